@@ -1,0 +1,22 @@
+// The kernel's start and stop order. Each subsystem's start joins this list
+// in its place as it is built; nothing else may run before the symbol table.
+#include <atomic>
+
+#include "kernel/thread_state.h"
+#include "tessel/app/runtime.h"
+#include "tessel/kernel/symbol.h"
+
+namespace {
+std::atomic<bool> started{false};
+}
+
+void runtime_startup(void) {
+    if (started.exchange(true)) return;
+    gensym_init();                        // symbols and the static symbols
+    tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
+}
+
+void runtime_shutdown(void) {
+    if (!started.load()) return;
+    tessel::kernel::runQuitTasks(); // newest first
+}

@@ -1,0 +1,71 @@
+// gensym of existing and new names, against a std::unordered_map lookup of
+// the same names.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tessel/kernel/symbol.h"
+
+namespace {
+
+std::vector<std::string> makeNames(size_t n, const char *prefix) {
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (size_t i = 0; i < n; ++i) names.push_back(prefix + std::to_string(i * 2654435761u % 1000003));
+    return names;
+}
+
+const std::vector<std::string> &existing() {
+    static auto names = [] {
+        auto v = makeNames(4096, "bench_existing_");
+        for (auto &s : v) gensym(s.c_str());
+        return v;
+    }();
+    return names;
+}
+
+void BM_GensymExisting(benchmark::State &state) {
+    const auto &names = existing();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gensym(names[i].c_str()));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_GensymExisting);
+
+void BM_UnorderedMapLookup(benchmark::State &state) {
+    const auto &names = existing();
+    std::unordered_map<std::string, int> map;
+    for (size_t k = 0; k < names.size(); ++k) map[names[k]] = int(k);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.find(names[i]));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_UnorderedMapLookup);
+
+void BM_GensymNew(benchmark::State &state) {
+    size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        snprintf(buf, sizeof buf, "bench_new_%zu_%d", i++, int(state.thread_index()));
+        benchmark::DoNotOptimize(gensym(buf));
+    }
+}
+BENCHMARK(BM_GensymNew);
+
+void BM_GensymExistingThreads(benchmark::State &state) {
+    const auto &names = existing();
+    size_t i = size_t(state.thread_index()) * 97;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gensym(names[i & 4095].c_str()));
+        ++i;
+    }
+}
+BENCHMARK(BM_GensymExistingThreads)->Threads(1)->Threads(4)->Threads(8);
+
+} // namespace

@@ -1,0 +1,50 @@
+# libTesselAPI: the runtime core. Sources are collected per subsystem folder,
+# so adding a file to a folder needs no edit here.
+set(TESSEL_SUBSYSTEMS
+  platform kernel object runtime files app patcher graphics box patcherview
+  builtins editing params uikit inspector dataview media browser projects)
+
+set(TESSEL_CORE_SOURCES "")
+foreach(_dir ${TESSEL_SUBSYSTEMS})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${_dir}/*.cpp")
+  list(APPEND TESSEL_CORE_SOURCES ${_src})
+endforeach()
+# The program entry belongs to the TesselRT executable, not the library.
+list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
+
+add_library(TesselCore STATIC ${TESSEL_CORE_SOURCES})
+set_target_properties(TesselCore PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden
+  C_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_include_directories(TesselCore
+  PUBLIC "${CMAKE_SOURCE_DIR}/include"
+  PRIVATE "${CMAKE_SOURCE_DIR}")
+target_compile_definitions(TesselCore PUBLIC TESSEL_BUILDING_API=1)
+target_link_libraries(TesselCore
+  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS
+  PRIVATE tessel_warnings)
+
+# The shared library plug-ins link against: the whole core archive, exporting
+# only what the interface headers mark with TESSEL_API.
+add_library(TesselAPI SHARED "${CMAKE_SOURCE_DIR}/cmake/tessel_api.cpp")
+target_link_libraries(TesselAPI PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,TesselCore>" tessel_warnings)
+target_include_directories(TesselAPI INTERFACE "${CMAKE_SOURCE_DIR}/include")
+set_target_properties(TesselAPI PROPERTIES
+  CXX_VISIBILITY_PRESET hidden
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+# Toolkit code stays private to the library even where its headers ask for
+# default visibility.
+target_link_options(TesselAPI PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,libtessel_juce.a)
+
+# Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
+function(tessel_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE TesselAPI tessel_warnings)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".tse64"
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()

@@ -1,0 +1,1 @@
+// Anchor translation unit of libTesselAPI.so; the code is the TesselCore archive.

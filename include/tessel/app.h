@@ -1,0 +1,7 @@
+/* Application: start-up and shutdown of the runtime. */
+#ifndef TESSEL_APP_H
+#define TESSEL_APP_H
+
+#include "tessel/app/runtime.h"
+
+#endif

@@ -1,0 +1,22 @@
+/* Starting and stopping the runtime without the application: a host program,
+ * a plug-in test or a benchmark runs the kernel's start and stop order. */
+#ifndef TESSEL_APP_RUNTIME_H
+#define TESSEL_APP_RUNTIME_H
+
+#include "tessel/kernel/types.h"
+
+TESSEL_BEGIN_DECLS
+
+/* Runs the start order on the calling thread, which becomes the main thread.
+ * A second call does nothing. */
+TESSEL_API void runtime_startup(void);
+/* Runs the stop order. */
+TESSEL_API void runtime_shutdown(void);
+
+/* The program entry of TesselRT: runs the application until it quits and
+ * returns the process exit code. */
+TESSEL_API int tessel_application_main(int argc, const char *argv[]);
+
+TESSEL_END_DECLS
+
+#endif

@@ -1,0 +1,7 @@
+/* Built-in objects and their services. */
+#ifndef TESSEL_BUILTINS_H
+#define TESSEL_BUILTINS_H
+
+#include "tessel/builtins/errors.h"
+
+#endif

@@ -1,0 +1,10 @@
+/* Kernel core: memory, symbols, atoms, collections, threads and timing. */
+#ifndef TESSEL_KERNEL_H
+#define TESSEL_KERNEL_H
+
+#include "tessel/kernel/types.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
+
+#endif

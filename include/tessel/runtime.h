@@ -1,0 +1,7 @@
+/* Runtime services: posting, common symbols, text and data formats. */
+#ifndef TESSEL_RUNTIME_H
+#define TESSEL_RUNTIME_H
+
+#include "tessel/runtime/post.h"
+
+#endif

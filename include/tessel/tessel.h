@@ -1,0 +1,11 @@
+/* The Tessel plug-in interface: include this, link libTesselAPI.so. */
+#ifndef TESSEL_TESSEL_H
+#define TESSEL_TESSEL_H
+
+#include "tessel/kernel.h"
+#include "tessel/runtime.h"
+#include "tessel/inspector.h"
+#include "tessel/builtins.h"
+#include "tessel/app.h"
+
+#endif

@@ -1,0 +1,67 @@
+// Inside view of kernel memory blocks: the header layout and the inline fast
+// paths the kernel's own hot code uses (the exported functions wrap these).
+#pragma once
+
+#include <cstdlib>
+
+#include "tessel/kernel/memory.h"
+
+namespace tessel::kernel {
+
+constexpr uint64_t kBlockMagicLarge = 0x4C415247; // 'LARG'
+constexpr uint64_t kBlockMagicSmall = 0x534D414C; // 'SMAL'
+
+struct BlockHeader {
+    uint64_t size;  // bytes asked for, not rounded
+    uint64_t magic; // kBlockMagicLarge while live, 0 once freed
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+inline BlockHeader *headerOf(void *p) { return static_cast<BlockHeader *>(p) - 1; }
+
+inline bool isLiveBlock(void *p) {
+    uint64_t m = headerOf(p)->magic;
+    return m == kBlockMagicLarge || m == kBlockMagicSmall;
+}
+
+void reportAllocationFailure(uint64_t size);
+void reportBadFree(void *p);
+
+inline char *newBlock(uint64_t size) {
+    if (size == 0) return nullptr;
+    if (size > UINT64_MAX - sizeof(BlockHeader)) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    auto *h = static_cast<BlockHeader *>(std::malloc(size + sizeof(BlockHeader)));
+    if (!h) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    h->size = size;
+    h->magic = kBlockMagicLarge;
+    return reinterpret_cast<char *>(h + 1);
+}
+
+inline void freeBlock(void *p) {
+    if (!p) return;
+    if (!isLiveBlock(p)) {
+        reportBadFree(p);
+        return;
+    }
+    BlockHeader *h = headerOf(p);
+    h->magic = 0; // a second free of this pointer fails the check above
+    std::free(h);
+}
+
+// The handle record behind a t_handle; data comes first so *h is the data.
+struct HandleRecord {
+    char *data;
+    uint64_t size;
+    uint64_t capacity;
+    int32_t lock;
+};
+
+inline HandleRecord *handleRecord(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
+
+} // namespace tessel::kernel

@@ -1,0 +1,50 @@
+// Recursive mutexes and event pairs over pthreads and the C++ library.
+#include "platform/mutex.h"
+
+namespace tessel::platform {
+
+RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&m_, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+RecursiveMutex::~RecursiveMutex() { pthread_mutex_destroy(&m_); }
+
+void RecursiveMutex::lock() {
+    // Spin a little first: most kernel sections are a few instructions long.
+    for (int i = 0; i < spin_; ++i)
+        if (pthread_mutex_trylock(&m_) == 0) return;
+    pthread_mutex_lock(&m_);
+}
+
+bool RecursiveMutex::tryLock() { return pthread_mutex_trylock(&m_) == 0; }
+
+void RecursiveMutex::unlock() { pthread_mutex_unlock(&m_); }
+
+void EventPair::set(Which w) {
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (w == Signal) signal_ = true;
+        else broadcast_ = true;
+    }
+    if (w == Signal) cv_.notify_one();
+    else cv_.notify_all();
+}
+
+void EventPair::resetBroadcast() {
+    std::lock_guard<std::mutex> g(m_);
+    broadcast_ = false;
+}
+
+EventPair::Which EventPair::wait() {
+    std::unique_lock<std::mutex> g(m_);
+    cv_.wait(g, [this] { return signal_ || broadcast_; });
+    if (broadcast_) return Broadcast;
+    signal_ = false;
+    return Signal;
+}
+
+} // namespace tessel::platform

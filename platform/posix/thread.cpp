@@ -1,0 +1,205 @@
+// Threads over pthreads. A thread is named by its kernel thread id (gettid),
+// which fits the 32 bits the kernel's thread layer hands out; the table below
+// maps the ids of threads started here to their joinable pthread handles.
+#include "platform/thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+namespace tessel::platform {
+
+namespace {
+
+struct ThreadRecord {
+    pthread_t handle;
+    std::atomic<bool> stopRequested{false};
+};
+
+std::mutex tableMutex;
+std::unordered_map<ThreadId, ThreadRecord *> &table() {
+    static auto *t = new std::unordered_map<ThreadId, ThreadRecord *>; // lives until exit
+    return *t;
+}
+
+thread_local ThreadRecord *currentRecord = nullptr;
+
+struct StartBlock {
+    ThreadEntry entry;
+    void *arg;
+    ThreadRecord *record;
+    std::atomic<ThreadId> id{0};
+};
+
+void *threadMain(void *p) {
+    auto *start = static_cast<StartBlock *>(p);
+    currentRecord = start->record;
+    start->id.store(currentThreadId(), std::memory_order_release);
+    ThreadEntry entry = start->entry;
+    void *arg = start->arg;
+    // The creator frees the start block once it has read the id.
+    uint32_t code = entry(arg);
+    return reinterpret_cast<void *>(uintptr_t(code));
+}
+
+} // namespace
+
+ThreadId currentThreadId() { return ThreadId(syscall(SYS_gettid)); }
+
+int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (stackSize) {
+        if (stackSize < PTHREAD_STACK_MIN) stackSize = PTHREAD_STACK_MIN;
+        pthread_attr_setstacksize(&attr, stackSize);
+    }
+    auto *record = new ThreadRecord;
+    auto *start = new StartBlock{entry, arg, record};
+    int err = pthread_create(&record->handle, &attr, threadMain, start);
+    pthread_attr_destroy(&attr);
+    if (err) {
+        delete start;
+        delete record;
+        return err;
+    }
+    // Wait for the id, so callers can name the thread at once.
+    ThreadId id;
+    while ((id = start->id.load(std::memory_order_acquire)) == 0) sched_yield();
+    delete start;
+    {
+        std::lock_guard<std::mutex> g(tableMutex);
+        table()[id] = record;
+    }
+    if (out) *out = id;
+    return 0;
+}
+
+bool isKnownThread(ThreadId id) {
+    std::lock_guard<std::mutex> g(tableMutex);
+    return table().count(id) != 0;
+}
+
+bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs, bool *timedOut) {
+    if (timedOut) *timedOut = false;
+    ThreadRecord *record;
+    {
+        std::lock_guard<std::mutex> g(tableMutex);
+        auto it = table().find(id);
+        if (it == table().end()) return false;
+        record = it->second;
+    }
+    void *result = nullptr;
+    int err;
+    if (timeoutMs < 0) {
+        err = pthread_join(record->handle, &result);
+    } else {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        long long ns = ts.tv_nsec + (long long)(timeoutMs * 1e6);
+        ts.tv_sec += time_t(ns / 1000000000);
+        ts.tv_nsec = long(ns % 1000000000);
+        err = pthread_timedjoin_np(record->handle, &result, &ts);
+        if (err == ETIMEDOUT) {
+            if (timedOut) *timedOut = true;
+            return false;
+        }
+    }
+    if (err) return false;
+    {
+        std::lock_guard<std::mutex> g(tableMutex);
+        table().erase(id);
+    }
+    delete record;
+    if (exitCode) *exitCode = uint32_t(uintptr_t(result));
+    return true;
+}
+
+void detachThread(ThreadId id) {
+    std::lock_guard<std::mutex> g(tableMutex);
+    auto it = table().find(id);
+    if (it == table().end()) return;
+    pthread_detach(it->second->handle);
+    // The record stays reachable by the thread itself until it ends; it is
+    // small and detaching is rare, so it is not reclaimed.
+    table().erase(it);
+}
+
+void exitThread(uint32_t code) { pthread_exit(reinterpret_cast<void *>(uintptr_t(code))); }
+
+void requestThreadStop(ThreadId id) {
+    std::lock_guard<std::mutex> g(tableMutex);
+    auto it = table().find(id);
+    if (it != table().end()) it->second->stopRequested.store(true, std::memory_order_release);
+}
+
+bool threadStopRequested() {
+    return currentRecord && currentRecord->stopRequested.load(std::memory_order_acquire);
+}
+
+void sleepMs(double ms) {
+    if (ms <= 0) {
+        sched_yield();
+        return;
+    }
+    timespec ts;
+    ts.tv_sec = time_t(ms / 1000);
+    ts.tv_nsec = long((ms - double(ts.tv_sec) * 1000) * 1e6);
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+// System priority p (-15..15, higher is more urgent) maps to the nice value
+// -p of that thread; lowering niceness below 0 needs privileges.
+bool setThreadPriority(ThreadId id, int systemPriority) {
+    if (systemPriority > 15) systemPriority = 15;
+    if (systemPriority < -15) systemPriority = -15;
+    return setpriority(PRIO_PROCESS, id_t(id), -systemPriority) == 0;
+}
+
+bool getThreadPriority(ThreadId id, int *systemPriority) {
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, id_t(id));
+    if (nice == -1 && errno != 0) return false;
+    int p = -nice;
+    if (p > 15) p = 15;
+    if (p < -15) p = -15;
+    *systemPriority = p;
+    return true;
+}
+
+bool createTlsKey(TlsKey *out) {
+    pthread_key_t k;
+    if (pthread_key_create(&k, nullptr) != 0) return false;
+    *out = TlsKey(k);
+    return true;
+}
+
+bool deleteTlsKey(TlsKey key) { return pthread_key_delete(pthread_key_t(key)) == 0; }
+void *getTls(TlsKey key) { return pthread_getspecific(pthread_key_t(key)); }
+bool setTls(TlsKey key, void *value) { return pthread_setspecific(pthread_key_t(key), value) == 0; }
+
+void *currentStackBase() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    void *addr = nullptr;
+    size_t size = 0;
+    int err = pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    return err ? nullptr : addr;
+}
+
+void eliminateDenormals() {
+    // MXCSR bit 15 flush-to-zero, bit 6 denormals-are-zero.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+}
+
+} // namespace tessel::platform

@@ -1,0 +1,55 @@
+// Threads, thread-local keys and priorities of the host system. The kernel's
+// thread layer names threads by 32-bit identifiers; this layer keeps the map
+// from identifier to joinable system thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessel::platform {
+
+using ThreadId = uint32_t;
+using ThreadEntry = uint32_t (*)(void *arg);
+
+// Starts a thread; on success stores its identifier and returns 0, else the
+// system's error number.
+int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out);
+
+// Waits for a thread this layer started. Returns false for an unknown thread.
+// timeoutMs < 0 waits without limit; on timeout returns false and sets
+// *timedOut, leaving the thread joinable.
+bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs = -1, bool *timedOut = nullptr);
+
+// Forgets a thread without waiting (its resources go when it ends).
+void detachThread(ThreadId id);
+
+[[noreturn]] void exitThread(uint32_t code);
+ThreadId currentThreadId();
+bool isKnownThread(ThreadId id);
+
+// Cooperative stop: raised by a request to end a thread, polled by the thread.
+void requestThreadStop(ThreadId id);
+bool threadStopRequested();
+
+void sleepMs(double ms);
+
+// System priorities run from -15 (lowest) to 15 (highest). setThreadPriority
+// returns false when the system refuses (for example raising without rights).
+bool setThreadPriority(ThreadId id, int systemPriority);
+bool getThreadPriority(ThreadId id, int *systemPriority);
+
+// Thread-local values.
+using TlsKey = uint32_t;
+bool createTlsKey(TlsKey *out);
+bool deleteTlsKey(TlsKey key);
+void *getTls(TlsKey key);
+bool setTls(TlsKey key, void *value);
+
+// Lowest usable address of the calling thread's stack (its reserved base), or
+// null when the system cannot tell.
+void *currentStackBase();
+
+// Flush-to-zero and denormals-are-zero for the calling thread.
+void eliminateDenormals();
+
+} // namespace tessel::platform

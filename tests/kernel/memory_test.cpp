@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/memory.h"
+#include "support/console_capture.h"
+
+using tessel::test::DebugOutputCapture;
+
+TEST(MemoryBlock, ZeroSizeIsNullAndSilent) {
+    DebugOutputCapture out;
+    EXPECT_EQ(sysmem_newptr(0), nullptr);
+    sysmem_freeptr(nullptr);
+    EXPECT_EQ(out.take(), "");
+}
+
+TEST(MemoryBlock, HeaderHoldsSizeAndLiveMark) {
+    char *p = sysmem_newptr(10);
+    ASSERT_NE(p, nullptr);
+    auto *h = tessel::kernel::headerOf(p);
+    EXPECT_EQ(h->size, 10u);
+    EXPECT_EQ(h->magic, 0x4C415247u);
+    EXPECT_EQ(sysmem_ptrsize(p), 10u);
+    EXPECT_EQ(sysmem_ptrsize(nullptr), 0u);
+    sysmem_freeptr(p);
+}
+
+TEST(MemoryBlock, SecondFreeIsReportedAndIgnored) {
+    // A freed block's mark is 0; reading truly freed memory would be
+    // undefined, so the freed state is made by hand on a live block.
+    char *p = sysmem_newptr(32);
+    auto *h = tessel::kernel::headerOf(p);
+    h->magic = 0;
+    DebugOutputCapture out;
+    sysmem_freeptr(p);
+    char expected[64];
+    snprintf(expected, sizeof expected, "sysmem_freeptr: trying to free bad ptr %p\n", (void *)p);
+    EXPECT_EQ(out.take(), expected);
+    h->magic = tessel::kernel::kBlockMagicLarge;
+    sysmem_freeptr(p);
+}
+
+TEST(MemoryBlock, SmallMarkIsFreedLikeLarge) {
+    char *p = sysmem_newptr(8);
+    tessel::kernel::headerOf(p)->magic = tessel::kernel::kBlockMagicSmall;
+    DebugOutputCapture out;
+    sysmem_freeptr(p);
+    EXPECT_EQ(out.take(), "");
+}
+
+TEST(MemoryBlock, ResizeCopiesAndClears) {
+    char *p = sysmem_resizeptr(nullptr, 10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 10u);
+    sysmem_freeptr(p);
+
+    char *q = sysmem_newptr(4);
+    std::memcpy(q, "abcd", 4);
+    char *r = sysmem_resizeptrclear(q, 12);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(r, "abcd", 4), 0);
+    for (int i = 4; i < 12; ++i) EXPECT_EQ(r[i], 0) << i;
+    EXPECT_EQ(sysmem_resizeptr(r, 0), nullptr); // frees
+}
+
+TEST(MemoryBlock, FailedResizeKeepsTheOldBlock) {
+    char *p = sysmem_newptr(4);
+    std::memcpy(p, "keep", 4);
+    DebugOutputCapture out;
+    EXPECT_EQ(sysmem_resizeptr(p, UINT64_MAX - 4), nullptr);
+    EXPECT_NE(out.take().find("sysmem_newptr: unable to allocate block of size"), std::string::npos);
+    EXPECT_TRUE(tessel::kernel::isLiveBlock(p));
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    sysmem_freeptr(p);
+}
+
+TEST(MemoryBlock, CopyAllowsOverlap) {
+    char buf[8] = "abcdef";
+    sysmem_copyptr(buf, buf + 1, 5);
+    EXPECT_STREQ(buf, "aabcde");
+}
+
+TEST(Handle, CapacityDoublesAndNeverShrinks) {
+    t_handle h = sysmem_newhandle(3);
+    auto *rec = tessel::kernel::handleRecord(h);
+    EXPECT_EQ(rec->capacity, 16u);
+    EXPECT_EQ(sysmem_handlesize(h), 3u);
+    struct {
+        uint64_t size, capacity;
+    } steps[] = {{17, 32}, {100, 128}, {5, 128}};
+    for (auto s : steps) {
+        EXPECT_EQ(sysmem_resizehandle(h, s.size), 0);
+        EXPECT_EQ(sysmem_handlesize(h), s.size);
+        EXPECT_EQ(rec->capacity, s.capacity);
+    }
+    sysmem_freehandle(h);
+}
+
+TEST(Handle, NullHandlesGiveErrors) {
+    EXPECT_EQ(sysmem_resizehandle(nullptr, 4), -1);
+    EXPECT_EQ(sysmem_handlesize(nullptr), 0u);
+    EXPECT_EQ(sysmem_lockhandle(nullptr, 1), 0);
+    EXPECT_EQ(sysmem_ptrandhand("x", nullptr, 1), -1);
+    EXPECT_EQ(sysmem_nullterminatehandle(nullptr), -1);
+    EXPECT_EQ(sysmem_strandhand("x", nullptr), -1);
+    sysmem_freehandle(nullptr);
+}
+
+TEST(Handle, AppendInsertAndTerminate) {
+    t_handle h = sysmem_newhandle(0);
+    EXPECT_EQ(sysmem_nullterminatehandle(h), 0);
+    EXPECT_EQ(sysmem_handlesize(h), 1u);
+    EXPECT_EQ(sysmem_nullterminatehandle(h), 0);
+    EXPECT_EQ(sysmem_handlesize(h), 1u);
+    sysmem_freehandle(h);
+
+    h = sysmem_newhandle(0);
+    sysmem_strandhand("ab", h);
+    sysmem_strandhand("cd", h);
+    ASSERT_EQ(sysmem_handlesize(h), 5u);
+    EXPECT_EQ(std::memcmp(*h, "abcd", 5), 0);
+    sysmem_freehandle(h);
+
+    h = sysmem_newhandle(0);
+    EXPECT_EQ(sysmem_ptrandhand("xyz", h, 3), 0);
+    EXPECT_EQ(sysmem_ptrandhand("xyz", h, 0), -1);
+    sysmem_lockhandle(h, 1);
+    EXPECT_EQ(sysmem_ptrbeforehand("12", h, 2), 0);
+    EXPECT_EQ(tessel::kernel::handleRecord(h)->lock, 0);
+    ASSERT_EQ(sysmem_handlesize(h), 5u);
+    EXPECT_EQ(std::memcmp(*h, "12xyz", 5), 0);
+    EXPECT_EQ(sysmem_lockhandle(h, 1), 0);
+    EXPECT_EQ(sysmem_lockhandle(h, 0), 128);
+    sysmem_freehandle(h);
+}
+
+TEST(Handle, AppendingManyPiecesKeepsEveryByte) {
+    t_handle h = sysmem_newhandle(0);
+    for (int i = 0; i < 10000; ++i) {
+        char c = char('a' + i % 26);
+        ASSERT_EQ(sysmem_ptrandhand(&c, h, 1), 0);
+    }
+    ASSERT_EQ(sysmem_handlesize(h), 10000u);
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ((*h)[i], char('a' + i % 26));
+    sysmem_freehandle(h);
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "kernel/thread_state.h"
+#include "platform/clock.h"
+#include "support/console_capture.h"
+
+namespace {
+
+t_critical held;
+std::atomic<int> tryResult{-1};
+
+void *tryFromOtherThread(void *) {
+    tryResult = int(critical_tryenter(held));
+    if (tryResult == 0) critical_exit(held);
+    return nullptr;
+}
+
+void *returnArg(void *arg) { return arg; }
+
+} // namespace
+
+TEST(CriticalSection, GlobalHandlesShareOneLock) {
+    critical_enter(nullptr);
+    held = reinterpret_cast<t_critical>(intptr_t(-1));
+    t_systhread t;
+    ASSERT_EQ(systhread_create((method)tryFromOtherThread, nullptr, 0, 0, 0, &t), 0);
+    systhread_join(t, nullptr);
+    EXPECT_NE(tryResult.load(), 0);
+    critical_exit(reinterpret_cast<t_critical>(intptr_t(-1)));
+}
+
+TEST(CriticalSection, TryEnterIsRecursiveForTheHolderOnly) {
+    critical_new(&held);
+    critical_enter(held);
+    EXPECT_EQ(critical_tryenter(held), 0);
+    critical_exit(held);
+    t_systhread t;
+    systhread_create((method)tryFromOtherThread, nullptr, 0, 0, 0, &t);
+    systhread_join(t, nullptr);
+    EXPECT_NE(tryResult.load(), 0);
+    critical_exit(held);
+    critical_free(held);
+    critical_new(nullptr); // does nothing
+}
+
+TEST(Mutex, NewlockMakesExactlyOneMutexUnderRace) {
+    t_systhread_mutex slot = nullptr;
+    std::atomic<int> inside{0}, maxInside{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 200; ++k) {
+                systhread_mutex_newlock(&slot, 0);
+                int now = ++inside;
+                int m = maxInside;
+                while (now > m && !maxInside.compare_exchange_weak(m, now)) {
+                }
+                --inside;
+                systhread_mutex_unlock(slot);
+            }
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(maxInside.load(), 1);
+    systhread_mutex_free(slot);
+}
+
+TEST(Thread, JoinReturnsTheEntryResult) {
+    t_systhread t = 99;
+    ASSERT_EQ(systhread_create((method)returnArg, (void *)intptr_t(1234), 0, 0, 0, &t), 0);
+    EXPECT_NE(t, 0u);
+    uint32_t code = 0;
+    EXPECT_EQ(systhread_join(t, &code), 0);
+    EXPECT_EQ(code, 1234u);
+    EXPECT_EQ(systhread_join(0, &code), -1);
+    EXPECT_EQ(systhread_join(t, &code), -1); // already joined
+}
+
+TEST(Thread, MainThreadAndMarks) {
+    EXPECT_TRUE(systhread_ismainthread());
+    EXPECT_FALSE(isr());
+    std::atomic<int> onOther{-1};
+    std::thread([&] { onOther = systhread_ismainthread(); }).join();
+    EXPECT_EQ(onOther.load(), 0);
+    systhread_markasaudiothread_begin();
+    systhread_markasaudiothread_begin();
+    systhread_markasaudiothread_end();
+    EXPECT_TRUE(systhread_isaudiothread());
+    systhread_markasaudiothread_end();
+    EXPECT_FALSE(systhread_isaudiothread());
+    EXPECT_NE(stack_base_limit(), nullptr);
+}
+
+TEST(Thread, PriorityMapsLinearly) {
+    // Lowering a thread's priority is always allowed, so the round trip of a
+    // low priority can be checked on this thread.
+    t_systhread self = systhread_self();
+    int32_t before = systhread_getpriority(self);
+    if (systhread_setpriority(self, -30) == 0) {
+        EXPECT_EQ(systhread_getpriority(self), -30);
+    }
+    systhread_setpriority(self, before);
+    EXPECT_EQ(systhread_getpriority(0), 0);
+}
+
+TEST(Thread, TerminateStopsACooperativeThread) {
+    t_systhread t;
+    auto loop = [](void *) -> void * {
+        while (!systhread_stoprequested()) systhread_sleep(1);
+        return nullptr;
+    };
+    ASSERT_EQ(systhread_create((method) + loop, nullptr, 0, 0, 0, &t), 0);
+    EXPECT_EQ(systhread_terminate(t), 0);
+    EXPECT_EQ(systhread_terminate(0), -1);
+}
+
+TEST(ThreadKey, RefusesDestructorsAndKeepsValuesPerThread) {
+    tessel::test::ConsoleCapture console;
+    t_systhread_key bad;
+    EXPECT_EQ(systhread_key_create(&bad, [](void *) {}), -1);
+    EXPECT_TRUE(console.contains("systhread_key_create: destructor must be NULL!"));
+    t_systhread_key key;
+    ASSERT_EQ(systhread_key_create(&key, nullptr), 0);
+    systhread_setspecific(key, (void *)0x10);
+    void *other = (void *)1;
+    std::thread([&] { other = systhread_getspecific(key); }).join();
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(systhread_getspecific(key), (void *)0x10);
+    EXPECT_EQ(systhread_key_delete(key), 0);
+    EXPECT_EQ(systhread_getspecific(nullptr), nullptr);
+    EXPECT_EQ(systhread_setspecific(nullptr, nullptr), -1);
+}
+
+TEST(Condition, SignalAndBroadcastWakeWaiters) {
+    t_systhread_mutex m;
+    t_systhread_cond c;
+    systhread_mutex_new(&m, 0);
+    systhread_cond_new(&c, 0);
+    int ready = 0, woken = 0;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            systhread_mutex_lock(m);
+            while (!ready) systhread_cond_wait(c, m);
+            ++woken;
+            systhread_mutex_unlock(m);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    systhread_mutex_lock(m);
+    ready = 1;
+    systhread_mutex_unlock(m);
+    systhread_cond_broadcast(c);
+    for (auto &w : waiters) w.join();
+    EXPECT_EQ(woken, 4);
+    systhread_cond_free(c);
+    systhread_mutex_free(m);
+}
+
+TEST(RwLock, KindsAndNullLocks) {
+    t_systhread_rwlock l;
+    EXPECT_EQ(systhread_rwlock_new(&l, 2), -1);
+    EXPECT_EQ(l, nullptr);
+    EXPECT_EQ(systhread_rwlock_rdlock(nullptr), -1);
+    ASSERT_EQ(systhread_rwlock_new(&l, 1), 0);
+    EXPECT_EQ(systhread_rwlock_rdlock(l), 0);
+    EXPECT_EQ(systhread_rwlock_tryrdlock(l), 0);
+    EXPECT_EQ(systhread_rwlock_trywrlock(l), -1);
+    systhread_rwlock_rdunlock(l);
+    systhread_rwlock_rdunlock(l);
+    EXPECT_EQ(systhread_rwlock_trywrlock(l), 0);
+    EXPECT_EQ(systhread_rwlock_tryrdlock(l), -1);
+    systhread_rwlock_wrunlock(l);
+    systhread_rwlock_free(l);
+}
+
+TEST(RwLock, ReaderGivesUpAfterSpinTimeAndRestoresCount) {
+    t_systhread_rwlock l;
+    systhread_rwlock_new(&l, 0);
+    systhread_rwlock_setspintime(l, 5.0);
+    double spin = 0;
+    systhread_rwlock_getspintime(l, &spin);
+    EXPECT_EQ(spin, 5.0);
+    ASSERT_EQ(systhread_rwlock_wrlock(l), 0);
+    int result = 0;
+    double started = tessel::platform::monotonicMs();
+    std::thread([&] { result = int(systhread_rwlock_rdlock(l)); }).join();
+    EXPECT_EQ(result, -1);
+    EXPECT_GE(tessel::platform::monotonicMs() - started, 5.0);
+    systhread_rwlock_wrunlock(l);
+    // The reader's count was taken back: a writer gets in at once.
+    EXPECT_EQ(systhread_rwlock_trywrlock(l), 0);
+    systhread_rwlock_wrunlock(l);
+    systhread_rwlock_free(l);
+}
+
+TEST(RwLock, ReadersAndWritersWithoutSpinLimitNeverDeadlock) {
+    t_systhread_rwlock l;
+    systhread_rwlock_new(&l, 0);
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 2000; ++k) {
+                if (i % 2) {
+                    systhread_rwlock_wrlock(l);
+                    ++counter;
+                    systhread_rwlock_wrunlock(l);
+                } else {
+                    systhread_rwlock_rdlock(l);
+                    volatile long seen = counter;
+                    (void)seen;
+                    systhread_rwlock_rdunlock(l);
+                }
+            }
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(counter, 4000);
+    systhread_rwlock_free(l);
+}
+
+TEST(Semaphore, TryWaitDoesNotBlock) {
+    t_syssem s;
+    const char *name = "tessel_test_semaphore";
+    ASSERT_EQ(syssem_create(&s, name, 0, 0), 0);
+    EXPECT_EQ(syssem_trywait(s), -1);
+    EXPECT_EQ(syssem_post(s), 0);
+    EXPECT_EQ(syssem_trywait(s), 0);
+    EXPECT_EQ(syssem_close(s), 0);
+    EXPECT_EQ(syssem_close(nullptr), 0);
+    EXPECT_EQ(syssem_post(nullptr), -1);
+    EXPECT_EQ(syssem_create(nullptr, name, 0, 0), -1);
+}
+
+namespace {
+std::vector<int> ran;
+void *recordTask(void *arg) {
+    ran.push_back(int(intptr_t(arg)));
+    return nullptr;
+}
+} // namespace
+
+TEST(QuitTask, RunNewestFirstAndRemoveByFunctionAndArgument) {
+    ran.clear();
+    quittask_install((method)recordTask, (void *)1);
+    quittask_install((method)recordTask, (void *)2);
+    quittask_install((method)recordTask, (void *)3);
+    quittask_remove2((method)recordTask, (void *)9); // no match: nothing goes
+    quittask_remove2((method)recordTask, (void *)2);
+    tessel::kernel::runQuitTasks();
+    EXPECT_EQ(ran, (std::vector<int>{3, 1}));
+    quittask_remove((method)recordTask); // harmless afterwards
+}

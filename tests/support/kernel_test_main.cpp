@@ -1,0 +1,21 @@
+// Test main shared by every test binary: the kernel starts once before the
+// first test and stops after the last, as in the application.
+#include <gtest/gtest.h>
+
+#include "tessel/app/runtime.h"
+
+namespace {
+
+class KernelEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { runtime_startup(); }
+    void TearDown() override { runtime_shutdown(); }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new KernelEnvironment);
+    return RUN_ALL_TESTS();
+}
