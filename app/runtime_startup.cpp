@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kernel/thread_state.h"
+#include "object/class_record.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/symbol.h"
 
@@ -14,6 +15,7 @@ void runtime_startup(void) {
     if (started.exchange(true)) return;
     gensym_init();                        // symbols and the static symbols
     tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
+    tessel::object::objectSystemInit();   // once, before any class is registered
 }
 
 void runtime_shutdown(void) {

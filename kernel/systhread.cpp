@@ -41,8 +41,8 @@ void *computeStackLimit() {
     void *base = platform::currentStackBase();
     if (!base) {
         error("Error querying stack base.");
-        volatile char local = 0;
-        return const_cast<char *>(&local) - 250000;
+        // Fall back to a fixed depth below the current frame.
+        return static_cast<char *>(__builtin_frame_address(0)) - 250000;
     }
     return static_cast<char *>(base) + 0x10000;
 }

@@ -3,6 +3,7 @@
 #define TESSEL_TESSEL_H
 
 #include "tessel/kernel.h"
+#include "tessel/object.h"
 #include "tessel/runtime.h"
 #include "tessel/inspector.h"
 #include "tessel/builtins.h"

@@ -59,7 +59,7 @@ int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out) 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     if (stackSize) {
-        if (stackSize < PTHREAD_STACK_MIN) stackSize = PTHREAD_STACK_MIN;
+        if (stackSize < size_t(PTHREAD_STACK_MIN)) stackSize = size_t(PTHREAD_STACK_MIN);
         pthread_attr_setstacksize(&attr, stackSize);
     }
     auto *record = new ThreadRecord;

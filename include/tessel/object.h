@@ -1,0 +1,8 @@
+/* Object and class model. */
+#ifndef TESSEL_OBJECT_H
+#define TESSEL_OBJECT_H
+
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+
+#endif
