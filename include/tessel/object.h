@@ -4,5 +4,6 @@
 
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/notify.h"
 
 #endif
