@@ -10,7 +10,7 @@
 #include "builtins/static_symbols.h"
 #include "kernel/memory.h"
 #include "platform/mutex.h"
-#include "runtime/common_symbols_init.h"
+#include "runtime/common_symbols.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::kernel {
@@ -114,7 +114,7 @@ void initialise() {
         staticTable[slot] = &staticRecords[i];
     }
     initialised.store(true, std::memory_order_release);
-    common_symbols_init();
+    common_symbols_build();
 }
 
 void ensureInitialised() {

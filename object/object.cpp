@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kernel/collection_classes.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
 #include "tessel/kernel/symbol.h"
@@ -23,7 +24,10 @@ namespace tessel::object {
 bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
-    if (ready.exchange(true)) return;
+    if (ready.load(std::memory_order_acquire)) return;
+    hashtab_initclass();
+    linklist_initclass();
+    ready.store(true, std::memory_order_release);
 }
 
 } // namespace tessel::object

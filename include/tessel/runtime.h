@@ -3,5 +3,6 @@
 #define TESSEL_RUNTIME_H
 
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/common_symbols.h"
 
 #endif
