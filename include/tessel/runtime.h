@@ -4,5 +4,6 @@
 
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/common_symbols.h"
+#include "tessel/runtime/string_utils.h"
 
 #endif

@@ -5,6 +5,7 @@
 #include "tessel/kernel.h"
 #include "tessel/object.h"
 #include "tessel/runtime.h"
+#include "tessel/files.h"
 #include "tessel/inspector.h"
 #include "tessel/builtins.h"
 #include "tessel/app.h"

@@ -1,0 +1,7 @@
+/* Files, search paths and containers. */
+#ifndef TESSEL_FILES_H
+#define TESSEL_FILES_H
+
+#include "tessel/files/semver.h"
+
+#endif

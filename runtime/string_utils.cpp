@@ -1,0 +1,146 @@
+// String utilities exported to plug-ins: bounded copies and prints, quoting,
+// LIKE-pattern escaping, kernel-memory duplicates and version comparison.
+// The quoting buffers are per thread, so threads never see each other's
+// results.
+#include "tessel/runtime/string_utils.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/c_locale.h"
+#include "tessel/files/semver.h"
+#include "tessel/kernel/memory.h"
+
+namespace {
+
+constexpr size_t kQuoteBufferSize = 2048;
+constexpr size_t kQuoteExamined = kQuoteBufferSize - 3; // room for two quotes and the NUL
+
+thread_local char quoteBuffer[kQuoteBufferSize];
+thread_local char escapedQuoteBuffer[kQuoteBufferSize];
+
+// Blanks are the C locale's white space; bytes of 0x80 and above never are.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool holdsBlank(const char *s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (isBlank(s[i])) return true;
+    return false;
+}
+
+size_t min(size_t a, size_t b) { return a < b ? a : b; }
+
+} // namespace
+
+char *strncpy_zero(char *dst, const char *src, int32_t size) {
+    if (!dst || !src || size <= 0) return nullptr;
+    size_t n = strnlen(src, size_t(size) - 1);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
+    return dst;
+}
+
+char *strncat_zero(char *dst, const char *src, int32_t size) {
+    if (!dst || !src || size <= 0) return nullptr;
+    size_t len = strnlen(dst, size_t(size));
+    if (len >= size_t(size) - 1) return nullptr;
+    size_t room = size_t(size) - len - 1;
+    size_t n = strnlen(src, room);
+    std::memmove(dst + len, src, n);
+    dst[len + n] = 0; // at size - 1 when the source was cut
+    return dst;
+}
+
+int32_t snprintf_zero(char *buffer, size_t size, const char *format, ...) {
+    if (!buffer || size == 0 || !format) return 0;
+    va_list ap;
+    va_start(ap, format);
+    int n = tessel::platform::formatInCLocale(buffer, size, format, ap);
+    va_end(ap);
+    if (n < 0 || size_t(n) >= size) buffer[size - 1] = 0;
+    return n;
+}
+
+void debug_printf(const char *, ...) {}
+
+const char *quotestring(const char *s) {
+    if (!s || s == quoteBuffer) return s;
+    size_t len = std::strlen(s);
+    if (len == 0 || (len >= 2 && s[0] == '"' && s[len - 1] == '"')) return s;
+    size_t n = min(len, kQuoteExamined);
+    if (!holdsBlank(s, n)) return s;
+    quoteBuffer[0] = '"';
+    std::memcpy(quoteBuffer + 1, s, n);
+    quoteBuffer[n + 1] = '"';
+    quoteBuffer[n + 2] = 0;
+    return quoteBuffer;
+}
+
+const char *quotestring_escaped(const char *s, int32_t escape) {
+    if (!s) s = "";
+    size_t len = std::strlen(s);
+    bool blank = holdsBlank(s, min(len, kQuoteExamined));
+    const char *open = "", *close = "";
+    if (blank && escape) {
+        open = "\"\\\"";
+        close = "\\\"\"";
+    } else if (blank || escape) {
+        open = close = "\"";
+    }
+    size_t lo = std::strlen(open), lc = std::strlen(close);
+    size_t n = min(len, kQuoteBufferSize - 1 - lo - lc);
+    // The text may be this buffer itself: move it before writing the quotes.
+    std::memmove(escapedQuoteBuffer + lo, s, n);
+    std::memcpy(escapedQuoteBuffer, open, lo);
+    std::memcpy(escapedQuoteBuffer + lo + n, close, lc);
+    escapedQuoteBuffer[lo + n + lc] = 0;
+    return escapedQuoteBuffer;
+}
+
+char *db_escapelike(const char *s) {
+    if (!s) return nullptr;
+    size_t n = 0;
+    for (const char *p = s; *p; ++p) n += (*p == '%' || *p == '_' || *p == '\\') ? 2 : 1;
+    char *out = sysmem_newptr(n + 1);
+    if (!out) return nullptr;
+    char *o = out;
+    for (const char *p = s; *p; ++p) {
+        if (*p == '%' || *p == '_' || *p == '\\') *o++ = '\\';
+        *o++ = *p;
+    }
+    *o = 0;
+    return out;
+}
+
+char *sysmem_strdup(const char *s) {
+    if (!s) return nullptr;
+    size_t n = std::strlen(s) + 1;
+    char *out = sysmem_newptr(n); // reports a failure on the debugger output
+    if (out) std::memcpy(out, s, n);
+    return out;
+}
+
+int32_t semver_comparestrings(const char *a, const char *b) {
+    t_semver x{}, y{};
+    int32_t result = 0;
+    if (semver_parse(a, &x) == 0 && semver_parse(b, &y) == 0) {
+        const int32_t xs[] = {x.major, x.minor, x.patch}, ys[] = {y.major, y.minor, y.patch};
+        bool decided = false;
+        for (int i = 0; i < 3 && !decided; ++i)
+            if (xs[i] != ys[i]) {
+                result = ys[i] > xs[i] ? 1 : -1;
+                decided = true;
+            }
+        if (!decided) {
+            // The tails order a after b with 1; this function answers "b is higher" with 1.
+            int32_t r = semver_compare(x.prerelease, y.prerelease);
+            if (r == 0 || (x.build && y.build)) r = semver_compare(x.build, y.build);
+            result = -r;
+        }
+    }
+    sysmem_freeptr(x.prerelease);
+    sysmem_freeptr(x.build);
+    sysmem_freeptr(y.prerelease);
+    sysmem_freeptr(y.build);
+    return result;
+}
