@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "builtins/error_subscribers.h"
+#include "kernel/atom_text.h"
 #include "patcher/patcher_services.h"
 #include "platform/debug_output.h"
 #include "tessel/builtins/errors.h"
@@ -109,6 +110,14 @@ void object_error_obtrusive(t_object *x, const char *fmt, ...) {
 }
 
 void poststring(const char *s) { emit(nullptr, POSTKIND_POST, s ? s : ""); }
+
+// The atom's text as atom_appendtext writes it, blank included; a separator
+// has no text and posts nothing. The text is not cut to the format buffer.
+void postatom(const t_atom *a) {
+    tessel::kernel::TextBuilder text;
+    tessel::kernel::appendAtomText(text, a);
+    if (text.size() && !text.failed()) emit(nullptr, POSTKIND_POST, text.text());
+}
 
 void xsetpost(void) { emit(nullptr, POSTKIND_POST, "\n"); }
 

@@ -5,6 +5,7 @@
 #include "tessel/kernel/types.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/thread.h"
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "runtime/post.h"
 #include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
 
 using tessel::test::ConsoleCapture;
@@ -78,4 +80,21 @@ TEST(Post, MirrorWritesEachEntryOnceToTheDebuggerOutput) {
     tessel::runtime::setMirrorToConsole(false);
     post("not mirrored");
     EXPECT_EQ(out.take(), "mirrored\n");
+}
+
+TEST(Post, PostatomPostsTheAtomTextWithItsBlank) {
+    ConsoleCapture console;
+    t_atom a;
+    atom_setlong(&a, 5);
+    postatom(&a);
+    atom_setsym(&a, gensym("a b"));
+    postatom(&a);
+    a.a_type = ATOMTYPE_SEMI;
+    postatom(&a); // a separator has no text: nothing is posted
+    postatom(nullptr);
+    auto e = console.entries();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].text, "5 ");
+    EXPECT_EQ(e[0].kind, 0);
+    EXPECT_EQ(e[1].text, "a b ");
 }

@@ -1,0 +1,249 @@
+// Text to atoms: the tokenizer behind readatom, atom_setparse and the text
+// form of binbufs, in its current form and the older one that older text
+// files need. It allocates nothing but symbols.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "kernel/atom_text.h"
+#include "kernel/memory.h"
+#include "kernel/number_text.h"
+#include "tessel/kernel/symbol.h"
+
+using namespace tessel::kernel;
+
+int32_t readatom_legacy_mode = 0;
+
+namespace {
+
+enum : int32_t { kCommaIsText = 0x1, kSemicolonIsText = 0x2 };
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// What the tokenizer does with a token: Count only tells whether there is
+// an atom (atom_setparse's sizing pass skips symbols and numbers).
+enum class Form { Current, Legacy };
+enum class Work { Read, Count };
+
+// An optional '-', then digits and at most one '.', with at least one digit.
+// "-", "." and "-." are symbols.
+int numberKind(const char *t, size_t n) { // 0 not a number, 1 long, 2 float
+    size_t i = (t[0] == '-') ? 1 : 0;
+    size_t digits = 0, dots = 0;
+    for (; i < n; ++i) {
+        if (isDigit(t[i]))
+            ++digits;
+        else if (t[i] == '.' && dots == 0)
+            ++dots;
+        else
+            return 0;
+    }
+    if (digits == 0) return 0;
+    return dots ? 2 : 1;
+}
+
+void classify(const char *t, size_t n, t_atom *a) {
+    if (t[0] == '$' && n >= 2 && isDigit(t[1])) {
+        if (n == 2) {
+            a->a_type = ATOMTYPE_DOLLAR;
+            a->a_w.w_long = t[1] - '0';
+            return;
+        }
+        // "$1-foo" and "$10" name an argument by text; "$12" is a symbol.
+        if (!(t[2] >= '1' && t[2] <= '9')) {
+            a->a_type = ATOMTYPE_DOLLSYM;
+            a->a_w.w_sym = gensym(t + 1);
+            return;
+        }
+    }
+    switch (numberKind(t, n)) {
+    case 1:
+        a->a_type = ATOMTYPE_LONG;
+        a->a_w.w_long = parseDecimalToken(t, n);
+        return;
+    case 2:
+        a->a_type = ATOMTYPE_FLOAT;
+        a->a_w.w_float = parseFloatToken(t, n);
+        return;
+    default: break;
+    }
+    if (n > 2 && t[0] == '0' && t[1] == 'x') {
+        size_t i = 2;
+        while (i < n && isHexDigit(t[i])) ++i;
+        if (i == n) {
+            a->a_type = ATOMTYPE_LONG;
+            a->a_w.w_long = parseHexToken(t + 2, n - 2);
+            return;
+        }
+    }
+    a->a_type = ATOMTYPE_SYM;
+    a->a_w.w_sym = gensym(t);
+}
+
+// Reads one atom from text[*pos .. len); the text also ends at a NUL byte.
+// Returns 1 with the atom (unless only counting), 0 at the end.
+//
+// A backslash makes the next character literal and is dropped. A closed
+// quoted part or a literal character makes the token a symbol whatever its
+// text, so a symbol that reads like a number or an argument ("\$1")
+// survives being written and read again. In the older form quotes stay in a
+// token around a quoted part without blanks, separators always end a token,
+// even inside quotes, and quoted tokens are classified like any other.
+int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len, t_atom *a, int32_t flags,
+                  Form form, Work work) {
+    const bool legacy = form == Form::Legacy;
+    const bool commaIsText = !legacy && (flags & kCommaIsText);
+    const bool semicolonIsText = !legacy && (flags & kSemicolonIsText);
+    t_atom_long p = *pos < 0 ? 0 : *pos;
+    auto more = [&] { return p < len && text[p] != 0; };
+
+    while (more() && isBlank(text[p])) ++p;
+    if (!more()) {
+        *pos = p;
+        return 0;
+    }
+    char c = text[p];
+    if ((c == ';' && !semicolonIsText) || (c == ',' && !commaIsText)) {
+        *pos = p + 1;
+        if (work == Work::Read) {
+            a->a_type = c == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
+            a->a_w.w_long = 0;
+        }
+        return 1;
+    }
+
+    constexpr size_t kMax = kTokenBufferSize - 1;
+    size_t n = 0;
+    bool inQuote = false, literal = false;
+    size_t quoteStart = 0;      // older form: where the open quote sits in buf
+    bool blankInQuote = false;  // older form: the open quoted part holds a blank
+    auto dropOpenQuote = [&] {
+        std::memmove(buf + quoteStart, buf + quoteStart + 1, n - quoteStart - 1);
+        --n;
+    };
+    while (more() && n < kMax) {
+        c = text[p];
+        if (c == '\\') {
+            ++p;
+            if (more()) {
+                buf[n++] = text[p++];
+                literal = true;
+            }
+            continue;
+        }
+        if (c == '"') {
+            ++p;
+            if (!legacy) {
+                inQuote = !inQuote;
+                if (!inQuote) literal = true; // only a closed quoted part makes a symbol
+            } else if (!inQuote) {
+                inQuote = true;
+                quoteStart = n;
+                blankInQuote = false;
+                buf[n++] = '"';
+            } else {
+                inQuote = false;
+                if (blankInQuote)
+                    dropOpenQuote();
+                else if (n < kMax)
+                    buf[n++] = '"';
+            }
+            continue;
+        }
+        if (!inQuote && isBlank(c)) break;
+        if (!inQuote || legacy) {
+            if (c == ';' && !semicolonIsText) break;
+            if (c == ',' && !commaIsText) break;
+        }
+        if (inQuote && isBlank(c)) blankInQuote = true;
+        buf[n++] = c;
+        ++p;
+    }
+    if (legacy && inQuote && blankInQuote) dropOpenQuote(); // cut by a separator or the end
+    buf[n] = 0;
+    *pos = p;
+
+    if (n == 0 && !literal) return 0; // a lone backslash or open quote at the end
+    if (work == Work::Count) return 1;
+    if (literal) {
+        a->a_type = ATOMTYPE_SYM;
+        a->a_w.w_sym = gensym(buf);
+    } else {
+        classify(buf, n, a);
+    }
+    return 1;
+}
+
+Form currentForm() { return legacyMode().load(std::memory_order_relaxed) ? Form::Legacy : Form::Current; }
+
+// The work area of atom_setparse and atoms_fromtext, one per thread and
+// made on first use, so no call needs 32 KB of its caller's stack. The
+// tokenizer calls nothing that could parse again on the same thread.
+char *threadWorkArea() {
+    thread_local std::unique_ptr<char[]> area;
+    if (!area) area.reset(new (std::nothrow) char[kTokenBufferSize]);
+    return area.get();
+}
+
+t_atom_long countAtoms(char *buf, const char *text, t_atom_long len, Form form, t_atom_long limit) {
+    t_atom_long pos = 0, count = 0;
+    while (count < limit && readToken(buf, text, &pos, len, nullptr, 0, form, Work::Count)) ++count;
+    return count;
+}
+
+t_atom_long readAtoms(char *buf, const char *text, t_atom_long len, Form form, t_atom *av, t_atom_long limit) {
+    t_atom_long pos = 0, count = 0;
+    while (count < limit && readToken(buf, text, &pos, len, av + count, 0, form, Work::Read)) ++count;
+    return count;
+}
+
+} // namespace
+
+int32_t readatom_imp(char *buf, char **text, t_atom_long *pos, t_atom_long len, t_atom *a, int32_t flags) {
+    if (!buf || !text || !*text || !pos || !a) return 0;
+    return readToken(buf, *text, pos, len, a, flags, Form::Current, Work::Read);
+}
+
+int32_t readatom_legacy(char *buf, char **text, t_atom_long *pos, t_atom_long len, t_atom *a) {
+    if (!buf || !text || !*text || !pos || !a) return 0;
+    return readToken(buf, *text, pos, len, a, 0, Form::Legacy, Work::Read);
+}
+
+int32_t readatom(char *buf, char **text, t_atom_long *pos, t_atom_long len, t_atom *a) {
+    if (currentForm() == Form::Legacy) return readatom_legacy(buf, text, pos, len, a);
+    return readatom_imp(buf, text, pos, len, a, 0);
+}
+
+t_max_err atom_setparse(t_atom_long *ac, t_atom **av, const char *parsestr) {
+    if (!ac || !av) return KERNEL_ERR_GENERIC;
+    if (!parsestr || !*parsestr) {
+        *ac = 0;
+        return KERNEL_ERR_NONE;
+    }
+    char *buf = threadWorkArea();
+    if (!buf) return KERNEL_ERR_OUT_OF_MEM;
+    const Form form = currentForm(); // one form for both passes
+    const t_atom_long len = t_atom_long(std::strlen(parsestr));
+    t_atom_long limit = *ac;
+    if (*ac == 0 || !*av) {
+        limit = countAtoms(buf, parsestr, len, form, kMaxParsedAtoms);
+        *ac = 0;
+        if (limit == 0) return KERNEL_ERR_NONE;
+        *av = reinterpret_cast<t_atom *>(sysmem_newptr(uint64_t(limit) * sizeof(t_atom)));
+        if (!*av) return KERNEL_ERR_OUT_OF_MEM;
+    }
+    *ac = readAtoms(buf, parsestr, len, form, *av, limit);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atoms_fromtext(const char *text, t_atom_long *ac, t_atom *av) {
+    if (!ac) return KERNEL_ERR_GENERIC;
+    *ac = 0;
+    if (!text || !av) return text && *text ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+    char *buf = threadWorkArea();
+    if (!buf) return KERNEL_ERR_OUT_OF_MEM;
+    *ac = readAtoms(buf, text, t_atom_long(std::strlen(text)), currentForm(), av, INT64_MAX);
+    return KERNEL_ERR_NONE;
+}
