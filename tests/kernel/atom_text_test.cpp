@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -619,4 +620,33 @@ TEST(AtomNumbers, TextsUseAPointUnderACommaDecimalLocale) {
     char buf[16];
     snprintf_zero(buf, sizeof buf, "%.1f", 2.5);
     EXPECT_STREQ(buf, "2.5");
+}
+
+TEST(AtomSetparse, SizingAndParsingAgreeOnArbitraryTexts) {
+    // The sizing pass must count exactly what the parse reads, in both forms,
+    // or the allocated array would be too short or partly unset.
+    const char alphabet[] = "ab 01-.x$;,\"\\\t\n";
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (size_t n = next() % 40; n > 0; --n) text += alphabet[next() % (sizeof alphabet - 1)];
+        for (bool older : {false, true}) {
+            std::unique_ptr<tessel::kernel::LegacyTokenizerScope> scope;
+            if (older) scope = std::make_unique<tessel::kernel::LegacyTokenizerScope>();
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            ASSERT_EQ(atom_setparse(&ac, &av, text.c_str()), 0);
+            auto expected = tokenize(text, 0, Reader::Readatom);
+            ASSERT_EQ(size_t(ac), expected.size()) << text;
+            if (ac) {
+                ASSERT_EQ(sysmem_ptrsize(av), size_t(ac) * sizeof(t_atom)) << text;
+            }
+            for (t_atom_long i = 0; i < ac; ++i) ASSERT_EQ(describe(av[i]), describe(expected[size_t(i)])) << text;
+            sysmem_freeptr(av);
+        }
+    }
 }
