@@ -1,12 +1,22 @@
-// Class records, their message lists and the class namespaces.
-#include <cstdarg>
-#include <cstring>
-#include <mutex>
-#include <unordered_map>
+// Class records, their message lists, registration into the class
+// namespaces, lookup by name (with on-demand loading of plug-in files),
+// aliases and copies, and typed wrappers.
+#include <strings.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "builtins/static_symbols.h"
+#include "kernel/diagnostics.h"
+#include "kernel/dispatch.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
+#include "object/class_tables.h"
+#include "object/liveness.h"
+#include "params/parameter_setup.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 
@@ -14,49 +24,134 @@ using namespace tessel::object;
 
 namespace {
 
-// Namespace symbol -> (class name -> class). Lookups and stores hold the lock.
-std::mutex namespacesMutex;
-std::unordered_map<t_symbol *, std::unordered_map<t_symbol *, t_class *>> &namespaces() {
-    static auto *m = new std::unordered_map<t_symbol *, std::unordered_map<t_symbol *, t_class *>>;
-    return *m;
-}
+t_messlist staticFree = {nullptr, reinterpret_cast<method>(object_free), {ATOMTYPE_CANT}};
+t_messlist staticNonMethod = {nullptr, reinterpret_cast<method>(method_false), {ATOMTYPE_CANT}};
+
+tessel::object::ClassFileLoader classFileLoader = nullptr;
+
+// The plug-in file suffix (file type 'ts64'): "name" and "name.tse64" find
+// the same class.
+constexpr const char kPluginSuffix[] = ".tse64";
 
 t_symbol *resolveNamespace(t_symbol *ns) { return ns ? ns : gensym("nobox"); }
 
+t_symbol *withoutPluginSuffix(t_symbol *name) {
+    size_t n = std::strlen(name->s_name), k = sizeof kPluginSuffix - 1;
+    if (n <= k || strcasecmp(name->s_name + n - k, kPluginSuffix) != 0) return nullptr;
+    char buf[1024];
+    if (n - k >= sizeof buf) return nullptr;
+    std::memcpy(buf, name->s_name, n - k);
+    buf[n - k] = 0;
+    return gensym(buf);
+}
+
+// Collects at most `max` type codes from a zero-ended list; the result is
+// always ended by 0. Returns whether codes were left over.
+bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
+    std::memset(types, 0, sizeof types);
+    for (int i = 0;; ++i) {
+        int code = va_arg(ap, int);
+        if (code == 0) return false;
+        if (i == max) return true;
+        types[i] = int8_t(code);
+    }
+}
+
 t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
-    std::lock_guard<std::mutex> g(namespacesMutex);
-    auto &table = namespaces()[ns];
-    auto it = table.find(c->name);
-    if (it != table.end() && it->second) return KERNEL_ERR_DUPLICATE;
-    table[c->name] = c;
+    if (tessel::kernel::diagnosticsOn()) post("registering class %s in %s", c->name->s_name, ns->s_name);
+    if (!namespaceEnsure(ns)) return KERNEL_ERR_OUT_OF_MEM;
+    t_max_err err = namespaceStore(ns, c->name, c);
+    if (err != KERNEL_ERR_NONE) return err;
+    if (!(c->flags & CLASS_FLAG_ALIAS)) {
+        t_symbol *sNamespace = gensym("namespace");
+        void *old = nullptr;
+        if (classExtraFind(c, sNamespace, &old)) {
+            auto *was = static_cast<t_symbol *>(old);
+            post("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
+                 was ? was->s_name : "", ns->s_name);
+            classExtraRemove(c, sNamespace, true);
+        }
+        classExtraStore(c, sNamespace, ns, COLLFLAG_DATA);
+    }
     return KERNEL_ERR_NONE;
+}
+
+// "sendbox": the remaining atoms go to the object's box as the message
+// named by the first atom.
+t_max_err classSendbox(t_object *x, t_symbol *, int16_t argc, t_atom *argv) {
+    void *box = nullptr;
+    object_obex_lookup(x, gensym("#B"), &box);
+    if (!box || argc < 1 || !argv || argv[0].a_type != ATOMTYPE_SYM || !argv[0].a_w.w_sym ||
+        !argv[0].a_w.w_sym->s_name[0])
+        return KERNEL_ERR_GENERIC;
+    return object_method_typed(box, argv[0].a_w.w_sym, argc - 1, argv + 1, nullptr);
+}
+
+t_class *copyRecord(t_class *src) {
+    auto *c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
+    if (c) std::memcpy(c, src, sizeof(t_class));
+    return c;
 }
 
 } // namespace
 
+namespace tessel::object {
+
+t_messlist *freeEntry() { return &staticFree; }
+t_messlist *nonMethodEntry() { return &staticNonMethod; }
+
+void staticEntriesInit() {
+    staticFree.m_sym = gensym("free");
+    staticNonMethod.m_sym = gensym("nonmethod");
+}
+
+void setClassFileLoader(ClassFileLoader loader) { classFileLoader = loader; }
+
+void *classExtraLookup(t_class *c, t_symbol *key) {
+    void *v = nullptr;
+    return classExtraFind(c, key, &v) ? v : nullptr;
+}
+
+t_messlist *classMethodObjectEntry(t_class *c, t_symbol *) {
+    // Method objects are kept in the hashed method table; classes have none
+    // until method objects exist, and then lookups scan the message list.
+    (void)c;
+    return nullptr;
+}
+
+t_messlist *objectOwnMethodEntry(t_object *x, t_symbol *s) {
+    // The object's own method objects come first; without any, the class's.
+    return classMethodObjectEntry(classOf(x), s);
+}
+
+} // namespace tessel::object
+
 t_class *class_new(const char *name, method mnew, method mfree, int32_t size, method mmenu, int16_t type, ...) {
     auto *c = reinterpret_cast<t_class *>(sysmem_newptrclear(sizeof(t_class)));
     if (!c) return nullptr;
-    c->name = gensym(name);
+    c->name = gensym(name ? name : "");
     c->free_method = mfree;
     c->instance_size = size;
     c->menu_method = mmenu;
     c->file_name = c->name;
 
     c->constructor = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist)));
-    if (c->constructor) {
-        c->constructor->m_sym = c->name;
-        c->constructor->m_fun = mnew;
-        va_list ap;
-        va_start(ap, type);
-        int code = type;
-        for (int i = 0; i < 6 && code != 0; ++i) {
-            c->constructor->m_type[i] = int8_t(code);
-            if (code == ATOMTYPE_GIMME || code == ATOMTYPE_CANT || code == ATOMTYPE_GIMMEBACK) break;
-            code = va_arg(ap, int);
-        }
-        va_end(ap);
+    if (!c->constructor) {
+        sysmem_freeptr(c);
+        return nullptr;
     }
+    c->constructor->m_sym = c->name;
+    c->constructor->m_fun = mnew;
+    va_list ap;
+    va_start(ap, type);
+    int code = type;
+    // At most six codes; a code that takes the rest of the atoms ends the list.
+    for (int i = 0; i < 6 && code != 0; ++i) {
+        c->constructor->m_type[i] = int8_t(code);
+        if (code == ATOMTYPE_GIMME || code == ATOMTYPE_CANT || code == ATOMTYPE_GIMMEBACK) break;
+        if (i < 5) code = va_arg(ap, int);
+    }
+    va_end(ap);
 
     c->messages = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * 3));
     if (!c->messages) {
@@ -76,22 +171,15 @@ t_class *class_new(const char *name, method mnew, method mfree, int32_t size, me
 
 t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
-    t_symbol *sel = gensym(name);
-    int8_t types[8] = {0};
+    t_symbol *sel = gensym(name ? name : "");
+    int8_t types[8];
     va_list ap;
     va_start(ap, name);
-    for (int i = 0;; ++i) {
-        int code = va_arg(ap, int);
-        if (code == 0) break;
-        if (i == 7) {
-            post_bug("class_addmethod: too many args!");
-            break;
-        }
-        types[i] = int8_t(code);
-    }
+    bool tooMany = collectTypes(ap, types, 7);
     va_end(ap);
-    types[7] = 0;
+    if (tooMany) post_bug("class_addmethod: too many args!");
 
+    if (c->flags & CLASS_FLAG_METHODOBJECTS_ONLY) return KERNEL_ERR_NONE;
     // A second method with the same selector replaces the entry in place.
     for (t_messlist *e = c->messages + 1; e->m_sym; ++e) {
         if (e->m_sym == sel) {
@@ -115,67 +203,88 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
 
 t_max_err class_addattr(t_class *c, t_object *attr) {
     if (!c || !attr) return KERNEL_ERR_INVALID_PTR;
-    return KERNEL_ERR_GENERIC; // attributes arrive with the attribute layer
+    auto *name = static_cast<t_symbol *>(object_method_imp(attr, gensym("getname"), nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (!name) return KERNEL_ERR_INVALID_PTR;
+    // The attribute table is a hash table of attribute objects; it arrives
+    // with the hash tables.
+    return KERNEL_ERR_GENERIC;
+}
+
+t_object *class_attr_get(t_class *c, t_symbol *) {
+    if (!c || !c->attributes) return nullptr;
+    return nullptr;
 }
 
 t_max_err class_register(t_symbol *ns, t_class *c) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
-    if (!objectSystemReady()) return KERNEL_ERR_GENERIC;
+    if (!objectSystemReady() || !classNamespacesReady()) return KERNEL_ERR_GENERIC;
     ns = resolveNamespace(ns);
-    if (ns == gensym("box")) c->flags |= CLASS_FLAG_BOX;
+    t_symbol *sBox = gensym("box");
+    if (ns == sBox) {
+        method mf = reinterpret_cast<method>(method_false);
+        if (class_method(c, gensym("getvalueof")) != mf && class_method(c, gensym("setvalueof")) != mf &&
+            !class_attr_get(c, gensym("parameter_enable"))) {
+            tessel::params::class_parameter_init(c);
+            c->flags |= CLASS_FLAG_PARAMETER;
+        }
+        // A constructor declared through the older interface lends its
+        // argument types to the class.
+        t_messlist *older = class_messlist_lookup(tessel::kernel::objectMakerClass(), c->name);
+        if (older && c->constructor) {
+            std::memset(c->constructor->m_type, 0, sizeof c->constructor->m_type);
+            for (int i = 0; i < 6 && older->m_type[i]; ++i) c->constructor->m_type[i] = older->m_type[i];
+        }
+    }
+    classExtrasReadonly(c);
+    if (ns == sBox) {
+        c->flags |= CLASS_FLAG_BOX;
+        // An alias copy shares its source's message list: growing it here
+        // would move the list under the source, so a copy only gets
+        // "sendbox" when the shared list already has room for it in place.
+        if (!(c->flags & CLASS_FLAG_ALIAS) || class_messlist_lookup(c, gensym("sendbox")))
+            class_addmethod(c, reinterpret_cast<method>(classSendbox), "sendbox", ATOMTYPE_GIMME, 0);
+    }
     return namespaceInsert(ns, c);
 }
 
-t_max_err class_free(t_class *c) {
-    if (!c) return KERNEL_ERR_INVALID_PTR;
-    sysmem_freeptr(c->messages);
-    sysmem_freeptr(c->constructor);
-    sysmem_freeptr(c);
+t_max_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
+    if (!c || !name) return KERNEL_ERR_INVALID_PTR;
+    auto *entry = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist)));
+    if (!entry) return KERNEL_ERR_INVALID_PTR;
+    entry->m_sym = gensym(name);
+    entry->m_fun = m;
+    va_list ap;
+    va_start(ap, name);
+    collectTypes(ap, entry->m_type, 7);
+    va_end(ap);
+    t_symbol *key = gensym("typedwrapper");
+    // The table of wrappers lives as the class extra "typedwrapper": one
+    // extra per selector, keyed "typedwrapper" + selector, until the hash
+    // tables give it its own table.
+    char k[512];
+    snprintf(k, sizeof k, "%s\x01%s", key->s_name, name);
+    if (tessel::object::classExtraStore(c, gensym(k), entry, COLLFLAG_MEMORY) != KERNEL_ERR_NONE) {
+        sysmem_freeptr(entry);
+        return KERNEL_ERR_INVALID_PTR;
+    }
     return KERNEL_ERR_NONE;
 }
 
-t_class *class_getifloaded(t_symbol *ns, t_symbol *name) {
-    if (!name) return nullptr;
-    std::lock_guard<std::mutex> g(namespacesMutex);
-    auto nit = namespaces().find(resolveNamespace(ns));
-    if (nit == namespaces().end()) return nullptr;
-    auto it = nit->second.find(name);
-    return it == nit->second.end() ? nullptr : it->second;
+t_messlist *class_typedwrapper_get(t_class *c, t_symbol *s) {
+    if (!c || !s) return nullptr;
+    char k[512];
+    snprintf(k, sizeof k, "typedwrapper\x01%s", s->s_name);
+    return static_cast<t_messlist *>(classExtraLookup(c, gensym(k)));
 }
 
-t_class *class_findbyname(t_symbol *ns, t_symbol *name) { return class_getifloaded(ns, name); }
-
-t_symbol *class_nameget(t_class *c) { return c ? c->name : nullptr; }
-int32_t class_is_box(t_class *c) { return c && (c->flags & CLASS_FLAG_BOX) ? 1 : 0; }
-int32_t class_is_ui(t_class *c) { return c && (c->flags & CLASS_FLAG_UIOBJECT) ? 1 : 0; }
-
-t_messlist *class_messlist_lookup(t_class *c, t_symbol *s) {
-    if (!c || !c->messages) return nullptr;
-    for (t_messlist *e = c->messages + 1; e->m_sym; ++e)
-        if (e->m_sym == s) return e;
-    return nullptr;
+t_messlist *object_typedwrapper_get(t_object *x, t_symbol *s) {
+    if (!isLiveObject(x)) return nullptr;
+    return class_typedwrapper_get(classOf(x), s);
 }
 
-namespace {
-t_messlist freeEntry = {nullptr, reinterpret_cast<method>(object_free), {ATOMTYPE_CANT}};
-t_messlist nonMethodEntry = {nullptr, reinterpret_cast<method>(method_false), {ATOMTYPE_CANT}};
-} // namespace
-
-t_messlist *class_mess(t_class *c, t_symbol *s) {
-    if (!freeEntry.m_sym) {
-        freeEntry.m_sym = gensym("free");
-        nonMethodEntry.m_sym = gensym("nonmethod");
-    }
-    if (s == freeEntry.m_sym) return &freeEntry;
-    if (!c || !c->messages) return &nonMethodEntry;
-    return class_messlist_lookup(c, s);
-}
-
-method class_method(t_class *c, t_symbol *s) {
-    if (!c) return reinterpret_cast<method>(method_false);
-    if (s == gensym("free")) return reinterpret_cast<method>(object_free);
-    t_messlist *e = class_messlist_lookup(c, s);
-    return e ? e->m_fun : reinterpret_cast<method>(method_false);
+void class_noinlet(t_class **c) {
+    if (c && *c) (*c)->no_inlet = 1;
 }
 
 void class_obexoffset_set(t_class *c, int32_t offset) {
@@ -183,3 +292,132 @@ void class_obexoffset_set(t_class *c, int32_t offset) {
 }
 
 int32_t class_obexoffset_get(t_class *c) { return c ? c->obex_offset : 0; }
+
+t_class *class_getifloaded(t_symbol *ns, t_symbol *name) {
+    if (!name) return nullptr;
+    ns = resolveNamespace(ns);
+    if (t_class *c = namespaceLookup(ns, name)) return c;
+    if (t_symbol *bare = withoutPluginSuffix(name)) return namespaceLookup(ns, bare);
+    return nullptr;
+}
+
+t_class *class_getifloaded_casefree(t_symbol *ns, t_symbol *name) {
+    if (!name) return nullptr;
+    if (t_class *c = class_getifloaded(ns, name)) return c;
+    ns = resolveNamespace(ns);
+    if (t_class *c = namespaceLookupCaseFree(ns, name->s_name)) return c;
+    if (t_symbol *bare = withoutPluginSuffix(name)) return namespaceLookupCaseFree(ns, bare->s_name);
+    return nullptr;
+}
+
+namespace {
+
+t_class *findByName(t_symbol *ns, t_symbol *name, t_class *(*lookup)(t_symbol *, t_symbol *)) {
+    if (!name) return nullptr;
+    if (t_class *c = lookup(ns, name)) return c;
+    t_symbol *sBox = gensym("box");
+    bool search = true;
+    if (!ns || ns == sBox) {
+        // Patchers are made otherwise, and older built-in classes answer
+        // through the object maker.
+        if (name == gensym("patcher") || name == gensym("p")) search = false;
+        else if (class_messlist_lookup(tessel::kernel::objectMakerClass(), name)) search = false;
+    }
+    if (!search || class_loadbyname(name) != KERNEL_ERR_NONE) return nullptr;
+    return lookup(ns, name);
+}
+
+} // namespace
+
+t_class *class_findbyname(t_symbol *ns, t_symbol *name) { return findByName(ns, name, class_getifloaded); }
+
+t_class *class_findbyname_casefree(t_symbol *ns, t_symbol *name) {
+    return findByName(ns, name, class_getifloaded_casefree);
+}
+
+t_max_err class_loadbyname(t_symbol *name) {
+    if (!name || !classFileLoader) return KERNEL_ERR_GENERIC;
+    return classFileLoader(name);
+}
+
+t_hashtab *class_namespace_findorcreate(t_symbol *ns) {
+    namespaceEnsure(resolveNamespace(ns));
+    return nullptr;
+}
+
+t_symbol *class_namespace(t_class *c) {
+    auto *ns = c ? static_cast<t_symbol *>(classExtraLookup(c, gensym("namespace"))) : nullptr;
+    return ns ? ns : ps_emptysymbol;
+}
+
+t_symbol *object_namespace(t_object *x) { return class_namespace(object_class(x)); }
+
+t_symbol *class_nameget(t_class *c) { return c ? c->name : nullptr; }
+int32_t class_is_box(t_class *c) { return c && (c->flags & CLASS_FLAG_BOX) ? 1 : 0; }
+int32_t class_is_ui(t_class *c) { return c && (c->flags & CLASS_FLAG_UIOBJECT) ? 1 : 0; }
+
+t_messlist *class_messlist_lookup(t_class *c, t_symbol *s) {
+    if (!c || !c->messages) return nullptr;
+    if (c->method_table && c->message_count > kLinearLookupLimit) return classMethodObjectEntry(c, s);
+    // Entry 0 is never matched: its selector field holds the class.
+    for (t_messlist *e = c->messages + 1; e->m_sym; ++e)
+        if (e->m_sym == s) return e;
+    return nullptr;
+}
+
+t_messlist *class_mess(t_class *c, t_symbol *s) {
+    if (s == staticFree.m_sym) return &staticFree;
+    if (!c || !c->messages) return &staticNonMethod;
+    return class_messlist_lookup(c, s);
+}
+
+method class_method(t_class *c, t_symbol *s) {
+    if (s && s == staticFree.m_sym) return reinterpret_cast<method>(object_free);
+    t_messlist *e = c ? class_messlist_lookup(c, s) : nullptr;
+    return e && e->m_fun ? e->m_fun : reinterpret_cast<method>(method_false);
+}
+
+int32_t class_clonable(t_class *c) {
+    if (!c) return 0;
+    return class_method(c, gensym("object_clone")) != reinterpret_cast<method>(method_false) ? 1 : 0;
+}
+
+int32_t object_clonable(t_object *x) { return class_clonable(object_class(x)); }
+
+t_max_err class_alias(t_class *c, t_symbol *alias) {
+    if (!c || !alias) return KERNEL_ERR_INVALID_PTR;
+    t_class *copy = copyRecord(c);
+    if (!copy) return KERNEL_ERR_GENERIC;
+    copy->name = alias;
+    copy->flags |= CLASS_FLAG_ALIAS;
+    t_max_err err = namespaceInsert(gensym((c->flags & CLASS_FLAG_BOX) ? "box" : "nobox"), copy);
+    if (err != KERNEL_ERR_NONE) sysmem_freeptr(copy);
+    return err;
+}
+
+t_max_err class_copy(t_symbol *srcns, t_symbol *srcname, t_symbol *dstns, t_symbol *dstname) {
+    t_class *src = class_findbyname(srcns, srcname);
+    if (!src) return KERNEL_ERR_GENERIC;
+    t_class *copy = copyRecord(src);
+    if (!copy) return KERNEL_ERR_GENERIC;
+    copy->name = dstname ? dstname : src->name;
+    copy->flags = (src->flags & ~uint32_t(CLASS_FLAG_BOX)) | CLASS_FLAG_ALIAS;
+    t_max_err err = class_register(dstns ? dstns : resolveNamespace(srcns), copy);
+    if (src->flags & CLASS_FLAG_BOX) copy->flags |= CLASS_FLAG_BOX;
+    if (err != KERNEL_ERR_NONE) sysmem_freeptr(copy);
+    return err;
+}
+
+t_max_err class_free(t_class *c) {
+    if (!c) return KERNEL_ERR_INVALID_PTR;
+    // An alias copy shares its source's list, tables and constructor: only
+    // its own record goes.
+    if (!(c->flags & CLASS_FLAG_ALIAS)) {
+        sysmem_freeptr(c->messages);
+        if (c->attributes && isLiveObject(c->attributes)) freeobject(reinterpret_cast<t_object *>(c->attributes));
+        classExtrasFree(c);
+        sysmem_freeptr(c->constructor);
+    }
+    sysmem_freeptr(c);
+    return KERNEL_ERR_NONE;
+}

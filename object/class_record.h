@@ -1,6 +1,8 @@
-// Inside view of a class: the class record and the start of the object
-// system, shared by the class, object and dispatch code.
+// Inside view of a class: the class record and the helpers that the class,
+// object, obex and dispatch code share.
 #pragma once
+
+#include <cstring>
 
 #include "tessel/object/class.h"
 
@@ -25,19 +27,70 @@ struct _class {
     t_class *superclass;
 };
 
+// A method object: the object header and one message entry.
+struct MethodObject {
+    t_object header;
+    t_messlist entry;
+};
+
 namespace tessel::object {
 
-// The 'obex' marker in the type bytes of entry 0 of a new-style class.
+// The 'obex' marker in the type bytes of entry 0 of a new-style class, and
+// the 'WFT!' mark of the optional video library's objects.
 constexpr uint64_t kObexMarker = 0x6F626578;
+constexpr uint32_t kVideoLibraryMarker = 0x57465421;
+
+// Classes with more message entries than this use their hashed method table.
+constexpr int32_t kLinearLookupLimit = 20;
 
 // The class of an object, read through the entry before its message pointer.
 inline t_class *classOf(const t_object *x) {
     return reinterpret_cast<t_class *>((x->o_messlist - 1)->m_sym);
 }
 
+inline uint64_t headerMark(const t_class *c) {
+    uint64_t mark;
+    std::memcpy(&mark, c->messages[0].m_type, sizeof mark);
+    return mark;
+}
+
+// New-style classes carry the 'obex' marker in their header entry.
+inline bool isNewStyle(const t_class *c) { return c && c->messages && headerMark(c) == kObexMarker; }
+inline bool isVideoLibraryClass(const t_class *c) {
+    return c && c->messages && uint32_t(headerMark(c)) == kVideoLibraryMarker;
+}
+
+// Bytes of the object header for instances of a class.
+inline size_t headerBytes(const t_class *c) { return c->header_only ? 2 * sizeof(void *) : sizeof(t_object); }
+
 // Whether the object system has finished its start-up.
 bool objectSystemReady();
 // The object system's start-up, once (a second call returns at once).
 void objectSystemInit();
+
+// Extras of a class (keyed values next to its record); null when absent.
+void *classExtraLookup(t_class *c, t_symbol *key);
+
+// The entry of the class's method object for a selector (its hashed method
+// table), or null.
+t_messlist *classMethodObjectEntry(t_class *c, t_symbol *s);
+// The entry of an object's own method object (per-object methods), or null.
+t_messlist *objectOwnMethodEntry(t_object *x, t_symbol *s);
+
+// Loads the plug-in file that provides a class name: 0 when one was found
+// and loaded. Installed by the file layer; without it nothing is loaded.
+using ClassFileLoader = t_max_err (*)(t_symbol *classname);
+void setClassFileLoader(ClassFileLoader loader);
+
+// The class whose constructor runs while a superclass constructor makes
+// the object (one slot per thread).
+t_class *classUnderConstruction();
+void setClassUnderConstruction(t_class *c);
+
+// The static entries of every class: {"free", object_free} and
+// {"nonmethod", method_false}.
+t_messlist *freeEntry();
+t_messlist *nonMethodEntry();
+void staticEntriesInit();
 
 } // namespace tessel::object

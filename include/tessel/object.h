@@ -5,5 +5,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/notify.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/registry.h"
+#include "tessel/object/attribute_access.h"
 
 #endif

@@ -1,0 +1,308 @@
+// Typed message dispatch: resolution of a selector to a message entry,
+// coercion of the atoms against the entry's declared types into a buffer on
+// the stack, and the call. The delivery path takes no lock and allocates
+// nothing; the only state it keeps is the calling thread's newest object.
+#include "kernel/dispatch.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "builtins/static_symbols.h"
+#include "kernel/typed_call.h"
+#include "object/attribute_access.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/runtime/post.h"
+
+using tessel::object::classOf;
+using tessel::object::isLiveObject;
+
+namespace {
+
+// Set once by the object-system start-up, before other threads exist.
+t_object *maker = nullptr;
+t_class *makerClass = nullptr;
+
+thread_local void *newest = nullptr;
+
+constexpr int kMaxTypes = 8; // 7 types and the terminating 0
+
+enum Coercion { kCoerceOk = 0, kCoerceBad = -1, kCoerceExtra = -2, kCoerceMissing = -3 };
+
+// Converts the atoms against the declared types into out (at most 7 atoms).
+int coerce(t_object *x, const int8_t *types, int argc, const t_atom *argv, t_atom *out, int *count) {
+    int i = 0;
+    for (; i < argc; ++i) {
+        int t = i < kMaxTypes ? int(types[i]) : int(ATOMTYPE_NOTHING);
+        const t_atom &a = argv[i];
+        t_atom &o = out[i];
+        switch (t) {
+        case ATOMTYPE_NOTHING: *count = i; return kCoerceExtra;
+        case ATOMTYPE_LONG:
+        case ATOMTYPE_DEFLONG:
+            o.a_type = ATOMTYPE_LONG;
+            if (a.a_type == ATOMTYPE_LONG) o.a_w.w_long = a.a_w.w_long;
+            else if (a.a_type == ATOMTYPE_FLOAT) {
+                // Truncation toward zero; out of range (and NaN) saturates
+                // instead of being undefined.
+                double d = a.a_w.w_float;
+                if (std::isnan(d)) o.a_w.w_long = 0;
+                else if (d >= 9223372036854775807.0) o.a_w.w_long = INT64_MAX;
+                else if (d <= -9223372036854775808.0) o.a_w.w_long = INT64_MIN;
+                else o.a_w.w_long = t_atom_long(d);
+            } else if (a.a_type == ATOMTYPE_SYM && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#')
+                o.a_w.w_long = 0;
+            else return kCoerceBad;
+            break;
+        case ATOMTYPE_FLOAT:
+        case ATOMTYPE_DEFFLOAT:
+            o.a_type = ATOMTYPE_FLOAT;
+            if (a.a_type == ATOMTYPE_FLOAT) o.a_w.w_float = a.a_w.w_float;
+            else if (a.a_type == ATOMTYPE_LONG) o.a_w.w_float = double(a.a_w.w_long);
+            else if (a.a_type == ATOMTYPE_SYM && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#')
+                o.a_w.w_float = 0.0;
+            else return kCoerceBad;
+            break;
+        case ATOMTYPE_SYM:
+        case ATOMTYPE_DEFSYM:
+            if (a.a_type != ATOMTYPE_SYM) return kCoerceBad;
+            o = a;
+            break;
+        case ATOMTYPE_OBJ:
+            if (a.a_type == ATOMTYPE_OBJ) {
+                o = a;
+            } else if (a.a_type == ATOMTYPE_SYM && a.a_w.w_sym) {
+                t_symbol *s = a.a_w.w_sym;
+                void *thing = s->s_thing;
+                if (!thing) {
+                    object_error(x, "%s: no such object", s->s_name);
+                    return kCoerceBad;
+                }
+                if (!isLiveObject(thing)) {
+                    object_bug(x, "%s: garbage object", s->s_name);
+                    return kCoerceBad;
+                }
+                o.a_type = ATOMTYPE_OBJ;
+                o.a_w.w_obj = static_cast<t_object *>(thing);
+            } else {
+                return kCoerceBad;
+            }
+            break;
+        default:
+            object_bug(x, "unknown message argument type");
+            return kCoerceBad;
+        }
+    }
+    for (int j = i; j < kMaxTypes; ++j) {
+        t_atom &o = out[j];
+        switch (types[j]) {
+        case ATOMTYPE_NOTHING: *count = j; return kCoerceOk;
+        case ATOMTYPE_DEFLONG: o.a_type = ATOMTYPE_LONG; o.a_w.w_long = 0; break;
+        case ATOMTYPE_DEFFLOAT: o.a_type = ATOMTYPE_FLOAT; o.a_w.w_float = 0.0; break;
+        case ATOMTYPE_DEFSYM: o.a_type = ATOMTYPE_SYM; o.a_w.w_sym = ps_emptysymbol; break;
+        default: return kCoerceMissing;
+        }
+    }
+    *count = kMaxTypes - 1;
+    return kCoerceOk;
+}
+
+t_messlist *anythingEntry(t_class *c) { return class_messlist_lookup(c, ps_anything); }
+
+// The class name of the object that "obj:namespace:name" names, or null.
+t_symbol *objReferenceClassName(t_symbol *s, t_symbol **registeredName) {
+    t_symbol *ns, *name;
+    if (!tessel::kernel::parseObjReference(s, &ns, &name)) return nullptr;
+    void *target = object_findregistered(ns, name);
+    if (!target || !isLiveObject(target)) return nullptr;
+    if (registeredName) *registeredName = name;
+    t_symbol *cn = object_classname(target);
+    return cn == ps_emptysymbol ? nullptr : cn;
+}
+
+inline void *callNoArgs(method f, t_object *x, bool viaMaker) {
+    if (viaMaker) return reinterpret_cast<void *(*)(void *)>(f)(nullptr);
+    return reinterpret_cast<void *(*)(void *)>(f)(x);
+}
+
+} // namespace
+
+namespace tessel::kernel {
+
+void objectMakerInit() {
+    if (maker) return;
+    makerClass = class_new("objectmaker", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+    if (!makerClass) return;
+    maker = static_cast<t_object *>(object_alloc(makerClass));
+    gensym("#N")->s_thing = maker;
+}
+
+t_object *objectMaker() { return maker; }
+t_class *objectMakerClass() { return makerClass; }
+
+void objectMakerMessagesChanged() {
+    if (maker && makerClass) maker->o_messlist = makerClass->messages + 1;
+}
+
+void *newestObject() { return newest; }
+void setNewestObject(void *x) { newest = x; }
+
+bool parseObjReference(t_symbol *s, t_symbol **ns, t_symbol **name) {
+    if (!s || std::strncmp(s->s_name, "obj:", 4) != 0) return false;
+    const char *rest = s->s_name + 4;
+    const char *colon = std::strchr(rest, ':');
+    if (!colon || colon == rest || colon[1] == 0) return false;
+    char nsText[256];
+    size_t n = size_t(colon - rest);
+    if (n >= sizeof nsText) return false;
+    std::memcpy(nsText, rest, n);
+    nsText[n] = 0;
+    *ns = gensym(nsText);
+    *name = gensym(colon + 1);
+    return true;
+}
+
+} // namespace tessel::kernel
+
+t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
+    const char *sel = s ? s->s_name : "";
+    if (!isLiveObject(x)) {
+        post_bug("typedmess: %s: corrupt object", sel);
+        return nullptr;
+    }
+    if (!s) return nullptr;
+    t_class *c = classOf(x);
+    t_messlist *m = (c->flags & CLASS_FLAG_OBJECT_METHODS) ? tessel::object::objectOwnMethodEntry(x, s)
+                                                           : class_messlist_lookup(c, s);
+    if (m) {
+        if (m->m_type[0] == ATOMTYPE_CANT) {
+            t_messlist *w = object_typedwrapper_get(x, s);
+            if (w) return w;
+        }
+        return m;
+    }
+    bool refusedAttribute = false;
+    if (!(c->flags & CLASS_FLAG_NOATTRIBUTES)) {
+        t_object *attr = nullptr;
+        int64_t getter = 0;
+        if (object_attr_method(x, s, &attr, &getter)) {
+            t_symbol *ask = gensym(getter ? "usercanget" : "usercanset");
+            if (object_method_imp(attr, ask, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr))
+                return getter ? tessel::object::attributeGetterEntry() : tessel::object::attributeSetterEntry();
+            refusedAttribute = true;
+        }
+    }
+    if (report && !refusedAttribute) {
+        object_error(x, "doesn't understand \"%s\"", sel);
+        return nullptr;
+    }
+    t_messlist *anything = anythingEntry(c);
+    if (t_symbol *cn = objReferenceClassName(s, nullptr)) {
+        t_messlist *r = typedmess_resolve(x, cn, 0);
+        if (r && r != anything) return r;
+    }
+    if (anything) return anything;
+    object_error(x, "doesn't understand \"%s\"", sel);
+    return nullptr;
+}
+
+void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
+    if (!m || !m->m_fun || !isLiveObject(x)) return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    bool viaMaker = x == maker;
+    t_atom nameAtom;
+    if (argc == 0 && s && m != anythingEntry(classOf(x))) {
+        t_symbol *registered = nullptr;
+        if (objReferenceClassName(s, &registered)) {
+            s = m->m_sym;
+            nameAtom.a_type = ATOMTYPE_SYM;
+            nameAtom.a_w.w_sym = registered;
+            argc = 1;
+            argv = &nameAtom;
+        }
+    }
+    const char *sel = s ? s->s_name : "";
+    method f = m->m_fun;
+    if (m->m_type[0] == ATOMTYPE_GIMME) {
+        if (viaMaker) {
+            void *r = reinterpret_cast<void *(*)(t_symbol *, int16_t, t_atom *)>(f)(s, argc, argv);
+            newest = r;
+            return r;
+        }
+        return reinterpret_cast<void *(*)(void *, t_symbol *, int16_t, t_atom *)>(f)(x, s, argc, argv);
+    }
+    t_atom converted[kMaxTypes];
+    int count = 0;
+    switch (coerce(x, m->m_type, argc, argv, converted, &count)) {
+    case kCoerceBad: object_error(x, "bad arguments for message \"%s\"", sel); return nullptr;
+    case kCoerceMissing: object_error(x, "missing arguments for message \"%s\"", sel); return nullptr;
+    case kCoerceExtra: {
+        t_symbol *cn = object_classname(x);
+        object_warn(x, "%s: extra arguments for message \"%s\"", cn ? cn->s_name : "", sel);
+        break;
+    }
+    default: break;
+    }
+    void *r = count == 0 ? callNoArgs(f, x, viaMaker) : tessel::kernel::callTyped(f, x, viaMaker, s, count, converted);
+    if (viaMaker) newest = r;
+    return r;
+}
+
+void *typedmess(t_object *x, t_symbol *s, int16_t argc, t_atom *argv) {
+    t_messlist *m = typedmess_resolve(x, s, 0);
+    if (!m) return nullptr;
+    return typedmess_call(x, m, s, argc, argv);
+}
+
+method getfn_lookup(t_object *x, t_symbol *s) {
+    if (!x || !x->o_messlist) return nullptr;
+    t_class *c = classOf(x);
+    t_messlist *m = (c && (c->flags & CLASS_FLAG_OBJECT_METHODS)) ? tessel::object::objectOwnMethodEntry(x, s)
+                                                                  : class_messlist_lookup(c, s);
+    return m ? m->m_fun : nullptr;
+}
+
+method getfn(t_object *x, t_symbol *s) {
+    const char *sel = s ? s->s_name : "";
+    if (!isLiveObject(x)) {
+        post_bug("getfn (%s): corrupt object", sel);
+        return reinterpret_cast<method>(nullfn);
+    }
+    method f = getfn_lookup(x, s);
+    if (f) return f;
+    object_error(x, "doesn't understand \"%s\"", sel);
+    return reinterpret_cast<method>(nullfn);
+}
+
+method zgetfn(t_object *x, t_symbol *s) {
+    if (!isLiveObject(x)) {
+        post_bug("zgetfn (%s): corrupt object", s ? s->s_name : "");
+        return reinterpret_cast<method>(nullfn);
+    }
+    return getfn_lookup(x, s);
+}
+
+method egetfn(t_object *x, t_symbol *s) {
+    if (!isLiveObject(x)) {
+        post_bug("egetfn (%s): corrupt object", s ? s->s_name : "");
+        return reinterpret_cast<method>(nullfn);
+    }
+    method f = getfn_lookup(x, s);
+    return f ? f : reinterpret_cast<method>(nullfn);
+}
+
+void *nullfn(void) { return nullptr; }
+
+void float_as_int(t_object *x, double f) {
+    // Through a 32-bit integer, as the hardware conversion does: out of range
+    // and NaN give the lowest 32-bit value.
+    int32_t i = (std::isnan(f) || f >= 2147483648.0 || f <= -2147483649.0) ? INT32_MIN : int32_t(f);
+    method m = egetfn(x, ps_int);
+    reinterpret_cast<void *(*)(t_object *, t_atom_long)>(m)(x, t_atom_long(i));
+}

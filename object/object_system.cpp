@@ -1,0 +1,82 @@
+// The object system's start-up: the static entries, the collection classes,
+// the class namespaces, and the internal classes in their fixed order.
+#include <atomic>
+
+#include "browser/refpage.h"
+#include "graphics/sketch.h"
+#include "kernel/collection_classes.h"
+#include "kernel/dispatch.h"
+#include "object/attribute_access.h"
+#include "object/class_record.h"
+#include "object/class_tables.h"
+#include "params/parameter_setup.h"
+#include "platform/clock.h"
+#include "projects/project_services.h"
+#include "runtime/random.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/runtime/post.h"
+#include "tessel/runtime/symobject.h"
+
+namespace tessel::object {
+
+namespace {
+
+std::atomic<bool> ready{false};
+std::atomic<bool> started{false};
+
+// The internal classes in the order they are registered. A slot without an
+// init function is a class whose layer is not built yet.
+struct InitSlot {
+    const char *what;
+    void (*init)();
+};
+
+const InitSlot kInternalClasses[] = {
+    {"method_object", nullptr},
+    {"atomarray", nullptr},
+    {"attribute", nullptr},
+    {"scheduler", nullptr},
+    {"reg_object", nullptr},
+    {"object_reference", nullptr},
+    {"string", nullptr},
+    {"dictionary", nullptr},
+    {"obex_tester", nullptr},
+    {"obex_tester_subclass", nullptr},
+    {"sketch", tessel::graphics::sketch_initclass},
+    {"obfile", nullptr},
+    {"reference pages", tessel::browser::refpage_init},
+    {"quickmap", nullptr},
+    {"symobject", symobject_initclass},
+    {"xml tree", nullptr},
+    {"parameters", tessel::params::param_initclass},
+    {"graph", nullptr},
+    {"dict", nullptr},
+    {"projects", tessel::projects::project_initclass},
+};
+
+} // namespace
+
+bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
+
+void objectSystemInit() {
+    if (started.exchange(true, std::memory_order_acq_rel)) return;
+    tessel::runtime::seedRandomGenerators(int32_t(tessel::platform::tickCountMs()));
+
+    staticEntriesInit();
+    attributeEntriesInit();
+    for (const char *name : {"default", "object_clone", "methods", "stdargs", "all", "time", "#S"}) gensym(name);
+
+    hashtab_initclass();
+    linklist_initclass();
+    if (!classNamespacesInit()) {
+        error("couldn't make class namespace");
+        return;
+    }
+    tessel::kernel::objectMakerInit();
+    ready.store(true, std::memory_order_release);
+
+    for (const InitSlot &slot : kInternalClasses)
+        if (slot.init) slot.init();
+}
+
+} // namespace tessel::object
