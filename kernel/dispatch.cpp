@@ -169,13 +169,12 @@ bool parseObjReference(t_symbol *s, t_symbol **ns, t_symbol **name) {
 
 } // namespace tessel::kernel
 
-t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
-    const char *sel = s ? s->s_name : "";
-    if (!isLiveObject(x)) {
-        post_bug("typedmess: %s: corrupt object", sel);
-        return nullptr;
-    }
+namespace {
+
+// Resolution for an object already known to be live.
+t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
     if (!s) return nullptr;
+    const char *sel = s->s_name;
     t_class *c = classOf(x);
     t_messlist *m = (c->flags & CLASS_FLAG_OBJECT_METHODS) ? tessel::object::objectOwnMethodEntry(x, s)
                                                            : class_messlist_lookup(c, s);
@@ -204,7 +203,7 @@ t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
     }
     t_messlist *anything = anythingEntry(c);
     if (t_symbol *cn = objReferenceClassName(s, nullptr)) {
-        t_messlist *r = typedmess_resolve(x, cn, 0);
+        t_messlist *r = resolveLive(x, cn, 0);
         if (r && r != anything) return r;
     }
     if (anything) return anything;
@@ -212,8 +211,9 @@ t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
     return nullptr;
 }
 
-void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
-    if (!m || !m->m_fun || !isLiveObject(x)) return nullptr;
+// The call for an object already known to be live.
+void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
+    if (!m || !m->m_fun) return nullptr;
     if (argc < 0 || !argv) argc = 0;
     bool viaMaker = x == maker;
     t_atom nameAtom;
@@ -254,10 +254,28 @@ void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_at
     return r;
 }
 
+} // namespace
+
+t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
+    if (!isLiveObject(x)) {
+        post_bug("typedmess: %s: corrupt object", s ? s->s_name : "");
+        return nullptr;
+    }
+    return resolveLive(x, s, report);
+}
+
+void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
+    if (!isLiveObject(x)) return nullptr;
+    return callLive(x, m, s, argc, argv);
+}
+
 void *typedmess(t_object *x, t_symbol *s, int16_t argc, t_atom *argv) {
-    t_messlist *m = typedmess_resolve(x, s, 0);
-    if (!m) return nullptr;
-    return typedmess_call(x, m, s, argc, argv);
+    if (!isLiveObject(x)) {
+        post_bug("typedmess: %s: corrupt object", s ? s->s_name : "");
+        return nullptr;
+    }
+    t_messlist *m = resolveLive(x, s, 0);
+    return m ? callLive(x, m, s, argc, argv) : nullptr;
 }
 
 method getfn_lookup(t_object *x, t_symbol *s) {

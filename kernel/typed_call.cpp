@@ -57,16 +57,13 @@ void *wordsOnly(method f, void *self, bool maker, const t_atom *atoms, A... args
 
 } // namespace
 
+static bool anyFloat(int n, const t_atom *atoms) {
+    for (int i = 0; i < n; ++i)
+        if (atoms[i].a_type == ATOMTYPE_FLOAT) return true;
+    return false;
+}
+
 void *callTyped(method f, void *self, bool maker, t_symbol *s, int n, const t_atom *atoms) {
-    // The signature code: one hexadecimal digit per argument, 2 for a float
-    // and 1 otherwise, the first argument in the highest digit.
-    int64_t code = 0;
-    bool anyFloat = false;
-    for (int i = 0; i < n && i < 15; ++i) {
-        bool isFloat = atoms[i].a_type == ATOMTYPE_FLOAT;
-        anyFloat = anyFloat || isFloat;
-        code = code * 16 + (isFloat ? 2 : 1);
-    }
     if (!f) return nullptr; // an entry without a function: nothing to call
     {
         switch (n) {
@@ -75,20 +72,24 @@ void *callTyped(method f, void *self, bool maker, t_symbol *s, int n, const t_at
         case 3: return mixed<3>(f, self, maker, atoms);
         case 4: return mixed<4>(f, self, maker, atoms);
         case 5:
-            if (!anyFloat) return wordsOnly<5>(f, self, maker, atoms);
+            if (!anyFloat(n, atoms)) return wordsOnly<5>(f, self, maker, atoms);
             break;
         case 6:
-            if (!anyFloat) return wordsOnly<6>(f, self, maker, atoms);
+            if (!anyFloat(n, atoms)) return wordsOnly<6>(f, self, maker, atoms);
             break;
         case 7:
-            if (!anyFloat) return wordsOnly<7>(f, self, maker, atoms);
+            if (!anyFloat(n, atoms)) return wordsOnly<7>(f, self, maker, atoms);
             break;
         case 8:
-            if (!anyFloat) return wordsOnly<8>(f, self, maker, atoms);
+            if (!anyFloat(n, atoms)) return wordsOnly<8>(f, self, maker, atoms);
             break;
         default: break;
         }
     }
+    // The signature code: one hexadecimal digit per argument, 2 for a float
+    // and 1 otherwise, the first argument in the highest digit.
+    int64_t code = 0;
+    for (int i = 0; i < n && i < 15; ++i) code = code * 16 + (atoms[i].a_type == ATOMTYPE_FLOAT ? 2 : 1);
     object_error(maker ? nullptr : static_cast<t_object *>(self), "%s: %lld: unknown argument combination",
                  s ? s->s_name : "", (long long)code);
     return nullptr;

@@ -316,9 +316,8 @@ int32_t object_classname_compare(void *x, t_symbol *name) {
     return name && object_classname(x) == name ? 1 : 0;
 }
 
-t_messlist *object_mess(t_object *x, t_symbol *s) {
-    if (!isLiveObject(x)) return nonMethodEntry();
-    t_class *c = classOf(x);
+namespace {
+t_messlist *messOfLive(t_object *x, t_class *c, t_symbol *s) {
     if (!c || !c->messages) return nonMethodEntry();
     if (s == freeEntry()->m_sym) return freeEntry();
     if (c->flags & CLASS_FLAG_OBJECT_METHODS) {
@@ -326,6 +325,12 @@ t_messlist *object_mess(t_object *x, t_symbol *s) {
         return m ? m : nonMethodEntry();
     }
     return class_messlist_lookup(c, s);
+}
+} // namespace
+
+t_messlist *object_mess(t_object *x, t_symbol *s) {
+    if (!isLiveObject(x)) return nonMethodEntry();
+    return messOfLive(x, classOf(x), s);
 }
 
 void *object_method_imp(void *obj, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6, void *p7,
@@ -344,7 +349,7 @@ void *object_method_imp(void *obj, void *sym, void *p1, void *p2, void *p3, void
         }
         t_class *c = classOf(x);
         if (isNewStyle(c)) {
-            if (t_messlist *m = object_mess(x, s))
+            if (t_messlist *m = messOfLive(x, c, s))
                 return m->m_fun ? reinterpret_cast<Words8>(m->m_fun)(x, p1, p2, p3, p4, p5, p6, p7, p8) : nullptr;
             t_object *attr = nullptr;
             int64_t getter = 0;
