@@ -66,14 +66,16 @@ void objectSystemInit() {
     attributeEntriesInit();
     for (const char *name : {"default", "object_clone", "methods", "stdargs", "all", "time", "#S"}) gensym(name);
 
-    hashtab_initclass();
-    linklist_initclass();
     if (!classNamespacesInit()) {
         error("couldn't make class namespace");
         return;
     }
-    tessel::kernel::objectMakerInit();
+    // Ready before the collection classes: they register themselves, and
+    // the namespace tables are themselves hash tables made on first use.
     ready.store(true, std::memory_order_release);
+    hashtab_initclass();
+    linklist_initclass();
+    tessel::kernel::objectMakerInit();
 
     for (const InitSlot &slot : kInternalClasses)
         if (slot.init) slot.init();

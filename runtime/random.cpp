@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "tessel/runtime/compat.h"
+#include "tessel/runtime/random.h"
 
 namespace tessel::runtime {
 
@@ -56,7 +56,7 @@ void seedRandomGenerators(int32_t seed) {
 
 } // namespace tessel::runtime
 
-int32_t rerand(void) {
+t_atom_long rerand(void) {
     using namespace tessel::runtime;
     std::lock_guard<std::mutex> g(sharedLock);
     RandomState &r = shared[1];

@@ -5,6 +5,7 @@
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/common_symbols.h"
 #include "tessel/runtime/string_utils.h"
+#include "tessel/runtime/random.h"
 #include "tessel/runtime/compat.h"
 #include "tessel/runtime/symobject.h"
 

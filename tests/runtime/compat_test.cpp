@@ -11,6 +11,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/compat.h"
+#include "tessel/runtime/random.h"
 #include "tessel/runtime/symobject.h"
 
 TEST(Compat, GrowhandleDoublesTheCapacityOrOnlySetsTheSize) {
@@ -33,11 +34,11 @@ TEST(Compat, GrowhandleDoublesTheCapacityOrOnlySetsTheSize) {
 
 TEST(Compat, SharedGeneratorRepeatsForTheSameSeed) {
     tessel::runtime::seedRandomGenerators(12345);
-    std::vector<int32_t> first;
+    std::vector<t_atom_long> first;
     for (int i = 0; i < 100; ++i) first.push_back(rerand());
     tessel::runtime::seedRandomGenerators(12345);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(rerand(), first[size_t(i)]) << i;
-    for (int32_t v : first) {
+    for (t_atom_long v : first) {
         EXPECT_GE(v, 1);
         EXPECT_LE(v, 2147483646);
     }

@@ -1,7 +1,8 @@
-/* The older handle calls, the shared random-number generator, the
- * load-bang suppression switch, the inlet-information and assistance calls
- * of the older object interface, and the calls kept only for plug-ins built
- * against older versions (each reports that it is unsupported). */
+/* The older handle calls, the load-bang suppression switch, the inlet
+ * information and assistance calls of the older object interface, and the
+ * calls kept only for plug-ins built against older versions (each reports
+ * that it is unsupported). The shared random-number generator is in
+ * tessel/runtime/random.h. */
 #ifndef TESSEL_RUNTIME_COMPAT_H
 #define TESSEL_RUNTIME_COMPAT_H
 
@@ -15,9 +16,6 @@ TESSEL_API t_handle newhandle(int32_t size);
 TESSEL_API void disposhandle(t_handle h);
 /* 0, or -1 for a null handle or when the data block could not be resized. */
 TESSEL_API int16_t growhandle(t_handle h, int32_t size);
-
-/* The next number of the shared generator, 1 to 2,147,483,646. */
-TESSEL_API int32_t rerand(void);
 
 /* While 0, a "loadbang" does not fire when Ctrl and Shift are held as its
  * patcher loads; non-zero turns that suppression off. */
