@@ -66,15 +66,17 @@ void objectSystemInit() {
     attributeEntriesInit();
     for (const char *name : {"default", "object_clone", "methods", "stdargs", "all", "time", "#S"}) gensym(name);
 
-    if (!classNamespacesInit()) {
-        error("couldn't make class namespace");
-        return;
-    }
-    // Ready before the collection classes: they register themselves, and
-    // the namespace tables are themselves hash tables made on first use.
+    // The collection classes come first: the namespace tables are hash
+    // tables. Registration opens only once those tables exist, so the
+    // collection classes are registered here after them.
     ready.store(true, std::memory_order_release);
     hashtab_initclass();
     linklist_initclass();
+    if (!classNamespacesInit()) {
+        error("couldn't make class namespace");
+        ready.store(false, std::memory_order_release);
+        return;
+    }
     tessel::kernel::objectMakerInit();
 
     for (const InitSlot &slot : kInternalClasses)
