@@ -25,9 +25,9 @@ bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
     if (ready.load(std::memory_order_acquire)) return;
+    ready.store(true, std::memory_order_release); // before the collection classes, which register themselves
     hashtab_initclass();
     linklist_initclass();
-    ready.store(true, std::memory_order_release);
 }
 
 } // namespace tessel::object

@@ -7,5 +7,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/kernel/linklist.h"
 
 #endif

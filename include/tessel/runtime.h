@@ -5,5 +5,6 @@
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/common_symbols.h"
 #include "tessel/runtime/string_utils.h"
+#include "tessel/runtime/random.h"
 
 #endif
