@@ -2,7 +2,7 @@
 // operations the table's iterations and the linked lists' key search use.
 #pragma once
 
-#include "tessel/kernel/types.h"
+#include "tessel/kernel/hashtab.h"
 
 struct _hashtab {
     t_object ob;
@@ -20,3 +20,23 @@ struct _hashtab_entry {
     int32_t flags;
     t_hashtab *owner; // null until stored
 };
+
+// The entry class's constructor, free method and messages.
+t_hashtab_entry *hashtab_entry_create(t_symbol *key, t_object *value, int32_t flags);
+void hashtab_entry_destroy(t_hashtab_entry *x);
+void *hashtab_entry_forward(t_hashtab_entry *x, t_symbol *msg, void *p1, void *p2, void *p3, void *p4, void *p5,
+                            void *p6, void *p7);
+void *hashtab_entry_objfun(t_hashtab_entry *x, method fun, void *arg);
+void *hashtab_entry_clearvalue(t_hashtab_entry *x, void *arg);
+
+// The table's free method.
+void hashtab_destroy(t_hashtab *x);
+
+namespace tessel::kernel {
+
+// Sees every notification a table sends, after object_notify; null stops it.
+// A seam for tests while the registry has no listeners to attach.
+using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);
+void setHashtabNotifyObserver(HashtabNotifyObserver observer);
+
+} // namespace tessel::kernel

@@ -8,5 +8,6 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/hashtab.h"
 
 #endif
