@@ -14,7 +14,9 @@
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/liveness.h"
+#include "object/obex.h"
 #include "params/parameter_setup.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -112,15 +114,16 @@ void *classExtraLookup(t_class *c, t_symbol *key) {
     return classExtraFind(c, key, &v) ? v : nullptr;
 }
 
-t_messlist *classMethodObjectEntry(t_class *c, t_symbol *) {
-    // Method objects are kept in the hashed method table; classes have none
-    // until method objects exist, and then lookups scan the message list.
-    (void)c;
-    return nullptr;
+t_messlist *classMethodObjectEntry(t_class *c, t_symbol *s) {
+    if (!c || !c->method_table) return nullptr;
+    t_object *mo = nullptr;
+    if (hashtab_lookup(c->method_table, s, &mo) != KERNEL_ERR_NONE || !isLiveObject(mo)) return nullptr;
+    return &reinterpret_cast<MethodObject *>(mo)->entry;
 }
 
 t_messlist *objectOwnMethodEntry(t_object *x, t_symbol *s) {
     // The object's own method objects come first; without any, the class's.
+    if (t_messlist *m = objectOwnMethodEntryFromObex(x, s)) return m;
     return classMethodObjectEntry(classOf(x), s);
 }
 
@@ -206,14 +209,29 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     auto *name = static_cast<t_symbol *>(object_method_imp(attr, gensym("getname"), nullptr, nullptr, nullptr,
                                                            nullptr, nullptr, nullptr, nullptr, nullptr));
     if (!name) return KERNEL_ERR_INVALID_PTR;
-    // The attribute table is a hash table of attribute objects; it arrives
-    // with the hash tables.
-    return KERNEL_ERR_GENERIC;
+    if (!c->attributes) {
+        c->attributes = hashtab_new(0);
+        if (!c->attributes) return KERNEL_ERR_GENERIC;
+    }
+    // Attributes that the class's sticky attributes give every new one.
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr")))) {
+        int32_t count = 0;
+        t_symbol **keys = nullptr;
+        hashtab_getkeys(sticky, &count, &keys);
+        for (int32_t i = 0; i < count; ++i) {
+            t_object *a = nullptr;
+            if (hashtab_lookup(sticky, keys[i], &a) != KERNEL_ERR_NONE || !a) continue;
+            if (t_object *copy = object_clone(a)) object_method(attr, gensym("addattr"), copy);
+        }
+        sysmem_freeptr(keys);
+    }
+    return hashtab_store(c->attributes, name, attr);
 }
 
-t_object *class_attr_get(t_class *c, t_symbol *) {
-    if (!c || !c->attributes) return nullptr;
-    return nullptr;
+t_object *class_attr_get(t_class *c, t_symbol *name) {
+    if (!c || !c->attributes || !name) return nullptr;
+    t_object *a = nullptr;
+    return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
 }
 
 t_max_err class_register(t_symbol *ns, t_class *c) {
@@ -236,7 +254,16 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
             for (int i = 0; i < 6 && older->m_type[i]; ++i) c->constructor->m_type[i] = older->m_type[i];
         }
     }
-    classExtrasReadonly(c);
+    // Registered, the class's own tables are only read: their slot lists
+    // take no lock from here on.
+    if (c->attributes) hashtab_readonly(c->attributes, 1);
+    if (c->extras) {
+        classExtrasReadonly(c);
+        if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, gensym("methods")))) {
+            hashtab_readonly(methods, 1);
+            c->method_table = methods;
+        }
+    }
     if (ns == sBox) {
         c->flags |= CLASS_FLAG_BOX;
         // An alias copy shares its source's message list: growing it here
@@ -250,6 +277,16 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
 
 t_max_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
     if (!c || !name) return KERNEL_ERR_INVALID_PTR;
+    t_symbol *key = gensym("typedwrapper");
+    auto *table = static_cast<t_hashtab *>(classExtraLookup(c, key));
+    if (!table) {
+        table = hashtab_new(0);
+        if (!table) return KERNEL_ERR_INVALID_PTR;
+        if (classExtraStore(c, key, table, 0) != KERNEL_ERR_NONE) {
+            freeobject(reinterpret_cast<t_object *>(table));
+            return KERNEL_ERR_INVALID_PTR;
+        }
+    }
     auto *entry = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist)));
     if (!entry) return KERNEL_ERR_INVALID_PTR;
     entry->m_sym = gensym(name);
@@ -258,29 +295,36 @@ t_max_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
     va_start(ap, name);
     collectTypes(ap, entry->m_type, 7);
     va_end(ap);
-    t_symbol *key = gensym("typedwrapper");
-    // The table of wrappers lives as the class extra "typedwrapper": one
-    // extra per selector, keyed "typedwrapper" + selector, until the hash
-    // tables give it its own table.
-    char k[512];
-    snprintf(k, sizeof k, "%s\x01%s", key->s_name, name);
-    if (tessel::object::classExtraStore(c, gensym(k), entry, COLLFLAG_MEMORY) != KERNEL_ERR_NONE) {
+    if (hashtab_storeflags(table, entry->m_sym, reinterpret_cast<t_object *>(entry), COLLFLAG_MEMORY) !=
+        KERNEL_ERR_NONE) {
         sysmem_freeptr(entry);
         return KERNEL_ERR_INVALID_PTR;
     }
     return KERNEL_ERR_NONE;
 }
 
+namespace {
+t_messlist *wrapperIn(t_hashtab *table, t_symbol *s) {
+    t_object *entry = nullptr;
+    if (!table || hashtab_lookup(table, s, &entry) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_messlist *>(entry);
+}
+} // namespace
+
 t_messlist *class_typedwrapper_get(t_class *c, t_symbol *s) {
     if (!c || !s) return nullptr;
-    char k[512];
-    snprintf(k, sizeof k, "typedwrapper\x01%s", s->s_name);
-    return static_cast<t_messlist *>(classExtraLookup(c, gensym(k)));
+    return wrapperIn(static_cast<t_hashtab *>(classExtraLookup(c, gensym("typedwrapper"))), s);
 }
 
 t_messlist *object_typedwrapper_get(t_object *x, t_symbol *s) {
     if (!isLiveObject(x)) return nullptr;
-    return class_typedwrapper_get(classOf(x), s);
+    t_class *c = classOf(x);
+    if (c->flags & CLASS_FLAG_OBJECT_METHODS) {
+        void *own = nullptr;
+        object_obex_lookup(x, gensym("typedwrapper"), &own);
+        if (t_messlist *m = wrapperIn(static_cast<t_hashtab *>(own), s)) return m;
+    }
+    return class_typedwrapper_get(c, s);
 }
 
 void class_noinlet(t_class **c) {
@@ -340,10 +384,7 @@ t_max_err class_loadbyname(t_symbol *name) {
     return classFileLoader(name);
 }
 
-t_hashtab *class_namespace_findorcreate(t_symbol *ns) {
-    namespaceEnsure(resolveNamespace(ns));
-    return nullptr;
-}
+t_hashtab *class_namespace_findorcreate(t_symbol *ns) { return namespaceClassTable(resolveNamespace(ns), true); }
 
 t_symbol *class_namespace(t_class *c) {
     auto *ns = c ? static_cast<t_symbol *>(classExtraLookup(c, gensym("namespace"))) : nullptr;
@@ -415,6 +456,7 @@ t_max_err class_free(t_class *c) {
     if (!(c->flags & CLASS_FLAG_ALIAS)) {
         sysmem_freeptr(c->messages);
         if (c->attributes && isLiveObject(c->attributes)) freeobject(reinterpret_cast<t_object *>(c->attributes));
+        c->attributes = nullptr;
         classExtrasFree(c);
         sysmem_freeptr(c->constructor);
     }

@@ -1,157 +1,139 @@
-// Keyed tables of the class model: the class namespaces and the class
-// extras. Interim maps under one lock; lookups here are off the delivery
-// path (class lookup by name happens when objects are made).
+// Keyed tables of the class model, all kernel hash tables: the namespace
+// table (namespace symbol -> class table), each class table (class name ->
+// class record, as data), and each class's extras. Tables are never freed.
 #include "object/class_tables.h"
 
 #include <strings.h>
 
+#include <atomic>
 #include <mutex>
-#include <unordered_map>
 
 #include "kernel/memory.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/object/object.h"
 
 namespace tessel::object {
 
 namespace {
 
-struct Extra {
-    void *value;
-    int32_t flags;
-};
+// Published once with release order; read with acquire by lookups on any
+// thread.
+std::atomic<t_hashtab *> namespaceTable{nullptr};
+// A registration is a lookup and a store: both under this lock, so two
+// threads cannot register one name twice.
+std::mutex registrationLock;
 
-struct Tables {
-    std::mutex lock;
-    bool ready = false;
-    std::unordered_map<t_symbol *, std::unordered_map<t_symbol *, t_class *>> namespaces;
-    std::unordered_map<t_class *, std::unordered_map<t_symbol *, Extra>> extras;
-};
+t_hashtab *table() { return namespaceTable.load(std::memory_order_acquire); }
 
-Tables &tables() {
-    static auto *t = new Tables;
-    return *t;
-}
-
-bool owned(int32_t flags) { return !(flags & (COLLFLAG_REF | COLLFLAG_DATA)); }
-
-// Frees an owned value; called without the lock, since an object's free
-// function may come back into the class model.
-void release(const Extra &e) {
-    if (!e.value || !owned(e.flags)) return;
-    if (e.flags & COLLFLAG_MEMORY) sysmem_freeptr(e.value);
-    else if (isLiveObject(e.value)) freeobject(static_cast<t_object *>(e.value));
+t_hashtab *classTable(t_symbol *ns, bool create) {
+    t_hashtab *t = table();
+    if (!t) return nullptr;
+    t_object *found = nullptr;
+    if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);
+    if (!create) return nullptr;
+    std::lock_guard<std::mutex> g(registrationLock);
+    if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);
+    t_hashtab *ct = hashtab_new(0);
+    if (!ct) return nullptr;
+    hashtab_store(t, ns, reinterpret_cast<t_object *>(ct));
+    return ct;
 }
 
 } // namespace
 
 bool classNamespacesInit() {
-    std::lock_guard<std::mutex> g(tables().lock);
-    tables().ready = true;
+    std::lock_guard<std::mutex> g(registrationLock);
+    if (namespaceTable.load(std::memory_order_relaxed)) return true;
+    t_hashtab *t = hashtab_new(0);
+    if (!t) return false;
+    namespaceTable.store(t, std::memory_order_release);
     return true;
 }
 
-bool classNamespacesReady() {
-    std::lock_guard<std::mutex> g(tables().lock);
-    return tables().ready;
-}
+bool classNamespacesReady() { return table() != nullptr; }
+
+t_hashtab *namespaceClassTable(t_symbol *ns, bool create) { return classTable(ns, create); }
 
 t_class *namespaceLookup(t_symbol *ns, t_symbol *name) {
-    std::lock_guard<std::mutex> g(tables().lock);
-    auto n = tables().namespaces.find(ns);
-    if (n == tables().namespaces.end()) return nullptr;
-    auto it = n->second.find(name);
-    return it == n->second.end() ? nullptr : it->second;
+    t_hashtab *ct = classTable(ns, false);
+    t_object *c = nullptr;
+    if (!ct || hashtab_lookup(ct, name, &c) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_class *>(c);
 }
 
 t_class *namespaceLookupCaseFree(t_symbol *ns, const char *name) {
-    std::lock_guard<std::mutex> g(tables().lock);
-    auto n = tables().namespaces.find(ns);
-    if (n == tables().namespaces.end()) return nullptr;
-    for (auto &[key, c] : n->second)
-        if (c && strcasecmp(key->s_name, name) == 0) return c;
-    return nullptr;
+    t_hashtab *ct = classTable(ns, false);
+    if (!ct) return nullptr;
+    int32_t count = 0;
+    t_symbol **names = nullptr;
+    hashtab_getkeys(ct, &count, &names);
+    t_class *found = nullptr;
+    for (int32_t i = 0; i < count && !found; ++i) {
+        if (strcasecmp(names[i]->s_name, name) != 0) continue;
+        t_object *c = nullptr;
+        if (hashtab_lookup(ct, names[i], &c) == KERNEL_ERR_NONE && c) found = reinterpret_cast<t_class *>(c);
+    }
+    sysmem_freeptr(names);
+    return found;
 }
 
 t_max_err namespaceStore(t_symbol *ns, t_symbol *name, t_class *c) {
-    std::lock_guard<std::mutex> g(tables().lock);
-    auto &table = tables().namespaces[ns];
-    auto it = table.find(name);
-    if (it != table.end() && it->second) return KERNEL_ERR_DUPLICATE;
-    table[name] = c;
-    return KERNEL_ERR_NONE;
+    t_hashtab *ct = classTable(ns, true);
+    if (!ct) return KERNEL_ERR_OUT_OF_MEM;
+    std::lock_guard<std::mutex> g(registrationLock);
+    t_object *old = nullptr;
+    if (hashtab_lookup(ct, name, &old) == KERNEL_ERR_NONE && old) return KERNEL_ERR_DUPLICATE;
+    return hashtab_storeflags(ct, name, reinterpret_cast<t_object *>(c), COLLFLAG_DATA);
 }
 
-bool namespaceEnsure(t_symbol *ns) {
-    std::lock_guard<std::mutex> g(tables().lock);
-    tables().namespaces[ns];
-    return true;
-}
+bool namespaceEnsure(t_symbol *ns) { return classTable(ns, true) != nullptr; }
 
 std::vector<t_class *> namespaceClasses(t_symbol *ns) {
-    std::lock_guard<std::mutex> g(tables().lock);
     std::vector<t_class *> out;
-    auto n = tables().namespaces.find(ns);
-    if (n != tables().namespaces.end())
-        for (auto &[key, c] : n->second)
-            if (c) out.push_back(c);
+    t_hashtab *ct = classTable(ns, false);
+    if (!ct) return out;
+    int32_t count = 0;
+    t_symbol **names = nullptr;
+    hashtab_getkeys(ct, &count, &names);
+    for (int32_t i = 0; i < count; ++i) {
+        t_object *c = nullptr;
+        if (hashtab_lookup(ct, names[i], &c) == KERNEL_ERR_NONE && c) out.push_back(reinterpret_cast<t_class *>(c));
+    }
+    sysmem_freeptr(names);
     return out;
 }
 
 t_max_err classExtraStore(t_class *c, t_symbol *key, void *value, int32_t flags) {
     if (!c || !key) return KERNEL_ERR_INVALID_PTR;
-    Extra old{nullptr, COLLFLAG_DATA};
-    {
-        std::lock_guard<std::mutex> g(tables().lock);
-        auto &m = tables().extras[c];
-        auto it = m.find(key);
-        if (it != m.end()) {
-            old = it->second;
-            if (old.value == value) old.value = nullptr; // storing the same value again frees nothing
-        }
-        m[key] = Extra{value, flags};
+    if (!c->extras) {
+        c->extras = hashtab_new(0);
+        if (!c->extras) return KERNEL_ERR_OUT_OF_MEM;
     }
-    release(old);
-    return KERNEL_ERR_NONE;
+    return hashtab_storeflags(c->extras, key, static_cast<t_object *>(value), flags);
 }
 
 bool classExtraFind(t_class *c, t_symbol *key, void **value) {
-    std::lock_guard<std::mutex> g(tables().lock);
-    auto m = tables().extras.find(c);
-    if (m == tables().extras.end()) return false;
-    auto it = m->second.find(key);
-    if (it == m->second.end()) return false;
-    if (value) *value = it->second.value;
+    if (!c || !c->extras) return false;
+    t_object *v = nullptr;
+    if (hashtab_lookup(c->extras, key, &v) != KERNEL_ERR_NONE) return false;
+    if (value) *value = v;
     return true;
 }
 
 t_max_err classExtraRemove(t_class *c, t_symbol *key, bool chuck) {
-    Extra old{nullptr, COLLFLAG_DATA};
-    {
-        std::lock_guard<std::mutex> g(tables().lock);
-        auto m = tables().extras.find(c);
-        if (m == tables().extras.end()) return KERNEL_ERR_GENERIC;
-        auto it = m->second.find(key);
-        if (it == m->second.end()) return KERNEL_ERR_GENERIC;
-        old = it->second;
-        m->second.erase(it);
-    }
-    if (!chuck) release(old);
-    return KERNEL_ERR_NONE;
+    if (!c || !c->extras) return KERNEL_ERR_GENERIC;
+    return chuck ? hashtab_chuckkey(c->extras, key) : hashtab_delete(c->extras, key);
 }
 
-void classExtrasReadonly(t_class *) {}
+void classExtrasReadonly(t_class *c) {
+    if (c && c->extras) hashtab_readonly(c->extras, 1);
+}
 
 void classExtrasFree(t_class *c) {
-    std::unordered_map<t_symbol *, Extra> gone;
-    {
-        std::lock_guard<std::mutex> g(tables().lock);
-        auto m = tables().extras.find(c);
-        if (m == tables().extras.end()) return;
-        gone.swap(m->second);
-        tables().extras.erase(m);
-    }
-    for (auto &[key, e] : gone) release(e);
+    if (c && c->extras && isLiveObject(c->extras)) freeobject(reinterpret_cast<t_object *>(c->extras));
+    if (c) c->extras = nullptr;
 }
 
 } // namespace tessel::object

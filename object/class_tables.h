@@ -9,7 +9,8 @@
 
 namespace tessel::object {
 
-// Makes the namespace table. False when it cannot be made.
+// Makes the namespace table (once the hash-table class exists). False when
+// it cannot be made. Registration is refused until it exists.
 bool classNamespacesInit();
 bool classNamespacesReady();
 // The class registered under the name, or null.
@@ -19,6 +20,8 @@ t_class *namespaceLookupCaseFree(t_symbol *ns, const char *name);
 // Stores the class under its name; KERNEL_ERR_DUPLICATE when the name is
 // taken by a non-null record (nothing changes then).
 t_max_err namespaceStore(t_symbol *ns, t_symbol *name, t_class *c);
+// The namespace's class table (made when missing and create is set).
+t_hashtab *namespaceClassTable(t_symbol *ns, bool create);
 // Makes the namespace's class table when missing; false on failure.
 bool namespaceEnsure(t_symbol *ns);
 // Every registered class of a namespace (for diagnostics and tests).

@@ -1,20 +1,399 @@
-// The per-object store. Its table is a kernel hash table; until hash tables
-// exist no object has an obex, so lookups find nothing and stores keep
-// nothing.
+// The per-object store: a three-slot hash table whose spare pointer holds
+// the fixed record of the values the kernel reads on every message. An
+// object keeps it at its class's obex offset, or in its first inlet's
+// object-extension field (an "obex_container" stands in for the inlet of an
+// object that has none).
 #include "object/obex.h"
 
-t_obex *object_obex_get(void *) { return nullptr; }
-t_obex *object_obex_enforce(void *) { return nullptr; }
-t_max_err object_obex_lookup(void *, t_symbol *, void *val) {
-    if (val) *static_cast<void **>(val) = nullptr;
-    return KERNEL_ERR_GENERIC;
+#include <cstdio>
+#include <vector>
+
+#include "kernel/diagnostics.h"
+#include "kernel/hashtab.h"
+#include "kernel/memory.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
+#include "object/registry.h"
+#include "platform/debug_output.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+using namespace tessel::object;
+
+namespace {
+
+constexpr uintptr_t kNotifyNotLookedUp = 74;
+
+struct Keys {
+    t_symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *all;
+};
+const Keys &keys() {
+    static const Keys k{gensym("attributes"), gensym("#P"), gensym("#B"), gensym("time"),
+                        gensym("#S"),         gensym("dumpout"), gensym("all")};
+    return k;
 }
-t_max_err object_obex_store(void *, t_symbol *, void *) { return KERNEL_ERR_GENERIC; }
-t_obex_record *object_obex_getreginfo(void *) { return nullptr; }
-uint32_t object_obex_getregflags(void *) { return 0; }
+
+t_hashtab *tableOf(t_obex *o) { return reinterpret_cast<t_hashtab *>(o); }
+t_obex_record *recordOf(t_obex *o) { return o ? static_cast<t_obex_record *>(tableOf(o)->reserved) : nullptr; }
+
+// The record field of a key that lives in the record, or null.
+t_object **recordField(t_obex_record *r, t_symbol *key) {
+    const Keys &k = keys();
+    if (key == k.attributes) return &r->attributes;
+    if (key == k.patcher) return &r->patcher;
+    if (key == k.box) return &r->box;
+    if (key == k.time) return &r->time;
+    if (key == k.scheduler) return &r->scheduler;
+    return nullptr;
+}
+bool recordOnly(t_symbol *key) {
+    const Keys &k = keys();
+    return key == k.patcher || key == k.box || key == k.scheduler;
+}
+
+t_obex **slotOf(t_object *x) {
+    t_class *c = classOf(x);
+    if (!c) return nullptr;
+    if (c->obex_offset > 0) {
+        if (uint64_t(c->obex_offset) + sizeof(void *) > uint64_t(c->instance_size)) return nullptr;
+        return reinterpret_cast<t_obex **>(reinterpret_cast<char *>(x) + c->obex_offset);
+    }
+    if (c->obex_offset < 0 || c->header_only) return nullptr;
+    auto *inlet = static_cast<InletHead *>(x->o_inlet);
+    return inlet && isLiveObject(inlet) ? &inlet->obex : nullptr;
+}
+
+bool hasPlace(t_object *x) {
+    t_class *c = classOf(x);
+    return c && (c->obex_offset > 0 || (c->obex_offset == 0 && !c->header_only));
+}
+
+t_obex *find(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return nullptr;
+    t_obex **slot = slotOf(x);
+    return slot ? *slot : nullptr;
+}
+
+t_obex *makeObex() {
+    t_hashtab *t = hashtab_new(3);
+    if (!t) return nullptr;
+    auto *r = reinterpret_cast<t_obex_record *>(sysmem_newptrclear(sizeof(t_obex_record)));
+    if (!r) {
+        freeobject(reinterpret_cast<t_object *>(t));
+        return nullptr;
+    }
+    r->notify_method = reinterpret_cast<method>(kNotifyNotLookedUp);
+    r->retain_count = 1;
+    t->reserved = r;
+    return reinterpret_cast<t_obex *>(t);
+}
+
+// The obex container: an inlet-shaped stand-in that holds the obex of an
+// object without inlets. Freed, it unlinks itself from its owner's list.
+t_class *containerClass = nullptr;
+
+void containerFree(InletHead *c) {
+    if (!c->owner || !isLiveObject(c->owner)) return;
+    auto **link = reinterpret_cast<InletHead **>(&c->owner->o_inlet);
+    while (*link && *link != c) link = reinterpret_cast<InletHead **>(&(*link)->next);
+    if (*link == c) *link = static_cast<InletHead *>(c->next);
+}
+
+t_class *obexContainerClass() {
+    if (!containerClass) {
+        t_class *k = class_new("obex_container", nullptr, reinterpret_cast<method>(containerFree),
+                               int32_t(sizeof(InletHead)), nullptr, 0);
+        if (!k) return nullptr;
+        k->header_only = 1;
+        class_register(gensym("nobox"), k);
+        containerClass = k;
+    }
+    return containerClass;
+}
+
+t_hashtab *categoryTable(t_object *x, t_symbol *category, bool create) {
+    void *table = nullptr;
+    object_obex_lookup(x, category, &table);
+    if (table || !create) return static_cast<t_hashtab *>(table);
+    t_hashtab *t = hashtab_new(0);
+    if (!t) return nullptr;
+    if (object_obex_store(x, category, t) != KERNEL_ERR_NONE) {
+        freeobject(reinterpret_cast<t_object *>(t));
+        return nullptr;
+    }
+    return t;
+}
+
+} // namespace
 
 namespace tessel::object {
-void obexTeardown(t_object *) {}
-void obexMarkFlags(t_object *, uint32_t) {}
-void cloneInstanceAttributes(t_object *, t_object *) {}
+
+void obexTeardown(t_object *x) {
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return;
+    if (!isLiveObject(o)) {
+        char text[64];
+        snprintf(text, sizeof text, "object_obex_free: %lx: bad obex object", (unsigned long)(uintptr_t)o);
+        tessel::platform::debugOutput(text);
+        return;
+    }
+    t_hashtab *t = tableOf(o);
+    if (t_obex_record *r = recordOf(o)) {
+        if (r->attached_count > 0) {
+            if (tessel::kernel::diagnosticsOn())
+                post("warning: object %p was freed but was still attached to %d registered object(s)",
+                     static_cast<void *>(x), int(r->attached_count));
+            detachFromAllServers(x);
+        }
+        t->reserved = nullptr;
+        sysmem_freeptr(r);
+    }
+    const Keys &k = keys();
+    hashtab_chuckkey(t, k.dumpout);
+    hashtab_chuckkey(t, k.patcher);
+    hashtab_chuckkey(t, k.box);
+    freeobject(reinterpret_cast<t_object *>(t));
+    // The slot may have moved (a free function replaced the first inlet).
+    if (t_obex **now = slotOf(x)) *now = nullptr;
+}
+
+void obexMarkFlags(t_object *x, uint32_t flags) {
+    if (t_obex_record *r = recordOf(object_obex_enforce(x))) r->flags |= flags;
+}
+
+void cloneInstanceAttributes(t_object *src, t_object *copy) {
+    t_obex_record *r = recordOf(find(src));
+    auto *attrs = r ? reinterpret_cast<t_hashtab *>(r->attributes) : nullptr;
+    if (!attrs || hashtab_getsize(attrs) < 1) return;
+    auto *mine = categoryTable(copy, keys().attributes, true);
+    if (!mine) return;
+    int32_t count = 0;
+    t_symbol **names = nullptr;
+    hashtab_getkeys(attrs, &count, &names);
+    for (int32_t i = 0; i < count; ++i) {
+        t_object *attr = nullptr;
+        if (hashtab_lookup(attrs, names[i], &attr) != KERNEL_ERR_NONE || !attr) continue;
+        if (t_object *clone = object_clone(attr)) hashtab_store(mine, names[i], clone);
+    }
+    sysmem_freeptr(names);
+}
+
+t_messlist *objectOwnMethodEntryFromObex(t_object *x, t_symbol *s) {
+    void *methods = nullptr;
+    if (object_obex_lookup(x, gensym("methods"), &methods) != KERNEL_ERR_NONE || !methods) return nullptr;
+    t_object *mo = nullptr;
+    if (hashtab_lookup(static_cast<t_hashtab *>(methods), s, &mo) != KERNEL_ERR_NONE || !isLiveObject(mo))
+        return nullptr;
+    return &reinterpret_cast<MethodObject *>(mo)->entry;
+}
+
+t_obex **inletObexSlot(void *inlet) { return &static_cast<InletHead *>(inlet)->obex; }
+
 } // namespace tessel::object
+
+t_obex *object_obex_get(void *x) { return find(x); }
+
+t_max_err object_obex_set(void *p, t_obex *obex) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    t_class *c = classOf(x);
+    if (c->obex_offset > 0) {
+        t_obex **slot = slotOf(x);
+        if (!slot) return KERNEL_ERR_GENERIC;
+        *slot = obex;
+        return KERNEL_ERR_NONE;
+    }
+    if (c->header_only) return KERNEL_ERR_GENERIC;
+    return object_obex_set_sneaky(x, obex);
+}
+
+t_obex *object_obex_enforce(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x) || !hasPlace(x)) return nullptr;
+    if (t_obex *o = find(x)) return o;
+    t_obex *o = makeObex();
+    if (!o) return nullptr;
+    if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
+        freeobject(reinterpret_cast<t_object *>(tableOf(o)));
+        return nullptr;
+    }
+    return o;
+}
+
+t_max_err object_obex_lookup(void *x, t_symbol *key, void *val) {
+    auto **out = static_cast<void **>(val);
+    if (!out) return KERNEL_ERR_GENERIC;
+    *out = nullptr;
+    t_obex *o = find(x);
+    if (!o) return KERNEL_ERR_GENERIC;
+    if (t_obex_record *r = recordOf(o)) {
+        if (t_object **field = recordField(r, key)) {
+            *out = *field;
+            return KERNEL_ERR_NONE;
+        }
+    }
+    t_object *v = nullptr;
+    t_max_err err = hashtab_lookup(tableOf(o), key, &v);
+    *out = v;
+    return err;
+}
+
+t_max_err object_obex_lookupsym(void *x, t_symbol *key, t_symbol **val) { return object_obex_lookup(x, key, val); }
+t_max_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *val) {
+    return object_obex_lookup(x, key, val);
+}
+
+t_max_err object_obex_storeflags(void *x, t_symbol *key, void *val, int32_t flags) {
+    t_obex *o = object_obex_enforce(x);
+    if (!o || !key) return KERNEL_ERR_GENERIC;
+    t_max_err err = KERNEL_ERR_NONE;
+    if (!recordOnly(key)) err = hashtab_storeflags(tableOf(o), key, static_cast<t_object *>(val), flags);
+    if (t_obex_record *r = recordOf(o))
+        if (t_object **field = recordField(r, key)) *field = static_cast<t_object *>(val);
+    return err;
+}
+
+t_max_err object_obex_store(void *x, t_symbol *key, void *val) { return object_obex_storeflags(x, key, val, 0); }
+t_max_err object_obex_storesym(void *x, t_symbol *key, t_symbol *val) {
+    return object_obex_storeflags(x, key, val, COLLFLAG_DATA);
+}
+t_max_err object_obex_storelong(void *x, t_symbol *key, t_atom_long val) {
+    return object_obex_storeflags(x, key, reinterpret_cast<void *>(intptr_t(val)), COLLFLAG_DATA);
+}
+
+t_max_err object_obex_chuck(void *x, t_symbol *key) {
+    t_obex *o = find(x);
+    if (!o) return KERNEL_ERR_GENERIC;
+    if (t_obex_record *r = recordOf(o))
+        if (t_object **field = recordField(r, key)) *field = nullptr;
+    if (recordOnly(key)) return KERNEL_ERR_NONE;
+    return hashtab_chuckkey(tableOf(o), key);
+}
+
+t_max_err object_obex_dumpout(void *x, t_symbol *s, int32_t argc, t_atom *argv) {
+    void *out = nullptr;
+    t_max_err err = object_obex_lookup(x, keys().dumpout, &out);
+    if (err != KERNEL_ERR_NONE) return err;
+    if (!out) return KERNEL_ERR_GENERIC;
+    // An outlet answers every selector by sending it on.
+    typedmess(static_cast<t_object *>(out), s, int16_t(argc < 0 ? 0 : argc), argv);
+    return KERNEL_ERR_NONE;
+}
+
+void object_obex_free(void *) {}
+
+void object_obex_quickref(void *, int32_t *, t_symbol **) { post_warning("object_obex_quickref obsolete"); }
+
+t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    if (!x->o_inlet) {
+        if (!obex) return KERNEL_ERR_NONE;
+        t_class *k = obexContainerClass();
+        auto *c = k ? static_cast<InletHead *>(object_alloc(k)) : nullptr;
+        if (!c) return KERNEL_ERR_GENERIC;
+        c->owner = x;
+        x->o_inlet = c;
+    }
+    auto *first = static_cast<InletHead *>(x->o_inlet);
+    if (!first->obex || !obex) {
+        first->obex = obex;
+        return KERNEL_ERR_NONE;
+    }
+    object_error(nullptr, "object_obex_set_sneaky: already existing outlet object %s for %s",
+                 object_classname(first)->s_name, object_classname(x)->s_name);
+    return KERNEL_ERR_GENERIC;
+}
+
+t_max_err object_sticky(t_object *x, t_symbol *category, t_symbol *name, t_object *value) {
+    if (!x || !category || !name || !value) return KERNEL_ERR_INVALID_PTR;
+    t_hashtab *t = categoryTable(x, category, true);
+    if (!t) return KERNEL_ERR_GENERIC;
+    hashtab_store(t, name, value);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_sticky_clear(t_object *x, t_symbol *category, t_symbol *name) {
+    if (!category) return KERNEL_ERR_GENERIC;
+    if (name && name != keys().all) {
+        t_hashtab *t = categoryTable(x, category, false);
+        if (!t) return KERNEL_ERR_GENERIC;
+        return hashtab_delete(t, name);
+    }
+    t_obex *o = find(x);
+    if (!o) return KERNEL_ERR_GENERIC;
+    return hashtab_delete(tableOf(o), category);
+}
+
+t_obex_record *object_obex_getreginfo(void *x) { return recordOf(find(x)); }
+
+uint32_t object_obex_getregflags(void *x) {
+    t_obex_record *r = recordOf(find(x));
+    return r ? r->flags : 0;
+}
+
+t_max_err object_obex_getregname(void *x, t_symbol **ns, t_symbol **name) {
+    t_obex_record *r = recordOf(find(x));
+    if (!r) return KERNEL_ERR_GENERIC;
+    if (ns) *ns = r->reg_namespace;
+    if (name) *name = r->reg_name;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_obex_setregname(void *x, t_symbol *ns, t_symbol *name) {
+    t_obex_record *r = recordOf(find(x));
+    if (!r) return KERNEL_ERR_GENERIC;
+    r->reg_namespace = ns;
+    r->reg_name = name;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_obex_setregistered(void *x, int32_t on) {
+    t_obex_record *r = recordOf(find(x));
+    if (!r) return KERNEL_ERR_GENERIC;
+    if (on) r->flags |= OBEX_FLAG_REGISTERED;
+    else {
+        r->flags &= ~uint32_t(OBEX_FLAG_REGISTERED);
+        r->reg_record = nullptr;
+    }
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_obex_setattached(void *x, int32_t on) {
+    t_obex_record *r = recordOf(find(x));
+    if (!r) return KERNEL_ERR_GENERIC;
+    if (on) r->flags |= OBEX_FLAG_HAS_CLIENTS;
+    else r->flags &= ~uint32_t(OBEX_FLAG_HAS_CLIENTS);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_obex_setconsoleref(void *x) {
+    t_obex_record *r = recordOf(find(x));
+    if (!r) return KERNEL_ERR_GENERIC;
+    r->flags |= OBEX_FLAG_CONSOLE_REF;
+    return KERNEL_ERR_NONE;
+}
+
+method object_obex_getnotifymethod(void *x) {
+    auto none = reinterpret_cast<method>(method_false);
+    t_obex_record *r = recordOf(find(x));
+    if (r && r->notify_method != reinterpret_cast<method>(kNotifyNotLookedUp)) return r->notify_method;
+    method m = object_getmethod(x, gensym("notify"));
+    if (m == none) m = nullptr;
+    if (r) r->notify_method = m;
+    return m;
+}
+
+t_max_err obex_notify_client(t_object *client, t_obex_notification *n) {
+    if (!n) return KERNEL_ERR_NONE;
+    method f = object_obex_getnotifymethod(client);
+    if (!f) return KERNEL_ERR_NONE;
+    return t_max_err(intptr_t(reinterpret_cast<void *(*)(void *, t_symbol *, t_symbol *, void *, void *)>(f)(
+        client, n->sender_name, n->msg, n->sender, n->data)));
+}

@@ -4,7 +4,29 @@
 
 #include "tessel/object/obex.h"
 
+// The head of an inlet record, shared by inlets and the obex container
+// that stands in for an object's first inlet: header-only objects whose
+// last field is the owner's obex when the owner keeps it in its inlet chain.
+struct InletHead {
+    t_messlist *o_messlist;
+    uint64_t o_magic;
+    void *receiver;
+    t_object *owner;
+    t_symbol *type;
+    method fn;
+    void *next;      // the owner's next inlet
+    void *connected; // the outlets connected to this inlet
+    uint8_t flags;
+    t_obex *obex;
+};
+
 namespace tessel::object {
+
+// Where an inlet keeps its owner's obex.
+t_obex **inletObexSlot(void *inlet);
+// The entry of the object's own method object for a selector (its obex
+// "methods" table), or null.
+t_messlist *objectOwnMethodEntryFromObex(t_object *x, t_symbol *s);
 
 // Frees the object's obex (after its class's free functions ran).
 void obexTeardown(t_object *x);

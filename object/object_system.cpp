@@ -13,7 +13,10 @@
 #include "platform/clock.h"
 #include "projects/project_services.h"
 #include "runtime/random.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/symobject.h"
 
@@ -54,13 +57,32 @@ const InitSlot kInternalClasses[] = {
     {"projects", tessel::projects::project_initclass},
 };
 
+// Registers the classes of the collections, which were built before the
+// namespace tables existed. Each class is found through an instance.
+void registerCollectionClasses() {
+    t_symbol *nobox = gensym("nobox");
+    if (t_hashtab *t = hashtab_new(1)) {
+        class_register(nobox, object_class(t));
+        t_symbol *key = gensym("class");
+        t_hashtab_entry *e = nullptr;
+        if (hashtab_storeflags(t, key, nullptr, COLLFLAG_DATA | COLLFLAG_NONOTIFY) == KERNEL_ERR_NONE &&
+            hashtab_lookupentry(t, key, &e) == KERNEL_ERR_NONE && e)
+            class_register(nobox, object_class(e));
+        freeobject(reinterpret_cast<t_object *>(t));
+    }
+    if (t_linklist *l = linklist_new()) {
+        class_register(nobox, object_class(l));
+        freeobject(reinterpret_cast<t_object *>(l));
+    }
+}
+
 } // namespace
 
 bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
     if (started.exchange(true, std::memory_order_acq_rel)) return;
-    tessel::runtime::seedRandomGenerators(int32_t(tessel::platform::tickCountMs()));
+    tessel::runtime::seedSharedRandom(int32_t(tessel::platform::tickCountMs()));
 
     staticEntriesInit();
     attributeEntriesInit();
@@ -77,6 +99,7 @@ void objectSystemInit() {
         ready.store(false, std::memory_order_release);
         return;
     }
+    registerCollectionClasses();
     tessel::kernel::objectMakerInit();
 
     for (const InitSlot &slot : kInternalClasses)

@@ -8,5 +8,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/hashtab.h"
 
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "object/class_record.h"
+#include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -248,4 +249,58 @@ TEST(Class, InstancesFindTheirClassThroughTheHeaderEntry) {
     EXPECT_EQ(object_method(x, gensym("bang")), reinterpret_cast<void *>(1));
     freeobject(x);
     class_free(c);
+}
+
+TEST(Class, StartUpRegistersTheKernelClassesInNobox) {
+    for (const char *name : {"hashtab", "hashtab_entry", "linklist", "symobject"}) {
+        t_class *c = class_getifloaded(gensym("nobox"), gensym(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(class_namespace(c), gensym("nobox")) << name;
+    }
+    EXPECT_NE(class_namespace_findorcreate(gensym("nobox")), nullptr);
+}
+
+TEST(Class, TypedWrappersAreKeptPerSelector) {
+    t_class *c = newClass("class_test_wrappers");
+    EXPECT_EQ(class_typedwrapper_get(c, gensym("w")), nullptr);
+    EXPECT_EQ(class_addtypedwrapper(c, reinterpret_cast<method>(noop), "w", ATOMTYPE_LONG, 0), 0);
+    EXPECT_EQ(class_addtypedwrapper(c, reinterpret_cast<method>(other), "w", ATOMTYPE_FLOAT, 0), 0);
+    t_messlist *m = class_typedwrapper_get(c, gensym("w"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_fun, reinterpret_cast<method>(other));
+    EXPECT_EQ(m->m_type[0], ATOMTYPE_FLOAT);
+    EXPECT_EQ(class_addtypedwrapper(nullptr, reinterpret_cast<method>(noop), "w", 0), KERNEL_ERR_INVALID_PTR);
+    class_free(c);
+}
+
+namespace {
+struct FakeAttr {
+    t_object ob;
+    t_symbol *name;
+};
+void *fakeAttrName(FakeAttr *x) { return x->name; }
+t_class *fakeAttrClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("class_test_fake_attr", nullptr, nullptr, int32_t(sizeof(FakeAttr)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(fakeAttrName), "getname", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+} // namespace
+
+TEST(Class, AttributesAreKeptByTheNameTheyAnswer) {
+    t_class *c = newClass("class_test_attrs");
+    auto *attr = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    attr->name = gensym("width");
+    EXPECT_EQ(class_addattr(c, &attr->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, gensym("width")), &attr->ob);
+    EXPECT_EQ(class_attr_get(c, gensym("height")), nullptr);
+    auto *unnamed = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    EXPECT_EQ(class_addattr(c, &unnamed->ob), KERNEL_ERR_INVALID_PTR);
+    EXPECT_EQ(class_addattr(c, nullptr), KERNEL_ERR_INVALID_PTR);
+    freeobject(&unnamed->ob);
+    class_free(c); // the attribute table owns its attributes
+    EXPECT_FALSE(tessel::object::isLiveObject(attr));
 }

@@ -32,18 +32,12 @@ TEST(Compat, GrowhandleDoublesTheCapacityOrOnlySetsTheSize) {
     disposhandle(h);
 }
 
-TEST(Compat, SharedGeneratorRepeatsForTheSameSeed) {
-    tessel::runtime::seedRandomGenerators(12345);
-    std::vector<t_atom_long> first;
-    for (int i = 0; i < 100; ++i) first.push_back(rerand());
-    tessel::runtime::seedRandomGenerators(12345);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(rerand(), first[size_t(i)]) << i;
-    for (t_atom_long v : first) {
-        EXPECT_GE(v, 1);
-        EXPECT_LE(v, 2147483646);
-    }
-    tessel::runtime::seedRandomGenerators(12346);
-    EXPECT_NE(rerand(), first[0]);
+TEST(Compat, GeneratorOverCallerStateMatchesTheSharedOne) {
+    // The same generator as rerand, run over the caller's own state.
+    tessel::runtime::seedSharedRandom(1);
+    int32_t state = 1, last = 0, table[32];
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(tessel::runtime::nextRandom(&state, table, &last), rerand()) << i;
+    EXPECT_EQ(tessel::runtime::nextRandom(nullptr, table, &last), 0);
 }
 
 TEST(Compat, GeneratorStartsOverFromANonPositiveState) {

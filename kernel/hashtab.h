@@ -1,0 +1,42 @@
+// Inside view of hash tables: the table and entry records, and the entry
+// operations the table's iterations and the linked lists' key search use.
+#pragma once
+
+#include "tessel/kernel/hashtab.h"
+
+struct _hashtab {
+    t_object ob;
+    int32_t slotcount; // odd, at least 1
+    t_linklist **slots; // a slot's list is made on its first store and kept; read with acquire order
+    int32_t readonly;
+    int32_t flags;  // COLLFLAG bits for every value, plus COLLFLAG_NONOTIFY
+    void *reserved; // never read by the table; the per-object store keeps its record here
+};
+
+struct _hashtab_entry {
+    t_object ob;
+    t_symbol *key; // a symbol or a 64-bit integer, compared whole
+    t_object *value;
+    int32_t flags;
+    t_hashtab *owner; // null until stored
+};
+
+// The entry class's constructor, free method and messages.
+t_hashtab_entry *hashtab_entry_create(t_symbol *key, t_object *value, int32_t flags);
+void hashtab_entry_destroy(t_hashtab_entry *x);
+void *hashtab_entry_forward(t_hashtab_entry *x, t_symbol *msg, void *p1, void *p2, void *p3, void *p4, void *p5,
+                            void *p6, void *p7);
+void *hashtab_entry_objfun(t_hashtab_entry *x, method fun, void *arg);
+void *hashtab_entry_clearvalue(t_hashtab_entry *x, void *arg);
+
+// The table's free method.
+void hashtab_destroy(t_hashtab *x);
+
+namespace tessel::kernel {
+
+// Sees every notification a table sends, after object_notify; null stops it.
+// A seam for tests while the registry has no listeners to attach.
+using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);
+void setHashtabNotifyObserver(HashtabNotifyObserver observer);
+
+} // namespace tessel::kernel

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "box/box_services.h"
+#include "kernel/hashtab.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
+#include "support/console_capture.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+struct WithSlot {
+    t_object ob;
+    t_obex *obex; // at offset 32
+    t_atom_long value;
+};
+
+struct Plain {
+    t_object ob;
+    t_atom_long value;
+};
+
+t_class *slotClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("obex_test_slot", nullptr, nullptr, int32_t(sizeof(WithSlot)), nullptr, 0);
+        class_obexoffset_set(k, int32_t(offsetof(WithSlot, obex)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+t_class *inletClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("obex_test_inlet", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+t_class *noObexClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("obex_test_none", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_obexoffset_set(k, -1);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+int notified = 0;
+t_symbol *notifiedMessage = nullptr;
+void *onNotify(t_object *, t_symbol *, t_symbol *msg, void *, void *) {
+    ++notified;
+    notifiedMessage = msg;
+    return reinterpret_cast<void *>(3);
+}
+
+t_class *listenerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("obex_test_listener", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(onNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+template <typename T>
+T *make(t_class *c) {
+    return static_cast<T *>(object_alloc(c));
+}
+
+} // namespace
+
+TEST(Obex, ClassWithAnOffsetGetsItsObexAtAllocation) {
+    auto *x = make<WithSlot>(slotClass());
+    ASSERT_NE(x->obex, nullptr);
+    EXPECT_EQ(object_obex_get(x), x->obex);
+    EXPECT_TRUE(tessel::object::isLiveObject(x->obex));
+    t_obex_record *r = object_obex_getreginfo(x);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->retain_count, 1);
+    EXPECT_EQ(r->notify_method, reinterpret_cast<method>(74));
+    t_obex *o = x->obex;
+    freeobject(&x->ob);
+    EXPECT_FALSE(tessel::object::isLiveObject(o)); // freed with its object
+}
+
+TEST(Obex, LookupWithoutOutWritesNothing) {
+    auto *x = make<WithSlot>(slotClass());
+    EXPECT_EQ(object_obex_lookup(x, gensym("anything"), nullptr), KERNEL_ERR_GENERIC);
+    void *out = reinterpret_cast<void *>(1);
+    EXPECT_EQ(object_obex_lookup(x, gensym("obex_test_missing"), &out), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(object_obex_lookup(nullptr, gensym("x"), &out), KERNEL_ERR_GENERIC);
+    freeobject(&x->ob);
+}
+
+TEST(Obex, RecordKeysLiveOnlyInTheRecord) {
+    auto *x = make<WithSlot>(slotClass());
+    auto *patcher = make<Plain>(inletClass());
+    ASSERT_EQ(object_obex_store(x, gensym("#P"), patcher), KERNEL_ERR_NONE);
+    void *out = nullptr;
+    EXPECT_EQ(object_obex_lookup(x, gensym("#P"), &out), KERNEL_ERR_NONE);
+    EXPECT_EQ(out, patcher);
+    EXPECT_EQ(object_obex_getreginfo(x)->patcher, &patcher->ob);
+    EXPECT_EQ(hashtab_getsize(reinterpret_cast<t_hashtab *>(x->obex)), 0);
+    freeobject(&x->ob);
+    EXPECT_TRUE(tessel::object::isLiveObject(patcher)); // not owned
+    freeobject(&patcher->ob);
+}
+
+TEST(Obex, ValuesByKindAndOwnership) {
+    auto *x = make<WithSlot>(slotClass());
+    auto *owned = make<Plain>(inletClass());
+    auto *kept = make<Plain>(inletClass());
+    object_obex_storesym(x, gensym("name"), gensym("obex_test_value"));
+    object_obex_storelong(x, gensym("count"), 42);
+    object_obex_store(x, gensym("owned"), owned);
+    object_obex_store(x, gensym("kept"), kept);
+    t_symbol *s = nullptr;
+    t_atom_long n = 0;
+    EXPECT_EQ(object_obex_lookupsym(x, gensym("name"), &s), KERNEL_ERR_NONE);
+    EXPECT_EQ(s, gensym("obex_test_value"));
+    EXPECT_EQ(object_obex_lookuplong(x, gensym("count"), &n), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(object_obex_chuck(x, gensym("kept")), KERNEL_ERR_NONE);
+    void *out = nullptr;
+    EXPECT_EQ(object_obex_lookup(x, gensym("kept"), &out), KERNEL_ERR_GENERIC);
+    freeobject(&x->ob);
+    EXPECT_FALSE(tessel::object::isLiveObject(owned));
+    EXPECT_TRUE(tessel::object::isLiveObject(kept));
+    freeobject(&kept->ob);
+}
+
+TEST(Obex, AnObjectWithoutInletsGetsAContainerInlet) {
+    auto *x = make<Plain>(inletClass());
+    EXPECT_EQ(object_obex_get(x), nullptr);
+    EXPECT_EQ(x->ob.o_inlet, nullptr);
+    ASSERT_EQ(object_obex_storelong(x, gensym("n"), 5), KERNEL_ERR_NONE);
+    ASSERT_NE(x->ob.o_inlet, nullptr);
+    EXPECT_EQ(object_classname(x->ob.o_inlet), gensym("obex_container"));
+    t_atom_long n = 0;
+    EXPECT_EQ(object_obex_lookuplong(x, gensym("n"), &n), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 5);
+    void *container = x->ob.o_inlet;
+    freeobject(&x->ob);
+    EXPECT_FALSE(tessel::object::isLiveObject(container));
+}
+
+TEST(Obex, ASecondObexForTheFirstInletIsRefused) {
+    auto *x = make<Plain>(inletClass());
+    object_obex_enforce(x);
+    auto *other = make<WithSlot>(slotClass());
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(object_obex_set_sneaky(x, other->obex), KERNEL_ERR_GENERIC);
+    EXPECT_TRUE(console.contains("object_obex_set_sneaky: already existing outlet object obex_container for "
+                                 "obex_test_inlet"));
+    freeobject(&other->ob);
+    freeobject(&x->ob);
+}
+
+TEST(Obex, ClassWithoutAPlaceKeepsNothing) {
+    auto *x = make<Plain>(noObexClass());
+    EXPECT_EQ(object_obex_enforce(x), nullptr);
+    EXPECT_NE(object_obex_storelong(x, gensym("n"), 1), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_obex_get(x), nullptr);
+    EXPECT_EQ(x->ob.o_inlet, nullptr);
+    freeobject(&x->ob);
+}
+
+TEST(Obex, StickyCategoriesAreClearedByNameOrWhole) {
+    auto *x = make<WithSlot>(slotClass());
+    auto *a = make<Plain>(inletClass());
+    auto *b = make<Plain>(inletClass());
+    t_symbol *cat = gensym("obex_test_category");
+    EXPECT_EQ(object_sticky(&x->ob, cat, gensym("a"), &a->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_sticky(&x->ob, cat, gensym("b"), &b->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_sticky(&x->ob, cat, nullptr, &b->ob), KERNEL_ERR_INVALID_PTR);
+    EXPECT_EQ(object_sticky_clear(&x->ob, cat, gensym("a")), KERNEL_ERR_NONE);
+    EXPECT_FALSE(tessel::object::isLiveObject(a));
+    EXPECT_EQ(object_sticky_clear(&x->ob, cat, gensym("all")), KERNEL_ERR_NONE);
+    EXPECT_FALSE(tessel::object::isLiveObject(b));
+    void *out = nullptr;
+    EXPECT_EQ(object_obex_lookup(x, cat, &out), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(object_sticky_clear(&x->ob, gensym("obex_test_nothing"), gensym("x")), KERNEL_ERR_GENERIC);
+    freeobject(&x->ob);
+}
+
+TEST(Obex, RegistryAccessorsChangeTheRecord) {
+    auto *x = make<WithSlot>(slotClass());
+    EXPECT_EQ(object_obex_setregname(x, gensym("nobox"), gensym("obex_test_name")), KERNEL_ERR_NONE);
+    t_symbol *ns = nullptr, *name = nullptr;
+    EXPECT_EQ(object_obex_getregname(x, &ns, &name), KERNEL_ERR_NONE);
+    EXPECT_EQ(ns, gensym("nobox"));
+    EXPECT_EQ(name, gensym("obex_test_name"));
+    object_obex_getreginfo(x)->reg_record = x;
+    object_obex_setregistered(x, 1);
+    object_obex_setattached(x, 1);
+    object_obex_setconsoleref(x);
+    EXPECT_EQ(object_obex_getregflags(x), uint32_t(OBEX_FLAG_REGISTERED | OBEX_FLAG_HAS_CLIENTS |
+                                                   OBEX_FLAG_CONSOLE_REF));
+    object_obex_setregistered(x, 0);
+    object_obex_setattached(x, 0);
+    EXPECT_EQ(object_obex_getregflags(x), uint32_t(OBEX_FLAG_CONSOLE_REF));
+    EXPECT_EQ(object_obex_getreginfo(x)->reg_record, nullptr);
+    EXPECT_EQ(object_obex_getregflags(nullptr), 0u);
+    EXPECT_EQ(object_obex_setregistered(nullptr, 1), KERNEL_ERR_GENERIC);
+    freeobject(&x->ob);
+}
+
+TEST(Obex, NotifyMethodIsLookedUpOnceAndCalledForClients) {
+    auto *listener = make<Plain>(listenerClass());
+    auto *silent = make<WithSlot>(slotClass());
+    object_obex_enforce(listener);
+    EXPECT_EQ(object_obex_getnotifymethod(listener), reinterpret_cast<method>(onNotify));
+    EXPECT_EQ(object_obex_getreginfo(listener)->notify_method, reinterpret_cast<method>(onNotify));
+    EXPECT_EQ(object_obex_getnotifymethod(silent), nullptr);
+    EXPECT_EQ(object_obex_getreginfo(silent)->notify_method, nullptr);
+    t_obex_notification n{gensym("sender"), gensym("obex_test_msg"), silent, nullptr};
+    notified = 0;
+    EXPECT_EQ(obex_notify_client(&listener->ob, &n), 3);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(notifiedMessage, gensym("obex_test_msg"));
+    EXPECT_EQ(obex_notify_client(&silent->ob, &n), 0);
+    freeobject(&listener->ob);
+    freeobject(&silent->ob);
+}
+
+TEST(Obex, ARetainedObjectSurvivesOneFree) {
+    auto *x = make<WithSlot>(slotClass());
+    object_obex_getreginfo(x)->retain_count = 2;
+    freeobject(&x->ob);
+    ASSERT_TRUE(tessel::object::isLiveObject(x));
+    EXPECT_EQ(object_obex_getreginfo(x)->retain_count, 1);
+    freeobject(&x->ob);
+    EXPECT_FALSE(tessel::object::isLiveObject(x));
+}
+
+TEST(Obex, BoxClassesRecordThePatcherAndTheOneShotBox) {
+    t_class *k = class_new("obex_test_boxclass", nullptr, nullptr, int32_t(sizeof(WithSlot)), nullptr, 0);
+    class_obexoffset_set(k, int32_t(offsetof(WithSlot, obex)));
+    ASSERT_EQ(class_register(gensym("box"), k), KERNEL_ERR_NONE);
+    auto *patcher = make<Plain>(inletClass());
+    auto *box = make<Plain>(inletClass());
+    gensym("#P")->s_thing = patcher;
+    gensym("#B")->s_thing = box;
+    auto *withoutFlag = make<WithSlot>(k);
+    tessel::box::raiseOneShotBoxFlag();
+    auto *withFlag = make<WithSlot>(k);
+    auto *afterFlag = make<WithSlot>(k);
+    gensym("#P")->s_thing = nullptr;
+    gensym("#B")->s_thing = nullptr;
+    EXPECT_EQ(object_obex_getreginfo(withoutFlag)->patcher, &patcher->ob);
+    EXPECT_EQ(object_obex_getreginfo(withoutFlag)->box, nullptr);
+    EXPECT_EQ(object_obex_getreginfo(withFlag)->box, &box->ob);
+    EXPECT_EQ(object_obex_getreginfo(afterFlag)->box, nullptr); // the flag is one-shot
+    for (auto *o : {withoutFlag, withFlag, afterFlag}) freeobject(&o->ob);
+    EXPECT_TRUE(tessel::object::isLiveObject(box)); // never owned by the obex
+    freeobject(&patcher->ob);
+    freeobject(&box->ob);
+}
+
+TEST(Obex, ObsoleteQuickrefWarns) {
+    tessel::test::ConsoleCapture console;
+    object_obex_quickref(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(console.contains("object_obex_quickref obsolete"));
+}
