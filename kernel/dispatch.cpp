@@ -125,6 +125,11 @@ t_symbol *objReferenceClassName(t_symbol *s, t_symbol **registeredName) {
     return cn == ps_emptysymbol ? nullptr : cn;
 }
 
+// The count goes out as a full 64-bit word: a method may declare it as a
+// 16-, 32- or 64-bit integer, and each then reads the right value.
+using GimmeFn = void *(*)(void *, t_symbol *, t_atom_long, t_atom *);
+using GimmeMakerFn = void *(*)(t_symbol *, t_atom_long, t_atom *);
+
 inline void *callNoArgs(method f, t_object *x, bool viaMaker) {
     if (viaMaker) return reinterpret_cast<void *(*)(void *)>(f)(nullptr);
     return reinterpret_cast<void *(*)(void *)>(f)(x);
@@ -231,11 +236,11 @@ void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *ar
     method f = m->m_fun;
     if (m->m_type[0] == ATOMTYPE_GIMME) {
         if (viaMaker) {
-            void *r = reinterpret_cast<void *(*)(t_symbol *, int16_t, t_atom *)>(f)(s, argc, argv);
+            void *r = reinterpret_cast<GimmeMakerFn>(f)(s, t_atom_long(argc), argv);
             newest = r;
             return r;
         }
-        return reinterpret_cast<void *(*)(void *, t_symbol *, int16_t, t_atom *)>(f)(x, s, argc, argv);
+        return reinterpret_cast<GimmeFn>(f)(x, s, t_atom_long(argc), argv);
     }
     t_atom converted[kMaxTypes];
     int count = 0;

@@ -404,10 +404,10 @@ t_max_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s, int64_t ar
     }
     if (!m || !m->m_fun) return KERNEL_ERR_GENERIC;
     if (argc < 0 || !argv) argc = 0;
-    if (argc > INT16_MAX) argc = INT16_MAX;
     int t = uint8_t(m->m_type[0]);
     if (t == ATOMTYPE_GIMME || (t >= 65 && t <= 68)) {
-        reinterpret_cast<void *(*)(void *, t_symbol *, int16_t, t_atom *)>(m->m_fun)(x, s, int16_t(argc), argv);
+        // The count as a full 64-bit word, whatever width the method declares.
+        reinterpret_cast<void *(*)(void *, t_symbol *, t_atom_long, t_atom *)>(m->m_fun)(x, s, argc, argv);
         return KERNEL_ERR_NONE;
     }
     if (t == ATOMTYPE_CANT) return KERNEL_ERR_GENERIC;
@@ -416,7 +416,7 @@ t_max_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s, int64_t ar
         return reinterpret_cast<t_max_err (*)(void *, t_symbol *, int64_t, t_atom *, t_atom *)>(m->m_fun)(
             x, s, argc, argv, rv);
     }
-    typedmess_call(static_cast<t_object *>(x), m, s, int16_t(argc), argv);
+    typedmess_call(static_cast<t_object *>(x), m, s, int16_t(argc > INT16_MAX ? INT16_MAX : argc), argv);
     return KERNEL_ERR_NONE;
 }
 

@@ -98,6 +98,12 @@ void *m_gimme(Probe *, t_symbol *s, int16_t argc, t_atom *) {
     got.argc = argc;
     return reinterpret_cast<void *>(5);
 }
+void *m_gimme64(Probe *, t_symbol *s, t_atom_long argc, t_atom *) {
+    ++got.calls;
+    got.selector = s;
+    got.longs.push_back(argc);
+    return nullptr;
+}
 void *m_int(Probe *, t_atom_long a) {
     ++got.calls;
     got.longs.push_back(a);
@@ -134,6 +140,7 @@ t_class *probeClass() {
                         ATOMTYPE_LONG, ATOMTYPE_LONG, ATOMTYPE_LONG, ATOMTYPE_LONG, 0);
         class_addmethod(k, reinterpret_cast<method>(m_none), "none", 0);
         class_addmethod(k, reinterpret_cast<method>(m_gimme), "gimme", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(m_gimme64), "gimme64", ATOMTYPE_GIMME, 0);
         class_addmethod(k, reinterpret_cast<method>(m_int), "int", ATOMTYPE_LONG, 0);
         class_addmethod(k, reinterpret_cast<method>(float_as_int), "float", ATOMTYPE_FLOAT, 0);
         class_addmethod(k, reinterpret_cast<method>(m_cant), "cant", ATOMTYPE_CANT, 0);
@@ -316,6 +323,14 @@ TEST(Dispatch, GimmeMethodsReceiveSelectorAndAtoms) {
     EXPECT_EQ(typedmess(p.x, gensym("gimme"), 2, atoms), reinterpret_cast<void *>(5));
     EXPECT_EQ(got.selector, gensym("gimme"));
     EXPECT_EQ(got.argc, 2);
+
+    // A method that declares the count as a 64-bit integer reads it whole.
+    reset();
+    typedmess(p.x, gensym("gimme64"), 2, atoms);
+    EXPECT_EQ(got.longs, (std::vector<t_atom_long>{2}));
+    reset();
+    object_method_typed(p.x, gensym("gimme64"), 1, atoms, nullptr);
+    EXPECT_EQ(got.longs, (std::vector<t_atom_long>{1}));
 }
 
 TEST(Dispatch, AnythingAnswersUnknownSelectorsUnlessReporting) {
