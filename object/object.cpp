@@ -297,7 +297,10 @@ void freeobject(t_object *x) {
 
 t_max_err object_free(void *x) {
     auto *o = static_cast<t_object *>(x);
-    if (!o || !isRegisteredObject(o) || !o->o_messlist) return KERNEL_ERR_INVALID_PTR;
+    if (!o) return KERNEL_ERR_INVALID_PTR;
+    // The first word is read only from registered memory; any other pointer
+    // goes to freeobject, which refuses it without reading it.
+    if (isRegisteredObject(o) && !o->o_messlist) return KERNEL_ERR_INVALID_PTR;
     freeobject(o);
     return KERNEL_ERR_NONE;
 }

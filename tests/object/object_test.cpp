@@ -194,7 +194,10 @@ TEST(Object, FreeingTwiceIsReportedNotRepeated) {
     snprintf(text, sizeof text, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     EXPECT_TRUE(console.contains(text));
     EXPECT_EQ(object_free(nullptr), KERNEL_ERR_INVALID_PTR);
-    EXPECT_EQ(object_free(x), KERNEL_ERR_INVALID_PTR);
+    tessel::test::ConsoleCapture again;
+    EXPECT_EQ(object_free(x), KERNEL_ERR_NONE); // handed on, and refused there
+    EXPECT_TRUE(again.contains(text));
+    EXPECT_EQ(freeCalls, 1);
 }
 
 TEST(Object, AFreeFunctionFreeingItsOwnObjectIsRefused) {
