@@ -123,7 +123,10 @@ void *object_alloc(t_class *c) {
         x->o_inlet = nullptr;
         x->o_outlet = nullptr;
     }
-    if (!(k->flags & CLASS_FLAG_DO_NOT_ZERO) && !substituted)
+    // A substituted subclass instance is always cleared: its own fields
+    // would otherwise start undefined.
+    bool keepBytes = (c->flags & CLASS_FLAG_DO_NOT_ZERO) && !substituted;
+    if (!keepBytes)
         std::memset(reinterpret_cast<char *>(x) + header, 0, size - header);
     if (!registerLiveObject(x)) {
         // The kernel allocator hands out 16-byte aligned user addresses; one
@@ -140,10 +143,10 @@ void *object_alloc(t_class *c) {
     if (k->obex_offset > 0) object_obex_enforce(x);
     if (k->flags & CLASS_FLAG_BOX) {
         auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-        if (patcher) object_obex_store(x, gensym("#P"), patcher);
+        if (isLiveObject(patcher)) object_obex_store(x, gensym("#P"), patcher);
         bool oneShot = tessel::box::takeOneShotBoxFlag();
         auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
-        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && box) object_obex_store(x, gensym("#B"), box);
+        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) object_obex_store(x, gensym("#B"), box);
     }
     if (k->flags & CLASS_FLAG_PARAMETER) tessel::params::object_parameter_setup(x);
     return x;

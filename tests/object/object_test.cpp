@@ -377,3 +377,28 @@ TEST(Liveness, AddressesNoObjectCanHaveAreNeverLive) {
     tessel::object::unregisterLiveObject(block);
     EXPECT_FALSE(tessel::object::isRegisteredObject(block));
 }
+
+TEST(Object, ASuperclassConstructorAllocatesTheSubclassUnderConstruction) {
+    t_class *super = class_new("object_test_base", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+    t_class *sub = class_new("object_test_derived", nullptr, nullptr, int32_t(sizeof(Thing)), nullptr, 0);
+    sub->superclass = super;
+    sub->flags |= CLASS_FLAG_DO_NOT_ZERO;
+    tessel::object::setClassUnderConstruction(sub);
+    auto *x = static_cast<Thing *>(object_alloc(super));
+    EXPECT_EQ(object_class(x), sub);
+    EXPECT_EQ(tessel::object::classUnderConstruction(), nullptr); // the slot is used once
+    EXPECT_EQ(x->value, 0); // a substituted instance is cleared
+    auto *y = static_cast<t_object *>(object_alloc(super));
+    EXPECT_EQ(object_class(y), super);
+    freeobject(&x->ob);
+    freeobject(y);
+    // An unrelated class under construction is left alone.
+    tessel::object::setClassUnderConstruction(sub);
+    auto *z = static_cast<t_object *>(object_alloc(thingClass()));
+    EXPECT_EQ(object_class(z), thingClass());
+    EXPECT_EQ(tessel::object::classUnderConstruction(), sub);
+    tessel::object::setClassUnderConstruction(nullptr);
+    freeobject(z);
+    class_free(sub);
+    class_free(super);
+}
