@@ -60,7 +60,10 @@ bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
 }
 
 t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
-    if (tessel::kernel::diagnosticsOn()) post("registering class %s in %s", c->name->s_name, ns->s_name);
+    if (tessel::kernel::diagnosticsOn()) {
+        post("registering class %s in %s", c->name->s_name, ns->s_name);
+        if (c->attributes) hashtab_print(c->attributes);
+    }
     if (!namespaceEnsure(ns)) return KERNEL_ERR_OUT_OF_MEM;
     t_max_err err = namespaceStore(ns, c->name, c);
     if (err != KERNEL_ERR_NONE) return err;
@@ -212,18 +215,6 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     if (!c->attributes) {
         c->attributes = hashtab_new(0);
         if (!c->attributes) return KERNEL_ERR_GENERIC;
-    }
-    // Attributes that the class's sticky attributes give every new one.
-    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr")))) {
-        int32_t count = 0;
-        t_symbol **keys = nullptr;
-        hashtab_getkeys(sticky, &count, &keys);
-        for (int32_t i = 0; i < count; ++i) {
-            t_object *a = nullptr;
-            if (hashtab_lookup(sticky, keys[i], &a) != KERNEL_ERR_NONE || !a) continue;
-            if (t_object *copy = object_clone(a)) object_method(attr, gensym("addattr"), copy);
-        }
-        sysmem_freeptr(keys);
     }
     return hashtab_store(c->attributes, name, attr);
 }

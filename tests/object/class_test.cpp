@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/diagnostics.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
@@ -303,4 +304,13 @@ TEST(Class, AttributesAreKeptByTheNameTheyAnswer) {
     freeobject(&unnamed->ob);
     class_free(c); // the attribute table owns its attributes
     EXPECT_FALSE(tessel::object::isLiveObject(attr));
+}
+
+TEST(Class, DiagnosticsReportEachRegistration) {
+    t_class *c = newClass("class_test_diagnosed");
+    tessel::kernel::setDiagnostics(true);
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(class_register(gensym("box"), c), 0);
+    tessel::kernel::setDiagnostics(false);
+    EXPECT_TRUE(console.contains("registering class class_test_diagnosed in box"));
 }
