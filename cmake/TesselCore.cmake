@@ -13,6 +13,16 @@ endforeach()
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 
 add_library(TesselCore STATIC ${TESSEL_CORE_SOURCES})
+
+# The build's revision (seven characters) names crash dumps. Only that one
+# file sees it, so a new revision recompiles nothing else.
+execute_process(COMMAND git rev-parse --short=7 HEAD
+  WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+  OUTPUT_VARIABLE TESSEL_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(TESSEL_REVISION MATCHES "^[0-9a-f]+$")
+  set_source_files_properties("${CMAKE_SOURCE_DIR}/kernel/crash_dump.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "TESSEL_BUILD_REVISION=\"${TESSEL_REVISION}\"")
+endif()
 set_target_properties(TesselCore PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden

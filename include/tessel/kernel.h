@@ -10,5 +10,7 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/systime.h"
+#include "tessel/kernel/utf.h"
 
 #endif

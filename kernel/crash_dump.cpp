@@ -1,0 +1,211 @@
+// The crash-dump writer: on a fatal signal it writes a text dump (the
+// signal, a backtrace, the loaded modules) into the "Logs" folder of the
+// maker's folder, named after the application with the date, the time and
+// the build's revision, then the process ends by the signal's default
+// action. The writer runs inside a signal handler, so it formats every text
+// itself into fixed buffers filled at installation.
+#include "kernel/crash_dump.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/fatal_signal.h"
+#include "platform/local_time.h"
+#include "platform/special_folders.h"
+
+#ifndef TESSEL_BUILD_REVISION
+#define TESSEL_BUILD_REVISION ""
+#endif
+
+namespace tessel::kernel {
+
+namespace {
+
+constexpr size_t kPathMax = 4096;
+constexpr const char *kBaseName = "Tessel";
+constexpr const char *kMakerFolder = "Hollowbrook";
+constexpr const char *kLogsFolder = "Logs";
+
+// Filled at installation, read by the handler. The handler starts only after
+// installation has finished storing them (the writer pointer is published
+// with release order by the platform layer).
+char appDataFolder[kPathMax];
+char makerFolder[kPathMax];
+char logsFolder[kPathMax];
+char revision[16];
+// Offset east of UTC in force at installation. The handler cannot ask the
+// time-zone database, so a daylight-saving change during the run is not seen.
+int64_t localOffsetSeconds = 0;
+std::atomic<bool> inCrash{false};
+
+// A text being built in a fixed buffer; overlong texts are cut.
+struct Text {
+    char *buf;
+    size_t cap;
+    size_t len = 0;
+    void add(const char *s) {
+        while (*s && len + 1 < cap) buf[len++] = *s++;
+        buf[len] = 0;
+    }
+    void addNumber(int64_t v, int minDigits = 1) {
+        char digits[24];
+        int n = 0;
+        bool negative = v < 0;
+        uint64_t u = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+        do {
+            digits[n++] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        while (n < minDigits) digits[n++] = '0';
+        if (negative) digits[n++] = '-';
+        char out[24];
+        for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+        out[n] = 0;
+        add(out);
+    }
+    void addHex(uint64_t v) {
+        char out[19] = "0x";
+        for (int i = 0; i < 16; ++i) out[2 + i] = "0123456789abcdef"[(v >> (60 - 4 * i)) & 0xF];
+        out[18] = 0;
+        add(out);
+    }
+};
+
+bool copyInto(char *dst, const std::string &src) {
+    if (src.size() + 1 > kPathMax) return false;
+    memcpy(dst, src.c_str(), src.size() + 1);
+    return true;
+}
+
+struct Civil {
+    int64_t year;
+    int month, day, hour, minute, second;
+};
+
+// Days since 1970-01-01 to a proleptic Gregorian date (Hinnant's algorithm):
+// pure arithmetic, safe inside the handler.
+Civil civilFromSeconds(int64_t secs) {
+    int64_t days = secs / 86400, rest = secs % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    int64_t year = yoe + era * 400 + (month <= 2);
+    return Civil{year, int(month), int(day), int(rest / 3600), int(rest / 60 % 60), int(rest % 60)};
+}
+
+void onFatalSignal(int sig, const void *address) { crashDumpWrite(sig, address); }
+
+} // namespace
+
+bool crashDumpInstall() {
+    inCrash.store(false, std::memory_order_relaxed);
+    try {
+        std::string appData = platform::userAppDataFolder(false);
+        if (!appData.empty()) {
+            std::string maker = appData + "/" + kMakerFolder;
+            std::string logs = maker + "/" + kLogsFolder;
+            if (!copyInto(appDataFolder, appData) || !copyInto(makerFolder, maker) || !copyInto(logsFolder, logs))
+                appDataFolder[0] = 0;
+        } else {
+            appDataFolder[0] = 0;
+        }
+    } catch (...) {
+        appDataFolder[0] = 0; // no folder: the handler gives up quietly
+    }
+    // Seven characters of revision, or a fixed placeholder when the build
+    // has none.
+    const char *rev = TESSEL_BUILD_REVISION;
+    if (strlen(rev) == 7)
+        memcpy(revision, rev, 8);
+    else
+        memcpy(revision, "0000", 5);
+    localOffsetSeconds = platform::localOffsetAt(platform::wallClockMs());
+    return platform::installFatalSignalHandler(onFatalSignal);
+}
+
+const char *crashDumpFolder() { return logsFolder; }
+
+bool crashDumpWrite(int sig, const void *address) {
+    // A fault inside the writer, or in another thread after the first, must
+    // not write a second dump.
+    if (inCrash.exchange(true, std::memory_order_acq_rel)) return false;
+    if (!appDataFolder[0]) return false;
+
+    // Each level is made when missing; the application-data folder itself
+    // may not exist yet on a fresh account.
+    platform::dumpMakeFolder(appDataFolder);
+    platform::dumpMakeFolder(makerFolder);
+    platform::dumpMakeFolder(logsFolder);
+
+    Civil now = civilFromSeconds(platform::dumpWallClockSeconds() + localOffsetSeconds);
+    char pathBuf[kPathMax + 64];
+    Text path{pathBuf, sizeof pathBuf};
+    path.add(logsFolder);
+    path.add("/");
+    path.add(kBaseName);
+    // "-%d-%.2d-%.2d_%.2d-%.2d-%.2d-"
+    path.add("-");
+    path.addNumber(now.year);
+    path.add("-");
+    path.addNumber(now.month, 2);
+    path.add("-");
+    path.addNumber(now.day, 2);
+    path.add("_");
+    path.addNumber(now.hour, 2);
+    path.add("-");
+    path.addNumber(now.minute, 2);
+    path.add("-");
+    path.addNumber(now.second, 2);
+    path.add("-");
+    path.add(revision);
+    path.add(".dmp");
+
+    intptr_t fd = platform::dumpFileCreate(pathBuf);
+    if (fd < 0) return false;
+
+    char headBuf[1024];
+    Text head{headBuf, sizeof headBuf};
+    head.add(kBaseName);
+    head.add(" crash dump\nrevision: ");
+    head.add(revision);
+    head.add("\ntime: ");
+    head.addNumber(now.year);
+    head.add("-");
+    head.addNumber(now.month, 2);
+    head.add("-");
+    head.addNumber(now.day, 2);
+    head.add(" ");
+    head.addNumber(now.hour, 2);
+    head.add(":");
+    head.addNumber(now.minute, 2);
+    head.add(":");
+    head.addNumber(now.second, 2);
+    head.add(" local\nsignal: ");
+    head.addNumber(sig);
+    head.add(" ");
+    head.add(platform::fatalSignalName(sig));
+    head.add("\naddress: ");
+    head.addHex(uint64_t(uintptr_t(address)));
+    head.add("\nthread: ");
+    head.addNumber(platform::dumpThreadId());
+    head.add("\n\nbacktrace:\n");
+    platform::dumpFileWrite(fd, headBuf, head.len);
+    platform::dumpWriteBacktrace(fd);
+    platform::dumpFileWriteText(fd, "\nmodules:\n");
+    platform::dumpWriteModules(fd);
+    platform::dumpFileClose(fd);
+    return true;
+}
+
+} // namespace tessel::kernel

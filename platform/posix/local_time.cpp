@@ -1,0 +1,67 @@
+// Local time through the C library. tzset runs before each conversion so that
+// a change of the TZ variable takes effect at once (localtime_r need not read
+// it again by itself).
+#include "platform/local_time.h"
+
+#include <ctime>
+#include <time.h>
+
+namespace tessel::platform {
+
+namespace {
+
+// Floor division, so that times before 1970 break into the right second.
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::tm toTm(const CalendarFields &f) {
+    std::tm t{};
+    t.tm_year = f.year - 1900;
+    t.tm_mon = f.month;
+    t.tm_mday = f.day;
+    t.tm_hour = f.hour;
+    t.tm_min = f.minute;
+    t.tm_sec = f.second;
+    t.tm_isdst = -1; // the system decides whether daylight saving applies
+    return t;
+}
+
+} // namespace
+
+int64_t wallClockMs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t localFieldsToMs(const CalendarFields &f) {
+    tzset();
+    std::tm t = toTm(f);
+    time_t s = mktime(&t);
+    return int64_t(s) * 1000 + f.millisecond;
+}
+
+int64_t utcFieldsToMs(const CalendarFields &f) {
+    std::tm t = toTm(f);
+    t.tm_isdst = 0;
+    time_t s = timegm(&t);
+    return int64_t(s) * 1000 + f.millisecond;
+}
+
+CalendarFields msToLocalFields(int64_t ms) {
+    tzset();
+    time_t s = time_t(floorDiv(ms, 1000));
+    std::tm t{};
+    localtime_r(&s, &t);
+    return CalendarFields{t.tm_year + 1900, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                          int(ms - int64_t(s) * 1000)};
+}
+
+int32_t localOffsetAt(int64_t ms) {
+    tzset();
+    time_t s = time_t(floorDiv(ms, 1000));
+    std::tm t{};
+    localtime_r(&s, &t);
+    return int32_t(t.tm_gmtoff);
+}
+
+} // namespace tessel::platform

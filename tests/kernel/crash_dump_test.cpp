@@ -1,0 +1,198 @@
+// The crash-dump writer is tested in child processes that crash on purpose:
+// each runs this test binary again with only the child test selected, a
+// fresh home folder and the way to crash in its environment.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "kernel/crash_dump.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+TEST(CrashDumpChild, DISABLED_CrashOnPurpose) {
+    const char *mode = getenv("TESSEL_CRASH_MODE");
+    if (!mode) GTEST_SKIP() << "run by CrashDump tests only";
+    prctl(PR_SET_DUMPABLE, 0); // no core file for a crash we asked for
+    ASSERT_TRUE(tessel::kernel::crashDumpInstall());
+    std::string m = mode;
+    if (m == "twice") {
+        // The first dump sets the in-crash flag, so the real fault below
+        // must not write a second one.
+        tessel::kernel::crashDumpWrite(SIGILL, nullptr);
+        m = "segv";
+    }
+    if (m == "segv") {
+        // A page that may not be touched: a real fault, which neither the
+        // compiler nor the sanitizers turn into something else.
+        void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(page, MAP_FAILED);
+        *static_cast<volatile int *>(page) = 1;
+    } else if (m == "abort") {
+        abort();
+    } else if (m == "fpe") {
+        raise(SIGFPE);
+    }
+    _exit(3); // the crash did not happen
+}
+
+namespace {
+
+struct ChildRun {
+    int status = 0;
+    fs::path logs;
+};
+
+class CrashDump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessel-crash-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Runs the child with the given crash mode, home folder and (unless
+    // empty) XDG_CONFIG_HOME.
+    int runChild(const std::string &mode, const fs::path &home, const std::string &xdg) {
+        std::vector<std::string> env;
+        std::string asan = "ASAN_OPTIONS=allow_user_segv_handler=1";
+        for (char **e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("TESSEL_CRASH_MODE=", 0) == 0)
+                continue;
+            if (v.rfind("ASAN_OPTIONS=", 0) == 0) {
+                asan = v + ":allow_user_segv_handler=1";
+                continue;
+            }
+            env.push_back(v);
+        }
+        env.push_back(asan);
+        env.push_back("HOME=" + home.string());
+        if (!xdg.empty()) env.push_back("XDG_CONFIG_HOME=" + xdg);
+        env.push_back("TESSEL_CRASH_MODE=" + mode);
+        env.push_back("TZ=UTC0");
+        std::vector<char *> envp;
+        for (auto &v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+
+        std::string exe = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=CrashDumpChild.DISABLED_CrashOnPurpose";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char *argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int err = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(err, 0);
+        if (err) return -1;
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+
+    static std::vector<fs::path> dumps(const fs::path &logs) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto &entry : fs::directory_iterator(logs, ec)) out.push_back(entry.path());
+        return out;
+    }
+
+    static std::string contents(const fs::path &p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path root_;
+};
+
+const std::regex kDumpName(R"(Tessel-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-([0-9a-f]{7}|0000)\.dmp)");
+
+} // namespace
+
+TEST_F(CrashDump, FaultsWriteOneTextDumpAndEndByTheSignal) {
+    struct Case {
+        const char *mode;
+        int signal;
+        const char *name;
+    } cases[] = {{"segv", SIGSEGV, "SIGSEGV"}, {"abort", SIGABRT, "SIGABRT"}, {"fpe", SIGFPE, "SIGFPE"}};
+    for (const Case &c : cases) {
+        fs::path home = root_ / c.mode;
+        fs::path config = home / "config"; // missing: made at the crash
+        fs::create_directories(home);
+        int status = runChild(c.mode, home, config.string());
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.mode << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.mode;
+
+        auto files = dumps(config / "Hollowbrook" / "Logs");
+        ASSERT_EQ(files.size(), 1u) << c.mode;
+        EXPECT_TRUE(std::regex_match(files[0].filename().string(), kDumpName)) << files[0];
+        std::string text = contents(files[0]);
+        EXPECT_NE(text.find("Tessel crash dump"), std::string::npos);
+        EXPECT_NE(text.find(std::string("signal: ") + std::to_string(c.signal) + " " + c.name), std::string::npos)
+            << text.substr(0, 400);
+        EXPECT_NE(text.find("backtrace:\n"), std::string::npos);
+        // The backtrace names frames of this binary, the module list the
+        // binary itself and the C library.
+        std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+        size_t modules = text.find("modules:\n");
+        ASSERT_NE(modules, std::string::npos);
+        EXPECT_NE(text.find(exe, modules), std::string::npos);
+        EXPECT_NE(text.find("libc", modules), std::string::npos);
+        EXPECT_LT(text.find(exe), modules); // a frame of the binary above the module list
+    }
+}
+
+TEST_F(CrashDump, SecondFaultWritesNoSecondDump) {
+    fs::path home = root_ / "home";
+    fs::path config = home / "config";
+    fs::create_directories(home);
+    int status = runChild("twice", home, config.string());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    auto files = dumps(config / "Hollowbrook" / "Logs");
+    ASSERT_EQ(files.size(), 1u);
+    std::string text = contents(files[0]);
+    EXPECT_NE(text.find("SIGILL"), std::string::npos);
+    EXPECT_EQ(text.find("SIGSEGV"), std::string::npos);
+}
+
+TEST_F(CrashDump, WithoutXdgTheDumpGoesUnderDotConfig) {
+    fs::path home = root_ / "plain";
+    fs::create_directories(home);
+    int status = runChild("segv", home, "");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(dumps(home / ".config" / "Hollowbrook" / "Logs").size(), 1u);
+}
+
+TEST_F(CrashDump, AnUnusableFolderStillEndsTheProcessByTheSignal) {
+    fs::path home = root_ / "blocked";
+    fs::create_directories(home);
+    std::ofstream(home / "file") << "not a folder";
+    int status = runChild("segv", home, (home / "file" / "config").string());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
