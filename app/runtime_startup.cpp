@@ -6,6 +6,7 @@
 #include "object/class_record.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/runtime/charset.h"
 
 namespace {
 std::atomic<bool> started{false};
@@ -16,6 +17,7 @@ void runtime_startup(void) {
     gensym_init();                        // symbols and the static symbols
     tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
     tessel::object::objectSystemInit();   // once, before any class is registered
+    charset_converter_initclass();        // first internal class: text files need it
 }
 
 void runtime_shutdown(void) {

@@ -8,5 +8,6 @@
 #include "tessel/runtime/random.h"
 #include "tessel/runtime/compat.h"
 #include "tessel/runtime/symobject.h"
+#include "tessel/runtime/charset.h"
 
 #endif
