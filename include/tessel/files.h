@@ -3,5 +3,6 @@
 #define TESSEL_FILES_H
 
 #include "tessel/files/semver.h"
+#include "tessel/files/path.h"
 
 #endif

@@ -9,5 +9,6 @@
 #include "tessel/runtime/compat.h"
 #include "tessel/runtime/symobject.h"
 #include "tessel/runtime/charset.h"
+#include "tessel/runtime/sysfile.h"
 
 #endif

@@ -23,6 +23,12 @@ typedef uint32_t t_uint32;
 typedef uint16_t t_uint16;
 typedef uint8_t t_uint8;
 
+/* A folder: 0 the default path, negative an entry of the path table,
+ * positive an open container volume. */
+typedef int16_t t_pathid;
+/* A four-character code stored big-endian: file types, chunk tags. */
+typedef uint32_t t_fourcc;
+
 /* Results of the kernel and the object model. */
 typedef t_atom_long t_max_err;
 enum {
