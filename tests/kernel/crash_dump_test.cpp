@@ -3,13 +3,13 @@
 // fresh home folder and the way to crash in its environment.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -129,7 +129,17 @@ protected:
     fs::path root_;
 };
 
-const std::regex kDumpName(R"(Tessel-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-([0-9a-f]{7}|0000)\.dmp)");
+// Tessel-YYYY-MM-DD_hh-mm-ss-, seven hexadecimal digits of revision (or the
+// placeholder 0000), then ".dmp".
+bool isDumpName(const std::string &name) {
+    const std::string shape = "Tessel-9999-99-99_99-99-99-";
+    if (name.size() < shape.size() + 4 || name.compare(name.size() - 4, 4, ".dmp") != 0) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '9' ? !isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i]) return false;
+    std::string rev = name.substr(shape.size(), name.size() - shape.size() - 4);
+    if (rev == "0000") return true;
+    return rev.size() == 7 && rev.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 } // namespace
 
@@ -149,7 +159,7 @@ TEST_F(CrashDump, FaultsWriteOneTextDumpAndEndByTheSignal) {
 
         auto files = dumps(config / "Hollowbrook" / "Logs");
         ASSERT_EQ(files.size(), 1u) << c.mode;
-        EXPECT_TRUE(std::regex_match(files[0].filename().string(), kDumpName)) << files[0];
+        EXPECT_TRUE(isDumpName(files[0].filename().string())) << files[0];
         std::string text = contents(files[0]);
         EXPECT_NE(text.find("Tessel crash dump"), std::string::npos);
         EXPECT_NE(text.find(std::string("signal: ") + std::to_string(c.signal) + " " + c.name), std::string::npos)
