@@ -47,26 +47,28 @@ t_max_err systhread_cond_wait(t_systhread_cond c, t_systhread_mutex m) {
     return 0;
 }
 
-t_max_err systhread_cond_signal(t_systhread_cond c) {
+namespace {
+
+// Sets the event only when someone waits, read under the condition's lock.
+void setIfWaiting(t_systhread_cond c, tessel::platform::EventPair::Which which) {
     auto *cond = static_cast<Condition *>(c);
-    if (!cond) return 0;
+    if (!cond) return;
     bool any;
     {
         std::lock_guard<tessel::platform::RecursiveMutex> g(cond->lock);
         any = cond->waiters != 0;
     }
-    if (any) cond->events.set(tessel::platform::EventPair::Signal);
+    if (any) cond->events.set(which);
+}
+
+} // namespace
+
+t_max_err systhread_cond_signal(t_systhread_cond c) {
+    setIfWaiting(c, tessel::platform::EventPair::Signal);
     return 0;
 }
 
 t_max_err systhread_cond_broadcast(t_systhread_cond c) {
-    auto *cond = static_cast<Condition *>(c);
-    if (!cond) return 0;
-    bool any;
-    {
-        std::lock_guard<tessel::platform::RecursiveMutex> g(cond->lock);
-        any = cond->waiters != 0;
-    }
-    if (any) cond->events.set(tessel::platform::EventPair::Broadcast);
+    setIfWaiting(c, tessel::platform::EventPair::Broadcast);
     return 0;
 }

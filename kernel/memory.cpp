@@ -120,28 +120,26 @@ int32_t sysmem_lockhandle(t_handle h, int32_t lock) {
     return previous;
 }
 
-t_max_err sysmem_ptrandhand(const void *p, t_handle h, uint64_t size) {
+namespace {
+
+// Grows the handle by size bytes and copies p in at offset `at` (0: before
+// the old bytes, which move up; the old size: after them).
+t_max_err insertIntoHandle(const void *p, t_handle h, uint64_t size, bool atStart) {
     if (!p || !h || size == 0) return KERNEL_ERR_GENERIC;
     HandleRecord *rec = handleRecord(h);
     uint64_t old = rec->size;
     t_max_err err = resizeHandle(rec, old + size);
     if (err) return err;
-    std::memmove(rec->data + old, p, size);
+    if (atStart) std::memmove(rec->data + size, rec->data, old);
+    std::memmove(rec->data + (atStart ? 0 : old), p, size);
     rec->lock = 0;
     return KERNEL_ERR_NONE;
 }
 
-t_max_err sysmem_ptrbeforehand(const void *p, t_handle h, uint64_t size) {
-    if (!p || !h || size == 0) return KERNEL_ERR_GENERIC;
-    HandleRecord *rec = handleRecord(h);
-    uint64_t old = rec->size;
-    t_max_err err = resizeHandle(rec, old + size);
-    if (err) return err;
-    std::memmove(rec->data + size, rec->data, old);
-    std::memmove(rec->data, p, size);
-    rec->lock = 0;
-    return KERNEL_ERR_NONE;
-}
+} // namespace
+
+t_max_err sysmem_ptrandhand(const void *p, t_handle h, uint64_t size) { return insertIntoHandle(p, h, size, false); }
+t_max_err sysmem_ptrbeforehand(const void *p, t_handle h, uint64_t size) { return insertIntoHandle(p, h, size, true); }
 
 t_max_err sysmem_nullterminatehandle(t_handle h) {
     if (!h) return KERNEL_ERR_GENERIC;
