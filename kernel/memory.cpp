@@ -122,8 +122,8 @@ int32_t sysmem_lockhandle(t_handle h, int32_t lock) {
 
 namespace {
 
-// Grows the handle by size bytes and copies p in at offset `at` (0: before
-// the old bytes, which move up; the old size: after them).
+// Grows the handle by size bytes and copies p in, before the old bytes
+// (which move up) or after them.
 t_max_err insertIntoHandle(const void *p, t_handle h, uint64_t size, bool atStart) {
     if (!p || !h || size == 0) return KERNEL_ERR_GENERIC;
     HandleRecord *rec = handleRecord(h);
