@@ -12,5 +12,8 @@
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/systime.h"
 #include "tessel/kernel/utf.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/quickmap.h"
 
 #endif

@@ -1,0 +1,303 @@
+// Atom arrays: a counted block of atoms inside an object. Every change
+// replaces or resizes the block, so pointers handed out by getatoms live
+// only until the next change. With ATOMARRAY_FLAG_FREECHILDREN the array
+// owns the objects of its object atoms; no copy ever owns them too.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/memory.h"
+#include "kernel/value_classes.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+struct _atomarray {
+    t_object ob;
+    int32_t ac;
+    t_atom *av; // null when ac is 0
+    int32_t flags;
+};
+
+namespace {
+
+t_class *atomarrayClass = nullptr;
+
+constexpr t_atom_long kMaxAtoms = INT32_MAX;
+
+t_atom *newAtomBlock(t_atom_long n) {
+    return reinterpret_cast<t_atom *>(sysmem_newptr(uint64_t(n) * sizeof(t_atom)));
+}
+
+void freeBlock(t_atomarray *x) {
+    sysmem_freeptr(x->av);
+    x->av = nullptr;
+    x->ac = 0;
+}
+
+void atomarrayDestroy(t_atomarray *x) {
+    if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) {
+        for (int32_t i = 0; i < x->ac; ++i)
+            if (x->av[i].a_type == ATOMTYPE_OBJ && x->av[i].a_w.w_obj) object_free(x->av[i].a_w.w_obj);
+    }
+    freeBlock(x);
+}
+
+const char *classNameOf(t_object *o) {
+    if (!o || !tessel::object::isLiveObject(o)) return "<NULL>";
+    t_symbol *name = object_classname(o);
+    return name && name->s_name ? name->s_name : "<NULL>";
+}
+
+// Whether p points into the array's own block: appending the array to itself
+// must read the atoms from wherever the resize left them.
+bool insideBlock(const t_atomarray *x, const t_atom *p) { return x->av && p >= x->av && p < x->av + x->ac; }
+
+} // namespace
+
+void atomarray_initclass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        t_class *c = class_new("atomarray", reinterpret_cast<method>(atomarray_new),
+                               reinterpret_cast<method>(atomarrayDestroy), int32_t(sizeof(t_atomarray)), nullptr,
+                               ATOMTYPE_CANT, 0);
+        if (!c) return;
+        struct Message {
+            const char *name;
+            method fn;
+        };
+        const Message messages[] = {
+            {"setatoms", reinterpret_cast<method>(atomarray_setatoms)},
+            {"setatoms64", reinterpret_cast<method>(atomarray_setatoms)},
+            {"setvalueof", reinterpret_cast<method>(atomarray_setatoms)},
+            {"getatoms", reinterpret_cast<method>(atomarray_getatoms)},
+            {"getatoms64", reinterpret_cast<method>(atomarray_getatoms64)},
+            {"copyatoms", reinterpret_cast<method>(atomarray_copyatoms)},
+            {"getvalueof", reinterpret_cast<method>(atomarray_copyatoms)},
+            {"getindex", reinterpret_cast<method>(atomarray_getindex)},
+            {"setindex", reinterpret_cast<method>(atomarray_setindex)},
+            {"getsize", reinterpret_cast<method>(atomarray_getsize)},
+            {"append", reinterpret_cast<method>(atomarray_appendatom)},
+            {"appendatoms", reinterpret_cast<method>(atomarray_appendatoms)},
+            {"chuckindex", reinterpret_cast<method>(atomarray_chuckindex)},
+            {"clear", reinterpret_cast<method>(atomarray_clear)},
+            {"duplicate", reinterpret_cast<method>(atomarray_duplicate)},
+            {"object_clone", reinterpret_cast<method>(atomarray_clone)},
+            {"funall", reinterpret_cast<method>(atomarray_funall)},
+            {"serializeblob", reinterpret_cast<method>(atomarray_serializeblob)},
+            {"deserializeblob", reinterpret_cast<method>(atomarray_deserializeblob)},
+        };
+        for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        atomarrayClass = c;
+    });
+}
+
+t_atomarray *atomarray_new(t_atom_long ac, const t_atom *av) {
+    if (!atomarrayClass) atomarray_initclass();
+    auto *x = static_cast<t_atomarray *>(object_alloc(atomarrayClass));
+    if (!x) return nullptr;
+    x->ac = 0;
+    x->av = nullptr;
+    x->flags = 0;
+    if (ac > 0 && av) atomarray_setatoms(x, ac, av);
+    return x;
+}
+
+t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
+    if (!x) return KERNEL_ERR_GENERIC;
+    if (ac < 0 || ac > kMaxAtoms || (ac > 0 && !av)) return KERNEL_ERR_GENERIC;
+    if (ac == x->ac && ac != 0 && x->av) {
+        std::memmove(x->av, av, size_t(ac) * sizeof(t_atom));
+        return KERNEL_ERR_NONE;
+    }
+    if (ac == 0) {
+        freeBlock(x);
+        return KERNEL_ERR_NONE;
+    }
+    t_atom *block = newAtomBlock(ac);
+    if (!block) {
+        freeBlock(x);
+        return KERNEL_ERR_GENERIC;
+    }
+    // Copied before the old block goes: the atoms may come from it.
+    std::memcpy(block, av, size_t(ac) * sizeof(t_atom));
+    freeBlock(x);
+    x->av = block;
+    x->ac = int32_t(ac);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_getatoms(t_atomarray *x, int32_t *ac, t_atom **av) {
+    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
+    *ac = x->ac;
+    *av = x->av;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_getatoms64(t_atomarray *x, t_atom_long *ac, t_atom **av) {
+    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
+    *ac = x->ac;
+    *av = x->av;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_copyatoms(t_atomarray *x, t_atom_long *ac, t_atom **av) {
+    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
+    if (*ac > 0 && *av) {
+        t_atom_long n = *ac < x->ac ? *ac : x->ac;
+        if (n > 0) std::memmove(*av, x->av, size_t(n) * sizeof(t_atom));
+        *ac = n;
+        return KERNEL_ERR_NONE;
+    }
+    if (x->ac == 0) {
+        *ac = 0;
+        *av = nullptr;
+        return KERNEL_ERR_NONE;
+    }
+    t_atom *block = newAtomBlock(x->ac);
+    if (!block) {
+        *ac = 0;
+        return KERNEL_ERR_GENERIC;
+    }
+    std::memcpy(block, x->av, size_t(x->ac) * sizeof(t_atom));
+    *ac = x->ac;
+    *av = block;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_getindex(t_atomarray *x, t_atom_long index, t_atom *av) {
+    if (!x || !av || index < 0 || index >= x->ac) return KERNEL_ERR_GENERIC;
+    *av = x->av[index];
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_setindex(t_atomarray *x, t_atom_long index, const t_atom *av) {
+    if (!x || !av || index < 0 || index >= x->ac) return KERNEL_ERR_GENERIC;
+    x->av[index] = *av;
+    return KERNEL_ERR_NONE;
+}
+
+t_atom_long atomarray_getsize(t_atomarray *x) { return x ? x->ac : 0; }
+
+t_max_err atomarray_appendatom(t_atomarray *x, const t_atom *a) { return atomarray_appendatoms(x, 1, a); }
+
+t_max_err atomarray_appendatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
+    if (!x || ac < 0 || (ac > 0 && !av)) return KERNEL_ERR_GENERIC;
+    if (ac == 0) return KERNEL_ERR_NONE;
+    if (x->ac == 0 || !x->av) return atomarray_setatoms(x, ac, av);
+    if (ac > kMaxAtoms - x->ac) return KERNEL_ERR_GENERIC;
+    ptrdiff_t selfOffset = insideBlock(x, av) ? av - x->av : -1;
+    // On failure the resize keeps the old block, so the array is unchanged.
+    auto *grown = reinterpret_cast<t_atom *>(sysmem_resizeptr(x->av, uint64_t(x->ac + ac) * sizeof(t_atom)));
+    if (!grown) return KERNEL_ERR_GENERIC;
+    x->av = grown;
+    const t_atom *from = selfOffset >= 0 ? grown + selfOffset : av;
+    std::memmove(grown + x->ac, from, size_t(ac) * sizeof(t_atom));
+    x->ac += int32_t(ac);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err atomarray_chuckindex(t_atomarray *x, t_atom_long index) {
+    if (!x || index < 0 || index >= x->ac) return KERNEL_ERR_GENERIC;
+    int32_t rest = x->ac - int32_t(index) - 1;
+    if (rest > 0) std::memmove(x->av + index, x->av + index + 1, size_t(rest) * sizeof(t_atom));
+    if (--x->ac == 0) {
+        freeBlock(x);
+        return KERNEL_ERR_NONE;
+    }
+    // A shrink that fails leaves the larger block, which still holds the atoms.
+    if (auto *shrunk = reinterpret_cast<t_atom *>(sysmem_resizeptr(x->av, uint64_t(x->ac) * sizeof(t_atom))))
+        x->av = shrunk;
+    return KERNEL_ERR_NONE;
+}
+
+void atomarray_clear(t_atomarray *x) {
+    if (x) freeBlock(x);
+}
+
+t_atomarray *atomarray_duplicate(t_atomarray *x) {
+    if (!x) return nullptr;
+    t_atomarray *copy = atomarray_new(x->ac, x->av);
+    if (copy && copy->ac != x->ac) { // the atoms could not be copied
+        object_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+t_atomarray *atomarray_clone(t_atomarray *x) {
+    t_atomarray *copy = atomarray_duplicate(x);
+    if (!copy) return nullptr;
+    copy->flags = x->flags;
+    static t_symbol *const objectClone = gensym("object_clone");
+    for (int32_t i = 0; i < copy->ac; ++i) {
+        t_atom &a = copy->av[i];
+        if (a.a_type != ATOMTYPE_OBJ) continue;
+        t_object *source = a.a_w.w_obj;
+        void *cloned = nullptr;
+        if (source && tessel::object::isLiveObject(source)) cloned = object_method(source, objectClone);
+        if (!cloned) cpost("atomarray_clone: non-clonable entity; class is %s", classNameOf(source));
+        a.a_w.w_obj = static_cast<t_object *>(cloned);
+    }
+    return copy;
+}
+
+void atomarray_funall(t_atomarray *x, method fun, void *arg) {
+    if (!x || !fun) return;
+    // The block and count are read again for every atom: the function may
+    // change the array.
+    for (int32_t i = 0; i < x->ac; ++i) fun(x->av + i, arg);
+}
+
+void atomarray_flags(t_atomarray *x, int32_t flags) {
+    if (x) x->flags = flags;
+}
+
+int32_t atomarray_getflags(t_atomarray *x) { return x ? x->flags : 0; }
+
+t_max_err atomarray_serializeblob(t_atomarray *x, t_handle *out) {
+    if (!x || !out) return KERNEL_ERR_GENERIC;
+    auto *writer = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jsonwriter")));
+    if (!writer) return KERNEL_ERR_GENERIC;
+    object_method(writer, gensym("writeatomarray"), x);
+    t_handle h = nullptr;
+    object_method(writer, gensym("getoutput"), &h);
+    if (h) object_method(writer, gensym("detachoutput"), reinterpret_cast<void *>(intptr_t(1)));
+    object_free(writer);
+    *out = h;
+    return h ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
+}
+
+t_max_err atomarray_deserializeblob(t_atomarray *x, t_atom_long, const char *text) {
+    if (!x || !text) return KERNEL_ERR_GENERIC;
+    auto *reader = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jsonreader")));
+    if (!reader) return KERNEL_ERR_GENERIC;
+    t_atom result{};
+    auto err = t_max_err(intptr_t(object_method(reader, gensym("parse"), text, &result)));
+    object_free(reader);
+    if (result.a_type != ATOMTYPE_OBJ || !result.a_w.w_obj) return err;
+    auto *parsed = reinterpret_cast<t_atomarray *>(result.a_w.w_obj);
+    if (err != KERNEL_ERR_NONE || !atomisatomarray(&result)) {
+        object_free(parsed);
+        return err;
+    }
+    std::swap(x->ac, parsed->ac);
+    std::swap(x->av, parsed->av);
+    // The parsed array takes the old contents away; it frees their objects
+    // only when this array owned them.
+    parsed->flags = x->flags;
+    object_free(parsed);
+    for (int32_t i = 0; i < x->ac; ++i) {
+        t_atom &a = x->av[i];
+        if (!atomisstring(&a)) continue;
+        t_object *s = a.a_w.w_obj;
+        atom_setsym(&a, atom_getsym(&a));
+        object_free(s);
+    }
+    return err;
+}

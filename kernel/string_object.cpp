@@ -1,0 +1,253 @@
+// String objects: one kernel block holding a NUL-terminated text and its
+// capacity. Every operation that replaces the block takes the new block's
+// real size as the capacity, so appends never write past it.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/memory.h"
+#include "kernel/value_classes.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/string_utils.h"
+
+struct _string {
+    t_object ob;
+    char *text;       // a kernel block, or null for a string made without text
+    int32_t capacity; // bytes of the block, terminator included
+};
+
+namespace {
+
+t_class *stringClass = nullptr;
+
+constexpr uint64_t kMaxCapacity = INT32_MAX;
+
+void stringDestroy(t_string *x) {
+    sysmem_freeptr(x->text);
+    x->text = nullptr;
+    x->capacity = 0;
+}
+
+// Adopts a block as the text; the old one is freed unless it is the same.
+void adopt(t_string *x, char *block, uint64_t capacity) {
+    if (x->text != block) sysmem_freeptr(x->text);
+    x->text = block;
+    x->capacity = block ? int32_t(capacity) : 0;
+}
+
+// A block of length + 1 bytes holding a copy of the text; null (and no
+// block) when the text is too long for a capacity or memory is short.
+char *copyText(const char *text, uint64_t *capacity) {
+    uint64_t size = uint64_t(std::strlen(text)) + 1;
+    if (size > kMaxCapacity) return nullptr;
+    char *block = sysmem_newptr(size);
+    if (!block) return nullptr;
+    std::memcpy(block, text, size);
+    *capacity = size;
+    return block;
+}
+
+t_max_err stringClear(t_string *x) {
+    if (x && x->text) x->text[0] = 0;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err stringReplace(t_string *x, const char *text) {
+    if (!x || !x->text) return KERNEL_ERR_GENERIC;
+    x->text[0] = 0;
+    return string_append(x, text);
+}
+
+t_max_err stringGetValueOf(t_string *x, t_atom_long *ac, t_atom **av) {
+    if (!x || !x->text) return KERNEL_ERR_GENERIC;
+    return atom_setparse(ac, av, x->text);
+}
+
+t_max_err stringSetValueOf(t_string *x, t_atom_long ac, t_atom *av) {
+    if (!x) return KERNEL_ERR_GENERIC;
+    t_atom_long size = 0;
+    char *text = nullptr;
+    // The new text is made first, so a failure keeps the old one.
+    if (atom_gettext(ac, av, &size, &text, 0) != KERNEL_ERR_NONE || !text) return KERNEL_ERR_GENERIC;
+    uint64_t capacity = sysmem_ptrsize(text);
+    if (capacity > kMaxCapacity) {
+        sysmem_freeptr(text);
+        return KERNEL_ERR_GENERIC;
+    }
+    adopt(x, text, capacity);
+    return KERNEL_ERR_NONE;
+}
+
+// With *size 0 or *text null the caller receives a new block of length + 1
+// bytes (freed with sysmem_freeptr) and its size; else the text is cut to
+// *size - 1 characters in the caller's buffer.
+t_max_err stringGetValueText(t_string *x, t_atom_long *size, char **text) {
+    if (!x || !x->text || !size || !text) return KERNEL_ERR_GENERIC;
+    uint64_t length = std::strlen(x->text);
+    if (*size <= 0 || !*text) {
+        char *block = sysmem_newptr(length + 1);
+        if (!block) return KERNEL_ERR_GENERIC;
+        std::memcpy(block, x->text, length + 1);
+        *text = block;
+        *size = t_atom_long(length + 1);
+        return KERNEL_ERR_NONE;
+    }
+    uint64_t n = std::min<uint64_t>(length, uint64_t(*size) - 1);
+    std::memmove(*text, x->text, n);
+    (*text)[n] = 0;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err stringSetValueText(t_string *x, const char *text) {
+    if (!x || !text) return KERNEL_ERR_GENERIC;
+    uint64_t capacity = 0;
+    char *block = copyText(text, &capacity);
+    if (!block) return KERNEL_ERR_GENERIC;
+    adopt(x, block, capacity);
+    return KERNEL_ERR_NONE;
+}
+
+// The adopted block's own size becomes the capacity; a block without a
+// terminator inside it gets one in its last byte, so no operation reads past it.
+t_max_err stringSetPtr(t_string *x, char *block) {
+    if (!x) return KERNEL_ERR_GENERIC;
+    uint64_t capacity = block ? std::min(sysmem_ptrsize(block), kMaxCapacity) : 0;
+    if (block && capacity == 0) return KERNEL_ERR_GENERIC;
+    if (block && !std::memchr(block, 0, capacity)) block[capacity - 1] = 0;
+    adopt(x, block, capacity);
+    return KERNEL_ERR_NONE;
+}
+
+t_string *stringClone(t_string *x) {
+    if (!x) return nullptr;
+    return string_new(x->text);
+}
+
+t_max_err stringSerialize(t_string *x, t_handle *result) {
+    if (!x || !result || !x->text) return KERNEL_ERR_GENERIC;
+    uint64_t size = uint64_t(std::strlen(x->text)) + 1;
+    t_handle h = sysmem_newhandle(size);
+    if (!h || !*h) {
+        sysmem_freehandle(h);
+        return KERNEL_ERR_GENERIC;
+    }
+    std::memcpy(*h, x->text, size);
+    *result = h;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err stringDeserialize(t_string *x, t_atom_long size, const char *data) {
+    if (!x) return KERNEL_ERR_GENERIC;
+    adopt(x, nullptr, 0);
+    if (size <= 0 || uint64_t(size) > kMaxCapacity) return KERNEL_ERR_GENERIC;
+    char *block = sysmem_newptr(uint64_t(size));
+    if (!block) return KERNEL_ERR_GENERIC;
+    block[0] = 0;
+    if (data) strncpy_zero(block, data, int32_t(size));
+    adopt(x, block, uint64_t(size));
+    return KERNEL_ERR_NONE;
+}
+
+} // namespace
+
+void string_initclass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        t_class *c = class_new("string", reinterpret_cast<method>(string_new),
+                               reinterpret_cast<method>(stringDestroy), int32_t(sizeof(t_string)), nullptr,
+                               ATOMTYPE_CANT, 0);
+        if (!c) return;
+        struct Message {
+            const char *name;
+            method fn;
+        };
+        const Message messages[] = {
+            {"getptr", reinterpret_cast<method>(string_getptr)},
+            {"reserve", reinterpret_cast<method>(string_reserve)},
+            {"append", reinterpret_cast<method>(string_append)},
+            {"chop", reinterpret_cast<method>(string_chop)},
+            {"clear", reinterpret_cast<method>(stringClear)},
+            {"replace", reinterpret_cast<method>(stringReplace)},
+            {"getvalueof", reinterpret_cast<method>(stringGetValueOf)},
+            {"setvalueof", reinterpret_cast<method>(stringSetValueOf)},
+            {"getvaluetext", reinterpret_cast<method>(stringGetValueText)},
+            {"setvaluetext", reinterpret_cast<method>(stringSetValueText)},
+            {"setptr", reinterpret_cast<method>(stringSetPtr)},
+            {"object_clone", reinterpret_cast<method>(stringClone)},
+            {"serializeblob", reinterpret_cast<method>(stringSerialize)},
+            {"deserializeblob", reinterpret_cast<method>(stringDeserialize)},
+        };
+        for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        stringClass = c;
+    });
+}
+
+t_string *string_new(const char *text) {
+    if (!stringClass) string_initclass();
+    auto *x = static_cast<t_string *>(object_alloc(stringClass));
+    if (!x) return nullptr;
+    x->text = nullptr;
+    x->capacity = 0;
+    if (!text) return x;
+    uint64_t capacity = 0;
+    char *block = copyText(text, &capacity);
+    if (!block) {
+        object_free(x);
+        return nullptr;
+    }
+    adopt(x, block, capacity);
+    return x;
+}
+
+const char *string_getptr(t_string *x) { return x ? x->text : nullptr; }
+
+t_max_err string_reserve(t_string *x, t_atom_long n) {
+    if (!x || !x->text) return KERNEL_ERR_GENERIC;
+    if (n <= x->capacity) return KERNEL_ERR_NONE;
+    if (uint64_t(n) > kMaxCapacity) return KERNEL_ERR_GENERIC;
+    char *grown = sysmem_resizeptr(x->text, uint64_t(n));
+    if (!grown) return KERNEL_ERR_GENERIC; // the old block stays
+    x->text = grown;
+    x->capacity = int32_t(n);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err string_append(t_string *x, const char *text) {
+    if (!x || !x->text || !text) return KERNEL_ERR_GENERIC;
+    uint64_t length = std::strlen(x->text);
+    uint64_t added = std::strlen(text);
+    // Appending the string's own text (or a part of it) must read it from
+    // wherever the resize put it.
+    bool own = text >= x->text && text < x->text + x->capacity;
+    ptrdiff_t offset = own ? text - x->text : 0;
+    if (length + added >= uint64_t(x->capacity)) {
+        uint64_t grownSize = uint64_t(x->capacity) + added + 512;
+        if (grownSize > kMaxCapacity) return KERNEL_ERR_GENERIC;
+        char *grown = sysmem_resizeptr(x->text, grownSize);
+        if (!grown) return KERNEL_ERR_GENERIC;
+        x->text = grown;
+        x->capacity = int32_t(grownSize);
+        if (own) text = grown + offset;
+    }
+    if (own) {
+        // strncat_zero must not read a source that it is overwriting.
+        std::memmove(x->text + length, text, added);
+        x->text[length + added] = 0;
+        return KERNEL_ERR_NONE;
+    }
+    strncat_zero(x->text, text, x->capacity);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err string_chop(t_string *x, t_atom_long n) {
+    if (!x || !x->text) return KERNEL_ERR_GENERIC;
+    if (n <= 0) return KERNEL_ERR_NONE;
+    uint64_t length = std::strlen(x->text);
+    x->text[uint64_t(n) >= length ? 0 : length - uint64_t(n)] = 0;
+    return KERNEL_ERR_NONE;
+}
