@@ -122,9 +122,21 @@ t_max_err stringSetPtr(t_string *x, char *block) {
     return KERNEL_ERR_NONE;
 }
 
+// A byte copy of the object whose text is then its own copy.
 t_string *stringClone(t_string *x) {
-    if (!x) return nullptr;
-    return string_new(x->text);
+    auto *copy = reinterpret_cast<t_string *>(object_clone_generic(reinterpret_cast<t_object *>(x)));
+    if (!copy) return nullptr;
+    copy->text = nullptr;
+    copy->capacity = 0;
+    if (!x->text) return copy;
+    uint64_t capacity = 0;
+    char *block = copyText(x->text, &capacity);
+    if (!block) {
+        object_free(copy);
+        return nullptr;
+    }
+    adopt(copy, block, capacity);
+    return copy;
 }
 
 t_max_err stringSerialize(t_string *x, t_handle *result) {

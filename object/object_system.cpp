@@ -6,6 +6,7 @@
 #include "graphics/sketch.h"
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
+#include "kernel/value_classes.h"
 #include "object/attribute_access.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
@@ -36,19 +37,19 @@ struct InitSlot {
 
 const InitSlot kInternalClasses[] = {
     {"method_object", nullptr},
-    {"atomarray", nullptr},
+    {"atomarray", atomarray_initclass},
     {"attribute", nullptr},
     {"scheduler", nullptr},
     {"reg_object", nullptr},
     {"object_reference", nullptr},
-    {"string", nullptr},
+    {"string", string_initclass},
     {"dictionary", nullptr},
     {"obex_tester", nullptr},
     {"obex_tester_subclass", nullptr},
     {"sketch", tessel::graphics::sketch_initclass},
     {"obfile", nullptr},
     {"reference pages", tessel::browser::refpage_init},
-    {"quickmap", nullptr},
+    {"quickmap", quickmap_initclass},
     {"symobject", symobject_initclass},
     {"xml tree", nullptr},
     {"parameters", tessel::params::param_initclass},
