@@ -3,5 +3,6 @@
 #define TESSEL_APP_H
 
 #include "tessel/app/runtime.h"
+#include "tessel/app/alert.h"
 
 #endif

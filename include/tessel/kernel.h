@@ -13,6 +13,9 @@
 #include "tessel/kernel/systime.h"
 #include "tessel/kernel/utf.h"
 #include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/message_eval.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/quickmap.h"
 
