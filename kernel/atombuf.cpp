@@ -198,6 +198,7 @@ int32_t atombuf_totext(t_atombuf *x, t_handle h, t_atom_long *length) {
     ListTextWriter writer(h);
     for (t_atom_long i = 0; i < n; ++i)
         if (!writer.add(x->a_argv[i])) break;
+    writer.finish();
     if (writer.failed()) {
         sysmem_resizehandle(h, 1);
         return 1;

@@ -41,23 +41,28 @@ void appendListAtomText(TextBuilder &out, const t_atom &a);
 // The escaped name (flags: 1 keeps ',', 2 keeps ';'); false when nothing
 // needed escaping (out is then left alone).
 bool symbolEscape(const char *name, int32_t flags, TextBuilder &out);
+bool symbolNeedsEscape(const char *name, int32_t flags);
 // Trims a "%f" text in place (trailing zeros, near-integers and runs of
 // 9s or 0s in the fraction) given the value's integer part; returns the new length.
 size_t floatTrimText(char *text, t_atom_long intpart);
 
 // Writes atoms one by one as a text into a handle from its start, with the
-// blanks of binbuf_totext between them. A failed growth stops the writer.
+// blanks of binbuf_totext between them; the text is gathered and copied into
+// the handle in large pieces. A failed growth stops the writer.
 class ListTextWriter {
 public:
     explicit ListTextWriter(t_handle dest) : dest_(dest) {}
     bool add(const t_atom &a);
+    // Copies what is still gathered; the handle's size is then the length.
+    bool finish() { return flush(); }
     bool failed() const { return failed_; }
-    uint64_t length() const { return length_; }
+    uint64_t length() const { return flushed_ + pending_.size(); }
 
 private:
-    bool put(const char *s, size_t n);
+    bool flush();
     t_handle dest_;
-    uint64_t length_ = 0;
+    uint64_t flushed_ = 0;
+    TextBuilder pending_;
     bool first_ = true;
     bool afterSemicolon_ = false;
     bool failed_ = false;

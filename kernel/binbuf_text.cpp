@@ -72,11 +72,13 @@ void appendQuoted(TextBuilder &out, const char *text, const char *original) {
 
 void appendSymbolText(TextBuilder &out, t_symbol *s) {
     const char *name = s && s->s_name ? s->s_name : "";
-    TextBuilder escaped;
-    if (symbolEscape(name, 0, escaped))
-        appendQuoted(out, escaped.text(), name);
-    else
+    if (!symbolNeedsEscape(name, 0)) {
         appendQuoted(out, name, name);
+        return;
+    }
+    TextBuilder escaped;
+    symbolEscape(name, 0, escaped);
+    appendQuoted(out, escaped.text(), name);
 }
 
 void appendFloatText(TextBuilder &out, double v) {
@@ -105,15 +107,18 @@ void appendObjectText(TextBuilder &out, t_object *o) {
 
 namespace tessel::kernel {
 
-bool symbolEscape(const char *name, int32_t flags, TextBuilder &out) {
+bool symbolNeedsEscape(const char *name, int32_t flags) {
     if (!name) return false;
     // A leading '$' and digit would read back as an argument.
-    bool dollar = name[0] == '$' && isDigit(name[1]);
-    bool special = false;
-    for (const char *p = name; *p && !special; ++p)
-        special = (*p == ';' && !(flags & 2)) || (*p == ',' && !(flags & 1)) || *p == '\\' || *p == '"';
-    if (!dollar && !special) return false;
-    if (dollar) out.push('\\');
+    if (name[0] == '$' && isDigit(name[1])) return true;
+    for (const char *p = name; *p; ++p)
+        if ((*p == ';' && !(flags & 2)) || (*p == ',' && !(flags & 1)) || *p == '\\' || *p == '"') return true;
+    return false;
+}
+
+bool symbolEscape(const char *name, int32_t flags, TextBuilder &out) {
+    if (!symbolNeedsEscape(name, flags)) return false;
+    if (name[0] == '$' && isDigit(name[1])) out.push('\\');
     for (const char *p = name; *p; ++p) {
         if ((*p == ';' && !(flags & 2)) || (*p == ',' && !(flags & 1)) || *p == '\\' || *p == '"') out.push('\\');
         out.push(*p);
@@ -185,29 +190,35 @@ void appendListAtomText(TextBuilder &out, const t_atom &a) {
     }
 }
 
-bool ListTextWriter::put(const char *s, size_t n) {
+constexpr size_t kFlushSize = 1 << 16;
+
+bool ListTextWriter::flush() {
     if (failed_) return false;
-    if (sysmem_resizehandle(dest_, length_ + n) != KERNEL_ERR_NONE) {
+    size_t n = pending_.size();
+    if (sysmem_resizehandle(dest_, flushed_ + n) != KERNEL_ERR_NONE) {
         failed_ = true;
         return false;
     }
-    std::memcpy(*dest_ + length_, s, n);
-    length_ += n;
+    if (n) std::memcpy(*dest_ + flushed_, pending_.text(), n);
+    flushed_ += n;
+    pending_.chop(n);
     return true;
 }
 
 bool ListTextWriter::add(const t_atom &a) {
+    if (failed_) return false;
     bool separator = a.a_type == ATOMTYPE_SEMI || a.a_type == ATOMTYPE_COMMA;
-    if (!first_ && !afterSemicolon_ && !separator && !put(" ", 1)) return false;
+    if (!first_ && !afterSemicolon_ && !separator) pending_.push(' ');
     first_ = false;
     afterSemicolon_ = a.a_type == ATOMTYPE_SEMI;
-    TextBuilder text;
-    appendListAtomText(text, a);
-    if (text.failed()) {
+    size_t start = pending_.size();
+    appendListAtomText(pending_, a);
+    if (pending_.size() - start > kMaxAtomText) pending_.chop(pending_.size() - start - kMaxAtomText);
+    if (pending_.failed()) {
         failed_ = true;
         return false;
     }
-    return put(text.text(), text.size() < kMaxAtomText ? text.size() : kMaxAtomText);
+    return pending_.size() < kFlushSize || flush();
 }
 
 } // namespace tessel::kernel
@@ -223,6 +234,7 @@ int32_t binbuf_totext(t_binbuf *x, t_handle dest, t_atom_long *length) {
     t_atom a;
     while (!binbuf_getatom(x, &p, &v, &a))
         if (!writer.add(a)) break;
+    writer.finish();
     sysmem_lockhandle(x->handle, previous);
     if (writer.failed()) return 1;
     *length = t_atom_long(writer.length());
