@@ -332,8 +332,10 @@ int32_t binbuf_gethandle(t_binbuf *x, t_handle *h, t_atom_long *count, t_symbol 
     t_atom a;
     if (binbuf_getatom(x, &p, &v, &a) || a.a_type != ATOMTYPE_SYM || a.a_w.w_sym != s) return 1;
     t_atom_long startP = p, startV = v, n = 0;
-    while (!binbuf_getatom(x, &p, &v, &a) && a.a_type == ATOMTYPE_LONG) ++n;
-    if (p < x->count || (a.a_type != ATOMTYPE_NOTHING && a.a_type != ATOMTYPE_LONG)) post_warning("extra baggage after table");
+    int32_t ended;
+    while (!(ended = binbuf_getatom(x, &p, &v, &a)) && a.a_type == ATOMTYPE_LONG) ++n;
+    if (!ended) post_warning("extra baggage after table");
+    // Room for 8 bytes per value; the data is the 4-byte values.
     t_handle out = sysmem_newhandle(uint64_t(n) * 8);
     if (!out || (n > 0 && !*out)) {
         sysmem_freehandle(out);

@@ -4,6 +4,7 @@
 // message may grow or move the list it comes from.
 #include "tessel/kernel/message_eval.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

@@ -332,3 +332,17 @@ TEST(AtomSubstarg, StringObjectsAreReplacedByNewStrings) {
     EXPECT_TRUE(atomisstring(&a));
     object_free(a.a_w.w_obj); // the old string was freed by the substitution
 }
+
+TEST(MessageEvalArray, AMessageTooLongForDispatchIsReportedNotCut) {
+    receivedLog().clear();
+    BoundRecorder r("evaltest_r");
+    std::vector<t_atom> atoms = {S("evaltest_r"), S("big")};
+    for (int i = 0; i < 40000; ++i) atoms.push_back(L(i));
+    atoms.push_back(typed(ATOMTYPE_SEMI, 0));
+    atoms.push_back(S("evaltest_r"));
+    atoms.push_back(S("small"));
+    ConsoleCapture console;
+    atombuf_eval_imp(t_atom_long(atoms.size()), atoms.data(), 0, nullptr, nullptr);
+    EXPECT_TRUE(console.contains("Message stack overflow"));
+    EXPECT_EQ(describeReceived(), Lines{"evaltest_r small"});
+}
