@@ -53,6 +53,14 @@ const char *classNameOf(t_object *o) {
     return name && name->s_name ? name->s_name : "<NULL>";
 }
 
+// The "getatoms64" message: getatoms with a 64-bit count.
+t_max_err getAtoms64(t_atomarray *x, t_atom_long *ac, t_atom **av) {
+    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
+    *ac = x->ac;
+    *av = x->av;
+    return KERNEL_ERR_NONE;
+}
+
 // Whether p points into the array's own block: appending the array to itself
 // must read the atoms from wherever the resize left them.
 bool insideBlock(const t_atomarray *x, const t_atom *p) { return x->av && p >= x->av && p < x->av + x->ac; }
@@ -75,7 +83,7 @@ void atomarray_initclass() {
             {"setatoms64", reinterpret_cast<method>(atomarray_setatoms)},
             {"setvalueof", reinterpret_cast<method>(atomarray_setatoms)},
             {"getatoms", reinterpret_cast<method>(atomarray_getatoms)},
-            {"getatoms64", reinterpret_cast<method>(atomarray_getatoms64)},
+            {"getatoms64", reinterpret_cast<method>(getAtoms64)},
             {"copyatoms", reinterpret_cast<method>(atomarray_copyatoms)},
             {"getvalueof", reinterpret_cast<method>(atomarray_copyatoms)},
             {"getindex", reinterpret_cast<method>(atomarray_getindex)},
@@ -133,13 +141,6 @@ t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
 }
 
 t_max_err atomarray_getatoms(t_atomarray *x, int32_t *ac, t_atom **av) {
-    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
-    *ac = x->ac;
-    *av = x->av;
-    return KERNEL_ERR_NONE;
-}
-
-t_max_err atomarray_getatoms64(t_atomarray *x, t_atom_long *ac, t_atom **av) {
     if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
     *ac = x->ac;
     *av = x->av;

@@ -281,6 +281,10 @@ TEST(AtomArray, MessagesAreTheFunctions) {
     object_method(x, gensym("getvalueof"), &ac, &av);
     EXPECT_EQ(ac, 3);
     sysmem_freeptr(av);
+    t_atom *own = nullptr;
+    object_method(x, gensym("getatoms64"), &ac, &own);
+    EXPECT_EQ(ac, 3);
+    EXPECT_NE(own, nullptr);
     object_method(x, gensym("setvalueof"), reinterpret_cast<void *>(1), &three);
     EXPECT_EQ(contents(x), std::vector<t_atom_long>{3});
     auto *dup = static_cast<t_atomarray *>(object_method(x, gensym("duplicate")));

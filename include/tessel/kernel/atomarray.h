@@ -20,7 +20,6 @@ TESSEL_API t_atomarray *atomarray_new(t_atom_long ac, const t_atom *av);
 TESSEL_API t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av);
 /* The array's own count and block, not a copy; valid until the next change. */
 TESSEL_API t_max_err atomarray_getatoms(t_atomarray *x, int32_t *ac, t_atom **av);
-TESSEL_API t_max_err atomarray_getatoms64(t_atomarray *x, t_atom_long *ac, t_atom **av);
 /* A copy: into the caller's array when *ac is nonzero and *av non-null
  * (clipped to *ac), else into a new block the caller frees with
  * sysmem_freeptr. */
