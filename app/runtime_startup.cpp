@@ -2,9 +2,11 @@
 // in its place as it is built; nothing else may run before the symbol table.
 #include <atomic>
 
+#include "kernel/send_guard.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "tessel/app/runtime.h"
+#include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/charset.h"
 
@@ -16,7 +18,9 @@ void runtime_startup(void) {
     if (started.exchange(true)) return;
     gensym_init();                        // symbols and the static symbols
     tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
+    tessel::kernel::sendGuardInit();      // outlet send states: process barrier, thread-end release
     tessel::object::objectSystemInit();   // once, before any class is registered
+    msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
     charset_converter_initclass();        // first internal class: text files need it
 }
 

@@ -1,5 +1,7 @@
 // What the kernel asks of the patcher model: the patcher an object stands in,
-// the patcher's display of obtrusive errors and the order of its tabs.
+// the top patcher, the outlets-disabled byte, the patcher's display of
+// obtrusive errors, the removal of the cords of an outlet or inlet, and the
+// order of its tabs.
 #pragma once
 
 #include "tessel/kernel/types.h"
@@ -9,9 +11,40 @@ namespace tessel::patcher {
 // The patcher of an object (its box's patcher), or null when it stands in none.
 t_object *patcherOfObject(t_object *x);
 
+// The outermost patcher that contains the patcher (the patcher itself when
+// it is top-level); null for null. Until the patcher model exists, the
+// patcher that contains a patcher is the one stored under "#P" in its own
+// object extension.
+t_object *jpatcher_get_toppatcher(t_object *patcher);
+
+// The patcher's outlets-disabled byte: 0 when the patcher is made, set and
+// cleared only by the send guard. Safe from any thread; setting returns
+// whether the byte changed (two threads setting it at once: one wins).
+bool outletsDisabled(t_object *patcher);
+bool setOutletsDisabled(t_object *patcher, bool on);
+
 // Shows an error in the patcher's window; posts it as an object error when
 // no window shows the patcher.
 void postObtrusiveError(t_object *patcher, t_object *reporter, const char *text);
+
+// The full form: an entry {reporting object, owner, parameter, text, link
+// text, hyperlink, don't-show id} is kept in the patcher's list of pending
+// errors unless one with the same text is there already. No window shows a
+// patcher yet, so the text is also posted as an error of the reporting
+// object. Safe from any thread.
+void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const char *text, t_object *owner,
+                                 t_atom_long param, const char *linktext, const char *hyperlink,
+                                 t_symbol *dontshowid);
+// The user cleared the patcher's pending errors: each entry's owner (when it
+// has one) is sent "errordismissed" with the entry's parameter. Returns the
+// number of entries cleared.
+int32_t dismissObtrusiveErrors(t_object *patcher);
+// The number of pending errors of the patcher.
+int32_t pendingObtrusiveErrors(t_object *patcher);
+
+// Asks the patcher to free every patch cord attached to the outlet or inlet
+// of the box: "freelinesconnectedto" (box, 0, outlet or inlet).
+void freeLinesConnectedTo(t_object *patcher, t_object *box, void *outletOrInlet);
 
 // 1 when tab a stands before tab b: a tab without a box first (a without a
 // box gives 1, else b without one gives 0), then the boxes' "patching_rect"

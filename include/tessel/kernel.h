@@ -1,4 +1,5 @@
-/* Kernel core: memory, symbols, atoms, collections, threads and timing. */
+/* Kernel core: memory, symbols, atoms, collections, dispatch, outlets and
+ * inlets, threads and timing. */
 #ifndef TESSEL_KERNEL_H
 #define TESSEL_KERNEL_H
 
@@ -8,6 +9,9 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/inlet.h"
+#include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/systime.h"
