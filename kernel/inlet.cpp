@@ -210,7 +210,7 @@ t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *sele
     {
         EditLock lock;
         InletHead *head = firstInlet(w);
-        if (head && isObexContainer(head) && where != Where::After) {
+        if (head && isObexContainer(head)) {
             // The new inlet takes over the obex that the container held for
             // an owner without inlets, and the list restarts with it.
             x->obex = head->obex;

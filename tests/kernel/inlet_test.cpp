@@ -170,7 +170,9 @@ TEST_F(Inlets, NthAndCountStartWithTheOwnerItself) {
 }
 
 TEST_F(Inlets, ANewInletTakesOverTheObexOfTheContainer) {
-    for (bool append : {false, true}) {
+    Node *stranger = node("stranger");
+    t_inlet *elsewhere = inlet_new_sym(stranger, stranger, nullptr, nullptr);
+    for (int how : {0, 1, 2}) {
         Node *owner = node("owner");
         Node *value = node("value");
         object_obex_store(owner, gensym("kept"), value);
@@ -178,8 +180,9 @@ TEST_F(Inlets, ANewInletTakesOverTheObexOfTheContainer) {
         EXPECT_EQ(inlet_count(owner), 0);
         EXPECT_EQ(inlet_nth(owner, 1), nullptr);
         ConsoleCapture console;
-        t_inlet *in = append ? inlet_append(owner, owner, nullptr, nullptr)
-                             : inlet_new_sym(owner, owner, nullptr, nullptr);
+        t_inlet *in = how == 0   ? inlet_new_sym(owner, owner, nullptr, nullptr)
+                      : how == 1 ? inlet_append(owner, owner, nullptr, nullptr)
+                                 : inlet_insert_after(owner, owner, nullptr, nullptr, elsewhere);
         EXPECT_TRUE(console.texts().empty());
         EXPECT_EQ(owner->ob.o_inlet, in);
         EXPECT_EQ(inlet_count(owner), 2);
