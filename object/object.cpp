@@ -152,21 +152,22 @@ void *object_alloc(t_class *c) {
     return x;
 }
 
-void *object_new(t_symbol *ns, t_symbol *classname, ...) {
+void *object_new_imp(t_symbol *ns, t_symbol *classname, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
+                     void *p7, void *p8) {
+    t_class *c = class_findbyname(ns, classname);
+    if (!c || !c->constructor || !c->constructor->m_fun) return nullptr;
+    using Ctor = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+    return reinterpret_cast<Ctor>(c->constructor->m_fun)(p1, p2, p3, p4, p5, p6, p7, p8);
+}
+
+// For callers that bypass the header's macro: they must pass all eight words.
+void *(object_new)(t_symbol *ns, t_symbol *classname, ...) {
     va_list ap;
     va_start(ap, classname);
     void *w[8];
     for (auto &p : w) p = va_arg(ap, void *);
     va_end(ap);
-    t_class *c = class_findbyname(ns, classname);
-    if (!c || !c->constructor || !c->constructor->m_fun) return nullptr;
-    using Ctor = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
-    return reinterpret_cast<Ctor>(c->constructor->m_fun)(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
-
-void *object_new_imp(t_symbol *ns, t_symbol *classname, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
-                     void *p7, void *p8) {
-    return object_new(ns, classname, p1, p2, p3, p4, p5, p6, p7, p8);
+    return object_new_imp(ns, classname, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }
 
 t_dictionary *object_dictionaryarg(int64_t argc, t_atom *argv) {
@@ -394,7 +395,8 @@ void *object_method_imp(void *obj, void *sym, void *p1, void *p2, void *p3, void
     }
 }
 
-void *object_method(void *x, t_symbol *s, ...) {
+// For callers that bypass the header's macro: they must pass all eight words.
+void *(object_method)(void *x, t_symbol *s, ...) {
     va_list ap;
     va_start(ap, s);
     void *w[8];

@@ -402,3 +402,24 @@ TEST(Object, ASuperclassConstructorAllocatesTheSubclassUnderConstruction) {
     class_free(sub);
     class_free(super);
 }
+
+namespace {
+void *sumWords(t_object *, void *a, void *b, void *c, void *d, void *e, void *f, void *g, void *h) {
+    intptr_t words[] = {intptr_t(a), intptr_t(b), intptr_t(c), intptr_t(d),
+                        intptr_t(e), intptr_t(f), intptr_t(g), intptr_t(h)};
+    intptr_t sum = 0;
+    for (int i = 0; i < 8; ++i) sum += words[i] * (i + 1);
+    return reinterpret_cast<void *>(sum);
+}
+} // namespace
+
+TEST(Object, WordCallsPadMissingArgumentsWithZeros) {
+    t_class *c = class_new("word_padding_test", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(c, (method)sumWords, "sum", ATOMTYPE_CANT, 0);
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    EXPECT_EQ(intptr_t(object_method(x, gensym("sum"))), 0);
+    EXPECT_EQ(intptr_t(object_method(x, gensym("sum"), 5)), 5);
+    EXPECT_EQ(intptr_t(object_method(x, gensym("sum"), 1, 1, 1, 1, 1, 1, 1, 1)), 36);
+    freeobject(x);
+}

@@ -9,7 +9,7 @@ TESSEL_BEGIN_DECLS
 
 /* Creation. */
 TESSEL_API void *object_alloc(t_class *c);
-TESSEL_API void *object_new(t_symbol *name_space, t_symbol *classname, ...);
+TESSEL_API void *(object_new)(t_symbol *name_space, t_symbol *classname, ...);
 TESSEL_API void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *p1, void *p2, void *p3, void *p4,
                                 void *p5, void *p6, void *p7, void *p8);
 TESSEL_API void *object_new_typed(t_symbol *name_space, t_symbol *classname, int64_t argc, t_atom *argv);
@@ -26,7 +26,7 @@ TESSEL_API void freeobject(t_object *x);
 TESSEL_API t_max_err object_free(void *x);
 
 /* Calls. */
-TESSEL_API void *object_method(void *x, t_symbol *s, ...);
+TESSEL_API void *(object_method)(void *x, t_symbol *s, ...);
 TESSEL_API void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
                                    void *p7, void *p8);
 TESSEL_API t_max_err object_method_typed(void *x, t_symbol *s, int64_t argc, t_atom *argv, t_atom *rv);
@@ -64,6 +64,20 @@ TESSEL_API void post_sym(t_object *x, t_symbol *s);
 TESSEL_API void error_sym(t_object *x, t_symbol *s);
 /* The symbol without its surrounding double quotes, when it has them. */
 TESSEL_API t_symbol *symbol_unquote(t_symbol *s);
+
+/* object_method and object_new take up to eight word arguments after the
+ * selector or class name. A variadic callee cannot know how many were
+ * passed, so these macros pad every call to exactly eight words and call the
+ * fixed-argument forms; the functions of the same names remain for callers
+ * that cannot use the macros, and must then pass all eight. */
+#define TESSEL_WORD_(a) ((void *)(intptr_t)(a))
+#define TESSEL_EIGHT_WORDS_(a1, a2, a3, a4, a5, a6, a7, a8, ...)                                              \
+    TESSEL_WORD_(a1), TESSEL_WORD_(a2), TESSEL_WORD_(a3), TESSEL_WORD_(a4), TESSEL_WORD_(a5), TESSEL_WORD_(a6), \
+        TESSEL_WORD_(a7), TESSEL_WORD_(a8)
+#define object_method(x, ...) TESSEL_OBJECT_METHOD_(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define TESSEL_OBJECT_METHOD_(x, s, ...) object_method_imp((x), (void *)(s), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
+#define object_new(ns, ...) TESSEL_OBJECT_NEW_(ns, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define TESSEL_OBJECT_NEW_(ns, name, ...) object_new_imp((ns), (name), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
 
 TESSEL_END_DECLS
 
