@@ -10,6 +10,7 @@
 #include "builtins/error_subscribers.h"
 #include "kernel/atom_text.h"
 #include "patcher/patcher_services.h"
+#include "platform/c_locale.h"
 #include "platform/debug_output.h"
 #include "tessel/builtins/errors.h"
 #include "tessel/inspector/console.h"
@@ -30,7 +31,7 @@ struct PostBuffer {
 // 2,047 unless keepOverlong is set.
 void format(PostBuffer &b, bool keepOverlong, const char *fmt, va_list ap) {
     if (!fmt) fmt = "";
-    int n = vsnprintf(b.text, sizeof b.text, fmt, ap);
+    int n = tessel::platform::formatInCLocale(b.text, sizeof b.text, fmt, ap);
     b.text[kPostBufferSize] = 0;
     if ((n < 0 || n > kPostBufferSize) && !keepOverlong) b.text[kPostBufferSize - 1] = 0;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+#include "support/comma_locale.h"
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -567,36 +569,9 @@ TEST(AtomAppendtext, TotextJoinsAtomsWithoutATrailingBlank) {
     EXPECT_EQ(atoms_totext(nullptr, 5, atoms), 0);
 }
 
-namespace {
-
-// Switches the whole process to a locale that writes numbers with a decimal
-// comma, for the life of the guard; skips when none is installed.
-class CommaLocale {
-public:
-    CommaLocale() {
-        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name)) {
-                char probe[16];
-                std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-                if (std::strcmp(probe, "2,5") == 0) {
-                    active_ = true;
-                    return;
-                }
-            }
-        }
-        std::setlocale(LC_ALL, "C");
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool active() const { return active_; }
-
-private:
-    bool active_ = false;
-};
-
-} // namespace
 
 TEST(AtomNumbers, TextsUseAPointUnderACommaDecimalLocale) {
-    CommaLocale locale;
+    tessel::test::CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale installed";
     EXPECT_EQ(gettext({F(2.5), F(1.0 / 3)}, 0), "2.5 0.333333");
     EXPECT_EQ(gettext({F(0.1)}, 0x20), "0.1");

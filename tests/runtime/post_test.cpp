@@ -98,3 +98,13 @@ TEST(Post, PostatomPostsTheAtomTextWithItsBlank) {
     EXPECT_EQ(e[0].kind, 0);
     EXPECT_EQ(e[1].text, "a b ");
 }
+
+#include "support/comma_locale.h"
+
+TEST(Post, NumbersAreFormattedInTheCLocale) {
+    tessel::test::CommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale installed";
+    ConsoleCapture console;
+    post("%.2f", 2.5);
+    EXPECT_TRUE(console.contains("2.50"));
+}
