@@ -5,6 +5,7 @@
 #include "kernel/send_guard.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
+#include "object/event_context.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -20,6 +21,7 @@ void runtime_startup(void) {
     tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
     tessel::kernel::sendGuardInit();      // outlet send states: process barrier, thread-end release
     tessel::object::objectSystemInit();   // once, before any class is registered
+    tessel::object::eventContextInit();   // freeing clears event contexts' objects
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
     charset_converter_initclass();        // first internal class: text files need it
 }

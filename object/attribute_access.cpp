@@ -1,14 +1,116 @@
-// Attribute access through objects. Until class and instance attributes
-// exist no selector names an attribute, so the answer is always "none" and
-// the static entries are never handed out.
+// Attribute access through objects: an object's attribute found in its own
+// table, its class's table or through the class's "attr_get"; attribute
+// selectors for typed dispatch ("get" and the name reads, the name sets);
+// values set and got through the attribute's accessors on the object that
+// holds them; listing, touching, freezing; the object's attribute lock.
 #include "object/attribute_access.h"
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "box/box_services.h"
+#include "builtins/static_symbols.h"
+#include "kernel/memory.h"
+#include "object/attribute.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+
+using namespace tessel::object;
 
 namespace {
+
 t_messlist getterEntry = {nullptr, nullptr, {ATOMTYPE_GIMME}};
 t_messlist setterEntry = {nullptr, nullptr, {ATOMTYPE_GIMME}};
+
+constexpr int kTouchMost = 256;
+
+// A class cache marked "looked up, there is none".
+const method kNone = reinterpret_cast<method>(~uintptr_t(0));
+
+struct Syms {
+    t_symbol *attributes, *attrModified, *attrGet, *attrGetnames, *attrGettarget, *dumpout, *newobj, *attrLock,
+        *frozen, *freezevalue, *attrFreeze, *typedfun;
+};
+const Syms &syms() {
+    static const Syms s{gensym("attributes"),     gensym("attr_modified"), gensym("attr_get"),
+                        gensym("attr_getnames"),  gensym("attr_gettarget"), gensym("dumpout"),
+                        gensym("newobj"),         gensym("attr_lock"),     gensym("frozen"),
+                        gensym("freezevalue"),    gensym("attr_freeze"),   gensym("typedfun")};
+    return s;
+}
+
+using Getter = t_max_err (*)(void *, t_object *, t_atom_long *, t_atom **);
+using Setter = t_max_err (*)(void *, t_object *, t_atom_long, t_atom *);
+
+// A class's cached method: looked up once (by zgetfn on the object) and kept,
+// including the fact that there is none. Classes are shared by threads; the
+// cache only ever goes from empty to one value, so a race stores it twice.
+method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
+    std::atomic_ref<method> slot(cache);
+    method m = slot.load(std::memory_order_acquire);
+    if (!m) {
+        m = zgetfn(x, s);
+        if (!m) m = kNone;
+        slot.store(m, std::memory_order_release);
+    }
+    return m == kNone ? nullptr : m;
+}
+
+t_hashtab *instanceTable(t_object *x) {
+    void *t = nullptr;
+    object_obex_lookup(x, syms().attributes, &t);
+    return t && isLiveObject(t) ? static_cast<t_hashtab *>(t) : nullptr;
+}
+
+t_object *lookupIn(t_hashtab *t, t_symbol *name) {
+    t_object *a = nullptr;
+    if (!t || hashtab_lookup(t, name, &a) != KERNEL_ERR_NONE) return nullptr;
+    return a;
+}
+
+// Selector to attribute name: "get" and a name reads it, anything else sets.
+t_symbol *attributeNameOf(t_symbol *s, bool *getter) {
+    *getter = std::strncmp(s->s_name, "get", 3) == 0;
+    return *getter ? gensym(s->s_name + 3) : s;
+}
+
+// The attribute and the object that answers for it: an object box that
+// holds another object lends that object's attributes.
+struct Found {
+    t_object *attr = nullptr;
+    t_object *owner = nullptr;
+    t_object *box = nullptr;
+};
+
+Found findAttribute(t_object *x, t_symbol *s) {
+    Found f;
+    f.attr = object_attr_get(x, s);
+    f.owner = x;
+    if (!f.attr && classOf(x)->name == syms().newobj) {
+        t_object *held = tessel::box::heldObject(x);
+        if (!held) held = x;
+        if (held != x && isLiveObject(held)) {
+            f.attr = object_attr_get(held, s);
+            f.owner = held;
+            f.box = x;
+        }
+    }
+    return f;
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -16,17 +118,280 @@ namespace tessel::object {
 t_messlist *attributeGetterEntry() { return &getterEntry; }
 t_messlist *attributeSetterEntry() { return &setterEntry; }
 
-t_object *attributeTypedFun(t_object *) { return nullptr; }
+t_object *attributeTypedFun(t_object *attr) {
+    void *mo = nullptr;
+    object_obex_lookup(attr, syms().typedfun, &mo);
+    return static_cast<t_object *>(mo);
+}
 
 void attributeEntriesInit() {
     getterEntry.m_sym = gensym("g_mess_attr_getdump");
+    getterEntry.m_fun = reinterpret_cast<method>(object_attr_getdump);
     setterEntry.m_sym = gensym("g_mess_attr_setvalueof");
+    setterEntry.m_fun = reinterpret_cast<method>(object_attr_setvalueof);
 }
 
 } // namespace tessel::object
 
-method object_attr_method(t_object *, t_symbol *, t_object **attr, int64_t *get) {
+t_object *object_attr_get(void *p, t_symbol *name) {
+    auto *x = static_cast<t_object *>(p);
+    if (!name || !isLiveObject(x)) return nullptr;
+    t_class *c = classOf(x);
+    if (!c) return nullptr;
+    if (t_object *a = lookupIn(instanceTable(x), name)) return a;
+    if (t_object *a = class_attr_get(c, name)) return a;
+    method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
+    return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;
+}
+
+method class_attr_method(t_class *c, t_symbol *s, t_object **attr, int64_t *get) {
     if (attr) *attr = nullptr;
     if (get) *get = 0;
-    return nullptr;
+    if (!c || !s || !c->attributes) return nullptr;
+    bool getter;
+    t_object *a = class_attr_get(c, attributeNameOf(s, &getter));
+    if (!a) return nullptr;
+    if (attr) *attr = a;
+    if (get) *get = getter;
+    return attributeAccessor(a, getter);
+}
+
+method object_attr_method(t_object *x, t_symbol *s, t_object **attr, int64_t *get) {
+    if (attr) *attr = nullptr;
+    if (get) *get = 0;
+    if (!s || !isLiveObject(x)) return nullptr;
+    t_class *c = classOf(x);
+    if (!c || (c->flags & CLASS_FLAG_NOATTRIBUTES)) return nullptr;
+    t_hashtab *own = instanceTable(x);
+    // Most selectors reach here on objects without any attribute: no name
+    // is made for them.
+    if (!c->attributes && !own) return nullptr;
+    bool getter;
+    t_symbol *name = attributeNameOf(s, &getter);
+    t_object *a = class_attr_get(c, name);
+    if (!a) a = lookupIn(own, name);
+    if (!a) return nullptr;
+    if (attr) *attr = a;
+    if (get) *get = getter;
+    return attributeAccessor(a, getter);
+}
+
+void *object_attr_gettarget(void *p, t_symbol *name) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return x;
+    t_class *c = classOf(x);
+    method m = cachedClassMethod(c->attr_gettarget_cache, x, syms().attrGettarget);
+    return m ? reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name) : x;
+}
+
+t_max_err object_attr_setvalueof(void *p, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<t_object *>(p);
+    if (!s || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    Found f = findAttribute(x, s);
+    if (!f.attr) return KERNEL_ERR_GENERIC;
+    void *target = object_attr_gettarget(f.owner, s);
+    method set = attributeAccessor(f.attr, false);
+    if (!set) return KERNEL_ERR_GENERIC;
+    t_max_err r = reinterpret_cast<Setter>(set)(target, f.attr, argc, argv);
+    attributeMarkSet(f.attr);
+    t_symbol *modified = syms().attrModified;
+    if (f.box) {
+        object_notify(f.box, modified, f.attr);
+    } else {
+        object_notify(x, modified, f.attr);
+        if (target != x && isLiveObject(target)) object_notify(target, modified, f.attr);
+    }
+    return r;
+}
+
+t_max_err object_attr_getvalueof(void *p, t_symbol *s, t_atom_long *argc, t_atom **argv) {
+    auto *x = static_cast<t_object *>(p);
+    if (!s || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    Found f = findAttribute(x, s);
+    if (!f.attr) return KERNEL_ERR_GENERIC;
+    void *target = object_attr_gettarget(f.owner, s);
+    method get = attributeAccessor(f.attr, true);
+    if (!get) return KERNEL_ERR_GENERIC;
+    return reinterpret_cast<Getter>(get)(target, f.attr, argc, argv);
+}
+
+t_max_err object_attr_getdump(void *p, t_symbol *s, t_atom_long, t_atom *) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) {
+        zgetfn(x, syms().dumpout); // reports the corrupt object
+        return KERNEL_ERR_GENERIC;
+    }
+    if (!s || std::strlen(s->s_name) < 3) return KERNEL_ERR_GENERIC;
+    t_symbol *name = gensym(s->s_name + 3);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    t_max_err err = object_attr_getvalueof(x, name, &ac, &av);
+    if (err == KERNEL_ERR_NONE) {
+        if (method out = zgetfn(x, syms().dumpout))
+            reinterpret_cast<void *(*)(void *, t_symbol *, t_atom_long, t_atom *)>(out)(x, name, ac, av);
+    }
+    sysmem_freeptr(av);
+    return err;
+}
+
+void *object_attr_usercanset(void *x, t_symbol *s) {
+    t_object *a = object_attr_get(x, s);
+    return a && attributeUserCan(a, false) ? reinterpret_cast<void *>(1) : nullptr;
+}
+
+t_max_err object_attr_getnames(void *p, t_atom_long *argc, t_symbol ***argv) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x) || !argc || !argv) return KERNEL_ERR_GENERIC;
+    t_class *c = classOf(x);
+    if (c->flags & CLASS_FLAG_NOATTRIBUTES) return KERNEL_ERR_NONE;
+    if (method m = cachedClassMethod(c->attr_getnames_cache, x, syms().attrGetnames))
+        return t_max_err(intptr_t(reinterpret_cast<void *(*)(void *, t_atom_long *, t_symbol ***)>(m)(x, argc, argv)));
+    int32_t nc = 0;
+    t_symbol **classNames = nullptr;
+    if (c->attributes) hashtab_getkeys(c->attributes, &nc, &classNames);
+    t_hashtab *own = instanceTable(x);
+    if (!own) {
+        *argc = nc;
+        *argv = classNames;
+        return KERNEL_ERR_NONE;
+    }
+    int32_t ni = 0;
+    t_symbol **ownNames = nullptr;
+    hashtab_getkeys(own, &ni, &ownNames);
+    *argc = 0;
+    *argv = nullptr;
+    if (nc + ni > 0) {
+        auto *all = reinterpret_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *) * uint64_t(nc + ni)));
+        if (all) {
+            t_atom_long n = 0;
+            for (int32_t i = 0; i < nc; ++i) all[n++] = classNames[i];
+            for (int32_t i = 0; i < ni; ++i)
+                if (!class_attr_get(c, ownNames[i])) all[n++] = ownNames[i];
+            *argc = n;
+            *argv = all;
+        }
+    }
+    sysmem_freeptr(classNames);
+    sysmem_freeptr(ownNames);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_attr_touch(void *x, t_symbol *name) {
+    t_object *a = object_attr_get(x, name);
+    if (!a) return KERNEL_ERR_GENERIC;
+    return object_notify(x, syms().attrModified, a);
+}
+
+t_max_err object_attr_touch_parse(void *x, const char *text) {
+    t_atom atoms[kTouchMost];
+    t_atom_long ac = kTouchMost;
+    t_atom *av = atoms;
+    if (!isLiveObject(x) || !text || atom_setparse(&ac, &av, text) != KERNEL_ERR_NONE || ac <= 0)
+        return KERNEL_ERR_GENERIC;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        t_symbol *name = ps_emptysymbol;
+        if (atoms[i].a_type == ATOMTYPE_SYM && atoms[i].a_w.w_sym) name = atoms[i].a_w.w_sym;
+        if (t_object *a = object_attr_get(x, name)) object_notify(x, syms().attrModified, a);
+    }
+    return KERNEL_ERR_GENERIC;
+}
+
+t_max_err object_attr_setfrozen(void *x, t_symbol *name, int32_t on) {
+    t_object *a = object_attr_get(x, name);
+    if (!a) return KERNEL_ERR_GENERIC;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(x, name, &ac, &av);
+    t_max_err err = KERNEL_ERR_NONE;
+    if (object_attr_get(a, syms().frozen)) {
+        object_attr_setlong(a, syms().frozen, on);
+        if (on) object_attr_setvalueof(a, syms().freezevalue, ac, av);
+    } else if (!on) {
+        err = KERNEL_ERR_GENERIC;
+    } else {
+        t_object *value = attribute_new("freezevalue", gensym("atom"), 0, nullptr, nullptr);
+        if (value) object_method(value, gensym("set"), value, reinterpret_cast<void *>(intptr_t(ac)), av);
+        t_object *frozen = attribute_new("frozen", gensym("char"), 0, nullptr, nullptr);
+        if (frozen) {
+            t_atom one;
+            atom_setlong(&one, 1);
+            object_method(frozen, gensym("set"), frozen, reinterpret_cast<void *>(intptr_t(1)), &one);
+        }
+        if (!value || object_attr_addattr(x, name, value) != KERNEL_ERR_NONE) err = KERNEL_ERR_GENERIC;
+        if (!frozen || object_attr_addattr(x, name, frozen) != KERNEL_ERR_NONE) err = KERNEL_ERR_GENERIC;
+    }
+    sysmem_freeptr(av);
+    if (err != KERNEL_ERR_NONE) return err;
+    object_notify(x, syms().attrFreeze, object_attr_get(x, name));
+    return KERNEL_ERR_NONE;
+}
+
+namespace {
+
+// The attribute lock: a critical section in a "mutex_object" kept in the
+// object's obex, made the first time the object is locked.
+struct MutexObject {
+    t_object ob;
+    t_critical lock;
+};
+
+t_class *mutexClass = nullptr;
+// Only the making of a lock object: two threads locking an object for the
+// first time at once must share one lock.
+std::mutex lockMaking;
+
+void mutexFree(MutexObject *x) {
+    if (x->lock) critical_free(x->lock);
+    x->lock = nullptr;
+}
+
+MutexObject *lockOf(t_object *x) {
+    void *m = nullptr;
+    object_obex_lookup(x, syms().attrLock, &m);
+    return m && isLiveObject(m) ? static_cast<MutexObject *>(m) : nullptr;
+}
+
+} // namespace
+
+namespace tessel::object {
+
+void attributeLockClassInit() {
+    if (mutexClass) return;
+    t_class *c = class_new("mutex_object", nullptr, reinterpret_cast<method>(mutexFree), int32_t(sizeof(MutexObject)),
+                           nullptr, 0);
+    if (!c) return;
+    class_register(gensym("nobox"), c);
+    mutexClass = c;
+}
+
+} // namespace tessel::object
+
+t_max_err object_attr_lock(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    MutexObject *m = lockOf(x);
+    if (!m) {
+        std::lock_guard<std::mutex> g(lockMaking);
+        m = lockOf(x);
+        if (!m) {
+            m = mutexClass ? static_cast<MutexObject *>(object_alloc(mutexClass)) : nullptr;
+            if (!m) return KERNEL_ERR_GENERIC;
+            critical_new(&m->lock);
+            if (object_obex_store(x, syms().attrLock, m) != KERNEL_ERR_NONE) {
+                freeobject(&m->ob);
+                return KERNEL_ERR_GENERIC;
+            }
+        }
+    }
+    critical_enter(m->lock);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_attr_unlock(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    MutexObject *m = lockOf(x);
+    if (!m) return KERNEL_ERR_GENERIC;
+    critical_exit(m->lock);
+    return KERNEL_ERR_NONE;
 }

@@ -24,6 +24,7 @@ struct _class {
     t_hashtab *method_table;
     method attr_get_cache;
     method attr_getnames_cache;
+    method attr_gettarget_cache; // the same for "attr_gettarget"
     t_class *superclass;
 };
 

@@ -16,6 +16,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "object/registry.h"
 #include "object/video_library.h"
 #include "params/parameter_setup.h"
 #include "tessel/kernel/dispatch.h"
@@ -234,9 +235,13 @@ void freeobject(t_object *x) {
         bool keep;
         {
             std::lock_guard<tessel::platform::RecursiveMutex> g(tessel::kernel::globalLock());
-            keep = --rec->retain_count > 0;
+            // Atomic as well as locked: retain counts are read without the lock.
+            keep = std::atomic_ref<int32_t>(rec->retain_count).fetch_sub(1, std::memory_order_acq_rel) > 1;
         }
-        if (keep) return;
+        if (keep) {
+            registryDecrement(x);
+            return;
+        }
     }
 
     object_notify(x, gensym("willfree"), nullptr);

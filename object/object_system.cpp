@@ -7,9 +7,11 @@
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
 #include "kernel/value_classes.h"
+#include "object/attribute.h"
 #include "object/attribute_access.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
+#include "object/registry.h"
 #include "params/parameter_setup.h"
 #include "platform/clock.h"
 #include "projects/project_services.h"
@@ -38,9 +40,9 @@ struct InitSlot {
 const InitSlot kInternalClasses[] = {
     {"method_object", nullptr},
     {"atomarray", atomarray_initclass},
-    {"attribute", nullptr},
+    {"attribute", attributeClassesInit},
     {"scheduler", nullptr},
-    {"reg_object", nullptr},
+    {"reg_object", registryClassesInit},
     {"object_reference", nullptr},
     {"string", string_initclass},
     {"dictionary", nullptr},
@@ -101,6 +103,11 @@ void objectSystemInit() {
         return;
     }
     registerCollectionClasses();
+    if (!registryTablesInit()) {
+        error("couldn't make registered object namespace");
+        ready.store(false, std::memory_order_release);
+        return;
+    }
     tessel::kernel::objectMakerInit();
 
     for (const InitSlot &slot : kInternalClasses)

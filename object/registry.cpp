@@ -1,13 +1,511 @@
-// The registry of named objects. Until registration exists nothing is
-// registered: lookups find nothing and unregistering has nothing to end.
+// The registry of named objects: namespace tables of registry records, the
+// map from objects to their registration, registration with its shared
+// lifetime (a name held twice counts twice), finding by name, by single name
+// and by pointer, and retain counts. Changes happen under the global lock;
+// notifications and frees that a change causes run after it is left.
 #include "object/registry.h"
 
-void *object_findregistered(t_symbol *, t_symbol *) { return nullptr; }
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 
-t_max_err object_unregister(void *) { return KERNEL_ERR_NONE; }
+#include "builtins/static_symbols.h"
+#include "kernel/diagnostics.h"
+#include "kernel/memory.h"
+#include "kernel/thread_state.h"
+#include "object/liveness.h"
+#include "object/notify.h"
+#include "platform/debug_output.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+using namespace tessel::object;
+
+namespace {
+
+using GlobalGuard = std::lock_guard<tessel::platform::RecursiveMutex>;
+
+struct PointerMapRecord {
+    t_object ob;
+    void *object;
+    t_symbol *ns;
+    t_symbol *name;
+};
+
+// Made at start-up, before other threads run; never freed.
+t_hashtab *namespaceMap = nullptr;
+t_hashtab *pointerMap = nullptr;
+t_class *recordClass = nullptr;
+t_class *pointerMapClass = nullptr;
+// Only the making of namespace tables: two threads naming a new namespace
+// at once must end up with one table.
+std::mutex namespaceMaking;
+
+constexpr size_t kSingleNamePart = 2048;
+
+struct Names {
+    t_symbol *nobox, *box, *weft, *dictionary, *free, *newcopy;
+};
+const Names &names() {
+    static const Names n{gensym("nobox"), gensym("box"),  gensym("weft"),
+                         gensym("dictionary"), gensym("free"), gensym("newcopy")};
+    return n;
+}
+
+bool emptyName(t_symbol *s) { return !s || !s->s_name[0]; }
+
+int32_t slotsFor(t_symbol *ns) {
+    const Names &n = names();
+    if (ns == n.box || ns == n.nobox) return 10007;
+    if (ns == n.weft || ns == n.dictionary) return 1999;
+    return 257;
+}
+
+t_hashtab *makeTable(int32_t slots, int32_t flags) {
+    t_hashtab *t = hashtab_new(slots);
+    // The registry's tables tell no one of their entries: nothing attaches
+    // to them, and a notification would be a call out under the lock.
+    if (t) hashtab_flags(t, flags | COLLFLAG_NONOTIFY);
+    return t;
+}
+
+t_reg_object *lookupRecord(t_hashtab *table, t_symbol *name) {
+    t_object *v = nullptr;
+    if (!table || hashtab_lookup(table, name, &v) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_reg_object *>(v);
+}
+
+// "obj:" then a namespace up to the next ":" and a name; each part below
+// 2,048 bytes.
+bool splitSingleName(t_symbol *s, t_symbol **ns, t_symbol **name) {
+    if (!s || std::strncmp(s->s_name, "obj:", 4) != 0) return false;
+    const char *rest = s->s_name + 4;
+    const char *colon = std::strchr(rest, ':');
+    if (!colon) return false;
+    size_t n = size_t(colon - rest);
+    if (n >= kSingleNamePart || std::strlen(colon + 1) >= kSingleNamePart) return false;
+    char nsText[kSingleNamePart];
+    std::memcpy(nsText, rest, n);
+    nsText[n] = 0;
+    *ns = gensym(nsText);
+    *name = gensym(colon + 1);
+    return true;
+}
+
+t_object *registeredObjectLocked(t_symbol *ns, t_symbol *name) {
+    t_reg_object *rec = lookupRecord(reg_object_namespace_lookup(ns), name);
+    return rec ? static_cast<t_object *>(rec->object) : nullptr;
+}
+
+// The name to look up for a name asked for in a namespace: a single name of
+// a registered pair in the same namespace stands for its inner name; in
+// another namespace it finds nothing (null, with the error).
+t_symbol *resolveName(t_symbol *ns, t_symbol *s) {
+    t_symbol *innerNs = nullptr, *inner = nullptr;
+    if (!splitSingleName(s, &innerNs, &inner)) return s;
+    bool registered;
+    {
+        GlobalGuard g(tessel::kernel::globalLock());
+        registered = registeredObjectLocked(innerNs, inner) != nullptr;
+    }
+    if (!registered) return s;
+    if (innerNs != ns) {
+        error("object_findregistered: looking for single sym registered object %s in namespace:%s, but found in %s",
+              s->s_name, ns ? ns->s_name : "", innerNs->s_name);
+        return nullptr;
+    }
+    return inner;
+}
+
+void retainLocked(t_object *x) {
+    if (t_obex_record *r = object_obex_getreginfo(x))
+        std::atomic_ref<int32_t>(r->retain_count).fetch_add(1, std::memory_order_acq_rel);
+}
+
+// A registration that ended under the lock. Its record is no longer
+// reachable, so after the lock is left it is told "free" and freed without
+// another thread seeing it.
+struct EndedRegistration {
+    t_object *object = nullptr;
+    t_symbol *name = nullptr;
+    t_reg_object *record = nullptr;
+    t_object *pointerRecord = nullptr;
+
+    void finish() {
+        if (!object) return;
+        std::vector<t_object *> clients;
+        if (record && record->clients) {
+            int32_t n = 0;
+            t_symbol **keys = nullptr;
+            hashtab_getkeys(record->clients, &n, &keys);
+            for (int32_t i = 0; i < n; ++i) clients.push_back(reinterpret_cast<t_object *>(keys[i]));
+            sysmem_freeptr(keys);
+        }
+        notifyEndedRegistration(object, name, names().free, clients.data(), clients.size());
+        if (record) freeobject(&record->ob);
+        if (pointerRecord) freeobject(pointerRecord);
+        object = nullptr;
+    }
+    ~EndedRegistration() { finish(); }
+};
+
+enum class Unregistered { NotFound, GoesOn, Ended };
+
+// One registration reference of a registered object goes, under the global
+// lock. `exhausted` reports whether the object has no retains left.
+Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &posts, EndedRegistration &ended) {
+    t_obex_record *r = object_obex_getreginfo(x);
+    if (!r || !(regFlags(r) & OBEX_FLAG_REGISTERED)) return Unregistered::NotFound;
+    t_symbol *ns = regLoad(r->reg_namespace), *name = regLoad(r->reg_name);
+    auto *rec = static_cast<t_reg_object *>(regLoad(r->reg_record));
+    t_hashtab *table = ns ? reg_object_namespace_lookup(ns) : nullptr;
+    if (!name || !rec || lookupRecord(table, name) != rec) return Unregistered::NotFound;
+
+    if (rec->count >= 2) {
+        int32_t left = std::atomic_ref<int32_t>(r->retain_count).fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left > 0) {
+            --rec->count;
+            exhausted = false;
+        } else {
+            exhausted = true;
+        }
+    } else {
+        --rec->count;
+        exhausted = true;
+    }
+    posts.diagnostic("unregistering: %s in %p. ref count now %d", name->s_name, static_cast<void *>(ns),
+                     int(rec->count));
+    if (rec->count > 0) return Unregistered::GoesOn;
+
+    if (rec->clients) {
+        int32_t n = 0;
+        t_symbol **keys = nullptr;
+        hashtab_getkeys(rec->clients, &n, &keys);
+        for (int32_t i = 0; i < n; ++i) removeServerLocked(reinterpret_cast<t_object *>(keys[i]), x);
+        sysmem_freeptr(keys);
+    }
+    regFlagsClear(r, OBEX_FLAG_REGISTERED | OBEX_FLAG_HAS_CLIENTS);
+    regStore(r->reg_record, static_cast<void *>(nullptr));
+    regStore(r->reg_namespace, static_cast<t_symbol *>(nullptr));
+    regStore(r->reg_name, static_cast<t_symbol *>(nullptr));
+    t_object *pm = nullptr;
+    if (hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &pm) == KERNEL_ERR_NONE)
+        hashtab_chuckkey(pointerMap, reinterpret_cast<t_symbol *>(x));
+    hashtab_chuckkey(table, name);
+    if (isUniqueName(name)) releaseUniqueName(name, posts);
+    ended.object = x;
+    ended.name = name;
+    ended.record = rec;
+    ended.pointerRecord = pm;
+    return Unregistered::Ended;
+}
+
+void recordFree(t_reg_object *x) {
+    if (x->clients && isLiveObject(x->clients)) freeobject(reinterpret_cast<t_object *>(x->clients));
+    x->clients = nullptr;
+}
+
+void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
+    PostsAfterLock posts;
+    EndedRegistration ended;
+    t_object *toFree = nullptr;
+    t_object *result = nullptr;
+    bool fresh = false;
+    bool needCopy = false;
+    {
+        GlobalGuard g(tessel::kernel::globalLock());
+        t_obex_record *r = object_obex_getreginfo(x);
+        bool oldGoesOn = false;
+        if (r && (regFlags(r) & OBEX_FLAG_REGISTERED)) {
+            t_symbol *curNs = regLoad(r->reg_namespace);
+            if (curNs != ns) {
+                posts.add(PostsAfterLock::Error, "object_register: object already registered in %s, cannot reregister in %s",
+                          curNs ? curNs->s_name : "", ns->s_name);
+                return nullptr;
+            }
+            if (regLoad(r->reg_name) == s) {
+                retainLocked(x);
+                if (t_reg_object *rec = recordOfLocked(x)) ++rec->count;
+                return x;
+            }
+            bool exhausted = false;
+            oldGoesOn = unregisterLocked(x, exhausted, posts, ended) == Unregistered::GoesOn;
+        }
+        t_reg_object *rec = lookupRecord(table, s);
+        if (rec && rec->object) {
+            auto *held = static_cast<t_object *>(rec->object);
+            // An object of another class is refused and left to its caller.
+            if (object_classname(x) != object_classname(held)) return nullptr;
+            if (held != x && !oldGoesOn) toFree = x;
+            retainLocked(held);
+            ++rec->count;
+            result = held;
+        } else if (oldGoesOn) {
+            needCopy = true;
+        } else {
+            rec = recordClass ? static_cast<t_reg_object *>(object_alloc(recordClass)) : nullptr;
+            if (!rec) return nullptr;
+            rec->name = s;
+            rec->object = x;
+            rec->count = 1;
+            if (!r) posts.add(PostsAfterLock::Error, "reg_object_new: no mobex for %s", s->s_name);
+            if (hashtab_store(table, s, &rec->ob) != KERNEL_ERR_NONE) {
+                freeobject(&rec->ob);
+                return nullptr;
+            }
+            if (r) {
+                regStore(r->reg_namespace, ns);
+                regStore(r->reg_name, s);
+                regStore(r->reg_record, static_cast<void *>(rec));
+                regFlagsSet(r, OBEX_FLAG_REGISTERED);
+            }
+            auto *pm = pointerMapClass ? static_cast<PointerMapRecord *>(object_alloc(pointerMapClass)) : nullptr;
+            if (pm) {
+                pm->object = x;
+                pm->ns = ns;
+                pm->name = s;
+            }
+            if (!pm || hashtab_store(pointerMap, reinterpret_cast<t_symbol *>(x), &pm->ob) != KERNEL_ERR_NONE) {
+                if (pm) freeobject(&pm->ob);
+                posts.add(PostsAfterLock::Error, "object_register: could not create pointer map object for %s",
+                          s->s_name);
+            }
+            result = x;
+            fresh = true;
+        }
+    }
+    ended.finish();
+    if (toFree) freeobject(toFree);
+    if (needCopy) {
+        // Still registered under its old name: a copy takes the new one.
+        auto *copy = static_cast<t_object *>(object_method(x, names().newcopy));
+        return copy ? registerIn(ns, table, s, copy) : nullptr;
+    }
+    if (fresh) attachSubscribers(ns, s, result);
+    return result;
+}
+
+} // namespace
 
 namespace tessel::object {
 
-void detachFromAllServers(t_object *) {}
+void PostsAfterLock::add(Kind kind, const char *fmt, ...) {
+    char text[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    texts_.emplace_back(kind, text);
+}
+
+void PostsAfterLock::diagnostic(const char *fmt, ...) {
+    if (!tessel::kernel::diagnosticsOn()) return;
+    char text[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    texts_.emplace_back(Post, text);
+}
+
+void PostsAfterLock::flush() {
+    for (auto &[kind, text] : texts_) {
+        if (kind == Error) error("%s", text.c_str());
+        else post("%s", text.c_str());
+    }
+    texts_.clear();
+}
+
+t_reg_object *recordOfLocked(t_object *x) {
+    t_obex_record *r = object_obex_getreginfo(x);
+    if (!r || !(regFlags(r) & OBEX_FLAG_REGISTERED)) return nullptr;
+    return static_cast<t_reg_object *>(regLoad(r->reg_record));
+}
+
+bool registryTablesInit() {
+    if (namespaceMap) return true;
+    namespaceMap = makeTable(0, 0);
+    pointerMap = makeTable(3499, 0);
+    return namespaceMap && pointerMap;
+}
+
+void registryClassesInit() {
+    if (recordClass) return;
+    t_class *c = class_new("reg_object", nullptr, reinterpret_cast<method>(recordFree), int32_t(sizeof(t_reg_object)),
+                           nullptr, 0);
+    if (!c) return;
+    class_addattr(c, attr_offset_new("refcount", gensym("long"), ATTR_FLAG_USER_NO_GET | ATTR_FLAG_USER_NO_SET,
+                                     nullptr, nullptr, int32_t(offsetof(t_reg_object, count))));
+    class_register(names().nobox, c);
+    t_class *p = class_new("reg_object_pmap", nullptr, nullptr, int32_t(sizeof(PointerMapRecord)), nullptr, 0);
+    if (p) class_register(names().nobox, p);
+    pointerMapClass = p;
+    recordClass = c;
+}
+
+void registryDecrement(t_object *x) {
+    PostsAfterLock posts;
+    GlobalGuard g(tessel::kernel::globalLock());
+    t_obex_record *r = object_obex_getreginfo(x);
+    t_reg_object *rec = recordOfLocked(x);
+    if (!rec || rec->count <= 1) return;
+    --rec->count;
+    t_symbol *name = regLoad(r->reg_name);
+    posts.diagnostic("decrementing: %s in %p. ref count now %d", name ? name->s_name : "",
+                     static_cast<void *>(regLoad(r->reg_namespace)), int(rec->count));
+}
 
 } // namespace tessel::object
+
+t_hashtab *reg_object_namespace_lookup(t_symbol *ns) {
+    if (emptyName(ns) || !namespaceMap) return nullptr;
+    t_object *t = nullptr;
+    hashtab_lookup(namespaceMap, ns, &t);
+    return reinterpret_cast<t_hashtab *>(t);
+}
+
+t_hashtab *reg_object_namespace_findorcreate(t_symbol *ns) {
+    if (emptyName(ns) || !namespaceMap) return nullptr;
+    if (t_hashtab *t = reg_object_namespace_lookup(ns)) return t;
+    std::lock_guard<std::mutex> g(namespaceMaking);
+    if (t_hashtab *t = reg_object_namespace_lookup(ns)) return t;
+    t_hashtab *t = makeTable(slotsFor(ns), 0);
+    if (!t) return nullptr;
+    if (hashtab_store(namespaceMap, ns, reinterpret_cast<t_object *>(t)) != KERNEL_ERR_NONE) {
+        freeobject(reinterpret_cast<t_object *>(t));
+        return nullptr;
+    }
+    return t;
+}
+
+t_reg_object *reg_object_findregistered(t_symbol *ns, t_symbol *s) {
+    if (emptyName(s)) return nullptr;
+    t_symbol *name = resolveName(ns, s);
+    if (!name) return nullptr;
+    t_hashtab *table = reg_object_namespace_findorcreate(ns);
+    if (!table) return nullptr;
+    GlobalGuard g(tessel::kernel::globalLock());
+    return lookupRecord(table, name);
+}
+
+void *object_findregistered(t_symbol *ns, t_symbol *s) {
+    if (emptyName(s)) return nullptr;
+    t_symbol *name = resolveName(ns, s);
+    if (!name) return nullptr;
+    t_hashtab *table = reg_object_namespace_findorcreate(ns);
+    if (!table) return nullptr;
+    // The record is read under the lock: an unregistration on another thread
+    // frees it.
+    GlobalGuard g(tessel::kernel::globalLock());
+    t_reg_object *rec = lookupRecord(table, name);
+    return rec ? rec->object : nullptr;
+}
+
+t_max_err object_findregisteredbyptr(t_symbol **ns, t_symbol **s, void *x) {
+    if (ns) *ns = nullptr;
+    if (s) *s = nullptr;
+    if (!s || !x || !pointerMap) return KERNEL_ERR_GENERIC;
+    GlobalGuard g(tessel::kernel::globalLock());
+    t_object *v = nullptr;
+    if (hashtab_lookup(pointerMap, static_cast<t_symbol *>(x), &v) != KERNEL_ERR_NONE || !v)
+        return KERNEL_ERR_GENERIC;
+    auto *pm = reinterpret_cast<PointerMapRecord *>(v);
+    if (ns) *ns = pm->ns;
+    *s = pm->name;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_register_getnames(t_symbol *ns, int32_t *count, t_symbol ***out) {
+    if (emptyName(ns) || !count || !out) return KERNEL_ERR_GENERIC;
+    *count = 0;
+    *out = nullptr;
+    t_hashtab *table = reg_object_namespace_findorcreate(ns);
+    if (!table) return KERNEL_ERR_GENERIC;
+    return hashtab_getkeys(table, count, out);
+}
+
+t_max_err reg_object_parse_objname(t_symbol *objname, t_symbol **ns, t_symbol **s) {
+    if (ns) *ns = nullptr;
+    if (s) *s = nullptr;
+    t_symbol *innerNs = nullptr, *inner = nullptr;
+    if (!splitSingleName(objname, &innerNs, &inner)) return KERNEL_ERR_GENERIC;
+    {
+        GlobalGuard g(tessel::kernel::globalLock());
+        if (!registeredObjectLocked(innerNs, inner)) return KERNEL_ERR_GENERIC;
+    }
+    if (ns) *ns = innerNs;
+    if (s) *s = inner;
+    return KERNEL_ERR_NONE;
+}
+
+t_symbol *reg_object_objname(t_symbol *ns, t_symbol *s) {
+    if (emptyName(ns) || emptyName(s) || !object_findregistered(ns, s)) return nullptr;
+    char text[2048];
+    int n = snprintf(text, sizeof text, "obj:%s:%s", ns->s_name, s->s_name);
+    // A cut name would name another pair.
+    if (n < 0 || size_t(n) >= sizeof text) return nullptr;
+    return gensym(text);
+}
+
+void *object_register(t_symbol *ns, t_symbol *s, void *p) {
+    auto *x = static_cast<t_object *>(p);
+    // Only live objects: the registry keeps the pointer and frees it later.
+    if (!x || !isLiveObject(x)) return nullptr;
+    if (!object_obex_enforce(x)) tessel::platform::debugOutput("trying to register object, but no obex pointer\n");
+    if (s && !s->s_name[0]) {
+        object_unregister(x);
+        return x;
+    }
+    if (!s) s = symbol_unique();
+    if (!ns) ns = names().nobox;
+    if (tessel::kernel::diagnosticsOn()) post("registering: %s in %p", s->s_name, static_cast<void *>(ns));
+    if (std::strncmp(s->s_name, "obj:", 4) == 0) {
+        error("object_register: trying to register object using single symbol registered object syntax %s", s->s_name);
+        return x;
+    }
+    t_hashtab *table = reg_object_namespace_findorcreate(ns);
+    if (!table) return nullptr;
+    return registerIn(ns, table, s, x);
+}
+
+t_max_err object_unregister(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_NONE;
+    t_obex_record *r = object_obex_getreginfo(x);
+    bool exhausted = !r || regLoad(r->retain_count) <= 0;
+    if (r && (regFlags(r) & OBEX_FLAG_REGISTERED)) {
+        PostsAfterLock posts;
+        EndedRegistration ended;
+        Unregistered result;
+        {
+            GlobalGuard g(tessel::kernel::globalLock());
+            result = unregisterLocked(x, exhausted, posts, ended);
+        }
+        if (result == Unregistered::GoesOn) return KERNEL_ERR_GENERIC;
+        if (result == Unregistered::Ended) return KERNEL_ERR_NONE;
+    }
+    if (exhausted && isLiveObject(x)) {
+        r = object_obex_getreginfo(x);
+        if (r && (regFlags(r) & OBEX_FLAG_ATTACHED_TO_SELF)) object_notify(x, names().free, nullptr);
+    }
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_retain(t_object *x) {
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    GlobalGuard g(tessel::kernel::globalLock());
+    if (!object_obex_enforce(x)) return KERNEL_ERR_GENERIC;
+    retainLocked(x);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_release(t_object *x) {
+    if (x) object_free(x);
+    return KERNEL_ERR_NONE;
+}

@@ -7,6 +7,10 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/registry.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/command.h"
+#include "tessel/object/event_context.h"
 
 #endif

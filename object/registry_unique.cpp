@@ -1,0 +1,110 @@
+// Unique names ("u", three random digits, then the running count) and the
+// pool of released ones, which are handed out again, oldest first, once more
+// than 10,000 wait there; and the sorting of symbol arrays by their text.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+#include "kernel/diagnostics.h"
+#include "object/registry.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/runtime/post.h"
+#include "tessel/runtime/random.h"
+
+namespace {
+
+constexpr size_t kReuseAbove = 10000;
+
+// Names made so far. Atomic: names are drawn on any thread, and a plain
+// increment could hand two of them the same number.
+std::atomic<int64_t> made{0};
+
+struct Pool {
+    std::mutex lock;
+    std::deque<t_symbol *> order; // release order
+    std::unordered_set<t_symbol *> members;
+};
+std::atomic<bool> poolMade{false};
+
+Pool &pool() {
+    static Pool p;
+    return p;
+}
+
+} // namespace
+
+namespace tessel::object {
+
+bool isUniqueName(t_symbol *s) {
+    if (!s || s->s_name[0] != 'u') return false;
+    size_t n = std::strlen(s->s_name);
+    if (n < 10) return false;
+    for (size_t i = 1; i < n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s->s_name[i]))) return false;
+    return true;
+}
+
+void releaseUniqueName(t_symbol *s, PostsAfterLock &posts) {
+    Pool &p = pool();
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        if (!p.members.insert(s).second)
+            posts.diagnostic("object_unregister: unique sym %s is already in the unique pool", s->s_name);
+        else p.order.push_back(s);
+    }
+    poolMade.store(true, std::memory_order_release);
+    posts.diagnostic("object_unregister: slating unique sym %s for reuse", s->s_name);
+}
+
+size_t uniqueNamePoolSize() {
+    std::lock_guard<std::mutex> g(pool().lock);
+    return pool().order.size();
+}
+
+t_symbol *uniqueNamePoolOldest() {
+    std::lock_guard<std::mutex> g(pool().lock);
+    return pool().order.empty() ? nullptr : pool().order.front();
+}
+
+} // namespace tessel::object
+
+t_symbol *symbol_unique(void) {
+    if (poolMade.load(std::memory_order_acquire)) {
+        Pool &p = pool();
+        t_symbol *reused = nullptr;
+        {
+            std::lock_guard<std::mutex> g(p.lock);
+            if (p.order.size() > kReuseAbove) {
+                reused = p.order.front();
+                p.order.pop_front();
+                p.members.erase(reused);
+            }
+        }
+        if (reused) {
+            if (tessel::kernel::diagnosticsOn()) post("symbol_unique: reusing %s", reused->s_name);
+            return reused;
+        }
+    }
+    int64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
+    int64_t r = rerand() % 1000;
+    if (r < 0) r += 1000;
+    char text[32];
+    // Past 999,999 the count takes more digits: the name grows.
+    snprintf(text, sizeof text, "u%03lld%06lld", static_cast<long long>(r), static_cast<long long>(n));
+    return gensym(text);
+}
+
+t_max_err symbolarray_sort(t_atom_long ac, t_symbol **av) {
+    if (ac <= 0) return KERNEL_ERR_NONE;
+    if (!av) return KERNEL_ERR_GENERIC;
+    std::stable_sort(av, av + ac, [](t_symbol *a, t_symbol *b) {
+        if (!a || !b) return !a && b;
+        return std::strcmp(a->s_name, b->s_name) < 0;
+    });
+    return KERNEL_ERR_NONE;
+}
