@@ -336,8 +336,8 @@ struct MutexObject {
 };
 
 t_class *mutexClass = nullptr;
-// Only the making of a lock object: two threads locking an object for the
-// first time at once must share one lock.
+// Guards finding and making lock objects: two threads locking an object for
+// the first time at once must share one lock.
 std::mutex lockMaking;
 
 void mutexFree(MutexObject *x) {
@@ -369,8 +369,10 @@ void attributeLockClassInit() {
 t_max_err object_attr_lock(void *p) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
-    MutexObject *m = lockOf(x);
-    if (!m) {
+    MutexObject *m;
+    {
+        // Found and made under one hold: the first lock of an object may be
+        // taken by two threads at once, and making it may make the obex.
         std::lock_guard<std::mutex> g(lockMaking);
         m = lockOf(x);
         if (!m) {
@@ -390,7 +392,11 @@ t_max_err object_attr_lock(void *p) {
 t_max_err object_attr_unlock(void *p) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
-    MutexObject *m = lockOf(x);
+    MutexObject *m;
+    {
+        std::lock_guard<std::mutex> g(lockMaking);
+        m = lockOf(x);
+    }
     if (!m) return KERNEL_ERR_GENERIC;
     critical_exit(m->lock);
     return KERNEL_ERR_NONE;
