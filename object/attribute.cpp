@@ -15,6 +15,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -708,6 +709,7 @@ void *threadNew(const char *name, t_symbol *type, void *flags, method mget, meth
     if (!x) return nullptr;
     fillCommon(&x->a, name, type, int32_t(intptr_t(flags)), mget, mset, true);
     x->slot = newThreadSlot();
+    x->defaultValue = reinterpret_cast<t_object *>(atomarray_new(0, nullptr));
     return x;
 }
 

@@ -18,6 +18,8 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/message_eval.h"
+#include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/attribute.h"
@@ -291,6 +293,8 @@ t_max_err object_attr_touch_parse(void *x, const char *text) {
     for (t_atom_long i = 0; i < ac; ++i) {
         t_symbol *name = ps_emptysymbol;
         if (atoms[i].a_type == ATOMTYPE_SYM && atoms[i].a_w.w_sym) name = atoms[i].a_w.w_sym;
+        else if (atomisstring(atoms + i))
+            name = gensym(string_getptr(reinterpret_cast<t_string *>(atoms[i].a_w.w_obj)));
         if (t_object *a = object_attr_get(x, name)) object_notify(x, syms().attrModified, a);
     }
     return KERNEL_ERR_GENERIC;
@@ -323,6 +327,18 @@ t_max_err object_attr_setfrozen(void *x, t_symbol *name, int32_t on) {
     sysmem_freeptr(av);
     if (err != KERNEL_ERR_NONE) return err;
     object_notify(x, syms().attrFreeze, object_attr_get(x, name));
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_replaceargs(void *x, t_atom_long argc, t_atom *argv, char c, char keep) {
+    void *patcher = nullptr;
+    if (!isLiveObject(x) || object_obex_lookup(x, gensym("#P"), &patcher) != KERNEL_ERR_NONE || !patcher)
+        return KERNEL_ERR_GENERIC;
+    t_atom_long pac = 0;
+    t_atom *pav = nullptr;
+    object_attr_getvalueof(patcher, gensym("arguments"), &pac, &pav);
+    for (t_atom_long i = 0; argv && i < argc; ++i) atom_substarg(argv + i, pac, pav, c, keep, 0);
+    sysmem_freeptr(pav);
     return KERNEL_ERR_NONE;
 }
 

@@ -43,13 +43,6 @@ namespace tessel::object {
 
 bool isPooledEventContext(const t_eventcontext *ec) { return ec >= pool && ec < pool + kPoolSize; }
 
-void connectionMonitorHook(t_object *connection, t_symbol *s, t_atom_long argc, t_atom *argv) {
-    void *monitor = nullptr;
-    object_obex_lookup(connection, gensym("monitor"), &monitor);
-    if (monitor && isLiveObject(monitor))
-        object_method(monitor, gensym("monitor"), s, reinterpret_cast<void *>(intptr_t(argc)), argv);
-}
-
 } // namespace tessel::object
 
 t_eventcontext *eventcontext_get(void) { return current; }

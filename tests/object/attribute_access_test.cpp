@@ -14,6 +14,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "listener_support.h"
@@ -388,4 +389,25 @@ TEST_F(AttributeAccess, TheAttributeLockIsMadeOnceAndNeedsALockToUnlock) {
     EXPECT_EQ(object_attr_lock(x), KERNEL_ERR_NONE);
     EXPECT_EQ(object_attr_unlock(x), KERNEL_ERR_NONE);
     freeobject(&x->ob);
+}
+
+TEST_F(AttributeAccess, ArgumentsOfThePatcherReplaceDollarArguments) {
+    Thing *x = newThing();
+    t_atom atoms[2];
+    atom_setsym(atoms, gensym("#1"));
+    atom_setlong(atoms + 1, 4);
+    EXPECT_EQ(object_replaceargs(x, 2, atoms, '#', 0), KERNEL_ERR_GENERIC); // no patcher
+    Thing *patcher = newThing();
+    t_object *args = attribute_new("arguments", gensym("atom"), 0, nullptr, nullptr);
+    object_addattr(patcher, args);
+    t_atom values[2];
+    atom_setsym(values, gensym("zero"));
+    atom_setsym(values + 1, gensym("one"));
+    object_attr_setvalueof(patcher, gensym("arguments"), 2, values);
+    object_obex_store(x, gensym("#P"), patcher);
+    EXPECT_EQ(object_replaceargs(x, 2, atoms, '#', 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(atom_getsym(atoms), gensym("one"));
+    EXPECT_EQ(atom_getlong(atoms + 1), 4);
+    freeobject(&x->ob);
+    freeobject(&patcher->ob);
 }

@@ -32,6 +32,9 @@ TESSEL_API t_max_err object_attr_setfrozen(void *x, t_symbol *attrname, int32_t 
 /* The object that holds the attribute's storage (its "attr_gettarget"
  * answer, or the object itself). */
 TESSEL_API void *object_attr_gettarget(void *x, t_symbol *attrname);
+/* Replaces the dollar arguments (marker c) in the atoms by the values of
+ * the "arguments" attribute of the object's patcher; -1 without a patcher. */
+TESSEL_API t_max_err object_replaceargs(void *x, t_atom_long argc, t_atom *argv, char c, char keep);
 TESSEL_API t_max_err object_attr_lock(void *x);
 TESSEL_API t_max_err object_attr_unlock(void *x);
 
