@@ -159,16 +159,36 @@ enum class Unregistered { NotFound, GoesOn, Ended };
 
 // One registration reference of a registered object goes, under the global
 // lock. `exhausted` reports whether the object has no retains left.
+// Registrations of objects that have no obex record are found only through
+// the pointer map; counted so that freeing other such objects (hash-table
+// entries, obex containers) skips that lookup.
+std::atomic<int32_t> withoutRecord{0};
+
 Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &posts, EndedRegistration &ended) {
     t_obex_record *r = object_obex_getreginfo(x);
-    if (!r || !(regFlags(r) & OBEX_FLAG_REGISTERED)) return Unregistered::NotFound;
-    t_symbol *ns = regLoad(r->reg_namespace), *name = regLoad(r->reg_name);
-    auto *rec = static_cast<t_reg_object *>(regLoad(r->reg_record));
+    t_symbol *ns = nullptr, *name = nullptr;
+    t_reg_object *rec = nullptr;
+    if (r) {
+        if (!(regFlags(r) & OBEX_FLAG_REGISTERED)) return Unregistered::NotFound;
+        ns = regLoad(r->reg_namespace);
+        name = regLoad(r->reg_name);
+        rec = static_cast<t_reg_object *>(regLoad(r->reg_record));
+    } else {
+        t_object *v = nullptr;
+        if (withoutRecord.load(std::memory_order_relaxed) == 0 ||
+            hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &v) != KERNEL_ERR_NONE || !v)
+            return Unregistered::NotFound;
+        auto *pm = reinterpret_cast<PointerMapRecord *>(v);
+        ns = pm->ns;
+        name = pm->name;
+        rec = lookupRecord(reg_object_namespace_lookup(ns), name);
+        if (!rec || rec->object != x) return Unregistered::NotFound;
+    }
     t_hashtab *table = ns ? reg_object_namespace_lookup(ns) : nullptr;
     if (!name || !rec || lookupRecord(table, name) != rec) return Unregistered::NotFound;
 
     if (rec->count >= 2) {
-        int32_t left = std::atomic_ref<int32_t>(r->retain_count).fetch_sub(1, std::memory_order_acq_rel) - 1;
+        int32_t left = r ? std::atomic_ref<int32_t>(r->retain_count).fetch_sub(1, std::memory_order_acq_rel) - 1 : 1;
         if (left > 0) {
             --rec->count;
             exhausted = false;
@@ -190,10 +210,14 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
         for (int32_t i = 0; i < n; ++i) removeServerLocked(reinterpret_cast<t_object *>(keys[i]), x);
         sysmem_freeptr(keys);
     }
-    regFlagsClear(r, OBEX_FLAG_REGISTERED | OBEX_FLAG_HAS_CLIENTS);
-    regStore(r->reg_record, static_cast<void *>(nullptr));
-    regStore(r->reg_namespace, static_cast<t_symbol *>(nullptr));
-    regStore(r->reg_name, static_cast<t_symbol *>(nullptr));
+    if (r) {
+        regFlagsClear(r, OBEX_FLAG_REGISTERED | OBEX_FLAG_HAS_CLIENTS);
+        regStore(r->reg_record, static_cast<void *>(nullptr));
+        regStore(r->reg_namespace, static_cast<t_symbol *>(nullptr));
+        regStore(r->reg_name, static_cast<t_symbol *>(nullptr));
+    } else {
+        withoutRecord.fetch_sub(1, std::memory_order_relaxed);
+    }
     t_object *pm = nullptr;
     if (hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &pm) == KERNEL_ERR_NONE)
         hashtab_chuckkey(pointerMap, reinterpret_cast<t_symbol *>(x));
@@ -264,6 +288,8 @@ void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
                 regStore(r->reg_name, s);
                 regStore(r->reg_record, static_cast<void *>(rec));
                 regFlagsSet(r, OBEX_FLAG_REGISTERED);
+            } else {
+                withoutRecord.fetch_add(1, std::memory_order_relaxed);
             }
             auto *pm = pointerMapClass ? static_cast<PointerMapRecord *>(object_alloc(pointerMapClass)) : nullptr;
             if (pm) {
@@ -479,7 +505,8 @@ t_max_err object_unregister(void *p) {
     if (!isLiveObject(x)) return KERNEL_ERR_NONE;
     t_obex_record *r = object_obex_getreginfo(x);
     bool exhausted = !r || regLoad(r->retain_count) <= 0;
-    if (r && (regFlags(r) & OBEX_FLAG_REGISTERED)) {
+    bool registered = r ? (regFlags(r) & OBEX_FLAG_REGISTERED) != 0 : withoutRecord.load(std::memory_order_relaxed) > 0;
+    if (registered) {
         PostsAfterLock posts;
         EndedRegistration ended;
         Unregistered result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/diagnostics.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/registry.h"
 #include "support/console_capture.h"
@@ -534,4 +535,27 @@ TEST_F(Registry, ConcurrentRegistrationAttachAndNotifyStayConsistent) {
     EXPECT_EQ(reg_object_findregistered(nobox(), shared)->count, 1);
     EXPECT_EQ(object_findregistered(nobox(), shared), anchor);
     freeobject(&anchor->ob);
+}
+
+TEST_F(Registry, AnObjectWithoutAnObexIsRegisteredAndUnregisteredByPointer) {
+    static t_class *bare = [] {
+        t_class *k = class_new("registry_test_bare", nullptr, nullptr, int32_t(2 * sizeof(void *)), nullptr, 0);
+        k->header_only = 1;
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    t_symbol *name = fresh("bare");
+    auto *x = static_cast<t_object *>(object_alloc(bare));
+    ConsoleCapture console;
+    tessel::test::DebugOutputCapture debug;
+    EXPECT_EQ(object_register(nobox(), name, x), x);
+    EXPECT_TRUE(console.contains("reg_object_new: no mobex for " + std::string(name->s_name)));
+    EXPECT_NE(debug.take().find("trying to register object, but no obex pointer"), std::string::npos);
+    EXPECT_EQ(object_findregistered(nobox(), name), x);
+    t_symbol *ns = nullptr, *n = nullptr;
+    EXPECT_EQ(object_findregisteredbyptr(&ns, &n, x), KERNEL_ERR_NONE);
+    // Freeing it ends the registration: nothing is left pointing at it.
+    freeobject(x);
+    EXPECT_EQ(object_findregistered(nobox(), name), nullptr);
+    EXPECT_EQ(object_findregisteredbyptr(&ns, &n, x), KERNEL_ERR_GENERIC);
 }
