@@ -476,7 +476,7 @@ t_max_err msgGettext(AttrCommon *x, void *target, t_atom_long *len, char **text,
         cut = true;
     }
     const char *more = " ...";
-    if (!*text || *len == 0) {
+    if (!*text || *len <= 0) {
         *len = t_atom_long(bytes + 1 + (cut ? 4 : 0));
         *text = sysmem_newptr(uint64_t(*len));
         if (!*text) {
