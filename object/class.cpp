@@ -18,6 +18,7 @@
 #include "params/parameter_setup.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
@@ -215,6 +216,19 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     if (!c->attributes) {
         c->attributes = hashtab_new(0);
         if (!c->attributes) return KERNEL_ERR_GENERIC;
+    }
+    // Attributes of attributes the class asks every new attribute to carry.
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr")))) {
+        int32_t n = 0;
+        t_symbol **keys = nullptr;
+        hashtab_getkeys(sticky, &n, &keys);
+        for (int32_t i = 0; i < n; ++i) {
+            t_object *a = nullptr;
+            if (hashtab_lookup(sticky, keys[i], &a) != KERNEL_ERR_NONE || !isLiveObject(a)) continue;
+            if (t_object *copy = object_clone(a); copy && object_addattr(attr, copy) != KERNEL_ERR_NONE)
+                freeobject(copy);
+        }
+        sysmem_freeptr(keys);
     }
     return hashtab_store(c->attributes, name, attr);
 }

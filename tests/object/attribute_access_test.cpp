@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "object/class_record.h"
+#include "object/class_tables.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -410,4 +412,22 @@ TEST_F(AttributeAccess, ArgumentsOfThePatcherReplaceDollarArguments) {
     EXPECT_EQ(atom_getlong(atoms + 1), 4);
     freeobject(&x->ob);
     freeobject(&patcher->ob);
+}
+
+TEST_F(AttributeAccess, AClassStickyAttributeIsCopiedIntoEachAttributeItAdds) {
+    t_class *k = class_new("access_test_sticky", nullptr, nullptr, int32_t(sizeof(Thing)), nullptr, 0);
+    t_hashtab *sticky = hashtab_new(0);
+    t_object *label = attribute_new("label", gensym("symbol"), 0, nullptr, nullptr);
+    t_atom a;
+    atom_setsym(&a, gensym("Volume"));
+    object_method(label, gensym("set"), nullptr, reinterpret_cast<void *>(1), &a);
+    hashtab_store(sticky, gensym("label"), label);
+    tessel::object::classExtraStore(k, gensym("sticky_attr"), sticky, 0);
+    t_object *gain = attr_offset_new("gain", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Thing, foo)));
+    ASSERT_EQ(class_addattr(k, gain), KERNEL_ERR_NONE);
+    t_object *copy = object_attr_get(gain, gensym("label"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, label);
+    EXPECT_EQ(object_attr_getsym(gain, gensym("label")), gensym("Volume"));
+    class_free(k);
 }
