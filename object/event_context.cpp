@@ -7,11 +7,7 @@
 #include <atomic>
 
 #include "kernel/memory.h"
-#include "object/liveness.h"
 #include "object/object_services.h"
-#include "tessel/kernel/symbol.h"
-#include "tessel/object/obex.h"
-#include "tessel/object/object.h"
 
 namespace {
 
