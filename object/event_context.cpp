@@ -97,6 +97,7 @@ namespace tessel::object {
 
 void eventContextInit() {
     objectServices().forgetEventObject = forgetObject;
+    eventReporterInit();
 }
 
 } // namespace tessel::object

@@ -8,6 +8,7 @@ namespace tessel::object {
 
 // Installs the freeing hook and registers the "eventreporter" box class.
 void eventContextInit();
+void eventReporterInit();
 
 // Whether the record is one of the pool's.
 bool isPooledEventContext(const t_eventcontext *ec);
