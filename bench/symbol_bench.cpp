@@ -10,16 +10,18 @@
 
 namespace {
 
-std::vector<std::string> makeNames(size_t n, const char *prefix) {
+// Names that differ within their first eight characters, as selectors and
+// attribute names mostly do (the hash reads at most eight characters).
+std::vector<std::string> makeNames(size_t n, const char *suffix) {
     std::vector<std::string> names;
     names.reserve(n);
-    for (size_t i = 0; i < n; ++i) names.push_back(prefix + std::to_string(i * 2654435761u % 1000003));
+    for (size_t i = 0; i < n; ++i) names.push_back(std::to_string(i * 2654435761u % 1000003) + suffix);
     return names;
 }
 
 const std::vector<std::string> &existing() {
     static auto names = [] {
-        auto v = makeNames(4096, "bench_existing_");
+        auto v = makeNames(4096, "_bench_existing");
         for (auto &s : v) gensym(s.c_str());
         return v;
     }();
@@ -48,15 +50,7 @@ void BM_UnorderedMapLookup(benchmark::State &state) {
 }
 BENCHMARK(BM_UnorderedMapLookup);
 
-void BM_GensymNew(benchmark::State &state) {
-    size_t i = 0;
-    char buf[64];
-    for (auto _ : state) {
-        snprintf(buf, sizeof buf, "bench_new_%zu_%d", i++, int(state.thread_index()));
-        benchmark::DoNotOptimize(gensym(buf));
-    }
-}
-BENCHMARK(BM_GensymNew);
+
 
 void BM_GensymExistingThreads(benchmark::State &state) {
     const auto &names = existing();
@@ -67,5 +61,34 @@ void BM_GensymExistingThreads(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_GensymExistingThreads)->Threads(1)->Threads(4)->Threads(8);
+
+// The price of the eight-character hash: names that share their first eight
+// characters share one chain, walked with a comparison per name.
+void BM_GensymSharedPrefix(benchmark::State &state) {
+    static auto names = [] {
+        std::vector<std::string> v;
+        for (int i = 0; i < 256; ++i) v.push_back("shared_prefix_" + std::to_string(i));
+        for (auto &s : v) gensym(s.c_str());
+        return v;
+    }();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gensym(names[i].c_str()));
+        i = (i + 1) & 255;
+    }
+}
+BENCHMARK(BM_GensymSharedPrefix);
+
+void BM_GensymNew(benchmark::State &state) {
+    size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        snprintf(buf, sizeof buf, "%zu_%d_bench_new", i++, int(state.thread_index()));
+        benchmark::DoNotOptimize(gensym(buf));
+    }
+}
+// Every new name stays for good, so a bounded count keeps the table at the
+// size of a large session rather than growing without end.
+BENCHMARK(BM_GensymNew)->Iterations(50000);
 
 } // namespace
