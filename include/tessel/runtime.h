@@ -10,5 +10,6 @@
 #include "tessel/runtime/symobject.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/sysfile.h"
+#include "tessel/runtime/lockfree_queue.h"
 
 #endif
