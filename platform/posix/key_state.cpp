@@ -1,0 +1,60 @@
+// Key state from the X server's keymap, asked over a connection of our own;
+// without a display (headless) no key is ever down.
+#include "platform/key_state.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace tessel::platform {
+
+namespace {
+
+std::atomic<KeyStateQuery> override_{nullptr};
+
+struct Keyboard {
+    Display *display = nullptr;
+    KeyCode ctrlL = 0, ctrlR = 0, period = 0;
+};
+
+std::mutex keyboardMutex;
+
+Keyboard *keyboard() {
+    static Keyboard *kb = [] {
+        auto *k = new Keyboard; // kept for the whole run
+        const char *name = std::getenv("DISPLAY");
+        if (name && *name) k->display = XOpenDisplay(name);
+        if (k->display) {
+            k->ctrlL = XKeysymToKeycode(k->display, XK_Control_L);
+            k->ctrlR = XKeysymToKeycode(k->display, XK_Control_R);
+            k->period = XKeysymToKeycode(k->display, XK_period);
+        }
+        return k;
+    }();
+    return kb;
+}
+
+bool isDown(const char keys[32], KeyCode code) { return code && (keys[code / 8] & (1 << (code % 8))); }
+
+bool systemQuery() {
+    std::lock_guard<std::mutex> g(keyboardMutex);
+    Keyboard *k = keyboard();
+    if (!k->display || !k->period) return false;
+    char keys[32];
+    XQueryKeymap(k->display, keys);
+    return (isDown(keys, k->ctrlL) || isDown(keys, k->ctrlR)) && isDown(keys, k->period);
+}
+
+} // namespace
+
+bool ctrlAndPeriodDown() {
+    if (KeyStateQuery q = override_.load(std::memory_order_acquire)) return q();
+    return systemQuery();
+}
+
+void setKeyStateQuery(KeyStateQuery query) { override_.store(query, std::memory_order_release); }
+
+} // namespace tessel::platform
