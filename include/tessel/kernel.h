@@ -22,5 +22,7 @@
 #include "tessel/kernel/message_eval.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/quickmap.h"
+#include "tessel/kernel/systimer.h"
+#include "tessel/kernel/parallel.h"
 
 #endif
