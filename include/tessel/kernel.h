@@ -24,5 +24,6 @@
 #include "tessel/kernel/quickmap.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/parallel.h"
+#include "tessel/kernel/multigraph.h"
 
 #endif
