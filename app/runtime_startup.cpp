@@ -3,12 +3,15 @@
 #include <atomic>
 
 #include "kernel/send_guard.h"
+#include "kernel/qelem.h"
+#include "kernel/scheduler.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/systimer.h"
 #include "tessel/runtime/charset.h"
 
 namespace {
@@ -23,10 +26,14 @@ void runtime_startup(void) {
     tessel::object::objectSystemInit();   // once, before any class is registered
     tessel::object::eventContextInit();   // freeing clears event contexts' objects
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
+    tessel::kernel::schedulerInit();      // scheduler class, global scheduler (its poll lock is the global lock), hooks, takeover record
+    tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
     charset_converter_initclass();        // first internal class: text files need it
+    systimer_start();                     // last: the 1 ms system timer
 }
 
 void runtime_shutdown(void) {
     if (!started.load()) return;
+    systimer_stop();                // before MIDI shuts down
     tessel::kernel::runQuitTasks(); // newest first
 }

@@ -25,5 +25,8 @@
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/parallel.h"
 #include "tessel/kernel/multigraph.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/clock.h"
+#include "tessel/kernel/schedule.h"
 
 #endif

@@ -1,0 +1,57 @@
+// What the queue, the clocks and the scheduler ask of other subsystems: the
+// event contexts and event numbers of the object model, the MIDI system's
+// input, the application's alert and preferences, and outlets. Each
+// subsystem installs its part at its start-up, before other threads run; a
+// part not installed is skipped (the empty symbol's binding is still
+// cleared where an event number would advance).
+#pragma once
+
+#include <cstdint>
+
+namespace tessel::kernel {
+
+// The fields of a MIDI input port that the scheduler's packet delivery
+// writes (the MIDI system keeps them in its port record).
+struct MidiPortState {
+    int16_t channelOffset;
+    int32_t status;
+    int32_t channel;
+    int32_t inSysex;
+    int32_t count;
+    const uint8_t *bytes;
+};
+
+struct SchedulerServices {
+    // Event contexts: begin one of a kind for an object (returns what end
+    // needs to restore the previous one), and replace the current context's
+    // object when it is `from`.
+    void *(*beginEvent)(int32_t kind, void *object) = nullptr;
+    void (*endEvent)(void *token) = nullptr;
+    void (*replaceEventObject)(void *from, void *to) = nullptr;
+    // Advances the calling thread's event number (and clears the empty
+    // symbol's binding, as that does).
+    void (*advanceEventNumber)() = nullptr;
+
+    // MIDI input: whether input ports exist, whether the input ring holds
+    // unread entries, taking one packet, the port's fields, and delivery
+    // of an event of kind 1 (real-time byte), 2 (packet) or 3 (system
+    // exclusive), and the channel-message parse.
+    bool (*midiHasInputPorts)() = nullptr;
+    bool (*midiInputWaiting)() = nullptr;
+    bool (*midiTakePacket)(void **port, const uint8_t **bytes, double *time, int32_t *count) = nullptr;
+    MidiPortState *(*midiPortState)(void *port) = nullptr;
+    void (*midiDeliver)(int32_t kind, void *scheduler, void *port, const uint8_t *bytes, int32_t count) = nullptr;
+    void (*midiParseChannel)(void *scheduler, MidiPortState *state, void *port, const uint8_t *bytes) = nullptr;
+
+    // The application: the alert shown when the scheduler stops, and the
+    // "disableschedstop" preference that turns off the Ctrl-and-period test.
+    void (*showAlert)(const char *text) = nullptr;
+    bool (*schedulerStopTestDisabled)() = nullptr;
+
+    // Outlets: sends an integer out of an outlet (the "##suspend##" slot).
+    void (*outletInt)(void *outlet, int64_t value) = nullptr;
+};
+
+SchedulerServices &schedulerServices();
+
+} // namespace tessel::kernel
