@@ -153,12 +153,10 @@ void *defer_front(void *owner, method fn, t_symbol *s, int16_t argc, t_atom *arg
 }
 
 void *defer_sys_low(void *owner, method fn, t_symbol *s, int16_t argc, t_atom *argv) {
-    t_class *k = class_findbyname(gensym("nobox"), gensym("sysqelem"));
-    if (!k || !k->constructor || !k->constructor->m_fun) return nullptr;
+    if (!class_findbyname(gensym("nobox"), gensym("sysqelem"))) return nullptr;
     DeferCall *d = makeCall(owner, fn, s, argc, argv);
     if (!d) return nullptr;
-    using New = void *(*)(void *, method);
-    void *e = reinterpret_cast<New>(k->constructor->m_fun)(d, (method)runFromRedrawList);
+    void *e = object_new(gensym("nobox"), gensym("sysqelem"), d, (method)runFromRedrawList);
     if (!e) {
         freeobject(reinterpret_cast<t_object *>(d));
         return nullptr;

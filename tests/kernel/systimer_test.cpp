@@ -1,0 +1,135 @@
+// The system timer. Where real time is the point the waits are generous;
+// nothing here measures speed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kernel/main_thread_pump.h"
+#include "kernel/scheduler.h"
+#include "kernel/systimer_state.h"
+#include "support/console_capture.h"
+#include "tessel/kernel/clock.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/systimer.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/object.h"
+
+using namespace tessel::kernel;
+
+namespace {
+
+template <class F> bool waitFor(F done, int ms = 5000) {
+    for (int i = 0; i < ms && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+TEST(SystemTimer, ReadsGrowWithSubMillisecondResolution) {
+    double a = systimer_gettime();
+    double b;
+    while ((b = systimer_gettime()) == a) {
+    }
+    EXPECT_GT(b, a);
+    EXPECT_LT(b - a, 0.5);
+    EXPECT_GT(systimer_hirestime(), 0.0);
+}
+
+TEST(SystemTimer, SetTimeMovesTheOrigin) {
+    double before = systimer_gettime();
+    systimer_settime(5000);
+    EXPECT_NEAR(systimer_gettime(), 5000, 100);
+    EXPECT_NEAR(systimerSchedulerTime(), 5000, 100);
+    systimer_settime(before);
+}
+
+struct Ran {
+    std::atomic<int> runs{0};
+};
+void *countRun(Ran *r) {
+    ++r->runs;
+    return nullptr;
+}
+
+TEST(SystemTimer, ATickOfAnOlderGenerationDoesNothing) {
+    setOverdrive(true); // ticks run the pass themselves
+    systimer_stop();
+    uint64_t current = systimerGeneration();
+    Ran r;
+    t_clock *c = clock_new(&r, (method)countRun);
+    clock_fset(c, -1e9); // due long ago
+    std::thread([&] { systimer_callback(current - 1); }).join();
+    EXPECT_EQ(r.runs, 0);
+    std::thread([&] { systimer_callback(current); }).join();
+    EXPECT_EQ(r.runs, 1);
+    setOverdrive(false);
+    systimer_start();
+    freeobject(reinterpret_cast<t_object *>(c));
+}
+
+TEST(SystemTimer, TicksWakeThePumpOnlyForDueClocks) {
+    systimer_stop();
+    uint64_t current = systimerGeneration();
+    MainThreadEventHandler pump; // no message loop runs: raised flags stay raised
+    systimer_callback(current);
+    EXPECT_EQ(pump.raisedRequests() & 4, 0);
+    Ran r;
+    t_clock *c = clock_new(&r, (method)countRun);
+    clock_fset(c, -1e9);
+    systimer_callback(current);
+    EXPECT_EQ(pump.raisedRequests() & 4, 4);
+    EXPECT_EQ(r.runs, 0); // the pump's service would run it on the main thread
+    freeobject(reinterpret_cast<t_object *>(c));
+    systimer_start();
+}
+
+TEST(SystemTimer, TheIntervalMessageAcceptsOneToTwentyTheSettingAnyValue) {
+    ASSERT_TRUE(systimerStarted());
+    systimerIntervalMessage(25);
+    EXPECT_EQ(systimerPeriod(), 1.0);
+    systimerIntervalPreference(25);
+    EXPECT_EQ(systimerPeriod(), 25.0);
+    EXPECT_TRUE(waitFor([] { return systimerArmedPeriod() == 25.0; })); // remade by a tick
+    systimerIntervalPreference(0.2);
+    EXPECT_EQ(systimerPeriod(), 1.0);
+    EXPECT_TRUE(waitFor([] { return systimerArmedPeriod() == 1.0; }));
+    systimerIntervalMessage(1);
+}
+
+TEST(SystemTimer, StoppingAndRestartingContinuesTheSchedulerTime) {
+    ASSERT_TRUE(waitFor([] { return systimerSchedulerTime() != 0; }));
+    systimer_stop();
+    double stoppedAt = systimerSchedulerTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    systimer_start();
+    double t0 = systimerSchedulerTime();
+    ASSERT_TRUE(waitFor([&] { return systimerSchedulerTime() != t0; }));
+    EXPECT_LT(systimerSchedulerTime() - stoppedAt, 40); // the 60 ms stop is not counted
+    EXPECT_GE(systimerSchedulerTime(), stoppedAt);
+}
+
+TEST(SystemTimer, StartBindsTheStartHooks) {
+    EXPECT_NE(gensym("systimer_notifystartiovector")->s_thing, nullptr);
+    EXPECT_EQ(gensym("sched_start")->s_thing, reinterpret_cast<void *>(systimer_start));
+    systimer_start(); // a running timer is left alone
+    EXPECT_TRUE(systimerStarted());
+}
+
+TEST(SystemTimer, TheStepToAReferenceTimeHasATolerance) {
+    double now = systimer_gettime();
+    systimerStepTo(now + 0.5, 1.0);
+    EXPECT_NEAR(systimer_gettime(), now, 50);
+    systimerStepTo(now + 10000, 1.0);
+    EXPECT_NEAR(systimer_gettime(), now + 10000, 50);
+    systimer_settime(now);
+}
+
+TEST(SystemTimer, IsrSetIsNotSupported) {
+    tessel::test::ConsoleCapture cap;
+    EXPECT_EQ(isr_set(1), 0);
+    EXPECT_EQ(inisr_set(1), 0);
+    EXPECT_TRUE(cap.contains("isr_set: not supported!"));
+    EXPECT_TRUE(cap.contains("inisr_set: not supported!"));
+}
+
+} // namespace
