@@ -10,6 +10,7 @@
 #include "object/event_context.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/message_stack.h"
+#include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/runtime/charset.h"
@@ -34,6 +35,7 @@ void runtime_startup(void) {
 
 void runtime_shutdown(void) {
     if (!started.load()) return;
+    backgroundtask_joinall();       // the workers finish what they run
     systimer_stop();                // before MIDI shuts down
     tessel::kernel::runQuitTasks(); // newest first
 }

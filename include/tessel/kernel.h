@@ -28,5 +28,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/schedule.h"
+#include "tessel/kernel/backgroundtask.h"
+#include "tessel/kernel/fileio.h"
 
 #endif
