@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "inspector/console_entry.h"
+#include "kernel/main_thread_pump.h"
 #include "tessel/app/runtime.h"
 #include "tessel/runtime/post.h"
 
@@ -28,6 +30,10 @@ public:
         tessel::inspector::setConsoleEcho(stdout);
         runtimeStarted = true;
         runtime_startup();
+        // The main-thread pump serves the queue, the redraws and the
+        // scheduler from here on; its first request serves what is waiting.
+        pump = std::make_unique<tessel::kernel::MainThreadEventHandler>();
+        pump->startupRequest();
         post("Tessel %s started", getApplicationVersion().toRawUTF8());
         std::signal(SIGINT, onQuitSignal);
         std::signal(SIGTERM, onQuitSignal);
@@ -37,6 +43,7 @@ public:
     void shutdown() override {
         stopTimer();
         post("Tessel stopping");
+        pump.reset();
         if (runtimeStarted) runtime_shutdown();
         tessel::inspector::setConsoleEcho(nullptr);
     }
@@ -56,6 +63,7 @@ private:
     }
 
     bool runtimeStarted = false;
+    std::unique_ptr<tessel::kernel::MainThreadEventHandler> pump;
 };
 
 juce::JUCEApplicationBase *createApplication() { return new TesselApplication; }

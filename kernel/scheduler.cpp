@@ -14,6 +14,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
+#include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -353,10 +354,7 @@ bool suspended() { return suspendedFlag.load(std::memory_order_relaxed); }
 void schedulerStop() {
     if (stopCounter.fetch_add(1, std::memory_order_acq_rel) != 0) return;
     if (global) emptyList(global);
-    const char *text = "Choose Resume to restart the scheduler.";
-    SchedulerServices &svc = schedulerServices();
-    if (svc.showAlert) svc.showAlert(text);
-    else post("%s", text);
+    ouchstring("Choose Resume to restart the scheduler.");
 }
 
 void schedulerResume() { stopCounter.store(0, std::memory_order_release); }

@@ -1,6 +1,6 @@
 // What the queue, the clocks and the scheduler ask of other subsystems: the
 // event contexts and event numbers of the object model, the MIDI system's
-// input, the application's alert and preferences, and outlets. Each
+// input, the application's preferences, and outlets. Each
 // subsystem installs its part at its start-up, before other threads run; a
 // part not installed is skipped (the empty symbol's binding is still
 // cleared where an event number would advance).
@@ -43,9 +43,8 @@ struct SchedulerServices {
     void (*midiDeliver)(int32_t kind, void *scheduler, void *port, const uint8_t *bytes, int32_t count) = nullptr;
     void (*midiParseChannel)(void *scheduler, MidiPortState *state, void *port, const uint8_t *bytes) = nullptr;
 
-    // The application: the alert shown when the scheduler stops, and the
-    // "disableschedstop" preference that turns off the Ctrl-and-period test.
-    void (*showAlert)(const char *text) = nullptr;
+    // The application's "disableschedstop" preference, which turns off the
+    // Ctrl-and-period test.
     bool (*schedulerStopTestDisabled)() = nullptr;
 
     // Outlets: sends an integer out of an outlet (the "##suspend##" slot).

@@ -136,23 +136,17 @@ TEST_F(Clocks, APassRunsAtMostThePollThrottle) {
 }
 
 TEST_F(Clocks, StoppingDropsPendingClocksAndThoseSetUntilResume) {
-    std::vector<std::string> alerts;
-    static std::vector<std::string> *sink;
-    sink = &alerts;
-    auto &svc = kernel::schedulerServices();
-    auto saved = svc.showAlert;
-    svc.showAlert = [](const char *text) { sink->push_back(text); };
+    test::ConsoleCapture cap;
     clock_fset(make(1)->clock, 10);
     kernel::schedulerStop();
     kernel::schedulerStop(); // the alert comes with the first raise only
-    EXPECT_EQ(alerts, std::vector<std::string>{"Choose Resume to restart the scheduler."});
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"Choose Resume to restart the scheduler."});
     clock_fset(make(2)->clock, 12);
     tick(20);
     kernel::schedulerResume();
     tick(30);
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(kernel::clockIsSet(tags[1]->clock));
-    svc.showAlert = saved;
 }
 
 TEST_F(Clocks, ChainingMovesPendingClocksToTheGlobalList) {
