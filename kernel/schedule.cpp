@@ -55,13 +55,16 @@ void callFree(ScheduleCall *e) {
     e->clock = nullptr;
 }
 
+// Up to 32 values, in the order they were pushed; an owner that is no
+// longer a live object gets none of them.
 void drain(ScheduleQueue *q) {
     if (!q->values) return;
+    bool ownerGone = q->owner && !tessel::object::isLiveObject(q->owner);
     using Fn = void *(*)(void *, t_atom_long);
     for (int i = 0; i < kDrainLimit; ++i) {
         t_atom_long v;
         if (lockfreequeue_pop(q->values, &v) != 0) break;
-        if (q->fn) reinterpret_cast<Fn>(q->fn)(q->owner, v);
+        if (q->fn && !ownerGone) reinterpret_cast<Fn>(q->fn)(q->owner, v);
     }
 }
 

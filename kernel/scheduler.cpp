@@ -347,6 +347,23 @@ void schedPoll(bool isMainThread, double T) {
 
 bool overdrive() { return isOverdrive(); }
 void setOverdrive(bool on) { __atomic_store_n(&overdriveFlag, uint8_t(on ? 1 : 0), __ATOMIC_RELAXED); }
+
+void overdriveCommand(bool on) {
+    if (takenOverFlag.load(std::memory_order_acquire) && on != isOverdrive()) {
+        if (on) {
+            systimer_stop();
+            storeRecordTime(systimer_gettime());
+        } else {
+            systimer_settime(loadRecordTime());
+            systimer_start();
+        }
+    }
+    setOverdrive(on);
+}
+
+bool passesOffMainThread() {
+    return isOverdrive() || chainedCount.load(std::memory_order_relaxed) != privateCount.load(std::memory_order_relaxed);
+}
 double slop() { return slopMs.load(std::memory_order_relaxed); }
 void setSlop(double ms) { slopMs.store(ms, std::memory_order_relaxed); }
 bool suspended() { return suspendedFlag.load(std::memory_order_relaxed); }

@@ -66,6 +66,14 @@ bool globalHeadDue(double *due);
 
 bool overdrive();
 void setOverdrive(bool on);
+// The application's "overdrive" command: while an outside driver has taken
+// the scheduler over, switching overdrive on stops the system timer (its
+// time kept in the takeover record) and switching it off restarts it at the
+// record's time; then the flag is set.
+void overdriveCommand(bool on);
+// Whether scheduler passes can run off the main thread at all: overdrive is
+// on, or some scheduler is not chained to the global one.
+bool passesOffMainThread();
 double slop();
 void setSlop(double ms);
 bool suspended();

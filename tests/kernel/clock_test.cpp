@@ -12,6 +12,7 @@
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
+#include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
@@ -409,6 +410,30 @@ TEST(ClockTime, NullClocksAreIgnored) {
     clock_getftime(nullptr);
     scheduler_gettime(nullptr, nullptr);
     EXPECT_EQ(scheduler_run(nullptr, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SchedulerControl, OverdriveWhileTakenOverStopsAndRestartsTheSystemTimer) {
+    tessel::kernel::setOverdrive(false);
+    sched_set_takeover(1); // overdrive off: the timer keeps running
+    EXPECT_TRUE(tessel::kernel::takenOver());
+    EXPECT_FALSE(tessel::kernel::passesOffMainThread());
+    tessel::kernel::overdriveCommand(true);
+    EXPECT_TRUE(tessel::kernel::passesOffMainThread());
+    double kept = tessel::kernel::takeoverRecord()->time;
+    EXPECT_GT(kept, 0.0);
+    tessel::kernel::takeoverRecord()->time = kept + 500;
+    tessel::kernel::overdriveCommand(false);
+    EXPECT_NEAR(systimer_gettime(), kept + 500, 100);
+    sched_set_takeover(0);
+    EXPECT_FALSE(tessel::kernel::takenOver());
+    t_object *s = scheduler_new(); // not chained: passes may run elsewhere
+    EXPECT_TRUE(tessel::kernel::passesOffMainThread());
+    freeobject(s);
+    EXPECT_FALSE(tessel::kernel::passesOffMainThread());
 }
 
 } // namespace

@@ -131,4 +131,15 @@ TEST_F(Scheduled, AQueueHandsOverAtMost32ValuesPerRunAndRefusesWhenFull) {
     EXPECT_EQ(schedule_queue(nullptr, 1), -1);
 }
 
+TEST_F(Scheduled, AQueueWhoseOwnerIsGoneHandsNothingOver) {
+    values.clear();
+    auto *owner = test::newTestOwner();
+    t_object *q = schedule_queue_new(owner, (method)takeValue);
+    schedule_queue(q, 5);
+    freeobject(&owner->ob);
+    tick(300);
+    EXPECT_TRUE(values.empty());
+    freeobject(q);
+}
+
 } // namespace
