@@ -4,7 +4,6 @@
 
 #include "kernel/send_guard.h"
 #include "kernel/qelem.h"
-#include "kernel/scheduler.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/event_context.h"
@@ -28,6 +27,7 @@ void runtime_startup(void) {
     tessel::object::eventContextInit();   // freeing clears event contexts' objects
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
     tessel::kernel::schedulerInit();      // scheduler class, global scheduler (its poll lock is the global lock), hooks, takeover record
+    tessel::object::objectSystemInit();   // once, before any class is registered; makes the global scheduler
     tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
     charset_converter_initclass();        // first internal class: text files need it
     systimer_start();                     // last: the 1 ms system timer

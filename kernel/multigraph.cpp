@@ -2,7 +2,7 @@
 // dependency order, and the pass scheduler that hands ready nodes to the
 // workers of a parallel task. Graphs change on the main thread only; a pass
 // scheduler is shared by the workers under its own lock.
-#include "tessel/kernel/multigraph.h"
+#include "kernel/multigraph.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -138,6 +138,8 @@ void initClasses() {
     gensym("add");
 }
 
+// Normally done by the object system's start-up; the first graph makes the
+// classes when it runs earlier.
 void ensureClasses() { std::call_once(classesOnce, initClasses); }
 
 // Keeps the end lists after a count changed, from the counts before.
@@ -291,6 +293,9 @@ void walkFrom(Walk &w, t_multinode *n) {
 }
 
 } // namespace
+
+void multinode_initclass() { ensureClasses(); }
+void multigraph_initclass() { multinode_initclass(); }
 
 // ---- nodes and edges ----
 

@@ -53,9 +53,9 @@ struct Scheduler {
     int32_t chaintoglobal;
 };
 
-// Start-up: the scheduler class, the thread's-scheduler slot and the global
-// scheduler, whose poll lock is the kernel's global lock; then the hidden
-// hooks and the takeover record.
+// Start-up (the scheduler's slot of the object system's start-up): the
+// scheduler class and the global scheduler, whose poll lock is the kernel's
+// global lock; then the hidden hooks and the takeover record. Once.
 void schedulerInit();
 Scheduler *globalScheduler();
 

@@ -6,6 +6,8 @@
 #include "graphics/sketch.h"
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
+#include "kernel/multigraph.h"
+#include "kernel/scheduler.h"
 #include "kernel/value_classes.h"
 #include "object/attribute.h"
 #include "object/attribute_access.h"
@@ -41,7 +43,7 @@ const InitSlot kInternalClasses[] = {
     {"method_object", nullptr},
     {"atomarray", atomarray_initclass},
     {"attribute", attributeClassesInit},
-    {"scheduler", nullptr},
+    {"scheduler", tessel::kernel::schedulerInit},
     {"reg_object", registryClassesInit},
     {"object_reference", nullptr},
     {"string", string_initclass},
@@ -55,7 +57,7 @@ const InitSlot kInternalClasses[] = {
     {"symobject", symobject_initclass},
     {"xml tree", nullptr},
     {"parameters", tessel::params::param_initclass},
-    {"graph", nullptr},
+    {"graph", multigraph_initclass},
     {"dict", nullptr},
     {"projects", tessel::projects::project_initclass},
 };
