@@ -155,7 +155,7 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler) {
     Scheduler *s = schedulerOf(scheduler);
     c->scheduler = s ? s : globalScheduler();
     if (owner && tessel::object::isLiveObject(owner)) {
-        tessel::object::obexMarkFlags(static_cast<t_object *>(owner), OBEX_FLAG_OWNS_CLOCKS);
+        markPurgeOwner(owner, OBEX_FLAG_OWNS_CLOCKS);
         c->purge_owner = owner;
     }
     return c;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kernel/qelem.h"
+#include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -97,8 +98,7 @@ DeferCall *queueCall(void *owner, method fn, t_symbol *s, int16_t argc, t_atom *
     d->element = q;
     if (s != idlePriority) {
         q->purge_owner = owner;
-        if (owner && tessel::object::isLiveObject(owner))
-            tessel::object::obexMarkFlags(static_cast<t_object *>(owner), OBEX_FLAG_DEFERRED_CALLS);
+        markPurgeOwner(owner, OBEX_FLAG_DEFERRED_CALLS);
     }
     if (front) qelem_front(q);
     else qelem_set(q);

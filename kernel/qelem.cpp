@@ -111,8 +111,7 @@ void qelemSetOwner(t_qelem *q, void *owner) {
         QueueLock g;
         q->purge_owner = owner;
     }
-    if (owner && tessel::object::isLiveObject(owner))
-        tessel::object::obexMarkFlags(static_cast<t_object *>(owner), OBEX_FLAG_DEFERRED_CALLS);
+    markPurgeOwner(owner, OBEX_FLAG_DEFERRED_CALLS);
 }
 
 int32_t disableQueue(int32_t value) { return lockout.exchange(value, std::memory_order_acq_rel); }

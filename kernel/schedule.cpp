@@ -121,7 +121,7 @@ t_max_err scheduleCall(void *owner, method fn, double delay, t_symbol *s, int16_
         std::memcpy(e->argv, argv, sizeof(t_atom) * size_t(argc));
         e->argc = argc;
     }
-    if (liveOwner) tessel::object::obexMarkFlags(static_cast<t_object *>(owner), OBEX_FLAG_OWNS_CLOCKS);
+    if (liveOwner) markPurgeOwner(owner, OBEX_FLAG_OWNS_CLOCKS);
     e->clock = clock_new(e, (method)runCall);
     if (!e->clock) {
         freeobject(&e->ob);

@@ -13,6 +13,7 @@
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/obex.h"
 #include "object/object_services.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
@@ -252,6 +253,12 @@ double schedulerNow(Scheduler *s, bool audioCase) {
 }
 
 Scheduler *globalScheduler() { return global; }
+
+void markPurgeOwner(void *owner, uint32_t flag) {
+    if (!owner || !tessel::object::isLiveObject(owner)) return;
+    if (t_obex_record *r = object_obex_getreginfo(owner)) __atomic_fetch_or(&r->flags, flag, __ATOMIC_RELAXED);
+    else tessel::object::obexMarkFlags(static_cast<t_object *>(owner), flag);
+}
 
 void schedulerInit() {
     if (global) return;

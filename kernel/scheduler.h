@@ -100,6 +100,11 @@ void clockAttachQueueElement(t_clock *c);
 void clockSetScheduleCall(t_clock *c, void *call);
 bool clockIsSet(t_clock *c);
 
+// Marks a live owner's obex with 0x10 (clocks to purge) or 0x20 (queued
+// calls to purge), so that freeing it removes them. The flag is set with an
+// atomic or, as deferred calls come from any thread.
+void markPurgeOwner(void *owner, uint32_t flag);
+
 // Runs a MIDI packet through a scheduler (null: the global one).
 void deliverMidiPacket(void *port, const uint8_t *bytes, double time, int32_t count, t_object *scheduler);
 

@@ -4,8 +4,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <time.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -39,13 +41,29 @@ Keyboard *keyboard() {
 
 bool isDown(const char keys[32], KeyCode code) { return code && (keys[code / 8] & (1 << (code % 8))); }
 
+// Asking the server is a round trip, and the queue pass asks several hundred
+// times a second: an answer is kept for 20 ms, far shorter than keys are held.
+constexpr int64_t kKeepNs = 20 * 1000000;
+int64_t askedAt = 0;
+bool lastAnswer = false;
+
+int64_t nowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 bool systemQuery() {
     std::lock_guard<std::mutex> g(keyboardMutex);
     Keyboard *k = keyboard();
     if (!k->display || !k->period) return false;
+    int64_t now = nowNs();
+    if (askedAt && now - askedAt < kKeepNs) return lastAnswer;
     char keys[32];
     XQueryKeymap(k->display, keys);
-    return (isDown(keys, k->ctrlL) || isDown(keys, k->ctrlR)) && isDown(keys, k->period);
+    askedAt = now;
+    lastAnswer = (isDown(keys, k->ctrlL) || isDown(keys, k->ctrlR)) && isDown(keys, k->period);
+    return lastAnswer;
 }
 
 } // namespace
