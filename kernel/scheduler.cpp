@@ -149,6 +149,16 @@ Scheduler *allocScheduler() {
     return s;
 }
 
+void *chainMessage(t_object *s, t_atom_long on) {
+    schedulerSetChainToGlobal(s, on ? 1 : 0);
+    return nullptr;
+}
+
+void *ownerMessage(t_object *s, t_object *owner) {
+    schedulerSetOwner(s, owner);
+    return nullptr;
+}
+
 // ---- hidden hooks ----
 
 void takeoverTick() {
@@ -263,6 +273,10 @@ void markPurgeOwner(void *owner, uint32_t flag) {
 void schedulerInit() {
     if (global) return;
     t_class *c = class_new("scheduler", nullptr, (method)schedulerFree, int32_t(sizeof(Scheduler)), nullptr, 0, 0);
+    // Until the attribute layer exists, "chaintoglobal" and "owner" are
+    // plain messages; they become the class's attributes with it.
+    class_addmethod(c, (method)chainMessage, "chaintoglobal", ATOMTYPE_LONG, 0);
+    class_addmethod(c, (method)ownerMessage, "owner", ATOMTYPE_OBJ, 0);
     class_register(gensym("nobox"), c);
     schedulerClass = c;
 

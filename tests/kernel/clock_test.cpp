@@ -159,7 +159,9 @@ TEST_F(Clocks, ChainingMovesPendingClocksToTheGlobalList) {
     clock_fset(c, 40);
     tick(50);
     EXPECT_TRUE(seen.empty()); // on its own scheduler, not run by global passes
-    kernel::schedulerSetChainToGlobal(s, 1);
+    t_atom on;
+    atom_setlong(&on, 1);
+    object_method_typed(s, gensym("chaintoglobal"), 1, &on, nullptr);
     tick(60);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].tag, 3);
