@@ -23,11 +23,9 @@ void runtime_startup(void) {
     gensym_init();                        // symbols and the static symbols
     tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
     tessel::kernel::sendGuardInit();      // outlet send states: process barrier, thread-end release
-    tessel::object::objectSystemInit();   // once, before any class is registered
+    tessel::object::objectSystemInit();   // once, before any class is registered; makes the global scheduler
     tessel::object::eventContextInit();   // freeing clears event contexts' objects
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
-    tessel::kernel::schedulerInit();      // scheduler class, global scheduler (its poll lock is the global lock), hooks, takeover record
-    tessel::object::objectSystemInit();   // once, before any class is registered; makes the global scheduler
     tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
     charset_converter_initclass();        // first internal class: text files need it
     systimer_start();                     // last: the 1 ms system timer

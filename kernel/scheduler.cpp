@@ -17,6 +17,7 @@
 #include "object/object_services.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
@@ -178,9 +179,8 @@ void midiPacketHook(void *port, const uint8_t *bytes, double time, int32_t count
 }
 
 void sendSuspendState(void *, t_symbol *, int16_t argc, t_atom *argv) {
-    SchedulerServices &svc = schedulerServices();
     void *outlet = __atomic_load_n(&suspendOutlet, __ATOMIC_ACQUIRE);
-    if (outlet && svc.outletInt && argc > 0) svc.outletInt(outlet, atom_getlong(argv));
+    if (outlet && argc > 0) outlet_int(static_cast<t_outlet *>(outlet), atom_getlong(argv));
 }
 
 void announceSuspension(bool on) {

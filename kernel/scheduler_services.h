@@ -1,6 +1,6 @@
 // What the queue, the clocks and the scheduler ask of other subsystems: the
 // event contexts and event numbers of the object model, the MIDI system's
-// input, the application's preferences, and outlets. Each
+// input and the application's preferences. Each
 // subsystem installs its part at its start-up, before other threads run; a
 // part not installed is skipped (the empty symbol's binding is still
 // cleared where an event number would advance).
@@ -46,9 +46,6 @@ struct SchedulerServices {
     // The application's "disableschedstop" preference, which turns off the
     // Ctrl-and-period test.
     bool (*schedulerStopTestDisabled)() = nullptr;
-
-    // Outlets: sends an integer out of an outlet (the "##suspend##" slot).
-    void (*outletInt)(void *outlet, int64_t value) = nullptr;
 };
 
 SchedulerServices &schedulerServices();

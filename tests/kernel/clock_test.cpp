@@ -11,6 +11,7 @@
 #include "kernel/scheduler_services.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
@@ -369,26 +370,39 @@ TEST_F(Clocks, MidiPacketsAreDeliveredInThePassWithTheirTime) {
     svc = saved;
 }
 
-void *noteSuspension(void *, t_symbol *, int16_t, t_atom *) { return nullptr; }
+struct Listener {
+    t_object ob;
+    std::vector<t_atom_long> *got;
+};
+void *listenerInt(Listener *x, t_atom_long v) {
+    x->got->push_back(v);
+    return nullptr;
+}
 
 TEST_F(Clocks, SuspendAndResumeTellTheSuspendOutlet) {
-    auto &svc = kernel::schedulerServices();
-    auto saved = svc.outletInt;
-    static std::vector<int64_t> sent;
-    sent.clear();
-    svc.outletInt = [](void *, int64_t v) { sent.push_back(v); };
+    static t_class *c = [] {
+        t_class *k = class_new("clock_test_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+        class_addmethod(k, (method)listenerInt, "int", ATOMTYPE_LONG, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    std::vector<t_atom_long> got;
+    auto *listener = static_cast<Listener *>(object_alloc(c));
+    listener->got = &got;
+    auto *owner = test::newTestOwner();
+    t_outlet *out = outlet_new_sym(owner, nullptr);
+    ASSERT_EQ(outlet_add(out, listener), 0);
     auto **slot = static_cast<void **>(gensym("##suspend##")->s_thing);
     ASSERT_NE(slot, nullptr);
-    int fakeOutlet = 0;
-    *slot = &fakeOutlet;
+    *slot = out;
     sched_suspend();
     EXPECT_TRUE(kernel::suspended());
     sched_resume();
     sched_queue_service();
-    EXPECT_EQ(sent, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(got, (std::vector<t_atom_long>{0, 1}));
     *slot = nullptr;
-    svc.outletInt = saved;
-    (void)noteSuspension;
+    freeobject(&owner->ob);
+    freeobject(&listener->ob);
 }
 
 // Outside a pass the time advances with the system clock in steps of more
