@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_services.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/qelem.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/thread.h"
 
@@ -73,6 +74,7 @@ TEST_F(SendGuard, AFeedbackLoopIsStoppedReportedOnceAndSilencesItsTopPatcherUnti
 
     ConsoleCapture console;
     sendOnSmallStack(feedback);
+    sched_queue_service(); // the report made on the worker thread is shown on the main thread
     EXPECT_GT(feedback->received.load(), 100);
     EXPECT_EQ(countOf(console.texts(), kOverflowText), 1u);
     EXPECT_EQ(overflowCount(), 1);
@@ -108,6 +110,7 @@ TEST_F(SendGuard, AnOverflowOutsideAnyPatcherStopsOnlyThatChainAndDisablesNothin
     outlet_add(sender->out, receiver);
     ConsoleCapture console;
     sendOnSmallStack(feedback);
+    sched_queue_service(); // the report made on the worker thread is shown on the main thread
     EXPECT_GT(feedback->received.load(), 100);
     EXPECT_EQ(countOf(console.texts(), kOverflowText), 0u);
     EXPECT_EQ(overflowCount(), 0);
