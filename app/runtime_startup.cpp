@@ -13,6 +13,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/runtime/charset.h"
+#include "tessel/runtime/json.h"
 
 namespace {
 std::atomic<bool> started{false};
@@ -28,6 +29,8 @@ void runtime_startup(void) {
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
     tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
     charset_converter_initclass();        // first internal class: text files need it
+    jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
+    jsonwriter_initclass();
     systimer_start();                     // last: the 1 ms system timer
 }
 

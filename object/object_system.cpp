@@ -13,6 +13,7 @@
 #include "object/attribute_access.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
+#include "object/dictionary_record.h"
 #include "object/registry.h"
 #include "params/parameter_setup.h"
 #include "platform/clock.h"
@@ -47,7 +48,7 @@ const InitSlot kInternalClasses[] = {
     {"reg_object", registryClassesInit},
     {"object_reference", nullptr},
     {"string", string_initclass},
-    {"dictionary", nullptr},
+    {"dictionary", dictionary_initclass},
     {"obex_tester", nullptr},
     {"obex_tester_subclass", nullptr},
     {"sketch", tessel::graphics::sketch_initclass},

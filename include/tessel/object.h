@@ -12,5 +12,6 @@
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/command.h"
 #include "tessel/object/event_context.h"
+#include "tessel/object/dictionary.h"
 
 #endif

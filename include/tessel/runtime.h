@@ -11,5 +11,6 @@
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/lockfree_queue.h"
+#include "tessel/runtime/json.h"
 
 #endif

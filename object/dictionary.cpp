@@ -1,0 +1,513 @@
+// Dictionaries: the entry list in key order, the key index, the common store,
+// removal, iteration and the two classes. Every operation holds the
+// dictionary's operation lock for its own few steps only (never while a
+// callback or a free method runs); read-only dictionaries take no lock.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "object/class_record.h"
+#include "object/dictionary_internal.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+
+using tessel::object::isLiveObject;
+
+namespace tessel::object {
+
+namespace {
+
+t_class *dictionaryClass = nullptr;
+t_class *entryClass = nullptr;
+std::once_flag classesOnce;
+std::atomic<int32_t> liveDictionaries{0};
+
+// Dictionaries up to this many entries find keys by walking their list.
+constexpr int32_t kScanLimit = 8;
+
+uint32_t hashKey(const t_symbol *key) {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
+    return uint32_t(h >> 32);
+}
+
+void entryDestroy(t_dictionary_entry *e) {
+    if (ownsObjectValue(e) && isLiveObject(e->value.a_w.w_obj)) freeobject(e->value.a_w.w_obj);
+    e->value.a_type = ATOMTYPE_LONG;
+    e->value.a_w.w_long = 0;
+}
+
+void dictionaryDestroy(t_dictionary *d) {
+    t_dictionary_entry *e = d->head;
+    d->head = d->tail = nullptr;
+    d->count = 0;
+    sysmem_freeptr(d->index);
+    d->index = nullptr;
+    while (e) {
+        t_dictionary_entry *next = e->next;
+        freeobject(&e->ob);
+        e = next;
+    }
+    if (t_critical c = d->transaction.load(std::memory_order_acquire);
+        c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
+        critical_free(c);
+    d->opLock.~mutex();
+    liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
+}
+
+t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
+    if (!entryClass) dictionary_initclass();
+    auto *e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
+    if (!e) return nullptr;
+    e->key = key;
+    e->value = *value;
+    e->flags = flags;
+    e->removed = 0;
+    e->prev = e->next = nullptr;
+    return e;
+}
+
+// ---- the key index: open addressing, linear probing, load at most 1/2 ----
+
+void indexPut(t_dictionary_entry **slots, uint32_t mask, t_dictionary_entry *e) {
+    uint32_t i = hashKey(e->key) & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = e;
+}
+
+// Builds the index afresh with room for at least twice the live entries.
+// Without memory the dictionary goes on without one (and walks its list).
+void rebuildIndex(t_dictionary *d) {
+    uint32_t capacity = 16;
+    while (capacity < uint32_t(d->count) * 2 + 2) capacity <<= 1;
+    auto *slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(capacity * sizeof(void *)));
+    sysmem_freeptr(d->index);
+    d->index = slots;
+    d->indexUsed = 0;
+    if (!slots) return;
+    d->indexMask = capacity - 1;
+    for (t_dictionary_entry *e = d->head; e; e = e->next)
+        if (!e->removed) {
+            indexPut(slots, d->indexMask, e);
+            ++d->indexUsed;
+        }
+}
+
+void indexAdd(t_dictionary *d, t_dictionary_entry *e) {
+    if (!d->index) {
+        if (d->count > kScanLimit) rebuildIndex(d);
+        return;
+    }
+    if ((d->indexUsed + 1) * 2 > d->indexMask + 1) {
+        rebuildIndex(d);
+        return;
+    }
+    indexPut(d->index, d->indexMask, e);
+    ++d->indexUsed;
+}
+
+// Backward-shift deletion keeps every probe run unbroken without tombstones.
+void indexRemove(t_dictionary *d, t_dictionary_entry *e) {
+    if (!d->index) return;
+    uint32_t mask = d->indexMask;
+    uint32_t i = hashKey(e->key) & mask;
+    while (d->index[i] && d->index[i] != e) i = (i + 1) & mask;
+    if (!d->index[i]) return;
+    d->index[i] = nullptr;
+    --d->indexUsed;
+    for (uint32_t j = (i + 1) & mask; d->index[j]; j = (j + 1) & mask) {
+        uint32_t home = hashKey(d->index[j]->key) & mask;
+        // The entry at j may move to the hole at i when its home does not lie
+        // cyclically in (i, j].
+        bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays) continue;
+        d->index[i] = d->index[j];
+        d->index[j] = nullptr;
+        i = j;
+    }
+}
+
+void linkAtTail(t_dictionary *d, t_dictionary_entry *e) {
+    e->prev = d->tail;
+    e->next = nullptr;
+    if (d->tail) d->tail->next = e;
+    else d->head = e;
+    d->tail = e;
+}
+
+void unlink(t_dictionary *d, t_dictionary_entry *e) {
+    if (e->prev) e->prev->next = e->next;
+    else d->head = e->next;
+    if (e->next) e->next->prev = e->prev;
+    else d->tail = e->prev;
+    e->prev = e->next = nullptr;
+}
+
+// Unlinks the removed entries once no iteration runs.
+void purgeLocked(t_dictionary *d, Disposal &out) {
+    for (t_dictionary_entry *e = d->head, *next; e && d->pending > 0; e = next) {
+        next = e->next;
+        if (!e->removed) continue;
+        unlink(d, e);
+        --d->pending;
+        out.addEntry(e);
+    }
+    d->pending = 0;
+}
+
+t_max_err removeKey(t_dictionary *d, t_symbol *key, bool chuck) {
+    if (!d || !key) return KERNEL_ERR_GENERIC;
+    Disposal out;
+    OpGuard g(d);
+    t_dictionary_entry *e = findLocked(d, key);
+    if (!e) return KERNEL_ERR_GENERIC;
+    if (chuck) {
+        e->value.a_type = ATOMTYPE_LONG;
+        e->value.a_w.w_long = 0;
+    }
+    removeLocked(d, e, out);
+    return KERNEL_ERR_NONE;
+}
+
+void *entryGetKeyMessage(t_dictionary_entry *e) { return dictionary_entry_getkey(e); }
+void *entryGetValueMessage(t_dictionary_entry *e, t_atom *a) {
+    dictionary_entry_getvalue(e, a);
+    return nullptr;
+}
+void *entryGetValuesMessage(t_dictionary_entry *e, t_atom_long *ac, t_atom **av) {
+    dictionary_entry_getvalues(e, ac, av);
+    return nullptr;
+}
+
+} // namespace
+
+// ---- shared inside the dictionary code ----
+
+void Disposal::addEntry(t_dictionary_entry *e) {
+    e->next = entries_;
+    entries_ = e;
+}
+
+void Disposal::addValue(t_object *o) {
+    if (!o) return;
+    if (valueCount_ < kInline) {
+        values_[valueCount_++] = o;
+        return;
+    }
+    int32_t k = valueCount_ - kInline;
+    if (k == extraCapacity_) {
+        int32_t grown = extraCapacity_ ? extraCapacity_ * 2 : 16;
+        uint64_t bytes = uint64_t(grown) * sizeof(void *);
+        void *block = extra_ ? sysmem_resizeptr(extra_, bytes) : sysmem_newptr(bytes);
+        if (!block) return; // the value stays alive: a leak rather than a fault
+        extra_ = static_cast<t_object **>(block);
+        extraCapacity_ = grown;
+    }
+    extra_[k] = o;
+    ++valueCount_;
+}
+
+void Disposal::run() {
+    for (int32_t i = 0; i < valueCount_; ++i) {
+        t_object *o = i < kInline ? values_[i] : extra_[i - kInline];
+        if (isLiveObject(o)) freeobject(o);
+    }
+    valueCount_ = 0;
+    sysmem_freeptr(extra_);
+    extra_ = nullptr;
+    extraCapacity_ = 0;
+    while (t_dictionary_entry *e = entries_) {
+        entries_ = e->next;
+        freeobject(&e->ob);
+    }
+}
+
+t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key) {
+    if (t_dictionary_entry **slots = d->index) {
+        uint32_t mask = d->indexMask;
+        for (uint32_t i = hashKey(key) & mask;; i = (i + 1) & mask) {
+            t_dictionary_entry *e = slots[i];
+            if (!e || e->key == key) return e;
+        }
+    }
+    for (t_dictionary_entry *e = d->head; e; e = e->next)
+        if (e->key == key && !e->removed) return e;
+    return nullptr;
+}
+
+void rebuildIndexLocked(t_dictionary *d) {
+    if (d->count > kScanLimit) {
+        rebuildIndex(d);
+        return;
+    }
+    sysmem_freeptr(d->index);
+    d->index = nullptr;
+    d->indexUsed = 0;
+}
+
+void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out) {
+    indexRemove(d, e);
+    --d->count;
+    if (d->iterating > 0) {
+        e->removed = 1;
+        ++d->pending;
+        return;
+    }
+    unlink(d, e);
+    out.addEntry(e);
+}
+
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+    if (!d || !key || !value) return KERNEL_ERR_GENERIC;
+    Disposal out;
+    OpGuard g(d);
+    if (t_dictionary_entry *e = findLocked(d, key)) {
+        bool same = value->a_type == ATOMTYPE_OBJ && value->a_w.w_obj == e->value.a_w.w_obj;
+        if (ownsObjectValue(e) && !same) out.addValue(e->value.a_w.w_obj);
+        e->value = *value;
+        e->flags = flags;
+        return KERNEL_ERR_NONE;
+    }
+    t_dictionary_entry *e = newEntry(key, value, flags);
+    if (!e) return KERNEL_ERR_GENERIC;
+    linkAtTail(d, e);
+    ++d->count;
+    indexAdd(d, e);
+    return KERNEL_ERR_NONE;
+}
+
+t_dictionary *dictionaryNew() {
+    if (!dictionaryClass) dictionary_initclass();
+    auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass));
+    if (!d) return nullptr;
+    d->head = d->tail = nullptr;
+    d->count = 0;
+    d->readonly = 0;
+    d->iterating = 0;
+    d->pending = 0;
+    d->index = nullptr;
+    d->indexMask = 0;
+    d->indexUsed = 0;
+    new (&d->opLock) std::mutex;
+    new (&d->transaction) std::atomic<t_critical>(nullptr);
+    liveDictionaries.fetch_add(1, std::memory_order_relaxed);
+    return d;
+}
+
+void dictionarySetReadOnly(t_dictionary *d, bool on) {
+    if (d) std::atomic_ref<int32_t>(d->readonly).store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
+bool isDictionary(const void *o) {
+    return o && isLiveObject(o) && object_class(const_cast<void *>(o)) == dictionaryClass && dictionaryClass;
+}
+
+bool isAtomArray(const void *o) {
+    static t_symbol *const name = gensym("atomarray");
+    return o && isLiveObject(o) && object_classname(const_cast<void *>(o)) == name;
+}
+
+bool isStringObject(const void *o) {
+    static t_symbol *const name = gensym("string");
+    return o && isLiveObject(o) && object_classname(const_cast<void *>(o)) == name;
+}
+
+t_object *atomStringToSymbol(t_atom *a) {
+    if (!a || a->a_type != ATOMTYPE_OBJ || !isStringObject(a->a_w.w_obj)) return nullptr;
+    t_object *s = a->a_w.w_obj;
+    const char *text = string_getptr(reinterpret_cast<t_string *>(s));
+    a->a_type = ATOMTYPE_SYM;
+    a->a_w.w_sym = gensym(text ? text : "");
+    return s;
+}
+
+int32_t dictionaryInstanceCount() { return liveDictionaries.load(std::memory_order_relaxed); }
+
+void dictionaryReadOnlyMessage(t_dictionary *d, int32_t on) { dictionarySetReadOnly(d, on != 0); }
+
+} // namespace tessel::object
+
+using namespace tessel::object;
+
+t_atom_long atom_string_tosym(t_atom *a) {
+    t_object *s = atomStringToSymbol(a);
+    if (!s) return 0;
+    freeobject(s);
+    return 1;
+}
+
+void dictionary_initclass() {
+    std::call_once(classesOnce, [] {
+        for (const char *name : {"atomarray", "dictionary", "dictionary_instances", "prototype", "getatoms",
+                                 "copyatoms", "getptr", "string", "attr_offset_array"})
+            gensym(name);
+        t_class *e = class_new("dictionary_entry", nullptr, reinterpret_cast<method>(entryDestroy),
+                               int32_t(sizeof(t_dictionary_entry)), nullptr, ATOMTYPE_CANT, 0);
+        t_class *c = class_new("dictionary", reinterpret_cast<method>(dictionary_new),
+                               reinterpret_cast<method>(dictionaryDestroy), int32_t(sizeof(t_dictionary)), nullptr,
+                               ATOMTYPE_CANT, 0);
+        if (!e || !c) return;
+        // Every field is set by the constructors.
+        e->flags |= CLASS_FLAG_DO_NOT_ZERO;
+        c->flags |= CLASS_FLAG_DO_NOT_ZERO;
+        class_addmethod(e, reinterpret_cast<method>(entryGetKeyMessage), "getkey", ATOMTYPE_CANT, 0);
+        class_addmethod(e, reinterpret_cast<method>(entryGetValueMessage), "getvalue", ATOMTYPE_CANT, 0);
+        class_addmethod(e, reinterpret_cast<method>(entryGetValuesMessage), "getvalues", ATOMTYPE_CANT, 0);
+        struct Message {
+            const char *name;
+            method fn;
+        };
+        const Message messages[] = {
+            {"appendlong", reinterpret_cast<method>(dictionary_appendlong)},
+            {"appendfloat", reinterpret_cast<method>(dictionary_appendfloat)},
+            {"appendsym", reinterpret_cast<method>(dictionary_appendsym)},
+            {"appendatom", reinterpret_cast<method>(dictionary_appendatom)},
+            {"appendattribute", reinterpret_cast<method>(dictionary_appendattribute)},
+            {"appendatoms", reinterpret_cast<method>(dictionary_appendatoms)},
+            {"appendatomarray", reinterpret_cast<method>(dictionary_appendatomarray)},
+            {"appenddictionary", reinterpret_cast<method>(dictionary_appenddictionary)},
+            {"getlong", reinterpret_cast<method>(dictionary_getlong)},
+            {"getfloat", reinterpret_cast<method>(dictionary_getfloat)},
+            {"getsym", reinterpret_cast<method>(dictionary_getsym)},
+            {"getatom", reinterpret_cast<method>(dictionary_getatom)},
+            {"getattribute", reinterpret_cast<method>(dictionary_getattribute)},
+            {"getatoms", reinterpret_cast<method>(dictionary_getatoms)},
+            {"copyatoms", reinterpret_cast<method>(dictionary_copyatoms)},
+            {"getatomarray", reinterpret_cast<method>(dictionary_getatomarray)},
+            {"getdictionary", reinterpret_cast<method>(dictionary_getdictionary)},
+            {"get_ex", reinterpret_cast<method>(dictionary_get_ex)},
+            {"getentrycount", reinterpret_cast<method>(dictionary_getentrycount)},
+            {"getkeys", reinterpret_cast<method>(dictionary_getkeys)},
+            {"getorderedkeys", reinterpret_cast<method>(dictionary_getkeys_ordered)},
+            {"freekeys", reinterpret_cast<method>(dictionary_freekeys)},
+            {"deleteentry", reinterpret_cast<method>(dictionary_deleteentry)},
+            {"clear", reinterpret_cast<method>(dictionary_clear)},
+            {"funall", reinterpret_cast<method>(dictionary_funall)},
+            {"readonly", reinterpret_cast<method>(dictionaryReadOnlyMessage)},
+            {"serializeblob", reinterpret_cast<method>(dictionarySerializeBlob)},
+            {"deserializeblob", reinterpret_cast<method>(dictionaryDeserializeBlob)},
+        };
+        for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+        t_symbol *nobox = gensym("nobox");
+        class_register(nobox, e);
+        class_register(nobox, c);
+        entryClass = e;
+        dictionaryClass = c;
+    });
+}
+
+t_dictionary *dictionary_new(void) { return dictionaryNew(); }
+
+t_max_err dictionary_clear(t_dictionary *d) {
+    if (!d) return KERNEL_ERR_GENERIC;
+    Disposal out;
+    OpGuard g(d);
+    for (t_dictionary_entry *e = d->head, *next; e; e = next) {
+        next = e->next;
+        if (!e->removed) removeLocked(d, e, out);
+    }
+    sysmem_freeptr(d->index);
+    d->index = nullptr;
+    d->indexUsed = 0;
+    dictionarySetReadOnly(d, false);
+    return KERNEL_ERR_NONE;
+}
+
+// The transaction lock is made on first use. A failure to make it installs
+// the global lock for good, so every thread enters and leaves the same one.
+static t_critical transactionLock(t_dictionary *d) {
+    t_critical c = d->transaction.load(std::memory_order_acquire);
+    if (c) return c;
+    t_critical fresh = nullptr;
+    critical_new(&fresh);
+    if (!fresh) fresh = reinterpret_cast<t_critical>(intptr_t(-1));
+    if (d->transaction.compare_exchange_strong(c, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    if (fresh != reinterpret_cast<t_critical>(intptr_t(-1))) critical_free(fresh);
+    return c;
+}
+
+t_max_err dictionary_transaction_lock(t_dictionary *d) {
+    if (!d) return KERNEL_ERR_GENERIC;
+    critical_enter(transactionLock(d));
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err dictionary_transaction_unlock(t_dictionary *d) {
+    if (!d) return KERNEL_ERR_GENERIC;
+    critical_exit(transactionLock(d));
+    return KERNEL_ERR_NONE;
+}
+
+void dictionary_funall(t_dictionary *d, method fun, void *arg) {
+    if (!d || !fun) return;
+    Disposal out; // declared first: frees after the lock is left
+    OpGuard g(d);
+    ++d->iterating;
+    // Entries removed meanwhile stay linked until the last iteration ends,
+    // so the walk can always step on.
+    for (t_dictionary_entry *e = d->head; e; e = e->next) {
+        if (e->removed) continue;
+        g.unlock();
+        fun(e, arg);
+        g.lock();
+    }
+    if (--d->iterating == 0 && d->pending > 0) purgeLocked(d, out);
+}
+
+t_max_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return removeKey(d, key, false); }
+
+t_max_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) { return removeKey(d, key, true); }
+
+t_atom_long dictionary_getentrycount(t_dictionary *d) {
+    if (!d) return 0;
+    OpGuard g(d);
+    return d->count;
+}
+
+t_atom_long dictionary_hasentry(t_dictionary *d, t_symbol *key) {
+    if (!d || !key) return 0;
+    OpGuard g(d);
+    return findLocked(d, key) ? 1 : 0;
+}
+
+// Keys in the order of the entry table's 59 slots (by the key's address),
+// insertion order within a slot.
+t_max_err dictionary_getkeys(t_dictionary *d, t_atom_long *numkeys, t_symbol ***keys) {
+    t_max_err err = dictionary_getkeys_ordered(d, numkeys, keys);
+    if (err != KERNEL_ERR_NONE || !*keys) return err;
+    std::stable_sort(*keys, *keys + *numkeys, [](t_symbol *a, t_symbol *b) {
+        return reinterpret_cast<uintptr_t>(a) % 59 < reinterpret_cast<uintptr_t>(b) % 59;
+    });
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err dictionary_getkeys_ordered(t_dictionary *d, t_atom_long *numkeys, t_symbol ***keys) {
+    if (!d || !numkeys || !keys) return KERNEL_ERR_GENERIC;
+    OpGuard g(d);
+    *numkeys = d->count;
+    if (d->count == 0) {
+        *keys = nullptr;
+        return KERNEL_ERR_NONE;
+    }
+    auto *block = reinterpret_cast<t_symbol **>(sysmem_newptr(uint64_t(d->count) * sizeof(t_symbol *)));
+    if (!block) {
+        *numkeys = 0;
+        *keys = nullptr;
+        return KERNEL_ERR_GENERIC;
+    }
+    t_atom_long i = 0;
+    for (t_dictionary_entry *e = d->head; e; e = e->next)
+        if (!e->removed) block[i++] = e->key;
+    *keys = block;
+    return KERNEL_ERR_NONE;
+}
+
+void dictionary_freekeys(t_dictionary *, t_atom_long, t_symbol **keys) {
+    if (keys) sysmem_freeptr(keys);
+}

@@ -1,0 +1,79 @@
+// What the dictionary's own files share: the operation lock guard, the list
+// of things to free once the lock is left, and the locked lookups.
+#pragma once
+
+#include <atomic>
+
+#include "object/dictionary_record.h"
+
+namespace tessel::object {
+
+constexpr int32_t kNotOwned = COLLFLAG_REF | COLLFLAG_DATA;
+
+inline bool ownsObjectValue(const t_dictionary_entry *e) {
+    return e->value.a_type == ATOMTYPE_OBJ && !(e->flags & kNotOwned) && e->value.a_w.w_obj;
+}
+
+inline bool isReadOnly(const t_dictionary *d) {
+    return std::atomic_ref<const int32_t>(d->readonly).load(std::memory_order_relaxed) != 0;
+}
+
+// Holds the operation lock unless the dictionary is read-only; the choice is
+// made once, so a switch meanwhile still unlocks what was locked.
+class OpGuard {
+public:
+    explicit OpGuard(t_dictionary *d) : lock_(isReadOnly(d) ? nullptr : &d->opLock) { lock(); }
+    ~OpGuard() { unlock(); }
+    OpGuard(const OpGuard &) = delete;
+    OpGuard &operator=(const OpGuard &) = delete;
+    void lock() {
+        if (lock_ && !held_) {
+            lock_->lock();
+            held_ = true;
+        }
+    }
+    void unlock() {
+        if (held_) {
+            lock_->unlock();
+            held_ = false;
+        }
+    }
+
+private:
+    std::mutex *lock_;
+    bool held_ = false;
+};
+
+// Entries and values to free after the operation lock is left: a free
+// method must never run under it. Declare it before the guard.
+class Disposal {
+public:
+    Disposal() = default;
+    ~Disposal() { run(); }
+    Disposal(const Disposal &) = delete;
+    Disposal &operator=(const Disposal &) = delete;
+    // Takes an unlinked entry (freed with its owned value).
+    void addEntry(t_dictionary_entry *e);
+    // Takes an object to free when it is still live then.
+    void addValue(t_object *o);
+    void run();
+
+private:
+    static constexpr int32_t kInline = 4;
+    t_dictionary_entry *entries_ = nullptr;
+    t_object *values_[kInline] = {};
+    t_object **extra_ = nullptr;
+    int32_t valueCount_ = 0;
+    int32_t extraCapacity_ = 0;
+};
+
+// Under the operation lock: the live entry of a key, or null.
+t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key);
+// Under the operation lock: takes a live entry out of the index and the
+// count; it is unlinked into the disposal, or marked while iterations run.
+void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out);
+// Under the operation lock: indexes the live entries afresh (or drops the
+// index for a small dictionary).
+void rebuildIndexLocked(t_dictionary *d);
+
+} // namespace tessel::object

@@ -1,0 +1,84 @@
+// Inside view of dictionaries: the records, the common store, and the calls
+// the JSON reader and writer and the byte-block code build on.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/dictionary.h"
+
+// One entry, an object of class "dictionary_entry". Entries form the key
+// order as a doubly linked list. A removed entry stays linked (marked) while
+// an iteration walks the dictionary, and is freed when the last one ends.
+struct _dictionary_entry {
+    t_object ob;
+    t_symbol *key;
+    t_atom value;
+    int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned
+    int32_t removed;
+    t_dictionary_entry *prev;
+    t_dictionary_entry *next;
+};
+
+// The dictionary: key order, an index from key to entry once the dictionary
+// is large enough to need one, the operation lock and the transaction lock.
+// Read-only dictionaries (filled once, then only read) take no operation lock.
+struct _dictionary {
+    t_object ob;
+    t_dictionary_entry *head;
+    t_dictionary_entry *tail;
+    int32_t count;     // live entries
+    int32_t readonly;  // read and written with relaxed order: set before sharing
+    int32_t iterating; // running iterations; removed entries wait for 0
+    int32_t pending;   // removed entries still linked
+    t_dictionary_entry **index; // open addressing by key, null while small
+    uint32_t indexMask;         // capacity - 1 (a power of two)
+    uint32_t indexUsed;
+    std::mutex opLock;                   // constructed in place by the constructor
+    std::atomic<t_critical> transaction; // made on first use
+};
+
+namespace tessel::object {
+
+// The common store of every append: copies the atom into the key's entry,
+// with the entry flags. -1 for a null dictionary, key or atom.
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
+
+t_dictionary *dictionaryNew();
+
+// dictionary_appendattribute with the box layer's frozen option: a frozen
+// attribute saves its "freezevalue".
+t_max_err dictionary_appendattribute_imp(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj,
+                                         bool frozen);
+// Read-only: no operation lock is taken (a dictionary one thread fills and
+// then only reads, or shares for reading only).
+void dictionarySetReadOnly(t_dictionary *d, bool on);
+
+// Whether an object is a live dictionary / atom array / string.
+bool isDictionary(const void *o);
+bool isAtomArray(const void *o);
+bool isStringObject(const void *o);
+
+// Replaces a string-object atom in place by the symbol of its text and
+// returns the string object, which the caller frees (outside any lock); null
+// when the atom holds no string object.
+t_object *atomStringToSymbol(t_atom *a);
+
+// The number of live dictionaries.
+int32_t dictionaryInstanceCount();
+
+// The messages "serializeblob", "deserializeblob" and "readonly".
+t_max_err dictionarySerializeBlob(t_dictionary *d, t_handle *out);
+t_max_err dictionaryDeserializeBlob(t_dictionary *d, t_atom_long ignored, const char *text);
+void dictionaryReadOnlyMessage(t_dictionary *d, int32_t on);
+
+} // namespace tessel::object
+
+// The object system's start-up slot: the "dictionary" and "dictionary_entry"
+// classes, also made on first use.
+void dictionary_initclass();
+
+// atom_string_tosym: in place, freeing the string object; 1 when converted.
+t_atom_long atom_string_tosym(t_atom *a);

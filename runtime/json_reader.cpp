@@ -1,0 +1,883 @@
+// The JSON reader: a table-driven pushdown automaton (30 states by 31
+// character classes, negative entries are structural actions) over a stack
+// of entries that collect the values of the objects and arrays being read.
+// A text that is damaged, empty or cut short fails with a message; nothing
+// half-built ever reaches the caller.
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/number_text.h"
+#include "object/dictionary_record.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
+
+namespace {
+
+// Entry modes; the numbers index the mode names of the messages.
+enum Mode : int32_t { kDone = 1, kDictionary = 2, kKey = 3, kDictValue = 5, kArray = 9 };
+const char *const kModeNames[] = {"unknown", "done",   "dictionary", "key",    "string",
+                                  "dictvalue", "value", "number",    "string", "array"};
+
+enum Action : int8_t {
+    kError = -1,
+    kColon = -2,
+    kNextItem = -3,
+    kEndString = -4,
+    kEndArray = -5,
+    kBeginArray = -6,
+    kEndObject = -7,
+    kBeginObject = -8,
+    kEndEmptyObject = -9
+};
+
+constexpr int kStates = 30;
+constexpr int kClasses = 31;
+constexpr int8_t kIgnored = -1;
+
+enum Class : int8_t {
+    C_SPACE, C_WHITE, C_LCURB, C_RCURB, C_LSQRB, C_RSQRB, C_COLON, C_COMMA, C_QUOTE, C_BACKS, C_SLASH,
+    C_PLUS, C_MINUS, C_POINT, C_ZERO, C_DIGIT, C_LOW_A, C_LOW_B, C_LOW_C, C_LOW_D, C_LOW_E, C_LOW_F,
+    C_LOW_L, C_LOW_N, C_LOW_R, C_LOW_S, C_LOW_T, C_LOW_U, C_ABCDF, C_E, C_ETC
+};
+
+constexpr std::array<int8_t, 128> buildClasses() {
+    std::array<int8_t, 128> c{};
+    for (int i = 0; i < 32; ++i) c[i] = kIgnored;
+    for (int i = 32; i < 128; ++i) c[i] = C_ETC;
+    c[' '] = C_SPACE;
+    c['\t'] = c['\n'] = c['\r'] = C_WHITE;
+    c['{'] = C_LCURB;
+    c['}'] = C_RCURB;
+    c['['] = C_LSQRB;
+    c[']'] = C_RSQRB;
+    c[':'] = C_COLON;
+    c[','] = C_COMMA;
+    c['"'] = C_QUOTE;
+    c['\\'] = C_BACKS;
+    c['/'] = C_SLASH;
+    c['+'] = C_PLUS;
+    c['-'] = C_MINUS;
+    c['.'] = C_POINT;
+    c['0'] = C_ZERO;
+    for (int i = '1'; i <= '9'; ++i) c[i] = C_DIGIT;
+    const char lows[] = "abcdeflnrstu";
+    for (int i = 0; lows[i]; ++i) c[uint8_t(lows[i])] = int8_t(C_LOW_A + i);
+    for (int i = 'A'; i <= 'D'; ++i) c[i] = C_ABCDF;
+    c['F'] = C_ABCDF;
+    c['E'] = C_E;
+    return c;
+}
+
+constexpr std::array<int8_t, 128> kClassOf = buildClasses();
+
+using Table = std::array<std::array<int8_t, kClasses>, kStates>;
+
+constexpr void blanks(Table &t, int s, int next) {
+    t[s][C_SPACE] = int8_t(next);
+    t[s][C_WHITE] = int8_t(next);
+}
+
+constexpr void valueStart(Table &t, int s) {
+    t[s][C_LCURB] = kBeginObject;
+    t[s][C_LSQRB] = kBeginArray;
+    t[s][C_QUOTE] = 3;
+    t[s][C_MINUS] = 20;
+    t[s][C_ZERO] = 21;
+    t[s][C_DIGIT] = 22;
+    t[s][C_LOW_T] = 10;
+    t[s][C_LOW_F] = 13;
+    t[s][C_LOW_N] = 17;
+}
+
+constexpr void valueEnd(Table &t, int s) {
+    t[s][C_RCURB] = kEndObject;
+    t[s][C_RSQRB] = kEndArray;
+    t[s][C_COMMA] = kNextItem;
+}
+
+constexpr void hexDigits(Table &t, int s, int next) {
+    for (int c : {C_ZERO, C_DIGIT, C_LOW_A, C_LOW_B, C_LOW_C, C_LOW_D, C_LOW_E, C_LOW_F, C_ABCDF, C_E})
+        t[s][c] = int8_t(next);
+}
+
+constexpr void digits(Table &t, int s, int next) {
+    t[s][C_ZERO] = int8_t(next);
+    t[s][C_DIGIT] = int8_t(next);
+}
+
+constexpr Table buildTable() {
+    Table t{};
+    for (auto &row : t) row.fill(kError);
+    blanks(t, 0, 0);
+    t[0][C_LCURB] = kBeginObject;
+    t[0][C_LSQRB] = kBeginArray;
+    blanks(t, 1, 1);
+    t[1][C_RCURB] = kEndEmptyObject;
+    t[1][C_QUOTE] = 3;
+    blanks(t, 2, 2);
+    valueStart(t, 2);
+    t[2][C_RSQRB] = kEndArray;
+    for (int c = 0; c < kClasses; ++c) t[3][c] = 3;
+    t[3][C_WHITE] = kError;
+    t[3][C_QUOTE] = kEndString;
+    t[3][C_BACKS] = 4;
+    for (int c : {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T}) t[4][c] = 3;
+    t[4][C_LOW_U] = 5;
+    hexDigits(t, 5, 6);
+    hexDigits(t, 6, 7);
+    hexDigits(t, 7, 8);
+    hexDigits(t, 8, 3);
+    blanks(t, 9, 9);
+    valueEnd(t, 9);
+    t[10][C_LOW_R] = 11;
+    t[11][C_LOW_U] = 12;
+    t[12][C_LOW_E] = 9;
+    t[13][C_LOW_A] = 14;
+    t[14][C_LOW_L] = 15;
+    t[15][C_LOW_S] = 16;
+    t[16][C_LOW_E] = 9;
+    t[17][C_LOW_U] = 18;
+    t[18][C_LOW_L] = 19;
+    t[19][C_LOW_L] = 9;
+    t[20][C_ZERO] = 21;
+    t[20][C_DIGIT] = 22;
+    blanks(t, 21, 9);
+    valueEnd(t, 21);
+    t[21][C_POINT] = 23;
+    blanks(t, 22, 9);
+    valueEnd(t, 22);
+    t[22][C_POINT] = 23;
+    digits(t, 22, 22);
+    t[22][C_LOW_E] = 24;
+    t[22][C_E] = 24;
+    blanks(t, 23, 9);
+    valueEnd(t, 23);
+    digits(t, 23, 23);
+    t[23][C_LOW_E] = 24;
+    t[23][C_E] = 24;
+    t[24][C_PLUS] = 25;
+    t[24][C_MINUS] = 25;
+    digits(t, 24, 26);
+    digits(t, 25, 26);
+    blanks(t, 26, 9);
+    valueEnd(t, 26);
+    digits(t, 26, 26);
+    blanks(t, 27, 27);
+    t[27][C_COLON] = kColon;
+    blanks(t, 28, 28);
+    valueStart(t, 28);
+    blanks(t, 29, 29);
+    t[29][C_QUOTE] = 3;
+    return t;
+}
+
+constexpr Table kTable = buildTable();
+
+constexpr bool isNumberState(int s) { return s >= 20 && s <= 26; }
+
+int hexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool leads(uint8_t b, int minLength) {
+    if (minLength <= 2 && b >= 0xC0 && b <= 0xDF) return true;
+    if (minLength <= 3 && b >= 0xE0 && b <= 0xEF) return true;
+    return b >= 0xF0 && b <= 0xF7;
+}
+bool continues(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
+
+// 0xA0 continues a UTF-8 sequence, or is a stray Latin-1 no-break space
+// (whitespace).
+int8_t classOfNoBreak(const uint8_t *text, t_atom_long pos) {
+    uint8_t p1 = pos >= 1 ? text[pos - 1] : 0;
+    uint8_t p2 = pos >= 2 ? text[pos - 2] : 0;
+    uint8_t p3 = pos >= 3 ? text[pos - 3] : 0;
+    if (leads(p1, 2)) return C_ETC;
+    if (continues(p1) && leads(p2, 3)) return C_ETC;
+    if (continues(p1) && continues(p2) && leads(p3, 4)) return C_ETC;
+    return C_WHITE;
+}
+
+t_class *readerClass = nullptr;
+t_class *entryClass = nullptr;
+std::once_flag classOnce;
+
+} // namespace
+
+struct JsonStackEntry;
+
+struct _jsonreader {
+    t_object ob;
+    const uint8_t *text;
+    int32_t length;
+    int32_t position;
+    int32_t state;
+    t_symbol *key;
+    JsonStackEntry **stack; // bottom first; top at depth - 1
+    int32_t depth;
+    int32_t stackCapacity;
+    int64_t result;
+    int32_t line;
+    int32_t column;
+    int32_t topMode;
+    char *token;
+    int32_t tokenLength;
+    int32_t tokenCapacity;
+    int32_t unicode;
+    int32_t hex;         // the code unit of the \u escape being read
+    int32_t highSurrogate; // a \u high surrogate waiting for its low half
+    int32_t failed;
+};
+
+struct JsonStackEntry {
+    t_object ob;
+    t_jsonreader *reader;
+    int32_t mode;
+    int32_t count;
+    t_atom *atoms;
+    int32_t capacity;
+};
+
+namespace {
+
+void freeHeldObjects(JsonStackEntry *e) {
+    for (int32_t i = 0; i < e->count; ++i)
+        if (e->atoms[i].a_type == ATOMTYPE_OBJ && e->atoms[i].a_w.w_obj) object_free(e->atoms[i].a_w.w_obj);
+    e->count = 0;
+}
+
+void entryDestroy(JsonStackEntry *e) {
+    if (e->reader && e->reader->result != 0) freeHeldObjects(e);
+    sysmem_freeptr(e->atoms);
+    e->atoms = nullptr;
+}
+
+JsonStackEntry *entryNew(t_jsonreader *r) {
+    auto *e = static_cast<JsonStackEntry *>(object_alloc(entryClass));
+    if (!e) return nullptr;
+    e->reader = r;
+    e->mode = 0;
+    e->count = 0;
+    e->capacity = 4;
+    e->atoms = reinterpret_cast<t_atom *>(sysmem_newptr(4 * sizeof(t_atom)));
+    if (!e->atoms) {
+        e->capacity = 0;
+        object_free(e);
+        return nullptr;
+    }
+    return e;
+}
+
+bool entryAppend(JsonStackEntry *e, const t_atom &a) {
+    if (e->count == e->capacity) {
+        int32_t grown = e->capacity * 2;
+        void *block = sysmem_resizeptr(e->atoms, uint64_t(grown) * sizeof(t_atom));
+        if (!block) return false;
+        e->atoms = static_cast<t_atom *>(block);
+        e->capacity = grown;
+    }
+    e->atoms[e->count++] = a;
+    return true;
+}
+
+// Entries stay allocated for the whole parse: a popped level is reused by
+// the next push at its depth.
+JsonStackEntry *push(t_jsonreader *r, int32_t mode) {
+    if (r->depth == r->stackCapacity) {
+        int32_t grown = r->stackCapacity ? r->stackCapacity * 2 : 16;
+        uint64_t bytes = uint64_t(grown) * sizeof(void *);
+        void *block = r->stack ? sysmem_resizeptr(r->stack, bytes) : sysmem_newptrclear(bytes);
+        if (!block) return nullptr;
+        r->stack = static_cast<JsonStackEntry **>(block);
+        for (int32_t i = r->stackCapacity; i < grown; ++i) r->stack[i] = nullptr;
+        r->stackCapacity = grown;
+    }
+    JsonStackEntry *&slot = r->stack[r->depth];
+    if (!slot && !(slot = entryNew(r))) return nullptr;
+    slot->mode = mode;
+    slot->count = 0;
+    ++r->depth;
+    return slot;
+}
+
+JsonStackEntry *top(t_jsonreader *r) { return r->depth > 0 ? r->stack[r->depth - 1] : nullptr; }
+JsonStackEntry *below(t_jsonreader *r) { return r->depth > 1 ? r->stack[r->depth - 2] : nullptr; }
+
+void freeStack(t_jsonreader *r) {
+    for (int32_t i = 0; i < r->stackCapacity; ++i)
+        if (JsonStackEntry *e = r->stack[i]) {
+            if (i >= r->depth) e->count = 0; // popped: its values belong elsewhere
+            object_free(e);
+        }
+    sysmem_freeptr(r->stack);
+    r->stack = nullptr;
+    r->depth = r->stackCapacity = 0;
+}
+
+// Pops the top entry of the mode, handing its values on.
+bool pop(t_jsonreader *r, int32_t mode) {
+    JsonStackEntry *e = top(r);
+    if (!e || e->mode != mode) return false;
+    JsonStackEntry *under = below(r);
+    switch (mode) {
+    case kKey:
+        r->key = e->count > 0 && e->atoms[0].a_type == ATOMTYPE_SYM ? e->atoms[0].a_w.w_sym : nullptr;
+        break;
+    case kDictValue: {
+        if (!under || under->mode != kDictionary || under->count < 1 || e->count < 1) return false;
+        t_atom value;
+        if (e->count >= 2) value = e->atoms[1];
+        else {
+            value.a_type = ATOMTYPE_NOTHING;
+            value.a_w.w_obj = nullptr;
+        }
+        auto *d = reinterpret_cast<t_dictionary *>(under->atoms[0].a_w.w_obj);
+        if (tessel::object::dictionaryStore(d, e->atoms[0].a_w.w_sym, &value, 0) != KERNEL_ERR_NONE) return false;
+        break;
+    }
+    case kDictionary:
+        if (!under || e->count < 1 || !entryAppend(under, e->atoms[0])) return false;
+        break;
+    case kArray: {
+        if (!under) return false;
+        t_atomarray *array = atomarray_new(e->count, e->atoms);
+        if (!array) return false;
+        if (atomarray_getsize(array) != e->count) {
+            object_free(array);
+            return false;
+        }
+        atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+        t_atom a;
+        atom_setobj(&a, array);
+        if (!entryAppend(under, a)) {
+            atomarray_flags(array, 0); // the atoms still belong to the entry
+            object_free(array);
+            return false;
+        }
+        break;
+    }
+    default: return false;
+    }
+    e->count = 0;
+    --r->depth;
+    return true;
+}
+
+bool tokenReserve(t_jsonreader *r, int32_t extra) {
+    if (r->tokenLength + extra < r->tokenCapacity - 8) return true;
+    int64_t grown = r->tokenCapacity;
+    while (r->tokenLength + extra >= grown - 8) grown *= 2;
+    if (grown > INT32_MAX) return false;
+    void *block = sysmem_resizeptr(r->token, uint64_t(grown));
+    if (!block) return false;
+    r->token = static_cast<char *>(block);
+    r->tokenCapacity = int32_t(grown);
+    return true;
+}
+
+bool tokenPut(t_jsonreader *r, const char *bytes, int32_t n) {
+    if (!tokenReserve(r, n)) return false;
+    std::memcpy(r->token + r->tokenLength, bytes, size_t(n));
+    r->tokenLength += n;
+    return true;
+}
+
+bool putCodePoint(t_jsonreader *r, uint32_t cp) {
+    char b[4];
+    int n;
+    if (cp < 0x80) {
+        b[0] = char(cp);
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = char(0xC0 | (cp >> 6));
+        b[1] = char(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = char(0xE0 | (cp >> 12));
+        b[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        b[2] = char(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = char(0xF0 | (cp >> 18));
+        b[1] = char(0x80 | ((cp >> 12) & 0x3F));
+        b[2] = char(0x80 | ((cp >> 6) & 0x3F));
+        b[3] = char(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    return tokenPut(r, b, n);
+}
+
+// A high surrogate with no low half after it stands for U+FFFD.
+bool flushSurrogate(t_jsonreader *r) {
+    if (!r->highSurrogate) return true;
+    r->highSurrogate = 0;
+    return putCodePoint(r, 0xFFFD);
+}
+
+// The fourth hex digit of a \u escape: a surrogate pair becomes one code
+// point; a lone surrogate U+FFFD. The code 0 cannot stand in a text and is
+// an error.
+bool putEscapedUnit(t_jsonreader *r, uint32_t u) {
+    r->unicode = 1;
+    if (r->highSurrogate) {
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            uint32_t cp = 0x10000 + ((uint32_t(r->highSurrogate) - 0xD800) << 10) + (u - 0xDC00);
+            r->highSurrogate = 0;
+            return putCodePoint(r, cp);
+        }
+        if (!flushSurrogate(r)) return false;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        r->highSurrogate = int32_t(u);
+        return true;
+    }
+    if (u >= 0xDC00 && u <= 0xDFFF) return putCodePoint(r, 0xFFFD);
+    if (u == 0) return false;
+    return putCodePoint(r, u);
+}
+
+// The atom of a finished string token (terminated). Keys become symbols.
+bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
+    const char *t = r->token;
+    int32_t n = r->tokenLength;
+    if (isKey) {
+        atom_setsym(a, gensym(t));
+        return true;
+    }
+    if (!r->unicode) {
+        if (n == 1 && t[0] == ';') {
+            a->a_type = ATOMTYPE_SEMI;
+            a->a_w.w_long = 0;
+            return true;
+        }
+        if (n == 1 && t[0] == ',') {
+            a->a_type = ATOMTYPE_COMMA;
+            a->a_w.w_long = 0;
+            return true;
+        }
+        if (n >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9') {
+            if (n == 2) {
+                a->a_type = ATOMTYPE_DOLLAR;
+                a->a_w.w_long = t[1] - '0';
+                return true;
+            }
+            if (!(t[2] >= '1' && t[2] <= '9')) {
+                a->a_type = ATOMTYPE_DOLLSYM;
+                a->a_w.w_sym = gensym(t + 1);
+                return true;
+            }
+        }
+    }
+    t_string *s = string_new(t);
+    if (!s) return false;
+    atom_setobj(a, s);
+    return true;
+}
+
+// The number token ends: longs in the start states 21 and 22, floats after a
+// point or an exponent. A long outside the 64-bit range is an error.
+bool finishNumber(t_jsonreader *r, int state) {
+    t_atom a;
+    const char *t = r->token;
+    int32_t n = r->tokenLength;
+    if (state == 21 || state == 22) {
+        t_atom_long v = 0;
+        auto res = std::from_chars(t, t + n, v);
+        if (res.ec != std::errc() || res.ptr != t + n) return false;
+        atom_setlong(&a, v);
+    } else {
+        atom_setfloat(&a, tessel::kernel::parseFloatToken(t, size_t(n)));
+    }
+    JsonStackEntry *e = top(r);
+    return e && entryAppend(e, a);
+}
+
+bool act(t_jsonreader *r, int action) {
+    switch (action) {
+    case kBeginObject: {
+        t_dictionary *d = tessel::object::dictionaryNew();
+        if (!d) return false;
+        tessel::object::dictionarySetReadOnly(d, true);
+        t_atom a;
+        atom_setobj(&a, d);
+        JsonStackEntry *e = push(r, kDictionary);
+        if (!e || !entryAppend(e, a)) {
+            object_free(d);
+            if (e) e->count = 0;
+            return false;
+        }
+        if (!push(r, kKey)) return false;
+        r->state = 1;
+        return true;
+    }
+    case kEndEmptyObject:
+        if (!pop(r, kKey) || !pop(r, kDictionary)) return false;
+        r->state = 9;
+        return true;
+    case kEndObject:
+        if (!pop(r, kDictValue) || !pop(r, kDictionary)) return false;
+        r->state = 9;
+        return true;
+    case kBeginArray:
+        if (!push(r, kArray)) return false;
+        r->state = 2;
+        return true;
+    case kEndArray:
+        if (!pop(r, kArray)) return false;
+        r->state = 9;
+        return true;
+    case kEndString: {
+        if (!flushSurrogate(r) || !tokenReserve(r, 1)) return false;
+        r->token[r->tokenLength] = 0;
+        JsonStackEntry *e = top(r);
+        if (!e) return false;
+        int next = e->mode == kKey ? 27 : (e->mode == kDictValue || e->mode == kArray) ? 9 : -1;
+        if (next < 0) return false;
+        t_atom a;
+        if (!stringAtom(r, e->mode == kKey, &a)) return false;
+        if (!entryAppend(e, a)) {
+            if (a.a_type == ATOMTYPE_OBJ) object_free(a.a_w.w_obj);
+            return false;
+        }
+        r->state = next;
+        return true;
+    }
+    case kNextItem: {
+        JsonStackEntry *e = top(r);
+        if (e && e->mode == kDictValue) {
+            if (!pop(r, kDictValue) || !push(r, kKey)) return false;
+            r->state = 29;
+            return true;
+        }
+        if (e && e->mode == kArray) {
+            r->state = 28;
+            return true;
+        }
+        return false;
+    }
+    case kColon: {
+        if (!pop(r, kKey) || !r->key) return false;
+        JsonStackEntry *e = push(r, kDictValue);
+        t_atom k;
+        atom_setsym(&k, r->key);
+        if (!e || !entryAppend(e, k)) return false;
+        r->state = 28;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Character collection for the states that gather a token.
+bool collect(t_jsonreader *r, uint8_t c, int next) {
+    int state = r->state;
+    if (!(state >= 3 && state <= 8) && !isNumberState(state)) { // not inside a string or number
+        r->tokenLength = 0;
+        r->unicode = 0;
+        r->highSurrogate = 0;
+    }
+    if (state == 8) return putEscapedUnit(r, uint32_t((r->hex << 4) | hexValue(c)));
+    if (!flushSurrogate(r)) return false;
+    if (state == 4) {
+        char e = char(c);
+        switch (c) {
+        case 'b': e = '\b'; break;
+        case 'f': e = '\f'; break;
+        case 'n': e = '\n'; break;
+        case 'r': e = '\r'; break;
+        case 't': e = '\t'; break;
+        default: break;
+        }
+        return tokenPut(r, &e, 1);
+    }
+    if (state != 3 && next == 3) return true; // the opening quote
+    char ch = char(c);
+    return tokenPut(r, &ch, 1);
+}
+
+void failAt(t_jsonreader *r) { r->failed = 1; }
+
+t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
+    if (!r || !text || !result || length < 0) return KERNEL_ERR_GENERIC;
+    if (length > 0 && text[length - 1] == 0) --length;
+    if (length > INT32_MAX) return KERNEL_ERR_GENERIC;
+    r->text = reinterpret_cast<const uint8_t *>(text);
+    r->length = int32_t(length);
+    r->position = 0;
+    r->result = 0;
+    r->state = 0;
+    r->line = 1;
+    r->column = 1;
+    r->topMode = 0;
+    r->key = nullptr;
+    r->failed = 0;
+    r->unicode = 0;
+    r->hex = 0;
+    r->highSurrogate = 0;
+    freeStack(r);
+    sysmem_freeptr(r->token);
+    r->token = sysmem_newptr(8192);
+    r->tokenCapacity = r->token ? 8192 : 0;
+    r->tokenLength = 0;
+    if (!r->token || !push(r, kDone)) {
+        r->result = -1;
+        freeStack(r);
+        return KERNEL_ERR_GENERIC;
+    }
+
+    const uint8_t *t = r->text;
+    const int32_t n = r->length;
+    int32_t pos = 0;
+    for (; pos < n; ++pos) {
+        ++r->column;
+        uint8_t c = t[pos];
+        if (c == 0) break;
+        int8_t cls = c < 128 ? kClassOf[c] : (c == 0xA0 ? classOfNoBreak(t, pos) : int8_t(C_ETC));
+        if (cls == kIgnored) continue;
+        if (cls == C_WHITE) {
+            if (c == '\r') {
+                ++r->line;
+                r->column = 1;
+            } else if (c == '\n') {
+                r->column = 1;
+                if (!(pos > 0 && t[pos - 1] == '\r')) ++r->line;
+            }
+        }
+        int state = r->state;
+        int next = kTable[size_t(state)][size_t(cls)];
+        if (isNumberState(state) && !isNumberState(next)) {
+            if (!tokenReserve(r, 1)) {
+                failAt(r);
+                break;
+            }
+            r->token[r->tokenLength] = 0;
+            if (!finishNumber(r, state)) {
+                failAt(r);
+                break;
+            }
+            r->state = next;
+            if (next < 0 && (next == kError || !act(r, next))) {
+                failAt(r);
+                break;
+            }
+            continue;
+        }
+        if (next == 9 && (state == 12 || state == 16 || state == 19)) {
+            t_atom a;
+            if (state == 12) atom_setlong(&a, 1);
+            else if (state == 16) atom_setlong(&a, 0);
+            else {
+                a.a_type = ATOMTYPE_NOTHING;
+                a.a_w.w_obj = nullptr;
+            }
+            JsonStackEntry *e = top(r);
+            if (!e || !entryAppend(e, a)) {
+                failAt(r);
+                break;
+            }
+            r->state = 9;
+            continue;
+        }
+        if (next < 0) {
+            if (next == kError || !act(r, next)) {
+                failAt(r);
+                break;
+            }
+            continue;
+        }
+        if (next == 3 || isNumberState(next)) {
+            if (!collect(r, c, next)) {
+                failAt(r);
+                break;
+            }
+        } else if (next >= 5 && next <= 8) {
+            r->hex = next == 5 ? 0 : (r->hex << 4) | hexValue(c);
+        }
+        r->state = next;
+    }
+    r->position = pos;
+
+    JsonStackEntry *done = top(r);
+    bool complete = !r->failed && r->state == 9 && done && done->mode == kDone && done->count == 1;
+    r->topMode = done ? done->mode : 0;
+    if (complete) {
+        *result = done->atoms[0];
+        done->count = 0;
+        r->result = 0;
+    } else {
+        // Cut short or damaged: every object made so far goes with the stack.
+        r->result = -1;
+    }
+    freeStack(r);
+    sysmem_freeptr(r->token);
+    r->token = nullptr;
+    r->tokenLength = r->tokenCapacity = 0;
+    return complete ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
+}
+
+const char *messageFormat(t_jsonreader *r, char *out, size_t size) {
+    const char *key = r->key && r->key->s_name ? r->key->s_name : "<unknown>";
+    int mode = r->topMode;
+    const char *modeName = kModeNames[(mode >= 0 && mode <= 9) ? mode : 0];
+    int s = r->state;
+    switch (s) {
+    case -9: return "'}' character unexpected (empty)";
+    case -8: return "'{' character unexpected";
+    case -7: return "'}' character unexpected";
+    case -6: return "'[' character unexpected";
+    case -5: return "']' character unexpected";
+    case -4: return "'\"' character unexpected";
+    case -3: return "',' character unexpected";
+    case -2: return "':' character unexpected";
+    case -1:
+        if (mode == kDictValue) std::snprintf(out, size, "syntax error in value for key '%s'", key);
+        else std::snprintf(out, size, "syntax error in %s", modeName);
+        return out;
+    case 0: return "parsing object, possible missing initial '{' character";
+    case 1: return "parsing object";
+    case 2: return "parsing array";
+    case 3:
+    case 4: return mode == kKey ? "parsing key, possible missing quote" : "parsing string, possible missing quote";
+    case 5:
+    case 6:
+    case 7:
+    case 8: return "parsing unicode escape";
+    case 9:
+        if (mode == kDictValue) {
+            std::snprintf(out, size, "',' or '}' character expected after value for key '%s'", key);
+            return out;
+        }
+        return mode == kArray ? "',' or ']' character expected in array" : "',' or ']' or '}' character expected";
+    case 27: return (mode == kKey || mode == kDictValue) ? "':' character expected after key" : "':' character expected";
+    case 28:
+        if (mode == kDictValue) {
+            std::snprintf(out, size, "value expected for key '%s'", key);
+            return out;
+        }
+        return mode == kArray ? "value expected in array, possible extra comma or missing ']'"
+                              : "value expected, possible extra comma";
+    case 29: return "key expected, possible extra comma or missing '}'";
+    default:
+        if (s >= 10 && s <= 16) return "parsing boolean";
+        if (s >= 17 && s <= 19) return "parsing null";
+        if (s >= 20 && s <= 26) return "parsing number";
+        std::snprintf(out, size, "state=%d", s);
+        return out;
+    }
+}
+
+void *parseMessage(t_jsonreader *r, const char *text, t_atom *result) {
+    if (!r || !text || !result) return reinterpret_cast<void *>(intptr_t(KERNEL_ERR_GENERIC));
+    return reinterpret_cast<void *>(intptr_t(parse(r, text, t_atom_long(std::strlen(text)), result)));
+}
+
+void *parseLenMessage(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
+    return reinterpret_cast<void *>(intptr_t(jsonreader_parse(r, text, length, result)));
+}
+
+void *errorStringMessage(t_jsonreader *r, const char *text, char *buf) {
+    return reinterpret_cast<void *>(intptr_t(jsonreader_errorstring(r, text, buf)));
+}
+
+void readerDestroy(t_jsonreader *r) {
+    freeStack(r);
+    sysmem_freeptr(r->token);
+    r->token = nullptr;
+}
+
+} // namespace
+
+void jsonreader_initclass(void) {
+    std::call_once(classOnce, [] {
+        t_class *e = class_new("jsonreader_stack_entry", nullptr, reinterpret_cast<method>(entryDestroy),
+                               int32_t(sizeof(JsonStackEntry)), nullptr, ATOMTYPE_CANT, 0);
+        t_class *c = class_new("jsonreader", reinterpret_cast<method>(jsonreader_new),
+                               reinterpret_cast<method>(readerDestroy), int32_t(sizeof(t_jsonreader)), nullptr, 0);
+        if (!e || !c) return;
+        class_addmethod(c, reinterpret_cast<method>(parseMessage), "parse", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(parseLenMessage), "parse_len", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(errorStringMessage), "errorstring", ATOMTYPE_CANT, 0);
+        t_symbol *nobox = gensym("nobox");
+        class_register(nobox, e);
+        class_register(nobox, c);
+        entryClass = e;
+        readerClass = c;
+    });
+}
+
+t_jsonreader *jsonreader_new(void) {
+    if (!readerClass) jsonreader_initclass();
+    if (!readerClass) return nullptr;
+    return static_cast<t_jsonreader *>(object_alloc(readerClass));
+}
+
+t_max_err jsonreader_parse(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result) {
+    return parse(x, text, length, result);
+}
+
+t_max_err jsonreader_errorstring(t_jsonreader *x, const char *text, char *buf) {
+    if (!x || !buf) return KERNEL_ERR_GENERIC;
+    if (x->result == 0) {
+        std::snprintf(buf, JSONREADER_ERRORSTRING_SIZE, "error: none");
+        return KERNEL_ERR_NONE;
+    }
+    char scratch[256];
+    const char *message = messageFormat(x, scratch, sizeof scratch);
+    char shown[72]; // at most 65 bytes of the text
+    size_t k = 0;
+    if (text) {
+        int32_t p = x->position;
+        int32_t last = p < x->length ? p : x->length - 1;
+        int32_t first = p - 64 > 0 ? p - 64 : 0;
+        bool inBlank = false;
+        for (int32_t i = first; i <= last && k + 1 < sizeof shown; ++i) {
+            char c = text[i];
+            if (c == 0) break;
+            bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (blank) {
+                if (!inBlank) shown[k++] = ' ';
+                inBlank = true;
+                continue;
+            }
+            inBlank = false;
+            shown[k++] = c;
+        }
+    }
+    shown[k] = 0;
+    std::snprintf(buf, JSONREADER_ERRORSTRING_SIZE, "%.255s: line=%ld, char=%ld, text='...%s'", message,
+                  long(x->line), long(x->column), shown);
+    return KERNEL_ERR_NONE;
+}
+
+const char *json_objectend(const char *text) {
+    if (!text || *text != '{') return nullptr;
+    int depth = 1;
+    bool inString = false;
+    for (const char *p = text + 1; *p; ++p) {
+        char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (!*++p) return nullptr;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '{') ++depth;
+        else if (c == '}' && --depth == 0) return p + 1;
+    }
+    return nullptr;
+}

@@ -1,0 +1,333 @@
+// The JSON writer: dictionaries, atom arrays and atoms into the system's JSON
+// layout in a growing handle. One key per line, tabs for depth, " : " after
+// keys, CR LF line ends, arrays on one line, a nested object's brace on its
+// key's line. Doubles are written so that they read back exactly.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/number_text.h"
+#include "object/dictionary_record.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
+#include "tessel/runtime/post.h"
+
+struct _jsonwriter {
+    t_object ob;
+    int32_t depth;
+    t_handle output;
+    int64_t position;
+    int32_t firstItem;
+    uint8_t detached;
+    uint8_t failed; // the text could not grow: it is incomplete
+};
+
+namespace {
+
+t_class *writerClass = nullptr;
+std::once_flag classOnce;
+
+constexpr int32_t kMaxTabs = 511;
+// Fixed-notation texts longer than this are written in exponent form.
+constexpr size_t kLongestFixed = 24;
+
+bool grow(t_jsonwriter *w, uint64_t extra) {
+    if (w->failed || !w->output) return false;
+    uint64_t needed = uint64_t(w->position) + extra + 1;
+    if (sysmem_handlesize(w->output) < needed) {
+        if (sysmem_resizehandle(w->output, needed * 2) != KERNEL_ERR_NONE) {
+            w->failed = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+void put(t_jsonwriter *w, const char *s, size_t n) {
+    if (!grow(w, n)) return;
+    char *text = *w->output;
+    std::memcpy(text + w->position, s, n);
+    w->position += int64_t(n);
+    text[w->position] = 0;
+}
+
+void putTabs(t_jsonwriter *w, int32_t depth) {
+    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    int32_t n = depth < 0 ? 0 : depth > kMaxTabs ? kMaxTabs : depth;
+    while (n > 0) {
+        int32_t k = n < 32 ? n : 32;
+        put(w, tabs, size_t(k));
+        n -= k;
+    }
+}
+
+const char kNewline[] = "\r\n";
+
+// Q(s): the named escapes, \u00XX for the other control bytes, the rest as
+// it stands (UTF-8 passes through).
+void putQuoted(t_jsonwriter *w, const char *s) {
+    if (!s) s = "";
+    put(w, "\"", 1);
+    const char *run = s;
+    for (const char *p = s;; ++p) {
+        auto c = uint8_t(*p);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (p > run) put(w, run, size_t(p - run));
+        if (c == 0) break;
+        char esc[8] = {'\\', 0};
+        size_t n = 2;
+        switch (c) {
+        case '\b': esc[1] = 'b'; break;
+        case '\t': esc[1] = 't'; break;
+        case '\n': esc[1] = 'n'; break;
+        case '\r': esc[1] = 'r'; break;
+        case '"': esc[1] = '"'; break;
+        case '\\': esc[1] = '\\'; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            esc[1] = 'u';
+            esc[2] = '0';
+            esc[3] = '0';
+            esc[4] = hex[c >> 4];
+            esc[5] = hex[c & 15];
+            n = 6;
+        }
+        }
+        put(w, esc, n);
+        run = p + 1;
+    }
+    put(w, "\"", 1);
+}
+
+bool readsBackAs(const char *s, size_t n, double v) {
+    double back = 0;
+    auto r = std::from_chars(s, s + n, back);
+    return r.ec == std::errc() && back == v;
+}
+
+// A finite double: the six-decimal form with trailing zeros trimmed (2.0,
+// 1.5) when that reads back exactly; otherwise the shortest text that does,
+// in fixed notation while that stays short, else in exponent notation.
+size_t formatDouble(char *buf, double v) {
+    size_t n = tessel::kernel::formatFixed(buf, v, 6);
+    if (const char *point = static_cast<const char *>(std::memchr(buf, '.', n))) {
+        size_t keep = n;
+        size_t minimum = size_t(point - buf) + 2;
+        while (keep > minimum && buf[keep - 1] == '0') --keep;
+        buf[keep] = 0;
+        if (readsBackAs(buf, keep, v)) return keep;
+    }
+    n = tessel::kernel::formatRoundTrip(buf, v);
+    if (n <= kLongestFixed) {
+        if (buf[n - 1] == '.') {
+            buf[n++] = '0';
+            buf[n] = 0;
+        }
+        return n;
+    }
+    auto r = std::to_chars(buf, buf + tessel::kernel::kNumberTextCapacity - 1, v, std::chars_format::scientific);
+    *r.ptr = 0;
+    return size_t(r.ptr - buf);
+}
+
+t_max_err writeDictionary(t_jsonwriter *w, t_dictionary *d);
+t_max_err writeAtomArray(t_jsonwriter *w, t_atomarray *a);
+
+t_max_err writeAtom(t_jsonwriter *w, const t_atom *a) {
+    if (!a) return KERNEL_ERR_GENERIC;
+    char buf[tessel::kernel::kNumberTextCapacity];
+    switch (a->a_type) {
+    case ATOMTYPE_NOTHING: put(w, "null", 4); return KERNEL_ERR_NONE;
+    case ATOMTYPE_LONG: put(w, buf, tessel::kernel::formatLong(buf, a->a_w.w_long)); return KERNEL_ERR_NONE;
+    case ATOMTYPE_FLOAT:
+        if (!std::isfinite(a->a_w.w_float)) {
+            object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, "
+                                 "replacing with 0");
+            put(w, "0.", 2);
+            return KERNEL_ERR_NONE;
+        }
+        put(w, buf, formatDouble(buf, a->a_w.w_float));
+        return KERNEL_ERR_NONE;
+    case ATOMTYPE_SYM: {
+        t_symbol *s = a->a_w.w_sym;
+        const char *text = s && s->s_name ? s->s_name : "";
+        // These would read back as dollar, comma and semicolon atoms.
+        if (text[0] && !text[1] && (text[0] == '$' || text[0] == ',' || text[0] == ';')) {
+            static const char hex[] = "0123456789abcdef";
+            char esc[] = {'"', '\\', 'u', '0', '0', hex[uint8_t(text[0]) >> 4], hex[uint8_t(text[0]) & 15], '"'};
+            put(w, esc, sizeof esc);
+            return KERNEL_ERR_NONE;
+        }
+        putQuoted(w, text);
+        return KERNEL_ERR_NONE;
+    }
+    case ATOMTYPE_OBJ: {
+        t_object *o = a->a_w.w_obj;
+        if (!o) {
+            putQuoted(w, "");
+            return KERNEL_ERR_GENERIC;
+        }
+        if (tessel::object::isDictionary(o)) return writeDictionary(w, reinterpret_cast<t_dictionary *>(o));
+        if (tessel::object::isAtomArray(o)) return writeAtomArray(w, reinterpret_cast<t_atomarray *>(o));
+        if (tessel::object::isStringObject(o)) {
+            putQuoted(w, string_getptr(reinterpret_cast<t_string *>(o)));
+            return KERNEL_ERR_NONE;
+        }
+        t_symbol *name = object_classname(o);
+        putQuoted(w, name && name->s_name ? name->s_name : "");
+        return KERNEL_ERR_GENERIC;
+    }
+    case ATOMTYPE_SEMI: putQuoted(w, ";"); return KERNEL_ERR_GENERIC;
+    case ATOMTYPE_COMMA: putQuoted(w, ","); return KERNEL_ERR_GENERIC;
+    case ATOMTYPE_DOLLAR: {
+        buf[0] = '$';
+        tessel::kernel::formatLong(buf + 1, a->a_w.w_long);
+        putQuoted(w, buf);
+        return KERNEL_ERR_GENERIC;
+    }
+    case ATOMTYPE_DOLLSYM: {
+        t_symbol *s = a->a_w.w_sym;
+        if (!s || !s->s_name) {
+            putQuoted(w, "");
+            return KERNEL_ERR_GENERIC;
+        }
+        put(w, "\"$", 2);
+        // The name's own quoting, without its opening quote.
+        int64_t before = w->position;
+        putQuoted(w, s->s_name);
+        if (!w->failed) {
+            char *text = *w->output;
+            std::memmove(text + before, text + before + 1, size_t(w->position - before - 1));
+            --w->position;
+            text[w->position] = 0;
+        }
+        return KERNEL_ERR_GENERIC;
+    }
+    default:
+        post("jsonwriter_writeatom: unsupported atom type: %d", int(a->a_type));
+        put(w, "null", 4);
+        return KERNEL_ERR_GENERIC;
+    }
+}
+
+struct DictionaryWalk {
+    t_jsonwriter *w;
+};
+
+void *writeEntry(t_dictionary_entry *e, DictionaryWalk *walk) {
+    t_jsonwriter *w = walk->w;
+    if (w->firstItem) put(w, ",\r\n", 3);
+    w->firstItem = 1;
+    putTabs(w, w->depth);
+    putQuoted(w, e->key && e->key->s_name ? e->key->s_name : "");
+    put(w, " : ", 3);
+    writeAtom(w, &e->value);
+    return nullptr;
+}
+
+t_max_err writeDictionary(t_jsonwriter *w, t_dictionary *d) {
+    putTabs(w, w->depth);
+    put(w, "{\r\n", 3);
+    int32_t saved = w->firstItem;
+    ++w->depth;
+    w->firstItem = 0;
+    DictionaryWalk walk{w};
+    dictionary_funall(d, reinterpret_cast<method>(writeEntry), &walk);
+    --w->depth;
+    w->firstItem = saved;
+    put(w, kNewline, 2);
+    putTabs(w, w->depth);
+    put(w, "}\r\n", 3);
+    return w->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+}
+
+t_max_err writeAtomArray(t_jsonwriter *w, t_atomarray *a) {
+    t_atom_long n = atomarray_getsize(a);
+    put(w, "[ ", 2);
+    ++w->depth;
+    for (t_atom_long i = 0; i < n; ++i) {
+        t_atom item;
+        if (atomarray_getindex(a, i, &item) != KERNEL_ERR_NONE) break;
+        if (i > 0) put(w, ", ", 2);
+        writeAtom(w, &item);
+    }
+    --w->depth;
+    put(w, " ]", 2);
+    return w->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+}
+
+void writerDestroy(t_jsonwriter *w) {
+    if (w->output && !w->detached) sysmem_freehandle(w->output);
+    w->output = nullptr;
+}
+
+void *detachMessage(t_jsonwriter *w, t_atom_long detach) {
+    return reinterpret_cast<void *>(intptr_t(jsonwriter_detachoutput(w, detach)));
+}
+
+} // namespace
+
+void jsonwriter_initclass(void) {
+    std::call_once(classOnce, [] {
+        t_class *c = class_new("jsonwriter", reinterpret_cast<method>(jsonwriter_new),
+                               reinterpret_cast<method>(writerDestroy), int32_t(sizeof(t_jsonwriter)), nullptr, 0);
+        if (!c) return;
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writedictionary), "writedictionary", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatomarray), "writeatomarray", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatom), "writeatom", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_getoutput), "getoutput", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(detachMessage), "detachoutput", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        writerClass = c;
+    });
+}
+
+t_jsonwriter *jsonwriter_new(void) {
+    if (!writerClass) jsonwriter_initclass();
+    if (!writerClass) return nullptr;
+    auto *w = static_cast<t_jsonwriter *>(object_alloc(writerClass));
+    if (!w) return nullptr;
+    w->output = sysmem_newhandle(16);
+    if (!w->output || sysmem_resizehandle(w->output, 1) != KERNEL_ERR_NONE) {
+        object_free(w);
+        return nullptr;
+    }
+    (*w->output)[0] = 0;
+    return w;
+}
+
+t_max_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d) {
+    if (!x || !d) return KERNEL_ERR_GENERIC;
+    return writeDictionary(x, d);
+}
+
+t_max_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a) {
+    if (!x || !a) return KERNEL_ERR_GENERIC;
+    return writeAtomArray(x, a);
+}
+
+t_max_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
+    if (!x || !a) return KERNEL_ERR_GENERIC;
+    t_max_err err = writeAtom(x, a);
+    return x->failed ? t_max_err(KERNEL_ERR_GENERIC) : err;
+}
+
+t_max_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
+    if (!x || !out || !x->output) return KERNEL_ERR_GENERIC;
+    if (sysmem_resizehandle(x->output, uint64_t(x->position) + 1) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    *out = x->output;
+    return x->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+}
+
+t_max_err jsonwriter_detachoutput(t_jsonwriter *x, t_atom_long detach) {
+    if (!x) return KERNEL_ERR_GENERIC;
+    x->detached = detach ? 255 : 0;
+    return KERNEL_ERR_NONE;
+}
