@@ -1,0 +1,700 @@
+// Dictionaries: storing and replacing in key order, ownership of object
+// values, the typed getters and their string conversion, defaults, key
+// paths, removal, iteration that edits the dictionary, key listings, the
+// dump, formatted creation, the blobs and the class's messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "object/dictionary_record.h"
+#include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
+#include "tessel/runtime/post.h"
+
+using namespace tessel::test;
+using tessel::object::isDictionary;
+
+namespace {
+
+struct Dict {
+    t_dictionary *d = dictionary_new();
+    ~Dict() {
+        if (d) object_free(d);
+    }
+    operator t_dictionary *() const { return d; }
+};
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+std::vector<std::string> orderedKeys(t_dictionary *d) {
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    EXPECT_EQ(dictionary_getkeys_ordered(d, &n, &keys), KERNEL_ERR_NONE);
+    std::vector<std::string> out;
+    for (t_atom_long i = 0; i < n; ++i) out.push_back(keys[i]->s_name);
+    dictionary_freekeys(d, n, keys);
+    return out;
+}
+
+bool alive(void *o) { return tessel::object::isStringObject(o) || isDictionary(o) || tessel::object::isAtomArray(o); }
+
+} // namespace
+
+TEST(Dictionary, StoringAKeyAgainKeepsItsPlace) {
+    Dict d;
+    dictionary_appendlong(d, S("a"), 1);
+    dictionary_appendlong(d, S("b"), 2);
+    dictionary_appendlong(d, S("c"), 3);
+    dictionary_appendsym(d, S("a"), S("again"));
+    EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(dictionary_getentrycount(d), 3);
+    t_symbol *s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, S("a"), &s), KERNEL_ERR_NONE);
+    EXPECT_EQ(s, S("again"));
+}
+
+TEST(Dictionary, ReplacingFreesAnOwnedObjectButNotAFlaggedOneNorItself) {
+    Dict d;
+    t_dictionary *owned = dictionary_new();
+    dictionary_appenddictionary(d, S("k"), reinterpret_cast<t_object *>(owned));
+    dictionary_appenddictionary(d, S("k"), reinterpret_cast<t_object *>(owned)); // over itself
+    EXPECT_TRUE(isDictionary(owned));
+    dictionary_appendlong(d, S("k"), 1);
+    EXPECT_FALSE(isDictionary(owned));
+
+    t_dictionary *flagged = dictionary_new();
+    dictionary_appendobject_flags(d, S("f"), reinterpret_cast<t_object *>(flagged), COLLFLAG_REF);
+    dictionary_appendlong(d, S("f"), 2);
+    EXPECT_TRUE(isDictionary(flagged));
+    object_free(flagged);
+}
+
+TEST(Dictionary, FreeingFreesOwnedValues) {
+    t_dictionary *d = dictionary_new();
+    t_dictionary *inner = dictionary_new();
+    t_string *s = string_new("text");
+    dictionary_appenddictionary(d, S("d"), reinterpret_cast<t_object *>(inner));
+    dictionary_appendobject(d, S("s"), reinterpret_cast<t_object *>(s));
+    object_free(d);
+    EXPECT_FALSE(alive(inner));
+    EXPECT_FALSE(alive(s));
+}
+
+TEST(Dictionary, TypedAppendsRefuseTheWrongClass) {
+    Dict d;
+    t_atomarray *array = atomarray_new(0, nullptr);
+    t_dictionary *inner = dictionary_new();
+    EXPECT_EQ(dictionary_appenddictionary(d, S("x"), reinterpret_cast<t_object *>(array)), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appendatomarray(d, S("x"), reinterpret_cast<t_object *>(inner)), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appenddictionary(d, S("x"), nullptr), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appendatom(d, S("x"), nullptr), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appendlong(nullptr, S("x"), 1), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appendlong(d, nullptr, 1), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_appendatomarray(d, S("a"), reinterpret_cast<t_object *>(array)), KERNEL_ERR_NONE);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("a")), 1);
+    object_free(inner);
+}
+
+TEST(Dictionary, OneAtomAppendedAsAtomsIsAnArrayOfOne) {
+    Dict d;
+    t_atom a;
+    atom_setlong(&a, 9);
+    dictionary_appendatoms(d, S("one"), 1, &a);
+    dictionary_appendlong(d, S("plain"), 9);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("one")), 1);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("plain")), 0);
+    for (const char *k : {"one", "plain"}) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d, S(k), &ac, &av), KERNEL_ERR_NONE);
+        EXPECT_EQ(ac, 1);
+        EXPECT_EQ(av[0].a_w.w_long, 9);
+    }
+}
+
+TEST(Dictionary, AtomsFlagsDecideWhetherTheArrayOwnsItsObjects) {
+    t_string *mine = string_new("mine");
+    t_atom a;
+    atom_setobj(&a, mine);
+    {
+        Dict d;
+        dictionary_appendatoms_flags(d, S("k"), 1, &a, COLLFLAG_REF);
+    }
+    EXPECT_TRUE(alive(mine));
+    {
+        Dict d;
+        dictionary_appendatoms(d, S("k"), 1, &a);
+    }
+    EXPECT_FALSE(alive(mine));
+}
+
+TEST(Dictionary, StringBecomesASymbolWhenATypedGetterReadsIt) {
+    Dict d;
+    dictionary_appendstring(d, S("s"), "hello world");
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(d, S("s"), &text), KERNEL_ERR_NONE);
+    EXPECT_STREQ(text, "hello world");
+    EXPECT_EQ(dictionary_entryisstring(d, S("s")), 1); // still a string object
+    t_symbol *s = nullptr;
+    ASSERT_EQ(dictionary_getsym(d, S("s"), &s), KERNEL_ERR_NONE);
+    EXPECT_EQ(s, S("hello world"));
+    EXPECT_EQ(dictionary_entryisstring(d, S("s")), 0);
+    ASSERT_EQ(dictionary_getstring(d, S("s"), &text), KERNEL_ERR_NONE);
+    EXPECT_STREQ(text, "hello world");
+}
+
+TEST(Dictionary, ConversionInsideArraysFreesOnlyOwnedStrings) {
+    Dict d;
+    t_string *kept = string_new("kept");
+    t_atom a;
+    atom_setobj(&a, kept);
+    dictionary_appendatoms_flags(d, S("k"), 1, &a, COLLFLAG_REF);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, S("k"), 0, &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(av[0].a_type, ATOMTYPE_OBJ);
+    ASSERT_EQ(dictionary_getatoms(d, S("k"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(av[0].a_type, ATOMTYPE_SYM);
+    EXPECT_EQ(av[0].a_w.w_sym, S("kept"));
+    EXPECT_TRUE(alive(kept));
+    object_free(kept);
+}
+
+TEST(Dictionary, LongAndFloatGettersConvert) {
+    Dict d;
+    dictionary_appendfloat(d, S("f"), 3.9);
+    dictionary_appendfloat(d, S("nf"), -3.9);
+    dictionary_appendfloat(d, S("big"), 6e9);
+    dictionary_appendlong(d, S("l"), INT64_C(9000000000123456789));
+    dictionary_appendsym(d, S("n"), S("12abc"));
+    dictionary_appendsym(d, S("f01"), S("0.1"));
+    dictionary_appendfloat(d, S("d01"), 0.1);
+    t_atom_long l = 0;
+    double f = 0;
+    dictionary_getlong(d, S("f"), &l);
+    EXPECT_EQ(l, 3);
+    dictionary_getlong(d, S("nf"), &l);
+    EXPECT_EQ(l, -3);
+    dictionary_getlong(d, S("big"), &l);
+    EXPECT_EQ(l, INT64_C(6000000000)); // not through 32 bits
+    dictionary_getlong(d, S("l"), &l);
+    EXPECT_EQ(l, INT64_C(9000000000123456789));
+    dictionary_getlong(d, S("n"), &l);
+    EXPECT_EQ(l, 12);
+    dictionary_getfloat(d, S("f01"), &f);
+    EXPECT_EQ(f, double(0.1f)); // a symbol reads in single precision
+    dictionary_getfloat(d, S("d01"), &f);
+    EXPECT_EQ(f, 0.1); // a stored double comes back unchanged
+    dictionary_getfloat(d, S("l"), &f);
+    EXPECT_EQ(f, 9000000000123456789.0);
+}
+
+TEST(Dictionary, BadNumberWarnsAndGivesZero) {
+    Dict d;
+    dictionary_appendsym(d, S("n"), S("abc"));
+    ConsoleCapture console;
+    t_atom_long l = 5;
+    EXPECT_EQ(dictionary_getlong(d, S("n"), &l), KERNEL_ERR_NONE);
+    EXPECT_EQ(l, 0);
+    double f = 5;
+    EXPECT_EQ(dictionary_getfloat(d, S("n"), &f), KERNEL_ERR_NONE);
+    EXPECT_EQ(f, 0.0);
+    auto entries = console.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "abc: bad number");
+    EXPECT_EQ(entries[0].kind, POSTKIND_WARNING);
+}
+
+TEST(Dictionary, GetsymOfAnotherTypeGivesTheEmptySymbolAndFails) {
+    Dict d;
+    dictionary_appendlong(d, S("l"), 1);
+    t_symbol *s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, S("l"), &s), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(s, S(""));
+}
+
+TEST(Dictionary, GetstringForEveryKindOfValue) {
+    Dict d;
+    t_atom a;
+    a.a_type = ATOMTYPE_SEMI;
+    dictionary_appendatom(d, S("semi"), &a);
+    a.a_type = ATOMTYPE_COMMA;
+    dictionary_appendatom(d, S("comma"), &a);
+    a.a_type = ATOMTYPE_DOLLAR;
+    a.a_w.w_long = 4;
+    dictionary_appendatom(d, S("d4"), &a);
+    a.a_w.w_long = 12;
+    dictionary_appendatom(d, S("d12"), &a);
+    a.a_type = ATOMTYPE_DOLLSYM;
+    a.a_w.w_sym = S("1a");
+    dictionary_appendatom(d, S("named"), &a);
+    dictionary_appendlong(d, S("long"), 5);
+    const struct {
+        const char *key;
+        const char *text;
+    } cases[] = {{"semi", ";"}, {"comma", ","}, {"d4", "$4"}, {"d12", "$0"}, {"named", "$1a"}, {"long", ""}};
+    for (const auto &c : cases) {
+        const char *text = nullptr;
+        EXPECT_EQ(dictionary_getstring(d, S(c.key), &text), KERNEL_ERR_NONE);
+        EXPECT_STREQ(text, c.text) << c.key;
+    }
+    const char *text = "unchanged";
+    EXPECT_EQ(dictionary_getstring(d, S("missing"), &text), KERNEL_ERR_GENERIC);
+    EXPECT_STREQ(text, "unchanged");
+}
+
+TEST(Dictionary, DefaultsFillInOnlyWhenThePlainGetterFails) {
+    Dict d;
+    dictionary_appendlong(d, S("l"), 1);
+    t_atom_long l = 0;
+    EXPECT_EQ(dictionary_getdeflong(d, S("l"), &l, 7), KERNEL_ERR_NONE);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(dictionary_getdeflong(d, S("x"), &l, 7), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(l, 7);
+    double f = 0;
+    dictionary_getdeffloat(d, S("x"), &f, 2.5);
+    EXPECT_EQ(f, 2.5);
+    t_symbol *s = nullptr;
+    dictionary_getdefsym(d, S("l"), &s, S("def")); // the wrong type fails too
+    EXPECT_EQ(s, S("def"));
+    const char *text = nullptr;
+    dictionary_getdefstring(d, S("x"), &text, "dflt");
+    EXPECT_STREQ(text, "dflt");
+    t_atom def, out;
+    atom_setlong(&def, 3);
+    dictionary_getdefatom(d, S("x"), &out, &def);
+    EXPECT_EQ(out.a_w.w_long, 3);
+    t_atom_long ac = 99;
+    t_atom *av = nullptr;
+    EXPECT_EQ(dictionary_getdefatoms(d, S("x"), &ac, &av, &def), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(av, &def);
+    EXPECT_EQ(ac, 99); // the count stays as the caller set it
+    av = nullptr;
+    dictionary_copydefatoms(d, S("x"), &ac, &av, &def);
+    EXPECT_EQ(av, &def);
+}
+
+TEST(Dictionary, CopyatomsIntoTheCallersArrayOrANewBlock) {
+    Dict d;
+    t_atom atoms[3];
+    for (int i = 0; i < 3; ++i) atom_setlong(atoms + i, i + 10);
+    dictionary_appendatoms(d, S("k"), 3, atoms);
+    t_atom mine[2];
+    t_atom_long ac = 2;
+    t_atom *av = mine;
+    ASSERT_EQ(dictionary_copyatoms(d, S("k"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(ac, 2);
+    EXPECT_EQ(av, mine);
+    EXPECT_EQ(mine[1].a_w.w_long, 11);
+    ac = 0;
+    av = nullptr;
+    ASSERT_EQ(dictionary_copyatoms(d, S("k"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(ac, 3);
+    ASSERT_NE(av, nullptr);
+    EXPECT_EQ(av[2].a_w.w_long, 12);
+    sysmem_freeptr(av);
+}
+
+TEST(Dictionary, GetobjectNullsItsOutParameterFirst) {
+    Dict d;
+    dictionary_appendlong(d, S("l"), 1);
+    t_object *o = reinterpret_cast<t_object *>(d.d);
+    EXPECT_EQ(dictionary_getobject(d, S("l"), &o), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(o, nullptr);
+    t_atomarray *array = atomarray_new(0, nullptr);
+    dictionary_appendatomarray(d, S("a"), reinterpret_cast<t_object *>(array));
+    EXPECT_EQ(dictionary_getdictionary(d, S("a"), &o), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(o, reinterpret_cast<t_object *>(array)); // still handed out
+}
+
+TEST(Dictionary, MissingKeysAndNullDictionaries) {
+    Dict d;
+    t_atom_long l = 42;
+    EXPECT_EQ(dictionary_getlong(d, S("missing"), &l), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(l, 42);
+    EXPECT_EQ(dictionary_getlong(nullptr, S("x"), &l), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_hasentry(nullptr, S("x")), 0);
+    EXPECT_EQ(dictionary_entryisdictionary(nullptr, S("x")), 0);
+    EXPECT_EQ(dictionary_getentrycount(nullptr), 0);
+    EXPECT_EQ(dictionary_deleteentry(d, S("missing")), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_chuckentry(d, S("missing")), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_clear(nullptr), KERNEL_ERR_GENERIC);
+    dictionary_funall(nullptr, nullptr, nullptr);
+}
+
+TEST(Dictionary, ChuckLeavesTheValueAliveAndDeleteFreesIt) {
+    Dict d;
+    t_dictionary *inner = dictionary_new();
+    dictionary_appenddictionary(d, S("k"), reinterpret_cast<t_object *>(inner));
+    EXPECT_EQ(dictionary_chuckentry(d, S("k")), KERNEL_ERR_NONE);
+    EXPECT_TRUE(isDictionary(inner));
+    EXPECT_EQ(dictionary_hasentry(d, S("k")), 0);
+    dictionary_appenddictionary(d, S("k"), reinterpret_cast<t_object *>(inner));
+    EXPECT_EQ(dictionary_deleteentry(d, S("k")), KERNEL_ERR_NONE);
+    EXPECT_FALSE(isDictionary(inner));
+}
+
+TEST(Dictionary, ManyKeysStayFindableThroughStoresAndDeletes) {
+    Dict d;
+    std::vector<t_symbol *> keys;
+    for (int i = 0; i < 2000; ++i) keys.push_back(gensym(("key" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 2000; ++i) dictionary_appendlong(d, keys[size_t(i)], i);
+    for (int i = 0; i < 2000; i += 3) dictionary_deleteentry(d, keys[size_t(i)]);
+    for (int i = 0; i < 2000; ++i) {
+        t_atom_long v = -1;
+        t_max_err err = dictionary_getlong(d, keys[size_t(i)], &v);
+        if (i % 3 == 0) {
+            EXPECT_EQ(err, KERNEL_ERR_GENERIC) << i;
+        } else {
+            EXPECT_EQ(v, i) << i;
+        }
+    }
+    EXPECT_EQ(dictionary_getentrycount(d), 2000 - 667);
+    auto order = orderedKeys(d);
+    EXPECT_EQ(order.front(), "key1");
+    EXPECT_EQ(order.back(), "key1999");
+}
+
+TEST(Dictionary, KeyListingsInSlotOrderAndInsertionOrder) {
+    Dict d;
+    t_atom_long n = 5;
+    t_symbol **keys = reinterpret_cast<t_symbol **>(&n);
+    EXPECT_EQ(dictionary_getkeys(d, &n, &keys), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(keys, nullptr);
+    dictionary_freekeys(d, n, keys);
+    const char *names[] = {"zeta", "alpha", "mid", "beta", "omega", "x1", "x2", "x3", "x4", "x5"};
+    for (const char *k : names) dictionary_appendlong(d, S(k), 1);
+    ASSERT_EQ(dictionary_getkeys(d, &n, &keys), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 10);
+    for (t_atom_long i = 1; i < n; ++i)
+        EXPECT_LE(reinterpret_cast<uintptr_t>(keys[i - 1]) % 59, reinterpret_cast<uintptr_t>(keys[i]) % 59);
+    dictionary_freekeys(d, n, keys);
+    EXPECT_EQ(orderedKeys(d).front(), "zeta");
+    EXPECT_EQ(dictionary_getkeys(d, nullptr, &keys), KERNEL_ERR_GENERIC);
+}
+
+namespace {
+
+struct Walk {
+    t_dictionary *d;
+    std::vector<std::string> seen;
+};
+
+void *deleteOthers(t_dictionary_entry *e, Walk *w) {
+    w->seen.push_back(dictionary_entry_getkey(e)->s_name);
+    if (w->seen.size() == 1) {
+        dictionary_deleteentry(w->d, S("b"));
+        dictionary_deleteentry(w->d, dictionary_entry_getkey(e)); // itself
+        dictionary_appendlong(w->d, S("late"), 1);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Dictionary, FunallMayDeleteAndStoreWhileItWalks) {
+    Dict d;
+    for (const char *k : {"a", "b", "c"}) dictionary_appendlong(d, S(k), 1);
+    Walk w{d, {}};
+    dictionary_funall(d, reinterpret_cast<method>(deleteOthers), &w);
+    EXPECT_EQ(w.seen, (std::vector<std::string>{"a", "c", "late"}));
+    EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"c", "late"}));
+}
+
+TEST(Dictionary, EntryMessagesAndValues) {
+    Dict d;
+    dictionary_appendstring(d, S("s"), "txt");
+    struct Grab {
+        t_dictionary_entry *e = nullptr;
+    } grab;
+    dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, Grab *g) -> void * {
+                          g->e = e;
+                          return nullptr;
+                      }),
+                      &grab);
+    ASSERT_NE(grab.e, nullptr);
+    EXPECT_EQ(object_method(grab.e, S("getkey")), S("s"));
+    t_atom v{};
+    object_method(grab.e, S("getvalue"), &v);
+    EXPECT_EQ(v.a_type, ATOMTYPE_OBJ); // unconverted
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_method(grab.e, S("getvalues"), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(av[0].a_type, ATOMTYPE_SYM);
+    EXPECT_EQ(av[0].a_w.w_sym, S("txt"));
+}
+
+TEST(Dictionary, ClearDropsEverythingAndUnsetsReadOnly) {
+    Dict d;
+    t_dictionary *inner = dictionary_new();
+    dictionary_appenddictionary(d, S("k"), reinterpret_cast<t_object *>(inner));
+    for (int i = 0; i < 20; ++i) dictionary_appendlong(d, gensym(("n" + std::to_string(i)).c_str()), i);
+    object_method(d.d, S("readonly"), 1);
+    EXPECT_EQ(d.d->readonly, 1);
+    EXPECT_EQ(dictionary_clear(d), KERNEL_ERR_NONE);
+    EXPECT_EQ(d.d->readonly, 0);
+    EXPECT_FALSE(isDictionary(inner));
+    EXPECT_EQ(dictionary_getentrycount(d), 0);
+    dictionary_appendlong(d, S("n3"), 1);
+    EXPECT_EQ(dictionary_hasentry(d, S("n3")), 1);
+}
+
+TEST(Dictionary, BinbufAtomsAreStoredAsAnArray) {
+    Dict d;
+    t_binbuf *b = binbuf_new();
+    EXPECT_EQ(dictionary_appendbinbuf(d, S("b"), b), KERNEL_ERR_GENERIC);
+    t_atom atoms[2];
+    atom_setlong(atoms, 1);
+    atom_setsym(atoms + 1, S("two"));
+    binbuf_append(b, nullptr, 2, atoms);
+    EXPECT_EQ(dictionary_appendbinbuf(d, S("b"), b), KERNEL_ERR_NONE);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("b"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_GE(ac, 2);
+    EXPECT_EQ(av[0].a_w.w_long, 1);
+    EXPECT_EQ(av[1].a_w.w_sym, S("two"));
+    object_free(b);
+}
+
+namespace {
+
+t_dictionary *pathFixture() {
+    // a : { b : [ 1, 2, { c : [ 7, 8 ] } ], s : 5 }, list : [ 1, 2, 3 ]
+    t_dictionary *root = dictionary_new();
+    t_dictionary *a = dictionary_new();
+    t_dictionary *third = dictionary_new();
+    t_atom c[2];
+    atom_setlong(c, 7);
+    atom_setlong(c + 1, 8);
+    dictionary_appendatoms(third, S("c"), 2, c);
+    t_atom b[3];
+    atom_setlong(b, 1);
+    atom_setlong(b + 1, 2);
+    atom_setobj(b + 2, third);
+    dictionary_appendatoms(a, S("b"), 3, b);
+    dictionary_appendlong(a, S("s"), 5);
+    dictionary_appenddictionary(root, S("a"), reinterpret_cast<t_object *>(a));
+    dictionary_appendatoms(root, S("list"), 3, b); // shares no ownership: third is owned by a's array
+    return root;
+}
+
+} // namespace
+
+TEST(DictionaryKeyPath, StepsThroughDictionariesAndIndexes) {
+    t_dictionary *root = pathFixture();
+    // the second array refers to third without owning it
+    t_object *list = nullptr;
+    dictionary_getatomarray(root, S("list"), &list);
+    atomarray_flags(reinterpret_cast<t_atomarray *>(list), 0);
+    struct Case {
+        const char *path;
+        t_max_err err;
+        t_atom_long count;
+        t_atom_long first;
+        const char *message;
+    } cases[] = {
+        {"a::b[2]::c", 0, 2, 7, ""},
+        {"a::b[02]::c", 0, 2, 7, ""}, // decimal, not octal
+        {"a::b[2]::c[1]", 0, 1, 8, ""},
+        {"a::b[2]::c[9]", 0, 0, 0, ""},
+        {"a::s", 0, 1, 5, ""},
+        {"list[5]", 0, 0, 0, ""},
+        {"list[1]", 0, 1, 2, ""},
+        {"a::x::y", -1, -1, 0, "no dictionary named x, cannot get value"},
+        {"q::x", -1, -1, 0, "no dictionary named q, cannot get value"},
+        {"a::b[7]::c", -1, -1, 0, "index 7 out of range for dictionary named b"},
+        {"a::b[1]::c", -1, -1, 0, "index 1 for dictionary named b is not itself a dictionary"},
+        {"a::s::c", -1, -1, 0, "no dictionary named s, cannot get value"},
+        {"a::nothing", 0, -1, 0, ""}, // a missing last key leaves the outputs alone
+    };
+    for (const Case &c : cases) {
+        t_atom_long ac = -1;
+        t_atom *av = nullptr;
+        char err[DICTIONARY_ERRORTEXT_SIZE] = "";
+        EXPECT_EQ(dictionary_get_ex(root, S(c.path), &ac, &av, err), c.err) << c.path;
+        EXPECT_STREQ(err, c.message) << c.path;
+        EXPECT_EQ(ac, c.count) << c.path;
+        if (c.count > 0) {
+            ASSERT_NE(av, nullptr);
+            EXPECT_EQ(av[0].a_w.w_long, c.first) << c.path;
+        }
+        if (c.count == 0) {
+            EXPECT_EQ(av, nullptr);
+        }
+    }
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(dictionary_get_ex(root, S("q::x"), &ac, &av, nullptr), KERNEL_ERR_GENERIC);
+    object_free(root);
+}
+
+TEST(DictionaryKeyPath, LongNamesAreCutToTheErrorBuffer) {
+    Dict d;
+    std::string name(3000, 'n');
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<char> err(DICTIONARY_ERRORTEXT_SIZE + 64, 'Z');
+    EXPECT_EQ(dictionary_get_ex(d, gensym((name + "::x").c_str()), &ac, &av, err.data()), KERNEL_ERR_NONE);
+    std::string path = std::string(2000, 'n') + "::x";
+    EXPECT_EQ(dictionary_get_ex(d, gensym(path.c_str()), &ac, &av, err.data()), KERNEL_ERR_GENERIC);
+    EXPECT_LT(std::strlen(err.data()), size_t(DICTIONARY_ERRORTEXT_SIZE));
+    EXPECT_EQ(err[DICTIONARY_ERRORTEXT_SIZE], 'Z');
+}
+
+TEST(Dictionary, DumpPostsOneLinePerEntryAndRecurses) {
+    Dict d;
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, S("x"), 1);
+    dictionary_appenddictionary(d, S("in"), reinterpret_cast<t_object *>(inner));
+    t_atom atoms[2];
+    atom_setlong(atoms, 4);
+    atom_setsym(atoms + 1, S("w"));
+    dictionary_appendatoms(d, S("arr"), 2, atoms);
+    {
+        ConsoleCapture console;
+        dictionary_dump(d, 1, 0);
+        auto texts = console.texts();
+        ASSERT_EQ(texts.size(), 8u);
+        EXPECT_EQ(texts[0].rfind("key: in, type 4, value ", 0), 0u);
+        EXPECT_EQ(texts[1], "--begin--");
+        EXPECT_EQ(texts[2], "key: x, type 1, value 1");
+        EXPECT_EQ(texts[3], "--end--");
+        EXPECT_EQ(texts[5], "-> atomarray (2 items)");
+        EXPECT_EQ(texts[6], "0: 4");
+        EXPECT_EQ(texts[7], "1: w");
+    }
+    {
+        ConsoleCapture console;
+        DebugOutputCapture debug;
+        dictionary_dump(d, 0, 1);
+        EXPECT_TRUE(console.texts().empty());
+        std::string out = debug.take();
+        EXPECT_NE(out.find("key: arr, type 4, value "), std::string::npos);
+        EXPECT_EQ(out.find("--begin--"), std::string::npos);
+    }
+}
+
+TEST(Dictionary, SprintfFilesAttributeGroups) {
+    t_dictionary *d = dictionary_sprintf("ignored @a @b %d @c 1 %s @d %.1f", 1, "two", 2.5);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dictionary_hasentry(d, S("a")), 0);
+    t_atom_long l = 0;
+    dictionary_getlong(d, S("b"), &l);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("c")), 1);
+    double f = 0;
+    dictionary_getfloat(d, S("d"), &f);
+    EXPECT_EQ(f, 2.5);
+    EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"b", "c", "d"}));
+    object_free(d);
+    t_dictionary *empty = dictionary_sprintf("%s", "");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(dictionary_getentrycount(empty), 0);
+    object_free(empty);
+}
+
+TEST(Dictionary, BlobsWriteAndReadJson) {
+    Dict d;
+    dictionary_appendlong(d, S("a"), 1);
+    t_handle h = nullptr;
+    EXPECT_EQ(t_max_err(intptr_t(object_method(d.d, S("serializeblob"), &h))), KERNEL_ERR_NONE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_STREQ(*h, "{\r\n\t\"a\" : 1\r\n}\r\n");
+    sysmem_freehandle(h);
+    EXPECT_EQ(t_max_err(intptr_t(object_method(d.d, S("serializeblob"), nullptr))), KERNEL_ERR_GENERIC);
+
+    Dict target;
+    dictionary_appendlong(target, S("old"), 1);
+    auto deserialize = [&](const char *text) {
+        return t_max_err(intptr_t(object_method(target.d, S("deserializeblob"), 0, text)));
+    };
+    EXPECT_EQ(deserialize("{\"new\" : 2, \"more\" : [1, 2]}"), KERNEL_ERR_NONE);
+    EXPECT_EQ(orderedKeys(target), (std::vector<std::string>{"new", "more"}));
+    EXPECT_EQ(target.d->readonly, 0); // keeps its own locking
+    // Text that is not an object, or does not parse, fails and changes nothing.
+    EXPECT_EQ(deserialize("[1, 2]"), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(deserialize("{\"cut\" : "), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(deserialize(nullptr), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(orderedKeys(target), (std::vector<std::string>{"new", "more"}));
+}
+
+TEST(Dictionary, CountsLiveDictionaries) {
+    int32_t before = tessel::object::dictionaryInstanceCount();
+    t_dictionary *d = dictionary_new();
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before + 1);
+    object_free(d);
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before);
+}
+
+TEST(Dictionary, ClassesAreRegisteredAndAnswerByName) {
+    auto *d = static_cast<t_dictionary *>(object_new(S("nobox"), S("dictionary")));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(object_classname(d), S("dictionary"));
+    object_method(d, S("appendlong"), S("k"), 5);
+    t_atom_long v = 0;
+    object_method(d, S("getlong"), S("k"), &v);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(intptr_t(object_method(d, S("getentrycount"))), 1);
+    object_free(d);
+}
+
+TEST(Dictionary, TransactionLockIsRecursiveAndSharedByThreads) {
+    Dict d;
+    dictionary_transaction_lock(d);
+    dictionary_transaction_lock(d);
+    dictionary_transaction_unlock(d);
+    dictionary_transaction_unlock(d);
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    auto worker = [&] {
+        for (int i = 0; i < 200; ++i) {
+            dictionary_transaction_lock(d);
+            if (inside.fetch_add(1) != 0) overlap = true;
+            t_atom_long n = 0;
+            dictionary_getlong(d, S("n"), &n);
+            dictionary_appendlong(d, S("n"), n + 1);
+            inside.fetch_sub(1);
+            dictionary_transaction_unlock(d);
+        }
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    EXPECT_FALSE(overlap);
+    t_atom_long n = 0;
+    dictionary_getlong(d, S("n"), &n);
+    EXPECT_EQ(n, 400);
+}
+
+TEST(Dictionary, SingleCallsFromManyThreadsKeepTheDictionaryWhole) {
+    Dict d;
+    auto worker = [&](int base) {
+        for (int i = 0; i < 500; ++i) {
+            t_symbol *k = gensym(("t" + std::to_string(base) + "_" + std::to_string(i % 50)).c_str());
+            dictionary_appendstring(d, k, "v");
+            t_symbol *s = nullptr;
+            dictionary_getsym(d, k, &s);
+            if (i % 7 == 0) dictionary_deleteentry(d, k);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(worker, t);
+    for (auto &t : threads) t.join();
+    EXPECT_LE(dictionary_getentrycount(d), 200);
+    EXPECT_EQ(t_atom_long(orderedKeys(d).size()), dictionary_getentrycount(d));
+}
