@@ -29,6 +29,7 @@ endforeach()
 target_compile_definitions(tessel_juce PUBLIC ${_juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 target_link_libraries(tessel_juce PUBLIC juce::juce_recommended_config_flags)
 
-pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 x11)
+# zlib: behind juce_core's GZIP streams (Debian's JUCE has no bundled copy).
+pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 x11 zlib)
 find_package(Threads REQUIRED)
 target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
