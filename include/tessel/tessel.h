@@ -9,5 +9,6 @@
 #include "tessel/inspector.h"
 #include "tessel/builtins.h"
 #include "tessel/app.h"
+#include "tessel/patcher.h"
 
 #endif
