@@ -198,6 +198,10 @@ bool leads(uint8_t b, int minLength) {
 }
 bool continues(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
+// A byte a string takes as it stands in every context (0xA0 needs a look at
+// the bytes before it).
+inline bool isPlainStringByte(uint8_t c) { return c >= 0x20 && c != '"' && c != '\\' && c != 0xA0; }
+
 // 0xA0 continues a UTF-8 sequence, or is a stray Latin-1 no-break space
 // (whitespace).
 int8_t classOfNoBreak(const uint8_t *text, t_atom_long pos) {
@@ -644,6 +648,35 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         ++r->column;
         uint8_t c = t[pos];
         if (c == 0) break;
+        // Runs that the automaton would take one byte at a time without a
+        // change of state: plain string bytes, blanks between tokens, digits.
+        if (int state = r->state; state == 3 && isPlainStringByte(c)) {
+            int32_t end = pos + 1;
+            while (end < n && isPlainStringByte(t[end])) ++end;
+            if (!flushSurrogate(r) || !tokenPut(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
+                failAt(r);
+                break;
+            }
+            r->column += end - pos - 1;
+            pos = end - 1;
+            continue;
+        } else if ((c == ' ' || c == '\t') && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
+            int32_t end = pos + 1;
+            while (end < n && (t[end] == ' ' || t[end] == '\t')) ++end;
+            r->column += end - pos - 1;
+            pos = end - 1;
+            continue;
+        } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {
+            int32_t end = pos + 1;
+            while (end < n && t[end] >= '0' && t[end] <= '9') ++end;
+            if (!tokenPut(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
+                failAt(r);
+                break;
+            }
+            r->column += end - pos - 1;
+            pos = end - 1;
+            continue;
+        }
         int8_t cls = c < 128 ? kClassOf[c] : (c == 0xA0 ? classOfNoBreak(t, pos) : int8_t(C_ETC));
         if (cls == kIgnored) continue;
         if (cls == C_WHITE) {

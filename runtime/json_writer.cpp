@@ -116,15 +116,30 @@ bool readsBackAs(const char *s, size_t n, double v) {
 // 1.5) when that reads back exactly; otherwise the shortest text that does,
 // in fixed notation while that stays short, else in exponent notation.
 size_t formatDouble(char *buf, double v) {
-    size_t n = tessel::kernel::formatFixed(buf, v, 6);
-    if (const char *point = static_cast<const char *>(std::memchr(buf, '.', n))) {
-        size_t keep = n;
-        size_t minimum = size_t(point - buf) + 2;
-        while (keep > minimum && buf[keep - 1] == '0') --keep;
-        buf[keep] = 0;
-        if (readsBackAs(buf, keep, v)) return keep;
+    // Below 1e15 the six-decimal form reads back exactly exactly when the
+    // shortest text has at most six decimals, and then the two agree.
+    size_t n = tessel::kernel::formatRoundTrip(buf, v);
+    if (std::fabs(v) < 1e15) {
+        const char *point = static_cast<const char *>(std::memchr(buf, '.', n));
+        size_t decimals = point ? n - size_t(point - buf) - 1 : 0;
+        if (decimals <= 6) {
+            if (decimals == 0) {
+                buf[n++] = '0';
+                buf[n] = 0;
+            }
+            return n;
+        }
+    } else {
+        size_t m = tessel::kernel::formatFixed(buf, v, 6);
+        if (const char *point = static_cast<const char *>(std::memchr(buf, '.', m))) {
+            size_t keep = m;
+            size_t minimum = size_t(point - buf) + 2;
+            while (keep > minimum && buf[keep - 1] == '0') --keep;
+            buf[keep] = 0;
+            if (readsBackAs(buf, keep, v)) return keep;
+        }
+        n = tessel::kernel::formatRoundTrip(buf, v);
     }
-    n = tessel::kernel::formatRoundTrip(buf, v);
     if (n <= kLongestFixed) {
         if (buf[n - 1] == '.') {
             buf[n++] = '0';
