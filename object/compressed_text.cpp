@@ -59,6 +59,22 @@ bool streamIsWhole(const juce::MemoryBlock &zipped, const char *out, uint64_t n)
     return stored == adler;
 }
 
+// The base-64 text form: a decimal count of at most ten digits, a full stop,
+// and at least the characters that count of bytes needs. The toolkit trusts
+// the count, so a wrong one is refused here.
+bool wellFormed(const std::string &chars) {
+    size_t dot = chars.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 10) return false;
+    uint64_t count = 0;
+    for (size_t i = 0; i < dot; ++i) {
+        if (chars[i] < '0' || chars[i] > '9') return false;
+        count = count * 10 + uint64_t(chars[i] - '0');
+    }
+    uint64_t payload = chars.size() - dot - 1;
+    if (count == 0 || count > uint64_t(INT32_MAX) / 8 || payload > uint64_t(INT32_MAX) / 6) return false;
+    return payload >= (8 * count + 5) / 6;
+}
+
 void setEmpty(t_handle h) {
     if (sysmem_resizehandle(h, 1) == KERNEL_ERR_NONE && *h) (*h)[0] = 0;
 }
@@ -67,7 +83,7 @@ void setEmpty(t_handle h) {
 t_max_err decodeInto(const std::string &chars, t_handle h, uint64_t cap) {
     try {
         juce::MemoryBlock zipped;
-        if (chars.empty() || !zipped.fromBase64Encoding(juce::StringRef(chars.c_str()))) {
+        if (!wellFormed(chars) || !zipped.fromBase64Encoding(juce::StringRef(chars.c_str()))) {
             setEmpty(h);
             return KERNEL_ERR_GENERIC;
         }

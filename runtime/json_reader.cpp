@@ -660,10 +660,26 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
             r->column += end - pos - 1;
             pos = end - 1;
             continue;
-        } else if ((c == ' ' || c == '\t') && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
-            int32_t end = pos + 1;
-            while (end < n && (t[end] == ' ' || t[end] == '\t')) ++end;
-            r->column += end - pos - 1;
+        } else if ((c == ' ' || c == '\t' || c == '\r' || c == '\n') && state != 3 &&
+                   kTable[size_t(state)][C_SPACE] == state) {
+            // Line ends counted as below: CR, LF and CR LF each one line end.
+            int32_t end = pos, line = r->line, column = r->column - 1;
+            for (; end < n; ++end) {
+                uint8_t b = t[end];
+                ++column;
+                if (b == '\r') {
+                    ++line;
+                    column = 1;
+                } else if (b == '\n') {
+                    column = 1;
+                    if (!(end > 0 && t[end - 1] == '\r')) ++line;
+                } else if (b != ' ' && b != '\t') {
+                    --column;
+                    break;
+                }
+            }
+            r->line = line;
+            r->column = column;
             pos = end - 1;
             continue;
         } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {

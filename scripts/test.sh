@@ -23,4 +23,20 @@ if [ "${TESSEL_SKIP_SANITIZE:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
 fi
+# The fuzz targets, instrumented by clang, each for a bounded time from its
+# seed corpus (skip with TESSEL_SKIP_FUZZ=1). New inputs go to a scratch
+# folder; a crash leaves its input in build-fuzz/artifacts.
+if [ "${TESSEL_SKIP_FUZZ:-0}" != 1 ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSEL_FUZZ=ON >/dev/null
+  cmake --build "$root/build-fuzz" --target json_reader_fuzz dictionary_text_fuzz
+  mkdir -p "$root/build-fuzz/artifacts"
+  for target in json_reader dictionary_text; do
+    scratch="$(mktemp -d)"
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
+      -artifact_prefix="$root/build-fuzz/artifacts/${target}-" "$scratch" "$root/tests/fuzz/corpus/$target"
+    rm -rf "$scratch"
+  done
+fi
 echo "all tests passed"

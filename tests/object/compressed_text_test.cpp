@@ -181,7 +181,10 @@ TEST(CompressedText, DamagedOrCutTextIsRefused) {
     flipped[text.size() / 2] = flipped[text.size() / 2] == 'A' ? 'B' : 'A';
     std::string cut = text.substr(0, text.size() * 2 / 3);
     std::string noCount = text.substr(text.find('.'));
-    for (const std::string &bad : {flipped, cut, noCount, std::string("12.ABCD"), std::string("hello")}) {
+    // The last one came from fuzzing: a count far past the characters.
+    const std::string fuzzed("\xff\xff" "1111111111111 c :z : \"t\"111. wo!\tx y  ;\"\"\"\"\"\"\"\"\xba ");
+    for (const std::string &bad : {flipped, cut, noCount, std::string("12.ABCD"), std::string("hello"),
+                                   std::string("4294967295.AAAA"), std::string("0."), fuzzed}) {
         Handle unpacked;
         EXPECT_EQ(compression_decompressjson_headless(bad.c_str(), t_atom_long(bad.size()), unpacked.h),
                   KERNEL_ERR_GENERIC)

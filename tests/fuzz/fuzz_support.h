@@ -1,0 +1,58 @@
+// What the fuzz targets share: the kernel started once, and the JSON text of
+// a dictionary.
+#pragma once
+
+#include <string>
+
+#include "tessel/app/runtime.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
+
+namespace tessel::fuzz {
+
+inline void startKernelOnce() {
+    static const bool started = [] {
+        runtime_startup();
+        return true;
+    }();
+    (void)started;
+}
+
+// Parses a text; the caller owns the value of a successful parse.
+inline bool parseJson(const char *text, size_t size, t_atom *out) {
+    t_jsonreader *r = jsonreader_new();
+    if (!r) return false;
+    out->a_type = ATOMTYPE_NOTHING;
+    out->a_w.w_obj = nullptr;
+    bool ok = jsonreader_parse(r, text, t_atom_long(size), out) == KERNEL_ERR_NONE;
+    char message[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, text, message);
+    object_free(r);
+    return ok;
+}
+
+inline std::string writeJson(const t_atom &value) {
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writeatom(w, &value);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = h ? std::string(*h) : std::string();
+    object_free(w);
+    return s;
+}
+
+// Reads and writes the text twice more: the system's own text must read
+// back, and the second writing must be the first one again.
+inline void checkRoundTrip(const t_atom &value) {
+    std::string once = writeJson(value);
+    t_atom again;
+    if (!parseJson(once.data(), once.size(), &again)) __builtin_trap();
+    std::string twice = writeJson(again);
+    object_free(again.a_w.w_obj);
+    t_atom third;
+    if (!parseJson(twice.data(), twice.size(), &third)) __builtin_trap();
+    if (writeJson(third) != twice) __builtin_trap();
+    object_free(third.a_w.w_obj);
+}
+
+} // namespace tessel::fuzz
