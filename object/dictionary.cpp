@@ -304,7 +304,7 @@ void dictionarySetReadOnly(t_dictionary *d, bool on) {
 }
 
 bool isDictionary(const void *o) {
-    return o && isLiveObject(o) && object_class(const_cast<void *>(o)) == dictionaryClass && dictionaryClass;
+    return dictionaryClass && o && isLiveObject(o) && object_class(const_cast<void *>(o)) == dictionaryClass;
 }
 
 bool isAtomArray(const void *o) {

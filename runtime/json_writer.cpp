@@ -208,21 +208,21 @@ t_max_err writeAtom(t_jsonwriter *w, const t_atom *a) {
         return KERNEL_ERR_GENERIC;
     }
     case ATOMTYPE_DOLLSYM: {
-        t_symbol *s = a->a_w.w_sym;
-        if (!s || !s->s_name) {
+        t_symbol *sym = a->a_w.w_sym;
+        if (!sym || !sym->s_name) {
             putQuoted(w, "");
             return KERNEL_ERR_GENERIC;
         }
-        put(w, "\"$", 2);
-        // The name's own quoting, without its opening quote.
-        int64_t before = w->position;
-        putQuoted(w, s->s_name);
-        if (!w->failed) {
-            char *text = *w->output;
-            std::memmove(text + before, text + before + 1, size_t(w->position - before - 1));
-            --w->position;
-            text[w->position] = 0;
+        size_t n = std::strlen(sym->s_name);
+        char *text = sysmem_newptr(n + 2);
+        if (!text) {
+            w->failed = 1;
+            return KERNEL_ERR_GENERIC;
         }
+        text[0] = '$';
+        std::memcpy(text + 1, sym->s_name, n + 1);
+        putQuoted(w, text);
+        sysmem_freeptr(text);
         return KERNEL_ERR_GENERIC;
     }
     default:
