@@ -113,9 +113,14 @@ void putString(std::string &out, const std::string &s) {
     out += '"';
 }
 
-void rewrite(const std::string &text, std::string &out);
+// Nested dictionaries are rewritten by recursion on their joined text; past
+// this depth a value is written as an array of its tokens instead, so no
+// text can exhaust the stack.
+constexpr int kMaxNesting = 1024;
 
-void putValue(std::string &out, const Tokens &t, size_t first, size_t last /* exclusive */) {
+void rewrite(const std::string &text, std::string &out, int depth);
+
+void putValue(std::string &out, const Tokens &t, size_t first, size_t last /* exclusive */, int nesting) {
     size_t n = last > first ? last - first : 0;
     if (n == 0) {
         out += "\"*\",\n";
@@ -136,7 +141,7 @@ void putValue(std::string &out, const Tokens &t, size_t first, size_t last /* ex
             --depth;
         }
     }
-    if (opensAtTop == 1 && t[first] == "{" && t[last - 1] == "}") {
+    if (opensAtTop == 1 && t[first] == "{" && t[last - 1] == "}" && nesting < kMaxNesting) {
         std::string joined;
         for (size_t i = first; i < last; ++i) {
             if (i > first) joined += ' ';
@@ -145,7 +150,7 @@ void putValue(std::string &out, const Tokens &t, size_t first, size_t last /* ex
             joined += t[i];
             if (quote) joined += '"';
         }
-        rewrite(joined, out);
+        rewrite(joined, out, nesting + 1);
         out += ", ";
         return;
     }
@@ -167,7 +172,7 @@ void putValue(std::string &out, const Tokens &t, size_t first, size_t last /* ex
     out += opened ? " ],\n" : " ,\n";
 }
 
-void rewrite(const std::string &text, std::string &out) {
+void rewrite(const std::string &text, std::string &out, int nesting) {
     Tokens t = tokenize(text.c_str());
     std::vector<size_t> colons;
     int depth = 0;
@@ -184,7 +189,7 @@ void rewrite(const std::string &text, std::string &out) {
         out += "\t";
         putString(out, t[c - 1]);
         out += " : ";
-        putValue(out, t, c + 1, end > c + 1 ? end : c + 1);
+        putValue(out, t, c + 1, end > c + 1 ? end : c + 1, nesting);
     }
     out.resize(out.size() - start >= 2 ? out.size() - 2 : start);
     out += "\n}\n";
@@ -197,7 +202,7 @@ t_max_err dictobj_jsonfromstring(int32_t *length, char **json, const char *text)
     try {
         std::string out;
         out.reserve(2048);
-        rewrite(text, out);
+        rewrite(text, out, 0);
         if (out.size() > uint64_t(INT32_MAX) - 1) return KERNEL_ERR_GENERIC;
         char *block = sysmem_newptr(out.size() + 1);
         if (!block) return KERNEL_ERR_GENERIC;

@@ -243,6 +243,8 @@ struct _jsonreader {
     int32_t hex;         // the code unit of the \u escape being read
     int32_t highSurrogate; // a \u high surrogate waiting for its low half
     int32_t failed;
+    int32_t nesting;  // objects and arrays open
+    int32_t tooDeep;  // the parse stopped at the nesting limit
 };
 
 struct JsonStackEntry {
@@ -508,9 +510,23 @@ bool finishNumber(t_jsonreader *r, int state) {
     return e && entryAppend(e, a);
 }
 
+// Values nest at most this deep: freeing and writing them recurses once per
+// level, so a text of many brackets must not exhaust the stack.
+constexpr int32_t kMaxNesting = 1024;
+
+bool enter(t_jsonreader *r) {
+    if (r->nesting >= kMaxNesting) {
+        r->tooDeep = 1;
+        return false;
+    }
+    ++r->nesting;
+    return true;
+}
+
 bool act(t_jsonreader *r, int action) {
     switch (action) {
     case kBeginObject: {
+        if (!enter(r)) return false;
         t_dictionary *d = tessel::object::dictionaryNew();
         if (!d) return false;
         tessel::object::dictionarySetReadOnly(d, true);
@@ -528,18 +544,21 @@ bool act(t_jsonreader *r, int action) {
     }
     case kEndEmptyObject:
         if (!pop(r, kKey) || !pop(r, kDictionary)) return false;
+        --r->nesting;
         r->state = 9;
         return true;
     case kEndObject:
         if (!pop(r, kDictValue) || !pop(r, kDictionary)) return false;
+        --r->nesting;
         r->state = 9;
         return true;
     case kBeginArray:
-        if (!push(r, kArray)) return false;
+        if (!enter(r) || !push(r, kArray)) return false;
         r->state = 2;
         return true;
     case kEndArray:
         if (!pop(r, kArray)) return false;
+        --r->nesting;
         r->state = 9;
         return true;
     case kEndString: {
@@ -627,6 +646,8 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     r->topMode = 0;
     r->key = nullptr;
     r->failed = 0;
+    r->nesting = 0;
+    r->tooDeep = 0;
     r->unicode = 0;
     r->hex = 0;
     r->highSurrogate = 0;
@@ -780,6 +801,10 @@ const char *messageFormat(t_jsonreader *r, char *out, size_t size) {
     const char *key = r->key && r->key->s_name ? r->key->s_name : "<unknown>";
     int mode = r->topMode;
     const char *modeName = kModeNames[(mode >= 0 && mode <= 9) ? mode : 0];
+    if (r->tooDeep) {
+        std::snprintf(out, size, "values nested more than %d deep", int(kMaxNesting));
+        return out;
+    }
     int s = r->state;
     switch (s) {
     case -9: return "'}' character unexpected (empty)";

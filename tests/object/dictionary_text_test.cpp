@@ -161,3 +161,15 @@ TEST(DictionaryText, NullArgumentsFail) {
     EXPECT_EQ(dictobj_jsonfromstring(&n, nullptr, "a : 1"), KERNEL_ERR_GENERIC);
     EXPECT_EQ(dictobj_jsonfromstring(&n, &out, nullptr), KERNEL_ERR_GENERIC);
 }
+
+TEST(DictionaryText, DeepNestingEndsInAnArrayInsteadOfRecursingOn) {
+    std::string text;
+    for (int i = 0; i < 1100; ++i) text += "a : { ";
+    text += "b : 1";
+    for (int i = 0; i < 1100; ++i) text += " }";
+    int32_t n = 0;
+    char *out = nullptr;
+    ASSERT_EQ(dictobj_jsonfromstring(&n, &out, text.c_str()), KERNEL_ERR_NONE);
+    ASSERT_NE(out, nullptr);
+    sysmem_freeptr(out);
+}

@@ -375,3 +375,24 @@ TEST(JsonObjectEnd, FindsTheClosingBraceOutsideStrings) {
     EXPECT_EQ(json_objectend("{\"a\": {}"), nullptr);
     EXPECT_EQ(json_objectend("{\"a\\"), nullptr);
 }
+
+TEST(JsonReader, NestingIsLimitedSoFreeingCannotExhaustTheStack) {
+    {
+        Parsed p;
+        parseInto(p, std::string(1024, '[') + std::string(1024, ']'));
+        EXPECT_EQ(p.err, KERNEL_ERR_NONE) << p.message;
+    }
+    {
+        Parsed p;
+        parseInto(p, std::string(1025, '[') + std::string(1025, ']'));
+        EXPECT_EQ(p.err, KERNEL_ERR_GENERIC);
+        EXPECT_EQ(p.message.rfind("values nested more than 1024 deep: line=1, char=1026", 0), 0u) << p.message;
+    }
+    {
+        std::string text;
+        for (int i = 0; i < 200000; ++i) text += "{\"a\":";
+        Parsed p;
+        parseInto(p, text);
+        EXPECT_EQ(p.err, KERNEL_ERR_GENERIC);
+    }
+}
