@@ -50,8 +50,9 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read) {
 }
 
 // The atoms of an entry: an atom array's own atoms, else the entry's atom.
-// With convert every string atom of an array becomes a symbol.
-void entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out) {
+// With convert every string atom of an array becomes a symbol. False for an
+// atom array without atoms.
+bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out) {
     t_object *o = e->value.a_type == ATOMTYPE_OBJ ? e->value.a_w.w_obj : nullptr;
     if (o && isAtomArray(o)) {
         auto *array = reinterpret_cast<t_atomarray *>(o);
@@ -65,21 +66,24 @@ void entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **a
                 if (s && owns) out.addValue(s);
             }
         }
+        if (!p) return false;
         *ac = n;
         *av = p;
-        return;
+        return true;
     }
     *ac = 1;
     *av = &e->value;
+    return true;
 }
 
 t_max_err getAtoms(t_dictionary *d, t_symbol *key, bool convert, t_atom_long *ac, t_atom **av) {
     if (!ac || !av) return KERNEL_ERR_GENERIC;
     Disposal arrayStrings; // declared before the lock readEntry takes, so it frees after it
+    bool hasAtoms = false;
     bool found = readEntry(d, key, convert, [&](t_dictionary_entry *e) {
-        entryAtoms(e, convert, ac, av, arrayStrings);
+        hasAtoms = entryAtoms(e, convert, ac, av, arrayStrings);
     });
-    return found ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
+    return found && hasAtoms ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
 // A double as a 64-bit integer, truncated toward zero and held to the range.
@@ -526,8 +530,10 @@ t_max_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, t_atom_long *argc
     Disposal arrayStrings;
     bool intoCaller = *argc > 0 && *argv;
     t_atom *block = nullptr;
+    bool hasAtoms = false;
     bool found = readEntry(d, key, true, [&](t_dictionary_entry *e) {
-        entryAtoms(e, true, &n, &src, arrayStrings);
+        hasAtoms = entryAtoms(e, true, &n, &src, arrayStrings);
+        if (!hasAtoms) return;
         if (intoCaller) {
             if (n > *argc) n = *argc;
             if (n > 0) std::memmove(*argv, src, size_t(n) * sizeof(t_atom));
@@ -536,7 +542,7 @@ t_max_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, t_atom_long *argc
             if (block) std::memcpy(block, src, size_t(n) * sizeof(t_atom));
         }
     });
-    if (!found) return KERNEL_ERR_GENERIC;
+    if (!found || !hasAtoms) return KERNEL_ERR_GENERIC;
     if (!intoCaller && n > 0 && !block) return KERNEL_ERR_GENERIC;
     *argc = n;
     if (!intoCaller) *argv = block;
@@ -722,7 +728,10 @@ void dictionary_entry_getvalues(t_dictionary_entry *e, t_atom_long *argc, t_atom
     bool owned = ownsObjectValue(e);
     t_object *s = atomStringToSymbol(&e->value);
     if (owned) out.addValue(s);
-    entryAtoms(e, true, argc, argv, out);
+    if (!entryAtoms(e, true, argc, argv, out)) {
+        *argc = 0;
+        *argv = nullptr;
+    }
 }
 
 // ---- dump and formatted creation ----

@@ -124,6 +124,20 @@ TEST(Dictionary, OneAtomAppendedAsAtomsIsAnArrayOfOne) {
     }
 }
 
+TEST(Dictionary, AnEmptyAtomArrayHasNoAtomsToGet) {
+    Dict d;
+    dictionary_appendatoms(d, S("e"), 0, nullptr);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("e")), 1);
+    t_atom_long ac = 7;
+    t_atom *av = nullptr;
+    EXPECT_EQ(dictionary_getatoms(d, S("e"), &ac, &av), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(dictionary_copyatoms(d, S("e"), &ac, &av), KERNEL_ERR_GENERIC);
+    t_atom def;
+    atom_setlong(&def, 1);
+    EXPECT_EQ(dictionary_getdefatoms(d, S("e"), &ac, &av, &def), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(av, &def);
+}
+
 TEST(Dictionary, AtomsFlagsDecideWhetherTheArrayOwnsItsObjects) {
     t_string *mine = string_new("mine");
     t_atom a;
