@@ -154,7 +154,9 @@ private:
             }
             auto first = pending_.begin();
             if (std::chrono::steady_clock::now() < first->first) {
-                cv_.wait_until(g, first->first);
+                // Copy the deadline: a cancel may erase the entry while we wait.
+                auto deadline = first->first;
+                cv_.wait_until(g, deadline);
                 continue;
             }
             TimerId id = first->second.first;
