@@ -13,5 +13,7 @@
 #include "tessel/object/command.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/format.h"
+#include "tessel/object/typed_call_family.h"
 
 #endif
