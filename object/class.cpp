@@ -14,13 +14,17 @@
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/liveness.h"
+#include "object/method_object.h"
 #include "object/obex.h"
 #include "params/parameter_setup.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class_extras.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/object/typed_call_family.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::object;
@@ -93,6 +97,18 @@ t_max_err classSendbox(t_object *x, t_symbol *, int16_t argc, t_atom *argv) {
     return object_method_typed(box, argv[0].a_w.w_sym, argc - 1, argv + 1, nullptr);
 }
 
+// Entries that were not declared through class_addmethod ("classname")
+// get their method objects here, so that a lookup through the method table
+// finds every entry of the list.
+void completeMethodTable(t_class *c, t_hashtab *methods) {
+    for (t_messlist *e = c->messages + 1; e->m_sym; ++e) {
+        t_object *mo = nullptr;
+        if (hashtab_lookup(methods, e->m_sym, &mo) == KERNEL_ERR_NONE && mo) continue;
+        if (t_object *made = methodObjectFromEntry(*e); made && hashtab_store(methods, e->m_sym, made) != KERNEL_ERR_NONE)
+            freeobject(made);
+    }
+}
+
 t_class *copyRecord(t_class *src) {
     auto *c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
     if (c) std::memcpy(c, src, sizeof(t_class));
@@ -126,9 +142,9 @@ t_messlist *classMethodObjectEntry(t_class *c, t_symbol *s) {
 }
 
 t_messlist *objectOwnMethodEntry(t_object *x, t_symbol *s) {
-    // The object's own method objects come first; without any, the class's.
+    // The object's own method objects come first; without one, the class's.
     if (t_messlist *m = objectOwnMethodEntryFromObex(x, s)) return m;
-    return classMethodObjectEntry(classOf(x), s);
+    return class_messlist_lookup(classOf(x), s);
 }
 
 } // namespace tessel::object
@@ -186,25 +202,49 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_end(ap);
     if (tooMany) post_bug("class_addmethod: too many args!");
 
-    if (c->flags & CLASS_FLAG_METHODOBJECTS_ONLY) return KERNEL_ERR_NONE;
-    // A second method with the same selector replaces the entry in place.
-    for (t_messlist *e = c->messages + 1; e->m_sym; ++e) {
-        if (e->m_sym == sel) {
-            e->m_fun = m;
-            std::memcpy(e->m_type, types, sizeof types);
-            return KERNEL_ERR_NONE;
+    t_messlist entry{sel, m, {}};
+    std::memcpy(entry.m_type, types, sizeof types);
+    t_object *previous = nullptr;
+    if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, gensym("methods"))))
+        if (hashtab_lookup(methods, sel, &previous) != KERNEL_ERR_NONE || !isLiveObject(previous)) previous = nullptr;
+
+    if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
+        // A second method with the same selector replaces the entry in place.
+        t_messlist *same = nullptr;
+        for (t_messlist *e = c->messages + 1; e->m_sym; ++e)
+            if (e->m_sym == sel) {
+                same = e;
+                break;
+            }
+        if (same) {
+            *same = entry;
+        } else {
+            auto *grown = reinterpret_cast<t_messlist *>(
+                sysmem_resizeptrclear(c->messages, sizeof(t_messlist) * uint64_t(c->message_count + 1)));
+            if (!grown) return KERNEL_ERR_OUT_OF_MEM;
+            c->messages = grown;
+            c->messages[c->message_count - 1] = entry; // the old terminator
+            c->messages[c->message_count] = t_messlist{};
+            ++c->message_count;
         }
     }
-    auto *grown = reinterpret_cast<t_messlist *>(
-        sysmem_resizeptrclear(c->messages, sizeof(t_messlist) * uint64_t(c->message_count + 1)));
-    if (!grown) return KERNEL_ERR_OUT_OF_MEM;
-    c->messages = grown;
-    t_messlist *slot = &c->messages[c->message_count - 1]; // the old terminator
-    slot->m_sym = sel;
-    slot->m_fun = m;
-    std::memcpy(slot->m_type, types, sizeof types);
-    c->messages[c->message_count] = t_messlist{};
-    ++c->message_count;
+
+    // Classes declared before the method-object class exists (the
+    // collections) keep their messages in the list only.
+    t_object *mo = methodObjectFromEntry(entry);
+    if (!mo) return KERNEL_ERR_NONE;
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_method"))))
+        object_attrhash_apply(mo, sticky);
+    if (previous && c->superclass) {
+        if (t_hashtab *inherited = methodObjectAttributes(previous)) object_attrhash_apply(mo, inherited);
+        t_atom one;
+        atom_setlong(&one, 1);
+        if (t_object *overridden = attribute_new_atoms("overridden", gensym("long"), 0, 1, &one);
+            overridden && object_addattr(mo, overridden) != KERNEL_ERR_NONE)
+            freeobject(overridden);
+    }
+    // Replaces (and frees) the previous method object of the selector.
+    if (class_sticky(c, gensym("methods"), sel, mo) != KERNEL_ERR_NONE) freeobject(mo);
     return KERNEL_ERR_NONE;
 }
 
@@ -218,18 +258,8 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
         if (!c->attributes) return KERNEL_ERR_GENERIC;
     }
     // Attributes of attributes the class asks every new attribute to carry.
-    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr")))) {
-        int32_t n = 0;
-        t_symbol **keys = nullptr;
-        hashtab_getkeys(sticky, &n, &keys);
-        for (int32_t i = 0; i < n; ++i) {
-            t_object *a = nullptr;
-            if (hashtab_lookup(sticky, keys[i], &a) != KERNEL_ERR_NONE || !isLiveObject(a)) continue;
-            if (t_object *copy = object_clone(a); copy && object_addattr(attr, copy) != KERNEL_ERR_NONE)
-                freeobject(copy);
-        }
-        sysmem_freeptr(keys);
-    }
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr"))))
+        object_attrhash_apply(attr, sticky);
     return hashtab_store(c->attributes, name, attr);
 }
 
@@ -265,6 +295,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
     if (c->extras) {
         classExtrasReadonly(c);
         if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, gensym("methods")))) {
+            completeMethodTable(c, methods);
             hashtab_readonly(methods, 1);
             c->method_table = methods;
         }

@@ -29,10 +29,11 @@ struct _class {
 };
 
 // A method object: the object header and one message entry.
-struct MethodObject {
+struct _method_object {
     t_object header;
     t_messlist entry;
 };
+using MethodObject = _method_object;
 
 namespace tessel::object {
 

@@ -269,8 +269,13 @@ void freeobject(t_object *x) {
 
     if (teardownCount < kTeardownDepth) inTeardown[teardownCount] = x;
     ++teardownCount;
-    for (t_class *k = c; k; k = k->superclass)
-        if (k->free_method) k->free_method(x);
+    // A subclass declared without a free function takes its superclass's:
+    // the same function met again along the chain is not called twice.
+    method lastFree = nullptr;
+    for (t_class *k = c; k; k = k->superclass) {
+        if (k->free_method && k->free_method != lastFree) k->free_method(x);
+        if (k->free_method) lastFree = k->free_method;
+    }
 
     uint32_t flags = object_obex_getregflags(x);
     if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);
@@ -332,10 +337,7 @@ namespace {
 t_messlist *messOfLive(t_object *x, t_class *c, t_symbol *s) {
     if (!c || !c->messages) return nonMethodEntry();
     if (s == freeEntry()->m_sym) return freeEntry();
-    if (c->flags & CLASS_FLAG_OBJECT_METHODS) {
-        t_messlist *m = objectOwnMethodEntry(x, s);
-        return m ? m : nonMethodEntry();
-    }
+    if (c->flags & CLASS_FLAG_OBJECT_METHODS) return objectOwnMethodEntry(x, s);
     return class_messlist_lookup(c, s);
 }
 } // namespace

@@ -14,6 +14,8 @@
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_record.h"
+#include "object/method_object.h"
+#include "object/object_reference.h"
 #include "object/registry.h"
 #include "params/parameter_setup.h"
 #include "platform/clock.h"
@@ -41,12 +43,12 @@ struct InitSlot {
 };
 
 const InitSlot kInternalClasses[] = {
-    {"method_object", nullptr},
+    {"method_object", methodObjectClassInit},
     {"atomarray", atomarray_initclass},
     {"attribute", attributeClassesInit},
     {"scheduler", tessel::kernel::schedulerInit},
     {"reg_object", registryClassesInit},
-    {"object_reference", nullptr},
+    {"object_reference", objectReferenceClassInit},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
     {"obex_tester", nullptr},

@@ -15,5 +15,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/format.h"
 #include "tessel/object/typed_call_family.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/method_object.h"
 
 #endif
