@@ -17,5 +17,6 @@
 #include "tessel/object/typed_call_family.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/method_object.h"
+#include "tessel/object/object_methods.h"
 
 #endif
