@@ -34,12 +34,13 @@ template <typename Match> void removeNewest(Match match) {
 
 } // namespace
 
-void quittask_install(method m, void *a) {
+void *quittask_install(method m, void *a) {
     auto *t = reinterpret_cast<QuitTask *>(sysmem_newptr(sizeof(QuitTask)));
-    if (!t) return;
+    if (!t) return nullptr;
     std::lock_guard<tessel::platform::RecursiveMutex> g(listLock());
     *t = QuitTask{head, m, a};
     head = t;
+    return t;
 }
 
 void quittask_remove(method m) {

@@ -11,6 +11,7 @@
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "object/class_build.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/liveness.h"
@@ -42,15 +43,6 @@ constexpr const char kPluginSuffix[] = ".tse64";
 
 t_symbol *resolveNamespace(t_symbol *ns) { return ns ? ns : gensym("nobox"); }
 
-t_symbol *withoutPluginSuffix(t_symbol *name) {
-    size_t n = std::strlen(name->s_name), k = sizeof kPluginSuffix - 1;
-    if (n <= k || strcasecmp(name->s_name + n - k, kPluginSuffix) != 0) return nullptr;
-    char buf[1024];
-    if (n - k >= sizeof buf) return nullptr;
-    std::memcpy(buf, name->s_name, n - k);
-    buf[n - k] = 0;
-    return gensym(buf);
-}
 
 // Collects at most `max` type codes from a zero-ended list; the result is
 // always ended by 0. Returns whether codes were left over.
@@ -62,6 +54,12 @@ bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
         if (i == max) return true;
         types[i] = int8_t(code);
     }
+}
+
+// The folder of the plug-in being loaded, 0 when none is.
+t_pathid pendingPath() {
+    t_classbuild *r = pendingClass();
+    return r ? r->path : 0;
 }
 
 t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
@@ -82,8 +80,19 @@ t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
             classExtraRemove(c, sNamespace, true);
         }
         classExtraStore(c, sNamespace, ns, COLLFLAG_DATA);
+        if (t_pathid path = pendingPath()) class_setpath(c, path);
     }
     return KERNEL_ERR_NONE;
+}
+
+// A box class registered while a plug-in loads belongs to that plug-in's
+// file and folder.
+void registerBox(t_class *c) {
+    t_classbuild *r = pendingClass();
+    if (!r || !r->image.file_name) return;
+    t_symbol *bare = withoutPluginSuffix(r->image.file_name);
+    c->file_name = bare ? bare : r->image.file_name;
+    classExtraStore(c, gensym("filevolume"), reinterpret_cast<void *>(intptr_t(r->path)), COLLFLAG_DATA);
 }
 
 // "sendbox": the remaining atoms go to the object's box as the message
@@ -118,6 +127,24 @@ t_class *copyRecord(t_class *src) {
 } // namespace
 
 namespace tessel::object {
+
+t_symbol *withoutPluginSuffix(t_symbol *name) {
+    if (!name) return nullptr;
+    size_t n = std::strlen(name->s_name), k = sizeof kPluginSuffix - 1;
+    if (n <= k || strcasecmp(name->s_name + n - k, kPluginSuffix) != 0) return nullptr;
+    char stackBuf[256];
+    char *buf = n - k < sizeof stackBuf ? stackBuf : sysmem_newptr(n - k + 1);
+    if (!buf) return nullptr;
+    std::memcpy(buf, name->s_name, n - k);
+    buf[n - k] = 0;
+    t_symbol *s = gensym(buf);
+    if (buf != stackBuf) sysmem_freeptr(buf);
+    return s;
+}
+
+t_max_err classNamespaceInsert(t_symbol *ns, t_class *c) { return namespaceInsert(resolveNamespace(ns), c); }
+
+method classSendboxMethod() { return reinterpret_cast<method>(classSendbox); }
 
 t_messlist *freeEntry() { return &staticFree; }
 t_messlist *nonMethodEntry() { return &staticNonMethod; }
@@ -307,6 +334,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
         // "sendbox" when the shared list already has room for it in place.
         if (!(c->flags & CLASS_FLAG_ALIAS) || class_messlist_lookup(c, gensym("sendbox")))
             class_addmethod(c, reinterpret_cast<method>(classSendbox), "sendbox", ATOMTYPE_GIMME, 0);
+        registerBox(c);
     }
     return namespaceInsert(ns, c);
 }

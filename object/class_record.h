@@ -89,6 +89,9 @@ void setClassFileLoader(ClassFileLoader loader);
 t_class *classUnderConstruction();
 void setClassUnderConstruction(t_class *c);
 
+// The "sendbox" method of box classes.
+method classSendboxMethod();
+
 // The static entries of every class: {"free", object_free} and
 // {"nonmethod", method_false}.
 t_messlist *freeEntry();

@@ -18,5 +18,6 @@
 #include "tessel/object/class_extras.h"
 #include "tessel/object/method_object.h"
 #include "tessel/object/object_methods.h"
+#include "tessel/object/legacy_class.h"
 
 #endif

@@ -87,8 +87,9 @@ TESSEL_API t_max_err systhread_setspecific(t_systhread_key key, const void *valu
 /* The calling thread's stack limit, kept by the send guard of outlets. */
 TESSEL_API void *stack_base_limit(void);
 
-/* Quit tasks: run newest first at shutdown. */
-TESSEL_API void quittask_install(method m, void *a);
+/* Quit tasks: run newest first at shutdown; installing gives the task's
+ * record. */
+TESSEL_API void *quittask_install(method m, void *a);
 TESSEL_API void quittask_remove(method m);
 TESSEL_API void quittask_remove2(method m, void *a);
 

@@ -1,0 +1,12 @@
+// The path layer's default volume in its first form: none is set.
+#pragma once
+
+#include <cstdint>
+
+namespace tessel::files {
+
+// The default-volume record (its first field is the 16-bit volume number),
+// or null when no default volume is set.
+const int16_t *defaultVolumeRecord();
+
+} // namespace tessel::files
