@@ -164,7 +164,9 @@ void obexTeardown(t_object *x) {
 }
 
 void obexMarkFlags(t_object *x, uint32_t flags) {
-    if (t_obex_record *r = recordOf(object_obex_enforce(x))) r->flags |= flags;
+    // Any thread may mark an object (a deferred call, a clock) while its
+    // registry bits change on another: one atomic or loses neither.
+    if (t_obex_record *r = recordOf(object_obex_enforce(x))) regFlagsSet(r, flags);
 }
 
 void cloneInstanceAttributes(t_object *src, t_object *copy) {
@@ -335,32 +337,33 @@ t_obex_record *object_obex_getreginfo(void *x) { return recordOf(find(x)); }
 
 uint32_t object_obex_getregflags(void *x) {
     t_obex_record *r = recordOf(find(x));
-    return r ? r->flags : 0;
+    return r ? regFlags(r) : 0;
 }
 
 t_max_err object_obex_getregname(void *x, t_symbol **ns, t_symbol **name) {
     t_obex_record *r = recordOf(find(x));
     if (!r) return KERNEL_ERR_GENERIC;
-    if (ns) *ns = r->reg_namespace;
-    if (name) *name = r->reg_name;
+    if (ns) *ns = regLoad(r->reg_namespace);
+    if (name) *name = regLoad(r->reg_name);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err object_obex_setregname(void *x, t_symbol *ns, t_symbol *name) {
     t_obex_record *r = recordOf(find(x));
     if (!r) return KERNEL_ERR_GENERIC;
-    r->reg_namespace = ns;
-    r->reg_name = name;
+    regStore(r->reg_namespace, ns);
+    regStore(r->reg_name, name);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err object_obex_setregistered(void *x, int32_t on) {
     t_obex_record *r = recordOf(find(x));
     if (!r) return KERNEL_ERR_GENERIC;
-    if (on) r->flags |= OBEX_FLAG_REGISTERED;
-    else {
-        r->flags &= ~uint32_t(OBEX_FLAG_REGISTERED);
-        r->reg_record = nullptr;
+    if (on) {
+        regFlagsSet(r, OBEX_FLAG_REGISTERED);
+    } else {
+        regFlagsClear(r, OBEX_FLAG_REGISTERED);
+        regStore(r->reg_record, static_cast<void *>(nullptr));
     }
     return KERNEL_ERR_NONE;
 }
@@ -368,25 +371,30 @@ t_max_err object_obex_setregistered(void *x, int32_t on) {
 t_max_err object_obex_setattached(void *x, int32_t on) {
     t_obex_record *r = recordOf(find(x));
     if (!r) return KERNEL_ERR_GENERIC;
-    if (on) r->flags |= OBEX_FLAG_HAS_CLIENTS;
-    else r->flags &= ~uint32_t(OBEX_FLAG_HAS_CLIENTS);
+    if (on) regFlagsSet(r, OBEX_FLAG_HAS_CLIENTS);
+    else regFlagsClear(r, OBEX_FLAG_HAS_CLIENTS);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err object_obex_setconsoleref(void *x) {
     t_obex_record *r = recordOf(find(x));
     if (!r) return KERNEL_ERR_GENERIC;
-    r->flags |= OBEX_FLAG_CONSOLE_REF;
+    regFlagsSet(r, OBEX_FLAG_CONSOLE_REF);
     return KERNEL_ERR_NONE;
 }
 
 method object_obex_getnotifymethod(void *x) {
     auto none = reinterpret_cast<method>(method_false);
     t_obex_record *r = recordOf(find(x));
-    if (r && r->notify_method != reinterpret_cast<method>(kNotifyNotLookedUp)) return r->notify_method;
+    // Notifiers on several threads may fill the cache at once: each finds
+    // the same method, and an atomic store makes the race harmless.
+    if (r) {
+        method cached = regLoad(r->notify_method);
+        if (cached != reinterpret_cast<method>(kNotifyNotLookedUp)) return cached;
+    }
     method m = object_getmethod(x, gensym("notify"));
     if (m == none) m = nullptr;
-    if (r) r->notify_method = m;
+    if (r) regStore(r->notify_method, m);
     return m;
 }
 
