@@ -2,6 +2,7 @@
 // in its place as it is built; nothing else may run before the symbol table.
 #include <atomic>
 
+#include "kernel/legacy_shims.h"
 #include "kernel/send_guard.h"
 #include "kernel/qelem.h"
 #include "kernel/thread_state.h"
@@ -26,6 +27,7 @@ void runtime_startup(void) {
     tessel::kernel::sendGuardInit();      // outlet send states: process barrier, thread-end release
     tessel::object::objectSystemInit();   // once, before any class is registered; makes the global scheduler
     tessel::object::eventContextInit();   // freeing clears event contexts' objects
+    tessel::kernel::legacyShimsInit(0x0600); // event numbers advance by evnum_incr; version 6.0
     msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
     tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
     charset_converter_initclass();        // first internal class: text files need it

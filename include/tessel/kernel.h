@@ -30,5 +30,6 @@
 #include "tessel/kernel/schedule.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/fileio.h"
+#include "tessel/kernel/legacy_shims.h"
 
 #endif

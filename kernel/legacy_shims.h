@@ -1,0 +1,12 @@
+// Inside view of the older-interface shims: what start-up sets up.
+#pragma once
+
+#include <cstdint>
+
+namespace tessel::kernel {
+
+// Makes evnum_incr the way scheduler and queue passes advance the event
+// number, and records the runtime's version word.
+void legacyShimsInit(int16_t versionWord);
+
+} // namespace tessel::kernel
