@@ -13,6 +13,7 @@
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
+#include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 
@@ -33,6 +34,7 @@ void runtime_startup(void) {
     charset_converter_initclass();        // first internal class: text files need it
     jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
     jsonwriter_initclass();
+    proxy_initclass();                    // inlet proxies
     systimer_start();                     // last: the 1 ms system timer
 }
 

@@ -19,5 +19,6 @@
 #include "tessel/object/method_object.h"
 #include "tessel/object/object_methods.h"
 #include "tessel/object/legacy_class.h"
+#include "tessel/object/inlet_proxy.h"
 
 #endif
