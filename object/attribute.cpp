@@ -837,6 +837,15 @@ void attributeMarkSet(t_object *attr) {
     }
 }
 
+void attributeClearSet(t_object *attr) {
+    if (isKernelAttribute(attr))
+        std::atomic_ref<int32_t>(common(attr)->flags).fetch_and(~ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
+    else if (isLiveObject(attr)) {
+        auto flags = t_atom_long(intptr_t(object_method(attr, gensym("getflags"))));
+        object_method(attr, gensym("setflags"), reinterpret_cast<void *>(intptr_t(flags & ~t_atom_long(ATTR_FLAG_SET_SINCE_CREATION))));
+    }
+}
+
 void attributeClassesInit() {
     if (offsetClass) return;
     offsetClass = makeClass("attr_offset", sizeof(AttrOffset), reinterpret_cast<method>(offsetFree),

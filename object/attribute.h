@@ -63,8 +63,9 @@ bool attributeUserCan(t_object *attr, bool getter);
 // "getname" / "gettype".
 t_symbol *attributeName(t_object *attr);
 t_symbol *attributeType(t_object *attr);
-// Marks the attribute as set since creation.
+// Marks the attribute as set since creation, or clears the mark.
 void attributeMarkSet(t_object *attr);
+void attributeClearSet(t_object *attr);
 
 // Value types: their symbols and the width of one stored element (0 and the
 // unknown-type post for anything else).

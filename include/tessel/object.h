@@ -20,5 +20,7 @@
 #include "tessel/object/object_methods.h"
 #include "tessel/object/legacy_class.h"
 #include "tessel/object/inlet_proxy.h"
+#include "tessel/object/through.h"
+#include "tessel/object/attr_args.h"
 
 #endif

@@ -1,0 +1,23 @@
+/* Attribute arguments: among an object's creation arguments, a symbol that
+ * begins with "@" names an attribute and the atoms after it, up to the next
+ * such symbol, are its values. Constructors apply them at their end with
+ * attr_args_process; boxes carry them in their dictionary instead. Counts
+ * are read as signed 16-bit numbers. */
+#ifndef TESSEL_OBJECT_ATTR_ARGS_H
+#define TESSEL_OBJECT_ATTR_ARGS_H
+
+#include "tessel/kernel/types.h"
+
+TESSEL_BEGIN_DECLS
+
+/* The index of the first "@" symbol, or the count. */
+TESSEL_API int32_t attr_args_offset(int16_t ac, t_atom *av);
+/* Sends each group to the object as the message named after its attribute;
+ * a group naming no attribute users may set is reported and skipped. */
+TESSEL_API void attr_args_process(void *x, int16_t ac, t_atom *av);
+/* Clears the set-since-creation mark of every attribute of the object. */
+TESSEL_API void object_attr_clearsetflags(void *x);
+
+TESSEL_END_DECLS
+
+#endif

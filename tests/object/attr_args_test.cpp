@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/object/typed_call_family.h"
+
+using tessel::test::ConsoleCapture;
+
+namespace {
+
+struct Styled {
+    t_object ob;
+    int32_t size[2];
+    int32_t sizeCount;
+    t_symbol *color;
+    int32_t locked;
+};
+
+std::vector<std::string> sets;
+
+t_max_err recordingSetter(Styled *x, t_object *attr, t_atom_long ac, t_atom *av) {
+    auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+    std::string text = name->s_name;
+    for (t_atom_long i = 0; i < ac; ++i)
+        text += " " + (av[i].a_type == ATOMTYPE_SYM ? std::string(av[i].a_w.w_sym->s_name)
+                                                    : std::to_string(atom_getlong(av + i)));
+    sets.push_back(text);
+    if (name == gensym("color") && ac > 0) x->color = atom_getsym(av);
+    return KERNEL_ERR_NONE;
+}
+
+t_class *styledClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("attr_args_test_styled", nullptr, nullptr, int32_t(sizeof(Styled)), nullptr, 0);
+        class_addattr(k, attr_offset_array_new("size", gensym("long"), 2, 0, nullptr,
+                                               reinterpret_cast<method>(recordingSetter),
+                                               int32_t(offsetof(Styled, sizeCount)), int32_t(offsetof(Styled, size))));
+        class_addattr(k, attr_offset_new("color", gensym("symbol"), 0, nullptr,
+                                         reinterpret_cast<method>(recordingSetter), int32_t(offsetof(Styled, color))));
+        class_addattr(k, attr_offset_new("locked", gensym("long"), ATTR_FLAG_USER_NO_SET, nullptr, nullptr,
+                                         int32_t(offsetof(Styled, locked))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+struct Parsed {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    explicit Parsed(const char *text) { atom_setparse(&ac, &av, text); }
+    ~Parsed() { sysmem_freeptr(av); }
+};
+
+} // namespace
+
+TEST(AttrArgs, TheOffsetIsTheFirstAttributeName) {
+    struct Case {
+        const char *text;
+        int32_t offset;
+    } cases[] = {{"1 2 @size 3 4 @color red", 2}, {"@a", 0}, {"1 2 3", 3}, {"x \"@quoted\"", 1}};
+    for (const Case &c : cases) {
+        Parsed p(c.text);
+        EXPECT_EQ(attr_args_offset(int16_t(p.ac), p.av), c.offset) << c.text;
+    }
+    EXPECT_EQ(attr_args_offset(4, nullptr), 4);
+    EXPECT_EQ(attr_args_offset(-3, nullptr), 0);
+}
+
+TEST(AttrArgs, EachGroupIsSentAsItsAttributeMessage) {
+    auto *x = static_cast<Styled *>(object_alloc(styledClass()));
+    Parsed p("1 2 @size 3 4 @color red");
+    sets.clear();
+    attr_args_process(x, int16_t(p.ac), p.av);
+    EXPECT_EQ(sets, (std::vector<std::string>{"size 3 4", "color red"}));
+    EXPECT_EQ(x->color, gensym("red"));
+    freeobject(&x->ob);
+}
+
+TEST(AttrArgs, BadGroupsAreReportedAndTheRestStillApply) {
+    auto *x = static_cast<Styled *>(object_alloc(styledClass()));
+    Parsed p("@foo 1 @locked 1 @ 2 @color blue @size");
+    sets.clear();
+    ConsoleCapture console;
+    attr_args_process(x, int16_t(p.ac), p.av);
+    EXPECT_TRUE(console.contains("attr_args_test_styled: \"foo\" is not a valid attribute argument"));
+    EXPECT_TRUE(console.contains("attr_args_test_styled: \"locked\" is not a valid attribute argument"));
+    EXPECT_TRUE(console.contains("attr_args_test_styled: \"\" is not a valid attribute argument"));
+    EXPECT_EQ(x->locked, 0);
+    // A group without values sends the message with none.
+    EXPECT_EQ(sets, (std::vector<std::string>{"color blue", "size"}));
+    attr_args_process(x, 0, nullptr);
+    attr_args_process(nullptr, int16_t(p.ac), p.av);
+    freeobject(&x->ob);
+}
+
+TEST(AttrArgs, ClearingSetMarksReachesClassAndInstanceAttributes) {
+    auto *x = static_cast<Styled *>(object_alloc(styledClass()));
+    object_addattr_parse(x, "own", gensym("long"), 0, "1");
+    for (const char *name : {"color", "own"}) object_attr_setparse(x, gensym(name), "1");
+    auto flagsOf = [x](const char *name) {
+        return t_atom_long(intptr_t(object_method(object_attr_get(x, gensym(name)), gensym("getflags"))));
+    };
+    EXPECT_TRUE(flagsOf("color") & ATTR_FLAG_SET_SINCE_CREATION);
+    EXPECT_TRUE(flagsOf("own") & ATTR_FLAG_SET_SINCE_CREATION);
+    object_attr_clearsetflags(x);
+    for (const char *name : {"color", "own", "size", "locked"})
+        EXPECT_FALSE(flagsOf(name) & ATTR_FLAG_SET_SINCE_CREATION) << name;
+    EXPECT_EQ(flagsOf("locked") & ATTR_FLAG_USER_NO_SET, ATTR_FLAG_USER_NO_SET);
+    freeobject(&x->ob);
+}
