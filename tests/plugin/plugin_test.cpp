@@ -1,20 +1,106 @@
+// Proves the plug-in path: a plug-in built as a separate shared object that
+// links only libTesselAPI is loaded the way the runtime's loader loads one
+// (a pending class pushed around its entry point), and its classes are made
+// by name and driven by messages from a host that links only the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tessel/tessel.h"
 
+namespace {
+
+std::vector<std::string> received;
+
+struct Receiver {
+    t_object ob;
+};
+
+void *receiverInt(Receiver *, t_atom_long n) {
+    received.push_back(std::to_string(n));
+    return nullptr;
+}
+
+t_class *receiverClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("plugin_test_receiver", nullptr, nullptr, int32_t(sizeof(Receiver)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(receiverInt), "int", ATOMTYPE_LONG, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+struct Plugin {
+    void *handle = nullptr;
+    std::string error;
+};
+
+// Loads the plug-in once, as the loader would for the class name "plugold"
+// found in the file "tessel_test_plugin.tse64" of the folder -1.
+Plugin &plugin() {
+    static Plugin p = [] {
+        Plugin r;
+        runtime_startup();
+        r.handle = dlopen(TESSEL_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        if (!r.handle) {
+            r.error = dlerror();
+            return r;
+        }
+        auto ext_main = reinterpret_cast<void (*)(void *)>(dlsym(r.handle, "ext_main"));
+        if (!ext_main) {
+            r.error = "no ext_main";
+            return r;
+        }
+        errorcount_set(0);
+        t_messlist constructor{};
+        constructor.m_sym = gensym("plugold");
+        class_build_begin(&constructor, gensym("plugold"), -1, gensym("tessel_test_plugin.tse64"));
+        ext_main(r.handle);
+        class_build_addfilealias("tessel_test_plugin.tse64", "plugold");
+        class_build_end(nullptr);
+        return r;
+    }();
+    return p;
+}
+
+class PluginEnvironment : public ::testing::Environment {
+public:
+    // The plug-in stays loaded to the end: its classes point into it.
+    void TearDown() override { runtime_shutdown(); }
+};
+[[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new PluginEnvironment);
+
+struct Made {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    explicit Made(const char *text) { atom_setparse(&ac, &av, text); }
+    ~Made() { sysmem_freeptr(av); }
+};
+
+void sendInt(void *to, t_atom_long n) {
+    t_atom a;
+    atom_setlong(&a, n);
+    typedmess(static_cast<t_object *>(to), gensym("int"), 1, &a);
+}
+
+Receiver *listenTo(void *object) {
+    auto *r = static_cast<Receiver *>(object_alloc(receiverClass()));
+    outlet_add(outlet_nth(object, 0), r);
+    return r;
+}
+
+} // namespace
+
 TEST(Plugin, LoadsAndCallsTheExportedInterface) {
-    runtime_startup();
-    void *h = dlopen(TESSEL_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h, nullptr) << dlerror();
-    auto ext_main = reinterpret_cast<void (*)(void *)>(dlsym(h, "ext_main"));
-    auto symbol = reinterpret_cast<t_symbol *(*)()>(dlsym(h, "test_plugin_symbol"));
-    auto atoms = reinterpret_cast<int32_t (*)(char *, t_atom_long)>(dlsym(h, "test_plugin_atoms"));
-    ASSERT_NE(ext_main, nullptr);
+    Plugin &p = plugin();
+    ASSERT_NE(p.handle, nullptr) << p.error;
+    auto symbol = reinterpret_cast<t_symbol *(*)()>(dlsym(p.handle, "test_plugin_symbol"));
+    auto atoms = reinterpret_cast<int32_t (*)(char *, t_atom_long)>(dlsym(p.handle, "test_plugin_atoms"));
     ASSERT_NE(symbol, nullptr);
     ASSERT_NE(atoms, nullptr);
-    errorcount_set(0);
-    ext_main(h);
     // The plug-in's symbol is the host's: one table behind both.
     EXPECT_EQ(symbol(), gensym("tessel_test_plugin_symbol"));
     EXPECT_EQ(errorcount_get(), 0);
@@ -22,6 +108,77 @@ TEST(Plugin, LoadsAndCallsTheExportedInterface) {
     char text[64] = "";
     EXPECT_EQ(atoms(text, sizeof text), 0);
     EXPECT_STREQ(text, "7 1.5 \"two words\" ;");
-    dlclose(h);
-    runtime_shutdown();
+}
+
+TEST(Plugin, TheCurrentInterfaceClassTakesItsArgumentsAttributesAndInlets) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    t_class *c = class_findbyname(gensym("box"), gensym("plugcounter"));
+    ASSERT_NE(c, nullptr);
+    // Registered while the plug-in loaded: it belongs to the plug-in's file.
+    EXPECT_EQ(class_box_fromfile(gensym("plugcounter")), 1);
+    EXPECT_EQ(class_getpath(c), -1);
+
+    Made args("5 @step 2 @label hop");
+    void *x = object_new_typed(gensym("box"), gensym("plugcounter"), args.ac, args.av);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_attr_getlong(x, gensym("step")), 2);
+    EXPECT_EQ(object_attr_getsym(x, gensym("label")), gensym("hop"));
+    EXPECT_EQ(inlet_count(x), 2);
+
+    Receiver *r = listenTo(x);
+    received.clear();
+    typedmess(static_cast<t_object *>(x), gensym("bang"), 0, nullptr); // 5 + 2
+    sendInt(x, 10);
+    sendInt(inlet_nth(x, 1), 3); // through the proxy: the step
+    typedmess(static_cast<t_object *>(x), gensym("bang"), 0, nullptr);
+    object_attr_setlong(x, gensym("step"), 100);
+    object_method(x, gensym("bang"));
+    EXPECT_EQ(received, (std::vector<std::string>{"7", "10", "13", "113"}));
+
+    // The attribute get-message answers through typed dispatch too.
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(x, gensym("step"), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 100);
+    sysmem_freeptr(av);
+    freeobject(static_cast<t_object *>(x));
+    freeobject(&r->ob);
+}
+
+TEST(Plugin, BadAttributeArgumentsAreReportedAndTheObjectStillMade) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    Made args("@nosuch 1 @step 4");
+    int32_t before = errorcount_get();
+    void *x = object_new_typed(gensym("box"), gensym("plugcounter"), args.ac, args.av);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(errorcount_get(), before + 1);
+    EXPECT_EQ(object_attr_getlong(x, gensym("step")), 4);
+    freeobject(static_cast<t_object *>(x));
+}
+
+TEST(Plugin, TheOlderInterfaceClassIsFoundUnderItsNameAndItsFile) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    t_class *c = class_findbyname(gensym("box"), gensym("plugold"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(class_findbyname(gensym("box"), gensym("tessel_test_plugin")), nullptr);
+    EXPECT_EQ(class_getpath(c), -1);
+
+    Made args("4");
+    void *x = object_new_typed(gensym("box"), gensym("tessel_test_plugin"), args.ac, args.av);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_classname(x), gensym("plugold"));
+    Receiver *r = listenTo(x);
+    received.clear();
+    sendInt(x, 3);                // 4 + 3
+    sendInt(inlet_nth(x, 1), 20); // sets the total through "in1"
+    typedmess(static_cast<t_object *>(x), gensym("bang"), 0, nullptr);
+    Made more("1 2 3");
+    typedmess(static_cast<t_object *>(x), gensym("add"), int16_t(more.ac), more.av);
+    object_method(x, gensym("int"), 4);
+    EXPECT_EQ(received, (std::vector<std::string>{"7", "20", "26", "30"}));
+    // An older class has no attribute messages.
+    EXPECT_EQ(object_attr_get(x, gensym("total")), nullptr);
+    freeobject(static_cast<t_object *>(x));
+    freeobject(&r->ob);
 }

@@ -1,12 +1,127 @@
-/* A minimal plug-in written in C against the public headers only. */
+/* A plug-in written in C against the public headers only. Its entry point
+ * declares two box classes: "plugcounter" through the current interface
+ * (attributes, "@" arguments, an inlet proxy for its step inlet) and, through
+ * the older interface, the class its loader is building (a running total
+ * with a numbered inlet). */
+#include <stddef.h>
+
 #include "tessel/tessel.h"
 
 static t_symbol *interned;
+
+/* ---- the current interface ---- */
+
+typedef struct {
+    t_object ob;
+    void *obex;
+    t_atom_long count;
+    t_atom_long step;
+    t_symbol *label;
+    int32_t in;
+    t_proxy *proxy;
+    t_outlet *out;
+} t_plugcounter;
+
+static t_class *counter_class;
+
+static void *counter_new(t_symbol *s, t_atom_long ac, t_atom *av) {
+    t_plugcounter *x = (t_plugcounter *)object_alloc(counter_class);
+    int32_t plain;
+    (void)s;
+    if (!x) return NULL;
+    x->step = 1;
+    x->label = gensym("");
+    plain = attr_args_offset((int16_t)ac, av);
+    if (plain > 0 && atom_gettype(av) == ATOMTYPE_LONG) x->count = atom_getlong(av);
+    x->proxy = proxy_new(x, 1, &x->in);
+    x->out = outlet_new(x, NULL);
+    attr_args_process(x, (int16_t)ac, av);
+    return x;
+}
+
+static void counter_free(t_plugcounter *x) { proxy_delete(x->proxy); }
+
+static void counter_bang(t_plugcounter *x) {
+    x->count += x->step;
+    outlet_int(x->out, x->count);
+}
+
+/* The left inlet sets the count and sends it; the right one, through the
+ * proxy, sets the step. */
+static void counter_int(t_plugcounter *x, t_atom_long n) {
+    if (proxy_getinlet(&x->ob) == 1) {
+        x->step = n;
+        return;
+    }
+    x->count = n;
+    outlet_int(x->out, x->count);
+}
+
+static void counter_reset(t_plugcounter *x) { x->count = 0; }
+
+static void declare_counter(void) {
+    t_class *c = class_new("plugcounter", (method)counter_new, (method)counter_free, (int32_t)sizeof(t_plugcounter),
+                           NULL, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, (int32_t)offsetof(t_plugcounter, obex));
+    class_addmethod(c, (method)counter_bang, "bang", 0);
+    class_addmethod(c, (method)counter_int, "int", ATOMTYPE_LONG, 0);
+    class_addmethod(c, (method)counter_reset, "reset", 0);
+    class_addattr(c, attr_offset_new("step", gensym("long"), 0, NULL, NULL, (int32_t)offsetof(t_plugcounter, step)));
+    class_addattr(c,
+                  attr_offset_new("label", gensym("symbol"), 0, NULL, NULL, (int32_t)offsetof(t_plugcounter, label)));
+    class_register(gensym("box"), c);
+    counter_class = c;
+}
+
+/* ---- the older interface ---- */
+
+typedef struct {
+    t_object ob;
+    t_atom_long total;
+    t_outlet *out;
+} t_plugtotal;
+
+static t_messlist *total_class;
+
+static void *total_new(t_atom_long start) {
+    t_plugtotal *x = (t_plugtotal *)newobject(total_class);
+    if (!x) return NULL;
+    x->total = start;
+    x->out = intout(x);
+    intin(x, 1);
+    return x;
+}
+
+static void total_int(t_plugtotal *x, t_atom_long n) {
+    x->total += n;
+    outlet_int(x->out, x->total);
+}
+
+static void total_in1(t_plugtotal *x, t_atom_long n) { x->total = n; }
+
+static void total_bang(t_plugtotal *x) { outlet_int(x->out, x->total); }
+
+static void total_add(t_plugtotal *x, t_symbol *s, t_atom_long ac, t_atom *av) {
+    t_atom_long i;
+    (void)s;
+    for (i = 0; i < ac; ++i) x->total += atom_getlong(av + i);
+    outlet_int(x->out, x->total);
+}
+
+static void declare_total(void) {
+    setup(&total_class, (method)total_new, NULL, (int32_t)sizeof(t_plugtotal), NULL, ATOMTYPE_DEFLONG, 0);
+    addint((method)total_int);
+    addinx((method)total_in1, 1);
+    addbang((method)total_bang);
+    addmess((method)total_add, "add", ATOMTYPE_GIMME, 0);
+}
 
 TESSEL_API void ext_main(void *module) {
     (void)module;
     interned = gensym("tessel_test_plugin_symbol");
     post("test plugin loaded: %s", interned->s_name);
+    declare_counter();
+    declare_total();
 }
 
 TESSEL_API t_symbol *test_plugin_symbol(void) { return interned; }
