@@ -21,6 +21,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/obex.h"
@@ -83,6 +84,27 @@ t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
         if (t_pathid path = pendingPath()) class_setpath(c, path);
     }
     return KERNEL_ERR_NONE;
+}
+
+// The first attribute (in key order) whose "style" ends in "file" names
+// the file a box of the class stands for.
+void storeFileAttribute(t_class *c) {
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(c->attributes, &n, &keys);
+    t_symbol *sStyle = gensym("style");
+    for (int32_t i = 0; i < n; ++i) {
+        t_object *attr = class_attr_get(c, keys[i]);
+        if (!attr || !object_attr_get(attr, sStyle)) continue;
+        t_symbol *style = object_attr_getsym(attr, sStyle);
+        const char *text = style ? style->s_name : "";
+        const char *found = std::strstr(text, "file");
+        if (found && found[4] == 0) {
+            classExtraStore(c, gensym("file"), keys[i], COLLFLAG_DATA);
+            break;
+        }
+    }
+    sysmem_freeptr(keys);
 }
 
 // A box class registered while a plug-in loads belongs to that plug-in's
@@ -316,6 +338,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
             for (int i = 0; i < 6 && older->m_type[i]; ++i) c->constructor->m_type[i] = older->m_type[i];
         }
     }
+    if (c->attributes && ns == sBox) storeFileAttribute(c);
     // Registered, the class's own tables are only read: their slot lists
     // take no lock from here on.
     if (c->attributes) hashtab_readonly(c->attributes, 1);

@@ -11,6 +11,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/method_object.h"
@@ -147,4 +148,19 @@ TEST(ClassExtras, DumpoutWrapAddsAGetMessageForEachReadableAttribute) {
     typedmess(&x->ob, gensym("getfoo"), 0, nullptr);
     EXPECT_EQ(dumped, (std::vector<std::string>{"foo 1 17"}));
     freeobject(&x->ob);
+}
+
+TEST(ClassExtras, ABoxClassNamesItsFileAttribute) {
+    t_class *c = newItemClass("extras_test_file");
+    class_addattr(c, attr_offset_new("name", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Item, foo))));
+    class_addattr(c, attr_offset_new("source", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Item, hidden))));
+    class_attr_addattr_parse(c, "name", "style", gensym("symbol"), 0, "filename");
+    class_attr_addattr_parse(c, "source", "style", gensym("symbol"), 0, "file");
+    class_register(gensym("box"), c);
+    EXPECT_EQ(class_extra_lookup(c, gensym("file")), gensym("source"));
+
+    t_class *plain = newItemClass("extras_test_nofile");
+    class_addattr(plain, attr_offset_new("foo", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Item, foo))));
+    class_register(gensym("box"), plain);
+    EXPECT_EQ(class_extra_lookup(plain, gensym("file")), nullptr);
 }
