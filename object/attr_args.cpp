@@ -1,9 +1,19 @@
 // Attribute arguments: the "@name values" groups among creation arguments,
-// applied to an object as attribute messages, and the clearing of the
-// set-since-creation marks once a constructor's saved values are in.
+// applied to an object as attribute messages or filed into a dictionary;
+// box dictionaries applied to an object and checked against it; and the
+// clearing of the set-since-creation marks once a constructor's saved
+// values are in.
 #include "tessel/object/attr_args.h"
 
 #include <cstring>
+#include <vector>
+
+#include "editing/style_services.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/kernel/string_object.h"
 
 #include "kernel/memory.h"
 #include "object/attribute.h"
@@ -30,6 +40,38 @@ template <typename F> void eachGroup(int16_t ac, t_atom *av, F fn) {
         fn(name, end - first, av + first);
         i = end;
     }
+}
+
+bool isBoxAttribute(t_object *attr) {
+    auto flags = t_atom_long(intptr_t(object_method(attr, gensym("getflags"))));
+    return (flags & ATTR_FLAG_BOX) != 0;
+}
+
+// A string object's text as a symbol; any other atom as it is.
+t_atom withStringsAsSymbols(const t_atom &a) {
+    if (!atomisstring(&a)) return a;
+    t_atom s;
+    const char *text = string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj));
+    atom_setsym(&s, gensym(text ? text : ""));
+    return s;
+}
+
+void applyEntry(void *x, t_object *attr, t_symbol *key, const t_atom &value) {
+    if (value.a_type == ATOMTYPE_OBJ && atomisatomarray(&value)) {
+        t_symbol *wantsArray = gensym("atomarray");
+        if (!(object_attr_get(attr, wantsArray) && object_attr_getlong(attr, wantsArray))) {
+            int32_t n = 0;
+            t_atom *items = nullptr;
+            atomarray_getatoms(reinterpret_cast<t_atomarray *>(value.a_w.w_obj), &n, &items);
+            std::vector<t_atom> values(items, items + (items ? n : 0));
+            for (t_atom &v : values) v = withStringsAsSymbols(v);
+            object_attr_setvalueof(x, key, t_atom_long(values.size()), values.data());
+            return;
+        }
+    }
+    t_atom one = withStringsAsSymbols(value);
+    if (one.a_type == ATOMTYPE_SYM && !one.a_w.w_sym) atom_setsym(&one, gensym(""));
+    object_attr_setvalueof(x, key, 1, &one);
 }
 
 } // namespace
@@ -64,4 +106,50 @@ void object_attr_clearsetflags(void *x) {
     // With no instance attributes the class's own key array comes back;
     // either way the caller frees it.
     sysmem_freeptr(names);
+}
+
+void attr_args_dictionary(t_dictionary *d, int16_t ac, t_atom *av) {
+    if (!d) return;
+    eachGroup(ac, av, [d](t_symbol *name, int32_t n, t_atom *values) {
+        if (n == 1) {
+            dictionary_appendatom(d, name, values);
+        } else if (n > 1) {
+            if (t_atomarray *aa = atomarray_new(n, values))
+                dictionary_appendatomarray(d, name, reinterpret_cast<t_object *>(aa));
+        }
+    });
+}
+
+void attr_dictionary_process(void *x, t_dictionary *d) {
+    if (!isLiveObject(x) || !d) return;
+    tessel::editing::style_setfromdictionary(static_cast<t_object *>(x), d);
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    t_symbol *style = gensym("style");
+    for (t_atom_long i = 0; i < n; ++i) {
+        if (keys[i] == style) continue;
+        t_object *attr = object_attr_get(x, keys[i]);
+        if (!attr || isBoxAttribute(attr)) continue;
+        t_atom value;
+        if (dictionary_getatom(d, keys[i], &value) != KERNEL_ERR_NONE) continue;
+        applyEntry(x, attr, keys[i], value);
+    }
+    dictionary_freekeys(d, n, keys);
+    object_attr_clearsetflags(x);
+}
+
+void attr_dictionary_check(void *x, t_dictionary *d) {
+    if (!isLiveObject(x) || !d) return;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    t_symbol *patcher = gensym("#P");
+    for (t_atom_long i = 0; i < n; ++i) {
+        if (keys[i] == patcher) continue;
+        t_object *attr = object_attr_get(x, keys[i]);
+        if (!attr || isBoxAttribute(attr))
+            object_error(static_cast<t_object *>(x), "invalid attribute %s", keys[i]->s_name);
+    }
+    dictionary_freekeys(d, n, keys);
 }

@@ -338,6 +338,8 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
             for (int i = 0; i < 6 && older->m_type[i]; ++i) c->constructor->m_type[i] = older->m_type[i];
         }
     }
+    // Every attribute's default goes into the class prototype.
+    if (c->attributes) class_buildprototype(c);
     if (c->attributes && ns == sBox) storeFileAttribute(c);
     // Registered, the class's own tables are only read: their slot lists
     // take no lock from here on.

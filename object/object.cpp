@@ -15,6 +15,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
+#include "object/prototype.h"
 #include "object/object_services.h"
 #include "object/registry.h"
 #include "object/video_library.h"
@@ -22,7 +23,10 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -176,15 +180,43 @@ t_dictionary *object_dictionaryarg(int64_t argc, t_atom *argv) {
     return nullptr;
 }
 
-t_dictionary *object_dictionary_fromnewargs(t_object *, t_class *c, int64_t argc, t_atom *argv, int32_t,
+t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, int64_t argc, t_atom *argv, int32_t flags,
                                             int32_t *madeHere) {
     if (madeHere) *madeHere = 0;
     if (!c) return nullptr;
-    // A dictionary given as the first atom is used as it stands. Building
-    // one from the class prototype and the attribute arguments needs the
-    // dictionaries and prototypes of the class model.
-    if (t_dictionary *d = object_dictionaryarg(argc, argv)) return d;
-    return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    bool made = false;
+    if (d) {
+        // The caller's dictionary, completed with the class defaults it lacks.
+        prototypeCopyMissing(d, c);
+        ++argv;
+        --argc;
+    } else {
+        if (isLiveObject(patcher)) {
+            auto *over = static_cast<t_object *>(object_method(patcher, gensym("getoverriddenprototype"), c));
+            if (isLiveObject(over)) d = reinterpret_cast<t_dictionary *>(object_clone(over));
+        }
+        if (!d) {
+            d = class_cloneprototype(c);
+            if (d && isLiveObject(patcher)) dictionary_appendobject_flags(d, gensym("#P"), patcher, COLLFLAG_REF);
+        }
+        if (!d) return nullptr;
+        made = true;
+    }
+    if (argc > 0) {
+        auto n16 = int16_t(argc > INT16_MAX ? INT16_MAX : argc);
+        method stdargs = class_method(c, gensym("stdargs"));
+        if (stdargs != reinterpret_cast<method>(method_false)) {
+            int64_t n = ((c->flags & CLASS_FLAG_DO_NOT_PARSE_ATTR_ARGS) || (flags & 1)) ? argc
+                                                                                       : attr_args_offset(n16, argv);
+            reinterpret_cast<void *(*)(t_dictionary *, t_symbol *, t_atom_long, t_atom *)>(stdargs)(d, c->name, n,
+                                                                                                    argv);
+        }
+        attr_args_dictionary(d, n16, argv);
+    }
+    if (madeHere) *madeHere = made ? 1 : 0;
+    return d;
 }
 
 void *object_new_typed_imp(t_symbol *ns, t_symbol *classname, int64_t argc, t_atom *argv, int32_t flags) {

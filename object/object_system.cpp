@@ -15,6 +15,7 @@
 #include "object/class_tables.h"
 #include "object/dictionary_record.h"
 #include "object/method_object.h"
+#include "object/obex_tester.h"
 #include "object/object_reference.h"
 #include "object/registry.h"
 #include "params/parameter_setup.h"
@@ -51,8 +52,8 @@ const InitSlot kInternalClasses[] = {
     {"object_reference", objectReferenceClassInit},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
-    {"obex_tester", nullptr},
-    {"obex_tester_subclass", nullptr},
+    {"obex_tester", obexTesterClassInit},
+    {"obex_tester_subclass", obexTesterSubclassInit},
     {"sketch", tessel::graphics::sketch_initclass},
     {"obfile", nullptr},
     {"reference pages", tessel::browser::refpage_init},

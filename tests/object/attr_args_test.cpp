@@ -5,6 +5,7 @@
 
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attr_args.h"
@@ -12,6 +13,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
 
@@ -118,5 +120,85 @@ TEST(AttrArgs, ClearingSetMarksReachesClassAndInstanceAttributes) {
     for (const char *name : {"color", "own", "size", "locked"})
         EXPECT_FALSE(flagsOf(name) & ATTR_FLAG_SET_SINCE_CREATION) << name;
     EXPECT_EQ(flagsOf("locked") & ATTR_FLAG_USER_NO_SET, ATTR_FLAG_USER_NO_SET);
+    freeobject(&x->ob);
+}
+
+namespace {
+
+struct Boxy {
+    t_object ob;
+    t_symbol *label;
+    int32_t range[3];
+    int32_t rangeCount;
+    int32_t patching;
+    t_object *raw;
+};
+
+t_class *boxyClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("attr_args_test_boxy", nullptr, nullptr, int32_t(sizeof(Boxy)), nullptr, 0);
+        class_addattr(k, attr_offset_new("label", gensym("symbol"), 0, nullptr, nullptr, int32_t(offsetof(Boxy, label))));
+        class_addattr(k, attr_offset_array_new("range", gensym("long"), 3, 0, nullptr, nullptr,
+                                               int32_t(offsetof(Boxy, rangeCount)), int32_t(offsetof(Boxy, range))));
+        class_addattr(k, attr_offset_new("patching", gensym("long"), ATTR_FLAG_BOX, nullptr, nullptr,
+                                         int32_t(offsetof(Boxy, patching))));
+        class_addattr(k, attr_offset_new("raw", gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(Boxy, raw))));
+        class_attr_addattr_parse(k, "raw", "atomarray", gensym("long"), 0, "1");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST(AttrArgs, GroupsAreFiledIntoADictionary) {
+    t_dictionary *d = dictionary_new();
+    Parsed p("9 @a @b 1 @c 1 2 @b two");
+    attr_args_dictionary(d, int16_t(p.ac), p.av);
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("a")));
+    t_symbol *b = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, gensym("b"), &b), 0); // the later group replaced the earlier
+    EXPECT_EQ(b, gensym("two"));
+    EXPECT_TRUE(dictionary_entryisatomarray(d, gensym("c")));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    dictionary_getatoms(d, gensym("c"), &ac, &av);
+    EXPECT_EQ(ac, 2);
+    EXPECT_EQ(dictionary_getentrycount(d), 2);
+    freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST(AttrArgs, ABoxDictionaryIsAppliedAndChecked) {
+    auto *x = static_cast<Boxy *>(object_alloc(boxyClass()));
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("label"), "from text");
+    Parsed range("1 2 3");
+    dictionary_appendatoms(d, gensym("range"), range.ac, range.av);
+    dictionary_appendlong(d, gensym("patching"), 5);
+    dictionary_appendlong(d, gensym("unknown"), 1);
+    t_atomarray *kept = atomarray_new(range.ac, range.av);
+    dictionary_appendatomarray(d, gensym("raw"), reinterpret_cast<t_object *>(kept));
+    dictionary_appendlong(d, gensym("#P"), 0);
+
+    attr_dictionary_process(x, d);
+    EXPECT_EQ(x->label, gensym("from text"));
+    EXPECT_EQ(x->rangeCount, 3);
+    EXPECT_EQ(x->range[2], 3);
+    EXPECT_EQ(x->patching, 0); // a box attribute is the box's to apply
+    EXPECT_EQ(x->raw, reinterpret_cast<t_object *>(kept)); // it wants the array itself
+    for (const char *name : {"label", "range", "raw"}) {
+        auto flags = t_atom_long(intptr_t(object_method(object_attr_get(x, gensym(name)), gensym("getflags"))));
+        EXPECT_FALSE(flags & ATTR_FLAG_SET_SINCE_CREATION) << name;
+    }
+
+    ConsoleCapture console;
+    attr_dictionary_check(x, d);
+    EXPECT_TRUE(console.contains("invalid attribute patching"));
+    EXPECT_TRUE(console.contains("invalid attribute unknown"));
+    EXPECT_FALSE(console.mentions("#P"));
+    EXPECT_FALSE(console.contains("invalid attribute label"));
+    x->raw = nullptr;
+    freeobject(reinterpret_cast<t_object *>(d));
     freeobject(&x->ob);
 }

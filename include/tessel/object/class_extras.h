@@ -39,7 +39,11 @@ TESSEL_API int32_t class_box_fromfile(t_symbol *classname);
  * the class has no attributes. */
 TESSEL_API t_max_err class_dumpout_wrap(t_class *c);
 
-/* The class prototype: the dictionary of the attributes' defaults. */
+/* The class prototype: the dictionary of the attributes' defaults, made on
+ * first use (class extra "prototype"); a copy of it (empty for a class
+ * without one); and the filling of it from each attribute's "default" or
+ * "defaultname", which registration runs. */
+TESSEL_API t_dictionary *dictionary_prototypefromclass(t_class *c);
 TESSEL_API t_dictionary *class_cloneprototype(t_class *c);
 TESSEL_API t_max_err class_buildprototype(t_class *c);
 

@@ -1,0 +1,14 @@
+// The object defaults of the editing layer in their first form: there is
+// no object-defaults object yet, so class attributes with a "defaultname"
+// have nothing to register with.
+#pragma once
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::editing {
+
+// Adds or updates the object-defaults entry "<class>_<attribute>" for a class
+// attribute that has a "defaultname".
+void defaults_registerclassattr(t_class *c, t_object *attr);
+
+} // namespace tessel::editing

@@ -1,0 +1,113 @@
+// Class prototypes: the dictionary of each class's attribute defaults (the
+// class extra "prototype"), filled at registration from every attribute
+// that has a "default" or "defaultname", and the copies of it that objects
+// made from dictionaries start from.
+#include "object/prototype.h"
+
+#include "editing/object_defaults.h"
+#include "kernel/memory.h"
+#include "object/class_record.h"
+#include "object/class_tables.h"
+#include "object/dictionary_record.h"
+#include "object/attribute.h"
+#include "object/liveness.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+
+using namespace tessel::object;
+
+namespace {
+
+t_symbol *sPrototype() {
+    static t_symbol *const s = gensym("prototype");
+    return s;
+}
+
+// Copies one entry into the destination: plain values and values the source
+// does not own as they are, owned objects as clones.
+struct CopyInto {
+    t_dictionary *dest;
+    bool onlyMissing;
+};
+
+void copyEntry(t_dictionary_entry *e, CopyInto *into) {
+    if (into->onlyMissing && dictionary_hasentry(into->dest, e->key)) return;
+    t_atom value = e->value;
+    int32_t flags = e->flags;
+    if (value.a_type == ATOMTYPE_OBJ && !(flags & (COLLFLAG_REF | COLLFLAG_DATA))) {
+        t_object *copy = isLiveObject(value.a_w.w_obj) ? object_clone(value.a_w.w_obj) : nullptr;
+        if (!copy) return; // an object that cannot be cloned is left out
+        value.a_w.w_obj = copy;
+        flags = 0;
+    }
+    dictionaryStore(into->dest, e->key, &value, flags);
+}
+
+void copyAll(t_dictionary *src, t_dictionary *dest, bool onlyMissing) {
+    CopyInto into{dest, onlyMissing};
+    dictionary_funall(src, reinterpret_cast<method>(copyEntry), &into);
+}
+
+} // namespace
+
+namespace tessel::object {
+
+void prototypeStep(t_class *c, t_object *attr) {
+    if (!c || !attr) return;
+    t_symbol *source = nullptr;
+    if (object_attr_get(attr, gensym("default"))) source = gensym("default");
+    else if (object_attr_get(attr, gensym("defaultname"))) source = gensym("defaultname");
+    if (!source) return;
+    t_symbol *name = attributeName(attr);
+    t_dictionary *proto = name ? dictionary_prototypefromclass(c) : nullptr;
+    if (!proto) return;
+    dictionary_appendattribute_imp(proto, name, source, attr, false);
+    if (source == gensym("defaultname")) tessel::editing::defaults_registerclassattr(c, attr);
+}
+
+void prototypeCopyMissing(t_dictionary *d, t_class *c) {
+    auto *proto = static_cast<t_dictionary *>(classExtraLookup(c, sPrototype()));
+    if (d && proto && isDictionary(proto)) copyAll(proto, d, true);
+}
+
+} // namespace tessel::object
+
+t_dictionary *dictionary_prototypefromclass(t_class *c) {
+    if (!c) return nullptr;
+    auto *proto = static_cast<t_dictionary *>(classExtraLookup(c, sPrototype()));
+    if (proto) return proto;
+    proto = dictionary_new();
+    if (!proto) return nullptr;
+    // Filled on the main thread while the class is declared, then only read.
+    dictionarySetReadOnly(proto, true);
+    if (classExtraStore(c, sPrototype(), proto, 0) != KERNEL_ERR_NONE) {
+        freeobject(reinterpret_cast<t_object *>(proto));
+        return nullptr;
+    }
+    return proto;
+}
+
+t_dictionary *class_cloneprototype(t_class *c) {
+    t_dictionary *copy = dictionary_new();
+    if (!copy) return nullptr;
+    auto *proto = c ? static_cast<t_dictionary *>(classExtraLookup(c, sPrototype())) : nullptr;
+    if (proto && isDictionary(proto)) copyAll(proto, copy, false);
+    // One thread fills the copy: it takes no locks.
+    dictionarySetReadOnly(copy, true);
+    return copy;
+}
+
+t_max_err class_buildprototype(t_class *c) {
+    if (!c || !c->attributes) return KERNEL_ERR_NONE;
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(c->attributes, &n, &keys);
+    for (int32_t i = 0; i < n; ++i) prototypeStep(c, class_attr_get(c, keys[i]));
+    sysmem_freeptr(keys);
+    return KERNEL_ERR_NONE;
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object/class_record.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+struct Dialed {
+    t_object ob;
+    int32_t gain;
+    int32_t steps[3];
+    int32_t stepsCount;
+};
+
+std::string textOf(t_atom_long ac, const t_atom *av) {
+    char *text = nullptr;
+    t_atom_long size = 0;
+    if (ac <= 0) return "";
+    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text) return "<error>";
+    std::string s(text);
+    sysmem_freeptr(text);
+    return s;
+}
+
+std::string entry(t_dictionary *d, const char *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) != 0) return "<none>";
+    return textOf(ac, av);
+}
+
+std::vector<std::string> stdargsSeen;
+
+void *dialedStdargs(t_dictionary *d, t_symbol *s, t_atom_long ac, t_atom *av) {
+    stdargsSeen.push_back(std::string(s->s_name) + " " + textOf(ac, av));
+    if (ac > 0) dictionary_appendatom(d, gensym("gain"), av);
+    return nullptr;
+}
+
+std::vector<std::string> built;
+
+void *dialedNew(t_symbol *, t_atom_long ac, t_atom *av) {
+    t_dictionary *d = object_dictionaryarg(ac, av);
+    if (!d) return nullptr;
+    built.push_back("gain=" + entry(d, "gain") + " steps=" + entry(d, "steps") + " extra=" + entry(d, "extra"));
+    return nullptr;
+}
+
+t_class *dialedClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("prototype_test_dialed", reinterpret_cast<method>(dialedNew), nullptr,
+                               int32_t(sizeof(Dialed)), nullptr, ATOMTYPE_GIMME, 0);
+        k->flags |= CLASS_FLAG_NEWDICTIONARY;
+        class_addmethod(k, reinterpret_cast<method>(dialedStdargs), "stdargs", ATOMTYPE_CANT, 0);
+        class_addattr(k, attr_offset_new("gain", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Dialed, gain))));
+        class_addattr(k, attr_offset_array_new("steps", gensym("long"), 3, 0, nullptr, nullptr,
+                                               int32_t(offsetof(Dialed, stepsCount)),
+                                               int32_t(offsetof(Dialed, steps))));
+        class_attr_addattr_parse(k, "gain", "default", gensym("atom"), 0, "6");
+        class_attr_addattr_parse(k, "steps", "default", gensym("atom"), 0, "1 2 3");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST(Prototype, RegistrationFillsItWithTheAttributeDefaults) {
+    t_class *c = dialedClass();
+    t_dictionary *proto = dictionary_prototypefromclass(c);
+    ASSERT_NE(proto, nullptr);
+    EXPECT_EQ(dictionary_prototypefromclass(c), proto);
+    EXPECT_EQ(class_extra_lookup(c, gensym("prototype")), proto);
+    EXPECT_EQ(entry(proto, "gain"), "6");
+    EXPECT_EQ(entry(proto, "steps"), "1 2 3");
+    EXPECT_EQ(dictionary_prototypefromclass(nullptr), nullptr);
+}
+
+TEST(Prototype, AClonedPrototypeSharesNothingWithIt) {
+    t_dictionary *proto = dictionary_prototypefromclass(dialedClass());
+    t_dictionary *copy = class_cloneprototype(dialedClass());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(entry(copy, "steps"), "1 2 3");
+    t_object *mine = nullptr, *theirs = nullptr;
+    dictionary_getatomarray(copy, gensym("steps"), &mine);
+    dictionary_getatomarray(proto, gensym("steps"), &theirs);
+    EXPECT_NE(mine, nullptr);
+    EXPECT_NE(mine, theirs);
+    freeobject(reinterpret_cast<t_object *>(copy));
+    EXPECT_EQ(entry(proto, "steps"), "1 2 3");
+
+    t_class *bare = class_new("prototype_test_bare", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+    t_dictionary *empty = class_cloneprototype(bare);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(dictionary_getentrycount(empty), 0);
+    EXPECT_EQ(class_extra_lookup(bare, gensym("prototype")), nullptr);
+    freeobject(reinterpret_cast<t_object *>(empty));
+    class_free(bare);
+}
+
+TEST(Prototype, ADictionaryConstructorGetsDefaultsArgumentsAndAttributeGroups) {
+    dialedClass();
+    built.clear();
+    stdargsSeen.clear();
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, "9 @steps 4 5 @extra x");
+    object_new_typed(gensym("nobox"), gensym("prototype_test_dialed"), ac, av);
+    sysmem_freeptr(av);
+    // "stdargs" saw only the atoms before the first group.
+    EXPECT_EQ(stdargsSeen, std::vector<std::string>{"prototype_test_dialed 9"});
+    EXPECT_EQ(built, std::vector<std::string>{"gain=9 steps=4 5 extra=x"});
+
+    // A dictionary given as the first atom is completed with the defaults
+    // it lacks and stays the caller's.
+    built.clear();
+    t_dictionary *given = dictionary_new();
+    dictionary_appendlong(given, gensym("gain"), 1);
+    t_atom a;
+    atom_setobj(&a, given);
+    object_new_typed(gensym("nobox"), gensym("prototype_test_dialed"), 1, &a);
+    EXPECT_EQ(built, std::vector<std::string>{"gain=1 steps=1 2 3 extra=<none>"});
+    EXPECT_EQ(entry(given, "steps"), "1 2 3");
+    freeobject(reinterpret_cast<t_object *>(given));
+}
