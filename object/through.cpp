@@ -293,7 +293,8 @@ t_through *through_new(t_symbol *name) {
     if (!name) return nullptr;
     void *bound = name->s_thing;
     t_through *x = nullptr;
-    if (bound && isLiveObject(bound)) {
+    // Anything else bound to the name (an object or a hook) is left alone.
+    if (bound) {
         if (!isRelay(bound)) {
             error("%s: already exists", name->s_name);
             return nullptr;
