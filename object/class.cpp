@@ -198,7 +198,7 @@ t_messlist *objectOwnMethodEntry(t_object *x, t_symbol *s) {
 
 } // namespace tessel::object
 
-t_class *class_new(const char *name, method mnew, method mfree, int32_t size, method mmenu, int16_t type, ...) {
+t_class *class_new(const char *name, method mnew, method mfree, int32_t size, method mmenu, int32_t type, ...) {
     auto *c = reinterpret_cast<t_class *>(sysmem_newptrclear(sizeof(t_class)));
     if (!c) return nullptr;
     c->name = gensym(name ? name : "");

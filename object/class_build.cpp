@@ -138,7 +138,7 @@ t_messlist *class_build_newentry(void) {
     return entries(r) + r->used++;
 }
 
-t_symbol *class_build_addmess(method f, t_symbol *s, int16_t type, ...) {
+t_symbol *class_build_addmess(method f, t_symbol *s, int32_t type, ...) {
     t_messlist *e = class_build_newentry();
     if (!e) return s;
     va_list ap;
@@ -222,7 +222,7 @@ void *class_build_end(t_messlist **handle) {
     return nullptr;
 }
 
-void setup(t_messlist **ident, method makefun, method freefun, int32_t size, method menufun, int16_t type, ...) {
+void setup(t_messlist **ident, method makefun, method freefun, int32_t size, method menufun, int32_t type, ...) {
     t_classbuild *r = top;
     if (!r) {
         post_bug("extern class install: no newmess defined");
@@ -261,7 +261,7 @@ void setup(t_messlist **ident, method makefun, method freefun, int32_t size, met
     r->image.constructor = copy;
 }
 
-t_symbol *addmess(method f, const char *s, int16_t type, ...) {
+t_symbol *addmess(method f, const char *s, int32_t type, ...) {
     t_symbol *sel = gensym(s ? s : "");
     t_messlist *e = class_build_newentry();
     if (!e) return sel;

@@ -24,8 +24,9 @@ enum {
 };
 
 /* Declaration. The constructor's and methods' argument types are zero-ended
- * lists of ATOMTYPE codes. */
-TESSEL_API t_class *class_new(const char *name, method mnew, method mfree, int32_t size, method mmenu, int16_t type,
+ * lists of ATOMTYPE codes. The first type is a full int: a variadic
+ * function cannot start its list after a parameter that promotes. */
+TESSEL_API t_class *class_new(const char *name, method mnew, method mfree, int32_t size, method mmenu, int32_t type,
                               ...);
 TESSEL_API t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
 TESSEL_API t_max_err class_addattr(t_class *c, t_object *attr);

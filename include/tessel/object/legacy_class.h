@@ -17,10 +17,10 @@ TESSEL_BEGIN_DECLS
  * class handle is stored at *ident when the class is built. A menu function
  * (an older user-interface object) refuses the class. */
 TESSEL_API void setup(t_messlist **ident, method makefun, method freefun, int32_t size, method menufun,
-                      int16_t type, ...);
+                      int32_t type, ...);
 /* Appends a message with its zero-ended argument types (at most 8 bytes
  * of types are kept); the selector symbol. */
-TESSEL_API t_symbol *addmess(method f, const char *s, int16_t type, ...);
+TESSEL_API t_symbol *addmess(method f, const char *s, int32_t type, ...);
 TESSEL_API void addint(method f);
 TESSEL_API void addfloat(method f);
 TESSEL_API void addbang(method f);
@@ -39,7 +39,7 @@ TESSEL_API void freebytes(void *b, t_atom_ulong size);
 /* The builder. */
 TESSEL_API void class_build_begin(t_messlist *constructor, t_symbol *name, t_pathid path, t_symbol *filename);
 TESSEL_API void class_build_setup(t_symbol *name, method freefun, int32_t size, int32_t headeronly);
-TESSEL_API t_symbol *class_build_addmess(method f, t_symbol *s, int16_t type, ...);
+TESSEL_API t_symbol *class_build_addmess(method f, t_symbol *s, int32_t type, ...);
 /* The next free message entry (the room grows by 10), or null. */
 TESSEL_API t_messlist *class_build_newentry(void);
 /* Builds the pending class (handle stored at *handle, or where setup was
