@@ -104,6 +104,22 @@ Civil civilFromSeconds(int64_t secs) {
     return Civil{year, int(month), int(day), int(rest / 3600), int(rest / 60 % 60), int(rest % 60)};
 }
 
+// year-month-day, the separator, hour, minute and second; the date's parts
+// are joined by "-", the time's by timeSep.
+void addCivilTime(Text &t, const Civil &c, const char *dateTimeSep, const char *timeSep) {
+    t.addNumber(c.year);
+    t.add("-");
+    t.addNumber(c.month, 2);
+    t.add("-");
+    t.addNumber(c.day, 2);
+    t.add(dateTimeSep);
+    t.addNumber(c.hour, 2);
+    t.add(timeSep);
+    t.addNumber(c.minute, 2);
+    t.add(timeSep);
+    t.addNumber(c.second, 2);
+}
+
 void onFatalSignal(int sig, const void *address) { crashDumpWrite(sig, address); }
 
 } // namespace
@@ -156,17 +172,7 @@ bool crashDumpWrite(int sig, const void *address) {
     path.add(kBaseName);
     // "-%d-%.2d-%.2d_%.2d-%.2d-%.2d-"
     path.add("-");
-    path.addNumber(now.year);
-    path.add("-");
-    path.addNumber(now.month, 2);
-    path.add("-");
-    path.addNumber(now.day, 2);
-    path.add("_");
-    path.addNumber(now.hour, 2);
-    path.add("-");
-    path.addNumber(now.minute, 2);
-    path.add("-");
-    path.addNumber(now.second, 2);
+    addCivilTime(path, now, "_", "-");
     path.add("-");
     path.add(revision);
     path.add(".dmp");
@@ -180,17 +186,7 @@ bool crashDumpWrite(int sig, const void *address) {
     head.add(" crash dump\nrevision: ");
     head.add(revision);
     head.add("\ntime: ");
-    head.addNumber(now.year);
-    head.add("-");
-    head.addNumber(now.month, 2);
-    head.add("-");
-    head.addNumber(now.day, 2);
-    head.add(" ");
-    head.addNumber(now.hour, 2);
-    head.add(":");
-    head.addNumber(now.minute, 2);
-    head.add(":");
-    head.addNumber(now.second, 2);
+    addCivilTime(head, now, " ", ":");
     head.add(" local\nsignal: ");
     head.addNumber(sig);
     head.add(" ");

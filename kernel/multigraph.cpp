@@ -70,10 +70,10 @@ t_linklist **newLists(int32_t n) {
     return lists;
 }
 
-// The edges of one list, copied so that the list may change while they are
+// The items of a list, copied so that the list may change while they are
 // dealt with.
-std::vector<t_multiedge *> edgesOf(t_linklist *list) {
-    std::vector<t_multiedge *> out;
+template <typename T> std::vector<T *> itemsOf(t_linklist *list) {
+    std::vector<T *> out;
     t_atom_long n = list ? linklist_getsize(list) : 0;
     if (n <= 0) return out;
     out.resize(size_t(n));
@@ -81,6 +81,8 @@ std::vector<t_multiedge *> edgesOf(t_linklist *list) {
     out.resize(n > 0 ? size_t(n) : 0);
     return out;
 }
+
+std::vector<t_multiedge *> edgesOf(t_linklist *list) { return itemsOf<t_multiedge>(list); }
 
 // Takes an edge out of the neighbour's list and lowers both counts; the
 // edge itself stays with whoever owns it.
@@ -246,15 +248,7 @@ t_linklist *chainToList(ChainBuilder &b, t_multinode **cyclenode, bool ok) {
     return out;
 }
 
-std::vector<t_multinode *> listToVector(t_linklist *list) {
-    std::vector<t_multinode *> out;
-    t_atom_long n = list ? linklist_getsize(list) : 0;
-    if (n <= 0) return out;
-    out.resize(size_t(n));
-    n = linklist_makearray(list, reinterpret_cast<void **>(out.data()), n);
-    out.resize(n > 0 ? size_t(n) : 0);
-    return out;
-}
+std::vector<t_multinode *> listToVector(t_linklist *list) { return itemsOf<t_multinode>(list); }
 
 int32_t inputlessCount(t_multigraph *g) { return g && g->inputless ? int32_t(linklist_getsize(g->inputless)) : 0; }
 

@@ -45,18 +45,6 @@ constexpr const char kPluginSuffix[] = ".tse64";
 t_symbol *resolveNamespace(t_symbol *ns) { return ns ? ns : gensym("nobox"); }
 
 
-// Collects at most `max` type codes from a zero-ended list; the result is
-// always ended by 0. Returns whether codes were left over.
-bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
-    std::memset(types, 0, sizeof types);
-    for (int i = 0;; ++i) {
-        int code = va_arg(ap, int);
-        if (code == 0) return false;
-        if (i == max) return true;
-        types[i] = int8_t(code);
-    }
-}
-
 // The folder of the plug-in being loaded, 0 when none is.
 t_pathid pendingPath() {
     t_classbuild *r = pendingClass();
@@ -149,6 +137,16 @@ t_class *copyRecord(t_class *src) {
 } // namespace
 
 namespace tessel::object {
+
+bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
+    std::memset(types, 0, sizeof types);
+    for (int i = 0;; ++i) {
+        int code = va_arg(ap, int);
+        if (code == 0) return false;
+        if (i == max) return true;
+        types[i] = int8_t(code);
+    }
+}
 
 t_symbol *withoutPluginSuffix(t_symbol *name) {
     if (!name) return nullptr;

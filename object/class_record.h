@@ -2,6 +2,7 @@
 // object, obex and dispatch code share.
 #pragma once
 
+#include <cstdarg>
 #include <cstring>
 
 #include "tessel/object/class.h"
@@ -97,5 +98,10 @@ method classSendboxMethod();
 t_messlist *freeEntry();
 t_messlist *nonMethodEntry();
 void staticEntriesInit();
+
+// Collects at most `max` type codes from a zero-ended list into a message
+// entry's types; the result is always ended by 0. Returns whether codes
+// were left over.
+bool collectTypes(va_list ap, int8_t (&types)[8], int max);
 
 } // namespace tessel::object

@@ -90,11 +90,7 @@ t_method_object *method_object_new(method m, const char *name, ...) {
         entry.m_fun = m;
         va_list ap;
         va_start(ap, name);
-        for (int i = 0; i < 7; ++i) {
-            int code = va_arg(ap, int);
-            if (code == 0) break;
-            entry.m_type[i] = int8_t(code);
-        }
+        collectTypes(ap, entry.m_type, 7);
         va_end(ap);
     }
     return reinterpret_cast<t_method_object *>(methodObjectFromEntry(entry));

@@ -47,11 +47,7 @@ t_max_err object_addmethod(void *obj, method m, const char *name, ...) {
     t_messlist entry{gensym(name ? name : ""), m, {}};
     va_list ap;
     va_start(ap, name);
-    for (int i = 0; i < 7; ++i) {
-        int code = va_arg(ap, int);
-        if (code == 0) break;
-        entry.m_type[i] = int8_t(code);
-    }
+    collectTypes(ap, entry.m_type, 7);
     va_end(ap);
     // Other threads read the flags while they dispatch to the class's
     // objects; the flag only ever goes on.
