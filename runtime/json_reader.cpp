@@ -222,6 +222,15 @@ std::once_flag classOnce;
 
 struct JsonStackEntry;
 
+// Keys repeat: the symbols of recent ones, by a hash of their bytes, spare
+// gensym's lookup. Symbols live for good, so a slot never goes stale.
+struct KeySlot {
+    t_symbol *sym;
+    int32_t length;
+};
+constexpr int32_t kKeySlots = 64;
+constexpr int32_t kCachedKeyLength = 64;
+
 struct _jsonreader {
     t_object ob;
     const uint8_t *text;
@@ -245,6 +254,7 @@ struct _jsonreader {
     int32_t failed;
     int32_t nesting;  // objects and arrays open
     int32_t tooDeep;  // the parse stopped at the nesting limit
+    KeySlot keys[kKeySlots];
 };
 
 struct JsonStackEntry {
@@ -454,12 +464,31 @@ bool putEscapedUnit(t_jsonreader *r, uint32_t u) {
     return putCodePoint(r, u);
 }
 
+// gensym of a terminated key of n bytes. Names gensym rewrites (those
+// starting with "---") always go to it.
+t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
+    if (n > kCachedKeyLength || (n >= 3 && t[0] == '-' && t[1] == '-' && t[2] == '-')) return gensym(t);
+    // The length and the first and last eight bytes tell keys apart well
+    // enough; a clash only costs a gensym. The token has room past its end.
+    uint64_t head = 0, tail = 0;
+    std::memcpy(&head, t, 8);
+    std::memcpy(&tail, t + (n > 8 ? n - 8 : 0), 8);
+    if (n < 8) head &= (uint64_t(1) << (8 * n)) - 1, tail = 0;
+    uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
+    KeySlot &slot = r->keys[(h >> 58) & (kKeySlots - 1)];
+    if (slot.sym && slot.length == n && std::memcmp(slot.sym->s_name, t, size_t(n)) == 0) return slot.sym;
+    t_symbol *s = gensym(t);
+    slot.sym = s;
+    slot.length = n;
+    return s;
+}
+
 // The atom of a finished string token (terminated). Keys become symbols.
 bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
     const char *t = r->token;
     int32_t n = r->tokenLength;
     if (isKey) {
-        atom_setsym(a, gensym(t));
+        atom_setsym(a, keySymbol(r, t, n));
         return true;
     }
     if (!r->unicode) {
