@@ -24,14 +24,29 @@ size_t finish(char *buf, std::to_chars_result r) {
     return size_t(r.ptr - buf);
 }
 
-// Whether a number text that overflowed or underflowed was large: it has a
-// non-zero digit before its decimal point (or its exponent is positive).
+// Whether a number text that went out of range was large rather than tiny:
+// its first non-zero digit, moved by the exponent, stands before the point.
 bool overflowed(const char *s, const char *end) {
-    for (; s < end && *s != '.' && *s != 'e' && *s != 'E'; ++s)
-        if (*s >= '1' && *s <= '9') return true;
+    long magnitude = 0; // digits from the first non-zero one to the point
+    bool seen = false;
+    for (; s < end && *s != '.' && *s != 'e' && *s != 'E'; ++s) {
+        if (*s >= '1' && *s <= '9') seen = true;
+        if (seen && *s >= '0' && *s <= '9') ++magnitude;
+    }
+    if (s < end && *s == '.')
+        for (++s; s < end && *s != 'e' && *s != 'E' && !seen; ++s) {
+            if (*s == '0') --magnitude;
+            else if (*s >= '1' && *s <= '9') seen = true;
+        }
     for (; s < end && *s != 'e' && *s != 'E'; ++s) {}
-    if (s < end) ++s;
-    return s < end && *s != '-';
+    if (!seen || s == end) return seen;
+    ++s;
+    bool down = s < end && *s == '-';
+    if (s < end && (*s == '-' || *s == '+')) ++s;
+    long exponent = 0;
+    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+        if (exponent < 1000000) exponent = exponent * 10 + (*s - '0');
+    return magnitude + (down ? -exponent : exponent) > 0;
 }
 
 } // namespace

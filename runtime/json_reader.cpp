@@ -521,6 +521,47 @@ bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
     return true;
 }
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number token whose digits fit 2^53 and whose decimal exponent is within
+// 22: the digits and the power of ten are both exact doubles, so one
+// multiplication or division rounds exactly as a full conversion would.
+// False sends the token to the full conversion.
+bool shortDecimal(const char *p, const char *end, double *out) {
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int32_t exponent = 0;
+    constexpr uint64_t kLimit = uint64_t(1) << 53;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        digits = digits * 10 + uint64_t(*p - '0');
+        if (digits > kLimit) return false;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            digits = digits * 10 + uint64_t(*p - '0');
+            if (digits > kLimit) return false;
+            --exponent;
+        }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        int32_t e = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            e = e * 10 + (*p - '0');
+            if (e > 1000) return false;
+        }
+        exponent += down ? -e : e;
+    }
+    if (p != end || exponent < -22 || exponent > 22) return false;
+    double d = double(digits);
+    d = exponent < 0 ? d / kPowersOfTen[-exponent] : d * kPowersOfTen[exponent];
+    *out = negative ? -d : d;
+    return true;
+}
+
 // The number token ends: longs in the start states 21 and 22, floats after a
 // point or an exponent. A long outside the 64-bit range is an error.
 bool finishNumber(t_jsonreader *r, int state) {
@@ -533,7 +574,9 @@ bool finishNumber(t_jsonreader *r, int state) {
         if (res.ec != std::errc() || res.ptr != t + n) return false;
         atom_setlong(&a, v);
     } else {
-        atom_setfloat(&a, tessel::kernel::parseFloatToken(t, size_t(n)));
+        double d;
+        if (!shortDecimal(t, t + n, &d)) d = tessel::kernel::parseFloatToken(t, size_t(n));
+        atom_setfloat(&a, d);
     }
     JsonStackEntry *e = top(r);
     return e && entryAppend(e, a);
@@ -661,6 +704,26 @@ bool collect(t_jsonreader *r, uint8_t c, int next) {
 
 void failAt(t_jsonreader *r) { r->failed = 1; }
 
+// The line and column of the last byte read, for the error text: each byte
+// moves one column on; CR, LF and CR LF each end a line, and the byte after
+// a line end is in column 2 (the line end itself is column 1).
+void locate(t_jsonreader *r, int32_t end) {
+    const uint8_t *t = r->text;
+    int32_t line = 1, column = 1;
+    for (int32_t i = 0; i < end; ++i) {
+        ++column;
+        if (t[i] == '\r') {
+            ++line;
+            column = 1;
+        } else if (t[i] == '\n') {
+            column = 1;
+            if (!(i > 0 && t[i - 1] == '\r')) ++line;
+        }
+    }
+    r->line = line;
+    r->column = column;
+}
+
 t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
     if (!r || !text || !result || length < 0) return KERNEL_ERR_GENERIC;
     if (length > 0 && text[length - 1] == 0) --length;
@@ -695,7 +758,6 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     const int32_t n = r->length;
     int32_t pos = 0;
     for (; pos < n; ++pos) {
-        ++r->column;
         uint8_t c = t[pos];
         if (c == 0) break;
         // Runs that the automaton would take one byte at a time without a
@@ -707,29 +769,12 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
                 failAt(r);
                 break;
             }
-            r->column += end - pos - 1;
             pos = end - 1;
             continue;
         } else if ((c == ' ' || c == '\t' || c == '\r' || c == '\n') && state != 3 &&
                    kTable[size_t(state)][C_SPACE] == state) {
-            // Line ends counted as below: CR, LF and CR LF each one line end.
-            int32_t end = pos, line = r->line, column = r->column - 1;
-            for (; end < n; ++end) {
-                uint8_t b = t[end];
-                ++column;
-                if (b == '\r') {
-                    ++line;
-                    column = 1;
-                } else if (b == '\n') {
-                    column = 1;
-                    if (!(end > 0 && t[end - 1] == '\r')) ++line;
-                } else if (b != ' ' && b != '\t') {
-                    --column;
-                    break;
-                }
-            }
-            r->line = line;
-            r->column = column;
+            int32_t end = pos + 1;
+            while (end < n && (t[end] == ' ' || t[end] == '\t' || t[end] == '\r' || t[end] == '\n')) ++end;
             pos = end - 1;
             continue;
         } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {
@@ -739,21 +784,11 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
                 failAt(r);
                 break;
             }
-            r->column += end - pos - 1;
             pos = end - 1;
             continue;
         }
         int8_t cls = c < 128 ? kClassOf[c] : (c == 0xA0 ? classOfNoBreak(t, pos) : int8_t(C_ETC));
         if (cls == kIgnored) continue;
-        if (cls == C_WHITE) {
-            if (c == '\r') {
-                ++r->line;
-                r->column = 1;
-            } else if (c == '\n') {
-                r->column = 1;
-                if (!(pos > 0 && t[pos - 1] == '\r')) ++r->line;
-            }
-        }
         int state = r->state;
         int next = kTable[size_t(state)][size_t(cls)];
         if (isNumberState(state) && !isNumberState(next)) {
@@ -818,6 +853,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     } else {
         // Cut short or damaged: every object made so far goes with the stack.
         r->result = -1;
+        locate(r, pos < n ? pos + 1 : n);
     }
     freeStack(r);
     sysmem_freeptr(r->token);

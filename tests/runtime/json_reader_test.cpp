@@ -3,8 +3,11 @@
 // object end scan.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
@@ -160,6 +163,36 @@ TEST(JsonReader, LiteralsAndNumbers) {
         } else if (c.type == ATOMTYPE_FLOAT) {
             EXPECT_EQ(a.a_w.w_float, c.f) << c.text;
         }
+    }
+}
+
+TEST(JsonReader, FloatsReadBackExactlyAsTheFullConversion) {
+    std::vector<std::string> tokens = {"0.0",    "-0.0",  "0.1",   "53.0",  "22.5",  "1e22",  "1e23", "9007199254740993.0",
+                                       "9007199254740992.0", "4.35", "1.7976931348623157e308", "5e-324", "1e-22",
+                                       "1e-23", "123456789012345.678", "0.000001", "1E+5", "2.5e-3", "-7.25E2",
+                                       "0.30000000000000004", "1e400", "-1e400", "1e-400", "-1e-400", "0.001e400", "123e-400", "0.0e-400"};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 4000; ++i) {
+        std::string digits = std::to_string(rng() % 100000000000000000ull);
+        size_t point = 1 + rng() % digits.size();
+        std::string t = (rng() % 2 ? "-" : "") + digits.substr(0, point) + "." +
+                        (point < digits.size() ? digits.substr(point) : "0");
+        if (rng() % 3 == 0) t += "e" + std::to_string(int(rng() % 60) - 30);
+        tokens.push_back(t);
+    }
+    std::string text = "[";
+    for (size_t i = 0; i < tokens.size(); ++i) text += (i ? "," : "") + tokens[i];
+    text += "]";
+    Parsed p;
+    parseInto(p, text);
+    ASSERT_EQ(p.err, KERNEL_ERR_NONE) << p.message;
+    ASSERT_EQ(atomarray_getsize(p.array()), t_atom_long(tokens.size()));
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        t_atom a = arrayItem(p.array(), t_atom_long(i));
+        ASSERT_EQ(a.a_type, ATOMTYPE_FLOAT) << tokens[i];
+        double expected = std::strtod(tokens[i].c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&a.a_w.w_float, &expected, sizeof expected), 0)
+            << tokens[i] << " read as " << a.a_w.w_float;
     }
 }
 
