@@ -296,14 +296,36 @@ JsonStackEntry *entryNew(t_jsonreader *r) {
     return e;
 }
 
-bool entryAppend(JsonStackEntry *e, const t_atom &a) {
-    if (e->count == e->capacity) {
-        int32_t grown = e->capacity * 2;
-        void *block = sysmem_resizeptr(e->atoms, uint64_t(grown) * sizeof(t_atom));
-        if (!block) return false;
-        e->atoms = static_cast<t_atom *>(block);
-        e->capacity = grown;
-    }
+inline void setLong(t_atom &a, t_atom_long v) {
+    a.a_type = ATOMTYPE_LONG;
+    a.a_w.w_long = v;
+}
+inline void setFloat(t_atom &a, double v) {
+    a.a_type = ATOMTYPE_FLOAT;
+    a.a_w.w_float = v;
+}
+inline void setSym(t_atom &a, t_symbol *v) {
+    a.a_type = ATOMTYPE_SYM;
+    a.a_w.w_sym = v;
+}
+inline void setObj(t_atom &a, void *v) {
+    a.a_type = ATOMTYPE_OBJ;
+    a.a_w.w_obj = static_cast<t_object *>(v);
+}
+
+bool entryGrow(JsonStackEntry *e) {
+    int32_t grown = e->capacity * 2;
+    void *block = sysmem_resizeptr(e->atoms, uint64_t(grown) * sizeof(t_atom));
+    if (!block) return false;
+    e->atoms = static_cast<t_atom *>(block);
+    e->capacity = grown;
+    return true;
+}
+
+// Inline, and fed atoms built field by field here rather than by the atom
+// setters, so the atom goes straight from registers into the entry.
+inline bool entryAppend(JsonStackEntry *e, const t_atom &a) {
+    if (e->count == e->capacity && !entryGrow(e)) return false;
     e->atoms[e->count++] = a;
     return true;
 }
@@ -376,7 +398,7 @@ bool pop(t_jsonreader *r, int32_t mode) {
         }
         atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
         t_atom a;
-        atom_setobj(&a, array);
+        setObj(a, array);
         if (!entryAppend(under, a)) {
             atomarray_flags(array, 0); // the atoms still belong to the entry
             object_free(array);
@@ -488,7 +510,7 @@ bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
     const char *t = r->token;
     int32_t n = r->tokenLength;
     if (isKey) {
-        atom_setsym(a, keySymbol(r, t, n));
+        setSym(*a, keySymbol(r, t, n));
         return true;
     }
     if (!r->unicode) {
@@ -517,7 +539,7 @@ bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
     }
     t_string *s = string_new(t);
     if (!s) return false;
-    atom_setobj(a, s);
+    setObj(*a, s);
     return true;
 }
 
@@ -572,11 +594,11 @@ bool finishNumber(t_jsonreader *r, int state) {
         t_atom_long v = 0;
         auto res = std::from_chars(t, t + n, v);
         if (res.ec != std::errc() || res.ptr != t + n) return false;
-        atom_setlong(&a, v);
+        setLong(a, v);
     } else {
         double d;
         if (!shortDecimal(t, t + n, &d)) d = tessel::kernel::parseFloatToken(t, size_t(n));
-        atom_setfloat(&a, d);
+        setFloat(a, d);
     }
     JsonStackEntry *e = top(r);
     return e && entryAppend(e, a);
@@ -603,7 +625,7 @@ bool act(t_jsonreader *r, int action) {
         if (!d) return false;
         tessel::object::dictionarySetReadOnly(d, true);
         t_atom a;
-        atom_setobj(&a, d);
+        setObj(a, d);
         JsonStackEntry *e = push(r, kDictionary);
         if (!e || !entryAppend(e, a)) {
             object_free(d);
@@ -666,7 +688,7 @@ bool act(t_jsonreader *r, int action) {
         if (!pop(r, kKey) || !r->key) return false;
         JsonStackEntry *e = push(r, kDictValue);
         t_atom k;
-        atom_setsym(&k, r->key);
+        setSym(k, r->key);
         if (!e || !entryAppend(e, k)) return false;
         r->state = 28;
         return true;
@@ -810,8 +832,8 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         }
         if (next == 9 && (state == 12 || state == 16 || state == 19)) {
             t_atom a;
-            if (state == 12) atom_setlong(&a, 1);
-            else if (state == 16) atom_setlong(&a, 0);
+            if (state == 12) setLong(a, 1);
+            else if (state == 16) setLong(a, 0);
             else {
                 a.a_type = ATOMTYPE_NOTHING;
                 a.a_w.w_obj = nullptr;
