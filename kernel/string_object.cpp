@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kernel/memory.h"
+#include "kernel/string_object.h"
 #include "kernel/value_classes.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/string_object.h"
@@ -213,6 +214,25 @@ t_string *string_new(const char *text) {
         return nullptr;
     }
     adopt(x, block, capacity);
+    return x;
+}
+
+t_string *tessel::kernel::stringNewWithBytes(const char *bytes, size_t n) {
+    if (!bytes || uint64_t(n) + 1 > kMaxCapacity) return nullptr;
+    if (!stringClass) string_initclass();
+    auto *x = static_cast<t_string *>(object_alloc(stringClass));
+    if (!x) return nullptr;
+    char *block = sysmem_newptr(uint64_t(n) + 1);
+    if (!block) {
+        x->text = nullptr;
+        x->capacity = 0;
+        object_free(x);
+        return nullptr;
+    }
+    std::memcpy(block, bytes, n);
+    block[n] = 0;
+    x->text = block;
+    x->capacity = int32_t(n + 1);
     return x;
 }
 

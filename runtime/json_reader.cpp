@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kernel/number_text.h"
+#include "kernel/string_object.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
@@ -486,31 +487,50 @@ bool putEscapedUnit(t_jsonreader *r, uint32_t u) {
     return putCodePoint(r, u);
 }
 
-// gensym of a terminated key of n bytes. Names gensym rewrites (those
-// starting with "---") always go to it.
+// The n bytes as a terminated text: the token itself, or a copy in it.
+const char *terminated(t_jsonreader *r, const char *t, int32_t n) {
+    if (t == r->token) return t;
+    r->tokenLength = 0;
+    if (!tokenPut(r, t, n)) return nullptr;
+    r->token[n] = 0; // tokenPut leaves room past the end
+    return r->token;
+}
+
+t_symbol *gensymOf(t_jsonreader *r, const char *t, int32_t n) {
+    const char *name = terminated(r, t, n);
+    return name ? gensym(name) : nullptr;
+}
+
+// gensym of a key of n bytes. Names gensym rewrites (those starting with
+// "---") always go to it.
 t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
-    if (n > kCachedKeyLength || (n >= 3 && t[0] == '-' && t[1] == '-' && t[2] == '-')) return gensym(t);
+    if (n > kCachedKeyLength || (n >= 3 && t[0] == '-' && t[1] == '-' && t[2] == '-')) return gensymOf(r, t, n);
     // The length and the first and last eight bytes tell keys apart well
     // enough; a clash only costs a gensym. The token has room past its end.
     uint64_t head = 0, tail = 0;
-    std::memcpy(&head, t, 8);
-    std::memcpy(&tail, t + (n > 8 ? n - 8 : 0), 8);
-    if (n < 8) head &= (uint64_t(1) << (8 * n)) - 1, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, t, 8);
+        std::memcpy(&tail, t + n - 8, 8);
+    } else {
+        std::memcpy(&head, t, size_t(n));
+    }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
     KeySlot &slot = r->keys[(h >> 58) & (kKeySlots - 1)];
     if (slot.sym && slot.length == n && std::memcmp(slot.sym->s_name, t, size_t(n)) == 0) return slot.sym;
-    t_symbol *s = gensym(t);
+    t_symbol *s = gensymOf(r, t, n);
+    if (!s) return nullptr;
     slot.sym = s;
     slot.length = n;
     return s;
 }
 
-// The atom of a finished string token (terminated). Keys become symbols.
-bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
-    const char *t = r->token;
-    int32_t n = r->tokenLength;
+// The atom of a finished string of n bytes: the token (terminated), or a
+// run of the text that needed no decoding. Keys become symbols.
+bool stringAtom(t_jsonreader *r, const char *t, int32_t n, bool isKey, t_atom *a) {
     if (isKey) {
-        setSym(*a, keySymbol(r, t, n));
+        t_symbol *key = keySymbol(r, t, n);
+        if (!key) return false;
+        setSym(*a, key);
         return true;
     }
     if (!r->unicode) {
@@ -531,15 +551,33 @@ bool stringAtom(t_jsonreader *r, bool isKey, t_atom *a) {
                 return true;
             }
             if (!(t[2] >= '1' && t[2] <= '9')) {
+                t_symbol *name = gensymOf(r, t + 1, n - 1);
+                if (!name) return false;
                 a->a_type = ATOMTYPE_DOLLSYM;
-                a->a_w.w_sym = gensym(t + 1);
+                a->a_w.w_sym = name;
                 return true;
             }
         }
     }
-    t_string *s = string_new(t);
+    t_string *s = tessel::kernel::stringNewWithBytes(t, size_t(n));
     if (!s) return false;
     setObj(*a, s);
+    return true;
+}
+
+// The string of n bytes ends: its atom goes to the top entry.
+bool endString(t_jsonreader *r, const char *t, int32_t n) {
+    JsonStackEntry *e = top(r);
+    if (!e) return false;
+    int next = e->mode == kKey ? 27 : (e->mode == kDictValue || e->mode == kArray) ? 9 : -1;
+    if (next < 0) return false;
+    t_atom a;
+    if (!stringAtom(r, t, n, e->mode == kKey, &a)) return false;
+    if (!entryAppend(e, a)) {
+        if (a.a_type == ATOMTYPE_OBJ) object_free(a.a_w.w_obj);
+        return false;
+    }
+    r->state = next;
     return true;
 }
 
@@ -658,18 +696,7 @@ bool act(t_jsonreader *r, int action) {
     case kEndString: {
         if (!flushSurrogate(r) || !tokenReserve(r, 1)) return false;
         r->token[r->tokenLength] = 0;
-        JsonStackEntry *e = top(r);
-        if (!e) return false;
-        int next = e->mode == kKey ? 27 : (e->mode == kDictValue || e->mode == kArray) ? 9 : -1;
-        if (next < 0) return false;
-        t_atom a;
-        if (!stringAtom(r, e->mode == kKey, &a)) return false;
-        if (!entryAppend(e, a)) {
-            if (a.a_type == ATOMTYPE_OBJ) object_free(a.a_w.w_obj);
-            return false;
-        }
-        r->state = next;
-        return true;
+        return endString(r, r->token, r->tokenLength);
     }
     case kNextItem: {
         JsonStackEntry *e = top(r);
@@ -787,6 +814,16 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         if (int state = r->state; state == 3 && isPlainStringByte(c)) {
             int32_t end = pos + 1;
             while (end < n && isPlainStringByte(t[end])) ++end;
+            // A whole string without escapes is taken from the text as it stands.
+            if (end < n && t[end] == '"' && r->tokenLength == 0 && !r->unicode && !r->highSurrogate) {
+                if (!endString(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
+                    pos = end;
+                    failAt(r);
+                    break;
+                }
+                pos = end;
+                continue;
+            }
             if (!flushSurrogate(r) || !tokenPut(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
                 failAt(r);
                 break;

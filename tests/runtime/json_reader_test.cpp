@@ -238,6 +238,54 @@ TEST(JsonReader, EscapedZeroIsAnErrorNotTheEndOfTheText) {
     EXPECT_EQ(p.message.rfind("parsing unicode escape: ", 0), 0u) << p.message;
 }
 
+// Plain strings are taken straight from the text, strings with escapes
+// through the reader's token; both give the same keys and values.
+TEST(JsonReader, PlainAndEscapedStringsGiveTheSameKeysAndValues) {
+    struct Case {
+        const char *plain, *escaped;
+    };
+    const Case cases[] = {
+        {R"({"key" : "value"})", R"({"k\u0065y" : "valu\u0065"})"},
+        {R"({"a long key of more than eight bytes" : "x"})", R"({"a long key of more than eight byte\u0073" : "\u0078"})"},
+        {R"({"k" : "", "k2" : "a\/b"})", R"({"\u006b" : "", "k\u0032" : "a/b"})"},
+        {R"({"---key" : "---value"})", R"({"---k\u0065y" : "---valu\u0065"})"},
+    };
+    for (const Case &c : cases) {
+        Parsed a, b;
+        parseInto(a, c.plain);
+        parseInto(b, c.escaped);
+        ASSERT_EQ(a.err, KERNEL_ERR_NONE) << c.plain << a.message;
+        ASSERT_EQ(b.err, KERNEL_ERR_NONE) << c.escaped << b.message;
+        t_atom_long na = 0, nb = 0;
+        t_symbol **ka = nullptr, **kb = nullptr;
+        dictionary_getkeys_ordered(a.dict(), &na, &ka);
+        dictionary_getkeys_ordered(b.dict(), &nb, &kb);
+        ASSERT_EQ(na, nb) << c.plain;
+        for (t_atom_long i = 0; i < na; ++i) {
+            EXPECT_EQ(ka[i], kb[i]) << c.plain;
+            EXPECT_STREQ(stringText(rawValue(a.dict(), ka[i]->s_name)), stringText(rawValue(b.dict(), kb[i]->s_name)))
+                << c.plain;
+        }
+        dictionary_freekeys(a.dict(), na, ka);
+        dictionary_freekeys(b.dict(), nb, kb);
+    }
+}
+
+// The text is read only within its length: a key or a string at the very
+// end of a block the size of the text.
+TEST(JsonReader, StringsAtTheEndOfTheTextReadNothingBeyondIt) {
+    for (const char *text : {"{\"a\":\"b\"}", "[\"x\"]", "{\"key\":1}", "{\"a\""}) {
+        size_t n = std::strlen(text);
+        std::vector<char> exact(text, text + n);
+        t_jsonreader *r = jsonreader_new();
+        t_atom a{};
+        t_max_err err = jsonreader_parse(r, exact.data(), t_atom_long(n), &a);
+        EXPECT_EQ(err, text[n - 1] == '"' ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE) << text;
+        if (a.a_type == ATOMTYPE_OBJ) object_free(a.a_w.w_obj);
+        object_free(r);
+    }
+}
+
 TEST(JsonReader, SpecialStringsBecomeTheirAtoms) {
     Parsed p;
     parseInto(p, R"([";", ",", "$1", "$x", "$12", "$1a", "$10", "\u003b", "$"])");
