@@ -327,7 +327,11 @@ bool entryGrow(JsonStackEntry *e) {
 // setters, so the atom goes straight from registers into the entry.
 inline bool entryAppend(JsonStackEntry *e, const t_atom &a) {
     if (e->count == e->capacity && !entryGrow(e)) return false;
-    e->atoms[e->count++] = a;
+    // Field by field: an atom just written in two stores, read back as one
+    // 16-byte load, would stall on the store forwarding.
+    t_atom &slot = e->atoms[e->count++];
+    slot.a_type = a.a_type;
+    slot.a_w = a.a_w;
     return true;
 }
 
@@ -512,7 +516,9 @@ t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
         std::memcpy(&head, t, 8);
         std::memcpy(&tail, t + n - 8, 8);
     } else {
-        std::memcpy(&head, t, size_t(n));
+        // Gathered in a register: a short copy to memory read back as one
+        // word would stall the load.
+        for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
     }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
     KeySlot &slot = r->keys[(h >> 58) & (kKeySlots - 1)];
