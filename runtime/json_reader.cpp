@@ -201,7 +201,20 @@ bool continues(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
 // A byte a string takes as it stands in every context (0xA0 needs a look at
 // the bytes before it).
-inline bool isPlainStringByte(uint8_t c) { return c >= 0x20 && c != '"' && c != '\\' && c != 0xA0; }
+constexpr std::array<bool, 256> buildPlainBytes() {
+    std::array<bool, 256> p{};
+    for (int c = 0x20; c < 256; ++c) p[size_t(c)] = c != '"' && c != '\\' && c != 0xA0;
+    return p;
+}
+constexpr std::array<bool, 256> kPlainBytes = buildPlainBytes();
+inline bool isPlainStringByte(uint8_t c) { return kPlainBytes[c]; }
+
+constexpr std::array<bool, 256> buildBlanks() {
+    std::array<bool, 256> b{};
+    b[' '] = b['\t'] = b['\r'] = b['\n'] = true;
+    return b;
+}
+constexpr std::array<bool, 256> kBlanks = buildBlanks();
 
 // 0xA0 continues a UTF-8 sequence, or is a stray Latin-1 no-break space
 // (whitespace).
@@ -836,10 +849,9 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
             }
             pos = end - 1;
             continue;
-        } else if ((c == ' ' || c == '\t' || c == '\r' || c == '\n') && state != 3 &&
-                   kTable[size_t(state)][C_SPACE] == state) {
+        } else if (kBlanks[c] && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
             int32_t end = pos + 1;
-            while (end < n && (t[end] == ' ' || t[end] == '\t' || t[end] == '\r' || t[end] == '\n')) ++end;
+            while (end < n && kBlanks[t[end]]) ++end;
             pos = end - 1;
             continue;
         } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {
