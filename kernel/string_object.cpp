@@ -2,11 +2,13 @@
 // capacity. Every operation that replaces the block takes the new block's
 // real size as the capacity, so appends never write past it.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
 #include "kernel/memory.h"
 #include "kernel/string_object.h"
+#include "object/object_alloc.h"
 #include "kernel/value_classes.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/string_object.h"
@@ -19,7 +21,37 @@ struct _string {
     t_object ob;
     char *text;       // a kernel block, or null for a string made without text
     int32_t capacity; // bytes of the block, terminator included
+    int32_t inlined;  // text is the block inside the object's own (see below)
 };
+
+namespace {
+
+// A string made from bytes keeps its text in its own object block, behind a
+// block header of its own: sysmem_ptrsize of the text gives its capacity as
+// for any text block. The header's mark is not a live block's, so a stray
+// sysmem_freeptr of it is refused; the first change that needs a bigger
+// block moves the text out to a block of its own.
+struct InlineText {
+    tessel::kernel::BlockHeader header;
+    char bytes[1];
+};
+constexpr uint64_t kInlineTextMark = 0x494E4C4E; // 'INLN'
+constexpr size_t kInlineTextOffset = offsetof(InlineText, bytes);
+
+// Frees the text block unless it lives inside the object.
+void releaseText(t_string *x) {
+    if (!x->inlined) sysmem_freeptr(x->text);
+    x->inlined = 0;
+}
+
+// A kernel block of size bytes holding the first keep bytes of the text.
+char *movedText(t_string *x, uint64_t size, uint64_t keep) {
+    char *block = sysmem_newptr(size);
+    if (block) std::memcpy(block, x->text, keep);
+    return block;
+}
+
+} // namespace
 
 namespace {
 
@@ -28,14 +60,14 @@ t_class *stringClass = nullptr;
 constexpr uint64_t kMaxCapacity = INT32_MAX;
 
 void stringDestroy(t_string *x) {
-    sysmem_freeptr(x->text);
+    releaseText(x);
     x->text = nullptr;
     x->capacity = 0;
 }
 
 // Adopts a block as the text; the old one is freed unless it is the same.
 void adopt(t_string *x, char *block, uint64_t capacity) {
-    if (x->text != block) sysmem_freeptr(x->text);
+    if (x->text != block) releaseText(x);
     x->text = block;
     x->capacity = block ? int32_t(capacity) : 0;
 }
@@ -129,6 +161,7 @@ t_string *stringClone(t_string *x) {
     if (!copy) return nullptr;
     copy->text = nullptr;
     copy->capacity = 0;
+    copy->inlined = 0; // the byte copy took the original's mark
     if (!x->text) return copy;
     uint64_t capacity = 0;
     char *block = copyText(x->text, &capacity);
@@ -206,6 +239,7 @@ t_string *string_new(const char *text) {
     if (!x) return nullptr;
     x->text = nullptr;
     x->capacity = 0;
+    x->inlined = 0;
     if (!text) return x;
     uint64_t capacity = 0;
     char *block = copyText(text, &capacity);
@@ -220,19 +254,20 @@ t_string *string_new(const char *text) {
 t_string *tessel::kernel::stringNewWithBytes(const char *bytes, size_t n) {
     if (!bytes || uint64_t(n) + 1 > kMaxCapacity) return nullptr;
     if (!stringClass) string_initclass();
-    auto *x = static_cast<t_string *>(object_alloc(stringClass));
+    // The text follows the instance, behind its header, 16-byte aligned as
+    // every block is.
+    uint64_t at = (uint64_t(sizeof(t_string)) + 15) & ~uint64_t(15);
+    uint64_t extra = at - uint64_t(sizeof(t_string)) + kInlineTextOffset + n + 1;
+    auto *x = static_cast<t_string *>(tessel::object::objectAllocWithExtra(stringClass, extra));
     if (!x) return nullptr;
-    char *block = sysmem_newptr(uint64_t(n) + 1);
-    if (!block) {
-        x->text = nullptr;
-        x->capacity = 0;
-        object_free(x);
-        return nullptr;
-    }
-    std::memcpy(block, bytes, n);
-    block[n] = 0;
-    x->text = block;
+    auto *inlineText = reinterpret_cast<InlineText *>(reinterpret_cast<char *>(x) + at);
+    inlineText->header.size = uint64_t(n) + 1;
+    inlineText->header.magic = kInlineTextMark;
+    std::memcpy(inlineText->bytes, bytes, n);
+    inlineText->bytes[n] = 0;
+    x->text = inlineText->bytes;
     x->capacity = int32_t(n + 1);
+    x->inlined = 1;
     return x;
 }
 
@@ -242,8 +277,9 @@ t_max_err string_reserve(t_string *x, t_atom_long n) {
     if (!x || !x->text) return KERNEL_ERR_GENERIC;
     if (n <= x->capacity) return KERNEL_ERR_NONE;
     if (uint64_t(n) > kMaxCapacity) return KERNEL_ERR_GENERIC;
-    char *grown = sysmem_resizeptr(x->text, uint64_t(n));
+    char *grown = x->inlined ? movedText(x, uint64_t(n), uint64_t(x->capacity)) : sysmem_resizeptr(x->text, uint64_t(n));
     if (!grown) return KERNEL_ERR_GENERIC; // the old block stays
+    x->inlined = 0;
     x->text = grown;
     x->capacity = int32_t(n);
     return KERNEL_ERR_NONE;
@@ -260,8 +296,9 @@ t_max_err string_append(t_string *x, const char *text) {
     if (length + added >= uint64_t(x->capacity)) {
         uint64_t grownSize = uint64_t(x->capacity) + added + 512;
         if (grownSize > kMaxCapacity) return KERNEL_ERR_GENERIC;
-        char *grown = sysmem_resizeptr(x->text, grownSize);
+        char *grown = x->inlined ? movedText(x, grownSize, uint64_t(x->capacity)) : sysmem_resizeptr(x->text, grownSize);
         if (!grown) return KERNEL_ERR_GENERIC;
+        x->inlined = 0;
         x->text = grown;
         x->capacity = int32_t(grownSize);
         if (own) text = grown + offset;

@@ -15,6 +15,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
+#include "object/object_alloc.h"
 #include "object/prototype.h"
 #include "object/object_services.h"
 #include "object/registry.h"
@@ -104,8 +105,10 @@ void setClassUnderConstruction(t_class *c) { underConstruction = c; }
 
 } // namespace tessel::object
 
-void *object_alloc(t_class *c) {
-    if (!c || !c->messages) return nullptr;
+void *object_alloc(t_class *c) { return tessel::object::objectAllocWithExtra(c, 0); }
+
+void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
+    if (!c || !c->messages || extra > UINT32_MAX) return nullptr;
     t_class *k = c;
     bool substituted = false;
     if (t_class *sub = underConstruction) {
@@ -119,7 +122,7 @@ void *object_alloc(t_class *c) {
         }
     }
     size_t header = headerBytes(k);
-    uint64_t size = uint64_t(k->instance_size) < header ? header : uint64_t(k->instance_size);
+    uint64_t size = (uint64_t(k->instance_size) < header ? header : uint64_t(k->instance_size)) + extra;
     auto *x = reinterpret_cast<t_object *>(sysmem_newptr(size));
     if (!x) return nullptr;
     x->o_messlist = k->messages + 1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/string_object.h"
+#include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
@@ -248,4 +250,49 @@ TEST(StringObject, AtomLayerReadsTheTextAsSymbolAndAsText) {
     StringPtr empty(nullptr);
     atom_setobj(&a, empty.s);
     EXPECT_EQ(atom_getsym(&a), gensym(""));
+}
+
+// Strings made from bytes (as the JSON reader makes them) hold their text in
+// their own block; every operation behaves as on a string with a text block.
+TEST(StringObject, StringFromBytesBehavesAsOneWithATextBlock) {
+    const char bytes[] = "abcdefXYZ";
+    t_string *s = tessel::kernel::stringNewWithBytes(bytes, 6);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(string_getptr(s), "abcdef");
+    EXPECT_EQ(capacityOf(s), 7u);
+
+    tessel::test::DebugOutputCapture out;
+    char *text = const_cast<char *>(string_getptr(s));
+    sysmem_freeptr(text); // not the caller's to free: refused
+    EXPECT_NE(out.take().find("trying to free bad ptr"), std::string::npos);
+    EXPECT_STREQ(string_getptr(s), "abcdef");
+
+    auto *copy = reinterpret_cast<t_string *>(object_clone(reinterpret_cast<t_object *>(s)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(string_getptr(copy), "abcdef");
+    EXPECT_NE(string_getptr(copy), string_getptr(s));
+
+    EXPECT_EQ(string_append(s, "gh"), KERNEL_ERR_NONE);
+    EXPECT_STREQ(string_getptr(s), "abcdefgh");
+    EXPECT_EQ(capacityOf(s), 7u + 2 + 512);
+    object_free(s);
+
+    t_string *r = tessel::kernel::stringNewWithBytes("xyz", 3);
+    EXPECT_EQ(string_reserve(r, 100), KERNEL_ERR_NONE);
+    EXPECT_EQ(capacityOf(r), 100u);
+    EXPECT_STREQ(string_getptr(r), "xyz");
+    char *block = sysmem_newptr(8);
+    std::memcpy(block, "block", 6);
+    EXPECT_EQ(result(call(r, "setptr", block)), KERNEL_ERR_NONE);
+    EXPECT_STREQ(string_getptr(r), "block");
+    object_free(r);
+
+    t_string *e = tessel::kernel::stringNewWithBytes("", 0);
+    EXPECT_STREQ(string_getptr(e), "");
+    EXPECT_EQ(capacityOf(e), 1u);
+    EXPECT_EQ(string_append(e, "own"), KERNEL_ERR_NONE);
+    EXPECT_EQ(string_append(e, string_getptr(e)), KERNEL_ERR_NONE);
+    EXPECT_STREQ(string_getptr(e), "ownown");
+    object_free(e);
+    object_free(copy);
 }
