@@ -504,9 +504,14 @@ bool putEscapedUnit(t_jsonreader *r, uint32_t u) {
     return putCodePoint(r, u);
 }
 
-// The n bytes as a terminated text: the token itself, or a copy in it.
+// The n bytes as a terminated text: where they stand when they end the
+// (terminated) token, else a copy at the token's start.
 const char *terminated(t_jsonreader *r, const char *t, int32_t n) {
-    if (t == r->token) return t;
+    auto at = reinterpret_cast<uintptr_t>(t), token = reinterpret_cast<uintptr_t>(r->token);
+    if (at >= token && at < token + uintptr_t(r->tokenCapacity)) {
+        if (t[n] != 0) return nullptr; // a part of the token is only ever its end
+        return t;
+    }
     r->tokenLength = 0;
     if (!tokenPut(r, t, n)) return nullptr;
     r->token[n] = 0; // tokenPut leaves room past the end

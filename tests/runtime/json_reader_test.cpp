@@ -305,6 +305,15 @@ TEST(JsonReader, SpecialStringsBecomeTheirAtoms) {
     EXPECT_EQ(ten.a_w.w_sym, gensym("10"));
     EXPECT_STREQ(stringText(arrayItem(p.array(), 7)), ";"); // any \u escape keeps a string
     EXPECT_STREQ(stringText(arrayItem(p.array(), 8)), "$");
+    // A control byte inside a string is skipped, so the text is gathered in
+    // pieces; the piece after the dollar sign still names the symbol.
+    Parsed q;
+    parseInto(q, "[\"$1\x02" "a\", \"k\x02" "ey\"]");
+    ASSERT_EQ(q.err, KERNEL_ERR_NONE) << q.message;
+    t_atom gathered = arrayItem(q.array(), 0);
+    EXPECT_EQ(gathered.a_type, ATOMTYPE_DOLLSYM);
+    EXPECT_EQ(gathered.a_w.w_sym, gensym("1a"));
+    EXPECT_STREQ(stringText(arrayItem(q.array(), 1)), "key");
 }
 
 // Every message, by the state the parse stopped in.
