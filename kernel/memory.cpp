@@ -1,7 +1,6 @@
 // Kernel memory blocks and handles: one allocator for the kernel, the object
-// system and plug-ins. Blocks sit behind a 16-byte header; small ones come
-// from the block pool, the rest straight from the heap. Handles are growable
-// byte blocks that double their capacity.
+// system and plug-ins. Blocks are plain heap allocations behind a 16-byte
+// header; handles are growable byte blocks that double their capacity.
 #include "kernel/memory.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "kernel/block_pool.h"
 #include "tessel/kernel/memory.h"
 
 namespace tessel::kernel {
@@ -34,12 +33,7 @@ inline char *newBlock(uint64_t size) {
         reportAllocationFailure(size);
         return nullptr;
     }
-    BlockHeader *h;
-#if TESSEL_BLOCK_POOL
-    if (size <= kPooledLimit) h = static_cast<BlockHeader *>(poolTake(size));
-    else
-#endif
-        h = static_cast<BlockHeader *>(std::malloc(size + sizeof(BlockHeader)));
+    auto *h = static_cast<BlockHeader *>(std::malloc(size + sizeof(BlockHeader)));
     if (!h) {
         reportAllocationFailure(size);
         return nullptr;
@@ -57,12 +51,6 @@ inline void freeBlock(void *p) {
     }
     BlockHeader *h = headerOf(p);
     h->magic = 0; // a second free of this pointer fails the check above
-#if TESSEL_BLOCK_POOL
-    if (h->size <= kPooledLimit) {
-        poolGive(h, h->size);
-        return;
-    }
-#endif
     std::free(h);
 }
 
