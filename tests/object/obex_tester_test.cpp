@@ -17,21 +17,14 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
+#include "support/atom_text.h"
 
 using tessel::test::ConsoleCapture;
 using tessel::test::DebugOutputCapture;
 
 namespace {
 
-std::string textOf(t_atom_long ac, const t_atom *av) {
-    char *text = nullptr;
-    t_atom_long size = 0;
-    if (ac <= 0) return "";
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text) return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
-}
+using tessel::test::textOf;
 
 std::string valueOf(void *x, const char *name) {
     t_atom_long ac = 0;

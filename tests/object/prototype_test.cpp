@@ -15,6 +15,7 @@
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "support/atom_text.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ struct Dialed {
     int32_t stepsCount;
 };
 
-std::string textOf(t_atom_long ac, const t_atom *av) {
-    char *text = nullptr;
-    t_atom_long size = 0;
-    if (ac <= 0) return "";
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text) return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
-}
+using tessel::test::textOf;
 
 std::string entry(t_dictionary *d, const char *key) {
     t_atom_long ac = 0;

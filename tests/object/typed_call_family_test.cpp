@@ -13,6 +13,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
+#include "support/atom_text.h"
 
 using tessel::test::ConsoleCapture;
 
@@ -20,15 +21,7 @@ namespace {
 
 std::vector<std::string> calls;
 
-std::string textOf(t_atom_long ac, const t_atom *av) {
-    char *text = nullptr;
-    t_atom_long size = 0;
-    if (ac <= 0) return "";
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text) return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
-}
+using tessel::test::textOf;
 
 struct Receiver {
     t_object ob;
