@@ -14,6 +14,7 @@
 
 #include "kernel/binbuf.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
 #include "tests/kernel/message_recorder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
@@ -111,28 +112,6 @@ std::vector<std::string> showAll(const std::vector<t_atom> &atoms) {
 }
 
 using Shown = std::vector<std::string>;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char tmpl[] = "/tmp/binbuf_test_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string file(const char *name) const { return path_ + "/" + name; }
-    void write(const char *name, const std::string &bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    std::string read(const char *name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-private:
-    std::string path_;
-};
 
 } // namespace
 
@@ -559,7 +538,7 @@ TEST(Binbuf, EvalFileGivesOnlyAnObjectItMade) {
 }
 
 TEST(BinbufFile, TextFilesRoundTripWithCrLf) {
-    TempFolder dir;
+    tessel::test::TempFolder dir("binbuf_test");
     Binbuf x;
     x.store({S("a"), S("b c"), typed(ATOMTYPE_SEMI), L(1), F(2.5), typed(ATOMTYPE_COMMA), S("d")});
     std::string name = dir.file("out.txt");
@@ -578,7 +557,7 @@ TEST(BinbufFile, TextFilesRoundTripWithCrLf) {
 }
 
 TEST(BinbufFile, ReadingAFileNeverEvaluatesIt) {
-    TempFolder dir;
+    tessel::test::TempFolder dir("binbuf_test");
     receivedLog().clear();
     BoundRecorder r("binbuftest_r");
     dir.write("msgs.txt", "binbuftest_r bang;\nbinbuftest_r hello;\n");
@@ -589,7 +568,7 @@ TEST(BinbufFile, ReadingAFileNeverEvaluatesIt) {
 }
 
 TEST(BinbufFile, DamagedAndMissingFilesAreReported) {
-    TempFolder dir;
+    tessel::test::TempFolder dir("binbuf_test");
     Binbuf x;
     x.store({S("kept")});
     ConsoleCapture console;
@@ -613,7 +592,7 @@ TEST(BinbufFile, DamagedAndMissingFilesAreReported) {
 }
 
 TEST(BinbufFile, ReadToHandleGivesUtf8WithCrLf) {
-    TempFolder dir;
+    tessel::test::TempFolder dir("binbuf_test");
     dir.write("lines.txt", "one\ntwo\r\nthree");
     t_handle h = nullptr;
     t_atom_long n = 0;
@@ -628,7 +607,7 @@ TEST(BinbufFile, ReadToHandleGivesUtf8WithCrLf) {
 }
 
 TEST(BinbufFile, TheBinaryFormIsRefusedUntilItIsAvailable) {
-    TempFolder dir;
+    tessel::test::TempFolder dir("binbuf_test");
     Binbuf x;
     std::string name = dir.file("b.bin");
     EXPECT_NE(binbuf_write(x.b, name.c_str(), 0, 1), 0);

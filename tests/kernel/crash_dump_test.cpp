@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/crash_dump.h"
+#include "support/temp_folder.h"
 
 extern char **environ;
 
@@ -59,15 +60,7 @@ struct ChildRun {
 
 class CrashDump : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessel-crash-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.made()); }
 
     // Runs the child with the given crash mode, home folder and (unless
     // empty) XDG_CONFIG_HOME.
@@ -126,7 +119,8 @@ protected:
         return ss.str();
     }
 
-    fs::path root_;
+    tessel::test::TempFolder dir_{"tessel-crash"};
+    const fs::path &root_ = dir_.path();
 };
 
 // Tessel-YYYY-MM-DD_hh-mm-ss-, seven hexadecimal digits of revision (or the

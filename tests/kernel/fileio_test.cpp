@@ -17,6 +17,8 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/thread.h"
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,24 +26,14 @@ namespace {
 class AsyncFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-asyncfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(dir_.made());
         path_ = tessel::files::pathTableAdd(folder_.string());
         ASSERT_EQ(asyncfile_init(), 0);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    void put(const char *name, const std::string &bytes) { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
-    std::string get(const char *name) {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path folder_;
+    void put(const char *name, const std::string &bytes) { dir_.write(name, bytes); }
+    std::string get(const char *name) { return dir_.read(name); }
+    tessel::test::TempFolder dir_{"tessel-asyncfile"};
+    const fs::path &folder_ = dir_.path();
     t_pathid path_ = 0;
 };
 

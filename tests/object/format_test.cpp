@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
@@ -18,14 +19,7 @@ using tessel::test::ConsoleCapture;
 
 namespace {
 
-std::string textOf(t_atom_long ac, const t_atom *av) {
-    char *text = nullptr;
-    t_atom_long size = 0;
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text) return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
-}
+using tessel::test::textOf;
 
 struct Made {
     t_atom_long ac = 0;

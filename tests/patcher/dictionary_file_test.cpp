@@ -10,6 +10,7 @@
 
 #include "files/path_table.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
@@ -40,24 +41,14 @@ const char kPatcher[] = "{\r\n"
 class DictionaryFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-dictfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(dir_.made());
         path_ = tessel::files::pathTableAdd(folder_.string());
         ASSERT_LT(path_, 0);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    void put(const char *name, const std::string &bytes) { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
-    std::string get(const char *name) {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path folder_;
+    void put(const char *name, const std::string &bytes) { dir_.write(name, bytes); }
+    std::string get(const char *name) { return dir_.read(name); }
+    tessel::test::TempFolder dir_{"tessel-dictfile"};
+    const fs::path &folder_ = dir_.path();
     t_pathid path_ = 0;
 };
 

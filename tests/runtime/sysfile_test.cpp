@@ -19,6 +19,8 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysfile.h"
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,32 +52,20 @@ std::string readAll(t_sysfile *f) {
 class SysFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-sysfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(dir_.made());
         path_ = tessel::files::pathTableAdd(folder_.string());
         ASSERT_LT(path_, 0);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    void put(const char *name, const std::string &bytes) {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
-    }
-    std::string get(const char *name) {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void put(const char *name, const std::string &bytes) { dir_.write(name, bytes); }
+    std::string get(const char *name) { return dir_.read(name); }
     t_sysfile *open(const char *name, int16_t perm = PATH_RW_PERM) {
         t_sysfile *f = nullptr;
         EXPECT_EQ(path_opensysfile(name, path_, &f, perm), 0) << name;
         return f;
     }
 
-    fs::path folder_;
+    tessel::test::TempFolder dir_{"tessel-sysfile"};
+    const fs::path &folder_ = dir_.path();
     t_pathid path_ = 0;
 };
 
