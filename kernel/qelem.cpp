@@ -98,12 +98,6 @@ bool queueEmpty() {
     return head == nullptr;
 }
 
-void advanceEventNumber() {
-    SchedulerServices &svc = schedulerServices();
-    if (svc.advanceEventNumber) svc.advanceEventNumber();
-    else gensym("")->s_thing = nullptr;
-}
-
 // The hidden hooks.
 void qelemSetOwner(t_qelem *q, void *owner) {
     if (!validElement(q)) return;

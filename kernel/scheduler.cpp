@@ -10,6 +10,7 @@
 
 #include "kernel/diagnostics.h"
 #include "kernel/scheduler_services.h"
+#include "kernel/systimer_state.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -30,6 +31,12 @@
 using tessel::platform::RecursiveMutex;
 
 namespace tessel::kernel {
+
+void advanceEventNumber() {
+    SchedulerServices &svc = schedulerServices();
+    if (svc.advanceEventNumber) svc.advanceEventNumber();
+    else gensym("")->s_thing = nullptr;
+}
 
 SchedulerServices &schedulerServices() {
     static SchedulerServices services;
@@ -75,12 +82,6 @@ bool isOverdrive() { return __atomic_load_n(&overdriveFlag, __ATOMIC_RELAXED) !=
 
 Scheduler *homeOf(Scheduler *s) {
     return __atomic_load_n(&s->chaintoglobal, __ATOMIC_ACQUIRE) && global ? global : s;
-}
-
-void advanceEventNumber() {
-    SchedulerServices &svc = schedulerServices();
-    if (svc.advanceEventNumber) svc.advanceEventNumber();
-    else gensym("")->s_thing = nullptr;
 }
 
 void setTimes(Scheduler *s, double t) {
@@ -165,8 +166,7 @@ void *ownerMessage(t_object *s, t_object *owner) {
 void takeoverTick() {
     if (!isOverdrive()) return;
     double t = loadRecordTime();
-    double d = systimer_gettime() - t;
-    if (d > 100.0 || d < -100.0) systimer_settime(t);
+    systimerStepTo(t, 100.0);
     schedPoll(systhread_ismainthread() != 0, t);
 }
 
@@ -638,8 +638,7 @@ int32_t sched_setpollthrottle(int32_t n, int32_t *old) {
 }
 
 int32_t sched_isinpoll(void) {
-    bool allChained = chainedCount.load(std::memory_order_relaxed) == privateCount.load(std::memory_order_relaxed);
-    if (!isOverdrive() && allChained)
+    if (!passesOffMainThread())
         return systhread_ismainthread() && mainInPoll.load(std::memory_order_acquire) ? 1 : 0;
     return isr();
 }

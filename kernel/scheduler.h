@@ -74,6 +74,8 @@ void overdriveCommand(bool on);
 // Whether scheduler passes can run off the main thread at all: overdrive is
 // on, or some scheduler is not chained to the global one.
 bool passesOffMainThread();
+// Advances the event counters once per scheduler or queue pass.
+void advanceEventNumber();
 double slop();
 void setSlop(double ms);
 bool suspended();

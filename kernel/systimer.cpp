@@ -132,17 +132,15 @@ void systimerStepTo(double reference, double tolerance) {
 
 void systimer_start(void) {
     gensym("systimer_notifystartiovector")->s_thing = reinterpret_cast<void *>(notifyStartIoVector);
-    TimerId old = 0;
     {
         std::lock_guard<std::mutex> g(timerMutex);
         if (timerId) return;
         if (period.load(std::memory_order_relaxed) == 0.0) period.store(1.0, std::memory_order_relaxed);
-        old = makeTimerLocked();
+        makeTimerLocked(); // no timer ran before, so none is handed back to stop
         // The scheduler time continues from where it was.
         offset.store(schedulerTime.load(std::memory_order_relaxed) - systimer_gettime(), std::memory_order_relaxed);
         started.store(true, std::memory_order_release);
     }
-    if (old) tessel::platform::stopPeriodicTimer(old);
 }
 
 void systimer_setperiod(void) {
