@@ -365,15 +365,8 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
 t_max_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
     if (!c || !name) return KERNEL_ERR_INVALID_PTR;
     t_symbol *key = gensym("typedwrapper");
-    auto *table = static_cast<t_hashtab *>(classExtraLookup(c, key));
-    if (!table) {
-        table = hashtab_new(0);
-        if (!table) return KERNEL_ERR_INVALID_PTR;
-        if (classExtraStore(c, key, table, 0) != KERNEL_ERR_NONE) {
-            freeobject(reinterpret_cast<t_object *>(table));
-            return KERNEL_ERR_INVALID_PTR;
-        }
-    }
+    t_hashtab *table = classExtraTable(c, key);
+    if (!table) return KERNEL_ERR_INVALID_PTR;
     auto *entry = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist)));
     if (!entry) return KERNEL_ERR_INVALID_PTR;
     entry->m_sym = gensym(name);

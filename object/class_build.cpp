@@ -184,7 +184,6 @@ void *class_build_end(t_messlist **handle) {
     }
 
     auto *c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
-    if (!c) c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
     if (!c) {
         pop();
         return nullptr;

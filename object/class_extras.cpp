@@ -64,15 +64,8 @@ void *class_extra_lookup(t_class *c, t_symbol *s) {
 
 t_max_err class_addadornment(t_class *c, t_object *o) {
     if (!c || !o) return KERNEL_ERR_INVALID_PTR;
-    auto *table = static_cast<t_hashtab *>(classExtraLookup(c, sAdornments()));
-    if (!table) {
-        table = hashtab_new(0);
-        if (!table) return KERNEL_ERR_INVALID_PTR;
-        if (classExtraStore(c, sAdornments(), table, 0) != KERNEL_ERR_NONE) {
-            freeobject(reinterpret_cast<t_object *>(table));
-            return KERNEL_ERR_INVALID_PTR;
-        }
-    }
+    t_hashtab *table = classExtraTable(c, sAdornments());
+    if (!table) return KERNEL_ERR_INVALID_PTR;
     t_symbol *name = object_classname(o);
     hashtab_store(table, name ? name : gensym(""), o);
     return KERNEL_ERR_NONE;

@@ -114,6 +114,18 @@ t_max_err classExtraStore(t_class *c, t_symbol *key, void *value, int32_t flags)
     return hashtab_storeflags(c->extras, key, static_cast<t_object *>(value), flags);
 }
 
+t_hashtab *classExtraTable(t_class *c, t_symbol *key) {
+    void *found = nullptr;
+    if (classExtraFind(c, key, &found) && found) return static_cast<t_hashtab *>(found);
+    t_hashtab *table = hashtab_new(0);
+    if (!table) return nullptr;
+    if (classExtraStore(c, key, table, 0) != KERNEL_ERR_NONE) {
+        freeobject(reinterpret_cast<t_object *>(table));
+        return nullptr;
+    }
+    return table;
+}
+
 bool classExtraFind(t_class *c, t_symbol *key, void **value) {
     if (!c || !c->extras) return false;
     t_object *v = nullptr;

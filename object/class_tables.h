@@ -32,6 +32,9 @@ std::vector<t_class *> namespaceClasses(t_symbol *ns);
 // else as objects.
 t_max_err classExtraStore(t_class *c, t_symbol *key, void *value, int32_t flags);
 bool classExtraFind(t_class *c, t_symbol *key, void **value);
+// The hash table kept under the key, made and stored (owned by the class)
+// when missing; null when it cannot be made.
+t_hashtab *classExtraTable(t_class *c, t_symbol *key);
 // Removes the key; frees an owned value unless chuck is set.
 t_max_err classExtraRemove(t_class *c, t_symbol *key, bool chuck);
 void classExtrasReadonly(t_class *c);

@@ -65,8 +65,6 @@ void methodObjectClassInit() {
     methodObjectClass = c;
 }
 
-bool methodObjectsReady() { return methodObjectClass != nullptr; }
-
 t_object *methodObjectFromEntry(const t_messlist &entry) {
     if (!methodObjectClass) return nullptr;
     auto *mo = static_cast<MethodObject *>(object_alloc(methodObjectClass));

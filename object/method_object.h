@@ -8,8 +8,6 @@ namespace tessel::object {
 
 // Makes the "method_object" class (object-system start-up, first slot).
 void methodObjectClassInit();
-// Whether method objects can be made yet.
-bool methodObjectsReady();
 // A new method object holding a copy of the entry, or null.
 t_object *methodObjectFromEntry(const t_messlist &entry);
 // The method object's own attribute table (obex "attributes"), or null.

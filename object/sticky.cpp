@@ -16,15 +16,8 @@ using namespace tessel::object;
 
 t_max_err class_sticky(t_class *c, t_symbol *category, t_symbol *name, t_object *value) {
     if (!c || !category || !name || !value) return KERNEL_ERR_INVALID_PTR;
-    auto *table = static_cast<t_hashtab *>(classExtraLookup(c, category));
-    if (!table) {
-        table = hashtab_new(0);
-        if (!table) return KERNEL_ERR_GENERIC;
-        if (classExtraStore(c, category, table, 0) != KERNEL_ERR_NONE) {
-            freeobject(reinterpret_cast<t_object *>(table));
-            return KERNEL_ERR_GENERIC;
-        }
-    }
+    t_hashtab *table = classExtraTable(c, category);
+    if (!table) return KERNEL_ERR_GENERIC;
     return hashtab_store(table, name, value) == KERNEL_ERR_NONE ? t_max_err(KERNEL_ERR_NONE)
                                                                 : t_max_err(KERNEL_ERR_GENERIC);
 }
