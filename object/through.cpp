@@ -254,20 +254,24 @@ t_through *throughAlloc(t_object *scheduler, t_symbol *name) {
     return x;
 }
 
-// The peer of a scheduler with one more reference, or null. Under the read
-// lock, so that no release can free it meanwhile.
+// The peer of a scheduler with one more reference, or null; the caller holds
+// the peer list's lock (either side), so no release can free it meanwhile.
+t_through *takePeerLocked(t_through *x, t_object *scheduler) {
+    if (!x->peers) return nullptr;
+    t_through *found = nullptr;
+    t_atom_long n = linklist_getsize(x->peers);
+    for (t_atom_long i = 0; i < n && !found; ++i) {
+        auto *p = static_cast<t_through *>(linklist_getindex(x->peers, i));
+        if (p && p->scheduler == scheduler) found = p;
+    }
+    if (found) refAdd(found, 1);
+    return found;
+}
+
 t_through *takePeer(t_through *x, t_object *scheduler) {
     if (!x->peers_lock) return nullptr;
-    t_through *found = nullptr;
     systhread_rwlock_rdlock(x->peers_lock);
-    if (x->peers) {
-        t_atom_long n = linklist_getsize(x->peers);
-        for (t_atom_long i = 0; i < n && !found; ++i) {
-            auto *p = static_cast<t_through *>(linklist_getindex(x->peers, i));
-            if (p && p->scheduler == scheduler) found = p;
-        }
-        if (found) refAdd(found, 1);
-    }
+    t_through *found = takePeerLocked(x, scheduler);
     systhread_rwlock_rdunlock(x->peers_lock);
     return found;
 }
@@ -330,13 +334,8 @@ void through_add(t_through *x, t_object *scheduler, void *receiver) {
         }
         // Another thread may have made the peer meanwhile.
         if (x->peers) {
-            t_atom_long n = linklist_getsize(x->peers);
-            for (t_atom_long i = 0; i < n && !peer; ++i) {
-                auto *p = static_cast<t_through *>(linklist_getindex(x->peers, i));
-                if (p && p->scheduler == scheduler) peer = p;
-            }
-            if (peer) refAdd(peer, 1);
-            else if (linklist_append(x->peers, fresh) >= 0) std::swap(peer, fresh);
+            peer = takePeerLocked(x, scheduler);
+            if (!peer && linklist_append(x->peers, fresh) >= 0) std::swap(peer, fresh);
         }
         systhread_rwlock_wrunlock(x->peers_lock);
         if (fresh) freeobject(&fresh->ob);
