@@ -52,20 +52,6 @@ template <typename Add> t_max_err addMade(t_object *attr, Add add) {
     return err;
 }
 
-// Atoms made from a format or a text, freed after use.
-struct Made {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    t_max_err err = KERNEL_ERR_NONE;
-    Made() = default;
-    Made(const Made &) = delete;
-    Made &operator=(const Made &) = delete;
-    ~Made() { sysmem_freeptr(av); }
-    void parse(const char *text) {
-        err = text ? atom_setparse(&ac, &av, text) : t_max_err(KERNEL_ERR_INVALID_PTR);
-    }
-};
-
 t_max_err removeAttr(void *x, t_symbol *name, bool freeIt) {
     if (!x || !name) return KERNEL_ERR_INVALID_PTR;
     t_hashtab *t = ownTable(x, false);
@@ -126,7 +112,7 @@ t_max_err object_addattr_atoms(void *x, const char *name, t_symbol *type, int32_
 }
 
 t_max_err object_addattr_format(void *x, const char *name, t_symbol *type, int32_t flags, const char *fmt, ...) {
-    Made m;
+    MadeAtoms m;
     va_list ap;
     va_start(ap, fmt);
     m.err = atomSetFormatV(&m.ac, &m.av, fmt, ap);
@@ -135,7 +121,7 @@ t_max_err object_addattr_format(void *x, const char *name, t_symbol *type, int32
 }
 
 t_max_err object_addattr_parse(void *x, const char *name, t_symbol *type, int32_t flags, const char *parsestr) {
-    Made m;
+    MadeAtoms m;
     m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? object_addattr_atoms(x, name, type, flags, m.ac, m.av) : m.err;
 }
@@ -153,7 +139,7 @@ t_max_err object_attr_addattr_atoms(void *x, const char *attrname, const char *a
 
 t_max_err object_attr_addattr_format(void *x, const char *attrname, const char *attrname2, t_symbol *type,
                                      int32_t flags, const char *fmt, ...) {
-    Made m;
+    MadeAtoms m;
     va_list ap;
     va_start(ap, fmt);
     m.err = atomSetFormatV(&m.ac, &m.av, fmt, ap);
@@ -164,7 +150,7 @@ t_max_err object_attr_addattr_format(void *x, const char *attrname, const char *
 
 t_max_err object_attr_addattr_parse(void *x, const char *attrname, const char *attrname2, t_symbol *type,
                                     int32_t flags, const char *parsestr) {
-    Made m;
+    MadeAtoms m;
     m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? object_attr_addattr_atoms(x, attrname, attrname2, type, flags, m.ac, m.av)
                                     : m.err;
@@ -187,7 +173,7 @@ t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char 
 
 t_max_err class_attr_addattr_format(t_class *c, const char *attrname, const char *attrname2, t_symbol *type,
                                     int32_t flags, const char *fmt, ...) {
-    Made m;
+    MadeAtoms m;
     va_list ap;
     va_start(ap, fmt);
     m.err = atomSetFormatV(&m.ac, &m.av, fmt, ap);
@@ -198,7 +184,7 @@ t_max_err class_attr_addattr_format(t_class *c, const char *attrname, const char
 
 t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *attrname2, t_symbol *type,
                                    int32_t flags, const char *parsestr) {
-    Made m;
+    MadeAtoms m;
     m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? class_attr_addattr_atoms(c, attrname, attrname2, type, flags, m.ac, m.av)
                                     : m.err;
@@ -211,7 +197,7 @@ t_max_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, int3
 }
 
 t_max_err class_addattr_format(t_class *c, const char *name, t_symbol *type, int32_t flags, const char *fmt, ...) {
-    Made m;
+    MadeAtoms m;
     va_list ap;
     va_start(ap, fmt);
     m.err = atomSetFormatV(&m.ac, &m.av, fmt, ap);
@@ -220,7 +206,7 @@ t_max_err class_addattr_format(t_class *c, const char *name, t_symbol *type, int
 }
 
 t_max_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, int32_t flags, const char *parsestr) {
-    Made m;
+    MadeAtoms m;
     m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? class_addattr_atoms(c, name, type, flags, m.ac, m.av) : m.err;
 }

@@ -23,26 +23,12 @@ using namespace tessel::object;
 
 namespace {
 
-// Atoms made by a source, freed when the call is over.
-struct MadeAtoms {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    t_max_err err = KERNEL_ERR_NONE;
-    MadeAtoms() = default;
-    MadeAtoms(const MadeAtoms &) = delete;
-    MadeAtoms &operator=(const MadeAtoms &) = delete;
-    ~MadeAtoms() { sysmem_freeptr(av); }
-};
-
 void fromFormat(MadeAtoms &m, const char *fmt, va_list ap) { m.err = atomSetFormatV(&m.ac, &m.av, fmt, ap); }
 void fromObjval(MadeAtoms &m, t_object *obj) { m.err = atom_setobjval(&m.ac, &m.av, obj); }
 void fromAttrval(MadeAtoms &m, t_symbol *attrname, t_object *obj) {
     m.err = atom_setattrval(&m.ac, &m.av, attrname, obj);
 }
 void fromBinbuf(MadeAtoms &m, void *buf) { m.err = atom_setbinbuf(&m.ac, &m.av, buf); }
-void fromParse(MadeAtoms &m, const char *text) {
-    m.err = text ? atom_setparse(&m.ac, &m.av, text) : t_max_err(KERNEL_ERR_INVALID_PTR);
-}
 
 using MethodFn = t_max_err (*)(void *, t_symbol *, t_atom_long, t_atom *, t_atom *);
 
@@ -131,7 +117,7 @@ void *object_new_binbuf(t_symbol *ns, t_symbol *classname, void *buf) {
 
 void *object_new_parse(t_symbol *ns, t_symbol *classname, const char *parsestr) {
     MadeAtoms m;
-    fromParse(m, parsestr);
+    m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? object_new_typed(ns, classname, m.ac, m.av) : nullptr;
 }
 
@@ -179,7 +165,7 @@ t_object *attribute_new_binbuf(const char *name, t_symbol *type, int32_t flags, 
 
 t_object *attribute_new_parse(const char *name, t_symbol *type, int32_t flags, const char *parsestr) {
     MadeAtoms m;
-    fromParse(m, parsestr);
+    m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? attribute_new_atoms(name, type, flags, m.ac, m.av) : nullptr;
 }
 
@@ -212,7 +198,7 @@ t_max_err object_attr_setbinbuf(void *x, t_symbol *s, void *buf) {
 
 t_max_err object_attr_setparse(void *x, t_symbol *s, const char *parsestr) {
     MadeAtoms m;
-    fromParse(m, parsestr);
+    m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? object_attr_setvalueof(x, s, m.ac, m.av) : m.err;
 }
 
@@ -245,7 +231,7 @@ t_max_err object_method_binbuf(void *x, t_symbol *s, void *buf, t_atom *rv) {
 
 t_max_err object_method_parse(void *x, t_symbol *s, const char *parsestr, t_atom *rv) {
     MadeAtoms m;
-    fromParse(m, parsestr);
+    m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? object_method_typed(x, s, m.ac, m.av, rv) : m.err;
 }
 
@@ -287,7 +273,7 @@ t_max_err call_method_binbuf(method f, void *x, t_symbol *s, void *buf, t_atom *
 t_max_err call_method_parse(method f, void *x, t_symbol *s, const char *parsestr, t_atom *rv) {
     if (!f) return KERNEL_ERR_INVALID_PTR;
     MadeAtoms m;
-    fromParse(m, parsestr);
+    m.parse(parsestr);
     return m.err == KERNEL_ERR_NONE ? callFunction(f, x, s, m.ac, m.av, rv) : m.err;
 }
 
