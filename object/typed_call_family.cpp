@@ -37,12 +37,14 @@ t_max_err callFunction(method m, void *x, t_symbol *s, t_atom_long ac, t_atom *a
     return reinterpret_cast<MethodFn>(m)(x, s, ac, av, rv);
 }
 
-// Atoms for a plain array: on the stack up to the limit, else a block of
-// exactly the count.
+// Atoms for a plain array: on the stack for short arrays, else a block of
+// exactly the count. The stack part stays small because these calls nest
+// inside message chains, where every frame counts against the send guard's
+// stack limit.
 class ArrayAtoms {
 public:
     explicit ArrayAtoms(t_atom_long n) : n_(n < 0 ? 0 : n) {
-        if (n_ > kFormatMostAtoms) {
+        if (n_ > kLocalAtoms) {
             heap_ = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(n_)));
             if (!heap_) n_ = 0;
         }
@@ -54,9 +56,10 @@ public:
     t_atom_long count() const { return n_; }
 
 private:
+    static constexpr t_atom_long kLocalAtoms = 64;
     t_atom_long n_;
     t_atom *heap_ = nullptr;
-    t_atom local_[kFormatMostAtoms];
+    t_atom local_[kLocalAtoms];
 };
 
 template <typename T, typename Set>
