@@ -102,7 +102,7 @@ void registerBox(t_class *c) {
     if (!r || !r->image.file_name) return;
     t_symbol *bare = withoutPluginSuffix(r->image.file_name);
     c->file_name = bare ? bare : r->image.file_name;
-    classExtraStore(c, gensym("filevolume"), reinterpret_cast<void *>(intptr_t(r->path)), COLLFLAG_DATA);
+    class_setpath(c, r->path);
 }
 
 // "sendbox": the remaining atoms go to the object's box as the message

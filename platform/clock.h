@@ -7,6 +7,8 @@ namespace tessel::platform {
 
 // Milliseconds since an arbitrary fixed origin (steady, high resolution).
 double monotonicMs();
+// Nanoseconds of the monotonic clock that timers' absolute deadlines use.
+int64_t monotonicNs();
 // Raw high-resolution counter and its frequency (ticks per second).
 int64_t highResCounter();
 int64_t highResFrequency();

@@ -14,6 +14,7 @@ int64_t nowNs() {
 const int64_t processStartNs = nowNs();
 } // namespace
 
+int64_t monotonicNs() { return nowNs(); }
 double monotonicMs() { return double(nowNs()) / 1e6; }
 int64_t highResCounter() { return nowNs(); }
 int64_t highResFrequency() { return 1000000000; }

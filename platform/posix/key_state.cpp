@@ -1,6 +1,7 @@
 // Key state from the X server's keymap, asked over a connection of our own;
 // without a display (headless) no key is ever down.
 #include "platform/key_state.h"
+#include "platform/clock.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -47,17 +48,11 @@ constexpr int64_t kKeepNs = 20 * 1000000;
 int64_t askedAt = 0;
 bool lastAnswer = false;
 
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 bool systemQuery() {
     std::lock_guard<std::mutex> g(keyboardMutex);
     Keyboard *k = keyboard();
     if (!k->display || !k->period) return false;
-    int64_t now = nowNs();
+    int64_t now = monotonicNs();
     if (askedAt && now - askedAt < kKeepNs) return lastAnswer;
     char keys[32];
     XQueryKeymap(k->display, keys);

@@ -3,6 +3,7 @@
 // periodic thread asks for real-time scheduling first, then for a raised
 // ordinary priority; what the system refuses is recorded, never pretended.
 #include "platform/timer.h"
+#include "platform/clock.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -27,12 +28,6 @@ namespace {
 constexpr int64_t kNsPerMs = 1000000;
 // A stop request is seen within this much time even for long periods.
 constexpr int64_t kStopCheckNs = 50 * kNsPerMs;
-
-int64_t nowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void sleepUntil(int64_t deadlineNs) {
     timespec ts{time_t(deadlineNs / 1000000000), long(deadlineNs % 1000000000)};
@@ -85,18 +80,18 @@ void *periodicMain(void *arg) {
     auto *t = static_cast<Periodic *>(arg);
     currentPeriodic = t;
     raiseOwnPriority();
-    int64_t next = nowNs() + t->periodNs;
+    int64_t next = monotonicNs() + t->periodNs;
     while (!t->stop.load(std::memory_order_acquire)) {
         // Long periods sleep in steps so that a stop is not kept waiting.
         while (!t->stop.load(std::memory_order_acquire)) {
-            int64_t now = nowNs();
+            int64_t now = monotonicNs();
             if (now >= next) break;
             sleepUntil(next - now > kStopCheckNs ? now + kStopCheckNs : next);
         }
         if (t->stop.load(std::memory_order_acquire)) break;
         t->tick(t->user);
         next += t->periodNs;
-        int64_t now = nowNs();
+        int64_t now = monotonicNs();
         if (now - next > 4 * t->periodNs) next = now + t->periodNs; // fell far behind: skip
     }
     if (t->detached.load(std::memory_order_acquire)) delete t;
