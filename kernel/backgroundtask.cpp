@@ -49,7 +49,6 @@ struct Task {
 };
 
 constexpr int kWorkers = 4;
-constexpr auto kPoll = std::chrono::milliseconds(5);
 // Shutdown waits this long for the running tasks before it gives up on them.
 constexpr double kShutdownWaitMs = 10000;
 
@@ -120,11 +119,11 @@ int stateOfLocked(uint64_t id, Task **found) {
 
 void *workerLoop(void *) {
     std::unique_lock<std::mutex> g(lock);
-    while (!shuttingDown) {
-        if (waiting.empty()) {
-            changed.wait_for(g, kPoll);
-            continue;
-        }
+    for (;;) {
+        // Every change to the lists and the shutdown flag notifies under the
+        // lock, so an idle worker sleeps until there is work or an end.
+        changed.wait(g, [] { return shuttingDown || !waiting.empty(); });
+        if (shuttingDown) break;
         Task *t = waiting.front();
         waiting.pop_front();
         running.push_back(t);
@@ -188,7 +187,7 @@ t_max_err waitGone(uint64_t id, bool cancelWaiting) {
         return 0;
     }
     if (state == kRunning && t->runner == systhread_self()) return -1;
-    while (stateOfLocked(id, &t) != kFinished) changed.wait_for(g, kPoll);
+    changed.wait(g, [&] { return stateOfLocked(id, &t) == kFinished; });
     return cancelWaiting ? 1 : 0;
 }
 

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr size_t kRingSize = 4096;
-constexpr auto kPoll = std::chrono::milliseconds(5);
 // How long the shutdown waits for the I/O thread to take its stop request.
 constexpr auto kStopWait = std::chrono::milliseconds(2000);
 
@@ -95,7 +94,7 @@ void *ioLoop(void *) {
         Entry e;
         {
             std::unique_lock<std::mutex> g(ringLock);
-            while (ring.empty()) ringChanged.wait_for(g, kPoll);
+            ringChanged.wait(g, [] { return !ring.empty(); });
             e = ring.front();
             ring.pop_front();
         }
@@ -127,8 +126,7 @@ t_max_err submit(t_asyncfile_params *p, bool mayStop = false) {
     ringChanged.notify_all();
     if (p->flags & ASYNCFILE_FLAG_SYNC) {
         if (mayStop) ringChanged.wait_for(g, kStopWait, [&] { return doneThrough >= ticket; });
-        else
-            while (doneThrough < ticket) ringChanged.wait_for(g, kPoll);
+        else ringChanged.wait(g, [&] { return doneThrough >= ticket; });
     }
     return 0;
 }
