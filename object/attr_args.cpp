@@ -114,8 +114,10 @@ void attr_args_dictionary(t_dictionary *d, int16_t ac, t_atom *av) {
         if (n == 1) {
             dictionary_appendatom(d, name, values);
         } else if (n > 1) {
-            if (t_atomarray *aa = atomarray_new(n, values))
-                dictionary_appendatomarray(d, name, reinterpret_cast<t_object *>(aa));
+            t_atomarray *aa = atomarray_new(n, values);
+            // A refused store leaves the array with us.
+            if (aa && dictionary_appendatomarray(d, name, reinterpret_cast<t_object *>(aa)) != KERNEL_ERR_NONE)
+                object_free(aa);
         }
     });
 }
