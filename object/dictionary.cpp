@@ -250,6 +250,23 @@ void rebuildIndexLocked(t_dictionary *d) {
     d->indexUsed = 0;
 }
 
+void clearLocked(t_dictionary *d, Disposal &out) {
+    // The index goes first: removing entries one by one from an index that
+    // is dropped anyway would probe and shift it for nothing.
+    sysmem_freeptr(d->index);
+    d->index = nullptr;
+    d->indexUsed = 0;
+    for (t_dictionary_entry *e = d->head, *next; e; e = next) {
+        next = e->next;
+        if (!e->removed) removeLocked(d, e, out);
+    }
+}
+
+void appendEntryLocked(t_dictionary *d, t_dictionary_entry *e) {
+    linkAtTail(d, e);
+    ++d->count;
+}
+
 void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out) {
     indexRemove(d, e);
     --d->count;
@@ -407,13 +424,7 @@ t_max_err dictionary_clear(t_dictionary *d) {
     if (!d) return KERNEL_ERR_GENERIC;
     Disposal out;
     OpGuard g(d);
-    for (t_dictionary_entry *e = d->head, *next; e; e = next) {
-        next = e->next;
-        if (!e->removed) removeLocked(d, e, out);
-    }
-    sysmem_freeptr(d->index);
-    d->index = nullptr;
-    d->indexUsed = 0;
+    clearLocked(d, out);
     dictionarySetReadOnly(d, false);
     return KERNEL_ERR_NONE;
 }

@@ -341,25 +341,14 @@ t_max_err dictionaryDeserializeBlob(t_dictionary *d, t_atom_long, const char *te
     {
         Disposal out;
         OpGuard g(d);
-        for (t_dictionary_entry *e = d->head, *next; e; e = next) {
-            next = e->next;
-            if (!e->removed) removeLocked(d, e, out);
-        }
+        clearLocked(d, out);
         // The parsed dictionary is this thread's alone: its entries move over.
         for (t_dictionary_entry *e = parsed->head, *next; e; e = next) {
             next = e->next;
-            e->prev = d->tail;
-            e->next = nullptr;
-            if (d->tail) d->tail->next = e;
-            else d->head = e;
-            d->tail = e;
-            ++d->count;
+            appendEntryLocked(d, e);
         }
         parsed->head = parsed->tail = nullptr;
         parsed->count = 0;
-        sysmem_freeptr(d->index);
-        d->index = nullptr;
-        d->indexUsed = 0;
         rebuildIndexLocked(d);
     }
     object_free(parsed);

@@ -72,6 +72,11 @@ t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key);
 // Under the operation lock: takes a live entry out of the index and the
 // count; it is unlinked into the disposal, or marked while iterations run.
 void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out);
+// Under the operation lock: drops the index and removes every live entry.
+void clearLocked(t_dictionary *d, Disposal &out);
+// Under the operation lock: links an entry after the last one and counts it
+// (the index is the caller's to bring up to date).
+void appendEntryLocked(t_dictionary *d, t_dictionary_entry *e);
 // Under the operation lock: indexes the live entries afresh (or drops the
 // index for a small dictionary).
 void rebuildIndexLocked(t_dictionary *d);
