@@ -135,7 +135,7 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     // would otherwise start undefined.
     bool keepBytes = (c->flags & CLASS_FLAG_DO_NOT_ZERO) && !substituted;
     if (!keepBytes)
-        std::memset(reinterpret_cast<char *>(x) + header, 0, size - header);
+        std::memset(reinterpret_cast<char *>(x) + header, 0, size - extra - header);
     if (!registerLiveObject(x)) {
         // The kernel allocator hands out 16-byte aligned user addresses; one
         // outside the registry's range could never be recognised as live.

@@ -8,9 +8,9 @@
 
 namespace tessel::object {
 
-// As object_alloc, the block extra bytes longer (cleared with the instance
-// unless the class keeps its bytes). The extra bytes start at the class's
-// instance size.
+// As object_alloc, the block extra bytes longer. The instance is cleared as
+// object_alloc clears it; the extra bytes, which start at the class's
+// instance size, are left for the caller to fill.
 void *objectAllocWithExtra(t_class *c, uint64_t extra);
 
 } // namespace tessel::object
