@@ -51,6 +51,18 @@ char *movedText(t_string *x, uint64_t size, uint64_t keep) {
     return block;
 }
 
+// Gives the text a block of size bytes (larger than its capacity): text kept
+// inside the object moves out to a block of its own, a block of its own is
+// resized. False, with the old text in place, when no block can be had.
+bool growText(t_string *x, uint64_t size) {
+    char *grown = x->inlined ? movedText(x, size, uint64_t(x->capacity)) : sysmem_resizeptr(x->text, size);
+    if (!grown) return false;
+    x->inlined = 0;
+    x->text = grown;
+    x->capacity = int32_t(size);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -277,12 +289,7 @@ t_max_err string_reserve(t_string *x, t_atom_long n) {
     if (!x || !x->text) return KERNEL_ERR_GENERIC;
     if (n <= x->capacity) return KERNEL_ERR_NONE;
     if (uint64_t(n) > kMaxCapacity) return KERNEL_ERR_GENERIC;
-    char *grown = x->inlined ? movedText(x, uint64_t(n), uint64_t(x->capacity)) : sysmem_resizeptr(x->text, uint64_t(n));
-    if (!grown) return KERNEL_ERR_GENERIC; // the old block stays
-    x->inlined = 0;
-    x->text = grown;
-    x->capacity = int32_t(n);
-    return KERNEL_ERR_NONE;
+    return growText(x, uint64_t(n)) ? t_max_err(KERNEL_ERR_NONE) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
 t_max_err string_append(t_string *x, const char *text) {
@@ -296,12 +303,8 @@ t_max_err string_append(t_string *x, const char *text) {
     if (length + added >= uint64_t(x->capacity)) {
         uint64_t grownSize = uint64_t(x->capacity) + added + 512;
         if (grownSize > kMaxCapacity) return KERNEL_ERR_GENERIC;
-        char *grown = x->inlined ? movedText(x, grownSize, uint64_t(x->capacity)) : sysmem_resizeptr(x->text, grownSize);
-        if (!grown) return KERNEL_ERR_GENERIC;
-        x->inlined = 0;
-        x->text = grown;
-        x->capacity = int32_t(grownSize);
-        if (own) text = grown + offset;
+        if (!growText(x, grownSize)) return KERNEL_ERR_GENERIC;
+        if (own) text = x->text + offset;
     }
     if (own) {
         // strncat_zero must not read a source that it is overwriting.
