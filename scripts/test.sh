@@ -27,11 +27,15 @@ fi
 # seed corpus (skip with TESSEL_SKIP_FUZZ=1). New inputs go to a scratch
 # folder; a crash leaves its input in build-fuzz/artifacts.
 if [ "${TESSEL_SKIP_FUZZ:-0}" != 1 ]; then
+  # One target per tests/fuzz/*_fuzz.cpp, its seeds in corpus/<name>. Only
+  # the targets are built: the instrumented shared library would not link.
+  targets=()
+  for source in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" _fuzz.cpp)"); done
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTESSEL_FUZZ=ON >/dev/null
-  cmake --build "$root/build-fuzz" --target json_reader_fuzz dictionary_text_fuzz
+  cmake --build "$root/build-fuzz" --target "${targets[@]/%/_fuzz}"
   mkdir -p "$root/build-fuzz/artifacts"
-  for target in json_reader dictionary_text; do
+  for target in "${targets[@]}"; do
     scratch="$(mktemp -d)"
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
