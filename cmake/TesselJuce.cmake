@@ -4,7 +4,9 @@
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures)
+# Graphics and the GUI basics are here from the start: the drawing interface,
+# windows, alerts and menus of several subsystems build on them.
+set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
 
 add_library(tessel_juce STATIC "${CMAKE_SOURCE_DIR}/cmake/juce_modules.cpp")
 set_target_properties(tessel_juce PROPERTIES
@@ -30,6 +32,8 @@ target_compile_definitions(tessel_juce PUBLIC ${_juce_defs} $<$<CONFIG:Debug>:DE
 target_link_libraries(tessel_juce PUBLIC juce::juce_recommended_config_flags)
 
 # zlib: behind juce_core's GZIP streams (Debian's JUCE has no bundled copy).
-pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 x11 zlib)
+# The graphics module draws text through FreeType and finds fonts through
+# fontconfig; its image codecs use the system libpng and libjpeg.
+pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg)
 find_package(Threads REQUIRED)
 target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)

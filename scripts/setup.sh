@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
   rapidjson-dev
+  fonts-liberation fontconfig
   xvfb xauth
   locales
 )
