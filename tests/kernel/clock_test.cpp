@@ -15,6 +15,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
 
@@ -250,6 +251,25 @@ TEST_F(Clocks, InsideAPassTheTimeIsThePassTimeAndPassesRunOffTheMainThread) {
     EXPECT_EQ(inPoll, 1);
     EXPECT_EQ(onMain, 0);
     EXPECT_EQ(sched_isinpoll(), 0);
+    freeobject(reinterpret_cast<t_object *>(c));
+}
+
+TEST_F(Clocks, AClockRunsInsideASchedulerContextOfItsOwner) {
+    static int32_t kind;
+    static void *object;
+    kind = -1;
+    object = nullptr;
+    int owner = 0;
+    t_clock *c = clock_new(&owner, (method) + [](void *) -> void * {
+        t_eventcontext *ec = eventcontext_get();
+        kind = ec ? ec->kind : -1;
+        object = ec ? ec->object : nullptr;
+        return nullptr;
+    });
+    clock_fset(c, 1);
+    tick(1);
+    EXPECT_EQ(kind, EVENTCONTEXT_CLASS_SCHEDULER);
+    EXPECT_EQ(object, &owner);
     freeobject(reinterpret_cast<t_object *>(c));
 }
 
