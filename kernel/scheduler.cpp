@@ -200,10 +200,37 @@ void *teardownScheduler(t_object *x) {
 void lockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->lock(); }
 void unlockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->unlock(); }
 
+// Unlinks x's clocks from the list that holds s's clocks, collecting the
+// scheduled calls among them for the caller to free after every lock is left.
+void unlinkOwnedClocks(Scheduler *s, t_object *x, std::vector<void *> &calls) {
+    Scheduler *home = lockHomeList(s);
+    for (t_clock *c = home->list.head; c;) {
+        t_clock *next = c->next;
+        if (c->purge_owner == x) {
+            clockListUnlink(c);
+            if (c->schedule_call) calls.push_back(c->schedule_call);
+        }
+        c = next;
+    }
+    unlockList(home);
+}
+
+void freeScheduledCalls(const std::vector<void *> &calls) {
+    for (void *call : calls)
+        if (tessel::object::isLiveObject(call)) object_free(call);
+}
+
+// A clock may wait on any scheduler (clock_new_withscheduler), not only on
+// the owner's: every list is searched. The registry lock keeps the private
+// schedulers from being freed meanwhile; no list lock ever waits for it.
 void purgeClocks(void *, t_object *x) {
-    t_object *s = scheduler_fromobject(x);
-    scheduler_purgeowner(s, x);
-    if (global && s != &global->ob) scheduler_purgeowner(&global->ob, x);
+    std::vector<void *> calls;
+    {
+        std::lock_guard<std::mutex> g(registryLock);
+        if (global) unlinkOwnedClocks(global, x, calls);
+        for (Scheduler *s : privateSchedulers()) unlinkOwnedClocks(s, x, calls);
+    }
+    freeScheduledCalls(calls);
 }
 
 void freeOwnedSchedulers(void *, t_object *x) {
@@ -616,18 +643,8 @@ void scheduler_purgeowner(t_object *so, t_object *x) {
     Scheduler *s = schedulerOf(so);
     if (!s || !x) return;
     std::vector<void *> calls;
-    Scheduler *home = lockHomeList(s);
-    for (t_clock *c = home->list.head; c;) {
-        t_clock *next = c->next;
-        if (c->purge_owner == x) {
-            clockListUnlink(c);
-            if (c->schedule_call) calls.push_back(c->schedule_call);
-        }
-        c = next;
-    }
-    unlockList(home);
-    for (void *call : calls)
-        if (tessel::object::isLiveObject(call)) object_free(call);
+    unlinkOwnedClocks(s, x, calls);
+    freeScheduledCalls(calls);
 }
 
 int32_t sched_setpollthrottle(int32_t n, int32_t *old) {

@@ -221,6 +221,19 @@ TEST_F(Clocks, FreeingTheOwnerUnlinksItsClocks) {
     freeobject(reinterpret_cast<t_object *>(c));
 }
 
+// The owner's own scheduler is the global one; the clock waits on a
+// private scheduler it has no other tie to.
+TEST_F(Clocks, FreeingTheOwnerUnlinksItsClocksOnEveryScheduler) {
+    t_object *other = scheduler_new();
+    auto *owner = test::newTestOwner();
+    t_clock *c = clock_new_withscheduler(owner, (method)recordRun, other);
+    clock_fset(c, 5);
+    freeobject(&owner->ob);
+    EXPECT_FALSE(kernel::clockIsSet(c));
+    freeobject(reinterpret_cast<t_object *>(c));
+    freeobject(other);
+}
+
 TEST_F(Clocks, AClockWhosePurgeOwnerIsGoneIsDroppedNotRun) {
     auto *owner = test::newTestOwner();
     t_clock *c = clock_new(owner, (method)recordRun);
