@@ -629,11 +629,25 @@ void scheduler_shift(t_object *so, double ms) {
     Scheduler *home = lockHomeList(s);
     storeTime(s->current, loadTime(s->current) + ms);
     storeTime(s->running, loadTime(s->running) + ms);
-    for (t_clock *c = home->list.head; c; c = c->next)
-        if (c->scheduler == s) {
+    if (home == s) {
+        // Every clock of this list keeps the time of its scheduler (chained
+        // schedulers take the global one's), so all move and the order holds.
+        for (t_clock *c = home->list.head; c; c = c->next) {
             c->due += ms;
             c->logical += ms;
         }
+    } else {
+        // A chained scheduler's clocks share the global list with others:
+        // they move, in their order, to their new places.
+        std::vector<t_clock *> moving;
+        for (t_clock *c = home->list.head; c; c = c->next)
+            if (c->scheduler == s) moving.push_back(c);
+        for (t_clock *c : moving) {
+            double logical = c->logical + ms, due = c->due + ms;
+            clockListUnlink(c);
+            clockListInsert(&home->list, c, logical, due);
+        }
+    }
     unlockList(home);
 }
 

@@ -200,6 +200,31 @@ TEST_F(Clocks, APrivateSchedulerRunsItsClocksUpToTheGivenTime) {
     EXPECT_EQ(scheduler_fromobject(nullptr), scheduler_get());
 }
 
+// A chained scheduler's clocks share the global list: a shift keeps that
+// list in due order, and shifting the global scheduler moves them too.
+TEST_F(Clocks, ShiftingKeepsTheSharedListInDueOrder) {
+    t_object *s = scheduler_new();
+    kernel::schedulerSetChainToGlobal(s, 1);
+    Tagged *chained = make(1);
+    freeobject(reinterpret_cast<t_object *>(chained->clock));
+    chained->clock = clock_new_withscheduler(chained, (method)recordRun, s);
+    clock_fset(chained->clock, 10);
+    clock_fset(make(2)->clock, 20);
+
+    scheduler_shift(s, 100); // the chained clock now due at 110
+    tick(20);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
+    scheduler_shift(scheduler_get(), 100); // the global scheduler's shift takes it to 210
+    tick(110);
+    EXPECT_EQ(seen.size(), 1u);
+    tick(210);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].tag, 1);
+    kernel::schedulerSetChainToGlobal(s, 0);
+    freeobject(s);
+}
+
 TEST_F(Clocks, ABusyPollLockMakesARunReturnAtOnce) {
     t_object *s = scheduler_new();
     auto *sched = kernel::schedulerOf(s);
