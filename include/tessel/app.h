@@ -4,5 +4,6 @@
 
 #include "tessel/app/runtime.h"
 #include "tessel/app/alert.h"
+#include "tessel/app/main.h"
 
 #endif
