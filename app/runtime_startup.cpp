@@ -21,6 +21,7 @@
 #include "object/event_context.h"
 #include "platform/key_state.h"
 #include "tessel/app/runtime.h"
+#include "tessel/app/tessel.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -105,7 +106,7 @@ const OrderStep kStartup[] = {
     {15, "file-type table and sniffers", nullptr},
     {16, "path initialisation", nullptr},
     {17, "active interface translation", nullptr},
-    {18, "the global object tessel", nullptr},
+    {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", nullptr},
     {21, "translation folders", nullptr},
