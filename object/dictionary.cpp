@@ -487,14 +487,14 @@ t_atom_long dictionary_hasentry(t_dictionary *d, t_symbol *key) {
     return findLocked(d, key) ? 1 : 0;
 }
 
-// Keys in the order of the entry table's 59 slots (by the key's address),
-// insertion order within a slot.
+// Keys in the order of the entry table's 59 slots, insertion order within a
+// slot. The slot is the kernel hash table's: the low 32 bits of the key's
+// address as an unsigned number, modulo the slot count.
 t_max_err dictionary_getkeys(t_dictionary *d, t_atom_long *numkeys, t_symbol ***keys) {
     t_max_err err = dictionary_getkeys_ordered(d, numkeys, keys);
     if (err != KERNEL_ERR_NONE || !*keys) return err;
-    std::stable_sort(*keys, *keys + *numkeys, [](t_symbol *a, t_symbol *b) {
-        return reinterpret_cast<uintptr_t>(a) % 59 < reinterpret_cast<uintptr_t>(b) % 59;
-    });
+    auto slot = [](const t_symbol *k) { return uint32_t(reinterpret_cast<uintptr_t>(k)) % 59u; };
+    std::stable_sort(*keys, *keys + *numkeys, [&](t_symbol *a, t_symbol *b) { return slot(a) < slot(b); });
     return KERNEL_ERR_NONE;
 }
 
