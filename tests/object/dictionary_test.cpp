@@ -736,3 +736,42 @@ TEST(Dictionary, SingleCallsFromManyThreadsKeepTheDictionaryWhole) {
     EXPECT_LE(dictionary_getentrycount(d), 200);
     EXPECT_EQ(t_atom_long(orderedKeys(d).size()), dictionary_getentrycount(d));
 }
+
+// Nesting made through the calls has no depth limit (the JSON reader stops at
+// 1,024): writing and freeing such a chain must not grow the stack with it,
+// through dictionaries alone or through atom arrays between them.
+TEST(Dictionary, DeepNestingIsWrittenAndFreedWithoutRecursion) {
+    constexpr int kDepth = 50000;
+    for (bool throughArrays : {false, true}) {
+        int32_t before = tessel::object::dictionaryInstanceCount();
+        t_dictionary *root = dictionary_new();
+        t_dictionary *d = root;
+        for (int i = 0; i < kDepth; ++i) {
+            t_dictionary *next = dictionary_new();
+            if (throughArrays) {
+                t_atom a;
+                atom_setobj(&a, reinterpret_cast<t_object *>(next));
+                dictionary_appendatoms(d, S("n"), 1, &a);
+            } else {
+                dictionary_appenddictionary(d, S("n"), reinterpret_cast<t_object *>(next));
+            }
+            d = next;
+        }
+        dictionary_appendlong(d, S("last"), 1);
+        t_jsonwriter *w = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_writedictionary(w, root), KERNEL_ERR_NONE);
+        t_handle h = nullptr;
+        ASSERT_EQ(jsonwriter_getoutput(w, &h), KERNEL_ERR_NONE);
+        size_t opened = 0, closed = 0;
+        for (const char *p = *h; *p; ++p) {
+            opened += *p == '{';
+            closed += *p == '}';
+        }
+        EXPECT_EQ(opened, size_t(kDepth) + 1) << throughArrays;
+        EXPECT_EQ(closed, size_t(kDepth) + 1) << throughArrays;
+        EXPECT_NE(std::strstr(*h, "\"last\" : 1"), nullptr);
+        object_free(w);
+        object_free(root);
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before) << throughArrays;
+    }
+}
