@@ -114,6 +114,9 @@ struct Taken {
 bool takeDue(Scheduler *s, double until, bool byLogical, Taken *out) {
     Scheduler *home = lockHomeList(s);
     t_clock *c = home->list.head;
+    // In a list it shares, a chained scheduler's head is its first clock.
+    if (home != s)
+        while (c && c->scheduler != s) c = c->next;
     bool due = c && (byLogical ? c->logical : c->due) <= until;
     if (due) {
         // A scheduled call checks its own owner, and must run to be freed.
@@ -569,6 +572,13 @@ t_atom_long scheduler_run(t_object *so, double until) {
     }
     markSchedulerThread();
     if (!s->poll_lock->tryLock()) return 0;
+    // A chained scheduler's clocks are in the global list, whose poll lock
+    // (the global lock) is what keeps passes away from objects being freed.
+    RecursiveMutex *shared = homeOf(s) != s ? global->poll_lock : nullptr;
+    if (shared && !shared->tryLock()) {
+        s->poll_lock->unlock();
+        return 0;
+    }
     advanceEventNumber();
     Scheduler *previous = threadScheduler;
     threadScheduler = s;
@@ -587,6 +597,7 @@ t_atom_long scheduler_run(t_object *so, double until) {
     storeTime(s->current, until);
     storeTime(s->running, until);
     if (audio) storeTime(s->audio, audioOnEntry);
+    if (shared) shared->unlock();
     s->poll_lock->unlock();
     threadScheduler = previous;
     return 1;

@@ -225,6 +225,32 @@ TEST_F(Clocks, ShiftingKeepsTheSharedListInDueOrder) {
     freeobject(s);
 }
 
+// A chained scheduler's clocks are in the global list, whose passes the
+// global lock keeps exclusive: its run takes only its own clocks, and only
+// when that lock is free.
+TEST_F(Clocks, AChainedSchedulerRunsOnlyItsOwnClocksUnderTheGlobalLock) {
+    t_object *s = scheduler_new();
+    kernel::schedulerSetChainToGlobal(s, 1);
+    Tagged *global = make(1);
+    clock_fset(global->clock, 5);
+    Tagged *chained = make(2);
+    freeobject(reinterpret_cast<t_object *>(chained->clock));
+    chained->clock = clock_new_withscheduler(chained, (method)recordRun, s);
+    clock_fset(chained->clock, 10);
+
+    kernel::globalScheduler()->poll_lock->lock();
+    onDriver([&] { EXPECT_EQ(scheduler_run(s, 20), 0); });
+    kernel::globalScheduler()->poll_lock->unlock();
+    EXPECT_TRUE(seen.empty());
+
+    onDriver([&] { EXPECT_NE(scheduler_run(s, 20), 0); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
+    EXPECT_TRUE(kernel::clockIsSet(global->clock));
+    kernel::schedulerSetChainToGlobal(s, 0);
+    freeobject(s);
+}
+
 TEST_F(Clocks, ABusyPollLockMakesARunReturnAtOnce) {
     t_object *s = scheduler_new();
     auto *sched = kernel::schedulerOf(s);
