@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,29 @@ TEST_F(Clocks, DelaysCountFromTheLogicalTimeOfThePass) {
     EXPECT_DOUBLE_EQ(seen[0].time, 50);
     freeobject(reinterpret_cast<t_object *>(starter->clock));
     delete starter;
+}
+
+// A time that is not a finite number would sit at the head of the list
+// for ever (no pass time is at or after it) and hold back every clock
+// behind it.
+TEST_F(Clocks, ATimeThatIsNotAFiniteNumberIsRefusedAndLeavesTheClockUnset) {
+    test::ConsoleCapture cap;
+    Tagged *bad = make(1);
+    clock_fset(make(2)->clock, 5);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    clock_fset(bad->clock, 3); // set, then moved to a bad time: unset
+    clock_fset(bad->clock, nan);
+    EXPECT_FALSE(kernel::clockIsSet(bad->clock));
+    clock_fset(bad->clock, inf);
+    clock_fset2(bad->clock, 1, nan);
+    clock_fdelay(bad->clock, -inf);
+    clock_fdelay2(bad->clock, 1, inf);
+    EXPECT_FALSE(kernel::clockIsSet(bad->clock));
+    EXPECT_EQ(cap.texts().size(), 5u);
+    EXPECT_TRUE(cap.mentions("not a finite number"));
+    tick(5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
 }
 
 TEST_F(Clocks, APassRunsAtMostThePollThrottle) {
