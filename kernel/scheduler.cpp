@@ -5,6 +5,7 @@
 #include "kernel/scheduler.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -154,14 +156,18 @@ Scheduler *allocScheduler() {
     return s;
 }
 
-void *chainMessage(t_object *s, t_atom_long on) {
-    schedulerSetChainToGlobal(s, on ? 1 : 0);
-    return nullptr;
+// The attributes' setters: chaining moves the clocks, and the owner is read
+// by freeing under the registry lock.
+t_max_err chainSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetChainToGlobal(s, atom_getlong(av) ? 1 : 0);
+    return KERNEL_ERR_NONE;
 }
 
-void *ownerMessage(t_object *s, t_object *owner) {
-    schedulerSetOwner(s, owner);
-    return nullptr;
+t_max_err ownerSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetOwner(s, static_cast<t_object *>(atom_getobj(av)));
+    return KERNEL_ERR_NONE;
 }
 
 // ---- hidden hooks ----
@@ -303,10 +309,10 @@ void markPurgeOwner(void *owner, uint32_t flag) {
 void schedulerInit() {
     if (global) return;
     t_class *c = class_new("scheduler", nullptr, (method)schedulerFree, int32_t(sizeof(Scheduler)), nullptr, 0, 0);
-    // Until the attribute layer exists, "chaintoglobal" and "owner" are
-    // plain messages; they become the class's attributes with it.
-    class_addmethod(c, (method)chainMessage, "chaintoglobal", ATOMTYPE_LONG, 0);
-    class_addmethod(c, (method)ownerMessage, "owner", ATOMTYPE_OBJ, 0);
+    class_addattr(c, attr_offset_new("chaintoglobal", gensym("int32"), 0, nullptr, (method)chainSetter,
+                                     int32_t(offsetof(Scheduler, chaintoglobal))));
+    class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, (method)ownerSetter,
+                                     int32_t(offsetof(Scheduler, owner))));
     class_register(gensym("nobox"), c);
     schedulerClass = c;
 

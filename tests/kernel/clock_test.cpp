@@ -16,6 +16,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
@@ -419,6 +420,26 @@ TEST_F(Clocks, FreeingTheOwnerOfASchedulerFreesTheScheduler) {
     auto *owner = test::newTestOwner();
     t_object *s = scheduler_new();
     kernel::schedulerSetOwner(s, &owner->ob);
+    freeobject(&owner->ob);
+    EXPECT_EQ(kernel::schedulerOf(s), nullptr);
+}
+
+TEST_F(Clocks, ASchedulersOwnerAndChainingAreAttributes) {
+    t_object *s = scheduler_new();
+    Tagged *t = make(4);
+    freeobject(reinterpret_cast<t_object *>(t->clock));
+    t->clock = clock_new_withscheduler(t, (method)recordRun, s);
+    clock_fset(t->clock, 40);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 0);
+    EXPECT_EQ(object_attr_setlong(s, gensym("chaintoglobal"), 1), 0);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 1);
+    tick(40); // moved to the global list
+    ASSERT_EQ(seen.size(), 1u);
+    object_attr_setlong(s, gensym("chaintoglobal"), 0);
+
+    auto *owner = test::newTestOwner();
+    EXPECT_EQ(object_attr_setobj(s, gensym("owner"), owner), 0);
+    EXPECT_EQ(object_attr_getobj(s, gensym("owner")), owner);
     freeobject(&owner->ob);
     EXPECT_EQ(kernel::schedulerOf(s), nullptr);
 }
