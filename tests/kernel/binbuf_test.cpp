@@ -333,7 +333,7 @@ TEST(Binbuf, DamagedTextStillParses) {
     } cases[] = {
         {"a \"open quote", {"s:a", "s:open quote"}},
         {"a \\", {"s:a"}},
-        {std::string("a\0b c", 5), {"s:a"}},
+        {std::string("a\0b c", 5), {"s:a", "s:b", "s:c"}},
         {"", {}},
         {" \r\n\t ", {}},
         {";;;", {";", ";", ";"}},
