@@ -345,6 +345,20 @@ TEST(Binbuf, DamagedTextStillParses) {
     }
 }
 
+// A length past the handle's size never reads the bytes beyond it (here
+// left over from when the handle was larger).
+TEST(Binbuf, TextIsReadAtMostToTheHandlesSize) {
+    t_handle h = sysmem_newhandle(16);
+    std::memcpy(*h, "a b stale bytes", 15);
+    ASSERT_EQ(sysmem_resizehandle(h, 3), 0);
+    Binbuf x;
+    EXPECT_EQ(binbuf_text(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b"}));
+    EXPECT_EQ(binbuf_addtext(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b", "s:a", "s:b"}));
+    sysmem_freehandle(h);
+}
+
 TEST(Binbuf, ParsingManyAtomsStoresThemInChunks) {
     std::string text;
     for (int i = 0; i < 10000; ++i) text += std::to_string(i) + (i % 10 == 9 ? ";\n" : " ");
