@@ -20,6 +20,7 @@
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "platform/key_state.h"
+#include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/kernel/backgroundtask.h"
@@ -67,6 +68,12 @@ void bindApplicationName() {
 
 void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr); }
 void endStartupContext() { eventcontext_end(); }
+
+// The dialogs' folders first, then the box colours.
+void readTextPreferenceFiles() {
+    textpreferences_read("tesseldialogpaths.txt", 0, 0);
+    textpreferences_read("tesselboxcolors.txt", 0, 0);
+}
 
 void seedRandom() { srand(unsigned(time(nullptr))); }
 
@@ -118,7 +125,7 @@ const OrderStep kStartup[] = {
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
-    {30, "text preference files", nullptr},
+    {30, "text preference files", readTextPreferenceFiles},
     {31, "patcher, box, view and UI classes", nullptr},
     {32, "preference file", nullptr},
     {33, "random seed", seedRandom},
