@@ -16,6 +16,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "platform/hot_thread_local.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
@@ -51,7 +52,8 @@ namespace {
 
 t_class *schedulerClass = nullptr;
 Scheduler *global = nullptr;
-thread_local Scheduler *threadScheduler = nullptr;
+// Read by every clock and scheduler call of the thread.
+constinit TESSEL_HOT_THREAD_LOCAL Scheduler *threadScheduler = nullptr;
 
 std::atomic<int32_t> stopCounter{0};
 std::atomic<int32_t> pollThrottle{30};
@@ -200,10 +202,37 @@ void *teardownScheduler(t_object *x) {
 void lockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->lock(); }
 void unlockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->unlock(); }
 
+// Unlinks x's clocks from the list that holds s's clocks, collecting the
+// scheduled calls among them for the caller to free after every lock is left.
+void unlinkOwnedClocks(Scheduler *s, t_object *x, std::vector<void *> &calls) {
+    Scheduler *home = lockHomeList(s);
+    for (t_clock *c = home->list.head; c;) {
+        t_clock *next = c->next;
+        if (c->purge_owner == x) {
+            clockListUnlink(c);
+            if (c->schedule_call) calls.push_back(c->schedule_call);
+        }
+        c = next;
+    }
+    unlockList(home);
+}
+
+void freeScheduledCalls(const std::vector<void *> &calls) {
+    for (void *call : calls)
+        if (tessel::object::isLiveObject(call)) object_free(call);
+}
+
+// A clock may wait on any scheduler (clock_new_withscheduler), not only on
+// the owner's: every list is searched. The registry lock keeps the private
+// schedulers from being freed meanwhile; no list lock ever waits for it.
 void purgeClocks(void *, t_object *x) {
-    t_object *s = scheduler_fromobject(x);
-    scheduler_purgeowner(s, x);
-    if (global && s != &global->ob) scheduler_purgeowner(&global->ob, x);
+    std::vector<void *> calls;
+    {
+        std::lock_guard<std::mutex> g(registryLock);
+        if (global) unlinkOwnedClocks(global, x, calls);
+        for (Scheduler *s : privateSchedulers()) unlinkOwnedClocks(s, x, calls);
+    }
+    freeScheduledCalls(calls);
 }
 
 void freeOwnedSchedulers(void *, t_object *x) {
@@ -602,11 +631,25 @@ void scheduler_shift(t_object *so, double ms) {
     Scheduler *home = lockHomeList(s);
     storeTime(s->current, loadTime(s->current) + ms);
     storeTime(s->running, loadTime(s->running) + ms);
-    for (t_clock *c = home->list.head; c; c = c->next)
-        if (c->scheduler == s) {
+    if (home == s) {
+        // Every clock of this list keeps the time of its scheduler (chained
+        // schedulers take the global one's), so all move and the order holds.
+        for (t_clock *c = home->list.head; c; c = c->next) {
             c->due += ms;
             c->logical += ms;
         }
+    } else {
+        // A chained scheduler's clocks share the global list with others:
+        // they move, in their order, to their new places.
+        std::vector<t_clock *> moving;
+        for (t_clock *c = home->list.head; c; c = c->next)
+            if (c->scheduler == s) moving.push_back(c);
+        for (t_clock *c : moving) {
+            double logical = c->logical + ms, due = c->due + ms;
+            clockListUnlink(c);
+            clockListInsert(&home->list, c, logical, due);
+        }
+    }
     unlockList(home);
 }
 
@@ -616,18 +659,8 @@ void scheduler_purgeowner(t_object *so, t_object *x) {
     Scheduler *s = schedulerOf(so);
     if (!s || !x) return;
     std::vector<void *> calls;
-    Scheduler *home = lockHomeList(s);
-    for (t_clock *c = home->list.head; c;) {
-        t_clock *next = c->next;
-        if (c->purge_owner == x) {
-            clockListUnlink(c);
-            if (c->schedule_call) calls.push_back(c->schedule_call);
-        }
-        c = next;
-    }
-    unlockList(home);
-    for (void *call : calls)
-        if (tessel::object::isLiveObject(call)) object_free(call);
+    unlinkOwnedClocks(s, x, calls);
+    freeScheduledCalls(calls);
 }
 
 int32_t sched_setpollthrottle(int32_t n, int32_t *old) {

@@ -15,6 +15,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
 
@@ -199,6 +200,31 @@ TEST_F(Clocks, APrivateSchedulerRunsItsClocksUpToTheGivenTime) {
     EXPECT_EQ(scheduler_fromobject(nullptr), scheduler_get());
 }
 
+// A chained scheduler's clocks share the global list: a shift keeps that
+// list in due order, and shifting the global scheduler moves them too.
+TEST_F(Clocks, ShiftingKeepsTheSharedListInDueOrder) {
+    t_object *s = scheduler_new();
+    kernel::schedulerSetChainToGlobal(s, 1);
+    Tagged *chained = make(1);
+    freeobject(reinterpret_cast<t_object *>(chained->clock));
+    chained->clock = clock_new_withscheduler(chained, (method)recordRun, s);
+    clock_fset(chained->clock, 10);
+    clock_fset(make(2)->clock, 20);
+
+    scheduler_shift(s, 100); // the chained clock now due at 110
+    tick(20);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
+    scheduler_shift(scheduler_get(), 100); // the global scheduler's shift takes it to 210
+    tick(110);
+    EXPECT_EQ(seen.size(), 1u);
+    tick(210);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].tag, 1);
+    kernel::schedulerSetChainToGlobal(s, 0);
+    freeobject(s);
+}
+
 TEST_F(Clocks, ABusyPollLockMakesARunReturnAtOnce) {
     t_object *s = scheduler_new();
     auto *sched = kernel::schedulerOf(s);
@@ -218,6 +244,19 @@ TEST_F(Clocks, FreeingTheOwnerUnlinksItsClocks) {
     tick(10);
     EXPECT_TRUE(seen.empty());
     freeobject(reinterpret_cast<t_object *>(c));
+}
+
+// The owner's own scheduler is the global one; the clock waits on a
+// private scheduler it has no other tie to.
+TEST_F(Clocks, FreeingTheOwnerUnlinksItsClocksOnEveryScheduler) {
+    t_object *other = scheduler_new();
+    auto *owner = test::newTestOwner();
+    t_clock *c = clock_new_withscheduler(owner, (method)recordRun, other);
+    clock_fset(c, 5);
+    freeobject(&owner->ob);
+    EXPECT_FALSE(kernel::clockIsSet(c));
+    freeobject(reinterpret_cast<t_object *>(c));
+    freeobject(other);
 }
 
 TEST_F(Clocks, AClockWhosePurgeOwnerIsGoneIsDroppedNotRun) {
@@ -250,6 +289,25 @@ TEST_F(Clocks, InsideAPassTheTimeIsThePassTimeAndPassesRunOffTheMainThread) {
     EXPECT_EQ(inPoll, 1);
     EXPECT_EQ(onMain, 0);
     EXPECT_EQ(sched_isinpoll(), 0);
+    freeobject(reinterpret_cast<t_object *>(c));
+}
+
+TEST_F(Clocks, AClockRunsInsideASchedulerContextOfItsOwner) {
+    static int32_t kind;
+    static void *object;
+    kind = -1;
+    object = nullptr;
+    int owner = 0;
+    t_clock *c = clock_new(&owner, (method) + [](void *) -> void * {
+        t_eventcontext *ec = eventcontext_get();
+        kind = ec ? ec->kind : -1;
+        object = ec ? ec->object : nullptr;
+        return nullptr;
+    });
+    clock_fset(c, 1);
+    tick(1);
+    EXPECT_EQ(kind, EVENTCONTEXT_CLASS_SCHEDULER);
+    EXPECT_EQ(object, &owner);
     freeobject(reinterpret_cast<t_object *>(c));
 }
 
