@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 #include <openssl/crypto.h>
 
+#include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "kernel/legacy_shims.h"
@@ -127,7 +128,7 @@ const OrderStep kStartup[] = {
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
     {30, "text preference files", readTextPreferenceFiles},
     {31, "patcher, box, view and UI classes", nullptr},
-    {32, "preference file", nullptr},
+    {32, "preference file", preferences_read},
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
     {35, "onecopy class", nullptr},
@@ -164,7 +165,7 @@ const OrderStep kShutdown[] = {
     {2, "reference pages and jargon released", nullptr},
     {3, "parameter colours released", nullptr},
     {4, "project lists released", nullptr},
-    {5, "preference file written", nullptr},
+    {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", nullptr},
     {7, "colour swatches written", nullptr},
     {8, "font lists written", nullptr},

@@ -5,6 +5,7 @@
 #ifndef TESSEL_APP_PREFERENCES_H
 #define TESSEL_APP_PREFERENCES_H
 
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/types.h"
 
 TESSEL_BEGIN_DECLS
@@ -48,6 +49,78 @@ TESSEL_API t_max_err textpreferences_close(t_binbuf *b, const char *filename, t_
 TESSEL_API t_max_err textpreferences_read(const char *filename, t_pathid folder, int16_t verbose);
 /* No longer does anything: reports so and returns -1. */
 TESSEL_API t_max_err textpreferences_default(void);
+
+/* ---- Preference definitions ---- */
+
+/* The last argument of every define call: bit 0 hides the preference from
+ * the Preferences window, bit 1 keeps it out of the preference file. */
+enum { PREFERENCE_INVISIBLE = 1, PREFERENCE_NOSAVE = 2 };
+
+/* Defines a preference of `tessel`: a class attribute of the type ("char",
+ * "long", "float32", "float64", "symbol" or "atom") with the accessors
+ * (null: the attribute keeps the value itself), and its properties. An
+ * attribute of the name that exists already (an earlier definition, or a
+ * placeholder read from the file) keeps its type and value: a given setter
+ * is first called with that value, then the accessors are installed.
+ * Returns the attribute. */
+TESSEL_API t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
+                                        const char *category, int32_t attrflags, method getter, method setter,
+                                        int32_t flags);
+/* Defines an on/off preference whose value is the byte at optionpointer;
+ * after each change notifier(attribute, value) is called when given. An
+ * existing attribute keeps its accessors and value. */
+TESSEL_API t_object *preferences_defineoption(const char *name, const char *label, const char *category,
+                                              uint8_t *optionpointer, method notifier, int32_t flags);
+/* The same on any class; a new attribute every time. */
+TESSEL_API t_object *preferences_class_define(t_class *c, const char *name, const char *type, const char *label,
+                                              const char *style, const char *category, int32_t attrflags,
+                                              method getter, method setter, int32_t flags);
+TESSEL_API t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
+                                                    const char *category, uint8_t *optionpointer, method notifier,
+                                                    int32_t flags);
+/* Adds the preference properties to an existing class attribute. */
+TESSEL_API void preferences_attr_setproperties(t_class *c, const char *name, const char *label, const char *category,
+                                               const char *style, void *optionpointer, method notifier,
+                                               int32_t flags);
+
+/* Values through the attribute interface of `tessel`. getchar gives 0 and
+ * getsym null when the preference cannot be read. */
+TESSEL_API t_max_err preferences_getatoms(const char *name, t_atom_long *argc, t_atom **argv);
+TESSEL_API t_max_err preferences_setatoms(const char *name, t_atom_long argc, t_atom *argv);
+TESSEL_API t_atom_long preferences_getlong(const char *name);
+TESSEL_API t_max_err preferences_setlong(const char *name, int32_t value);
+TESSEL_API int8_t preferences_getchar(const char *name);
+TESSEL_API t_max_err preferences_setchar(const char *name, int8_t value);
+TESSEL_API t_symbol *preferences_getsym(const char *name);
+TESSEL_API t_max_err preferences_setsym(const char *name, t_symbol *value);
+
+/* The value the preference file held for the key when it was read at
+ * start-up (not the current one); strings come as symbols. 0, or -1. */
+TESSEL_API t_max_err preferences_getatomforkey(const char *key, t_atom *atom);
+
+/* Dictionaries as JSON files of the preferences folder (made when missing);
+ * writing replaces the file in one step. */
+TESSEL_API t_max_err preferences_readdictionary(const char *filename, t_dictionary **d);
+TESSEL_API t_max_err preferences_writedictionary(t_dictionary *d, const char *filename);
+
+/* An object's attributes as JSON {key: {name: value, ...}}: flags bit 0 all
+ * attributes (else only those with "save" 1), bit 1 leaves out values equal
+ * to the class's prototype. The text handle is the caller's. */
+TESSEL_API t_max_err preferences_attrs_tojson(t_object *x, const char *key, t_handle *text, int32_t flags);
+/* The same written as a JSON file, replacing it in one step. */
+TESSEL_API t_max_err preferences_attrs_tofile(t_object *x, const char *key, const char *filename, t_pathid folder,
+                                              int32_t flags);
+/* Reads a JSON file and applies the sub-dictionary under the key to the
+ * object's attributes; keys the object lacks become invisible, saved
+ * attributes holding the value. The dictionaries go to the caller when
+ * asked for (else they are freed). 0, or -1. */
+TESSEL_API t_max_err preferences_attrs_fromfile(t_object *x, const char *filename, const char *key, t_pathid folder,
+                                                t_dictionary **filedict, t_dictionary **subdict);
+
+/* The interface font: "Lato Regular", or its bold and italic faces (a flag
+ * counts only when it is 1). */
+TESSEL_API t_symbol *preferences_uifontname(void);
+TESSEL_API t_symbol *preferences_uifontname_styled(int32_t bold, int32_t italic);
 
 TESSEL_END_DECLS
 
