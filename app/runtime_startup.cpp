@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 #include <openssl/crypto.h>
 
+#include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "kernel/legacy_shims.h"
@@ -20,6 +21,7 @@
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "platform/key_state.h"
+#include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/kernel/backgroundtask.h"
@@ -67,6 +69,12 @@ void bindApplicationName() {
 
 void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr); }
 void endStartupContext() { eventcontext_end(); }
+
+// The dialogs' folders first, then the box colours.
+void readTextPreferenceFiles() {
+    textpreferences_read("tesseldialogpaths.txt", 0, 0);
+    textpreferences_read("tesselboxcolors.txt", 0, 0);
+}
 
 void seedRandom() { srand(unsigned(time(nullptr))); }
 
@@ -118,9 +126,9 @@ const OrderStep kStartup[] = {
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
-    {30, "text preference files", nullptr},
+    {30, "text preference files", readTextPreferenceFiles},
     {31, "patcher, box, view and UI classes", nullptr},
-    {32, "preference file", nullptr},
+    {32, "preference file", preferences_read},
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
     {35, "onecopy class", nullptr},
@@ -157,7 +165,7 @@ const OrderStep kShutdown[] = {
     {2, "reference pages and jargon released", nullptr},
     {3, "parameter colours released", nullptr},
     {4, "project lists released", nullptr},
-    {5, "preference file written", nullptr},
+    {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", nullptr},
     {7, "colour swatches written", nullptr},
     {8, "font lists written", nullptr},

@@ -4,6 +4,8 @@
 // its attribute fields are plain fields read and written without a lock.
 #include "app/tessel_object.h"
 
+#include "app/preferences_internal.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -132,6 +134,7 @@ void tessel_initclass(void) {
     if (!c) return;
     tesselAddMessages(c);
     addAttributes(c);
+    preferences_definelist(c);
     class_register(gensym("nobox"), c);
     theClass = c;
     weftDummyInitClass();
@@ -149,5 +152,6 @@ void tessel_create(void) {
     if (!x) return;
     gensym("tessel")->s_thing = x;
     object_register(gensym("nobox"), symbol_unique(), x);
+    preferences_setdefaults(); // the file is read later in start-up
     weftDummyBind();
 }

@@ -6,5 +6,6 @@
 #include "tessel/app/alert.h"
 #include "tessel/app/main.h"
 #include "tessel/app/tessel.h"
+#include "tessel/app/preferences.h"
 
 #endif
