@@ -243,6 +243,7 @@ TEST(Binbuf, AtomTextsFollowTheirTypes) {
         {typed(ATOMTYPE_DOLLAR, 3), "$3"},
         {named("1-foo"), "$1-foo"},
         {named("1;x"), "$1\\;x"},
+        {named("1a b"), "$1a\\ b"},
         {S("a\"b"), "a\\\"b"},
         {S("back\\slash"), "back\\\\slash"},
         {S("a,b"), "a\\,b"},
@@ -297,7 +298,8 @@ TEST(Binbuf, TextRoundTripsKeepEveryAtom) {
     std::vector<t_atom> atoms = {S("plain"), S("a b"),  S("tab\tx"), S("x;y"),  S("q\"uote"), S("back\\"),
                                  S("$1"),    S("$0"),   S("$12"),    S("12"),   S("0x10"),    S(""),
                                  S("-"),     L(-7),     F(2.5),      F(-0.125), typed(ATOMTYPE_COMMA),
-                                 typed(ATOMTYPE_DOLLAR, 4), named("2-bar"), typed(ATOMTYPE_SEMI), S("end")};
+                                 typed(ATOMTYPE_DOLLAR, 4), named("2-bar"), named("1a b"), named("1x;y,z"),
+                                 named("3q\"uote\\"), S("$1a b"), S("$1x;y"), typed(ATOMTYPE_SEMI), S("end")};
     x.store(atoms);
     std::string text = x.text();
     Binbuf y;
