@@ -24,8 +24,10 @@ namespace {
 constexpr int32_t kEntriesAtFirst = 10;
 constexpr int32_t kEntriesGrowth = 10;
 
-// Main thread only, like every declaration.
-t_classbuild *top = nullptr;
+// Declarations run on the main thread; the kernel also builds its own older
+// classes on first use, which may be on any thread: each thread has its own
+// stack, so such a build never mixes with a plug-in being declared.
+thread_local t_classbuild *top = nullptr;
 
 void freeRecord(t_classbuild *r) {
     for (ClassAlias *a = r->aliases; a;) {
@@ -244,6 +246,9 @@ void *class_build_end(t_messlist **handle) {
         c->flags |= CLASS_FLAG_BOX;
         c->constructor = made;
     }
+    // A kernel class given a constructor entry when its record was pushed is
+    // made by name with it.
+    if (!c->constructor && r->constructor && r->constructor->m_fun) c->constructor = r->constructor;
     // When another class holds the name this one is not found by name, but
     // its handle still makes instances.
     classNamespaceInsert(gensym((c->flags & CLASS_FLAG_BOX) ? "box" : "nobox"), c);

@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "kernel/binbuf.h"
+#include "object/class_record.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tests/kernel/message_recorder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
 using namespace tessel::test;
@@ -131,6 +134,27 @@ TEST(Binbuf, ANewBinbufIsEmptyWithTheInitialLayout) {
     EXPECT_EQ(sysmem_handlesize(h), 3u); // an empty binbuf leaves the handle alone
     sysmem_freehandle(h);
     EXPECT_EQ(binbuf_totext(x.b, nullptr, &n), 1);
+}
+
+// An older kernel class in "nobox": made by name, it answers "set" and
+// "append" like the calls.
+TEST(Binbuf, TheClassIsAnOlderNoboxClassThatMakesBinbufsByName) {
+    Binbuf first; // the class is declared on the first binbuf
+    t_class *c = class_findbyname(gensym("nobox"), gensym("binbuf"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, tessel::object::classOf(reinterpret_cast<t_object *>(first.b)));
+    EXPECT_EQ(c->messages[0].m_type[0], 0); // no 'obex' marker: the older interface
+    EXPECT_TRUE(c->no_inlet);
+    auto *b = static_cast<t_binbuf *>(object_new(gensym("nobox"), gensym("binbuf")));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->count, 0);
+    t_atom atoms[2];
+    atom_setlong(atoms, 1);
+    atom_setsym(atoms + 1, gensym("two"));
+    typedmess(reinterpret_cast<t_object *>(b), gensym("set"), 2, atoms);
+    typedmess(reinterpret_cast<t_object *>(b), gensym("append"), 1, atoms);
+    EXPECT_EQ(b->count, 3);
+    object_free(b);
 }
 
 TEST(Binbuf, TheTypeAreaGrowsWithAQuarterInReserve) {
