@@ -3,12 +3,11 @@
 // files need. It allocates nothing but symbols.
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "kernel/atom_text.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
+#include "kernel/thread_block.h"
 #include "tessel/kernel/symbol.h"
 
 using namespace tessel::kernel;
@@ -199,11 +198,8 @@ Form currentForm() { return legacyMode().load(std::memory_order_relaxed) ? Form:
 // The work area of atom_setparse and atoms_fromtext, one per thread and
 // made on first use, so no call needs 32 KB of its caller's stack. The
 // tokenizer calls nothing that could parse again on the same thread.
-char *threadWorkArea() {
-    thread_local std::unique_ptr<char[]> area;
-    if (!area) area.reset(new (std::nothrow) char[kTokenBufferSize]);
-    return area.get();
-}
+struct WorkAreaTag;
+char *threadWorkArea() { return tessel::kernel::threadBuffer<kTokenBufferSize, WorkAreaTag>(); }
 
 t_atom_long countAtoms(char *buf, const char *text, t_atom_long len, Form form, t_atom_long limit) {
     t_atom_long pos = 0, count = 0;

@@ -17,6 +17,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "platform/hot_thread_local.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
@@ -53,7 +54,8 @@ namespace {
 
 t_class *schedulerClass = nullptr;
 Scheduler *global = nullptr;
-thread_local Scheduler *threadScheduler = nullptr;
+// Read by every clock and scheduler call of the thread.
+constinit TESSEL_HOT_THREAD_LOCAL Scheduler *threadScheduler = nullptr;
 
 std::atomic<int32_t> stopCounter{0};
 std::atomic<int32_t> pollThrottle{30};
