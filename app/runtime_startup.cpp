@@ -2,6 +2,7 @@
 // in its place as it is built; nothing else may run before the symbol table.
 #include <atomic>
 
+#include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/send_guard.h"
 #include "kernel/qelem.h"
@@ -9,6 +10,7 @@
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "tessel/app/runtime.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/symbol.h"
@@ -34,6 +36,7 @@ void runtime_startup(void) {
     charset_converter_initclass();        // first internal class: text files need it
     jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
     jsonwriter_initclass();
+    file_type_table_init();               // file types and sniffers, before the path system
     proxy_initclass();                    // inlet proxies
     systimer_start();                     // last: the 1 ms system timer
 }
@@ -42,5 +45,6 @@ void runtime_shutdown(void) {
     if (!started.load()) return;
     backgroundtask_joinall();       // the workers finish what they run
     systimer_stop();                // before MIDI shuts down
+    tessel::files::deleteTemporaryCopies(); // the temporary copies of the run, in order
     tessel::kernel::runQuitTasks(); // newest first
 }
