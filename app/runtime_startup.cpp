@@ -14,6 +14,7 @@
 #include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
+#include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
 #include "kernel/send_guard.h"
@@ -24,6 +25,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -111,7 +113,7 @@ const OrderStep kStartup[] = {
     {12, "message-stack classes", msg_stack_setup},
     {13, "operator classes", nullptr},
     {14, "\"__#appname#__\" hook", bindApplicationName},
-    {15, "file-type table and sniffers", nullptr},
+    {15, "file-type table and sniffers", file_type_table_init},
     {16, "path initialisation", nullptr},
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
@@ -173,7 +175,7 @@ const OrderStep kShutdown[] = {
     {10, "user history written", nullptr},
     {11, "system timer stopped", systimer_stop},
     {12, "MIDI system shut down", nullptr},
-    {13, "temporary files deleted", nullptr},
+    {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", nullptr},
     {16, "window animation restored (this system has no setting to switch)", nullptr},

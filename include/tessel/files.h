@@ -4,5 +4,9 @@
 
 #include "tessel/files/semver.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
+#include "tessel/files/special_folders.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/files/fileformat.h"
 
 #endif
