@@ -2,6 +2,7 @@
 // in its place as it is built; nothing else may run before the symbol table.
 #include <atomic>
 
+#include "files/container_load.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/send_guard.h"
 #include "kernel/qelem.h"
@@ -35,6 +36,7 @@ void runtime_startup(void) {
     jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
     jsonwriter_initclass();
     proxy_initclass();                    // inlet proxies
+    tessel::files::containerStartup();    // container volumes and the container temp folder
     systimer_start();                     // last: the 1 ms system timer
 }
 
@@ -43,4 +45,5 @@ void runtime_shutdown(void) {
     backgroundtask_joinall();       // the workers finish what they run
     systimer_stop();                // before MIDI shuts down
     tessel::kernel::runQuitTasks(); // newest first
+    tessel::files::containerShutdown(); // empties the container temp folder
 }

@@ -4,5 +4,8 @@
 
 #include "tessel/files/semver.h"
 #include "tessel/files/path.h"
+#include "tessel/files/container.h"
+#include "tessel/files/container_writer.h"
+#include "tessel/files/container_load.h"
 
 #endif
