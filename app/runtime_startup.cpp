@@ -14,6 +14,7 @@
 #include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
+#include "files/container_load.h"
 #include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
@@ -121,7 +122,7 @@ const OrderStep kStartup[] = {
     {20, "package scan", nullptr},
     {21, "translation folders", nullptr},
     {22, "simple preferences", nullptr},
-    {23, "container bookkeeping", nullptr},
+    {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
     {25, "font map", nullptr},
     {26, "tesselpcre class", nullptr},
@@ -179,7 +180,7 @@ const OrderStep kShutdown[] = {
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", nullptr},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
-    {17, "global temp folder removed", nullptr},
+    {17, "global temp folder removed", files::containerShutdown},
     {18, "image-resampling tables freed", nullptr},
     {19, "file-type table freed", nullptr},
     {20, "audio-engine library freed", nullptr},
