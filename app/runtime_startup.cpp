@@ -16,6 +16,7 @@
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/sysinfo.h"
 
 namespace {
 std::atomic<bool> started{false};
@@ -35,6 +36,7 @@ void runtime_startup(void) {
     jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
     jsonwriter_initclass();
     proxy_initclass();                    // inlet proxies
+    appname_init();                       // the application's names and "__#appname#__"
     systimer_start();                     // last: the 1 ms system timer
 }
 

@@ -13,5 +13,7 @@
 #include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/xmltree.h"
+#include "tessel/runtime/dateformat.h"
+#include "tessel/runtime/sysinfo.h"
 
 #endif
