@@ -16,6 +16,7 @@
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/regex.h"
 #include "tessel/runtime/sysinfo.h"
 
 namespace {
@@ -37,6 +38,7 @@ void runtime_startup(void) {
     jsonwriter_initclass();
     proxy_initclass();                    // inlet proxies
     appname_init();                       // the application's names and "__#appname#__"
+    tesselpcre_initclass();               // regular expressions
     systimer_start();                     // last: the 1 ms system timer
 }
 

@@ -15,5 +15,6 @@
 #include "tessel/runtime/xmltree.h"
 #include "tessel/runtime/dateformat.h"
 #include "tessel/runtime/sysinfo.h"
+#include "tessel/runtime/regex.h"
 
 #endif
