@@ -35,6 +35,8 @@
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::app {
@@ -102,7 +104,7 @@ void localeTrace() {
 const OrderStep kStartup[] = {
     {1, "safe mode", safeModeCheck},
     {2, "the executable's file entry", recordApplicationNames},
-    {3, "the executable's file name and display name", recordApplicationNames},
+    {3, "the executable's file name and display name", [] { appname_init(); recordApplicationNames(); }},
     {4, "kernel: main thread, stack limit, kernel lock", kernelThreads},
     {5, "symbol table and common symbols", gensym_init},
     {6, "small-block memory pools", nullptr},
@@ -125,7 +127,7 @@ const OrderStep kStartup[] = {
     {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
     {25, "font map", nullptr},
-    {26, "tesselpcre class", nullptr},
+    {26, "tesselpcre class", tesselpcre_initclass},
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},

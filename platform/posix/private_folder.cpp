@@ -3,6 +3,8 @@
 // planted name), rename for the atomic replacement.
 #include "platform/private_folder.h"
 
+#include "platform/executable.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,12 +44,9 @@ std::string userTempFolder() {
 }
 
 std::string executableName() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = 0;
-    const char *slash = std::strrchr(buf, '/');
-    return slash ? slash + 1 : buf;
+    std::string path = executablePath();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int checkPrivateFolder(const std::string &path) {
