@@ -37,3 +37,11 @@ target_link_libraries(tessel_juce PUBLIC juce::juce_recommended_config_flags)
 pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg)
 find_package(Threads REQUIRED)
 target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+# The sanitizer build instruments the project's own code, not the toolkit's
+# module sources: they are a dependency, and instrumenting them multiplies the
+# build's longest compile several times over. Toolkit code inlined into the
+# project's files is still checked there.
+if(TESSEL_SANITIZE)
+  set_property(TARGET tessel_juce PROPERTY COMPILE_OPTIONS "")
+endif()
