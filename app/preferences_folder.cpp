@@ -1,39 +1,69 @@
-// The preferences folder. One name for every interface language, so that
-// changing the language keeps the preferences. Nothing is cached: every
-// call finds (and, when asked, makes) the folder again.
-#include "tessel/app/preferences_folder.h"
+// The preferences folder: "<name> Files" inside the maker's folder
+// "Hollowbrook" of the user's configuration folder. Every call looks again
+// and caches nothing, so a folder removed during the run is made anew.
+#include "app/preferences_folder.h"
 
-#include <string>
+#include <string_view>
+#include <sys/stat.h>
 
+#include "files/path_table.h"
 #include "platform/special_folders.h"
-#include "tessel/files/path.h"
+#include "tessel/app/preferences.h"
 
-int16_t preferences_path(const char *name, int16_t create, t_pathid *folder) {
-    // A name is one folder name: it never reaches outside the maker's folder.
-    std::string own = name && *name ? name : "Tessel 7 Preferences";
-    if (own.find_first_of("/\\:") != std::string::npos || own == "." || own == "..") return -1;
-    std::string appData = tessel::platform::userAppDataFolder(true);
-    if (appData.empty()) return -1;
-    std::string maker = appData + "/Hollowbrook";
-    if (!tessel::platform::makeFolders(maker)) return -1;
-    std::string path = maker + "/" + own + " Files";
-    t_pathentry entry;
-    if (pathentry_fromfolder(&entry, path.c_str()) != 0) {
-        if (!create || !tessel::platform::makeFolders(path) || pathentry_fromfolder(&entry, path.c_str()) != 0)
-            return -1;
-    }
-    t_pathid id = path_id_ensure(&entry);
-    if (!id) return -1;
+namespace tessel::app {
+
+namespace {
+
+bool isFolder(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder name is one component: no separators, nothing that climbs.
+bool isSingleName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The folder, made (with the folders above it) when allowed and missing.
+bool haveFolder(const std::string &path, bool create) {
+    if (isFolder(path)) return true;
+    return create && platform::makeFolders(path);
+}
+
+} // namespace
+
+std::string preferencesFolderPath(const char *name, bool create) {
+    std::string base = platform::userAppDataFolder(true);
+    if (base.empty()) return {};
+    std::string maker = base + "/Hollowbrook";
+    if (!haveFolder(maker, true)) return {};
+    std::string_view own = name && *name ? std::string_view(name) : std::string_view(kPreferencesFolderName);
+    if (!isSingleName(own)) return {};
+    std::string folder = maker + "/" + std::string(own) + " Files";
+    return haveFolder(folder, create) ? folder : std::string();
+}
+
+} // namespace tessel::app
+
+t_max_err preferences_path(const char *name, int16_t create, t_pathid *folder) {
+    std::string path = tessel::app::preferencesFolderPath(name, create != 0);
+    if (path.empty()) return -1;
+    t_pathid id = tessel::files::pathTableAdd(path);
+    if (id == 0) return -1;
     if (folder) *folder = id;
     return 0;
 }
 
-int16_t preferences_subpath(const char *name, t_pathid folder, int16_t create, t_pathid *subfolder) {
-    t_pathid found = 0;
-    if (path_getsubfolder(folder, name, &found) == 0) {
-        if (subfolder) *subfolder = found;
-        return 0;
+t_max_err preferences_subpath(const char *name, t_pathid folder, int16_t create, t_pathid *subfolder) {
+    std::string parent;
+    if (!name || !tessel::app::isSingleName(name) || !tessel::files::pathTableFolder(folder, &parent)) return -1;
+    std::string path = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + name;
+    if (!tessel::app::isFolder(path)) {
+        if (!create) return -1;
+        if (!tessel::platform::makeFolders(path)) return -1;
     }
-    if (!create) return -1;
-    return path_createfolder(folder, name, subfolder);
+    t_pathid id = tessel::files::pathTableAdd(path);
+    if (id == 0) return -1;
+    if (subfolder) *subfolder = id;
+    return 0;
 }

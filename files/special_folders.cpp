@@ -14,7 +14,7 @@
 #include "platform/executable.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
-#include "tessel/app/preferences_folder.h"
+#include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tessel/runtime/post.h"
 
