@@ -1,7 +1,8 @@
-// The file-layer tests run with a configuration folder of their own
-// (XDG_CONFIG_HOME): the runtime's per-user folders (preferences, the
-// temporary folder) never touch the user's own. The environment is
-// registered before the kernel's, so it is set before start-up runs.
+// The file-layer tests run with a home folder and a configuration folder of
+// their own (HOME, XDG_CONFIG_HOME): the runtime's per-user folders
+// (preferences, the temporary folder, Documents) never touch the user's
+// own. The environment is registered before the kernel's, so it is set
+// before start-up runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,10 +14,13 @@ namespace {
 class PrivateConfig : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-files-config-XXXXXX";
+        char pattern[] = "/tmp/tessel-files-home-XXXXXX";
         if (mkdtemp(pattern)) {
             folder_ = pattern;
-            setenv("XDG_CONFIG_HOME", pattern, 1);
+            setenv("HOME", pattern, 1);
+            std::string config = folder_ + "/.config";
+            std::filesystem::create_directories(config);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         }
     }
     void TearDown() override {

@@ -1,0 +1,32 @@
+// Inside view of the watchers: the record of a file watcher, for the folder
+// watcher that arms its clock, and what tests look at.
+#pragma once
+
+#include "tessel/files/filewatcher.h"
+#include "tessel/files/path.h"
+
+struct _filewatcher {
+    t_object ob;
+    t_object *owner;          // told "filechanged"
+    t_pathid path;
+    char name[MAX_PATH_CHARS]; // empty for a folder watcher
+    t_atom_long moddate;      // the modification date last seen
+    t_clock *clock;           // runs filewatcher_tick on the main thread
+    char started;
+};
+
+namespace tessel::files {
+
+// Arms the watcher's clock: it looks again this long after the last change.
+constexpr double kWatchDelayMs = 1000;
+
+// How many times a change notice armed a watch's clients (tests).
+int folderWatchArmings();
+
+// How many system watches are open (tests).
+int openFolderWatches();
+
+// Whether the watcher thread has opened the watch of a folder (tests).
+bool folderWatchIsOpen(t_pathid path);
+
+} // namespace tessel::files
