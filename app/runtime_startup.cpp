@@ -14,6 +14,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/object/inlet_proxy.h"
+#include "tessel/patcher/setup.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 
@@ -35,6 +36,7 @@ void runtime_startup(void) {
     jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
     jsonwriter_initclass();
     proxy_initclass();                    // inlet proxies
+    jpatcher_ui_init();                   // the patcher, cord and box classes, once
     systimer_start();                     // last: the 1 ms system timer
 }
 

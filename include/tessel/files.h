@@ -4,5 +4,6 @@
 
 #include "tessel/files/semver.h"
 #include "tessel/files/path.h"
+#include "tessel/files/loading.h"
 
 #endif
