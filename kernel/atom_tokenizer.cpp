@@ -2,12 +2,11 @@
 // form of binbufs, in its current form and the older one that older text
 // files need. It allocates nothing but symbols.
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "kernel/atom_text.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
+#include "kernel/thread_block.h"
 #include "tessel/kernel/symbol.h"
 
 using namespace tessel::kernel;
@@ -82,8 +81,10 @@ void classify(const char *t, size_t n, t_atom *a) {
     a->a_w.w_sym = gensym(t);
 }
 
-// Reads one atom from text[*pos .. len); the text also ends at a NUL byte.
-// Returns 1 with the atom (unless only counting), 0 at the end.
+// Reads one atom from text[*pos .. len). Returns 1 with the atom (unless
+// only counting), 0 at the end. Only the length ends the text: a zero byte
+// separates tokens as a blank does and is left out inside quotes, since no
+// symbol can hold one (what follows it is still read).
 //
 // A backslash makes the next character literal and is dropped. A closed
 // quoted part or a literal character makes the token a symbol whatever its
@@ -97,9 +98,9 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
     const bool commaIsText = !legacy && (flags & kCommaIsText);
     const bool semicolonIsText = !legacy && (flags & kSemicolonIsText);
     t_atom_long p = *pos < 0 ? 0 : *pos;
-    auto more = [&] { return p < len && text[p] != 0; };
+    auto more = [&] { return p < len; };
 
-    while (more() && isBlank(text[p])) ++p;
+    while (more() && (isBlank(text[p]) || text[p] == 0)) ++p;
     if (!more()) {
         *pos = p;
         return 0;
@@ -127,7 +128,8 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
         c = text[p];
         if (c == '\\') {
             ++p;
-            if (more()) {
+            if (more() && text[p] == 0) ++p; // an escaped zero byte is left out too
+            else if (more()) {
                 buf[n++] = text[p++];
                 literal = true;
             }
@@ -150,6 +152,11 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
                 else if (n < kMax)
                     buf[n++] = '"';
             }
+            continue;
+        }
+        if (c == 0) {
+            if (!inQuote) break;
+            ++p;
             continue;
         }
         if (!inQuote && isBlank(c)) break;
@@ -181,11 +188,8 @@ Form currentForm() { return legacyMode().load(std::memory_order_relaxed) ? Form:
 // The work area of atom_setparse and atoms_fromtext, one per thread and
 // made on first use, so no call needs 32 KB of its caller's stack. The
 // tokenizer calls nothing that could parse again on the same thread.
-char *threadWorkArea() {
-    thread_local std::unique_ptr<char[]> area;
-    if (!area) area.reset(new (std::nothrow) char[kTokenBufferSize]);
-    return area.get();
-}
+struct WorkAreaTag;
+char *threadWorkArea() { return tessel::kernel::threadBuffer<kTokenBufferSize, WorkAreaTag>(); }
 
 t_atom_long countAtoms(char *buf, const char *text, t_atom_long len, Form form, t_atom_long limit) {
     t_atom_long pos = 0, count = 0;

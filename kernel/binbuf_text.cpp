@@ -274,6 +274,8 @@ bool utf8Text(const char *text, t_atom_long length, char **converted, t_atom_lon
 
 int32_t parseText(t_binbuf *x, t_handle src, t_atom_long length, bool clear, bool separatorsAsSymbols) {
     if (!x || !x->handle || !src || !*src || length < 0) return 1;
+    // As binbuf_inshandle does: never read past the handle's data.
+    if (uint64_t(length) > sysmem_handlesize(src)) length = t_atom_long(sysmem_handlesize(src));
     char *converted = nullptr;
     t_atom_long convertedLength = 0;
     if (!utf8Text(*src, length, &converted, &convertedLength)) return 1;

@@ -9,6 +9,7 @@
 
 #include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/thread_block.h"
 #include "platform/mutex.h"
 #include "runtime/common_symbols.h"
 #include "tessel/runtime/post.h"
@@ -117,6 +118,9 @@ void initialise() {
     common_symbols_build();
 }
 
+struct NameWorkTag;
+char *nameWorkBuffer() { return threadBuffer<kMaxSymbolLength + 1, NameWorkTag>(); }
+
 void ensureInitialised() {
     if (!initialised.load(std::memory_order_acquire)) std::call_once(initOnce, initialise);
 }
@@ -167,9 +171,10 @@ t_symbol *gensym(const char *name) {
 
     // Rewrites and cuts go into a buffer of this call's thread, so callers on
     // other threads never see each other's text.
-    thread_local char work[kMaxSymbolLength + 1];
+    char *work = nullptr;
     if (contextFlag.load(std::memory_order_relaxed) && name[0] == '-' && name[1] == '-' && name[2] == '-' &&
         name[3] != '-') {
+        if (!(work = nameWorkBuffer())) return nullptr;
         work[0] = contextDigits[0].load(std::memory_order_relaxed);
         work[1] = contextDigits[1].load(std::memory_order_relaxed);
         work[2] = contextDigits[2].load(std::memory_order_relaxed);
@@ -182,7 +187,10 @@ t_symbol *gensym(const char *name) {
     if (len > kMaxSymbolLength) {
         // Cut before the lookup, so every gensym of an over-long name finds
         // the one symbol of its first kMaxSymbolLength characters.
-        if (name != work) std::memcpy(work, name, kMaxSymbolLength);
+        if (name != work) {
+            if (!(work = nameWorkBuffer())) return nullptr;
+            std::memcpy(work, name, kMaxSymbolLength);
+        }
         work[kMaxSymbolLength] = 0;
         name = work;
         len = kMaxSymbolLength;

@@ -266,9 +266,14 @@ TEST(AtomTokenizer, PositionAdvancesAndTheTextMayMoveBetweenCalls) {
     EXPECT_EQ(pos, len);
 }
 
-TEST(AtomTokenizer, TheTextEndsAtItsLengthOrAtANul) {
-    std::string text("ab\0cd", 5);
-    EXPECT_EQ(show(describeAll(tokenize(text))), show({{SYM, "ab"}}));
+// Only the length ends the text: a zero byte inside it separates tokens as
+// a blank does, and inside quotes it is left out (no symbol can hold one),
+// so nothing after it is lost.
+TEST(AtomTokenizer, TheTextEndsAtItsLengthAndAZeroByteSeparatesTokens) {
+    std::string text("ab\0cd \0\0 5\0", 10);
+    EXPECT_EQ(show(describeAll(tokenize(text))), show({{SYM, "ab"}, {SYM, "cd"}, {LONG, "5"}}));
+    std::string quoted("\"x\0y\" z", 8);
+    EXPECT_EQ(show(describeAll(tokenize(quoted))), show({{SYM, "xy"}, {SYM, "z"}}));
     char buf[32768];
     char *six = const_cast<char *>("abcdef");
     t_atom_long pos = 0;

@@ -333,7 +333,7 @@ TEST(Binbuf, DamagedTextStillParses) {
     } cases[] = {
         {"a \"open quote", {"s:a", "s:open quote"}},
         {"a \\", {"s:a"}},
-        {std::string("a\0b c", 5), {"s:a"}},
+        {std::string("a\0b c", 5), {"s:a", "s:b", "s:c"}},
         {"", {}},
         {" \r\n\t ", {}},
         {";;;", {";", ";", ";"}},
@@ -343,6 +343,20 @@ TEST(Binbuf, DamagedTextStillParses) {
         EXPECT_EQ(x.parse(c.text), 0);
         EXPECT_EQ(showAll(x.atoms()), c.atoms);
     }
+}
+
+// A length past the handle's size never reads the bytes beyond it (here
+// left over from when the handle was larger).
+TEST(Binbuf, TextIsReadAtMostToTheHandlesSize) {
+    t_handle h = sysmem_newhandle(16);
+    std::memcpy(*h, "a b stale bytes", 15);
+    ASSERT_EQ(sysmem_resizehandle(h, 3), 0);
+    Binbuf x;
+    EXPECT_EQ(binbuf_text(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b"}));
+    EXPECT_EQ(binbuf_addtext(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b", "s:a", "s:b"}));
+    sysmem_freehandle(h);
 }
 
 TEST(Binbuf, ParsingManyAtomsStoresThemInChunks) {

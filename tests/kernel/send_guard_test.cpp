@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kernel/connection.h"
 #include "kernel/message_stack.h"
 #include "kernel/outlet.h"
 #include "kernel/patch_node.h"
 #include "kernel/send_guard.h"
+#include "kernel/thread_state.h"
+#include "platform/stack_position.h"
 #include "object/liveness.h"
 #include "patcher/patcher_services.h"
 #include "tessel/kernel/dispatch.h"
@@ -168,6 +174,28 @@ TEST_F(SendGuard, AnAnnouncedWalkHoldsBackTheFreeOfWhatOtherThreadsRemove) {
         EXPECT_TRUE(tessel::object::isLiveObject(c));
     }
     EXPECT_EQ(tessel::kernel::reclaimRetired(), 1u);
+}
+
+// With an unlimited stack size the system reports the main thread's stack
+// as reaching down to the next mapping, far below anything that will ever
+// be there: the guarded depth is capped, so a feedback loop is still caught.
+// Tried in a forked child, which may change its own limits.
+TEST(SendGuardLimit, TheMainThreadsGuardedDepthIsCappedUnderAnUnlimitedStack) {
+    ASSERT_TRUE(systhread_ismainthread());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_STACK, &unlimited) != 0) _exit(2);
+        tessel::kernel::threadLayerInit(); // the limit as start-up computes it
+        char *limit = static_cast<char *>(stack_base_limit());
+        _exit(tessel::platform::stackPosition() - limit <= (8 << 20) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "the hard stack limit is not unlimited here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // --- the message stack ---
