@@ -36,6 +36,12 @@ t_symbol *layoutKey() {
     return k;
 }
 
+// One atom is stored as itself, several as an atom array.
+void storeAtoms(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
+    if (ac == 1) dictionary_appendatom(d, key, av);
+    else dictionary_appendatoms(d, key, ac, av);
+}
+
 // The dictionary a box keeps to write back: the keys it was made with, the
 // values of "replaced_args" in place of the ones the constructor saw, and
 // none of the creation-only keys.
@@ -43,7 +49,9 @@ t_dictionary *keptKeys(t_dictionary *d) {
     if (!d) return dictionary_new();
     auto *kept = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
     if (!kept) return dictionary_new();
-    for (const char *k : {"#P", "realclass"}) dictionary_deleteentry(kept, gensym(k));
+    // Creation-only keys: the patcher, a placeholder's missing class, and
+    // where in the z-order a replacing box goes.
+    for (const char *k : {"#P", "realclass", "orderbefore", "orderfront"}) dictionary_deleteentry(kept, gensym(k));
     t_symbol *sReplaced = gensym("replaced_args");
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
@@ -54,8 +62,8 @@ t_dictionary *keptKeys(t_dictionary *d) {
             for (t_atom_long i = 0; i < n; ++i) {
                 t_atom_long ac = 0;
                 t_atom *av = nullptr;
-                if (dictionary_getatoms(r, keys[i], &ac, &av) != KERNEL_ERR_NONE) continue;
-                dictionary_appendatoms(kept, keys[i], ac, av);
+                if (dictionary_getatoms_ext(r, keys[i], 1, &ac, &av) != KERNEL_ERR_NONE) continue;
+                storeAtoms(kept, keys[i], ac, av);
             }
             dictionary_freekeys(r, n, keys);
         }
@@ -159,7 +167,14 @@ t_max_err jbox_new(t_jbox *b, int32_t, t_atom_long argc, t_atom *argv) {
         b->b_id = jpatcher_makeboxid(&p->ob);
         if (id && id != empty && p->idmap) dictionary_appendsym(p->idmap, id, b->b_id);
     }
-    linklist_insertindex(p->boxes, b, 0);
+    // A new box stands in front, unless it takes the place of one before
+    // another box ("orderbefore", the box that followed the one replaced).
+    t_symbol *before = nullptr;
+    t_object *after = nullptr;
+    if (d && dictionary_getsym(d, gensym("orderbefore"), &before) == KERNEL_ERR_NONE && before)
+        after = jpatcher_getboxbyid(&p->ob, before);
+    if (after) linklist_insertbeforeobjptr(p->boxes, b, after);
+    else linklist_insertindex(p->boxes, b, 0);
     hashtab_storeflags(p->idcache, b->b_id, reinterpret_cast<t_object *>(b), COLLFLAG_DATA);
     t_symbol *varname = nullptr;
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty) {

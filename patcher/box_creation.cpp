@@ -77,9 +77,11 @@ void restoreReplacedArgs(t_dictionary *b) {
         for (t_atom_long i = 0; i < n; ++i) {
             t_atom_long ac = 0;
             t_atom *av = nullptr;
-            if (dictionary_getatoms(r, keys[i], &ac, &av) != KERNEL_ERR_NONE) continue;
+            // Texts as symbols: the copy must not share the entry's string.
+            if (dictionary_getatoms_ext(r, keys[i], 1, &ac, &av) != KERNEL_ERR_NONE) continue;
             dictionary_deleteentry(b, keys[i]);
-            dictionary_appendatoms(b, keys[i], ac, av);
+            if (ac == 1) dictionary_appendatom(b, keys[i], av);
+            else dictionary_appendatoms(b, keys[i], ac, av);
         }
         dictionary_freekeys(r, n, keys);
     }
@@ -219,6 +221,8 @@ t_object *jpatcher_legacyword(t_object *po, t_symbol *word, t_atom_long argc, t_
     if (twoByte) atom_setsym(&args[at++], gensym("twobytecomment"));
     for (t_atom_long i = 0; i < argc; ++i) args[at++] = argv[i];
     if (word == gensym("vpicture")) word = gensym("fpic");
+    // "newex" is the older name of the object box.
+    if (word == gensym("newex")) word = gensym("newobj");
     t_symbol *ns = p->classnamespace ? p->classnamespace : gensym("box");
     t_class *c = class_findbyname_casefree(ns, word);
     t_dictionary *made = nullptr;

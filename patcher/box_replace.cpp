@@ -58,12 +58,22 @@ void placeLike(t_dictionary *n, t_object *old, bool copyAll, double nw, double n
     t_rect patching{}, presentation{};
     jbox_get_patching_rect(old, &patching);
     jbox_get_presentation_rect(old, &presentation);
-    if (nw != 0 && nh != 0) storeRect(n, "patching_rect", patching.x, patching.y, nw, nh);
-    else storePosition(n, "patching_position", patching.x, patching.y);
+    // A new box without a size of its own keeps its size and takes the old
+    // box's position only.
+    if (nw != 0 && nh != 0) {
+        storeRect(n, "patching_rect", patching.x, patching.y, nw, nh);
+    } else {
+        dictionary_deleteentry(n, gensym("patching_rect"));
+        storePosition(n, "patching_position", patching.x, patching.y);
+    }
     if (jbox_get_presentation(old)) {
         double w = npw != 0 && nph != 0 ? npw : nw, h = npw != 0 && nph != 0 ? nph : nh;
-        if (w != 0 && h != 0) storeRect(n, "presentation_rect", presentation.x, presentation.y, w, h);
-        else storePosition(n, "presentation_position", presentation.x, presentation.y);
+        if (w != 0 && h != 0) {
+            storeRect(n, "presentation_rect", presentation.x, presentation.y, w, h);
+        } else {
+            dictionary_deleteentry(n, gensym("presentation_rect"));
+            storePosition(n, "presentation_position", presentation.x, presentation.y);
+        }
         dictionary_appendlong(n, gensym("presentation"), 1);
     } else {
         dictionary_deleteentry(n, gensym("presentation"));

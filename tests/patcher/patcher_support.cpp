@@ -17,7 +17,12 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/json.h"
+#include "object/liveness.h"
+#include "patcher/patcher_record.h"
 #include "support/atom_text.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
 
 namespace tessel::test {
 
@@ -104,7 +109,79 @@ t_class *declareObjectClass(const char *name, bool withLoadbang) {
     return c;
 }
 
+// --- a stand-in view ---
+
+struct View {
+    t_object ob;
+    void *obex;
+    t_object *patcher;
+    t_object *nextview;
+    char visible, locked, presentation;
+    double zoomfactor;
+    double rect[4];
+};
+t_class *viewClass = nullptr;
+
+void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *v = static_cast<View *>(object_alloc(viewClass));
+    if (!v) return nullptr;
+    v->patcher = argc > 0 && argv->a_type == ATOMTYPE_OBJ ? argv->a_w.w_obj : nullptr;
+    v->zoomfactor = 1.0;
+    v->visible = 1;
+    if (v->patcher) linklist_append(reinterpret_cast<t_jpatcher *>(v->patcher)->views, v);
+    return v;
+}
+void viewFree(View *v) {
+    if (v->patcher && tessel::object::isLiveObject(v->patcher))
+        if (t_linklist *views = reinterpret_cast<t_jpatcher *>(v->patcher)->views) linklist_chuckobject(views, v);
+}
+void viewNotify(View *v, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    std::string what = s->s_name;
+    // A patcher that goes tells its views first: they forget it.
+    if (s == gensym("patchernotify") && argc > 0 && argv[0].a_type == ATOMTYPE_SYM && argv[0].a_w.w_sym == gensym("free"))
+        v->patcher = nullptr;
+    if (argc > 0 && argv[0].a_type == ATOMTYPE_SYM) what += std::string(" ") + argv[0].a_w.w_sym->s_name;
+    if (argc > 1 && argv[1].a_type == ATOMTYPE_OBJ && argv[1].a_w.w_obj) {
+        t_object *o = argv[1].a_w.w_obj;
+        if (object_attr_get(o, gensym("id"))) what += std::string(" ") + object_attr_getsym(o, gensym("id"))->s_name;
+    }
+    note("view", what);
+}
+void *viewVis(View *) {
+    note("view", "vis");
+    return nullptr;
+}
+
 } // namespace
+
+void registerTestViewClass() {
+    if (viewClass) return;
+    t_class *c = class_new("patcherview", reinterpret_cast<method>(viewNew), reinterpret_cast<method>(viewFree),
+                           int32_t(sizeof(View)), nullptr, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, int32_t(offsetof(View, obex)));
+    class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(View, patcher))));
+    class_addattr(c, attr_offset_new("nextview", gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(View, nextview))));
+    class_addattr(c, attr_offset_new("visible", gensym("char"), 0, nullptr, nullptr, int32_t(offsetof(View, visible))));
+    class_addattr(c, attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr, int32_t(offsetof(View, locked))));
+    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(View, presentation))));
+    class_addattr(c, attr_offset_new("zoomfactor", gensym("float64"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(View, zoomfactor))));
+    class_addattr(c, attr_offset_array_new("rect", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(View, rect))));
+    for (const char *s : {"boxnotify", "patchernotify", "linenotify"})
+        class_addmethod(c, reinterpret_cast<method>(viewNotify), s, ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
+    class_register(gensym("nobox"), c);
+    viewClass = c;
+}
+
+t_object *makeTestView(t_object *patcher) {
+    registerTestViewClass();
+    return jpatcher_makeview(patcher, nullptr);
+}
+
+void freeTestView(t_object *view) { object_free(view); }
 
 std::vector<std::string> &patcherLog() { return logLines; }
 void clearPatcherLog() { logLines.clear(); }

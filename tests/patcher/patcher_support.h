@@ -51,3 +51,16 @@ protected:
 };
 
 } // namespace tessel::test
+
+namespace tessel::test {
+
+// A stand-in for the view class ("patcherview"), registered by the tests
+// that need views: it joins its patcher's view list, logs the
+// notifications it gets ("view:boxnotify free obj-1") and carries the
+// attributes the accessors read.
+void registerTestViewClass();
+// A view of the patcher through "makeview"; freed with the patcher's list.
+t_object *makeTestView(t_object *patcher);
+void freeTestView(t_object *view);
+
+} // namespace tessel::test
