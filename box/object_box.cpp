@@ -96,7 +96,7 @@ void objectBoxFree(t_jbox *b) {
 t_max_err objectBoxUnderstands(t_jbox *b, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
     t_atom_long yes = 0;
     if (b->b_object && argc > 0 && argv && argv->a_type == ATOMTYPE_SYM)
-        yes = object_getmethod(b->b_object, argv->a_w.w_sym) ? 1 : 0;
+        yes = zgetfn(b->b_object, argv->a_w.w_sym) ? 1 : 0;
     if (rv) atom_setlong(rv, yes);
     return KERNEL_ERR_NONE;
 }

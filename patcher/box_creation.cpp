@@ -107,6 +107,13 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
             box = static_cast<t_object *>(object_new_typed(ns, own, 2, a));
         }
     }
+    // What the patcher holds must be a box: an object of a class that is not
+    // one would stand in no list and write nothing back. It goes, and the
+    // placeholder keeps the box dictionary.
+    if (box && !asBox(box)) {
+        object_free(box);
+        box = nullptr;
+    }
     if (box) return box;
     if (!dictionary_hasentry(b, gensym("patching_rect"))) {
         t_atom_long ac = 0;
@@ -238,6 +245,10 @@ t_object *jpatcher_legacyword(t_object *po, t_symbol *word, t_atom_long argc, t_
         }
     }
     auto *box = static_cast<t_object *>(object_new_typed_imp(ns, word, count, args.data(), 1));
+    if (box && !asBox(box)) {
+        object_free(box);
+        box = nullptr;
+    }
     if (!box) {
         if (made && isLiveObject(made)) object_free(made);
         made = nullptr;
