@@ -180,10 +180,15 @@ void appendListAtomText(TextBuilder &out, const t_atom &a) {
         break;
     }
     case ATOMTYPE_DOLLSYM: {
+        // "$" and the leading digit stay plain, so the token reads back as a
+        // named dollar; every character of the rest that the tokenizer would
+        // take as syntax, blanks included, is escaped.
         const char *name = a.a_w.w_sym && a.a_w.w_sym->s_name ? a.a_w.w_sym->s_name : "";
         out.push('$');
-        TextBuilder escaped;
-        out.append(symbolEscape(name, 0, escaped) ? escaped.text() : name);
+        for (const char *p = name; *p; ++p) {
+            if (*p == ';' || *p == ',' || *p == '\\' || *p == '"' || isBlank(*p)) out.push('\\');
+            out.push(*p);
+        }
         break;
     }
     default: out.append("???"); break;

@@ -192,6 +192,11 @@ TEST(AtomTokenizer, ClassifiesEachKindOfToken) {
         {"\"x;y\"", 0, {{SYM, "x;y"}}},
         {"\"a \\\" b\"", 0, {{SYM, "a \" b"}}},
         {"\\$1", 0, {{SYM, "$1"}}},  // an escaped character makes a symbol
+        {"\\$1a", 0, {{SYM, "$1a"}}},
+        {"\"$1a b\"", 0, {{SYM, "$1a b"}}},
+        {"$1a\\ b", 0, {{DOLLSYM, "1a b"}}}, // after a plain "$" and digit, still a named dollar
+        {"$1\"a;b\"", 0, {{DOLLSYM, "1a;b"}}},
+        {"$1\"\"", 0, {{SYM, "$1"}}},
         {"\\5", 0, {{SYM, "5"}}},
         {"\"5", 0, {{LONG, "5"}}},   // a quote that never closes does not
         {"\"", 0, {}},
