@@ -33,6 +33,7 @@
 #include "tessel/kernel/systimer.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/inlet_proxy.h"
+#include "tessel/patcher/setup.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
@@ -132,7 +133,7 @@ const OrderStep kStartup[] = {
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
     {30, "text preference files", readTextPreferenceFiles},
-    {31, "patcher, box, view and UI classes", nullptr},
+    {31, "patcher, box, view and UI classes", jpatcher_ui_init},
     {32, "preference file", preferences_read},
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},

@@ -1,6 +1,8 @@
-// The box layer's services to the object model, in their first form: the
-// one-shot flag, and no object boxes yet (so no box holds an object).
+// The box layer's services to the object model: the one-shot flag raised
+// while an object box makes its object, and the object a box holds.
 #include "box/box_services.h"
+
+#include "box/box_internal.h"
 
 #include <atomic>
 
@@ -14,6 +16,9 @@ void raiseOneShotBoxFlag() { oneShotBoxFlag.store(true, std::memory_order_relaxe
 
 bool takeOneShotBoxFlag() { return oneShotBoxFlag.exchange(false, std::memory_order_relaxed); }
 
-t_object *heldObject(t_object *) { return nullptr; }
+t_object *heldObject(t_object *box) {
+    t_jbox *b = asBox(box);
+    return b ? b->b_object : nullptr;
+}
 
 } // namespace tessel::box

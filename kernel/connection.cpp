@@ -103,6 +103,8 @@ void connectionRemove(Connection *&head, Connection *c) {
     retireLater(c, freeConnection);
 }
 
+void connectionRetire(Connection *c) { retireLater(c, freeConnection); }
+
 bool inletLinkInsert(InletLink *&head, t_outlet *outlet, Connection *c) {
     auto *node = reinterpret_cast<InletLink *>(sysmem_newptrclear(sizeof(InletLink)));
     if (!node) return false;

@@ -83,6 +83,11 @@ void connectionLinkHead(Connection *&head, Connection *c);
 // sender standing on it walks on to the rest of the list.
 void connectionRemove(Connection *&head, Connection *c);
 
+// Under the edit lock. Hands an unlinked connection to the deferred free
+// without marking it removed: used when a whole list is replaced, so a
+// sender still walking the old chain finishes it in its old order.
+void connectionRetire(Connection *c);
+
 // Under the edit lock. Inlet link lists: insert at the head; unlink (the node
 // goes to the deferred free). Readers walk them like connection lists.
 bool inletLinkInsert(InletLink *&head, t_outlet *outlet, Connection *c);

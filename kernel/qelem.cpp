@@ -42,6 +42,7 @@ std::atomic<int32_t> queueThrottle{10};
 std::atomic<int32_t> lockout{0};
 std::atomic<bool> inQueue{false};
 std::atomic<uint64_t> passes{0};
+std::atomic<uint32_t> servicePasses{0};
 
 void lockQueue() { systhread_mutex_newlock(&queueLockSlot, 0); }
 void unlockQueue() { systhread_mutex_unlock(queueLockSlot); }
@@ -194,6 +195,7 @@ void queueInit() {
 int32_t redrawThrottle() { return redrawThrottleValue.load(std::memory_order_relaxed); }
 void setRedrawThrottle(int32_t n) { redrawThrottleValue.store(n, std::memory_order_relaxed); }
 uint64_t queuePassCount() { return passes.load(std::memory_order_relaxed); }
+uint32_t servicePassCount() { return servicePasses.load(std::memory_order_relaxed); }
 
 } // namespace tessel::kernel
 
@@ -289,6 +291,7 @@ void qelem_purgeowner(t_object *x) {
 void sched_queue_service(void) {
     if (lockout.load(std::memory_order_acquire) == 0) {
         passes.fetch_add(1, std::memory_order_relaxed);
+        servicePasses.fetch_add(1, std::memory_order_relaxed);
         SchedulerServices &svc = schedulerServices();
         bool testDisabled = svc.schedulerStopTestDisabled && svc.schedulerStopTestDisabled();
         if (!suspended() && !testDisabled && tessel::platform::ctrlAndPeriodDown()) schedulerStop();
@@ -322,6 +325,7 @@ void sched_queue_service(void) {
 void sysqelem_service(void) {
     double now = systimer_gettime();
     if (std::fabs(now - lastRedrawEnd) > kRefreshInterval) {
+        servicePasses.fetch_add(1, std::memory_order_relaxed);
         int32_t limit = redrawThrottleValue.load(std::memory_order_relaxed);
         for (int32_t i = 0; i < limit; ++i) {
             SysQelem *e;

@@ -29,6 +29,11 @@ void setRedrawThrottle(int32_t n);
 // The queue pass's count (for the application's statistics).
 uint64_t queuePassCount();
 
+// The service pass counter: raised at the start of every pass over the
+// low-priority queue and of every pass over the redraw list, so that work
+// asked for twice within one pass (a patcher's load pass) runs once.
+uint32_t servicePassCount();
+
 // Whether a pointer is a live deferred call (the owner of its element).
 bool isDeferredCall(const void *p);
 // Start-up of the deferred-call class.

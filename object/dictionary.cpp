@@ -480,6 +480,7 @@ void dictionary_initclass() {
             {"readonly", reinterpret_cast<method>(dictionaryReadOnlyMessage)},
             {"serializeblob", reinterpret_cast<method>(dictionarySerializeBlob)},
             {"deserializeblob", reinterpret_cast<method>(dictionaryDeserializeBlob)},
+            {"object_clone", reinterpret_cast<method>(dictionaryClone)},
         };
         for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
         t_symbol *nobox = gensym("nobox");

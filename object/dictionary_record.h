@@ -66,6 +66,9 @@ bool isStringObject(const void *o);
 // when the atom holds no string object.
 t_object *atomStringToSymbol(t_atom *a);
 
+// An independent copy of the dictionary (its "object_clone"), or null.
+t_object *dictionaryClone(t_dictionary *d);
+
 // The number of live dictionaries.
 int32_t dictionaryInstanceCount();
 

@@ -1,8 +1,14 @@
-// The patcher model's services to the kernel. Until patchers exist no object
-// stands in one and no window shows one: obtrusive errors are kept per
-// patcher and posted as console errors, the outlets-disabled byte lives in a
-// side table, and no tab has a box, so every tab compares as standing first.
+// The patcher model's services to the kernel: the patcher an object stands
+// in, the top patcher, the outlets-disabled byte (a side table), obtrusive
+// errors (kept per patcher and posted as console errors while no window
+// shows a patcher), the removal of the cords of an outlet or inlet, and the
+// order of tabs (no tab has a box yet, so every tab compares as first).
 #include "patcher/patcher_services.h"
+
+#include "patcher/cords/patchline_record.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_methods.h"
+#include "tessel/kernel/linklist.h"
 
 #include <algorithm>
 #include <mutex>
@@ -51,9 +57,24 @@ std::vector<PendingError> pendingErrors;
 
 } // namespace
 
-t_object *patcherOfObject(t_object *) { return nullptr; }
+t_object *patcherOfObject(t_object *x) {
+    if (!x || !object::isLiveObject(x)) return nullptr;
+    if (t_jpatcher *p = patcherOfBox(x)) return &p->ob;
+    void *box = nullptr;
+    if (object_obex_lookup(x, gensym("#B"), &box) == KERNEL_ERR_NONE && box)
+        if (t_jpatcher *p = patcherOfBox(static_cast<t_object *>(box))) return &p->ob;
+    return nullptr;
+}
 
 t_object *jpatcher_get_toppatcher(t_object *patcher) {
+    if (t_jpatcher *p = asPatcher(patcher)) {
+        for (int i = 0; i < kMaxNesting; ++i) {
+            t_jpatcher *up = parentOf(p);
+            if (!up || up == p) break;
+            p = up;
+        }
+        return &p->ob;
+    }
     t_object *top = patcher;
     for (int i = 0; top && i < kMaxNesting; ++i) {
         void *outer = nullptr;
@@ -126,6 +147,21 @@ void freeLinesConnectedTo(t_object *patcher, t_object *box, void *outletOrInlet)
     if (!patcher || !object::isLiveObject(patcher)) return;
     object_method_imp(patcher, gensym("freelinesconnectedto"), box, nullptr, outletOrInlet, nullptr, nullptr, nullptr,
                       nullptr, nullptr);
+}
+
+void *freelinesconnectedtoMethod(t_jpatcher *p, t_object *box, void *, void *outletOrInlet) {
+    if (!p->lines || !outletOrInlet) return nullptr;
+    // A cord left on an outlet or inlet that goes would keep a pointer to it.
+    for (t_object *o : linesOf(p)) {
+        t_cord *c = asCord(o);
+        if (!c) continue;
+        bool fromIt = c->box1 == box && c->outlet == outletOrInlet;
+        bool intoIt = c->box2 == box && c->inlet == outletOrInlet;
+        if (!fromIt && !intoIt) continue;
+        linklist_chuckobject(p->lines, c);
+        object_free(c);
+    }
+    return nullptr;
 }
 
 int32_t jpatcher_tabcompare(t_object *a, t_object *b) {

@@ -3,5 +3,6 @@
 #define TESSEL_BUILTINS_H
 
 #include "tessel/builtins/errors.h"
+#include "tessel/builtins/loadbang.h"
 
 #endif

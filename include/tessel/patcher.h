@@ -2,7 +2,11 @@
 #ifndef TESSEL_PATCHER_H
 #define TESSEL_PATCHER_H
 
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/patcher/setup.h"
 
 #endif

@@ -10,6 +10,7 @@
 #include "tessel/builtins.h"
 #include "tessel/app.h"
 #include "tessel/graphics.h"
+#include "tessel/box.h"
 #include "tessel/patcher.h"
 
 #endif

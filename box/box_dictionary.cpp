@@ -1,0 +1,118 @@
+// A box's entry in the patcher dictionary. A box writes back every key it
+// was made with, in the order it read them (so a file read and written is
+// the same file, keys the box does not know included), with the current
+// value of each key it keeps itself; a key it gained since, or a new box's
+// keys, follow in the box layer's own order.
+#include <cstring>
+#include <initializer_list>
+
+#include "box/box_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+
+namespace tessel::box {
+
+namespace {
+
+// Copies one entry, nested values cloned so each dictionary owns its own.
+void copyEntry(t_dictionary *from, t_symbol *key, t_dictionary *to) {
+    t_object *o = nullptr;
+    if (dictionary_entryisdictionary(from, key) && dictionary_getdictionary(from, key, &o) == KERNEL_ERR_NONE && o) {
+        if (t_object *copy = object_clone(o)) dictionary_appenddictionary(to, key, copy);
+        return;
+    }
+    if (dictionary_entryisatomarray(from, key) && dictionary_getatomarray(from, key, &o) == KERNEL_ERR_NONE && o) {
+        if (t_atomarray *copy = atomarray_clone(reinterpret_cast<t_atomarray *>(o)))
+            dictionary_appendatomarray(to, key, reinterpret_cast<t_object *>(copy));
+        return;
+    }
+    if (dictionary_entryisstring(from, key)) {
+        const char *text = nullptr;
+        if (dictionary_getstring(from, key, &text) == KERNEL_ERR_NONE && text) dictionary_appendstring(to, key, text);
+        return;
+    }
+    t_atom a;
+    if (dictionary_getatom(from, key, &a) != KERNEL_ERR_NONE) return;
+    if (a.a_type == ATOMTYPE_OBJ) {
+        // An object that is not a dictionary, array or string cannot be
+        // written and is not shared: it is left out.
+        return;
+    }
+    dictionary_appendatom(to, key, &a);
+}
+
+bool hasText(const char *s) { return s && *s; }
+
+// Whether a box key that the box did not read is worth writing.
+bool worthWriting(t_jbox *b, t_symbol *key) {
+    const char *k = key->s_name;
+    if (!std::strcmp(k, "id") || !std::strcmp(k, "tesselclass") || !std::strcmp(k, "patching_rect")) return true;
+    if (!std::strcmp(k, "varname")) return b->b_varname && *b->b_varname->s_name;
+    if (!std::strcmp(k, "hidden")) return b->b_hidden;
+    if (!std::strcmp(k, "background")) return b->b_background;
+    if (!std::strcmp(k, "ignoreclick")) return b->b_ignoreclick;
+    if (!std::strcmp(k, "presentation")) return b->b_presentation;
+    if (!std::strcmp(k, "presentation_rect")) return b->b_presentation;
+    if (!std::strcmp(k, "hint")) return hasText(b->b_hint);
+    if (!std::strcmp(k, "annotation")) return hasText(b->b_annotation);
+    if (!std::strcmp(k, "style")) return b->b_style && *b->b_style->s_name;
+    return false;
+}
+
+void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
+    if (key == gensym("tesselclass")) {
+        dictionary_appendsym(d, key, boxClassName(b));
+        return;
+    }
+    dictionary_appendattribute(d, key, key, &b->b_ob);
+}
+
+// The class attributes marked to be saved with the box.
+bool savedAttribute(t_class *c, t_symbol *name) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (class_attr_attr_getvalueof(c, name, gensym("save"), &ac, &av) != KERNEL_ERR_NONE) return false;
+    bool on = ac > 0 && av && atom_getlong(av) != 0;
+    sysmem_freeptr(av);
+    return on;
+}
+
+} // namespace
+
+t_symbol *boxClassName(t_jbox *b) { return b->b_realclass ? b->b_realclass : object_classname(&b->b_ob); }
+
+t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
+    if (!b || !d) return KERNEL_ERR_GENERIC;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (b->b_saved && dictionary_getkeys_ordered(b->b_saved, &n, &keys) == KERNEL_ERR_NONE) {
+        for (t_atom_long i = 0; i < n; ++i) {
+            if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
+            else copyEntry(b->b_saved, keys[i], d);
+        }
+        dictionary_freekeys(b->b_saved, n, keys);
+    }
+    for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
+                          "background", "ignoreclick", "presentation", "hint", "annotation", "style"}) {
+        t_symbol *key = gensym(k);
+        if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
+    }
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
+        t_class *c = object_class(&b->b_ob);
+        for (t_atom_long i = 0; i < count; ++i)
+            if (!isBoxKey(names[i]) && !dictionary_hasentry(d, names[i]) && savedAttribute(c, names[i]))
+                dictionary_appendattribute(d, names[i], names[i], &b->b_ob);
+        sysmem_freeptr(names);
+    }
+    return KERNEL_ERR_NONE;
+}
+
+} // namespace tessel::box

@@ -1,0 +1,7 @@
+/* Boxes. */
+#ifndef TESSEL_BOX_H
+#define TESSEL_BOX_H
+
+#include "tessel/box/jbox.h"
+
+#endif

@@ -1,0 +1,118 @@
+// Reordering an outlet's connections. A sender walks the list with no lock,
+// so nodes are never moved within it: the sorted list is built from fresh
+// records and published with one release store of the head; the old records
+// stay readable, in their old order, until every walk that may hold them has
+// ended (the deferred free of kernel/connection.cpp).
+#include "kernel/outlet_order.h"
+
+#include <algorithm>
+
+#include "kernel/connection.h"
+#include "kernel/inlet.h"
+#include "kernel/outlet.h"
+#include "kernel/send_guard.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/object/obex.h"
+
+namespace tessel::kernel {
+
+namespace {
+
+bool delivered(Connection *c) { return !(connectionFlags(c) & (kConnRemoved | kConnBookkeeping)); }
+
+std::vector<Connection *> nodesOf(Connection *head) {
+    std::vector<Connection *> nodes;
+    for (Connection *c = head; c; c = c->next)
+        if (delivered(c)) nodes.push_back(c);
+    return nodes;
+}
+
+// The new record for an old one: the same receiver and flags, its cached
+// functions found again, and the values of its extension (its watchpoint
+// monitors) moved over. Under the edit lock.
+Connection *successor(t_outlet *x, Connection *old) {
+    uint32_t flags = connectionFlags(old);
+    Connection *c = connectionNew(old->receiver, x->type, flags & ~(kConnPublicFlags | kConnRemoved));
+    if (!c) return nullptr;
+    c->flags = flags & ~kConnRemoved;
+    auto *table = reinterpret_cast<t_hashtab *>(object_obex_get(&old->ob));
+    if (!table) return c;
+    int32_t count = 0;
+    t_symbol **keys = nullptr;
+    if (hashtab_getkeys(table, &count, &keys) != KERNEL_ERR_NONE) return c;
+    for (int32_t i = 0; i < count; ++i) {
+        t_object *value = nullptr;
+        int32_t valueFlags = 0;
+        if (hashtab_lookupflags(table, keys[i], &value, &valueFlags) != KERNEL_ERR_NONE) continue;
+        object_obex_storeflags(&c->ob, keys[i], value, valueFlags);
+        hashtab_chuckkey(table, keys[i]);
+    }
+    sysmem_freeptr(keys);
+    return c;
+}
+
+} // namespace
+
+std::vector<t_object *> outletReceivers(t_outlet *x) {
+    std::vector<t_object *> receivers;
+    if (!isOutlet(x)) return receivers;
+    WalkSection walk;
+    for (Connection *c = loadAcquire(x->connections); c; c = loadAcquire(c->next))
+        if (delivered(c)) receivers.push_back(c->receiver);
+    return receivers;
+}
+
+void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
+    if (!isOutlet(x) || !before || (x->flags & kOutletForwarding)) return;
+    std::vector<t_object *> current;
+    {
+        WalkSection walk;
+        EditLock lock;
+        for (Connection *c : nodesOf(editableConnections(x))) current.push_back(c->receiver);
+    }
+    if (current.size() < 2) return;
+    std::vector<t_object *> sorted = current;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [before, context](t_object *a, t_object *b) { return before(a, b, context); });
+    if (sorted == current) return;
+
+    WalkSection walk;
+    EditLock lock;
+    Connection *&head = editableConnections(x);
+    std::vector<Connection *> old = nodesOf(head);
+    if (old.size() != current.size()) return;
+    for (size_t i = 0; i < old.size(); ++i)
+        if (old[i]->receiver != current[i]) return;
+    // Records that are not delivered (bookkeeping) never stand in a sorted
+    // outlet's list; removed ones are already out of it.
+    for (Connection *c = head; c; c = c->next)
+        if (!delivered(c)) return;
+
+    std::vector<Connection *> fresh;
+    fresh.reserve(sorted.size());
+    for (t_object *r : sorted) {
+        auto it = std::find_if(old.begin(), old.end(), [r](Connection *c) { return c->receiver == r; });
+        Connection *c = successor(x, *it);
+        if (!c) {
+            for (Connection *f : fresh) connectionRetire(f);
+            return;
+        }
+        fresh.push_back(c);
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        fresh[i]->prev = i ? fresh[i - 1] : nullptr;
+        fresh[i]->next = i + 1 < fresh.size() ? fresh[i + 1] : nullptr;
+    }
+    storeRelease(head, fresh.front());
+    x->cache[0] = x->cache[1] = nullptr;
+    for (Connection *c : fresh) {
+        if (!(connectionFlags(c) & kConnToInlet) || !isInlet(c->receiver)) continue;
+        auto *in = reinterpret_cast<t_inlet *>(c->receiver);
+        for (InletLink *l = in->connected; l; l = l->next)
+            if (l->outlet == x) l->connection = c;
+    }
+    for (Connection *c : old) connectionRetire(c);
+}
+
+} // namespace tessel::kernel

@@ -1,0 +1,70 @@
+// A cord's entry {"patchline": ...} in the patcher dictionary, and its
+// editable state as a dictionary. A pending end writes the id it was given,
+// so a cord to a box that failed to load survives a save.
+#include "box/box_internal.h"
+#include "patcher/cords/patchline_record.h"
+#include "patcher/patcher_internal.h"
+#include "kernel/outlet_order.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/patchline.h"
+
+using tessel::box::asBox;
+using namespace tessel::patcher;
+
+namespace {
+
+void appendEnd(t_dictionary *d, const char *key, t_object *box, t_symbol *pending, int32_t index) {
+    t_atom av[2];
+    t_jbox *b = asBox(box);
+    atom_setsym(av, b ? b->b_id : (pending ? pending : gensym("")));
+    atom_setlong(av + 1, index);
+    dictionary_appendatoms(d, gensym(key), 2, av);
+}
+
+} // namespace
+
+t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
+    t_cord *c = asCord(l);
+    if (!c || !d) return KERNEL_ERR_GENERIC;
+    appendEnd(d, "source", c->box1, c->pendingsource, c->outletnum);
+    appendEnd(d, "destination", c->box2, c->pendingdestination, c->inletnum);
+    if (c->hidden) dictionary_appendlong(d, gensym("hidden"), 1);
+    if (c->colorset || object_attr_getlong(c->patcher, gensym("imprint")))
+        dictionary_appendattribute(d, gensym("color"), gensym("patchlinecolor"), l);
+    if (c->points && c->points->count > 0) dictionary_appendattribute(d, gensym("midpoints"), gensym("midpoints"), l);
+    if (c->watchid || c->watchflags) {
+        dictionary_appendlong(d, gensym("watchpoint_id"), c->watchid);
+        dictionary_appendlong(d, gensym("watchpoint_flags"), c->watchflags);
+    }
+    if (c->disabled) dictionary_appendlong(d, gensym("disabled"), 1);
+    if (c->outlet && tessel::kernel::outletReceivers(c->outlet).size() >= 2) {
+        int32_t order = cordOrder(c);
+        if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
+    }
+    return KERNEL_ERR_NONE;
+}
+
+t_dictionary *jpatchline_statedictionary(t_object *l) {
+    t_cord *c = asCord(l);
+    if (!c) return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    if (c->colorset) dictionary_appendattribute(d, gensym("patchlinecolor"), gensym("patchlinecolor"), l);
+    dictionary_appendlong(d, gensym("disabled"), c->disabled ? 1 : 0);
+    dictionary_appendlong(d, gensym("hidden"), c->hidden ? 1 : 0);
+    return d;
+}
+
+void jpatchline_applystatedictionary(t_object *l, t_dictionary *d) {
+    if (!asCord(l) || !d) return;
+    for (const char *key : {"patchlinecolor", "hidden", "disabled"}) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms_ext(d, gensym(key), 1, &ac, &av) == KERNEL_ERR_NONE)
+            object_attr_setvalueof(l, gensym(key), ac, av);
+    }
+}

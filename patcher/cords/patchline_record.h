@@ -1,0 +1,88 @@
+// The patch cord record and what the cord files share.
+#pragma once
+
+#include "tessel/graphics/geometry.h"
+#include "tessel/kernel/types.h"
+
+// The midpoints: one kernel block, a count, a capacity, then pairs.
+struct CordPoints {
+    int32_t count;
+    int32_t capacity;
+    t_pt points[1];
+};
+
+// A registered painter for a message type and its two widths.
+struct CordPaintRecord {
+    void (*painter)(t_object *, void *);
+    double width1, width2;
+};
+
+struct _jpatchline {
+    t_object ob;
+    void *obex;
+    t_object *patcher;
+    t_object *box1; // null while the source end is pending
+    int32_t outletnum;
+    t_object *box2; // null while the destination end is pending
+    int32_t inletnum;
+    t_outlet *outlet;
+    void *inlet;
+    int32_t watchflags;
+    int32_t watchid;
+    t_object *wiretap;
+    CordPoints *points;
+    void *path;
+    double curvefactor;
+    int32_t curved;
+    t_rect bounds;
+    CordPaintRecord *paintrecord;
+    void *obstacles;
+    t_jrgba color;
+    uint8_t disabled;
+    uint8_t inert; // a cord of a "vexo" patcher: never connected to its outlet
+    uint8_t connected;
+    uint8_t straightstart, straightend;
+    uint8_t hidden;
+    uint8_t pulsate;
+    uint8_t probecounter;
+    uint8_t colorset;
+    uint8_t probing;
+    uint8_t editactive;
+    uint8_t writemark; // set on the cords a partial write is to include
+    double straightthresh;
+    t_symbol *defpaintmethod;
+    void *animation;
+    int32_t lastorder;
+    // The ids a pending cord was given for the end it lacks, kept to be
+    // written back and to complete the cord when that box appears.
+    t_symbol *pendingsource;
+    t_symbol *pendingdestination;
+};
+using t_cord = _jpatchline;
+
+namespace tessel::patcher {
+
+// The cord record of an object of the class "jpatchline", or null.
+t_cord *asCord(void *x);
+t_class *cordClass();
+void cordClassInit();
+
+// The box's own class name ("juibogus" for a placeholder).
+bool isPlaceholderBox(t_object *box);
+// The position of the cord's connection in its outlet's list, -1 when it
+// has none there.
+int32_t cordOrder(t_cord *c);
+// Resolves a box named by a symbol (through the patcher's id map, then as
+// an id, then as a varname) or an object atom.
+t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved);
+// The message type of the cord's source (through subpatcher-inlet relays),
+// or null.
+t_symbol *cordSourceType(t_cord *c);
+// The painter registered for a message type, or null.
+CordPaintRecord *paintRecordFor(t_symbol *type);
+// A box appeared: every pending cord that named its id completes.
+void completePendingCords(t_object *patcher, t_object *box);
+// Every cord that touches the box goes (the box is being freed).
+void dropCordsOfBox(t_object *patcher, t_object *box);
+
+} // namespace tessel::patcher

@@ -1,0 +1,159 @@
+// The class "jpatcher": declared once at set-up with its attributes, then its
+// messages (all but the first carrying the method attribute "undocumented"
+// 1), the words of the older text form that make boxes, and registered in
+// "nobox". The class factory that makes objects in a patcher's namespace
+// lives here too.
+#include <cstddef>
+
+#include "patcher/patcher_attributes.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_methods.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/object/typed_call_family.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+
+namespace tessel::patcher {
+
+namespace {
+
+t_class *theClass = nullptr;
+t_class *factoryClass = nullptr;
+
+template <class F> method M(F f) { return reinterpret_cast<method>(f); }
+
+// The words of the older text form that make a box of their kind.
+const char *const kLegacyWords[] = {"button", "toggle", "slider", "message", "newobj", "newex",   "comment", "number",
+                                    "flonum", "inlet",  "outlet", "user",    "bpatcher", "vpicture", "preset"};
+
+// --- the class factory ---
+
+struct ClassFactory {
+    t_object ob;
+    t_symbol *name_space;
+};
+
+void *factoryNew(t_symbol *ns) {
+    auto *f = static_cast<ClassFactory *>(object_alloc(factoryClass));
+    if (f) f->name_space = ns;
+    return f;
+}
+
+void *factoryAnything(ClassFactory *f, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    if (!s) return nullptr;
+    void *made = object_new_typed(f->name_space, s, argc, argv);
+    if (made) gensym("g_tessel_newest")->s_thing = made;
+    return made;
+}
+
+void factoryClassInit() {
+    if (factoryClass) return;
+    t_class *k = class_new("jpatcher_classfactory", M(factoryNew), nullptr, int32_t(sizeof(ClassFactory)), nullptr,
+                           ATOMTYPE_SYM, 0);
+    if (!k) return;
+    class_addmethod(k, M(factoryAnything), "anything", ATOMTYPE_GIMME, 0);
+    class_register(gensym("nobox"), k);
+    factoryClass = k;
+}
+
+void addMessages(t_class *c) {
+    class_sticky(c, gensym("sticky_method"), gensym("undocumented"),
+                 attribute_new_parse("undocumented", gensym("long"), 0, "1"));
+    struct Message {
+        method fn;
+        const char *name;
+        int type;
+    };
+    constexpr int kCant = ATOMTYPE_CANT, kGimme = ATOMTYPE_GIMME, kBack = ATOMTYPE_GIMMEBACK, kNone = 0;
+    const Message before[] = {
+        {M(dirtyMethod), "dirty", kNone},
+        {M(cleanMethod), "clean", kNone},
+        {M(loadbangMethod), "loadbang", kNone},
+        {M(closebangMethod), "closebang", kNone},
+        {M(jpatcher_newobject_fromdictionary), "newobject", kBack},
+        {M(jpatcher_newpatchline), "newpatchline", kBack},
+        {M(jpatcher_remove), "remove", kGimme},
+        {M(jpatcher_replace), "replace", kGimme},
+        {M(setclassnamespaceMethod), "setclassnamespace", ATOMTYPE_SYM},
+    };
+    for (const Message &m : before) class_addmethod(c, m.fn, m.name, m.type, 0);
+    for (const char *word : kLegacyWords) class_addmethod(c, M(legacyWordMethod), word, kGimme, 0);
+    const Message after[] = {
+        {M(objectnameMethod), "objectname", kGimme},
+        {M(popMethod), "pop", ATOMTYPE_DEFLONG},
+        {M(dumpboxesMethod), "dumpboxes", kNone},
+        {M(deleteobjMethod), "deleteobj", kCant},
+        {M(patchernotifyMethod), "patchernotify", kCant},
+        {M(getnamedboxMethod), "getnamedbox", kCant},
+        {M(baglinesMethod), "baglines", kCant},
+        {M(restorelinesMethod), "restorelines", kCant},
+        {M(freelinesconnectedtoMethod), "freelinesconnectedto", kCant},
+        {M(makeviewMethod), "makeview", kCant},
+        {M(getoverriddenprototypeMethod), "getoverriddenprototype", kCant},
+        {M(getnextloadbangMethod), "getnextloadbang", kCant},
+        {M(setnextloadbangMethod), "setnextloadbang", kCant},
+        {M(filenameMethod), "filename", kCant},
+        {M(visMethod), "vis", kCant},
+        {M(appendtodictionaryMethod), "appendtodictionary", kCant},
+        {M(traverseMethod), "traverse", kCant},
+        {M(traverseuniqueMethod), "traverseunique", kCant},
+        {M(traverseclearMethod), "traverseclear", kCant},
+        {M(getparentMethod), "getparent", kCant},
+        {M(getvnewobjMethod), "getvnewobj", kCant},
+        {M(getvnewobjparentMethod), "getvnewobjparent", kCant},
+        {M(getcompiledflagMethod), "getcompiledflag", kCant},
+        {M(setcompiledflagMethod), "setcompiledflag", kCant},
+        {M(getdspchainMethod), "getdspchain", kCant},
+        {M(setdspchainMethod), "setdspchain", kCant},
+        {M(getfreedMethod), "getfreed", kCant},
+        {M(getlockedMethod), "getlocked", kCant},
+        {M(getassocMethod), "getassoc", kCant},
+        {M(setassocMethod), "setassoc", kCant},
+        {M(subpatcherMethod), "subpatcher", kCant},
+        {M(frontcollMethod), "frontcoll", kCant},
+        {M(setcollMethod), "setcoll", kCant},
+        {M(getdontshowsubpatcherMethod), "getdontshowsubpatcher", kCant},
+        {M(setdontshowsubpatcherMethod), "setdontshowsubpatcher", kCant},
+    };
+    for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
+    class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
+}
+
+} // namespace
+
+t_class *patcherClass() { return theClass; }
+
+void patcherClassInit() {
+    if (theClass) return;
+    t_class *c = class_new("jpatcher", M(jpatcher_new), M(jpatcher_free), int32_t(sizeof(t_jpatcher)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    if (!c) return;
+    class_obexoffset_set(c, int32_t(offsetof(_jpatcher, obex)));
+    declarePatcherAttributes(c);
+    addMessages(c);
+    class_register(gensym("nobox"), c);
+    theClass = c;
+    factoryClassInit();
+}
+
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+t_object *jpatcher_getclassfactory(t_object *po) {
+    t_jpatcher *p = asPatcher(po);
+    t_symbol *box = gensym("box");
+    if (!p || !p->classnamespace || p->classnamespace == box) return static_cast<t_object *>(gensym("#N")->s_thing);
+    t_symbol *ns = gensym("jpatcher_classfactory");
+    if (auto *found = static_cast<t_object *>(object_findregistered(ns, p->classnamespace))) return found;
+    if (!factoryClass) return nullptr;
+    auto *f = static_cast<t_object *>(factoryNew(p->classnamespace));
+    if (!f) return nullptr;
+    return static_cast<t_object *>(object_register(ns, p->classnamespace, f));
+}

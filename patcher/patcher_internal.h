@@ -1,0 +1,74 @@
+// What the files of the patcher layer share: the class, the process-wide
+// tables that name patchers, and small walks over a patcher's lists.
+#pragma once
+
+#include <vector>
+
+#include "patcher/patcher_record.h"
+#include "tessel/graphics/geometry.h"
+#include "tessel/kernel/types.h"
+
+namespace tessel::patcher {
+
+// The class "jpatcher" (null before set-up) and its registration.
+t_class *patcherClass();
+void patcherClassInit();
+
+// The element snapshot of a kernel list, in list order.
+std::vector<t_object *> listElements(t_linklist *list);
+inline std::vector<t_object *> boxesOf(t_jpatcher *p) { return listElements(p->boxes); }
+inline std::vector<t_object *> linesOf(t_jpatcher *p) { return listElements(p->lines); }
+inline std::vector<t_object *> viewsOf(t_jpatcher *p) { return listElements(p->views); }
+
+// The process-wide tables (made by the class registration).
+void patcherTablesInit();
+// Makes the patcher's next "pat-%ld" id and enters it in the patcher name
+// table (the id it replaces leaves the table).
+void assignPatcherId(t_jpatcher *p);
+void forgetPatcherId(t_jpatcher *p);
+t_jpatcher *patcherById(t_symbol *id);
+// Keeps the global patcher name table in step with the attribute.
+void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
+// The next number for "Untitled%d"; the workspace raises it past the names
+// it restores.
+int32_t takeUntitledNumber();
+void raiseUntitledNumber(int32_t past);
+// The placeholder colour shared by every patcher.
+t_jrgba &bogusColor();
+// The number of live patchers.
+int32_t livePatcherCount();
+void countPatcher(int32_t delta);
+
+// The class's declared default of a colour attribute ("defaultname" or
+// "default"): the value a patcher starts with and that its writer leaves
+// out. False when it declares none.
+bool classDefaultColor(t_symbol *attr, t_jrgba *out);
+
+// The patcher that holds a box (its "#P"), or null.
+t_jpatcher *patcherOfBox(t_object *box);
+// The patcher's own parent: through its box, its associated owner, then
+// the patcher that was current when it was made.
+t_jpatcher *parentOf(t_jpatcher *p);
+
+// Operations other Parts name as messages, reached directly.
+void patcherShow(t_jpatcher *p);
+void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long format);
+void patcherSetCollective(t_jpatcher *p, t_object *collective);
+void patcherPop(t_jpatcher *p, t_atom_long show);
+
+// Starts capturing the boxes made in the patcher (see jpatcher_newboxes_get).
+void beginNewBoxes(t_jpatcher *p);
+// Colours a cord from the older 16-entry colour table.
+void setLegacyCordColor(t_object *cord, t_atom_long entry);
+
+// The older text form's fonts: the name of a font number, and the ratio of a
+// font's height to its character height, by which old font sizes are
+// converted.
+t_symbol *legacyFontName(int16_t number);
+double legacyFontHeightRatio(t_symbol *fontname, double size);
+
+// The "dontshowsubpatcher" flag and the "inhibit_subpatcher_vis" binding.
+bool subpatcherShowingInhibited();
+void setDontShowSubpatcher(bool on);
+
+} // namespace tessel::patcher

@@ -1,0 +1,87 @@
+// The patcher's window, file and container messages in the form the file
+// road needs them: showing (a view when the view class exists; headless
+// otherwise), its file name and folder, its container, its class namespace
+// and the modified state.
+#include "object/liveness.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_methods.h"
+#include "patcher/ui_symbols.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+
+using tessel::object::isLiveObject;
+
+namespace tessel::patcher {
+
+namespace {
+bool dontShowSubpatchers = false;
+}
+
+bool subpatcherShowingInhibited() { return dontShowSubpatchers || gensym("inhibit_subpatcher_vis")->s_thing; }
+void setDontShowSubpatcher(bool on) { dontShowSubpatchers = on; }
+
+void patcherShow(t_jpatcher *p) {
+    if (!p) return;
+    t_object *view = p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr;
+    if (!view && !p->newviewdisabled) view = jpatcher_makeview(&p->ob, nullptr);
+    if (view && isLiveObject(view)) object_method(view, ui.vis ? ui.vis : gensym("vis"));
+}
+
+void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long) {
+    if (!p || !name) return;
+    p->filename = name;
+    p->vol = vol;
+    jpatcher_patchernotify(&p->ob, gensym("filepath"));
+}
+
+void patcherSetCollective(t_jpatcher *p, t_object *collective) {
+    if (!p || p->collective == collective) return;
+    p->collective = collective;
+}
+
+void *visMethod(t_jpatcher *x) {
+    patcherShow(x);
+    return nullptr;
+}
+
+void *filenameMethod(t_jpatcher *x, t_symbol *name, t_atom_long vol, t_atom_long format) {
+    patcherSetFilename(x, name, t_pathid(vol), format);
+    return nullptr;
+}
+
+// Without an undo history there is nothing to compare a save with: the
+// modified state stays "saved".
+void *dirtyMethod(t_jpatcher *) { return nullptr; }
+void *cleanMethod(t_jpatcher *) { return nullptr; }
+
+void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long) {
+    patcherSetCollective(x, collective);
+    patcherShow(x);
+    x->noedit = 1;
+    return nullptr;
+}
+
+void *setcollMethod(t_jpatcher *x, t_object *collective) {
+    patcherSetCollective(x, collective);
+    return nullptr;
+}
+
+void *setclassnamespaceMethod(t_jpatcher *x, t_symbol *ns) {
+    x->classnamespace = ns && *ns->s_name ? ns : gensym("box");
+    return nullptr;
+}
+
+void *getdontshowsubpatcherMethod(t_jpatcher *, t_atom_long *out) {
+    if (out) *out = dontShowSubpatchers ? 1 : 0;
+    return nullptr;
+}
+
+void *setdontshowsubpatcherMethod(t_jpatcher *, t_atom_long on) {
+    setDontShowSubpatcher(on != 0);
+    return nullptr;
+}
+
+} // namespace tessel::patcher

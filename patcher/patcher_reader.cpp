@@ -1,0 +1,246 @@
+// Reading a patcher from its dictionary: first its attributes, in their
+// fixed order, then its contents (version record, boxes, cords). Reading
+// never stops at a bad entry: what cannot be used is skipped, quietly, and
+// every reader returns 0.
+#include <cstring>
+
+#include "files/path_table.h"
+#include "object/liveness.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_reader.h"
+#include "patcher/ui_symbols.h"
+#include "tessel/files/loading.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/event_context.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+
+using tessel::object::isLiveObject;
+
+namespace tessel::patcher {
+
+t_dictionary *innerPatcherDictionary(t_dictionary *d) {
+    if (!d) return nullptr;
+    t_object *inner = nullptr;
+    if (dictionary_getdictionary(d, gensym("patcher"), &inner) == KERNEL_ERR_NONE && inner)
+        return reinterpret_cast<t_dictionary *>(inner);
+    return d;
+}
+
+t_dictionary *olderAppVersion() { return jpatcher_currentappversion(); }
+
+namespace {
+
+// A key read as the attribute of that name (or of the given name): the
+// entry's atoms when present, else the class prototype's value.
+void readAttr(t_jpatcher *x, t_dictionary *d, const char *key, const char *attr = nullptr) {
+    dictionary_getattribute(d, gensym(key), gensym(attr ? attr : key), &x->ob);
+}
+
+void readAttrIfPresent(t_jpatcher *x, t_dictionary *d, const char *key, const char *attr) {
+    if (dictionary_hasentry(d, gensym(key))) readAttr(x, d, key, attr);
+}
+
+void readSymbolList(t_dictionary *d, const char *key, t_linklist **list) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms_ext(d, gensym(key), 1, &ac, &av) != KERNEL_ERR_NONE) return;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        if (av[i].a_type != ATOMTYPE_SYM) continue;
+        if (!*list) {
+            *list = linklist_new();
+            linklist_flags(*list, COLLFLAG_DATA);
+        }
+        linklist_append(*list, av[i].a_w.w_sym);
+    }
+}
+
+t_atom_long longOf(t_dictionary *d, const char *key, t_atom_long def) {
+    t_atom_long v = def;
+    if (dictionary_getlong(d, gensym(key), &v) != KERNEL_ERR_NONE) return def;
+    return v;
+}
+
+} // namespace
+
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+t_dictionary *jpatcher_currentappversion(void) {
+    t_dictionary *v = dictionary_new();
+    if (!v) return nullptr;
+    dictionary_appendlong(v, gensym("major"), 5);
+    dictionary_appendlong(v, gensym("minor"), 0);
+    dictionary_appendlong(v, gensym("revision"), 0);
+    dictionary_appendsym(v, gensym("architecture"), gensym("x86"));
+    return v;
+}
+
+t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
+    t_jpatcher *x = asPatcher(po);
+    t_dictionary *d = innerPatcherDictionary(dict);
+    if (!x || !d) return KERNEL_ERR_NONE;
+    jpatcher_setdefaults(po);
+    t_symbol *sBoxKey = gensym("###box###");
+    t_object *creatingBox = nullptr;
+    bool storedBox = dictionary_getobject(d, sBoxKey, &creatingBox) == KERNEL_ERR_NONE && creatingBox;
+    if (storedBox) object_obex_storeflags(x, sBoxKey, creatingBox, COLLFLAG_REF);
+
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, gensym("arguments"), &ac, &av) == KERNEL_ERR_NONE) {
+        object_addattr_atoms(x, "arguments", gensym("atom"), 0, ac, av);
+        t_atom one;
+        atom_setlong(&one, 1);
+        object_attr_addattr_atoms(x, "arguments", "invisible", gensym("long"), 0, 1, &one);
+    }
+    x->fileversion = int32_t(longOf(d, "fileversion", 0));
+    t_symbol *ns = nullptr;
+    dictionary_getsym(d, gensym("classnamespace"), &ns);
+    x->classnamespace = ns && *ns->s_name ? ns : gensym("box");
+    for (const char *k : {"rect", "defrect", "openrect"}) readAttr(x, d, k);
+    readAttrIfPresent(x, d, "bgcolor", "locked_bgcolor");
+    readAttrIfPresent(x, d, "editing_bgcolor", "editing_bgcolor");
+    readAttr(x, d, "default_fontname", "fontname");
+    readAttr(x, d, "default_fontface", "fontface");
+    double size = 0;
+    if (x->fileversion > 0) readAttr(x, d, "default_fontsize", "fontsize");
+    else if (dictionary_getfloat(d, gensym("default_fontsize"), &size) == KERNEL_ERR_NONE)
+        x->fontsize = size * 1.333333333333 / legacyFontHeightRatio(x->fontname, size);
+    for (const char *k : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
+                          "globalpatchername", "toolbarid", "tallnewobj"})
+        readAttr(x, d, k);
+    x->gridonopen = longOf(d, "gridonopen", 0) == 2 ? 1 : 0;
+    x->gridsnaponopen = longOf(d, "gridsnaponopen", 0) == 2 ? 1 : 0;
+    for (const char *k : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                          "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save",
+                          "enablehscroll", "enablevscroll", "defaultfocusbox"})
+        readAttr(x, d, k);
+    for (const char *k : {"devicewidth", "showrootpatcherontab", "showontab", "workspacedisabled", "description",
+                          "digest", "tags", "saveundostack", "isolateaudio", "style"})
+        readAttr(x, d, k);
+    if (dictionary_getatoms(d, gensym("gridsize"), &ac, &av) == KERNEL_ERR_NONE && ac == 2 && av) {
+        x->gridsize[0] = atom_getfloat(av);
+        x->gridsize[1] = atom_getfloat(av + 1);
+    }
+    t_symbol *name = nullptr;
+    if (dictionary_getsym(d, gensym("name"), &name) == KERNEL_ERR_NONE && name) x->name = name;
+    readAttr(x, d, "title");
+    readAttr(x, d, "noedit");
+
+    // The non-zero parts of the fixed window location take effect.
+    if (x->openrect[0] != 0 && x->openrect[1] != 0) {
+        x->defrect[0] = x->openrect[0];
+        x->defrect[1] = x->openrect[1];
+    }
+    if (x->openrect[2] != 0 && x->openrect[3] != 0) {
+        x->defrect[2] = x->openrect[2];
+        x->defrect[3] = x->openrect[3];
+    }
+    if (t_object *view = jpatcher_get_firstview(po)) {
+        t_rect r{x->defrect[0], x->defrect[1], x->defrect[2], x->defrect[3]};
+        patcherview_set_rect(view, &r);
+    }
+
+    t_symbol *file = nullptr;
+    t_atom_long vol = 0;
+    bool haveFile = dictionary_getsym(d, gensym("filename"), &file) == KERNEL_ERR_NONE && file;
+    if (!haveFile) haveFile = object_obex_lookupsym(x, gensym("filename"), &file) == KERNEL_ERR_NONE && file;
+    bool haveVol = dictionary_getlong(d, gensym("vol"), &vol) == KERNEL_ERR_NONE;
+    if (!haveVol) haveVol = object_obex_lookuplong(x, gensym("vol"), &vol) == KERNEL_ERR_NONE;
+    if (haveFile && haveVol) patcherSetFilename(x, file, t_pathid(vol), 0);
+    else x->vol = int32_t(vol);
+
+    t_object *snippet = nullptr;
+    if (dictionary_getdictionary(d, gensym("snippetinfo"), &snippet) == KERNEL_ERR_NONE && snippet) {
+        if (x->snippetdata) object_free(x->snippetdata);
+        x->snippetdata = reinterpret_cast<t_dictionary *>(object_clone(snippet));
+    }
+    readSymbolList(d, "toolbaradditions", &x->toolbaradditions);
+    readSymbolList(d, "toolbarexclusions", &x->toolbarexclusions);
+
+    t_max_err result = jpatcher_fromdictionary(po, d);
+    if (storedBox) object_obex_chuck(x, sBoxKey);
+    x->fileversion = 1;
+    return result;
+}
+
+t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !dict) return KERNEL_ERR_NONE;
+    t_symbol *sPD = gensym("#PD");
+    void *previousPD = sPD->s_thing;
+    bool loadingContext = x->vol > 0 && eventcontext_begin(10, 0, 0, po);
+    bool madeIdmap = !x->idmap;
+    if (madeIdmap) x->idmap = dictionary_new();
+    t_dictionary *d = innerPatcherDictionary(dict);
+    sPD->s_thing = d;
+
+    t_object *version = nullptr;
+    if (dictionary_getobject(d, gensym("appversion"), &version) != KERNEL_ERR_NONE || !version)
+        if (t_dictionary *older = jpatcher_currentappversion())
+            dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older));
+
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
+        for (t_atom_long i = 0; i < ac; ++i) {
+            if (!atomisdictionary(av + i)) continue;
+            t_atom element = av[i];
+            t_atom rv;
+            jpatcher_newobject_fromdictionary(po, gensym("newobject"), 1, &element, &rv);
+        }
+    }
+    if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
+        t_symbol *sPatchline = gensym("patchline");
+        for (t_atom_long i = 0; i < ac; ++i) {
+            if (!atomisdictionary(av + i)) continue;
+            t_object *line = nullptr;
+            if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj), sPatchline, &line) !=
+                    KERNEL_ERR_NONE ||
+                !line)
+                continue;
+            t_atom a[2];
+            atom_setobj(a, po);
+            atom_setobj(a + 1, line);
+            object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, a);
+        }
+    }
+    if (madeIdmap && x->idmap) {
+        object_free(x->idmap);
+        x->idmap = nullptr;
+    }
+    sPD->s_thing = previousPD;
+    if (loadingContext) eventcontext_end();
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err jpatcher_frombinbuf(t_object *po, t_binbuf *b, t_atom_long bindowner) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !b) return KERNEL_ERR_NONE;
+    t_atom args[10];
+    crosshatch(args);
+    gensym("patcher")->s_thing = x;
+    auto *font = static_cast<LegacyFont *>(x->legacyfont);
+    if (font) font->number = -1;
+    x->linecount = 0;
+    t_symbol *sP = gensym("#P"), *sPO = gensym("#PO");
+    sP->s_thing = x;
+    if (bindowner) sPO->s_thing = x;
+    binbuf_eval(b, 10, args, nullptr);
+    if (bindowner) sPO->s_thing = nullptr;
+    sP->s_thing = nullptr;
+    if (font) font->number = -1;
+    x->linecount = 0;
+    return KERNEL_ERR_NONE;
+}

@@ -1,0 +1,348 @@
+// Writing a patcher to its dictionary form: its keys in their fixed order,
+// then every box (oldest first, so reading the array back rebuilds the same
+// list) and every cord (in file order: the oldest first, so a patcher read
+// and written again is the same file), each wrapped as {"box": ...} or
+// {"patchline": ...}; and the partial writers of chosen boxes and cords.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "box/box_internal.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
+#include "patcher/cords/patchline_record.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_methods.h"
+#include "patcher/traversal.h"
+#include "patcher/ui_symbols.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/runtime/post.h"
+
+using tessel::box::asBox;
+using tessel::object::isLiveObject;
+
+// One "boxes" or "lines" array being built.
+struct PatcherArrayState {
+    t_jpatcher *patcher;
+    t_symbol *key;     // "boxes" or "lines"
+    t_symbol *wrapper; // "box" or "patchline"
+    t_atom_long stored;
+    t_atom_long capacity;
+    t_atom *atoms;
+};
+
+namespace tessel::patcher {
+
+namespace {
+
+// The outermost patcher whose write is running (main thread only).
+t_jpatcher *topOfWrite = nullptr;
+
+void attr(t_dictionary *d, t_jpatcher *x, const char *key, const char *name = nullptr) {
+    dictionary_appendattribute(d, gensym(key), gensym(name ? name : key), &x->ob);
+}
+
+bool sameColor(const t_jrgba &a, const t_jrgba &b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+bool differsFromDefault(const char *attrName, const t_jrgba &value) {
+    t_jrgba def{0, 0, 0, 0};
+    classDefaultColor(gensym(attrName), &def);
+    return !sameColor(value, def);
+}
+
+// The view whose visibility decides "visible": the one the next save names,
+// else the first view that is its own root.
+t_object *visibilityView(t_jpatcher *x) {
+    if (t_object *v = x->saveview) {
+        x->saveview = nullptr;
+        return v;
+    }
+    t_object *v = x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;
+    for (int guard = 0; v && isLiveObject(v) && guard < 1024; ++guard) {
+        t_object *root = nullptr;
+        object_method(v, gensym("rootpatcherview"), &root);
+        if (root == v) return v;
+        auto *next = static_cast<t_object *>(object_attr_getobj(v, ui.nextview));
+        if (!next || !isLiveObject(next)) return nullptr;
+        v = next;
+    }
+    return nullptr;
+}
+
+bool writesVisible(t_jpatcher *x, t_object *view) {
+    if (!view || !isLiveObject(view) || !object_attr_getlong(view, ui.visible)) return false;
+    if (!x->box || x == topOfWrite) return false;
+    auto answer = reinterpret_cast<intptr_t>(object_method(x->box, gensym("displaycontainingview")));
+    return answer == 0;
+}
+
+void windowRect(t_dictionary *d, t_jpatcher *x) {
+    bool positionZero = x->openrect[0] == 0 && x->openrect[1] == 0;
+    bool sizeZero = x->openrect[2] == 0 && x->openrect[3] == 0;
+    if (positionZero || sizeZero) attr(d, x, "rect");
+    if (!(positionZero && sizeZero)) attr(d, x, "openrect");
+}
+
+bool isOwnTop(t_jpatcher *x) { return !parentOf(x); }
+
+// Plug-in classes the patcher's boxes use, each once, found through the
+// subpatchers of the "box" namespace.
+void dependencyCache(t_dictionary *d, t_jpatcher *x) {
+    t_atomarray *entries = atomarray_new(0, nullptr);
+    if (!entries) return;
+    atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN);
+    if (x->classnamespace == gensym("box")) {
+        struct Walk {
+            std::set<t_symbol *> seen;
+            t_atomarray *entries;
+        } walk{{}, entries};
+        auto visit = [](void *data, t_object *o) -> t_atom_long {
+            auto *w = static_cast<Walk *>(data);
+            if (!o || !isLiveObject(o) || ispatcher(o)) return 0;
+            t_class *c = object_class(o);
+            if (!c || !w->seen.insert(c->name).second) return 0;
+            if (class_getpath(c) == 0 || !c->file_name) return 0;
+            t_dictionary *e = dictionary_new();
+            std::string name = std::string(c->file_name->s_name) + ".tse64";
+            dictionary_appendsym(e, gensym("name"), gensym(name.c_str()));
+            dictionary_appendsym(e, gensym("type"), gensym("ts64"));
+            t_atom a;
+            atom_setobj(&a, e);
+            atomarray_appendatom(w->entries, &a);
+            return 0;
+        };
+        walkBoxes(x, BoxWalkRecord{+visit, &walk, kWalkSubpatchers | kWalkSkipEmpty | kWalkBoxNamespaceOnly});
+    }
+    dictionary_appendatomarray(d, gensym("dependency_cache"), reinterpret_cast<t_object *>(entries));
+}
+
+void symbolList(t_dictionary *d, const char *key, t_linklist *list) {
+    auto items = listElements(list);
+    if (items.empty()) return;
+    std::vector<t_atom> atoms(items.size());
+    for (size_t i = 0; i < items.size(); ++i) atom_setsym(&atoms[i], reinterpret_cast<t_symbol *>(items[i]));
+    dictionary_appendatoms(d, gensym(key), t_atom_long(atoms.size()), atoms.data());
+}
+
+PatcherArrayState arrayState(t_jpatcher *x, const char *key, const char *wrapper, t_atom_long capacity) {
+    PatcherArrayState s{x, gensym(key), gensym(wrapper), 0, capacity, nullptr};
+    if (capacity > 0) {
+        s.atoms = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(capacity)));
+        if (!s.atoms) s.capacity = 0;
+    }
+    return s;
+}
+
+void storeArray(t_dictionary *d, PatcherArrayState &s) {
+    t_atomarray *a = atomarray_new(s.stored, s.atoms);
+    if (a) {
+        atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+        dictionary_appendatomarray(d, s.key, reinterpret_cast<t_object *>(a));
+    } else {
+        for (t_atom_long i = 0; i < s.stored; ++i) object_free(s.atoms[i].a_w.w_obj);
+    }
+    sysmem_freeptr(s.atoms);
+}
+
+bool carriesMark(t_jpatcher *x, t_object *box) {
+    t_jbox *b = asBox(box);
+    return b && (b->b_temp & uint32_t(x->tempmark));
+}
+
+} // namespace
+
+t_max_err appendtodictionaryMethod(t_jpatcher *x, t_dictionary *d) { return jpatcher_appendtodictionary(&x->ob, d); }
+
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
+    if (!o || !s) return;
+    if (s->stored >= s->capacity) {
+        post("jpatcher_appendobjtoatomarray: overflow");
+        return;
+    }
+    t_dictionary *wrapper = dictionary_new();
+    t_dictionary *inner = dictionary_new();
+    if (!wrapper || !inner) {
+        if (wrapper) object_free(wrapper);
+        if (inner) object_free(inner);
+        return;
+    }
+    dictionary_appenddictionary(wrapper, s->wrapper, reinterpret_cast<t_object *>(inner));
+    object_method(o, gensym("appendtodictionary"), inner);
+    atom_setobj(s->atoms + s->stored++, wrapper);
+}
+
+t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !d) return KERNEL_ERR_GENERIC;
+    auto boxes = boxesOf(x);
+    t_atom_long capacity = 0;
+    for (t_object *b : boxes)
+        if (!marked || carriesMark(x, b)) ++capacity;
+    PatcherArrayState s = arrayState(x, "boxes", "box", capacity);
+    // Oldest first: the last box of the list is the one made first.
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+        if (!marked || carriesMark(x, *it)) jpatcher_appendobjtoatomarray(*it, &s);
+    storeArray(d, s);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !d) return KERNEL_ERR_GENERIC;
+    auto lines = linesOf(x);
+    auto chosen = [marked](t_object *o) {
+        t_cord *c = asCord(o);
+        return c && (!marked || c->writemark);
+    };
+    t_atom_long capacity = 0;
+    for (t_object *l : lines)
+        if (chosen(l)) ++capacity;
+    PatcherArrayState s = arrayState(x, "lines", "patchline", capacity);
+    // New cords go to the head of the list: written from the tail, the
+    // cords stand in the order they were read, so a written file read and
+    // written again does not change.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (chosen(*it)) jpatcher_appendobjtoatomarray(*it, &s);
+    storeArray(d, s);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !d) return KERNEL_ERR_GENERIC;
+    bool isTop = !topOfWrite;
+    if (isTop) topOfWrite = x;
+    t_object *view = visibilityView(x);
+    t_dictionary *p = dictionary_new();
+    if (!p) {
+        if (isTop) topOfWrite = nullptr;
+        return KERNEL_ERR_GENERIC;
+    }
+    dictionary_appenddictionary(d, gensym("patcher"), reinterpret_cast<t_object *>(p));
+    t_symbol *empty = gensym("");
+
+    attr(p, x, "fileversion");
+    jpatcher_appendappversion(p);
+    windowRect(p, x);
+    if (differsFromDefault("locked_bgcolor", x->locked_bgcolor)) attr(p, x, "bgcolor", "locked_bgcolor");
+    if (differsFromDefault("editing_bgcolor", x->editing_bgcolor)) attr(p, x, "editing_bgcolor");
+    attr(p, x, "bglocked");
+    attr(p, x, "openinpresentation");
+    attr(p, x, "default_fontsize", "fontsize");
+    attr(p, x, "default_fontface", "fontface");
+    attr(p, x, "default_fontname", "fontname");
+    dictionary_appendlong(p, gensym("gridonopen"), x->gridonopen ? 2 : 1);
+    attr(p, x, "gridsize");
+    dictionary_appendlong(p, gensym("gridsnaponopen"), x->gridsnaponopen ? 2 : 1);
+    for (const char *k : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                          "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save",
+                          "tallnewobj", "boxanimatetime", "imprint", "enablehscroll", "enablevscroll", "devicewidth",
+                          "description", "digest", "tags", "style", "subpatcher_template"})
+        attr(p, x, k);
+    if (!x->showrootpatcherontab) attr(p, x, "showrootpatcherontab");
+    if (x->tab) attr(p, x, "showontab");
+    if (x->workspacedisabled) attr(p, x, "workspacedisabled");
+    if (x->isolateaudio) attr(p, x, "isolateaudio");
+    if (x->globalpatchername && x->globalpatchername != empty) attr(p, x, "globalpatchername");
+    if (x->defaultfocusbox && x->defaultfocusbox != empty) attr(p, x, "defaultfocusbox");
+    if (x->title && x->title != empty) attr(p, x, "title");
+    if (writesVisible(x, view)) dictionary_appendlong(p, gensym("visible"), 1);
+    jpatcher_appendboxes(po, p, 0);
+    jpatcher_appendlines(po, p, 0);
+
+    void *hub = nullptr;
+    if (object_obex_lookup(x, gensym("_parameter_hub"), &hub) == KERNEL_ERR_NONE && hub && isLiveObject(hub))
+        object_method(hub, gensym("appendtodictionary"), p);
+    if (isOwnTop(x)) dependencyCache(p, x);
+    void *definer = nullptr;
+    if (object_obex_lookup(x, gensym("##attributedefiner##"), &definer) == KERNEL_ERR_NONE && definer &&
+        isLiveObject(definer))
+        object_method(definer, gensym("saveattributes"), x, p);
+    if (x->ownsproject && x->project && isLiveObject(x->project))
+        if (auto *serial = static_cast<t_object *>(object_method(x->project, gensym("serialize"))))
+            dictionary_appenddictionary(p, gensym("project"), serial);
+    if (x->snippetdata) {
+        for (const char *k : {"tags", "description"}) {
+            const char *text = nullptr;
+            if (dictionary_getstring(p, gensym(k), &text) != KERNEL_ERR_NONE)
+                if (dictionary_getstring(x->snippetdata, gensym(k), &text) == KERNEL_ERR_NONE && text)
+                    dictionary_appendstring(p, gensym(k), text);
+        }
+        if (t_object *copy = object_clone(reinterpret_cast<t_object *>(x->snippetdata)))
+            dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
+    }
+    symbolList(p, "toolbaradditions", x->toolbaradditions);
+    symbolList(p, "toolbarexclusions", x->toolbarexclusions);
+    if (isTop) topOfWrite = nullptr;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err jpatcher_boxes_todictionary(t_object *po, t_dictionary *d, t_atom_long ac, t_atom *av) {
+    if (!asPatcher(po) || !d) return KERNEL_ERR_GENERIC;
+    jpatcher_box_pushtemp(po);
+    jpatcher_box_cleartemp(po);
+    jpatcher_box_marktemp(po, ac, av);
+    t_max_err err = jpatcher_appendboxes(po, d, 1);
+    jpatcher_box_poptemp(po);
+    return err;
+}
+
+t_max_err jpatcher_lines_todictionary(t_object *po, t_dictionary *d, t_atom_long ac, t_atom *av) {
+    t_jpatcher *x = asPatcher(po);
+    if (!x || !d) return KERNEL_ERR_GENERIC;
+    for (t_object *o : linesOf(x))
+        if (t_cord *c = asCord(o)) c->writemark = 0;
+    for (t_atom_long i = 0; av && i < ac; ++i) {
+        if (!atomisdictionary(av + i)) continue;
+        auto *ref = reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj);
+        t_symbol *type = nullptr, *id1 = nullptr, *id2 = nullptr;
+        dictionary_getsym(ref, gensym("type"), &type);
+        if (type != gensym("jpatchline")) continue;
+        dictionary_getsym(ref, gensym("box1"), &id1);
+        dictionary_getsym(ref, gensym("box2"), &id2);
+        t_atom_long outlet = 0, inlet = 0;
+        dictionary_getlong(ref, gensym("outletnum"), &outlet);
+        dictionary_getlong(ref, gensym("inletnum"), &inlet);
+        t_object *box1 = jpatcher_getboxbyid(po, id1), *box2 = jpatcher_getboxbyid(po, id2);
+        if (!box1 || !box2) continue;
+        if (t_cord *c = asCord(jpatcher_findline(po, box1, outlet, box2, inlet))) c->writemark = 1;
+    }
+    return jpatcher_appendlines(po, d, 1);
+}
+
+t_max_err jpatcher_lines_todictionaries(t_object *po, t_atom_long ac, t_atom *av, t_atom **out) {
+    if (!out) return KERNEL_ERR_GENERIC;
+    *out = nullptr;
+    if (!asPatcher(po) || ac <= 0 || !av) return KERNEL_ERR_GENERIC;
+    *out = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(ac)));
+    if (!*out) return KERNEL_ERR_OUT_OF_MEM;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        atom_setobj(*out + i, nullptr);
+        t_object *thing = av[i].a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(jpatcher_resolveref(po, av[i].a_w.w_obj))
+                                                       : nullptr;
+        if (!asCord(thing)) continue;
+        t_dictionary *wrapper = dictionary_new();
+        t_dictionary *inner = dictionary_new();
+        dictionary_appenddictionary(wrapper, gensym("patchline"), reinterpret_cast<t_object *>(inner));
+        jpatchline_appendtodictionary(thing, inner);
+        atom_setobj(*out + i, wrapper);
+    }
+    return KERNEL_ERR_NONE;
+}

@@ -1,0 +1,175 @@
+// The patcher dictionary form: which keys the writer writes and how, and how
+// the reader takes each key, present, missing or malformed.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "patcher_support.h"
+#include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+
+using namespace tessel::test;
+
+namespace {
+
+t_atom_long versionSeen = -1, modernSeen = -1;
+struct Probe {
+    t_object ob;
+};
+t_class *probeClass = nullptr;
+void *probeNew(t_symbol *, t_atom_long, t_atom *) {
+    versionSeen = jpatcher_dictionary_version();
+    modernSeen = jpatcher_dictionary_modernui(nullptr);
+    return object_alloc(probeClass);
+}
+
+class DictionaryForm : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        if (!probeClass) {
+            probeClass = class_new("ptest_versionprobe", reinterpret_cast<method>(probeNew), nullptr, int32_t(sizeof(Probe)),
+                                   nullptr, ATOMTYPE_GIMME, 0);
+            class_register(gensym("box"), probeClass);
+        }
+    }
+    // The patcher made from the inner keys given (a JSON object's body).
+    t_object *withKeys(const std::string &keys) { return make("{\"patcher\": {" + keys + "}}"); }
+    bool writes(t_object *p, const std::string &fragment) { return writtenJson(p).find(fragment) != std::string::npos; }
+};
+
+} // namespace
+
+TEST_F(DictionaryForm, TheWindowRectangleRule) {
+    struct Case {
+        const char *openrect;
+        bool rect, open;
+    };
+    const Case cases[] = {{"0, 0, 0, 0", true, false},
+                          {"100, 100, 400, 300", false, true},
+                          {"0, 0, 400, 300", true, true},
+                          {"100, 100, 0, 0", true, true}};
+    for (const Case &c : cases) {
+        t_object *p = withKeys(std::string("\"fileversion\": 1, \"openrect\": [") + c.openrect + "]");
+        EXPECT_EQ(writes(p, "\"rect\" :"), c.rect) << c.openrect;
+        EXPECT_EQ(writes(p, "\"openrect\" :"), c.open) << c.openrect;
+    }
+    // Only the non-zero halves take effect on the window.
+    t_object *p = withKeys("\"rect\": [5, 6, 200, 100], \"openrect\": [0, 50, 300, 250]");
+    t_rect r{};
+    jpatcher_get_rect(p, &r);
+    EXPECT_EQ(r.x, 5.0);
+    EXPECT_EQ(r.width, 300.0);
+}
+
+TEST_F(DictionaryForm, GridFlagsAreTwoForOn) {
+    struct Case {
+        const char *keys;
+        bool on;
+    };
+    for (Case c : {Case{"\"gridonopen\": 2", true}, Case{"\"gridonopen\": 1", false}, Case{"\"fileversion\": 1", false}}) {
+        t_object *p = withKeys(c.keys);
+        EXPECT_EQ(object_attr_getlong(p, gensym("gridonopen")), c.on ? 1 : 0) << c.keys;
+        EXPECT_TRUE(writes(p, c.on ? "\"gridonopen\" : 2" : "\"gridonopen\" : 1")) << c.keys;
+    }
+    t_object *three = withKeys("\"gridsize\": [10, 20, 30]");
+    double x = 0, y = 0;
+    jpatcher_get_gridsize(three, &x, &y);
+    EXPECT_EQ(x, 15.0) << "three numbers are not a grid size";
+    t_object *two = withKeys("\"gridsize\": [10, 20]");
+    jpatcher_get_gridsize(two, &x, &y);
+    EXPECT_EQ(y, 20.0);
+}
+
+TEST_F(DictionaryForm, KeysTheReaderTranslates) {
+    t_object *p = withKeys("\"classnamespace\": \"\", \"default_fontsize\": 10, \"bgcolor\": [0.1, 0.2, 0.3, 1], "
+                           "\"name\": \"inner\", \"title\": \"T\"");
+    EXPECT_EQ(object_attr_getsym(p, gensym("classnamespace")), gensym("box"));
+    EXPECT_NEAR(object_attr_getfloat(p, gensym("fontsize")), 13.333333333333, 1e-9)
+        << "a file of the older form converts its font size";
+    t_jrgba c{};
+    jpatcher_get_bgcolor(p, &c);
+    EXPECT_EQ(c.green, 0.2);
+    EXPECT_EQ(jpatcher_get_name(p), gensym("inner"));
+    EXPECT_EQ(object_attr_getlong(p, gensym("fileversion")), 1) << "every read patcher is of the current form";
+    EXPECT_TRUE(writes(p, "\"bgcolor\" : [ "));
+    EXPECT_TRUE(writes(p, "\"title\" : \"T\""));
+    t_object *plain = withKeys("\"fileversion\": 1");
+    EXPECT_FALSE(writes(plain, "\"bgcolor\"")) << "a default colour is not written";
+    EXPECT_FALSE(writes(plain, "\"title\""));
+}
+
+TEST_F(DictionaryForm, AnEmptyTopPatcherWritesEmptyListsAndItsDependencyCache) {
+    t_object *p = makeEmpty();
+    EXPECT_TRUE(writes(p, "\"boxes\" : [  ]"));
+    EXPECT_TRUE(writes(p, "\"lines\" : [  ]"));
+    EXPECT_TRUE(writes(p, "\"dependency_cache\" : [  ]"));
+    gensym("#P")->s_thing = p;
+    t_object *sub = makeEmpty();
+    gensym("#P")->s_thing = nullptr;
+    EXPECT_FALSE(writes(sub, "dependency_cache")) << "only a patcher that is its own top writes it";
+}
+
+TEST_F(DictionaryForm, AMissingVersionRecordIsTheOlderOne) {
+    t_dictionary *d = dictionaryFromJson(patcherJson({objectBoxJson("obj-1", "ptest_versionprobe", 0, 0)}, {}));
+    t_object *p = makeEmpty();
+    jpatcher_fromdictionary(p, d);
+    EXPECT_EQ(versionSeen, 5);
+    EXPECT_EQ(modernSeen, 0);
+    t_object *inner = nullptr;
+    dictionary_getdictionary(d, gensym("patcher"), &inner);
+    t_object *version = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<t_dictionary *>(inner), gensym("appversion"), &version), 0);
+    t_symbol *arch = nullptr;
+    dictionary_getsym(reinterpret_cast<t_dictionary *>(version), gensym("architecture"), &arch);
+    EXPECT_EQ(arch, gensym("x86"));
+    object_free(d);
+    EXPECT_EQ(jpatcher_dictionary_version(), 7) << "outside a read";
+    EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1);
+    t_object *written = make(writtenJson(p));
+    (void)written;
+    EXPECT_EQ(versionSeen, 7) << "a written patcher carries this runtime's version";
+    EXPECT_EQ(modernSeen, 1);
+}
+
+TEST_F(DictionaryForm, BadEntriesAreSkippedAndTheRestIsRead) {
+    struct Case {
+        const char *json;
+        t_atom_long boxes;
+    };
+    const Case cases[] = {
+        {"{\"patcher\": {\"boxes\": {\"box\": {\"tesselclass\": \"ptest_ui\"}}}}", 0},
+        {"{\"patcher\": {\"boxes\": [7, \"text\", {\"box\": {\"tesselclass\": \"ptest_ui\"}}, null]}}", 1},
+        {"{\"patcher\": 3, \"boxes\": [{\"box\": {\"tesselclass\": \"ptest_ui\"}}]}", 1},
+        {"{\"patcher\": {\"boxes\": [{\"box\": 5}, {\"box\": {\"id\": 9}}, {\"box\": {\"tesselclass\": 12}}]}}", 0},
+        {"{\"patcher\": {\"lines\": [3, {\"patchline\": 4}, {\"patchline\": {\"source\": 1}}, {}]}}", 0},
+        {"{\"patcher\": {\"rect\": \"wide\", \"gridsize\": \"fine\", \"fileversion\": \"one\", \"boxes\": []}}", 0},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        t_object *p = make(c.json);
+        ASSERT_NE(p, nullptr) << c.json;
+        EXPECT_EQ(jpatcher_get_count(p), c.boxes) << c.json;
+        EXPECT_EQ(jpatcher_get_firstline(p), nullptr) << c.json;
+        EXPECT_FALSE(writtenJson(p).empty());
+    }
+}
+
+TEST_F(DictionaryForm, AttributesComeBackAfterAWrite) {
+    t_object *p = withKeys("\"fileversion\": 1, \"boxanimatetime\": 90, \"enablehscroll\": 0, \"description\": \"rack\", "
+                           "\"toolbaradditions\": [\"a\", \"b\"], \"globalpatchername\": \"g1\", \"isolateaudio\": 1");
+    t_object *q = make(writtenJson(p));
+    EXPECT_EQ(object_attr_getlong(q, gensym("boxanimatetime")), 90);
+    EXPECT_EQ(object_attr_getlong(q, gensym("enablehscroll")), 0);
+    EXPECT_EQ(object_attr_getsym(q, gensym("description")), gensym("rack"));
+    EXPECT_TRUE(writes(q, "\"toolbaradditions\" : [ \"a\", \"b\" ]"));
+    EXPECT_TRUE(writes(q, "\"isolateaudio\" : 1"));
+}

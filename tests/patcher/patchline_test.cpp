@@ -1,0 +1,222 @@
+// Patch cords: made from their dictionary entries, connected in the order
+// of their destinations (rightmost first), refused with the cord's own
+// messages, pending while an end's box is missing (and completed when it
+// appears), and written back as they were read.
+#include <gtest/gtest.h>
+
+#include "patcher_support.h"
+#include "support/console_capture.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+
+using namespace tessel::test;
+
+namespace {
+
+class Patchline : public PatcherTest {
+protected:
+    void sendInt(t_object *p, const char *id, t_atom_long n) {
+        t_atom a;
+        atom_setlong(&a, n);
+        clearPatcherLog();
+        typedmess(jbox_get_object(jpatcher_getboxbyid(p, gensym(id))), gensym("int"), 1, &a);
+    }
+    std::string entryOf(t_object *cord) {
+        t_dictionary *d = dictionary_new();
+        jpatchline_appendtodictionary(cord, d);
+        std::string text = jsonOf(d);
+        object_free(d);
+        return text;
+    }
+    int cordCount(t_object *p) {
+        int n = 0;
+        for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Patchline, AnOutletDeliversRightToLeftWhateverTheFileOrder) {
+    struct Case {
+        std::vector<std::string> lines;
+    };
+    const std::string toLeft = cordJson("src", 0, "left", 0), toRight = cordJson("src", 0, "right", 0),
+                      toMiddle = cordJson("src", 0, "middle", 0);
+    const Case cases[] = {{{toLeft, toMiddle, toRight}}, {{toRight, toLeft, toMiddle}}, {{toMiddle, toRight, toLeft}}};
+    for (const Case &c : cases) {
+        t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("left", "ptest_obj L", 50, 100),
+                                        objectBoxJson("right", "ptest_obj R", 200, 100),
+                                        objectBoxJson("middle", "ptest_obj M", 120, 100)},
+                                       c.lines));
+        sendInt(p, "src", 1);
+        EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 1", "R:int 1", "M:int 1", "L:int 1"}));
+    }
+}
+
+TEST_F(Patchline, AtEqualXTheLowerBoxReceivesFirst) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("high", "ptest_obj H", 80, 100),
+                                    objectBoxJson("low", "ptest_obj L", 80, 300)},
+                                   {cordJson("src", 0, "high", 0), cordJson("src", 0, "low", 0)}));
+    sendInt(p, "src", 2);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 2", "L:int 2", "H:int 2"}));
+}
+
+TEST_F(Patchline, TwoInletsOfOneBoxTakeTheRightInletFirst) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 80, 100)},
+                                   {cordJson("src", 0, "dst", 0), cordJson("src", 0, "dst", 1)}));
+    sendInt(p, "src", 3);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 3", "D:right 3", "D:int 3"}));
+}
+
+TEST_F(Patchline, RefusedCordsSayWhyAndAreNotMade) {
+    struct Case {
+        std::string line;
+        const char *message;
+    };
+    const Case cases[] = {
+        {cordJson("src", 5, "dst", 0), "patchcord outlet out of range: deleting patchcord"},
+        {cordJson("src", 0, "dst", 9), "patchcord inlet out of range: deleting patchcord"},
+        {cordJson("nobody", 0, "nothing", 0), nullptr},
+        {"{\"patchline\": {\"source\": [\"src\", -1], \"destination\": [\"dst\", 0]}}", nullptr},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                       {c.line}));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(cordCount(p), 0) << c.line;
+        if (c.message) {
+            EXPECT_TRUE(console.contains(c.message)) << c.line;
+        }
+    }
+}
+
+TEST_F(Patchline, ADuplicateConnectionIsRefusedWithTheCordsMessage) {
+    ConsoleCapture console;
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {cordJson("src", 0, "dst", 0), cordJson("src", 0, "dst", 0)}));
+    EXPECT_EQ(cordCount(p), 1);
+    EXPECT_TRUE(console.mentions("error connecting outlet 1 to ptest_obj inlet 1"));
+}
+
+TEST_F(Patchline, APendingCordKeepsItsMissingEndAndCompletesWhenTheBoxAppears) {
+    t_object *p = make(patcherJson({objectBoxJson("dst", "ptest_obj D", 0, 100)}, {cordJson("later", 0, "dst", 0)}));
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(jpatchline_get_pending(cord), 1);
+    EXPECT_EQ(jpatchline_get_box1(cord), nullptr);
+    EXPECT_NE(entryOf(cord).find("\"source\" : [ \"later\", 0 ]"), std::string::npos) << entryOf(cord);
+
+    t_dictionary *box = dictionaryFromJson(boxJson("later", "ptest_ui", 0, 0));
+    t_atom a, rv;
+    atom_setobj(&a, box);
+    jpatcher_newobject_fromdictionary(p, gensym("newobject"), 1, &a, &rv);
+    object_free(box);
+    EXPECT_EQ(jpatchline_get_pending(cord), 0);
+    sendInt(p, "later", 4);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"later:int 4", "D:int 4"}));
+}
+
+TEST_F(Patchline, APlaceholderGrowsTheOutletsAndInletsItsCordsName) {
+    ConsoleCapture console;
+    t_object *p = make(patcherJson({boxJson("gone", "missing_class", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {cordJson("gone", 3, "dst", 0), cordJson("dst", 0, "gone", 2)}));
+    EXPECT_EQ(cordCount(p), 2);
+    t_object *gone = jpatcher_getboxbyid(p, gensym("gone"));
+    EXPECT_EQ(jbox_countoutlets(gone), 4);
+    EXPECT_EQ(jbox_countinlets(gone), 3);
+    sendInt(p, "dst", 5); // into the placeholder: taken quietly
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"D:int 5"}));
+    EXPECT_FALSE(console.mentions("doesn't understand"));
+}
+
+TEST_F(Patchline, ADisabledCordIsConnectedButCarriesNothingUntilEnabled) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {"{\"patchline\": {\"source\": [\"src\", 0], \"destination\": [\"dst\", 0], "
+                                    "\"disabled\": 1}}"}));
+    t_object *cord = jpatcher_get_firstline(p);
+    sendInt(p, "src", 6);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 6"}));
+    EXPECT_NE(entryOf(cord).find("\"disabled\" : 1"), std::string::npos);
+    object_attr_setlong(cord, gensym("disabled"), 0);
+    sendInt(p, "src", 7);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 7", "D:int 7"}));
+}
+
+TEST_F(Patchline, CordsOfAVexoPatcherNeverConnect) {
+    std::string json = patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {cordJson("src", 0, "dst", 0)});
+    json.insert(json.find("\"fileversion\""), "\"classnamespace\": \"vexo\", ");
+    t_object *p = make(json);
+    ASSERT_NE(p, nullptr);
+    // The vexo namespace has no "newobj": both boxes are placeholders.
+    sendInt(p, "src", 8);
+    EXPECT_TRUE(patcherLog().empty());
+    EXPECT_EQ(cordCount(p), 1);
+}
+
+TEST_F(Patchline, TheEntryHoldsOnlyWhatDiffersFromTheDefaults) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("a", "ptest_obj A", 0, 100),
+                                    objectBoxJson("b", "ptest_obj B", 100, 100)},
+                                   {cordJson("src", 0, "a", 0)}));
+    t_object *cord = jpatcher_get_firstline(p);
+    EXPECT_EQ(entryOf(cord), "{\r\n\t\"source\" : [ \"src\", 0 ],\r\n\t\"destination\" : [ \"a\", 0 ]\r\n}\r\n");
+
+    t_jrgba def{};
+    jpatcher_get_bgcolor(p, &def);
+    t_atom av[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(av + i, 0.8);
+    object_attr_setvalueof(cord, gensym("patchlinecolor"), 4, av); // not the default
+    EXPECT_NE(entryOf(cord).find("\"color\""), std::string::npos);
+
+    t_atom a[5];
+    atom_setobj(a, p);
+    atom_setsym(a + 1, gensym("src"));
+    atom_setlong(a + 2, 0);
+    atom_setsym(a + 3, gensym("b"));
+    atom_setlong(a + 4, 0);
+    t_object *second = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, a));
+    ASSERT_NE(second, nullptr);
+    // Two connections on the outlet: each entry records its place, the
+    // rightmost destination first.
+    EXPECT_NE(entryOf(second).find("\"order\" : 0"), std::string::npos);
+    EXPECT_NE(entryOf(cord).find("\"order\" : 1"), std::string::npos);
+}
+
+TEST_F(Patchline, CompletingAConnectedCordIsRefused) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {cordJson("src", 0, "dst", 0)}));
+    ConsoleCapture console;
+    t_object *cord = jpatcher_get_firstline(p);
+    EXPECT_EQ(jpatchline_completeconnection(cord, nullptr, 0, 0), -1);
+    EXPECT_TRUE(console.contains("jpatchline_completeconnection: connection already completed."));
+    sendInt(p, "src", 9);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 9", "D:int 9"}));
+}
+
+TEST_F(Patchline, ACordWithoutItsPatcherIsRefused) {
+    ConsoleCapture console;
+    t_atom a;
+    atom_setlong(&a, 3);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("jpatchline"), 1, &a), nullptr);
+    EXPECT_TRUE(console.contains("jpatchline_new: missing patcher"));
+}
+
+TEST_F(Patchline, FreeingABoxTakesItsCordsAlong) {
+    t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                   {cordJson("src", 0, "dst", 0)}));
+    jpatcher_deleteobj(p, jpatcher_getboxbyid(p, gensym("dst")));
+    EXPECT_EQ(cordCount(p), 0);
+    sendInt(p, "src", 10);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 10"}));
+}
