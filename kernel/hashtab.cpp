@@ -170,6 +170,18 @@ t_max_err removeKey(t_hashtab *x, t_symbol *key, bool chuck) {
     return KERNEL_ERR_NONE;
 }
 
+// Counts a walk over the table's slot lists for its duration.
+class TableWalk {
+public:
+    explicit TableWalk(t_hashtab *x) : x_(x) { std::atomic_ref<int32_t>(x_->walking).fetch_add(1, std::memory_order_acq_rel); }
+    ~TableWalk() { std::atomic_ref<int32_t>(x_->walking).fetch_sub(1, std::memory_order_acq_rel); }
+    TableWalk(const TableWalk &) = delete;
+    TableWalk &operator=(const TableWalk &) = delete;
+
+private:
+    t_hashtab *x_;
+};
+
 // Frees every slot list, and with them the entries and owned values.
 void freeSlotLists(t_hashtab *x) {
     for (int32_t i = 0; i < x->slotcount; ++i) {
@@ -335,6 +347,7 @@ t_hashtab *hashtab_new(int32_t slotcount) {
     x->readonly = 0;
     x->flags = 0;
     x->reserved = nullptr;
+    x->walking = 0;
     x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear(sizeof(t_linklist *) * uint64_t(slotcount)));
     if (!x->slots) {
         freeobject(&x->ob); // a table without slots frees nothing and tells no one
@@ -409,15 +422,26 @@ t_max_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) { return removeKey(x, ke
 
 t_max_err hashtab_clear(t_hashtab *x) {
     if (!usable(x)) return KERNEL_ERR_GENERIC;
-    freeSlotLists(x);
+    // A walk (a funall whose function clears, say) stands on the slot
+    // lists: they are emptied, which is safe under an iteration, and kept.
+    if (std::atomic_ref<int32_t>(x->walking).load(std::memory_order_acquire) > 0) {
+        for (int32_t i = 0; i < x->slotcount; ++i)
+            if (t_linklist *list = slotList(x, uint32_t(i))) linklist_clear(list);
+    } else {
+        freeSlotLists(x);
+    }
     if (!silent(x->flags, 0)) notify(x, symTableFree, nullptr);
     return KERNEL_ERR_NONE;
 }
 
-// The values stay the caller's; the free method tells "hashtab_free" once.
+// The values stay the caller's. "hashtab_free" is told while the table is
+// still registered, so attached clients hear it; the free method then stays
+// silent, so it is told once.
 t_max_err hashtab_chuck(t_hashtab *x) {
     if (!usable(x)) return KERNEL_ERR_GENERIC;
     hashtab_funall(x, reinterpret_cast<method>(hashtab_entry_clearvalue), nullptr);
+    if (!silent(x->flags, 0)) notify(x, symTableFree, nullptr);
+    x->flags |= COLLFLAG_NONOTIFY;
     freeobject(&x->ob);
     return KERNEL_ERR_NONE;
 }
@@ -475,6 +499,7 @@ t_max_err hashtab_getkeys(t_hashtab *x, int32_t *kc, t_symbol ***kv) {
 
 t_max_err hashtab_funall(t_hashtab *x, method fun, void *arg) {
     if (!usable(x) || !fun) return KERNEL_ERR_NONE;
+    TableWalk walk(x);
     for (int32_t i = 0; i < x->slotcount; ++i)
         if (t_linklist *list = slotList(x, uint32_t(i))) linklist_funall(list, fun, arg);
     return KERNEL_ERR_NONE;
@@ -497,6 +522,7 @@ t_max_err hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmp
             if (!node->marked) keys[k++] = static_cast<t_hashtab_entry *>(node->thing)->key;
     }
     linklist_chuck(entries);
+    TableWalk walk(x);
     for (int32_t i = 0; i < k; ++i)
         if (t_linklist *list = slotListFor(x, keys[i])) visitKey(list, keys[i], fun, arg);
     sysmem_freeptr(keys);

@@ -11,6 +11,7 @@ struct _hashtab {
     int32_t readonly;
     int32_t flags;  // COLLFLAG bits for every value, plus COLLFLAG_NONOTIFY
     void *reserved; // never read by the table; the per-object store keeps its record here
+    int32_t walking; // walks over the slot lists in progress (atomic): clear keeps the lists then
 };
 
 struct _hashtab_entry {

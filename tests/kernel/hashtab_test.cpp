@@ -11,6 +11,8 @@
 #include "kernel/hashtab.h"
 #include "kernel/linklist.h"
 #include "tests/kernel/counted_object.h"
+#include "tests/object/listener_support.h"
+#include "tessel/object/registry.h"
 #include "tessel/kernel/symbol.h"
 
 using namespace tessel::test;
@@ -428,6 +430,24 @@ TEST_F(HashTable, ChuckClearAndFreeEachTellHashtabFreeOnce) {
     }
 }
 
+// A registered table's attached clients hear "hashtab_free" from a chuck:
+// it is told before the table goes, and only once.
+TEST_F(HashTable, ChuckTellsAttachedClientsBeforeTheTableGoes) {
+    t_hashtab *x = hashtab_new(0);
+    hashtab_storelong(x, key(1), 1);
+    ASSERT_EQ(object_register(gensym("hashtab_test"), gensym("chucked"), x), x);
+    Listener *client = newListener(1);
+    ASSERT_NE(object_attach(gensym("hashtab_test"), gensym("chucked"), client), nullptr);
+    heardLog().clear();
+    NotifyLog::get().reset();
+    EXPECT_EQ(hashtab_chuck(x), 0);
+    size_t told = 0;
+    for (const Heard &h : heardLog()) told += h.listener == client && h.msg == gensym("hashtab_free");
+    EXPECT_EQ(told, 1u);
+    EXPECT_EQ(NotifyLog::get().messages(x), std::vector<std::string>{"hashtab_free"});
+    freeobject(&client->ob);
+}
+
 TEST_F(HashTable, ChuckKeyTellsFirstAndNeverFrees) {
     t_hashtab *x = hashtab_new(0);
     Counted *a = makeCounted(1);
@@ -473,6 +493,34 @@ TEST_F(HashTable, FunallMayDeleteAnyKeyWhileItWalks) {
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), (std::set<int>{0, 2, 4, 6, 8}));
     EXPECT_EQ(hashtab_getsize(x), 4);
     freeTable(x);
+}
+
+// Clearing the table from inside a walk over it: the walk ends (nothing is
+// left to visit) and nothing it stands on is freed under it.
+TEST_F(HashTable, ClearingFromInsideAWalkEmptiesTheTableSafely) {
+    for (bool sorted : {false, true}) {
+        FreeLog::get().reset();
+        t_hashtab *x = hashtab_new(3);
+        for (uintptr_t k = 0; k < 9; ++k) hashtab_store(x, key(k), obj(makeCounted(int(k))));
+        struct State {
+            t_hashtab *table;
+            int visits = 0;
+        } s{x};
+        auto visit = asMethod([](t_hashtab_entry *, State *st) -> void * {
+            if (st->visits++ == 0) hashtab_clear(st->table);
+            return nullptr;
+        });
+        if (sorted)
+            hashtab_funall_sorted(x, visit, &s, [](void *, void *) -> t_atom_long { return 0; });
+        else
+            hashtab_funall(x, visit, &s);
+        EXPECT_EQ(s.visits, 1) << sorted;
+        EXPECT_EQ(hashtab_getsize(x), 0) << sorted;
+        EXPECT_EQ(FreeLog::get().ids().size(), 9u) << sorted;
+        hashtab_storelong(x, key(4), 4); // still usable
+        EXPECT_EQ(hashtab_getsize(x), 1) << sorted;
+        freeTable(x);
+    }
 }
 
 TEST_F(HashTable, FunallSortedFollowsTheComparison) {
