@@ -4,5 +4,7 @@
 
 #include "tessel/app/runtime.h"
 #include "tessel/app/alert.h"
+#include "tessel/app/jcolor.h"
+#include "tessel/app/interface_font.h"
 
 #endif

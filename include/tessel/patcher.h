@@ -3,5 +3,6 @@
 #define TESSEL_PATCHER_H
 
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/geometry_attributes.h"
 
 #endif

@@ -10,5 +10,7 @@
 #include "tessel/builtins.h"
 #include "tessel/app.h"
 #include "tessel/patcher.h"
+#include "tessel/graphics.h"
+#include "tessel/editing.h"
 
 #endif
