@@ -6,5 +6,6 @@
 #include "tessel/graphics/colour.h"
 #include "tessel/graphics/matrix.h"
 #include "tessel/graphics/geometry.h"
+#include "tessel/graphics/surface.h"
 
 #endif
