@@ -7,5 +7,10 @@
 #include "tessel/graphics/matrix.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/graphics/surface.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/fill.h"
 
 #endif

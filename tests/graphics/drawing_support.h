@@ -32,3 +32,23 @@ inline SurfacePtr newSurface(int width, int height, t_jgraphics_format format = 
 }
 
 } // namespace tessel::test
+
+#include "tessel/graphics/context.h"
+
+namespace tessel::test {
+
+// A surface of the given size with a context drawing into it.
+struct Canvas {
+    explicit Canvas(int width = 100, int height = 100)
+        : surface(newSurface(width, height)), g(jgraphics_create(surface.get())) {}
+    ~Canvas() { jgraphics_destroy(g); }
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+    uint32_t at(int x, int y) const { return pixelAt(surface.get(), x, y); }
+    unsigned alpha(int x, int y) const { return alphaAt(surface.get(), x, y); }
+
+    SurfacePtr surface;
+    t_jgraphics *g;
+};
+
+} // namespace tessel::test

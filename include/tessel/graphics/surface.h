@@ -68,6 +68,12 @@ TESSEL_API void jgraphics_image_surface_scroll(t_jsurface *s, int x, int y, int 
 TESSEL_API void jgraphics_surface_get_device_offset(t_jsurface *s, double *x, double *y);
 TESSEL_API void jgraphics_surface_set_device_offset(t_jsurface *s, double x, double y);
 
+/* Draws the source rectangle of the image into the destination rectangle of
+ * the context, at the opacity of the last colour given as numbers. */
+TESSEL_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, t_rect srcrect, t_rect destrect);
+/* The whole image unscaled, its corner at user point (0, 0). */
+TESSEL_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s);
+
 /* 0, or -1 when the surface has no image or the file cannot be written. An
  * existing file is replaced only once the new one is complete. */
 TESSEL_API t_max_err jgraphics_image_surface_writepng(t_jsurface *s, const char *filename, t_pathid path, long dpi);
