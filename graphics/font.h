@@ -24,5 +24,11 @@ void setFontScale(double scale);
 juce::Font toolkitFont(const char *family, float height, int styleFlags);
 // The installed family a requested family maps to.
 juce::String installedFamily(const juce::String &requested);
+// Whether the installed family a name maps to is fixed-pitch (the toolkit
+// cannot tell; fontconfig can).
+bool familyIsMonospaced(const juce::String &requested);
+
+// The family symbol of a font record: the one asked for, or the toolkit's.
+t_symbol *familyOf(const _jfont &font);
 
 } // namespace tessel::graphics

@@ -90,6 +90,26 @@ juce::String installedFamily(const juce::String &requested) {
     return family;
 }
 
+bool familyIsMonospaced(const juce::String &requested) {
+    juce::String family = installedFamily(requested);
+    if (family.startsWithChar('<')) family = juce::Font(family, 12.0f, 0).getTypefacePtr()->getName();
+    std::lock_guard<std::mutex> g(mapMutex);
+    FcConfig *c = config();
+    FcPattern *pattern = c ? FcPatternCreate() : nullptr;
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toRawUTF8()));
+    FcConfigSubstitute(c, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(c, pattern, &result);
+    int spacing = FC_PROPORTIONAL;
+    bool mono = match && FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                (spacing == FC_MONO || spacing == FC_CHARCELL);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return mono;
+}
+
 juce::Font toolkitFont(const char *family, float height, int styleFlags) {
     juce::String name = family && *family ? installedFamily(juce::String::fromUTF8(family))
                                           : juce::Font::getDefaultSansSerifFontName();

@@ -12,5 +12,6 @@
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/font.h"
 #include "tessel/graphics/fill.h"
+#include "tessel/graphics/textlayout.h"
 
 #endif

@@ -12,5 +12,6 @@
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/fontinfo.h"
 
 #endif
