@@ -5,7 +5,7 @@
 #include <new>
 
 #include "graphics/textlayout.h"
-#include "tessel/app/interface_font.h"
+#include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/fontinfo.h"
 

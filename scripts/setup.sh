@@ -11,7 +11,7 @@ packages=(
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
-  rapidjson-dev
+  rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
   xvfb xauth
   locales

@@ -4,7 +4,10 @@
 
 #include "tessel/app/runtime.h"
 #include "tessel/app/alert.h"
+#include "tessel/app/main.h"
+#include "tessel/app/tessel.h"
+#include "tessel/app/preferences.h"
 #include "tessel/app/jcolor.h"
-#include "tessel/app/interface_font.h"
+#include "tessel/app/screen_scale.h"
 
 #endif

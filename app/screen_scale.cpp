@@ -1,16 +1,8 @@
-// The interface font and the screen scale in their first form: the font is
-// the application's fixed interface family, the scale comes from the main
-// display the toolkit reports.
-#include "tessel/app/interface_font.h"
+// The screen scale in its first form: the scale of the main display the
+// toolkit reports.
+#include "tessel/app/screen_scale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include "tessel/kernel/symbol.h"
-
-t_symbol *preferences_uifontname(void) {
-    static t_symbol *name = gensym("Lato Regular");
-    return name;
-}
 
 float main_get_screenscale(void) {
     // Without a display (headless runs) there is no main screen to ask.
