@@ -60,4 +60,8 @@ VideoObjectGetMethod videoLibraryObjectGetMethod() {
     return weft_bind() ? reinterpret_cast<VideoObjectGetMethod>(entries[1]) : nullptr;
 }
 
+VideoBoxedObject videoLibraryBoxedObject() {
+    return weft_bind() ? reinterpret_cast<VideoBoxedObject>(entries[3]) : nullptr;
+}
+
 } // namespace tessel::object

@@ -5,6 +5,7 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 
+#include "runtime/base64.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/string_utils.h"
 
@@ -57,3 +58,35 @@ t_max_err base64_encode(const unsigned char *data, uint64_t length, char **out, 
     *outlength = uint64_t(n) + 1;
     return KERNEL_ERR_NONE;
 }
+
+namespace tessel::runtime {
+
+bool base64Decode(const char *text, size_t length, std::vector<unsigned char> *out) {
+    out->clear();
+    if (!text || length == 0) return true;
+    if (length > size_t(INT_MAX)) return false;
+    // The decoded bytes go into a cleared buffer as long as the text, which
+    // base64 never outgrows.
+    out->assign(length, 0);
+    BIO *source = BIO_new_mem_buf(text, int(length));
+    BIO *base64 = BIO_new(BIO_f_base64());
+    if (!source || !base64) {
+        BIO_free(source);
+        BIO_free(base64);
+        out->clear();
+        return false;
+    }
+    BIO_set_flags(base64, BIO_FLAGS_BASE64_NO_NL);
+    BIO *head = BIO_push(base64, source);
+    size_t filled = 0;
+    while (filled < length) {
+        int n = BIO_read(head, out->data() + filled, int(length - filled));
+        if (n <= 0) break;
+        filled += size_t(n);
+    }
+    BIO_free_all(head);
+    out->resize(filled);
+    return true;
+}
+
+} // namespace tessel::runtime

@@ -7,5 +7,7 @@
 #include "tessel/app/main.h"
 #include "tessel/app/tessel.h"
 #include "tessel/app/preferences.h"
+#include "tessel/app/jcolor.h"
+#include "tessel/app/screen_scale.h"
 
 #endif

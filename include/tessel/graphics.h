@@ -1,7 +1,17 @@
-/* 2-D graphics. */
+/* 2-D graphics: the drawing interface. */
 #ifndef TESSEL_GRAPHICS_H
 #define TESSEL_GRAPHICS_H
 
+#include "tessel/graphics/types.h"
+#include "tessel/graphics/colour.h"
+#include "tessel/graphics/matrix.h"
 #include "tessel/graphics/geometry.h"
+#include "tessel/graphics/surface.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/fill.h"
+#include "tessel/graphics/textlayout.h"
 
 #endif

@@ -16,5 +16,6 @@
 #include "tessel/runtime/dateformat.h"
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/regex.h"
+#include "tessel/runtime/fontinfo.h"
 
 #endif

@@ -12,5 +12,7 @@
 #include "tessel/graphics.h"
 #include "tessel/box.h"
 #include "tessel/patcher.h"
+#include "tessel/graphics.h"
+#include "tessel/editing.h"
 
 #endif

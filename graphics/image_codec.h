@@ -1,0 +1,16 @@
+// Image file codecs. PNG and JPEG are read and PNG written through the
+// system libpng and libjpeg directly: the toolkit's PNG reader does not
+// survive libpng's error path on damaged files, and its PNG writer records
+// no resolution. GIF goes through the toolkit.
+#pragma once
+
+#include "graphics/toolkit.h"
+
+namespace tessel::graphics {
+
+// Premultiplied ARGB images, or invalid ones when the data does not decode.
+// The caller has checked the announced size against the pixel limit.
+juce::Image decodePng(const unsigned char *data, size_t size);
+juce::Image decodeJpeg(const unsigned char *data, size_t size);
+
+} // namespace tessel::graphics
