@@ -16,5 +16,7 @@
 #include "tessel/runtime/dateformat.h"
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysprocess.h"
+#include "tessel/runtime/sysshmem.h"
 
 #endif
