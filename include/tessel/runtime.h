@@ -18,5 +18,8 @@
 #include "tessel/runtime/regex.h"
 #include "tessel/runtime/sysprocess.h"
 #include "tessel/runtime/sysshmem.h"
+#include "tessel/runtime/astar.h"
+#include "tessel/runtime/globalsymbol.h"
+#include "tessel/runtime/fifo.h"
 
 #endif
