@@ -15,6 +15,7 @@
 #include "tessel/kernel/systimer.h"
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/globalsymbol.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
@@ -39,7 +40,8 @@ void runtime_startup(void) {
     jsonwriter_initclass();
     proxy_initclass();                    // inlet proxies
     appname_init();                       // the application's names and "__#appname#__"
-    tesselpcre_initclass();               // regular expressions
+    fontmap_init();                       // the font map, then regular expressions
+    tesselpcre_initclass();
     globalsymbol_initclass();             // global symbols, at the end of the classes
     systimer_start();                     // last: the 1 ms system timer
 }

@@ -21,5 +21,7 @@
 #include "tessel/runtime/astar.h"
 #include "tessel/runtime/globalsymbol.h"
 #include "tessel/runtime/fifo.h"
+#include "tessel/runtime/fontinfo.h"
+#include "tessel/runtime/boxcolor.h"
 
 #endif
