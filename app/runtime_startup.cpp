@@ -1,18 +1,37 @@
-// The kernel's start and stop order. Each subsystem's start joins this list
-// in its place as it is built; nothing else may run before the symbol table.
+// The runtime's start and stop order. Every subsystem starts in its fixed
+// place in this list and stops in its place in the shutdown list; a step
+// whose subsystem is not built yet keeps its place with no function, and a
+// subsystem joins by giving its step the function. Nothing may run before
+// the kernel's steps, and the shutdown order keeps files, plug-in modules
+// and libraries valid for as long as anything may still use them.
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 
+#include <juce_core/juce_core.h>
+#include <openssl/crypto.h>
+
+#include "app/preferences_internal.h"
+#include "app/startup_order.h"
+#include "app/startup_state.h"
+#include "files/container_load.h"
+#include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
-#include "kernel/send_guard.h"
 #include "kernel/qelem.h"
+#include "kernel/send_guard.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/event_context.h"
+#include "platform/key_state.h"
+#include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
-#include "tessel/kernel/message_stack.h"
+#include "tessel/app/tessel.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/backgroundtask.h"
+#include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/fontinfo.h"
@@ -20,35 +39,177 @@
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
 #include "tessel/runtime/sysinfo.h"
+#include "tessel/runtime/post.h"
+
+namespace tessel::app {
 
 namespace {
+
 std::atomic<bool> started{false};
+
+void safeModeCheck() {
+    if (!platform::altCtrlShiftDown()) return;
+    setSafeMode(true);
+    cpost("Tessel: safemode enabled\n");
 }
 
-void runtime_startup(void) {
-    if (started.exchange(true)) return;
-    gensym_init();                        // symbols and the static symbols
-    tessel::kernel::threadLayerInit();    // main thread, thread marks, stack limit
-    tessel::kernel::sendGuardInit();      // outlet send states: process barrier, thread-end release
-    tessel::object::objectSystemInit();   // once, before any class is registered; makes the global scheduler
-    tessel::object::eventContextInit();   // freeing clears event contexts' objects
-    tessel::kernel::legacyShimsInit(0x0600); // event numbers advance by evnum_incr; version 6.0
-    msg_stack_setup();                    // message-stack classes and "__MSG_STACK_CURRENT__"
-    tessel::kernel::queueInit();          // "idlepriority", queue hooks, sysqelem class
-    charset_converter_initclass();        // first internal class: text files need it
-    jsonreader_initclass();               // JSON reader and writer: every JSON file passes through them
+void kernelThreads() {
+    kernel::threadLayerInit(); // main thread, its stack limit, the kernel's lock
+    kernel::sendGuardInit();   // outlet send states: process barrier, thread-end release
+}
+
+void objectSystem() {
+    object::objectSystemInit();   // namespaces, the kernel's classes, the global scheduler and its hooks
+    object::eventContextInit();   // freeing clears event contexts' objects
+    kernel::legacyShimsInit(0x0600); // event numbers advance by evnum_incr; version 6.0
+    kernel::queueInit();          // queue hooks, sysqelem class, deferred calls
+}
+
+void jsonClasses() {
+    jsonreader_initclass();
     jsonwriter_initclass();
-    proxy_initclass();                    // inlet proxies
-    appname_init();                       // the application's names and "__#appname#__"
-    fontmap_init();                       // the font map, then regular expressions
-    tesselpcre_initclass();
-    globalsymbol_initclass();             // global symbols, at the end of the classes
-    systimer_start();                     // last: the 1 ms system timer
+}
+
+void bindApplicationName() {
+    gensym("__#appname#__")->s_thing = const_cast<char *>(applicationDisplayName());
+}
+
+void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr); }
+void endStartupContext() { eventcontext_end(); }
+
+// The dialogs' folders first, then the box colours.
+void readTextPreferenceFiles() {
+    textpreferences_read("tesseldialogpaths.txt", 0, 0);
+    textpreferences_read("tesselboxcolors.txt", 0, 0);
+}
+
+void seedRandom() { srand(unsigned(time(nullptr))); }
+
+void cryptoStrings() {
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
+                        nullptr);
+}
+
+// A plug-in may bind a function here to learn that the plug-in folders are set.
+void callPluginPathHook() {
+    void *bound = gensym("##setplugpath##")->s_thing;
+    if (bound) reinterpret_cast<void (*)(long)>(bound)(0);
+}
+
+void localeTrace() {
+    cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
+          juce::SystemStats::getDisplayLanguage().toRawUTF8());
+}
+
+// The start-up order. Steps without a function belong to subsystems that
+// are not built yet; docs/ARCHITECTURE.md lists them.
+const OrderStep kStartup[] = {
+    {1, "safe mode", safeModeCheck},
+    {2, "the executable's file entry", recordApplicationNames},
+    {3, "the executable's file name and display name", [] { appname_init(); recordApplicationNames(); }},
+    {4, "kernel: main thread, stack limit, kernel lock", kernelThreads},
+    {5, "symbol table and common symbols", gensym_init},
+    {6, "small-block memory pools", nullptr},
+    {7, "the queue's \"idlepriority\" symbol", [] { gensym("idlepriority"); }},
+    {8, "object system: namespaces and the kernel's classes", objectSystem},
+    {9, "charset_converter class", [] { charset_converter_initclass(); }},
+    {10, "File Preferences classes", nullptr},
+    {11, "JSON reader and writer classes", jsonClasses},
+    {12, "message-stack classes", msg_stack_setup},
+    {13, "operator classes", nullptr},
+    {14, "\"__#appname#__\" hook", bindApplicationName},
+    {15, "file-type table and sniffers", file_type_table_init},
+    {16, "path initialisation", nullptr},
+    {17, "active interface translation", nullptr},
+    {18, "the global object tessel", tessel_create},
+    {19, "start-up event context", beginStartupContext},
+    {20, "package scan", nullptr},
+    {21, "translation folders", nullptr},
+    {22, "simple preferences", nullptr},
+    {23, "container bookkeeping", files::containerStartup},
+    {24, "global temp folder", nullptr},
+    {25, "font map", fontmap_init},
+    {26, "tesselpcre class", tesselpcre_initclass},
+    {27, "application fonts", nullptr},
+    {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
+    {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
+    {30, "text preference files", readTextPreferenceFiles},
+    {31, "patcher, box, view and UI classes", nullptr},
+    {32, "preference file", preferences_read},
+    {33, "random seed", seedRandom},
+    {34, "cryptography error strings, ciphers and digests", cryptoStrings},
+    {35, "onecopy class", nullptr},
+    {36, "key classes and timing system", nullptr},
+    {37, "startup folders \"init\"", nullptr},
+    {38, "MIDI system", nullptr},
+    {39, "audio-engine library", nullptr},
+    {40, "fast path cache", nullptr},
+    {41, "inlet-proxy class", proxy_initclass},
+    {42, "pending package installs", nullptr},
+    {43, "startup folders \"extensions\" and the object database", nullptr},
+    {44, "\"##setplugpath##\" hook", callPluginPathHook},
+    {45, "object defaults", nullptr},
+    {46, "window animation (this system has no setting to switch)", nullptr},
+    {47, "1 ms system timer", systimer_start},
+    {48, "native menu bar", nullptr},
+    {49, "interface description file", nullptr},
+    {50, "object prototypes", nullptr},
+    {51, "image-resampling filters", nullptr},
+    {52, "built-in object classes", nullptr},
+    {53, "globalsymbol class", globalsymbol_initclass},
+    {54, "open the application's container", nullptr},
+    {55, "application folder as the only default folder", nullptr},
+    {56, "queue the container load", nullptr},
+    {57, "clue window at start-up", nullptr},
+    {58, "locale trace", localeTrace},
+    {59, "eventreporter class (registered with the object system, step 8)", nullptr},
+    {60, "end of the start-up event context", endStartupContext},
+};
+
+// The shutdown order.
+const OrderStep kShutdown[] = {
+    {1, "background workers joined", [] { backgroundtask_joinall(); }},
+    {2, "reference pages and jargon released", nullptr},
+    {3, "parameter colours released", nullptr},
+    {4, "project lists released", nullptr},
+    {5, "preference file written", preferences_shutdown},
+    {6, "object defaults file written", nullptr},
+    {7, "colour swatches written", nullptr},
+    {8, "font lists written", nullptr},
+    {9, "dialog folders written", nullptr},
+    {10, "user history written", nullptr},
+    {11, "system timer stopped", systimer_stop},
+    {12, "MIDI system shut down", nullptr},
+    {13, "temporary files deleted", files::deleteTemporaryCopies},
+    {14, "quit tasks, newest first", kernel::runQuitTasks},
+    {15, "plug-in modules freed, newest first", nullptr},
+    {16, "window animation restored (this system has no setting to switch)", nullptr},
+    {17, "global temp folder removed", files::containerShutdown},
+    {18, "image-resampling tables freed", nullptr},
+    {19, "file-type table freed", nullptr},
+    {20, "audio-engine library freed", nullptr},
+};
+
+} // namespace
+
+std::span<const OrderStep> startupSteps() { return kStartup; }
+std::span<const OrderStep> shutdownSteps() { return kShutdown; }
+
+} // namespace tessel::app
+
+using namespace tessel::app;
+
+int runtime_startup(void) {
+    if (started.exchange(true)) return 0;
+    for (const OrderStep &step : kStartup) {
+        if (step.run) step.run();
+        if (step.number == kStandaloneLastStep && standalone()) break;
+    }
+    return 0;
 }
 
 void runtime_shutdown(void) {
     if (!started.load()) return;
-    backgroundtask_joinall();       // the workers finish what they run
-    systimer_stop();                // before MIDI shuts down
-    tessel::kernel::runQuitTasks(); // newest first
+    for (const OrderStep &step : kShutdown)
+        if (step.run) step.run();
 }

@@ -4,10 +4,9 @@
 #include "kernel/atom_text.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "kernel/number_text.h"
+#include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -125,11 +124,8 @@ const char *classNameOf(t_object *o) {
 constexpr size_t kAtomStringSize = 32768;
 
 // Each thread has its own atom_string buffer, made on first use.
-char *atomStringBuffer() {
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer) buffer.reset(new (std::nothrow) char[kAtomStringSize]);
-    return buffer.get();
-}
+struct AtomStringTag;
+char *atomStringBuffer() { return tessel::kernel::threadBuffer<kAtomStringSize, AtomStringTag>(); }
 
 } // namespace
 

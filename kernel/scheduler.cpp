@@ -5,6 +5,7 @@
 #include "kernel/scheduler.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "platform/hot_thread_local.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
@@ -23,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -51,7 +54,8 @@ namespace {
 
 t_class *schedulerClass = nullptr;
 Scheduler *global = nullptr;
-thread_local Scheduler *threadScheduler = nullptr;
+// Read by every clock and scheduler call of the thread.
+constinit TESSEL_HOT_THREAD_LOCAL Scheduler *threadScheduler = nullptr;
 
 std::atomic<int32_t> stopCounter{0};
 std::atomic<int32_t> pollThrottle{30};
@@ -114,6 +118,9 @@ struct Taken {
 bool takeDue(Scheduler *s, double until, bool byLogical, Taken *out) {
     Scheduler *home = lockHomeList(s);
     t_clock *c = home->list.head;
+    // In a list it shares, a chained scheduler's head is its first clock.
+    if (home != s)
+        while (c && c->scheduler != s) c = c->next;
     bool due = c && (byLogical ? c->logical : c->due) <= until;
     if (due) {
         // A scheduled call checks its own owner, and must run to be freed.
@@ -151,14 +158,18 @@ Scheduler *allocScheduler() {
     return s;
 }
 
-void *chainMessage(t_object *s, t_atom_long on) {
-    schedulerSetChainToGlobal(s, on ? 1 : 0);
-    return nullptr;
+// The attributes' setters: chaining moves the clocks, and the owner is read
+// by freeing under the registry lock.
+t_max_err chainSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetChainToGlobal(s, atom_getlong(av) ? 1 : 0);
+    return KERNEL_ERR_NONE;
 }
 
-void *ownerMessage(t_object *s, t_object *owner) {
-    schedulerSetOwner(s, owner);
-    return nullptr;
+t_max_err ownerSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetOwner(s, static_cast<t_object *>(atom_getobj(av)));
+    return KERNEL_ERR_NONE;
 }
 
 // ---- hidden hooks ----
@@ -200,10 +211,37 @@ void *teardownScheduler(t_object *x) {
 void lockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->lock(); }
 void unlockPoll(void *s) { static_cast<Scheduler *>(s)->poll_lock->unlock(); }
 
+// Unlinks x's clocks from the list that holds s's clocks, collecting the
+// scheduled calls among them for the caller to free after every lock is left.
+void unlinkOwnedClocks(Scheduler *s, t_object *x, std::vector<void *> &calls) {
+    Scheduler *home = lockHomeList(s);
+    for (t_clock *c = home->list.head; c;) {
+        t_clock *next = c->next;
+        if (c->purge_owner == x) {
+            clockListUnlink(c);
+            if (c->schedule_call) calls.push_back(c->schedule_call);
+        }
+        c = next;
+    }
+    unlockList(home);
+}
+
+void freeScheduledCalls(const std::vector<void *> &calls) {
+    for (void *call : calls)
+        if (tessel::object::isLiveObject(call)) object_free(call);
+}
+
+// A clock may wait on any scheduler (clock_new_withscheduler), not only on
+// the owner's: every list is searched. The registry lock keeps the private
+// schedulers from being freed meanwhile; no list lock ever waits for it.
 void purgeClocks(void *, t_object *x) {
-    t_object *s = scheduler_fromobject(x);
-    scheduler_purgeowner(s, x);
-    if (global && s != &global->ob) scheduler_purgeowner(&global->ob, x);
+    std::vector<void *> calls;
+    {
+        std::lock_guard<std::mutex> g(registryLock);
+        if (global) unlinkOwnedClocks(global, x, calls);
+        for (Scheduler *s : privateSchedulers()) unlinkOwnedClocks(s, x, calls);
+    }
+    freeScheduledCalls(calls);
 }
 
 void freeOwnedSchedulers(void *, t_object *x) {
@@ -273,10 +311,10 @@ void markPurgeOwner(void *owner, uint32_t flag) {
 void schedulerInit() {
     if (global) return;
     t_class *c = class_new("scheduler", nullptr, (method)schedulerFree, int32_t(sizeof(Scheduler)), nullptr, 0, 0);
-    // Until the attribute layer exists, "chaintoglobal" and "owner" are
-    // plain messages; they become the class's attributes with it.
-    class_addmethod(c, (method)chainMessage, "chaintoglobal", ATOMTYPE_LONG, 0);
-    class_addmethod(c, (method)ownerMessage, "owner", ATOMTYPE_OBJ, 0);
+    class_addattr(c, attr_offset_new("chaintoglobal", gensym("int32"), 0, nullptr, (method)chainSetter,
+                                     int32_t(offsetof(Scheduler, chaintoglobal))));
+    class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, (method)ownerSetter,
+                                     int32_t(offsetof(Scheduler, owner))));
     class_register(gensym("nobox"), c);
     schedulerClass = c;
 
@@ -542,6 +580,13 @@ t_atom_long scheduler_run(t_object *so, double until) {
     }
     markSchedulerThread();
     if (!s->poll_lock->tryLock()) return 0;
+    // A chained scheduler's clocks are in the global list, whose poll lock
+    // (the global lock) is what keeps passes away from objects being freed.
+    RecursiveMutex *shared = homeOf(s) != s ? global->poll_lock : nullptr;
+    if (shared && !shared->tryLock()) {
+        s->poll_lock->unlock();
+        return 0;
+    }
     advanceEventNumber();
     Scheduler *previous = threadScheduler;
     threadScheduler = s;
@@ -560,6 +605,7 @@ t_atom_long scheduler_run(t_object *so, double until) {
     storeTime(s->current, until);
     storeTime(s->running, until);
     if (audio) storeTime(s->audio, audioOnEntry);
+    if (shared) shared->unlock();
     s->poll_lock->unlock();
     threadScheduler = previous;
     return 1;
@@ -602,11 +648,25 @@ void scheduler_shift(t_object *so, double ms) {
     Scheduler *home = lockHomeList(s);
     storeTime(s->current, loadTime(s->current) + ms);
     storeTime(s->running, loadTime(s->running) + ms);
-    for (t_clock *c = home->list.head; c; c = c->next)
-        if (c->scheduler == s) {
+    if (home == s) {
+        // Every clock of this list keeps the time of its scheduler (chained
+        // schedulers take the global one's), so all move and the order holds.
+        for (t_clock *c = home->list.head; c; c = c->next) {
             c->due += ms;
             c->logical += ms;
         }
+    } else {
+        // A chained scheduler's clocks share the global list with others:
+        // they move, in their order, to their new places.
+        std::vector<t_clock *> moving;
+        for (t_clock *c = home->list.head; c; c = c->next)
+            if (c->scheduler == s) moving.push_back(c);
+        for (t_clock *c : moving) {
+            double logical = c->logical + ms, due = c->due + ms;
+            clockListUnlink(c);
+            clockListInsert(&home->list, c, logical, due);
+        }
+    }
     unlockList(home);
 }
 
@@ -616,18 +676,8 @@ void scheduler_purgeowner(t_object *so, t_object *x) {
     Scheduler *s = schedulerOf(so);
     if (!s || !x) return;
     std::vector<void *> calls;
-    Scheduler *home = lockHomeList(s);
-    for (t_clock *c = home->list.head; c;) {
-        t_clock *next = c->next;
-        if (c->purge_owner == x) {
-            clockListUnlink(c);
-            if (c->schedule_call) calls.push_back(c->schedule_call);
-        }
-        c = next;
-    }
-    unlockList(home);
-    for (void *call : calls)
-        if (tessel::object::isLiveObject(call)) object_free(call);
+    unlinkOwnedClocks(s, x, calls);
+    freeScheduledCalls(calls);
 }
 
 int32_t sched_setpollthrottle(int32_t n, int32_t *old) {

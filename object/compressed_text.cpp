@@ -115,8 +115,11 @@ t_max_err decodeInto(const std::string &chars, t_handle h, uint64_t cap) {
             setEmpty(h);
             return KERNEL_ERR_GENERIC;
         }
-        if (sysmem_resizehandle(h, used + 1) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-        (*h)[used] = 0;
+        // Terminated, with one zero byte: data saved with its terminator
+        // already ends in it.
+        bool terminated = used > 0 && (*h)[used - 1] == 0;
+        if (sysmem_resizehandle(h, terminated ? used : used + 1) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+        if (!terminated) (*h)[used] = 0;
         return KERNEL_ERR_NONE;
     } catch (...) {
         setEmpty(h);

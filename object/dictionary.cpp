@@ -3,11 +3,13 @@
 // dictionary's operation lock for its own few steps only (never while a
 // callback or a free method runs); read-only dictionaries take no lock.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
+#include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -36,13 +38,57 @@ uint32_t hashKey(const t_symbol *key) {
     return uint32_t(h >> 32);
 }
 
+// The values waiting to be freed by the outermost dictionary free running on
+// this thread.
+struct NestedFrees {
+    int32_t depth = 0; // dictionary frees running on this thread
+    size_t count = 0, capacity = 0;
+    t_object **values = nullptr;
+    ~NestedFrees() { std::free(values); }
+    bool push(t_object *o) {
+        if (count == capacity) {
+            size_t grown = capacity ? capacity * 2 : 64;
+            void *block = std::realloc(values, grown * sizeof(t_object *));
+            if (!block) return false;
+            values = static_cast<t_object **>(block);
+            capacity = grown;
+        }
+        values[count++] = o;
+        return true;
+    }
+};
+
+NestedFrees *nestedFrees() { return tessel::kernel::threadBlock<NestedFrees>(); }
+
+// Held by every dictionary free: the outermost one frees what waits.
+class NestedFreeScope {
+public:
+    NestedFreeScope() : n_(nestedFrees()), outermost_(n_ && n_->depth++ == 0) {}
+    ~NestedFreeScope() {
+        if (!n_) return;
+        if (outermost_)
+            while (n_->count > 0) {
+                t_object *o = n_->values[--n_->count];
+                if (isLiveObject(o)) freeobject(o);
+            }
+        --n_->depth;
+    }
+    NestedFreeScope(const NestedFreeScope &) = delete;
+    NestedFreeScope &operator=(const NestedFreeScope &) = delete;
+
+private:
+    NestedFrees *n_;
+    bool outermost_;
+};
+
 void entryDestroy(t_dictionary_entry *e) {
-    if (ownsObjectValue(e) && isLiveObject(e->value.a_w.w_obj)) freeobject(e->value.a_w.w_obj);
+    if (ownsObjectValue(e)) freeOwnedValue(e->value.a_w.w_obj);
     e->value.a_type = ATOMTYPE_LONG;
     e->value.a_w.w_long = 0;
 }
 
 void dictionaryDestroy(t_dictionary *d) {
+    NestedFreeScope nested;
     t_dictionary_entry *e = d->head;
     d->head = d->tail = nullptr;
     d->count = 0;
@@ -213,10 +259,7 @@ void Disposal::addValue(t_object *o) {
 }
 
 void Disposal::run() {
-    for (int32_t i = 0; i < valueCount_; ++i) {
-        t_object *o = i < kInline ? values_[i] : extra_[i - kInline];
-        if (isLiveObject(o)) freeobject(o);
-    }
+    for (int32_t i = 0; i < valueCount_; ++i) freeOwnedValue(i < kInline ? values_[i] : extra_[i - kInline]);
     valueCount_ = 0;
     sysmem_freeptr(extra_);
     extra_ = nullptr;
@@ -225,6 +268,35 @@ void Disposal::run() {
         entries_ = e->next;
         freeobject(&e->ob);
     }
+}
+
+void freeOwnedValue(t_object *o) {
+    NestedFrees *n = nestedFrees();
+    if (n && n->depth > 0 && n->push(o)) return;
+    if (isLiveObject(o)) freeobject(o);
+}
+
+void cursorBegin(EntryCursor &c, t_dictionary *d) {
+    c.d = d;
+    c.at = nullptr;
+    OpGuard g(d);
+    ++d->iterating;
+}
+
+t_dictionary_entry *cursorNext(EntryCursor &c) {
+    OpGuard g(c.d);
+    t_dictionary_entry *e = c.at ? c.at->next : c.d->head;
+    while (e && e->removed) e = e->next;
+    if (e) c.at = e;
+    return e;
+}
+
+void cursorEnd(EntryCursor &c) {
+    if (!c.d) return;
+    Disposal out; // declared first: frees after the lock is left
+    OpGuard g(c.d);
+    if (--c.d->iterating == 0 && c.d->pending > 0) purgeLocked(c.d, out);
+    c.d = nullptr;
 }
 
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key) {
@@ -457,18 +529,10 @@ t_max_err dictionary_transaction_unlock(t_dictionary *d) {
 
 void dictionary_funall(t_dictionary *d, method fun, void *arg) {
     if (!d || !fun) return;
-    Disposal out; // declared first: frees after the lock is left
-    OpGuard g(d);
-    ++d->iterating;
-    // Entries removed meanwhile stay linked until the last iteration ends,
-    // so the walk can always step on.
-    for (t_dictionary_entry *e = d->head; e; e = e->next) {
-        if (e->removed) continue;
-        g.unlock();
-        fun(e, arg);
-        g.lock();
-    }
-    if (--d->iterating == 0 && d->pending > 0) purgeLocked(d, out);
+    EntryCursor c;
+    cursorBegin(c, d);
+    while (t_dictionary_entry *e = cursorNext(c)) fun(e, arg);
+    cursorEnd(c);
 }
 
 t_max_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return removeKey(d, key, false); }
@@ -487,14 +551,14 @@ t_atom_long dictionary_hasentry(t_dictionary *d, t_symbol *key) {
     return findLocked(d, key) ? 1 : 0;
 }
 
-// Keys in the order of the entry table's 59 slots (by the key's address),
-// insertion order within a slot.
+// Keys in the order of the entry table's 59 slots, insertion order within a
+// slot. The slot is the kernel hash table's: the low 32 bits of the key's
+// address as an unsigned number, modulo the slot count.
 t_max_err dictionary_getkeys(t_dictionary *d, t_atom_long *numkeys, t_symbol ***keys) {
     t_max_err err = dictionary_getkeys_ordered(d, numkeys, keys);
     if (err != KERNEL_ERR_NONE || !*keys) return err;
-    std::stable_sort(*keys, *keys + *numkeys, [](t_symbol *a, t_symbol *b) {
-        return reinterpret_cast<uintptr_t>(a) % 59 < reinterpret_cast<uintptr_t>(b) % 59;
-    });
+    auto slot = [](const t_symbol *k) { return uint32_t(reinterpret_cast<uintptr_t>(k)) % 59u; };
+    std::stable_sort(*keys, *keys + *numkeys, [&](t_symbol *a, t_symbol *b) { return slot(a) < slot(b); });
     return KERNEL_ERR_NONE;
 }
 

@@ -81,4 +81,22 @@ void appendEntryLocked(t_dictionary *d, t_dictionary_entry *e);
 // index for a small dictionary).
 void rebuildIndexLocked(t_dictionary *d);
 
+// A walk over the entries in key order that its holder steps at its own pace
+// (the JSON writer keeps one per open dictionary). While it runs, removed
+// entries stay linked, so each step can go on from the last entry; no lock
+// is held between steps.
+struct EntryCursor {
+    t_dictionary *d = nullptr;
+    t_dictionary_entry *at = nullptr; // the entry the last step gave
+};
+void cursorBegin(EntryCursor &c, t_dictionary *d);
+// The next live entry after the last one; null at the end.
+t_dictionary_entry *cursorNext(EntryCursor &c);
+void cursorEnd(EntryCursor &c);
+
+// Frees an owned value. While a dictionary is being freed on this thread the
+// value waits, and the outermost free frees the waiting values one after
+// another: freeing a nesting of any depth never deepens the stack.
+void freeOwnedValue(t_object *o);
+
 } // namespace tessel::object

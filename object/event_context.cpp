@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "kernel/memory.h"
+#include "kernel/scheduler_services.h"
 #include "object/object_services.h"
 
 namespace {
@@ -31,6 +32,24 @@ void fill(t_eventcontext *ec, int32_t kind, int32_t variant, int32_t value, t_ob
 void forgetObject(t_object *x) {
     for (t_eventcontext *ec = current; ec; ec = ec->previous)
         if (ec->object == x) ec->object = nullptr;
+}
+
+// The queue, the clocks and the deferred calls run their functions inside a
+// context of their own; the token is the record begun, so ending restores
+// the context that was current even when the called code set another.
+void *beginKernelEvent(int32_t kind, void *object) {
+    return eventcontext_begin(kind, EVENTCONTEXT_VARIANT_NONE, 0, static_cast<t_object *>(object));
+}
+
+void endKernelEvent(void *token) {
+    auto *ec = static_cast<t_eventcontext *>(token);
+    if (!ec) return;
+    current = ec->previous;
+    eventcontext_free(ec);
+}
+
+void replaceEventObject(void *from, void *to) {
+    if (current && current->object == from) current->object = static_cast<t_object *>(to);
 }
 
 } // namespace
@@ -97,6 +116,10 @@ namespace tessel::object {
 
 void eventContextInit() {
     objectServices().forgetEventObject = forgetObject;
+    auto &svc = tessel::kernel::schedulerServices();
+    svc.beginEvent = beginKernelEvent;
+    svc.endEvent = endKernelEvent;
+    svc.replaceEventObject = replaceEventObject;
     eventReporterInit();
 }
 

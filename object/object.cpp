@@ -10,6 +10,7 @@
 #include "builtins/static_symbols.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/thread_block.h"
 #include "kernel/thread_state.h"
 #include "object/attribute_access.h"
 #include "object/class_record.h"
@@ -43,8 +44,12 @@ thread_local t_class *underConstruction = nullptr;
 // Objects whose teardown runs on this thread: a free function that frees
 // its own object again is refused instead of freeing the memory twice.
 constexpr int kTeardownDepth = 64;
-thread_local t_object *inTeardown[kTeardownDepth];
-thread_local int teardownCount = 0;
+struct TeardownStack {
+    t_object *objects[kTeardownDepth];
+    int count;
+};
+// Made on the thread's first free; without memory nothing is tracked.
+TeardownStack *teardownStack() { return tessel::kernel::threadBlock<TeardownStack>(); }
 
 std::atomic<int32_t> objectsBeingFreed{0};
 
@@ -52,8 +57,9 @@ using Words8 = void *(*)(void *, void *, void *, void *, void *, void *, void *,
 using Attr8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *, void *);
 
 bool tearingDown(t_object *x) {
-    for (int i = 0; i < teardownCount && i < kTeardownDepth; ++i)
-        if (inTeardown[i] == x) return true;
+    TeardownStack *t = teardownStack();
+    for (int i = 0; t && i < t->count && i < kTeardownDepth; ++i)
+        if (t->objects[i] == x) return true;
     return false;
 }
 
@@ -302,8 +308,11 @@ void freeobject(t_object *x) {
         return;
     }
 
-    if (teardownCount < kTeardownDepth) inTeardown[teardownCount] = x;
-    ++teardownCount;
+    TeardownStack *teardown = teardownStack();
+    if (teardown) {
+        if (teardown->count < kTeardownDepth) teardown->objects[teardown->count] = x;
+        ++teardown->count;
+    }
     // A subclass declared without a free function takes its superclass's:
     // the same function met again along the chain is not called twice.
     method lastFree = nullptr;
@@ -336,7 +345,7 @@ void freeobject(t_object *x) {
             }
         }
     }
-    --teardownCount;
+    if (teardown) --teardown->count;
 
     x->o_magic = 0;
     if (svc.forgetEventObject) svc.forgetEventObject(x);

@@ -73,9 +73,8 @@ t_max_err dictionary_write(t_dictionary *d, const char *filename, t_pathid path)
     t_sysfile *f = nullptr;
     err = path_createsysfile(filename, path, kJsonType, &f);
     if (err == KERNEL_ERR_NONE) {
-        uint64_t count = std::strlen(*text);
-        err = sysfile_write(f, &count, *text);
-        if (err == KERNEL_ERR_NONE) err = sysfile_seteof(f, count);
+        // Replaced in one step: a failed write leaves the old file whole.
+        err = sysfile_writetextfile(f, text, 0);
         t_max_err closed = sysfile_close(f);
         if (err == KERNEL_ERR_NONE) err = closed;
     }

@@ -1,7 +1,11 @@
 // Thread-local variables read on hot paths. The initial-exec model makes an
-// access one load from the thread pointer, also inside the shared library,
-// which the program loads at start (it is never opened later, when static
-// thread-local room could be short).
+// access one load from the thread pointer, also inside the shared library.
+// The price: a library with any such variable needs its whole thread-local
+// block in the static area, and a process that opens the library late with
+// dlopen has only the C library's small surplus left there (about 1.5 KB,
+// shared with every other late library). So the library keeps its
+// thread-local storage to a few words; buffers are per-thread blocks made
+// on first use (kernel/thread_block.h).
 #pragma once
 
 #define TESSEL_HOT_THREAD_LOCAL thread_local __attribute__((tls_model("initial-exec")))

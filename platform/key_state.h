@@ -1,5 +1,6 @@
-// The state of keys at this moment, whatever window has the focus: the one
-// question the kernel asks is whether Ctrl and the period key are both down.
+// The state of keys at this moment, whatever window has the focus: the
+// kernel asks whether Ctrl and the period key are both down, start-up
+// whether Alt, Ctrl and Shift are (safe mode).
 #pragma once
 
 namespace tessel::platform {
@@ -7,8 +8,12 @@ namespace tessel::platform {
 // False when no keyboard can be asked (no display).
 bool ctrlAndPeriodDown();
 
-// Replaces the query, for tests; null restores the system's own.
+// False when no keyboard can be asked (no display).
+bool altCtrlShiftDown();
+
+// Replace the queries, for tests; null restores the system's own.
 using KeyStateQuery = bool (*)();
 void setKeyStateQuery(KeyStateQuery query);
+void setAltCtrlShiftQuery(KeyStateQuery query);
 
 } // namespace tessel::platform

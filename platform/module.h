@@ -13,3 +13,10 @@ void *findSymbol(Module *m, const char *name);
 void unloadModule(Module *m);
 
 } // namespace tessel::platform
+
+namespace tessel::platform {
+
+// The handle of the program itself (its executable module).
+void *programModule();
+
+} // namespace tessel::platform

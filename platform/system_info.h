@@ -22,7 +22,5 @@ std::string systemName();
 // The width of the machine's address space the kernel runs: 64 or 32, 0
 // when unknown.
 int machineBits();
-// The full path of the running executable; empty when it cannot be read.
-std::string executablePath();
 
 } // namespace tessel::platform

@@ -2,7 +2,11 @@
 // character classes, negative entries are structural actions) over a stack
 // of entries that collect the values of the objects and arrays being read.
 // A text that is damaged, empty or cut short fails with a message; nothing
-// half-built ever reaches the caller.
+// half-built ever reaches the caller. Beyond strict JSON it keeps the
+// lenient forms the system's files use (an empty fraction: 1. reads as 1.0;
+// control bytes other than tab, CR and LF are skipped). A \u0000 escape is
+// an error: the texts it makes are zero-terminated, so it could only cut
+// the string short without a word.
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -155,6 +159,8 @@ constexpr Table buildTable() {
     blanks(t, 21, 9);
     valueEnd(t, 21);
     t[21][C_POINT] = 23;
+    t[21][C_LOW_E] = 24; // 0e1 is a number, as 1e1 is
+    t[21][C_E] = 24;
     blanks(t, 22, 9);
     valueEnd(t, 22);
     t[22][C_POINT] = 23;

@@ -4,11 +4,13 @@
 // key's line. Doubles are written so that they read back exactly.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "kernel/number_text.h"
-#include "object/dictionary_record.h"
+#include "object/dictionary_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -152,11 +154,51 @@ size_t formatDouble(char *buf, double v) {
     return size_t(r.ptr - buf);
 }
 
-t_max_err writeDictionary(t_jsonwriter *w, t_dictionary *d);
-t_max_err writeAtomArray(t_jsonwriter *w, t_atomarray *a);
+// A dictionary or atom array being written: the walk of its entries or the
+// index of its next atom, and the first-item flag it saved.
+struct Open {
+    t_dictionary *d;
+    tessel::object::EntryCursor entries;
+    t_atomarray *array;
+    t_atom_long index, size;
+    int32_t savedFirstItem;
+};
 
-t_max_err writeAtom(t_jsonwriter *w, const t_atom *a) {
-    if (!a) return KERNEL_ERR_GENERIC;
+// The open dictionaries and arrays, innermost last: nesting of any depth is
+// written without recursion.
+class OpenStack {
+public:
+    OpenStack() = default;
+    ~OpenStack() {
+        while (count_ > 0) pop();
+        std::free(items_);
+    }
+    OpenStack(const OpenStack &) = delete;
+    OpenStack &operator=(const OpenStack &) = delete;
+    bool empty() const { return count_ == 0; }
+    Open &top() { return items_[count_ - 1]; }
+    Open *push() {
+        if (count_ == capacity_) {
+            size_t grown = capacity_ ? capacity_ * 2 : 16;
+            void *block = std::realloc(items_, grown * sizeof(Open));
+            if (!block) return nullptr;
+            items_ = static_cast<Open *>(block);
+            capacity_ = grown;
+        }
+        return new (&items_[count_++]) Open{};
+    }
+    void pop() {
+        Open &o = top();
+        if (o.d) tessel::object::cursorEnd(o.entries);
+        --count_;
+    }
+
+private:
+    Open *items_ = nullptr;
+    size_t count_ = 0, capacity_ = 0;
+};
+
+t_max_err writeScalar(t_jsonwriter *w, const t_atom *a) {
     char buf[tessel::kernel::kNumberTextCapacity];
     switch (a->a_type) {
     case ATOMTYPE_NOTHING: put(w, "null", 4); return KERNEL_ERR_NONE;
@@ -189,8 +231,6 @@ t_max_err writeAtom(t_jsonwriter *w, const t_atom *a) {
             putQuoted(w, "");
             return KERNEL_ERR_GENERIC;
         }
-        if (tessel::object::isDictionary(o)) return writeDictionary(w, reinterpret_cast<t_dictionary *>(o));
-        if (tessel::object::isAtomArray(o)) return writeAtomArray(w, reinterpret_cast<t_atomarray *>(o));
         if (tessel::object::isStringObject(o)) {
             putQuoted(w, string_getptr(reinterpret_cast<t_string *>(o)));
             return KERNEL_ERR_NONE;
@@ -232,50 +272,90 @@ t_max_err writeAtom(t_jsonwriter *w, const t_atom *a) {
     }
 }
 
-struct DictionaryWalk {
-    t_jsonwriter *w;
-};
-
-void *writeEntry(t_dictionary_entry *e, DictionaryWalk *walk) {
-    t_jsonwriter *w = walk->w;
-    if (w->firstItem) put(w, ",\r\n", 3);
-    w->firstItem = 1;
-    putTabs(w, w->depth);
-    putQuoted(w, e->key && e->key->s_name ? e->key->s_name : "");
-    put(w, " : ", 3);
-    writeAtom(w, &e->value);
-    return nullptr;
-}
-
-t_max_err writeDictionary(t_jsonwriter *w, t_dictionary *d) {
-    putTabs(w, w->depth);
-    put(w, "{\r\n", 3);
-    int32_t saved = w->firstItem;
-    ++w->depth;
-    w->firstItem = 0;
-    DictionaryWalk walk{w};
-    dictionary_funall(d, reinterpret_cast<method>(writeEntry), &walk);
-    --w->depth;
-    w->firstItem = saved;
-    put(w, kNewline, 2);
-    putTabs(w, w->depth);
-    put(w, "}\r\n", 3);
-    return w->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
-}
-
-t_max_err writeAtomArray(t_jsonwriter *w, t_atomarray *a) {
-    t_atom_long n = atomarray_getsize(a);
-    put(w, "[ ", 2);
-    ++w->depth;
-    for (t_atom_long i = 0; i < n; ++i) {
-        t_atom item;
-        if (atomarray_getindex(a, i, &item) != KERNEL_ERR_NONE) break;
-        if (i > 0) put(w, ", ", 2);
-        writeAtom(w, &item);
+// Writes a dictionary's or an array's opening and makes it the innermost
+// open one; any other atom is written at once. False when the stack could
+// not grow (the text is then incomplete).
+bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result) {
+    t_object *o = a->a_type == ATOMTYPE_OBJ ? a->a_w.w_obj : nullptr;
+    bool dictionary = o && tessel::object::isDictionary(o);
+    bool array = !dictionary && o && tessel::object::isAtomArray(o);
+    if (!dictionary && !array) {
+        *result = writeScalar(w, a);
+        return true;
     }
-    --w->depth;
-    put(w, " ]", 2);
+    Open *frame = open.push();
+    if (!frame) {
+        w->failed = 1;
+        return false;
+    }
+    *result = KERNEL_ERR_NONE;
+    if (dictionary) {
+        frame->d = reinterpret_cast<t_dictionary *>(o);
+        putTabs(w, w->depth);
+        put(w, "{\r\n", 3);
+        frame->savedFirstItem = w->firstItem;
+        ++w->depth;
+        w->firstItem = 0;
+        tessel::object::cursorBegin(frame->entries, frame->d);
+    } else {
+        frame->array = reinterpret_cast<t_atomarray *>(o);
+        frame->size = atomarray_getsize(frame->array);
+        put(w, "[ ", 2);
+        ++w->depth;
+    }
+    return true;
+}
+
+// Writes one value, dictionaries and arrays with everything inside them.
+// Entries and atoms are all written whatever their own results; the result
+// is that of a plain value, or whether a dictionary's or array's text is
+// complete.
+t_max_err writeValue(t_jsonwriter *w, const t_atom *value) {
+    OpenStack open;
+    t_max_err result = KERNEL_ERR_NONE;
+    if (!begin(w, open, value, &result)) return KERNEL_ERR_GENERIC;
+    if (open.empty()) return result;
+    t_max_err ignored;
+    while (!open.empty()) {
+        Open &f = open.top();
+        if (f.d) {
+            t_dictionary_entry *e = tessel::object::cursorNext(f.entries);
+            if (!e) {
+                --w->depth;
+                w->firstItem = f.savedFirstItem;
+                put(w, kNewline, 2);
+                putTabs(w, w->depth);
+                put(w, "}\r\n", 3);
+                open.pop();
+                continue;
+            }
+            if (w->firstItem) put(w, ",\r\n", 3);
+            w->firstItem = 1;
+            putTabs(w, w->depth);
+            putQuoted(w, e->key && e->key->s_name ? e->key->s_name : "");
+            put(w, " : ", 3);
+            t_atom v = e->value;
+            if (!begin(w, open, &v, &ignored)) break;
+        } else {
+            t_atom item;
+            if (f.index >= f.size || atomarray_getindex(f.array, f.index, &item) != KERNEL_ERR_NONE) {
+                --w->depth;
+                put(w, " ]", 2);
+                open.pop();
+                continue;
+            }
+            if (f.index++ > 0) put(w, ", ", 2);
+            if (!begin(w, open, &item, &ignored)) break;
+        }
+    }
     return w->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+}
+
+t_max_err writeObject(t_jsonwriter *w, void *o) {
+    t_atom a;
+    a.a_type = ATOMTYPE_OBJ;
+    a.a_w.w_obj = static_cast<t_object *>(o);
+    return writeValue(w, &a);
 }
 
 void writerDestroy(t_jsonwriter *w) {
@@ -320,17 +400,17 @@ t_jsonwriter *jsonwriter_new(void) {
 
 t_max_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d) {
     if (!x || !d) return KERNEL_ERR_GENERIC;
-    return writeDictionary(x, d);
+    return writeObject(x, d);
 }
 
 t_max_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a) {
     if (!x || !a) return KERNEL_ERR_GENERIC;
-    return writeAtomArray(x, a);
+    return writeObject(x, a);
 }
 
 t_max_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
     if (!x || !a) return KERNEL_ERR_GENERIC;
-    t_max_err err = writeAtom(x, a);
+    t_max_err err = writeValue(x, a);
     return x->failed ? t_max_err(KERNEL_ERR_GENERIC) : err;
 }
 

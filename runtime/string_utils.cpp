@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kernel/thread_block.h"
 #include "platform/c_locale.h"
 #include "tessel/files/semver.h"
 #include "tessel/kernel/memory.h"
@@ -16,8 +17,11 @@ namespace {
 constexpr size_t kQuoteBufferSize = 2048;
 constexpr size_t kQuoteExamined = kQuoteBufferSize - 3; // room for two quotes and the NUL
 
-thread_local char quoteBuffer[kQuoteBufferSize];
-thread_local char escapedQuoteBuffer[kQuoteBufferSize];
+// Each thread's result texts, made on first use.
+struct QuoteTag;
+struct EscapedQuoteTag;
+char *quoteBuffer() { return tessel::kernel::threadBuffer<kQuoteBufferSize, QuoteTag>(); }
+char *escapedQuoteBuffer() { return tessel::kernel::threadBuffer<kQuoteBufferSize, EscapedQuoteTag>(); }
 
 // Blanks are the C locale's white space; bytes of 0x80 and above never are.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -64,16 +68,17 @@ int32_t snprintf_zero(char *buffer, size_t size, const char *format, ...) {
 void debug_printf(const char *, ...) {}
 
 const char *quotestring(const char *s) {
-    if (!s || s == quoteBuffer) return s;
+    char *out = quoteBuffer();
+    if (!s || s == out) return s;
     size_t len = std::strlen(s);
     if (len == 0 || (len >= 2 && s[0] == '"' && s[len - 1] == '"')) return s;
     size_t n = min(len, kQuoteExamined);
-    if (!holdsBlank(s, n)) return s;
-    quoteBuffer[0] = '"';
-    std::memcpy(quoteBuffer + 1, s, n);
-    quoteBuffer[n + 1] = '"';
-    quoteBuffer[n + 2] = 0;
-    return quoteBuffer;
+    if (!holdsBlank(s, n) || !out) return s;
+    out[0] = '"';
+    std::memcpy(out + 1, s, n);
+    out[n + 1] = '"';
+    out[n + 2] = 0;
+    return out;
 }
 
 const char *quotestring_escaped(const char *s, int32_t escape) {
@@ -89,12 +94,14 @@ const char *quotestring_escaped(const char *s, int32_t escape) {
     }
     size_t lo = std::strlen(open), lc = std::strlen(close);
     size_t n = min(len, kQuoteBufferSize - 1 - lo - lc);
+    char *out = escapedQuoteBuffer();
+    if (!out) return s;
     // The text may be this buffer itself: move it before writing the quotes.
-    std::memmove(escapedQuoteBuffer + lo, s, n);
-    std::memcpy(escapedQuoteBuffer, open, lo);
-    std::memcpy(escapedQuoteBuffer + lo + n, close, lc);
-    escapedQuoteBuffer[lo + n + lc] = 0;
-    return escapedQuoteBuffer;
+    std::memmove(out + lo, s, n);
+    std::memcpy(out, open, lo);
+    std::memcpy(out + lo + n, close, lc);
+    out[lo + n + lc] = 0;
+    return out;
 }
 
 char *db_escapelike(const char *s) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/executable.h"
 #include "platform/system_info.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"

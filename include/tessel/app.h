@@ -4,5 +4,8 @@
 
 #include "tessel/app/runtime.h"
 #include "tessel/app/alert.h"
+#include "tessel/app/main.h"
+#include "tessel/app/tessel.h"
+#include "tessel/app/preferences.h"
 
 #endif

@@ -9,6 +9,7 @@
 #include "tessel/inspector.h"
 #include "tessel/builtins.h"
 #include "tessel/app.h"
+#include "tessel/graphics.h"
 #include "tessel/patcher.h"
 
 #endif

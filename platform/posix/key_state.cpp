@@ -17,10 +17,12 @@ namespace tessel::platform {
 namespace {
 
 std::atomic<KeyStateQuery> override_{nullptr};
+std::atomic<KeyStateQuery> safeModeOverride{nullptr};
 
 struct Keyboard {
     Display *display = nullptr;
     KeyCode ctrlL = 0, ctrlR = 0, period = 0;
+    KeyCode altL = 0, altR = 0, shiftL = 0, shiftR = 0;
 };
 
 std::mutex keyboardMutex;
@@ -34,6 +36,10 @@ Keyboard *keyboard() {
             k->ctrlL = XKeysymToKeycode(k->display, XK_Control_L);
             k->ctrlR = XKeysymToKeycode(k->display, XK_Control_R);
             k->period = XKeysymToKeycode(k->display, XK_period);
+            k->altL = XKeysymToKeycode(k->display, XK_Alt_L);
+            k->altR = XKeysymToKeycode(k->display, XK_Alt_R);
+            k->shiftL = XKeysymToKeycode(k->display, XK_Shift_L);
+            k->shiftR = XKeysymToKeycode(k->display, XK_Shift_R);
         }
         return k;
     }();
@@ -61,7 +67,25 @@ bool systemQuery() {
     return lastAnswer;
 }
 
+// Asked once, at start-up: no answer is kept.
+bool systemAltCtrlShift() {
+    std::lock_guard<std::mutex> g(keyboardMutex);
+    Keyboard *k = keyboard();
+    if (!k->display) return false;
+    char keys[32];
+    XQueryKeymap(k->display, keys);
+    return (isDown(keys, k->altL) || isDown(keys, k->altR)) && (isDown(keys, k->ctrlL) || isDown(keys, k->ctrlR)) &&
+           (isDown(keys, k->shiftL) || isDown(keys, k->shiftR));
+}
+
 } // namespace
+
+bool altCtrlShiftDown() {
+    if (KeyStateQuery q = safeModeOverride.load(std::memory_order_acquire)) return q();
+    return systemAltCtrlShift();
+}
+
+void setAltCtrlShiftQuery(KeyStateQuery query) { safeModeOverride.store(query, std::memory_order_release); }
 
 bool ctrlAndPeriodDown() {
     if (KeyStateQuery q = override_.load(std::memory_order_acquire)) return q();

@@ -28,3 +28,12 @@ void unloadModule(Module *m) {
 }
 
 } // namespace tessel::platform
+
+namespace tessel::platform {
+
+void *programModule() {
+    static void *self = dlopen(nullptr, RTLD_LAZY);
+    return self;
+}
+
+} // namespace tessel::platform

@@ -52,11 +52,4 @@ int machineBits() {
     return int(sizeof(void *) * 8);
 }
 
-std::string executablePath() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    return std::string(buf, size_t(n));
-}
-
 } // namespace tessel::platform

@@ -12,6 +12,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
 
@@ -122,6 +123,16 @@ TEST_F(Queue, TheLockoutHookStopsPasses) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
+TEST_F(Queue, FreeingAQueuedElementAsAnObjectTakesItOffTheQueue) {
+    t_qelem *q = qelem_new(const_cast<char *>("freed"), (method)note);
+    t_qelem *after = make("after");
+    qelem_set(q);
+    qelem_set(after);
+    freeobject(reinterpret_cast<t_object *>(q));
+    sched_queue_service();
+    EXPECT_EQ(ran, std::vector<std::string>{"after"});
+}
+
 std::atomic<int> inQueueSeen{-1};
 void *lookAtQueueMark(void *) {
     inQueueSeen = sched_isinqueue();
@@ -150,6 +161,29 @@ TEST_F(Queue, CtrlAndPeriodStopTheScheduler) {
     sched_resume();
     platform::setKeyStateQuery(nullptr);
     drainQueue();
+}
+
+// What a running element or call finds as its event context.
+struct SeenContext {
+    int32_t kind = -1;
+    void *object = nullptr;
+};
+SeenContext seenContext;
+void *lookAtContext(void *) {
+    t_eventcontext *ec = eventcontext_get();
+    seenContext = ec ? SeenContext{ec->kind, ec->object} : SeenContext{};
+    return nullptr;
+}
+
+TEST_F(Queue, AnElementRunsInsideAQueueContextOfItsOwner) {
+    int owner = 0;
+    made.push_back(qelem_new(&owner, (method)lookAtContext));
+    qelem_set(made.back());
+    t_eventcontext *before = eventcontext_get();
+    sched_queue_service();
+    EXPECT_EQ(seenContext.kind, EVENTCONTEXT_CLASS_QUEUE);
+    EXPECT_EQ(seenContext.object, &owner);
+    EXPECT_EQ(eventcontext_get(), before);
 }
 
 // ---- deferred calls ----
@@ -223,6 +257,20 @@ TEST_F(Deferred, FreeingTheOwnerDropsItsPendingCalls) {
     freeobject(&owner->ob);
     sched_queue_service();
     EXPECT_TRUE(calls.empty());
+}
+
+void *lookAtDeferredContext(void *, t_symbol *, int16_t, t_atom *) { return lookAtContext(nullptr); }
+
+// The queue pass's context names the deferred call; the call puts its owner
+// in its place before it calls.
+TEST_F(Deferred, ADeferredCallRunsInsideAQueueContextOfItsOwner) {
+    auto *owner = test::newTestOwner();
+    seenContext = {};
+    defer_low(owner, (method)lookAtDeferredContext, gensym("look"), 0, nullptr);
+    sched_queue_service();
+    EXPECT_EQ(seenContext.kind, EVENTCONTEXT_CLASS_QUEUE);
+    EXPECT_EQ(seenContext.object, owner);
+    freeobject(&owner->ob);
 }
 
 TEST_F(Deferred, AnIdlePriorityCallOfAFreedOwnerIsFreedWithoutBeingCalled) {

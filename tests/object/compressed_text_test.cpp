@@ -105,7 +105,13 @@ TEST(ByteBlock, MalformedArraysAreRefused) {
 }
 
 TEST(CompressedText, HeadlessTextRoundTrips) {
-    for (const std::string &bytes : {std::string(), std::string("x"), patcherText(200), std::string(100000, '\0')}) {
+    // Data that already ends in a zero byte (a text saved with its
+    // terminator) gets no second one.
+    std::string terminated = patcherText(200);
+    terminated.push_back('\0');
+    for (const std::string &bytes :
+         {std::string(), std::string("x"), patcherText(200), terminated, std::string(100000, '\0')}) {
+        bool endsInZero = !bytes.empty() && bytes.back() == '\0';
         Handle packed;
         ASSERT_EQ(compression_compressjson_headless(bytes.data(), t_atom_long(bytes.size()), packed.h), KERNEL_ERR_NONE);
         std::string text = packed.text();
@@ -115,9 +121,9 @@ TEST(CompressedText, HeadlessTextRoundTrips) {
         Handle unpacked;
         ASSERT_EQ(compression_decompressjson_headless(text.c_str(), t_atom_long(text.size()), unpacked.h),
                   KERNEL_ERR_NONE);
-        ASSERT_EQ(sysmem_handlesize(unpacked.h), bytes.size() + 1);
+        ASSERT_EQ(sysmem_handlesize(unpacked.h), bytes.size() + (endsInZero ? 0 : 1)) << bytes.size();
         EXPECT_EQ(std::memcmp(*unpacked.h, bytes.data(), bytes.size()), 0);
-        EXPECT_EQ((*unpacked.h)[bytes.size()], 0);
+        EXPECT_EQ((*unpacked.h)[sysmem_handlesize(unpacked.h) - 1], 0);
     }
 }
 
@@ -234,7 +240,7 @@ TEST(CompressedText, OutputBeyondTheCapIsRefused) {
     EXPECT_STREQ(*unpacked.h, "");
     Handle whole;
     EXPECT_EQ(decompressHeadlessCapped(text.c_str(), t_atom_long(text.size()), whole.h, size), KERNEL_ERR_NONE);
-    EXPECT_EQ(sysmem_handlesize(whole.h), size + 1);
+    EXPECT_EQ(sysmem_handlesize(whole.h), size); // zeros end in their own terminator
 }
 
 TEST(CompressedText, MarkerScanOnShortAndMarkerlessTexts) {

@@ -4,6 +4,7 @@
 // dump, formatted creation, the blobs and the class's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
@@ -389,14 +391,36 @@ TEST(Dictionary, KeyListingsInSlotOrderAndInsertionOrder) {
     EXPECT_EQ(n, 0);
     EXPECT_EQ(keys, nullptr);
     dictionary_freekeys(d, n, keys);
-    const char *names[] = {"zeta", "alpha", "mid", "beta", "omega", "x1", "x2", "x3", "x4", "x5"};
-    for (const char *k : names) dictionary_appendlong(d, S(k), 1);
+    // The slot order is the kernel hash table's: the same keys stored the
+    // same way into a 59-slot table list in the same order (more keys than
+    // slots, so slots hold several, in insertion order).
+    t_hashtab *table = hashtab_new(59);
+    ASSERT_NE(table, nullptr);
+    std::vector<t_symbol *> names;
+    for (int i = 0; i < 150; ++i) names.push_back(S(("slotkey" + std::to_string(i * 7919)).c_str()));
+    for (t_symbol *k : names) {
+        dictionary_appendlong(d, k, 1);
+        hashtab_storelong(table, k, 1);
+    }
+    for (size_t i : {3u, 77u}) { // a removed key comes back last in its slot
+        dictionary_deleteentry(d, names[i]);
+        dictionary_appendlong(d, names[i], 2);
+        hashtab_delete(table, names[i]);
+        hashtab_storelong(table, names[i], 2);
+    }
+    dictionary_appendlong(d, names[10], 3); // a replaced value keeps its place
+    hashtab_storelong(table, names[10], 3);
     ASSERT_EQ(dictionary_getkeys(d, &n, &keys), KERNEL_ERR_NONE);
-    ASSERT_EQ(n, 10);
-    for (t_atom_long i = 1; i < n; ++i)
-        EXPECT_LE(reinterpret_cast<uintptr_t>(keys[i - 1]) % 59, reinterpret_cast<uintptr_t>(keys[i]) % 59);
+    int32_t tn = 0;
+    t_symbol **tkeys = nullptr;
+    ASSERT_EQ(hashtab_getkeys(table, &tn, &tkeys), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 150);
+    ASSERT_EQ(tn, 150);
+    EXPECT_TRUE(std::equal(keys, keys + n, tkeys));
+    sysmem_freeptr(tkeys);
+    object_free(table);
     dictionary_freekeys(d, n, keys);
-    EXPECT_EQ(orderedKeys(d).front(), "zeta");
+    EXPECT_EQ(orderedKeys(d).front(), "slotkey0");
     EXPECT_EQ(dictionary_getkeys(d, nullptr, &keys), KERNEL_ERR_GENERIC);
 }
 
@@ -711,4 +735,43 @@ TEST(Dictionary, SingleCallsFromManyThreadsKeepTheDictionaryWhole) {
     for (auto &t : threads) t.join();
     EXPECT_LE(dictionary_getentrycount(d), 200);
     EXPECT_EQ(t_atom_long(orderedKeys(d).size()), dictionary_getentrycount(d));
+}
+
+// Nesting made through the calls has no depth limit (the JSON reader stops at
+// 1,024): writing and freeing such a chain must not grow the stack with it,
+// through dictionaries alone or through atom arrays between them.
+TEST(Dictionary, DeepNestingIsWrittenAndFreedWithoutRecursion) {
+    constexpr int kDepth = 50000;
+    for (bool throughArrays : {false, true}) {
+        int32_t before = tessel::object::dictionaryInstanceCount();
+        t_dictionary *root = dictionary_new();
+        t_dictionary *d = root;
+        for (int i = 0; i < kDepth; ++i) {
+            t_dictionary *next = dictionary_new();
+            if (throughArrays) {
+                t_atom a;
+                atom_setobj(&a, reinterpret_cast<t_object *>(next));
+                dictionary_appendatoms(d, S("n"), 1, &a);
+            } else {
+                dictionary_appenddictionary(d, S("n"), reinterpret_cast<t_object *>(next));
+            }
+            d = next;
+        }
+        dictionary_appendlong(d, S("last"), 1);
+        t_jsonwriter *w = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_writedictionary(w, root), KERNEL_ERR_NONE);
+        t_handle h = nullptr;
+        ASSERT_EQ(jsonwriter_getoutput(w, &h), KERNEL_ERR_NONE);
+        size_t opened = 0, closed = 0;
+        for (const char *p = *h; *p; ++p) {
+            opened += *p == '{';
+            closed += *p == '}';
+        }
+        EXPECT_EQ(opened, size_t(kDepth) + 1) << throughArrays;
+        EXPECT_EQ(closed, size_t(kDepth) + 1) << throughArrays;
+        EXPECT_NE(std::strstr(*h, "\"last\" : 1"), nullptr);
+        object_free(w);
+        object_free(root);
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before) << throughArrays;
+    }
 }

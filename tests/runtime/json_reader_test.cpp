@@ -151,6 +151,10 @@ TEST(JsonReader, LiteralsAndNumbers) {
         {"[-9223372036854775808]", ATOMTYPE_LONG, INT64_MIN, 0},
         {"[0.1]", ATOMTYPE_FLOAT, 0, 0.1},
         {"[12]", ATOMTYPE_LONG, 12, 0},
+        {"[0e1]", ATOMTYPE_FLOAT, 0, 0.0},
+        {"[0E+1]", ATOMTYPE_FLOAT, 0, 0.0},
+        {"[-0e-2]", ATOMTYPE_FLOAT, 0, -0.0},
+        {"[0e1 ]", ATOMTYPE_FLOAT, 0, 0.0},
     };
     for (const Case &c : cases) {
         Parsed p;

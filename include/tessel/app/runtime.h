@@ -1,5 +1,5 @@
-/* Starting and stopping the runtime without the application: a host program,
- * a plug-in test or a benchmark runs the kernel's start and stop order. */
+/* Starting and stopping the runtime: the application, a host program, a
+ * plug-in test or a benchmark runs the start-up order and the shutdown order. */
 #ifndef TESSEL_APP_RUNTIME_H
 #define TESSEL_APP_RUNTIME_H
 
@@ -7,10 +7,11 @@
 
 TESSEL_BEGIN_DECLS
 
-/* Runs the start order on the calling thread, which becomes the main thread.
- * A second call does nothing. */
-TESSEL_API void runtime_startup(void);
-/* Runs the stop order. */
+/* Runs the start-up order on the calling thread, which becomes the main
+ * thread; a step that fails is reported by its subsystem and start-up goes
+ * on. Returns 0 in every case. A second call does nothing. */
+TESSEL_API int runtime_startup(void);
+/* Runs the shutdown order. */
 TESSEL_API void runtime_shutdown(void);
 
 /* The program entry of TesselRT: runs the application until it quits and

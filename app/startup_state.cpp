@@ -1,0 +1,118 @@
+// The start-up state of the process. The names are computed once, on the
+// main thread before anything else runs, and never change afterwards, so
+// readers on other threads need no lock.
+#include "app/startup_state.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/executable.h"
+
+namespace tessel::app {
+
+namespace {
+
+struct Names {
+    std::string path;
+    std::string fileName;
+    std::string folder;
+    std::string support;
+};
+
+Names &names() {
+    static Names n;
+    return n;
+}
+std::once_flag namesOnce;
+
+std::atomic<bool> safe{false};
+std::string commandLine;
+std::atomic<t_pathid> appFolderId{0};
+std::atomic<bool> standaloneMode{false};
+std::atomic<void *> appContainer{nullptr};
+
+} // namespace
+
+void recordApplicationNames() {
+    std::call_once(namesOnce, [] {
+        Names &n = names();
+        n.path = platform::executablePath();
+        size_t slash = n.path.rfind('/');
+        n.fileName = slash == std::string::npos ? n.path : n.path.substr(slash + 1);
+        n.folder = slash == std::string::npos ? std::string() : n.path.substr(0, slash == 0 ? 1 : slash);
+        n.support = n.folder.empty() ? std::string() : n.folder + (n.folder == "/" ? "" : "/") + "resources/support";
+    });
+}
+
+const std::string &applicationPath() {
+    recordApplicationNames();
+    return names().path;
+}
+const std::string &applicationFileName() {
+    recordApplicationNames();
+    return names().fileName;
+}
+const std::string &applicationFolder() {
+    recordApplicationNames();
+    return names().folder;
+}
+const std::string &supportFolder() {
+    recordApplicationNames();
+    return names().support;
+}
+
+// The product word; the system has no string resource to override it with.
+const char *applicationDisplayName() { return "Tessel"; }
+
+void prependSupportFolderToPath() {
+    const std::string &support = supportFolder();
+    if (support.empty()) return;
+    const char *old = getenv("PATH");
+    std::string value = support;
+    if (old && *old) value += std::string(":") + old;
+    setenv("PATH", value.c_str(), 1);
+}
+
+bool safeMode() { return safe.load(std::memory_order_acquire); }
+void setSafeMode(bool on) { safe.store(on, std::memory_order_release); }
+
+void setCommandLineText(const std::vector<std::string> &arguments) {
+    std::string text;
+    for (const std::string &a : arguments) {
+        if (!text.empty()) text += ' ';
+        text += a;
+    }
+    commandLine = text;
+}
+const std::string &commandLineText() { return commandLine; }
+
+const std::string &processCommandLine() {
+    static const std::string line = [] {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string out;
+        size_t start = 0;
+        while (start < raw.size()) {
+            size_t end = raw.find('\0', start);
+            if (end == std::string::npos) end = raw.size();
+            std::string arg = raw.substr(start, end - start);
+            if (!out.empty()) out += ' ';
+            out += arg.find_first_of(" \t") == std::string::npos ? arg : "\"" + arg + "\"";
+            start = end + 1;
+        }
+        return out;
+    }();
+    return line;
+}
+
+void setApplicationPath(t_pathid folder) { appFolderId.store(folder, std::memory_order_release); }
+t_pathid applicationPathId() { return appFolderId.load(std::memory_order_acquire); }
+void setStandalone(bool on) { standaloneMode.store(on, std::memory_order_release); }
+bool standalone() { return standaloneMode.load(std::memory_order_acquire); }
+void setApplicationContainer(void *container) { appContainer.store(container, std::memory_order_release); }
+void *applicationContainer() { return appContainer.load(std::memory_order_acquire); }
+
+} // namespace tessel::app

@@ -1,0 +1,454 @@
+// The message table of `tessel`: every selector it answers, with its
+// argument types and its handler. Selectors whose handlers belong to parts
+// of the runtime not built yet answer with nothing; the table keeps them so
+// that sending one is never an error. Lookup is by selector; the order
+// matters only for the "undocumented" mark, which the class carries as a
+// sticky method attribute while the table is registered.
+#include <string_view>
+
+#include "app/run_options.h"
+#include "app/tessel_object.h"
+#include "kernel/scheduler.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/typed_call_family.h"
+
+namespace tessel::app {
+
+namespace {
+
+// Understood, and without effect. Every handler type of the class model
+// may call it: the arguments it passes are simply not read.
+void *ignore(t_tessel *) { return nullptr; }
+
+void *getArch(t_tessel *, t_symbol *receiver) {
+#if defined(__aarch64__)
+    replyTo(receiver, gensym("arm64"), 0, nullptr);
+#else
+    replyTo(receiver, gensym("x64"), 0, nullptr);
+#endif
+    return nullptr;
+}
+
+void *takeDump(t_tessel *) {
+    kernel::clockListDump();
+    return nullptr;
+}
+
+void *setContext(t_tessel *, t_atom_long n) {
+    utils_setcontext(n);
+    return nullptr;
+}
+
+// How a message is marked for the reference pages.
+enum class Mark {
+    Sticky,     // carries the class's sticky "undocumented" 1
+    Documented, // "undocumented" set to 0 after registration
+    Explicit,   // "undocumented" set to 1 explicitly
+    None,       // registered after the sticky setting is cleared: no mark
+};
+
+struct Row {
+    const char *selector;
+    // One letter per argument: l long, f float, s symbol, L optional long,
+    // S optional symbol, a atoms, d direct call, r atoms with a result.
+    const char *types;
+    method handler;
+    Mark mark;
+};
+
+template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
+
+constexpr Mark S = Mark::Sticky, D = Mark::Documented, X = Mark::Explicit, N = Mark::None;
+
+// The table by purpose. A null handler answers with nothing.
+const Row kMessages[] = {
+    // Scheduler, timing and display refresh.
+    {"debug", "L", nullptr, D},
+    {"set", "f", nullptr, S},
+    {"interval", "f", nullptr, D},
+    {"sendinterval", "s", nullptr, D},
+    {"seteventinterval", "l", nullptr, D},
+    {"geteventinterval", "s", nullptr, D},
+    {"setslop", "f", nullptr, D},
+    {"getslop", "s", nullptr, D},
+    {"setpollthrottle", "l", nullptr, D},
+    {"getpollthrottle", "s", nullptr, D},
+    {"setqueuethrottle", "l", nullptr, D},
+    {"getqueuethrottle", "s", nullptr, D},
+    {"setsysqelemthrottle", "l", nullptr, D},
+    {"getsysqelemthrottle", "s", nullptr, D},
+    {"preempt", "l", nullptr, D},
+    {"checkpreempt", "s", nullptr, D},
+    {"lockoverdrive", "d", nullptr, X},
+    {"unlockoverdrive", "d", nullptr, X},
+    {"refreshrate", "f", nullptr, D},
+    {"getrefreshrate", "s", nullptr, D},
+    {"enablerefresh", "l", nullptr, D},
+    {"getenablerefresh", "s", nullptr, D},
+    {"debugrepaints", "l", nullptr, S},
+    {"coalescerepaintrectangles", "l", nullptr, S},
+    {"triggerrepaintsfrommainthread", "l", nullptr, S},
+    {"loadbangsuspend", "r", nullptr, S},
+    {"loadbangresume", "r", nullptr, S},
+    // Application state, version and platform.
+    {"quit", "a", nullptr, D},
+    {"quitnow", "a", nullptr, S},
+    {"clean", "", nullptr, D},
+    {"getversion", "s", nullptr, D},
+    {"checkpatcherversion", "d", nullptr, S},
+    {"system", "a", nullptr, D},
+    {"getsystem", "s", nullptr, D},
+    {"getarch", "s", fn(getArch), D},
+    {"runtime", "a", nullptr, D},
+    {"getruntime", "s", nullptr, D},
+    {"safemode", "l", nullptr, S},
+    {"debugipc", "l", nullptr, S},
+    {"usecontext", "l", nullptr, S},
+    // Run options.
+    {"setoption", "a", fn(tessel_setoption), S},
+    // Patchers opened under a name.
+    {"openfile", "ssL", nullptr, D},
+    {"openfilefront", "ssL", nullptr, S},
+    {"notify", "d", nullptr, S},
+    {"tinge", "a", nullptr, S},
+    {"showtinge", "a", nullptr, S},
+    {"closefile", "s", nullptr, D},
+    {"exportimage", "a", nullptr, S},
+    // Device files.
+    {"makeatsd", "a", nullptr, X},
+    {"openatsd", "a", nullptr, S},
+    // Interface and editing settings.
+    {"boxcolor", "lllll", nullptr, S},
+    {"getboxcolor", "ls", nullptr, S},
+    {"hidecursor", "", nullptr, D},
+    {"showcursor", "", nullptr, D},
+    {"movecursor", "LL", nullptr, S},
+    {"pupdate", "ll", nullptr, D},
+    {"setdefaultpatcherwidth", "l", nullptr, D},
+    {"getdefaultpatcherwidth", "s", nullptr, D},
+    {"setdefaultpatcherheight", "l", nullptr, D},
+    {"getdefaultpatcherheight", "s", nullptr, D},
+    {"autoboxedit", "l", nullptr, S},
+    {"autoboxedit_patching", "l", nullptr, S},
+    {"getautoboxedit", "s", nullptr, S},
+    {"getautoboxedit_patching", "s", nullptr, S},
+    {"selecttextonclick_patching", "l", nullptr, S},
+    {"getselecttextonclick_patching", "s", nullptr, S},
+    {"fixwidthratio", "f", nullptr, D},
+    {"getfixwidthratio", "s", nullptr, D},
+    {"getimportfontscale", "s", nullptr, S},
+    {"setscrollmultiplier", "f", nullptr, S},
+    {"setcolor", "a", nullptr, N},
+    {"favoritefont", "s", nullptr, S},
+    {"tesselinwmenu", "l", nullptr, D},
+    {"cleartesselwindow", "", nullptr, S},
+    {"setmirrortoconsole", "l", nullptr, S},
+    {"getmirrortoconsole", "s", nullptr, S},
+    {"setdlgtofilepath", "l", nullptr, S},
+    {"getsetdlgtofilepath", "s", nullptr, S},
+    {"setdialogpath", "ss", nullptr, S},
+    {"useslowbutcompletesearching", "l", nullptr, S},
+    {"getenablepathcache", "s", nullptr, D},
+    {"dumpxpcolls", "l", nullptr, S},
+    {"refresh", "", nullptr, D},
+    {"updateclippings", "", nullptr, S},
+    {"jargon", "a", nullptr, S},
+    {"definejargon", "a", nullptr, S},
+    {"killjargon", "", nullptr, S},
+    {"addobjecttocategory", "ss", nullptr, S},
+    {"setbadgeforcategory", "ss", nullptr, S},
+    {"setpbs", "s", nullptr, S},
+    {"getpbs", "d", nullptr, S},
+    {"sendattr", "ss", nullptr, S},
+    // Listings and diagnostics.
+    {"paths", "", nullptr, D},
+    {"externs", "", nullptr, D},
+    {"formats", "", nullptr, S},
+    {"size", "", nullptr, D},
+    {"counter", "", nullptr, S},
+    {"reset", "", nullptr, S},
+    {"goto", "lll", nullptr, S},
+    {"printsymvalue", "s", nullptr, S},
+    {"printproperty", "ss", nullptr, X},
+    {"test2floats", "ff", nullptr, S},
+    {"test3floats", "fff", nullptr, S},
+    {"test4floats", "ffff", nullptr, S},
+    {"test5floats", "fffff", nullptr, S},
+    {"testdialog", "ss", nullptr, S},
+    {"copysupportinfotoclipboard", "", nullptr, N},
+    {"reportnonfactoryexternals", "", nullptr, S},
+    {"membench", "", nullptr, S},
+    {"sendrecentlist", "s", nullptr, S},
+    {"sendrecentprojectlist", "s", nullptr, S},
+    // Messages to other objects and programs.
+    {"sendtonamed", "a", nullptr, N},
+    {"midi", "a", nullptr, D},
+    {"dspstatus", "a", nullptr, N},
+    {"handleremotesend", "a", nullptr, X},
+    {"starttesselserver", "a", nullptr, X},
+    {"stoptesselserver", "", nullptr, X},
+    {"launchbrowser", "a", nullptr, D},
+    {"launch_browser", "a", nullptr, S},
+    {"htmlref", "a", nullptr, D},
+    {"html_ref", "a", nullptr, S},
+    {"objectfile", "ssS", nullptr, D},
+    {"fileformat", "a", nullptr, D},
+    {"tesselpat_to_tesselsnip", "a", nullptr, N},
+    {"getpattr_separator", "d", nullptr, S},
+    // Understood and without effect: each returns 0 and changes nothing
+    // that another part of the runtime reads.
+    {"v2", "", fn(ignore), S},
+    {"tessel", "a", fn(ignore), S},
+    {"wft", "a", fn(ignore), S},
+    {"dsp", "a", fn(ignore), S},
+    {"int", "l", fn(ignore), S},
+    {"stop", "L", fn(ignore), S},
+    {"start", "", fn(ignore), S},
+    {"write", "l", fn(ignore), S},
+    {"granularity", "l", fn(ignore), S},
+    {"hidemenubar", "", fn(ignore), D},
+    {"showmenubar", "", fn(ignore), D},
+    {"modifiers", "l", fn(ignore), S},
+    {"enabledspstatus", "", fn(ignore), S},
+    {"settesselwindowsize", "llll", fn(ignore), S},
+    {"setfinderwindowsize", "llll", fn(ignore), S},
+    {"setcollwindowsize", "llll", fn(ignore), S},
+    {"setfloattesselwindow", "l", fn(ignore), S},
+    {"getfloattesselwindow", "s", fn(ignore), S},
+    {"setencrypt", "sS", fn(ignore), S},
+    {"portenforce", "l", fn(ignore), S},
+    {"buildcollective", "sS", fn(ignore), D},
+    {"lowprioritycollectives", "l", fn(ignore), S},
+    {"importfontscale", "f", fn(ignore), S},
+    {"enablepathcache", "l", fn(ignore), D},
+    {"updatepath", "s", fn(ignore), S},
+    {"sortpatcherdictonsave", "l", fn(ignore), S},
+    {"setdefaultscrollbarwidth", "l", fn(ignore), S},
+    {"newfilebrowser", "a", fn(ignore), S},
+    {"packagebrowser", "a", fn(ignore), S},
+    {"db.enable", "l", fn(ignore), S},
+    {"showdebugger", "a", fn(ignore), S},
+    {"showmatrixprobe", "a", fn(ignore), S},
+    {"showwiretaps", "a", fn(ignore), S},
+    {"showwatchpoints", "a", fn(ignore), S},
+    {"refgen", "a", fn(ignore), X},
+    {"ref_generate", "a", fn(ignore), X},
+    {"openrefbar", "s", fn(ignore), X},
+    {"showstylemap", "l", fn(ignore), S},
+    {"notypeinfo", "l", fn(ignore), D},
+    {"mempagealign", "L", fn(ignore), S},
+    {"editmenustatus", "", fn(ignore), S},
+    {"shortcut", "a", fn(ignore), S},
+    {"timerstats", "", fn(ignore), S},
+    {"listskinfiles", "d", fn(ignore), S},
+    {"db.reset", "", fn(ignore), S},
+    {"userdb.reset", "", fn(ignore), S},
+    {"userdb.purge", "", fn(ignore), S},
+    {"exportobjects", "S", fn(ignore), S},
+    {"fontinfomake", "s", fn(ignore), S},
+    {"fontinfomakecode", "s", fn(ignore), S},
+    // Application commands of the command and menu model.
+    {"newpatcher", "a", nullptr, S},
+    {"newjpatcher", "a", nullptr, S},
+    {"newproj", "a", nullptr, S},
+    {"newtable", "a", nullptr, S},
+    {"newtimeline", "a", nullptr, S},
+    {"template", "a", nullptr, S},
+    {"templatebyname", "a", nullptr, S},
+    {"runtime_newtext", "a", nullptr, S},
+    {"newtext", "a", nullptr, S},
+    {"about", "a", nullptr, S},
+    {"newfromclipboard", "a", nullptr, S},
+    {"open", "a", nullptr, S},
+    {"openastext", "a", nullptr, S},
+    {"jopen", "a", nullptr, S},
+    {"openrecent", "a", nullptr, S},
+    {"recentbyname", "a", nullptr, S},
+    {"openrecentproject", "a", nullptr, S},
+    {"recentprojectbyname", "a", nullptr, S},
+    {"midisetup", "a", nullptr, S},
+    {"install", "a", nullptr, S},
+    {"stopscheduler", "a", nullptr, S},
+    {"resume", "a", nullptr, S},
+    {"editor", "a", nullptr, S},
+    {"traceenable", "a", nullptr, S},
+    {"tracedisable", "a", nullptr, S},
+    {"tracestep", "a", nullptr, S},
+    {"tracecontinue", "a", nullptr, S},
+    {"traceabort", "a", nullptr, S},
+    {"tracepause", "a", nullptr, S},
+    {"extrabyname", "a", nullptr, S},
+    {"examplebyname", "a", nullptr, S},
+    {"hidesubs", "a", nullptr, S},
+    {"tesselwindow", "a", nullptr, S},
+    {"magnifier", "a", nullptr, S},
+    {"closeall", "a", nullptr, S},
+    {"cascade", "a", nullptr, S},
+    {"tilehorizontally", "a", nullptr, S},
+    {"tilevertically", "a", nullptr, S},
+    {"minimizeall", "a", nullptr, S},
+    {"restoreall", "a", nullptr, S},
+    {"bringalltofront", "a", nullptr, S},
+    {"preferences", "a", nullptr, S},
+    {"debugpanel", "a", nullptr, S},
+    {"filepreferences", "a", nullptr, S},
+    {"defaults", "a", nullptr, S},
+    {"showclue", "a", nullptr, S},
+    {"showdoc", "a", nullptr, S},
+    {"opendoc", "a", nullptr, S},
+    {"openweb", "a", nullptr, S},
+    {"showunibrowser", "a", nullptr, S},
+    {"openunibrowser", "a", nullptr, S},
+    {"docintro", "a", nullptr, S},
+    {"docnew", "a", nullptr, S},
+    {"doctesting", "a", nullptr, S},
+    {"docloom", "a", nullptr, S},
+    {"shortcuts", "a", nullptr, S},
+    {"keycommands", "a", nullptr, S},
+    {"tesselindex", "a", nullptr, S},
+    {"vqxindex", "a", nullptr, S},
+    {"wftindex", "a", nullptr, S},
+    {"supportpage", "a", nullptr, S},
+    {"communitypage", "a", nullptr, S},
+    {"showwelcomescreen", "a", nullptr, S},
+    {"checkforupdates", "a", nullptr, S},
+    {"definecommand", "a", nullptr, S},
+    {"definecommandinstructions", "a", nullptr, S},
+    {"extra", "r", nullptr, S},
+    {"example", "r", nullptr, S},
+    {"window", "r", nullptr, S},
+    {"subwindow", "r", nullptr, S},
+    {"lookupcommand", "r", nullptr, S},
+    {"lookupcommandinstructions", "r", nullptr, S},
+    {"traceautostep", "l", nullptr, S},
+    {"snaptogrid", "l", nullptr, S},
+    {"optionsdirty", "", nullptr, S},
+    {"listrecent", "d", nullptr, S},
+    {"listrecentprojects", "d", nullptr, S},
+    {"listtemplates", "d", nullptr, S},
+    {"listcolors", "d", nullptr, S},
+    {"listfonts", "d", nullptr, S},
+    {"listeditors", "d", nullptr, S},
+    {"listwindows", "d", nullptr, S},
+    {"listextras", "d", nullptr, S},
+    {"listexamples", "d", nullptr, S},
+    {"listclippings_box", "d", nullptr, S},
+    {"listclippings_dsp.kyt", "d", nullptr, S},
+    {"listclippings_wft.kyt", "d", nullptr, S},
+    {"dbupdated", "d", nullptr, S},
+    {"updatecommand", "d", nullptr, S},
+    {"updatemenu", "d", nullptr, S},
+    {"refreshmenu", "d", nullptr, S},
+    // Start-up, help and the object-database front end.
+    {"relaunchtessel", "", nullptr, S},
+    {"openhelp", "s", nullptr, S},
+    {"reference", "a", nullptr, S},
+    {"startuptour", "a", nullptr, S},
+    {"forcestartuptour", "a", nullptr, S},
+    {"installvideoengine", "a", nullptr, N},
+    {"recentfile", "ssL", nullptr, S},
+    {"recentproject", "ssL", nullptr, S},
+    {"testing_dialogsuppress", "L", nullptr, N},
+    {"addfiletosearchpath", "s", nullptr, N},
+    {"removefilefromsearchpath", "s", nullptr, N},
+    {"testschedulepurge", "", nullptr, N},
+    {"db.filter", "a", nullptr, S},
+    {"db.flushorphans", "a", nullptr, S},
+    {"db.object_addinternal", "a", nullptr, S},
+    {"db.addvirtual", "a", nullptr, S},
+    {"db.object_typed", "a", nullptr, S},
+    {"db.addobjectmetadata", "a", nullptr, S},
+    {"db.addmetadata", "a", nullptr, S},
+    {"db.updatemetadata", "a", nullptr, S},
+    {"db.exportmetadata", "a", nullptr, S},
+    {"db.importmetadata", "a", nullptr, S},
+    {"db.log", "a", nullptr, S},
+    {"db.dump", "a", nullptr, S},
+    {"db.search", "a", nullptr, S},
+    // Translations.
+    {"settranslation", "S", nullptr, S},
+    // Search paths.
+    {"setsearchpath", "a", nullptr, S},
+    {"setsearchpath_nonrecursive", "a", nullptr, S},
+    {"sethelppath", "S", nullptr, S},
+    {"setactionpath", "S", nullptr, S},
+    {"pathtest", "SL", nullptr, S},
+    {"sendapppath", "s", nullptr, D},
+    {"dumppathcache", "", nullptr, D},
+    // File types and kinds.
+    {"definesniffer", "a", nullptr, S},
+    {"definekind", "a", nullptr, S},
+    {"dumpkinds", "", nullptr, S},
+    // Services of other subsystems.
+    {"takedump", "", fn(takeDump), S},
+    {"setcontext", "l", fn(setContext), S},
+    {"midilist", "", nullptr, S},
+    {"fontmap", "ss", nullptr, S},
+    {"genericfontmap", "ss", nullptr, S},
+    {"savefontmap", "ss", nullptr, S},
+    {"genericsavefontmap", "ss", nullptr, S},
+    {"fontinfo", "ls", nullptr, S},
+    {"oblist", "ssS", nullptr, S},
+    {"findertest", "", nullptr, S},
+    {"newobj_border", "a", nullptr, X},
+    {"within_freeobject", "d", nullptr, S},
+    {"showtour", "s", nullptr, S},
+    {"openlesson", "a", nullptr, S},
+};
+
+int32_t typeCode(char letter) {
+    switch (letter) {
+    case 'l': return ATOMTYPE_LONG;
+    case 'f': return ATOMTYPE_FLOAT;
+    case 's': return ATOMTYPE_SYM;
+    case 'L': return ATOMTYPE_DEFLONG;
+    case 'S': return ATOMTYPE_DEFSYM;
+    case 'a': return ATOMTYPE_GIMME;
+    case 'd': return ATOMTYPE_CANT;
+    case 'r': return ATOMTYPE_GIMMEBACK;
+    default: return ATOMTYPE_NOTHING;
+    }
+}
+
+void addRow(t_class *c, const Row &row) {
+    int32_t t[5] = {0, 0, 0, 0, 0};
+    std::string_view types = row.types;
+    for (size_t i = 0; i < types.size() && i < 5; ++i) t[i] = typeCode(types[i]);
+    method m = row.handler ? row.handler : fn(ignore);
+    class_addmethod(c, m, row.selector, t[0], t[1], t[2], t[3], t[4], 0);
+}
+
+// Until the class is registered its method objects live in the class extra
+// "methods".
+void markUndocumented(t_class *c, const char *selector, t_atom_long value) {
+    auto *methods = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
+    t_object *mo = nullptr;
+    if (methods && hashtab_lookup(methods, gensym(selector), &mo) == KERNEL_ERR_NONE && mo)
+        object_attr_setlong(mo, gensym("undocumented"), value);
+}
+
+} // namespace
+
+void tesselAddMessages(t_class *c) {
+    t_symbol *category = gensym("sticky_method");
+    t_symbol *undocumented = gensym("undocumented");
+    t_atom one;
+    atom_setlong(&one, 1);
+    class_sticky(c, category, undocumented, attribute_new_atoms("undocumented", gensym("long"), 0, 1, &one));
+    for (const Row &row : kMessages) {
+        if (row.mark == Mark::None) continue;
+        addRow(c, row);
+        if (row.mark == Mark::Documented) markUndocumented(c, row.selector, 0);
+        if (row.mark == Mark::Explicit) markUndocumented(c, row.selector, 1);
+    }
+    class_sticky_clear(c, category, undocumented);
+    for (const Row &row : kMessages)
+        if (row.mark == Mark::None) addRow(c, row);
+}
+
+} // namespace tessel::app

@@ -1,0 +1,25 @@
+/* What a plug-in may ask of the program: its own path and name, its command
+ * line, the window of the active patcher and the program's module. */
+#ifndef TESSEL_APP_MAIN_H
+#define TESSEL_APP_MAIN_H
+
+#include "tessel/kernel/types.h"
+
+TESSEL_BEGIN_DECLS
+
+/* The executable's full path in UTF-8, computed once. */
+TESSEL_API const char *main_get_appfilename(void);
+/* The application's display name ("Tessel"). */
+TESSEL_API const char *main_get_appdisplayname(void);
+/* The process command line in UTF-8 (the program first), computed once. */
+TESSEL_API const char *main_get_commandline(void);
+/* The native window of the active top-level patcher window, or null when
+ * the active window is none. main_get_client answers the same. */
+TESSEL_API void *main_get_frame(void);
+TESSEL_API void *main_get_client(void);
+/* The module handle of the executable. */
+TESSEL_API void *main_get_instance(void);
+
+TESSEL_END_DECLS
+
+#endif

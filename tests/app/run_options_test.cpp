@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/run_options.h"
+#include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/compat.h"
+
+using namespace tessel::app;
+
+namespace {
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+void setoption(std::vector<t_atom> atoms) {
+    typedmess(tesselOb(), gensym("setoption"), int16_t(atoms.size()), atoms.data());
+}
+t_atom sym(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+t_atom num(t_atom_long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+t_atom real(double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+
+struct Flags {
+    bool containerOnly;
+    bool cantClose;
+    int32_t noLoadbangDisable;
+    bool operator==(const Flags &) const = default;
+};
+Flags flags() { return {containerOnly(), cantCloseTopLevelPatchers(), noloadbangdisable_get()}; }
+
+TEST(RunOptions, EachOptionSetsItsFlagFromTheValue) {
+    struct Case {
+        std::vector<t_atom> message;
+        Flags after;
+    } cases[] = {
+        {{sym("searchformissingfiles"), num(0)}, {true, false, 0}},
+        {{sym("searchformissingfiles"), num(1)}, {false, false, 0}},
+        {{sym("searchformissingfiles")}, {true, false, 0}}, // a missing value is 0
+        {{sym("searchformissingfiles"), sym("yes")}, {true, false, 0}}, // so is a word
+        {{sym("searchformissingfiles"), real(2.7)}, {false, false, 0}}, // a float is truncated
+        {{sym("cantclosetoplevelpatchers"), num(1)}, {false, true, 0}},
+        {{sym("cantclosetoplevelpatchers"), num(256)}, {false, false, 0}}, // only the low 8 bits
+        {{sym("noloadbangdisable"), num(3)}, {false, false, 3}},
+        {{sym("noloadbangdisable"), num(0x102)}, {false, false, 2}},
+        {{sym("noloadbangdisable"), num(0)}, {false, false, 0}},
+    };
+    tessel::test::ConsoleCapture cap;
+    setoption({sym("searchformissingfiles"), num(1)});
+    for (Case &c : cases) {
+        setoption(c.message);
+        EXPECT_EQ(flags(), c.after) << atom_getsym(&c.message[0])->s_name;
+    }
+    EXPECT_TRUE(cap.texts().empty());
+}
+
+TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
+    setoption({sym("cantclosetoplevelpatchers"), num(1)});
+    Flags before = flags();
+    tessel::test::ConsoleCapture cap;
+    t_string *name = string_new("searchformissingfiles");
+    t_atom str;
+    atom_setobj(&str, name);
+    struct Case {
+        std::vector<t_atom> message;
+    } cases[] = {
+        {{sym("drawmenubar"), num(1)}}, {{sym("nomidisetup"), num(0)}}, {{num(0), num(0)}},
+        {{real(1.5), num(0)}},          {{}},                           {{sym("usesearchpath"), num(0)}},
+    };
+    for (Case &c : cases) setoption(c.message);
+    EXPECT_EQ(flags(), before);
+    EXPECT_TRUE(cap.texts().empty());
+    // A string object names an option by its text.
+    setoption({str, num(0)});
+    EXPECT_TRUE(containerOnly());
+    object_free(name);
+    setoption({sym("searchformissingfiles"), num(1)});
+    setoption({sym("cantclosetoplevelpatchers"), num(0)});
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/run_options.h"
+#include "files/path_table.h"
+#include "prefs_environment.h"
+#include "support/console_capture.h"
+#include "tessel/app/preferences.h"
+#include "tessel/kernel/symbol.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+void writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string folderOf(t_pathid id) {
+    std::string f;
+    tessel::files::pathTableFolder(id, &f);
+    return f;
+}
+
+TEST(PreferencesFolder, IsTheNamedFilesFolderInTheMakersFolder) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid id = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &id), 0);
+    EXPECT_LT(id, 0);
+    EXPECT_EQ(folderOf(id), config.prefs());
+    t_pathid again = 0;
+    ASSERT_EQ(preferences_path("", 0, &again), 0);
+    EXPECT_EQ(again, id);
+    ASSERT_EQ(preferences_path("Cache", 1, &id), 0);
+    EXPECT_EQ(folderOf(id), config.maker() + "/Cache Files");
+    EXPECT_TRUE(fs::is_directory(config.maker() + "/Cache Files"));
+}
+
+TEST(PreferencesFolder, AMissingFolderIsMadeOnlyWhenAskedButTheMakersFolderAlways) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid id = 77;
+    EXPECT_EQ(preferences_path("Plugin", 0, &id), -1);
+    EXPECT_EQ(id, 77);
+    EXPECT_TRUE(fs::is_directory(config.maker()));
+    EXPECT_FALSE(fs::exists(config.maker() + "/Plugin Files"));
+    for (const char *bad : {"a/b", "..", "."}) EXPECT_EQ(preferences_path(bad, 1, &id), -1) << bad;
+    EXPECT_EQ(id, 77);
+}
+
+TEST(PreferencesFolder, SubfoldersAreFoundOrMadeOnRequest) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0, sub = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    EXPECT_EQ(preferences_subpath("Swatches", prefs, 0, &sub), -1);
+    ASSERT_EQ(preferences_subpath("Swatches", prefs, 1, &sub), 0);
+    EXPECT_EQ(folderOf(sub), config.prefs() + "/Swatches");
+    t_pathid found = 0;
+    ASSERT_EQ(preferences_subpath("Swatches", prefs, 0, &found), 0);
+    EXPECT_EQ(found, sub);
+    EXPECT_EQ(preferences_subpath("../x", prefs, 1, &found), -1);
+}
+
+TEST(TextPreferences, MessagesAreWrittenOnePerLine) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    t_binbuf *b = textpreferences_open();
+    textpreferences_add(b, "slllll", gensym("boxcolor"), 3, 255, 0, 0, 0);
+    textpreferences_add(b, "sx", gensym("alone"));
+    textpreferences_addrect(b, "window_rect", 70000, -5, 10, 20);
+    textpreferences_addoption(b, "sl", gensym("overdrive"), 1);
+    textpreferences_addraw(b, "ssf", gensym("max"), gensym("midi"), 0.5);
+    ASSERT_EQ(textpreferences_close(b, "out.txt", prefs), 0);
+    EXPECT_EQ(readFile(config.prefs() + "/out.txt"),
+              "tessel boxcolor 3 255 0 0 0;\r\n"
+              "tessel alone;\r\n"
+              "tessel window_rect 4464 -5 10 20;\r\n"
+              "tessel setoption overdrive 1;\r\n"
+              "max midi 0.5;\r\n");
+}
+
+TEST(TextPreferences, ClosingReplacesALongerFileWholeAndKeepsItOnFailure) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    std::string path = config.prefs() + "/f.txt";
+    writeFile(path, std::string(500, 'x'));
+    t_binbuf *b = textpreferences_open();
+    textpreferences_add(b, "s", gensym("short"));
+    ASSERT_EQ(textpreferences_close(b, "f.txt", prefs), 0);
+    EXPECT_EQ(readFile(path), "tessel short;\r\n");
+    // A folder that went away: an error, and the buffer is still freed.
+    t_pathid gone = tessel::files::pathTableAdd(config.root().file("gone"));
+    b = textpreferences_open();
+    textpreferences_add(b, "s", gensym("lost"));
+    EXPECT_NE(textpreferences_close(b, "f.txt", gone), 0);
+    EXPECT_EQ(readFile(path), "tessel short;\r\n");
+}
+
+TEST(TextPreferences, ReadingReplaysTheMessagesLineByLine) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    writeFile(config.prefs() + "/opts.txt",
+              "tessel setoption cantclosetoplevelpatchers 1;\r\n"
+              "nobody_bound_here hello;\r\n"
+              "tessel setoption searchformissingfiles 0;\r\n");
+    tessel::test::ConsoleCapture cap;
+    EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
+    EXPECT_TRUE(tessel::app::cantCloseTopLevelPatchers());
+    EXPECT_TRUE(tessel::app::containerOnly()); // the line after the bad one still ran
+    EXPECT_TRUE(cap.mentions("nobody_bound_here"));
+    // Reset, by a file of the same kind.
+    writeFile(config.prefs() + "/opts.txt",
+              "tessel setoption cantclosetoplevelpatchers 0;\r\ntessel setoption searchformissingfiles 1;\r\n");
+    EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
+    EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers());
+    EXPECT_FALSE(tessel::app::containerOnly());
+}
+
+TEST(TextPreferences, ReadingRefusesOtherFoldersMissingFilesAndOtherFileKinds) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    writeFile(config.prefs() + "/opts.txt", "tessel setoption cantclosetoplevelpatchers 1;\r\n");
+    writeFile(config.prefs() + "/other.txt", "max setoption cantclosetoplevelpatchers 1;\r\n");
+    tessel::test::ConsoleCapture cap;
+    EXPECT_EQ(textpreferences_read("opts.txt", prefs, 0), -1); // only folder 0 is read
+    EXPECT_EQ(textpreferences_read("missing.txt", 0, 0), -1);
+    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_EQ(textpreferences_read("other.txt", 0, 0), 0); // found, but no message file
+    EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers());
+    EXPECT_EQ(textpreferences_read("missing.txt", 0, 1), -1);
+    EXPECT_TRUE(cap.contains("textprefernces_default: not longer supported"));
+    EXPECT_EQ(textpreferences_default(), -1);
+}
+
+} // namespace
