@@ -35,6 +35,8 @@
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/runtime/charset.h"
+#include "tessel/runtime/fontinfo.h"
+#include "tessel/runtime/globalsymbol.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
 #include "tessel/runtime/sysinfo.h"
@@ -127,7 +129,7 @@ const OrderStep kStartup[] = {
     {22, "simple preferences", nullptr},
     {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
-    {25, "font map", nullptr},
+    {25, "font map", fontmap_init},
     {26, "tesselpcre class", tesselpcre_initclass},
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
@@ -155,7 +157,7 @@ const OrderStep kStartup[] = {
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
     {52, "built-in object classes", nullptr},
-    {53, "globalsymbol class", nullptr},
+    {53, "globalsymbol class", globalsymbol_initclass},
     {54, "open the application's container", nullptr},
     {55, "application folder as the only default folder", nullptr},
     {56, "queue the container load", nullptr},

@@ -16,6 +16,12 @@
 #include "tessel/runtime/dateformat.h"
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysprocess.h"
+#include "tessel/runtime/sysshmem.h"
+#include "tessel/runtime/astar.h"
+#include "tessel/runtime/globalsymbol.h"
+#include "tessel/runtime/fifo.h"
 #include "tessel/runtime/fontinfo.h"
+#include "tessel/runtime/boxcolor.h"
 
 #endif
