@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "files/path_table.h"
+#include "tessel/files/path.h"
 #include "patcherview/top_level_window.h"
 #include "platform/special_folders.h"
 #include "tessel/inspector/console.h"
@@ -41,18 +41,17 @@ bool endsTheScan(const std::string &arg) {
 
 void openPath(const std::string &arg, const std::string &folder) {
     namespace fs = std::filesystem;
-    std::error_code ec;
     fs::path path = fs::path(arg).is_absolute() ? fs::path(arg) : fs::path(folder) / arg;
-    path = path.lexically_normal();
-    std::string name = path.filename().string();
-    t_pathid id = name.empty() ? t_pathid(0) : files::pathTableAdd(path.parent_path().string());
-    if (id == 0) {
+    std::string full = path.lexically_normal().string();
+    char name[MAX_PATH_CHARS] = "";
+    t_pathid id = 0;
+    if (full.size() >= MAX_PATH_CHARS || path_frompotentialpathname(full.c_str(), &id, name) != 0 || !*name) {
         cpost("Tessel: unable to open %s\n", arg.c_str());
         return;
     }
     FileOpener open = opener.load(std::memory_order_acquire);
     // Until the file loader exists, no file type can be opened.
-    if (!open || open(name.c_str(), id) != 0) cpost("Tessel: unable to open %s\n", arg.c_str());
+    if (!open || open(name, id) != 0) cpost("Tessel: unable to open %s\n", arg.c_str());
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
+#include "files/container_load.h"
+#include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
 #include "kernel/send_guard.h"
@@ -25,6 +27,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -33,6 +36,8 @@
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::app {
@@ -100,7 +105,7 @@ void localeTrace() {
 const OrderStep kStartup[] = {
     {1, "safe mode", safeModeCheck},
     {2, "the executable's file entry", recordApplicationNames},
-    {3, "the executable's file name and display name", recordApplicationNames},
+    {3, "the executable's file name and display name", [] { appname_init(); recordApplicationNames(); }},
     {4, "kernel: main thread, stack limit, kernel lock", kernelThreads},
     {5, "symbol table and common symbols", gensym_init},
     {6, "small-block memory pools", nullptr},
@@ -112,7 +117,7 @@ const OrderStep kStartup[] = {
     {12, "message-stack classes", msg_stack_setup},
     {13, "operator classes", nullptr},
     {14, "\"__#appname#__\" hook", bindApplicationName},
-    {15, "file-type table and sniffers", nullptr},
+    {15, "file-type table and sniffers", file_type_table_init},
     {16, "path initialisation", nullptr},
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
@@ -120,10 +125,10 @@ const OrderStep kStartup[] = {
     {20, "package scan", nullptr},
     {21, "translation folders", nullptr},
     {22, "simple preferences", nullptr},
-    {23, "container bookkeeping", nullptr},
+    {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
     {25, "font map", nullptr},
-    {26, "tesselpcre class", nullptr},
+    {26, "tesselpcre class", tesselpcre_initclass},
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
@@ -174,11 +179,11 @@ const OrderStep kShutdown[] = {
     {10, "user history written", nullptr},
     {11, "system timer stopped", systimer_stop},
     {12, "MIDI system shut down", nullptr},
-    {13, "temporary files deleted", nullptr},
+    {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", nullptr},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
-    {17, "global temp folder removed", nullptr},
+    {17, "global temp folder removed", files::containerShutdown},
     {18, "image-resampling tables freed", nullptr},
     {19, "file-type table freed", nullptr},
     {20, "audio-engine library freed, last", freeAudioEngine},

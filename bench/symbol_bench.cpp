@@ -1,5 +1,6 @@
-// gensym of existing and new names, against a std::unordered_map lookup of
-// the same names.
+// gensym of existing and new names, against lookups of the same names in
+// std::unordered_map and absl::flat_hash_map.
+#include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,6 +51,17 @@ void BM_UnorderedMapLookup(benchmark::State &state) {
 }
 BENCHMARK(BM_UnorderedMapLookup);
 
+void BM_FlatHashMapLookup(benchmark::State &state) {
+    const auto &names = existing();
+    absl::flat_hash_map<std::string, int> map;
+    for (size_t k = 0; k < names.size(); ++k) map[names[k]] = int(k);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.find(names[i]));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_FlatHashMapLookup);
 
 
 void BM_GensymExistingThreads(benchmark::State &state) {

@@ -1,3 +1,3 @@
 # System libraries that the runtime uses directly (Debian packages).
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TESSEL_DEPS REQUIRED IMPORTED_TARGET libutf8proc libcrypto)
+pkg_check_modules(TESSEL_DEPS REQUIRED IMPORTED_TARGET libutf8proc libcrypto expat libpcre)

@@ -1,4 +1,4 @@
-// The path layer's default volume in its first form: none is set.
+// The path layer's default volume: the record of the default path.
 #pragma once
 
 #include <cstdint>

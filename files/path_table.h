@@ -1,24 +1,29 @@
-// The path table in its first form: folders of the operating system known
-// by negative path identifiers, and 0 for the default folder (the process's
-// current folder). Search paths and containers build on it later.
+// Inside view of the path table: conveniences for code that holds folder
+// texts rather than records, and the table's size for tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tessel/kernel/types.h"
 
 namespace tessel::files {
 
-// Enters a folder and returns its identifier (negative); a folder entered
-// before keeps its identifier. 0 when the table is full.
+// The identifier of an existing folder given by its path text, registering
+// it when needed; 0 when the text names no folder.
 t_pathid pathTableAdd(const std::string &folder);
 
-// The folder of an identifier of 0 or less; false for an unknown one.
+// The folder text of an identifier (0: the default path); false for an
+// unknown identifier or a container volume.
 bool pathTableFolder(t_pathid path, std::string *folder);
 
-// The full path of a file in a folder of the table. An absolute name in the
-// default folder stands for itself. False for an unknown folder, an empty
-// name, or a positive identifier (containers are not open here).
+// The full path of a single file name in a folder, or of a full path given
+// with the default path. False for an unknown folder, an empty or unsafe
+// name, or a container volume.
 bool pathTableFilePath(const char *name, t_pathid path, std::string *out);
+
+// The number of slots, and the highest slot ever filled.
+int32_t pathTableCapacity();
+int32_t pathTableHigh();
 
 } // namespace tessel::files

@@ -1,6 +1,7 @@
 // Text to atoms: the tokenizer behind readatom, atom_setparse and the text
 // form of binbufs, in its current form and the older one that older text
 // files need. It allocates nothing but symbols.
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/atom_text.h"
@@ -81,13 +82,17 @@ void classify(const char *t, size_t n, t_atom *a) {
     a->a_w.w_sym = gensym(t);
 }
 
-// Reads one atom from text[*pos .. len); the text also ends at a NUL byte.
-// Returns 1 with the atom (unless only counting), 0 at the end.
+// Reads one atom from text[*pos .. len). Returns 1 with the atom (unless
+// only counting), 0 at the end. Only the length ends the text: a zero byte
+// separates tokens as a blank does and is left out inside quotes, since no
+// symbol can hold one (what follows it is still read).
 //
 // A backslash makes the next character literal and is dropped. A closed
 // quoted part or a literal character makes the token a symbol whatever its
 // text, so a symbol that reads like a number or an argument ("\$1")
-// survives being written and read again. In the older form quotes stay in a
+// survives being written and read again; only a token that begins with a
+// plain "$" and digit is still a named dollar when escapes or quotes follow
+// ("$1a\ b" names the argument text "1a b"). In the older form quotes stay in a
 // token around a quoted part without blanks, separators always end a token,
 // even inside quotes, and quoted tokens are classified like any other.
 int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len, t_atom *a, int32_t flags,
@@ -96,9 +101,9 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
     const bool commaIsText = !legacy && (flags & kCommaIsText);
     const bool semicolonIsText = !legacy && (flags & kSemicolonIsText);
     t_atom_long p = *pos < 0 ? 0 : *pos;
-    auto more = [&] { return p < len && text[p] != 0; };
+    auto more = [&] { return p < len; };
 
-    while (more() && isBlank(text[p])) ++p;
+    while (more() && (isBlank(text[p]) || text[p] == 0)) ++p;
     if (!more()) {
         *pos = p;
         return 0;
@@ -116,6 +121,7 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
     constexpr size_t kMax = kTokenBufferSize - 1;
     size_t n = 0;
     bool inQuote = false, literal = false;
+    size_t firstLiteral = SIZE_MAX; // where the first escape or quote met the token
     size_t quoteStart = 0;      // older form: where the open quote sits in buf
     bool blankInQuote = false;  // older form: the open quoted part holds a blank
     auto dropOpenQuote = [&] {
@@ -125,14 +131,17 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
     while (more() && n < kMax) {
         c = text[p];
         if (c == '\\') {
+            if (firstLiteral == SIZE_MAX) firstLiteral = n;
             ++p;
-            if (more()) {
+            if (more() && text[p] == 0) ++p; // an escaped zero byte is left out too
+            else if (more()) {
                 buf[n++] = text[p++];
                 literal = true;
             }
             continue;
         }
         if (c == '"') {
+            if (firstLiteral == SIZE_MAX) firstLiteral = n;
             ++p;
             if (!legacy) {
                 inQuote = !inQuote;
@@ -151,6 +160,11 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
             }
             continue;
         }
+        if (c == 0) {
+            if (!inQuote) break;
+            ++p;
+            continue;
+        }
         if (!inQuote && isBlank(c)) break;
         if (!inQuote || legacy) {
             if (c == ';' && !semicolonIsText) break;
@@ -166,11 +180,15 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
 
     if (n == 0 && !literal) return 0; // a lone backslash or open quote at the end
     if (work == Work::Count) return 1;
-    if (literal) {
+    if (!literal) {
+        classify(buf, n, a);
+    } else if (!legacy && firstLiteral >= 2 && n > 2 && buf[0] == '$' && isDigit(buf[1]) &&
+               !(buf[2] >= '1' && buf[2] <= '9')) {
+        a->a_type = ATOMTYPE_DOLLSYM;
+        a->a_w.w_sym = gensym(buf + 1);
+    } else {
         a->a_type = ATOMTYPE_SYM;
         a->a_w.w_sym = gensym(buf);
-    } else {
-        classify(buf, n, a);
     }
     return 1;
 }

@@ -17,6 +17,8 @@
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/legacy_class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 
@@ -46,16 +48,24 @@ t_max_err appendMessage(t_binbuf *x, t_symbol *s, t_atom_long argc, t_atom *argv
     return binbuf_append(x, s, argc, argv);
 }
 
+// An older kernel class, built through the pending-class builder into
+// "nobox"; its constructor entry lets it be made by name as well.
 void initClass() {
     static std::once_flag once;
     std::call_once(once, [] {
-        t_class *c = class_new("binbuf", reinterpret_cast<method>(binbuf_new), reinterpret_cast<method>(binbufDestroy),
-                               int32_t(sizeof(t_binbuf)), nullptr, 0);
-        if (!c) return;
-        c->header_only = 1;
-        c->no_inlet = 1;
-        class_addmethod(c, reinterpret_cast<method>(setMessage), "set", ATOMTYPE_GIMME, 0);
-        class_addmethod(c, reinterpret_cast<method>(appendMessage), "append", ATOMTYPE_GIMME, 0);
+        static t_messlist constructor{};
+        static t_messlist *handle = nullptr;
+        t_symbol *name = gensym("binbuf");
+        constructor.m_sym = name;
+        constructor.m_fun = reinterpret_cast<method>(binbuf_new);
+        class_build_begin(&constructor, name, 0, nullptr);
+        class_build_setup(name, reinterpret_cast<method>(binbufDestroy), int32_t(sizeof(t_binbuf)), 1);
+        class_build_addmess(reinterpret_cast<method>(setMessage), gensym("set"), ATOMTYPE_GIMME, 0);
+        class_build_addmess(reinterpret_cast<method>(appendMessage), gensym("append"), ATOMTYPE_GIMME, 0);
+        class_build_end(&handle);
+        if (!handle) return;
+        auto *c = reinterpret_cast<t_class *>(handle[0].m_sym);
+        class_noinlet(&c);
         binbufClass = c;
     });
 }

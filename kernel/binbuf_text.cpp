@@ -180,10 +180,15 @@ void appendListAtomText(TextBuilder &out, const t_atom &a) {
         break;
     }
     case ATOMTYPE_DOLLSYM: {
+        // "$" and the leading digit stay plain, so the token reads back as a
+        // named dollar; every character of the rest that the tokenizer would
+        // take as syntax, blanks included, is escaped.
         const char *name = a.a_w.w_sym && a.a_w.w_sym->s_name ? a.a_w.w_sym->s_name : "";
         out.push('$');
-        TextBuilder escaped;
-        out.append(symbolEscape(name, 0, escaped) ? escaped.text() : name);
+        for (const char *p = name; *p; ++p) {
+            if (*p == ';' || *p == ',' || *p == '\\' || *p == '"' || isBlank(*p)) out.push('\\');
+            out.push(*p);
+        }
         break;
     }
     default: out.append("???"); break;
@@ -274,6 +279,8 @@ bool utf8Text(const char *text, t_atom_long length, char **converted, t_atom_lon
 
 int32_t parseText(t_binbuf *x, t_handle src, t_atom_long length, bool clear, bool separatorsAsSymbols) {
     if (!x || !x->handle || !src || !*src || length < 0) return 1;
+    // As binbuf_inshandle does: never read past the handle's data.
+    if (uint64_t(length) > sysmem_handlesize(src)) length = t_atom_long(sysmem_handlesize(src));
     char *converted = nullptr;
     t_atom_long convertedLength = 0;
     if (!utf8Text(*src, length, &converted, &convertedLength)) return 1;

@@ -1,6 +1,7 @@
 // Clocks: header-only objects that call a function at a logical time. A
 // clock is set into the list of its scheduler (the global scheduler's when
 // chained) and run by that scheduler's passes.
+#include <cmath>
 #include <mutex>
 
 #include "kernel/scheduler.h"
@@ -13,6 +14,7 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -48,10 +50,18 @@ bool validClock(t_clock *c) { return c && tessel::object::isLiveObject(c); }
 
 void setClock(t_clock *c, double logical, double offset) {
     if (!validClock(c)) return;
+    double due = logical + offset;
+    bool finite = std::isfinite(logical) && std::isfinite(due);
     Scheduler *home = lockHomeList(schedulerFor(c));
     if (c->slot) clockListUnlink(c);
-    clockListInsert(&home->list, c, logical, logical + offset);
+    // No pass time is ever at or after NaN or infinity: such a clock would
+    // hold back every clock behind it.
+    if (finite) clockListInsert(&home->list, c, logical, due);
     unlockList(home);
+    if (!finite) {
+        void *owner = c->purge_owner && tessel::object::isLiveObject(c->purge_owner) ? c->purge_owner : nullptr;
+        object_error(static_cast<t_object *>(owner), "clock: time %g is not a finite number", due);
+    }
 }
 
 // "Now" for a clock: the audio time on an audio thread, else the current

@@ -105,14 +105,11 @@ t_inlet *intin(void *x, int16_t n) { return numberedInlet(x, n, ps_int, "in"); }
 t_inlet *floatin(void *x, int16_t n) { return numberedInlet(x, n, ps_float, "ft"); }
 
 void *newobject(void *handle) {
-    auto *list = static_cast<t_messlist *>(handle);
-    if (!list) {
-        // The class being declared, once its handle holds it.
-        t_classbuild *r = tessel::object::pendingClass();
-        list = r && r->ident ? *r->ident : nullptr;
+    if (!handle) {
+        t_class *pending = tessel::object::pendingClassForInstances();
+        return pending ? object_alloc(pending) : nullptr;
     }
-    if (!list) return nullptr;
-    return object_alloc(reinterpret_cast<t_class *>(list[0].m_sym));
+    return object_alloc(reinterpret_cast<t_class *>(static_cast<t_messlist *>(handle)[0].m_sym));
 }
 
 void *newinstance(t_symbol *s, int16_t argc, t_atom *argv) {

@@ -80,10 +80,12 @@ t_handle newHandle(uint64_t size, bool clear) {
 }
 
 // Grows the capacity by doubling until it holds n bytes, then sets the size.
+// A capacity that doubling would wrap is asked for exactly: such a size is
+// never had, so the resize fails and the handle keeps its data.
 t_max_err resizeHandle(HandleRecord *rec, uint64_t n) {
     if (n > rec->capacity || !rec->data) {
         uint64_t cap = std::max<uint64_t>(rec->capacity, 16);
-        while (cap < n) cap *= 2;
+        while (cap < n) cap = cap > UINT64_MAX / 2 ? n : cap * 2;
         char *grown = sysmem_resizeptr(rec->data, cap);
         if (!grown) return KERNEL_ERR_GENERIC; // the old data stays in place
         rec->data = grown;
@@ -123,17 +125,29 @@ int32_t sysmem_lockhandle(t_handle h, int32_t lock) {
 namespace {
 
 // Grows the handle by size bytes and copies p in, before the old bytes
-// (which move up) or after them.
+// (which move up) or after them. Bytes of the handle's own block are copied
+// out first: growing moves the block and frees the old one.
 t_max_err insertIntoHandle(const void *p, t_handle h, uint64_t size, bool atStart) {
     if (!p || !h || size == 0) return KERNEL_ERR_GENERIC;
     HandleRecord *rec = handleRecord(h);
     uint64_t old = rec->size;
+    if (size > UINT64_MAX - old) return KERNEL_ERR_GENERIC;
+    const char *src = static_cast<const char *>(p);
+    char *copy = nullptr;
+    if (rec->data && src >= rec->data && src < rec->data + rec->capacity) {
+        copy = newBlock(size);
+        if (!copy) return KERNEL_ERR_GENERIC;
+        std::memcpy(copy, src, size);
+        src = copy;
+    }
     t_max_err err = resizeHandle(rec, old + size);
-    if (err) return err;
-    if (atStart) std::memmove(rec->data + size, rec->data, old);
-    std::memmove(rec->data + (atStart ? 0 : old), p, size);
-    rec->lock = 0;
-    return KERNEL_ERR_NONE;
+    if (!err) {
+        if (atStart) std::memmove(rec->data + size, rec->data, old);
+        std::memmove(rec->data + (atStart ? 0 : old), src, size);
+        rec->lock = 0;
+    }
+    freeBlock(copy);
+    return err;
 }
 
 } // namespace

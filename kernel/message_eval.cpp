@@ -293,15 +293,19 @@ t_symbol *dollsym_expand(t_symbol *s, t_atom_long argc, t_atom *argv) {
 
 namespace {
 
+// Whether argument d is there; a negative number (a dollar atom holds any)
+// names nothing, never an atom before the array.
+bool hasArgument(t_atom_long d, t_atom_long argc, t_atom *argv) { return argv && d >= 0 && d < argc; }
+
 // The text of argument d, or of its stand-in when it is missing.
 std::string argumentText(t_atom_long d, t_atom_long argc, t_atom *argv, int32_t keep) {
-    if (d < argc && argv) return atom_string(&argv[d]);
+    if (hasArgument(d, argc, argv)) return atom_string(&argv[d]);
     return keep ? "#" + std::to_string(d) : "0";
 }
 
 // The whole-atom replacement of "cd" (or of a dollar atom).
 void replaceWhole(t_atom *a, t_atom_long d, t_atom_long argc, t_atom *argv, int32_t keep) {
-    if (d < argc && argv) {
+    if (hasArgument(d, argc, argv)) {
         *a = argv[d];
     } else if (keep) {
         atom_setsym(a, gensym(("#" + std::to_string(d)).c_str()));

@@ -3,14 +3,23 @@
 // in this runtime records messages on them, so every stack stays empty.
 #include "kernel/message_stack.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
+#include "object/attribute.h"
 #include "object/liveness.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/registry.h"
 #include "tessel/object/object.h"
 
 namespace tessel::kernel {
@@ -62,6 +71,88 @@ void *nodeIndex(MsgStackNode *x, t_atom_long n) {
 void *nodeSource(MsgStackNode *x) { return x->source; }
 void *nodeDestination(MsgStackNode *x) { return x->destination; }
 
+// The node's attributes: read-only views of what it records.
+t_symbol *noneSymbol() { return gensym("<none>"); }
+
+t_symbol *classNameOf(t_object *x) {
+    t_symbol *name = x && tessel::object::isLiveObject(x) ? object_classname(x) : nullptr;
+    return name ? name : noneSymbol();
+}
+
+t_max_err oneAtom(const t_atom &value, t_atom_long *ac, t_atom **av) {
+    t_atom_long n = 0;
+    t_max_err err = tessel::object::attrGetterOut(1, ac, av, &n);
+    if (err == KERNEL_ERR_NONE && n > 0) **av = value;
+    return err;
+}
+
+t_max_err oneSymbol(t_symbol *s, t_atom_long *ac, t_atom **av) {
+    t_atom a;
+    atom_setsym(&a, s);
+    return oneAtom(a, ac, av);
+}
+
+t_max_err getClassSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return oneSymbol(classNameOf(x->destination), ac, av);
+}
+
+t_max_err getMessageSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return oneSymbol(x->selector ? x->selector : gensym(""), ac, av);
+}
+
+t_max_err getArguments(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    t_atom_long have = x->argc < 0 ? 0 : std::min<t_atom_long>(x->argc, kMsgStackMaxAtoms), n = 0;
+    t_max_err err = tessel::object::attrGetterOut(have, ac, av, &n);
+    for (t_atom_long i = 0; err == KERNEL_ERR_NONE && i < n; ++i) (*av)[i] = x->argv[i];
+    return err;
+}
+
+t_max_err getPatcherSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    t_symbol *name = nullptr;
+    void *patcher = nullptr;
+    if (x->destination && tessel::object::isLiveObject(x->destination) &&
+        object_obex_lookup(x->destination, gensym("#P"), &patcher) == KERNEL_ERR_NONE && patcher &&
+        tessel::object::isLiveObject(patcher))
+        name = object_attr_getsym(patcher, gensym("name"));
+    return oneSymbol(name && name->s_name && *name->s_name ? name : noneSymbol(), ac, av);
+}
+
+t_max_err getBreakpoint(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    t_atom a;
+    if (x->watchpoint) atom_setlong(&a, x->watchpoint);
+    else atom_setsym(&a, gensym(""));
+    return oneAtom(a, ac, av);
+}
+
+t_max_err getSenderClassSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return oneSymbol(classNameOf(x->source), ac, av);
+}
+
+// What a node records is never changed through its attributes.
+t_max_err refuseSet(MsgStackNode *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
+
+void addNodeAttributes(t_class *c) {
+    struct ReadOnly {
+        const char *name, *type, *label;
+        t_max_err (*get)(MsgStackNode *, t_object *, t_atom_long *, t_atom **);
+    };
+    const ReadOnly attrs[] = {
+        {"classsym", "symbol", "Target Class", getClassSym},
+        {"messagesym", "symbol", "Message Name", getMessageSym},
+        {"arguments", "atom", "Message Arguments", getArguments},
+        {"patchersym", "symbol", "Patcher Name", getPatcherSym},
+        {"breakpoint", "atom", "Watchpoint Number", getBreakpoint},
+        {"senderclasssym", "symbol", "Sender Class", getSenderClassSym},
+    };
+    for (const ReadOnly &a : attrs) {
+        t_object *attr = attribute_new(a.name, gensym(a.type), ATTR_FLAG_NO_SET | ATTR_FLAG_USER_NO_SET,
+                                       reinterpret_cast<method>(a.get), reinterpret_cast<method>(refuseSet));
+        if (!attr || class_addattr(c, attr) != KERNEL_ERR_NONE) continue;
+        std::string label = std::string("\"") + a.label + "\"";
+        class_attr_addattr_parse(c, a.name, "label", gensym("symbol"), 0, label.c_str());
+    }
+}
+
 // --- msg_stack_stats ---
 
 void statsFree(MsgStackStats *x) {
@@ -88,6 +179,7 @@ void setup() {
         class_addmethod(nodeClass, reinterpret_cast<method>(nodeIndex), "getindex", ATOMTYPE_CANT, 0);
         class_addmethod(nodeClass, reinterpret_cast<method>(nodeSource), "getsrc", ATOMTYPE_CANT, 0);
         class_addmethod(nodeClass, reinterpret_cast<method>(nodeDestination), "getdst", ATOMTYPE_CANT, 0);
+        addNodeAttributes(nodeClass);
         class_register(nobox, nodeClass);
     }
     statsClass = class_new("msg_stack_stats", nullptr, reinterpret_cast<method>(statsFree),
@@ -131,6 +223,8 @@ t_object *msg_stack_current(void) {
         freeobject(&x->ob);
         return nullptr;
     }
+    // Others find the stacks by name too; a unique name never clashes.
+    object_register(gensym("stack"), symbol_unique(), &x->ob);
     return &x->ob;
 }
 

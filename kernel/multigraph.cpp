@@ -39,6 +39,13 @@ struct _multigraph_scheduler {
     t_multigraph *graph;
 };
 
+// A node as allocated: the public record, then the graph it was added to,
+// whose end lists must follow when resizing drops some of its edges.
+struct NodeRecord {
+    t_multinode node;
+    t_multigraph *graph;
+};
+
 struct _multigraph_parallel_iterator {
     t_sysparallel_task *task;
     t_multigraph_scheduler *scheduler;
@@ -128,7 +135,7 @@ void schedulerFree(t_multigraph_scheduler *x) {
 
 void initClasses() {
     t_symbol *nobox = gensym("nobox");
-    nodeClass = class_new("multinode", nullptr, (method)nodeFree, int32_t(sizeof(t_multinode)), nullptr, 0, 0);
+    nodeClass = class_new("multinode", nullptr, (method)nodeFree, int32_t(sizeof(NodeRecord)), nullptr, 0, 0);
     class_register(nobox, nodeClass);
     edgeClass = class_new("multiedge", nullptr, (method)edgeFree, int32_t(sizeof(t_multiedge)), nullptr, 0, 0);
     class_register(nobox, edgeClass);
@@ -152,91 +159,125 @@ void updateEnds(t_multigraph *g, t_multinode *n, int32_t inBefore, int32_t outBe
     else if (!outBefore && n->numoutgoing) linklist_chuckobject(g->outputless, n);
 }
 
-bool reaches(t_multinode *from, t_multinode *target, std::unordered_set<t_multinode *> &visited) {
-    for (int32_t i = 0; i < from->numoutputs; ++i) {
-        if (!from->outputs || !from->outputs[i]) continue;
-        for (t_multiedge *e : edgesOf(from->outputs[i])) {
+t_multigraph *&graphOf(t_multinode *n) { return reinterpret_cast<NodeRecord *>(n)->graph; }
+
+// The edges of one side of a node, list by list in index order.
+template <typename Fn> void forEachEdge(t_multinode *n, bool incoming, Fn &&fn) {
+    t_linklist **lists = incoming ? n->inputs : n->outputs;
+    int32_t count = incoming ? n->numinputs : n->numoutputs;
+    if (!lists) return;
+    for (int32_t i = 0; i < count; ++i)
+        if (lists[i])
+            for (t_multiedge *e : edgesOf(lists[i])) fn(e);
+}
+
+// Depth first along outgoing edges, with an explicit work list: a chain can
+// be longer than any stack.
+bool reaches(t_multinode *from, t_multinode *target) {
+    std::unordered_set<t_multinode *> visited;
+    std::vector<t_multinode *> work{from};
+    while (!work.empty()) {
+        t_multinode *n = work.back();
+        work.pop_back();
+        bool found = false;
+        std::vector<t_multinode *> next;
+        forEachEdge(n, false, [&](t_multiedge *e) {
             t_multinode *d = e->dst;
-            if (!d || !visited.insert(d).second) continue;
-            if (d == target) return true;
-            if (reaches(d, target, visited)) return true;
-        }
+            if (found || !d || !visited.insert(d).second) return;
+            if (d == target) found = true;
+            next.push_back(d);
+        });
+        if (found) return true;
+        // Pushed in reverse, so the first edge's destination is walked first.
+        work.insert(work.end(), next.rbegin(), next.rend());
     }
     return false;
 }
 
-// The dependency order: nodes are numbered as they are met walking upstream
-// from the ends; a source met with a smaller number than its consumer is
-// renumbered (with its own smaller-numbered sources, depth first) so every
-// node ends up numbered above everything it feeds. Reversed, the list puts
-// each node after all of its sources. A node met again on the renumbering
-// path closes a cycle.
-class ChainBuilder {
+// The dependency order, in time proportional to the nodes and edges, with
+// explicit work lists. Walking upstream from the given ends, a node is
+// placed once every node it feeds (within the part of the graph above the
+// ends) is placed; its sources that become ready then come next, the first
+// of them first, depth first. Reversed, the list puts each node after all
+// of its sources. Nodes never placed lie on, or below, a cycle.
+class DependencyOrder {
 public:
-    std::vector<t_multinode *> order; // by rising number; reversed at the end
+    std::vector<t_multinode *> order; // consumers before their sources; reversed at the end
     t_multinode *cycleAt = nullptr;
 
-    bool visit(t_multinode *n) {
-        if (!numbers_.count(n)) take(n);
-        std::vector<t_multinode *> remembered;
-        for (int32_t i = 0; i < n->numinputs; ++i) {
-            if (!n->inputs || !n->inputs[i]) continue;
-            for (t_multiedge *e : edgesOf(n->inputs[i])) {
-                t_multinode *s = e->src;
-                if (!s) continue;
-                if (s == n) return cycle(n);
-                auto it = numbers_.find(s);
-                if (it == numbers_.end()) {
-                    take(s);
-                    remembered.push_back(s);
-                } else if (it->second < numbers_[n]) {
-                    path_.clear();
-                    path_.insert(n);
-                    if (!renumber(s)) return false;
-                }
-            }
+    // All nodes: every node of the graph must be placed, else there is a cycle.
+    bool build(const std::vector<t_multinode *> &ends, const std::vector<t_multinode *> *all) {
+        collectUpstream(ends);
+        // How many of each node's consumers above the ends wait to be placed.
+        for (t_multinode *m : members_)
+            forEachEdge(m, true, [&](t_multiedge *e) {
+                if (e->src) ++waiting_[e->src];
+            });
+        std::vector<t_multinode *> work;
+        for (auto it = ends.rbegin(); it != ends.rend(); ++it)
+            if (waiting_[*it] == 0) work.push_back(*it);
+        std::unordered_set<t_multinode *> placed;
+        while (!work.empty()) {
+            t_multinode *n = work.back();
+            work.pop_back();
+            if (!placed.insert(n).second) continue;
+            order.push_back(n);
+            std::vector<t_multinode *> ready;
+            forEachEdge(n, true, [&](t_multiedge *e) {
+                if (e->src && --waiting_[e->src] == 0) ready.push_back(e->src);
+            });
+            work.insert(work.end(), ready.rbegin(), ready.rend());
         }
-        for (t_multinode *s : remembered)
-            if (!visit(s)) return false;
+        const std::vector<t_multinode *> &must = all ? *all : members_;
+        for (t_multinode *n : must)
+            if (!placed.count(n)) {
+                cycleAt = nodeOnCycle(n, placed);
+                return false;
+            }
         return true;
     }
 
 private:
-    std::unordered_map<t_multinode *, uint64_t> numbers_;
-    std::unordered_set<t_multinode *> path_;
-    uint64_t counter_ = 1;
+    std::vector<t_multinode *> members_;
+    std::unordered_map<t_multinode *, int64_t> waiting_;
 
-    void take(t_multinode *n) {
-        numbers_[n] = counter_++;
-        order.push_back(n);
-    }
-
-    bool cycle(t_multinode *n) {
-        cycleAt = n;
-        return false;
-    }
-
-    bool renumber(t_multinode *s) {
-        if (!path_.insert(s).second) return cycle(s);
-        order.erase(std::find(order.begin(), order.end(), s));
-        take(s);
-        uint64_t mine = numbers_[s];
-        for (int32_t i = 0; i < s->numinputs; ++i) {
-            if (!s->inputs || !s->inputs[i]) continue;
-            for (t_multiedge *e : edgesOf(s->inputs[i])) {
-                t_multinode *t = e->src;
-                if (!t) continue;
-                if (path_.count(t)) return cycle(t);
-                auto it = numbers_.find(t);
-                if (it != numbers_.end() && it->second < mine && !renumber(t)) return false;
+    void collectUpstream(const std::vector<t_multinode *> &ends) {
+        std::vector<t_multinode *> work;
+        for (t_multinode *n : ends)
+            if (waiting_.emplace(n, 0).second) {
+                members_.push_back(n);
+                work.push_back(n);
             }
+        while (!work.empty()) {
+            t_multinode *n = work.back();
+            work.pop_back();
+            forEachEdge(n, true, [&](t_multiedge *e) {
+                if (e->src && waiting_.emplace(e->src, 0).second) {
+                    members_.push_back(e->src);
+                    work.push_back(e->src);
+                }
+            });
         }
-        path_.erase(s);
-        return true;
+    }
+
+    // An unplaced node waits for a consumer that was never placed: following
+    // such consumers must come back to a node already met, which is on a
+    // cycle. A dead end (a node whose edges leave the graph) names the start.
+    static t_multinode *nodeOnCycle(t_multinode *start, const std::unordered_set<t_multinode *> &placed) {
+        std::unordered_set<t_multinode *> met;
+        for (t_multinode *n = start; n;) {
+            if (!met.insert(n).second) return n;
+            t_multinode *next = nullptr;
+            forEachEdge(n, false, [&](t_multiedge *e) {
+                if (!next && e->dst && !placed.count(e->dst)) next = e->dst;
+            });
+            n = next;
+        }
+        return start;
     }
 };
 
-t_linklist *chainToList(ChainBuilder &b, t_multinode **cyclenode, bool ok) {
+t_linklist *chainToList(DependencyOrder &b, t_multinode **cyclenode, bool ok) {
     if (!ok) {
         if (cyclenode) *cyclenode = b.cycleAt;
         return nullptr;
@@ -261,29 +302,53 @@ struct Walk {
     method fn;
     void *data;
     std::unordered_set<void *> visited;
-    std::unordered_set<t_multinode *> path; // keeps a cyclic graph from recursing forever
+    std::unordered_set<t_multinode *> path; // keeps a cyclic graph from walking forever
 };
 
-void walkFrom(Walk &w, t_multinode *n) {
+// Depth first with an explicit stack of frames, one per node being walked:
+// its edges in index order, copied when the walk reaches them.
+void walkFrom(Walk &w, t_multinode *start) {
     bool incoming = w.flags & MULTINODE_ITER_INCOMING;
-    t_linklist **lists = incoming ? n->inputs : n->outputs;
-    int32_t count = incoming ? n->numinputs : n->numoutputs;
-    if (!lists || !w.path.insert(n).second) return;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!lists[i]) continue;
-        for (t_multiedge *e : edgesOf(lists[i])) {
-            t_multinode *other = incoming ? e->src : e->dst;
-            if (!other) continue;
-            void *item = (w.flags & MULTINODE_ITER_EDGES)     ? static_cast<void *>(e)
-                         : (w.flags & MULTINODE_ITER_OBJECTS) ? other->object
-                                                              : static_cast<void *>(other);
-            if ((w.flags & MULTINODE_ITER_UNIQUE) && !w.visited.insert(item).second) continue;
-            void *r = w.fn(item, w.data);
-            if ((w.flags & MULTINODE_ITER_BREAK) && r) break;
-            if (!(w.flags & MULTINODE_ITER_SHALLOW)) walkFrom(w, other);
+    struct Frame {
+        t_multinode *node;
+        std::vector<t_multiedge *> edges;
+        size_t pos;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](t_multinode *n) {
+        if ((incoming ? n->inputs : n->outputs) && w.path.insert(n).second) {
+            Frame f{n, {}, 0};
+            forEachEdge(n, incoming, [&](t_multiedge *e) { f.edges.push_back(e); });
+            stack.push_back(std::move(f));
         }
+    };
+    auto leave = [&] {
+        w.path.erase(stack.back().node);
+        stack.pop_back();
+    };
+    enter(start);
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.pos == f.edges.size()) {
+            leave();
+            continue;
+        }
+        t_multiedge *e = f.edges[f.pos++];
+        t_multinode *other = incoming ? e->src : e->dst;
+        if (!other) continue;
+        void *item = (w.flags & MULTINODE_ITER_EDGES)     ? static_cast<void *>(e)
+                     : (w.flags & MULTINODE_ITER_OBJECTS) ? other->object
+                                                          : static_cast<void *>(other);
+        if ((w.flags & MULTINODE_ITER_UNIQUE) && !w.visited.insert(item).second) continue;
+        void *r = w.fn(item, w.data);
+        // A nonzero result ends this node's remaining edges, over all of its
+        // inputs or outputs; the node above goes on.
+        if ((w.flags & MULTINODE_ITER_BREAK) && r) {
+            leave();
+            continue;
+        }
+        if (!(w.flags & MULTINODE_ITER_SHALLOW)) enter(other);
     }
-    w.path.erase(n);
 }
 
 } // namespace
@@ -309,11 +374,27 @@ t_multinode *multinode_new(int32_t numinputs, int32_t numoutputs, void *object, 
 }
 
 // Lists of indexes kept move over; lists beyond the new counts go, and
-// their edges are first taken out of the neighbours' lists and counts.
+// their edges are first taken out of the neighbours' lists and counts. The
+// end lists of the graphs of the nodes whose counts changed follow.
 t_max_err multinode_resizeio(t_multinode *x, int32_t numinputs, int32_t numoutputs) {
     if (!x) return -1;
     if (numinputs < 0) numinputs = 0;
     if (numoutputs < 0) numoutputs = 0;
+    struct Before {
+        t_multinode *node;
+        int32_t in, out;
+    };
+    std::vector<Before> touched{{x, x->numincoming, x->numoutgoing}};
+    auto note = [&](t_linklist **lists, int32_t from, int32_t to) {
+        for (int32_t i = from; lists && i < to; ++i)
+            if (lists[i])
+                for (t_multiedge *e : edgesOf(lists[i]))
+                    for (t_multinode *n : {e->src, e->dst})
+                        if (n && std::none_of(touched.begin(), touched.end(), [n](const Before &b) { return b.node == n; }))
+                            touched.push_back({n, n->numincoming, n->numoutgoing});
+    };
+    note(x->inputs, numinputs, x->numinputs);
+    note(x->outputs, numoutputs, x->numoutputs);
     auto resize = [x](t_linklist **&lists, int32_t &count, int32_t wanted) {
         if (wanted == count) return;
         t_linklist **fresh = wanted ? reinterpret_cast<t_linklist **>(
@@ -335,6 +416,8 @@ t_max_err multinode_resizeio(t_multinode *x, int32_t numinputs, int32_t numoutpu
     };
     resize(x->inputs, x->numinputs, numinputs);
     resize(x->outputs, x->numoutputs, numoutputs);
+    for (const Before &b : touched)
+        if (t_multigraph *g = graphOf(b.node)) updateEnds(g, b.node, b.in, b.out);
     return 0;
 }
 
@@ -390,15 +473,14 @@ t_multiedge *multinode_disconnect(t_multinode *src, int32_t outlet, t_multinode 
 
 int32_t multinode_hasdescendant(t_multinode *x, t_multinode *other) {
     if (!x || !other || !x->numoutgoing) return 0;
-    std::unordered_set<t_multinode *> visited;
-    return reaches(x, other, visited) ? 1 : 0;
+    return reaches(x, other) ? 1 : 0;
 }
 
 t_linklist *multinode_dependency_chain(t_multinode *x, t_multinode **cyclenode) {
     if (cyclenode) *cyclenode = nullptr;
     if (!x) return nullptr;
-    ChainBuilder b;
-    bool ok = b.visit(x);
+    DependencyOrder b;
+    bool ok = b.build({x}, nullptr);
     return chainToList(b, cyclenode, ok);
 }
 
@@ -438,6 +520,7 @@ t_multigraph *multigraph_new(t_object *owner, int32_t flags) {
 t_atom_long multigraph_add(t_multigraph *x, t_multinode *node) {
     if (!x || !node) return -1;
     linklist_append(x->nodes, node);
+    graphOf(node) = x;
     if (!node->numincoming) linklist_append(x->inputless, node);
     if (!node->numoutgoing) linklist_append(x->outputless, node);
     object_notify(x, gensym("add"), node);
@@ -450,6 +533,7 @@ t_atom_long multigraph_remove(t_multigraph *x, t_multinode *node) {
     linklist_chuckobject(x->inputless, node);
     linklist_chuckobject(x->outputless, node);
     linklist_chuckobject(x->nodes, node);
+    if (graphOf(node) == x) graphOf(node) = nullptr;
     object_notify(x, gensym("remove"), node);
     return linklist_getsize(x->nodes);
 }
@@ -505,20 +589,10 @@ t_max_err multigraph_disconnectnode(t_multigraph *x, t_multinode *node) {
 t_linklist *multigraph_dependency_chain(t_multigraph *x, t_multinode **cyclenode) {
     if (cyclenode) *cyclenode = nullptr;
     if (!x) return nullptr;
-    ChainBuilder b;
-    bool ok = true;
-    for (t_multinode *n : listToVector(x->outputless))
-        if (!(ok = b.visit(n))) break;
     // Nodes that no end reaches lie on a cycle (only a relaxed connect makes one).
-    if (ok && b.order.size() < size_t(linklist_getsize(x->nodes))) {
-        std::unordered_set<t_multinode *> seen(b.order.begin(), b.order.end());
-        for (t_multinode *n : listToVector(x->nodes))
-            if (!seen.count(n)) {
-                b.cycleAt = n;
-                ok = false;
-                break;
-            }
-    }
+    DependencyOrder b;
+    std::vector<t_multinode *> all = listToVector(x->nodes);
+    bool ok = b.build(listToVector(x->outputless), &all);
     return chainToList(b, cyclenode, ok);
 }
 

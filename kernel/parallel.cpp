@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -16,6 +17,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
@@ -131,6 +133,10 @@ void *taskWorkerprocMethod(t_sysparallel_task *x, method m) {
 void *taskDataMethod(t_sysparallel_task *x, void *d) { return reinterpret_cast<void *>(sysparallel_task_data(x, d)); }
 void *workerExecuteMethod(t_sysparallel_worker *x) { return reinterpret_cast<void *>(sysparallel_worker_execute(x)); }
 
+void addOffsetAttr(t_class *c, const char *name, const char *type, size_t offset) {
+    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, int32_t(offset)));
+}
+
 void registerClasses() {
     t_class *c = class_new("sysparallel_task", nullptr, (method)sysparallel_task_free,
                            int32_t(sizeof(t_sysparallel_task)), nullptr, 0, 0);
@@ -138,12 +144,20 @@ void registerClasses() {
     class_addmethod(c, (method)taskCancelMethod, "cancel", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)taskWorkerprocMethod, "workerproc", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)taskDataMethod, "data", ATOMTYPE_CANT, 0);
+    addOffsetAttr(c, "priority", "char", offsetof(t_sysparallel_task, priority));
+    addOffsetAttr(c, "benchmark", "char", offsetof(t_sysparallel_task, benchmark));
+    addOffsetAttr(c, "iteration", "long", offsetof(t_sysparallel_task, iteration));
+    addOffsetAttr(c, "begintime", "float64", offsetof(t_sysparallel_task, begintime));
+    addOffsetAttr(c, "endtime", "float64", offsetof(t_sysparallel_task, endtime));
     class_register(gensym("nobox"), c);
     taskClass = c;
 
     t_class *w = class_new("sysparallel_worker", nullptr, (method)sysparallel_worker_free,
                            int32_t(sizeof(t_sysparallel_worker)), nullptr, 0, 0);
     class_addmethod(w, (method)workerExecuteMethod, "execute", ATOMTYPE_CANT, 0);
+    addOffsetAttr(w, "id", "long", offsetof(t_sysparallel_worker, id));
+    addOffsetAttr(w, "begintime", "float64", offsetof(t_sysparallel_worker, begintime));
+    addOffsetAttr(w, "endtime", "float64", offsetof(t_sysparallel_worker, endtime));
     class_register(gensym("nobox"), w);
     workerClass = w;
 }

@@ -51,9 +51,12 @@ struct QueueLock {
     ~QueueLock() { unlockQueue(); }
 };
 
+// An element freed as an object (freeobject) must not stay linked.
+void qelemFree(t_qelem *q) { qelem_unset(q); }
+
 t_class *theQelemClass() {
     std::call_once(qelemClassOnce, [] {
-        t_class *k = class_new("qelem", nullptr, nullptr, int32_t(sizeof(_qelem)), nullptr, 0, 0);
+        t_class *k = class_new("qelem", nullptr, (method)qelemFree, int32_t(sizeof(_qelem)), nullptr, 0, 0);
         k->header_only = 1;
         class_register(gensym("nobox"), k);
         qelemClass = k;
@@ -232,9 +235,7 @@ void qelem_unset(t_qelem *q) {
 }
 
 void qelem_free(t_qelem *q) {
-    if (!validElement(q)) return;
-    qelem_unset(q);
-    freeobject(reinterpret_cast<t_object *>(q));
+    if (validElement(q)) freeobject(reinterpret_cast<t_object *>(q)); // its free routine unsets it
 }
 
 void qelem_idleset(t_qelem *q) { qelem_set(q); }

@@ -5,6 +5,7 @@
 #include "kernel/scheduler.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -116,6 +118,9 @@ struct Taken {
 bool takeDue(Scheduler *s, double until, bool byLogical, Taken *out) {
     Scheduler *home = lockHomeList(s);
     t_clock *c = home->list.head;
+    // In a list it shares, a chained scheduler's head is its first clock.
+    if (home != s)
+        while (c && c->scheduler != s) c = c->next;
     bool due = c && (byLogical ? c->logical : c->due) <= until;
     if (due) {
         // A scheduled call checks its own owner, and must run to be freed.
@@ -153,14 +158,18 @@ Scheduler *allocScheduler() {
     return s;
 }
 
-void *chainMessage(t_object *s, t_atom_long on) {
-    schedulerSetChainToGlobal(s, on ? 1 : 0);
-    return nullptr;
+// The attributes' setters: chaining moves the clocks, and the owner is read
+// by freeing under the registry lock.
+t_max_err chainSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetChainToGlobal(s, atom_getlong(av) ? 1 : 0);
+    return KERNEL_ERR_NONE;
 }
 
-void *ownerMessage(t_object *s, t_object *owner) {
-    schedulerSetOwner(s, owner);
-    return nullptr;
+t_max_err ownerSetter(t_object *s, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_INVALID_PTR;
+    schedulerSetOwner(s, static_cast<t_object *>(atom_getobj(av)));
+    return KERNEL_ERR_NONE;
 }
 
 // ---- hidden hooks ----
@@ -302,10 +311,10 @@ void markPurgeOwner(void *owner, uint32_t flag) {
 void schedulerInit() {
     if (global) return;
     t_class *c = class_new("scheduler", nullptr, (method)schedulerFree, int32_t(sizeof(Scheduler)), nullptr, 0, 0);
-    // Until the attribute layer exists, "chaintoglobal" and "owner" are
-    // plain messages; they become the class's attributes with it.
-    class_addmethod(c, (method)chainMessage, "chaintoglobal", ATOMTYPE_LONG, 0);
-    class_addmethod(c, (method)ownerMessage, "owner", ATOMTYPE_OBJ, 0);
+    class_addattr(c, attr_offset_new("chaintoglobal", gensym("int32"), 0, nullptr, (method)chainSetter,
+                                     int32_t(offsetof(Scheduler, chaintoglobal))));
+    class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, (method)ownerSetter,
+                                     int32_t(offsetof(Scheduler, owner))));
     class_register(gensym("nobox"), c);
     schedulerClass = c;
 
@@ -571,6 +580,13 @@ t_atom_long scheduler_run(t_object *so, double until) {
     }
     markSchedulerThread();
     if (!s->poll_lock->tryLock()) return 0;
+    // A chained scheduler's clocks are in the global list, whose poll lock
+    // (the global lock) is what keeps passes away from objects being freed.
+    RecursiveMutex *shared = homeOf(s) != s ? global->poll_lock : nullptr;
+    if (shared && !shared->tryLock()) {
+        s->poll_lock->unlock();
+        return 0;
+    }
     advanceEventNumber();
     Scheduler *previous = threadScheduler;
     threadScheduler = s;
@@ -589,6 +605,7 @@ t_atom_long scheduler_run(t_object *so, double until) {
     storeTime(s->current, until);
     storeTime(s->running, until);
     if (audio) storeTime(s->audio, audioOnEntry);
+    if (shared) shared->unlock();
     s->poll_lock->unlock();
     threadScheduler = previous;
     return 1;

@@ -21,17 +21,33 @@ namespace {
 constexpr size_t kStaticSlots = 1973;
 constexpr size_t kBucketHeads = 32768;
 constexpr size_t kBucketsUsed = 32749;
-constexpr size_t kNameBlockSize = 32768;
-constexpr size_t kSymbolsPerBlock = 160;
+constexpr size_t kPoolBlockSize = 32768;
 
-// A run-time symbol: the two public words, then the chain link. Records are
-// completely written before they are published in a bucket head, and never
-// change afterwards, so readers that find them need no lock.
+// What a lookup knows of a name before it reads any stored one: its length
+// and a tag of 32 bits taken from its first and last eight bytes and its
+// length, beside the eight-character hash that places it.
+struct Key {
+    const char *name;
+    size_t length;
+    uint64_t first, last; // the first and the last eight bytes (zero-filled when shorter)
+    uint32_t hash;
+    uint32_t tag;
+};
+
+// A run-time symbol: the two public words, the chain link, the tag and the
+// length that tell most other names apart without reading this one, then
+// the name itself (zero-filled to at least eight bytes, so it compares as
+// words), so that a hit reads one record. Records are completely
+// written before they are published in a bucket head, and never change
+// afterwards, so readers that find them need no lock.
 struct DynamicSymbol {
     t_symbol sym;
     DynamicSymbol *next;
+    uint32_t tag;
+    uint32_t length;
+    char *text() { return reinterpret_cast<char *>(this + 1); }
 };
-static_assert(sizeof(DynamicSymbol) * kSymbolsPerBlock == 3840);
+static_assert(sizeof(DynamicSymbol) == 32);
 
 const char *const kStaticNames[kStaticSymbolCount] = {
 #include "kernel/static_symbol_names.inc"
@@ -39,10 +55,21 @@ const char *const kStaticNames[kStaticSymbolCount] = {
 
 t_symbol staticRecords[kStaticSymbolCount];
 t_symbol *staticTable[kStaticSlots];
+// The tag of each static slot's symbol, 0 for an empty slot (tags are never
+// 0): a probe reads names only where the tag matches.
+uint32_t staticTags[kStaticSlots];
 
-std::atomic<DynamicSymbol *> *buckets = nullptr;
-DynamicSymbol *symbolPool = nullptr, *symbolPoolEnd = nullptr;
-char *namePool = nullptr, *namePoolEnd = nullptr;
+// Bucket heads: the newest record of the chain, and in bit 0 whether a
+// static symbol's hash falls into this bucket. Static symbols are never in
+// a chain, so only a name of a marked bucket can be one: the others skip the
+// static table.
+std::atomic<uintptr_t> *buckets = nullptr;
+constexpr uintptr_t kStaticHere = 1;
+
+inline DynamicSymbol *chainOf(uintptr_t head) { return reinterpret_cast<DynamicSymbol *>(head & ~kStaticHere); }
+// Symbol records with their names are carved from blocks of 32 KB; a name
+// too long for one gets a block of its own. Blocks are never freed.
+char *pool = nullptr, *poolEnd = nullptr;
 
 platform::RecursiveMutex &tableLock() {
     static auto *m = new platform::RecursiveMutex; // never destroyed: symbols outlive everything
@@ -55,93 +82,144 @@ std::once_flag initOnce;
 std::atomic<int16_t> contextFlag{0};
 std::atomic<char> contextDigits[3] = {{'0'}, {'0'}, {'0'}};
 
-bool namesEqual(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
+inline uint64_t loadWord(const char *p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
 
-t_symbol *lookupStatic(const char *name, uint32_t h) {
-    for (size_t slot = h % kStaticSlots;; slot = (slot + 1) % kStaticSlots) {
-        t_symbol *s = staticTable[slot];
-        if (!s) return nullptr;
-        if (namesEqual(s->s_name, name)) return s;
+// The first min(n, 8) bytes as a little-endian word, zero above them.
+inline uint64_t loadPrefix(const char *p, size_t n) {
+    if (n >= 8) return loadWord(p);
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= uint64_t(uint8_t(p[i])) << (8 * i);
+    return w;
+}
+
+// h = 1, then h = (h + c) * c for each of the (at most eight, nonzero)
+// bytes of the word taken as signed characters, wrapping. Each step is the
+// affine map h -> c h + c^2; composing the maps in pairs, as a tree, lets
+// the multiplications run side by side instead of in one chain of eight.
+struct Step {
+    uint32_t a, b; // h -> a h + b
+};
+
+inline Step stepOf(uint64_t w, int i) {
+    auto c = uint32_t(int32_t(int8_t(uint8_t(w >> (8 * i)))));
+    return Step{c ? c : 1, c * c}; // past the end: the identity map
+}
+
+// The step `later` after the step `earlier`: a' (a h + b) + b'.
+inline Step then(Step earlier, Step later) { return Step{later.a * earlier.a, later.a * earlier.b + later.b}; }
+
+inline uint32_t hashWord(uint64_t w) {
+    Step s01 = then(stepOf(w, 0), stepOf(w, 1)), s23 = then(stepOf(w, 2), stepOf(w, 3));
+    Step s45 = then(stepOf(w, 4), stepOf(w, 5)), s67 = then(stepOf(w, 6), stepOf(w, 7));
+    Step all = then(then(s01, s23), then(s45, s67));
+    return all.a + all.b;
+}
+
+// Inlined into gensym: a call here costs as much as the work.
+__attribute__((always_inline)) inline Key makeKey(const char *name, size_t length) {
+    uint64_t first = loadPrefix(name, length);
+    uint64_t last = length >= 8 ? loadWord(name + length - 8) : first;
+    // Registered-object references differ at their end.
+    bool objectReference = length > 8 && (first & 0xFFFFFFFFu) == 0x3A6A626Fu; // "obj:"
+    uint32_t hash = hashWord(objectReference ? last : first);
+    uint64_t mix = (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ length;
+    auto tag = uint32_t(mix >> 32) ^ uint32_t(mix);
+    return Key{name, length, first, last, hash, tag ? tag : 1};
+}
+
+inline t_symbol *lookupStatic(const Key &k) {
+    for (size_t slot = k.hash % kStaticSlots;; slot = slot + 1 == kStaticSlots ? 0 : slot + 1) {
+        uint32_t tag = staticTags[slot];
+        if (!tag) return nullptr;
+        if (tag == k.tag && std::memcmp(staticTable[slot]->s_name, k.name, k.length + 1) == 0)
+            return staticTable[slot];
     }
 }
 
-t_symbol *lookupDynamic(const char *name, size_t bucket) {
-    for (DynamicSymbol *d = buckets[bucket].load(std::memory_order_acquire); d; d = d->next)
-        if (namesEqual(d->sym.s_name, name)) return &d->sym;
+// Whether a stored name of the key's length is the key's, compared as
+// words: the first and the last eight bytes, then the bytes between.
+inline bool sameName(DynamicSymbol *d, const Key &k) {
+    const char *t = d->text();
+    if (loadWord(t) != k.first) return false;
+    if (k.length <= 8) return true;
+    if (loadWord(t + k.length - 8) != k.last) return false;
+    if (k.length <= 16) return true;
+    if (k.length <= 32)
+        return loadWord(t + 8) == loadWord(k.name + 8) &&
+               (k.length <= 24 || loadWord(t + 16) == loadWord(k.name + 16));
+    return std::memcmp(t + 8, k.name + 8, k.length - 16) == 0;
+}
+
+inline t_symbol *lookupChain(DynamicSymbol *d, const Key &k) {
+    for (; d; d = d->next)
+        if (d->tag == k.tag && d->length == k.length && sameName(d, k)) return &d->sym;
     return nullptr;
 }
 
-// Called with the table lock held; name is at most kMaxSymbolLength long.
-t_symbol *insert(const char *name, size_t len, size_t bucket) {
-    if (symbolPool == symbolPoolEnd) {
-        auto *block = reinterpret_cast<DynamicSymbol *>(sysmem_newptrclear(sizeof(DynamicSymbol) * kSymbolsPerBlock));
-        if (!block) return nullptr;
-        symbolPool = block;
-        symbolPoolEnd = block + kSymbolsPerBlock;
+// Called with the table lock held; the name is at most kMaxSymbolLength long.
+t_symbol *insert(const Key &k, size_t bucket) {
+    size_t textBytes = k.length + 1 < 8 ? 8 : k.length + 1;
+    size_t need = (sizeof(DynamicSymbol) + textBytes + 7) & ~size_t(7);
+    char *at;
+    if (need > kPoolBlockSize) {
+        if (!(at = sysmem_newptr(need))) return nullptr;
+    } else {
+        if (size_t(poolEnd - pool) < need) {
+            char *block = sysmem_newptr(kPoolBlockSize);
+            if (!block) return nullptr;
+            pool = block; // the rest of the old block is abandoned
+            poolEnd = block + kPoolBlockSize;
+        }
+        at = pool;
+        pool += need;
     }
-    size_t need = len + 1;
-    if (size_t(namePoolEnd - namePool) < need) {
-        char *block = sysmem_newptrclear(kNameBlockSize);
-        if (!block) return nullptr;
-        namePool = block; // the rest of the old block is abandoned
-        namePoolEnd = block + kNameBlockSize;
-    }
-    std::memcpy(namePool, name, len);
-    namePool[len] = 0;
-    DynamicSymbol *d = symbolPool;
-    d->sym.s_name = namePool;
+    auto *d = reinterpret_cast<DynamicSymbol *>(at);
+    std::memcpy(d->text(), k.name, k.length);
+    std::memset(d->text() + k.length, 0, textBytes - k.length);
+    d->sym.s_name = d->text();
     d->sym.s_thing = nullptr;
-    d->next = buckets[bucket].load(std::memory_order_relaxed);
-    buckets[bucket].store(d, std::memory_order_release);
-    ++symbolPool;
-    namePool += need;
+    d->tag = k.tag;
+    d->length = uint32_t(k.length);
+    uintptr_t head = buckets[bucket].load(std::memory_order_relaxed);
+    d->next = chainOf(head);
+    buckets[bucket].store(reinterpret_cast<uintptr_t>(d) | (head & kStaticHere), std::memory_order_release);
     return &d->sym;
 }
 
 void initialise() {
-    buckets = reinterpret_cast<std::atomic<DynamicSymbol *> *>(
-        sysmem_newptrclear(sizeof(std::atomic<DynamicSymbol *>) * kBucketHeads));
-    namePool = sysmem_newptrclear(kNameBlockSize);
-    namePoolEnd = namePool ? namePool + kNameBlockSize : nullptr;
-    auto *block = reinterpret_cast<DynamicSymbol *>(sysmem_newptrclear(sizeof(DynamicSymbol) * kSymbolsPerBlock));
-    symbolPool = block;
-    symbolPoolEnd = block ? block + kSymbolsPerBlock : nullptr;
+    buckets = reinterpret_cast<std::atomic<uintptr_t> *>(sysmem_newptrclear(sizeof(std::atomic<uintptr_t>) * kBucketHeads));
+    pool = sysmem_newptr(kPoolBlockSize);
+    poolEnd = pool ? pool + kPoolBlockSize : nullptr;
 
     for (size_t i = 0; i < kStaticSymbolCount; ++i) staticRecords[i] = t_symbol{kStaticNames[i], nullptr};
     static_symbols_publish();
     for (size_t i = 0; i < kStaticSymbolCount; ++i) {
-        size_t slot = symbolHash(staticRecords[i].s_name) % kStaticSlots;
+        const char *name = staticRecords[i].s_name;
+        Key k = makeKey(name, std::strlen(name));
+        size_t slot = k.hash % kStaticSlots;
         while (staticTable[slot]) slot = (slot + 1) % kStaticSlots;
         staticTable[slot] = &staticRecords[i];
+        staticTags[slot] = k.tag;
+        if (buckets) buckets[k.hash % kBucketsUsed].fetch_or(kStaticHere, std::memory_order_relaxed);
     }
     initialised.store(true, std::memory_order_release);
     common_symbols_build();
 }
 
-struct NameWorkTag;
-char *nameWorkBuffer() { return threadBuffer<kMaxSymbolLength + 1, NameWorkTag>(); }
-
 void ensureInitialised() {
     if (!initialised.load(std::memory_order_acquire)) std::call_once(initOnce, initialise);
 }
 
+struct NameWorkTag;
+char *nameWorkBuffer() { return threadBuffer<kMaxSymbolLength + 1, NameWorkTag>(); }
+
 } // namespace
 
-uint32_t symbolHash(const char *name) {
-    const char *p = name;
-    if (std::strncmp(name, "obj:", 4) == 0) {
-        // Registered-object references differ at their end.
-        size_t len = std::strlen(name);
-        if (len > 8) p = name + len - 8;
-    }
-    uint32_t h = 1;
-    for (int i = 0; i < 8 && p[i]; ++i) {
-        uint32_t c = uint32_t(int32_t(static_cast<signed char>(p[i])));
-        h += c;
-        h *= c;
-    }
-    return h;
-}
+uint32_t symbolHash(const char *name) { return makeKey(name, std::strlen(name)).hash; }
 
 t_symbol *staticSymbols() {
     ensureInitialised();
@@ -152,7 +230,7 @@ t_symbol *staticSymbolRecords() { return staticRecords; }
 
 t_symbol *findStaticSymbol(const char *name) {
     ensureInitialised();
-    return lookupStatic(name, symbolHash(name));
+    return lookupStatic(makeKey(name, std::strlen(name)));
 }
 
 bool isStaticSymbol(const t_symbol *s) {
@@ -196,14 +274,16 @@ t_symbol *gensym(const char *name) {
         len = kMaxSymbolLength;
     }
 
-    uint32_t h = symbolHash(name);
-    if (t_symbol *s = lookupStatic(name, h)) return s;
-    size_t bucket = h % kBucketsUsed;
-    if (t_symbol *s = lookupDynamic(name, bucket)) return s;
+    Key k = makeKey(name, len);
+    size_t bucket = k.hash % kBucketsUsed;
+    uintptr_t head = buckets[bucket].load(std::memory_order_acquire);
+    if (head & kStaticHere)
+        if (t_symbol *s = lookupStatic(k)) return s;
+    if (t_symbol *s = lookupChain(chainOf(head), k)) return s;
 
     std::lock_guard<tessel::platform::RecursiveMutex> guard(tableLock());
-    if (t_symbol *s = lookupDynamic(name, bucket)) return s;
-    return insert(name, len, bucket);
+    if (t_symbol *s = lookupChain(chainOf(buckets[bucket].load(std::memory_order_acquire)), k)) return s;
+    return insert(k, bucket);
 }
 
 t_atom_long gensym_count(void) {
@@ -212,7 +292,7 @@ t_atom_long gensym_count(void) {
     post("%lld static symbols", (long long)kStaticSymbolCount);
     t_atom_long count = 0;
     for (size_t i = 0; i < kBucketHeads; ++i)
-        for (DynamicSymbol *d = buckets[i].load(std::memory_order_acquire); d; d = d->next) ++count;
+        for (DynamicSymbol *d = chainOf(buckets[i].load(std::memory_order_acquire)); d; d = d->next) ++count;
     return t_atom_long(kStaticSymbolCount) + count;
 }
 

@@ -37,14 +37,21 @@ uint32_t threadStart(void *p) {
     return uint32_t(uintptr_t(result));
 }
 
+// Sends are guarded to at most this depth below the stack's top, whatever
+// the system reports: under an unlimited stack size the main thread's
+// reported base lies far below anything the stack can really grow to.
+constexpr size_t kMaxGuardedDepth = size_t(8) << 20;
+
 void *computeStackLimit() {
-    void *base = platform::currentStackBase();
-    if (!base) {
+    char *base = nullptr, *top = nullptr;
+    if (!platform::currentStackBounds(&base, &top)) {
         error("Error querying stack base.");
         // Fall back to a fixed depth below the current frame.
         return static_cast<char *>(__builtin_frame_address(0)) - 250000;
     }
-    return static_cast<char *>(base) + 0x10000;
+    char *limit = base + 0x10000;
+    if (size_t(top - limit) > kMaxGuardedDepth) limit = top - kMaxGuardedDepth;
+    return limit;
 }
 
 } // namespace

@@ -762,6 +762,10 @@ t_class *makeClass(const char *name, size_t size, method freeFn, method cloneFn,
 
 namespace tessel::object {
 
+t_max_err attrGetterOut(t_atom_long have, t_atom_long *ac, t_atom **av, t_atom_long *n) {
+    return prepareOut(have, ac, av, n);
+}
+
 AttrType attrTypeOf(t_symbol *type) {
     const Syms &s = syms();
     if (type == s.tLong) return AttrType::Long;

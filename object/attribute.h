@@ -73,4 +73,9 @@ enum class AttrType { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Obj
 AttrType attrTypeOf(t_symbol *type);
 size_t attrTypeWidth(t_symbol *type);
 
+// The getter protocol for getters of their own: with a count and atoms
+// given, at most that many are written; otherwise exactly `have` atoms are
+// allocated. Sets *n to the number to write.
+t_max_err attrGetterOut(t_atom_long have, t_atom_long *ac, t_atom **av, t_atom_long *n);
+
 } // namespace tessel::object

@@ -24,8 +24,10 @@ namespace {
 constexpr int32_t kEntriesAtFirst = 10;
 constexpr int32_t kEntriesGrowth = 10;
 
-// Main thread only, like every declaration.
-t_classbuild *top = nullptr;
+// Declarations run on the main thread; the kernel also builds its own older
+// classes on first use, which may be on any thread: each thread has its own
+// stack, so such a build never mixes with a plug-in being declared.
+thread_local t_classbuild *top = nullptr;
 
 void freeRecord(t_classbuild *r) {
     for (ClassAlias *a = r->aliases; a;) {
@@ -84,11 +86,43 @@ void registerAliases(t_classbuild *r, t_class *c) {
     }
 }
 
+// The message list of the pending entries: entry 0 holds the class, a null
+// selector ends it.
+t_messlist *messageList(t_classbuild *r, t_class *c) {
+    auto *list = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * uint64_t(r->used + 2)));
+    if (!list) return nullptr;
+    list[0].m_sym = reinterpret_cast<t_symbol *>(c);
+    if (r->used > 0) std::memcpy(list + 1, entries(r), sizeof(t_messlist) * size_t(r->used));
+    return list;
+}
+
 } // namespace
 
 namespace tessel::object {
 
 t_classbuild *pendingClass() { return top; }
+
+t_class *pendingClassForInstances() {
+    t_classbuild *r = top;
+    if (!r || r->refused || !r->ident) return nullptr;
+    if (r->early) return r->early;
+    if (*r->ident) return reinterpret_cast<t_class *>((*r->ident)[0].m_sym);
+    // Made now from what is declared so far; class_build_end gives it the
+    // complete message list and enters it in its namespace.
+    auto *c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
+    if (!c) return nullptr;
+    std::memcpy(c, &r->image, sizeof(t_class));
+    t_messlist *list = messageList(r, c);
+    if (!list) {
+        sysmem_freeptr(c);
+        return nullptr;
+    }
+    c->messages = list;
+    c->message_count = r->used + 2;
+    r->early = c;
+    *r->ident = list;
+    return c;
+}
 
 } // namespace tessel::object
 
@@ -176,33 +210,33 @@ void *class_build_end(t_messlist **handle) {
         pop();
         return nullptr;
     }
-    if (*target) {
+    t_class *c = r->early;
+    if (*target && (!c || *target != c->messages)) {
         // The handle holds a class already: it stays as it is, since its
         // instances point into its message list.
         pop();
         return nullptr;
     }
-
-    auto *c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
     if (!c) {
-        pop();
-        return nullptr;
+        c = reinterpret_cast<t_class *>(sysmem_newptr(sizeof(t_class)));
+        if (!c) {
+            pop();
+            return nullptr;
+        }
+        std::memcpy(c, &r->image, sizeof(t_class));
     }
-    std::memcpy(c, &r->image, sizeof(t_class));
     if ((c->flags & CLASS_FLAG_BOX) || r->path != 0)
         addmess(reinterpret_cast<method>(classSendboxMethod()), "sendbox", ATOMTYPE_GIMME, 0);
-
-    int32_t count = r->used + 2;
-    auto *list = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * uint64_t(count)));
+    t_messlist *list = messageList(r, c);
     if (!list) {
-        sysmem_freeptr(c);
+        if (!r->early) sysmem_freeptr(c);
         pop();
         return nullptr;
     }
-    list[0].m_sym = reinterpret_cast<t_symbol *>(c);
-    if (r->used > 0) std::memcpy(list + 1, entries(r), sizeof(t_messlist) * size_t(r->used));
+    // A class made early keeps its first list: its instances point into it,
+    // and its entry 0 still names the class, whose list is now this one.
     c->messages = list;
-    c->message_count = count;
+    c->message_count = r->used + 2;
 
     class_setpath(c, r->path);
     if (r->path != 0) {
@@ -212,6 +246,9 @@ void *class_build_end(t_messlist **handle) {
         c->flags |= CLASS_FLAG_BOX;
         c->constructor = made;
     }
+    // A kernel class given a constructor entry when its record was pushed is
+    // made by name with it.
+    if (!c->constructor && r->constructor && r->constructor->m_fun) c->constructor = r->constructor;
     // When another class holds the name this one is not found by name, but
     // its handle still makes instances.
     classNamespaceInsert(gensym((c->flags & CLASS_FLAG_BOX) ? "box" : "nobox"), c);
@@ -249,10 +286,9 @@ void setup(t_messlist **ident, method makefun, method freefun, int32_t size, met
     }
     va_end(ap);
 
-    t_symbol *file = r->image.file_name;
+    // The class's file name becomes its own name; the plug-in's file name
+    // reaches the class as an alias (class_build_addfilealias).
     class_build_setup(r->image.name, freefun, size, 0);
-    // The file the plug-in came from stays the class's file.
-    if (file) r->image.file_name = file;
     r->ident = ident;
     r->image.flags = CLASS_FLAG_BOX | CLASS_FLAG_NOATTRIBUTES;
     auto *copy = reinterpret_cast<t_messlist *>(sysmem_newptr(sizeof(t_messlist)));

@@ -23,6 +23,7 @@ struct _classbuild {
     t_messlist **ident; // where setup was asked to store the class handle
     _classbuild *next;
     int32_t refused;
+    t_class *early; // made before the end, for newobject during the declaration
 };
 typedef struct _classbuild t_classbuild;
 
@@ -30,6 +31,9 @@ namespace tessel::object {
 
 // The record at the top of the stack, or null when no class is pending.
 t_classbuild *pendingClass();
+// The class being declared by setup, made now when it does not exist yet
+// (newobject with no class during the declaration); null when none is.
+t_class *pendingClassForInstances();
 
 // The plug-in suffix cut from a name, or null when it has none.
 t_symbol *withoutPluginSuffix(t_symbol *name);

@@ -28,6 +28,7 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/symobject.h"
+#include "tessel/runtime/xmltree.h"
 
 namespace tessel::object {
 
@@ -59,7 +60,7 @@ const InitSlot kInternalClasses[] = {
     {"reference pages", tessel::browser::refpage_init},
     {"quickmap", quickmap_initclass},
     {"symobject", symobject_initclass},
-    {"xml tree", nullptr},
+    {"xml tree", xmltree_init},
     {"parameters", tessel::params::param_initclass},
     {"graph", multigraph_initclass},
     {"dict", nullptr},

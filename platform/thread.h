@@ -45,9 +45,11 @@ bool deleteTlsKey(TlsKey key);
 void *getTls(TlsKey key);
 bool setTls(TlsKey key, void *value);
 
-// Lowest usable address of the calling thread's stack (its reserved base), or
-// null when the system cannot tell.
-void *currentStackBase();
+// The calling thread's stack as the system reports it: its reserved base
+// (lowest address) and its top; false when the system cannot tell. For the
+// main thread under an unlimited stack size the base is merely where the
+// next mapping begins.
+bool currentStackBounds(char **base, char **top);
 
 // Flush-to-zero and denormals-are-zero for the calling thread.
 void eliminateDenormals();

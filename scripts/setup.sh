@@ -9,9 +9,10 @@ packages=(
   juce-modules-source
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
+  libsqlite3-dev libyaml-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
-  rapidjson-dev
+  rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
   xvfb xauth
   locales

@@ -12,5 +12,9 @@
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/xmltree.h"
+#include "tessel/runtime/dateformat.h"
+#include "tessel/runtime/sysinfo.h"
+#include "tessel/runtime/regex.h"
 
 #endif

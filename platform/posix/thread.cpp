@@ -187,14 +187,17 @@ bool deleteTlsKey(TlsKey key) { return pthread_key_delete(pthread_key_t(key)) ==
 void *getTls(TlsKey key) { return pthread_getspecific(pthread_key_t(key)); }
 bool setTls(TlsKey key, void *value) { return pthread_setspecific(pthread_key_t(key), value) == 0; }
 
-void *currentStackBase() {
+bool currentStackBounds(char **base, char **top) {
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
     void *addr = nullptr;
     size_t size = 0;
     int err = pthread_attr_getstack(&attr, &addr, &size);
     pthread_attr_destroy(&attr);
-    return err ? nullptr : addr;
+    if (err || !addr) return false;
+    *base = static_cast<char *>(addr);
+    *top = static_cast<char *>(addr) + size;
+    return true;
 }
 
 void eliminateDenormals() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -11,51 +12,65 @@
 #include "app/instance_handover.h"
 #include "files/path_table.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
 
 using namespace tessel::app;
 
 namespace {
 
 std::vector<std::string> opened;
+std::string root; // the test's folder, left out of what is recorded
+
 t_max_err recordOpen(const char *name, t_pathid folder) {
     std::string f;
     tessel::files::pathTableFolder(folder, &f);
+    if (f.rfind(root, 0) == 0) f = f.substr(root.size());
     opened.push_back(f + "|" + name);
     return std::string(name) == "refused.tsf" ? -1 : 0;
 }
 
+struct Folders {
+    tessel::test::TempFolder dir{"tessel-cmdline"};
+    Folders() {
+        for (const char *f : {"a", "base", "base/d", "base/sub"}) std::filesystem::create_directories(dir.path() / f);
+        root = dir.path().string();
+        setCommandLineOpener(recordOpen);
+    }
+    ~Folders() { setCommandLineOpener(nullptr); }
+    std::string at(const char *p) const { return root + p; }
+};
+
 TEST(CommandLine, ArgumentsAreOpenedSkippedOrEndTheScan) {
-    setCommandLineOpener(recordOpen);
+    Folders f;
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> opened;
     } cases[] = {
-        {{"/a/b.tesselpat", "c.json"}, {"/a|b.tesselpat", "/base|c.json"}},
-        {{"-flag", "--x", "/a/one"}, {"/a|one"}},
-        {{"/a/one", "/sms", "/a/two"}, {"/a|one"}},
+        {{f.at("/a/b.tesselpat"), "c.json"}, {"/a|b.tesselpat", "/base|c.json"}},
+        {{"-flag", "--x", f.at("/a/one")}, {"/a|one"}},
+        {{f.at("/a/one"), "/sms", f.at("/a/two")}, {"/a|one"}},
         {{"/smsfoo"}, {"/|smsfoo"}}, // only exactly "/sms" ends the scan
-        {{"tfl_12", "/a/one"}, {}},
-        {{"tfl_x", "/a/one"}, {"/base|tfl_x", "/a|one"}},
-        {{"  \"/a/with blank.tsf\"  ", "'/a/q'"}, {"/a|with blank.tsf", "/a|q"}},
+        {{"tfl_12", f.at("/a/one")}, {}},
+        {{"tfl_x", f.at("/a/one")}, {"/base|tfl_x", "/a|one"}},
+        {{"  \"" + f.at("/a/with blank.tsf") + "\"  ", "'" + f.at("/a/q") + "'"}, {"/a|with blank.tsf", "/a|q"}},
         {{"", "   "}, {}},
         {{"sub/../d/e"}, {"/base/d|e"}},
     };
     for (const Case &c : cases) {
         opened.clear();
-        openCommandLine(c.arguments, "/base");
+        openCommandLine(c.arguments, f.at("/base"));
         EXPECT_EQ(opened, c.opened) << (c.arguments.empty() ? "" : c.arguments[0]);
     }
-    setCommandLineOpener(nullptr);
 }
 
 TEST(CommandLine, PathsThatCannotBeOpenedAreReportedInTheDebuggerOutputOnly) {
-    setCommandLineOpener(recordOpen);
+    Folders f;
     tessel::test::ConsoleCapture console;
     tessel::test::DebugOutputCapture out;
-    openCommandLine({"/a/refused.tsf", "/a/", "/a/fine"}, "/base");
-    EXPECT_EQ(out.take(), "Tessel: unable to open /a/refused.tsf\nTessel: unable to open /a/\n");
+    openCommandLine({f.at("/a/refused.tsf"), f.at("/missing/x"), f.at("/a/fine")}, f.at("/base"));
+    EXPECT_EQ(out.take(), "Tessel: unable to open " + f.at("/a/refused.tsf") + "\nTessel: unable to open " +
+                              f.at("/missing/x") + "\n");
     EXPECT_TRUE(console.texts().empty());
-    setCommandLineOpener(nullptr);
 }
 
 TEST(HandOver, MessagesKeepEveryArgumentWhole) {

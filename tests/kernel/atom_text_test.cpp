@@ -192,6 +192,11 @@ TEST(AtomTokenizer, ClassifiesEachKindOfToken) {
         {"\"x;y\"", 0, {{SYM, "x;y"}}},
         {"\"a \\\" b\"", 0, {{SYM, "a \" b"}}},
         {"\\$1", 0, {{SYM, "$1"}}},  // an escaped character makes a symbol
+        {"\\$1a", 0, {{SYM, "$1a"}}},
+        {"\"$1a b\"", 0, {{SYM, "$1a b"}}},
+        {"$1a\\ b", 0, {{DOLLSYM, "1a b"}}}, // after a plain "$" and digit, still a named dollar
+        {"$1\"a;b\"", 0, {{DOLLSYM, "1a;b"}}},
+        {"$1\"\"", 0, {{SYM, "$1"}}},
         {"\\5", 0, {{SYM, "5"}}},
         {"\"5", 0, {{LONG, "5"}}},   // a quote that never closes does not
         {"\"", 0, {}},
@@ -266,9 +271,14 @@ TEST(AtomTokenizer, PositionAdvancesAndTheTextMayMoveBetweenCalls) {
     EXPECT_EQ(pos, len);
 }
 
-TEST(AtomTokenizer, TheTextEndsAtItsLengthOrAtANul) {
-    std::string text("ab\0cd", 5);
-    EXPECT_EQ(show(describeAll(tokenize(text))), show({{SYM, "ab"}}));
+// Only the length ends the text: a zero byte inside it separates tokens as
+// a blank does, and inside quotes it is left out (no symbol can hold one),
+// so nothing after it is lost.
+TEST(AtomTokenizer, TheTextEndsAtItsLengthAndAZeroByteSeparatesTokens) {
+    std::string text("ab\0cd \0\0 5\0", 10);
+    EXPECT_EQ(show(describeAll(tokenize(text))), show({{SYM, "ab"}, {SYM, "cd"}, {LONG, "5"}}));
+    std::string quoted("\"x\0y\" z", 8);
+    EXPECT_EQ(show(describeAll(tokenize(quoted))), show({{SYM, "xy"}, {SYM, "z"}}));
     char buf[32768];
     char *six = const_cast<char *>("abcdef");
     t_atom_long pos = 0;

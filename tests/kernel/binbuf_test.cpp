@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "kernel/binbuf.h"
+#include "object/class_record.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tests/kernel/message_recorder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
 using namespace tessel::test;
@@ -133,6 +136,27 @@ TEST(Binbuf, ANewBinbufIsEmptyWithTheInitialLayout) {
     EXPECT_EQ(binbuf_totext(x.b, nullptr, &n), 1);
 }
 
+// An older kernel class in "nobox": made by name, it answers "set" and
+// "append" like the calls.
+TEST(Binbuf, TheClassIsAnOlderNoboxClassThatMakesBinbufsByName) {
+    Binbuf first; // the class is declared on the first binbuf
+    t_class *c = class_findbyname(gensym("nobox"), gensym("binbuf"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, tessel::object::classOf(reinterpret_cast<t_object *>(first.b)));
+    EXPECT_EQ(c->messages[0].m_type[0], 0); // no 'obex' marker: the older interface
+    EXPECT_TRUE(c->no_inlet);
+    auto *b = static_cast<t_binbuf *>(object_new(gensym("nobox"), gensym("binbuf")));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->count, 0);
+    t_atom atoms[2];
+    atom_setlong(atoms, 1);
+    atom_setsym(atoms + 1, gensym("two"));
+    typedmess(reinterpret_cast<t_object *>(b), gensym("set"), 2, atoms);
+    typedmess(reinterpret_cast<t_object *>(b), gensym("append"), 1, atoms);
+    EXPECT_EQ(b->count, 3);
+    object_free(b);
+}
+
 TEST(Binbuf, TheTypeAreaGrowsWithAQuarterInReserve) {
     struct Case {
         int before, expected;
@@ -243,6 +267,7 @@ TEST(Binbuf, AtomTextsFollowTheirTypes) {
         {typed(ATOMTYPE_DOLLAR, 3), "$3"},
         {named("1-foo"), "$1-foo"},
         {named("1;x"), "$1\\;x"},
+        {named("1a b"), "$1a\\ b"},
         {S("a\"b"), "a\\\"b"},
         {S("back\\slash"), "back\\\\slash"},
         {S("a,b"), "a\\,b"},
@@ -297,7 +322,8 @@ TEST(Binbuf, TextRoundTripsKeepEveryAtom) {
     std::vector<t_atom> atoms = {S("plain"), S("a b"),  S("tab\tx"), S("x;y"),  S("q\"uote"), S("back\\"),
                                  S("$1"),    S("$0"),   S("$12"),    S("12"),   S("0x10"),    S(""),
                                  S("-"),     L(-7),     F(2.5),      F(-0.125), typed(ATOMTYPE_COMMA),
-                                 typed(ATOMTYPE_DOLLAR, 4), named("2-bar"), typed(ATOMTYPE_SEMI), S("end")};
+                                 typed(ATOMTYPE_DOLLAR, 4), named("2-bar"), named("1a b"), named("1x;y,z"),
+                                 named("3q\"uote\\"), S("$1a b"), S("$1x;y"), typed(ATOMTYPE_SEMI), S("end")};
     x.store(atoms);
     std::string text = x.text();
     Binbuf y;
@@ -333,7 +359,7 @@ TEST(Binbuf, DamagedTextStillParses) {
     } cases[] = {
         {"a \"open quote", {"s:a", "s:open quote"}},
         {"a \\", {"s:a"}},
-        {std::string("a\0b c", 5), {"s:a"}},
+        {std::string("a\0b c", 5), {"s:a", "s:b", "s:c"}},
         {"", {}},
         {" \r\n\t ", {}},
         {";;;", {";", ";", ";"}},
@@ -343,6 +369,20 @@ TEST(Binbuf, DamagedTextStillParses) {
         EXPECT_EQ(x.parse(c.text), 0);
         EXPECT_EQ(showAll(x.atoms()), c.atoms);
     }
+}
+
+// A length past the handle's size never reads the bytes beyond it (here
+// left over from when the handle was larger).
+TEST(Binbuf, TextIsReadAtMostToTheHandlesSize) {
+    t_handle h = sysmem_newhandle(16);
+    std::memcpy(*h, "a b stale bytes", 15);
+    ASSERT_EQ(sysmem_resizehandle(h, 3), 0);
+    Binbuf x;
+    EXPECT_EQ(binbuf_text(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b"}));
+    EXPECT_EQ(binbuf_addtext(x.b, h, 1000), 0);
+    EXPECT_EQ(showAll(x.atoms()), (Shown{"s:a", "s:b", "s:a", "s:b"}));
+    sysmem_freehandle(h);
 }
 
 TEST(Binbuf, ParsingManyAtomsStoresThemInChunks) {

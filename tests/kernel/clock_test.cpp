@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "timing_support.h"
@@ -128,6 +130,29 @@ TEST_F(Clocks, DelaysCountFromTheLogicalTimeOfThePass) {
     delete starter;
 }
 
+// A time that is not a finite number would sit at the head of the list
+// for ever (no pass time is at or after it) and hold back every clock
+// behind it.
+TEST_F(Clocks, ATimeThatIsNotAFiniteNumberIsRefusedAndLeavesTheClockUnset) {
+    test::ConsoleCapture cap;
+    Tagged *bad = make(1);
+    clock_fset(make(2)->clock, 5);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    clock_fset(bad->clock, 3); // set, then moved to a bad time: unset
+    clock_fset(bad->clock, nan);
+    EXPECT_FALSE(kernel::clockIsSet(bad->clock));
+    clock_fset(bad->clock, inf);
+    clock_fset2(bad->clock, 1, nan);
+    clock_fdelay(bad->clock, -inf);
+    clock_fdelay2(bad->clock, 1, inf);
+    EXPECT_FALSE(kernel::clockIsSet(bad->clock));
+    EXPECT_EQ(cap.texts().size(), 5u);
+    EXPECT_TRUE(cap.mentions("not a finite number"));
+    tick(5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
+}
+
 TEST_F(Clocks, APassRunsAtMostThePollThrottle) {
     int32_t old = 0;
     EXPECT_EQ(sched_setpollthrottle(-1, &old), old);
@@ -221,6 +246,32 @@ TEST_F(Clocks, ShiftingKeepsTheSharedListInDueOrder) {
     tick(210);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].tag, 1);
+    kernel::schedulerSetChainToGlobal(s, 0);
+    freeobject(s);
+}
+
+// A chained scheduler's clocks are in the global list, whose passes the
+// global lock keeps exclusive: its run takes only its own clocks, and only
+// when that lock is free.
+TEST_F(Clocks, AChainedSchedulerRunsOnlyItsOwnClocksUnderTheGlobalLock) {
+    t_object *s = scheduler_new();
+    kernel::schedulerSetChainToGlobal(s, 1);
+    Tagged *global = make(1);
+    clock_fset(global->clock, 5);
+    Tagged *chained = make(2);
+    freeobject(reinterpret_cast<t_object *>(chained->clock));
+    chained->clock = clock_new_withscheduler(chained, (method)recordRun, s);
+    clock_fset(chained->clock, 10);
+
+    kernel::globalScheduler()->poll_lock->lock();
+    onDriver([&] { EXPECT_EQ(scheduler_run(s, 20), 0); });
+    kernel::globalScheduler()->poll_lock->unlock();
+    EXPECT_TRUE(seen.empty());
+
+    onDriver([&] { EXPECT_NE(scheduler_run(s, 20), 0); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tag, 2);
+    EXPECT_TRUE(kernel::clockIsSet(global->clock));
     kernel::schedulerSetChainToGlobal(s, 0);
     freeobject(s);
 }
@@ -369,6 +420,26 @@ TEST_F(Clocks, FreeingTheOwnerOfASchedulerFreesTheScheduler) {
     auto *owner = test::newTestOwner();
     t_object *s = scheduler_new();
     kernel::schedulerSetOwner(s, &owner->ob);
+    freeobject(&owner->ob);
+    EXPECT_EQ(kernel::schedulerOf(s), nullptr);
+}
+
+TEST_F(Clocks, ASchedulersOwnerAndChainingAreAttributes) {
+    t_object *s = scheduler_new();
+    Tagged *t = make(4);
+    freeobject(reinterpret_cast<t_object *>(t->clock));
+    t->clock = clock_new_withscheduler(t, (method)recordRun, s);
+    clock_fset(t->clock, 40);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 0);
+    EXPECT_EQ(object_attr_setlong(s, gensym("chaintoglobal"), 1), 0);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 1);
+    tick(40); // moved to the global list
+    ASSERT_EQ(seen.size(), 1u);
+    object_attr_setlong(s, gensym("chaintoglobal"), 0);
+
+    auto *owner = test::newTestOwner();
+    EXPECT_EQ(object_attr_setobj(s, gensym("owner"), owner), 0);
+    EXPECT_EQ(object_attr_getobj(s, gensym("owner")), owner);
     freeobject(&owner->ob);
     EXPECT_EQ(kernel::schedulerOf(s), nullptr);
 }

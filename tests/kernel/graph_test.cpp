@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "tessel/kernel/linklist.h"
@@ -165,6 +166,26 @@ TEST(DependencyGraph, NeighbourWalkPassesEachNodeOnceWithTheStartFirst) {
     EXPECT_EQ(multinode_hasdescendant(G.n['a'], G.n['a']), 0);
 }
 
+void *stopAtD(void *item, void *) {
+    seen.push_back(item);
+    return reinterpret_cast<void *>(intptr_t(name(static_cast<t_multinode *>(item)) == 'd'));
+}
+
+// A nonzero result ends the walk over the rest of that node's edges (all of
+// its outputs), and the walk goes on above it.
+TEST(DependencyGraph, ABreakingResultEndsTheWalkOverTheNodesRemainingEdges) {
+    Graph G("abcde");
+    G.connect('a', 'b');
+    G.connect('a', 'c', 1);
+    G.connect('b', 'd');
+    G.connect('b', 'e', 1);
+    seen.clear();
+    multinode_iterfun(G.n['a'], MULTINODE_ITER_BREAK, (method)stopAtD, nullptr);
+    std::string got;
+    for (void *p : seen) got += name(static_cast<t_multinode *>(p));
+    EXPECT_EQ(got, "bdc");
+}
+
 TEST(DependencyGraph, ShrinkingANodeDisconnectsTheEdgesOfDroppedInputs) {
     Graph G("ab");
     G.connect('a', 'b', 0, 1);
@@ -177,6 +198,15 @@ TEST(DependencyGraph, ShrinkingANodeDisconnectsTheEdgesOfDroppedInputs) {
     ASSERT_EQ(multinode_resizeio(b, 3, 2), 0);
     EXPECT_EQ(linklist_getsize(b->inputs[2]), 0);
     EXPECT_EQ(G.connect('a', 'b', 0, 2), 0);
+}
+
+TEST(DependencyGraph, ShrinkingANodeKeepsTheEndListsOfItsGraph) {
+    Graph G("ab");
+    G.connect('a', 'b', 0, 1);
+    ASSERT_EQ(multinode_resizeio(G.n['b'], 1, 2), 0);
+    EXPECT_TRUE(contains(G.g->outputless, G.n['a']));
+    EXPECT_TRUE(contains(G.g->inputless, G.n['b']));
+    EXPECT_EQ(G.order().size(), 2u); // not a cycle
 }
 
 TEST(DependencyGraph, RemovingANodeDisconnectsItAndKeepsIt) {
@@ -235,6 +265,44 @@ TEST(DependencyGraph, AnEmptyGraphPassReturnsAtOnce) {
     EXPECT_EQ(log.calls, 0);
     multigraph_parallel_iterator_free(it);
     object_free(s);
+}
+
+// Every node connected to every later one: the order must not take time
+// growing with the number of paths.
+TEST(DependencyGraph, ADenseGraphIsOrderedInTimeProportionalToItsEdges) {
+    std::string names;
+    for (int i = 0; i < 40; ++i) names += char('0' + i);
+    Graph G(names.c_str(), 1, 1);
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j) ASSERT_EQ(G.connect(names[i], names[j]), 0);
+    EXPECT_EQ(G.order(), names);
+}
+
+// A chain far longer than any stack could recurse through.
+TEST(DependencyGraph, ALongChainIsOrderedWithoutRecursion) {
+    constexpr int kNodes = 50000;
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    std::vector<t_multinode *> nodes;
+    for (int i = 0; i < kNodes; ++i) nodes.push_back(multinode_new(1, 1, nullptr, COLLFLAG_DATA));
+    // Connected before they are added, so the end lists are filled once.
+    for (int i = 0; i + 1 < kNodes; ++i)
+        linklist_append(g->edges, multinode_connect(nodes[i], 0, nodes[i + 1], 0, nullptr, 0));
+    for (t_multinode *n : nodes) multigraph_add(g, n);
+    EXPECT_EQ(multinode_hasdescendant(nodes[0], nodes[kNodes - 1]), 1);
+    t_linklist *l = multigraph_dependency_chain(g, nullptr);
+    ASSERT_NE(l, nullptr);
+    std::vector<t_multinode *> got(kNodes);
+    ASSERT_EQ(linklist_makearray(l, reinterpret_cast<void **>(got.data()), kNodes), kNodes);
+    EXPECT_EQ(got, nodes);
+    object_free(l);
+    l = multinode_dependency_chain(nodes[kNodes - 1], nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(linklist_getsize(l), kNodes);
+    object_free(l);
+    seen.clear();
+    multinode_iterfun(nodes[0], 0, (method)collect, nullptr);
+    EXPECT_EQ(seen.size(), size_t(kNodes - 1));
+    object_free(g);
 }
 
 TEST(DependencyGraph, ANodeOwnsItsObjectByItsFlags) {

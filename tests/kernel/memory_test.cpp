@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "kernel/memory.h"
 #include "support/console_capture.h"
@@ -142,5 +143,45 @@ TEST(Handle, AppendingManyPiecesKeepsEveryByte) {
     }
     ASSERT_EQ(sysmem_handlesize(h), 10000u);
     for (int i = 0; i < 10000; ++i) ASSERT_EQ((*h)[i], char('a' + i % 26));
+    sysmem_freehandle(h);
+}
+
+// Sizes whose doubling or sum would wrap are refused with the resize's
+// error; the handle keeps its data.
+TEST(Handle, SizesThatOverflowAreRefused) {
+    t_handle h = sysmem_newhandle(4);
+    std::memcpy(*h, "keep", 4);
+    DebugOutputCapture out;
+    EXPECT_EQ(sysmem_resizehandle(h, (uint64_t(1) << 63) + 1), -1);
+    EXPECT_EQ(sysmem_resizehandle(h, UINT64_MAX), -1);
+    EXPECT_EQ(sysmem_ptrandhand("x", h, UINT64_MAX - 1), -1);
+    EXPECT_EQ(sysmem_ptrbeforehand("x", h, UINT64_MAX - 2), -1);
+    out.take();
+    ASSERT_EQ(sysmem_handlesize(h), 4u);
+    EXPECT_EQ(std::memcmp(*h, "keep", 4), 0);
+    EXPECT_EQ(tessel::kernel::handleRecord(h)->capacity, 16u);
+    sysmem_freehandle(h);
+}
+
+// Bytes of the handle itself, appended or put before: the handle's block
+// moves as it grows, so the bytes are taken before it does.
+TEST(Handle, BytesOfTheSameHandleAreCopiedBeforeItGrows) {
+    t_handle h = sysmem_newhandle(16);
+    std::memcpy(*h, "0123456789abcdef", 16);
+    ASSERT_EQ(sysmem_ptrandhand(*h + 10, h, 6), 0);
+    ASSERT_EQ(sysmem_handlesize(h), 22u);
+    EXPECT_EQ(std::string(*h, 22), "0123456789abcdefabcdef");
+    ASSERT_EQ(sysmem_ptrbeforehand(*h, h, 22), 0);
+    ASSERT_EQ(sysmem_handlesize(h), 44u);
+    EXPECT_EQ(std::string(*h, 44), "0123456789abcdefabcdef0123456789abcdefabcdef");
+    sysmem_freehandle(h);
+
+    // Large enough that the old block goes back to the system once freed.
+    constexpr uint64_t kBig = 1 << 20;
+    h = sysmem_newhandle(kBig);
+    std::memset(*h, 'x', kBig);
+    ASSERT_EQ(sysmem_ptrandhand(*h, h, kBig), 0);
+    ASSERT_EQ(sysmem_handlesize(h), 2 * kBig);
+    EXPECT_EQ(std::string(*h, 2 * kBig), std::string(2 * kBig, 'x'));
     sysmem_freehandle(h);
 }

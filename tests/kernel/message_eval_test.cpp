@@ -295,6 +295,8 @@ TEST(AtomSubstarg, ReplacesMarkedAtomsFromArgumentsAddressedFromZero) {
         {typed(ATOMTYPE_DOLLAR, 1), '$', 0, 1, "7", ATOMTYPE_LONG},
         {typed(ATOMTYPE_DOLLAR, 4), '$', 1, 1, "#4", ATOMTYPE_SYM},
         {typed(ATOMTYPE_DOLLAR, 4), '$', 0, 1, "0", ATOMTYPE_LONG},
+        {typed(ATOMTYPE_DOLLAR, -1), '$', 0, 1, "0", ATOMTYPE_LONG}, // never read before the arguments
+        {typed(ATOMTYPE_DOLLAR, -2), '$', 1, 1, "#-2", ATOMTYPE_SYM},
         {typed(ATOMTYPE_DOLLAR, 1), '#', 0, 0, "$1", ATOMTYPE_DOLLAR},
         {L(5), '#', 0, 0, "5", ATOMTYPE_LONG},
     };

@@ -9,6 +9,7 @@
 #include "tessel/kernel/parallel.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 
 namespace {
@@ -159,6 +160,26 @@ TEST(ParallelTask, CancelRaisesTheFlagForWorkers) {
     EXPECT_EQ(sysparallel_task_cancel(t), 0);
     EXPECT_EQ(sysparallel_task_cancelled(t), 1);
     EXPECT_EQ(object_method(t, gensym("execute")), nullptr); // a message runs it too
+    object_free(t);
+}
+
+TEST(ParallelTask, TasksAndWorkersShowTheirFieldsAsAttributes) {
+    t_sysparallel_task *t = sysparallel_task_new(nullptr, (method)noop, 2);
+    EXPECT_EQ(object_attr_setchar(t, gensym("benchmark"), 1), 0);
+    EXPECT_EQ(t->benchmark, 1);
+    EXPECT_EQ(object_attr_setchar(t, gensym("priority"), SYSPARALLEL_PRIORITY_PRIVATE), 0);
+    EXPECT_EQ(t->priority, SYSPARALLEL_PRIORITY_PRIVATE);
+    EXPECT_EQ(object_attr_setlong(t, gensym("iteration"), 7), 0);
+    EXPECT_EQ(t->iteration, 7);
+    sysparallel_task_execute(t);
+    EXPECT_EQ(object_attr_getfloat(t, gensym("begintime")), t->begintime);
+    EXPECT_EQ(object_attr_getfloat(t, gensym("endtime")), t->endtime);
+    for (t_atom_long i = 0; i < 2; ++i) {
+        t_sysparallel_worker *w = t->workers[i];
+        EXPECT_EQ(object_attr_getlong(w, gensym("id")), i);
+        EXPECT_EQ(object_attr_getfloat(w, gensym("begintime")), w->begintime);
+        EXPECT_EQ(object_attr_getfloat(w, gensym("endtime")), w->endtime);
+    }
     object_free(t);
 }
 

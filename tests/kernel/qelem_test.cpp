@@ -123,6 +123,16 @@ TEST_F(Queue, TheLockoutHookStopsPasses) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
+TEST_F(Queue, FreeingAQueuedElementAsAnObjectTakesItOffTheQueue) {
+    t_qelem *q = qelem_new(const_cast<char *>("freed"), (method)note);
+    t_qelem *after = make("after");
+    qelem_set(q);
+    qelem_set(after);
+    freeobject(reinterpret_cast<t_object *>(q));
+    sched_queue_service();
+    EXPECT_EQ(ran, std::vector<std::string>{"after"});
+}
+
 std::atomic<int> inQueueSeen{-1};
 void *lookAtQueueMark(void *) {
     inQueueSeen = sched_isinqueue();

@@ -3,17 +3,28 @@
 #include <algorithm>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kernel/connection.h"
 #include "kernel/message_stack.h"
 #include "kernel/outlet.h"
 #include "kernel/patch_node.h"
 #include "kernel/send_guard.h"
+#include "kernel/thread_state.h"
+#include "platform/stack_position.h"
 #include "object/liveness.h"
 #include "patcher/patcher_services.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/registry.h"
 
 using namespace tessel::test;
 using tessel::kernel::overflowCount;
@@ -170,6 +181,28 @@ TEST_F(SendGuard, AnAnnouncedWalkHoldsBackTheFreeOfWhatOtherThreadsRemove) {
     EXPECT_EQ(tessel::kernel::reclaimRetired(), 1u);
 }
 
+// With an unlimited stack size the system reports the main thread's stack
+// as reaching down to the next mapping, far below anything that will ever
+// be there: the guarded depth is capped, so a feedback loop is still caught.
+// Tried in a forked child, which may change its own limits.
+TEST(SendGuardLimit, TheMainThreadsGuardedDepthIsCappedUnderAnUnlimitedStack) {
+    ASSERT_TRUE(systhread_ismainthread());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_STACK, &unlimited) != 0) _exit(2);
+        tessel::kernel::threadLayerInit(); // the limit as start-up computes it
+        char *limit = static_cast<char *>(stack_base_limit());
+        _exit(tessel::platform::stackPosition() - limit <= (8 << 20) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "the hard stack limit is not unlimited here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // --- the message stack ---
 
 TEST(MessageStack, EachThreadHasItsOwnStackWhichStaysEmpty) {
@@ -195,6 +228,76 @@ TEST(MessageStack, EachThreadHasItsOwnStackWhichStaysEmpty) {
     EXPECT_EQ(call("removeclient"), nullptr);
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym("msg_stack_node")), nullptr);
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym("msg_stack_stats")), nullptr);
+}
+
+TEST(MessageStack, EachStackIsRegisteredInTheStackNamespaceUnderItsOwnName) {
+    t_object *mine = msg_stack_current();
+    t_object *theirs = nullptr;
+    std::thread([&] { theirs = msg_stack_current(); }).join();
+    t_symbol *ns = nullptr, *myName = nullptr, *theirName = nullptr;
+    ASSERT_EQ(object_findregisteredbyptr(&ns, &myName, mine), 0);
+    EXPECT_EQ(ns, gensym("stack"));
+    ASSERT_EQ(object_findregisteredbyptr(&ns, &theirName, theirs), 0);
+    EXPECT_NE(myName, theirName);
+    EXPECT_EQ(object_findregistered(gensym("stack"), myName), mine);
+}
+
+// A node shows what it records as read-only attributes, each with a label.
+TEST(MessageStack, ANodeShowsItsMessageAsLabelledReadOnlyAttributes) {
+    t_class *c = class_findbyname(gensym("nobox"), gensym("msg_stack_node"));
+    ASSERT_NE(c, nullptr);
+    auto *node = static_cast<tessel::kernel::MsgStackNode *>(object_alloc(c));
+    ASSERT_NE(node, nullptr);
+    Node *sender = makeNode("node_sender");
+    Node *patcher = makeNode("node_patcher");
+    Node *receiver = makeNode("node_receiver");
+    object_obex_store(receiver, gensym("#P"), patcher);
+    object_addattr_parse(patcher, "name", gensym("symbol"), 0, "mypatch");
+    node->selector = gensym("hello");
+    node->argc = 2;
+    atom_setlong(node->argv, 4);
+    atom_setsym(node->argv + 1, gensym("four"));
+    node->source = &sender->ob;
+    node->destination = &receiver->ob;
+    node->watchpoint = 3;
+
+    EXPECT_EQ(object_attr_getsym(node, gensym("classsym")), object_classname(receiver));
+    EXPECT_EQ(object_attr_getsym(node, gensym("messagesym")), gensym("hello"));
+    EXPECT_EQ(object_attr_getsym(node, gensym("patchersym")), gensym("mypatch"));
+    EXPECT_EQ(object_attr_getlong(node, gensym("breakpoint")), 3);
+    EXPECT_EQ(object_attr_getsym(node, gensym("senderclasssym")), object_classname(sender));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(node, gensym("arguments"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getlong(av), 4);
+    EXPECT_EQ(atom_getsym(av + 1), gensym("four"));
+    sysmem_freeptr(av);
+
+    node->destination = nullptr;
+    node->watchpoint = 0;
+    EXPECT_EQ(object_attr_getsym(node, gensym("classsym")), gensym("<none>"));
+    EXPECT_EQ(object_attr_getsym(node, gensym("patchersym")), gensym("<none>"));
+    EXPECT_EQ(object_attr_getsym(node, gensym("breakpoint")), gensym(""));
+    EXPECT_EQ(object_attr_usercanset(node, gensym("messagesym")), nullptr);
+    EXPECT_NE(object_attr_setsym(node, gensym("messagesym"), gensym("other")), 0);
+    EXPECT_EQ(object_attr_getsym(node, gensym("messagesym")), gensym("hello"));
+
+    const std::pair<const char *, const char *> labels[] = {
+        {"classsym", "Target Class"},     {"messagesym", "Message Name"},       {"arguments", "Message Arguments"},
+        {"patchersym", "Patcher Name"},   {"breakpoint", "Watchpoint Number"}, {"senderclasssym", "Sender Class"}};
+    for (auto [attr, label] : labels) {
+        ac = 0;
+        av = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(node, gensym(attr), gensym("label"), &ac, &av), 0) << attr;
+        ASSERT_EQ(ac, 1) << attr;
+        EXPECT_EQ(atom_getsym(av), gensym(label)) << attr;
+        sysmem_freeptr(av);
+    }
+    freeobject(&node->ob);
+    freeNode(sender);
+    freeNode(patcher);
+    freeNode(receiver);
 }
 
 TEST(MessageStack, TheTraceMessagesAnswerNothing) {

@@ -35,10 +35,28 @@ TEST(Symbol, HashLooksAtEightCharactersOrTheEndOfObjReferences) {
     EXPECT_STREQ(gensym("abcdefgh2")->s_name, "abcdefgh2");
     EXPECT_NE(symbolHash("obj:ns:aaaaaaaa"), symbolHash("obj:ns:bbbbbbbb"));
     EXPECT_EQ(symbolHash("obj:ns:aaaaaaaa"), symbolHash("aaaaaaaa"));
-    // h = (h + c) * c over signed characters, wrapping.
-    uint32_t h = 1;
-    for (char c : std::string("ab")) h = (h + uint32_t(c)) * uint32_t(c);
-    EXPECT_EQ(symbolHash("ab"), h);
+    // h = (h + c) * c over at most eight signed characters (the last eight of
+    // a longer "obj:" name), wrapping; checked on names of every length with
+    // bytes of both signs.
+    auto reference = [](const std::string &name) {
+        const char *p = name.c_str();
+        if (name.compare(0, 4, "obj:") == 0 && name.size() > 8) p += name.size() - 8;
+        uint32_t h = 1;
+        for (int i = 0; i < 8 && p[i]; ++i) {
+            auto c = uint32_t(int32_t(static_cast<signed char>(p[i])));
+            h = (h + c) * c;
+        }
+        return h;
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 5000; ++i) {
+        std::string name = i % 7 == 0 ? "obj:" : "";
+        for (uint32_t n = next() % 20; n > 0; --n) name += char(1 + next() % 255);
+        ASSERT_EQ(symbolHash(name.c_str()), reference(name)) << i;
+    }
+    for (const char *name : {"", "a", "ab", "abcdefgh", "abcdefghi", "obj:", "obj:abcd", "obj:abcde", "\xff\x80"})
+        EXPECT_EQ(symbolHash(name), reference(name)) << name;
 }
 
 TEST(Symbol, OverlongNamesAreCutBeforeLookup) {

@@ -8,6 +8,7 @@
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -88,7 +89,7 @@ TEST(LegacyClass, APluginClassIsBuiltWithItsFileAndAliases) {
     EXPECT_EQ(aliasCopy->messages, c->messages);
     EXPECT_EQ(c->flags & (CLASS_FLAG_BOX | CLASS_FLAG_NOATTRIBUTES), uint32_t(CLASS_FLAG_BOX | CLASS_FLAG_NOATTRIBUTES));
     EXPECT_EQ(class_getpath(c), -2);
-    EXPECT_EQ(c->file_name, gensym("legacy_test_foo.tse64"));
+    EXPECT_EQ(c->file_name, gensym("legacy_test_bar")); // setup names the file after the class
     // An older class: no 'obex' marker, and its first message comes first.
     EXPECT_EQ(c->messages[0].m_type[0], 0);
     EXPECT_EQ(c->messages[1].m_sym, gensym("int"));
@@ -113,6 +114,36 @@ TEST(LegacyClass, InstancesAreMadeByNameAndAnswerTheirMessages) {
     object_method(x, gensym("int"), 8);
     freeobject(&x->ob);
     EXPECT_EQ(told, (std::vector<std::string>{"int 7 after 5", "in1 7", "greet 1", "int 8 after 5", "free"}));
+}
+
+// newobject with no class, while the entry point still declares: an
+// instance of the class being declared, which then answers every message
+// the declaration goes on to add.
+TEST(LegacyClass, NewobjectWithoutAClassMakesOneOfTheClassBeingDeclared) {
+    t_messlist *handle = nullptr;
+    LoaderScope loader("legacy_test_early", -2, "legacy_test_early.tse64");
+    setup(&handle, reinterpret_cast<method>(olderNew), reinterpret_cast<method>(olderFree), int32_t(sizeof(Older)),
+          nullptr, 0);
+    addint(reinterpret_cast<method>(olderInt));
+    auto *x = static_cast<Older *>(newobject(nullptr));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_classname(x), gensym("legacy_test_early"));
+    addmess(reinterpret_cast<method>(olderGreet), "greet", ATOMTYPE_GIMME, 0);
+    loader.finish("legacy_test_early.tse64", "legacy_test_early");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(tessel::object::classOf(&x->ob), reinterpret_cast<t_class *>(handle[0].m_sym));
+    EXPECT_EQ(class_getifloaded(gensym("box"), gensym("legacy_test_early")), tessel::object::classOf(&x->ob));
+    told.clear();
+    t_atom seven;
+    atom_setlong(&seven, 7);
+    typedmess(&x->ob, gensym("int"), 1, &seven);
+    typedmess(&x->ob, gensym("greet"), 1, &seven);
+    freeobject(&x->ob);
+    EXPECT_EQ(told, (std::vector<std::string>{"int 7 after 0", "greet 1", "free"}));
+    auto *y = static_cast<Older *>(newobject(handle));
+    ASSERT_NE(y, nullptr);
+    freeobject(&y->ob);
+    EXPECT_EQ(newobject(nullptr), nullptr); // nothing is being declared now
 }
 
 TEST(LegacyClass, DeclarationErrorsAreReportedAndNothingIsBuilt) {

@@ -526,7 +526,7 @@ TEST(SysFileSpool, ADestinationThatFillsUpFails) {
 
 TEST_F(SysFileOnDisk, OpenCreateAndDelete) {
     t_sysfile *f = reinterpret_cast<t_sysfile *>(0x1);
-    EXPECT_EQ(path_opensysfile("missing.txt", path_, &f, PATH_READ_PERM), ENOENT);
+    EXPECT_EQ(path_opensysfile("missing.txt", path_, &f, PATH_READ_PERM), -1);
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(path_createsysfile("new.txt", path_, 0, &f), 0);
     ASSERT_NE(f, nullptr);
@@ -544,7 +544,7 @@ TEST_F(SysFileOnDisk, OpenCreateAndDelete) {
 
     EXPECT_EQ(path_deletefile("new.txt", path_), 0);
     EXPECT_FALSE(fs::exists(folder_ / "new.txt"));
-    EXPECT_EQ(path_deletefile("new.txt", path_), ENOENT);
+    EXPECT_EQ(path_deletefile("new.txt", path_), -1);
 }
 
 TEST_F(SysFileOnDisk, FoldersThatAreNotOpenFindNothing) {

@@ -1,0 +1,277 @@
+// Reading XML into a tree: Expat parses the whole text in one call and its
+// callbacks build the nodes under the document's current node. Expat hands
+// every text over in UTF-8 whatever the file's declared encoding, so the
+// text goes into the tree as it comes.
+#include <expat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/path_table.h"
+#include "runtime/xmltree_internal.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/utf.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+#include "tessel/runtime/sysfile.h"
+
+using namespace tessel::runtime::xml;
+
+namespace {
+
+t_xmltree_node *current(t_xmltree_document *x) { return x->currentnode ? x->currentnode : &x->node; }
+
+void enter(t_xmltree_document *x, t_xmltree_node *n) {
+    ++x->depth;
+    x->currentnode = n;
+}
+
+void leave(t_xmltree_document *x) {
+    t_xmltree_node *n = current(x);
+    if (n == &x->node) return; // unbalanced ends never climb above the document
+    --x->depth;
+    x->currentnode = n->parent ? n->parent : &x->node;
+}
+
+void appendTo(t_xmltree_document *x, t_xmltree_node *n) {
+    if (n && xmltree_node_appendchild(current(x), n) != 0) object_free(n);
+}
+
+// Expat's callbacks, with the document as user data.
+void XMLCALL onXmlDecl(void *ud, const XML_Char *, const XML_Char *encoding, int) {
+    auto *x = static_cast<t_xmltree_document *>(ud);
+    xmltree_document_createheader(x, encoding ? gensym(encoding) : names().utf8);
+}
+void XMLCALL onStart(void *ud, const XML_Char *name, const XML_Char **attrs) {
+    xmltree_document_xmlparse_element_start(static_cast<t_xmltree_document *>(ud), name, attrs);
+}
+void XMLCALL onEnd(void *ud, const XML_Char *name) {
+    xmltree_document_xmlparse_element_end(static_cast<t_xmltree_document *>(ud), name);
+}
+void XMLCALL onCharacters(void *ud, const XML_Char *s, int len) {
+    xmltree_document_xmlparse_characterdata(static_cast<t_xmltree_document *>(ud), s, len);
+}
+void XMLCALL onComment(void *ud, const XML_Char *s) {
+    xmltree_document_xmlparse_comment(static_cast<t_xmltree_document *>(ud), s);
+}
+void XMLCALL onCdataStart(void *ud) { xmltree_document_xmlparse_cdata_start(static_cast<t_xmltree_document *>(ud)); }
+void XMLCALL onCdataEnd(void *ud) { xmltree_document_xmlparse_cdata_end(static_cast<t_xmltree_document *>(ud)); }
+void XMLCALL onDefault(void *ud, const XML_Char *s, int len) {
+    xmltree_document_xmlparse_default(static_cast<t_xmltree_document *>(ud), s, len);
+}
+void XMLCALL onDoctypeStart(void *ud, const XML_Char *name, const XML_Char *sysid, const XML_Char *pubid, int sub) {
+    xmltree_document_xmlparse_doctype_start(static_cast<t_xmltree_document *>(ud), name, sysid, pubid, sub);
+}
+void XMLCALL onDoctypeEnd(void *ud) { xmltree_document_xmlparse_doctype_end(static_cast<t_xmltree_document *>(ud)); }
+void XMLCALL onInstruction(void *ud, const XML_Char *target, const XML_Char *data) {
+    xmltree_document_createprocessinginstruction(static_cast<t_xmltree_document *>(ud), gensym(target),
+                                                 gensym(data ? data : ""));
+}
+
+// The line of the offset and its text from the offset on (at most 255
+// bytes, to the end of the text, a zero byte, CR or LF).
+void postErrorLine(const char *text, size_t length, size_t offset) {
+    if (offset > length) offset = length;
+    int line = 1;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') ++line;
+    size_t end = offset;
+    while (end < length && end - offset < 255 && text[end] && text[end] != '\r' && text[end] != '\n') ++end;
+    std::string piece(text + offset, end - offset);
+    error("line (%d): %s", line, piece.c_str());
+}
+
+// Parses into the document; path names the file in messages, or null.
+t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const char *path) {
+    x->currentnode = &x->node;
+    x->depth = 0;
+    XML_Parser p = XML_ParserCreate(nullptr);
+    if (!p) {
+        error("xmltree_document: could not allocate memory for parser");
+        return KERNEL_ERR_OUT_OF_MEM;
+    }
+    XML_SetUserData(p, x);
+    XML_SetXmlDeclHandler(p, onXmlDecl);
+    XML_SetElementHandler(p, onStart, onEnd);
+    XML_SetDefaultHandler(p, onDefault);
+    XML_SetCharacterDataHandler(p, onCharacters);
+    XML_SetCommentHandler(p, onComment);
+    XML_SetDoctypeDeclHandler(p, onDoctypeStart, onDoctypeEnd);
+    XML_SetCdataSectionHandler(p, onCdataStart, onCdataEnd);
+    XML_SetProcessingInstructionHandler(p, onInstruction);
+
+    t_max_err result = 0;
+    // Expat takes an int length: longer texts go in pieces, the last final.
+    size_t done = 0;
+    XML_Status status = XML_STATUS_OK;
+    do {
+        size_t piece = std::min<size_t>(length - done, size_t(INT32_MAX) / 2);
+        bool last = done + piece >= length;
+        status = XML_Parse(p, text + done, int(piece), last);
+        done += piece;
+        if (last) break;
+    } while (status == XML_STATUS_OK);
+    if (status != XML_STATUS_OK) {
+        XML_Error code = XML_GetErrorCode(p);
+        XML_Index index = XML_GetCurrentByteIndex(p);
+        size_t offset = index < 0 ? 0 : size_t(index);
+        const XML_LChar *message = XML_ErrorString(code);
+        if (path)
+            error("xmltree_document: error reading file %s at byte offset %lld / %s", path, (long long)offset,
+                  message ? message : "");
+        else
+            error("xmltree_document: error reading buffer at byte offset %lld / %s", (long long)offset,
+                  message ? message : "");
+        postErrorLine(text, length, offset);
+        result = -1;
+    }
+    XML_ParserFree(p);
+    x->currentnode = nullptr;
+    x->depth = 0;
+    return result;
+}
+
+// The file to read: the name (normalised) in the default path, where an
+// absolute name stands for itself.
+bool locate(const char *name, t_pathid *path, std::string *normalised) {
+    char *nfc = nullptr;
+    int64_t size = 0;
+    size_t n = std::min<size_t>(std::strlen(name), 2047);
+    if (charset_utf8_normalize(name, int64_t(n), &nfc, &size) && nfc) {
+        normalised->assign(nfc);
+        sysmem_freeptr(nfc);
+    } else {
+        normalised->assign(name, n);
+    }
+    *path = 0;
+    std::string full;
+    return tessel::files::pathTableFilePath(normalised->c_str(), *path, &full);
+}
+
+} // namespace
+
+// ---- the callbacks ----
+
+void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs) {
+    if (!x || !name) return;
+    t_xmltree_element *e = xmltree_document_createelement(x, gensym(name));
+    if (!e) return;
+    if (xmltree_node_appendchild(current(x), e) != 0) {
+        object_free(e);
+        return;
+    }
+    enter(x, e);
+    for (const char **a = attrs; a && a[0] && a[1]; a += 2) {
+        t_xmltree_attribute *at = xmltree_document_createattribute(x, gensym(a[0]));
+        if (!at) continue;
+        xmltree_node_setnodevalasstring(&at->node, a[1]);
+        at->specified = 1;
+        if (xmltree_element_setattributenode(e, at) != 0) object_free(at);
+    }
+}
+
+void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) {
+    if (x) leave(x);
+}
+
+void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int len) {
+    if (!x || !text || len <= 0) return;
+    t_xmltree_node *cur = current(x);
+    std::string piece(text, size_t(len));
+    if (isKind(cur, names().cdata)) {
+        xmltree_charnode_appenddata(reinterpret_cast<t_xmltree_charnode *>(cur), piece.c_str());
+        return;
+    }
+    // The pieces of one run of text make one node.
+    if (cur->lastchild && isKind(cur->lastchild, names().text)) {
+        xmltree_charnode_appenddata(reinterpret_cast<t_xmltree_charnode *>(cur->lastchild), piece.c_str());
+        return;
+    }
+    t_xmltree_text *t = xmltree_document_createtextnode(x, piece.c_str());
+    appendTo(x, t ? &t->node : nullptr);
+}
+
+void xmltree_document_xmlparse_comment(t_xmltree_document *x, const char *text) {
+    if (!x) return;
+    t_xmltree_comment *c = xmltree_document_createcomment(x, text ? text : "");
+    appendTo(x, c ? &c->node : nullptr);
+}
+
+void xmltree_document_xmlparse_cdata_start(t_xmltree_document *x) {
+    if (!x) return;
+    t_xmltree_cdata *c = xmltree_document_createcdatasection(x, nullptr);
+    if (!c) return;
+    if (xmltree_node_appendchild(current(x), &c->node) != 0) {
+        object_free(c);
+        return;
+    }
+    enter(x, &c->node);
+}
+
+void xmltree_document_xmlparse_cdata_end(t_xmltree_document *x) {
+    if (x && isKind(current(x), names().cdata)) leave(x);
+}
+
+// Registered so that references to entities of the document type are not
+// expanded: they arrive here and are dropped.
+void xmltree_document_xmlparse_default(t_xmltree_document *, const char *, int) {}
+void xmltree_document_xmlparse_doctype_start(t_xmltree_document *, const char *, const char *, const char *, int) {}
+void xmltree_document_xmlparse_doctype_end(t_xmltree_document *) {}
+
+// ---- reading ----
+
+t_max_err xmltree_document_readbuffer(t_xmltree_document *x, const char *text, t_atom_long length) {
+    if (!x || !text || length < 0) return -1;
+    return parse(x, text, size_t(length), nullptr);
+}
+
+t_max_err xmltree_document_read(t_xmltree_document *x, t_symbol *filename) {
+    if (!x) return -1;
+    // Without a name there is nothing to ask the user with yet: as cancelled.
+    if (!filename || !*filename->s_name) return -1;
+    t_pathid path = 0;
+    std::string name;
+    if (!locate(filename->s_name, &path, &name)) return -1;
+    t_sysfile *f = nullptr;
+    if (path_opensysfile(name.c_str(), path, &f, PATH_READ_PERM) != 0 || !f) return -1;
+    x->path = path;
+    x->filename = gensym(name.c_str());
+    std::string full;
+    if (!tessel::files::pathTableFilePath(name.c_str(), path, &full)) full = name;
+
+    removeAllChildren(&x->node);
+    t_handle h = sysmem_newhandle(0);
+    if (!h) {
+        error("xmltree_document: could not allocate buffer for reading file");
+        sysfile_close(f);
+        return -1;
+    }
+    t_max_err result = -1;
+    if (sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_LF | SYSFILE_TEXT_KEEPCHARSET) == 0 &&
+        sysmem_nullterminatehandle(h) == 0) {
+        size_t length = sysmem_handlesize(h);
+        if (length) --length; // the terminator
+        result = parse(x, *h, length, full.c_str());
+    } else {
+        error("xmltree_document: could not allocate buffer for reading file");
+    }
+    sysmem_freehandle(h);
+    sysfile_close(f);
+    return result;
+}
+
+namespace tessel::runtime::xml {
+
+void xmlWriterMethodsInit(t_class *c);
+
+void addDocumentIoMethods(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(xmltree_document_read), "read", ATOMTYPE_DEFSYM, 0);
+    class_addmethod(c, reinterpret_cast<method>(xmltree_document_readbuffer), "readbuffer", ATOMTYPE_CANT, 0);
+    xmlWriterMethodsInit(c);
+}
+
+} // namespace tessel::runtime::xml

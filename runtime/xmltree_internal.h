@@ -1,0 +1,65 @@
+// Inside view of the XML tree: the names its files share, the classes, and
+// the helpers the reader and writer use on node values and subtrees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tessel/runtime/xmltree.h"
+
+namespace tessel::runtime::xml {
+
+struct Names {
+    t_symbol *empty, *nobox;
+    t_symbol *document, *element, *attribute, *text, *comment, *cdata; // kind words
+    t_symbol *documentClass, *elementClass, *attributeClass, *textClass, *commentClass, *cdataClass;
+    t_symbol *utf8, *utf16, *latin1, *ascii, *convert;
+};
+// Made on first use; xmltree_init makes them before any node exists.
+const Names &names();
+
+// A new node of a class of the tree, made by name in the nobox namespace,
+// with its owner document; null when the class is not registered.
+t_xmltree_node *makeNode(t_symbol *className, t_xmltree_document *owner);
+
+bool isCharNode(const t_xmltree_node *x);
+bool isKind(const t_xmltree_node *x, t_symbol *kind);
+
+// The node value as atoms (a text value parsed), whatever its form.
+std::vector<t_atom> valueAtoms(t_xmltree_node *x);
+// The node value as text, whatever its form; empty for no value.
+std::string valueText(t_xmltree_node *x);
+// Atoms as the text form of a node value.
+std::string atomsText(const t_atom *av, t_atom_long ac);
+
+// Replaces the data of a character node (length bytes, a zero added).
+// False when no block could be had (the data is then unchanged).
+bool setCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
+
+// Takes a node out of the child or attribute list it stands in, without
+// freeing it.
+void detachNode(t_xmltree_node *x);
+
+// The children of a node in list order (a snapshot).
+std::vector<t_xmltree_node *> children(t_xmltree_node *x);
+std::vector<t_xmltree_node *> attributeNodes(t_xmltree_node *x);
+
+// Frees every child of the document (reading replaces them).
+void removeAllChildren(t_xmltree_node *x);
+
+// An attribute that reflects the tree: it reads, and its setter refuses.
+void addReadOnlyAttr(t_class *c, const char *name, const char *type, size_t offset);
+
+// The document as the bytes of its file: declaration, instruction and
+// children, in the document's encoding. False when they cannot be encoded.
+bool documentText(t_xmltree_document *x, std::string *bytes);
+
+// The messages of the document class that reading and writing answer.
+void addDocumentIoMethods(t_class *c);
+
+// Class set-up of the element and attribute classes and of the character
+// node classes.
+void elementClassesInit();
+void charNodeClassesInit();
+
+} // namespace tessel::runtime::xml

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/xmltree.h"
+
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+
+using tessel::test::ConsoleCapture;
+using tessel::test::TempFolder;
+
+namespace {
+
+class XmlFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.made());
+        doc_ = xmltree_document_new();
+        ASSERT_NE(doc_, nullptr);
+    }
+    void TearDown() override { object_free(doc_); }
+
+    // Writes the text to a file, reads it into the document and writes the
+    // document back: the text written.
+    std::string roundTrip(const std::string &text, t_max_err *read = nullptr) {
+        dir_.write("in.xml", text);
+        t_max_err r = xmltree_document_read(doc_, gensym(dir_.file("in.xml").c_str()));
+        if (read) *read = r;
+        else EXPECT_EQ(r, 0) << text;
+        return written();
+    }
+    std::string written() {
+        xmltree_document_write(doc_, gensym(dir_.file("out.xml").c_str()));
+        return dir_.read("out.xml");
+    }
+    t_xmltree_node *root() { return &doc_->node; }
+    t_max_err parse(const char *text) { return xmltree_document_readbuffer(doc_, text, t_atom_long(std::strlen(text))); }
+
+    TempFolder dir_{"tessel-xml"};
+    t_xmltree_document *doc_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(XmlFiles, TextAndElementsAreWrittenOneLinePerNodeIndentedByTabs) {
+    struct Case {
+        const char *what;
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        {"mixed content, escaped", "<root>a &lt; b<child k=\"v\"/>more text</root>",
+         "<root>\n\ta &lt; b\n\t<child k=\"v\" />\n\tmore text\n</root>\n"},
+        {"an empty element is one line", "<empty/>", "<empty />\n"},
+        {"a text of three lines keeps the node's indentation",
+         "<a><b>\n   first line  \n      second\n  third</b></a>",
+         "<a>\n\t<b>\n\t\tfirst line\n\t\tsecond\n\t\tthird\n\t</b>\n</a>\n"},
+        {"blank text writes nothing", "<a>   \n\t </a>", "<a>\n</a>\n"},
+        {"attribute values are escaped, apostrophes stay", "<a v='say \"x\" &amp; it&apos;s'/>",
+         "<a v=\"say &quot;x&quot; &amp; it's\" />\n"},
+        {"comments and CDATA go out unchanged", "<a><!-- note --><![CDATA[x < y]]></a>",
+         "<a>\n\t<!-- note -->\n\t<![CDATA[x < y]]>\n</a>\n"},
+        {"an entity of the document type gives no text",
+         "<!DOCTYPE a [<!ENTITY e \"expanded\">]><a>before&e;after</a>", "<a>\n\tbeforeafter\n</a>\n"},
+        {"character references arrive as text", "<a>&#65;&#x42;</a>", "<a>\n\tAB\n</a>\n"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(roundTrip(c.in), c.out) << c.what;
+}
+
+TEST_F(XmlFiles, ReadingBuildsNodesOfEveryKind) {
+    roundTrip("<?xml version=\"1.0\"?><?app data?><r x=\"1 2\">t<![CDATA[c]]><!--m--><e/></r>");
+    t_xmltree_node *r = root()->firstchild;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->name, gensym("r"));
+    std::string kinds;
+    for (t_xmltree_node *n = r->firstchild; n; n = n->nextsibling) kinds += std::string(n->kind->s_name) + " ";
+    EXPECT_EQ(kinds, "text cdata comment element ");
+    t_xmltree_attribute *x = xmltree_element_getattributenode(r, gensym("x"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->specified, 1);
+    t_atom_long values[2] = {};
+    EXPECT_EQ(xmltree_element_getattribute_long_array(r, gensym("x"), 2, values), 2);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(doc_->header, 1); // a declaration without an encoding counts as utf-8
+    EXPECT_EQ(doc_->encoding, gensym("utf-8"));
+    EXPECT_EQ(doc_->instruction, 1);
+    EXPECT_EQ(doc_->instruction_target, gensym("app"));
+    EXPECT_EQ(doc_->instruction_data, gensym("data"));
+    EXPECT_EQ(written(), "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
+                         "<?app data?>\n\n"
+                         "<r x=\"1 2\">\n\tt\n\t<![CDATA[c]]>\n\t<!--m-->\n\t<e />\n</r>\n");
+}
+
+TEST_F(XmlFiles, PiecesOfOneRunOfTextMakeOneNode) {
+    std::string big(100000, 'x'); // longer than any piece the parser hands over
+    roundTrip("<a>" + big + "&amp;" + big + "</a>");
+    t_xmltree_node *a = root()->firstchild;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->firstchild, a->lastchild);
+    auto *t = reinterpret_cast<t_xmltree_charnode *>(a->firstchild);
+    EXPECT_EQ(t->length, int32_t(2 * big.size() + 1));
+}
+
+TEST_F(XmlFiles, TheDeclarationDecidesTheHeaderAndTheEncodingOfTheFile) {
+    roundTrip("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xc3\xa9</a>");
+    EXPECT_EQ(doc_->encoding, gensym("utf-8"));
+    EXPECT_EQ(doc_->header, 1);
+
+    // ISO-8859-1 text reads into UTF-8 and is written back in ISO-8859-1.
+    std::string latin = roundTrip("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>");
+    EXPECT_EQ(latin, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\n\n<a>\n\tcaf\xe9\n</a>\n");
+    auto *t = reinterpret_cast<t_xmltree_charnode *>(root()->firstchild->firstchild);
+    EXPECT_STREQ(t->data, "caf\xc3\xa9");
+
+    xmltree_document_createheader(doc_, gensym("windows-1252"));
+    EXPECT_EQ(doc_->header, 0);
+    EXPECT_EQ(doc_->encoding, gensym("utf-8"));
+    EXPECT_EQ(written(), "<a>\n\tcaf\xc3\xa9\n</a>\n");
+}
+
+TEST_F(XmlFiles, AMalformedTextReportsTheParsersErrorWithItsOffsetAndLine) {
+    ConsoleCapture console;
+    t_max_err r = 0;
+    std::string text = "<a>\n<b/>\n</c>\n</a>\n";
+    roundTrip(text, &r);
+    EXPECT_EQ(r, -1);
+    std::string path = dir_.file("in.xml");
+    EXPECT_TRUE(console.contains("xmltree_document: error reading file " + path +
+                                 " at byte offset 11 / mismatched tag"))
+        << ::testing::PrintToString(console.texts());
+    // The line of the offset, from the offset on.
+    EXPECT_TRUE(console.contains("line (3): c>")) << ::testing::PrintToString(console.texts());
+    // What was read before the fault stays.
+    ASSERT_NE(root()->firstchild, nullptr);
+    EXPECT_EQ(root()->firstchild->name, gensym("a"));
+
+    ConsoleCapture again;
+    EXPECT_EQ(xmltree_document_readbuffer(doc_, "<x>", 3), -1);
+    EXPECT_TRUE(again.mentions("xmltree_document: error reading buffer at byte offset 3 / "))
+        << ::testing::PrintToString(again.texts());
+}
+
+TEST_F(XmlFiles, ReadingReplacesTheChildrenAndABufferAppendsToThem) {
+    roundTrip("<first/>");
+    ASSERT_EQ(xmltree_document_readbuffer(doc_, "<second/>", 9), 0);
+    EXPECT_EQ(written(), "<first />\n<second />\n");
+    roundTrip("<third/>");
+    EXPECT_EQ(written(), "<third />\n");
+    EXPECT_EQ(doc_->filename, gensym(dir_.file("out.xml").c_str()));
+}
+
+TEST_F(XmlFiles, AMissingFileOrNoNameFailsQuietly) {
+    ConsoleCapture console;
+    EXPECT_EQ(xmltree_document_read(doc_, gensym(dir_.file("missing.xml").c_str())), -1);
+    EXPECT_EQ(xmltree_document_read(doc_, nullptr), -1);
+    EXPECT_TRUE(console.texts().empty()) << ::testing::PrintToString(console.texts());
+    // A write that cannot make its file says so.
+    xmltree_document_write(doc_, gensym((dir_.file("no-such-folder") + "/out.xml").c_str()));
+    EXPECT_TRUE(console.mentions("xmltree_document_write: could not open file"));
+}
+
+TEST_F(XmlFiles, CdataThatHoldsItsEndMarkerReadsBackTheSame) {
+    t_xmltree_element *e = xmltree_document_createelement(doc_, gensym("e"));
+    xmltree_node_appendchild(root(), e);
+    xmltree_node_appendchild(e, &xmltree_document_createcdatasection(doc_, "a]]>b")->node);
+    std::string text = written();
+    ASSERT_EQ(xmltree_document_read(doc_, gensym(dir_.file("out.xml").c_str())), 0);
+    std::string data;
+    for (t_xmltree_node *n = root()->firstchild->firstchild; n; n = n->nextsibling)
+        if (n->kind == gensym("cdata")) data += reinterpret_cast<t_xmltree_charnode *>(n)->data;
+    EXPECT_EQ(data, "a]]>b") << text;
+}
+
+TEST_F(XmlFiles, PrintingPostsTheOutline) {
+    ASSERT_EQ(parse("<a k=\"v\"><b/>text</a>"), 0);
+    ConsoleCapture console;
+    xmltree_document_print(doc_);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"<a k=\"v\">", "    <b />", "    <text />", "</a>"}));
+}
+
+TEST_F(XmlFiles, TextGatheringFoldsBlanksAndSkipsPlaceholders) {
+    ASSERT_EQ(parse("<a><t>  say \"hi\"\n\t now</t><t>TEXT_HERE</t><t>end</t></a>"), 0);
+    char buf[64] = "";
+    t_xmltree_textgather out{buf, sizeof buf, 0};
+    t_linklist *ts = xmltree_document_getelementsbytagname(doc_, gensym("t"));
+    ASSERT_NE(ts, nullptr);
+    for (t_atom_long i = 0; i < linklist_getsize(ts); ++i)
+        xmltree_text_gather(static_cast<t_xmltree_node *>(linklist_getindex(ts, i))->firstchild, &out);
+    linklist_chuck(ts);
+    EXPECT_STREQ(buf, "say 'hi' now end");
+    EXPECT_EQ(out.length, 16);
+
+    char tiny[5] = "";
+    t_xmltree_textgather cut{tiny, sizeof tiny, 0};
+    xmltree_text_gather(root()->firstchild->firstchild->firstchild, &cut);
+    EXPECT_STREQ(tiny, "say ");
+}
