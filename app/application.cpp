@@ -1,39 +1,107 @@
-// The TesselRT application object: the toolkit drives it from the program
-// entry through the message loop. It starts the runtime, reports on the
-// console and quits cleanly on the system's request or on SIGINT/SIGTERM.
+// The program entry and the toolkit's application object. The entry claims
+// the single instance (a second launch hands its arguments to the running
+// one and ends), then hands control to the toolkit, which calls initialise:
+// the processor test, the runtime's start-up order, the application object
+// and its pump, the command-line files, and the deferred menu-bar check.
+// The toolkit calls shutdown once its message loop has ended.
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
+#include "app/application_object.h"
+#include "app/command_line.h"
+#include "app/instance_handover.h"
+#include "app/startup_state.h"
+#include "app/tessel_object.h"
 #include "inspector/console_entry.h"
-#include "kernel/main_thread_pump.h"
+#include "patcherview/top_level_window.h"
+#include "platform/module.h"
+#include "platform/special_folders.h"
+#include "tessel/app/main.h"
 #include "tessel/app/runtime.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
+
+namespace tessel::app {
 
 namespace {
 
-std::atomic<bool> quitRequested{false};
+std::atomic<bool> quitSignalled{false};
+void onQuitSignal(int) { quitSignalled.store(true); }
 
-void onQuitSignal(int) { quitRequested.store(true); }
+// The browser engine's library, loaded at most once per process. This
+// system ships none, so the process is never one of its sub-processes.
+struct BrowserEngine {
+    bool tried = false;
+    platform::Module *module = nullptr;
+};
+BrowserEngine browser;
 
-class TesselApplication final : public juce::JUCEApplicationBase, private juce::Timer {
+void loadBrowserEngine() {
+    if (browser.tried) return;
+    browser.tried = true;
+    browser.module = platform::loadModule((supportFolder() + "/libcef.so").c_str());
+}
+
+bool hasSse2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("sse2");
+#else
+    return true; // the instructions the runtime needs are part of this processor's base set
+#endif
+}
+
+void *ensureMenuBarLater(void *, t_symbol *, int16_t, t_atom *) {
+    ensureMenuBar();
+    return nullptr;
+}
+
+class TesselApplication final : public juce::JUCEApplication, public juce::FocusChangeListener, private juce::Timer {
 public:
-    const juce::String getApplicationName() override { return "Tessel"; }
+    const juce::String getApplicationName() override { return juce::String::fromUTF8(applicationPath().c_str()); }
     const juce::String getApplicationVersion() override { return "6.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
+
+    // The entry has already settled which instance runs (the toolkit's own
+    // lock cannot hand arguments over on this system); only the support
+    // folder and the browser engine are left to do here.
+    bool moreThanOneInstanceAllowed() override {
+        prependSupportFolderToPath();
+        loadBrowserEngine();
+        return true;
+    }
 
     void initialise(const juce::String &) override {
-        // Without a console window yet, entries are echoed to standard output.
-        tessel::inspector::setConsoleEcho(stdout);
+        if (isBrowserSubprocess) {
+            quit();
+            return;
+        }
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+        if (!hasSse2()) {
+            juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error!",
+                                                   "Tessel requires a processor that supports SSE2 instructions.");
+            quit();
+            return;
+        }
+        std::vector<std::string> arguments;
+        for (const juce::String &a : getCommandLineParameterArray()) arguments.push_back(a.toStdString());
+        setCommandLineText(arguments);
+        // Until the console window exists, its entries go to standard output.
+        inspector::setConsoleEcho(stdout);
         runtimeStarted = true;
         runtime_startup();
-        // The main-thread pump serves the queue, the redraws and the
-        // scheduler from here on; its first request serves what is waiting.
-        pump = std::make_unique<tessel::kernel::MainThreadEventHandler>();
-        pump->startupRequest();
+        main_createappobject();
+        openCommandLine(arguments);
+        defer_low(nullptr, reinterpret_cast<method>(ensureMenuBarLater), nullptr, 0, nullptr);
+        // Later launches' files, moved to the main thread.
+        deliverHandOvers([](HandedOver h) {
+            juce::MessageManager::callAsync([h] { openCommandLine(h.arguments, h.folder); });
+        });
         post("Tessel %s started", getApplicationVersion().toRawUTF8());
         std::signal(SIGINT, onQuitSignal);
         std::signal(SIGTERM, onQuitSignal);
@@ -42,35 +110,67 @@ public:
 
     void shutdown() override {
         stopTimer();
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+        releaseInstance();
         post("Tessel stopping");
-        pump.reset();
+        freeApplicationObject();
         if (runtimeStarted) runtime_shutdown();
-        tessel::inspector::setConsoleEcho(nullptr);
+        inspector::setConsoleEcho(nullptr);
     }
 
     void anotherInstanceStarted(const juce::String &) override {}
-    void systemRequestedQuit() override { quit(); }
-    void suspended() override {}
-    void resumed() override {}
-    void unhandledException(const std::exception *, const juce::String &, int) override {}
 
-private:
-    void timerCallback() override {
-        if (quitRequested.load()) {
-            stopTimer();
-            systemRequestedQuit();
-        }
+    void systemRequestedQuit() override {
+        if (t_tessel *t = tesselObject()) typedmess(&t->ob, gensym("quit"), 0, nullptr);
+        else quit();
     }
 
+    void unhandledException(const std::exception *, const juce::String &, int) override {}
+
+    // Each change between foreground and background is told once to every
+    // top-level patcher window, the last first.
+    void globalFocusChanged(juce::Component *) override {
+        bool foreground = juce::Process::isForegroundProcess();
+        if (foreground == !inBackground) return;
+        inBackground = !foreground;
+        std::vector<t_object *> windows;
+        patcherview::TesselTopLevelWindow::forEach(
+            [&](patcherview::TesselTopLevelWindow &w) { windows.push_back(w.windowObject()); });
+        t_atom a;
+        atom_setlong(&a, foreground ? 1 : 0);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (*it) typedmess(*it, gensym("processactive"), 1, &a);
+    }
+
+private:
+    // SIGINT and SIGTERM are the system's quit requests here.
+    void timerCallback() override {
+        if (quitSignalled.exchange(false)) systemRequestedQuit();
+    }
+
+    bool inBackground = false;
     bool runtimeStarted = false;
-    std::unique_ptr<tessel::kernel::MainThreadEventHandler> pump;
+    bool isBrowserSubprocess = false;
 };
 
 juce::JUCEApplicationBase *createApplication() { return new TesselApplication; }
 
 } // namespace
 
+} // namespace tessel::app
+
+using namespace tessel::app;
+
 int tessel_application_main(int argc, const char *argv[]) {
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    HandedOver mine{tessel::platform::currentFolder(), arguments};
+    switch (claimInstance(applicationPath(), mine)) {
+    case InstanceRole::HandedOn: return 0;
+    case InstanceRole::Failed:
+        fprintf(stderr, "Tessel: another instance is running but did not take the arguments\n");
+        return 1;
+    case InstanceRole::First: break;
+    }
     juce::JUCEApplicationBase::createInstance = &createApplication;
     return juce::JUCEApplicationBase::main(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "files/path_table.h"
 #include "platform/special_folders.h"
 #include "tessel/app/preferences.h"
+#include "tessel/files/path_files.h"
 
 namespace tessel::app {
 
@@ -55,15 +56,14 @@ t_max_err preferences_path(const char *name, int16_t create, t_pathid *folder) {
 }
 
 t_max_err preferences_subpath(const char *name, t_pathid folder, int16_t create, t_pathid *subfolder) {
-    std::string parent;
-    if (!name || !tessel::app::isSingleName(name) || !tessel::files::pathTableFolder(folder, &parent)) return -1;
-    std::string path = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + name;
-    if (!tessel::app::isFolder(path)) {
-        if (!create) return -1;
-        if (!tessel::platform::makeFolders(path)) return -1;
+    if (!name || !tessel::app::isSingleName(name)) return -1;
+    t_pathid id = 0;
+    if (path_getsubfolder(folder, name, &id) == 0) {
+        if (subfolder) *subfolder = id;
+        return 0;
     }
-    t_pathid id = tessel::files::pathTableAdd(path);
-    if (id == 0) return -1;
-    if (subfolder) *subfolder = id;
-    return 0;
+    if (!create) return -1;
+    t_max_err err = path_createfolder(folder, name, &id);
+    if (err == 0 && subfolder) *subfolder = id;
+    return err;
 }

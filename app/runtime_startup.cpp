@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 #include <openssl/crypto.h>
 
+#include "app/audio_engine.h"
 #include "app/preferences_internal.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
@@ -143,7 +144,7 @@ const OrderStep kStartup[] = {
     {36, "key classes and timing system", nullptr},
     {37, "startup folders \"init\"", nullptr},
     {38, "MIDI system", nullptr},
-    {39, "audio-engine library", nullptr},
+    {39, "audio-engine library", loadAudioEngine},
     {40, "fast path cache", nullptr},
     {41, "inlet-proxy class", proxy_initclass},
     {42, "pending package installs", nullptr},
@@ -188,7 +189,7 @@ const OrderStep kShutdown[] = {
     {17, "global temp folder removed", files::containerShutdown},
     {18, "image-resampling tables freed", nullptr},
     {19, "file-type table freed", nullptr},
-    {20, "audio-engine library freed", nullptr},
+    {20, "audio-engine library freed, last", freeAudioEngine},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/executable.h"
+#include "platform/private_folder.h"
 
 namespace tessel::app {
 
@@ -40,8 +41,8 @@ void recordApplicationNames() {
     std::call_once(namesOnce, [] {
         Names &n = names();
         n.path = platform::executablePath();
+        n.fileName = platform::executableName();
         size_t slash = n.path.rfind('/');
-        n.fileName = slash == std::string::npos ? n.path : n.path.substr(slash + 1);
         n.folder = slash == std::string::npos ? std::string() : n.path.substr(0, slash == 0 ? 1 : slash);
         n.support = n.folder.empty() ? std::string() : n.folder + (n.folder == "/" ? "" : "/") + "resources/support";
     });

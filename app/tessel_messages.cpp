@@ -6,6 +6,7 @@
 // sticky method attribute while the table is registered.
 #include <string_view>
 
+#include "app/quit.h"
 #include "app/run_options.h"
 #include "app/tessel_object.h"
 #include "kernel/scheduler.h"
@@ -96,8 +97,8 @@ const Row kMessages[] = {
     {"loadbangsuspend", "r", nullptr, S},
     {"loadbangresume", "r", nullptr, S},
     // Application state, version and platform.
-    {"quit", "a", nullptr, D},
-    {"quitnow", "a", nullptr, S},
+    {"quit", "a", fn(tessel_quit), D},
+    {"quitnow", "a", fn(tessel_quitnow), S},
     {"clean", "", nullptr, D},
     {"getversion", "s", nullptr, D},
     {"checkpatcherversion", "d", nullptr, S},

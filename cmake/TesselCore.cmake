@@ -9,8 +9,14 @@ foreach(_dir ${TESSEL_SUBSYSTEMS})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${_dir}/*.cpp")
   list(APPEND TESSEL_CORE_SOURCES ${_src})
 endforeach()
-# The program entry belongs to the TesselRT executable, not the library.
+# The program entry belongs to the TesselRT executable, not the library; the
+# stand-in audio engine is a library of its own (platform/tesselaudio).
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
+list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/tesselaudio/")
+
+# The "support" folder inside "resources" beside the executable holds the
+# shared libraries the program and plug-ins link against.
+set(TESSEL_SUPPORT_DIR "${CMAKE_BINARY_DIR}/bin/resources/support")
 
 add_library(TesselCore STATIC ${TESSEL_CORE_SOURCES})
 
@@ -41,9 +47,13 @@ target_link_libraries(TesselCore
 add_library(TesselAPI SHARED "${CMAKE_SOURCE_DIR}/cmake/tessel_api.cpp")
 target_link_libraries(TesselAPI PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,TesselCore>" tessel_warnings)
 target_include_directories(TesselAPI INTERFACE "${CMAKE_SOURCE_DIR}/include")
+# Its own run path finds the audio engine beside it, which start-up loads by
+# name.
 set_target_properties(TesselAPI PROPERTIES
   CXX_VISIBILITY_PRESET hidden
-  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  LIBRARY_OUTPUT_DIRECTORY "${TESSEL_SUPPORT_DIR}"
+  BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN")
 # Toolkit code stays private to the library even where its headers ask for
 # default visibility.
 target_link_options(TesselAPI PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,libtessel_juce.a)

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/audio_engine.h"
 #include "app/startup_order.h"
+#include "kernel/systimer_state.h"
 #include "app/startup_state.h"
 #include "platform/debug_output.h"
 #include "platform/key_state.h"
@@ -14,6 +17,7 @@
 #include "tessel/object/event_context.h"
 
 using namespace tessel::app;
+using tessel::kernel::systimerStarted;
 
 namespace {
 
@@ -38,6 +42,17 @@ TEST(StartupOrder, AfterStartupTheMainThreadAndHooksAreInPlace) {
     // Not standalone in a test: the start-up context was ended at the last step.
     t_eventcontext *ec = eventcontext_get();
     EXPECT_TRUE(ec == nullptr || ec->kind != EVENTCONTEXT_CLASS_STARTUP);
+}
+
+TEST(StartupOrder, AMissingAudioEngineLeavesOneMessageAndTheRestOfStartUp) {
+    // Test programs link the runtime statically: the engine, which links the
+    // shared library, is not on their run path, so start-up went on without.
+    EXPECT_FALSE(audioEngineLoaded());
+    tessel::test::ConsoleCapture cap;
+    loadAudioEngine();
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"unable to load TesselAudio.dll!"});
+    EXPECT_NE(gensym("tessel")->s_thing, nullptr); // later steps ran
+    EXPECT_TRUE(systimerStarted());
 }
 
 TEST(StartupOrder, SafeModeIsSetOnlyWhileAltCtrlShiftAreHeld) {

@@ -2,6 +2,7 @@
 // first test and stops after the last, as in the application.
 #include <gtest/gtest.h>
 
+#include "app/alert.h"
 #include "tessel/app/runtime.h"
 
 namespace {
@@ -16,6 +17,8 @@ public:
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A test program never waits for a person: alerts are logged instead.
+    tessel::app::setAlertAnswerer(tessel::app::logAlert);
     ::testing::AddGlobalTestEnvironment(new KernelEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -19,6 +19,11 @@ TESSEL_API void *main_get_frame(void);
 TESSEL_API void *main_get_client(void);
 /* The module handle of the executable. */
 TESSEL_API void *main_get_instance(void);
+/* The screen's scale: its logical pixels per inch against 96. */
+TESSEL_API float main_get_screenscale(void);
+/* Makes the application object with its main-thread pump and event window
+ * (the application calls it once, after start-up). */
+TESSEL_API void main_createappobject(void);
 
 TESSEL_END_DECLS
 

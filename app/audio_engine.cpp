@@ -1,0 +1,33 @@
+// The audio-engine library. It is found by its bare name through the run
+// path of libTesselAPI (the support folder beside the executable); without
+// it start-up posts the message and goes on. It stays loaded until the very
+// end of shutdown, after the plug-ins that import from it are gone.
+#include "app/audio_engine.h"
+
+#include "platform/module.h"
+#include "tessel/runtime/post.h"
+
+namespace tessel::app {
+
+namespace {
+platform::Module *engine = nullptr;
+}
+
+void loadAudioEngine() {
+    if (engine) return;
+    engine = platform::loadModule("libTesselAudio.so");
+    if (!engine) {
+        post("unable to load TesselAudio.dll!");
+        return;
+    }
+    if (auto start = reinterpret_cast<void (*)()>(platform::findSymbol(engine, "z_sysinit"))) start();
+}
+
+void freeAudioEngine() {
+    platform::unloadModule(engine);
+    engine = nullptr;
+}
+
+bool audioEngineLoaded() { return engine != nullptr; }
+
+} // namespace tessel::app

@@ -1,0 +1,72 @@
+// The quit attempt. A guard keeps a request that arrives while an attempt
+// runs from starting a second one. The attempt asks the window class to
+// close every window (with their save questions); a cancelled close
+// abandons the whole quit before anything is torn down.
+#include "app/quit.h"
+
+#include <atomic>
+
+#include "app/application_object.h"
+#include "app/tessel_object.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+
+namespace tessel::app {
+
+namespace {
+
+bool quitGuard = false; // main thread only
+std::atomic<bool> proceeding{false};
+
+void setQuitting(uint8_t on) {
+    if (t_tessel *t = tesselObject()) object_attr_setchar(t, gensym("quitting"), on);
+}
+
+// Asks every window to close; true when one of them refused. Without the
+// window class there is nothing to close.
+bool windowRefusedToClose() {
+    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
+    method closeall = windows ? class_method(windows, gensym("closeall")) : nullptr;
+    return closeall && reinterpret_cast<t_atom_long (*)()>(closeall)() != 0;
+}
+
+void *tryQuitLater(void *, t_symbol *, int16_t, t_atom *) {
+    application_tryquit();
+    return nullptr;
+}
+
+} // namespace
+
+bool quitProceeding() { return proceeding.load(std::memory_order_acquire); }
+
+} // namespace tessel::app
+
+using namespace tessel::app;
+
+void application_tryquit(void) {
+    if (quitGuard) return;
+    quitGuard = true;
+    // The debugger's trace mode, which refuses quitting while it holds
+    // execution, is not built: nothing holds it.
+    setQuitting(1);
+    if (windowRefusedToClose()) {
+        setQuitting(0);
+    } else {
+        proceeding.store(true, std::memory_order_release);
+        if (t_object *app = applicationObject()) object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
+    }
+    quitGuard = false;
+}
+
+void *tessel_quit(t_tessel *x, t_symbol *, t_atom_long, t_atom *) {
+    defer_low(x, reinterpret_cast<method>(tryQuitLater), nullptr, 0, nullptr);
+    return nullptr;
+}
+
+void *tessel_quitnow(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    application_tryquit();
+    return nullptr;
+}
