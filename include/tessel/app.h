@@ -8,6 +8,5 @@
 #include "tessel/app/tessel.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/jcolor.h"
-#include "tessel/app/screen_scale.h"
 
 #endif
