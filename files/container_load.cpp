@@ -11,6 +11,7 @@
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/container_types.h"
+#include "files/locatefile_internal.h"
 #include "platform/private_folder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -94,6 +95,7 @@ void containerStartup() {
     xpcoll_tempfolder_init();
     xpcoll_tempfolder_clear();
     xpcoll_tempfolder_create();
+    publishLookupSymbols();
 }
 
 void containerShutdown() { xpcoll_tempfolder_clear(); }
