@@ -12,6 +12,7 @@
 #include "files/container_tempfolder.h"
 #include "files/container_types.h"
 #include "files/container_volumes.h"
+#include "files/locatefile_internal.h"
 #include "tessel/files/container.h"
 #include "tessel/files/path.h"
 #include "platform/private_folder.h"
@@ -126,6 +127,7 @@ void containerStartup() {
     xpcoll_tempfolder_init();
     xpcoll_tempfolder_clear();
     xpcoll_tempfolder_create();
+    publishLookupSymbols();
 }
 
 void containerShutdown() { xpcoll_tempfolder_clear(); }

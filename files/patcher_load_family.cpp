@@ -11,6 +11,7 @@
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -46,21 +47,13 @@ std::string normalisedName(const char *name, size_t limit) {
     return buf;
 }
 
-// Finds a file by name: the open containers first, then the folders of
-// the default list. 0 with its folder and type, else non-zero.
-int16_t locateDocument(const char *name, const t_fourcc *types, int16_t count, t_pathid *path, t_fourcc *type) {
-    int16_t vol = 0, low = 0;
-    t_fourcc t = 0;
-    if (xpcoll_findentry_typed(name, 0, &vol, &t, const_cast<t_fourcc *>(types), count, &low) == 0) {
-        *path = vol;
-        *type = t;
-        return 0;
-    }
-    t_pathid folder = path_getdefault();
-    if (folder == 0 || !path_fileexists(folder, name)) return 1;
-    if (!fileformat_gettype(name, folder, &t, types, count, 1)) return 1;
-    *path = folder;
-    *type = t;
+// Finds a file by name: the loading container and the open containers
+// first, then the search path. 0 with its folder and type, else non-zero.
+int16_t locateDocument(std::string &name, const t_fourcc *types, int16_t count, t_pathid *path, t_fourcc *type) {
+    char buf[MAX_PATH_CHARS] = {};
+    std::strncpy(buf, name.c_str(), sizeof buf - 1);
+    if (locatefile_extended(buf, path, type, types, count) != 0) return 1;
+    name = buf;
     return 0;
 }
 
@@ -217,7 +210,7 @@ t_object *nameload_unique(const char *name, int16_t argc, t_atom *argv, int16_t 
     std::string n = normalisedName(name, 2047);
     t_pathid path = 0;
     t_fourcc type = 0;
-    if (locateDocument(n.c_str(), kDocumentTypes, countOf(kDocumentTypes), &path, &type) != 0) return nullptr;
+    if (locateDocument(n, kDocumentTypes, countOf(kDocumentTypes), &path, &type) != 0) return nullptr;
     return nameload_unique_internal(n.c_str(), path, type, argc, argv, front, reuse);
 }
 
@@ -230,7 +223,7 @@ t_object *nameload_bytypes(const char *name, int16_t reuse) {
     std::string n = normalisedName(name, 2047);
     t_pathid path = 0;
     t_fourcc type = 0;
-    if (locateDocument(n.c_str(), kPatcherTypes, countOf(kPatcherTypes), &path, &type) != 0) return nullptr;
+    if (locateDocument(n, kPatcherTypes, countOf(kPatcherTypes), &path, &type) != 0) return nullptr;
     t_object *made = reuse ? patcher_findopen(n.c_str(), path) : nullptr;
     if (!made) {
         t_atom args[10];

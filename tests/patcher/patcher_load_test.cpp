@@ -18,6 +18,7 @@
 #include "tessel/files/container_writer.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
@@ -282,4 +283,16 @@ TEST_F(PatcherLoad, AContainersMainPatcherIsLoadedAndReported) {
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Main:loadbang"}));
     EXPECT_TRUE(console.contains("main.tesselpat: patcher opened, 1 box, 0 patch cords, load-bang sent"));
     xpcoll_dereference(c);
+}
+
+TEST_F(PatcherLoad, NameloadFindsTheFileInTheDefaultFolderAndShowsIt) {
+    dir_.write("named.tesselpat", onePlain("Named"));
+    path_setdefaultlist(folder());
+    t_object *p = nameload("named.tesselpat", 0, nullptr, 1);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    ASSERT_FALSE(patcherLog().empty());
+    EXPECT_EQ(patcherLog().front(), "Named:loadbang");
+    EXPECT_EQ(nameload("nowhere.tesselpat", 0, nullptr, 1), nullptr);
+    path_freedefaultlist();
 }
