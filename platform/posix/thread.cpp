@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -86,6 +87,15 @@ int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out) 
 bool isKnownThread(ThreadId id) {
     std::lock_guard<std::mutex> g(tableMutex);
     return table().count(id) != 0;
+}
+
+bool isThreadOfThisProcess(ThreadId id) {
+    if (id == 0) return false;
+    // Every thread of the process has an entry in its own task folder; the
+    // same number elsewhere in the system has none here.
+    char path[48];
+    snprintf(path, sizeof path, "/proc/self/task/%u", unsigned(id));
+    return access(path, F_OK) == 0;
 }
 
 bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs, bool *timedOut) {
