@@ -2,6 +2,7 @@
 // which fits the 32 bits the kernel's thread layer hands out; the table below
 // maps the ids of threads started here to their joinable pthread handles.
 #include "platform/thread.h"
+#include "platform/fatal_signal.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -43,6 +44,7 @@ struct StartBlock {
 
 void *threadMain(void *p) {
     auto *start = static_cast<StartBlock *>(p);
+    ThreadSignalStack signalStack; // a fault here still gets its dump
     currentRecord = start->record;
     start->id.store(currentThreadId(), std::memory_order_release);
     ThreadEntry entry = start->entry;
