@@ -13,5 +13,6 @@
 #include "tessel/graphics/font.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/graphics/textlayout.h"
+#include "tessel/graphics/popupmenu.h"
 
 #endif
