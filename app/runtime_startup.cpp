@@ -28,6 +28,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -184,7 +185,7 @@ const OrderStep kShutdown[] = {
     {12, "MIDI system shut down", nullptr},
     {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
-    {15, "plug-in modules freed, newest first", nullptr},
+    {15, "plug-in modules freed, newest first", unload_external_dlls},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
     {17, "global temp folder removed", files::containerShutdown},
     {18, "image-resampling tables freed", nullptr},

@@ -12,6 +12,9 @@
 #include "files/container_tempfolder.h"
 #include "files/container_types.h"
 #include "files/locatefile_internal.h"
+#include "files/object_byname_internal.h"
+#include "files/plugin_loading.h"
+#include "object/class_record.h"
 #include "platform/private_folder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -96,6 +99,8 @@ void containerStartup() {
     xpcoll_tempfolder_clear();
     xpcoll_tempfolder_create();
     publishLookupSymbols();
+    tessel::object::setClassFileLoader(classfile_load);
+    installObjectByNameReceiver();
 }
 
 void containerShutdown() { xpcoll_tempfolder_clear(); }
