@@ -6,6 +6,7 @@
 
 #include "kernel/scheduler.h"
 #include "support/console_capture.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/dispatch.h"
@@ -167,7 +168,8 @@ TEST(LegacyShims, FixedValues) {
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
     EXPECT_EQ(lockout_set(7), 0);
-    EXPECT_EQ(defvolume(), 0);
+    // Start-up makes the application folder the default folder.
+    EXPECT_EQ(defvolume(), path_getdefault());
     EXPECT_EQ(tesselversion(), 0x0600);
 }
 
