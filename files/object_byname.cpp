@@ -7,9 +7,11 @@
 
 #include <cstring>
 
+#include "files/patcher_load_state.h"
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
 #include "object/liveness.h"
+#include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
 #include "tessel/files/plugin.h"
@@ -30,10 +32,7 @@ constexpr t_fourcc code(const char (&s)[5]) {
            t_fourcc(uint8_t(s[3]));
 }
 
-bool outOfMemory() {
-    auto f = objectByNameServices().outOfMemory;
-    return f && f();
-}
+bool outOfMemory() { return patcherLoadState().outOfMemory != 0; }
 
 t_symbol *boxNamespace() { return gensym("box"); }
 
@@ -111,9 +110,10 @@ t_object *newobj_fromexternalfile(const char *filename, t_pathid path, t_symbol 
 }
 
 t_object *newobj_abstraction(const char *filename, t_pathid path, t_fourcc type, int16_t argc, t_atom *argv) {
-    auto make = objectByNameServices().makeAbstraction;
-    if (!filename || outOfMemory() || !make) return nullptr;
-    return make(filename, path, type, argc, argv);
+    if (!filename || outOfMemory()) return nullptr;
+    t_atom numbered[10];
+    instanceArguments(argc, argv, numbered);
+    return lowload_jpatcher_fromfile(filename, path, type, 10, numbered, 0);
 }
 
 t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, t_pathid *) {

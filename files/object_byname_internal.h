@@ -1,5 +1,5 @@
-// Inside view of creation by class name: what it asks of the patcher layer,
-// installed by that layer at its start-up, and the hook that makes the
+// Inside view of creation by class name: what it asks of the file kinds,
+// installed by them at their start-up, and the hook that makes the
 // object-by-name receiver use it.
 #pragma once
 
@@ -8,14 +8,8 @@
 namespace tessel::files {
 
 struct ObjectByNameServices {
-    // Makes a patcher file an abstraction with the caller's atoms (the
-    // loader numbers the instance); null when it cannot. Without it no
-    // abstraction is made.
-    t_object *(*makeAbstraction)(const char *name, t_pathid path, t_fourcc type, int16_t argc, t_atom *argv) =
-        nullptr;
-    // Whether the loader ran out of memory: every creation then gives null.
-    bool (*outOfMemory)() = nullptr;
-    // Whether a text file is a reference file (never made an object).
+    // Whether a text file is of the kind "reffile" (never made an object);
+    // the file kinds install it.
     bool (*isReferenceFile)(const char *name, t_pathid path) = nullptr;
 };
 
