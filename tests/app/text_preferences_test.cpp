@@ -99,7 +99,10 @@ TEST(TextPreferences, ClosingReplacesALongerFileWholeAndKeepsItOnFailure) {
     ASSERT_EQ(textpreferences_close(b, "f.txt", prefs), 0);
     EXPECT_EQ(readFile(path), "tessel short;\r\n");
     // A folder that went away: an error, and the buffer is still freed.
+    std::filesystem::create_directories(config.root().file("gone"));
     t_pathid gone = tessel::files::pathTableAdd(config.root().file("gone"));
+    ASSERT_LT(gone, 0);
+    std::filesystem::remove(config.root().file("gone"));
     b = textpreferences_open();
     textpreferences_add(b, "s", gensym("lost"));
     EXPECT_NE(textpreferences_close(b, "f.txt", gone), 0);

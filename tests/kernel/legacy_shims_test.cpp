@@ -6,6 +6,7 @@
 
 #include "kernel/scheduler.h"
 #include "support/console_capture.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/dispatch.h"
@@ -167,8 +168,10 @@ TEST(LegacyShims, FixedValues) {
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
     EXPECT_EQ(lockout_set(7), 0);
-    EXPECT_EQ(defvolume(), 0);
-    EXPECT_EQ(tesselversion(), 0x0600);
+    // Start-up made the application folder the default path, and set the
+    // runtime's version word (not standalone).
+    EXPECT_EQ(defvolume(), path_getdefault());
+    EXPECT_EQ(tesselversion(), 0x0735);
 }
 
 TEST(LegacyShims, OlderObjectsComeFromTheirHandleOrTheMaker) {
