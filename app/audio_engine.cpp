@@ -1,8 +1,11 @@
-// The audio-engine library. It is found by its bare name through the run
-// path of libTesselAPI (the support folder beside the executable); without
+// The audio-engine library. It is loaded from the support folder beside the
+// executable by its full path (an intercepted dlopen, as under the address
+// sanitizer, would not search our run path), then by its bare name; without
 // it start-up posts the message and goes on. It stays loaded until the very
 // end of shutdown, after the plug-ins that import from it are gone.
 #include "app/audio_engine.h"
+
+#include "app/startup_state.h"
 
 #include "platform/module.h"
 #include "tessel/runtime/post.h"
@@ -15,7 +18,9 @@ platform::Module *engine = nullptr;
 
 void loadAudioEngine() {
     if (engine) return;
-    engine = platform::loadModule("libTesselAudio.so");
+    const std::string &support = supportFolder();
+    if (!support.empty()) engine = platform::loadModule((support + "/libTesselAudio.so").c_str());
+    if (!engine) engine = platform::loadModule("libTesselAudio.so");
     if (!engine) {
         post("unable to load TesselAudio.dll!");
         return;

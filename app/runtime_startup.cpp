@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 #include <openssl/crypto.h>
 
+#include "app/app_collective.h"
 #include "app/audio_engine.h"
 #include "app/preferences_internal.h"
 #include "app/startup_order.h"
@@ -160,9 +161,9 @@ const OrderStep kStartup[] = {
     {51, "image-resampling filters", nullptr},
     {52, "built-in object classes", nullptr},
     {53, "globalsymbol class", globalsymbol_initclass},
-    {54, "open the application's container", nullptr},
-    {55, "application folder as the only default folder", nullptr},
-    {56, "queue the container load", nullptr},
+    {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
+    {55, "application folder as the only default folder", useApplicationFolderAsDefault},
+    {56, "queue the container load (where the main patcher opens)", [] { if (standalone()) queueAppCollectiveLoad(); }},
     {57, "clue window at start-up", nullptr},
     {58, "locale trace", localeTrace},
     {59, "eventreporter class (registered with the object system, step 8)", nullptr},
@@ -187,7 +188,10 @@ const OrderStep kShutdown[] = {
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", nullptr},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
-    {17, "global temp folder removed", files::containerShutdown},
+    {17, "application container closed, global temp folder removed", [] {
+         closeApplicationContainer(); // its own folder of copied-out members goes with it
+         files::containerShutdown();
+     }},
     {18, "image-resampling tables freed", nullptr},
     {19, "file-type table freed", nullptr},
     {20, "audio-engine library freed, last", freeAudioEngine},

@@ -31,9 +31,6 @@ std::once_flag namesOnce;
 
 std::atomic<bool> safe{false};
 std::string commandLine;
-std::atomic<t_pathid> appFolderId{0};
-std::atomic<bool> standaloneMode{false};
-std::atomic<void *> appContainer{nullptr};
 
 } // namespace
 
@@ -109,11 +106,5 @@ const std::string &processCommandLine() {
     return line;
 }
 
-void setApplicationPath(t_pathid folder) { appFolderId.store(folder, std::memory_order_release); }
-t_pathid applicationPathId() { return appFolderId.load(std::memory_order_acquire); }
-void setStandalone(bool on) { standaloneMode.store(on, std::memory_order_release); }
-bool standalone() { return standaloneMode.load(std::memory_order_acquire); }
-void setApplicationContainer(void *container) { appContainer.store(container, std::memory_order_release); }
-void *applicationContainer() { return appContainer.load(std::memory_order_acquire); }
 
 } // namespace tessel::app

@@ -1,6 +1,6 @@
 // What start-up records once for the whole run: the executable and its
-// names, the support folder, the command-line text, safe mode, and what
-// path initialisation decides (the application folder, standalone mode).
+// names, the support folder, the command-line text and safe mode (the
+// standalone decision is app_collective.h's).
 // Written on the main thread during start-up, read from anywhere after.
 #pragma once
 
@@ -38,15 +38,5 @@ const std::string &commandLineText();
 // The whole process command line, the program first, each argument quoted
 // when it holds a blank.
 const std::string &processCommandLine();
-
-// Set by path initialisation.
-void setApplicationPath(t_pathid folder);
-t_pathid applicationPathId();
-void setStandalone(bool on);
-bool standalone();
-
-// The application's own container, opened in standalone mode.
-void setApplicationContainer(void *container);
-void *applicationContainer();
 
 } // namespace tessel::app

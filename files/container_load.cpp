@@ -11,6 +11,10 @@
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/container_types.h"
+#include "files/container_volumes.h"
+#include "files/locatefile_internal.h"
+#include "tessel/files/container.h"
+#include "tessel/files/path.h"
 #include "platform/private_folder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -79,6 +83,34 @@ bool opensAtLoad(const t_xpcentry *e) {
            (e->type == fourcc("TEXT") || e->type == fourcc("tsxb") || e->type == fourcc("JSON"));
 }
 
+// The path layer reaches files of container volumes through these.
+int16_t volumeOpenFile(const char *name, t_pathid vol, t_sysfile **f, int16_t perm) {
+    return xpcoll_openfile(name, vol, f, perm);
+}
+
+int16_t volumeEntryInfo(const char *name, t_pathid vol, t_fileinfo *info, const t_fourcc *types, int16_t count) {
+    t_fourcc type = 0;
+    if (xpcoll_entryinfo(name, vol, const_cast<t_fourcc *>(types), count, &type) != 0) return -1;
+    if (info) *info = t_fileinfo{type, 0, 0, 0};
+    return 0;
+}
+
+int16_t volumeContainerFile(t_pathid vol, t_pathid *folder, char *name) {
+    t_xpcoll *x = xpcoll_findbyvol(vol);
+    if (!x) return -1;
+    if (folder) *folder = x->path;
+    if (name) {
+        std::strncpy(name, collName(x), MAX_PATH_CHARS - 1);
+        name[MAX_PATH_CHARS - 1] = 0;
+    }
+    return 0;
+}
+
+void installVolumeFunctions() {
+    ContainerVolumes functions{volumeOpenFile, volumeEntryInfo, volumeContainerFile};
+    installContainerVolumes(&functions);
+}
+
 } // namespace
 
 namespace tessel::files {
@@ -90,10 +122,12 @@ ContainerLoadServices &containerLoadServices() {
 
 void containerStartup() {
     resetVolumes();
+    installVolumeFunctions();
     containerClass();
     xpcoll_tempfolder_init();
     xpcoll_tempfolder_clear();
     xpcoll_tempfolder_create();
+    publishLookupSymbols();
 }
 
 void containerShutdown() { xpcoll_tempfolder_clear(); }

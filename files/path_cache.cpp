@@ -18,7 +18,8 @@
 
 #include "files/file_types_internal.h"
 #include "files/fourcc.h"
-#include "files/path_cache_internal.h"
+#include "files/path_cache.h"
+#include "files/locatefile_internal.h"
 #include "files/path_text.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
@@ -314,6 +315,14 @@ void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path) {
     _pathcache_folder *folder = found->second;
     cache->tables->folders.erase(found);
     freeFolder(folder);
+}
+
+int16_t pathCacheLookup(char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types, int16_t count) {
+    if (t_pathcache_fast *cache = applicationCache) return pathcache_fast_lookup(cache, name, path, type, types, count, nullptr);
+    const t_pathnode *list = pathListHead(PathList::Search);
+    if (findInList(list, name, types, count, path, type)) return 0;
+    if (count > 0 && completeInList(list, name, types, count, path, type)) return 0;
+    return -1;
 }
 
 t_object *pathCacheFolderRecord(t_pathcache_fast *cache, t_pathid path) {

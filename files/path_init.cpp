@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_collective.h"
 #include "app/startup_state.h"
-#include "files/path_cache_internal.h"
+#include "files/path_cache.h"
 #include "files/path_lists_internal.h"
 #include "files/path_table.h"
 #include "files/path_text.h"
@@ -45,15 +46,6 @@ constexpr int16_t kStandaloneBit = 0x4000;
 std::string executablePath() {
     const std::string &recorded = app::applicationPath();
     return recorded.empty() ? platform::executablePath() : recorded;
-}
-
-// The container a standalone application carries: the executable's name
-// without its suffix, and ".tsf".
-std::string containerName(const std::string &exe) {
-    std::string name = exe.substr(exe.rfind('/') + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name + ".tsf";
 }
 
 bool folderExists(t_pathid id) {
@@ -163,16 +155,10 @@ void path_init(void) {
     std::string appText = slash == std::string::npos || slash == 0 ? std::string("/") : exe.substr(0, slash);
     t_pathid app = pathTableAdd(appText);
     setApplicationFolder(app);
-    app::setApplicationPath(app);
     if (app < 0) path_setdefault(app, 0);
 
-    bool standalone = false;
-    if (app) {
-        std::string container = containerName(exe);
-        char full[MAX_PATH_CHARS];
-        standalone = path_topotentialname(app, container.c_str(), full, 1) == 0;
-    }
-    app::setStandalone(standalone);
+    // Standalone when the application's container lies beside it.
+    bool standalone = app::standalone();
 
     // The support folder and its resource folders; "unibrowser" folders
     // are never part of the search path.

@@ -9,7 +9,7 @@
 
 #include "files/default_volume.h"
 #include "files/fourcc.h"
-#include "files/path_cache_internal.h"
+#include "files/path_cache.h"
 #include "files/path_lists_internal.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
@@ -142,6 +142,30 @@ t_pathid defaultPathId() { return defaultList ? defaultList->id : 0; }
 // The default-volume record is the default list's first node, whose first
 // field is its folder's identifier.
 const int16_t *defaultVolumeRecord() { return defaultList ? &defaultList->id : nullptr; }
+
+t_pathnode **headOf(PathList list) {
+    switch (list) {
+    case PathList::Search: return &searchList;
+    case PathList::Support: return &supportList;
+    case PathList::Default: break;
+    }
+    return &defaultList;
+}
+
+t_pathnode *pathListHead(PathList list) { return *headOf(list); }
+
+bool pathListAppend(PathList list, t_pathid id) {
+    if (id == 0) return false;
+    t_pathnode **head = headOf(list);
+    for (t_pathnode *n = *head; n; n = n->next)
+        if (n->id == id) return false;
+    path_build(head, id, 0);
+    return true;
+}
+
+bool pathListRemove(PathList list, t_pathid id) {
+    return removeNodes(headOf(list), [id](t_pathnode *n) { return n->id == id; }) > 0;
+}
 
 void setWalkSkipSet(std::vector<std::string> *names) { skipSet = names; }
 

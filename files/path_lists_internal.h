@@ -17,6 +17,15 @@ t_pathid defaultPathId();
 // turns the set off. The caller keeps the names alive while it is set.
 void setWalkSkipSet(std::vector<std::string> *names);
 
+// The lists that file lookup walks, by kind.
+enum class PathList { Search, Default, Support };
+t_pathnode *pathListHead(PathList list);
+// Appends a top node (not recursive); false when the folder is already in
+// the list or the identifier is 0.
+bool pathListAppend(PathList list, t_pathid id);
+// Removes the folder's node; false when it was not in the list.
+bool pathListRemove(PathList list, t_pathid id);
+
 // The search list's node of a folder, or null.
 t_pathnode *searchListNode(t_pathid id);
 

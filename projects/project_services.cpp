@@ -2,9 +2,16 @@
 // class is registered yet.
 #include "projects/project_services.h"
 
+#include "tessel/files/locatefile.h"
+
 namespace tessel::projects {
 
 t_object *project_from_eventcontext() { return nullptr; }
+
+int16_t project_locatefile(t_object *, char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types,
+                           int16_t count, int32_t flags) {
+    return locatefile_pathlists(name, path, type, types, count, flags | LOCATEFILE_NODEFAULTLIST);
+}
 
 void project_initclass() {}
 

@@ -7,6 +7,10 @@ namespace tessel::projects {
 
 // The project in effect for the event being handled, or null.
 t_object *project_from_eventcontext();
+// The project's file lookup (0 when found): the path lists without the
+// default list, where the project's own items join once projects exist.
+int16_t project_locatefile(t_object *project, char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types,
+                           int16_t count, int32_t flags);
 // Registers the project classes.
 void project_initclass();
 

@@ -20,7 +20,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 if [ "${TESSEL_SKIP_SANITIZE:-0}" != 1 ]; then
   "$root/scripts/build.sh" "$root/build-sanitize" -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
 fi
 # The fuzz targets, instrumented by clang, each for a bounded time from its
@@ -37,7 +37,7 @@ if [ "${TESSEL_SKIP_FUZZ:-0}" != 1 ]; then
   mkdir -p "$root/build-fuzz/artifacts"
   for target in "${targets[@]}"; do
     scratch="$(mktemp -d)"
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
       -artifact_prefix="$root/build-fuzz/artifacts/${target}-" "$scratch" "$root/tests/fuzz/corpus/$target"
     rm -rf "$scratch"

@@ -330,6 +330,22 @@ TEST(PreferenceFile, AWriteErrorIsReportedAndTheWatchersAreStillTold) {
     EXPECT_EQ(events, std::vector<int32_t>{2});
 }
 
+TEST(PreferenceFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
+    tessel::test::PrivateConfigFolder config;
+    std::string file = config.prefs() + "/tesselpreferences.tesselpref";
+    preferences_save();
+    std::string before = readFile(file);
+    ASSERT_GT(before.size(), 256u);
+    tessel::test::ConsoleCapture cap;
+    {
+        tessel::test::FileSizeLimit limit(256);
+        preferences_save();
+    }
+    EXPECT_TRUE(cap.mentions("writing tesselpreferences.tesselpref"));
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(config.prefs()), fs::directory_iterator()), 1);
+}
+
 TEST(PreferenceFile, AShorterWriteLeavesNoOldTail) {
     tessel::test::PrivateConfigFolder config;
     std::string file = config.prefs() + "/tesselpreferences.tesselpref";

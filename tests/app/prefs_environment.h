@@ -3,8 +3,10 @@
 // the test never meet the user's or another test's.
 #pragma once
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 
 #include "support/temp_folder.h"
 
@@ -30,6 +32,27 @@ private:
     TempFolder dir_;
     std::string old_;
     bool hadOld_ = false;
+};
+
+// While it lives, the system refuses to grow any file of the process past
+// the limit (also for root): a write fails half way, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit old_;
+    void (*previous_)(int);
 };
 
 } // namespace tessel::test

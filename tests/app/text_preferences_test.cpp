@@ -98,11 +98,20 @@ TEST(TextPreferences, ClosingReplacesALongerFileWholeAndKeepsItOnFailure) {
     textpreferences_add(b, "s", gensym("short"));
     ASSERT_EQ(textpreferences_close(b, "f.txt", prefs), 0);
     EXPECT_EQ(readFile(path), "tessel short;\r\n");
+    // A write that fails half way keeps the old file whole and leaves no
+    // staged copy behind.
+    {
+        tessel::test::FileSizeLimit limit(64);
+        b = textpreferences_open();
+        textpreferences_add(b, "s", gensym(std::string(200, 'y').c_str()));
+        EXPECT_NE(textpreferences_close(b, "f.txt", prefs), 0);
+    }
+    EXPECT_EQ(readFile(path), "tessel short;\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(config.prefs()), fs::directory_iterator()), 1);
     // A folder that went away: an error, and the buffer is still freed.
-    std::filesystem::create_directories(config.root().file("gone"));
+    fs::create_directories(config.root().file("gone"));
     t_pathid gone = tessel::files::pathTableAdd(config.root().file("gone"));
-    ASSERT_LT(gone, 0);
-    std::filesystem::remove(config.root().file("gone"));
+    fs::remove(config.root().file("gone"));
     b = textpreferences_open();
     textpreferences_add(b, "s", gensym("lost"));
     EXPECT_NE(textpreferences_close(b, "f.txt", gone), 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/fourcc.h"
-#include "files/path_cache_internal.h"
+#include "files/path_cache.h"
 #include "files_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"

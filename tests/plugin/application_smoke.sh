@@ -1,44 +1,102 @@
 #!/usr/bin/env bash
-# Starts TesselRT on a display (a private Xvfb when there is none), waits for
-# its start-up report, hands it a second launch's arguments, asks it to quit
-# with SIGTERM, and expects a clean exit with its preference file written.
-# Configuration and runtime folders are private to the run.
+# Starts TesselRT on a display (a private Xvfb when there is none) three
+# ways and checks its console output and exit status each time:
+#  1. on its own: a second launch hands its argument (blanks included) to the
+#     running instance as one path; SIGTERM quits it cleanly and the
+#     preference file is written;
+#  2. beside a container of its name: the run is standalone, the container
+#     opens without an error, its marked entry is copied out, and after the
+#     quit the temporary folders are gone;
+#  3. beside a container that is no container: the error is posted once and
+#     the run goes on and quits cleanly.
+# Configuration, runtime and temporary folders are private to the run.
+# usage: application_smoke.sh TesselRT make_test_container
 set -u
 app="$1"
+pack="$2"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && [ -z "${TESSEL_SMOKE_UNDER_XVFB:-}" ]; then
   TESSEL_SMOKE_UNDER_XVFB=1 exec xvfb-run -a "$0" "$@"
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" TESSEL_DEBUG_OUTPUT=1
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-out="$work/out"
+out=
 
-fail() { echo "$1"; cat "$out"; kill -9 "$pid" 2>/dev/null; exit 1; }
+fail() {
+  echo "FAIL: $1"
+  [ -n "$out" ] && cat "$out"
+  exit 1
+}
 
-"$app" >"$out" 2>&1 &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q "Tessel .* started" "$out" && break
-  sleep 0.1
-done
-grep -q "Tessel .* started" "$out" || fail "TesselRT did not report its start"
+# start EXECUTABLE OUTPUT: runs it in the background until it reports its start.
+start() {
+  out="$2"
+  "$1" >"$out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 150); do
+    grep -q "^Tessel .* started" "$out" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "$1 did not report its start"
+}
+
+# stop: asks the running instance to quit and expects a clean exit.
+stop() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit status $rc"
+  grep -q "^Tessel stopping" "$out" || fail "no clean shutdown"
+}
+
+count() { grep -c -F -- "$1" "$out"; }
+
+# 1. On its own.
+start "$app" "$work/alone"
 grep -q "unable to load TesselAudio.dll!" "$out" && fail "the audio engine did not load"
-
-# A second launch hands its arguments to the running instance and ends at once.
 "$app" "a file with blanks.tesselpat" >"$work/second" 2>&1
 second=$?
 [ "$second" = 0 ] || { cat "$work/second"; fail "the second launch ended with $second"; }
-kill -0 "$pid" 2>/dev/null || fail "the first instance ended"
-
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-cat "$out"
-[ "$rc" = 0 ] || { echo "exit status $rc"; exit 1; }
-grep -q "Tessel stopping" "$out" || { echo "no clean shutdown"; exit 1; }
+for _ in $(seq 1 50); do
+  grep -q "unable to open a file with blanks.tesselpat" "$out" && break
+  sleep 0.1
+done
+# The whole argument arrived as one path, resolved in the sender's folder.
+grep -q "Tessel: unable to open a file with blanks.tesselpat" "$out" || fail "the handed-over argument was not one path"
+stop
 prefs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/tesselpreferences.tesselpref"
-grep -q '"preferences"' "$prefs" || { echo "no preference file written"; exit 1; }
+grep -q '"preferences"' "$prefs" || fail "no preference file written"
+
+# 2. Standalone, beside its container. The executable is copied (not
+# linked) so that its own path names the folder; the libraries are found
+# through its run path.
+bundle="$work/bundle"
+mkdir -p "$bundle/resources"
+cp "$app" "$bundle/TesselRT"
+ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
+printf 'tessel setoption cantclosetoplevelpatchers 1;\r\ntessel setoption searchformissingfiles 1;\r\n' >"$work/init.txt"
+printf 'readme\n' >"$work/readme.txt"
+"$pack" "$bundle/TesselRT.tsf" "init*runoptions.txt" TEXT 0 "$work/init.txt" readme.txt TEXT 8 "$work/readme.txt" \
+  >"$work/pack" 2>&1 || { cat "$work/pack"; fail "the test container could not be written"; }
+start "$bundle/TesselRT" "$work/standalone"
+grep -q "error opening file\|making directory" "$out" && fail "the container did not open"
+copied=$(find "$TMPDIR" -name readme.txt | head -1)
+[ -n "$copied" ] || fail "the marked entry was not copied out"
+[ "$(cat "$copied")" = readme ] || fail "the copied entry lost its bytes"
+stop
+[ -e "$copied" ] && fail "the container's temporary files outlived the run"
+[ -z "$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'TesselRT*')" ] || fail "the global temporary folder outlived the run"
+
+# 3. A container file that is no container.
+printf 'this is not a container at all, only text\n' >"$bundle/TesselRT.tsf"
+start "$bundle/TesselRT" "$work/corrupt"
+stop
+[ "$(count "TesselRT.tsf: error")" = 1 ] || fail "the unreadable container was not reported exactly once"
+
 exit 0

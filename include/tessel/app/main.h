@@ -19,6 +19,12 @@ TESSEL_API void *main_get_frame(void);
 TESSEL_API void *main_get_client(void);
 /* The module handle of the executable. */
 TESSEL_API void *main_get_instance(void);
+/* The application's own container name: the executable's file name without
+ * its application suffix, with the container suffix (".tsf"); name holds
+ * MAX_PATH_CHARS bytes. */
+TESSEL_API void main_get_appcollectivename(char *name);
+/* Nonzero when a file of that name lies in the application folder. */
+TESSEL_API int16_t main_appcollective_exists(void);
 /* The screen's scale: its logical pixels per inch against 96. */
 TESSEL_API float main_get_screenscale(void);
 /* Makes the application object with its main-thread pump and event window

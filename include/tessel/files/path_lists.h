@@ -100,6 +100,10 @@ TESSEL_API void path_setdefaultlist(t_pathid id);
 TESSEL_API t_pathid path_getdefault(void);
 TESSEL_API void path_freedefaultlist(void);
 
+/* The first search-list folder whose own name (its last component) is the
+ * name, compared exactly: 0, or -1. */
+TESSEL_API int16_t nameinpath(const char *name, t_pathid *id);
+
 TESSEL_END_DECLS
 
 #endif

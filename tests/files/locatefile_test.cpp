@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "files/container_record.h"
+#include "files/locatefile_support.h"
+#include "support/console_capture.h"
+#include "tessel/files/locatefile.h"
+#include "tessel/files/path.h"
+
+using namespace tessel::test;
+using tessel::files::fourcc;
+using tessel::files::PathList;
+
+namespace {
+
+const t_fourcc kJson[] = {fourcc("JSON")};
+
+struct Found {
+    int16_t result;
+    std::string name;
+    t_pathid path = 0;
+    t_fourcc type = 0;
+};
+
+Found lookup(const char *name, const t_fourcc *types = nullptr, int16_t count = 0, int flags = -1) {
+    catchUpPathCache();
+    char buf[MAX_PATH_CHARS];
+    std::strcpy(buf, name);
+    Found f{};
+    f.result = flags < 0 ? locatefile_extended(buf, &f.path, &f.type, types, count)
+                         : locatefile_pathlists(buf, &f.path, &f.type, types, count, flags);
+    f.name = buf;
+    return f;
+}
+
+class Locatefile : public ::testing::Test {
+protected:
+    TempFolder appFolder{"locate-app"};
+    TempFolder searchFolder{"locate-search"};
+    TempFolder containerFolder{"locate-coll"};
+    ListedFolder defaults{PathList::Default, appFolder};
+    ListedFolder search{PathList::Search, searchFolder};
+};
+
+} // namespace
+
+TEST_F(Locatefile, APatcherLoadedFromAContainerFindsTheContainersFileFirst) {
+    appFolder.write("limiter.tesselpat", "{}");
+    OpenContainer c(containerFolder, "app.tsf", {{"limiter.tesselpat", "JSON", "{}"}});
+    ASSERT_NE(c.get(), nullptr);
+    {
+        LoadingFromContainer loading(c.vol());
+        Found f = lookup("limiter", kJson, 1);
+        EXPECT_EQ(f.result, 0);
+        EXPECT_EQ(f.path, c.vol());
+        EXPECT_EQ(f.name, "limiter.tesselpat");
+    }
+    // Outside that load an open container still comes before the default
+    // folder, by the exact name.
+    Found f = lookup("limiter.tesselpat", kJson, 1);
+    EXPECT_EQ(f.path, c.vol());
+}
+
+TEST_F(Locatefile, ALowPriorityEntryStandsOnlyWhenNothingLaterIsFound) {
+    OpenContainer c(containerFolder, "app.tsf",
+                    {{"shared.txt", "TEXT", "c", XPCENTRY_FLAG_LOWPRIORITY},
+                     {"only.txt", "TEXT", "c", XPCENTRY_FLAG_LOWPRIORITY}});
+    appFolder.write("shared.txt", "disk");
+    Found shared = lookup("shared.txt");
+    EXPECT_EQ(shared.result, 0);
+    EXPECT_EQ(shared.path, defaults.id());
+    Found only = lookup("only.txt");
+    EXPECT_EQ(only.result, 0);
+    EXPECT_EQ(only.path, c.vol());
+    EXPECT_EQ(only.type, fourcc("TEXT"));
+}
+
+TEST_F(Locatefile, ANameWithFoldersThatIsNoPathIsLookedForInContainersOnly) {
+    searchFolder.write("limiter.tesselpat", "{}");
+    Found missing = lookup("sub/limiter.tesselpat", kJson, 1);
+    EXPECT_NE(missing.result, 0);
+    EXPECT_EQ(missing.name, "sub/limiter.tesselpat"); // given back unchanged
+
+    OpenContainer c(containerFolder, "app.tsf", {{"limiter.tesselpat", "JSON", "{}"}});
+    Found inContainer = lookup("sub/limiter.tesselpat", kJson, 1);
+    EXPECT_EQ(inContainer.result, 0);
+    EXPECT_EQ(inContainer.path, c.vol());
+    EXPECT_EQ(inContainer.name, "limiter.tesselpat");
+}
+
+TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) {
+    appFolder.write("limiter.tesselpat", "{}");
+    searchFolder.write("reverb.tesselpat", "{}");
+    searchFolder.write("limiter.tesselpat.tesselpat", "{}");
+    struct Case {
+        const char *name;
+        const t_fourcc *types;
+        int16_t count;
+        int16_t result;
+        const char *found;
+        bool inDefault;
+    } cases[] = {
+        {"limiter", kJson, 1, 0, "limiter.tesselpat", true},
+        {"limiter.tesselpat", kJson, 1, 0, "limiter.tesselpat", true}, // no completion tried
+        {"reverb", kJson, 1, 0, "reverb.tesselpat", false},            // through the search path
+        {"REVERB.tesselpat", nullptr, 0, 0, "reverb.tesselpat", false}, // the path cache ignores case
+        {"limiter", nullptr, 0, 1, "limiter", false},                   // no types, no completion
+        {"nothing", kJson, 1, 1, "nothing", false},
+    };
+    for (const Case &c : cases) {
+        Found f = lookup(c.name, c.types, c.count);
+        EXPECT_EQ(f.result, c.result) << c.name;
+        EXPECT_EQ(f.name, c.found) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(f.path, c.inDefault ? defaults.id() : search.id()) << c.name;
+            EXPECT_EQ(f.type, fourcc("JSON")) << c.name;
+        }
+    }
+}
+
+TEST_F(Locatefile, FlagsSkipTheDefaultListOrTheContainers) {
+    appFolder.write("a.txt", "a");
+    OpenContainer c(containerFolder, "app.tsf", {{"b.txt", "TEXT", "b"}});
+    EXPECT_EQ(lookup("a.txt", nullptr, 0, 0).result, 0);
+    EXPECT_NE(lookup("a.txt", nullptr, 0, LOCATEFILE_NODEFAULTLIST).result, 0);
+    EXPECT_EQ(lookup("b.txt", nullptr, 0, 0).result, 0);
+    EXPECT_NE(lookup("b.txt", nullptr, 0, LOCATEFILE_NOCONTAINERS).result, 0);
+}
+
+TEST_F(Locatefile, ContainerOnlyLookupsFallBackOnTheSupportListAndSayWhatIsMissing) {
+    TempFolder supportFolder("locate-support");
+    ListedFolder support(PathList::Support, supportFolder);
+    appFolder.write("disk.txt", "d");
+    supportFolder.write("help.txt", "h");
+    ConsoleCapture console;
+
+    Found onDisk = lookup("disk.txt", nullptr, 0, LOCATEFILE_CONTAINERONLY);
+    EXPECT_NE(onDisk.result, 0);
+    EXPECT_EQ(onDisk.name, "disk.txt");
+    EXPECT_TRUE(console.contains("disk.txt: no such file in collective"));
+
+    Found supported = lookup("help.txt", nullptr, 0, LOCATEFILE_CONTAINERONLY);
+    EXPECT_EQ(supported.result, 0);
+    EXPECT_EQ(supported.path, support.id());
+    EXPECT_FALSE(console.mentions("help.txt"));
+}
+
+TEST_F(Locatefile, APathOfItsOwnIsResolvedAndItsTypeChecked) {
+    appFolder.write("page.tesselpat", "{}");
+    std::string full = appFolder.file("page.tesselpat");
+    Found f = lookup(full.c_str(), kJson, 1);
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(f.name, "page.tesselpat");
+    EXPECT_EQ(f.path, defaults.id());
+
+    char name[MAX_PATH_CHARS];
+    t_pathid path = 0;
+    std::strcpy(name, appFolder.path().c_str());
+    ASSERT_EQ(path_resolvename(name, 0, &path, 1), 0);
+    EXPECT_EQ(path, defaults.id());
+    EXPECT_STREQ(name, ""); // a folder empties the buffer
+}
+
+TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
+    TempFolder spaced("locate url");
+    ListedFolder listed(PathList::Search, spaced);
+    spaced.write("page.html", "<html/>");
+    char url[MAX_PATH_CHARS];
+    catchUpPathCache();
+    ASSERT_EQ(locatefile_url("page.html#top", url), 0);
+    std::string expected = "file://" + spaced.path().string() + "/page.html#top";
+    size_t blank = expected.find(' ');
+    ASSERT_NE(blank, std::string::npos);
+    expected.replace(blank, 1, "%20");
+    EXPECT_EQ(url, expected);
+    EXPECT_EQ(locatefile_url("missing.html?x=1", url), -1);
+}
+
+TEST_F(Locatefile, OlderLookupsFindPatchersAndOneType) {
+    appFolder.write("old.pat", "max v2;");
+    searchFolder.write("image.png", "\x89PNG");
+    t_pathid path = 0;
+    int16_t old = -1;
+    EXPECT_EQ(locatefile("old.pat", &path, &old), 0);
+    EXPECT_EQ(path, defaults.id());
+    EXPECT_EQ(locatefiletype("image.png", &path, 0, 0), 0);
+    EXPECT_EQ(path, search.id());
+    EXPECT_NE(locatefiletype("image.png", &path, 0, fourcc("ABCD")), 0); // no file has a creator
+    EXPECT_NE(locatefile("image.png", &path, &old), 0);                  // not a patcher
+}

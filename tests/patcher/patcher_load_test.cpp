@@ -1,0 +1,298 @@
+// Loading patchers from files: the patcher-file check, the load bracket
+// that sends load-bang once at the end of the outermost load, suspension,
+// refusing a file that loads itself, the dictionary cache of one load, the
+// instance-numbered arguments, bad files, and the container's main patcher.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "builtins/loadbang_queue.h"
+#include "files/patcher_load_state.h"
+#include "patcher_support.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/container.h"
+#include "tessel/files/container_load.h"
+#include "tessel/files/container_writer.h"
+#include "tessel/files/loading.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "patcher/patcher_record.h"
+#include "files/fourcc.h"
+
+using namespace tessel::test;
+using tessel::files::fourcc;
+
+namespace {
+
+// A box class whose object loads the patcher file named by its first
+// argument as an abstraction and, with "rewrite" as its second, gives the
+// file other contents afterwards: later loads of the old contents come
+// from the cache.
+struct Loader {
+    t_object ob;
+    t_object *patcher;
+};
+t_class *loaderClass = nullptr;
+
+std::string onePlain(const char *who) { return patcherJson({objectBoxJson("obj-1", std::string("ptest_obj ") + who, 0, 0)}, {}); }
+std::string loaderFolder;
+
+void *loaderNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<Loader *>(object_alloc(loaderClass));
+    if (!x || argc < 1) return x;
+    t_symbol *file = atom_getsym(argv);
+    t_pathid path = 0;
+    char name[MAX_PATH_CHARS] = {};
+    std::string full = loaderFolder + "/" + file->s_name;
+    path_frompathname(full.c_str(), &path, name);
+    x->patcher = intload(name, path, nullptr, 0, nullptr, 0);
+    if (argc > 1 && atom_getsym(argv + 1) == gensym("rewrite"))
+        std::ofstream(full, std::ios::binary | std::ios::trunc) << onePlain("Changed");
+    return x;
+}
+void loaderFree(Loader *x) {
+    if (x->patcher) object_free(x->patcher);
+}
+void *loaderSubpatcher(Loader *x, t_atom_long index, void *) { return index == 0 ? x->patcher : nullptr; }
+
+class PatcherLoad : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        if (!loaderClass) {
+            loaderClass = class_new("ptest_loader", reinterpret_cast<method>(loaderNew),
+                                    reinterpret_cast<method>(loaderFree), int32_t(sizeof(Loader)), nullptr,
+                                    ATOMTYPE_GIMME, 0);
+            class_addmethod(loaderClass, reinterpret_cast<method>(loaderSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
+            class_register(gensym("box"), loaderClass);
+        }
+        ASSERT_TRUE(dir_.made());
+        loaderFolder = dir_.path().string();
+        loadbang_clearqueue();
+        sched_queue_service();
+        clearPatcherLog();
+    }
+    void TearDown() override {
+        loadbang_clearqueue();
+        PatcherTest::TearDown();
+    }
+    // Writes the file and loads it through fileload; the patcher is freed
+    // after the test.
+    t_object *load(const char *name, const std::string &text, t_fourcc type = 0) {
+        dir_.write(name, text);
+        t_pathid path = folder();
+        auto *p = fileload_type(name, path, type);
+        if (p) made_.push_back(p);
+        return p;
+    }
+    t_pathid folder() {
+        t_pathid path = 0;
+        char name[MAX_PATH_CHARS] = {};
+        path_frompathname(dir_.path().c_str(), &path, name);
+        return path;
+    }
+    TempFolder dir_{"tessel-patcherload"};
+};
+
+} // namespace
+
+TEST_F(PatcherLoad, AFileBecomesAPatcherWithItsNameAndOneLoadBang) {
+    t_object *p = load("one.tesselpat", onePlain("A"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getsym(p, gensym("filename")), gensym("one.tesselpat"));
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"A:loadbang"})) << "sent at the end of the load";
+    sched_queue_service();
+    loadbang_dequeue();
+    EXPECT_EQ(patcherLog().size(), 1u) << "the queue was cleared after the bang";
+}
+
+TEST_F(PatcherLoad, OnlyFilesWithTheQuotedWordPatcherEarlyOnAreLoaded) {
+    std::string late = "{ \"appversion\" : \"" + std::string(300, 'x') + "\", \"patcher\" : { } }";
+    struct Case {
+        const char *name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"plain.tesselpat", onePlain("P"), true},
+        {"late.tesselpat", late, false},
+        {"unquoted.tesselpat", "{ \"patchers\" : 1 }", false},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        t_object *p = load(c.name, c.text, fourcc("JSON"));
+        EXPECT_EQ(p != nullptr, c.loads) << c.name;
+        if (!c.loads) {
+            EXPECT_TRUE(console.texts().empty()) << c.name << ": refused silently";
+        }
+    }
+}
+
+TEST_F(PatcherLoad, BadFilesAreReportedAndMakeNothing) {
+    struct Case {
+        const char *name;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"broken.tesselpat", "{ \"patcher\" : { \"boxes\" : [ ", "error parsing patcher file broken.tesselpat"},
+        {"nodict.tesselpat", "{ \"patcher\" : 5 }", "patcher file nodict.tesselpat missing patcher!"},
+        {"array.tesselpat", "[ \"patcher\" ]", "patcher file array.tesselpat missing patcher!"},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        EXPECT_EQ(load(c.name, c.text, fourcc("JSON")), nullptr) << c.name;
+        EXPECT_TRUE(console.contains(c.message)) << c.name;
+    }
+    ConsoleCapture console;
+    EXPECT_EQ(fileload_type("missing.tesselpat", folder(), fourcc("JSON")), nullptr);
+    EXPECT_TRUE(console.contains("missing.tesselpat: can't load, error -1"));
+}
+
+TEST_F(PatcherLoad, BoxesAndCordsOfABadFileAreReadAsFarAsTheyAreSound) {
+    std::string text = patcherJson({objectBoxJson("obj-1", "ptest_obj A", 0, 0), "{ \"box\" : { \"id\" : \"obj-2\" } }",
+                                    "17"},
+                                   {cordJson("obj-1", 0, "obj-9", 0), cordJson("obj-1", 7, "obj-1", 0)});
+    t_object *p = load("partly.tesselpat", text);
+    ASSERT_NE(p, nullptr);
+    t_atom_long count = 0;
+    t_atom *boxes = nullptr;
+    jpatcher_boxes_toatoms(p, &count, &boxes);
+    sysmem_freeptr(boxes);
+    EXPECT_EQ(count, 1) << "the box without a class and the number are skipped";
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"A:loadbang"}));
+}
+
+TEST_F(PatcherLoad, AFileThatLoadsItselfIsRefused) {
+    dir_.write("self.tesselpat", patcherJson({objectBoxJson("obj-1", "ptest_loader self.tesselpat", 0, 0)}, {}));
+    ConsoleCapture console;
+    t_object *p = fileload_type("self.tesselpat", folder(), 0);
+    ASSERT_NE(p, nullptr) << "the outer load stands";
+    made_.push_back(p);
+    EXPECT_TRUE(console.contains("patcher attempting to load itself: self.tesselpat"));
+    EXPECT_TRUE(console.mentions("perhaps you have mistakenly named a patcher file"));
+}
+
+TEST_F(PatcherLoad, AnAbstractionUsedThreeTimesIsReadOnce) {
+    dir_.write("abs.tesselpat", onePlain("Abs"));
+    // The first use rewrites the file: the other two come from the cache.
+    t_object *p = load("outer.tesselpat", patcherJson({objectBoxJson("obj-1", "ptest_loader abs.tesselpat rewrite", 0, 0),
+                                                       objectBoxJson("obj-2", "ptest_loader abs.tesselpat", 0, 0),
+                                                       objectBoxJson("obj-3", "ptest_loader abs.tesselpat", 0, 0)},
+                                                      {}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Abs:loadbang", "Abs:loadbang", "Abs:loadbang"}))
+        << "three abstractions, banged once each at the end of the outer load";
+    EXPECT_EQ(tessel::files::patcherLoadState().dictionaryCache, nullptr) << "the cache lives for one load";
+    clearPatcherLog();
+    t_object *again = fileload_type("abs.tesselpat", folder(), fourcc("JSON"));
+    ASSERT_NE(again, nullptr);
+    made_.push_back(again);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Changed:loadbang"})) << "a new load reads the file again";
+}
+
+TEST_F(PatcherLoad, WhileSuspendedALoadSendsNothingUntilTheResume) {
+    EXPECT_EQ(loadbang_suspend(), 1);
+    t_object *p = load("quiet.tesselpat", onePlain("Q"));
+    ASSERT_NE(p, nullptr);
+    sched_queue_service();
+    EXPECT_TRUE(patcherLog().empty());
+    loadbang_resume();
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Q:loadbang"}));
+}
+
+TEST_F(PatcherLoad, AResumeWithoutSuspendKeepsLoadsQuietUntilBalanced) {
+    loadbang_resume();
+    EXPECT_EQ(tessel::files::patcherLoadState().suspended, -1);
+    ASSERT_NE(load("one.tesselpat", onePlain("A")), nullptr);
+    EXPECT_TRUE(patcherLog().empty());
+    loadbang_suspend();
+    ASSERT_NE(load("two.tesselpat", onePlain("B")), nullptr);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"B:loadbang"}));
+}
+
+TEST_F(PatcherLoad, IntloadNumbersTheInstanceAndPadsTheArguments) {
+    dir_.write("args.tesselpat", onePlain("I"));
+    t_atom given[2];
+    atom_setsym(given, gensym("alpha"));
+    atom_setfloat(given + 1, 2.5);
+    t_atom_long first = tessel::files::patcherLoadState().instanceCounter;
+    t_object *p = intload("args.tesselpat", folder(), nullptr, 2, given, 0);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(p, gensym("arguments"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 10);
+    EXPECT_EQ(atom_getlong(av), first);
+    EXPECT_EQ(atom_getsym(av + 1), gensym("alpha"));
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), 2.5);
+    for (int i = 3; i < 10; ++i) EXPECT_EQ(av[i].a_type == ATOMTYPE_LONG && atom_getlong(av + i) == 0, true) << i;
+    sysmem_freeptr(av);
+    EXPECT_EQ(tessel::files::patcherLoadState().instanceCounter, first + 1);
+    EXPECT_EQ(intload("args.tesselpat", 0, nullptr, 0, nullptr, 0), nullptr) << "not in the default folder";
+}
+
+TEST_F(PatcherLoad, TextFilesOfOtherWordsOrTablesMakeNoPatcher) {
+    EXPECT_EQ(load("words.txt", "hello there;\r\n", fourcc("TEXT")), nullptr);
+    EXPECT_EQ(load("table.txt", "table 1 2 3;\r\n", fourcc("TEXT")), nullptr);
+    EXPECT_EQ(load("other.bin", "x", fourcc("ABCD")), nullptr);
+}
+
+TEST_F(PatcherLoad, TheEmptyBufferMakesAnEmptyPatcher) {
+    t_object *p = jpatcher_load_frombuffer(nullptr, 0, nullptr, 0, 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    EXPECT_TRUE(ispatcher(p));
+    std::string text = onePlain("Buf");
+    t_object *q = lowload_jpatcher_frombuffer(text.c_str(), t_atom_long(text.size()));
+    ASSERT_NE(q, nullptr);
+    made_.push_back(q);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Buf:loadbang"}));
+}
+
+TEST_F(PatcherLoad, AContainersMainPatcherIsLoadedAndReported) {
+    std::string text = onePlain("Main");
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_create("app.tsf", folder(), &w), 0);
+    t_handle h = sysmem_newhandle(t_atom_long(text.size()));
+    std::memcpy(*h, text.data(), text.size());
+    ASSERT_NE(xpcoll_addhandle(w, h, "main.tesselpat", fourcc("JSON"), 0, 0, 0x11, 0), nullptr);
+    sysmem_freehandle(h);
+    ASSERT_EQ(xpcoll_finishwrite(w), 0);
+    object_free(w);
+    t_xpcoll *c = xpcoll_open("app.tsf", folder(), fourcc("ts@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    static t_object *opened;
+    opened = nullptr;
+    xpcoll_setclientcallback(c, reinterpret_cast<t_object *>(c),
+                             [](t_object *, t_xpcoll *, t_object *loaded) { opened = loaded; });
+    ConsoleCapture console;
+    xpcoll_load(c, 0, nullptr);
+    ASSERT_NE(opened, nullptr);
+    made_.push_back(opened);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Main:loadbang"}));
+    EXPECT_TRUE(console.contains("main.tesselpat: patcher opened, 1 box, 0 patch cords, load-bang sent"));
+    xpcoll_dereference(c);
+}
+
+TEST_F(PatcherLoad, NameloadFindsTheFileInTheDefaultFolderAndShowsIt) {
+    dir_.write("named.tesselpat", onePlain("Named"));
+    path_setdefaultlist(folder());
+    t_object *p = nameload("named.tesselpat", 0, nullptr, 1);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    ASSERT_FALSE(patcherLog().empty());
+    EXPECT_EQ(patcherLog().front(), "Named:loadbang");
+    EXPECT_EQ(nameload("nowhere.tesselpat", 0, nullptr, 1), nullptr);
+    path_freedefaultlist();
+}
