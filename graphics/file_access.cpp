@@ -1,23 +1,30 @@
-// Files by folder id for the drawing interface.
+// Files by folder id for the drawing interface, through the path layer.
 #include "graphics/file_access.h"
 
-#include "files/path_table.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
 
 namespace tessel::graphics {
 
-bool fullPath(const char *name, t_pathid path, std::string *out) {
-    return name && tessel::files::pathTableFilePath(name, path, out);
+bool fullPath(const char *name, t_pathid path, std::string *out, bool mustExist) {
+    if (!name || !*name) return false;
+    char full[MAX_PATH_CHARS];
+    if (path_topotentialname(path, name, full, mustExist ? 1 : 0) != 0) return false;
+    *out = full;
+    return true;
 }
 
 TempCopy::~TempCopy() {
-    if (!path.empty() && !keep) juce::File(path).deleteFile();
+    if (!name.empty() && !keep) path_deletefile(name.c_str(), path);
 }
 
-bool copyToTemp(const char *, t_pathid path, TempCopy *) {
-    // Container members become readable once containers can be opened;
-    // until then no positive folder id names an open container.
-    (void)path;
-    return false;
+bool copyToTemp(const char *name, t_pathid path, TempCopy *copy) {
+    char made[MAX_PATH_CHARS];
+    t_pathid folder = 0;
+    if (!name || path_copytotempfile(path, name, &folder, made) != 0 || !made[0]) return false;
+    copy->name = made;
+    copy->path = folder;
+    return fullPath(made, folder, &copy->full);
 }
 
 bool readWholeFile(const std::string &path, juce::MemoryBlock *out) {

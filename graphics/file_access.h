@@ -1,6 +1,7 @@
-// The files the drawing interface reads and writes: the full path of a name
-// in a folder of the path table, and files inside open containers (positive
-// folder ids), which are copied out to a temporary file to be read.
+// The files the drawing interface reads and writes, through the path layer:
+// the native full path of a name in a folder id, and members of open
+// containers (positive folder ids), which are copied out to a temporary file
+// to be read by the decoders.
 #pragma once
 
 #include <string>
@@ -11,15 +12,20 @@
 
 namespace tessel::graphics {
 
-// The native full path, or false when the folder is not in the path table.
-bool fullPath(const char *name, t_pathid path, std::string *out);
+// The native full path of a name in a folder; false when the folder is not
+// known. `mustExist` refuses a name that names no file yet.
+bool fullPath(const char *name, t_pathid path, std::string *out, bool mustExist = true);
 
-// A container member copied to a temporary file: its full path, deleted
-// with this record unless `keep` is set. False when the member cannot be
-// copied (no container is open in this form of the path layer).
+// A container member copied to a temporary file: its full path. The copy is
+// deleted with this record unless `keep` is set (then shutdown removes it).
 struct TempCopy {
-    std::string path;
+    std::string name;
+    t_pathid path = 0;
+    std::string full;
     bool keep = false;
+    TempCopy() = default;
+    TempCopy(const TempCopy &) = delete;
+    TempCopy &operator=(const TempCopy &) = delete;
     ~TempCopy();
 };
 bool copyToTemp(const char *name, t_pathid path, TempCopy *copy);

@@ -87,7 +87,7 @@ bool encodeJpeg(const juce::Image &image, juce::MemoryBlock *out) {
 t_max_err writeFile(t_jsurface *s, const char *filename, t_pathid path, bool png, long dpi) {
     if (!s || !s->image.isValid() || !filename) return -1;
     std::string full;
-    if (!fullPath(filename, path, &full)) return -1;
+    if (!fullPath(filename, path, &full, false)) return -1;
     juce::MemoryBlock data;
     try {
         if (!(png ? encodePng(s->image, dpi, &data) : encodeJpeg(s->image, &data)) || data.getSize() == 0) return -1;
@@ -109,7 +109,12 @@ t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, t_pat
             return nullptr;
         }
     }
-    std::string full = temp.path;
+    // From here on the temporary copy stands for a container's member.
+    if (!temp.name.empty()) {
+        name = temp.name;
+        path = temp.path;
+    }
+    std::string full = temp.full;
     if (full.empty() && !fullPath(name.c_str(), path, &full)) return nullptr;
     juce::MemoryBlock bytes;
     if (readWholeFile(full, &bytes))

@@ -11,6 +11,9 @@ bool ctrlAndPeriodDown();
 // False when no keyboard can be asked (no display).
 bool altCtrlShiftDown();
 
+// Whether caps lock is on (its indicator); false without a display.
+bool capsLockOn();
+
 // Replace the queries, for tests; null restores the system's own.
 using KeyStateQuery = bool (*)();
 void setKeyStateQuery(KeyStateQuery query);

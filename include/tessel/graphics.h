@@ -13,5 +13,9 @@
 #include "tessel/graphics/font.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/graphics/textlayout.h"
+#include "tessel/graphics/popupmenu.h"
+#include "tessel/graphics/boxfont.h"
+#include "tessel/graphics/desktop.h"
+#include "tessel/graphics/resources.h"
 
 #endif

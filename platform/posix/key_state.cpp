@@ -3,6 +3,7 @@
 #include "platform/key_state.h"
 #include "platform/clock.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <time.h>
@@ -79,6 +80,15 @@ bool systemAltCtrlShift() {
 }
 
 } // namespace
+
+bool capsLockOn() {
+    std::lock_guard<std::mutex> g(keyboardMutex);
+    Keyboard *k = keyboard();
+    if (!k->display) return false;
+    unsigned state = 0;
+    if (XkbGetIndicatorState(k->display, XkbUseCoreKbd, &state) != Success) return false;
+    return (state & 1u) != 0; // the first indicator is caps lock
+}
 
 bool altCtrlShiftDown() {
     if (KeyStateQuery q = safeModeOverride.load(std::memory_order_acquire)) return q();

@@ -1,0 +1,31 @@
+// What the window and menu tests share: the toolkit's GUI started once, a
+// check for a display, and running the message loop for a while.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tessel::test {
+
+inline bool haveDisplay() {
+    static const bool ok = [] {
+        const char *d = std::getenv("DISPLAY");
+        if (!d || !*d) return false;
+        static juce::ScopedJuceInitialiser_GUI gui;
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }();
+    return ok;
+}
+
+#define TESSEL_REQUIRE_DISPLAY()                                                                                 \
+    do {                                                                                                         \
+        if (!tessel::test::haveDisplay()) GTEST_SKIP() << "no display";                                          \
+    } while (0)
+
+inline void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+inline void later(std::function<void()> f) { juce::MessageManager::callAsync(std::move(f)); }
+
+} // namespace tessel::test
