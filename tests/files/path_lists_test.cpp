@@ -165,7 +165,7 @@ TEST_F(PathLists, SystemFoldersComeFromTheSupportFolderThenTheApplicationFolder)
     tree.mkdir("app/resources/interfaces");
     tree.mkdir("app/interfaces");
     tree.mkdir("app/patchers");
-    tree.mkdir("app/resources/support/tools");
+    tree.mkdir("app/resources/support/lists-test-tools");
     test::ScopedAppFolders folders(tree.id("app"), tree.id("app/resources"));
     t_pathid found = 0;
     ASSERT_EQ(path_sysnameinpath("interfaces", &found), 0);
@@ -173,10 +173,10 @@ TEST_F(PathLists, SystemFoldersComeFromTheSupportFolderThenTheApplicationFolder)
     ASSERT_EQ(path_sysnameinpath("patchers", &found), 0);
     EXPECT_EQ(found, tree.id("app/patchers"));
     // The "support" folder's subfolders count once they are search folders.
-    EXPECT_EQ(path_sysnameinpath("tools", &found), -1);
+    EXPECT_EQ(path_sysnameinpath("lists-test-tools", &found), -1);
     path_build(path_searchlist(), tree.id("app/resources/support"), 1);
-    ASSERT_EQ(path_sysnameinpath("tools", &found), 0);
-    EXPECT_EQ(found, tree.id("app/resources/support/tools"));
+    ASSERT_EQ(path_sysnameinpath("lists-test-tools", &found), 0);
+    EXPECT_EQ(found, tree.id("app/resources/support/lists-test-tools"));
     path_removepath(tree.id("app/resources/support"));
 }
 
