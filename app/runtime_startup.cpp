@@ -29,6 +29,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/backgroundtask.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
@@ -122,7 +123,7 @@ const OrderStep kStartup[] = {
     {13, "operator classes", nullptr},
     {14, "\"__#appname#__\" hook", bindApplicationName},
     {15, "file-type table and sniffers", file_type_table_init},
-    {16, "path initialisation", nullptr},
+    {16, "path initialisation", path_init},
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
@@ -146,7 +147,7 @@ const OrderStep kStartup[] = {
     {37, "startup folders \"init\"", nullptr},
     {38, "MIDI system", nullptr},
     {39, "audio-engine library", loadAudioEngine},
-    {40, "fast path cache", nullptr},
+    {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
     {42, "pending package installs", nullptr},
     {43, "startup folders \"extensions\" and the object database", nullptr},

@@ -6,6 +6,7 @@
 // itself into fixed buffers filled at installation.
 #include "kernel/crash_dump.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -32,13 +33,26 @@ constexpr const char *kLogsFolder = "Logs";
 // installation has finished storing them (the writer pointer is published
 // with release order by the platform layer).
 char appDataFolder[kPathMax];
-char makerFolder[kPathMax];
 char logsFolder[kPathMax];
 char revision[16];
-// Offset east of UTC in force at installation. The handler cannot ask the
-// time-zone database, so a daylight-saving change during the run is not seen.
-int64_t localOffsetSeconds = 0;
-std::atomic<bool> inCrash{false};
+// The handler cannot ask the time-zone database, so the local-time offset
+// is kept as a rule made outside it: the offset now, and the instant of its
+// next change with the offset after it. The timer thread's tick remakes the
+// rule once that instant has passed (and every hour), writing the slot the
+// handler is not told to read and then publishing its index.
+struct LocalTimeRule {
+    int64_t offset = 0;
+    int64_t changeAt = INT64_MAX;
+    int64_t offsetAfter = 0;
+};
+LocalTimeRule localTimeRules[2];
+std::atomic<int> activeRule{0};
+std::atomic<int64_t> nextRuleRefresh{0};
+std::atomic<bool> ruleBeingMade{false};
+
+// The one thread writing a dump (0: none yet), and whether it has finished.
+std::atomic<int64_t> writerThread{0};
+std::atomic<bool> writerDone{false};
 
 // A text being built in a fixed buffer; overlong texts are cut.
 struct Text {
@@ -122,16 +136,57 @@ void addCivilTime(Text &t, const Civil &c, const char *dateTimeSep, const char *
 
 void onFatalSignal(int sig, const void *address) { crashDumpWrite(sig, address); }
 
+int64_t offsetAt(int64_t seconds) { return platform::localOffsetAt(seconds * 1000); }
+
+// The rule in force from now: weekly probes for a year find the week of the
+// next change (no zone changes twice within a week), halving finds its second.
+LocalTimeRule makeLocalTimeRule(int64_t now) {
+    LocalTimeRule r;
+    r.offset = r.offsetAfter = offsetAt(now);
+    constexpr int64_t kWeek = 7 * 86400;
+    for (int64_t before = now, week = 1; week <= 54; ++week) {
+        int64_t probe = now + week * kWeek;
+        if (offsetAt(probe) == r.offset) {
+            before = probe;
+            continue;
+        }
+        while (probe - before > 1) {
+            int64_t mid = before + (probe - before) / 2;
+            (offsetAt(mid) == r.offset ? before : probe) = mid;
+        }
+        r.changeAt = probe;
+        r.offsetAfter = offsetAt(probe);
+        break;
+    }
+    return r;
+}
+
+void publishLocalTimeRule(int64_t now) {
+    if (ruleBeingMade.exchange(true, std::memory_order_acquire)) return;
+    int next = 1 - activeRule.load(std::memory_order_relaxed);
+    localTimeRules[next] = makeLocalTimeRule(now);
+    activeRule.store(next, std::memory_order_release); // the handler reads the slot after this
+    nextRuleRefresh.store(std::min(localTimeRules[next].changeAt, now + 3600), std::memory_order_relaxed);
+    ruleBeingMade.store(false, std::memory_order_release);
+}
+
+int64_t localOffsetNow(int64_t now) {
+    const LocalTimeRule &r = localTimeRules[activeRule.load(std::memory_order_acquire)];
+    return now >= r.changeAt ? r.offsetAfter : r.offset;
+}
+
+bool writeDump(int sig, const void *address);
+
 } // namespace
 
 bool crashDumpInstall() {
-    inCrash.store(false, std::memory_order_relaxed);
+    writerThread.store(0, std::memory_order_relaxed);
+    writerDone.store(false, std::memory_order_relaxed);
     try {
         std::string appData = platform::userAppDataFolder(false);
         if (!appData.empty()) {
-            std::string maker = appData + "/" + kMakerFolder;
-            std::string logs = maker + "/" + kLogsFolder;
-            if (!copyInto(appDataFolder, appData) || !copyInto(makerFolder, maker) || !copyInto(logsFolder, logs))
+            std::string logs = appData + "/" + kMakerFolder + "/" + kLogsFolder;
+            if (!copyInto(appDataFolder, appData) || !copyInto(logsFolder, logs))
                 appDataFolder[0] = 0;
         } else {
             appDataFolder[0] = 0;
@@ -146,25 +201,46 @@ bool crashDumpInstall() {
         memcpy(revision, rev, 8);
     else
         memcpy(revision, "0000", 5);
-    localOffsetSeconds = platform::localOffsetAt(platform::wallClockMs());
+    publishLocalTimeRule(platform::wallClockMs() / 1000);
     return platform::installFatalSignalHandler(onFatalSignal);
+}
+
+void crashDumpRefreshLocalTime() {
+    int64_t now = platform::dumpWallClockSeconds();
+    if (now >= nextRuleRefresh.load(std::memory_order_relaxed)) publishLocalTimeRule(now);
 }
 
 const char *crashDumpFolder() { return logsFolder; }
 
 bool crashDumpWrite(int sig, const void *address) {
-    // A fault inside the writer, or in another thread after the first, must
-    // not write a second dump.
-    if (inCrash.exchange(true, std::memory_order_acq_rel)) return false;
+    // One dump per process. A fault inside the writer returns at once; a
+    // fault on another thread waits for the writer to finish (bounded, in
+    // case the writer is stuck), since its own default action would end the
+    // process under the dump.
+    int64_t self = platform::dumpThreadId();
+    int64_t writer = 0;
+    if (!writerThread.compare_exchange_strong(writer, self, std::memory_order_acq_rel)) {
+        if (writer != self)
+            for (int waited = 0; waited < 10000 && !writerDone.load(std::memory_order_acquire); ++waited)
+                platform::dumpPause();
+        return false;
+    }
+    bool written = writeDump(sig, address);
+    writerDone.store(true, std::memory_order_release);
+    return written;
+}
+
+namespace {
+
+bool writeDump(int sig, const void *address) {
     if (!appDataFolder[0]) return false;
 
-    // Each level is made when missing; the application-data folder itself
-    // may not exist yet on a fresh account.
-    platform::dumpMakeFolder(appDataFolder);
-    platform::dumpMakeFolder(makerFolder);
-    platform::dumpMakeFolder(logsFolder);
+    // Every missing level is made; the application-data folder and the
+    // folders above it may not exist yet on a fresh account.
+    platform::dumpMakeFolders(logsFolder);
 
-    Civil now = civilFromSeconds(platform::dumpWallClockSeconds() + localOffsetSeconds);
+    int64_t seconds = platform::dumpWallClockSeconds();
+    Civil now = civilFromSeconds(seconds + localOffsetNow(seconds));
     char pathBuf[kPathMax + 64];
     Text path{pathBuf, sizeof pathBuf};
     path.add(logsFolder);
@@ -203,5 +279,7 @@ bool crashDumpWrite(int sig, const void *address) {
     platform::dumpFileClose(fd);
     return true;
 }
+
+} // namespace
 
 } // namespace tessel::kernel

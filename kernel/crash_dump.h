@@ -10,10 +10,15 @@ namespace tessel::kernel {
 // handler may not allocate. False when the handler could not be installed.
 bool crashDumpInstall();
 
-// Writes one dump for the signal as the handler does and sets the in-crash
-// flag; returns at once without writing when the flag is already set.
-// True when a dump file was written.
+// Writes one dump for the signal as the handler does. Only the first call
+// in the process writes: a later one on the same thread returns at once,
+// one on another thread first waits for the writer to finish. True when a
+// dump file was written.
 bool crashDumpWrite(int signal, const void *faultAddress);
+
+// Called from the timer thread's tick: remakes the local-time rule the
+// handler reads once the daylight-saving change it knows of has passed.
+void crashDumpRefreshLocalTime();
 
 // The folder the dumps go to, as worked out at installation ("" before).
 const char *crashDumpFolder();

@@ -535,7 +535,7 @@ t_max_err hashtab_objfunall(t_hashtab *x, method fun, void *arg) {
     return hashtab_funall(x, reinterpret_cast<method>(objfunEntry), &call);
 }
 
-t_max_err hashtab_methodall(t_hashtab *x, t_symbol *s, ...) {
+t_max_err(hashtab_methodall)(t_hashtab *x, t_symbol *s, ...) {
     va_list ap;
     va_start(ap, s);
     void *w[8];

@@ -698,7 +698,7 @@ t_atom_long linklist_funindex(t_linklist *x, t_atom_long index, method fun, void
     return reinterpret_cast<t_atom_long>(result);
 }
 
-void *linklist_methodall(t_linklist *x, t_symbol *s, ...) {
+void *(linklist_methodall)(t_linklist *x, t_symbol *s, ...) {
     va_list ap;
     va_start(ap, s);
     void *w[8];
@@ -718,7 +718,7 @@ void *linklist_methodall_imp(void *lx, void *sym, void *p1, void *p2, void *p3, 
     return nullptr;
 }
 
-void *linklist_methodindex(t_linklist *x, t_atom_long i, t_symbol *s, ...) {
+void *(linklist_methodindex)(t_linklist *x, t_atom_long i, t_symbol *s, ...) {
     va_list ap;
     va_start(ap, s);
     void *w[8];

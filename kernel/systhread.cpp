@@ -1,6 +1,7 @@
 // Threads and thread-local state of the kernel: thread creation and joining,
 // priorities, the main-thread, scheduler-thread and audio-thread marks, the
 // per-thread stack limit and thread-local keys.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -124,11 +125,15 @@ void systhread_sleep(int32_t milliseconds) { platform::sleepMs(milliseconds); }
 
 t_systhread systhread_self(void) { return platform::currentThreadId(); }
 
-// The kernel's priorities run -30..30, the system's -15..15, mapped linearly.
+// The kernel's priorities run -30..30, the system's -15..15, mapped linearly:
+// halved toward zero on the way in, doubled on the way out, in integers (the
+// linear formula through floating point misses whole numbers by rounding).
+// Only threads of this process are touched: any other number is an unknown
+// thread, even when it names another process.
 t_max_err systhread_setpriority(t_systhread thread, int32_t priority) {
-    if (thread == 0) return 0;
-    double x = (double(priority) + 30.0) / 60.0;
-    int system = int(std::trunc(x * 15.0 - (1.0 - x) * 15.0));
+    if (!platform::isThreadOfThisProcess(thread)) return 0;
+    priority = std::clamp<int32_t>(priority, -30, 30);
+    int system = int(priority / 2);
     if (!platform::setThreadPriority(thread, system)) {
         cpost("systhread_setpriority: the system refused priority %d for thread %u\n", system, thread);
         return -1;
@@ -138,9 +143,8 @@ t_max_err systhread_setpriority(t_systhread thread, int32_t priority) {
 
 int32_t systhread_getpriority(t_systhread thread) {
     int w = 0;
-    if (thread == 0 || !platform::getThreadPriority(thread, &w)) return 0;
-    double x = (double(w) + 15.0) / 30.0;
-    return int32_t(std::trunc(x * 30.0 - (1.0 - x) * 30.0));
+    if (!platform::isThreadOfThisProcess(thread) || !platform::getThreadPriority(thread, &w)) return 0;
+    return int32_t(2 * w);
 }
 
 int16_t systhread_ismainthread(void) { return platform::currentThreadId() == mainThreadId() ? 1 : 0; }

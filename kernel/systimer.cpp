@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "kernel/crash_dump.h"
 #include "kernel/main_thread_pump.h"
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
@@ -179,6 +180,7 @@ void systimer_callback(uint64_t g) {
     if (tessel::kernel::overdrive()) tessel::kernel::schedPoll(false, t);
     else if (midiWaiting || r <= 0) tessel::kernel::pumpRaiseScheduler();
     if (period.load(std::memory_order_relaxed) != armedPeriod.load(std::memory_order_relaxed)) systimer_setperiod();
+    tessel::kernel::crashDumpRefreshLocalTime(); // a clock read, unless a time change is due
 }
 
 int32_t isr_set(int32_t) {

@@ -283,6 +283,12 @@ t_max_err object_obex_dumpout(void *x, t_symbol *s, int32_t argc, t_atom *argv) 
     t_max_err err = object_obex_lookup(x, keys().dumpout, &out);
     if (err != KERNEL_ERR_NONE) return err;
     if (!out) return KERNEL_ERR_GENERIC;
+    // A send carries at most INT16_MAX atoms: a longer message is refused
+    // aloud rather than cut to the count that wraps through 16 bits.
+    if (argc > INT16_MAX) {
+        error("object_obex_dumpout: message of %ld atoms is too long to send", long(argc));
+        return KERNEL_ERR_GENERIC;
+    }
     // An outlet answers every selector by sending it on.
     typedmess(static_cast<t_object *>(out), s, int16_t(argc < 0 ? 0 : argc), argv);
     return KERNEL_ERR_NONE;

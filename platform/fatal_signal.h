@@ -14,10 +14,24 @@ namespace tessel::platform {
 using FatalSignalWriter = void (*)(int signal, const void *faultAddress);
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP
-// and SIGSYS, and an alternate signal stack for the calling thread (other
-// threads fault on their own stacks). Loads what the backtrace needs now, so
-// the handler never has to. False when the system refuses.
+// and SIGSYS, and an alternate signal stack for the calling thread. Loads
+// what the backtrace needs now, so the handler never has to. False when the
+// system refuses.
 bool installFatalSignalHandler(FatalSignalWriter writer);
+
+// A stack overflow leaves the faulting thread no stack to run the handler
+// on, so every thread the runtime starts holds one of these for its whole
+// life: an alternate signal stack of its own, given back when it ends.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack &) = delete;
+    ThreadSignalStack &operator=(const ThreadSignalStack &) = delete;
+
+private:
+    void *block_ = nullptr;
+};
 
 // The signal's name ("SIGSEGV"), or "signal" for one without a name here.
 const char *fatalSignalName(int signal);
@@ -28,7 +42,7 @@ intptr_t dumpFileCreate(const char *path); // replaces a file of that name
 void dumpFileWrite(intptr_t handle, const char *text, size_t length);
 void dumpFileWriteText(intptr_t handle, const char *text);
 void dumpFileClose(intptr_t handle);
-void dumpMakeFolder(const char *path); // one level; an existing folder is fine
+void dumpMakeFolders(const char *path); // every missing level; existing folders are fine
 void dumpWriteBacktrace(intptr_t handle);
 // One line per loaded module: its address range and file.
 void dumpWriteModules(intptr_t handle);
@@ -36,5 +50,7 @@ void dumpWriteModules(intptr_t handle);
 int64_t dumpWallClockSeconds();
 // The calling thread's system identifier.
 int64_t dumpThreadId();
+// Sleeps about a millisecond (a writer's wait for another one).
+void dumpPause();
 
 } // namespace tessel::platform

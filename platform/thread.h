@@ -26,6 +26,9 @@ void detachThread(ThreadId id);
 [[noreturn]] void exitThread(uint32_t code);
 ThreadId currentThreadId();
 bool isKnownThread(ThreadId id);
+// Whether the id names a running thread of this process, however it was
+// started (the main thread included). Ids of other processes are not.
+bool isThreadOfThisProcess(ThreadId id);
 
 // Cooperative stop: raised by a request to end a thread, polled by the thread.
 void requestThreadStop(ThreadId id);

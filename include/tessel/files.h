@@ -7,6 +7,8 @@
 #include "tessel/files/path_files.h"
 #include "tessel/files/special_folders.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/path_cache.h"
+#include "tessel/files/filewatcher.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"

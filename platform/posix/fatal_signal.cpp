@@ -7,6 +7,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 
-// A stack overflow leaves no room on the thread's own stack for the handler.
+// The installing thread's alternate stack; threads the runtime starts make
+// their own (ThreadSignalStack).
 alignas(16) char alternateStack[64 * 1024];
 
 std::atomic<FatalSignalWriter> installedWriter{nullptr};
@@ -102,7 +104,20 @@ void dumpFileClose(intptr_t handle) {
     if (handle >= 0) close(int(handle));
 }
 
-void dumpMakeFolder(const char *path) { mkdir(path, 0700); }
+void dumpMakeFolders(const char *path) {
+    char prefix[4096];
+    size_t n = textLength(path);
+    if (n == 0 || n >= sizeof prefix) return;
+    memcpy(prefix, path, n + 1);
+    // Each level from the top down; mkdir of an existing one simply fails.
+    for (size_t i = 1; i <= n; ++i) {
+        if (prefix[i] != '/' && prefix[i] != 0) continue;
+        char keep = prefix[i];
+        prefix[i] = 0;
+        mkdir(prefix, 0700);
+        prefix[i] = keep;
+    }
+}
 
 void dumpWriteBacktrace(intptr_t handle) {
     if (handle < 0) return;
@@ -179,5 +194,44 @@ int64_t dumpWallClockSeconds() {
 }
 
 int64_t dumpThreadId() { return int64_t(syscall(SYS_gettid)); }
+
+void dumpPause() {
+    timespec ts{0, 1000000};
+    nanosleep(&ts, nullptr);
+}
+
+namespace {
+constexpr size_t kThreadSignalStack = 64 * 1024;
+size_t pageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+} // namespace
+
+// The block is one guard page below the stack, so an overflow of the
+// handler itself faults instead of writing over other memory.
+ThreadSignalStack::ThreadSignalStack() {
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return; // has one already
+    size_t guard = pageSize();
+    void *block = mmap(nullptr, guard + kThreadSignalStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    mprotect(block, guard, PROT_NONE);
+    stack_t ss;
+    memset(&ss, 0, sizeof ss);
+    ss.ss_sp = static_cast<char *>(block) + guard;
+    ss.ss_size = kThreadSignalStack;
+    if (sigaltstack(&ss, nullptr) != 0) {
+        munmap(block, guard + kThreadSignalStack);
+        return;
+    }
+    block_ = block;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+    if (!block_) return;
+    stack_t ss;
+    memset(&ss, 0, sizeof ss);
+    ss.ss_flags = SS_DISABLE;
+    sigaltstack(&ss, nullptr);
+    munmap(block_, pageSize() + kThreadSignalStack);
+}
 
 } // namespace tessel::platform

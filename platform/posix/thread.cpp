@@ -2,6 +2,7 @@
 // which fits the 32 bits the kernel's thread layer hands out; the table below
 // maps the ids of threads started here to their joinable pthread handles.
 #include "platform/thread.h"
+#include "platform/fatal_signal.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -42,6 +44,7 @@ struct StartBlock {
 
 void *threadMain(void *p) {
     auto *start = static_cast<StartBlock *>(p);
+    ThreadSignalStack signalStack; // a fault here still gets its dump
     currentRecord = start->record;
     start->id.store(currentThreadId(), std::memory_order_release);
     ThreadEntry entry = start->entry;
@@ -86,6 +89,15 @@ int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out) 
 bool isKnownThread(ThreadId id) {
     std::lock_guard<std::mutex> g(tableMutex);
     return table().count(id) != 0;
+}
+
+bool isThreadOfThisProcess(ThreadId id) {
+    if (id == 0) return false;
+    // Every thread of the process has an entry in its own task folder; the
+    // same number elsewhere in the system has none here.
+    char path[48];
+    snprintf(path, sizeof path, "/proc/self/task/%u", unsigned(id));
+    return access(path, F_OK) == 0;
 }
 
 bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs, bool *timedOut) {

@@ -4,6 +4,7 @@
 // ordinary priority; what the system refuses is recorded, never pretended.
 #include "platform/timer.h"
 #include "platform/clock.h"
+#include "platform/fatal_signal.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -78,6 +79,7 @@ void raiseOwnPriority() {
 
 void *periodicMain(void *arg) {
     auto *t = static_cast<Periodic *>(arg);
+    ThreadSignalStack signalStack;
     currentPeriodic = t;
     raiseOwnPriority();
     int64_t next = monotonicNs() + t->periodNs;
@@ -140,6 +142,7 @@ public:
 
 private:
     void run() {
+        ThreadSignalStack signalStack;
         std::unique_lock<std::mutex> g(m_);
         serviceThread_ = std::this_thread::get_id();
         for (;;) {

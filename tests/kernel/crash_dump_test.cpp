@@ -16,14 +16,44 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "kernel/crash_dump.h"
+#include "tessel/kernel/thread.h"
 #include "support/temp_folder.h"
 
 extern char **environ;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+void faultHere() {
+    // A page that may not be touched: a real fault, which neither the
+    // compiler nor the sanitizers turn into something else.
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) _exit(4);
+    *static_cast<volatile int *>(page) = 1;
+}
+
+// Deep enough to run off any thread stack; the depth test keeps the
+// compiler from seeing an endless recursion.
+__attribute__((noinline)) int recurse(int depth, volatile char *previous) {
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth == -1) return previous[0];
+    return recurse(depth + 1, frame) + frame[1];
+}
+
+bool folderHasEntries(const char *path) {
+    std::error_code ec;
+    return fs::directory_iterator(path, ec) != fs::directory_iterator();
+}
+
+} // namespace
 
 TEST(CrashDumpChild, DISABLED_CrashOnPurpose) {
     const char *mode = getenv("TESSEL_CRASH_MODE");
@@ -38,11 +68,27 @@ TEST(CrashDumpChild, DISABLED_CrashOnPurpose) {
         m = "segv";
     }
     if (m == "segv") {
-        // A page that may not be touched: a real fault, which neither the
-        // compiler nor the sanitizers turn into something else.
-        void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(page, MAP_FAILED);
-        *static_cast<volatile int *>(page) = 1;
+        faultHere();
+    } else if (m == "late-segv") {
+        // Faults once the wall clock has passed the given second.
+        int64_t after = atoll(getenv("TESSEL_CRASH_AFTER"));
+        while (time(nullptr) <= after) usleep(20000);
+        faultHere();
+    } else if (m == "overflow") {
+        // On a thread the runtime started, which has no stack left to run
+        // the handler on.
+        t_systhread thread = 0;
+        auto entry = [](void *) -> void * { return reinterpret_cast<void *>(intptr_t(recurse(0, nullptr))); };
+        ASSERT_EQ(systhread_create(reinterpret_cast<method>(+entry), nullptr, 256 * 1024, 0, 0, &thread), 0);
+        systhread_join(thread, nullptr);
+    } else if (m == "together") {
+        // A second thread faults while the first is writing its dump.
+        std::thread second([] {
+            while (!folderHasEntries(tessel::kernel::crashDumpFolder())) usleep(100);
+            faultHere();
+        });
+        faultHere();
+        second.join();
     } else if (m == "abort") {
         abort();
     } else if (m == "fpe") {
@@ -64,12 +110,14 @@ protected:
 
     // Runs the child with the given crash mode, home folder and (unless
     // empty) XDG_CONFIG_HOME.
-    int runChild(const std::string &mode, const fs::path &home, const std::string &xdg) {
+    int runChild(const std::string &mode, const fs::path &home, const std::string &xdg,
+                 const std::vector<std::string> &extra = {}) {
         std::vector<std::string> env;
         std::string asan = "ASAN_OPTIONS=allow_user_segv_handler=1";
         for (char **e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("TESSEL_CRASH_MODE=", 0) == 0)
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("TESSEL_CRASH_MODE=", 0) == 0 ||
+                v.rfind("TZ=", 0) == 0)
                 continue;
             if (v.rfind("ASAN_OPTIONS=", 0) == 0) {
                 asan = v + ":allow_user_segv_handler=1";
@@ -81,7 +129,10 @@ protected:
         env.push_back("HOME=" + home.string());
         if (!xdg.empty()) env.push_back("XDG_CONFIG_HOME=" + xdg);
         env.push_back("TESSEL_CRASH_MODE=" + mode);
-        env.push_back("TZ=UTC0");
+        bool zoned = false;
+        for (const std::string &e : extra) zoned = zoned || e.rfind("TZ=", 0) == 0;
+        if (!zoned) env.push_back("TZ=UTC0");
+        env.insert(env.end(), extra.begin(), extra.end());
         std::vector<char *> envp;
         for (auto &v : env) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -199,4 +250,63 @@ TEST_F(CrashDump, AnUnusableFolderStillEndsTheProcessByTheSignal) {
     int status = runChild("segv", home, (home / "file" / "config").string());
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
+// Every missing level above the dump folder is made, not only the last few.
+TEST_F(CrashDump, MakesEveryMissingFolderLevel) {
+    fs::path home = root_ / "deep";
+    fs::create_directories(home);
+    fs::path config = home / "not" / "yet" / "config";
+    int status = runChild("segv", home, config.string());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(dumps(config / "Hollowbrook" / "Logs").size(), 1u);
+}
+
+// A dump is complete, with its backtrace and modules, whichever way the
+// thread faulted and however many faulted.
+TEST_F(CrashDump, OverflowsAndFaultsTogetherStillWriteOneWholeDump) {
+    for (const char *mode : {"overflow", "together"}) {
+        fs::path home = root_ / mode;
+        fs::create_directories(home);
+        fs::path config = home / "config";
+        int status = runChild(mode, home, config.string());
+        ASSERT_TRUE(WIFSIGNALED(status)) << mode << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV) << mode;
+        auto files = dumps(config / "Hollowbrook" / "Logs");
+        ASSERT_EQ(files.size(), 1u) << mode;
+        std::string text = contents(files[0]);
+        EXPECT_NE(text.find("signal: 11 SIGSEGV"), std::string::npos) << mode;
+        size_t modules = text.find("modules:\n");
+        ASSERT_NE(modules, std::string::npos) << mode << "\n" << text.substr(0, 400);
+        EXPECT_NE(text.find("libc", modules), std::string::npos) << mode;
+    }
+}
+
+// The local time of a dump follows a daylight-saving change that happened
+// after installation: the zone below moves one hour east a second after
+// the child starts, and the child faults after the change.
+TEST_F(CrashDump, LocalTimeFollowsADaylightSavingChange) {
+    time_t change = time(nullptr) + 1;
+    std::tm at{};
+    gmtime_r(&change, &at);
+    char zone[96];
+    snprintf(zone, sizeof zone, "TZ=XST0XDT-1,%d/%02d:%02d:%02d,%d/00:00:00", at.tm_yday, at.tm_hour, at.tm_min,
+             at.tm_sec, (at.tm_yday + 180) % 365);
+    fs::path home = root_ / "zone";
+    fs::create_directories(home);
+    fs::path config = home / "config";
+    int status = runChild("late-segv", home, config.string(),
+                          {zone, "TESSEL_CRASH_AFTER=" + std::to_string(int64_t(change))});
+    time_t ended = time(nullptr);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto files = dumps(config / "Hollowbrook" / "Logs");
+    ASSERT_EQ(files.size(), 1u);
+    std::string text = contents(files[0]);
+    size_t line = text.find("time: ");
+    ASSERT_NE(line, std::string::npos);
+    std::tm local{};
+    ASSERT_NE(strptime(text.c_str() + line + 6, "%Y-%m-%d %H:%M:%S", &local), nullptr) << text.substr(0, 200);
+    int64_t shown = int64_t(timegm(&local));
+    EXPECT_GE(shown, int64_t(change) + 3600) << text.substr(0, 200);
+    EXPECT_LE(shown, int64_t(ended) + 3600) << text.substr(0, 200);
 }

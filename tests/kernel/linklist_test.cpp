@@ -3,11 +3,13 @@
 // the order operations, and the class's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <latch>
 #include <thread>
 #include <vector>
 
+#include "kernel/hashtab.h"
 #include "kernel/linklist.h"
 #include "tests/kernel/counted_object.h"
 #include "tessel/kernel/symbol.h"
@@ -606,6 +608,50 @@ TEST_F(LinkedList, MethodallSendsToEveryObjectUnlessFlagsSayData) {
     EXPECT_EQ(received, 39);
     linklist_flags(x, 0);
     freeobject(reinterpret_cast<t_object *>(x));
+}
+
+// The variadic method calls cannot know how many words were passed: short
+// calls must reach the method with zeros for the rest, not stray registers.
+TEST_F(LinkedList, ShortMethodCallsPassZerosForTheWordsNotGiven) {
+    static void *seen[8];
+    static t_class *c = [] {
+        t_class *k = class_new("collections_test_wordcounter", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_addmethod(k,
+                        reinterpret_cast<method>(+[](void *, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
+                                                     void *a7, void *a8) -> void * {
+                            void *all[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
+                            std::copy(all, all + 8, seen);
+                            return nullptr;
+                        }),
+                        "words", ATOMTYPE_CANT, 0);
+        return k;
+    }();
+    t_linklist *list = linklist_new();
+    linklist_append(list, object_alloc(c));
+    t_hashtab *table = hashtab_new(0);
+    hashtab_store(table, gensym("one"), static_cast<t_object *>(object_alloc(c)));
+    // Fills the argument registers and the stack below with nonzero words.
+    auto dirty = [] {
+        volatile intptr_t noise[32];
+        for (auto &w : noise) w = -1;
+        std::fill(seen, seen + 8, el(-1));
+    };
+    struct Case {
+        const char *name;
+        void (*call)(t_linklist *, t_hashtab *);
+    } cases[] = {
+        {"linklist_methodall", [](t_linklist *l, t_hashtab *) { linklist_methodall(l, gensym("words"), el(7)); }},
+        {"linklist_methodindex", [](t_linklist *l, t_hashtab *) { linklist_methodindex(l, 0, gensym("words"), el(7)); }},
+        {"hashtab_methodall", [](t_linklist *, t_hashtab *t) { hashtab_methodall(t, gensym("words"), el(7)); }},
+    };
+    for (const Case &k : cases) {
+        dirty();
+        k.call(list, table);
+        EXPECT_EQ(seen[0], el(7)) << k.name;
+        for (int i = 1; i < 8; ++i) EXPECT_EQ(seen[i], nullptr) << k.name << " word " << i + 1;
+    }
+    freeobject(reinterpret_cast<t_object *>(table));
+    freeobject(reinterpret_cast<t_object *>(list));
 }
 
 // ---- search ----

@@ -428,6 +428,8 @@ TEST_F(Outlets, ConnectionsChangedOnAnotherThreadAreNeverFreedUnderASender) {
         }
     });
     std::thread editor([&] {
+        // On a loaded machine the sender may start late: edit under sends.
+        while (sends.load(std::memory_order_relaxed) == 0) std::this_thread::yield();
         for (int round = 0; round < 3000; ++round) {
             Node *n = pool[size_t(round) % pool.size()];
             outlet_rm(a->out, n);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,16 +100,49 @@ TEST(Thread, MainThreadAndMarks) {
     EXPECT_NE(stack_base_limit(), nullptr);
 }
 
-TEST(Thread, PriorityMapsLinearly) {
-    // Lowering a thread's priority is always allowed, so the round trip of a
-    // low priority can be checked on this thread.
-    t_systhread self = systhread_self();
-    int32_t before = systhread_getpriority(self);
-    if (systhread_setpriority(self, -30) == 0) {
-        EXPECT_EQ(systhread_getpriority(self), -30);
+// Each case runs on a fresh thread, so lowering and raising start from the
+// process's own priority; a case the system refuses (raising without rights)
+// is left out.
+TEST(Thread, PriorityHalvesOnTheWayInAndDoublesOnTheWayOut) {
+    struct Case {
+        int32_t priority, system, readBack;
+    } cases[] = {{15, 7, 14},   {-30, -15, -30}, {10, 5, 10},   {12, 6, 12},  {14, 7, 14},
+                 {-10, -5, -10}, {-13, -6, -12}, {30, 15, 30},  {1, 0, 0},    {-1, 0, 0}};
+    for (const Case &c : cases) {
+        std::thread([&] {
+            t_systhread self = systhread_self();
+            if (systhread_setpriority(self, c.priority) != 0) return; // refused
+            EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), -c.system) << c.priority;
+            EXPECT_EQ(systhread_getpriority(self), c.readBack) << c.priority;
+        }).join();
     }
-    systhread_setpriority(self, before);
+    // Reading a system priority w gives 2w.
+    for (int w : {5, 6, 7, -5, -6, -7}) {
+        std::thread([&] {
+            t_systhread self = systhread_self();
+            if (setpriority(PRIO_PROCESS, id_t(self), -w) != 0) return;
+            EXPECT_EQ(systhread_getpriority(self), 2 * w) << w;
+        }).join();
+    }
     EXPECT_EQ(systhread_getpriority(0), 0);
+}
+
+// A number that is another process's id is an unknown thread here: it is
+// neither read nor changed.
+TEST(Thread, PrioritiesOfOtherProcessesAreLeftAlone) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(child), 10), 0);
+    EXPECT_EQ(systhread_getpriority(t_systhread(child)), 0);
+    EXPECT_EQ(systhread_setpriority(t_systhread(child), 30), 0);
+    EXPECT_EQ(systhread_setpriority(t_systhread(child), -30), 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(child)), 10);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST(Thread, TerminateStopsACooperativeThread) {
@@ -233,6 +271,37 @@ TEST(Semaphore, TryWaitDoesNotBlock) {
     EXPECT_EQ(syssem_close(nullptr), 0);
     EXPECT_EQ(syssem_post(nullptr), -1);
     EXPECT_EQ(syssem_create(nullptr, name, 0, 0), -1);
+}
+
+// A semaphore lives while a handle to it is open: once the last one closes,
+// a new one of the same name starts from its own count, and nothing is left
+// behind in the system.
+TEST(Semaphore, GoesWithItsLastHandle) {
+    std::string name = "tessel_test_lifetime_" + std::to_string(getpid());
+    std::string file = "/dev/shm/sem." + name;
+    t_syssem first = nullptr, second = nullptr;
+    ASSERT_EQ(syssem_create(&first, name.c_str(), 0, 0), 0);
+    ASSERT_EQ(syssem_open(&second, name.c_str()), 0);
+    EXPECT_EQ(syssem_post(first), 0);
+    EXPECT_EQ(syssem_post(first), 0);
+    EXPECT_EQ(syssem_close(first), 0);
+    // One handle is still open: the name and its count stay.
+    EXPECT_EQ(syssem_trywait(second), 0);
+    t_syssem again = nullptr;
+    ASSERT_EQ(syssem_open(&again, name.c_str()), 0);
+    EXPECT_EQ(syssem_trywait(again), 0);
+    EXPECT_EQ(syssem_close(again), 0);
+    EXPECT_EQ(syssem_close(second), 0);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+    t_syssem missing = nullptr;
+    EXPECT_EQ(syssem_open(&missing, name.c_str()), -1);
+    // A fresh one does not inherit an old count.
+    ASSERT_EQ(syssem_create(&first, name.c_str(), 0, 1), 0);
+    EXPECT_EQ(syssem_post(first), 0);
+    EXPECT_EQ(syssem_close(first), 0);
+    ASSERT_EQ(syssem_create(&first, name.c_str(), 0, 0), 0);
+    EXPECT_EQ(syssem_trywait(first), -1);
+    EXPECT_EQ(syssem_close(first), 0);
 }
 
 namespace {

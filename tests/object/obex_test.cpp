@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "box/box_services.h"
 #include "kernel/hashtab.h"
@@ -8,6 +9,9 @@
 #include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
@@ -67,6 +71,22 @@ t_class *listenerClass() {
     static t_class *c = [] {
         t_class *k = class_new("obex_test_listener", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(onNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+t_atom_long heardAtoms = -1;
+void *onHeard(Plain *, t_symbol *, t_atom_long ac, t_atom *) {
+    heardAtoms = ac;
+    return nullptr;
+}
+
+t_class *hearerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("obex_test_hearer", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(onHeard), "anything", ATOMTYPE_GIMME, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -267,6 +287,34 @@ TEST(Obex, BoxClassesRecordThePatcherAndTheOneShotBox) {
     EXPECT_TRUE(tessel::object::isLiveObject(box)); // never owned by the obex
     freeobject(&patcher->ob);
     freeobject(&box->ob);
+}
+
+// A dump message longer than one send can carry is refused with a word,
+// never cut to a count that wrapped through 16 bits.
+TEST(Obex, DumpoutRefusesWhatOneSendCannotCarry) {
+    auto *x = make<WithSlot>(slotClass());
+    auto *hearer = make<Plain>(hearerClass());
+    t_outlet *out = outlet_new(x, nullptr);
+    ASSERT_EQ(outlet_add(out, hearer), 0);
+    ASSERT_EQ(object_obex_store(x, gensym("dumpout"), out), KERNEL_ERR_NONE);
+    std::vector<t_atom> atoms(70000);
+    for (auto &a : atoms) atom_setlong(&a, 1);
+    struct Case {
+        int32_t count;
+        t_max_err result;
+        t_atom_long heard;
+    } cases[] = {{3, KERNEL_ERR_NONE, 3}, {32767, KERNEL_ERR_NONE, 32767}, {40000, KERNEL_ERR_GENERIC, -1},
+                 {70000, KERNEL_ERR_GENERIC, -1}};
+    for (const Case &c : cases) {
+        tessel::test::ConsoleCapture console;
+        heardAtoms = -1;
+        EXPECT_EQ(object_obex_dumpout(x, gensym("state"), c.count, atoms.data()), c.result) << c.count;
+        EXPECT_EQ(heardAtoms, c.heard) << c.count;
+        EXPECT_EQ(console.mentions("too long"), c.result != KERNEL_ERR_NONE) << c.count;
+    }
+    object_obex_chuck(x, gensym("dumpout"));
+    freeobject(&x->ob);
+    freeobject(&hearer->ob);
 }
 
 TEST(Obex, ObsoleteQuickrefWarns) {

@@ -39,7 +39,7 @@ TESSEL_API t_max_err hashtab_getkeys(t_hashtab *x, int32_t *kc, t_symbol ***kv);
 TESSEL_API t_max_err hashtab_funall(t_hashtab *x, method fun, void *arg);
 TESSEL_API t_max_err hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmpfn);
 TESSEL_API t_max_err hashtab_objfunall(t_hashtab *x, method fun, void *arg);
-TESSEL_API t_max_err hashtab_methodall(t_hashtab *x, t_symbol *s, ...);
+TESSEL_API t_max_err(hashtab_methodall)(t_hashtab *x, t_symbol *s, ...);
 TESSEL_API t_max_err hashtab_methodall_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5,
                                            void *p6, void *p7, void *p8);
 TESSEL_API t_max_err hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn cmpfn, void *cmpdata);
@@ -54,6 +54,10 @@ TESSEL_API void hashtab_flags(t_hashtab *x, int32_t flags);
 TESSEL_API int32_t hashtab_getflags(t_hashtab *x);
 TESSEL_API t_max_err hashtab_keyflags(t_hashtab *x, t_symbol *key, int32_t flags);
 TESSEL_API t_atom_long hashtab_getkeyflags(t_hashtab *x, t_symbol *key);
+
+/* Pads its words to eight, as object_method does. */
+#define hashtab_methodall(x, ...) TESSEL_HASHTAB_METHODALL_(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define TESSEL_HASHTAB_METHODALL_(x, s, ...) hashtab_methodall_imp((x), (void *)(s), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
 
 TESSEL_END_DECLS
 

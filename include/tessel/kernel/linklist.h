@@ -49,10 +49,10 @@ TESSEL_API t_atom_long linklist_substitute(t_linklist *x, void *p, void *newp);
 TESSEL_API t_atom_long linklist_funall(t_linklist *x, method fun, void *arg);
 TESSEL_API t_atom_long linklist_funall_break(t_linklist *x, method fun, void *arg);
 TESSEL_API t_atom_long linklist_funindex(t_linklist *x, t_atom_long index, method fun, void *arg);
-TESSEL_API void *linklist_methodall(t_linklist *x, t_symbol *s, ...);
+TESSEL_API void *(linklist_methodall)(t_linklist *x, t_symbol *s, ...);
 TESSEL_API void *linklist_methodall_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5,
                                         void *p6, void *p7, void *p8);
-TESSEL_API void *linklist_methodindex(t_linklist *x, t_atom_long i, t_symbol *s, ...);
+TESSEL_API void *(linklist_methodindex)(t_linklist *x, t_atom_long i, t_symbol *s, ...);
 TESSEL_API void *linklist_methodindex_imp(void *x, void *i, void *s, void *p1, void *p2, void *p3, void *p4,
                                           void *p5, void *p6, void *p7, void *p8);
 TESSEL_API t_atom_long linklist_prune(t_linklist *x, t_cmpfn fun, void *arg, t_atom_long flags);
@@ -78,6 +78,15 @@ TESSEL_API int32_t linklist_getflags(t_linklist *x);
 TESSEL_API void linklist_objptrflags(t_linklist *x, void *p, int32_t flags);
 TESSEL_API int32_t linklist_getobjptrflags(t_linklist *x, void *p);
 TESSEL_API t_atom_long linklist_isiterating(t_linklist *x);
+
+/* The method calls over every element or one element pad their words to
+ * eight, as object_method does; the functions remain for callers that pass
+ * all eight themselves. */
+#define linklist_methodall(x, ...) TESSEL_LINKLIST_METHODALL_(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define TESSEL_LINKLIST_METHODALL_(x, s, ...) linklist_methodall_imp((x), (void *)(s), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
+#define linklist_methodindex(x, i, ...) TESSEL_LINKLIST_METHODINDEX_(x, i, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define TESSEL_LINKLIST_METHODINDEX_(x, i, s, ...)                                                               \
+    linklist_methodindex_imp((x), (void *)(intptr_t)(i), (void *)(s), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
 
 TESSEL_END_DECLS
 

@@ -132,6 +132,15 @@ enum {
     COLLFLAG_NONOTIFY = 0x100
 };
 
+/* Word-argument padding for the variadic calls that forward up to eight
+ * words (object_method, linklist_methodall, ...): the macros of those calls
+ * append zeros and keep the first eight, so a callee never reads a word the
+ * caller did not pass. */
+#define TESSEL_WORD_(a) ((void *)(intptr_t)(a))
+#define TESSEL_EIGHT_WORDS_(a1, a2, a3, a4, a5, a6, a7, a8, ...)                                              \
+    TESSEL_WORD_(a1), TESSEL_WORD_(a2), TESSEL_WORD_(a3), TESSEL_WORD_(a4), TESSEL_WORD_(a5), TESSEL_WORD_(a6), \
+        TESSEL_WORD_(a7), TESSEL_WORD_(a8)
+
 TESSEL_END_DECLS
 
 #endif

@@ -70,10 +70,6 @@ TESSEL_API t_symbol *symbol_unquote(t_symbol *s);
  * passed, so these macros pad every call to exactly eight words and call the
  * fixed-argument forms; the functions of the same names remain for callers
  * that cannot use the macros, and must then pass all eight. */
-#define TESSEL_WORD_(a) ((void *)(intptr_t)(a))
-#define TESSEL_EIGHT_WORDS_(a1, a2, a3, a4, a5, a6, a7, a8, ...)                                              \
-    TESSEL_WORD_(a1), TESSEL_WORD_(a2), TESSEL_WORD_(a3), TESSEL_WORD_(a4), TESSEL_WORD_(a5), TESSEL_WORD_(a6), \
-        TESSEL_WORD_(a7), TESSEL_WORD_(a8)
 #define object_method(x, ...) TESSEL_OBJECT_METHOD_(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
 #define TESSEL_OBJECT_METHOD_(x, s, ...) object_method_imp((x), (void *)(s), TESSEL_EIGHT_WORDS_(__VA_ARGS__))
 #define object_new(ns, ...) TESSEL_OBJECT_NEW_(ns, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
