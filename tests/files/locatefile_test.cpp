@@ -25,6 +25,7 @@ struct Found {
 };
 
 Found lookup(const char *name, const t_fourcc *types = nullptr, int16_t count = 0, int flags = -1) {
+    catchUpPathCache();
     char buf[MAX_PATH_CHARS];
     std::strcpy(buf, name);
     Found f{};
@@ -104,7 +105,7 @@ TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) 
         {"limiter", kJson, 1, 0, "limiter.tesselpat", true},
         {"limiter.tesselpat", kJson, 1, 0, "limiter.tesselpat", true}, // no completion tried
         {"reverb", kJson, 1, 0, "reverb.tesselpat", false},            // through the search path
-        {"REVERB.tesselpat", nullptr, 0, 1, "REVERB.tesselpat", false}, // folders compare exactly
+        {"REVERB.tesselpat", nullptr, 0, 0, "reverb.tesselpat", false}, // the path cache ignores case
         {"limiter", nullptr, 0, 1, "limiter", false},                   // no types, no completion
         {"nothing", kJson, 1, 1, "nothing", false},
     };
@@ -167,6 +168,7 @@ TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
     ListedFolder listed(PathList::Search, spaced);
     spaced.write("page.html", "<html/>");
     char url[MAX_PATH_CHARS];
+    catchUpPathCache();
     ASSERT_EQ(locatefile_url("page.html#top", url), 0);
     std::string expected = "file://" + spaced.path().string() + "/page.html#top";
     size_t blank = expected.find(' ');
