@@ -71,12 +71,13 @@ grep -q "unable to load TesselAudio.dll!" "$out" && fail "the audio engine did n
 "$bundle/TesselRT" "a file with blanks.tesselpat" >"$work/second" 2>&1
 second=$?
 [ "$second" = 0 ] || { cat "$work/second"; fail "the second launch ended with $second"; }
+# The whole argument arrived as one path, resolved in the sender's folder:
+# the loader reports that file (which does not exist) by its whole name.
 for _ in $(seq 1 50); do
-  grep -q "unable to open a file with blanks.tesselpat" "$out" && break
+  grep -q "a file with blanks.tesselpat: can't load" "$out" && break
   sleep 0.1
 done
-# The whole argument arrived as one path, resolved in the sender's folder.
-grep -q "Tessel: unable to open a file with blanks.tesselpat" "$out" || fail "the handed-over argument was not one path"
+grep -q "^error: a file with blanks.tesselpat: can't load" "$out" || fail "the handed-over argument was not one path"
 stop
 prefs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/tesselpreferences.tesselpref"
 grep -q '"preferences"' "$prefs" || fail "no preference file written"
