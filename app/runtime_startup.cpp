@@ -32,6 +32,7 @@
 #include "tessel/files/path_lists.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
@@ -101,6 +102,13 @@ void callPluginPathHook() {
     if (bound) reinterpret_cast<void (*)(long)>(bound)(0);
 }
 
+// The clue window opens at start-up when its preference (defined by the
+// window's own code) is on.
+void clueWindowAtStartup() {
+    if (!preferences_getchar("cluewindow_startup")) return;
+    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("showclue"), 0, nullptr);
+}
+
 void localeTrace() {
     cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
           juce::SystemStats::getDisplayLanguage().toRawUTF8());
@@ -165,7 +173,7 @@ const OrderStep kStartup[] = {
     {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
     {55, "application folder as the only default folder", useApplicationFolderAsDefault},
     {56, "queue the container load (where the main patcher opens)", [] { if (standalone()) queueAppCollectiveLoad(); }},
-    {57, "clue window at start-up", nullptr},
+    {57, "clue window at start-up", clueWindowAtStartup},
     {58, "locale trace", localeTrace},
     {59, "eventreporter class (registered with the object system, step 8)", nullptr},
     {60, "end of the start-up event context", endStartupContext},
