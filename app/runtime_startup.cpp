@@ -30,7 +30,9 @@
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
@@ -100,6 +102,13 @@ void callPluginPathHook() {
     if (bound) reinterpret_cast<void (*)(long)>(bound)(0);
 }
 
+// The clue window opens at start-up when its preference (defined by the
+// window's own code) is on.
+void clueWindowAtStartup() {
+    if (!preferences_getchar("cluewindow_startup")) return;
+    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("showclue"), 0, nullptr);
+}
+
 void localeTrace() {
     cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
           juce::SystemStats::getDisplayLanguage().toRawUTF8());
@@ -164,7 +173,7 @@ const OrderStep kStartup[] = {
     {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
     {55, "application folder as the only default folder", useApplicationFolderAsDefault},
     {56, "queue the container load (where the main patcher opens)", [] { if (standalone()) queueAppCollectiveLoad(); }},
-    {57, "clue window at start-up", nullptr},
+    {57, "clue window at start-up", clueWindowAtStartup},
     {58, "locale trace", localeTrace},
     {59, "eventreporter class (registered with the object system, step 8)", nullptr},
     {60, "end of the start-up event context", endStartupContext},
@@ -186,7 +195,7 @@ const OrderStep kShutdown[] = {
     {12, "MIDI system shut down", nullptr},
     {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
-    {15, "plug-in modules freed, newest first", nullptr},
+    {15, "plug-in modules freed, newest first", unload_external_dlls},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
     {17, "application container closed, global temp folder removed", [] {
          closeApplicationContainer(); // its own folder of copied-out members goes with it

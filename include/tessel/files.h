@@ -14,5 +14,9 @@
 #include "tessel/files/container_writer.h"
 #include "tessel/files/container_load.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/locatefile.h"
+#include "tessel/files/nametable.h"
+#include "tessel/files/object_byname.h"
+#include "tessel/files/plugin.h"
 
 #endif
