@@ -14,6 +14,11 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/object/class.h"
+
+#include <vector>
 
 namespace tessel::test {
 
@@ -70,5 +75,61 @@ inline std::string compactText(t_dictionary *d) {
     if (keys) dictionary_freekeys(d, n, keys);
     return out + "}";
 }
+
+// An object that records every message it receives as "selector atoms".
+struct Listener {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+inline void listenerRecord(Listener *x, const std::string &selector, t_atom_long argc, const t_atom *argv) {
+    std::string line = selector;
+    if (argc > 0) line += " " + textOf(argc, argv);
+    x->heard->push_back(line);
+}
+inline void listenerAnything(Listener *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    listenerRecord(x, s ? s->s_name : "", argc, argv);
+}
+inline void listenerInt(Listener *x, t_atom_long n) {
+    t_atom a;
+    atom_setlong(&a, n);
+    listenerRecord(x, "int", 1, &a);
+}
+inline void listenerFloat(Listener *x, double f) {
+    t_atom a;
+    atom_setfloat(&a, f);
+    listenerRecord(x, "float", 1, &a);
+}
+inline void listenerBang(Listener *x) { listenerRecord(x, "bang", 0, nullptr); }
+
+inline t_class *listenerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("dicttest_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(listenerAnything), "anything", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(listenerAnything), "list", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(listenerInt), "int", ATOMTYPE_LONG, 0);
+        class_addmethod(k, reinterpret_cast<method>(listenerFloat), "float", ATOMTYPE_FLOAT, 0);
+        class_addmethod(k, reinterpret_cast<method>(listenerBang), "bang", 0);
+        return k;
+    }();
+    return c;
+}
+
+// A listener and what it heard; connect outlets to object().
+class Heard {
+public:
+    Heard() {
+        x_ = static_cast<Listener *>(object_alloc(listenerClass()));
+        x_->heard = &lines;
+    }
+    ~Heard() { object_free(x_); }
+    Heard(const Heard &) = delete;
+    Heard &operator=(const Heard &) = delete;
+    t_object *object() const { return &x_->ob; }
+    std::vector<std::string> lines;
+
+private:
+    Listener *x_;
+};
 
 } // namespace tessel::test
