@@ -36,7 +36,6 @@ constexpr t_fourcc kContainerType = ('t' << 24) | ('s' << 16) | ('@' << 8) | 'c'
 // -1 undecided, else 0 or 1.
 std::atomic<int> standaloneState{-1};
 t_xpcoll *appContainer = nullptr; // main thread only
-std::atomic<void (*)()> mainPatcherOpening{nullptr};
 
 std::string containerName() {
     char name[MAX_PATH_CHARS] = "";
@@ -101,12 +100,7 @@ void useApplicationFolderAsDefault() {
 
 void queueAppCollectiveLoad() { defer_low(nullptr, reinterpret_cast<method>(loadLater), nullptr, 0, nullptr); }
 
-void setMainPatcherOpeningObserver(void (*observer)()) {
-    mainPatcherOpening.store(observer, std::memory_order_release);
-}
-
 void open_app_collective_load() {
-    if (auto observer = mainPatcherOpening.load(std::memory_order_acquire)) observer();
     if (!main_appcollective_exists() || !appContainer) return;
     xpcoll_load(appContainer, 0, nullptr);
 }

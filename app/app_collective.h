@@ -32,10 +32,6 @@ void queueAppCollectiveLoad();
 // members flagged to open at load, the main patcher among them.
 void open_app_collective_load();
 
-// Told once the deferred load begins, the point where the main patcher
-// opens (a start-up benchmark ends its run there).
-void setMainPatcherOpeningObserver(void (*observer)());
-
 // The application's container (null when not standalone or not opened).
 t_xpcoll *applicationContainer();
 // At shutdown, after the plug-ins are freed and before the global temp

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "patcherview/top_level_window.h"
 #include "platform/special_folders.h"
@@ -21,7 +22,9 @@ namespace tessel::app {
 
 namespace {
 
-std::atomic<FileOpener> opener{nullptr};
+// The file loader's opener by type, unless a test put another in its place.
+t_max_err openByType(const char *name, t_pathid folder) { return openfile_bytype(name, folder) ? 0 : -1; }
+std::atomic<FileOpener> opener{openByType};
 
 std::string trimmed(const std::string &arg) {
     const char *blanks = " \t\r\n";
@@ -50,13 +53,13 @@ void openPath(const std::string &arg, const std::string &folder) {
         return;
     }
     FileOpener open = opener.load(std::memory_order_acquire);
-    // Until the file loader exists, no file type can be opened.
-    if (!open || open(name, id) != 0) cpost("Tessel: unable to open %s\n", arg.c_str());
+    // A file of no type that opens is named in the debugger output too.
+    if (open(name, id) != 0) cpost("Tessel: unable to open %s\n", arg.c_str());
 }
 
 } // namespace
 
-void setCommandLineOpener(FileOpener open) { opener.store(open, std::memory_order_release); }
+void setCommandLineOpener(FileOpener open) { opener.store(open ? open : openByType, std::memory_order_release); }
 
 void openCommandLine(const std::vector<std::string> &arguments, const std::string &folder) {
     std::string base = folder.empty() ? platform::currentFolder() : folder;

@@ -1,6 +1,6 @@
 // The files named on the command line (and handed over by a second launch)
-// are opened by their file type. The file loader installs the opener; the
-// menu-bar check runs once the message loop serves the queue.
+// are opened by their file type through the file loader; the menu-bar
+// check runs once the message loop serves the queue.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@
 namespace tessel::app {
 
 // Opens a file by its type: patchers, containers, plug-ins and the other
-// kinds the file loader knows. 0 when it was opened.
+// kinds the file loader knows. 0 when it was opened. The file loader's
+// opener is in place from the start; a test may put another in its place
+// (null puts the loader's back).
 using FileOpener = t_max_err (*)(const char *name, t_pathid folder);
 void setCommandLineOpener(FileOpener open);
 

@@ -14,6 +14,7 @@
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/systimer_state.h"
+#include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/qelem.h"
@@ -37,7 +38,9 @@ struct OptionBytes {
             savesingletons = 1;
 } options;
 
-// Values kept here for parts of the runtime not built yet.
+// Values kept here for parts of the runtime not built yet (the drawing
+// layer takes the native text switch but does not answer it: the last
+// value set is kept here too, starting at the drawing layer's own, off).
 uint8_t nativeTextRendering = 0;
 float maxSubpixelFontSize = 0;
 uint8_t disableWindowAnimation = 2; // above 1: not decided yet
@@ -89,6 +92,7 @@ t_max_err getNativeText(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
 }
 t_max_err setNativeText(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
     nativeTextRendering = uint8_t(longArg(argc, argv));
+    jgraphics_set_nativetextrendering(nativeTextRendering);
     return KERNEL_ERR_NONE;
 }
 t_max_err getSubpixelSize(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {

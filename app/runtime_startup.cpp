@@ -29,7 +29,10 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
@@ -99,6 +102,13 @@ void callPluginPathHook() {
     if (bound) reinterpret_cast<void (*)(long)>(bound)(0);
 }
 
+// The clue window opens at start-up when its preference (defined by the
+// window's own code) is on.
+void clueWindowAtStartup() {
+    if (!preferences_getchar("cluewindow_startup")) return;
+    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("showclue"), 0, nullptr);
+}
+
 void localeTrace() {
     cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
           juce::SystemStats::getDisplayLanguage().toRawUTF8());
@@ -122,7 +132,7 @@ const OrderStep kStartup[] = {
     {13, "operator classes", nullptr},
     {14, "\"__#appname#__\" hook", bindApplicationName},
     {15, "file-type table and sniffers", file_type_table_init},
-    {16, "path initialisation", nullptr},
+    {16, "path initialisation", path_init},
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
@@ -146,7 +156,7 @@ const OrderStep kStartup[] = {
     {37, "startup folders \"init\"", nullptr},
     {38, "MIDI system", nullptr},
     {39, "audio-engine library", loadAudioEngine},
-    {40, "fast path cache", nullptr},
+    {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
     {42, "pending package installs", nullptr},
     {43, "startup folders \"extensions\" and the object database", nullptr},
@@ -163,7 +173,7 @@ const OrderStep kStartup[] = {
     {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
     {55, "application folder as the only default folder", useApplicationFolderAsDefault},
     {56, "queue the container load (where the main patcher opens)", [] { if (standalone()) queueAppCollectiveLoad(); }},
-    {57, "clue window at start-up", nullptr},
+    {57, "clue window at start-up", clueWindowAtStartup},
     {58, "locale trace", localeTrace},
     {59, "eventreporter class (registered with the object system, step 8)", nullptr},
     {60, "end of the start-up event context", endStartupContext},
@@ -185,7 +195,7 @@ const OrderStep kShutdown[] = {
     {12, "MIDI system shut down", nullptr},
     {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
-    {15, "plug-in modules freed, newest first", nullptr},
+    {15, "plug-in modules freed, newest first", unload_external_dlls},
     {16, "window animation restored (this system has no setting to switch)", nullptr},
     {17, "application container closed, global temp folder removed", [] {
          closeApplicationContainer(); // its own folder of copied-out members goes with it

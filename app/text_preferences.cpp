@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tessel/app/preferences.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/memory.h"
@@ -144,10 +146,20 @@ t_max_err textpreferences_read(const char *filename, t_pathid folder, int16_t ve
         return -1;
     }
     sysfile_close(probe);
-    t_binbuf *b = binbuf_new();
-    if (!b) return -1;
-    if (binbuf_read(b, name.c_str(), prefs, 0) == 0 && isMessageFile(b)) binbuf_eval(b, 0, nullptr, nullptr);
-    freeobject(reinterpret_cast<t_object *>(b));
+    // The file loads with its own folder as the default folder; the
+    // default folder of the run comes back afterwards, whatever the
+    // messages did to it.
+    t_pathid remembered = path_getdefault();
+    t_fourcc type = 0;
+    if (path_getfiletype(name.c_str(), prefs, &type) == 0) {
+        path_setdefaultlist(prefs);
+        if (t_binbuf *b = binbuf_new()) {
+            if (binbuf_read(b, name.c_str(), prefs, 0) == 0 && isMessageFile(b)) binbuf_eval(b, 0, nullptr, nullptr);
+            freeobject(reinterpret_cast<t_object *>(b));
+        }
+    }
+    if (remembered < 0) path_setdefaultlist(remembered);
+    else path_freedefaultlist();
     return 0;
 }
 

@@ -13,6 +13,9 @@
 #include "files/container_types.h"
 #include "files/container_volumes.h"
 #include "files/locatefile_internal.h"
+#include "files/object_byname_internal.h"
+#include "files/plugin_loading.h"
+#include "object/class_record.h"
 #include "tessel/files/container.h"
 #include "tessel/files/path.h"
 #include "platform/private_folder.h"
@@ -128,6 +131,8 @@ void containerStartup() {
     xpcoll_tempfolder_clear();
     xpcoll_tempfolder_create();
     publishLookupSymbols();
+    tessel::object::setClassFileLoader(classfile_load);
+    installObjectByNameReceiver();
 }
 
 void containerShutdown() { xpcoll_tempfolder_clear(); }

@@ -1,14 +1,13 @@
-// The file-name table in its first form: the map from class names to the
-// plug-in files that provide them. Nothing is entered in it yet, so no file
-// names further classes.
+// Inside view of the class-name table: what the class builder asks of it
+// when a plug-in's declarations end.
 #pragma once
 
-#include "tessel/kernel/types.h"
+#include "tessel/files/nametable.h"
 
 namespace tessel::files {
 
-// Calls `alias` for each class name the table maps to the file that no box
-// class has yet.
+// Every class name mapped to the file that no box class has yet becomes an
+// alias of the class being declared.
 void nametab_applyaliases(t_symbol *filename);
 
 } // namespace tessel::files

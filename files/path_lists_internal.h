@@ -1,9 +1,11 @@
-// Inside view of the path lists: what the path table and the file layer ask
-// of them before the lists' own interface is needed.
+// Inside view of the path lists: what the path table, path initialisation
+// and the path cache ask of them beyond the public interface.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "tessel/files/path_lists.h"
-#include "tessel/kernel/types.h"
 
 namespace tessel::files {
 
@@ -11,8 +13,11 @@ namespace tessel::files {
 // empty. Identifier 0 stands for this folder.
 t_pathid defaultPathId();
 
-// The lists that file lookup walks, by kind, and the least that callers
-// need to fill them before the full list layer exists.
+// While set, walks pass over subfolders of these names at any depth; null
+// turns the set off. The caller keeps the names alive while it is set.
+void setWalkSkipSet(std::vector<std::string> *names);
+
+// The lists that file lookup walks, by kind.
 enum class PathList { Search, Default, Support };
 t_pathnode *pathListHead(PathList list);
 // Appends a top node (not recursive); false when the folder is already in
@@ -20,5 +25,13 @@ t_pathnode *pathListHead(PathList list);
 bool pathListAppend(PathList list, t_pathid id);
 // Removes the folder's node; false when it was not in the list.
 bool pathListRemove(PathList list, t_pathid id);
+
+// The search list's node of a folder, or null.
+t_pathnode *searchListNode(t_pathid id);
+
+// The rescan of a search-list folder that changed on disk: gone folders
+// leave the list with their walk's nodes, new subfolders of a recursive
+// folder join it, removed ones leave, and the folder is cached anew.
+void searchpath_folderchanged(void *user, t_pathid id);
 
 } // namespace tessel::files

@@ -65,6 +65,8 @@ void legacyShimsInit(int16_t version) {
     schedulerServices().advanceEventNumber = evnum_incr;
 }
 
+void setVersionWord(int16_t version) { versionWord.store(version, std::memory_order_relaxed); }
+
 } // namespace tessel::kernel
 
 t_outlet *outlet_new(void *x, const char *s) { return outlet_new_sym(x, symbolOrNull(s)); }

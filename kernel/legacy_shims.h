@@ -9,4 +9,8 @@ namespace tessel::kernel {
 // number, and records the runtime's version word.
 void legacyShimsInit(int16_t versionWord);
 
+// Replaces the version word that tesselversion answers (path
+// initialisation sets the runtime's own, with its standalone bit).
+void setVersionWord(int16_t versionWord);
+
 } // namespace tessel::kernel

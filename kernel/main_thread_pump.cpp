@@ -59,9 +59,13 @@ void MainThreadEventHandler::raiseQueueRequest() { raise(queueRequest_); }
 void MainThreadEventHandler::raiseRedrawRequest() { raise(redrawRequest_); }
 void MainThreadEventHandler::raiseSchedulerRequest() { raise(schedulerRequest_); }
 
+// The queue first: raised alone it is ready at once and arms an immediate
+// service, which serves the redraw raised after it too. Raised the other
+// way round, the first pass (where a standalone application's container
+// load begins) would wait out a whole redraw interval.
 void MainThreadEventHandler::startupRequest() {
-    raiseRedrawRequest();
     raiseQueueRequest();
+    raiseRedrawRequest();
 }
 
 void MainThreadEventHandler::setSpacing(double ms) {

@@ -7,10 +7,16 @@
 #include "tessel/files/path_files.h"
 #include "tessel/files/special_folders.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/path_cache.h"
+#include "tessel/files/filewatcher.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"
 #include "tessel/files/container_load.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/locatefile.h"
+#include "tessel/files/nametable.h"
+#include "tessel/files/object_byname.h"
+#include "tessel/files/plugin.h"
 
 #endif

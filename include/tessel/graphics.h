@@ -17,5 +17,6 @@
 #include "tessel/graphics/boxfont.h"
 #include "tessel/graphics/desktop.h"
 #include "tessel/graphics/resources.h"
+#include "tessel/graphics/svg.h"
 
 #endif

@@ -13,6 +13,7 @@
 #include "prefs_environment.h"
 #include "support/console_capture.h"
 #include "tessel/app/preferences.h"
+#include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/dispatch.h"
@@ -135,6 +136,12 @@ TEST(Preferences, DefaultsAndValuesLiveWhereTheyBelong) {
     EXPECT_TRUE(crashRecoveryNever());
     preferences_setsym("crashrecovery", gensym("Ask"));
     EXPECT_FALSE(crashRecoveryNever());
+    // Native text rendering is the drawing layer's switch.
+    preferences_setchar("nativetextrendering", 1);
+    EXPECT_EQ(jgraphics_system_canantialiastexttotransparentbg(), 0);
+    EXPECT_EQ(preferences_getchar("nativetextrendering"), 1);
+    preferences_setchar("nativetextrendering", 0);
+    EXPECT_EQ(jgraphics_system_canantialiastexttotransparentbg(), 1);
 }
 
 TEST(Preferences, SchedulerSettingsAreClampedOrLeftAsTheyWere) {

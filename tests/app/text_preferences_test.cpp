@@ -10,6 +10,7 @@
 #include "prefs_environment.h"
 #include "support/console_capture.h"
 #include "tessel/app/preferences.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
 
 namespace fs = std::filesystem;
@@ -130,13 +131,58 @@ TEST(TextPreferences, ReadingReplaysTheMessagesLineByLine) {
     EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
     EXPECT_TRUE(tessel::app::cantCloseTopLevelPatchers());
     EXPECT_TRUE(tessel::app::containerOnly()); // the line after the bad one still ran
-    EXPECT_TRUE(cap.mentions("nobody_bound_here"));
+    EXPECT_TRUE(cap.contains("nobody_bound_here: no such object"));
     // Reset, by a file of the same kind.
     writeFile(config.prefs() + "/opts.txt",
               "tessel setoption cantclosetoplevelpatchers 0;\r\ntessel setoption searchformissingfiles 1;\r\n");
     EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
     EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers());
     EXPECT_FALSE(tessel::app::containerOnly());
+}
+
+TEST(TextPreferences, MalformedRunOptionLinesAreReportedAndTheRestRun) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    struct Case {
+        const char *line;
+        const char *report; // null: the line is silent
+    } cases[] = {
+        {"tessel setoptoin cantclosetoplevelpatchers 1;", "doesn't understand \"setoptoin\""},
+        {"nobody_bound_here setoption cantclosetoplevelpatchers 1;", "nobody_bound_here: no such object"},
+        {"tessel setoption no_such_option 1;", nullptr}, // unknown options are ignored
+        {"tessel setoption;", nullptr},                  // no name: no option
+        {"tessel setoption 12 1;", nullptr},             // a number names no option
+    };
+    for (const Case &c : cases) {
+        writeFile(config.prefs() + "/opts.txt", std::string("tessel setoption searchformissingfiles 1;\r\n") + c.line +
+                                                    "\r\ntessel setoption searchformissingfiles 0;\r\n");
+        tessel::test::ConsoleCapture cap;
+        EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
+        EXPECT_TRUE(tessel::app::containerOnly()) << c.line; // the line after it ran
+        EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers()) << c.line;
+        if (c.report) EXPECT_TRUE(cap.mentions(c.report)) << c.line;
+        else EXPECT_TRUE(cap.texts().empty()) << c.line;
+    }
+    writeFile(config.prefs() + "/opts.txt", "tessel setoption searchformissingfiles 1;\r\n");
+    textpreferences_read("opts.txt", 0, 0);
+}
+
+TEST(TextPreferences, ReadingLeavesTheDefaultFolderAsItWas) {
+    tessel::test::PrivateConfigFolder config;
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    writeFile(config.prefs() + "/opts.txt", "tessel setoption noloadbangdisable 0;\r\n");
+    t_pathid before = path_getdefault();
+    fs::create_directories(config.root().file("elsewhere"));
+    t_pathid elsewhere = tessel::files::pathTableAdd(config.root().file("elsewhere"));
+    for (t_pathid folder : {elsewhere, t_pathid(0)}) {
+        if (folder) path_setdefaultlist(folder);
+        else path_freedefaultlist();
+        EXPECT_EQ(textpreferences_read("opts.txt", 0, 0), 0);
+        EXPECT_EQ(path_getdefault(), folder);
+    }
+    if (before < 0) path_setdefaultlist(before);
 }
 
 TEST(TextPreferences, ReadingRefusesOtherFoldersMissingFilesAndOtherFileKinds) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -66,6 +67,12 @@ ListedFolder::ListedFolder(files::PathList list, const TempFolder &folder)
     } else {
         files::pathListAppend(list, id_);
     }
+}
+
+void catchUpPathCache() {
+    t_pathcache_fast *cache = pathcache_fast_application();
+    if (!cache) return;
+    for (t_pathnode *n = *path_searchlist(); n; n = n->next) pathcache_addfolder(cache, n->id);
 }
 
 ListedFolder::~ListedFolder() {

@@ -40,6 +40,11 @@ private:
     t_xpcoll *x_ = nullptr;
 };
 
+// Reads every search-list folder into the path cache again, as the cache's
+// folder watchers do a second after files change: tests that write files
+// into a listed folder call it before they look the files up.
+void catchUpPathCache();
+
 // Writes the container file only.
 bool writeContainer(const std::string &folder, const char *file, const std::vector<Member> &members);
 

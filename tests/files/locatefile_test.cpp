@@ -25,6 +25,7 @@ struct Found {
 };
 
 Found lookup(const char *name, const t_fourcc *types = nullptr, int16_t count = 0, int flags = -1) {
+    catchUpPathCache();
     char buf[MAX_PATH_CHARS];
     std::strcpy(buf, name);
     Found f{};
@@ -37,10 +38,8 @@ Found lookup(const char *name, const t_fourcc *types = nullptr, int16_t count = 
 class Locatefile : public ::testing::Test {
 protected:
     TempFolder appFolder{"locate-app"};
-    TempFolder searchFolder{"locate-search"};
     TempFolder containerFolder{"locate-coll"};
     ListedFolder defaults{PathList::Default, appFolder};
-    ListedFolder search{PathList::Search, searchFolder};
 };
 
 } // namespace
@@ -77,7 +76,10 @@ TEST_F(Locatefile, ALowPriorityEntryStandsOnlyWhenNothingLaterIsFound) {
 }
 
 TEST_F(Locatefile, ANameWithFoldersThatIsNoPathIsLookedForInContainersOnly) {
+    TempFolder searchFolder("locate-search");
     searchFolder.write("limiter.tesselpat", "{}");
+    ListedFolder search(PathList::Search, searchFolder);
+    ASSERT_EQ(lookup("limiter.tesselpat", kJson, 1).result, 0); // it is on the search path
     Found missing = lookup("sub/limiter.tesselpat", kJson, 1);
     EXPECT_NE(missing.result, 0);
     EXPECT_EQ(missing.name, "sub/limiter.tesselpat"); // given back unchanged
@@ -91,8 +93,12 @@ TEST_F(Locatefile, ANameWithFoldersThatIsNoPathIsLookedForInContainersOnly) {
 
 TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) {
     appFolder.write("limiter.tesselpat", "{}");
-    searchFolder.write("reverb.tesselpat", "{}");
-    searchFolder.write("limiter.tesselpat.tesselpat", "{}");
+    // Files are in place before their folder joins the search path, as the
+    // path cache reads a folder when it joins.
+    TempFolder more("locate-more");
+    more.write("reverb.tesselpat", "{}");
+    more.write("limiter.tesselpat.tesselpat", "{}");
+    ListedFolder listed(PathList::Search, more);
     struct Case {
         const char *name;
         const t_fourcc *types;
@@ -104,7 +110,7 @@ TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) 
         {"limiter", kJson, 1, 0, "limiter.tesselpat", true},
         {"limiter.tesselpat", kJson, 1, 0, "limiter.tesselpat", true}, // no completion tried
         {"reverb", kJson, 1, 0, "reverb.tesselpat", false},            // through the search path
-        {"REVERB.tesselpat", nullptr, 0, 1, "REVERB.tesselpat", false}, // folders compare exactly
+        {"REVERB.tesselpat", nullptr, 0, 0, "reverb.tesselpat", false}, // the path cache ignores case
         {"limiter", nullptr, 0, 1, "limiter", false},                   // no types, no completion
         {"nothing", kJson, 1, 1, "nothing", false},
     };
@@ -113,7 +119,7 @@ TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) 
         EXPECT_EQ(f.result, c.result) << c.name;
         EXPECT_EQ(f.name, c.found) << c.name;
         if (c.result == 0) {
-            EXPECT_EQ(f.path, c.inDefault ? defaults.id() : search.id()) << c.name;
+            EXPECT_EQ(f.path, c.inDefault ? defaults.id() : listed.id()) << c.name;
             EXPECT_EQ(f.type, fourcc("JSON")) << c.name;
         }
     }
@@ -164,9 +170,10 @@ TEST_F(Locatefile, APathOfItsOwnIsResolvedAndItsTypeChecked) {
 
 TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
     TempFolder spaced("locate url");
-    ListedFolder listed(PathList::Search, spaced);
     spaced.write("page.html", "<html/>");
+    ListedFolder listed(PathList::Search, spaced);
     char url[MAX_PATH_CHARS];
+    catchUpPathCache();
     ASSERT_EQ(locatefile_url("page.html#top", url), 0);
     std::string expected = "file://" + spaced.path().string() + "/page.html#top";
     size_t blank = expected.find(' ');
@@ -178,7 +185,9 @@ TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
 
 TEST_F(Locatefile, OlderLookupsFindPatchersAndOneType) {
     appFolder.write("old.pat", "max v2;");
-    searchFolder.write("image.png", "\x89PNG");
+    TempFolder images("locate-images");
+    images.write("image.png", "\x89PNG");
+    ListedFolder search(PathList::Search, images);
     t_pathid path = 0;
     int16_t old = -1;
     EXPECT_EQ(locatefile("old.pat", &path, &old), 0);

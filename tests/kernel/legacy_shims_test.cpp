@@ -168,9 +168,10 @@ TEST(LegacyShims, FixedValues) {
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
     EXPECT_EQ(lockout_set(7), 0);
-    // Start-up makes the application folder the default folder.
+    // Start-up made the application folder the default path, and set the
+    // runtime's version word (not standalone).
     EXPECT_EQ(defvolume(), path_getdefault());
-    EXPECT_EQ(tesselversion(), 0x0600);
+    EXPECT_EQ(tesselversion(), 0x0735);
 }
 
 TEST(LegacyShims, OlderObjectsComeFromTheirHandleOrTheMaker) {

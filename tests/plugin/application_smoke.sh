@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts TesselRT on a display (a private Xvfb when there is none) three
 # ways and checks its console output and exit status each time:
-#  1. on its own: a second launch hands its argument (blanks included) to the
+#  1. on its own (no container beside it): a second launch hands its argument (blanks included) to the
 #     running instance as one path; SIGTERM quits it cleanly and the
 #     preference file is written;
 #  2. beside a container of its name: the run is standalone, the container
@@ -57,35 +57,48 @@ stop() {
 
 count() { grep -c -F -- "$1" "$out"; }
 
-# 1. On its own.
-start "$app" "$work/alone"
-grep -q "unable to load TesselAudio.dll!" "$out" && fail "the audio engine did not load"
-"$app" "a file with blanks.tesselpat" >"$work/second" 2>&1
-second=$?
-[ "$second" = 0 ] || { cat "$work/second"; fail "the second launch ended with $second"; }
-for _ in $(seq 1 50); do
-  grep -q "unable to open a file with blanks.tesselpat" "$out" && break
-  sleep 0.1
-done
-# The whole argument arrived as one path, resolved in the sender's folder.
-grep -q "Tessel: unable to open a file with blanks.tesselpat" "$out" || fail "the handed-over argument was not one path"
-stop
-prefs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/tesselpreferences.tesselpref"
-grep -q '"preferences"' "$prefs" || fail "no preference file written"
-
-# 2. Standalone, beside its container. The executable is copied (not
-# linked) so that its own path names the folder; the libraries are found
-# through its run path.
+# The executable is copied (not linked) into a folder of its own, so that
+# its own path names that folder; the libraries are found through its run
+# path.
 bundle="$work/bundle"
 mkdir -p "$bundle/resources"
 cp "$app" "$bundle/TesselRT"
 ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
-printf 'tessel setoption cantclosetoplevelpatchers 1;\r\ntessel setoption searchformissingfiles 1;\r\n' >"$work/init.txt"
+
+# 1. On its own.
+start "$bundle/TesselRT" "$work/alone"
+grep -q "unable to load TesselAudio.dll!" "$out" && fail "the audio engine did not load"
+"$bundle/TesselRT" "a file with blanks.tesselpat" >"$work/second" 2>&1
+second=$?
+[ "$second" = 0 ] || { cat "$work/second"; fail "the second launch ended with $second"; }
+# The whole argument arrived as one path, resolved in the sender's folder:
+# the loader reports that file (which does not exist) by its whole name.
+for _ in $(seq 1 50); do
+  grep -q "a file with blanks.tesselpat: can't load" "$out" && break
+  sleep 0.1
+done
+grep -q "^error: a file with blanks.tesselpat: can't load" "$out" || fail "the handed-over argument was not one path"
+stop
+prefs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/tesselpreferences.tesselpref"
+grep -q '"preferences"' "$prefs" || fail "no preference file written"
+
+# 2. Standalone, beside its container.
+# The run options hold two malformed lines between good ones.
+printf 'tessel setoption cantclosetoplevelpatchers 1;\r\nnobody_bound_here setoption overdrive 1;\r\ntessel setoptoin overdrive 1;\r\ntessel setoption no_such_option 1;\r\ntessel setoption searchformissingfiles 1;\r\n' >"$work/init.txt"
 printf 'readme\n' >"$work/readme.txt"
 "$pack" "$bundle/TesselRT.tsf" "init*runoptions.txt" TEXT 0 "$work/init.txt" readme.txt TEXT 8 "$work/readme.txt" \
   >"$work/pack" 2>&1 || { cat "$work/pack"; fail "the test container could not be written"; }
 start "$bundle/TesselRT" "$work/standalone"
 grep -q "error opening file\|making directory" "$out" && fail "the container did not open"
+# The run options were read: each malformed line reported once, the
+# unknown option silently ignored.
+for _ in $(seq 1 50); do
+  grep -q "setoptoin" "$out" && break
+  sleep 0.1
+done
+[ "$(count "nobody_bound_here: no such object")" = 1 ] || fail "the line to an unbound receiver was not reported once"
+[ "$(count "doesn't understand \"setoptoin\"")" = 1 ] || fail "the misspelt selector was not reported once"
+grep -q "no_such_option" "$out" && fail "an unknown option was reported"
 copied=$(find "$TMPDIR" -name readme.txt | head -1)
 [ -n "$copied" ] || fail "the marked entry was not copied out"
 [ "$(cat "$copied")" = readme ] || fail "the copied entry lost its bytes"

@@ -1,0 +1,173 @@
+// Creation by class name: the registered class first, then its plug-in,
+// then an older class declared under the class's file name, then a file of
+// that name found with the class-file types, loaded as a plug-in or made an
+// abstraction. The patcher being built ("#P") is the same after the call
+// as before it.
+#include "files/object_byname_internal.h"
+
+#include "files/fourcc.h"
+
+#include <cstring>
+
+#include "files/patcher_load_state.h"
+#include "files/plugin_loading.h"
+#include "kernel/dispatch.h"
+#include "object/liveness.h"
+#include "tessel/files/loading.h"
+#include "tessel/files/nametable.h"
+#include "tessel/files/path.h"
+#include "tessel/files/plugin.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+using namespace tessel::files;
+
+namespace {
+
+t_fourcc presetType = 0;
+t_pathid presetPath = 0;
+
+
+bool outOfMemory() { return patcherLoadState().outOfMemory != 0; }
+
+t_symbol *boxNamespace() { return gensym("box"); }
+
+// Restores the binding of "#P" when the creation returns.
+class PatcherBinding {
+public:
+    PatcherBinding() : saved_(gensym("#P")->s_thing) {}
+    ~PatcherBinding() {
+        if (restore_) gensym("#P")->s_thing = saved_;
+    }
+    void keep() { restore_ = false; }
+
+private:
+    void *saved_;
+    bool restore_ = true;
+};
+
+// The registered class's object; found tells whether the class exists.
+t_object *fromRegistered(t_symbol *name, int16_t argc, t_atom *argv, bool *found) {
+    t_class *c = class_getifloaded_casefree(boxNamespace(), name);
+    *found = c != nullptr;
+    return c ? static_cast<t_object *>(object_new_typed(boxNamespace(), class_nameget(c), argc, argv)) : nullptr;
+}
+
+void noSuchObject(t_symbol *classname) {
+    auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
+    object_error(tessel::object::isLiveObject(box) ? box : nullptr, "%s: %s", classname->s_name, "No such object");
+}
+
+void *receiverCatchAll(t_symbol *s, t_atom_long argc, t_atom *argv) {
+    t_object *made = newobj_create_byname(s, int16_t(argc), argv, nullptr);
+    // The preset is for one creation, used or not.
+    loader_setpath(0, 0);
+    return made;
+}
+
+} // namespace
+
+namespace tessel::files {
+
+ObjectByNameServices &objectByNameServices() {
+    static ObjectByNameServices services;
+    return services;
+}
+
+void installObjectByNameReceiver() {
+    t_class *c = tessel::kernel::objectMakerClass();
+    if (!c || class_messlist_lookup(c, gensym("anything"))) return;
+    class_addmethod(c, reinterpret_cast<method>(receiverCatchAll), "anything", ATOMTYPE_GIMME, 0);
+    tessel::kernel::objectMakerMessagesChanged();
+}
+
+} // namespace tessel::files
+
+void loader_setpath(t_fourcc type, t_pathid path) {
+    presetType = type;
+    presetPath = path;
+}
+
+t_object *newobj_fromexternalfile(const char *filename, t_pathid path, t_symbol *classname, int16_t argc,
+                                  t_atom *argv) {
+    if (!filename || !classname) return nullptr;
+    char name[512];
+    std::strncpy(name, filename, sizeof name - 1);
+    name[sizeof name - 1] = 0;
+    if (load_external_dll(name, path, classname) != 0 || outOfMemory()) return nullptr;
+    int16_t found = 0;
+    if (t_object *x = newobj_ifclassloaded(&found, classname, argc, argv)) return x;
+    if (found || std::strcmp(name, classname->s_name) == 0 || outOfMemory()) return nullptr;
+    // A file that declares a class under its own name.
+    char bare[512];
+    std::strcpy(bare, name);
+    if (char *dot = std::strrchr(bare, '.'); dot && std::strcmp(dot, ".tse64") == 0) *dot = 0;
+    return newobj_ifclassloaded(&found, gensym(bare), argc, argv);
+}
+
+t_object *newobj_abstraction(const char *filename, t_pathid path, t_fourcc type, int16_t argc, t_atom *argv) {
+    if (!filename || outOfMemory()) return nullptr;
+    t_atom numbered[10];
+    instanceArguments(argc, argv, numbered);
+    return lowload_jpatcher_fromfile(filename, path, type, 10, numbered, 0);
+}
+
+t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, t_pathid *) {
+    if (!classname || outOfMemory()) return nullptr;
+    PatcherBinding patcherBinding;
+    bool exists = false;
+    if (t_object *x = fromRegistered(classname, argc, argv, &exists); x || exists) return x;
+    if (classfile_load(classname) == 0 && !outOfMemory()) {
+        if (t_object *x = fromRegistered(classname, argc, argv, &exists); x || exists) return x;
+    }
+
+    char filename[MAX_PATH_CHARS];
+    bool registeredFile = nametab_filename(filename, classname) != 0;
+    if (registeredFile) {
+        t_object *receiver = tessel::kernel::objectMaker();
+        if (!tessel::object::isLiveObject(receiver)) {
+            post_bug("zgetfn (%s): corrupt object", filename);
+            return nullptr;
+        }
+        t_symbol *older = gensym(filename);
+        if (class_messlist_lookup(object_class(receiver), older)) {
+            patcherBinding.keep();
+            return static_cast<t_object *>(typedmess(receiver, older, argc, argv));
+        }
+    }
+
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    bool located = false;
+    if (presetPath) {
+        type = presetType;
+        path = presetPath;
+        loader_setpath(0, 0);
+        located = true;
+    } else {
+        located = locateClassFile(filename, &path, &type) == 0;
+    }
+    t_object *made = nullptr;
+    if (located) {
+        if (!registeredFile && type == tessel::files::fourcc("ts64")) made = newobj_fromloadedclass(gensym(filename), argc, argv);
+        if (!made) {
+            if (type == tessel::files::fourcc("ts64")) {
+                made = outOfMemory() ? nullptr : newobj_fromexternalfile(filename, path, classname, argc, argv);
+            } else if (type == tessel::files::fourcc("TEXT")) {
+                auto isReference = objectByNameServices().isReferenceFile;
+                if (!isReference || !isReference(filename, path))
+                    made = newobj_abstraction(filename, path, type, argc, argv);
+            } else {
+                made = newobj_abstraction(filename, path, type, argc, argv);
+            }
+        }
+    }
+    if (made) {
+        if (object_classname(made) == gensym("jpatcher")) object_method(made, gensym("setclass"));
+        return made;
+    }
+    noSuchObject(classname);
+    return nullptr;
+}

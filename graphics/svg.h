@@ -1,0 +1,26 @@
+// The SVG record: a toolkit drawable, and the recolouring of one.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "graphics/toolkit.h"
+#include "tessel/graphics/svg.h"
+#include "tessel/object/dictionary.h"
+
+struct _jsvg {
+    std::unique_ptr<juce::Drawable> drawable; // deleted under the message-manager lock
+};
+
+// Source drawable (not owned) and, per 32-bit ARGB source colour, the fill
+// dictionary it becomes (owned).
+struct _jsvg_remap {
+    juce::Drawable *source = nullptr;
+    std::unordered_map<uint32_t, t_dictionary *> colours;
+    ~_jsvg_remap();
+};
+
+// Replaces each plain fill and stroke colour found in the remap's table.
+void svg_remapcolors(_jsvg_remap *remap, juce::Drawable *drawable);
+// Stores the fill dictionary of the destination colour under the source.
+void jsvg_remap_storecolor(_jsvg_remap *remap, juce::Colour src, juce::Colour dst);
