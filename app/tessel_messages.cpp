@@ -9,7 +9,10 @@
 #include "app/quit.h"
 #include "app/run_options.h"
 #include "app/tessel_object.h"
+#include "files/file_kinds.h"
+#include "files/file_types_internal.h"
 #include "kernel/scheduler.h"
+#include "tessel/files/path_cache.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
@@ -37,6 +40,32 @@ void *getArch(t_tessel *, t_symbol *receiver) {
 
 void *takeDump(t_tessel *) {
     kernel::clockListDump();
+    return nullptr;
+}
+
+// The file layer's messages: file types, sniffers, kinds and the path cache.
+void *fileformat(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::fileformatMessage(long(argc), argv);
+    return nullptr;
+}
+void *definesniffer(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::definesnifferMessage(long(argc), argv);
+    return nullptr;
+}
+void *definekind(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::defineKindMessage(long(argc), argv);
+    return nullptr;
+}
+void *formats(t_tessel *) {
+    files::postFormats();
+    return nullptr;
+}
+void *dumpkinds(t_tessel *) {
+    files::dumpKindsMessage();
+    return nullptr;
+}
+void *dumppathcache(t_tessel *) {
+    pathcache_fast_dump();
     return nullptr;
 }
 
@@ -169,7 +198,7 @@ const Row kMessages[] = {
     // Listings and diagnostics.
     {"paths", "", nullptr, D},
     {"externs", "", nullptr, D},
-    {"formats", "", nullptr, S},
+    {"formats", "", fn(formats), S},
     {"size", "", nullptr, D},
     {"counter", "", nullptr, S},
     {"reset", "", nullptr, S},
@@ -198,7 +227,7 @@ const Row kMessages[] = {
     {"htmlref", "a", nullptr, D},
     {"html_ref", "a", nullptr, S},
     {"objectfile", "ssS", nullptr, D},
-    {"fileformat", "a", nullptr, D},
+    {"fileformat", "a", fn(fileformat), D},
     {"tesselpat_to_tesselsnip", "a", nullptr, N},
     {"getpattr_separator", "d", nullptr, S},
     // Understood and without effect: each returns 0 and changes nothing
@@ -380,11 +409,11 @@ const Row kMessages[] = {
     {"setactionpath", "S", nullptr, S},
     {"pathtest", "SL", nullptr, S},
     {"sendapppath", "s", nullptr, D},
-    {"dumppathcache", "", nullptr, D},
+    {"dumppathcache", "", fn(dumppathcache), D},
     // File types and kinds.
-    {"definesniffer", "a", nullptr, S},
-    {"definekind", "a", nullptr, S},
-    {"dumpkinds", "", nullptr, S},
+    {"definesniffer", "a", fn(definesniffer), S},
+    {"definekind", "a", fn(definekind), S},
+    {"dumpkinds", "", fn(dumpkinds), S},
     // Services of other subsystems.
     {"takedump", "", fn(takeDump), S},
     {"setcontext", "l", fn(setContext), S},

@@ -104,7 +104,11 @@ void registerLocked(t_symbol *suffix, t_fourcc type, int32_t flags, t_symbol *de
         row->ambiguous.store(0, std::memory_order_relaxed);
         addRowLocked(row);
     }
-    (void)kind;
+    if (kind && kind->s_name[0]) {
+        // Keyed by the code's four characters, as lookups build the key.
+        char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+        filekind_register(kind, suffix, gensym(code));
+    }
 }
 
 struct BaseRow {

@@ -20,8 +20,9 @@ namespace tessel::files {
 // Arms the watcher's clock: it looks again this long after the last change.
 constexpr double kWatchDelayMs = 1000;
 
-// How many times a change notice armed a watch's clients (tests).
-int folderWatchArmings();
+// How many times a change notice armed the clients of a folder's watch
+// (tests).
+int folderWatchArmings(t_pathid path);
 
 // How many system watches are open (tests).
 int openFolderWatches();

@@ -33,7 +33,7 @@ struct FolderWatch {
 };
 
 std::mutex watchLock;
-std::atomic<int> armings{0};
+std::unordered_map<t_pathid, int> armings; // by folder, under watchLock
 std::unordered_map<t_pathid, FolderWatch *> &table() {
     static auto *t = new std::unordered_map<t_pathid, FolderWatch *>;
     return *t;
@@ -45,7 +45,7 @@ std::unordered_map<int, std::vector<FolderWatch *>> &byDescriptor() {
 
 void armClients(FolderWatch *w) {
     if (w->ending || w->descriptor < 0) return;
-    armings.fetch_add(1, std::memory_order_relaxed);
+    ++armings[w->path];
     for (_filewatcher *client : w->clients)
         if (client->clock) clock_fdelay(client->clock, kWatchDelayMs);
 }
@@ -102,7 +102,11 @@ void endWatch(void *arg) {
 
 } // namespace
 
-int folderWatchArmings() { return armings.load(std::memory_order_relaxed); }
+int folderWatchArmings(t_pathid path) {
+    std::lock_guard<std::mutex> g(watchLock);
+    auto found = armings.find(path);
+    return found == armings.end() ? 0 : found->second;
+}
 
 int openFolderWatches() {
     std::lock_guard<std::mutex> g(watchLock);

@@ -120,7 +120,10 @@ int load_external_dll(const char *filename, t_pathid path, t_symbol *classname) 
         externals_markfailed(path, filename);
         return -1;
     }
-    class_build_begin(nullptr, classname, path, gensym(filename));
+    // The record an older declaration fills with the class's constructor;
+    // setup copies it into the class, so it lives only for the load.
+    t_messlist constructor{classname, nullptr, {}};
+    class_build_begin(&constructor, classname, path, gensym(filename));
     entry(module);
     if (classname) class_build_addfilealias(filename, classname->s_name);
     class_build_end(nullptr);

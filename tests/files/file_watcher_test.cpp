@@ -81,8 +81,8 @@ protected:
         sched_queue_service();
     }
     // Waits until the watcher thread has seen as many change notices as asked.
-    bool armedSince(int before, int more = 1) {
-        return waitFor([&] { return files::folderWatchArmings() >= before + more; });
+    bool armedSince(t_pathid path, int before, int more = 1) {
+        return waitFor([&] { return files::folderWatchArmings(path) >= before + more; });
     }
     double t0 = 0;
     test::Tree tree{"file-watchers"};
@@ -100,21 +100,21 @@ TEST_F(FileWatchers, ABurstOfSavesGivesOneCallASecondAfterTheLast) {
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
 
-    int before = files::folderWatchArmings();
+    int before = files::folderWatchArmings(id);
     for (int i = 0; i < 5; ++i) {
         tree.write("a.txt", std::string(size_t(i + 2), 'x'));
         touch(file, 1000000 + i + 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the rest of the burst's notices
     at(t0 + 500);
     EXPECT_TRUE(callsOf(owner).empty());
 
     // A change half a second later moves the look to a second after it.
-    before = files::folderWatchArmings();
+    before = files::folderWatchArmings(id);
     touch(file, 2000000);
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     at(t0 + 1490); // the first look, due a second after the burst, has moved
     EXPECT_TRUE(callsOf(owner).empty());
@@ -137,24 +137,24 @@ TEST_F(FileWatchers, AnotherFileOfTheFolderWakesTheWatcherWhichStaysSilent) {
     t_object *w = filewatcher_new(owner, id, "mine.txt");
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
-    int before = files::folderWatchArmings();
+    int before = files::folderWatchArmings(id);
     touch(other, 1234567);
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     at(t0 + 3000);
     EXPECT_TRUE(callsOf(owner).empty());
 
     // A watched file that goes away is told once, with the date 0.
-    before = files::folderWatchArmings();
+    before = files::folderWatchArmings(id);
     std::remove(file.c_str());
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     at(t0 + 6000);
     EXPECT_EQ(callsOf(owner).size(), 1u);
     EXPECT_EQ(object_attr_getlong(w, gensym("moddate")), 0);
-    before = files::folderWatchArmings();
+    before = files::folderWatchArmings(id);
     touch(other, 1234999);
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     at(t0 + 9000);
     EXPECT_EQ(callsOf(owner).size(), 1u);
@@ -174,13 +174,13 @@ TEST_F(FileWatchers, AFolderWatcherHearsEveryChangeInsideButNotBelow) {
     EXPECT_EQ(object_attr_getlong(w, gensym("started")), 1);
     ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(watched); }));
 
-    int before = files::folderWatchArmings();
+    int before = files::folderWatchArmings(watched);
     tree.put("watched/deeper/x.txt", "changed below");
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(files::folderWatchArmings(), before);
+    EXPECT_EQ(files::folderWatchArmings(watched), before);
 
     tree.put("watched/new.txt", "new");
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(watched, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     at(t0 + 3000);
     ASSERT_EQ(callsOf(owner).size(), 1u);
@@ -237,9 +237,9 @@ TEST_F(FileWatchers, AnOwnerWithoutTheMethodIsToldSo) {
     t_object *w = filewatcher_new(owner, id, "f.txt");
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
-    int before = files::folderWatchArmings();
+    int before = files::folderWatchArmings(id);
     touch(file, 7654321);
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     test::ConsoleCapture console;
     at(t0 + 3000);
@@ -255,9 +255,9 @@ TEST_F(FileWatchers, AFreedWatcherIsNeverCalled) {
     t_object *w = filewatcher_new(owner, id, "f.txt");
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
-    int before = files::folderWatchArmings();
+    int before = files::folderWatchArmings(id);
     touch(file, 7654321);
-    ASSERT_TRUE(armedSince(before));
+    ASSERT_TRUE(armedSince(id, before));
     object_free(w); // its armed clock goes with it
     at(t0 + 2000);
     EXPECT_TRUE(callsOf(owner).empty());

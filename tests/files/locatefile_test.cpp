@@ -38,10 +38,8 @@ Found lookup(const char *name, const t_fourcc *types = nullptr, int16_t count = 
 class Locatefile : public ::testing::Test {
 protected:
     TempFolder appFolder{"locate-app"};
-    TempFolder searchFolder{"locate-search"};
     TempFolder containerFolder{"locate-coll"};
     ListedFolder defaults{PathList::Default, appFolder};
-    ListedFolder search{PathList::Search, searchFolder};
 };
 
 } // namespace
@@ -78,7 +76,10 @@ TEST_F(Locatefile, ALowPriorityEntryStandsOnlyWhenNothingLaterIsFound) {
 }
 
 TEST_F(Locatefile, ANameWithFoldersThatIsNoPathIsLookedForInContainersOnly) {
+    TempFolder searchFolder("locate-search");
     searchFolder.write("limiter.tesselpat", "{}");
+    ListedFolder search(PathList::Search, searchFolder);
+    ASSERT_EQ(lookup("limiter.tesselpat", kJson, 1).result, 0); // it is on the search path
     Found missing = lookup("sub/limiter.tesselpat", kJson, 1);
     EXPECT_NE(missing.result, 0);
     EXPECT_EQ(missing.name, "sub/limiter.tesselpat"); // given back unchanged
@@ -92,8 +93,12 @@ TEST_F(Locatefile, ANameWithFoldersThatIsNoPathIsLookedForInContainersOnly) {
 
 TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) {
     appFolder.write("limiter.tesselpat", "{}");
-    searchFolder.write("reverb.tesselpat", "{}");
-    searchFolder.write("limiter.tesselpat.tesselpat", "{}");
+    // Files are in place before their folder joins the search path, as the
+    // path cache reads a folder when it joins.
+    TempFolder more("locate-more");
+    more.write("reverb.tesselpat", "{}");
+    more.write("limiter.tesselpat.tesselpat", "{}");
+    ListedFolder listed(PathList::Search, more);
     struct Case {
         const char *name;
         const t_fourcc *types;
@@ -114,7 +119,7 @@ TEST_F(Locatefile, ListsAreSearchedInOrderWithSuffixCompletionOnlyForBareNames) 
         EXPECT_EQ(f.result, c.result) << c.name;
         EXPECT_EQ(f.name, c.found) << c.name;
         if (c.result == 0) {
-            EXPECT_EQ(f.path, c.inDefault ? defaults.id() : search.id()) << c.name;
+            EXPECT_EQ(f.path, c.inDefault ? defaults.id() : listed.id()) << c.name;
             EXPECT_EQ(f.type, fourcc("JSON")) << c.name;
         }
     }
@@ -165,8 +170,8 @@ TEST_F(Locatefile, APathOfItsOwnIsResolvedAndItsTypeChecked) {
 
 TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
     TempFolder spaced("locate url");
-    ListedFolder listed(PathList::Search, spaced);
     spaced.write("page.html", "<html/>");
+    ListedFolder listed(PathList::Search, spaced);
     char url[MAX_PATH_CHARS];
     catchUpPathCache();
     ASSERT_EQ(locatefile_url("page.html#top", url), 0);
@@ -180,7 +185,9 @@ TEST_F(Locatefile, AFileAddressKeepsItsTailAndEncodesBlanks) {
 
 TEST_F(Locatefile, OlderLookupsFindPatchersAndOneType) {
     appFolder.write("old.pat", "max v2;");
-    searchFolder.write("image.png", "\x89PNG");
+    TempFolder images("locate-images");
+    images.write("image.png", "\x89PNG");
+    ListedFolder search(PathList::Search, images);
     t_pathid path = 0;
     int16_t old = -1;
     EXPECT_EQ(locatefile("old.pat", &path, &old), 0);

@@ -70,6 +70,33 @@ TESSEL_API void fileformat_suffixfortype(t_fourcc type, t_symbol **suffix);
 TESSEL_API int32_t fileformat_suffixesfortype(t_fourcc type, t_symbol **suffixes, t_symbol **descriptions);
 TESSEL_API int16_t fileformat_istextsuffix(const char *name);
 
+/* File kinds: named groups of types, objects of the nobox class "filekind"
+ * with the attributes "parent", "name", "showextension", "definedpath" and
+ * "definedfoldername". Each (suffix, type) pair of the table maps to at
+ * most one kind (the first registered). */
+typedef struct _filekind t_filekind;
+typedef struct _jsurface t_jsurface;
+
+/* 0 with the name of the file's kind; -1 with "folder" or "file". */
+TESSEL_API int16_t filekind_getname(const char *name, t_pathid path, t_symbol **kindname);
+/* The kind's icon (loaded once, kept for the run), or null. */
+TESSEL_API t_jsurface *filekind_nametoicon(t_symbol *kindname);
+/* -1 for no such kind; else 0 with the kind's types in a new block the
+ * caller frees (sysmem_freeptr), or count 0 and has_types 0. */
+TESSEL_API int16_t filekind_getfiletypes(t_symbol *kindname, int32_t *count, t_fourcc **types, int16_t *has_types);
+TESSEL_API void filekind_initclass(void);
+/* A kind for a name that has none yet. */
+TESSEL_API t_filekind *filekind_new(t_symbol *name);
+TESSEL_API void filekind_register(t_symbol *kindname, t_symbol *suffix, t_symbol *type);
+/* The kind of a file by its type and suffix, or the child kind chosen by
+ * the folder it lies in or one of the three above; 0 or -1. */
+TESSEL_API int16_t filekind_lookup(const char *name, t_pathid path, t_filekind **kind);
+/* Without looking at the file: the kind of the name's suffix and its
+ * type, or of the given type's first suffix. "file" when neither is had,
+ * the empty symbol when they map to no kind. */
+TESSEL_API int16_t filekind_forname(const char *name, t_fourcc type, t_symbol **kindname);
+TESSEL_API int16_t filekind_forsuffixtype(t_symbol *suffix, t_symbol *type, t_symbol **kindname);
+
 /* A file's type without sniffing: for a container volume the entry's stored
  * type. 0 when known, else non-zero. */
 TESSEL_API int16_t path_getfiletype(const char *name, t_pathid path, t_fourcc *type);
