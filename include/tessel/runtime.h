@@ -25,5 +25,6 @@
 #include "tessel/runtime/boxcolor.h"
 #include "tessel/runtime/database.h"
 #include "tessel/runtime/database_engine.h"
+#include "tessel/runtime/binbuf_file.h"
 
 #endif
