@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/fourcc.h"
 #include "kernel/linklist.h"
 #include "tessel/files/container.h"
 #include "tessel/kernel/types.h"
@@ -63,12 +64,6 @@ struct _xpcoll {
 namespace tessel::files {
 
 constexpr uint32_t kCollFlagNotFound = 0x1;
-
-// Four-character codes as they stand in the file.
-constexpr t_fourcc fourcc(const char (&s)[5]) {
-    return (t_fourcc(uint8_t(s[0])) << 24) | (t_fourcc(uint8_t(s[1])) << 16) | (t_fourcc(uint8_t(s[2])) << 8) |
-           t_fourcc(uint8_t(s[3]));
-}
 
 // A name with A-Z folded to a-z, interned; the first 511 bytes at most when
 // `limit` is set.

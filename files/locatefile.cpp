@@ -90,18 +90,11 @@ int16_t projectOrPathLists(char *name, t_pathid *path, t_fourcc *type, const t_f
 
 namespace tessel::files {
 
-bool typeAcceptable(t_fourcc type, const t_fourcc *types, int16_t count) {
-    if (count <= 0 || !types) return true;
-    for (int16_t i = 0; i < count; ++i)
-        if (types[i] == type) return true;
-    return false;
-}
-
 bool findInList(const t_pathnode *list, const char *name, const t_fourcc *types, int16_t count, t_pathid *path,
                 t_fourcc *type) {
     for (const t_pathnode *n = list; n; n = n->next) {
         t_fourcc t = 0;
-        if (!itemInNode(n->id, name, types, count, &t) || !typeAcceptable(t, types, count)) continue;
+        if (!itemInNode(n->id, name, types, count, &t) || !typeListed(t, types, count)) continue;
         *path = n->id;
         *type = t;
         return true;
@@ -141,7 +134,7 @@ bool completeInList(const t_pathnode *list, char *name, const t_fourcc *types, i
             t_fourcc t = 0;
             if (!itemInNode(n->id, candidate, types, count, &t)) continue;
             // A folder completes a file name only when folders were asked for.
-            if (t == kFolder && !typeAcceptable(t, types, count)) continue;
+            if (t == kFolder && !typeListed(t, types, count)) continue;
             *path = n->id;
             *type = t;
             copyName(name, candidate);
@@ -195,7 +188,7 @@ int16_t locatefile_pathlists(char *name, t_pathid *path, t_fourcc *type, const t
             t_fileinfo info;
             if (resolved[0] && path_extendedfileinfo(resolved, p, &info, types, count, 1) == 0) t = info.type;
             copyName(name, resolved);
-            if (typeAcceptable(t, types, count)) {
+            if (typeListed(t, types, count)) {
                 *path = p;
                 *type = t;
                 return 0;
@@ -215,7 +208,7 @@ int16_t locatefile_pathlists(char *name, t_pathid *path, t_fourcc *type, const t
     if (containers) {
         if (t_xpcoll *x = xpcoll_findcollective(gensym(name))) {
             t_xpcentry *e = xpcoll_findentry(x, gensym(name));
-            if (e && typeAcceptable(e->type, types, count)) {
+            if (e && typeListed(e->type, types, count)) {
                 if (!(e->flags & XPCENTRY_FLAG_LOWPRIORITY)) {
                     *path = x->vol;
                     *type = e->type;
@@ -366,7 +359,7 @@ int16_t locatefile_patcherinpath(const char *name, t_pathid path, t_fourcc *type
     static const t_fourcc patcherTypes[] = {fourcc("tsxb"), fourcc("TEXT"), fourcc("KytX")};
     if (!name) return -1;
     t_fourcc t = 0;
-    if (!itemInNode(path, name, patcherTypes, 3, &t) || !typeAcceptable(t, patcherTypes, 3)) return -1;
+    if (!itemInNode(path, name, patcherTypes, 3, &t) || !typeListed(t, patcherTypes, 3)) return -1;
     if (type) *type = t;
     return 0;
 }

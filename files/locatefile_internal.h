@@ -4,13 +4,12 @@
 
 #include <functional>
 
+#include "files/container_entries.h"
 #include "files/path_lists_internal.h"
 #include "tessel/files/locatefile.h"
 
 namespace tessel::files {
 
-// Whether the type is one of the list (any type when count <= 0).
-bool typeAcceptable(t_fourcc type, const t_fourcc *types, int16_t count);
 
 // The first node of the list holding the exact name with an acceptable type.
 bool findInList(const t_pathnode *list, const char *name, const t_fourcc *types, int16_t count, t_pathid *path,

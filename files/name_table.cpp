@@ -4,6 +4,8 @@
 // file lists. Also the device-load record kept in a load's dictionary.
 #include "files/name_table.h"
 
+#include "files/fourcc.h"
+
 #include <cstring>
 
 #include "tessel/files/fileformat.h"
@@ -22,11 +24,7 @@ namespace {
 t_hashtab *byClassname = nullptr; // entries not owned
 t_hashtab *byFilename = nullptr;  // lists that own their entries
 
-constexpr t_fourcc code(const char (&s)[5]) {
-    return (t_fourcc(uint8_t(s[0])) << 24) | (t_fourcc(uint8_t(s[1])) << 16) | (t_fourcc(uint8_t(s[2])) << 8) |
-           t_fourcc(uint8_t(s[3]));
-}
-const t_fourcc kFileTypes[] = {code("????"), code("iLaF"), code("tsxb"), code("TEXT"), code("iLaX"), code("ts64")};
+const t_fourcc kFileTypes[] = {tessel::files::fourcc("????"), tessel::files::fourcc("iLaF"), tessel::files::fourcc("tsxb"), tessel::files::fourcc("TEXT"), tessel::files::fourcc("iLaX"), tessel::files::fourcc("ts64")};
 
 bool ensureTables() {
     if (!byClassname) {

@@ -5,6 +5,8 @@
 // as before it.
 #include "files/object_byname_internal.h"
 
+#include "files/fourcc.h"
+
 #include <cstring>
 
 #include "files/patcher_load_state.h"
@@ -27,10 +29,6 @@ namespace {
 t_fourcc presetType = 0;
 t_pathid presetPath = 0;
 
-constexpr t_fourcc code(const char (&s)[5]) {
-    return (t_fourcc(uint8_t(s[0])) << 24) | (t_fourcc(uint8_t(s[1])) << 16) | (t_fourcc(uint8_t(s[2])) << 8) |
-           t_fourcc(uint8_t(s[3]));
-}
 
 bool outOfMemory() { return patcherLoadState().outOfMemory != 0; }
 
@@ -153,11 +151,11 @@ t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, 
     }
     t_object *made = nullptr;
     if (located) {
-        if (!registeredFile && type == code("ts64")) made = newobj_fromloadedclass(gensym(filename), argc, argv);
+        if (!registeredFile && type == tessel::files::fourcc("ts64")) made = newobj_fromloadedclass(gensym(filename), argc, argv);
         if (!made) {
-            if (type == code("ts64")) {
+            if (type == tessel::files::fourcc("ts64")) {
                 made = outOfMemory() ? nullptr : newobj_fromexternalfile(filename, path, classname, argc, argv);
-            } else if (type == code("TEXT")) {
+            } else if (type == tessel::files::fourcc("TEXT")) {
                 auto isReference = objectByNameServices().isReferenceFile;
                 if (!isReference || !isReference(filename, path))
                     made = newobj_abstraction(filename, path, type, argc, argv);

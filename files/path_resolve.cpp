@@ -209,7 +209,7 @@ int16_t xpcoll_locatefile(char *name, t_pathid *path, t_fourcc *type, const t_fo
     int16_t result = 1;
     forEachCompletion(name, types, count, [&](const char *candidate) {
         t_xpcentry *e = x ? xpcoll_findentry(x, gensym(candidate)) : nullptr;
-        if (!e || !typeAcceptable(e->type, types, count)) return false;
+        if (!e || !typeListed(e->type, types, count)) return false;
         *path = vol;
         *type = e->type;
         copyName(name, candidate);

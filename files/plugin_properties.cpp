@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/fourcc.h"
 #include "files/locatefile_internal.h"
 #include "platform/module_sections.h"
 #include "projects/project_services.h"
@@ -26,7 +27,7 @@ constexpr uint32_t kRuntimeMajor = 7, kRuntimeMinor = 3, kRuntimePatch = 5;
 
 t_hashtab *propertyCache = nullptr; // file-name symbol -> its property table
 
-constexpr t_fourcc kPlugin = (t_fourcc('t') << 24) | (t_fourcc('s') << 16) | (t_fourcc('6') << 8) | t_fourcc('4');
+constexpr t_fourcc kPlugin = tessel::files::fourcc("ts64");
 
 bool fullPath(const char *filename, t_pathid path, std::string *out) {
     char full[MAX_PATH_CHARS];

@@ -396,6 +396,18 @@ bool isDictionary(const void *o) {
     return dictionaryClass && o && isLiveObject(o) && object_class(const_cast<void *>(o)) == dictionaryClass;
 }
 
+ValueKind valueKindOf(const t_object *o) {
+    static t_symbol *const array = gensym("atomarray");
+    static t_symbol *const string = gensym("string");
+    if (!o || !isLiveObject(o)) return ValueKind::None;
+    t_class *k = object_class(const_cast<t_object *>(o));
+    if (k && k == dictionaryClass) return ValueKind::Dictionary;
+    t_symbol *name = object_classname(const_cast<t_object *>(o));
+    if (name == array) return ValueKind::AtomArray;
+    if (name == string) return ValueKind::String;
+    return ValueKind::Other;
+}
+
 bool isAtomArray(const void *o) {
     static t_symbol *const name = gensym("atomarray");
     return o && isLiveObject(o) && object_classname(const_cast<void *>(o)) == name;

@@ -94,6 +94,10 @@ void cursorBegin(EntryCursor &c, t_dictionary *d);
 t_dictionary_entry *cursorNext(EntryCursor &c);
 void cursorEnd(EntryCursor &c);
 
+// What a value object is, found with one liveness check.
+enum class ValueKind { None, Dictionary, AtomArray, String, Other };
+ValueKind valueKindOf(const t_object *o);
+
 // Frees an owned value. While a dictionary is being freed on this thread the
 // value waits, and the outermost free frees the waiting values one after
 // another: freeing a nesting of any depth never deepens the stack.

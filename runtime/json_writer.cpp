@@ -2,6 +2,7 @@
 // layout in a growing handle. One key per line, tabs for depth, " : " after
 // keys, CR LF line ends, arrays on one line, a nested object's brace on its
 // key's line. Doubles are written so that they read back exactly.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct _jsonwriter {
     int32_t depth;
     t_handle output;
     int64_t position;
+    uint64_t capacity; // the handle's size, kept here so a put reads no handle record
     int32_t firstItem;
     uint8_t detached;
     uint8_t failed; // the text could not grow: it is incomplete
@@ -40,24 +42,26 @@ constexpr int32_t kMaxTabs = 511;
 // Fixed-notation texts longer than this are written in exponent form.
 constexpr size_t kLongestFixed = 24;
 
-bool grow(t_jsonwriter *w, uint64_t extra) {
+// The text is zero-terminated only when it is handed out: a put copies its
+// bytes and nothing else. The handle grows by doubling, from 64 KB.
+constexpr uint64_t kFirstGrowth = 64 * 1024;
+
+bool growFor(t_jsonwriter *w, uint64_t extra) {
     if (w->failed || !w->output) return false;
     uint64_t needed = uint64_t(w->position) + extra + 1;
-    if (sysmem_handlesize(w->output) < needed) {
-        if (sysmem_resizehandle(w->output, needed * 2) != KERNEL_ERR_NONE) {
-            w->failed = 1;
-            return false;
-        }
+    uint64_t size = std::max<uint64_t>(needed * 2, kFirstGrowth);
+    if (sysmem_resizehandle(w->output, size) != KERNEL_ERR_NONE) {
+        w->failed = 1;
+        return false;
     }
+    w->capacity = size;
     return true;
 }
 
-void put(t_jsonwriter *w, const char *s, size_t n) {
-    if (!grow(w, n)) return;
-    char *text = *w->output;
-    std::memcpy(text + w->position, s, n);
+inline void put(t_jsonwriter *w, const char *s, size_t n) {
+    if (uint64_t(w->position) + n + 1 > w->capacity && !growFor(w, n)) return;
+    std::memcpy(*w->output + w->position, s, n);
     w->position += int64_t(n);
-    text[w->position] = 0;
 }
 
 void putTabs(t_jsonwriter *w, int32_t depth) {
@@ -276,9 +280,16 @@ t_max_err writeScalar(t_jsonwriter *w, const t_atom *a) {
 // open one; any other atom is written at once. False when the stack could
 // not grow (the text is then incomplete).
 bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result) {
+    using tessel::object::ValueKind;
     t_object *o = a->a_type == ATOMTYPE_OBJ ? a->a_w.w_obj : nullptr;
-    bool dictionary = o && tessel::object::isDictionary(o);
-    bool array = !dictionary && o && tessel::object::isAtomArray(o);
+    ValueKind kind = o ? tessel::object::valueKindOf(o) : ValueKind::None;
+    bool dictionary = kind == ValueKind::Dictionary;
+    bool array = kind == ValueKind::AtomArray;
+    if (kind == ValueKind::String) {
+        putQuoted(w, string_getptr(reinterpret_cast<t_string *>(o)));
+        *result = KERNEL_ERR_NONE;
+        return true;
+    }
     if (!dictionary && !array) {
         *result = writeScalar(w, a);
         return true;
@@ -395,6 +406,7 @@ t_jsonwriter *jsonwriter_new(void) {
         return nullptr;
     }
     (*w->output)[0] = 0;
+    w->capacity = 1;
     return w;
 }
 
@@ -417,6 +429,8 @@ t_max_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
 t_max_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
     if (!x || !out || !x->output) return KERNEL_ERR_GENERIC;
     if (sysmem_resizehandle(x->output, uint64_t(x->position) + 1) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    x->capacity = uint64_t(x->position) + 1;
+    (*x->output)[x->position] = 0;
     *out = x->output;
     return x->failed ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
 }

@@ -23,5 +23,6 @@
 #include "tessel/runtime/fifo.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/boxcolor.h"
+#include "tessel/runtime/binbuf_file.h"
 
 #endif
