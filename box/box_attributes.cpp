@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <vector>
+
 #include "box/box_internal.h"
 #include "object/attribute.h"
 #include "patcher/patcher_attributes.h"
@@ -196,8 +198,14 @@ const char *const kBoxKeys[] = {"id",       "tesselclass", "patching_rect", "pre
 } // namespace
 
 bool isBoxKey(t_symbol *key) {
-    for (const char *k : kBoxKeys)
-        if (key == gensym(k)) return true;
+    // Interned once: the writer asks for every key of every box.
+    static const std::vector<t_symbol *> keys = [] {
+        std::vector<t_symbol *> v;
+        for (const char *k : kBoxKeys) v.push_back(gensym(k));
+        return v;
+    }();
+    for (t_symbol *k : keys)
+        if (key == k) return true;
     return false;
 }
 

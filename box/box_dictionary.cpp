@@ -5,6 +5,7 @@
 // keys, follow in the box layer's own order.
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "box/box_internal.h"
 #include "tessel/kernel/atom.h"
@@ -66,7 +67,8 @@ bool worthWriting(t_jbox *b, t_symbol *key) {
 }
 
 void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
-    if (key == gensym("tesselclass")) {
+    static t_symbol *const sClass = gensym("tesselclass");
+    if (key == sClass) {
         dictionary_appendsym(d, key, boxClassName(b));
         return;
     }
@@ -98,11 +100,15 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         }
         dictionary_freekeys(b->b_saved, n, keys);
     }
-    for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
-                          "background", "ignoreclick", "presentation", "hint", "annotation", "style"}) {
-        t_symbol *key = gensym(k);
+    static const std::vector<t_symbol *> ownKeys = [] {
+        std::vector<t_symbol *> v;
+        for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
+                              "background", "ignoreclick", "presentation", "hint", "annotation", "style"})
+            v.push_back(gensym(k));
+        return v;
+    }();
+    for (t_symbol *key : ownKeys)
         if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
-    }
     t_atom_long count = 0;
     t_symbol **names = nullptr;
     if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {

@@ -36,22 +36,17 @@ t_symbol *jpatcher_makeboxid(t_object *po) {
     }
 }
 
+// The id index holds every box of the patcher: boxes enter it when they
+// join the list, leave it when they go, and move in it when their id
+// changes, so a miss means no box has the id (no walk of the list, which
+// would make reading a patcher quadratic in its boxes).
 t_object *jpatcher_getboxbyid(t_object *po, t_symbol *id) {
     t_jpatcher *p = asPatcher(po);
-    if (!p || !id) return nullptr;
+    if (!p || !id || !p->idcache) return nullptr;
     t_object *found = nullptr;
-    if (p->idcache && hashtab_lookup(p->idcache, id, &found) == KERNEL_ERR_NONE && found) {
-        // A box whose id changed under the cache is looked for again.
-        if (t_jbox *b = asBox(found); b && b->b_id == id) return found;
-        hashtab_chuckkey(p->idcache, id);
-    }
-    for (t_object *o : boxesOf(p)) {
-        t_jbox *b = asBox(o);
-        if (b && b->b_id == id) {
-            if (p->idcache) hashtab_storeflags(p->idcache, id, o, COLLFLAG_DATA);
-            return o;
-        }
-    }
+    if (hashtab_lookup(p->idcache, id, &found) != KERNEL_ERR_NONE || !found) return nullptr;
+    if (t_jbox *b = asBox(found); b && b->b_id == id) return found;
+    hashtab_chuckkey(p->idcache, id);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "files/path_table.h"
 #include "object/liveness.h"
+#include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reader.h"
 #include "patcher/ui_symbols.h"
@@ -185,6 +186,8 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (madeIdmap) x->idmap = dictionary_new();
     t_dictionary *d = innerPatcherDictionary(dict);
     sPD->s_thing = d;
+    // Set once for all the boxes, so each box's own context finds it set.
+    DefaultFolderScope folder(creationFolder(x));
 
     t_object *version = nullptr;
     if (dictionary_getobject(d, gensym("appversion"), &version) != KERNEL_ERR_NONE || !version)
@@ -228,6 +231,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
 t_max_err jpatcher_frombinbuf(t_object *po, t_binbuf *b, t_atom_long bindowner) {
     t_jpatcher *x = asPatcher(po);
     if (!x || !b) return KERNEL_ERR_NONE;
+    DefaultFolderScope folder(x->vol < 0 ? t_pathid(x->vol) : t_pathid(0));
     t_atom args[10];
     crosshatch(args);
     gensym("patcher")->s_thing = x;

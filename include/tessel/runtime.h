@@ -23,5 +23,8 @@
 #include "tessel/runtime/fifo.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/boxcolor.h"
+#include "tessel/runtime/database.h"
+#include "tessel/runtime/database_engine.h"
+#include "tessel/runtime/binbuf_file.h"
 
 #endif

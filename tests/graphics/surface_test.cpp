@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "container_support.h"
 #include "drawing_support.h"
 #include "files/path_table.h"
 #include "graphics/path.h"
@@ -272,6 +273,20 @@ TEST_F(SurfaceFiles, FilesAreReadOnlyFromKnownFolders) {
 
     tessel::test::ConsoleCapture console;
     EXPECT_EQ(jgraphics_image_surface_create_from_file("pic.png", 3), nullptr);
+    EXPECT_TRUE(console.contains("jgraphics_image_surface_create_from_file: unable to write temp file"));
+}
+
+TEST_F(SurfaceFiles, ContainerMembersAreReadThroughATemporaryCopy) {
+    SurfacePtr s = picture();
+    std::string png = encoded(s.get(), JGRAPHICS_FILEFORMAT_PNG);
+    tessel::test::HeldContainer container(folder, "pictures.tsf", {{"inside.png", png}, {"junk.png", "no image"}});
+    ASSERT_GT(container.vol(), 0);
+    SurfacePtr back(jgraphics_image_surface_create_from_file("inside.png", container.vol()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(pixelAt(back.get(), 0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(jgraphics_image_surface_create_from_file("junk.png", container.vol()), nullptr);
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(jgraphics_image_surface_create_from_file("absent.png", container.vol()), nullptr);
     EXPECT_TRUE(console.contains("jgraphics_image_surface_create_from_file: unable to write temp file"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "container_support.h"
 #include "drawing_support.h"
 #include "files/path_table.h"
 #include "graphics/resource_registry.h"
@@ -156,6 +157,16 @@ TEST_F(SvgFiles, FilesParseAndBadOnesGiveNull) {
     EXPECT_TRUE(console.contains("jsvg_create_from_file: unable to write temp file"));
     EXPECT_EQ(jsvg_create_from_file("tall.svg", -30000), nullptr);
     EXPECT_TRUE(console.contains("jsvg_create_from_file: can't get pathname"));
+}
+
+TEST_F(SvgFiles, ContainerMembersParseThroughATemporaryCopy) {
+    tessel::test::HeldContainer container(folder, "icons.tsf", {{"inside.svg", kTall}});
+    ASSERT_GT(container.vol(), 0);
+    SvgPtr s(jsvg_create_from_file("inside.svg", container.vol()));
+    ASSERT_NE(s.svg, nullptr);
+    double w = 0, h = 0;
+    jsvg_get_size(s.svg, &w, &h);
+    EXPECT_EQ(h, 20);
 }
 
 TEST_F(SvgFiles, CachedDocumentsAreParsedOnceAndShared) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "builtins/loadbang_queue.h"
+#include "files/path_lists_internal.h"
 #include "files/patcher_load_state.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
@@ -66,6 +67,14 @@ void loaderFree(Loader *x) {
 }
 void *loaderSubpatcher(Loader *x, t_atom_long index, void *) { return index == 0 ? x->patcher : nullptr; }
 
+// A box class that notes the default folder current when it is made.
+t_class *whereClass = nullptr;
+t_pathid defaultWhenMade = 0;
+void *whereNew(t_symbol *, t_atom_long, t_atom *) {
+    defaultWhenMade = path_getdefault();
+    return object_alloc(whereClass);
+}
+
 class PatcherLoad : public PatcherTest {
 protected:
     void SetUp() override {
@@ -76,6 +85,9 @@ protected:
                                     ATOMTYPE_GIMME, 0);
             class_addmethod(loaderClass, reinterpret_cast<method>(loaderSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
             class_register(gensym("box"), loaderClass);
+            whereClass = class_new("ptest_where", reinterpret_cast<method>(whereNew), nullptr, int32_t(sizeof(t_object)),
+                                   nullptr, ATOMTYPE_GIMME, 0);
+            class_register(gensym("box"), whereClass);
         }
         ASSERT_TRUE(dir_.made());
         loaderFolder = dir_.path().string();
@@ -294,5 +306,27 @@ TEST_F(PatcherLoad, NameloadFindsTheFileInTheDefaultFolderAndShowsIt) {
     ASSERT_FALSE(patcherLog().empty());
     EXPECT_EQ(patcherLog().front(), "Named:loadbang");
     EXPECT_EQ(nameload("nowhere.tesselpat", 0, nullptr, 1), nullptr);
+    path_freedefaultlist();
+}
+
+TEST_F(PatcherLoad, BoxesAreMadeWithThePatchersFolderAsDefaultAndTheWholeListComesBack) {
+    TempFolder a("tessel-defa"), b("tessel-defb");
+    t_pathid ida = 0, idb = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(a.path().c_str(), &ida, name), 0);
+    ASSERT_EQ(path_frompathname(b.path().c_str(), &idb, name), 0);
+    path_setdefault(ida, 0);
+    ASSERT_TRUE(tessel::files::pathListAppend(tessel::files::PathList::Default, idb));
+    dir_.write("where.tesselpat", patcherJson({objectBoxJson("obj-1", "ptest_where", 0, 0)}, {}));
+    defaultWhenMade = 0;
+    t_object *p = jpatcher_load("where.tesselpat", folder(), 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    EXPECT_EQ(defaultWhenMade, folder());
+    t_pathnode *head = tessel::files::pathListHead(tessel::files::PathList::Default);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->id, ida);
+    ASSERT_NE(head->next, nullptr) << "the second folder is back too";
+    EXPECT_EQ(head->next->id, idb);
     path_freedefaultlist();
 }

@@ -1,0 +1,155 @@
+// Patcher reading and writing: a patcher file of 5,000 object boxes and
+// 10,000 cords made into a live patcher (parse, boxes, objects, connections)
+// and written back to its text, each beside the JSON reader or writer alone
+// on the same text in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tessel/files/loading.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/json.h"
+
+namespace {
+
+constexpr int kBoxes = 5000;
+
+// The object the boxes hold: two inlets, two outlets, nothing else.
+struct BenchObject {
+    t_object ob;
+};
+t_class *benchClass = nullptr;
+
+void *benchNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *x = static_cast<BenchObject *>(object_alloc(benchClass));
+    if (!x) return nullptr;
+    inlet_new(x, nullptr);
+    outlet_new(x, nullptr);
+    outlet_new(x, nullptr);
+    return x;
+}
+
+void registerBenchClass() {
+    if (benchClass) return;
+    benchClass = class_new("benchobj", reinterpret_cast<method>(benchNew), nullptr, int32_t(sizeof(BenchObject)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), benchClass);
+}
+
+std::string writeText(t_dictionary *d) {
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = h ? std::string(*h) : std::string();
+    object_free(w);
+    return s;
+}
+
+t_dictionary *parse(const std::string &text) {
+    t_jsonreader *r = jsonreader_new();
+    t_atom a{};
+    jsonreader_parse(r, text.data(), t_atom_long(text.size()), &a);
+    object_free(r);
+    return a.a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj) : nullptr;
+}
+
+t_object *load(const std::string &text) {
+    return jpatcher_load_frombuffer_namespace("bench.tesselpat", 0, text.data(), t_atom_long(text.size()), 0, nullptr,
+                                              nullptr);
+}
+
+std::string patcherText(t_object *p) {
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(p, d);
+    std::string s = writeText(d);
+    object_free(d);
+    return s;
+}
+
+// Two cords from every box: outlet 0 to the next box's left inlet, outlet 1
+// to the right inlet of a box further on. The text is the patcher's own
+// written form, so reading and writing see what a saved file holds.
+const std::string &fileText() {
+    static const std::string text = [] {
+        registerBenchClass();
+        std::string boxes, lines;
+        for (int i = 0; i < kBoxes; ++i) {
+            std::string n = std::to_string(i + 1);
+            boxes += std::string(i ? ", " : "") + "{ \"box\" : { \"id\" : \"obj-" + n +
+                     "\", \"tesselclass\" : \"newobj\", \"text\" : \"benchobj " + n + "\", \"patching_rect\" : [ " +
+                     std::to_string(10 + (i % 70) * 60) + ".0, " + std::to_string(20 + (i / 70) * 30) +
+                     ".0, 53.0, 22.0 ], \"numinlets\" : 2, \"numoutlets\" : 2, \"outlettype\" : [ \"\", \"\" ] } }";
+            std::string next = std::to_string((i + 1) % kBoxes + 1), far = std::to_string((i + 37) % kBoxes + 1);
+            lines += std::string(i ? ", " : "") + "{ \"patchline\" : { \"source\" : [ \"obj-" + n +
+                     "\", 0 ], \"destination\" : [ \"obj-" + next + "\", 0 ] } }, { \"patchline\" : { \"source\" : [ \"obj-" +
+                     n + "\", 1 ], \"destination\" : [ \"obj-" + far + "\", 1 ] } }";
+        }
+        std::string compact =
+            "{ \"patcher\" : { \"fileversion\" : 1, \"boxes\" : [ " + boxes + " ], \"lines\" : [ " + lines + " ] } }";
+        t_object *p = load(compact);
+        std::string written = patcherText(p);
+        object_free(p);
+        return written;
+    }();
+    return text;
+}
+
+void BM_PatcherReadFromFileText(benchmark::State &state) {
+    const std::string &text = fileText();
+    for (auto _ : state) {
+        t_object *p = load(text);
+        benchmark::DoNotOptimize(p);
+        state.PauseTiming();
+        object_free(p);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PatcherReadFromFileText)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherReadJsonAlone(benchmark::State &state) {
+    const std::string &text = fileText();
+    for (auto _ : state) {
+        t_dictionary *d = parse(text);
+        benchmark::DoNotOptimize(d);
+        state.PauseTiming();
+        object_free(d);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PatcherReadJsonAlone)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherWriteToFileText(benchmark::State &state) {
+    const std::string &text = fileText();
+    t_object *p = load(text);
+    for (auto _ : state) {
+        std::string s = patcherText(p);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    object_free(p);
+}
+BENCHMARK(BM_PatcherWriteToFileText)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherWriteJsonAlone(benchmark::State &state) {
+    const std::string &text = fileText();
+    t_dictionary *d = parse(text);
+    for (auto _ : state) {
+        std::string s = writeText(d);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    object_free(d);
+}
+BENCHMARK(BM_PatcherWriteJsonAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
