@@ -7,6 +7,7 @@
 #include "app/tessel_object.h"
 #include "object/video_library.h"
 #include "support/console_capture.h"
+#include "tessel/app/main.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -90,6 +91,33 @@ TEST(TesselObject, OpaqueAttributesRefuseMessagesButTakeTheRuntimesCalls) {
     typedmess(tesselOb(), gensym("islib"), 1, &a);
     object_free(window);
     gensym("tessel_test_window")->s_thing = nullptr;
+}
+
+void *answerNativeWindow(t_object *) { return reinterpret_cast<void *>(0x5150); }
+
+TEST(TesselObject, TheFrameIsTheActiveWindowsNativeWindow) {
+    t_class *c = class_new("tessel_test_syswindow", nullptr, nullptr, int32_t(sizeof(Recorder)), nullptr, 0);
+    class_addmethod(c, reinterpret_cast<method>(answerNativeWindow), "getsyswind", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    t_object *patcherWindow = static_cast<t_object *>(object_alloc(c));
+    t_object *otherWindow = newRecorder("tessel_test_other_window"); // answers no "getsyswind"
+    struct Case {
+        t_object *active;
+        void *frame;
+    } cases[] = {{nullptr, nullptr}, {otherWindow, nullptr}, {patcherWindow, reinterpret_cast<void *>(0x5150)}};
+    t_atom a;
+    for (const Case &k : cases) {
+        if (k.active) atom_setobj(&a, k.active);
+        else atom_setlong(&a, 0);
+        object_attr_setvalueof(tesselOb(), gensym("activewindow"), 1, &a);
+        EXPECT_EQ(main_get_frame(), k.frame);
+        EXPECT_EQ(main_get_client(), k.frame);
+    }
+    atom_setlong(&a, 0);
+    object_attr_setvalueof(tesselOb(), gensym("activewindow"), 1, &a);
+    object_free(patcherWindow);
+    object_free(otherWindow);
+    gensym("tessel_test_other_window")->s_thing = nullptr;
 }
 
 t_atom_long undocumentedMark(const char *selector) {
