@@ -6,7 +6,10 @@
 
 #include "app/tessel_object.h"
 #include "object/video_library.h"
+#include "files/path_table.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/app/main.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -200,6 +203,19 @@ TEST(TesselObject, TheVideoLibraryStandInDropsMessagesUntilTheLibraryExists) {
     // The stand-in is not the library: nothing binds to its entry points.
     EXPECT_EQ(tessel::object::weft_bind(), 0);
     EXPECT_NE(gensym("#tessel:supportinfo")->s_thing, nullptr);
+}
+
+TEST(TesselObject, AVideoLibraryFileThatMakesNoLibraryIsReported) {
+    tessel::test::TempFolder folder("weft-library");
+    folder.write("wft.matrix.tse64", "not a library");
+    t_pathid id = tessel::files::pathTableAdd(folder.path().string());
+    path_build(path_searchlist(), id, 0);
+    auto *weft = static_cast<t_object *>(gensym("weft")->s_thing);
+    tessel::test::ConsoleCapture cap;
+    typedmess(weft, gensym("anything_at_all"), 0, nullptr);
+    EXPECT_TRUE(cap.contains("weftdummy: could not initialize Weft"));
+    EXPECT_EQ(object_classname(gensym("weft")->s_thing), gensym("weftdummy"));
+    path_removepath(id);
 }
 
 TEST(TesselObject, CreatingItAgainKeepsTheOneInstance) {
