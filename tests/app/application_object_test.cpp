@@ -10,6 +10,7 @@
 #include "app/tessel_object.h"
 #include "kernel/main_thread_pump.h"
 #include "tessel/app/main.h"
+#include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
@@ -111,6 +112,21 @@ TEST_F(ApplicationObject, ThePumpFollowsTheEventIntervalOnly) {
     EXPECT_DOUBLE_EQ(applicationPump()->spacing(), 1.0);
     object_attr_setlong(t, gensym("eventinterval"), 2);
     EXPECT_DOUBLE_EQ(applicationPump()->spacing(), 2.0);
+}
+
+TEST_F(ApplicationObject, RedrawPassesFollowTheRefreshRatePreference) {
+    EXPECT_NEAR(applicationPump()->refresh(), 33.333333, 1e-6); // the preference's default
+    struct Case {
+        double set, spacing;
+    } cases[] = {{50.0, 50.0}, {0.0, 50.0}, {-3.0, 50.0}, {16.5, 16.5}};
+    t_atom a;
+    for (const Case &c : cases) {
+        atom_setfloat(&a, c.set);
+        preferences_setatoms("refreshrate", 1, &a);
+        EXPECT_DOUBLE_EQ(applicationPump()->refresh(), c.spacing) << c.set;
+    }
+    atom_setfloat(&a, 33.333333);
+    preferences_setatoms("refreshrate", 1, &a);
 }
 
 TEST_F(ApplicationObject, TheEventWindowOpensTheFontChooserOnItsMessageOnly) {
