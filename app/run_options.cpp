@@ -8,6 +8,8 @@
 
 #include "app/run_options.h"
 #include "app/tessel_object.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/files/special_folders.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -45,8 +47,8 @@ void *tessel_setoption(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (name == "cantclosetoplevelpatchers") {
         cantCloseFlag.store(uint8_t(value), std::memory_order_relaxed);
     } else if (name == "usesearchpath") {
-        // A nonzero value rebuilds the search path from the application's
-        // folder once the search path lists exist.
+        // The application's folder and its subfolders join the search path.
+        if (value) path_build(path_searchlist(), path_getapppath(), 1);
     } else if (name == "noloadbangdisable") {
         noloadbangdisable_set(int32_t(uint8_t(value)));
     } else if (name == "searchformissingfiles") {

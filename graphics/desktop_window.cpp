@@ -116,6 +116,11 @@ void _jdesktopui::show(bool visible) {
     uint32_t now = juce::Time::getMillisecondCounter();
     if (visible) {
         if (fadeIn == 0) {
+            // Shown at once means shown fully, also after a fade-out left
+            // the opacity at 0.
+            stopTimer();
+            opacity = 1.0f;
+            setAlpha(opacity);
             setVisible(true);
             return;
         }
@@ -134,6 +139,7 @@ void _jdesktopui::show(bool visible) {
         startTimer(kFadeStepMs);
     } else {
         if (fadeOut == 0) {
+            stopTimer();
             setVisible(false);
             return;
         }

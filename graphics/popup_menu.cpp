@@ -131,12 +131,7 @@ t_jpopupmenu *jpopupmenu_create(void) {
     return m;
 }
 
-void jpopupmenu_destroy(t_jpopupmenu *m) {
-    if (!m) return;
-    // The menu goes before the look-and-feel it points at.
-    m->menu = juce::PopupMenu();
-    delete m;
-}
+void jpopupmenu_destroy(t_jpopupmenu *m) { delete m; }
 
 void jpopupmenu_additem(t_jpopupmenu *m, int itemid, const char *text, const t_jrgba *textcolor, int checked,
                         int disabled, t_jsurface *icon) {

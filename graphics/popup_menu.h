@@ -27,9 +27,11 @@ void applyStandardStyle(JPopupMenuLookAndFeel &lf, double fontSize);
 
 } // namespace tessel::graphics
 
+// The look-and-feel is declared first so that the menu, which points at it,
+// goes first.
 struct _jpopupmenu {
-    juce::PopupMenu menu;
     std::unique_ptr<tessel::graphics::JPopupMenuLookAndFeel> lookAndFeel;
+    juce::PopupMenu menu;
 };
 
 // Called with the item under the mouse while a menu is open: (data, text,

@@ -1,12 +1,16 @@
 // Atom arrays: a counted block of atoms inside an object. Every change
 // replaces or resizes the block, so pointers handed out by getatoms live
 // only until the next change. With ATOMARRAY_FLAG_FREECHILDREN the array
-// owns the objects of its object atoms; no copy ever owns them too.
+// owns the objects of its object atoms; no copy ever owns them too. A short
+// array made with its atoms keeps them in the object's own block (one
+// allocation instead of two); it moves them to a block of their own only
+// when it outgrows that room.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "kernel/memory.h"
+#include "object/object_alloc.h"
 #include "kernel/value_classes.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
@@ -19,8 +23,9 @@
 struct _atomarray {
     t_object ob;
     int32_t ac;
-    t_atom *av; // null when ac is 0
+    t_atom *av; // null when ac is 0; the room below, or a block of its own
     int32_t flags;
+    int32_t room; // atoms the object's own block holds after the record
 };
 
 namespace {
@@ -28,13 +33,18 @@ namespace {
 t_class *atomarrayClass = nullptr;
 
 constexpr t_atom_long kMaxAtoms = INT32_MAX;
+// Arrays made with at most this many atoms keep them in their own block.
+constexpr t_atom_long kMostInRoom = 8;
 
 t_atom *newAtomBlock(t_atom_long n) {
     return reinterpret_cast<t_atom *>(sysmem_newptr(uint64_t(n) * sizeof(t_atom)));
 }
 
+t_atom *roomOf(t_atomarray *x) { return reinterpret_cast<t_atom *>(x + 1); }
+bool inRoom(t_atomarray *x) { return x->room > 0 && x->av == roomOf(x); }
+
 void freeBlock(t_atomarray *x) {
-    sysmem_freeptr(x->av);
+    if (!inRoom(x)) sysmem_freeptr(x->av);
     x->av = nullptr;
     x->ac = 0;
 }
@@ -107,11 +117,14 @@ void atomarray_initclass() {
 
 t_atomarray *atomarray_new(t_atom_long ac, const t_atom *av) {
     if (!atomarrayClass) atomarray_initclass();
-    auto *x = static_cast<t_atomarray *>(object_alloc(atomarrayClass));
+    t_atom_long room = ac > 0 && av && ac <= kMostInRoom ? ac : 0;
+    auto *x = static_cast<t_atomarray *>(
+        tessel::object::objectAllocWithExtra(atomarrayClass, uint64_t(room) * sizeof(t_atom)));
     if (!x) return nullptr;
     x->ac = 0;
     x->av = nullptr;
     x->flags = 0;
+    x->room = int32_t(room);
     if (ac > 0 && av) atomarray_setatoms(x, ac, av);
     return x;
 }
@@ -125,6 +138,14 @@ t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
     }
     if (ac == 0) {
         freeBlock(x);
+        return KERNEL_ERR_NONE;
+    }
+    if (ac <= x->room) {
+        // The atoms may come from the old block: moved before it goes.
+        std::memmove(roomOf(x), av, size_t(ac) * sizeof(t_atom));
+        if (!inRoom(x)) sysmem_freeptr(x->av);
+        x->av = roomOf(x);
+        x->ac = int32_t(ac);
         return KERNEL_ERR_NONE;
     }
     t_atom *block = newAtomBlock(ac);
@@ -193,9 +214,17 @@ t_max_err atomarray_appendatoms(t_atomarray *x, t_atom_long ac, const t_atom *av
     if (x->ac == 0 || !x->av) return atomarray_setatoms(x, ac, av);
     if (ac > kMaxAtoms - x->ac) return KERNEL_ERR_GENERIC;
     ptrdiff_t selfOffset = insideBlock(x, av) ? av - x->av : -1;
-    // On failure the resize keeps the old block, so the array is unchanged.
-    auto *grown = reinterpret_cast<t_atom *>(sysmem_resizeptr(x->av, uint64_t(x->ac + ac) * sizeof(t_atom)));
-    if (!grown) return KERNEL_ERR_GENERIC;
+    t_atom *grown;
+    if (inRoom(x)) {
+        // Still fits the room, or moves out of it into a block of its own.
+        grown = x->ac + ac <= x->room ? roomOf(x) : newAtomBlock(x->ac + ac);
+        if (!grown) return KERNEL_ERR_GENERIC;
+        if (grown != x->av) std::memcpy(grown, x->av, size_t(x->ac) * sizeof(t_atom));
+    } else {
+        // On failure the resize keeps the old block, so the array is unchanged.
+        grown = reinterpret_cast<t_atom *>(sysmem_resizeptr(x->av, uint64_t(x->ac + ac) * sizeof(t_atom)));
+        if (!grown) return KERNEL_ERR_GENERIC;
+    }
     x->av = grown;
     const t_atom *from = selfOffset >= 0 ? grown + selfOffset : av;
     std::memmove(grown + x->ac, from, size_t(ac) * sizeof(t_atom));
@@ -211,6 +240,7 @@ t_max_err atomarray_chuckindex(t_atomarray *x, t_atom_long index) {
         freeBlock(x);
         return KERNEL_ERR_NONE;
     }
+    if (inRoom(x)) return KERNEL_ERR_NONE;
     // A shrink that fails leaves the larger block, which still holds the atoms.
     if (auto *shrunk = reinterpret_cast<t_atom *>(sysmem_resizeptr(x->av, uint64_t(x->ac) * sizeof(t_atom))))
         x->av = shrunk;
@@ -287,10 +317,33 @@ t_max_err atomarray_deserializeblob(t_atomarray *x, t_atom_long, const char *tex
         object_free(parsed);
         return err;
     }
-    std::swap(x->ac, parsed->ac);
-    std::swap(x->av, parsed->av);
     // The parsed array takes the old contents away; it frees their objects
-    // only when this array owned them.
+    // only when this array owned them. Blocks of their own change hands;
+    // atoms in an object's room are copied.
+    if (!inRoom(x) && !inRoom(parsed)) {
+        std::swap(x->ac, parsed->ac);
+        std::swap(x->av, parsed->av);
+    } else {
+        // The old atoms are copied out into an array of their own (which
+        // owns nothing yet), then the parsed ones copied in.
+        t_atomarray *old = atomarray_new(0, nullptr);
+        if (!old || (x->ac > 0 && atomarray_setatoms(old, x->ac, x->av) != KERNEL_ERR_NONE)) {
+            if (old) object_free(old);
+            object_free(parsed);
+            return KERNEL_ERR_GENERIC;
+        }
+        if (atomarray_setatoms(x, parsed->ac, parsed->av) != KERNEL_ERR_NONE) {
+            // The failed set left this array empty: it takes the copy back.
+            std::swap(x->ac, old->ac);
+            std::swap(x->av, old->av);
+            object_free(old);
+            object_free(parsed);
+            return KERNEL_ERR_GENERIC;
+        }
+        atomarray_flags(parsed, 0); // its atoms' objects now belong to this array
+        object_free(parsed);
+        parsed = old;
+    }
     parsed->flags = x->flags;
     object_free(parsed);
     for (int32_t i = 0; i < x->ac; ++i) {

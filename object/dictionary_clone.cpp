@@ -1,58 +1,113 @@
-// Copying a dictionary: an independent copy of every entry, in key order.
-// Nested dictionaries, atom arrays and strings the dictionary owns are
-// copied too; values it only refers to stay references in the copy.
-#include <vector>
+// Copying between dictionaries: whole copies, merges, copies of the keys a
+// destination lacks and of chosen keys. Every copy walks the source in key
+// order without holding its lock, so new keys land in the destination in
+// the source's order; owned objects (nested dictionaries, atom arrays,
+// strings) are cloned, values the source only refers to stay references.
+#include "tessel/object/dictionary_clone.h"
 
 #include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
-#include "tessel/kernel/atomarray.h"
-#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
 
 namespace tessel::object {
 
 namespace {
 
-struct Item {
-    t_symbol *key;
-    t_atom value;
-    int32_t flags;
+struct EntriesCopy {
+    t_symbol **keys;
+    t_dictionary *dest;
 };
 
-// A copy of an owned value, or null when it cannot be copied.
-t_object *copyValue(t_object *o) {
-    if (isDictionary(o)) return dictionaryClone(reinterpret_cast<t_dictionary *>(o));
-    if (isAtomArray(o)) return reinterpret_cast<t_object *>(atomarray_clone(reinterpret_cast<t_atomarray *>(o)));
-    if (isStringObject(o)) return reinterpret_cast<t_object *>(string_new(string_getptr(reinterpret_cast<t_string *>(o))));
-    return object_clone(o);
+bool keyListed(t_symbol **keys, t_symbol *key) {
+    for (t_symbol **k = keys; k && *k; ++k)
+        if (*k == key) return true;
+    return false;
 }
 
 } // namespace
 
+// Stores one source entry into the destination: plain values and values
+// the source does not own as they are (a reference keeps its flags), owned
+// objects as their clones. An object that cannot be cloned leaves a null
+// object under the key and one debugger line naming the caller.
+void copyEntryInto(t_dictionary_entry *e, t_dictionary *dest, const char *caller) {
+    if (!e || !dest) return;
+    t_atom value = e->value;
+    int32_t flags = 0;
+    if (value.a_type == ATOMTYPE_OBJ) {
+        if (e->flags & kNotOwned) {
+            flags = e->flags;
+        } else {
+            t_object *source = value.a_w.w_obj;
+            t_object *copy = source ? object_clone(source) : nullptr;
+            if (!copy) {
+                t_symbol *cls = source ? object_classname(source) : nullptr;
+                cpost("%s: non-clonable entity for key %s; class is %s", caller, e->key->s_name,
+                      cls ? cls->s_name : "<NULL>");
+            }
+            value.a_w.w_obj = copy;
+        }
+    }
+    dictionaryStore(dest, e->key, &value, flags);
+}
+
 t_object *dictionaryClone(t_dictionary *d) {
     if (!isDictionary(d)) return nullptr;
-    std::vector<Item> items;
-    {
-        OpGuard g(d);
-        items.reserve(size_t(d->count));
-        for (t_dictionary_entry *e = d->head; e; e = e->next)
-            if (!e->removed) items.push_back(Item{e->key, e->value, e->flags});
-    }
-    // The copying calls out (a value's own "object_clone"), so it runs after
-    // the source's lock is left.
-    t_dictionary *copy = dictionary_new();
-    if (!copy) return nullptr;
-    for (Item &item : items) {
-        t_atom value = item.value;
-        if (value.a_type == ATOMTYPE_OBJ && value.a_w.w_obj && !(item.flags & kNotOwned)) {
-            t_object *c = copyValue(value.a_w.w_obj);
-            if (!c) continue;
-            value.a_w.w_obj = c;
-        }
-        dictionaryStore(copy, item.key, &value, item.flags);
-    }
-    return reinterpret_cast<t_object *>(copy);
+    return reinterpret_cast<t_object *>(dictionary_clone(d));
 }
 
 } // namespace tessel::object
+
+using namespace tessel::object;
+
+void dictionary_clone_cb(t_dictionary_entry *e, void *dest) {
+    copyEntryInto(e, static_cast<t_dictionary *>(dest), "dictionary_clone_cb");
+}
+
+void dictionary_copyunique_cb(t_dictionary_entry *e, void *dest) {
+    auto *d = static_cast<t_dictionary *>(dest);
+    if (!e || !d || dictionary_hasentry(d, e->key)) return;
+    copyEntryInto(e, d, "dictionary_copyunique_cb");
+}
+
+void dictionary_copyentries_cb(t_dictionary_entry *e, void *data) {
+    auto *copy = static_cast<EntriesCopy *>(data);
+    if (e && copy && keyListed(copy->keys, e->key)) copyEntryInto(e, copy->dest, "dictionary_clone_cb");
+}
+
+t_dictionary *dictionary_clone(t_dictionary *d) {
+    t_dictionary *copy = dictionary_new();
+    if (!copy) return nullptr;
+    if (d) dictionary_funall(d, reinterpret_cast<method>(dictionary_clone_cb), copy);
+    return copy;
+}
+
+t_max_err dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dest) {
+    if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
+    dictionary_clear(dest);
+    dictionary_funall(src, reinterpret_cast<method>(dictionary_clone_cb), dest);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err dictionary_merge_to_existing(t_dictionary *src, t_dictionary *dest) {
+    if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
+    dictionary_funall(src, reinterpret_cast<method>(dictionary_clone_cb), dest);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err dictionary_copyunique(t_dictionary *dest, t_dictionary *src) {
+    if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
+    dictionary_funall(src, reinterpret_cast<method>(dictionary_copyunique_cb), dest);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err dictionary_copyentries(t_dictionary *src, t_dictionary *dest, t_symbol **keys) {
+    if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
+    if (!keys) return KERNEL_ERR_NONE;
+    EntriesCopy copy{keys, dest};
+    dictionary_funall(src, reinterpret_cast<method>(dictionary_copyentries_cb), &copy);
+    return KERNEL_ERR_NONE;
+}

@@ -18,6 +18,12 @@
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/dictionary_clone.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::object;
 
@@ -53,6 +59,43 @@ void copyAll(t_dictionary *src, t_dictionary *dest, bool onlyMissing) {
     dictionary_funall(src, reinterpret_cast<method>(copyEntry), &into);
 }
 
+// The defaults copy: the class and whether the patcher being loaded was
+// saved with the older interface, whose attributes may name other defaults.
+struct DefaultsInto {
+    t_dictionary *dest;
+    t_class *c;
+    bool legacy;
+};
+
+void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
+    if (dictionary_hasentry(into->dest, e->key)) return;
+    t_atom value = e->value;
+    t_atomarray *legacyValue = nullptr;
+    if (into->legacy) {
+        t_object *attr = class_attr_get(into->c, e->key);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (attr && object_attr_get(attr, gensym("legacydefault")) &&
+            object_attr_getvalueof(attr, gensym("legacydefault"), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av) {
+            if (ac == 1) value = av[0];
+            else if ((legacyValue = atomarray_new(ac, av))) atom_setobj(&value, legacyValue);
+        }
+        if (av) sysmem_freeptr(av);
+    }
+    if (value.a_type == ATOMTYPE_OBJ && value.a_w.w_obj) {
+        t_object *source = value.a_w.w_obj;
+        t_object *copy = object_clone(source);
+        if (!copy) {
+            t_symbol *cls = object_classname(source);
+            cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s", e->key->s_name,
+                  cls ? cls->s_name : "<NULL>");
+        }
+        value.a_w.w_obj = copy;
+    }
+    dictionaryStore(into->dest, e->key, &value, 0);
+    if (legacyValue) freeobject(reinterpret_cast<t_object *>(legacyValue));
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -70,12 +113,32 @@ void prototypeStep(t_class *c, t_object *attr) {
     if (source == gensym("defaultname")) tessel::editing::defaults_registerclassattr(c, attr);
 }
 
-void prototypeCopyMissing(t_dictionary *d, t_class *c) {
-    auto *proto = static_cast<t_dictionary *>(classExtraLookup(c, sPrototype()));
-    if (d && proto && isDictionary(proto)) copyAll(proto, d, true);
-}
+void prototypeCopyMissing(t_dictionary *d, t_class *c) { dictionary_copyunique_defaults(d, c); }
 
 } // namespace tessel::object
+
+t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
+    if (!dest || !c) return KERNEL_ERR_GENERIC;
+    // The patcher being built may override the class defaults through its
+    // object-defaults object; its answer is a new dictionary of our own.
+    t_dictionary *overridden = nullptr;
+    auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
+    if (patcher && isLiveObject(patcher)) {
+        t_object *defaults = nullptr;
+        if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == KERNEL_ERR_NONE && defaults &&
+            isLiveObject(defaults)) {
+            auto *made = static_cast<t_object *>(object_method(defaults, gensym("createoverridenprototype"), c));
+            if (made && isDictionary(made)) overridden = reinterpret_cast<t_dictionary *>(made);
+        }
+    }
+    t_dictionary *source = overridden ? overridden : dictionary_prototypefromclass(c);
+    if (source) {
+        DefaultsInto into{dest, c, jpatcher_dictionary_modernui(nullptr) == 0};
+        dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
+    }
+    if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));
+    return KERNEL_ERR_NONE;
+}
 
 t_dictionary *dictionary_prototypefromclass(t_class *c) {
     if (!c) return nullptr;

@@ -4,5 +4,6 @@
 
 #include "tessel/builtins/errors.h"
 #include "tessel/builtins/loadbang.h"
+#include "tessel/builtins/toolfile.h"
 
 #endif

@@ -4,6 +4,9 @@
 
 #include "app/run_options.h"
 #include "support/console_capture.h"
+#include "tessel/files/path_files.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/files/special_folders.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/string_object.h"
@@ -91,6 +94,30 @@ TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
     object_free(name);
     setoption({sym("searchformissingfiles"), num(1)});
     setoption({sym("cantclosetoplevelpatchers"), num(0)});
+}
+
+int searchListCount(t_pathid root) {
+    int n = 0;
+    for (t_pathnode *node = *path_searchlist(); node; node = node->next) n += node->root == root ? 1 : 0;
+    return n;
+}
+
+TEST(RunOptions, UseSearchPathAddsTheApplicationFolderWithItsSubfolders) {
+    t_pathid app = path_getapppath();
+    ASSERT_LT(app, 0);
+    path_removefromlist(path_searchlist(), app);
+    setoption({sym("usesearchpath"), num(0)});
+    EXPECT_EQ(searchListCount(app), 0); // 0 does nothing
+    setoption({sym("usesearchpath"), num(1)});
+    t_pathid sub = 0;
+    ASSERT_EQ(path_getsubfolder(app, "CMakeFiles", &sub), 0);
+    bool found = false;
+    for (t_pathnode *node = *path_searchlist(); node; node = node->next) found = found || node->id == sub;
+    EXPECT_TRUE(found);
+    EXPECT_GT(searchListCount(app), 1);
+    // Back as start-up left it: the folder alone.
+    path_removefromlist(path_searchlist(), app);
+    path_build(path_searchlist(), app, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "files/container_record.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
 #include "files/locatefile_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/locatefile.h"
@@ -196,4 +198,47 @@ TEST_F(Locatefile, OlderLookupsFindPatchersAndOneType) {
     EXPECT_EQ(path, search.id());
     EXPECT_NE(locatefiletype("image.png", &path, 0, fourcc("ABCD")), 0); // no file has a creator
     EXPECT_NE(locatefile("image.png", &path, &old), 0);                  // not a patcher
+}
+
+TEST_F(Locatefile, OpeningAFileOfNoOpenContainerLooksTheNameUp) {
+    appFolder.write("plain.txt", "plain");
+    OpenContainer c(containerFolder, "app.tsf", {{"inside.txt", "TEXT", "inside"}});
+    t_sysfile *f = nullptr;
+    ASSERT_EQ(xpcoll_openfile("inside.txt", c.vol(), &f, PATH_READ_PERM), 0);
+    sysfile_close(f);
+    EXPECT_NE(xpcoll_openfile("plain.txt", c.vol(), &f, PATH_READ_PERM), 0); // not in that container
+    ASSERT_EQ(xpcoll_openfile("plain.txt", 0x7ffe, &f, PATH_READ_PERM), 0);
+    char buf[8] = {};
+    uint64_t n = 5;
+    EXPECT_EQ(sysfile_read(f, &n, buf), 0);
+    EXPECT_STREQ(buf, "plain");
+    sysfile_close(f);
+}
+
+TEST_F(Locatefile, AbsolutePathsAndMovedFilesAreReportedByName) {
+    appFolder.write("here.txt", "h");
+    t_symbol *out = nullptr;
+    EXPECT_EQ(path_absolutepath(&out, gensym("here.txt"), nullptr, 0), 0);
+    EXPECT_EQ(std::string(out->s_name), appFolder.file("here.txt"));
+    EXPECT_EQ(path_absolutepath(&out, gensym("nowhere.txt"), nullptr, 0), 1);
+
+    OpenContainer c(containerFolder, "app.tsf", {{"packed.txt", "TEXT", "p"}});
+    EXPECT_EQ(path_absolutepath(&out, gensym("packed.txt"), nullptr, 0), -1); // inside a container
+
+    // Found where it was: 0; found elsewhere: where it is now.
+    EXPECT_EQ(updatepath_pathhaschanged("here.txt", defaults.id()), 0);
+    EXPECT_EQ(updatepath_pathhaschanged("here.txt", -12345), defaults.id());
+    EXPECT_EQ(updatepath_pathhaschanged("nowhere.txt", defaults.id()), 0);
+}
+
+TEST_F(Locatefile, APatcherReadFromAContainerSearchesItsTemporaryFolder) {
+    OpenContainer c(containerFolder, "app.tsf", {{"a.txt", "TEXT", "a"}});
+    int16_t count = -1;
+    t_pathid *paths = nullptr;
+    EXPECT_EQ(searchpath_forcontext(&count, &paths), 0); // no such load
+    LoadingFromContainer loading(c.vol());
+    EXPECT_EQ(searchpath_forcontext(&count, &paths), 1);
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths[0], c.get()->tempfolder);
+    sysmem_freeptr(paths);
 }

@@ -3,9 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "files/fourcc.h"
 #include "files/locatefile_support.h"
+#include "files/plugin_loading.h"
 #include "support/console_capture.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/path.h"
 #include "tessel/files/object_byname.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
@@ -127,4 +131,20 @@ TEST(ObjectByName, APatcherFileOfTheNameBecomesAnAbstraction) {
     ASSERT_NE(x, nullptr);
     EXPECT_STREQ(object_classname(x)->s_name, "jpatcher");
     object_free(x);
+}
+
+TEST(ObjectByName, AReferencePageOfTheNameIsNoObject) {
+    fileformat_registertype(gensym(".tref"), gensym("TEXT"), 0, nullptr, nullptr);
+    filekind_register(gensym("reffile"), gensym(".tref"), gensym("TEXT"));
+    TempFolder folder("byname-ref");
+    folder.write("byname_ref.tref", "a reference page");
+    ListedFolder listed(tessel::files::PathList::Search, folder);
+    char name[MAX_PATH_CHARS] = "byname_ref";
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    ASSERT_EQ(tessel::files::locateClassFile(name, &path, &type), 0); // the file is found ...
+    EXPECT_EQ(type, tessel::files::fourcc("TEXT"));
+    ConsoleCapture console;
+    EXPECT_EQ(newobj_create_byname(gensym("byname_ref"), 0, nullptr, nullptr), nullptr); // ... and refused
+    EXPECT_TRUE(console.contains("byname_ref: No such object"));
 }

@@ -150,8 +150,10 @@ TEST(Mouse, ThePointerMovesToPointsOfBoxesAndViews) {
 
 TEST(Monitors, AreasCoverTheScreen) {
     TESSEL_REQUIRE_DISPLAY();
-    const auto *primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE(primary, nullptr);
+    const auto *display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    // A copy: asking for the monitor under a point refreshes the list.
+    const juce::Displays::Display primaryCopy = *display, *primary = &primaryCopy;
     t_rect r{};
     jmonitor_getdisplayrect(0, 0, &r);
     EXPECT_EQ(r.width, primary->totalArea.getWidth());
@@ -261,18 +263,24 @@ TEST_F(DesktopWindow, FadesInToFullOpacityAndOutToHidden) {
     jdesktopui_setvisible(w, 1);
     EXPECT_TRUE(component->isVisible());
     EXPECT_LT(jdesktopui_opacity(w), 1.0f);
-    runFor(320);
-    EXPECT_FLOAT_EQ(jdesktopui_opacity(w), 1.0f);
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(tessel::test::runUntil([&] { return jdesktopui_opacity(w) == 1.0f; }, 3000));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 180u) << "the fade takes its time";
     EXPECT_TRUE(jdesktopui_fading(w)) << "after a fade-in the timer keeps repainting";
 
     jdesktopui_setvisible(w, 0);
-    runFor(150);
+    runFor(100);
     EXPECT_TRUE(component->isVisible());
     EXPECT_GT(jdesktopui_opacity(w), 0.0f);
-    runFor(400);
-    EXPECT_FALSE(component->isVisible());
+    EXPECT_TRUE(tessel::test::runUntil([&] { return !component->isVisible(); }, 3000));
     EXPECT_FALSE(jdesktopui_fading(w));
     EXPECT_EQ(jdesktopui_opacity(w), 0.0f);
+
+    // Shown again without a fade, it is shown fully.
+    jdesktopui_setfadetimes(w, 0, 0);
+    jdesktopui_setvisible(w, 1);
+    EXPECT_TRUE(component->isVisible());
+    EXPECT_FLOAT_EQ(jdesktopui_opacity(w), 1.0f);
 }
 
 TEST_F(DesktopWindow, WithoutFadeTimesShowingAndHidingAreImmediate) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "graphics/popup_menu.h"
 #include "gui_support.h"
+#include "stand_ins_support.h"
 #include "support/console_capture.h"
 #include "graphics/font.h"
 #include "tessel/app/main.h"
@@ -127,6 +129,44 @@ TEST(PopupMenu, EscapeDismissesTheMenu) {
     juce::Timer::callAfterDelay(2000, [guardFired] { *guardFired = jpopupmenu_closeall() != 0; });
     EXPECT_EQ(jpopupmenu_popup_belowrect(menu.m, {50, 50, 80, 20}, 0), 0);
     EXPECT_FALSE(*guardFired);
+}
+
+// Where the menu window opened: its left edge on the screen.
+int menuLeftEdge(t_jpopupmenu *menu, const std::function<int(t_jpopupmenu *)> &show) {
+    int left = -1;
+    tessel::test::later([&] {
+        if (auto *c = juce::Component::getCurrentlyModalComponent()) left = c->getScreenX();
+        jpopupmenu_closeall();
+    });
+    show(menu);
+    return left;
+}
+
+TEST(PopupMenu, MenusBesideBoxesUseTheRectangleOfTheViewsMode) {
+    TESSEL_REQUIRE_DISPLAY();
+    MenuPtr menu;
+    jpopupmenu_additem(menu.m, 1, "one", nullptr, 0, 0, nullptr);
+    auto *view = tessel::test::newStandInView();
+    auto *box = tessel::test::newStandInBox();
+    view->screenX = 100;
+    view->screenY = 100;
+    const double patching[4] = {10, 20, 60, 20}, presentation[4] = {400, 20, 60, 20};
+    std::copy(patching, patching + 4, box->patching_rect);
+    std::copy(presentation, presentation + 4, box->presentation_rect);
+    auto nearBox = [&](t_jpopupmenu *m) { return jpopupmenu_popup_nearbox(m, &box->ob, &view->ob, 0); };
+    int patchingLeft = menuLeftEdge(menu.m, nearBox);
+    view->presentation = 1;
+    int presentationLeft = menuLeftEdge(menu.m, nearBox);
+    EXPECT_NEAR(patchingLeft, 110, 8);
+    EXPECT_NEAR(presentationLeft, 500, 8);
+    // Above the box, offset once: the menu's left edge is one offset in.
+    view->presentation = 0;
+    int aboveLeft = menuLeftEdge(menu.m, [&](t_jpopupmenu *m) {
+        return jpopupmenu_popup_abovebox(m, &box->ob, &view->ob, 30, 0);
+    });
+    EXPECT_NEAR(aboveLeft, 140, 8);
+    object_free(box);
+    object_free(view);
 }
 
 TEST(PopupMenu, TheListenerHearsHighlightedItemsOnce) {

@@ -171,6 +171,79 @@ TEST(AtomArray, AppendsGrowTheBlockAndAcceptTheirOwnAtoms) {
     object_free(x);
 }
 
+// Short arrays made with their atoms keep them in the object's own block;
+// every change must read and move them as it does a block of their own.
+TEST(AtomArray, ShortArraysMadeWithAtomsChangeLikeAnyOther) {
+    struct Case {
+        const char *name;
+        void (*change)(t_atomarray *);
+        std::vector<t_atom_long> expected;
+    } cases[] = {
+        {"append within", [](t_atomarray *x) {
+             atomarray_chuckindex(x, 2);
+             atomarray_appendatom(x, &longs({9})[0]);
+         },
+         {1, 2, 9}},
+        {"append past", [](t_atomarray *x) { auto a = longs({7, 8}); atomarray_appendatoms(x, 2, a.data()); },
+         {1, 2, 3, 7, 8}},
+        {"append itself",
+         [](t_atomarray *x) {
+             int32_t ac;
+             t_atom *own;
+             atomarray_getatoms(x, &ac, &own);
+             atomarray_appendatoms(x, ac, own);
+         },
+         {1, 2, 3, 1, 2, 3}},
+        {"set fewer", [](t_atomarray *x) { auto a = longs({5}); atomarray_setatoms(x, 1, a.data()); }, {5}},
+        {"set more", [](t_atomarray *x) { auto a = longs({5, 6, 7, 8}); atomarray_setatoms(x, 4, a.data()); },
+         {5, 6, 7, 8}},
+        {"set more, then fewer",
+         [](t_atomarray *x) {
+             auto a = longs({5, 6, 7, 8, 9, 10, 11, 12, 13});
+             atomarray_setatoms(x, 9, a.data());
+             atomarray_setatoms(x, 2, a.data() + 7);
+         },
+         {12, 13}},
+        {"own tail", [](t_atomarray *x) {
+             int32_t ac;
+             t_atom *own;
+             atomarray_getatoms(x, &ac, &own);
+             atomarray_setatoms(x, 2, own + 1);
+         },
+         {2, 3}},
+        {"clear and append", [](t_atomarray *x) {
+             atomarray_clear(x);
+             atomarray_appendatom(x, &longs({4})[0]);
+         }, {4}},
+        {"deserialize", [](t_atomarray *x) { atomarray_deserializeblob(x, 0, "[ 4, 5, 6, 7 ]"); }, {4, 5, 6, 7}},
+        {"deserialize short", [](t_atomarray *x) { atomarray_deserializeblob(x, 0, "[ 4 ]"); }, {4}},
+    };
+    for (const Case &c : cases) {
+        auto a = longs({1, 2, 3});
+        t_atomarray *x = atomarray_new(3, a.data());
+        c.change(x);
+        EXPECT_EQ(contents(x), c.expected) << c.name;
+        t_atomarray *copy = atomarray_duplicate(x);
+        EXPECT_EQ(contents(copy), c.expected) << c.name;
+        object_free(copy);
+        object_free(x);
+    }
+}
+
+// A short array that owns objects hands them over on deserializing and frees
+// the old ones once.
+TEST(AtomArray, DeserializingAShortArrayFreesWhatItOwned) {
+    FreeLog::get().reset();
+    t_atom held = objAtom(makeCounted(1));
+    t_atomarray *x = atomarray_new(1, &held);
+    atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
+    EXPECT_EQ(atomarray_deserializeblob(x, 0, "[ 1, 2 ]"), KERNEL_ERR_NONE);
+    EXPECT_EQ(FreeLog::get().ids(), (std::vector<int>{1}));
+    EXPECT_EQ(contents(x), (std::vector<t_atom_long>{1, 2}));
+    object_free(x);
+    EXPECT_EQ(FreeLog::get().ids(), (std::vector<int>{1}));
+}
+
 TEST(AtomArray, ChuckIndexRemovesOneAtom) {
     auto a = longs({1, 2, 3});
     t_atomarray *x = atomarray_new(3, a.data());

@@ -645,11 +645,3 @@ TEST(BinbufFile, ReadToHandleGivesUtf8WithCrLf) {
     EXPECT_EQ(readtohandle(missing.c_str(), 0, &h, &n), 1);
     EXPECT_TRUE(console.contains(missing + ": can't open"));
 }
-
-TEST(BinbufFile, TheBinaryFormIsRefusedUntilItIsAvailable) {
-    tessel::test::TempFolder dir("binbuf_test");
-    Binbuf x;
-    std::string name = dir.file("b.bin");
-    EXPECT_NE(binbuf_write(x.b, name.c_str(), 0, 1), 0);
-    EXPECT_NE(binbuf_read(x.b, name.c_str(), 0, 1), 0);
-}

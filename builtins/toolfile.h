@@ -1,0 +1,12 @@
+// Inside view of tool files: what the binbuf file writer reads of a tool
+// file before it lets it go.
+#pragma once
+
+#include "tessel/builtins/toolfile.h"
+
+namespace tessel::builtins {
+
+// Writes the pending bytes; -1 once any write of the stream failed, else 0.
+int16_t toolfileFlush(t_toolfile *x);
+
+} // namespace tessel::builtins

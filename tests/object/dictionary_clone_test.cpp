@@ -1,0 +1,124 @@
+// Copying between dictionaries: deep copies that share no owned object with
+// the source, merges that keep the destination's key order, copies of the
+// missing or the chosen keys, references copied as references, and values
+// that cannot be cloned.
+#include <gtest/gtest.h>
+
+#include "dictionary_support.h"
+#include "support/console_capture.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary_clone.h"
+
+using namespace tessel::test;
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+// The object under the key as stored.
+t_object *objectAt(t_dictionary *d, const char *key) {
+    t_object *o = nullptr;
+    dictionary_getobject(d, S(key), &o);
+    return o;
+}
+
+// A class without "object_clone": its objects cannot be copied.
+t_class *opaqueClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("clone_test_opaque", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
+                               nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST(DictionaryClone, ACloneSharesNoOwnedObjectAtAnyLevel) {
+    OwnedDict src(R"({"n": {"x": 1}, "arr": [1, {"y": 2}], "s": "text", "v": 3.5})");
+    dictionary_appendstring(src, S("s2"), "more");
+    OwnedDict copy(dictionary_clone(src));
+    ASSERT_NE(copy.d, nullptr);
+    EXPECT_TRUE(dictionary_entryisstring(copy, S("s2")));
+    for (const char *key : {"n", "arr"}) {
+        ASSERT_NE(objectAt(copy, key), nullptr) << key;
+        EXPECT_NE(objectAt(copy, key), objectAt(src, key)) << key;
+    }
+    // The dictionary inside the atom array is a copy too.
+    t_atom_long n = 0;
+    t_atom *a = nullptr, *b = nullptr;
+    dictionary_getatoms(src, S("arr"), &n, &a);
+    dictionary_getatoms(copy, S("arr"), &n, &b);
+    ASSERT_EQ(n, 2);
+    EXPECT_NE(b[1].a_w.w_obj, a[1].a_w.w_obj);
+    EXPECT_EQ(compactText(copy), compactText(src));
+}
+
+TEST(DictionaryClone, ANullSourceClonesToAnEmptyDictionary) {
+    OwnedDict copy(dictionary_clone(nullptr));
+    ASSERT_NE(copy.d, nullptr);
+    EXPECT_EQ(dictionary_getentrycount(copy), 0);
+}
+
+TEST(DictionaryClone, MergeKeepsTheDestinationsOrderAndAppendsNewKeys) {
+    OwnedDict a(R"({"k": "fromA", "onlyA1": 1, "onlyA2": 2})");
+    OwnedDict b(R"({"first": 0, "k": "fromB", "last": 9})");
+    EXPECT_EQ(dictionary_merge_to_existing(a, b), 0);
+    EXPECT_EQ(compactText(b), "{first:0 k:fromA last:9 onlyA1:1 onlyA2:2}");
+}
+
+TEST(DictionaryClone, CloneToExistingReplacesTheWholeContents) {
+    OwnedDict a(R"({"x": 1})");
+    OwnedDict b(R"({"old": 1, "x": 5})");
+    EXPECT_EQ(dictionary_clone_to_existing(a, b), 0);
+    EXPECT_EQ(compactText(b), "{x:1}");
+}
+
+TEST(DictionaryClone, CopiesRefuseNullAndCopyingOntoItself) {
+    OwnedDict a(R"({"x": 1})");
+    EXPECT_EQ(dictionary_clone_to_existing(a, a), -1);
+    EXPECT_EQ(dictionary_merge_to_existing(a, a), -1);
+    EXPECT_EQ(dictionary_clone_to_existing(nullptr, a), -1);
+    EXPECT_EQ(dictionary_merge_to_existing(a, nullptr), -1);
+    EXPECT_EQ(compactText(a), "{x:1}");
+}
+
+TEST(DictionaryClone, CopyUniqueNeverTouchesAKeyTheDestinationHas) {
+    OwnedDict src(R"({"a": 1, "b": [1, 2], "c": "new"})");
+    OwnedDict dest(R"({"b": null, "a": "kept"})");
+    EXPECT_EQ(dictionary_copyunique(dest, src), 0);
+    EXPECT_EQ(compactText(dest), "{b:null a:kept c:new}");
+}
+
+TEST(DictionaryClone, CopyEntriesTakesTheChosenKeysInTheSourcesOrder) {
+    OwnedDict src(R"({"a": 1, "b": 2, "c": 3, "d": 4})");
+    OwnedDict dest;
+    t_symbol *keys[] = {S("d"), S("b"), S("zz"), nullptr, S("a")};
+    EXPECT_EQ(dictionary_copyentries(src, dest, keys), 0);
+    EXPECT_EQ(compactText(dest), "{b:2 d:4}");
+}
+
+TEST(DictionaryClone, AReferenceIsCopiedAsTheSamePointerWithItsFlags) {
+    OwnedDict shared(R"({"z": 1})");
+    OwnedDict src;
+    dictionary_appendobject_flags(src, S("ref"), reinterpret_cast<t_object *>(shared.d), COLLFLAG_REF);
+    OwnedDict copy(dictionary_clone(src));
+    EXPECT_EQ(objectAt(copy, "ref"), reinterpret_cast<t_object *>(shared.d));
+    // Freeing the copy leaves the referenced dictionary alone.
+    object_free(copy.d);
+    copy.d = nullptr;
+    EXPECT_EQ(compactText(shared), "{z:1}");
+}
+
+TEST(DictionaryClone, AnObjectThatCannotBeClonedLeavesANullUnderItsKey) {
+    OwnedDict src(R"({"before": 1})");
+    dictionary_appendobject(src, S("opaque"), static_cast<t_object *>(object_alloc(opaqueClass())));
+    dictionary_appendlong(src, S("after"), 2);
+    DebugOutputCapture debug;
+    OwnedDict copy(dictionary_clone(src));
+    EXPECT_EQ(compactText(copy), "{before:1 opaque:null after:2}");
+    EXPECT_NE(debug.take().find("dictionary_clone_cb: non-clonable entity for key opaque; class is "
+                                "clone_test_opaque"),
+              std::string::npos);
+}
