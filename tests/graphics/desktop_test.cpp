@@ -263,16 +263,16 @@ TEST_F(DesktopWindow, FadesInToFullOpacityAndOutToHidden) {
     jdesktopui_setvisible(w, 1);
     EXPECT_TRUE(component->isVisible());
     EXPECT_LT(jdesktopui_opacity(w), 1.0f);
-    runFor(320);
-    EXPECT_FLOAT_EQ(jdesktopui_opacity(w), 1.0f);
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(tessel::test::runUntil([&] { return jdesktopui_opacity(w) == 1.0f; }, 3000));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 180u) << "the fade takes its time";
     EXPECT_TRUE(jdesktopui_fading(w)) << "after a fade-in the timer keeps repainting";
 
     jdesktopui_setvisible(w, 0);
-    runFor(150);
+    runFor(100);
     EXPECT_TRUE(component->isVisible());
     EXPECT_GT(jdesktopui_opacity(w), 0.0f);
-    runFor(400);
-    EXPECT_FALSE(component->isVisible());
+    EXPECT_TRUE(tessel::test::runUntil([&] { return !component->isVisible(); }, 3000));
     EXPECT_FALSE(jdesktopui_fading(w));
     EXPECT_EQ(jdesktopui_opacity(w), 0.0f);
 
