@@ -104,7 +104,9 @@ TEST(DatabaseStatement, ColumnTypesAndConstraints) {
 
 TEST(Database, WithoutAnEngineOpeningFailsAndQueriesAreNeutral) {
     t_database *db = nullptr;
+    tessel::test::ConsoleCapture console;
     EXPECT_EQ(db_open(gensym("nothing"), nullptr, &db), -1);
+    EXPECT_TRUE(console.mentions("no database engine"));
     EXPECT_EQ(db, nullptr);
     EXPECT_EQ(db_query(db, nullptr, "SELECT 1"), 0);
     EXPECT_EQ(db_query_direct(db, nullptr, "SELECT 1"), -1);
@@ -123,6 +125,7 @@ TEST(Database, WithoutAnEngineOpeningFailsAndQueriesAreNeutral) {
 
     t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
     EXPECT_EQ(tessel::runtime::yamlRead("a.yaml", 0, &d), -1);
+    EXPECT_TRUE(console.mentions("no YAML engine"));
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(tesseldb_getstate(), -1);
     EXPECT_EQ(tesseldb_getdb(), nullptr);

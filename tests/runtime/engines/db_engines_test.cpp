@@ -54,7 +54,7 @@ TEST_F(DatabaseOnFile, TablesRowsAndViewsSurviveAReopen) {
     ASSERT_EQ(db_transaction_start(db), 0);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(db_query(db, nullptr, "INSERT INTO users (name, score) VALUES ('%s', %f)", names[i], i + 0.5), 0);
-        long id = 0;
+        int32_t id = 0;
         EXPECT_EQ(db_query_getlastinsertid(db, &id), 0);
         EXPECT_EQ(id, i + 1);
     }
