@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/c_locale.h"
+#include "tessel/app/main.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/runtime/post.h"
@@ -83,6 +84,13 @@ int runDialog(const AlertRecord &r) {
                 if (auto *b = dynamic_cast<juce::Button *>(child); b && b->getButtonText() == text) b->setEnabled(false);
     }
     w.setEscapeKeyCancels(true); // the close box: no button
+    // Centred on the active patcher window when there is one.
+    if (void *frame = main_get_frame())
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (juce::Component *c = juce::Desktop::getInstance().getComponent(i); c && c->getWindowHandle() == frame) {
+                w.centreAroundComponent(c, w.getWidth(), w.getHeight());
+                break;
+            }
     return w.runModalLoop();
 }
 

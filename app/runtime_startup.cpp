@@ -44,6 +44,7 @@
 #include "tessel/runtime/globalsymbol.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysmenu.h"
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/post.h"
 
@@ -109,6 +110,12 @@ void clueWindowAtStartup() {
     if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("showclue"), 0, nullptr);
 }
 
+// The reference pages keep no tables of their own yet; the jargon goes
+// through its message.
+void releaseJargon() {
+    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("killjargon"), 0, nullptr);
+}
+
 void localeTrace() {
     cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
           juce::SystemStats::getDisplayLanguage().toRawUTF8());
@@ -164,7 +171,7 @@ const OrderStep kStartup[] = {
     {45, "object defaults", nullptr},
     {46, "window animation (this system has no setting to switch)", nullptr},
     {47, "1 ms system timer", systimer_start},
-    {48, "native menu bar", nullptr},
+    {48, "native menu bar", sysmenu_appmenu_create},
     {49, "interface description file", nullptr},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
@@ -182,7 +189,7 @@ const OrderStep kStartup[] = {
 // The shutdown order.
 const OrderStep kShutdown[] = {
     {1, "background workers joined", [] { backgroundtask_joinall(); }},
-    {2, "reference pages and jargon released", nullptr},
+    {2, "reference pages and jargon released", releaseJargon},
     {3, "parameter colours released", nullptr},
     {4, "project lists released", nullptr},
     {5, "preference file written", preferences_shutdown},

@@ -38,6 +38,10 @@ struct Table {
 
 std::atomic<const Table *> published{nullptr};
 std::mutex writeLock;
+// Snapshots replaced by a newer one, kept (and reachable) for readers that
+// may still walk them; under writeLock.
+// Never destroyed: the retired lists must stay reachable to the very end.
+auto *retired = new std::vector<const Table *>;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
@@ -80,6 +84,7 @@ void addRowLocked(Row *row) {
         for (Row *r : next->rows)
             if (sameSuffix(r->suffix->s_name, row->suffix->s_name)) r->ambiguous.store(1, std::memory_order_relaxed);
     published.store(next, std::memory_order_release);
+    if (old) retired->push_back(old);
 }
 
 void registerLocked(t_symbol *suffix, t_fourcc type, int32_t flags, t_symbol *description, t_symbol *kind) {
