@@ -26,13 +26,6 @@ namespace {
 // The event-context kind of a patcher being read from a file.
 constexpr int32_t kPatcherReading = 10;
 
-void copyName(char *dst, const char *src) {
-    size_t n = std::strlen(src);
-    if (n >= MAX_PATH_CHARS) n = MAX_PATH_CHARS - 1;
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-}
-
 bool isBundle(const char *name) {
     size_t n = std::strlen(name);
     return n > 4 && std::strcmp(name + n - 4, ".tso") == 0;

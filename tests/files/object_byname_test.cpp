@@ -148,3 +148,16 @@ TEST(ObjectByName, AReferencePageOfTheNameIsNoObject) {
     EXPECT_EQ(newobj_create_byname(gensym("byname_ref"), 0, nullptr, nullptr), nullptr); // ... and refused
     EXPECT_TRUE(console.contains("byname_ref: No such object"));
 }
+
+TEST(ObjectByName, APresetLocationGivesTheFileWithoutASearch) {
+    TempFolder folder("byname-preset-abs");
+    // Not on any list: only the preset can find it.
+    folder.write("by_name_preset_abs", "{\"patcher\": {\"boxes\": [], \"lines\": []}}");
+    loader_setpath(tessel::files::fourcc("JSON"), tessel::files::pathTableAdd(folder.path().string()));
+    t_object *x = newobj_create_byname(gensym("by_name_preset_abs"), 0, nullptr, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_STREQ(object_classname(x)->s_name, "jpatcher");
+    object_free(x);
+    ConsoleCapture console;
+    EXPECT_EQ(newobj_create_byname(gensym("by_name_preset_abs"), 0, nullptr, nullptr), nullptr); // used up
+}
