@@ -44,6 +44,7 @@
 #include "tessel/runtime/globalsymbol.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/regex.h"
+#include "tessel/runtime/sysmenu.h"
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/post.h"
 
@@ -170,7 +171,7 @@ const OrderStep kStartup[] = {
     {45, "object defaults", nullptr},
     {46, "window animation (this system has no setting to switch)", nullptr},
     {47, "1 ms system timer", systimer_start},
-    {48, "native menu bar", nullptr},
+    {48, "native menu bar", sysmenu_appmenu_create},
     {49, "interface description file", nullptr},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},

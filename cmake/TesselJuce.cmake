@@ -46,3 +46,11 @@ target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads:
 if(TESSEL_SANITIZE)
   set_property(TARGET tessel_juce PROPERTY COMPILE_OPTIONS "")
 endif()
+
+# The fuzz build instruments the toolkit for memory errors and coverage, so
+# faults it makes on hostile input are found, but not for undefined
+# behaviour: its geometry wraps int arithmetic on huge coordinates by design
+# of its own, and stopping there would hide every later finding.
+if(TESSEL_FUZZ)
+  target_compile_options(tessel_juce PRIVATE -fno-sanitize=undefined)
+endif()

@@ -28,6 +28,7 @@
 #include "tessel/runtime/syntax.h"
 #include "tessel/runtime/connection.h"
 #include "tessel/runtime/keystate.h"
+#include "tessel/runtime/sysmenu.h"
 #include "tessel/runtime/binbuf_file.h"
 
 #endif

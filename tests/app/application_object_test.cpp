@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <thread>
 #include <vector>
 
 #include "app/application_object.h"
@@ -148,6 +149,12 @@ TEST_F(ApplicationObject, QuitMessagesOfTesselQueueOrRunTheAttempt) {
     typedmess(t, gensym("quitnow"), 0, nullptr);
     EXPECT_EQ(toolkitQuits, 2);
     EXPECT_EQ(object_attr_getlong(t, gensym("quitting")), 1);
+    object_attr_setchar(t, gensym("quitting"), 0);
+    // From another thread "quitnow" moves to the main thread.
+    std::thread([t] { typedmess(t, gensym("quitnow"), 0, nullptr); }).join();
+    EXPECT_EQ(toolkitQuits, 2);
+    sched_queue_service();
+    EXPECT_EQ(toolkitQuits, 3);
     object_attr_setchar(t, gensym("quitting"), 0);
 }
 
