@@ -78,7 +78,7 @@ TEST(FileKinds, KindsByNameWithoutTheFile) {
         {"A.TXT", 0, -1, ""}, // the key keeps the suffix as written
         {"readme", fourcc("TEXT"), 0, "textfile"},
         {"readme", 0, -1, "file"},
-        {"x.unknown", fourcc("ABCD"), -1, "file"}, // a type without a suffix
+        {"x.unknown", fourcc("KQZZ"), -1, "file"}, // a type without a suffix
         {"x.tesselsnap", 0, 0, "tesselsnapshot"},
     };
     for (const Case &c : cases) {
