@@ -3,12 +3,14 @@
 // bitmap's own layout.
 #include "graphics/sketch/gl_context.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <cerrno>
+#include <initializer_list>
 
-#include "kernel/memory.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/post.h"
 
