@@ -154,7 +154,10 @@ t_max_err db_open(t_symbol *dbname, const char *fullpath, t_database **db) {
         *db = nullptr;
     }
     if (!dbname) dbname = gensym("");
-    if (!initEngine()) return -1;
+    if (!initEngine()) {
+        error("db_open: no database engine: the class \"sqlite\" cannot be made");
+        return -1;
+    }
     t_atom args[6];
     int count = 0;
     if (fullpath) {
@@ -201,11 +204,11 @@ t_max_err db_query_direct(t_database *db, t_db_result **result, const char *sql)
     return engine.execstring(db, sql, result, 0, nullptr);
 }
 
-t_max_err db_query_getlastinsertid(t_database *db, long *id) {
+t_max_err db_query_getlastinsertid(t_database *db, int32_t *id) {
     if (!id) return -1;
     *id = 0;
     if (db && ready.load(std::memory_order_acquire) && engine.getlastinsertid)
-        *id = long(int32_t(engine.getlastinsertid(db)));
+        *id = int32_t(engine.getlastinsertid(db));
     return 0;
 }
 

@@ -29,19 +29,19 @@ bool isLength(char c) { return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c
 // va_list is taken by pointer so the caller's position advances.
 Conversion formatOne(const char *&p, va_list *ap) {
     Conversion c;
-    std::string spec = "%";
-    while (*p && std::strchr("-+ #0'", *p)) spec += *p++;
+    std::string directive = "%";
+    while (*p && std::strchr("-+ #0'", *p)) directive += *p++;
     auto number = [&](void) {
         if (*p == '*') {
             ++p;
-            spec += std::to_string(va_arg(*ap, int));
+            directive += std::to_string(va_arg(*ap, int));
         } else {
-            while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+            while (std::isdigit(static_cast<unsigned char>(*p))) directive += *p++;
         }
     };
     number();
     if (*p == '.') {
-        spec += *p++;
+        directive += *p++;
         number();
     }
     std::string length;
@@ -49,7 +49,7 @@ Conversion formatOne(const char *&p, va_list *ap) {
     char conv = *p ? *p++ : 0;
     char buf[512];
     int n = -1;
-    auto withLength = [&](const char *len) { return spec + len + conv; };
+    auto withLength = [&](const char *len) { return directive + len + conv; };
     switch (conv) {
     case 'd':
     case 'i':
@@ -95,10 +95,10 @@ Conversion formatOne(const char *&p, va_list *ap) {
         const char *s = va_arg(*ap, const char *);
         if (!s) s = "(null)";
         // Texts can be longer than the scratch buffer: format into a string.
-        int need = std::snprintf(nullptr, 0, spec.append("s").c_str(), s);
+        int need = std::snprintf(nullptr, 0, directive.append("s").c_str(), s);
         if (need < 0) break;
         c.text.resize(size_t(need) + 1);
-        std::snprintf(c.text.data(), c.text.size(), spec.c_str(), s);
+        std::snprintf(c.text.data(), c.text.size(), directive.c_str(), s);
         c.text.resize(size_t(need));
         return c;
     }

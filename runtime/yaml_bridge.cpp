@@ -8,6 +8,7 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/database.h"
 #include "tessel/runtime/database_engine.h"
+#include "tessel/runtime/post.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ t_yaml_write writeMethod = nullptr;
 void initLocked() {
     if (engine) return;
     engine = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("yaml"), 0, nullptr));
-    if (!engine) return;
+    if (!engine) {
+        error("yaml: no YAML engine: the class \"yaml\" cannot be made");
+        return;
+    }
     readMethod = reinterpret_cast<t_yaml_read>(object_getmethod(engine, gensym("dictionary_yamlread")));
     writeMethod = reinterpret_cast<t_yaml_write>(object_getmethod(engine, gensym("dictionary_yamlwrite")));
 }

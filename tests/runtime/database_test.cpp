@@ -104,7 +104,9 @@ TEST(DatabaseStatement, ColumnTypesAndConstraints) {
 
 TEST(Database, WithoutAnEngineOpeningFailsAndQueriesAreNeutral) {
     t_database *db = nullptr;
+    tessel::test::ConsoleCapture console;
     EXPECT_EQ(db_open(gensym("nothing"), nullptr, &db), -1);
+    EXPECT_TRUE(console.mentions("no database engine"));
     EXPECT_EQ(db, nullptr);
     EXPECT_EQ(db_query(db, nullptr, "SELECT 1"), 0);
     EXPECT_EQ(db_query_direct(db, nullptr, "SELECT 1"), -1);
@@ -123,6 +125,7 @@ TEST(Database, WithoutAnEngineOpeningFailsAndQueriesAreNeutral) {
 
     t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
     EXPECT_EQ(tessel::runtime::yamlRead("a.yaml", 0, &d), -1);
+    EXPECT_TRUE(console.mentions("no YAML engine"));
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(tesseldb_getstate(), -1);
     EXPECT_EQ(tesseldb_getdb(), nullptr);
@@ -137,4 +140,25 @@ TEST(Database, DateTextsRoundTripAndTellDatesBefore1970) {
     EXPECT_STREQ(text, "2024-02-29 13:05:09");
     t_datetime d{2024, 2, 29, 13, 5, 9, 0};
     EXPECT_EQ(seconds, systime_datetoseconds(&d));
+}
+
+namespace {
+int filterCalls = 0;
+t_object *countingFilter(t_symbol *) {
+    ++filterCalls;
+    return nullptr;
+}
+} // namespace
+
+TEST(Database, EnumeratingAFolderFindsNothingAndAsksTheFilterOnlyWithoutTypes) {
+    const t_fourcc types[] = {0x4A534F4E /* JSON */, 0x54455854 /* TEXT */};
+    filterCalls = 0;
+    tesseldb_enumfolder(0, countingFilter, types, 2);
+    EXPECT_EQ(filterCalls, 0);
+    tesseldb_enumfolder(0, countingFilter, nullptr, 0);
+    EXPECT_EQ(filterCalls, 1);
+    tesseldb_enumfolder(0, nullptr, nullptr, 0);
+    t_db_result *r = reinterpret_cast<t_db_result *>(1);
+    EXPECT_EQ(tesseldb_search(gensym("x"), &r), -1);
+    EXPECT_EQ(r, nullptr);
 }

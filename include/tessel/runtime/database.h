@@ -35,7 +35,7 @@ TESSEL_API t_max_err db_query_silent(t_database *db, t_db_result **result, const
     TESSEL_PRINTF(3, 4);
 /* The text as it stands; -1 for a null database. */
 TESSEL_API t_max_err db_query_direct(t_database *db, t_db_result **result, const char *sql);
-TESSEL_API t_max_err db_query_getlastinsertid(t_database *db, long *id);
+TESSEL_API t_max_err db_query_getlastinsertid(t_database *db, int32_t *id);
 /* "CREATE TABLE IF NOT EXISTS name ( singular_id INTEGER PRIMARY KEY NOT
  * NULL )", the singular being the name without a final "s". */
 TESSEL_API t_max_err db_query_table_new(t_database *db, const char *tablename);
