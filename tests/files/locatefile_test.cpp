@@ -242,3 +242,19 @@ TEST_F(Locatefile, APatcherReadFromAContainerSearchesItsTemporaryFolder) {
     EXPECT_EQ(paths[0], c.get()->tempfolder);
     sysmem_freeptr(paths);
 }
+
+TEST_F(Locatefile, ALowPriorityEntryOfTheLoadingContainerLetsTheSearchGoOn) {
+    appFolder.write("voice.tesselpat", "{}");
+    OpenContainer c(containerFolder, "app.tsf",
+                    {{"voice.tesselpat", "JSON", "{}", XPCENTRY_FLAG_LOWPRIORITY},
+                     {"other.tesselpat", "JSON", "{}", XPCENTRY_FLAG_LOWPRIORITY}});
+    LoadingFromContainer loading(c.vol());
+    char name[MAX_PATH_CHARS] = "voice";
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    EXPECT_EQ(xpcoll_locatefile(name, &path, &type, kJson, 1), 1); // set, but not found
+    EXPECT_STREQ(name, "voice.tesselpat");
+    EXPECT_EQ(path, c.vol());
+    EXPECT_EQ(lookup("voice", kJson, 1).path, defaults.id()); // the default folder wins
+    EXPECT_EQ(lookup("other", kJson, 1).path, c.vol());       // nothing else: the entry stands
+}

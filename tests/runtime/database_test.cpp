@@ -141,3 +141,24 @@ TEST(Database, DateTextsRoundTripAndTellDatesBefore1970) {
     t_datetime d{2024, 2, 29, 13, 5, 9, 0};
     EXPECT_EQ(seconds, systime_datetoseconds(&d));
 }
+
+namespace {
+int filterCalls = 0;
+t_object *countingFilter(t_symbol *) {
+    ++filterCalls;
+    return nullptr;
+}
+} // namespace
+
+TEST(Database, EnumeratingAFolderFindsNothingAndAsksTheFilterOnlyWithoutTypes) {
+    const t_fourcc types[] = {0x4A534F4E /* JSON */, 0x54455854 /* TEXT */};
+    filterCalls = 0;
+    tesseldb_enumfolder(0, countingFilter, types, 2);
+    EXPECT_EQ(filterCalls, 0);
+    tesseldb_enumfolder(0, countingFilter, nullptr, 0);
+    EXPECT_EQ(filterCalls, 1);
+    tesseldb_enumfolder(0, nullptr, nullptr, 0);
+    t_db_result *r = reinterpret_cast<t_db_result *>(1);
+    EXPECT_EQ(tesseldb_search(gensym("x"), &r), -1);
+    EXPECT_EQ(r, nullptr);
+}

@@ -114,6 +114,25 @@ TEST_F(DatabaseOnFile, ErrorsAndTheLogSetting) {
     EXPECT_EQ(res.at(0, 1), "x");
 }
 
+TEST_F(DatabaseOnFile, LikePatternsMatchEscapedTextLiterally) {
+    ASSERT_EQ(db_query_table_new(db, "items"), 0);
+    ASSERT_EQ(db_query_table_addcolumn(db, "items", "label", "TEXT", nullptr), 0);
+    for (const char *label : {"50%_off", "50 off", "a\\b"})
+        ASSERT_EQ(db_query(db, nullptr, "INSERT INTO items (label) VALUES ('%s')", label), 0);
+    struct Case {
+        const char *part;
+        long found;
+    } cases[] = {{"%_", 1}, {"0 o", 1}, {"_", 1}, {"\\", 1}, {"x", 0}};
+    for (const Case &c : cases) {
+        char *escaped = db_escapelike(c.part);
+        Result res;
+        ASSERT_EQ(db_query(db, &res.r, "SELECT label FROM items WHERE label LIKE '%%%s%%' ESCAPE '\\'", escaped), 0)
+            << c.part;
+        EXPECT_EQ(db_result_numrecords(res.r), c.found) << c.part;
+        sysmem_freeptr(escaped);
+    }
+}
+
 TEST(Database, InMemoryDatabasesAreTheirOwn) {
     t_database *a = nullptr, *b = nullptr;
     ASSERT_EQ(db_open(gensym("a"), nullptr, &a), 0);
