@@ -11,7 +11,9 @@
 #include "app/tessel_object.h"
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
+#include "files/locatefile_internal.h"
 #include "kernel/scheduler.h"
+#include "tessel/files/nametable.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -54,6 +56,15 @@ void *definesniffer(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
 }
 void *definekind(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     files::defineKindMessage(long(argc), argv);
+    return nullptr;
+}
+// File lookup and the class-name table.
+void *objectFile(t_tessel *, t_symbol *classname, t_symbol *filename, t_symbol *alias) {
+    nametab_add(classname, filename, alias);
+    return nullptr;
+}
+void *useSlowButCompleteSearching(t_tessel *, t_atom_long on) {
+    files::setExhaustiveLookup(on != 0);
     return nullptr;
 }
 void *formats(t_tessel *) {
@@ -182,7 +193,7 @@ const Row kMessages[] = {
     {"setdlgtofilepath", "l", nullptr, S},
     {"getsetdlgtofilepath", "s", nullptr, S},
     {"setdialogpath", "ss", nullptr, S},
-    {"useslowbutcompletesearching", "l", nullptr, S},
+    {"useslowbutcompletesearching", "l", fn(useSlowButCompleteSearching), S},
     {"getenablepathcache", "s", nullptr, D},
     {"dumpxpcolls", "l", nullptr, S},
     {"refresh", "", nullptr, D},
@@ -226,7 +237,7 @@ const Row kMessages[] = {
     {"launch_browser", "a", nullptr, S},
     {"htmlref", "a", nullptr, D},
     {"html_ref", "a", nullptr, S},
-    {"objectfile", "ssS", nullptr, D},
+    {"objectfile", "ssS", fn(objectFile), D},
     {"fileformat", "a", fn(fileformat), D},
     {"tesselpat_to_tesselsnip", "a", nullptr, N},
     {"getpattr_separator", "d", nullptr, S},

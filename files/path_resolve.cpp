@@ -193,10 +193,11 @@ int16_t xpcoll_locatefile(char *name, t_pathid *path, t_fourcc *type, const t_fo
     int16_t outvol = 0, low = 0;
     t_fourcc t = 0;
     t_fourcc *list = const_cast<t_fourcc *>(types);
-    if (xpcoll_findentry_typed(name, vol, &outvol, &t, list, count, &low) == 0 && !low) {
+    if (xpcoll_findentry_typed(name, vol, &outvol, &t, list, count, &low) == 0) {
+        // A low-priority hit is given but reported as not found.
         *path = outvol;
         *type = t;
-        return 0;
+        if (!low) return 0;
     }
     t_xpcoll *x = xpcoll_findbyvol(vol);
     int16_t result = 1;

@@ -11,6 +11,7 @@
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
 #include "tessel/files/object_byname.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -160,4 +161,16 @@ TEST(ObjectByName, APresetLocationGivesTheFileWithoutASearch) {
     object_free(x);
     ConsoleCapture console;
     EXPECT_EQ(newobj_create_byname(gensym("by_name_preset_abs"), 0, nullptr, nullptr), nullptr); // used up
+}
+
+TEST(NameTable, TheGlobalObjectsObjectfileMessageRegistersAClass) {
+    t_atom args[2];
+    atom_setsym(args, gensym("by_name_msg_class"));
+    atom_setsym(args + 1, gensym("by_name_msg_file"));
+    object_method_typed(gensym("tessel")->s_thing, gensym("objectfile"), 2, args, nullptr);
+    char text[512];
+    EXPECT_EQ(nametab_filename(text, gensym("by_name_msg_class")), 1);
+    EXPECT_STREQ(text, "by_name_msg_file");
+    EXPECT_EQ(nametab_getalias(text, gensym("by_name_msg_class")), 1);
+    EXPECT_STREQ(text, "by_name_msg_file");
 }

@@ -1,0 +1,5 @@
+// placeholder
+#include "graphics/sketch.h"
+namespace tessel::graphics {
+void sketch_initclass() {}
+}
