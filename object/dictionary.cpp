@@ -116,6 +116,9 @@ t_dictionary_entry *entryFromBlock(EntryBlockMaker &maker) {
         if (!b) return nullptr;
         new (&b->live) std::atomic<int32_t>(1); // the maker's hold
         b->used = 0;
+        // Where a block header's magic would lie before the first entry: a
+        // stray freeobject of an entry is then refused as a bad free.
+        b->pad = 0;
         maker.release();
         maker.current = b;
     }

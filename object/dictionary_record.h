@@ -58,7 +58,7 @@ namespace tessel::object {
 struct EntryBlock {
     std::atomic<int32_t> live; // entries not yet released, plus the maker's hold
     int32_t used;
-    int64_t pad; // the entries that follow start 16-byte aligned
+    int64_t pad; // 0; the entries that follow start 16-byte aligned
 };
 constexpr int32_t kEntriesPerBlock = 32;
 

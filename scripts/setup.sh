@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libyaml-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
+  libosmesa6-dev libglu1-mesa-dev
   rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
   xvfb xauth

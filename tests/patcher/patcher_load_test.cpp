@@ -4,6 +4,7 @@
 // instance-numbered arguments, bad files, and the container's main patcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -347,4 +348,19 @@ TEST_F(PatcherLoad, APatcherHoldsItsContainerUntilItGoes) {
     EXPECT_TRUE(tessel::object::isLiveObject(c)) << "the patcher still holds it";
     object_free(p);
     EXPECT_FALSE(tessel::object::isLiveObject(c)) << "the last reference went with the patcher";
+}
+
+TEST_F(PatcherLoad, AnOpenWindowOfTheFileGivesItsPatcherInsteadOfASecondLoad) {
+    t_object *p = load("open.tesselpat", onePlain("Open"));
+    ASSERT_NE(p, nullptr);
+    TestWindow window(p);
+    clearPatcherLog();
+    EXPECT_EQ(onecopy_fileload("open.tesselpat", folder()), p);
+    EXPECT_EQ(openfile_bytype("open.tesselpat", folder()), 1);
+    EXPECT_EQ(std::count(patcherLog().begin(), patcherLog().end(), "Open:loadbang"), 0) << "nothing loaded again";
+    dir_.write("other.tesselpat", onePlain("Other"));
+    t_object *other = onecopy_fileload("other.tesselpat", folder());
+    ASSERT_NE(other, nullptr);
+    made_.push_back(other);
+    EXPECT_NE(other, p);
 }
