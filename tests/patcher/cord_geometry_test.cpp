@@ -3,11 +3,16 @@
 // points grows as segments are inserted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher_support.h"
 #include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -163,4 +168,39 @@ TEST_F(CordGeometry, HitTestingNamesTheFirstSegmentTheOutlineCrosses) {
     }
     t_atom rv{};
     EXPECT_NE(send(l, "hittest", {flt(0), flt(0), flt(10)}, &rv), KERNEL_ERR_NONE);
+}
+
+TEST_F(CordGeometry, AStraightCordIsOneLineFromOutletToInletOffsetByHalfAPixel) {
+    t_object *l = cord();
+    t_pt s = start(l), e{};
+    jpatchline_endpoint(l, &e.x, &e.y);
+    auto *path = static_cast<t_jpath *>(object_method(l, gensym("getpath")));
+    ASSERT_NE(path, nullptr);
+    t_jgraphics_path_elem *elems = nullptr;
+    long n = jgraphics_path_getpathelems(path, &elems);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(elems[0].type, JGRAPHICS_PATH_MOVETO);
+    EXPECT_FLOAT_EQ(elems[0].x1, float(std::trunc(s.x) + 0.5));
+    EXPECT_EQ(elems[1].type, JGRAPHICS_PATH_LINETO);
+    EXPECT_FLOAT_EQ(elems[1].y1, float(std::trunc(e.y) + 0.5));
+    sysmem_freeptr(elems);
+    t_rect bounds{};
+    object_method(l, gensym("getbounds"), &bounds);
+    EXPECT_NEAR(bounds.y, std::trunc(s.y) + 0.5 - 2, 0.01) << "grown by 2 with both ends connected";
+    EXPECT_NEAR(bounds.height, std::trunc(e.y) - std::trunc(s.y) + 4, 0.01);
+}
+
+TEST_F(CordGeometry, PaintingDrawsTheCordIntoTheContext) {
+    t_object *l = cord();
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 400);
+    t_jgraphics *g = jgraphics_create(surface);
+    t_pt s = start(l);
+    tessel::patcher::paintCord(asCord(l), g, nullptr, 1, 0);
+    jgraphics_destroy(g);
+    t_jrgba px{};
+    jgraphics_image_surface_get_pixel(surface, int(s.x), int(s.y) + 30, &px);
+    EXPECT_GT(px.alpha, 0.3) << "the cord and its selection stroke cover the pixel";
+    jgraphics_image_surface_get_pixel(surface, int(s.x) + 40, int(s.y) + 30, &px);
+    EXPECT_EQ(px.alpha, 0.0);
+    jgraphics_surface_destroy(surface);
 }
