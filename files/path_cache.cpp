@@ -367,7 +367,7 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
     t_fourcc type = 0;
     if (fileformat_typeforsuffix(name, &type) && type) fileformat_matchsuffix(base, &type, 1, 0);
     lowerAscii(base);
-    f->type = 0;
+    f->type = type; // by suffix until a lookup reads the file
     f->name = gensym(name);
     f->fullname = lowered(name);
     f->basename = gensym(base);

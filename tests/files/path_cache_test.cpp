@@ -276,3 +276,20 @@ TEST_F(PathCacheWatching, AChangedSearchFolderIsReadAgainASecondLater) {
     EXPECT_EQ(path_nameinpath("added", id, &added), 0); // the rescan walked the folder again
     path_removepath(id);
 }
+
+TEST(ApplicationPathCache, TheDumpTellsTheCountsAndEveryFile) {
+    fileformat_registertype(gensym(".json"), gensym("JSON"), 0, nullptr, nullptr);
+    test::Tree tree{"path-cache-dump"};
+    tree.put("dumped/shown.json", "{}");
+    t_pathid id = tree.id("dumped");
+    path_build(path_searchlist(), id, 0);
+    test::DebugOutputCapture debug;
+    pathcache_fast_dump();
+    std::string text = debug.take();
+    EXPECT_NE(text.find("pathcache_fast_dump: "), std::string::npos);
+    EXPECT_NE(text.find(" folders, "), std::string::npos);
+    EXPECT_NE(text.find(test::folderOf(id)), std::string::npos);
+    EXPECT_NE(text.find("         2 'JSON' "), std::string::npos); // the size in ten places, then the type
+    EXPECT_NE(text.find(" shown.json"), std::string::npos);
+    path_removepath(id);
+}
