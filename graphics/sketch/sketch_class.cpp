@@ -332,6 +332,7 @@ void sketch_initclass() {
     addQueryMessages(c);
     class_register(gensym("nobox"), c);
     sketchClass = c;
+    strokeClassesInit();
 }
 
 } // namespace tessel::graphics
