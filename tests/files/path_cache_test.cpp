@@ -293,3 +293,18 @@ TEST(ApplicationPathCache, TheDumpTellsTheCountsAndEveryFile) {
     EXPECT_NE(text.find(" shown.json"), std::string::npos);
     path_removepath(id);
 }
+
+TEST_F(PathCache, AFolderReadAgainKeepsItsPlaceBeforeLaterFolders) {
+    t_pathid first = folder("first", {"same.json"});
+    t_pathid second = folder("second", {"same.json"});
+    tree.put("first/other.json", "{}");
+    pathcache_addfolder(cache, first); // as a rescan does
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, first);
+    EXPECT_EQ(lookup(cache, "same", {JSON}).path, first);
+    EXPECT_TRUE(lookup(cache, "other.json", {}).ok);
+    // A folder that left the cache comes after the others when it returns.
+    files::pathCacheRemoveFolder(cache, first, false);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
+    pathcache_addfolder(cache, first);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
+}
