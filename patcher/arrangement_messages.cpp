@@ -10,6 +10,7 @@
 #include "box/box_internal.h"
 #include "kernel/send_guard.h"
 #include "patcher/arrangement.h"
+#include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
@@ -162,7 +163,7 @@ void followCord(t_jpatcher *p, t_cord *c, bool destinationMoved) {
         jpatchline_notifyupdate(&c->ob, 2);
     }
     object_method_imp(c, gensym("straighten"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    c->path = nullptr;
+    dropCordPath(c);
     notifyLineChanged(p, &c->ob);
 }
 

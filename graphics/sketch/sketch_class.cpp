@@ -330,8 +330,11 @@ void sketch_initclass() {
     class_addmethod(c, reinterpret_cast<method>(nofsaa), "nofsaa", ATOMTYPE_CANT, 0);
     addPenMessages(c);
     addQueryMessages(c);
+    addShapeMessages(c);
+    addTextMessages(c);
     class_register(gensym("nobox"), c);
     sketchClass = c;
+    strokeClassesInit();
 }
 
 } // namespace tessel::graphics

@@ -64,6 +64,7 @@ void returnFloats(t_atom *rv, const float *values, int count);
 void addPenMessages(t_class *c);
 void addQueryMessages(t_class *c);
 void addShapeMessages(t_class *c);
+void addTextMessages(t_class *c);
 void addGlMessages(t_class *c);
 void strokeClassesInit();
 void imageClassInit();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "tessel/graphics/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -33,7 +34,7 @@ int32_t firstMid(t_cord *c) { return c->box1 ? 0 : 1; }
 int32_t lastMid(t_cord *c) { return c->box2 ? countOf(c) - 1 : countOf(c) - 2; }
 
 void changed(t_cord *c) {
-    c->path = nullptr;
+    dropCordPath(c);
     jpatcher_notifyviews(c->patcher, &c->ob, gensym("linechanged"));
 }
 
@@ -229,7 +230,16 @@ t_atom_long hitTestCord(t_cord *c, double x, double y, double w, double h) {
     t_pt s{}, e{};
     bool haveStart = startOf(c, &s), haveEnd = endOf(c, &e);
     int32_t n = countOf(c);
-    if (n == 0) return haveStart && haveEnd && segmentHits(s, e, x, y, w, h) ? 0 : -1;
+    if (n == 0) {
+        // Without midpoints the drawn path may curve: test it, not the chord.
+        if (!c->path) buildCordPath(c);
+        auto *path = static_cast<t_jpath *>(c->path);
+        if (!path) return -1;
+        const double r = x + w, b = y + h;
+        bool hit = jgraphics_rawpath_intersects_line(path, x, y, r, y) || jgraphics_rawpath_intersects_line(path, r, y, r, b) ||
+                   jgraphics_rawpath_intersects_line(path, r, b, x, b) || jgraphics_rawpath_intersects_line(path, x, b, x, y);
+        return hit ? 0 : -1;
+    }
     t_pt prev = haveStart ? s : pointAt(c, 0);
     for (int32_t k = 0; k < n; ++k) {
         if (segmentHits(prev, pointAt(c, k), x, y, w, h)) return k;

@@ -241,7 +241,6 @@ void add(t_class *k, const char *name, const char *type, size_t offset, method g
     class_addattr(k, a);
 }
 
-void paintStub(t_object *, void *) {}
 
 } // namespace
 
@@ -315,8 +314,7 @@ void cordClassInit() {
     class_addmethod(k, M(setdefaultattrMethod), "setdefaultattr", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), k);
     theCordClass = k;
-    for (const char *type : {"signal", "wft_matrix", "wft_gl_texture"})
-        jpatchline_addpaintmethod(gensym(type), paintStub, 3.0, 3.0);
+    addCordPathMessages(k);
     for (const char *s : {"watchpoint_id", "watchpoint_flags", "destination", "default_plcolor", "default_sigplcolor",
                           "default_matrixplcolor", "patchlineupdate", "watchpoint_gotmessage", "patchlinecolor"})
         gensym(s);
@@ -448,6 +446,7 @@ void jpatchline_free(t_object *l) {
     }
     sysmem_freeptr(c->points);
     c->points = nullptr;
+    dropCordPath(c);
     if (c->wiretap && isLiveObject(c->wiretap)) object_free(c->wiretap);
     c->wiretap = nullptr;
 }
@@ -466,7 +465,7 @@ void jpatchline_findpaintmethod(t_object *l) {
 void jpatchline_invalidate(t_object *l) {
     t_cord *c = asCord(l);
     if (!c) return;
-    c->path = nullptr;
+    dropCordPath(c);
     jpatcher_notifyviews(c->patcher, l, ui.linechanged);
 }
 
