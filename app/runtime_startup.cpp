@@ -17,6 +17,7 @@
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
+#include "files/file_types_internal.h"
 #include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
@@ -210,7 +211,7 @@ const OrderStep kShutdown[] = {
          files::containerShutdown();
      }},
     {18, "image-resampling tables freed", nullptr},
-    {19, "file-type table freed", nullptr},
+    {19, "file-type table freed", files::freeFileTypeTable},
     {20, "audio-engine library freed, last", freeAudioEngine},
 };
 
