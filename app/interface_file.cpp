@@ -152,7 +152,7 @@ long jmenu_interface_fromfile(const char *name, t_pathid path) {
 void jmenu_interface_load(void) {
     t_pathid folder = 0;
     if (path_sysnameinpath("interfaces", &folder) != 0) {
-        cpost("no interfaces folder, you are in serious trouble!");
+        cpost("no interfaces folder, you are in serious trouble!\n");
         return;
     }
     jmenu_init();
