@@ -9,6 +9,7 @@
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/script_message.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -134,6 +135,8 @@ void addMessages(t_class *c) {
         {M(connectMethod), "connect", kGimme},
         {M(disconnectMethod), "disconnect", kGimme},
         {M(sendpatchlineMethod), "sendpatchline", kGimme},
+        {M(scriptMethod), "script", kGimme},
+        {M(linefromobjectsMethod), "linefromobjects", kCant},
     };
     for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
