@@ -332,6 +332,7 @@ void sketch_initclass() {
     addQueryMessages(c);
     addShapeMessages(c);
     addTextMessages(c);
+    addGlMessages(c);
     class_register(gensym("nobox"), c);
     sketchClass = c;
     strokeClassesInit();
