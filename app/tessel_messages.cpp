@@ -8,6 +8,7 @@
 
 #include "app/quit.h"
 #include "app/run_options.h"
+#include "app/named_patchers.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
 #include "files/file_kinds.h"
@@ -154,13 +155,13 @@ const Row kMessages[] = {
     // Run options.
     {"setoption", "a", fn(tessel_setoption), S},
     // Patchers opened under a name.
-    {"openfile", "ssL", nullptr, D},
-    {"openfilefront", "ssL", nullptr, S},
-    {"notify", "d", nullptr, S},
-    {"tinge", "a", nullptr, S},
-    {"showtinge", "a", nullptr, S},
-    {"closefile", "s", nullptr, D},
-    {"exportimage", "a", nullptr, S},
+    {"openfile", "ssL", fn(tessel_openfile), D},
+    {"openfilefront", "ssL", fn(tessel_openfilefront), S},
+    {"notify", "d", fn(tessel_notify), S},
+    {"tinge", "a", fn(tessel_tinge), S},
+    {"showtinge", "a", fn(tessel_showtinge), S},
+    {"closefile", "s", fn(tessel_closefile), D},
+    {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
     {"makeatsd", "a", nullptr, X},
     {"openatsd", "a", nullptr, S},
