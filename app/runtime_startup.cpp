@@ -26,6 +26,7 @@
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "platform/key_state.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
@@ -173,7 +174,7 @@ const OrderStep kStartup[] = {
     {46, "window animation (this system has no setting to switch)", nullptr},
     {47, "1 ms system timer", systimer_start},
     {48, "native menu bar", sysmenu_appmenu_create},
-    {49, "interface description file", nullptr},
+    {49, "interface description file", jmenu_interface_load},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
     {52, "built-in object classes", nullptr},

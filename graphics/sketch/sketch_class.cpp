@@ -332,8 +332,10 @@ void sketch_initclass() {
     addQueryMessages(c);
     addShapeMessages(c);
     addTextMessages(c);
+    addGlMessages(c);
     class_register(gensym("nobox"), c);
     sketchClass = c;
+    imageClassInit();
     strokeClassesInit();
 }
 
