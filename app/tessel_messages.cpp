@@ -8,6 +8,8 @@
 
 #include "app/quit.h"
 #include "app/run_options.h"
+#include "app/named_patchers.h"
+#include "app/relay_messages.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
 #include "files/file_kinds.h"
@@ -154,13 +156,13 @@ const Row kMessages[] = {
     // Run options.
     {"setoption", "a", fn(tessel_setoption), S},
     // Patchers opened under a name.
-    {"openfile", "ssL", nullptr, D},
-    {"openfilefront", "ssL", nullptr, S},
-    {"notify", "d", nullptr, S},
-    {"tinge", "a", nullptr, S},
-    {"showtinge", "a", nullptr, S},
-    {"closefile", "s", nullptr, D},
-    {"exportimage", "a", nullptr, S},
+    {"openfile", "ssL", fn(tessel_openfile), D},
+    {"openfilefront", "ssL", fn(tessel_openfilefront), S},
+    {"notify", "d", fn(tessel_notify), S},
+    {"tinge", "a", fn(tessel_tinge), S},
+    {"showtinge", "a", fn(tessel_showtinge), S},
+    {"closefile", "s", fn(tessel_closefile), D},
+    {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
     {"makeatsd", "a", nullptr, X},
     {"openatsd", "a", nullptr, S},
@@ -228,20 +230,20 @@ const Row kMessages[] = {
     {"sendrecentlist", "s", nullptr, S},
     {"sendrecentprojectlist", "s", nullptr, S},
     // Messages to other objects and programs.
-    {"sendtonamed", "a", nullptr, N},
-    {"midi", "a", nullptr, D},
-    {"dspstatus", "a", nullptr, N},
-    {"handleremotesend", "a", nullptr, X},
-    {"starttesselserver", "a", nullptr, X},
-    {"stoptesselserver", "", nullptr, X},
-    {"launchbrowser", "a", nullptr, D},
-    {"launch_browser", "a", nullptr, S},
-    {"htmlref", "a", nullptr, D},
-    {"html_ref", "a", nullptr, S},
+    {"sendtonamed", "a", fn(tessel_sendtonamed), N},
+    {"midi", "a", fn(tessel_midi), D},
+    {"dspstatus", "a", fn(tessel_dspstatus), N},
+    {"handleremotesend", "a", fn(tessel_handleremotesend), X},
+    {"starttesselserver", "a", fn(tessel_starttesselserver), X},
+    {"stoptesselserver", "", fn(tessel_stoptesselserver), X},
+    {"launchbrowser", "a", fn(tessel_launchbrowser), D},
+    {"launch_browser", "a", fn(tessel_launchbrowser), S},
+    {"htmlref", "a", fn(tessel_htmlref), D},
+    {"html_ref", "a", fn(tessel_htmlref), S},
     {"objectfile", "ssS", fn(objectFile), D},
     {"fileformat", "a", fn(fileformat), D},
     {"tesselpat_to_tesselsnip", "a", nullptr, N},
-    {"getpattr_separator", "d", nullptr, S},
+    {"getpattr_separator", "d", fn(tessel_getpattr_separator), S},
     // Understood and without effect: each returns 0 and changes nothing
     // that another part of the runtime reads.
     {"v2", "", fn(ignore), S},

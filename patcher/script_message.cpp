@@ -28,6 +28,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
+#include "tessel/patcher/resolve.h"
 #include "tessel/runtime/post.h"
 
 using tessel::box::asBox;
@@ -52,6 +53,8 @@ t_atom_long longAt(const t_atom *argv, int i) { return argv[i].a_w.w_long; }
 
 t_object *named(t_jpatcher *p, t_symbol *name) { return jpatcher_getnamedbox(&p->ob, name); }
 
+void giveName(t_jpatcher *p, t_object *box, t_symbol *name) { jpatcher_movevarname(&p->ob, box, name); }
+
 // The box that holds an object made by a message: the object itself when
 // it is a box of this patcher, else the box of this patcher holding it.
 t_object *boxOfMade(t_jpatcher *p, t_object *made) {
@@ -59,24 +62,6 @@ t_object *boxOfMade(t_jpatcher *p, t_object *made) {
     for (t_object *box : boxesOf(p))
         if (t_jbox *b = asBox(box); b && b->b_object == made) return box;
     return nullptr;
-}
-
-// The name moves: the box that held it is left without one.
-void giveName(t_jpatcher *p, t_object *box, t_symbol *name) {
-    if (t_object *holder = named(p, name); holder && holder != box) jbox_set_varname(holder, gensym(""));
-    object_attr_setsym(box, ui.varname ? ui.varname : gensym("varname"), name);
-}
-
-// Sends a message given as atoms: a lone number as "int" or "float", a
-// number and more as "list", a symbol as the selector.
-void deliver(t_object *to, t_atom_long argc, t_atom *argv) {
-    if (!to || argc < 1 || !argv) return;
-    if (argv[0].a_type == ATOMTYPE_SYM) {
-        typedmess(to, argv[0].a_w.w_sym, int16_t(argc - 1 > INT16_MAX ? INT16_MAX : argc - 1), argv + 1);
-    } else if (argv[0].a_type == ATOMTYPE_LONG || argv[0].a_type == ATOMTYPE_FLOAT) {
-        t_symbol *sel = argc > 1 ? gensym("list") : argv[0].a_type == ATOMTYPE_LONG ? gensym("int") : gensym("float");
-        typedmess(to, sel, int16_t(argc > INT16_MAX ? INT16_MAX : argc), argv);
-    }
 }
 
 t_rect rectOf(t_object *box) {
@@ -88,37 +73,6 @@ t_rect rectOf(t_object *box) {
 void setRect(t_object *box, t_rect r) {
     r = t_rect{double(float(r.x)), double(float(r.y)), double(float(r.width)), double(float(r.height))};
     jbox_set_patching_rect(box, &r);
-}
-
-// The atoms a box was made from: the words of its text, or its class name.
-std::vector<t_atom> creationAtoms(t_object *box) {
-    std::vector<t_atom> out;
-    t_jbox *b = asBox(box);
-    t_symbol *text = nullptr;
-    if (b && b->b_saved && dictionary_getsym(b->b_saved, gensym("text"), &text) == KERNEL_ERR_NONE && text &&
-        *text->s_name) {
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        if (atom_setparse(&ac, &av, text->s_name) == KERNEL_ERR_NONE && av) {
-            out.assign(av, av + ac);
-            sysmem_freeptr(av);
-        }
-        return out;
-    }
-    t_atom a;
-    atom_setsym(&a, object_classname(jbox_get_object(box)));
-    out.push_back(a);
-    return out;
-}
-
-bool sameAtom(const t_atom &a, const t_atom &b) {
-    if (a.a_type != b.a_type) return false;
-    switch (a.a_type) {
-    case ATOMTYPE_LONG: return a.a_w.w_long == b.a_w.w_long;
-    case ATOMTYPE_FLOAT: return a.a_w.w_float == b.a_w.w_float;
-    case ATOMTYPE_SYM: return a.a_w.w_sym == b.a_w.w_sym;
-    default: return a.a_w.w_obj == b.a_w.w_obj;
-    }
 }
 
 void commandNew(t_jpatcher *p, bool hidden, t_atom_long argc, t_atom *argv) {
@@ -207,22 +161,8 @@ void commandNewdefault(t_jpatcher *p, bool hidden, t_atom_long argc, t_atom *arg
 
 void commandClassOrNth(t_jpatcher *p, bool nth, t_atom_long argc, t_atom *argv) {
     if (!typed(argc, argv, nth ? "ssl" : "ss")) return;
-    t_symbol *name = symAt(argv, 0), *cls = symAt(argv, 1);
-    t_atom_long wanted = nth ? longAt(argv, 2) : 0, seen = 0;
-    for (t_object *box : boxesOf(p)) {
-        if (object_classname(jbox_get_object(box)) != cls) continue;
-        if (nth) {
-            if (++seen != wanted) continue;
-        } else {
-            std::vector<t_atom> made = creationAtoms(box);
-            if (t_atom_long(made.size()) != argc - 1) continue;
-            bool same = true;
-            for (size_t i = 0; i < made.size() && same; ++i) same = sameAtom(made[i], argv[1 + i]);
-            if (!same) continue;
-        }
-        giveName(p, box, name);
-        return;
-    }
+    t_object *box = nth ? jpatcher_findnthbox(&p->ob, 2, argv + 1) : jpatcher_findboxbyargs(&p->ob, argc - 1, argv + 1);
+    if (box) giveName(p, box, symAt(argv, 0));
 }
 
 // Whether the source box has that outlet and the destination that inlet.
@@ -334,9 +274,9 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
         jpatcher_boxnotify(&p->ob, box, ui.free ? ui.free : gensym("free"));
         object_free(box);
     } else if (cmd == "send") {
-        deliver(jbox_get_object(box), argc - 1, argv + 1);
+        object_sendatoms(jbox_get_object(box), argc - 1, argv + 1);
     } else if (cmd == "sendbox") {
-        deliver(box, argc - 1, argv + 1);
+        object_sendatoms(box, argc - 1, argv + 1);
     } else if (cmd == "move" || cmd == "offset") {
         t_rect r = rectOf(box);
         double a = double(longAt(argv, 1)), b = double(longAt(argv, 2));
