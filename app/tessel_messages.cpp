@@ -12,6 +12,7 @@
 #include "app/relay_messages.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "files/file_dialogs_internal.h"
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
 #include "files/locatefile_internal.h"
@@ -193,9 +194,9 @@ const Row kMessages[] = {
     {"cleartesselwindow", "", nullptr, S},
     {"setmirrortoconsole", "l", nullptr, S},
     {"getmirrortoconsole", "s", nullptr, S},
-    {"setdlgtofilepath", "l", nullptr, S},
+    {"setdlgtofilepath", "l", fn(files::dialogMessageToFilePath), S},
     {"getsetdlgtofilepath", "s", nullptr, S},
-    {"setdialogpath", "ss", nullptr, S},
+    {"setdialogpath", "ss", fn(files::dialogMessageSetPath), S},
     {"useslowbutcompletesearching", "l", fn(useSlowButCompleteSearching), S},
     {"getenablepathcache", "s", nullptr, D},
     {"dumpxpcolls", "l", nullptr, S},
@@ -397,7 +398,7 @@ const Row kMessages[] = {
     {"installvideoengine", "a", nullptr, N},
     {"recentfile", "ssL", nullptr, S},
     {"recentproject", "ssL", nullptr, S},
-    {"testing_dialogsuppress", "L", nullptr, N},
+    {"testing_dialogsuppress", "L", fn(files::dialogMessageSuppress), N},
     {"addfiletosearchpath", "s", nullptr, N},
     {"removefilefromsearchpath", "s", nullptr, N},
     {"testschedulepurge", "", nullptr, N},
