@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/c_locale.h"
+#include "tessel/app/main.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/runtime/post.h"
@@ -83,7 +84,32 @@ int runDialog(const AlertRecord &r) {
                 if (auto *b = dynamic_cast<juce::Button *>(child); b && b->getButtonText() == text) b->setEnabled(false);
     }
     w.setEscapeKeyCancels(true); // the close box: no button
+    // Centred on the active patcher window when there is one.
+    if (void *frame = main_get_frame())
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (juce::Component *c = juce::Desktop::getInstance().getComponent(i); c && c->getWindowHandle() == frame) {
+                w.centreAroundComponent(c, w.getWidth(), w.getHeight());
+                break;
+            }
     return w.runModalLoop();
+}
+
+// The dialog runs on the main thread only: a caller on another thread waits
+// while the main thread shows it.
+int onMainThread(const AlertRecord &r) {
+    if (systhread_ismainthread()) return runDialog(r);
+    struct Call {
+        const AlertRecord *record;
+        int answer;
+    } call{&r, 0};
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void *p) -> void * {
+            auto *c = static_cast<Call *>(p);
+            c->answer = runDialog(*c->record);
+            return nullptr;
+        },
+        &call);
+    return call.answer;
 }
 
 // Shows the record on the main thread and keeps the last button's result.
@@ -96,7 +122,7 @@ int16_t show(const AlertRecord &r) {
         answerer = theAnswerer;
     }
     if (answerer) answer = answerer(r);
-    else if (displayAvailable()) answer = runDialog(r);
+    else if (displayAvailable()) answer = onMainThread(r);
     else answer = logAlert(r);
     if (answer >= 1 && answer <= 3) lastResult.store(int16_t(answer));
     noCancel.store(false);

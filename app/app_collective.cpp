@@ -90,6 +90,9 @@ void open_app_collective() {
         return;
     }
     xpcoll_copyouts(x);
+    // The application's own reference: closing an entry file or a patcher
+    // letting go of its container must never free it before shutdown.
+    xpcoll_reference(x);
     appContainer = x;
 }
 

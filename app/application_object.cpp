@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/preferences_internal.h"
 #include "app/tessel_object.h"
 #include "kernel/main_thread_pump.h"
 #include "tessel/app/main.h"
@@ -161,6 +162,7 @@ void createApplicationObject() {
     copyEventInterval(x);
     makeEventWindow(x);
     theApplication.store(x, std::memory_order_release);
+    applyRefreshRate();
     x->pump->startupRequest(); // redraw, then the queue
 }
 

@@ -53,7 +53,8 @@ void openPath(const std::string &arg, const std::string &folder) {
         return;
     }
     FileOpener open = opener.load(std::memory_order_acquire);
-    // A file of no type that opens is named in the debugger output too.
+    // A file that does not open (missing, or of no type that opens) is
+    // named in the debugger output too.
     if (open(name, id) != 0) cpost("Tessel: unable to open %s\n", arg.c_str());
 }
 

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/application_object.h"
 #include "app/preferences_folder.h"
+#include "kernel/main_thread_pump.h"
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
 #include "kernel/qelem.h"
@@ -119,6 +121,7 @@ t_max_err getRefreshRate(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
 }
 t_max_err setRefreshRate(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
     refreshRate = floatArg(argc, argv);
+    applyRefreshRate();
     return KERNEL_ERR_NONE;
 }
 
@@ -277,6 +280,12 @@ void defineRow(t_class *c, const Row &r) {
 }
 
 } // namespace
+
+// Redraw passes follow the refresh rate; a rate of 0 or less leaves the
+// pump's spacing as it was.
+void applyRefreshRate() {
+    if (kernel::MainThreadEventHandler *pump = applicationPump(); pump && refreshRate > 0) pump->setRefresh(refreshRate);
+}
 
 bool crashRecoveryNever() { return crashRecoveryIsNever; }
 bool schedulerStopDisabled() { return options.disableschedstop != 0; }

@@ -42,6 +42,10 @@ void preferences_shutdown();
 using PreferenceWatcherFunction = void (*)(int32_t event, t_pathid folder);
 void preferences_addwatcher(PreferenceWatcherFunction f);
 
+// Hands the "refreshrate" preference to the pump of the application
+// object (its setter does, and so does the object when it is made).
+void applyRefreshRate();
+
 // What other parts of the runtime read of the application's preferences.
 bool crashRecoveryNever();
 bool schedulerStopDisabled();

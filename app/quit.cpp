@@ -10,6 +10,7 @@
 #include "app/tessel_object.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -66,7 +67,10 @@ void *tessel_quit(t_tessel *x, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
-void *tessel_quitnow(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
-    application_tryquit();
+// At once on the main thread; from any other thread the attempt, which
+// closes windows, moves to the main thread.
+void *tessel_quitnow(t_tessel *x, t_symbol *, t_atom_long, t_atom *) {
+    if (systhread_ismainthread()) application_tryquit();
+    else defer_low(x, reinterpret_cast<method>(tryQuitLater), nullptr, 0, nullptr);
     return nullptr;
 }

@@ -3,6 +3,7 @@
 // loads the library through its class "wft.matrix"; from then on messages
 // go to the library's own entry object.
 #include "app/tessel_object.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -27,10 +28,16 @@ void *dummyNew() {
     return x;
 }
 
-// Whether the library's file can be found. File lookup (the open
-// containers, the current project, the search path) is not built yet, so
-// the file is never found and messages are dropped without a word.
-bool videoLibraryFileFound() { return false; }
+// Whether the library's plug-in file can be found: in the open containers,
+// the current project or on the search path. Not found, messages are
+// dropped without a word.
+bool videoLibraryFileFound() {
+    char name[MAX_PATH_CHARS] = "wft.matrix";
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    const t_fourcc plugin = ('t' << 24) | ('s' << 16) | ('6' << 8) | '4';
+    return locatefile_extended(name, &path, &type, &plugin, 1) == 0;
+}
 
 void *dummyAnything(WeftDummy *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
     if (x->initialised) {

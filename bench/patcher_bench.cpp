@@ -1,12 +1,17 @@
 // Patcher reading and writing: a patcher file of 5,000 object boxes and
-// 10,000 cords made into a live patcher (parse, boxes, objects, connections)
+// 10,000 cords read and made into a live patcher (file, parse, boxes,
+// objects, connections)
 // and written back to its text, each beside the JSON reader or writer alone
 // on the same text in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tessel/files/loading.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/memory.h"
@@ -102,10 +107,29 @@ const std::string &fileText() {
     return text;
 }
 
-void BM_PatcherReadFromFileText(benchmark::State &state) {
+// The text as a file in the temporary folder, and its folder's path ID.
+struct BenchFile {
+    std::string folder;
+    t_pathid path = 0;
+    BenchFile() {
+        const char *tmp = std::getenv("TMPDIR");
+        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessel-patcher-bench";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/bench.tesselpat", std::ios::binary) << fileText();
+        char name[MAX_PATH_CHARS] = {};
+        path_frompathname(folder.c_str(), &path, name);
+    }
+    ~BenchFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+void BM_PatcherReadFromFile(benchmark::State &state) {
     const std::string &text = fileText();
+    BenchFile file;
     for (auto _ : state) {
-        t_object *p = load(text);
+        t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
         benchmark::DoNotOptimize(p);
         state.PauseTiming();
         object_free(p);
@@ -113,7 +137,7 @@ void BM_PatcherReadFromFileText(benchmark::State &state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_PatcherReadFromFileText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatcherReadFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherReadJsonAlone(benchmark::State &state) {
     const std::string &text = fileText();

@@ -48,11 +48,17 @@ t_object *makeHeld(t_jbox *b, t_atom_long ac, t_atom *av) {
     sB->s_thing = b;
     raiseOneShotBoxFlag();
     t_object *held = nullptr;
-    if (ns == gensym("box")) {
-        held = static_cast<t_object *>(object_new_typed(ns, av->a_w.w_sym, ac - 1, av + 1));
-    } else if (t_object *factory = jpatcher_getclassfactory(b->b_patcher)) {
-        held = static_cast<t_object *>(typedmess(factory, av->a_w.w_sym, int16_t(ac - 1), av + 1));
-    }
+    // The namespace's class factory makes the object: for "box" the object
+    // maker, which also loads a missing class's plug-in or an abstraction
+    // of that name. A maker that cannot take the name leaves it to the
+    // registered classes.
+    t_object *factory = jpatcher_getclassfactory(b->b_patcher);
+    t_symbol *name = av->a_w.w_sym;
+    bool factoryTakes = factory && (ns != gensym("box") || zgetfn(factory, name) || zgetfn(factory, gensym("anything")));
+    if (factoryTakes)
+        held = static_cast<t_object *>(typedmess(factory, name, int16_t(ac - 1), av + 1));
+    else if (ns == gensym("box"))
+        held = static_cast<t_object *>(object_new_typed(ns, name, ac - 1, av + 1));
     takeOneShotBoxFlag();
     sB->s_thing = previousBox;
     if (!held || !isLiveObject(held)) return nullptr;

@@ -20,7 +20,8 @@
 #     OPEN main.tspat MAIN main.tspat)
 #
 # The tool runs with a configuration and temporary folder inside the build
-# tree, so packing never touches the user's preferences.
+# tree, so packing never touches the user's preferences; in the sanitizer
+# build the runtime's tables kept for the whole run are not leaks.
 function(tessel_add_container target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "OUTPUT;MAIN" "MEMBERS;OPEN;COPYTOTEMP;LOWPRIORITY;TYPES;DEPENDS")
   if(NOT ARG_OUTPUT)
@@ -47,6 +48,7 @@ function(tessel_add_container target)
     OUTPUT "${ARG_OUTPUT}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_work}/config" "${_work}/tmp"
     COMMAND "${CMAKE_COMMAND}" -E env "XDG_CONFIG_HOME=${_work}/config" "TMPDIR=${_work}/tmp"
+            "ASAN_OPTIONS=detect_leaks=0"
             "$<TARGET_FILE:tesselpack>" ${_args} ${ARG_MEMBERS}
     DEPENDS tesselpack ${ARG_MEMBERS} ${ARG_DEPENDS}
     COMMENT "Packing ${ARG_OUTPUT}"

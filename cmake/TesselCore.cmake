@@ -39,7 +39,7 @@ target_include_directories(TesselCore
   PRIVATE "${CMAKE_SOURCE_DIR}")
 target_compile_definitions(TesselCore PUBLIC TESSEL_BUILDING_API=1)
 target_link_libraries(TesselCore
-  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS
+  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF PkgConfig::TESSEL_GL
   PRIVATE tessel_warnings)
 
 # The shared library plug-ins link against: the whole core archive, exporting

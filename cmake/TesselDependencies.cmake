@@ -1,3 +1,7 @@
 # System libraries that the runtime uses directly (Debian packages).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TESSEL_DEPS REQUIRED IMPORTED_TARGET libutf8proc libcrypto expat libpcre)
+# GIF images: giflib has no pkg-config file; CMake's own module finds it.
+find_package(GIF REQUIRED)
+# Off-screen OpenGL for the sketch object: Mesa's software renderer with GLU.
+pkg_check_modules(TESSEL_GL REQUIRED IMPORTED_TARGET osmesa glu)

@@ -5,8 +5,9 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 # Graphics and the GUI basics are here from the start: the drawing interface,
-# windows, alerts and menus of several subsystems build on them.
-set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+# windows, alerts and menus of several subsystems build on them; the code
+# tokenisers derive from the extra GUI module's code tokeniser.
+set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
 
 add_library(tessel_juce STATIC "${CMAKE_SOURCE_DIR}/cmake/juce_modules.cpp")
 set_target_properties(tessel_juce PROPERTIES
@@ -44,4 +45,12 @@ target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads:
 # project's files is still checked there.
 if(TESSEL_SANITIZE)
   set_property(TARGET tessel_juce PROPERTY COMPILE_OPTIONS "")
+endif()
+
+# The fuzz build instruments the toolkit for memory errors and coverage, so
+# faults it makes on hostile input are found, but not for undefined
+# behaviour: its geometry wraps int arithmetic on huge coordinates by design
+# of its own, and stopping there would hide every later finding.
+if(TESSEL_FUZZ)
+  target_compile_options(tessel_juce PRIVATE -fno-sanitize=undefined)
 endif()

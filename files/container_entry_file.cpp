@@ -2,9 +2,13 @@
 // handle of the system per open entry, so entries read independently), or
 // a memory file over the bytes of a container in memory. Reads never leave
 // the entry's bytes, and the open file keeps its container alive.
+#include <cstring>
+
 #include "files/container_record.h"
 #include "runtime/sysfile.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -75,11 +79,20 @@ int16_t xpcoll_openentry(t_xpcoll *x, t_xpcentry *e, t_sysfile **out) {
     return 0;
 }
 
-int16_t xpcoll_openfile(const char *name, int16_t vol, t_sysfile **out, int16_t) {
+int16_t xpcoll_openfile(const char *name, int16_t vol, t_sysfile **out, int16_t perm) {
     if (!out) return -1;
     *out = nullptr;
-    t_xpcoll *x = xpcoll_findbyvol(vol);
-    if (!x || !name) return -1;
-    t_xpcentry *e = xpcoll_findentry(x, gensym(name));
-    return e ? xpcoll_openentry(x, e, out) : int16_t(-1);
+    if (!name) return -1;
+    if (t_xpcoll *x = xpcoll_findbyvol(vol)) {
+        t_xpcentry *e = xpcoll_findentry(x, gensym(name));
+        return e ? xpcoll_openentry(x, e, out) : int16_t(-1);
+    }
+    // No such container: the name is looked up like any file.
+    char found[MAX_PATH_CHARS];
+    std::strncpy(found, name, sizeof found - 1);
+    found[sizeof found - 1] = 0;
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return -1;
+    return path_opensysfile(found, path, out, perm);
 }

@@ -30,15 +30,23 @@ struct Sniffer {
 
 std::atomic<const std::vector<Sniffer> *> published{nullptr};
 std::mutex writeLock;
+// Lists replaced by a newer one, kept (and reachable) for readers that may
+// still walk them; under writeLock.
+// Never destroyed: the retired lists must stay reachable to the very end.
+auto *retired = new std::vector<const std::vector<Sniffer> *>;
 
-void addLocked(const Sniffer &s) {
+// False when a sniffer of the type is there already (the first
+// installation of a type stays).
+bool addLocked(const Sniffer &s) {
     const std::vector<Sniffer> *old = published.load(std::memory_order_acquire);
     if (old)
         for (const Sniffer &known : *old)
-            if (known.type == s.type) return; // the first installation of a type stays
+            if (known.type == s.type) return false;
     auto *next = old ? new std::vector<Sniffer>(*old) : new std::vector<Sniffer>;
     next->push_back(s);
     published.store(next, std::memory_order_release);
+    if (old) retired->push_back(old);
+    return true;
 }
 
 int32_t textTest(t_sysfile *, const unsigned char *bytes, int32_t, int32_t available, uint64_t, const int16_t *) {
@@ -182,7 +190,11 @@ void definesnifferMessage(long argc, const t_atom *argv) {
         }
         pattern[i] = cell;
     }
-    fileformat_installsniffer(type, patternTest, int32_t(cells), pattern);
+    // The list keeps the cells of the sniffer it takes; a second sniffer
+    // of the type is not taken.
+    if (!published.load(std::memory_order_acquire)) file_type_table_init();
+    std::lock_guard<std::mutex> g(writeLock);
+    if (!addLocked({type, int32_t(cells), patternTest, pattern})) sysmem_freeptr(pattern);
 }
 
 } // namespace tessel::files

@@ -38,6 +38,10 @@ struct Table {
 
 std::atomic<const Table *> published{nullptr};
 std::mutex writeLock;
+// Snapshots replaced by a newer one, kept (and reachable) for readers that
+// may still walk them; under writeLock.
+// Never destroyed: the retired lists must stay reachable to the very end.
+auto *retired = new std::vector<const Table *>;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
@@ -80,6 +84,7 @@ void addRowLocked(Row *row) {
         for (Row *r : next->rows)
             if (sameSuffix(r->suffix->s_name, row->suffix->s_name)) r->ambiguous.store(1, std::memory_order_relaxed);
     published.store(next, std::memory_order_release);
+    if (old) retired->push_back(old);
 }
 
 void registerLocked(t_symbol *suffix, t_fourcc type, int32_t flags, t_symbol *description, t_symbol *kind) {
@@ -168,6 +173,18 @@ void fileformatMessage(long argc, const t_atom *argv) {
     t_symbol *description = argc > 3 ? atom_getsym(&argv[3]) : nullptr;
     t_symbol *kind = argc > 4 ? atom_getsym(&argv[4]) : nullptr;
     fileformat_registertype(atom_getsym(&argv[0]), atom_getsym(&argv[1]), flags, description, kind);
+}
+
+void freeFileTypeTable() {
+    std::lock_guard<std::mutex> g(writeLock);
+    const Table *t = published.exchange(nullptr, std::memory_order_acq_rel);
+    // Every row ever registered is in the newest snapshot: rows are never
+    // removed, and the snapshots only share them.
+    if (t)
+        for (Row *r : t->rows) delete r;
+    for (const Table *old : *retired) delete old;
+    retired->clear();
+    delete t;
 }
 
 void postFormats() {

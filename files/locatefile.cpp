@@ -25,13 +25,6 @@ bool exhaustive = false; // main thread only, like the lists
 
 constexpr t_fourcc kFolder = fourcc("fold");
 
-void copyName(char *dst, const char *src) {
-    size_t n = std::strlen(src);
-    if (n >= MAX_PATH_CHARS) n = MAX_PATH_CHARS - 1;
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-}
-
 bool lowerEqual(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b) {
         char x = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
@@ -142,6 +135,13 @@ bool completeInList(const t_pathnode *list, char *name, const t_fourcc *types, i
         }
         return false;
     });
+}
+
+void copyName(char *dst, const char *src) {
+    size_t n = std::strlen(src);
+    if (n >= MAX_PATH_CHARS) n = MAX_PATH_CHARS - 1;
+    std::memmove(dst, src, n);
+    dst[n] = 0;
 }
 
 void setExhaustiveLookup(bool on) { exhaustive = on; }

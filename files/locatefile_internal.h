@@ -25,6 +25,10 @@ bool completeInList(const t_pathnode *list, char *name, const t_fourcc *types, i
 bool forEachCompletion(const char *name, const t_fourcc *types, int16_t count,
                        const std::function<bool(const char *candidate)> &fn);
 
+// Copies a name into a name buffer of MAX_PATH_CHARS bytes, cut to fit;
+// the two may overlap.
+void copyName(char *dst, const char *src);
+
 // Exhaustive mode: the search list itself is walked after the path cache.
 void setExhaustiveLookup(bool on);
 bool exhaustiveLookup();

@@ -13,6 +13,7 @@
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
 #include "object/liveness.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
@@ -70,11 +71,6 @@ void *receiverCatchAll(t_symbol *s, t_atom_long argc, t_atom *argv) {
 } // namespace
 
 namespace tessel::files {
-
-ObjectByNameServices &objectByNameServices() {
-    static ObjectByNameServices services;
-    return services;
-}
 
 void installObjectByNameReceiver() {
     t_class *c = tessel::kernel::objectMakerClass();
@@ -156,9 +152,10 @@ t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, 
             if (type == tessel::files::fourcc("ts64")) {
                 made = outOfMemory() ? nullptr : newobj_fromexternalfile(filename, path, classname, argc, argv);
             } else if (type == tessel::files::fourcc("TEXT")) {
-                auto isReference = objectByNameServices().isReferenceFile;
-                if (!isReference || !isReference(filename, path))
-                    made = newobj_abstraction(filename, path, type, argc, argv);
+                // A reference page of that name is no object.
+                t_symbol *kind = nullptr;
+                filekind_getname(filename, path, &kind);
+                if (kind != gensym("reffile")) made = newobj_abstraction(filename, path, type, argc, argv);
             } else {
                 made = newobj_abstraction(filename, path, type, argc, argv);
             }

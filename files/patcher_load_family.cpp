@@ -12,6 +12,7 @@
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
+#include "tessel/files/object_byname.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -192,9 +193,7 @@ t_object *nameload_unique_internal(const char *name, t_pathid path, t_fourcc typ
         }
     if (type == fourcc("JSON") || type == fourcc("TEXT") || type == fourcc("tSnp") || type == fourcc("tsxb")) {
         patcherLoadState().loadingNames.clear();
-        t_atom args[10];
-        instanceArguments(argc, argv, args);
-        t_object *made = lowload_jpatcher_fromfile(name, path, type, 10, args, 0);
+        t_object *made = newobj_abstraction(name, path, type, argc, argv);
         if (made && front) {
             if (hasSuffixNoCase(name, ".tesselhelp")) object_attr_setlong(made, gensym("ishelpfile"), 1);
             sendVis(made);

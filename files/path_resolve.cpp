@@ -26,13 +26,6 @@ namespace {
 // The event-context kind of a patcher being read from a file.
 constexpr int32_t kPatcherReading = 10;
 
-void copyName(char *dst, const char *src) {
-    size_t n = std::strlen(src);
-    if (n >= MAX_PATH_CHARS) n = MAX_PATH_CHARS - 1;
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-}
-
 bool isBundle(const char *name) {
     size_t n = std::strlen(name);
     return n > 4 && std::strcmp(name + n - 4, ".tso") == 0;
@@ -200,10 +193,11 @@ int16_t xpcoll_locatefile(char *name, t_pathid *path, t_fourcc *type, const t_fo
     int16_t outvol = 0, low = 0;
     t_fourcc t = 0;
     t_fourcc *list = const_cast<t_fourcc *>(types);
-    if (xpcoll_findentry_typed(name, vol, &outvol, &t, list, count, &low) == 0 && !low) {
+    if (xpcoll_findentry_typed(name, vol, &outvol, &t, list, count, &low) == 0) {
+        // A low-priority hit is given but reported as not found.
         *path = outvol;
         *type = t;
-        return 0;
+        if (!low) return 0;
     }
     t_xpcoll *x = xpcoll_findbyvol(vol);
     int16_t result = 1;

@@ -1,5 +1,5 @@
-// Decoding image file data: the header's size is checked first, then PNG and
-// JPEG go to their own readers and GIF to the toolkit's.
+// Decoding image file data: the header's size is checked first, then PNG,
+// JPEG and GIF go to their own readers.
 #include <new>
 
 #include "graphics/image_codec.h"
@@ -13,18 +13,11 @@ juce::Image decodeImage(const void *data, size_t size) {
     auto *bytes = static_cast<const unsigned char *>(data);
     int64_t w = 0, h = 0;
     ImageHeader header = readImageHeader(bytes, size, &w, &h);
-    if (header != ImageHeader::Sized || w <= 0 || h <= 0 || w * h > kMaxDecodedPixels) return {};
+    // Announced sizes reach 2^32 a side: the product is checked by division.
+    if (header != ImageHeader::Sized || w <= 0 || h <= 0 || w > kMaxDecodedPixels / h) return {};
     if (bytes[0] == 0x89) return decodePng(bytes, size);
     if (bytes[0] == 0xff) return decodeJpeg(bytes, size);
-    try {
-        // Read where the bytes lie: the stream does not copy them.
-        juce::MemoryInputStream in(data, size, false);
-        juce::Image image = juce::GIFImageFormat().decodeImage(in);
-        if (image.isValid() && image.getFormat() != juce::Image::ARGB) image = image.convertedToFormat(juce::Image::ARGB);
-        return image;
-    } catch (const std::bad_alloc &) {
-        return {};
-    }
+    return decodeGif(bytes, size);
 }
 
 } // namespace tessel::graphics

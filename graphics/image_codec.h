@@ -1,7 +1,8 @@
 // Image file codecs. PNG and JPEG are read and PNG written through the
 // system libpng and libjpeg directly: the toolkit's PNG reader does not
 // survive libpng's error path on damaged files, and its PNG writer records
-// no resolution. GIF goes through the toolkit.
+// no resolution. GIF is read through giflib: the toolkit's GIF reader
+// overruns its buffers on hostile data.
 #pragma once
 
 #include "graphics/toolkit.h"
@@ -12,5 +13,6 @@ namespace tessel::graphics {
 // The caller has checked the announced size against the pixel limit.
 juce::Image decodePng(const unsigned char *data, size_t size);
 juce::Image decodeJpeg(const unsigned char *data, size_t size);
+juce::Image decodeGif(const unsigned char *data, size_t size);
 
 } // namespace tessel::graphics

@@ -1,9 +1,11 @@
-// The edit commands as the toolkit's standard application command ids, so
-// that text editors and the edit menu agree on them.
+// Adapters between the program's commands and the toolkit's menus: the edit
+// commands as the toolkit's standard application command ids, so that text
+// editors and the edit menu agree on them, and command-menu items added to
+// popup menus.
 #include "graphics/menu_adapters.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
+#include "graphics/popup_menu.h"
+#include "graphics/toolkit.h"
 #include "tessel/kernel/symbol.h"
 
 int jcommand_standardcommandid(t_symbol *command) {
@@ -20,4 +22,34 @@ int jcommand_standardcommandid(t_symbol *command) {
     for (const auto &entry : table)
         if (entry.name == command) return entry.id;
     return 0;
+}
+
+namespace {
+t_jrgba menuItemColour{0, 0, 0, 1};
+} // namespace
+
+void jmenu_popupitem_setcolor(const t_jrgba *color) {
+    if (color) menuItemColour = *color;
+}
+
+void jmenu_popupitem_add(const t_jmenuitem *item, t_jpopupmenu *popup) {
+    if (!item || !popup) return;
+    if (item->kind == JMENUITEM_SEPARATOR) {
+        popup->menu.addSeparator();
+        return;
+    }
+    char text[1536] = "";
+    int16_t ticked = 0;
+    t_sysmenu *native = item->menu ? item->menu->native : nullptr;
+    if (native) {
+        sysmenu_gettext(native, item->position, text);
+        sysmenu_getcheck(native, item->position, &ticked);
+    }
+    juce::String label = juce::String::fromUTF8(text);
+    if (item->dynamic & JMENUITEM_HEADER) {
+        popup->menu.addSectionHeader(label);
+        return;
+    }
+    popup->menu.addColouredItem(item->position, label, tessel::graphics::toolkitColour(menuItemColour),
+                                item->enabled != 0, ticked != 0, juce::Image());
 }

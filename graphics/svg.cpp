@@ -28,11 +28,25 @@ namespace {
 constexpr size_t kMaxName = 2048;
 constexpr t_fourcc kSvgType = t_fourcc('s') << 24 | t_fourcc('v') << 16 | t_fourcc('g') << 8 | t_fourcc(' ');
 
-// The toolkit builds drawables from any thread only under its lock.
-t_jsvg *fromXml(const juce::XmlElement &xml) {
+// The toolkit's path-data reader, at a horizontal or vertical line command
+// whose number is missing, skips the blanks after it and then one character
+// more: at the end of the data that step goes past the end of the text. A
+// final ';' (no number, command or blank, so the reader only ever skips it)
+// gives the step a character to land on and draws nothing.
+void padPathData(juce::XmlElement &element) {
+    if (element.hasAttribute("d")) element.setAttribute("d", element.getStringAttribute("d") + ";");
+    for (auto *child : element.getChildIterator()) padPathData(*child);
+}
+
+// Documents read from files may be made on any thread: the toolkit builds
+// their drawables under its message-manager lock.
+t_jsvg *fromXml(juce::XmlElement &xml, bool locked) {
+    padPathData(xml);
     std::unique_ptr<juce::Drawable> drawable;
-    {
+    if (locked) {
         const juce::MessageManagerLock lock;
+        drawable = juce::Drawable::createFromSVG(xml);
+    } else {
         drawable = juce::Drawable::createFromSVG(xml);
     }
     if (!drawable) return nullptr;
@@ -51,11 +65,11 @@ bool wellFormed(const char *text, size_t size) {
     return ok;
 }
 
-t_jsvg *fromText(const char *text, size_t size) {
+t_jsvg *fromText(const char *text, size_t size, bool locked = false) {
     if (!wellFormed(text, size)) return nullptr;
     juce::XmlDocument doc(juce::String::fromUTF8(text, int(size)));
     std::unique_ptr<juce::XmlElement> xml = doc.getDocumentElement();
-    return xml ? fromXml(*xml) : nullptr;
+    return xml ? fromXml(*xml, locked) : nullptr;
 }
 
 // The cache holds every document it was given for the rest of the run.
@@ -103,7 +117,7 @@ t_jsvg *jsvg_create_from_file(const char *filename, t_pathid path) {
     }
     juce::MemoryBlock bytes;
     if (!readWholeFile(full, &bytes)) return nullptr;
-    return fromText(static_cast<const char *>(bytes.getData()), bytes.getSize());
+    return fromText(static_cast<const char *>(bytes.getData()), bytes.getSize(), true);
 }
 
 t_jsvg *jsvg_create_from_xmlstring(const char *text) {
@@ -144,8 +158,8 @@ void jsvg_get_size(t_jsvg *svg, double *width, double *height) {
     if (height) *height = 0;
     if (!svg || !svg->drawable) return;
     auto bounds = svg->drawable->getDrawableBounds();
-    if (width) *width = int(bounds.getRight());
-    if (height) *height = int(bounds.getBottom());
+    if (width) *width = saturatingInt(bounds.getRight());
+    if (height) *height = saturatingInt(bounds.getBottom());
 }
 
 void jsvg_render(t_jsvg *svg, t_jgraphics *g) {

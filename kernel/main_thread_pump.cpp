@@ -75,6 +75,13 @@ void MainThreadEventHandler::setSpacing(double ms) {
 
 double MainThreadEventHandler::spacing() const { return spacing_; }
 
+void MainThreadEventHandler::setRefresh(double ms) {
+    std::lock_guard<platform::RecursiveMutex> g(lock_);
+    refresh_ = ms;
+}
+
+double MainThreadEventHandler::refresh() const { return refresh_; }
+
 uint8_t MainThreadEventHandler::raisedRequests() {
     std::lock_guard<platform::RecursiveMutex> g(lock_);
     return uint8_t((queueRequest_ ? 1 : 0) | (redrawRequest_ ? 2 : 0) | (schedulerRequest_ ? 4 : 0));

@@ -28,6 +28,9 @@ public:
     // event interval), in milliseconds.
     void setSpacing(double ms);
     double spacing() const;
+    // The spacing of redraw passes in milliseconds (the refresh rate).
+    void setRefresh(double ms);
+    double refresh() const;
 
     void handleMessage(const juce::Message &) override;
     void timerCallback() override;

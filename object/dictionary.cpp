@@ -87,6 +87,53 @@ void entryDestroy(t_dictionary_entry *e) {
     e->value.a_w.w_long = 0;
 }
 
+t_dictionary_entry *blockEntries(EntryBlock *b) { return reinterpret_cast<t_dictionary_entry *>(b + 1); }
+
+void dropBlock(EntryBlock *b) {
+    // Acquire and release: every release of an entry happens before the free.
+    if (b->live.fetch_sub(1, std::memory_order_acq_rel) == 1) sysmem_freeptr(reinterpret_cast<char *>(b));
+}
+
+// The end of an entry: what freeobject does for one, for entries in a shared
+// block too (the class has no obex, no clients and no clocks to purge).
+void releaseEntry(t_dictionary_entry *e) {
+    EntryBlock *b = e->block;
+    if (!b) {
+        freeobject(&e->ob);
+        return;
+    }
+    entryDestroy(e);
+    e->ob.o_magic = 0;
+    unregisterLiveObject(e);
+    dropBlock(b);
+}
+
+t_dictionary_entry *entryFromBlock(EntryBlockMaker &maker) {
+    EntryBlock *b = maker.current;
+    if (!b || b->used == kEntriesPerBlock) {
+        b = reinterpret_cast<EntryBlock *>(
+            sysmem_newptr(sizeof(EntryBlock) + kEntriesPerBlock * sizeof(t_dictionary_entry)));
+        if (!b) return nullptr;
+        new (&b->live) std::atomic<int32_t>(1); // the maker's hold
+        b->used = 0;
+        // Where a block header's magic would lie before the first entry: a
+        // stray freeobject of an entry is then refused as a bad free.
+        b->pad = 0;
+        maker.release();
+        maker.current = b;
+    }
+    t_dictionary_entry *e = blockEntries(b) + b->used;
+    e->ob.o_messlist = entryClass->messages + 1;
+    e->ob.o_magic = OBJECT_MAGIC;
+    e->ob.o_inlet = nullptr;
+    e->ob.o_outlet = nullptr;
+    if (!registerLiveObject(e)) return nullptr;
+    ++b->used;
+    b->live.fetch_add(1, std::memory_order_relaxed);
+    e->block = b;
+    return e;
+}
+
 void dictionaryDestroy(t_dictionary *d) {
     NestedFreeScope nested;
     t_dictionary_entry *e = d->head;
@@ -96,7 +143,7 @@ void dictionaryDestroy(t_dictionary *d) {
     d->index = nullptr;
     while (e) {
         t_dictionary_entry *next = e->next;
-        freeobject(&e->ob);
+        releaseEntry(e);
         e = next;
     }
     if (t_critical c = d->transaction.load(std::memory_order_acquire);
@@ -106,9 +153,15 @@ void dictionaryDestroy(t_dictionary *d) {
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
 
-t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
+t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags, EntryBlockMaker *maker) {
     if (!entryClass) dictionary_initclass();
-    auto *e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
+    t_dictionary_entry *e;
+    if (maker) {
+        e = entryFromBlock(*maker);
+    } else {
+        e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
+        if (e) e->block = nullptr;
+    }
     if (!e) return nullptr;
     e->key = key;
     e->value = *value;
@@ -266,7 +319,7 @@ void Disposal::run() {
     extraCapacity_ = 0;
     while (t_dictionary_entry *e = entries_) {
         entries_ = e->next;
-        freeobject(&e->ob);
+        releaseEntry(e);
     }
 }
 
@@ -351,7 +404,13 @@ void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out) {
     out.addEntry(e);
 }
 
-t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+void EntryBlockMaker::release() {
+    if (current) dropBlock(current);
+    current = nullptr;
+}
+
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags,
+                          EntryBlockMaker *maker) {
     if (!d || !key || !value) return KERNEL_ERR_GENERIC;
     Disposal out;
     OpGuard g(d);
@@ -362,7 +421,7 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
         e->flags = flags;
         return KERNEL_ERR_NONE;
     }
-    t_dictionary_entry *e = newEntry(key, value, flags);
+    t_dictionary_entry *e = newEntry(key, value, flags, maker);
     if (!e) return KERNEL_ERR_GENERIC;
     linkAtTail(d, e);
     ++d->count;

@@ -9,10 +9,16 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/dictionary.h"
 
+namespace tessel::object {
+struct EntryBlock;
+}
+
 // One entry, an object of class "dictionary_entry". Entries form the key
 // order as a doubly linked list. A removed entry stays linked (marked) while
 // an iteration walks the dictionary, and is freed when the last one ends.
-struct _dictionary_entry {
+// Entries are 16-byte aligned, as the live-object registry needs: those a
+// bulk builder makes lie side by side in a shared block (see EntryBlock).
+struct alignas(16) _dictionary_entry {
     t_object ob;
     t_symbol *key;
     t_atom value;
@@ -20,6 +26,7 @@ struct _dictionary_entry {
     int32_t removed;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;
+    tessel::object::EntryBlock *block; // null: a block of its own
 };
 
 // The dictionary: key order, an index from key to entry once the dictionary
@@ -42,9 +49,30 @@ struct _dictionary {
 
 namespace tessel::object {
 
+// Entries made in bulk (by the JSON reader) share blocks of kEntriesPerBlock:
+// one allocation for many entries, and a dictionary's entries side by side
+// for whoever walks them. Each entry is still a live object of its class;
+// it is released by the dictionary code only (never by freeobject), and the
+// block goes with the last of its entries. The maker holds a count on its
+// current block, so a block being filled is never freed under it.
+struct EntryBlock {
+    std::atomic<int32_t> live; // entries not yet released, plus the maker's hold
+    int32_t used;
+    int64_t pad; // 0; the entries that follow start 16-byte aligned
+};
+constexpr int32_t kEntriesPerBlock = 32;
+
+struct EntryBlockMaker {
+    EntryBlock *current = nullptr;
+    // Lets go of the current block (freed if its entries are all gone).
+    void release();
+};
+
 // The common store of every append: copies the atom into the key's entry,
-// with the entry flags. -1 for a null dictionary, key or atom.
-t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
+// with the entry flags. -1 for a null dictionary, key or atom. With a maker,
+// a new entry comes from its blocks.
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags,
+                          EntryBlockMaker *maker = nullptr);
 
 t_dictionary *dictionaryNew();
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -58,9 +59,12 @@ t_class *testerClass = nullptr;
 t_class *subclassClass = nullptr;
 
 // Posted to the console and written to the debug output.
-template <typename... A> void both(const char *fmt, A... args) {
+__attribute__((format(printf, 1, 2))) void both(const char *fmt, ...) {
     char text[512];
-    std::snprintf(text, sizeof text, fmt, args...);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
     post("%s", text);
     std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\n");
     tessel::platform::debugOutput(text);

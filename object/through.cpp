@@ -33,8 +33,6 @@ using namespace tessel::object;
 
 namespace {
 
-constexpr int32_t kPendingSpinCount = 200;
-
 // A message copy for the queues of other schedulers' peers.
 struct SenditData {
     t_object ob;

@@ -6,6 +6,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/files/container.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -37,9 +38,17 @@ void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long
     jpatcher_patchernotify(&p->ob, gensym("filepath"));
 }
 
+// The patcher holds a reference on its container, so that the container's
+// files stay readable while the patcher lives (its abstractions and
+// plug-ins load from there); the last reference frees the container.
 void patcherSetCollective(t_jpatcher *p, t_object *collective) {
     if (!p || p->collective == collective) return;
+    t_symbol *sXpcoll = gensym("xpcoll");
+    auto isContainer = [sXpcoll](t_object *o) { return o && isLiveObject(o) && object_classname(o) == sXpcoll; };
+    if (isContainer(collective)) xpcoll_reference(reinterpret_cast<t_xpcoll *>(collective));
+    t_object *previous = p->collective;
     p->collective = collective;
+    if (isContainer(previous)) xpcoll_dereference(reinterpret_cast<t_xpcoll *>(previous));
 }
 
 void *visMethod(t_jpatcher *x) {

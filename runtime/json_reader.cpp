@@ -275,6 +275,7 @@ struct _jsonreader {
     int32_t nesting;  // objects and arrays open
     int32_t tooDeep;  // the parse stopped at the nesting limit
     KeySlot keys[kKeySlots];
+    tessel::object::EntryBlockMaker entries; // the parse's dictionary entries come from shared blocks
 };
 
 struct JsonStackEntry {
@@ -406,7 +407,8 @@ bool pop(t_jsonreader *r, int32_t mode) {
             value.a_w.w_obj = nullptr;
         }
         auto *d = reinterpret_cast<t_dictionary *>(under->atoms[0].a_w.w_obj);
-        if (tessel::object::dictionaryStore(d, e->atoms[0].a_w.w_sym, &value, 0) != KERNEL_ERR_NONE) return false;
+        if (tessel::object::dictionaryStore(d, e->atoms[0].a_w.w_sym, &value, 0, &r->entries) != KERNEL_ERR_NONE)
+            return false;
         break;
     }
     case kDictionary:
@@ -944,6 +946,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         locate(r, pos < n ? pos + 1 : n);
     }
     freeStack(r);
+    r->entries.release();
     sysmem_freeptr(r->token);
     r->token = nullptr;
     r->tokenLength = r->tokenCapacity = 0;
@@ -1020,6 +1023,7 @@ void *errorStringMessage(t_jsonreader *r, const char *text, char *buf) {
 
 void readerDestroy(t_jsonreader *r) {
     freeStack(r);
+    r->entries.release();
     sysmem_freeptr(r->token);
     r->token = nullptr;
 }

@@ -7,11 +7,12 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source
-  zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
+  zlib1g-dev libpng-dev libjpeg-dev libgif-dev libflac-dev libvorbis-dev libogg-dev
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
   libsqlite3-dev libyaml-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
+  libosmesa6-dev libglu1-mesa-dev
   rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
   xvfb xauth

@@ -7,6 +7,7 @@
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
+#include "tessel/patcher/resolve.h"
 #include "tessel/patcher/setup.h"
 
 #endif

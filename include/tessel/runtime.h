@@ -23,6 +23,12 @@
 #include "tessel/runtime/fifo.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/boxcolor.h"
+#include "tessel/runtime/database.h"
+#include "tessel/runtime/database_engine.h"
+#include "tessel/runtime/syntax.h"
+#include "tessel/runtime/connection.h"
+#include "tessel/runtime/keystate.h"
+#include "tessel/runtime/sysmenu.h"
 #include "tessel/runtime/binbuf_file.h"
 
 #endif

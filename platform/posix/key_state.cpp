@@ -19,6 +19,7 @@ namespace {
 
 std::atomic<KeyStateQuery> override_{nullptr};
 std::atomic<KeyStateQuery> safeModeOverride{nullptr};
+std::atomic<KeyboardStateQuery> stateOverride{nullptr};
 
 struct Keyboard {
     Display *display = nullptr;
@@ -79,7 +80,42 @@ bool systemAltCtrlShift() {
            (isDown(keys, k->shiftL) || isDown(keys, k->shiftR));
 }
 
+bool anyBit(const char keys[32]) {
+    for (int i = 0; i < 32; ++i)
+        if (keys[i]) return true;
+    return false;
+}
+
+KeyboardState systemKeyboardState() {
+    KeyboardState st;
+    bool caps = capsLockOn();
+    std::lock_guard<std::mutex> g(keyboardMutex);
+    Keyboard *k = keyboard();
+    if (!k->display) return st;
+    char keys[32];
+    XQueryKeymap(k->display, keys);
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(k->display, DefaultRootWindow(k->display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    st.ctrl = isDown(keys, k->ctrlL) || isDown(keys, k->ctrlR);
+    st.shift = isDown(keys, k->shiftL) || isDown(keys, k->shiftR);
+    st.alt = isDown(keys, k->altL) || isDown(keys, k->altR);
+    st.period = isDown(keys, k->period);
+    st.capsLock = caps;
+    st.rightButton = (mask & Button3Mask) != 0;
+    st.anyDown = anyBit(keys) || (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask));
+    return st;
+}
+
 } // namespace
+
+KeyboardState keyboardState() {
+    if (KeyboardStateQuery q = stateOverride.load(std::memory_order_acquire)) return q();
+    return systemKeyboardState();
+}
+
+void setKeyboardStateQuery(KeyboardStateQuery query) { stateOverride.store(query, std::memory_order_release); }
 
 bool capsLockOn() {
     std::lock_guard<std::mutex> g(keyboardMutex);

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <thread>
 #include <vector>
 
 #include "app/application_object.h"
@@ -10,6 +11,7 @@
 #include "app/tessel_object.h"
 #include "kernel/main_thread_pump.h"
 #include "tessel/app/main.h"
+#include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
@@ -113,6 +115,21 @@ TEST_F(ApplicationObject, ThePumpFollowsTheEventIntervalOnly) {
     EXPECT_DOUBLE_EQ(applicationPump()->spacing(), 2.0);
 }
 
+TEST_F(ApplicationObject, RedrawPassesFollowTheRefreshRatePreference) {
+    EXPECT_NEAR(applicationPump()->refresh(), 33.333333, 1e-6); // the preference's default
+    struct Case {
+        double set, spacing;
+    } cases[] = {{50.0, 50.0}, {0.0, 50.0}, {-3.0, 50.0}, {16.5, 16.5}};
+    t_atom a;
+    for (const Case &c : cases) {
+        atom_setfloat(&a, c.set);
+        preferences_setatoms("refreshrate", 1, &a);
+        EXPECT_DOUBLE_EQ(applicationPump()->refresh(), c.spacing) << c.set;
+    }
+    atom_setfloat(&a, 33.333333);
+    preferences_setatoms("refreshrate", 1, &a);
+}
+
 TEST_F(ApplicationObject, TheEventWindowOpensTheFontChooserOnItsMessageOnly) {
     setFontChooserOpener(countFontChooser);
     fontChoosers = 0;
@@ -132,6 +149,12 @@ TEST_F(ApplicationObject, QuitMessagesOfTesselQueueOrRunTheAttempt) {
     typedmess(t, gensym("quitnow"), 0, nullptr);
     EXPECT_EQ(toolkitQuits, 2);
     EXPECT_EQ(object_attr_getlong(t, gensym("quitting")), 1);
+    object_attr_setchar(t, gensym("quitting"), 0);
+    // From another thread "quitnow" moves to the main thread.
+    std::thread([t] { typedmess(t, gensym("quitnow"), 0, nullptr); }).join();
+    EXPECT_EQ(toolkitQuits, 2);
+    sched_queue_service();
+    EXPECT_EQ(toolkitQuits, 3);
     object_attr_setchar(t, gensym("quitting"), 0);
 }
 

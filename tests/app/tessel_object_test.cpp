@@ -6,7 +6,11 @@
 
 #include "app/tessel_object.h"
 #include "object/video_library.h"
+#include "files/path_table.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/app/main.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -92,6 +96,33 @@ TEST(TesselObject, OpaqueAttributesRefuseMessagesButTakeTheRuntimesCalls) {
     gensym("tessel_test_window")->s_thing = nullptr;
 }
 
+void *answerNativeWindow(t_object *) { return reinterpret_cast<void *>(0x5150); }
+
+TEST(TesselObject, TheFrameIsTheActiveWindowsNativeWindow) {
+    t_class *c = class_new("tessel_test_syswindow", nullptr, nullptr, int32_t(sizeof(Recorder)), nullptr, 0);
+    class_addmethod(c, reinterpret_cast<method>(answerNativeWindow), "getsyswind", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    t_object *patcherWindow = static_cast<t_object *>(object_alloc(c));
+    t_object *otherWindow = newRecorder("tessel_test_other_window"); // answers no "getsyswind"
+    struct Case {
+        t_object *active;
+        void *frame;
+    } cases[] = {{nullptr, nullptr}, {otherWindow, nullptr}, {patcherWindow, reinterpret_cast<void *>(0x5150)}};
+    t_atom a;
+    for (const Case &k : cases) {
+        if (k.active) atom_setobj(&a, k.active);
+        else atom_setlong(&a, 0);
+        object_attr_setvalueof(tesselOb(), gensym("activewindow"), 1, &a);
+        EXPECT_EQ(main_get_frame(), k.frame);
+        EXPECT_EQ(main_get_client(), k.frame);
+    }
+    atom_setlong(&a, 0);
+    object_attr_setvalueof(tesselOb(), gensym("activewindow"), 1, &a);
+    object_free(patcherWindow);
+    object_free(otherWindow);
+    gensym("tessel_test_other_window")->s_thing = nullptr;
+}
+
 t_atom_long undocumentedMark(const char *selector) {
     t_method_object *mo = class_getmethod_object(object_class(tesselOb()), gensym(selector));
     if (!mo) return -2;
@@ -172,6 +203,19 @@ TEST(TesselObject, TheVideoLibraryStandInDropsMessagesUntilTheLibraryExists) {
     // The stand-in is not the library: nothing binds to its entry points.
     EXPECT_EQ(tessel::object::weft_bind(), 0);
     EXPECT_NE(gensym("#tessel:supportinfo")->s_thing, nullptr);
+}
+
+TEST(TesselObject, AVideoLibraryFileThatMakesNoLibraryIsReported) {
+    tessel::test::TempFolder folder("weft-library");
+    folder.write("wft.matrix.tse64", "not a library");
+    t_pathid id = tessel::files::pathTableAdd(folder.path().string());
+    path_build(path_searchlist(), id, 0);
+    auto *weft = static_cast<t_object *>(gensym("weft")->s_thing);
+    tessel::test::ConsoleCapture cap;
+    typedmess(weft, gensym("anything_at_all"), 0, nullptr);
+    EXPECT_TRUE(cap.contains("weftdummy: could not initialize Weft"));
+    EXPECT_EQ(object_classname(gensym("weft")->s_thing), gensym("weftdummy"));
+    path_removepath(id);
 }
 
 TEST(TesselObject, CreatingItAgainKeepsTheOneInstance) {

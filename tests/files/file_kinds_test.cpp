@@ -8,6 +8,7 @@
 #include "files_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -78,7 +79,7 @@ TEST(FileKinds, KindsByNameWithoutTheFile) {
         {"A.TXT", 0, -1, ""}, // the key keeps the suffix as written
         {"readme", fourcc("TEXT"), 0, "textfile"},
         {"readme", 0, -1, "file"},
-        {"x.unknown", fourcc("ABCD"), -1, "file"}, // a type without a suffix
+        {"x.unknown", fourcc("KQZZ"), -1, "file"}, // a type without a suffix
         {"x.tesselsnap", 0, 0, "tesselsnapshot"},
     };
     for (const Case &c : cases) {
@@ -167,9 +168,28 @@ TEST(FileKinds, ANewParentTakesTheKindFromTheOldOne) {
     EXPECT_EQ(kindOf("f.moveb", tree.id("movefolder")), "movechild");
 }
 
-TEST(FileKinds, IconsNeedTheIconFolder) {
+TEST(FileKinds, IconsComeFromTheIconFolderAndStay) {
     // The test programs have no "interfaces" folder with "fileicons".
-    EXPECT_EQ(filekind_nametoicon(gensym("textfile")), nullptr);
+    EXPECT_EQ(filekind_nametoicon(gensym("helpfile")), nullptr);
     EXPECT_EQ(filekind_nametoicon(gensym("no such kind")), nullptr);
     EXPECT_EQ(filekind_nametoicon(nullptr), nullptr);
+
+    // A 1x1 image.
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00, 0x00, 0xb5, 0x1c, 0x0c, 0x02, 0x00,
+        0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0x60, 0x00, 0x00, 0x00, 0x06, 0x00,
+        0x02, 0x30, 0x81, 0xd0, 0x2f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    test::Tree tree{"file-kinds-icons"};
+    std::string bytes(reinterpret_cast<const char *>(png), sizeof png);
+    tree.put("app/resources/interfaces/fileicons/helpfile_icon.png", bytes);
+    tree.put("app/resources/interfaces/fileicons/loose_icon.png", bytes);
+    test::ScopedAppFolders folders(tree.id("app"), tree.id("app/resources"));
+    t_jsurface *icon = filekind_nametoicon(gensym("helpfile"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(filekind_nametoicon(gensym("helpfile")), icon); // loaded once
+    // A name of no kind still tries its icon file, and keeps nothing.
+    t_jsurface *loose = filekind_nametoicon(gensym("loose"));
+    EXPECT_NE(loose, nullptr);
+    if (loose) jgraphics_surface_destroy(loose);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "files/container_record.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
 #include "files/locatefile_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/locatefile.h"
@@ -196,4 +199,92 @@ TEST_F(Locatefile, OlderLookupsFindPatchersAndOneType) {
     EXPECT_EQ(path, search.id());
     EXPECT_NE(locatefiletype("image.png", &path, 0, fourcc("ABCD")), 0); // no file has a creator
     EXPECT_NE(locatefile("image.png", &path, &old), 0);                  // not a patcher
+}
+
+TEST_F(Locatefile, OpeningAFileOfNoOpenContainerLooksTheNameUp) {
+    appFolder.write("plain.txt", "plain");
+    OpenContainer c(containerFolder, "app.tsf", {{"inside.txt", "TEXT", "inside"}});
+    t_sysfile *f = nullptr;
+    ASSERT_EQ(xpcoll_openfile("inside.txt", c.vol(), &f, PATH_READ_PERM), 0);
+    sysfile_close(f);
+    EXPECT_NE(xpcoll_openfile("plain.txt", c.vol(), &f, PATH_READ_PERM), 0); // not in that container
+    ASSERT_EQ(xpcoll_openfile("plain.txt", 0x7ffe, &f, PATH_READ_PERM), 0);
+    char buf[8] = {};
+    uint64_t n = 5;
+    EXPECT_EQ(sysfile_read(f, &n, buf), 0);
+    EXPECT_STREQ(buf, "plain");
+    sysfile_close(f);
+}
+
+TEST_F(Locatefile, AbsolutePathsAndMovedFilesAreReportedByName) {
+    appFolder.write("here.txt", "h");
+    t_symbol *out = nullptr;
+    EXPECT_EQ(path_absolutepath(&out, gensym("here.txt"), nullptr, 0), 0);
+    EXPECT_EQ(std::string(out->s_name), appFolder.file("here.txt"));
+    EXPECT_EQ(path_absolutepath(&out, gensym("nowhere.txt"), nullptr, 0), 1);
+
+    OpenContainer c(containerFolder, "app.tsf", {{"packed.txt", "TEXT", "p"}});
+    EXPECT_EQ(path_absolutepath(&out, gensym("packed.txt"), nullptr, 0), -1); // inside a container
+
+    // Found where it was: 0; found elsewhere: where it is now.
+    EXPECT_EQ(updatepath_pathhaschanged("here.txt", defaults.id()), 0);
+    EXPECT_EQ(updatepath_pathhaschanged("here.txt", -12345), defaults.id());
+    EXPECT_EQ(updatepath_pathhaschanged("nowhere.txt", defaults.id()), 0);
+}
+
+TEST_F(Locatefile, APatcherReadFromAContainerSearchesItsTemporaryFolder) {
+    OpenContainer c(containerFolder, "app.tsf", {{"a.txt", "TEXT", "a"}});
+    int16_t count = -1;
+    t_pathid *paths = nullptr;
+    EXPECT_EQ(searchpath_forcontext(&count, &paths), 0); // no such load
+    LoadingFromContainer loading(c.vol());
+    EXPECT_EQ(searchpath_forcontext(&count, &paths), 1);
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths[0], c.get()->tempfolder);
+    sysmem_freeptr(paths);
+}
+
+TEST_F(Locatefile, ALowPriorityEntryOfTheLoadingContainerLetsTheSearchGoOn) {
+    appFolder.write("voice.tesselpat", "{}");
+    OpenContainer c(containerFolder, "app.tsf",
+                    {{"voice.tesselpat", "JSON", "{}", XPCENTRY_FLAG_LOWPRIORITY},
+                     {"other.tesselpat", "JSON", "{}", XPCENTRY_FLAG_LOWPRIORITY}});
+    LoadingFromContainer loading(c.vol());
+    char name[MAX_PATH_CHARS] = "voice";
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    EXPECT_EQ(xpcoll_locatefile(name, &path, &type, kJson, 1), 1); // set, but not found
+    EXPECT_STREQ(name, "voice.tesselpat");
+    EXPECT_EQ(path, c.vol());
+    EXPECT_EQ(lookup("voice", kJson, 1).path, defaults.id()); // the default folder wins
+    EXPECT_EQ(lookup("other", kJson, 1).path, c.vol());       // nothing else: the entry stands
+}
+
+TEST_F(Locatefile, NamesResolveInSubfoldersAndPatchersInOneFolder) {
+    TempFolder tree("locate-tree");
+    std::filesystem::create_directories(tree.path() / "a" / "deep");
+    std::filesystem::create_directories(tree.path() / "b");
+    tree.write("a/deep/x.txt", "x");
+    tree.write("b/x.txt", "x");
+    tree.write("old.pat", "max v2;");
+    tree.write("new.tesselpat", "{}");
+    t_pathid root = tessel::files::pathTableAdd(tree.path().string());
+
+    char name[MAX_PATH_CHARS] = "x.txt";
+    t_pathid found = 0;
+    ASSERT_EQ(path_resolvenameinsubfolders(name, root, &found), 0);
+    EXPECT_EQ(found, tessel::files::pathTableAdd((tree.path() / "a" / "deep").string())); // sorted, depth first
+    EXPECT_STREQ(name, "x.txt");
+    std::strcpy(name, "missing.txt");
+    EXPECT_EQ(path_resolvenameinsubfolders(name, root, &found), -1);
+
+    std::strcpy(name, "b/x.txt");
+    ASSERT_EQ(path_resolvename(name, root, &found, 0), 0);
+    EXPECT_EQ(found, tessel::files::pathTableAdd((tree.path() / "b").string()));
+    EXPECT_STREQ(name, "x.txt");
+
+    t_fourcc type = 0;
+    EXPECT_EQ(locatefile_patcherinpath("old.pat", root, &type), 0);
+    EXPECT_EQ(locatefile_patcherinpath("new.tesselpat", root, &type), -1); // a JSON patcher is no older patcher
+    EXPECT_EQ(locatefile_patcherinpath("none.pat", root, &type), -1);
 }

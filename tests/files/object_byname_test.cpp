@@ -3,10 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include "files/fourcc.h"
 #include "files/locatefile_support.h"
+#include "files/plugin_loading.h"
 #include "support/console_capture.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/path.h"
 #include "tessel/files/object_byname.h"
+#include "tessel/files/plugin.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -127,4 +133,61 @@ TEST(ObjectByName, APatcherFileOfTheNameBecomesAnAbstraction) {
     ASSERT_NE(x, nullptr);
     EXPECT_STREQ(object_classname(x)->s_name, "jpatcher");
     object_free(x);
+}
+
+TEST(ObjectByName, AReferencePageOfTheNameIsNoObject) {
+    fileformat_registertype(gensym(".tref"), gensym("TEXT"), 0, nullptr, nullptr);
+    filekind_register(gensym("reffile"), gensym(".tref"), gensym("TEXT"));
+    TempFolder folder("byname-ref");
+    folder.write("byname_ref.tref", "a reference page");
+    ListedFolder listed(tessel::files::PathList::Search, folder);
+    char name[MAX_PATH_CHARS] = "byname_ref";
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    ASSERT_EQ(tessel::files::locateClassFile(name, &path, &type), 0); // the file is found ...
+    EXPECT_EQ(type, tessel::files::fourcc("TEXT"));
+    ConsoleCapture console;
+    EXPECT_EQ(newobj_create_byname(gensym("byname_ref"), 0, nullptr, nullptr), nullptr); // ... and refused
+    EXPECT_TRUE(console.contains("byname_ref: No such object"));
+}
+
+TEST(ObjectByName, APresetLocationGivesTheFileWithoutASearch) {
+    TempFolder folder("byname-preset-abs");
+    // Not on any list: only the preset can find it.
+    folder.write("by_name_preset_abs", "{\"patcher\": {\"boxes\": [], \"lines\": []}}");
+    loader_setpath(tessel::files::fourcc("JSON"), tessel::files::pathTableAdd(folder.path().string()));
+    t_object *x = newobj_create_byname(gensym("by_name_preset_abs"), 0, nullptr, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_STREQ(object_classname(x)->s_name, "jpatcher");
+    object_free(x);
+    ConsoleCapture console;
+    EXPECT_EQ(newobj_create_byname(gensym("by_name_preset_abs"), 0, nullptr, nullptr), nullptr); // used up
+}
+
+TEST(NameTable, TheGlobalObjectsObjectfileMessageRegistersAClass) {
+    t_atom args[2];
+    atom_setsym(args, gensym("by_name_msg_class"));
+    atom_setsym(args + 1, gensym("by_name_msg_file"));
+    object_method_typed(gensym("tessel")->s_thing, gensym("objectfile"), 2, args, nullptr);
+    char text[512];
+    EXPECT_EQ(nametab_filename(text, gensym("by_name_msg_class")), 1);
+    EXPECT_STREQ(text, "by_name_msg_file");
+    EXPECT_EQ(nametab_getalias(text, gensym("by_name_msg_class")), 1);
+    EXPECT_STREQ(text, "by_name_msg_file");
+}
+
+TEST(ObjectByName, LoadedClassesAreFoundByAnyCaseOfTheirName) {
+    madeClass();
+    EXPECT_EQ(auxtable_checksym(gensym("BYNAMEMADE")), gensym("ByNameMade"));
+    EXPECT_EQ(auxtable_checksym(gensym("by_name_never_loaded")), nullptr);
+    int16_t found = 0;
+    t_object *x = newobj_ifclassloaded(&found, gensym("bynameMADE"), 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(found, 1);
+    object_free(x);
+    EXPECT_EQ(newobj_ifclassloaded(&found, gensym("by_name_never_loaded"), 0, nullptr), nullptr);
+    EXPECT_EQ(found, 0);
+    ConsoleCapture console;
+    EXPECT_EQ(force_install(), 0);
+    EXPECT_TRUE(console.contains("force_install: no longer supported"));
 }

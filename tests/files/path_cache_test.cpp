@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/file_watcher_internal.h"
 #include "files/fourcc.h"
 #include "files/path_cache.h"
 #include "files_support.h"
+#include "kernel/timing_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_cache.h"
@@ -227,4 +232,79 @@ TEST(ApplicationPathCache, ASecondInitialisationReplacesTheCache) {
     EXPECT_NE(pathcache_fast_application(), nullptr);
     (void)before; // freed: only its address is compared
     EXPECT_TRUE(pathcache_fast_hasfolder(path_getsupportpath()));
+}
+
+namespace {
+
+class PathCacheWatching : public test::TakeoverFixture {
+protected:
+    void at(double t) {
+        tick(t);
+        sched_queue_service();
+        sched_queue_service(); // the rescan is a deferred call made by the first pass
+    }
+    static bool waitFor(const std::function<bool()> &condition) {
+        for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    }
+    test::Tree tree{"path-cache-watching"};
+};
+
+} // namespace
+
+TEST_F(PathCacheWatching, AChangedSearchFolderIsReadAgainASecondLater) {
+    fileformat_registertype(gensym(".json"), gensym("JSON"), 0, nullptr, nullptr);
+    tree.put("watched/old.json", "{}");
+    tree.mkdir("watched/sub");
+    t_pathid id = tree.id("watched");
+    path_build(path_searchlist(), id, 1);
+    t_pathcache_fast *cache = pathcache_fast_application();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
+    double t0 = record->time + 1e5; // logical time only moves on
+    tick(t0);
+    int before = files::folderWatchArmings(id);
+    tree.put("watched/new.json", "{}");
+    std::filesystem::remove(tree.path() / "watched/old.json");
+    tree.mkdir("watched/added");
+    ASSERT_TRUE(waitFor([&] { return files::folderWatchArmings(id) > before; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    at(t0 + 3000);
+    EXPECT_TRUE(lookup(cache, "new", {fourcc("JSON")}).ok);
+    EXPECT_FALSE(lookup(cache, "old.json", {}).ok);
+    t_pathid added = 0;
+    EXPECT_EQ(path_nameinpath("added", id, &added), 0); // the rescan walked the folder again
+    path_removepath(id);
+}
+
+TEST(ApplicationPathCache, TheDumpTellsTheCountsAndEveryFile) {
+    fileformat_registertype(gensym(".json"), gensym("JSON"), 0, nullptr, nullptr);
+    test::Tree tree{"path-cache-dump"};
+    tree.put("dumped/shown.json", "{}");
+    t_pathid id = tree.id("dumped");
+    path_build(path_searchlist(), id, 0);
+    test::DebugOutputCapture debug;
+    pathcache_fast_dump();
+    std::string text = debug.take();
+    EXPECT_NE(text.find("pathcache_fast_dump: "), std::string::npos);
+    EXPECT_NE(text.find(" folders, "), std::string::npos);
+    EXPECT_NE(text.find(test::folderOf(id)), std::string::npos);
+    EXPECT_NE(text.find("         2 'JSON' "), std::string::npos); // the size in ten places, then the type
+    EXPECT_NE(text.find(" shown.json"), std::string::npos);
+    path_removepath(id);
+}
+
+TEST_F(PathCache, AFolderReadAgainKeepsItsPlaceBeforeLaterFolders) {
+    t_pathid first = folder("first", {"same.json"});
+    t_pathid second = folder("second", {"same.json"});
+    tree.put("first/other.json", "{}");
+    pathcache_addfolder(cache, first); // as a rescan does
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, first);
+    EXPECT_EQ(lookup(cache, "same", {JSON}).path, first);
+    EXPECT_TRUE(lookup(cache, "other.json", {}).ok);
+    // A folder that left the cache comes after the others when it returns.
+    files::pathCacheRemoveFolder(cache, first, false);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
+    pathcache_addfolder(cache, first);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
 }

@@ -10,9 +10,12 @@
 #include "support/console_capture.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
 
 using namespace tessel;
 
@@ -241,4 +244,24 @@ TEST(PathInit, StartUpRegisteredTheApplicationsFoldersAndPublishedTheLists) {
     // The search path is cached.
     ASSERT_NE(pathcache_fast_application(), nullptr);
     EXPECT_TRUE(pathcache_fast_hasfolder(path_getsupportpath()));
+}
+
+TEST(PathAddFolders, OnlyFoldersThatMayBeCachedAreSent) {
+    test::Tree tree{"path-add-folders"};
+    tree.mkdir("free");
+    t_atom av[4];
+    atom_setsym(&av[0], gensym((tree.path() / "free").string().c_str()));
+    atom_setsym(&av[1], gensym((tree.path() / "missing").string().c_str()));
+    atom_setsym(&av[2], gensym(test::folderOf(path_getapppath()).c_str())); // reserved, and cached already
+    atom_setlong(&av[3], 3);
+    t_atomarray *paths = atomarray_new(4, av);
+    EXPECT_EQ(path_addfolders(paths), 1);
+    EXPECT_EQ(path_addfolders(nullptr), 0);
+    object_free(paths);
+}
+
+TEST(PathLists_Listing, TheStartupFolderIsPostedOrItsAbsence) {
+    test::ConsoleCapture console;
+    path_poststartuppath();
+    EXPECT_TRUE(console.contains(" <no named path>"));
 }

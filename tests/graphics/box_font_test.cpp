@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/font.h"
 #include "graphics/menu_adapters.h"
+#include "graphics/popup_menu.h"
 #include "graphics/resource_registry.h"
 #include "stand_ins_support.h"
 #include "tessel/app/preferences.h"
@@ -138,6 +140,54 @@ TEST(StandardCommands, EditCommandsHaveTheToolkitsIds) {
                  {"undo", 0x1008}, {"redo", 0x1009}, {"delete", 0},     {"Cut", 0}};
     for (const auto &c : cases) EXPECT_EQ(jcommand_standardcommandid(gensym(c.name)), c.id) << c.name;
     EXPECT_EQ(jcommand_standardcommandid(nullptr), 0);
+}
+
+TEST(MenuItemAdapter, CommandItemsBecomePopupItems) {
+    t_sysmenu *native = sysmenu_new(77, "Edit");
+    sysmenu_appendrawitem(native, "Cut");
+    sysmenu_appendrawitem(native, "Paste");
+    sysmenu_appendrawitem(native, "Options");
+    sysmenu_checkitem(native, 2, 1);
+    t_jpopupmenu *popup = jpopupmenu_create();
+    const t_jrgba blue{0, 0, 1, 1};
+    jmenu_popupitem_setcolor(&blue);
+    t_jmenu menu{};
+    menu.native = native;
+    // (kind, position, dynamic bits, enabled)
+    const struct {
+        int32_t kind;
+        int16_t position;
+        int32_t dynamic;
+        int32_t enabled;
+    } rows[] = {{JMENUITEM_COMMAND, 1, 0, 1}, {JMENUITEM_COMMAND, 2, 0, 0}, {JMENUITEM_SEPARATOR, 0, 0, 1},
+                {JMENUITEM_COMMAND, 3, JMENUITEM_HEADER, 1}};
+    for (const auto &row : rows) {
+        t_jmenuitem item{};
+        item.kind = row.kind;
+        item.menu = row.kind == JMENUITEM_SEPARATOR ? nullptr : &menu;
+        item.position = row.position;
+        item.dynamic = row.dynamic;
+        item.enabled = row.enabled;
+        jmenu_popupitem_add(&item, popup);
+    }
+    jmenu_popupitem_add(nullptr, popup);
+
+    std::vector<juce::PopupMenu::Item> got;
+    for (juce::PopupMenu::MenuItemIterator it(popup->menu); it.next();) got.push_back(it.getItem());
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].itemID, 1);
+    EXPECT_EQ(got[0].text, "Cut");
+    EXPECT_EQ(got[0].colour, juce::Colour(0xff0000ff));
+    EXPECT_TRUE(got[0].isEnabled);
+    EXPECT_FALSE(got[0].isTicked);
+    EXPECT_EQ(got[1].text, "Paste");
+    EXPECT_TRUE(got[1].isTicked);
+    EXPECT_FALSE(got[1].isEnabled);
+    EXPECT_TRUE(got[2].isSeparator);
+    EXPECT_TRUE(got[3].isSectionHeader);
+    EXPECT_EQ(got[3].text, "Options");
+    jpopupmenu_destroy(popup);
+    sysmenu_dispose(native);
 }
 
 } // namespace

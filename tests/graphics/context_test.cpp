@@ -4,6 +4,7 @@
 
 #include "drawing_support.h"
 #include "graphics/context.h"
+#include "tessel/graphics/font.h"
 #include "tessel/graphics/matrix.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
@@ -229,6 +230,57 @@ TEST(Context, AGroupOnAnImageContextCoversTheImage) {
     jgraphics_pattern_destroy(p);
     jgraphics_paint(c.g);
     EXPECT_EQ(c.at(6, 1), kRed);
+}
+
+} // namespace
+
+namespace {
+
+// A plug-in may hand over a context it never got: every call takes null
+// without touching memory.
+TEST(Context, NullContextsAreIgnoredEverywhere) {
+    t_jgraphics *g = nullptr;
+    t_jmatrix m{1, 0, 0, 1, 0, 0};
+    double x = 7, y = 7;
+    jgraphics_save(g);
+    jgraphics_restore(g);
+    jgraphics_translate(g, 1, 1);
+    jgraphics_scale(g, 2, 2);
+    jgraphics_rotate(g, 1);
+    jgraphics_transform(g, &m);
+    jgraphics_set_matrix(g, &m);
+    jgraphics_get_matrix(g, &m);
+    jgraphics_identity_matrix(g);
+    jgraphics_user_to_device(g, &x, &y);
+    jgraphics_device_to_user(g, &x, &y);
+    jgraphics_rectangle(g, 0, 0, 10, 10);
+    jgraphics_move_to(g, 1, 1);
+    jgraphics_line_to(g, 2, 2);
+    jgraphics_curve_to(g, 1, 2, 3, 4, 5, 6);
+    jgraphics_arc(g, 5, 5, 3, 0, 1);
+    jgraphics_ellipse(g, 0, 0, 4, 4);
+    jgraphics_close_path(g);
+    jgraphics_new_path(g);
+    jgraphics_fill(g);
+    jgraphics_fill_preserve(g);
+    jgraphics_stroke(g);
+    jgraphics_paint(g);
+    jgraphics_clip(g, 0, 0, 5, 5);
+    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    jgraphics_set_line_width(g, 3);
+    jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_ROUND);
+    jgraphics_set_dash(g, nullptr, 0, 0);
+    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
+    jgraphics_set_font_size(g, 12);
+    jgraphics_show_text(g, "text");
+    jgraphics_text_path(g, "text");
+    jgraphics_rectangle_fill_fast(g, 0, 0, 2, 2);
+    jgraphics_line_draw_fast(g, 0, 0, 2, 2, 1);
+    jgraphics_push_group(g);
+    jgraphics_pop_group_to_source(g);
+    EXPECT_EQ(jgraphics_copy_path(g), nullptr);
+    EXPECT_EQ(jgraphics_get_target(g), nullptr);
+    EXPECT_EQ(jgraphics_in_fill(g, 1, 1), 0);
 }
 
 } // namespace

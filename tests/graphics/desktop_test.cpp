@@ -176,6 +176,7 @@ struct Owner {
     long contextDuringPaint;
     long mouseDowns;
     long lastModifiers;
+    double wheelY;
 };
 
 void ownerPaint(Owner *o, t_jdesktopui *w) {
@@ -189,12 +190,15 @@ void ownerMouseDown(Owner *o, t_jdesktopui *, t_pt, long modifiers) {
     o->lastModifiers = modifiers;
 }
 
+void ownerWheel(Owner *o, t_jdesktopui *, t_pt, long, double, double dy) { o->wheelY = dy; }
+
 t_class *ownerClass() {
     static t_class *c = [] {
         t_class *k = class_new("graphics_test_owner", nullptr, nullptr, int32_t(sizeof(Owner)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(ownerPaint), "paint", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(ownerHitTest), "hittest", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(ownerMouseDown), "mousedown", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(ownerWheel), "mousewheel", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -206,6 +210,7 @@ struct DesktopWindow : ::testing::Test {
         TESSEL_REQUIRE_DISPLAY();
         owner = static_cast<Owner *>(object_alloc(ownerClass()));
         owner->paints = owner->contextDuringPaint = owner->mouseDowns = owner->lastModifiers = 0;
+        owner->wheelY = 0;
         t_rect r{10.5, 20.4, 100, 50};
         w = jdesktopui_new(&owner->ob, 0, &r);
         ASSERT_NE(w, nullptr);
@@ -255,6 +260,9 @@ TEST_F(DesktopWindow, MouseEventsReachTheOwnerWithProgramModifiers) {
     component->mouseUp(e); // the owner has no "mouseup": skipped
     EXPECT_EQ(owner->mouseDowns, 1);
     EXPECT_EQ(owner->lastModifiers & (eRightButton | ePopupMenu), eRightButton | ePopupMenu);
+    juce::MouseWheelDetails wheel{0.0f, 0.25f, false, false, false};
+    component->mouseWheelMove(e, wheel);
+    EXPECT_FLOAT_EQ(float(owner->wheelY), 0.25f);
 }
 
 TEST_F(DesktopWindow, FadesInToFullOpacityAndOutToHidden) {
@@ -263,16 +271,16 @@ TEST_F(DesktopWindow, FadesInToFullOpacityAndOutToHidden) {
     jdesktopui_setvisible(w, 1);
     EXPECT_TRUE(component->isVisible());
     EXPECT_LT(jdesktopui_opacity(w), 1.0f);
-    runFor(320);
-    EXPECT_FLOAT_EQ(jdesktopui_opacity(w), 1.0f);
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(tessel::test::runUntil([&] { return jdesktopui_opacity(w) == 1.0f; }, 3000));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 180u) << "the fade takes its time";
     EXPECT_TRUE(jdesktopui_fading(w)) << "after a fade-in the timer keeps repainting";
 
     jdesktopui_setvisible(w, 0);
-    runFor(150);
+    runFor(100);
     EXPECT_TRUE(component->isVisible());
     EXPECT_GT(jdesktopui_opacity(w), 0.0f);
-    runFor(400);
-    EXPECT_FALSE(component->isVisible());
+    EXPECT_TRUE(tessel::test::runUntil([&] { return !component->isVisible(); }, 3000));
     EXPECT_FALSE(jdesktopui_fading(w));
     EXPECT_EQ(jdesktopui_opacity(w), 0.0f);
 

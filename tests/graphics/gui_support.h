@@ -26,6 +26,17 @@ inline bool haveDisplay() {
 
 inline void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
+// Runs the loop until the condition holds, for at most the time given: a
+// loaded machine may run timers late.
+inline bool runUntil(const std::function<bool()> &done, int maxMs) {
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(maxMs);
+    while (!done()) {
+        if (juce::Time::getMillisecondCounter() >= end) return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
+
 inline void later(std::function<void()> f) { juce::MessageManager::callAsync(std::move(f)); }
 
 } // namespace tessel::test

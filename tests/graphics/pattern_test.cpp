@@ -4,7 +4,10 @@
 #include "graphics/context.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/graphics/path.h"
+#include "tessel/graphics/font.h"
 #include "tessel/graphics/pattern.h"
+#include "tessel/graphics/textlayout.h"
+#include "tessel/kernel/symbol.h"
 
 using tessel::test::argb;
 using tessel::test::Canvas;
@@ -243,6 +246,52 @@ TEST(Pattern, StyleFillsGoStraightIntoAToolkitGraphics) {
     jfill_setgraphicsfill(&solid, 0, 0, 100, 10, &g);
     g.fillAll();
     EXPECT_EQ(image.getPixelAt(50, 5), juce::Colours::lime);
+}
+
+} // namespace
+
+namespace {
+
+// Null patterns, surfaces, fonts and layouts from a plug-in are ignored or
+// answer nothing.
+TEST(NullRecords, PatternsSurfacesFontsAndLayoutsTakeNull) {
+    t_jmatrix m{2, 0, 0, 2, 0, 0};
+    jgraphics_pattern_add_color_stop_rgba(nullptr, 0.5, 1, 0, 0, 1);
+    jgraphics_pattern_destroy(nullptr);
+    EXPECT_EQ(jgraphics_pattern_reference(nullptr), nullptr);
+    EXPECT_EQ(jgraphics_pattern_get_surface(nullptr), nullptr);
+    jgraphics_pattern_set_matrix(nullptr, &m);
+    jgraphics_pattern_get_matrix(nullptr, &m);
+    jgraphics_pattern_translate(nullptr, 1, 1);
+    jgraphics_pattern_set_extend(nullptr, JGRAPHICS_EXTEND_REPEAT);
+    t_jpattern *p = jgraphics_pattern_create_for_surface(nullptr);
+    jgraphics_pattern_destroy(p);
+
+    jgraphics_surface_destroy(nullptr);
+    EXPECT_EQ(jgraphics_surface_reference(nullptr), nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(nullptr), 0);
+    t_jrgba c{1, 1, 1, 1};
+    jgraphics_image_surface_get_pixel(nullptr, 0, 0, &c);
+    jgraphics_image_surface_set_pixel(nullptr, 0, 0, c);
+
+    jfont_destroy(nullptr);
+    double w = 5, h = 5;
+    jfont_text_measure(nullptr, "abc", &w, &h);
+    EXPECT_EQ(jfont_get_family(nullptr), gensym(""));
+    EXPECT_EQ(jfont_get_font_size(nullptr), 0);
+
+    jtextlayout_destroy(nullptr);
+    jtextlayout_settext(nullptr, "abc", nullptr);
+    jtextlayout_draw(nullptr, nullptr);
+    EXPECT_EQ(jtextlayout_getnumchars(nullptr), 0);
+    t_jpath *empty = jtextlayout_createpath(nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(jgraphics_path_getpathelems(empty, nullptr), 0);
+    jgraphics_path_destroy(empty);
+    t_jtextlayout *layout = jtextlayout_create();
+    jtextlayout_settext(layout, "abc", nullptr);
+    jtextlayout_draw(layout, nullptr);
+    jtextlayout_destroy(layout);
 }
 
 } // namespace

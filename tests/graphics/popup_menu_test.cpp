@@ -169,6 +169,22 @@ TEST(PopupMenu, MenusBesideBoxesUseTheRectangleOfTheViewsMode) {
     object_free(view);
 }
 
+TEST(PopupMenu, AMenuLeftOfAPointEndsAtThePoint) {
+    TESSEL_REQUIRE_DISPLAY();
+    MenuPtr menu;
+    jpopupmenu_additem(menu.m, 1, "a longer first item", nullptr, 0, 0, nullptr);
+    jpopupmenu_additem(menu.m, 2, "two", nullptr, 0, 0, nullptr);
+    int right = -1;
+    tessel::test::later([&] {
+        if (auto *c = juce::Component::getCurrentlyModalComponent()) right = c->getScreenBounds().getRight();
+        jpopupmenu_closeall();
+    });
+    jpopupmenu_popup_leftofpt(menu.m, {700, 400}, 0, 1);
+    EXPECT_NEAR(right, 700, 12);
+    EXPECT_DOUBLE_EQ(menu.m->lookAndFeel->popupItemHeightFactor, 1.3) << "compact";
+    EXPECT_EQ(menu.m->lookAndFeel->popupItemSideMargin, 5);
+}
+
 TEST(PopupMenu, TheListenerHearsHighlightedItemsOnce) {
     TESSEL_REQUIRE_DISPLAY();
     struct Heard {

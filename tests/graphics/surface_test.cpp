@@ -185,13 +185,24 @@ TEST(Surface, EncodedDataDecodesBackAndOtherKindsGiveNothing) {
     EXPECT_EQ(size, 0);
 }
 
-TEST(Surface, GifDataDecodesThroughTheToolkit) {
+TEST(Surface, GifDataDecodes) {
     // One red pixel from a two-colour palette.
     const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0, ',',
-                                 0,   0,   0,   0,   1,   0,   1, 0, 0, 0, 2, 2, 0x44, 1, 0, ';'};
+                                 0,   0,   0,   0,   1,   0,   1, 0, 0, 2, 2, 0x44, 1, 0, ';'};
     SurfacePtr s(jgraphics_image_surface_create_from_filedata(gif, sizeof gif));
     ASSERT_TRUE(s);
     EXPECT_EQ(pixelAt(s.get(), 0, 0), argb(255, 255, 0, 0));
+}
+
+TEST(Surface, GifTransparencyComesFromItsControlExtension) {
+    // Two pixels, red and the transparent green.
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0xff, 0,
+                                 0x21, 0xf9, 4, 1, 0, 0, 1, 0, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0a, 0,
+                                 ';'};
+    SurfacePtr s(jgraphics_image_surface_create_from_filedata(gif, sizeof gif));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(pixelAt(s.get(), 0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(alphaAt(s.get(), 1, 0), 0u);
 }
 
 TEST(Surface, DataThatIsNotAnImageGivesNull) {
@@ -201,10 +212,15 @@ TEST(Surface, DataThatIsNotAnImageGivesNull) {
     // A PNG header announcing a picture far too large for memory.
     std::string huge = png;
     huge[16] = 0x7f, huge[20] = 0x7f;
+    // Sides near 2^32, whose product overflows 64 bits.
+    std::string vast = png;
+    for (int i = 16; i < 24; ++i) vast[size_t(i)] = char(0xe3);
     // A GIF whose one image descriptor claims 65535 x 65535.
     std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00;", 27);
-    const std::string cases[] = {"", "not an image at all", png.substr(0, 30), png.substr(0, 8), jpeg.substr(0, 40),
-                                 huge, gif, std::string("\x89PNG", 4), std::string("\xff\xd8\xff\xd9", 4)};
+    // A GIF whose pixel codes start at 200 bits wide.
+    std::string wide("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\xc8\x02\x44\x01\x00;", 29);
+    const std::string cases[] = {"", "not an image at all", wide, png.substr(0, 30), png.substr(0, 8), jpeg.substr(0, 40),
+                                 huge, vast, gif, std::string("\x89PNG", 4), std::string("\xff\xd8\xff\xd9", 4)};
     for (const auto &c : cases) {
         t_jsurface *bad = jgraphics_image_surface_create_from_filedata(c.data(), c.size());
         EXPECT_EQ(bad, nullptr) << c.size();

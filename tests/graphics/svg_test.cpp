@@ -49,6 +49,13 @@ TEST(Svg, TextParsesIntoADocumentWithItsSize) {
     jsvg_get_size(nullptr, &w, &h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
+
+    // Sizes beyond the int range saturate.
+    SvgPtr vast(jsvg_create_from_xmlstring(R"svg(<svg xmlns="http://www.w3.org/2000/svg">
+      <rect x="0" y="0" width="1e37" height="1e37" fill="#ff0000"/></svg>)svg"));
+    ASSERT_NE(vast.svg, nullptr);
+    jsvg_get_size(vast.svg, &w, &h);
+    EXPECT_EQ(w, 2147483647.0);
 }
 
 TEST(Svg, TextThatIsNotAnSvgDocumentGivesNull) {
@@ -56,6 +63,15 @@ TEST(Svg, TextThatIsNotAnSvgDocumentGivesNull) {
         EXPECT_EQ(jsvg_create_from_xmlstring(bad), nullptr) << bad;
     EXPECT_EQ(jsvg_create_from_xmlstring(nullptr), nullptr);
     jsvg_destroy(nullptr);
+}
+
+TEST(Svg, PathDataEndingInALoneLineCommandStopsThere) {
+    for (const char *d : {"M0 0 L10 10 h", "M0 0 v", "M0 0 H5 V"}) {
+        std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><path d=")") + d +
+                           R"(" fill="#ff0000"/></svg>)";
+        SvgPtr s(jsvg_create_from_xmlstring(text.c_str()));
+        EXPECT_NE(s.svg, nullptr) << d;
+    }
 }
 
 TEST(Svg, DrawingFitsTheRectangleCentredAndIgnoresTheUserMatrix) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "object/dictionary_record.h"
+#include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -773,5 +774,108 @@ TEST(Dictionary, DeepNestingIsWrittenAndFreedWithoutRecursion) {
         object_free(w);
         object_free(root);
         EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before) << throughArrays;
+    }
+}
+
+namespace {
+
+// A dictionary read from JSON: its entries come from shared blocks.
+t_dictionary *readJson(const std::string &text) {
+    t_jsonreader *r = jsonreader_new();
+    t_atom a{};
+    EXPECT_EQ(jsonreader_parse(r, text.c_str(), t_atom_long(text.size()), &a), KERNEL_ERR_NONE);
+    object_free(r); // the entries outlive their reader
+    return a.a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj) : nullptr;
+}
+
+// Seventy keys: three shared blocks, the last one partly used.
+std::string manyKeys() {
+    std::string text = "{";
+    for (int i = 0; i < 70; ++i)
+        text += std::string(i ? ", " : "") + "\"k" + std::to_string(i) + "\" : { \"v\" : " + std::to_string(i) + " }";
+    return text + "}";
+}
+
+std::vector<t_dictionary_entry *> entriesOf(t_dictionary *d) {
+    std::vector<t_dictionary_entry *> out;
+    dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, std::vector<t_dictionary_entry *> *v) {
+                          v->push_back(e);
+                          return static_cast<void *>(nullptr);
+                      }),
+                      &out);
+    return out;
+}
+
+} // namespace
+
+// Entries read from JSON are live objects like any other, and every way an
+// entry goes (deleted, replaced in a walk, cleared, taken over by another
+// dictionary, freed with its dictionary) ends it once, with its value.
+TEST(Dictionary, EntriesReadFromJsonLiveAndGoLikeAnyOther) {
+    struct Case {
+        const char *name;
+        void (*change)(t_dictionary *);
+        size_t left;
+    } cases[] = {
+        {"kept", [](t_dictionary *) {}, 70},
+        {"deleted",
+         [](t_dictionary *d) {
+             for (int i = 0; i < 70; i += 2) dictionary_deleteentry(d, S(("k" + std::to_string(i)).c_str()));
+         },
+         35},
+        {"deleted in a walk",
+         [](t_dictionary *d) {
+             dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, t_dictionary *owner) {
+                                   dictionary_deleteentry(owner, dictionary_entry_getkey(e));
+                                   return static_cast<void *>(nullptr);
+                               }),
+                               d);
+         },
+         0},
+        {"replaced", [](t_dictionary *d) { dictionary_appendlong(d, S("k3"), 3); }, 70},
+        {"cleared", [](t_dictionary *d) { dictionary_clear(d); }, 0},
+        {"taken over",
+         [](t_dictionary *d) {
+             t_dictionary *other = readJson(manyKeys());
+             t_handle h = nullptr;
+             ASSERT_EQ(t_max_err(intptr_t(object_method(other, S("serializeblob"), &h))), KERNEL_ERR_NONE);
+             object_free(other);
+             ASSERT_EQ(t_max_err(intptr_t(object_method(d, S("deserializeblob"), 0, *h))), KERNEL_ERR_NONE);
+             sysmem_freehandle(h);
+         },
+         70},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *d = readJson(manyKeys());
+        ASSERT_NE(d, nullptr) << c.name;
+        std::vector<t_dictionary_entry *> before = entriesOf(d);
+        ASSERT_EQ(before.size(), 70u);
+        std::vector<t_dictionary *> values;
+        for (t_dictionary_entry *e : before) {
+            EXPECT_TRUE(tessel::object::isLiveObject(e)) << c.name;
+            t_atom v;
+            dictionary_entry_getvalue(e, &v);
+            values.push_back(reinterpret_cast<t_dictionary *>(v.a_w.w_obj));
+        }
+        c.change(d);
+        std::vector<t_dictionary_entry *> after = entriesOf(d);
+        EXPECT_EQ(after.size(), c.left) << c.name;
+        size_t liveValues = 0;
+        for (t_dictionary *v : values) liveValues += isDictionary(v) ? 1 : 0;
+        // "replaced" ends one value, "taken over" all the old ones (with new ones in their place).
+        size_t expectedValues = std::string(c.name) == "replaced" ? 69 : std::string(c.name) == "taken over" ? 0 : c.left;
+        EXPECT_EQ(liveValues, expectedValues) << c.name;
+        for (t_dictionary_entry *e : after) {
+            t_atom v;
+            dictionary_entry_getvalue(e, &v);
+            t_symbol *key = dictionary_entry_getkey(e);
+            ASSERT_NE(key, nullptr);
+            if (std::string(c.name) == "replaced" && key == S("k3")) EXPECT_EQ(atom_getlong(&v), 3);
+            else EXPECT_TRUE(isDictionary(v.a_w.w_obj)) << c.name << " " << key->s_name;
+        }
+        object_free(d);
+        for (t_dictionary_entry *e : before) EXPECT_FALSE(tessel::object::isLiveObject(e)) << c.name;
+        for (t_dictionary_entry *e : after) EXPECT_FALSE(tessel::object::isLiveObject(e)) << c.name;
+        for (t_dictionary *v : values) EXPECT_FALSE(isDictionary(v)) << c.name;
     }
 }

@@ -102,3 +102,26 @@ TEST_F(RoundTrip, ConnectedCordsCarryMessages) {
     std::vector<std::string> expected = {"obj-1:int 7", "A:int 7"};
     EXPECT_EQ(patcherLog(), expected);
 }
+
+TEST_F(RoundTrip, ABoxWritesItsKeysInTheOrderReadWithTheirCurrentValues) {
+    const std::string box = "{\"box\": {\"tesselclass\": \"ptest_ui\", \"varname\": \"knob\", \"presentation_rect\": [1.5, "
+                            "2.5, 30.0, 40.0], \"id\": \"obj-7\", \"patching_rect\": [10.0, 20.0, 50.0, 22.0], "
+                            "\"presentation\": 1, \"hidden\": 1, \"hint\": \"a hint\", \"mystery\": {\"a\": [1, \"b\"]}}}";
+    t_object *p = make(patcherJson({box}, {}));
+    t_object *b = jpatcher_get_firstobject(p);
+    ASSERT_NE(b, nullptr);
+    jbox_set_hidden(b, 0);
+    t_rect moved{15.0, 25.0, 50.0, 22.0};
+    jbox_set_patching_rect(b, &moved);
+    std::string written = writtenJson(p);
+    const char *inOrder[] = {"\"tesselclass\" : \"ptest_ui\"", "\"varname\" : \"knob\"", "\"presentation_rect\"",
+                             "\"id\" : \"obj-7\"", "\"patching_rect\" : [ 15.0, 25.0, 50.0, 22.0 ]",
+                             "\"presentation\" : 1", "\"hidden\" : 0", "\"hint\" : \"a hint\"", "\"mystery\""};
+    size_t at = 0;
+    for (const char *key : inOrder) {
+        size_t found = written.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " after position " << at;
+        at = found;
+    }
+    EXPECT_EQ(writtenJson(make(written)), written);
+}

@@ -4,6 +4,7 @@
 // instance-numbered arguments, bad files, and the container's main patcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "patcher/patcher_record.h"
 #include "files/fourcc.h"
+#include "object/liveness.h"
 
 using namespace tessel::test;
 using tessel::files::fourcc;
@@ -329,4 +331,36 @@ TEST_F(PatcherLoad, BoxesAreMadeWithThePatchersFolderAsDefaultAndTheWholeListCom
     ASSERT_NE(head->next, nullptr) << "the second folder is back too";
     EXPECT_EQ(head->next->id, idb);
     path_freedefaultlist();
+}
+
+TEST_F(PatcherLoad, APatcherHoldsItsContainerUntilItGoes) {
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_create("held.tsf", folder(), &w), 0);
+    ASSERT_EQ(xpcoll_finishwrite(w), 0);
+    object_free(w);
+    t_xpcoll *c = xpcoll_open("held.tsf", folder(), fourcc("ts@c"), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c); // the test's own
+    t_object *p = emptyPatcher();
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("setcoll"), c);
+    xpcoll_dereference(c);
+    EXPECT_TRUE(tessel::object::isLiveObject(c)) << "the patcher still holds it";
+    object_free(p);
+    EXPECT_FALSE(tessel::object::isLiveObject(c)) << "the last reference went with the patcher";
+}
+
+TEST_F(PatcherLoad, AnOpenWindowOfTheFileGivesItsPatcherInsteadOfASecondLoad) {
+    t_object *p = load("open.tesselpat", onePlain("Open"));
+    ASSERT_NE(p, nullptr);
+    TestWindow window(p);
+    clearPatcherLog();
+    EXPECT_EQ(onecopy_fileload("open.tesselpat", folder()), p);
+    EXPECT_EQ(openfile_bytype("open.tesselpat", folder()), 1);
+    EXPECT_EQ(std::count(patcherLog().begin(), patcherLog().end(), "Open:loadbang"), 0) << "nothing loaded again";
+    dir_.write("other.tesselpat", onePlain("Other"));
+    t_object *other = onecopy_fileload("other.tesselpat", folder());
+    ASSERT_NE(other, nullptr);
+    made_.push_back(other);
+    EXPECT_NE(other, p);
 }

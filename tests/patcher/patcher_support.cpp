@@ -291,3 +291,50 @@ t_object *PatcherTest::makeEmpty() {
 }
 
 } // namespace tessel::test
+
+namespace tessel::test {
+
+namespace {
+
+struct Window {
+    t_object ob;
+    t_object *patcher;
+};
+t_class *windowClass = nullptr;
+std::vector<Window *> openWindows;
+
+void *windowSubpatcher(Window *w, t_atom_long index, void *) { return index == 0 ? w->patcher : nullptr; }
+void *windowIterate(t_atom_long (*fn)(t_object *, void *), void *record) {
+    std::vector<Window *> now = openWindows;
+    for (Window *w : now)
+        if (fn(&w->ob, record)) break;
+    return nullptr;
+}
+
+void registerWindowClass() {
+    if (windowClass) return;
+    windowClass = class_new("jwind", nullptr, nullptr, int32_t(sizeof(Window)), nullptr, 0);
+    class_addattr(windowClass,
+                  attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(Window, patcher))));
+    class_addmethod(windowClass, reinterpret_cast<method>(windowSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
+    class_addmethod(windowClass, reinterpret_cast<method>(windowIterate), "iterate", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), windowClass);
+}
+
+} // namespace
+
+TestWindow::TestWindow(t_object *patcher) {
+    registerWindowClass();
+    auto *w = static_cast<Window *>(object_alloc(windowClass));
+    w->patcher = patcher;
+    openWindows.push_back(w);
+    window_ = &w->ob;
+}
+
+TestWindow::~TestWindow() {
+    auto *w = reinterpret_cast<Window *>(window_);
+    std::erase(openWindows, w);
+    object_free(window_);
+}
+
+} // namespace tessel::test

@@ -64,3 +64,22 @@ t_object *makeTestView(t_object *patcher);
 void freeTestView(t_object *view);
 
 } // namespace tessel::test
+
+namespace tessel::test {
+
+// A window of a stand-in window class ("jwind" with "iterate", and the
+// attribute "patcher"), open while the record lives, walked in the order
+// the windows were opened.
+class TestWindow {
+public:
+    explicit TestWindow(t_object *patcher);
+    ~TestWindow();
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+    t_object *object() const { return window_; }
+
+private:
+    t_object *window_;
+};
+
+} // namespace tessel::test

@@ -38,21 +38,6 @@ void *holderNew(t_symbol *, t_atom_long, t_atom *) {
 void holderFree(Holder *h) { object_free(h->patcher); }
 void *holderSubpatcher(Holder *h, t_atom_long index, void *) { return index == 0 ? h->patcher : nullptr; }
 
-// Windows of a stand-in window class: each shows a patcher, and the class
-// walks its windows with "iterate".
-struct Window {
-    t_object ob;
-    t_object *patcher;
-};
-t_class *windowClass = nullptr;
-std::vector<Window *> windows;
-void *windowSubpatcher(Window *w, t_atom_long index, void *) { return index == 0 ? w->patcher : nullptr; }
-void *windowIterate(t_atom_long (*fn)(t_object *, void *), void *record) {
-    for (Window *w : windows)
-        if (fn(&w->ob, record)) break;
-    return nullptr;
-}
-
 class Traversal : public PatcherTest {
 protected:
     void SetUp() override {
@@ -62,12 +47,6 @@ protected:
                                     reinterpret_cast<method>(holderFree), int32_t(sizeof(Holder)), nullptr, ATOMTYPE_GIMME, 0);
             class_addmethod(holderClass, reinterpret_cast<method>(holderSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
             class_register(gensym("box"), holderClass);
-            windowClass = class_new("jwind", nullptr, nullptr, int32_t(sizeof(Window)), nullptr, 0);
-            class_addattr(windowClass, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
-                                                       int32_t(offsetof(Window, patcher))));
-            class_addmethod(windowClass, reinterpret_cast<method>(windowSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
-            class_addmethod(windowClass, reinterpret_cast<method>(windowIterate), "iterate", ATOMTYPE_CANT, 0);
-            class_register(gensym("nobox"), windowClass);
         }
     }
     t_object *tree() {
@@ -113,15 +92,9 @@ TEST_F(Traversal, ASkipAnswerPassesOverOneSubpatcherOnly) {
 
 TEST_F(Traversal, EveryPatcherOfTheWindowsIsVisitedOnce) {
     t_object *outer = tree();
-    auto *w1 = static_cast<Window *>(object_alloc(windowClass));
-    auto *w2 = static_cast<Window *>(object_alloc(windowClass));
-    w1->patcher = w2->patcher = outer;
-    windows = {w1, w2};
+    TestWindow w1(outer), w2(outer);
     std::vector<t_object *> seen;
     patcher_eachdo(collect, &seen);
-    windows.clear();
-    object_free(w1);
-    object_free(w2);
     EXPECT_EQ(seen, (std::vector<t_object *>{outer, innerOf(outer)}));
 }
 

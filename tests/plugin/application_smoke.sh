@@ -10,7 +10,7 @@
 #  3. beside a container that is no container: the error is posted once and
 #     the run goes on and quits cleanly.
 # Configuration, runtime and temporary folders are private to the run.
-# usage: application_smoke.sh TesselRT make_test_container
+# usage: application_smoke.sh TesselRT tesselpack
 set -u
 app="$1"
 pack="$2"
@@ -84,9 +84,9 @@ grep -q '"preferences"' "$prefs" || fail "no preference file written"
 
 # 2. Standalone, beside its container.
 # The run options hold two malformed lines between good ones.
-printf 'tessel setoption cantclosetoplevelpatchers 1;\r\nnobody_bound_here setoption overdrive 1;\r\ntessel setoptoin overdrive 1;\r\ntessel setoption no_such_option 1;\r\ntessel setoption searchformissingfiles 1;\r\n' >"$work/init.txt"
+printf 'tessel setoption cantclosetoplevelpatchers 1;\r\nnobody_bound_here setoption overdrive 1;\r\ntessel setoptoin overdrive 1;\r\ntessel setoption no_such_option 1;\r\ntessel setoption searchformissingfiles 1;\r\n' >"$work/init*runoptions.txt"
 printf 'readme\n' >"$work/readme.txt"
-"$pack" "$bundle/TesselRT.tsf" "init*runoptions.txt" TEXT 0 "$work/init.txt" readme.txt TEXT 8 "$work/readme.txt" \
+"$pack" -o "$bundle/TesselRT.tsf" --copytotemp readme.txt "$work/init*runoptions.txt" "$work/readme.txt" \
   >"$work/pack" 2>&1 || { cat "$work/pack"; fail "the test container could not be written"; }
 start "$bundle/TesselRT" "$work/standalone"
 grep -q "error opening file\|making directory" "$out" && fail "the container did not open"
