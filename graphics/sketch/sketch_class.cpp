@@ -335,6 +335,7 @@ void sketch_initclass() {
     addGlMessages(c);
     class_register(gensym("nobox"), c);
     sketchClass = c;
+    imageClassInit();
     strokeClassesInit();
 }
 
