@@ -31,6 +31,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
@@ -145,7 +146,7 @@ const OrderStep kStartup[] = {
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
-    {20, "package scan", nullptr},
+    {20, "package scan", packages_scan},
     {21, "translation folders", nullptr},
     {22, "simple preferences", nullptr},
     {23, "container bookkeeping", files::containerStartup},
