@@ -169,6 +169,7 @@ DialogRunner setDialogRunner(DialogRunner runner) {
 }
 
 void setDialogSuppression(t_atom_long on) { state().suppressed = on; }
+t_atom_long dialogSuppression() { return state().suppressed; }
 void setDialogToFilePath(bool on) { state().toFilePath = on; }
 bool dialogToFilePath() { return state().toFilePath; }
 

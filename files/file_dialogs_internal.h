@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/files/dialogs.h"
+#include "tessel/files/file_dialogs.h"
 
 namespace tessel::files {
 
@@ -42,6 +42,7 @@ using DialogRunner = bool (*)(const DialogRequest &request, std::string &chosen)
 DialogRunner setDialogRunner(DialogRunner runner);
 
 void setDialogSuppression(t_atom_long on);
+t_atom_long dialogSuppression();
 void setDialogToFilePath(bool on);
 bool dialogToFilePath();
 
@@ -50,10 +51,8 @@ void dialogpath_set(t_fourcc key, t_pathid folder);
 void dialogpath_setbyname(const char *key, const char *folder);
 t_pathid dialogpath_get(t_fourcc key);
 void dialogpaths_save();
-// Handlers of tessel's "setdialogpath", "setdlgtofilepath" and
-// "testing_dialogsuppress".
+// Handlers of tessel's "setdialogpath" and "testing_dialogsuppress".
 void *dialogMessageSetPath(void *, t_symbol *key, t_symbol *folder);
-void *dialogMessageToFilePath(void *, t_atom_long on);
 void *dialogMessageSuppress(void *, t_atom_long on);
 // Start-up: binds "dialog_setkey" and replays "tesseldialogpaths.txt".
 void dialogpaths_init();

@@ -100,13 +100,15 @@ protected:
     void SetUp() override {
         registerTypes();
         previous = setDialogRunner(answering);
+        suppressed = dialogSuppression();
         setDialogSuppression(0);
     }
     void TearDown() override {
         setDialogRunner(previous);
-        setDialogSuppression(0);
+        setDialogSuppression(suppressed);
     }
     DialogRunner previous = nullptr;
+    t_atom_long suppressed = 0;
     Tree tree{"dialogs_test"};
 };
 

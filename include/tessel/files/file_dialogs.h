@@ -2,8 +2,8 @@
  * that may be chosen; each purpose (a four-character dialog key) remembers
  * the folder last chosen under it across runs. Results: 0 for a choice, 1
  * for a cancel, an error, or while dialogs are suppressed. Main thread. */
-#ifndef TESSEL_FILES_DIALOGS_H
-#define TESSEL_FILES_DIALOGS_H
+#ifndef TESSEL_FILES_FILE_DIALOGS_H
+#define TESSEL_FILES_FILE_DIALOGS_H
 
 #include "tessel/kernel/types.h"
 
