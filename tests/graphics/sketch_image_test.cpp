@@ -228,3 +228,35 @@ TEST(SketchImage, BoundAsATexturePaddedToPowersOfTwo) {
 }
 
 } // namespace
+
+namespace {
+
+using tessel::test::SketchObject;
+
+TEST(SketchImage, BlendsRectanglesAndChannels) {
+    ImageObject red({num(2), num(2)}), dst({num(2), num(2)});
+    red.send("clear", {num(1), num(0), num(0), num(1)});
+    dst.send("clear", {num(0), num(0), num(1), num(1)});
+    EXPECT_EQ(dst.answer("blendpixels", {obj(red.x), num(0.5)}), 0);
+    std::vector<float> p = dst.pixel(1, 1);
+    EXPECT_NEAR(p[0], 0.5f, 0.01f);
+    EXPECT_NEAR(p[2], 0.5f, 0.01f);
+    EXPECT_EQ(p[3], 1.f);
+    ImageObject grey({num(2), num(2)});
+    EXPECT_EQ(grey.answer("blendchannel", {obj(red.x), num(0.5), sym("red"), sym("green")}), 0);
+    EXPECT_NEAR(grey.pixel(0, 0)[1], 0.5f, 0.01f);
+}
+
+TEST(SketchImage, SketchCopiesPixelsFromAnImage) {
+    for (bool fsaa : {true, false}) {
+        SketchObject sk({8, 8});
+        if (!fsaa) sk.nofsaa();
+        ImageObject img({num(2), num(2)});
+        img.send("clear", {num(0), num(1), num(0), num(1)});
+        sk.sendAtoms("copypixels", {obj(img.x), num(3), num(4)});
+        EXPECT_EQ(sk.ask("getpixel", {4, 5}), (std::vector<float>{0, 1, 0, 1})) << fsaa;
+        EXPECT_EQ(sk.ask("getpixel", {5, 5}), (std::vector<float>{1, 1, 1, 1})) << fsaa;
+    }
+}
+
+} // namespace
