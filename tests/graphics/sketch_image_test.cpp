@@ -15,11 +15,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 t_atom obj(void *o) {
     t_atom a;
     atom_setobj(&a, o);
@@ -50,15 +46,7 @@ struct ImageObject {
         std::vector<t_atom> a{num(double(px)), num(double(py))};
         t_atom rv{};
         object_method_typed(x, gensym("getpixel"), 2, a.data(), &rv);
-        std::vector<float> out;
-        if (auto *arr = static_cast<t_atomarray *>(atom_getobj(&rv))) {
-            int32_t ac = 0;
-            t_atom *av = nullptr;
-            atomarray_getatoms(arr, &ac, &av);
-            for (int32_t i = 0; i < ac; ++i) out.push_back(float(atom_getfloat(av + i)));
-            freeobject(reinterpret_cast<t_object *>(arr));
-        }
-        return out;
+        return tessel::test::takeFloats(&rv);
     }
     t_object *x = nullptr;
 };
