@@ -19,6 +19,10 @@ void notifyLineChanged(t_jpatcher *p, t_object *cord);
 void followCordsOfBox(t_jpatcher *p, t_object *box);
 void followCordsOfMarkedBoxes(t_jpatcher *p);
 
+// Moves one box among those of its background membership ("bringtofront",
+// "bringforward", "sendtoback", "sendbackward").
+void restackBox(t_object *box, t_symbol *how);
+
 // The messages, registered with the class.
 void *zorderMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err moveboxesMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
@@ -28,5 +32,8 @@ void *scalefontsMethod(t_jpatcher *p, double f);
 t_max_err connectMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err disconnectMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+
+// "hittest" and "boxspan", direct messages of the class.
+void addHitTestMessages(t_class *c);
 
 } // namespace tessel::patcher

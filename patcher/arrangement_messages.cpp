@@ -44,6 +44,7 @@ bool isBackground(t_object *box) {
 // boxes always stay behind the others. A box class with its own z-order
 // message handles it itself.
 void restack(t_jpatcher *p, t_object *box, t_symbol *how) {
+    if (!p) return;
     if (zgetfn(box, how)) {
         object_method_imp(box, how, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         return;
@@ -168,6 +169,10 @@ void followCord(t_jpatcher *p, t_cord *c, bool destinationMoved) {
 }
 
 } // namespace
+
+void restackBox(t_object *box, t_symbol *how) {
+    if (t_jbox *b = asBox(box)) restack(asPatcher(b->b_patcher), box, how);
+}
 
 t_object *makeLine(t_jpatcher *p, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet) {
     if (!p || !box1 || !box2 || jpatcher_findline(&p->ob, box1, outlet, box2, inlet)) return nullptr;

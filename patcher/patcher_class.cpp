@@ -139,6 +139,7 @@ void addMessages(t_class *c) {
         {M(linefromobjectsMethod), "linefromobjects", kCant},
     };
     for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
+    addHitTestMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

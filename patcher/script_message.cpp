@@ -165,17 +165,12 @@ void commandClassOrNth(t_jpatcher *p, bool nth, t_atom_long argc, t_atom *argv) 
     if (box) giveName(p, box, symAt(argv, 0));
 }
 
-// Whether the source box has that outlet and the destination that inlet.
-bool canConnect(t_object *from, t_atom_long outlet, t_object *to, t_atom_long inlet) {
-    return from && to && jbox_getoutlet(from, outlet) && jbox_getinlet(to, inlet);
-}
-
 void commandConnect(t_jpatcher *p, bool hidden, bool withColor, t_atom_long argc, t_atom *argv) {
     if (!typed(argc, argv, withColor ? "slsll" : "slsl")) return;
     t_symbol *n1 = symAt(argv, 0), *n2 = symAt(argv, 2);
     t_atom_long outlet = longAt(argv, 1), inlet = longAt(argv, 3);
     t_object *from = named(p, n1), *to = named(p, n2);
-    if (!(outlet >= 0 && inlet >= 0 && canConnect(from, outlet, to, inlet))) {
+    if (!(outlet >= 0 && inlet >= 0 && jbox_canconnect(from, to, outlet, inlet))) {
         if (jpatcher_findline(&p->ob, from, outlet, to, inlet)) return;
         error("script connect: can't make connection (%s %lld -> %s %lld)", n1->s_name, static_cast<long long>(outlet),
               n2->s_name, static_cast<long long>(inlet));
@@ -287,10 +282,10 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
         jbox_set_hidden(box, cmd == "hide" ? 1 : 0);
     } else if (cmd == "ignoreclick" || cmd == "respondtoclick") {
         jbox_set_ignoreclick(box, cmd == "ignoreclick" ? 1 : 0);
-    } else if (cmd == "bringtofront" || cmd == "sendtoback") {
-        t_atom a;
-        atom_setobj(&a, box);
-        zorderMethod(p, gensym(found->name), 1, &a);
+    } else if (cmd == "bringtofront") {
+        jbox_movetofront(box);
+    } else if (cmd == "sendtoback") {
+        jbox_movetoback(box);
     } else if (cmd == "background") {
         jbox_set_background(box, longAt(argv, 1) ? 1 : 0);
     } else if (cmd == "size") {

@@ -3,6 +3,7 @@
 #define TESSEL_PATCHER_H
 
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"

@@ -112,6 +112,12 @@ TEST(SketchImage, ReadsImageFilesAndReportsMissingOnes) {
     std::ofstream(dir.file("broken.png")) << "not a picture";
     EXPECT_EQ(img.answer("read", {sym(dir.file("broken.png").c_str())}), -1);
     EXPECT_EQ(img.native()->width, 3);
+
+    ImageObject fromFile({sym(file.c_str())});
+    ASSERT_TRUE(fromFile.native());
+    EXPECT_EQ(fromFile.pixel(2, 1), (std::vector<float>{1, 0, 0, 1}));
+    ImageObject missing({sym("no-such-picture.png")});
+    EXPECT_EQ(missing.native(), nullptr);
 }
 
 TEST(SketchImage, PixelAndChannelEdits) {
