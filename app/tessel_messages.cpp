@@ -8,6 +8,7 @@
 
 #include "app/quit.h"
 #include "app/run_options.h"
+#include "app/listing_messages.h"
 #include "app/named_patchers.h"
 #include "app/relay_messages.h"
 #include "app/settings_messages.h"
@@ -211,23 +212,23 @@ const Row kMessages[] = {
     {"getpbs", "d", fn(tessel_getpbs), S},
     {"sendattr", "ss", fn(tessel_sendattr), S},
     // Listings and diagnostics.
-    {"paths", "", nullptr, D},
-    {"externs", "", nullptr, D},
+    {"paths", "", fn(tessel_paths), D},
+    {"externs", "", fn(tessel_externs), D},
     {"formats", "", fn(formats), S},
-    {"size", "", nullptr, D},
+    {"size", "", fn(tessel_size), D},
     {"counter", "", nullptr, S},
     {"reset", "", nullptr, S},
-    {"goto", "lll", nullptr, S},
-    {"printsymvalue", "s", nullptr, S},
-    {"printproperty", "ss", nullptr, X},
-    {"test2floats", "ff", nullptr, S},
-    {"test3floats", "fff", nullptr, S},
-    {"test4floats", "ffff", nullptr, S},
-    {"test5floats", "fffff", nullptr, S},
+    {"goto", "lll", fn(tessel_goto), S},
+    {"printsymvalue", "s", fn(tessel_printsymvalue), S},
+    {"printproperty", "ss", fn(tessel_printproperty), X},
+    {"test2floats", "ff", fn(tessel_test2floats), S},
+    {"test3floats", "fff", fn(tessel_test3floats), S},
+    {"test4floats", "ffff", fn(tessel_test4floats), S},
+    {"test5floats", "a", fn(tessel_test5floats), S},
     {"testdialog", "ss", nullptr, S},
     {"copysupportinfotoclipboard", "", nullptr, N},
-    {"reportnonfactoryexternals", "", nullptr, S},
-    {"membench", "", nullptr, S},
+    {"reportnonfactoryexternals", "", fn(tessel_reportnonfactoryexternals), S},
+    {"membench", "", fn(tessel_membench), S},
     {"sendrecentlist", "s", nullptr, S},
     {"sendrecentprojectlist", "s", nullptr, S},
     // Messages to other objects and programs.

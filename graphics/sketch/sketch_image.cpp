@@ -183,8 +183,10 @@ void *imageNew(t_symbol *, t_atom_long ac, t_atom *av) {
             x->height = int32_t(ac > first + 1 ? std::max<t_atom_long>(atom_getlong(av + first + 1), 1) : x->width);
         }
     }
+    // A file that cannot be read leaves the object without a picture.
     if (source) takeFrom(x, source);
-    else if (!file || readFile(x, file) != 0) makePicture(x);
+    else if (file) readFile(x, file);
+    else makePicture(x);
     return x;
 }
 

@@ -11,11 +11,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 std::vector<t_atom> atoms(std::initializer_list<const char *> names) {
     std::vector<t_atom> out;
     for (const char *n : names) out.push_back(sym(n));
@@ -156,6 +152,54 @@ TEST(SketchGl, BindTextureIgnoresWhatIsNotASketchImage) {
     s.sendAtoms("glbindtexture", {});
     s.send("glbindtexture", {3});
     EXPECT_EQ(s.x->texturemade, 0);
+}
+
+} // namespace
+
+namespace {
+
+using tessel::test::SketchObject;
+
+TEST(SketchGl, ErrorPendingAtTextureDeletionIsPostedWithItsLabel) {
+    SketchObject s({8, 8});
+    t_atom img;
+    t_object *image = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("sketch_image"), 0, nullptr));
+    atom_setobj(&img, image);
+    s.sendAtoms("glbindtexture", {img});
+    ASSERT_EQ(s.x->texturemade, 1);
+    s.send("glpopmatrix"); // underflows the modelview stack
+    tessel::test::ConsoleCapture console;
+    t_atom v;
+    atom_setlong(&v, 16);
+    object_attr_setvalueof(s.x, gensym("size"), 1, &v);
+    EXPECT_TRUE(console.contains("sketch - glDeleteTextures:: GL Error: Stack underflow"));
+    EXPECT_EQ(s.x->texturemade, 0);
+    EXPECT_EQ(s.x->texturebuffer, nullptr);
+    freeobject(image);
+}
+
+TEST(SketchGl, DefaultModesAndDepth) {
+    SketchObject s({16, 16});
+    s.nofsaa();
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_setvalueof(s.x, gensym("defaultmode"), 1, &one);
+    EXPECT_EQ(s.x->mode, 1);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    t_atom rv{};
+    s.send("depthatpixel", {8, 8}, &rv);
+    EXPECT_FLOAT_EQ(float(atom_getfloat(&rv)), 1.f) << "a cleared depth buffer";
+    s.send("quad", {-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0});
+    s.send("depthatpixel", {8, 8}, &rv);
+    EXPECT_LT(atom_getfloat(&rv), 1.0);
+    EXPECT_GT(atom_getfloat(&rv), 0.0);
+    s.send("default2d");
+    EXPECT_EQ(s.x->mode, 0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    object_attr_setvalueof(s.x, gensym("quality"), 1, &one);
+    EXPECT_EQ(s.x->mode, 0) << "a rebuild returns to the last default state";
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 } // namespace
