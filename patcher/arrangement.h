@@ -35,5 +35,7 @@ t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_at
 
 // "hittest" and "boxspan", direct messages of the class.
 void addHitTestMessages(t_class *c);
+// "contextmenu" and "find".
+void addTransactionMessages(t_class *c);
 
 } // namespace tessel::patcher

@@ -10,5 +10,6 @@
 #include "tessel/patcher/patchline.h"
 #include "tessel/patcher/resolve.h"
 #include "tessel/patcher/setup.h"
+#include "tessel/patcher/transactions.h"
 
 #endif
