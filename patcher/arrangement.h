@@ -39,5 +39,7 @@ void addHitTestMessages(t_class *c);
 void addTransactionMessages(t_class *c);
 // The inspector's hooks, "extension" and "getboxnames".
 void addInspectorHooks(t_class *c);
+// "error", "errorwithlink" and "iterate".
+void addLookupMessages(t_class *c);
 
 } // namespace tessel::patcher

@@ -142,6 +142,7 @@ void addMessages(t_class *c) {
     addHitTestMessages(c);
     addTransactionMessages(c);
     addInspectorHooks(c);
+    addLookupMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 
