@@ -94,6 +94,24 @@ int runDialog(const AlertRecord &r) {
     return w.runModalLoop();
 }
 
+// The dialog runs on the main thread only: a caller on another thread waits
+// while the main thread shows it.
+int onMainThread(const AlertRecord &r) {
+    if (systhread_ismainthread()) return runDialog(r);
+    struct Call {
+        const AlertRecord *record;
+        int answer;
+    } call{&r, 0};
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void *p) -> void * {
+            auto *c = static_cast<Call *>(p);
+            c->answer = runDialog(*c->record);
+            return nullptr;
+        },
+        &call);
+    return call.answer;
+}
+
 // Shows the record on the main thread and keeps the last button's result.
 int16_t show(const AlertRecord &r) {
     showing.store(true);
@@ -104,7 +122,7 @@ int16_t show(const AlertRecord &r) {
         answerer = theAnswerer;
     }
     if (answerer) answer = answerer(r);
-    else if (displayAvailable()) answer = runDialog(r);
+    else if (displayAvailable()) answer = onMainThread(r);
     else answer = logAlert(r);
     if (answer >= 1 && answer <= 3) lastResult.store(int16_t(answer));
     noCancel.store(false);

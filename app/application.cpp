@@ -19,6 +19,7 @@
 #include "inspector/console_entry.h"
 #include "patcherview/top_level_window.h"
 #include "platform/module.h"
+#include "platform/window_manager_atoms.h"
 #include "platform/special_folders.h"
 #include "tessel/app/main.h"
 #include "tessel/app/runtime.h"
@@ -162,6 +163,7 @@ juce::JUCEApplicationBase *createApplication() { return new TesselApplication; }
 using namespace tessel::app;
 
 int tessel_application_main(int argc, const char *argv[]) {
+    tessel::platform::ensureWindowManagerAtoms();
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     HandedOver mine{tessel::platform::currentFolder(), arguments};
     switch (claimInstance(applicationPath(), mine)) {

@@ -32,3 +32,11 @@ t_jcolor *jcolor_lookup(t_symbol *name) {
     auto it = table.find(name);
     return it == table.end() ? nullptr : it->second.get();
 }
+
+t_max_err jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off) {
+    t_jcolor *c = jcolor_lookup(name);
+    if (!c) return -1;
+    if (on) *on = c->oncolor;
+    if (off && !(c->flags & JCOLOR_FLAG_SOLID)) *off = c->offcolor;
+    return 0;
+}

@@ -17,6 +17,7 @@
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
+#include "files/file_types_internal.h"
 #include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
@@ -25,10 +26,12 @@
 #include "object/class_record.h"
 #include "object/event_context.h"
 #include "platform/key_state.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/backgroundtask.h"
@@ -143,7 +146,7 @@ const OrderStep kStartup[] = {
     {17, "active interface translation", nullptr},
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
-    {20, "package scan", nullptr},
+    {20, "package scan", packages_scan},
     {21, "translation folders", nullptr},
     {22, "simple preferences", nullptr},
     {23, "container bookkeeping", files::containerStartup},
@@ -172,7 +175,7 @@ const OrderStep kStartup[] = {
     {46, "window animation (this system has no setting to switch)", nullptr},
     {47, "1 ms system timer", systimer_start},
     {48, "native menu bar", sysmenu_appmenu_create},
-    {49, "interface description file", nullptr},
+    {49, "interface description file", jmenu_interface_load},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
     {52, "built-in object classes", nullptr},
@@ -209,7 +212,7 @@ const OrderStep kShutdown[] = {
          files::containerShutdown();
      }},
     {18, "image-resampling tables freed", nullptr},
-    {19, "file-type table freed", nullptr},
+    {19, "file-type table freed", files::freeFileTypeTable},
     {20, "audio-engine library freed, last", freeAudioEngine},
 };
 

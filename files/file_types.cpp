@@ -175,6 +175,18 @@ void fileformatMessage(long argc, const t_atom *argv) {
     fileformat_registertype(atom_getsym(&argv[0]), atom_getsym(&argv[1]), flags, description, kind);
 }
 
+void freeFileTypeTable() {
+    std::lock_guard<std::mutex> g(writeLock);
+    const Table *t = published.exchange(nullptr, std::memory_order_acq_rel);
+    // Every row ever registered is in the newest snapshot: rows are never
+    // removed, and the snapshots only share them.
+    if (t)
+        for (Row *r : t->rows) delete r;
+    for (const Table *old : *retired) delete old;
+    retired->clear();
+    delete t;
+}
+
 void postFormats() {
     const Table *t = published.load(std::memory_order_acquire);
     if (!t) return;

@@ -31,6 +31,11 @@ void fileformatMessage(long argc, const t_atom *argv);
 // and anything that is not a symbol or a number any byte, a number its low
 // 16 bits.
 void definesnifferMessage(long argc, const t_atom *argv);
+// At shutdown, when nothing looks types up any more: the rows and the index
+// by type go; the sniffers stay until the process ends. A later
+// registration starts a new table.
+void freeFileTypeTable();
+
 // "formats": one console line per row.
 void postFormats();
 

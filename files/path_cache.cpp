@@ -47,6 +47,7 @@ struct _pathcache_file {
     uint64_t size;
     _pathcache_folder *folder; // null for a single file
     _pathcache_fast *cache;
+    uint64_t place; // its folder's place in the cache: lower answers first
 };
 
 struct _pathcache_folder {
@@ -56,6 +57,7 @@ struct _pathcache_folder {
     uint64_t newest;
     t_object *watcher;
     _pathcache_fast *cache;
+    uint64_t place;
 };
 
 // The records of one base name, in order of registration (not owned).
@@ -72,6 +74,11 @@ struct Tables {
     std::unordered_map<t_symbol *, _pathcache_basename *> basenames;
     std::unordered_map<t_symbol *, _pathcache_file *> files;
     std::vector<_pathcache_file *> singles; // records of files added alone
+    // The place of each folder, in the order folders entered the cache. A
+    // folder read again keeps its place, so a rescan never changes which
+    // of two files of one name answers.
+    std::unordered_map<t_pathid, uint64_t> places;
+    uint64_t nextPlace = 1;
 };
 } // namespace
 } // namespace tessel::files
@@ -107,8 +114,8 @@ t_symbol *lowered(const char *text) {
 }
 
 // Takes a record out of the name indexes. When the full-name index held
-// it, the next record of the same name (a file of that name in a later
-// folder) answers in its place.
+// it, the next record of the same name (the file of that name in the
+// earliest folder left) answers in its place.
 void unindex(_pathcache_fast *cache, _pathcache_file *f) {
     Tables &t = *cache->tables;
     auto b = t.basenames.find(f->basename);
@@ -121,12 +128,10 @@ void unindex(_pathcache_fast *cache, _pathcache_file *f) {
     if (held != t.files.end() && held->second == f) {
         t.files.erase(held);
         if (base) {
-            for (_pathcache_file *other : *base->files) {
-                if (other->fullname == f->fullname) {
-                    t.files[f->fullname] = other;
-                    break;
-                }
-            }
+            _pathcache_file *next = nullptr;
+            for (_pathcache_file *other : *base->files)
+                if (other->fullname == f->fullname && (!next || other->place < next->place)) next = other;
+            if (next) t.files[f->fullname] = next;
         }
     }
     if (base && base->files->empty()) {
@@ -269,7 +274,8 @@ _pathcache_file *completion(_pathcache_fast *cache, t_symbol *probe, const t_fou
             taken = f;
             break;
         }
-        if (!candidate || place < candidatePlace) {
+        // On a tie the earlier folder wins, also after a rescan re-read it.
+        if (!candidate || place < candidatePlace || (place == candidatePlace && f->place < candidate->place)) {
             candidate = f;
             candidatePlace = place;
         }
@@ -308,8 +314,9 @@ const char *dateText(uint64_t date, char *out, size_t size) {
 
 void setApplicationPathCache(t_pathcache_fast *cache) { applicationCache = cache; }
 
-void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path) {
+void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path, bool keepPlace) {
     if (!cache || !cache->tables) return;
+    if (!keepPlace) cache->tables->places.erase(path);
     auto found = cache->tables->folders.find(path);
     if (found == cache->tables->folders.end()) return;
     _pathcache_folder *folder = found->second;
@@ -367,7 +374,7 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
     t_fourcc type = 0;
     if (fileformat_typeforsuffix(name, &type) && type) fileformat_matchsuffix(base, &type, 1, 0);
     lowerAscii(base);
-    f->type = 0;
+    f->type = type; // by suffix until a lookup reads the file
     f->name = gensym(name);
     f->fullname = lowered(name);
     f->basename = gensym(base);
@@ -393,10 +400,18 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
             return nullptr;
         }
     }
+    f->place = folder ? folder->place : t.nextPlace++;
     auto held = t.files.find(f->fullname);
-    if (held != t.files.end()) held->second->flags |= PATHCACHE_FILE_DUPLICATE;
-    else
+    if (held == t.files.end()) {
         t.files.emplace(f->fullname, f);
+    } else if (f->place < held->second->place) {
+        // A folder read again answers before the later folders it had come
+        // before.
+        held->second = f;
+        f->flags |= PATHCACHE_FILE_DUPLICATE;
+    } else {
+        held->second->flags |= PATHCACHE_FILE_DUPLICATE;
+    }
     b->files->push_back(f);
     f->cache = cache;
     if (!folder) t.singles.push_back(f);
@@ -406,7 +421,7 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
 int16_t pathcache_addfolder(t_pathcache_fast *cache, t_pathid path) {
     if (!cache || !cache->tables || !classesReady()) return -1;
     // An older record goes first, so that the new one's names are indexed.
-    pathCacheRemoveFolder(cache, path);
+    pathCacheRemoveFolder(cache, path, true);
     t_pathfolder *walk = path_openfolder(path);
     if (!walk) return -1;
     auto *folder = static_cast<_pathcache_folder *>(object_alloc(folderClass));
@@ -416,6 +431,9 @@ int16_t pathcache_addfolder(t_pathcache_fast *cache, t_pathid path) {
     }
     folder->path = path;
     folder->cache = cache;
+    uint64_t &place = cache->tables->places[path];
+    if (!place) place = cache->tables->nextPlace++;
+    folder->place = place;
     folder->files = new (std::nothrow) std::vector<_pathcache_file *>;
     if (!folder->files) {
         path_closefolder(walk);

@@ -16,8 +16,11 @@ int16_t pathCacheLookup(char *name, t_pathid *path, t_fourcc *type, const t_four
 // Makes a cache the application's (null: none); the old one is not freed.
 void setApplicationPathCache(t_pathcache_fast *cache);
 
-// Drops a folder's record and all its files' records.
-void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path);
+// Drops a folder's record and all its files' records. With keepPlace the
+// folder, read again later, keeps its place before the folders that came
+// after it (a rescan); otherwise it would come last (it left the search
+// path).
+void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path, bool keepPlace);
 
 // The folder record of a cached folder, or null (tests).
 t_object *pathCacheFolderRecord(t_pathcache_fast *cache, t_pathid path);

@@ -129,7 +129,7 @@ void searchpath_folderchanged(void *, t_pathid a) {
         for (t_pathnode *n = *list; n; n = n->next) n->mark = 0;
     }
     if (t_pathcache_fast *cache = pathcache_fast_application()) {
-        pathCacheRemoveFolder(cache, a);
+        pathCacheRemoveFolder(cache, a, true);
         pathcache_addfolder(cache, a);
     }
 }

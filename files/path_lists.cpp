@@ -71,7 +71,7 @@ const char *ownName(t_pathid id, std::string *holder) {
 
 // Takes a node's folder out of the application's path cache.
 void leaveCache(t_pathid id) {
-    if (t_pathcache_fast *cache = pathcache_fast_application()) pathCacheRemoveFolder(cache, id);
+    if (t_pathcache_fast *cache = pathcache_fast_application()) pathCacheRemoveFolder(cache, id, false);
 }
 
 // Unlinks and frees every node for which `pick` says so; the count removed.

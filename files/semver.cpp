@@ -21,6 +21,7 @@ constexpr size_t kMaxTailNumbers = 50;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isValid(const char *text) {
+    if (!text) return false;
     static constexpr std::string_view allowed =
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-+";
     size_t n = 0;
@@ -76,11 +77,17 @@ bool splitTail(const char *tail, Identifiers &out) {
     return ok;
 }
 
+int sign(int v) { return (v > 0) - (v < 0); }
+
 int32_t compareTails(const char *a, const char *b) {
     if (!a) return b ? 1 : 0;
     if (!b) return -1;
     Identifiers x, y;
-    if (!splitTail(a, x) || !splitTail(b, y)) return -1;
+    // A tail that cannot be split (too long, too many numbers) still needs a
+    // consistent place, or sorting versions breaks: such tails order after
+    // every splittable tail, and among themselves by their text.
+    bool xs = splitTail(a, x), ys = splitTail(b, y);
+    if (!xs || !ys) return xs ? -1 : ys ? 1 : sign(std::strcmp(a, b));
     if (x.hasText != y.hasText) return x.hasText ? -1 : 1;
     if (x.hasText && x.text.size() != y.text.size()) return x.text.size() < y.text.size() ? 1 : -1;
     if (x.numbers.size() != y.numbers.size()) return x.numbers.size() < y.numbers.size() ? 1 : -1;
@@ -123,6 +130,20 @@ int32_t semver_parse(const char *text, t_semver *version) {
         return true;
     });
     return ok ? 0 : -1;
+}
+
+int32_t semver_isvalid(const char *text) { return isValid(text) ? 1 : 0; }
+
+int32_t semver_compareversions(const t_semver *x, const t_semver *y) {
+    if (!x || !y) return 0;
+    // Field by field: packing the fields into one number lets one overflow
+    // into the next.
+    const int32_t xs[] = {x->major, x->minor, x->patch}, ys[] = {y->major, y->minor, y->patch};
+    for (int i = 0; i < 3; ++i)
+        if (xs[i] != ys[i]) return xs[i] > ys[i] ? 1 : -1;
+    int32_t r = semver_compare(x->prerelease, y->prerelease);
+    if (r == 0 || (x->build && y->build)) r = semver_compare(x->build, y->build);
+    return r;
 }
 
 int32_t semver_compare(const char *a, const char *b) {

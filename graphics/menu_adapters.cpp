@@ -32,20 +32,21 @@ void jmenu_popupitem_setcolor(const t_jrgba *color) {
     if (color) menuItemColour = *color;
 }
 
-void jmenu_popupitem_add(const t_jmenuitem_fields *item, t_jpopupmenu *popup) {
+void jmenu_popupitem_add(const t_jmenuitem *item, t_jpopupmenu *popup) {
     if (!item || !popup) return;
-    if (item->kind == 3) {
+    if (item->kind == JMENUITEM_SEPARATOR) {
         popup->menu.addSeparator();
         return;
     }
     char text[1536] = "";
     int16_t ticked = 0;
-    if (item->nativemenu) {
-        sysmenu_gettext(item->nativemenu, item->position, text);
-        sysmenu_getcheck(item->nativemenu, item->position, &ticked);
+    t_sysmenu *native = item->menu ? item->menu->native : nullptr;
+    if (native) {
+        sysmenu_gettext(native, item->position, text);
+        sysmenu_getcheck(native, item->position, &ticked);
     }
     juce::String label = juce::String::fromUTF8(text);
-    if (item->flags & 2) {
+    if (item->dynamic & JMENUITEM_HEADER) {
         popup->menu.addSectionHeader(label);
         return;
     }

@@ -13,6 +13,7 @@
 #include "object/attribute_access.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
+#include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "object/method_object.h"
 #include "object/obex_tester.h"
@@ -63,7 +64,7 @@ const InitSlot kInternalClasses[] = {
     {"xml tree", xmltree_init},
     {"parameters", tessel::params::param_initclass},
     {"graph", multigraph_initclass},
-    {"dict", nullptr},
+    {"dict", dict_setup},
     {"projects", tessel::projects::project_initclass},
 };
 

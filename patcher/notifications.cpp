@@ -7,6 +7,7 @@
 
 #include "box/box_internal.h"
 #include "object/liveness.h"
+#include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
@@ -81,8 +82,7 @@ void handleBoxNotification(t_jpatcher *p, t_symbol *msg, t_object *box) {
             b->b_temp |= uint32_t(p->tempmark);
             return;
         }
-        for (t_object *o : linesOf(p))
-            if (t_cord *c = asCord(o); c && (c->box1 == box || c->box2 == box)) jpatchline_invalidate(o);
+        followCordsOfBox(p, box);
     }
 }
 

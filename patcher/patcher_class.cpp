@@ -5,9 +5,11 @@
 // lives here too.
 #include <cstddef>
 
+#include "patcher/arrangement.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/script_message.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -120,8 +122,27 @@ void addMessages(t_class *c) {
         {M(setcollMethod), "setcoll", kCant},
         {M(getdontshowsubpatcherMethod), "getdontshowsubpatcher", kCant},
         {M(setdontshowsubpatcherMethod), "setdontshowsubpatcher", kCant},
+        {M(zorderMethod), "bringtofront", kGimme},
+        {M(zorderMethod), "bringforward", kGimme},
+        {M(zorderMethod), "sendtoback", kGimme},
+        {M(zorderMethod), "sendbackward", kGimme},
+        {M(zorderMethod), "includebg", kGimme},
+        {M(zorderMethod), "excludebg", kGimme},
+        {M(moveboxesMethod), "moveboxes", kGimme},
+        {M(sizeboxesMethod), "sizeboxes", kGimme},
+        {M(scaleMethod), "scale", ATOMTYPE_FLOAT},
+        {M(scalefontsMethod), "scalefonts", ATOMTYPE_FLOAT},
+        {M(connectMethod), "connect", kGimme},
+        {M(disconnectMethod), "disconnect", kGimme},
+        {M(sendpatchlineMethod), "sendpatchline", kGimme},
+        {M(scriptMethod), "script", kGimme},
+        {M(linefromobjectsMethod), "linefromobjects", kCant},
     };
     for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
+    addHitTestMessages(c);
+    addTransactionMessages(c);
+    addInspectorHooks(c);
+    addLookupMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

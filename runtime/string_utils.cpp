@@ -130,21 +130,8 @@ char *sysmem_strdup(const char *s) {
 int32_t semver_comparestrings(const char *a, const char *b) {
     t_semver x{}, y{};
     int32_t result = 0;
-    if (semver_parse(a, &x) == 0 && semver_parse(b, &y) == 0) {
-        const int32_t xs[] = {x.major, x.minor, x.patch}, ys[] = {y.major, y.minor, y.patch};
-        bool decided = false;
-        for (int i = 0; i < 3 && !decided; ++i)
-            if (xs[i] != ys[i]) {
-                result = ys[i] > xs[i] ? 1 : -1;
-                decided = true;
-            }
-        if (!decided) {
-            // The tails order a after b with 1; this function answers "b is higher" with 1.
-            int32_t r = semver_compare(x.prerelease, y.prerelease);
-            if (r == 0 || (x.build && y.build)) r = semver_compare(x.build, y.build);
-            result = -r;
-        }
-    }
+    // This function answers "b is higher" with 1, the reverse of the ordering.
+    if (semver_parse(a, &x) == 0 && semver_parse(b, &y) == 0) result = -semver_compareversions(&x, &y);
     sysmem_freeptr(x.prerelease);
     sysmem_freeptr(x.build);
     sysmem_freeptr(y.prerelease);

@@ -3,10 +3,14 @@
 #define TESSEL_PATCHER_H
 
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
 #include "tessel/patcher/patchline.h"
+#include "tessel/patcher/resolve.h"
 #include "tessel/patcher/setup.h"
+#include "tessel/patcher/transactions.h"
 
 #endif

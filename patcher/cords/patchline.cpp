@@ -9,6 +9,7 @@
 #include "box/box_internal.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
@@ -101,20 +102,10 @@ t_max_err getMidpoints(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
         atom_setfloat(a + i, (i & 1) ? c->points->points[i / 2].y : c->points->points[i / 2].x);
     return KERNEL_ERR_NONE;
 }
-// Midpoints as pairs; snapping and alignment belong to the cord's geometry.
+// Midpoints as pairs, each snapped against the one before.
 t_max_err setMidpoints(t_cord *c, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 0 || (ac > 0 && !av)) return KERNEL_ERR_GENERIC;
     if (ac > 1024) ac = 1024;
-    int32_t pairs = int32_t(ac / 2);
-    int32_t capacity = pairs > 10 ? pairs : 10;
-    CordPoints *p = newPoints(capacity);
-    if (!p) return KERNEL_ERR_OUT_OF_MEM;
-    for (int32_t i = 0; i < pairs; ++i) p->points[i] = t_pt{atom_getfloat(av + 2 * i), atom_getfloat(av + 2 * i + 1)};
-    p->count = pairs;
-    sysmem_freeptr(c->points);
-    c->points = p;
-    jpatchline_invalidate(&c->ob);
-    return KERNEL_ERR_NONE;
+    return setCordMidpoints(c, ac, av);
 }
 t_max_err getAllpoints(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
     std::vector<double> v;
@@ -250,7 +241,6 @@ void add(t_class *k, const char *name, const char *type, size_t offset, method g
     class_addattr(k, a);
 }
 
-void paintStub(t_object *, void *) {}
 
 } // namespace
 
@@ -320,11 +310,11 @@ void cordClassInit() {
     class_addmethod(k, M(completeconnectionMethod), "completeconnection", ATOMTYPE_OBJ, ATOMTYPE_LONG, 0);
     class_addmethod(k, M(jpatchline_appendtodictionary), "appendtodictionary", ATOMTYPE_CANT, 0);
     class_addmethod(k, M(defaultattrMethod), "defaultattr", ATOMTYPE_CANT, 0);
+    addCordGeometryMessages(k);
     class_addmethod(k, M(setdefaultattrMethod), "setdefaultattr", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), k);
     theCordClass = k;
-    for (const char *type : {"signal", "wft_matrix", "wft_gl_texture"})
-        jpatchline_addpaintmethod(gensym(type), paintStub, 3.0, 3.0);
+    addCordPathMessages(k);
     for (const char *s : {"watchpoint_id", "watchpoint_flags", "destination", "default_plcolor", "default_sigplcolor",
                           "default_matrixplcolor", "patchlineupdate", "watchpoint_gotmessage", "patchlinecolor"})
         gensym(s);
@@ -456,6 +446,7 @@ void jpatchline_free(t_object *l) {
     }
     sysmem_freeptr(c->points);
     c->points = nullptr;
+    dropCordPath(c);
     if (c->wiretap && isLiveObject(c->wiretap)) object_free(c->wiretap);
     c->wiretap = nullptr;
 }
@@ -474,7 +465,7 @@ void jpatchline_findpaintmethod(t_object *l) {
 void jpatchline_invalidate(t_object *l) {
     t_cord *c = asCord(l);
     if (!c) return;
-    c->path = nullptr;
+    dropCordPath(c);
     jpatcher_notifyviews(c->patcher, l, ui.linechanged);
 }
 

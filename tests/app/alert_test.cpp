@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/alert.h"
+#include "platform/window_manager_atoms.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/qelem.h"
 
@@ -118,6 +123,36 @@ TEST(Alert, AnAlertFromAnotherThreadIsShownOnTheMainThreadOnceAndUnchanged) {
     ouchstring("now %d", 1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].message, "now 1");
+}
+
+TEST(Alert, TheDialogOfACallerOnAnotherThreadRunsOnTheMainThread) {
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    tessel::platform::ensureWindowManagerAtoms(); // as the program's entry does
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    AlertAnswerer testMains = setAlertAnswerer(nullptr); // the dialog's own road
+    std::atomic<int> answer{-2};
+    std::thread worker([&] { answer = advise("from a worker"); });
+    // The main thread presses the second button of the dialog it shows: a
+    // call that posts itself again until the dialog is up.
+    static bool shownOnMain;
+    shownOnMain = false;
+    static std::function<void()> press;
+    press = [] {
+        if (juce::Component *modal = juce::Component::getCurrentlyModalComponent()) {
+            shownOnMain = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            modal->exitModalState(2);
+        } else {
+            juce::MessageManager::callAsync([] { press(); });
+        }
+    };
+    juce::MessageManager::callAsync([] { press(); });
+    for (int i = 0; i < 500 && answer == -2; ++i) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    worker.join();
+    setAlertAnswerer(testMains);
+    EXPECT_TRUE(shownOnMain);
+    EXPECT_EQ(answer, 2);
 }
 
 TEST(Alert, WithoutADisplayAnAlertIsLoggedAndAnsweredAsClosed) {

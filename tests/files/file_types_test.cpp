@@ -72,7 +72,6 @@ TEST(FileTypes, TypesBySuffixAndByContent) {
         {"wave", "RIFF\x10\x00\x00\x00WAVEfmt "s, true, {true, "WAVE"}},
         {"movie", "\x00\x00\x00\x10moov"s, true, {true, "MooV"}},
         {"jpeg", "\xff\xd8\xff\xe0\x00\x10JFIF"s, true, {true, "JPEG"}},
-        {"blob", binary + binary + binary, true, {false, "(unchanged)"}},
         // A file shorter than a sniffer's pattern is tested on the bytes it
         // has: four bytes pass the movie test's four leading wildcards.
         {"short", binary, true, {true, "MooV"}},
@@ -84,6 +83,14 @@ TEST(FileTypes, TypesBySuffixAndByContent) {
     }
     t_fourcc t = 0;
     EXPECT_FALSE(fileformat_gettype("missing", tree.id(), &t, nullptr, 0, 1)); // cannot be opened
+    // No built-in sniffer takes arbitrary bytes (a sniffer defined by a
+    // message may take anything, so only the built-in ones are offered).
+    const t_fourcc builtIn[] = {fourcc("TEXT"), fourcc("tsxb"), fourcc("ts@c"), fourcc("AIFF"), fourcc("NxTS"),
+                                fourcc("WAVE"), fourcc("Midi"), fourcc("GIFf"), fourcc("JPEG"), fourcc("MooV")};
+    tree.put("blob", binary + binary + binary);
+    t = fourcc("????");
+    EXPECT_EQ(fileformat_sniff("blob", tree.id(), &t, builtIn, 10), 0);
+    EXPECT_EQ(t, fourcc("????"));
 }
 
 TEST(FileTypes, SniffingBytesAndTypeLists) {

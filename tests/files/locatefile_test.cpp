@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "files/container_record.h"
@@ -257,4 +258,33 @@ TEST_F(Locatefile, ALowPriorityEntryOfTheLoadingContainerLetsTheSearchGoOn) {
     EXPECT_EQ(path, c.vol());
     EXPECT_EQ(lookup("voice", kJson, 1).path, defaults.id()); // the default folder wins
     EXPECT_EQ(lookup("other", kJson, 1).path, c.vol());       // nothing else: the entry stands
+}
+
+TEST_F(Locatefile, NamesResolveInSubfoldersAndPatchersInOneFolder) {
+    TempFolder tree("locate-tree");
+    std::filesystem::create_directories(tree.path() / "a" / "deep");
+    std::filesystem::create_directories(tree.path() / "b");
+    tree.write("a/deep/x.txt", "x");
+    tree.write("b/x.txt", "x");
+    tree.write("old.pat", "max v2;");
+    tree.write("new.tesselpat", "{}");
+    t_pathid root = tessel::files::pathTableAdd(tree.path().string());
+
+    char name[MAX_PATH_CHARS] = "x.txt";
+    t_pathid found = 0;
+    ASSERT_EQ(path_resolvenameinsubfolders(name, root, &found), 0);
+    EXPECT_EQ(found, tessel::files::pathTableAdd((tree.path() / "a" / "deep").string())); // sorted, depth first
+    EXPECT_STREQ(name, "x.txt");
+    std::strcpy(name, "missing.txt");
+    EXPECT_EQ(path_resolvenameinsubfolders(name, root, &found), -1);
+
+    std::strcpy(name, "b/x.txt");
+    ASSERT_EQ(path_resolvename(name, root, &found, 0), 0);
+    EXPECT_EQ(found, tessel::files::pathTableAdd((tree.path() / "b").string()));
+    EXPECT_STREQ(name, "x.txt");
+
+    t_fourcc type = 0;
+    EXPECT_EQ(locatefile_patcherinpath("old.pat", root, &type), 0);
+    EXPECT_EQ(locatefile_patcherinpath("new.tesselpat", root, &type), -1); // a JSON patcher is no older patcher
+    EXPECT_EQ(locatefile_patcherinpath("none.pat", root, &type), -1);
 }

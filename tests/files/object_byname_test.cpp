@@ -11,6 +11,7 @@
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
 #include "tessel/files/object_byname.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
@@ -173,4 +174,20 @@ TEST(NameTable, TheGlobalObjectsObjectfileMessageRegistersAClass) {
     EXPECT_STREQ(text, "by_name_msg_file");
     EXPECT_EQ(nametab_getalias(text, gensym("by_name_msg_class")), 1);
     EXPECT_STREQ(text, "by_name_msg_file");
+}
+
+TEST(ObjectByName, LoadedClassesAreFoundByAnyCaseOfTheirName) {
+    madeClass();
+    EXPECT_EQ(auxtable_checksym(gensym("BYNAMEMADE")), gensym("ByNameMade"));
+    EXPECT_EQ(auxtable_checksym(gensym("by_name_never_loaded")), nullptr);
+    int16_t found = 0;
+    t_object *x = newobj_ifclassloaded(&found, gensym("bynameMADE"), 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(found, 1);
+    object_free(x);
+    EXPECT_EQ(newobj_ifclassloaded(&found, gensym("by_name_never_loaded"), 0, nullptr), nullptr);
+    EXPECT_EQ(found, 0);
+    ConsoleCapture console;
+    EXPECT_EQ(force_install(), 0);
+    EXPECT_TRUE(console.contains("force_install: no longer supported"));
 }

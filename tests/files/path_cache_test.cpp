@@ -276,3 +276,35 @@ TEST_F(PathCacheWatching, AChangedSearchFolderIsReadAgainASecondLater) {
     EXPECT_EQ(path_nameinpath("added", id, &added), 0); // the rescan walked the folder again
     path_removepath(id);
 }
+
+TEST(ApplicationPathCache, TheDumpTellsTheCountsAndEveryFile) {
+    fileformat_registertype(gensym(".json"), gensym("JSON"), 0, nullptr, nullptr);
+    test::Tree tree{"path-cache-dump"};
+    tree.put("dumped/shown.json", "{}");
+    t_pathid id = tree.id("dumped");
+    path_build(path_searchlist(), id, 0);
+    test::DebugOutputCapture debug;
+    pathcache_fast_dump();
+    std::string text = debug.take();
+    EXPECT_NE(text.find("pathcache_fast_dump: "), std::string::npos);
+    EXPECT_NE(text.find(" folders, "), std::string::npos);
+    EXPECT_NE(text.find(test::folderOf(id)), std::string::npos);
+    EXPECT_NE(text.find("         2 'JSON' "), std::string::npos); // the size in ten places, then the type
+    EXPECT_NE(text.find(" shown.json"), std::string::npos);
+    path_removepath(id);
+}
+
+TEST_F(PathCache, AFolderReadAgainKeepsItsPlaceBeforeLaterFolders) {
+    t_pathid first = folder("first", {"same.json"});
+    t_pathid second = folder("second", {"same.json"});
+    tree.put("first/other.json", "{}");
+    pathcache_addfolder(cache, first); // as a rescan does
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, first);
+    EXPECT_EQ(lookup(cache, "same", {JSON}).path, first);
+    EXPECT_TRUE(lookup(cache, "other.json", {}).ok);
+    // A folder that left the cache comes after the others when it returns.
+    files::pathCacheRemoveFolder(cache, first, false);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
+    pathcache_addfolder(cache, first);
+    EXPECT_EQ(lookup(cache, "same.json", {}).path, second);
+}

@@ -259,3 +259,9 @@ TEST(PathAddFolders, OnlyFoldersThatMayBeCachedAreSent) {
     EXPECT_EQ(path_addfolders(nullptr), 0);
     object_free(paths);
 }
+
+TEST(PathLists_Listing, TheStartupFolderIsPostedOrItsAbsence) {
+    test::ConsoleCapture console;
+    path_poststartuppath();
+    EXPECT_TRUE(console.contains(" <no named path>"));
+}

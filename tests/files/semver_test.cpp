@@ -86,10 +86,39 @@ TEST(Semver, OrdersTails) {
         {"1", "x", 1},
         {"", "", 0},
         {"a..b", "a.b", 0},
-        {tail51.c_str(), "a", -1},
+        // Tails too long to split still order consistently: after the
+        // splittable ones, before none, among themselves by text.
+        {tail51.c_str(), "a", 1},
         {"a", tail51.c_str(), -1},
+        {tail51.c_str(), tail51.c_str(), 0},
+        {tail51.c_str(), nullptr, -1},
     };
     for (auto &c : cases)
         EXPECT_EQ(semver_compare(c.a, c.b), c.expected)
             << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+}
+
+TEST(Semver, OrdersVersionsFieldByField) {
+    struct Case {
+        const char *a, *b;
+        int32_t expected;
+    } cases[] = {
+        {"7.3.5", "7.3.5.9", 0}, {"7.3", "7.3.0", 0}, {"7.3.5-beta", "7.3.5", -1}, {"7.3.5+b1", "7.3.5", -1},
+        {"7.3.5-alpha", "7.3.5-gamma", 0}, {"7.3.5-rc", "7.3.5-beta", 1}, {"1.0.0-1.2", "1.0.0-1", -1},
+        {"1.0.0-2", "1.0.0-1", 1}, {"1.0.0-a+x", "1.0.0-bb+y", 0},
+        // Fields never spill into each other, however large.
+        {"7.2.16", "7.3.0", -1}, {"1.65536.0", "2.0.0", -1}, {"0.0.2147483647", "0.1.0", -1},
+        {"2147483647.0.0", "2147483646.99.99", 1},
+    };
+    for (const Case &c : cases) {
+        t_semver x{}, y{};
+        ASSERT_EQ(semver_parse(c.a, &x), 0) << c.a;
+        ASSERT_EQ(semver_parse(c.b, &y), 0) << c.b;
+        EXPECT_EQ(semver_compareversions(&x, &y), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(semver_compareversions(&y, &x), -c.expected) << c.b << " vs " << c.a;
+        for (char *p : {x.prerelease, x.build, y.prerelease, y.build}) sysmem_freeptr(p);
+    }
+    EXPECT_EQ(semver_isvalid("1.2.3-rc.1+b7"), 1);
+    EXPECT_EQ(semver_isvalid("1.2.3 "), 0);
+    EXPECT_EQ(semver_isvalid(std::string(256, '1').c_str()), 0);
 }

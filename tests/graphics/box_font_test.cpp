@@ -151,9 +151,25 @@ TEST(MenuItemAdapter, CommandItemsBecomePopupItems) {
     t_jpopupmenu *popup = jpopupmenu_create();
     const t_jrgba blue{0, 0, 1, 1};
     jmenu_popupitem_setcolor(&blue);
-    const t_jmenuitem_fields items[] = {{1, native, 1, 0, 1}, {1, native, 2, 0, 0}, {3, nullptr, 0, 0, 1},
-                                        {1, native, 3, 2, 1}};
-    for (const auto &item : items) jmenu_popupitem_add(&item, popup);
+    t_jmenu menu{};
+    menu.native = native;
+    // (kind, position, dynamic bits, enabled)
+    const struct {
+        int32_t kind;
+        int16_t position;
+        int32_t dynamic;
+        int32_t enabled;
+    } rows[] = {{JMENUITEM_COMMAND, 1, 0, 1}, {JMENUITEM_COMMAND, 2, 0, 0}, {JMENUITEM_SEPARATOR, 0, 0, 1},
+                {JMENUITEM_COMMAND, 3, JMENUITEM_HEADER, 1}};
+    for (const auto &row : rows) {
+        t_jmenuitem item{};
+        item.kind = row.kind;
+        item.menu = row.kind == JMENUITEM_SEPARATOR ? nullptr : &menu;
+        item.position = row.position;
+        item.dynamic = row.dynamic;
+        item.enabled = row.enabled;
+        jmenu_popupitem_add(&item, popup);
+    }
     jmenu_popupitem_add(nullptr, popup);
 
     std::vector<juce::PopupMenu::Item> got;

@@ -20,6 +20,9 @@ typedef struct _jcolor {
 
 /* The definition of that name, or null. */
 TESSEL_API t_jcolor *jcolor_lookup(t_symbol *name);
+/* Copies the on colour, and the off colour unless the definition is solid;
+ * 0, or -1 for a name no colour has (outputs untouched). Either may be null. */
+TESSEL_API t_max_err jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off);
 
 TESSEL_END_DECLS
 

@@ -78,6 +78,25 @@ TESSEL_API t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n);
  * destination boxes stand (equal x: the lower first). */
 TESSEL_API void jbox_outlet_sortconnections(t_outlet *outlet);
 
+/* Questions about one box. A rectangle symbol is "patching_rect" or
+ * "presentation_rect"; jbox_rectattr_forview names the one of the view's
+ * mode (patching without a view). */
+TESSEL_API t_symbol *jbox_rectattr_forview(t_object *view);
+TESSEL_API t_atom_long jbox_containspoint(t_object *box, t_symbol *rectattr, t_pt pt);
+TESSEL_API t_atom_long jbox_intersectsrect(t_object *box, t_symbol *rectattr, t_rect rect);
+/* -1 when the view does not show the box (hidden on lock while the view is
+ * locked, or not in presentation in a presentation view), else 0. */
+TESSEL_API t_atom_long jbox_hiddeninview(t_object *box, t_object *view);
+/* The box's own hit test: a hit code (0 none, 1 the body) and a part. */
+TESSEL_API t_max_err jbox_hittest(t_object *box, t_object *view, t_pt pt, t_atom_long flags, t_atom_long *code,
+                                  t_atom_long *part);
+/* Whether the outlet of one box may reach the inlet of another (-1: any). */
+TESSEL_API t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet);
+/* Moves the box in front of, or behind, the others of its kind (background
+ * boxes stay behind the rest). */
+TESSEL_API void jbox_movetofront(t_object *box);
+TESSEL_API void jbox_movetoback(t_object *box);
+
 TESSEL_END_DECLS
 
 #endif

@@ -23,9 +23,19 @@ typedef struct _semver {
  * ignored. */
 TESSEL_API int32_t semver_parse(const char *text, t_semver *version);
 
+/* 1 when the text has at most 255 characters, all digits, letters, ".",
+ * "-" or "+"; else 0. */
+TESSEL_API int32_t semver_isvalid(const char *text);
+
+/* Orders two versions: 1 when x orders after y, -1 before, 0 equal. The
+ * numbers decide first; then the pre-release tails, and the build tails
+ * when those are equal or when both versions have one. */
+TESSEL_API int32_t semver_compareversions(const t_semver *x, const t_semver *y);
+
 /* Orders two tails (pre-release or build texts, null for none): 1 when a
  * orders after b, -1 before, 0 equal. No tail orders after any tail; a tail
- * that cannot be split (over 50 characters) gives -1. */
+ * that cannot be split (over 50 characters) orders after every other
+ * tail, and such tails among themselves by their text. */
 TESSEL_API int32_t semver_compare(const char *a, const char *b);
 
 TESSEL_END_DECLS

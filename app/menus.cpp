@@ -1,0 +1,353 @@
+// Menus of the interface model: each owns a native menu whose command
+// items carry their command's native id; items are appended, enumerated,
+// removed and updated here. The one separator item is shared by all menus.
+#include <cstdio>
+#include <string>
+
+#include "app/menu_registry.h"
+#include "tessel/app/translation.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+using namespace tessel::app;
+
+namespace {
+
+bool isEmpty(t_symbol *s) { return !s || !*s->s_name; }
+t_symbol *orEmpty(t_symbol *s) { return s ? s : gensym(""); }
+
+t_jmenuitem *newItem(int32_t kind, t_jcommand *command) {
+    auto *item = static_cast<t_jmenuitem *>(object_alloc(menuModel().itemClass));
+    if (!item) return nullptr;
+    item->kind = kind;
+    item->command = command;
+    item->enabled = 1;
+    if (command) item->shortcut = command->shortcut;
+    return item;
+}
+
+t_jmenuitem *itemAt(t_jmenu *menu, long i) { return static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i)); }
+
+void renumber(t_jmenu *menu) {
+    long n = linklist_getsize(menu->items);
+    for (long i = 0; i < n; ++i)
+        if (auto *item = itemAt(menu, i)) item->position = int16_t(i + 1);
+}
+
+void forgetId(t_jmenuitem *item) {
+    auto &m = menuModel();
+    auto it = m.itemsById.find(item->id);
+    if (it != m.itemsById.end() && it->second == item) m.itemsById.erase(it);
+    auto ct = m.commandsById.find(item->id);
+    if (ct != m.commandsById.end() && ct->second == item->command && !m.itemsById.count(item->id))
+        m.commandsById.erase(ct);
+}
+
+void enumerateInto(t_jmenu *menu, t_jcommand *c) {
+    if (!menu || !c || (menu->flags & JMENU_ENUMERATED)) return;
+    t_object *target = boundObject(c->enumtarget);
+    if (target) {
+        object_method(target, c->enummsg, menu, c);
+        return;
+    }
+    t_jmenuitem *standin = newItem(JMENUITEM_COMMAND, c);
+    if (!standin) return;
+    standin->id = int32_t(jcommand_newid(c));
+    standin->dynamic = JMENUITEM_DYNAMIC;
+    jmenu_appenditem(menu, standin, "standin");
+}
+
+} // namespace
+
+t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler, t_symbol *icon, t_symbol *downicon,
+                   t_symbol *caption, t_symbol *downcaption, t_symbol *defaultcommand, long navkey, long flags,
+                   long argc, t_atom *argv) {
+    jmenu_init();
+    auto &m = menuModel();
+    auto *menu = static_cast<t_jmenu *>(object_alloc(m.menuClass));
+    if (!menu) return nullptr;
+    menu->name = orEmpty(name);
+    menu->label = orEmpty(label);
+    menu->enabler = orEmpty(enabler);
+    menu->icon = icon;
+    menu->downicon = downicon;
+    menu->caption = caption;
+    menu->downcaption = downcaption;
+    menu->defaultcommand = defaultcommand;
+    menu->navkey = int32_t(navkey);
+    menu->flags = int32_t(flags);
+    menu->items = linklist_new();
+    linklist_flags(menu->items, COLLFLAG_REF);
+    m.menusByName[menu->name] = menu;
+    std::string title = withNavigationMark(menu->label->s_name, menu->navkey);
+    menu->native = sysmenu_new(m.nextMenuNumber++, title.c_str());
+    sysmenu_setreference(menu->native, nullptr, &menu->ob);
+    for (long i = 0; i < argc; ++i) {
+        if (argv[i].a_type != ATOMTYPE_SYM) continue;
+        t_symbol *s = argv[i].a_w.w_sym;
+        if (s == gensym("-"))
+            jmenu_addseparator(menu);
+        else if (t_jcommand *c = jcommand_lookup(s))
+            jmenu_addcommand(menu, c);
+        else if (t_jmenu *sub = jmenu_lookup(s); sub && sub != menu)
+            jmenu_addsubmenu(menu, sub, isEmpty(sub->enabler) ? nullptr : jcommand_lookup(sub->enabler));
+        else
+            object_error(nullptr, "jmenu: %s: reference to undefined command or submenu", s->s_name);
+    }
+    return menu;
+}
+
+t_jmenu *jmenu_lookup(t_symbol *name) {
+    auto &t = menuModel().menusByName;
+    auto it = t.find(name);
+    return it == t.end() ? nullptr : it->second;
+}
+
+void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text) {
+    if (!menu || !item) return;
+    auto &m = menuModel();
+    linklist_append(menu->items, item);
+    item->menu = menu;
+    if (item->kind == JMENUITEM_SEPARATOR) {
+        sysmenu_appendseparator(menu->native);
+        return;
+    }
+    int32_t navkey = item->submenu && item->kind == JMENUITEM_SUBMENU ? item->submenu->navkey
+                     : item->command                                  ? item->command->navkey
+                                                                      : 0;
+    std::string s = withNavigationMark(text, navkey);
+    if (item->command) {
+        char tail[64];
+        jcommand_shortcuttext(&item->shortcut, tail, sizeof tail);
+        s += tail;
+    }
+    if (s == "-")
+        sysmenu_appendseparator(menu->native);
+    else
+        sysmenu_appendrawitem(menu->native, s.c_str());
+    item->position = sysmenu_itemcount(menu->native);
+    if (item->kind == JMENUITEM_COMMAND && item->command) {
+        sysmenu_cmdid_set(menu->native, item->position, item->id);
+        if (item->command->state) sysmenu_checkitem(menu->native, item->position, 1);
+        m.commandsById[item->id] = item->command;
+        m.itemsById[item->id] = item;
+        item->command->id = item->id;
+    }
+    if (item->kind == JMENUITEM_SUBMENU && item->submenu)
+        sysmenu_assignsubmenu(menu->native, item->position, item->submenu->native);
+    if (!item->enabled) sysmenu_setitem(menu->native, item->position, 0);
+}
+
+void jmenu_addseparator(t_jmenu *menu) {
+    if (menu) jmenu_appenditem(menu, menuModel().separator, "-");
+}
+
+t_jmenuitem *jmenu_addsubmenu(t_jmenu *menu, t_jmenu *submenu, t_jcommand *command) {
+    if (!menu || !submenu) return nullptr;
+    t_jmenuitem *item = newItem(JMENUITEM_SUBMENU, command);
+    if (!item) return nullptr;
+    item->submenu = submenu;
+    item->shortcut = t_jshortcut{};
+    jmenu_appenditem(menu, item, submenu->label->s_name);
+    if (command && isEmpty(command->enummsg)) appendOnce(command->menus, submenu);
+    return item;
+}
+
+t_jmenuitem *jmenu_addcommand(t_jmenu *menu, t_jcommand *c) {
+    if (!menu || !c) return nullptr;
+    if (!isEmpty(c->enummsg)) {
+        appendOnce(c->enummenus, menu);
+        enumerateInto(menu, c);
+        return nullptr;
+    }
+    appendOnce(c->menus, menu);
+    t_jmenuitem *item = newItem(JMENUITEM_COMMAND, c);
+    if (!item) return nullptr;
+    item->id = int32_t(jcommand_newid(c));
+    if (!menu->defaultcommand) menu->defaultcommand = c->message;
+    jmenu_appenditem(menu, item, c->label->s_name);
+    return item;
+}
+
+long jmenu_addenum(t_jmenu *menu, t_jcommand *c, const char *text) {
+    if (!menu || !c) return 0;
+    t_jmenuitem *item = newItem(JMENUITEM_COMMAND, c);
+    if (!item) return 0;
+    item->id = int32_t(jcommand_newid(c));
+    appendOnce(c->menus, menu);
+    jmenu_appenditem(menu, item, text);
+    return item->id;
+}
+
+void jmenu_removecommand(t_jmenu *menu, t_jcommand *c) {
+    if (!menu || !c) return;
+    for (long i = linklist_getsize(menu->items) - 1; i >= 0; --i) {
+        t_jmenuitem *item = itemAt(menu, i);
+        if (!item || item->command != c || item->kind == JMENUITEM_SEPARATOR) continue;
+        if (item->kind == JMENUITEM_COMMAND && item->submenu) {
+            jmenu_removecommand(item->submenu, c);
+            sysmenu_assignsubmenu(menu->native, item->position, nullptr);
+            item->submenu = nullptr;
+            continue;
+        }
+        if (item->kind == JMENUITEM_COMMAND && (item->dynamic & JMENUITEM_DYNAMIC) && (c->flags & JCOMMAND_ENUMSUBMENU))
+            continue;
+        if (item->kind == JMENUITEM_SUBMENU && item->submenu) jmenu_removecommand(item->submenu, c);
+        forgetId(item);
+        sysmenu_deleteitem(menu->native, item->position);
+        linklist_chuckindex(menu->items, i);
+        object_free(item);
+    }
+    renumber(menu);
+    linklist_chuckobject(c->menus, menu);
+}
+
+void jmenu_clearenums(t_jmenu *menu, t_jcommand *c) {
+    if (!c) return;
+    if (menu) {
+        jmenu_removecommand(menu, c);
+        return;
+    }
+    while (linklist_getsize(c->menus) > 0) jmenu_removecommand(static_cast<t_jmenu *>(linklist_getindex(c->menus, 0)), c);
+}
+
+void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *c, void *, t_jmenu_enumfn fn, void *user, t_hashtab *table) {
+    if (!c || !fn) return;
+    jmenu_clearenums(menu, c);
+    if (!menu) return;
+    for (long i = 0;; ++i) {
+        char text[512] = "";
+        void *value = nullptr;
+        if (!fn(i, user, text, &value)) break;
+        text[sizeof text - 1] = 0;
+        long id = jmenu_addenum(menu, c, text);
+        if (table && value && id) hashtab_store(table, gensym(std::to_string(id).c_str()), static_cast<t_object *>(value));
+    }
+}
+
+void jmenu_command_invalidate(t_symbol *name, t_jmenu *menu, t_object *context) {
+    t_jcommand *c = jcommand_lookup(name);
+    if (!c || isEmpty(c->enummsg)) return;
+    t_symbol *owner = gensym("owner");
+    void *saved = owner->s_thing;
+    if (context && c->enumtarget == owner) owner->s_thing = context;
+    if (menu) {
+        jmenu_removecommand(menu, c);
+        enumerateInto(menu, c);
+    } else {
+        jmenu_clearenums(nullptr, c);
+        long n = c->enummenus ? linklist_getsize(c->enummenus) : 0;
+        for (long i = 0; i < n; ++i) enumerateInto(static_cast<t_jmenu *>(linklist_getindex(c->enummenus, i)), c);
+    }
+    owner->s_thing = saved;
+}
+
+void jmenu_update(t_jmenu *menu, t_object *context) {
+    if (!menu) return;
+    auto &m = menuModel();
+    if (m.popupassoc) context = m.popupassoc;
+    long n = linklist_getsize(menu->items);
+    for (long i = 0; i < n; ++i) {
+        t_jmenuitem *item = itemAt(menu, i);
+        if (!item) continue;
+        long answer = -1;
+        if (item->kind == JMENUITEM_COMMAND && item->command && !(menu->flags & JMENU_ENUMERATED)) {
+            if (item->relabelled) {
+                std::string s = withNavigationMark(item->command->label->s_name, item->command->navkey);
+                char tail[64];
+                jcommand_shortcuttext(&item->shortcut, tail, sizeof tail);
+                sysmenu_settext(menu->native, item->position, (s + tail).c_str());
+                item->relabelled = 0;
+            }
+            answer = jcommand_callupdate(item->command, context);
+        } else if (item->kind == JMENUITEM_SUBMENU && item->submenu) {
+            t_jmenu *sub = item->submenu;
+            if (isEmpty(sub->enabler))
+                jmenu_update(sub, context);
+            else if (t_jcommand *en = jcommand_lookup(sub->enabler); en && en->target == gensym("owner") && context)
+                answer = jcommand_callupdate(en, context);
+        }
+        if (answer != -1) {
+            item->enabled = answer ? 1 : 0;
+            sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
+        }
+    }
+}
+
+t_jmenuitem *jmenuitem_lookup_byid(long id) {
+    auto &t = menuModel().itemsById;
+    auto it = t.find(id);
+    return it == t.end() ? nullptr : it->second;
+}
+
+t_jmenuitem *jmenu_finditem(t_jmenu *menu, long id) {
+    if (!menu) return nullptr;
+    long n = linklist_getsize(menu->items);
+    for (long i = 0; i < n; ++i)
+        if (t_jmenuitem *item = itemAt(menu, i); item && item->kind != JMENUITEM_SEPARATOR && item->id == id) return item;
+    return nullptr;
+}
+
+void jmenu_checkitem(t_jmenu *menu, long id, long state) {
+    if (t_jmenuitem *item = jmenu_finditem(menu, id)) sysmenu_checkitem(menu->native, item->position, state ? 1 : 0);
+}
+
+void jmenu_enableitem(t_jmenu *menu, long id, long enabled) {
+    if (t_jmenuitem *item = jmenu_finditem(menu, id)) {
+        item->enabled = enabled ? 1 : 0;
+        sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
+    }
+}
+
+t_jmenu *jmenu_fromdictionary(t_dictionary *d) {
+    if (!d) return nullptr;
+    auto sym = [&](const char *key, t_symbol *def) {
+        t_symbol *s = nullptr;
+        return dictionary_getsym(d, gensym(key), &s) == 0 && s ? s : def;
+    };
+    t_symbol *empty = gensym("");
+    t_symbol *label = dictionary_hasentry(d, gensym("label")) ? sym("label", empty) : sym("label_windows", empty);
+    t_symbol *navkey = sym("navkey", nullptr);
+    t_atom_long flags = 0;
+    dictionary_getlong(d, gensym("flags"), &flags);
+    long argc = 0;
+    t_atom *argv = nullptr;
+    jmenu_getlist(d, "commands", &argc, &argv);
+    auto tr = [](t_symbol *s) { return s ? symbol_tr(s) : s; };
+    t_jmenu *menu = jmenu_new(sym("id", empty), tr(label), sym("enabler", empty), sym("icon", nullptr),
+                              sym("downicon", nullptr), tr(sym("caption", nullptr)), tr(sym("downcaption", nullptr)),
+                              sym("defaultcommand", nullptr), navkey ? (unsigned char)navkey->s_name[0] : 0,
+                              long(flags), argc, argv);
+    sysmem_freeptr(argv);
+    return menu;
+}
+
+t_jmenubar *jmenubar_fromdictionary(t_dictionary *d) {
+    if (!d) return nullptr;
+    jmenu_init();
+    auto &m = menuModel();
+    auto *bar = static_cast<t_jmenubar *>(object_alloc(m.menubarClass));
+    if (!bar) return nullptr;
+    t_symbol *id = nullptr;
+    bar->name = dictionary_getsym(d, gensym("id"), &id) == 0 && id ? id : gensym("");
+    bar->menus = linklist_new();
+    linklist_flags(bar->menus, COLLFLAG_REF);
+    long argc = 0;
+    t_atom *argv = nullptr;
+    jmenu_getlist(d, "menus_runtime", &argc, &argv);
+    for (long i = 0; i < argc; ++i) {
+        if (argv[i].a_type != ATOMTYPE_SYM) continue;
+        t_jmenu *menu = jmenu_lookup(argv[i].a_w.w_sym);
+        if (!menu) continue;
+        linklist_append(bar->menus, menu);
+        sysmenu_insert(menu->native, 0);
+    }
+    sysmem_freeptr(argv);
+    m.menubar = bar;
+    return bar;
+}

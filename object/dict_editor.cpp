@@ -1,0 +1,88 @@
+// The dictionary editor of the dict objects: the contents as JSON text in a
+// text editor window, read back when the window closes with changes; text
+// that is not JSON asks whether to fix it or to discard the changes.
+#include <string>
+
+#include "dataview/text_editor.h"
+#include "object/dict_object.h"
+#include "object/liveness.h"
+#include "tessel/app/alert.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
+#include "tessel/object/dictobj.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
+#include "tessel/runtime/post.h"
+
+namespace tessel::object {
+
+namespace {
+
+std::string jsonText(t_dictionary *d) {
+    std::string out;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w) return out;
+    jsonwriter_writedictionary(w, d);
+    t_handle h = nullptr;
+    if (jsonwriter_getoutput(w, &h) == KERNEL_ERR_NONE && h && *h) out = *h;
+    freeobject(reinterpret_cast<t_object *>(w));
+    return out;
+}
+
+} // namespace
+
+void dictEdit(t_dict_object *x) {
+    std::string text = jsonText(x->dictionary);
+    if (x->editor && isLiveObject(x->editor)) {
+        object_attr_setlong(x->editor, gensym("visible"), 1);
+        return;
+    }
+    tessel::dataview::textEditorClassInit();
+    x->editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), &x->ob));
+    if (!x->editor) return;
+    object_attr_setsym(x->editor, gensym("title"), gensym("Dictionary Editor"));
+    object_attr_setlong(x->editor, gensym("scratch"), 1);
+    object_method(x->editor, gensym("settext"), text.c_str(), gensym("utf-8"));
+}
+
+void dictEditorClose(t_dict_object *x) {
+    t_object *editor = x->editor;
+    x->editor = nullptr;
+    object_notify(x, gensym("editor_closed"), x->name);
+    dictNotify(x, x->dictionary);
+    if (editor && isLiveObject(editor)) freeobject(editor);
+}
+
+} // namespace tessel::object
+
+using namespace tessel::object;
+
+// The editor asks whether it may close: 3 close, 4 stay open.
+void dict_okclose(t_dict_object *x, void *, int16_t *code) {
+    if (!x->editor || !code) return;
+    char *text = nullptr;
+    object_method(x->editor, gensym("gettext"), &text);
+    if (!text || !text[0]) return;
+    t_dictionary *parsed = nullptr;
+    char errors[JSONREADER_ERRORSTRING_SIZE];
+    errors[0] = 0;
+    if (dictobj_dictionaryfromstring(&parsed, text, 1, errors) != KERNEL_ERR_NONE || !parsed) {
+        int16_t choice = advise_dialog("Cannot Parse JSON: Please Fix The Errors", errors, "Fix", "Discard", nullptr, 1);
+        // Only "Discard" loses the edits; an alert closed without a choice
+        // keeps the window open.
+        if (choice == 2) {
+            *code = 3;
+            object_error(&x->ob, "unable to parse dictionary from the editor window");
+        } else {
+            *code = 4;
+        }
+        return;
+    }
+    dictionary_clone_to_existing(parsed, x->dictionary);
+    freeobject(reinterpret_cast<t_object *>(parsed));
+    *code = 3;
+}

@@ -1,0 +1,45 @@
+// Rearranging a patcher's boxes and cords from messages: z-order and
+// background membership, moving, sizing and scaling boxes, connecting by box
+// index, and keeping the cords of a box in step when it moves or its inlets
+// and outlets change.
+#pragma once
+
+#include "patcher/patcher_record.h"
+
+namespace tessel::patcher {
+
+// A new cord from outlet of box1 to inlet of box2, made the patcher's last
+// line; null when either box is missing or exactly this cord exists.
+t_object *makeLine(t_jpatcher *p, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet);
+// Tells the views "linechanged" for the cord.
+void notifyLineChanged(t_jpatcher *p, t_object *cord);
+// The cords of a box follow it: numbers recomputed, the destination outlet
+// re-sorted, the cord straightened and redrawn. The marked form does this
+// for every cord that touches a box carrying the current temporary mark.
+void followCordsOfBox(t_jpatcher *p, t_object *box);
+void followCordsOfMarkedBoxes(t_jpatcher *p);
+
+// Moves one box among those of its background membership ("bringtofront",
+// "bringforward", "sendtoback", "sendbackward").
+void restackBox(t_object *box, t_symbol *how);
+
+// The messages, registered with the class.
+void *zorderMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err moveboxesMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err sizeboxesMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *scaleMethod(t_jpatcher *p, double f);
+void *scalefontsMethod(t_jpatcher *p, double f);
+t_max_err connectMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err disconnectMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
+
+// "hittest" and "boxspan", direct messages of the class.
+void addHitTestMessages(t_class *c);
+// "contextmenu" and "find".
+void addTransactionMessages(t_class *c);
+// The inspector's hooks, "extension" and "getboxnames".
+void addInspectorHooks(t_class *c);
+// "error", "errorwithlink" and "iterate".
+void addLookupMessages(t_class *c);
+
+} // namespace tessel::patcher

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/named_patchers.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+
+namespace {
+
+using tessel::test::ConsoleCapture;
+using tessel::test::TempFolder;
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+class NamedPatchers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.write("named.tesselpat", "{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}");
+        char name[MAX_PATH_CHARS] = {};
+        path_frompathname(dir_.path().c_str(), &folder_, name);
+    }
+    void open(const char *selector, const char *name, const char *file) {
+        t_atom a[3];
+        atom_setsym(a, gensym(name));
+        atom_setsym(a + 1, gensym(file));
+        atom_setlong(a + 2, folder_);
+        typedmess(tesselOb(), gensym(selector), 3, a);
+    }
+    void send(const char *selector, std::vector<t_atom> atoms) {
+        typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
+    }
+    static t_atom sym(const char *s) {
+        t_atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    }
+    TempFolder dir_{"tessel-named"};
+    t_pathid folder_ = 0;
+};
+
+TEST_F(NamedPatchers, OpenfileBindsTheNameUntilClosefile) {
+    open("openfile", "np_one", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_one")->s_thing);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(ispatcher(p));
+    {
+        ConsoleCapture cap;
+        open("openfile", "np_one", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: np_one: symbol in use"));
+        EXPECT_EQ(gensym("np_one")->s_thing, p);
+    }
+    send("closefile", {sym("np_one")});
+    EXPECT_EQ(gensym("np_one")->s_thing, nullptr);
+    ConsoleCapture cap;
+    send("closefile", {sym("np_one")});
+    EXPECT_TRUE(cap.mentions("closefile: no patcher associated with np_one"));
+}
+
+TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
+    ConsoleCapture cap;
+    t_atom a[2] = {sym("np_missing"), sym("no-such-file-anywhere.tesselpat")};
+    send("openfile", {a[0], a[1]});
+    EXPECT_TRUE(cap.mentions("openfile: no-such-file-anywhere.tesselpat: file not found"));
+    EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
+}
+
+TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
+    open("openfilefront", "np_front", "named.tesselpat");
+    EXPECT_EQ(gensym("np_front")->s_thing, nullptr) << "the name is left free";
+    t_object *first = tessel::app::openFrontPatcher(gensym("np_front"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(object_attr_getsym(first, gensym("openfrontname")), gensym("np_front"));
+    open("openfilefront", "np_front", "named.tesselpat");
+    EXPECT_EQ(tessel::app::openFrontPatcher(gensym("np_front")), first);
+    object_free(first);
+    EXPECT_EQ(tessel::app::openFrontPatcher(gensym("np_front")), nullptr);
+    open("openfilefront", "np_front", "named.tesselpat");
+    t_object *again = tessel::app::openFrontPatcher(gensym("np_front"));
+    ASSERT_NE(again, nullptr);
+    // A tinge of boxes that do not exist changes nothing.
+    ConsoleCapture cap;
+    send("tinge", {sym("np_front"), sym("nobox_here")});
+    send("showtinge", {sym("np_unknown"), sym("nobox_here")});
+    EXPECT_TRUE(cap.texts().empty());
+    object_free(again);
+}
+
+TEST_F(NamedPatchers, ExportimageReportsWhatIsMissing) {
+    struct Case {
+        std::vector<t_atom> atoms;
+        const char *text;
+    } cases[] = {
+        {{}, "exportimage: missing arguments"},
+        {{sym("np_nobody")}, "exportimage: no patcher associated with np_nobody"},
+        {{sym("np_export"), sym("out.png")}, "exportimage: no patcherview for patcher"},
+    };
+    open("openfile", "np_export", "named.tesselpat");
+    ASSERT_NE(gensym("np_export")->s_thing, nullptr);
+    for (Case &k : cases) {
+        ConsoleCapture cap;
+        send("exportimage", k.atoms);
+        EXPECT_TRUE(cap.mentions(k.text)) << k.text;
+    }
+    send("closefile", {sym("np_export")});
+}
+
+} // namespace

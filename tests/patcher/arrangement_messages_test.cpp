@@ -1,0 +1,249 @@
+// The patcher's arrangement and connection messages: z-order keeps the named
+// boxes' own stacking, scaling is relative to the last factor, "connect"
+// works by box index and refuses what it cannot make, and moving boxes
+// carries the midpoints of the cords between them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patcher/arrangement.h"
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "support/console_capture.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+
+namespace {
+
+class Arrangement : public PatcherTest {
+protected:
+    t_object *fourBoxes() {
+        return make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0), objectBoxJson("b", "ptest_obj B", 100, 0),
+                                 objectBoxJson("c", "ptest_obj C", 0, 100), objectBoxJson("d", "ptest_obj D", 100, 100)},
+                                {}));
+    }
+    t_object *box(t_object *p, const char *id) { return jpatcher_getboxbyid(p, gensym(id)); }
+    // The ids of the boxes from back to front.
+    std::string order(t_object *p) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        jpatcher_boxes_toatoms(p, &ac, &av);
+        std::string out;
+        for (t_atom_long i = 0; i < ac; ++i) out += jbox_get_id(static_cast<t_object *>(atom_getobj(av + i)))->s_name;
+        sysmem_freeptr(av);
+        return out;
+    }
+    t_atom_long indexOf(t_object *p, const char *id) { return t_atom_long(order(p).find(id)); }
+    void send(t_object *p, const char *selector, std::vector<t_atom> atoms) {
+        object_method_typed(p, gensym(selector), int64_t(atoms.size()), atoms.data(), nullptr);
+    }
+    static t_atom sym(const char *s) {
+        t_atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    }
+    static t_atom num(t_atom_long n) {
+        t_atom a;
+        atom_setlong(&a, n);
+        return a;
+    }
+    static t_atom flt(double f) {
+        t_atom a;
+        atom_setfloat(&a, f);
+        return a;
+    }
+    static t_atom obj(t_object *o) {
+        t_atom a;
+        atom_setobj(&a, o);
+        return a;
+    }
+    t_rect rect(t_object *b) {
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        return r;
+    }
+    int cordCount(t_object *p) {
+        int n = 0;
+        for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(Arrangement, ZOrderMessagesKeepTheNamedBoxesOwnStacking) {
+    // x and y are the second and third box from the back; the result is
+    // given as positions in the order before.
+    struct Case {
+        const char *selector;
+        std::vector<char> named;
+        const char *expected;
+    };
+    const Case cases[] = {{"bringtofront", {'x', 'y'}, "0312"}, {"bringtofront", {'y', 'x', 'y'}, "0312"},
+                          {"sendtoback", {'x', 'y'}, "1203"},   {"sendtoback", {'y', 'x'}, "1203"},
+                          {"bringforward", {'x'}, "0213"},      {"sendbackward", {'y'}, "0213"}};
+    for (const Case &c : cases) {
+        t_object *p = fourBoxes();
+        std::string before = order(p);
+        std::string x(1, before[1]), y(1, before[2]);
+        std::vector<t_atom> atoms;
+        for (char n : c.named) atoms.push_back(sym(n == 'x' ? x.c_str() : y.c_str()));
+        send(p, c.selector, atoms);
+        std::string expected;
+        for (const char *e = c.expected; *e; ++e) expected += before[size_t(*e - '0')];
+        EXPECT_EQ(order(p), expected) << c.selector << " " << c.expected;
+    }
+}
+
+TEST_F(Arrangement, BackgroundBoxesStayBehindTheOthers) {
+    t_object *p = fourBoxes();
+    std::string before = order(p);
+    std::string front(1, before[3]);
+    send(p, "includebg", {sym(front.c_str())});
+    EXPECT_EQ(jbox_get_background(box(p, front.c_str())), 1);
+    EXPECT_EQ(order(p), front + before.substr(0, 3)) << "it goes behind the others";
+    send(p, "bringtofront", {sym(front.c_str())});
+    EXPECT_EQ(order(p), front + before.substr(0, 3)) << "a background box is never brought in front of the others";
+    send(p, "sendtoback", {sym(std::string(1, before[2]).c_str())});
+    EXPECT_EQ(order(p).substr(0, 2), front + before[2]) << "nor is another box sent behind it";
+    send(p, "excludebg", {sym(front.c_str())});
+    EXPECT_EQ(jbox_get_background(box(p, front.c_str())), 0);
+}
+
+TEST_F(Arrangement, ScalingIsRelativeToTheLastFactorAndClamped) {
+    struct Case {
+        std::vector<double> factors;
+        double expected;
+    };
+    const Case cases[] = {{{2}, 2}, {{2, 2}, 2}, {{2, 1}, 1}, {{0.5}, 1}, {{20}, 10}, {{3, 1.5}, 1.5}};
+    for (const Case &c : cases) {
+        t_object *p = fourBoxes();
+        t_rect d0 = rect(box(p, "d"));
+        for (double f : c.factors) send(p, "scale", {flt(f)});
+        t_rect d = rect(box(p, "d"));
+        EXPECT_FLOAT_EQ(float(d.x), float(d0.x * c.expected));
+        EXPECT_FLOAT_EQ(float(d.height), float(d0.height * c.expected));
+    }
+}
+
+TEST_F(Arrangement, ScalingFontsTwiceLeavesTheLastFactor) {
+    t_object *p = fourBoxes();
+    double size = jbox_get_fontsize(box(p, "a"));
+    send(p, "scalefonts", {flt(2)});
+    send(p, "scalefonts", {flt(3)});
+    EXPECT_NEAR(jbox_get_fontsize(box(p, "a")), size * 3, 1e-4);
+}
+
+TEST_F(Arrangement, ConnectByIndexMakesOneCordAndRefusesTheRest) {
+    t_object *p = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    t_atom_long a = indexOf(p, "a"), b = indexOf(p, "b");
+    struct Case {
+        std::vector<t_atom> atoms;
+        t_max_err result;
+        bool invalid;
+    };
+    const std::vector<Case> cases = {
+        {{num(a), num(0), num(b), num(0)}, KERNEL_ERR_NONE, false},
+        {{num(a), num(0), num(b), num(0)}, KERNEL_ERR_GENERIC, false}, // exists already
+        {{num(a), num(0), num(99), num(0)}, KERNEL_ERR_GENERIC, false},
+        {{num(a), num(0), num(b)}, KERNEL_ERR_GENERIC, true},
+        {{sym("a"), num(0), num(b), num(0)}, KERNEL_ERR_GENERIC, true},
+        {{num(a), flt(0), num(b), num(0)}, KERNEL_ERR_GENERIC, true},
+        {{num(a), num(1), num(b), num(0), sym("red")}, KERNEL_ERR_GENERIC, true},
+        {{obj(box(p, "a")), num(1), obj(box(p, "b")), num(1)}, KERNEL_ERR_NONE, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ConsoleCapture console;
+        std::vector<t_atom> atoms = cases[i].atoms;
+        EXPECT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), t_atom_long(atoms.size()), atoms.data()),
+                  cases[i].result)
+            << i;
+        EXPECT_EQ(console.contains("patcher: connect: invalid arguments"), cases[i].invalid) << i;
+    }
+    EXPECT_EQ(cordCount(p), 2);
+}
+
+TEST_F(Arrangement, TheFifthConnectAtomHidesOrColoursTheCord) {
+    struct Case {
+        t_atom_long extra;
+        bool hidden;
+        int row; // -1: the default colour
+    };
+    const Case cases[] = {{-1, true, -1}, {0, false, -1}, {5, false, 3}, {1, false, 0}, {17, false, 15}, {40, false, 0}};
+    for (const Case &c : cases) {
+        t_object *p = fourBoxes();
+        t_atom_long a = indexOf(p, "a"), b = indexOf(p, "b");
+        t_atom atoms[] = {num(a), num(0), num(b), num(0), num(c.extra)};
+        ASSERT_EQ(tessel::patcher::connectMethod(asPatcher(p), gensym("connect"), 5, atoms), KERNEL_ERR_NONE);
+        t_object *cord = jpatcher_get_firstline(p);
+        EXPECT_EQ(jpatchline_get_hidden(cord), c.hidden ? 1 : 0) << c.extra;
+        if (c.row < 0) continue;
+        t_jrgba color{};
+        jpatchline_get_color(cord, &color);
+        EXPECT_FLOAT_EQ(float(color.red), float(BOX_COLOR_RGBA[c.row].red)) << c.extra;
+        EXPECT_FLOAT_EQ(float(color.green), float(BOX_COLOR_RGBA[c.row].green)) << c.extra;
+        EXPECT_FLOAT_EQ(float(color.blue), float(BOX_COLOR_RGBA[c.row].blue)) << c.extra;
+    }
+}
+
+TEST_F(Arrangement, DisconnectAndSendpatchlineFindTheCordByItsEnds) {
+    t_object *p = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    t_object *a = box(p, "a"), *b = box(p, "b");
+    t_atom link[] = {obj(a), num(0), obj(b), num(0)};
+    ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, link), KERNEL_ERR_NONE);
+    t_atom hide[] = {obj(a), num(0), obj(b), num(0), sym("hidden"), num(1)};
+    EXPECT_EQ(tessel::patcher::sendpatchlineMethod(x, gensym("sendpatchline"), 6, hide), KERNEL_ERR_NONE);
+    EXPECT_EQ(jpatchline_get_hidden(jpatcher_get_firstline(p)), 1);
+    t_atom wrong[] = {obj(a), num(1), obj(b), num(0)};
+    EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), 4, wrong), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), 4, link), KERNEL_ERR_NONE);
+    EXPECT_EQ(cordCount(p), 0);
+    EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), 4, link), KERNEL_ERR_GENERIC);
+}
+
+TEST_F(Arrangement, MovingBoxesCarriesTheMidpointsOfCordsBetweenThem) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0), objectBoxJson("b", "ptest_obj B", 0, 200),
+                                    objectBoxJson("c", "ptest_obj C", 200, 200)},
+                                   {cordJson("a", 0, "b", 0), cordJson("a", 0, "c", 0)}));
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) {
+        t_atom mid[] = {flt(100), flt(100)};
+        object_attr_setvalueof(l, gensym("midpoints"), 2, mid);
+    }
+    t_jpatcher *x = asPatcher(p);
+    t_rect before = rect(box(p, "a"));
+    t_atom atoms[] = {sym("patching_rect"), flt(10), flt(20), sym("a"), sym("b")};
+    EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), 5, atoms), KERNEL_ERR_NONE);
+    EXPECT_DOUBLE_EQ(rect(box(p, "a")).x, before.x + 10);
+    EXPECT_DOUBLE_EQ(rect(box(p, "a")).y, before.y + 20);
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(l, gensym("midpoints"), &ac, &av);
+        ASSERT_EQ(ac, 2);
+        bool toB = jpatchline_get_box2(l) == box(p, "b");
+        EXPECT_DOUBLE_EQ(atom_getfloat(av), toB ? 110 : 100);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), toB ? 120 : 100);
+        sysmem_freeptr(av);
+    }
+    t_atom few[] = {sym("patching_rect"), flt(10), flt(20)};
+    EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), 3, few), KERNEL_ERR_GENERIC);
+    t_atom grow[] = {sym("patching_rect"), flt(5), flt(7), sym("c")};
+    t_rect c0 = rect(box(p, "c"));
+    EXPECT_EQ(tessel::patcher::sizeboxesMethod(x, gensym("sizeboxes"), 4, grow), KERNEL_ERR_NONE);
+    EXPECT_DOUBLE_EQ(rect(box(p, "c")).width, c0.width + 5);
+    EXPECT_DOUBLE_EQ(rect(box(p, "c")).height, c0.height + 7);
+}
