@@ -129,6 +129,7 @@ struct _jpatcher {
     uint8_t dropquery;
     uint8_t objectsnaponopen;
     t_hashtab *idcache; // box id -> box, values not owned
+    uint8_t dirty;      // edited since it was read or saved
 };
 using t_jpatcher = _jpatcher;
 

@@ -9,6 +9,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/setup.h"
 
 #endif
