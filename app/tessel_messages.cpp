@@ -8,6 +8,7 @@
 
 #include "app/quit.h"
 #include "app/run_options.h"
+#include "app/key_commands.h"
 #include "app/listing_messages.h"
 #include "app/named_patchers.h"
 #include "app/relay_messages.h"
@@ -363,14 +364,14 @@ const Row kMessages[] = {
     {"communitypage", "a", nullptr, S},
     {"showwelcomescreen", "a", nullptr, S},
     {"checkforupdates", "a", nullptr, S},
-    {"definecommand", "a", nullptr, S},
-    {"definecommandinstructions", "a", nullptr, S},
+    {"definecommand", "a", fn(tessel_definecommand), S},
+    {"definecommandinstructions", "a", fn(tessel_definecommandinstructions), S},
     {"extra", "r", nullptr, S},
     {"example", "r", nullptr, S},
     {"window", "r", nullptr, S},
     {"subwindow", "r", nullptr, S},
-    {"lookupcommand", "r", nullptr, S},
-    {"lookupcommandinstructions", "r", nullptr, S},
+    {"lookupcommand", "r", fn(tessel_lookupcommand), S},
+    {"lookupcommandinstructions", "r", fn(tessel_lookupcommandinstructions), S},
     {"traceautostep", "l", nullptr, S},
     {"snaptogrid", "l", nullptr, S},
     {"optionsdirty", "", nullptr, S},

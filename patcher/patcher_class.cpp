@@ -146,6 +146,9 @@ void addMessages(t_class *c) {
     };
     for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
     addHitTestMessages(c);
+    addTransactionMessages(c);
+    addInspectorHooks(c);
+    addLookupMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

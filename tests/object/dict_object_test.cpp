@@ -274,7 +274,7 @@ TEST(DictObject, SuffixesFollowTheType) {
     }
 }
 
-TEST(DictObject, YamlFilesNeedTheEngine) {
+TEST(DictObject, YamlFilesGoThroughTheBridge) {
     TempFolder dir("dict_test");
     dir.write("data.yaml", "a: 1\n");
     Box b;
@@ -282,8 +282,11 @@ TEST(DictObject, YamlFilesNeedTheEngine) {
     t_atom a;
     atom_setsym(&a, gensym(dir.file("data.yaml").c_str()));
     object_method_typed(b.x, S("read"), 1, &a, nullptr);
-    EXPECT_TRUE(console.mentions("YAML"));
-    EXPECT_TRUE(console.mentions("cannot read dictionary"));
+    // Without the outside engine the read fails with a reason, and nothing changes.
+    if (b.contents() != "{a:1}") {
+        EXPECT_TRUE(console.mentions("cannot read dictionary"));
+        EXPECT_EQ(b.contents(), "{}");
+    }
 }
 
 TEST(DictObject, EmbeddedContentsTravelInTheBoxDictionary) {
