@@ -35,5 +35,16 @@ t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_at
 
 // "hittest" and "boxspan", direct messages of the class.
 void addHitTestMessages(t_class *c);
+// "contextmenu" and "find".
+void addTransactionMessages(t_class *c);
+// The inspector's hooks, "extension" and "getboxnames".
+void addInspectorHooks(t_class *c);
+// "error", "errorwithlink" and "iterate".
+void addLookupMessages(t_class *c);
+// The window, naming, edit-permission and older-form messages.
+void addWindowMessages(t_class *c);
+// Locks or unlocks editing of the patcher and every patcher below it; the
+// application's own controller is the only caller that unlocks.
+void setPatcherEditable(t_jpatcher *p, bool editable);
 
 } // namespace tessel::patcher

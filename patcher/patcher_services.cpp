@@ -137,6 +137,22 @@ int32_t dismissObtrusiveErrors(t_object *patcher) {
     return int32_t(dismissed.size());
 }
 
+bool dismissFirstObtrusiveError(t_object *patcher) {
+    PendingError first{};
+    {
+        std::lock_guard<std::mutex> g(errorsLock);
+        auto it = std::find_if(pendingErrors.begin(), pendingErrors.end(),
+                               [patcher](const PendingError &e) { return e.patcher == patcher; });
+        if (it == pendingErrors.end()) return false;
+        first = *it;
+        pendingErrors.erase(it);
+    }
+    if (first.owner && object::isLiveObject(first.owner))
+        object_method_imp(first.owner, gensym("errordismissed"), reinterpret_cast<void *>(intptr_t(first.param)), nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
 int32_t pendingObtrusiveErrors(t_object *patcher) {
     std::lock_guard<std::mutex> g(errorsLock);
     return int32_t(std::count_if(pendingErrors.begin(), pendingErrors.end(),

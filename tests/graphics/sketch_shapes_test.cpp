@@ -10,11 +10,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 
 SketchObject *plain8(SketchObject &s) {
     s.nofsaa();
