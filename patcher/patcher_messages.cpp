@@ -11,6 +11,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
@@ -61,10 +62,14 @@ void *filenameMethod(t_jpatcher *x, t_symbol *name, t_atom_long vol, t_atom_long
     return nullptr;
 }
 
-// Without an undo history there is nothing to compare a save with: the
-// modified state stays "saved".
-void *dirtyMethod(t_jpatcher *) { return nullptr; }
-void *cleanMethod(t_jpatcher *) { return nullptr; }
+void *dirtyMethod(t_jpatcher *x) {
+    jpatcher_set_dirty(&x->ob, 1);
+    return nullptr;
+}
+void *cleanMethod(t_jpatcher *x) {
+    jpatcher_set_dirty(&x->ob, 0);
+    return nullptr;
+}
 
 void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long) {
     patcherSetCollective(x, collective);

@@ -130,6 +130,7 @@ struct _jpatcher {
     uint8_t objectsnaponopen;
     t_hashtab *idcache;   // box id -> box, values not owned
     int32_t idcacheslots; // its slot count, grown with the boxes (idIndexAdd)
+    uint8_t dirty;        // edited since it was read or saved
 };
 using t_jpatcher = _jpatcher;
 

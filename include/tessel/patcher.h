@@ -10,6 +10,7 @@
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/patcher/transactions.h"
 
