@@ -18,6 +18,9 @@ void notifyLineChanged(t_jpatcher *p, t_object *cord);
 // for every cord that touches a box carrying the current temporary mark.
 void followCordsOfBox(t_jpatcher *p, t_object *box);
 void followCordsOfMarkedBoxes(t_jpatcher *p);
+// After an inlet or outlet of the box went: its cords follow, the patcher
+// hears "inletoutlet" and the box is marked for a plain redraw.
+void freedInletOrOutlet(t_jpatcher *p, t_object *box);
 
 // Moves one box among those of its background membership ("bringtofront",
 // "bringforward", "sendtoback", "sendbackward").
