@@ -41,5 +41,10 @@ void addTransactionMessages(t_class *c);
 void addInspectorHooks(t_class *c);
 // "error", "errorwithlink" and "iterate".
 void addLookupMessages(t_class *c);
+// The window, naming, edit-permission and older-form messages.
+void addWindowMessages(t_class *c);
+// Locks or unlocks editing of the patcher and every patcher below it; the
+// application's own controller is the only caller that unlocks.
+void setPatcherEditable(t_jpatcher *p, bool editable);
 
 } // namespace tessel::patcher

@@ -151,6 +151,7 @@ void addMessages(t_class *c) {
     addTransactionMessages(c);
     addInspectorHooks(c);
     addLookupMessages(c);
+    addWindowMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

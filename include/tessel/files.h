@@ -9,6 +9,7 @@
 #include "tessel/files/path_lists.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/filewatcher.h"
+#include "tessel/files/fileusage.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"

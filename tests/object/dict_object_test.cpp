@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary_support.h"
+#include "kernel/connection.h"
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "support/console_capture.h"
@@ -44,6 +45,8 @@ struct Box {
     }
     ~Box() {
         if (x) object_free(x);
+        // Cut connections are freed once no sender can still be walking them.
+        tessel::kernel::reclaimRetired();
     }
     Box(const Box &) = delete;
     Box &operator=(const Box &) = delete;
@@ -72,7 +75,9 @@ TEST(DictObject, BoxesOfOneNameShareTheirDictionary) {
 TEST(DictObject, TheLastBoxOfANameTakesItsDictionaryAlong) {
     {
         Box a("dict_test_alone");
-        EXPECT_NE(dictobj_findregistered_clone(S("dict_test_alone")), nullptr);
+        t_dictionary *copy = dictobj_findregistered_clone(S("dict_test_alone"));
+        EXPECT_NE(copy, nullptr);
+        if (copy) object_free(copy);
     }
     EXPECT_EQ(object_findregistered(S("dictionary"), S("dict_test_alone")), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "dictionary_support.h"
+#include "kernel/connection.h"
 #include "object/dictionary_record.h"
 #include "support/console_capture.h"
 #include "tessel/object/dictionary_blob.h"
@@ -36,7 +37,11 @@ struct Wire {
         reinterpret_cast<Listener *>(owner)->heard = &heard.lines;
         outlet_add(out, heard.object());
     }
-    ~Wire() { object_free(owner); }
+    ~Wire() {
+        object_free(owner);
+        // Cut connections are freed once no sender can still be walking them.
+        tessel::kernel::reclaimRetired();
+    }
 };
 
 std::string keyPathOf(t_dictionary *root, const char *path, int32_t create, t_dictionary **at, t_int32 *index) {
