@@ -105,6 +105,8 @@ void addMessages(t_class *c) {
         {M(writeMethod), "write", ATOMTYPE_DEFSYM},
         {M(writeMethod), "writeas", ATOMTYPE_DEFSYM},
         {M(saveToHandleMethod), "savetohandle", kCant},
+        {M(releaseresourcesMethod), "releaseresources", kCant},
+        {M(filechangedMethod), "filechanged", kCant},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
