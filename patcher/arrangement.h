@@ -46,6 +46,8 @@ void addInspectorHooks(t_class *c);
 void addLookupMessages(t_class *c);
 // The window, naming, edit-permission and older-form messages.
 void addWindowMessages(t_class *c);
+// "notify": the patcher's project and its views' drags and moves.
+void addNotifyMessage(t_class *c);
 // Locks or unlocks editing of the patcher and every patcher below it; the
 // application's own controller is the only caller that unlocks.
 void setPatcherEditable(t_jpatcher *p, bool editable);
