@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -360,6 +361,7 @@ void jpatcher_free(t_object *po) {
     if (!x) return;
     if (x->boxes) jpatcher_closepass(&x->ob);
     loadbang_removefromqueue(&x->ob);
+    watchRelease(x);
     x->freeing = 1;
     if (x->assoc && isLiveObject(x->assoc)) object_method(x->assoc, gensym("pclose"), x);
     if (x->views) jpatcher_patchernotify(&x->ob, ui.free ? ui.free : gensym("free"));

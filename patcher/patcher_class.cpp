@@ -105,6 +105,8 @@ void addMessages(t_class *c) {
         {M(writeMethod), "write", ATOMTYPE_DEFSYM},
         {M(writeMethod), "writeas", ATOMTYPE_DEFSYM},
         {M(saveToHandleMethod), "savetohandle", kCant},
+        {M(releaseresourcesMethod), "releaseresources", kCant},
+        {M(filechangedMethod), "filechanged", kCant},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
@@ -150,6 +152,7 @@ void addMessages(t_class *c) {
     addInspectorHooks(c);
     addLookupMessages(c);
     addWindowMessages(c);
+    addNotifyMessage(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

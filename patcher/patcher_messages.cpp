@@ -5,6 +5,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/container.h"
 #include "tessel/kernel/linklist.h"
@@ -36,6 +37,7 @@ void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long
     if (!p || !name) return;
     p->filename = name;
     p->vol = vol;
+    watchFile(p);
     jpatcher_patchernotify(&p->ob, gensym("filepath"));
 }
 

@@ -136,6 +136,7 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
     if (path > 0 || path_topotentialname(path, filename, full, 0) != 0) err = -1;
     else if (!patcherText(p, text)) err = -1;
     else {
+        // Our own write is not an outside change: the watch is paused for it.
         if (same) tessel::patcher::watchSuspend(x);
         err = t_max_err(replaceWhole(full, text));
         if (same) tessel::patcher::watchResume(x);

@@ -14,11 +14,14 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::patcher;
 
@@ -194,7 +197,108 @@ void *backgroundMethod(t_jpatcher *p) {
     return nullptr;
 }
 
+// "hidden": the rest of the message runs with new boxes and cords hidden.
+void *hiddenMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;
+    int32_t saved = p->createhidden;
+    p->createhidden = 1;
+    object_method_typed(p, av[0].a_w.w_sym, ac - 1, av + 1, nullptr);
+    p->createhidden = saved;
+    return nullptr;
+}
+
+// "view" [index] selector atoms: to every view, or to the one at the index.
+void *viewMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return nullptr;
+    std::vector<t_object *> views = viewsOf(p);
+    if (av[0].a_type == ATOMTYPE_LONG) {
+        t_atom_long index = av[0].a_w.w_long;
+        if (ac < 2 || av[1].a_type != ATOMTYPE_SYM || index < 0 || size_t(index) >= views.size()) return nullptr;
+        object_method_typed(views[size_t(index)], av[1].a_w.w_sym, ac - 2, av + 2, nullptr);
+        return nullptr;
+    }
+    if (av[0].a_type != ATOMTYPE_SYM) return nullptr;
+    for (t_object *v : views) object_method_typed(v, av[0].a_w.w_sym, ac - 1, av + 1, nullptr);
+    return nullptr;
+}
+
+t_object *firstView(t_jpatcher *p) { return p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr; }
+
+void *savewindowMethod(t_jpatcher *p, void *pointer, void *value) {
+    if (t_object *v = firstView(p))
+        object_method_imp(v, gensym("savewindow"), pointer, value, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return nullptr;
+}
+
+void forwardWithPatcher(t_jpatcher *p, const char *selector, t_atom_long value) {
+    if (t_object *v = firstView(p))
+        object_method_imp(v, gensym(selector), p, reinterpret_cast<void *>(intptr_t(value)), nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr);
+}
+void *topmostMethod(t_jpatcher *p, t_atom_long v) {
+    forwardWithPatcher(p, "topmost", v);
+    return nullptr;
+}
+void *fullscreenMethod(t_jpatcher *p, t_atom_long v) {
+    forwardWithPatcher(p, "fullscreen", v);
+    return nullptr;
+}
+
+void *patcherNameMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
+    object_attr_setvalueof(p, gensym("name"), ac, av);
+    if (ac >= 1 && av && av[0].a_type == ATOMTYPE_SYM) p->name = av[0].a_w.w_sym;
+    jpatcher_patchernotify(&p->ob, gensym("title"));
+    return nullptr;
+}
+
+// The patcher goes into a box: its owner is set once (an edited
+// abstraction may move), its boxes learn the owner, and it takes the
+// parent's edit state where it has none of its own.
+void *imbedMethod(t_jpatcher *p, t_object *box) {
+    if (p->box && !p->editedabstraction) {
+        error("patcher: already in a box");
+        return nullptr;
+    }
+    p->box = box;
+    for (t_object *b : boxesOf(p))
+        if (method m = zgetfn(b, gensym("imbed"))) reinterpret_cast<void *(*)(t_object *, t_object *)>(m)(b, box);
+    jpatcher_patchernotify(&p->ob, gensym("imbed"));
+    object_notify(p, gensym("imbed"), box);
+    if (t_jpatcher *parent = patcherOfBox(box)) {
+        if (!p->noedit) p->noedit = parent->noedit;
+        if (!p->abstraction) p->abstraction = parent->abstraction;
+        if (!p->editedabstraction) p->editedabstraction = parent->editedabstraction;
+    }
+    return nullptr;
+}
+
+t_atom_long markEdited(t_object *patcher, void *) {
+    if (t_jpatcher *x = asPatcher(patcher); x && x->vol == 0) x->editedabstraction = 1;
+    return 0;
+}
+
+void *allowmodMethod(t_jpatcher *p) {
+    t_jpatcher *owner = p;
+    for (int depth = 0; owner && owner->vol == 0 && depth < 256; ++depth) {
+        t_jpatcher *parent = parentOf(owner);
+        if (!parent) break;
+        owner = parent;
+    }
+    if (!owner) return nullptr;
+    if (!owner->editedabstraction) owner->editedabstraction = 1;
+    traverseBoxes(owner, TraversalRecord{M(markEdited), nullptr, kTraverseSkipFiles, nullptr});
+    return nullptr;
+}
+
 } // namespace
+
+void jpatcher_setdirty_upward(t_object *po) {
+    for (t_jpatcher *p = asPatcher(po); p;) {
+        jpatcher_patchernotify(&p->ob, gensym("dirty"));
+        if (p->vol != 0) break;
+        p = parentOf(p);
+    }
+}
 
 namespace tessel::patcher {
 
@@ -240,6 +344,15 @@ void addWindowMessages(t_class *c) {
         {M(noclickMethod), "noclick", 0},
         {M(backgroundMethod), "background", 0},
         {M(ignoreMethod), "origin", kGimme},
+        {M(hiddenMethod), "hidden", kGimme},
+        {M(viewMethod), "view", kGimme},
+        {M(savewindowMethod), "savewindow", kCant},
+        {M(topmostMethod), "topmost", ATOMTYPE_LONG},
+        {M(fullscreenMethod), "fullscreen", ATOMTYPE_LONG},
+        {M(patcherNameMethod), "patcher", kGimme},
+        {M(patcherNameMethod), "p", kGimme},
+        {M(imbedMethod), "imbed", kCant},
+        {M(allowmodMethod), "allowmod", 0},
     };
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, r.type, 0);
 }

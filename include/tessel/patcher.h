@@ -6,6 +6,7 @@
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/filewatch.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/patchline.h"

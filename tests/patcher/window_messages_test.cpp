@@ -127,3 +127,24 @@ TEST_F(WindowMessages, NamesTitlesAndViews) {
     send(p, "setbglock", "2");
     EXPECT_EQ(asPatcher(p)->bglocked, 2) << "kept as given";
 }
+
+TEST_F(WindowMessages, HiddenMakesTheRestOfTheMessageHidden) {
+    t_object *p = twoBoxes();
+    send(p, "hidden", "connect 0 0 1 0");
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(cord), 1);
+    EXPECT_EQ(asPatcher(p)->createhidden, 0);
+    send(p, "connect", "0 0 1 1");
+    EXPECT_EQ(jpatchline_get_hidden(jpatcher_get_firstline(p)), 0) << "later cords are visible again";
+}
+
+TEST_F(WindowMessages, APatcherGoesIntoOneBoxOnly) {
+    t_object *outer = twoBoxes();
+    t_object *p = makeEmpty();
+    object_method(p, gensym("imbed"), jpatcher_getboxbyid(outer, gensym("a")));
+    EXPECT_EQ(asPatcher(p)->box, jpatcher_getboxbyid(outer, gensym("a")));
+    object_method(p, gensym("imbed"), jpatcher_getboxbyid(outer, gensym("b")));
+    EXPECT_EQ(asPatcher(p)->box, jpatcher_getboxbyid(outer, gensym("a")));
+    asPatcher(p)->box = nullptr;
+}

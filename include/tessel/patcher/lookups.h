@@ -19,6 +19,10 @@ TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *t
  * from the file. */
 TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);
 
+/* Tells "dirty" to the patcher and its parents, up to the first patcher
+ * that has a file of its own. */
+TESSEL_API void jpatcher_setdirty_upward(t_object *p);
+
 TESSEL_END_DECLS
 
 #endif
