@@ -152,6 +152,7 @@ void addMessages(t_class *c) {
     addInspectorHooks(c);
     addLookupMessages(c);
     addWindowMessages(c);
+    addNotifyMessage(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

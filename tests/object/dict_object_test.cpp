@@ -4,7 +4,7 @@
 // dictwrap's typed calls.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -85,7 +85,7 @@ TEST(DictObject, TheLastBoxOfANameTakesItsDictionaryAlong) {
 TEST(DictObject, AnUnnamedBoxGetsAUniqueName) {
     Box a;
     ASSERT_NE(a.x, nullptr);
-    EXPECT_TRUE(std::regex_match(a.x->name->s_name, std::regex("u[0-9]{9,}")));
+    EXPECT_THAT(a.x->name->s_name, ::testing::MatchesRegex("u[0-9]{9,}"));
 }
 
 TEST(DictObject, SetStoresNothingOneValueOrAnArray) {

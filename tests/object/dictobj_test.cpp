@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
+#include <gmock/gmock.h>
 
 #include "dictionary_support.h"
 #include "kernel/connection.h"
@@ -57,7 +57,7 @@ TEST(Dictobj, AnEmptyNameBecomesAUniqueOneWrittenBack) {
     t_dictionary *d = dictionary_new();
     t_symbol *name = S("");
     EXPECT_EQ(dictobj_register(d, &name), d);
-    EXPECT_TRUE(std::regex_match(name->s_name, std::regex("u[0-9]{9,}")));
+    EXPECT_THAT(name->s_name, ::testing::MatchesRegex("u[0-9]{9,}"));
     EXPECT_EQ(dictobj_namefromptr(d), name);
     dictobj_release(d);
     EXPECT_EQ(object_findregistered(S("dictionary"), name), nullptr);
