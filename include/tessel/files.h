@@ -10,6 +10,7 @@
 #include "tessel/files/path_cache.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/fileusage.h"
+#include "tessel/files/obfile.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"
