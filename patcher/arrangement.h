@@ -48,6 +48,9 @@ void addLookupMessages(t_class *c);
 void addWindowMessages(t_class *c);
 // "notify": the patcher's project and its views' drags and moves.
 void addNotifyMessage(t_class *c);
+// "window", and the replay of what was recorded before the first view.
+void addWindowStateMessages(t_class *c);
+void replayPendingSelection(t_jpatcher *p);
 // Locks or unlocks editing of the patcher and every patcher below it; the
 // application's own controller is the only caller that unlocks.
 void setPatcherEditable(t_jpatcher *p, bool editable);

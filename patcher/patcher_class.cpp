@@ -153,6 +153,7 @@ void addMessages(t_class *c) {
     addLookupMessages(c);
     addWindowMessages(c);
     addNotifyMessage(c);
+    addWindowStateMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

@@ -3,6 +3,7 @@
 // otherwise), its file name and folder, its container, its class namespace
 // and the modified state.
 #include "object/liveness.h"
+#include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_reload.h"
@@ -30,6 +31,7 @@ void patcherShow(t_jpatcher *p) {
     if (!p) return;
     t_object *view = p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr;
     if (!view && !p->newviewdisabled) view = jpatcher_makeview(&p->ob, nullptr);
+    replayPendingSelection(p);
     if (view && isLiveObject(view)) object_method(view, ui.vis ? ui.vis : gensym("vis"));
 }
 

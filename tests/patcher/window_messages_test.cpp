@@ -11,6 +11,7 @@
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -147,4 +148,16 @@ TEST_F(WindowMessages, APatcherGoesIntoOneBoxOnly) {
     object_method(p, gensym("imbed"), jpatcher_getboxbyid(outer, gensym("b")));
     EXPECT_EQ(asPatcher(p)->box, jpatcher_getboxbyid(outer, gensym("a")));
     asPatcher(p)->box = nullptr;
+}
+
+TEST_F(WindowMessages, AWindowMessageBeforeTheFirstViewWaitsUntilShown) {
+    t_object *p = twoBoxes();
+    send(p, "window", "size 10 10 200 200");
+    ASSERT_NE(asPatcher(p)->pendingselection, nullptr);
+    EXPECT_EQ(linklist_getsize(asPatcher(p)->pendingselection), 1);
+    send(p, "window", "linecount 7");
+    EXPECT_EQ(asPatcher(p)->linecount, 7) << "set at once, not recorded";
+    registerTestViewClass();
+    object_method(p, gensym("vis"));
+    EXPECT_EQ(asPatcher(p)->pendingselection, nullptr) << "replayed when shown";
 }

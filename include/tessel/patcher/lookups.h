@@ -19,6 +19,10 @@ TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *t
  * from the file. */
 TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);
 
+/* Shows the patcher: a window view is made when none owns a window, what
+ * was recorded before the first view is replayed, and (flag 1) views off
+ * the display are moved back; the first view. */
+TESSEL_API t_object *jpatcher_show(t_object *p, t_atom_long flag);
 /* Tells "dirty" to the patcher and its parents, up to the first patcher
  * that has a file of its own. */
 TESSEL_API void jpatcher_setdirty_upward(t_object *p);
