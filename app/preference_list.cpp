@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/app_commands.h"
 #include "app/application_object.h"
 #include "app/preferences_folder.h"
 #include "kernel/main_thread_pump.h"
@@ -84,7 +85,7 @@ t_symbol *symArg(t_atom_long argc, t_atom *argv) { return argc > 0 ? atom_getsym
 
 // ---- notifiers of on/off preferences ----
 
-void overdriveChanged(t_object *, t_atom_long value) { kernel::overdriveCommand(value != 0); }
+void overdriveChanged(t_object *attr, t_atom_long value) { tessel_setoverdrive(attr, value); }
 void checkForUpdatesChanged(t_object *, t_atom_long) {}
 
 // ---- values of their own ----

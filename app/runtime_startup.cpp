@@ -32,6 +32,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/obfile.h"
 #include "tessel/files/packages.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/plugin.h"
@@ -179,7 +180,7 @@ const OrderStep kStartup[] = {
     {49, "interface description file", jmenu_interface_load},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
-    {52, "built-in object classes", nullptr},
+    {52, "built-in object classes", [] { obfile_initclass(); }},
     {53, "globalsymbol class", globalsymbol_initclass},
     {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
     {55, "application folder as the only default folder", useApplicationFolderAsDefault},

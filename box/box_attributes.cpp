@@ -118,7 +118,7 @@ t_max_err setId(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
         t_object *cached = nullptr;
         if (b->b_id && hashtab_lookup(p->idcache, b->b_id, &cached) == KERNEL_ERR_NONE && cached == &b->b_ob)
             hashtab_chuckkey(p->idcache, b->b_id);
-        hashtab_storeflags(p->idcache, id, &b->b_ob, COLLFLAG_DATA);
+        tessel::patcher::idIndexAdd(p, id, &b->b_ob);
     }
     b->b_id = id;
     return KERNEL_ERR_NONE;

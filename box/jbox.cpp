@@ -175,7 +175,7 @@ t_max_err jbox_new(t_jbox *b, int32_t, t_atom_long argc, t_atom *argv) {
         after = jpatcher_getboxbyid(&p->ob, before);
     if (after) linklist_insertbeforeobjptr(p->boxes, b, after);
     else linklist_insertindex(p->boxes, b, 0);
-    hashtab_storeflags(p->idcache, b->b_id, reinterpret_cast<t_object *>(b), COLLFLAG_DATA);
+    tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty) {
         b->b_varname = varname;

@@ -32,9 +32,17 @@ t_class *objectBoxClass = nullptr;
 bool textAtoms(t_dictionary *d, t_atom_long *ac, t_atom **av) {
     *ac = 0;
     *av = nullptr;
-    t_symbol *text = nullptr;
-    if (!d || dictionary_getsym(d, gensym("text"), &text) != KERNEL_ERR_NONE || !text || !*text->s_name) return false;
-    return atom_setparse(ac, av, text->s_name) == KERNEL_ERR_NONE && *ac > 0 && *av;
+    if (!d) return false;
+    // Read as the string it is where it is one: interning a whole box text
+    // as a symbol would only fill the symbol table.
+    static t_symbol *const sText = gensym("text");
+    const char *text = nullptr;
+    if (!dictionary_entryisstring(d, sText) || dictionary_getstring(d, sText, &text) != KERNEL_ERR_NONE) {
+        t_symbol *s = nullptr;
+        if (dictionary_getsym(d, sText, &s) == KERNEL_ERR_NONE && s) text = s->s_name;
+    }
+    if (!text || !*text) return false;
+    return atom_setparse(ac, av, text) == KERNEL_ERR_NONE && *ac > 0 && *av;
 }
 
 // Makes the held object, with the box current as "#B" so that the object

@@ -44,7 +44,7 @@ t_jsvg *fromXml(juce::XmlElement &xml, bool locked) {
     padPathData(xml);
     std::unique_ptr<juce::Drawable> drawable;
     if (locked) {
-        const juce::MessageManagerLock lock;
+        const DrawableLock lock;
         drawable = juce::Drawable::createFromSVG(xml);
     } else {
         drawable = juce::Drawable::createFromSVG(xml);
@@ -182,7 +182,7 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *r, int, double opa
 void jsvg_destroy(t_jsvg *svg) {
     if (!svg) return;
     {
-        const juce::MessageManagerLock lock;
+        const DrawableLock lock;
         svg->drawable.reset();
     }
     delete svg;

@@ -2,14 +2,31 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "graphics/toolkit.h"
 #include "tessel/graphics/svg.h"
 #include "tessel/object/dictionary.h"
 
+// Drawables are toolkit components: off the message thread they are made and
+// deleted under a DrawableLock. The lock is taken only when a
+// message thread exists and is another thread; with no message manager at
+// all (a test program, a tool) the lock would wait forever for a loop that
+// never runs, and there is no other thread to keep out.
+class DrawableLock {
+public:
+    DrawableLock() {
+        auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm && !mm->isThisTheMessageThread()) lock.emplace();
+    }
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+};
+
 struct _jsvg {
-    std::unique_ptr<juce::Drawable> drawable; // deleted under the message-manager lock
+    std::unique_ptr<juce::Drawable> drawable; // deleted under a DrawableLock
 };
 
 // Source drawable (not owned) and, per 32-bit ARGB source colour, the fill

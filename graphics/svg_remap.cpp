@@ -76,7 +76,7 @@ void jsvg_remap_perform(t_jsvg_remap *remap, t_jsvg **newsvg) {
     auto *svg = new (std::nothrow) _jsvg;
     if (!svg) return;
     {
-        const juce::MessageManagerLock lock;
+        const DrawableLock lock;
         svg->drawable = remap->source->createCopy();
     }
     svg_remapcolors(remap, svg->drawable.get());

@@ -6,6 +6,7 @@
 
 #include "files/fourcc.h"
 #include "object/dict_object.h"
+#include "runtime/yaml_bridge.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -40,17 +41,14 @@ void append(char *name, size_t size, const char *suffix) {
     if (n + std::strlen(suffix) < size) std::strcat(name, suffix);
 }
 
-// YAML lives outside the runtime: until the YAML bridge and its engine are
-// installed, such files cannot be read or written, and the caller hears so.
-t_max_err yamlRead(t_dict_object *x, const char *name, t_pathid, t_dictionary **d) {
-    *d = nullptr;
-    object_error(&x->ob, "%s: YAML files need the YAML engine, which is not installed", name);
-    return KERNEL_ERR_GENERIC;
+// YAML goes through the runtime's YAML bridge and its outside engine,
+// which posts why when it cannot help.
+t_max_err yamlRead(t_dict_object *, const char *name, t_pathid path, t_dictionary **d) {
+    return tessel::runtime::yamlRead(name, path, d);
 }
 
-t_max_err yamlWrite(t_dict_object *x, t_dictionary *, const char *name, t_pathid) {
-    object_error(&x->ob, "%s: YAML files need the YAML engine, which is not installed", name);
-    return KERNEL_ERR_GENERIC;
+t_max_err yamlWrite(t_dict_object *, t_dictionary *d, const char *name, t_pathid path) {
+    return tessel::runtime::yamlWrite(d, name, path);
 }
 
 void readDeferred(t_dict_object *x, t_symbol *message, t_atom_long argc, t_atom *argv) {

@@ -18,6 +18,9 @@ void notifyLineChanged(t_jpatcher *p, t_object *cord);
 // for every cord that touches a box carrying the current temporary mark.
 void followCordsOfBox(t_jpatcher *p, t_object *box);
 void followCordsOfMarkedBoxes(t_jpatcher *p);
+// After an inlet or outlet of the box went: its cords follow, the patcher
+// hears "inletoutlet" and the box is marked for a plain redraw.
+void freedInletOrOutlet(t_jpatcher *p, t_object *box);
 
 // Moves one box among those of its background membership ("bringtofront",
 // "bringforward", "sendtoback", "sendbackward").
@@ -35,5 +38,21 @@ t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_at
 
 // "hittest" and "boxspan", direct messages of the class.
 void addHitTestMessages(t_class *c);
+// "contextmenu" and "find".
+void addTransactionMessages(t_class *c);
+// The inspector's hooks, "extension" and "getboxnames".
+void addInspectorHooks(t_class *c);
+// "error", "errorwithlink" and "iterate".
+void addLookupMessages(t_class *c);
+// The window, naming, edit-permission and older-form messages.
+void addWindowMessages(t_class *c);
+// "notify": the patcher's project and its views' drags and moves.
+void addNotifyMessage(t_class *c);
+// "window", and the replay of what was recorded before the first view.
+void addWindowStateMessages(t_class *c);
+void replayPendingSelection(t_jpatcher *p);
+// Locks or unlocks editing of the patcher and every patcher below it; the
+// application's own controller is the only caller that unlocks.
+void setPatcherEditable(t_jpatcher *p, bool editable);
 
 } // namespace tessel::patcher

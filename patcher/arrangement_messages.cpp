@@ -205,6 +205,14 @@ void followCordsOfMarkedBoxes(t_jpatcher *p) {
     }
 }
 
+void freedInletOrOutlet(t_jpatcher *p, t_object *box) {
+    t_jbox *b = asBox(box);
+    if (!p || !b) return;
+    followCordsOfBox(p, box);
+    jpatcher_boxnotify(&p->ob, box, gensym("inletoutlet"));
+    b->b_redraw = 2;
+}
+
 // Z-order and background messages. Boxes are marked first and each is acted
 // on once, walking in the direction that keeps the named boxes' own order.
 void *zorderMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv) {

@@ -12,6 +12,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
@@ -34,6 +35,32 @@ t_symbol *jpatcher_makeboxid(t_object *po) {
         t_symbol *id = gensym(text);
         if (!jpatcher_getboxbyid(po, id)) return id;
     }
+}
+
+void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
+    if (!p || !p->idcache || !id) return;
+    hashtab_storeflags(p->idcache, id, box, COLLFLAG_DATA);
+    // The table does not grow by itself: past four entries a slot, the
+    // entries move to one with four times the slots (an odd count).
+    if (hashtab_getsize(p->idcache) <= t_atom_long(p->idcacheslots) * 4) return;
+    int32_t slots = p->idcacheslots * 4 + 1;
+    t_hashtab *bigger = hashtab_new(slots);
+    if (!bigger) return;
+    hashtab_flags(bigger, COLLFLAG_DATA);
+    int32_t count = 0;
+    t_symbol **keys = nullptr;
+    if (hashtab_getkeys(p->idcache, &count, &keys) != KERNEL_ERR_NONE) {
+        object_free(bigger);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        t_object *o = nullptr;
+        if (hashtab_lookup(p->idcache, keys[i], &o) == KERNEL_ERR_NONE) hashtab_storeflags(bigger, keys[i], o, COLLFLAG_DATA);
+    }
+    sysmem_freeptr(keys);
+    hashtab_chuck(p->idcache);
+    p->idcache = bigger;
+    p->idcacheslots = slots;
 }
 
 // The id index holds every box of the patcher: boxes enter it when they

@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -225,6 +226,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     x->varnames = hashtab_new(0);
     hashtab_flags(x->varnames, COLLFLAG_DATA);
     x->idcache = hashtab_new(0);
+    x->idcacheslots = 59; // hashtab_new's own count for 0
     hashtab_flags(x->idcache, COLLFLAG_DATA);
     x->redrawqelem = static_cast<t_object *>(
         object_new(gensym("nobox"), gensym("sysqelem"), x, reinterpret_cast<method>(redrawCallback)));
@@ -359,6 +361,7 @@ void jpatcher_free(t_object *po) {
     if (!x) return;
     if (x->boxes) jpatcher_closepass(&x->ob);
     loadbang_removefromqueue(&x->ob);
+    watchRelease(x);
     x->freeing = 1;
     if (x->assoc && isLiveObject(x->assoc)) object_method(x->assoc, gensym("pclose"), x);
     if (x->views) jpatcher_patchernotify(&x->ob, ui.free ? ui.free : gensym("free"));

@@ -15,6 +15,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/patcher/save.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -209,11 +210,15 @@ t_max_err getParentclass(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av
     t_jpatcher *p = parentOf(x);
     return outSym(ac, av, p ? object_classname(p) : gensym(""));
 }
-t_max_err getFiletype(t_jpatcher *, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, gensym("JSON")); }
+t_max_err getFiletype(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return outSym(ac, av, jpatcher_savefiletype(&x->ob));
+}
 
-// Without an undo manager a patcher has no record of edits: it reads as
-// saved, and one from a container always does.
-t_max_err getDirty(t_jpatcher *, t_object *, t_atom_long *ac, t_atom **av) { return outLong(ac, av, 0); }
+t_max_err getDirty(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) { return outLong(ac, av, x->dirty); }
+t_max_err setDirty(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac > 0 && av) x->dirty = atom_getlong(av) ? 1 : 0;
+    return KERNEL_ERR_NONE;
+}
 
 t_max_err getNoedit(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
     return outLong(ac, av, (x->noedit || (x->abstraction && !x->editedabstraction)) ? 1 : 0);
@@ -583,7 +588,7 @@ void declarePatcherAttributes(t_class *c) {
     d.attr("noedit", "char", OFF(noedit), 0, getNoedit, setNoedit).invisible();
     d.attr("collective", "object", OFF(collective), 0, nullptr, setCollective).invisible();
     d.attr("cansave", "char", OFF(cansave), kReadOnly).invisible();
-    d.attr("dirty", "char", 0, kReadOnly, getDirty).invisible();
+    d.attr("dirty", "char", 0, 0, getDirty, setDirty).invisible();
     d.attr("bglocked", "char", OFF(bglocked), 0, nullptr, setBglocked).invisible();
     d.attr("rect", "float64", 0, 0, getRect, setRect, 4).invisible();
     d.attr("defrect", "float64", OFF(defrect), 0, nullptr, nullptr, 4).invisible();

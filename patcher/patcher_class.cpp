@@ -9,6 +9,7 @@
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -101,6 +102,13 @@ void addMessages(t_class *c) {
         {M(getnextloadbangMethod), "getnextloadbang", kCant},
         {M(setnextloadbangMethod), "setnextloadbang", kCant},
         {M(filenameMethod), "filename", kCant},
+        {M(writeMethod), "write", ATOMTYPE_DEFSYM},
+        {M(writeMethod), "writeas", ATOMTYPE_DEFSYM},
+        {M(saveToHandleMethod), "savetohandle", kCant},
+        {M(releaseresourcesMethod), "releaseresources", kCant},
+        {M(filechangedMethod), "filechanged", kCant},
+        {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
+        {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
         {M(appendtodictionaryMethod), "appendtodictionary", kCant},
         {M(traverseMethod), "traverse", kCant},
@@ -140,6 +148,12 @@ void addMessages(t_class *c) {
     };
     for (const Message &m : after) class_addmethod(c, m.fn, m.name, m.type, 0);
     addHitTestMessages(c);
+    addTransactionMessages(c);
+    addInspectorHooks(c);
+    addLookupMessages(c);
+    addWindowMessages(c);
+    addNotifyMessage(c);
+    addWindowStateMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

@@ -51,6 +51,10 @@ t_jpatcher *patcherOfBox(t_object *box);
 t_jpatcher *parentOf(t_jpatcher *p);
 
 // Operations other Parts name as messages, reached directly.
+// Puts a box into the patcher's id index, which grows its slots with the
+// number of boxes so that a lookup stays short.
+void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
+
 void patcherShow(t_jpatcher *p);
 void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long format);
 void patcherSetCollective(t_jpatcher *p, t_object *collective);

@@ -3,14 +3,17 @@
 // otherwise), its file name and folder, its container, its class namespace
 // and the modified state.
 #include "object/liveness.h"
+#include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/container.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
@@ -28,6 +31,7 @@ void patcherShow(t_jpatcher *p) {
     if (!p) return;
     t_object *view = p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr;
     if (!view && !p->newviewdisabled) view = jpatcher_makeview(&p->ob, nullptr);
+    replayPendingSelection(p);
     if (view && isLiveObject(view)) object_method(view, ui.vis ? ui.vis : gensym("vis"));
 }
 
@@ -35,6 +39,7 @@ void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long
     if (!p || !name) return;
     p->filename = name;
     p->vol = vol;
+    watchFile(p);
     jpatcher_patchernotify(&p->ob, gensym("filepath"));
 }
 
@@ -61,10 +66,14 @@ void *filenameMethod(t_jpatcher *x, t_symbol *name, t_atom_long vol, t_atom_long
     return nullptr;
 }
 
-// Without an undo history there is nothing to compare a save with: the
-// modified state stays "saved".
-void *dirtyMethod(t_jpatcher *) { return nullptr; }
-void *cleanMethod(t_jpatcher *) { return nullptr; }
+void *dirtyMethod(t_jpatcher *x) {
+    jpatcher_set_dirty(&x->ob, 1);
+    return nullptr;
+}
+void *cleanMethod(t_jpatcher *x) {
+    jpatcher_set_dirty(&x->ob, 0);
+    return nullptr;
+}
 
 void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long) {
     patcherSetCollective(x, collective);

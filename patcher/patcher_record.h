@@ -128,7 +128,9 @@ struct _jpatcher {
     t_symbol *subpatcher_template;
     uint8_t dropquery;
     uint8_t objectsnaponopen;
-    t_hashtab *idcache; // box id -> box, values not owned
+    t_hashtab *idcache;   // box id -> box, values not owned
+    int32_t idcacheslots; // its slot count, grown with the boxes (idIndexAdd)
+    uint8_t dirty;        // edited since it was read or saved
 };
 using t_jpatcher = _jpatcher;
 

@@ -5,6 +5,7 @@
 // order of tabs (no tab has a box yet, so every tab compares as first).
 #include "patcher/patcher_services.h"
 
+#include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
@@ -137,6 +138,22 @@ int32_t dismissObtrusiveErrors(t_object *patcher) {
     return int32_t(dismissed.size());
 }
 
+bool dismissFirstObtrusiveError(t_object *patcher) {
+    PendingError first{};
+    {
+        std::lock_guard<std::mutex> g(errorsLock);
+        auto it = std::find_if(pendingErrors.begin(), pendingErrors.end(),
+                               [patcher](const PendingError &e) { return e.patcher == patcher; });
+        if (it == pendingErrors.end()) return false;
+        first = *it;
+        pendingErrors.erase(it);
+    }
+    if (first.owner && object::isLiveObject(first.owner))
+        object_method_imp(first.owner, gensym("errordismissed"), reinterpret_cast<void *>(intptr_t(first.param)), nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
 int32_t pendingObtrusiveErrors(t_object *patcher) {
     std::lock_guard<std::mutex> g(errorsLock);
     return int32_t(std::count_if(pendingErrors.begin(), pendingErrors.end(),
@@ -149,8 +166,18 @@ void freeLinesConnectedTo(t_object *patcher, t_object *box, void *outletOrInlet)
                       nullptr, nullptr);
 }
 
-void *freelinesconnectedtoMethod(t_jpatcher *p, t_object *box, void *, void *outletOrInlet) {
+void *freelinesconnectedtoMethod(t_jpatcher *p, t_object *box, void *flag, void *outletOrInlet) {
     if (!p->lines || !outletOrInlet) return nullptr;
+    // With the flag the inlet or outlet itself goes too and the box's
+    // remaining cords follow their new numbers.
+    struct FollowUp {
+        t_jpatcher *p;
+        t_object *box;
+        bool on;
+        ~FollowUp() {
+            if (on) freedInletOrOutlet(p, box);
+        }
+    } followUp{p, box, flag != nullptr};
     // A cord left on an outlet or inlet that goes would keep a pointer to it.
     for (t_object *o : linesOf(p)) {
         t_cord *c = asCord(o);

@@ -39,6 +39,9 @@ void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const ch
 // has one) is sent "errordismissed" with the entry's parameter. Returns the
 // number of entries cleared.
 int32_t dismissObtrusiveErrors(t_object *patcher);
+// Dismisses the patcher's oldest pending error (its owner is told); false
+// when there is none.
+bool dismissFirstObtrusiveError(t_object *patcher);
 // The number of pending errors of the patcher.
 int32_t pendingObtrusiveErrors(t_object *patcher);
 

@@ -31,7 +31,7 @@ void releaseAll(Sketch *x);
 
 void applyDefaults(Sketch *x, int mode);
 
-void rebuild(Sketch *x) {
+void sketch_rebuild(Sketch *x) {
     releaseAll(x);
     const int32_t scale = supersampled(x) ? 2 : 1;
     x->offscreen = sketch_offscreen_new(x->width * scale, x->height * scale);
@@ -144,7 +144,7 @@ void *sketchNew(t_symbol *, t_atom_long ac, t_atom *av) {
     x->fontsize = 9.f;
     x->halign = gensym("left");
     x->valign = gensym("bottom");
-    rebuild(x);
+    sketch_rebuild(x);
     return x;
 }
 
@@ -172,14 +172,14 @@ t_max_err sizeSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->width = int32_t(atom_getlong(av));
     x->height = int32_t(atom_getlong(ac > 1 ? av + 1 : av));
-    rebuild(x);
+    sketch_rebuild(x);
     return KERNEL_ERR_NONE;
 }
 t_max_err fsaaGet(Sketch *x, t_object *, t_atom_long *ac, t_atom **av) { return setLongs(ac, av, {supersampled(x)}); }
 t_max_err fsaaSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->fsaa = atom_getlong(av) != 0;
-    if (!x->nofsaa) rebuild(x);
+    if (!x->nofsaa) sketch_rebuild(x);
     return KERNEL_ERR_NONE;
 }
 
@@ -189,13 +189,13 @@ template <int32_t Sketch::*Field> t_max_err flagGet(Sketch *x, t_object *, t_ato
 template <int32_t Sketch::*Field> t_max_err flagSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->*Field = atom_getlong(av) != 0;
-    rebuild(x);
+    sketch_rebuild(x);
     return KERNEL_ERR_NONE;
 }
 t_max_err modeSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->mode = int32_t(atom_getlong(av));
-    rebuild(x);
+    sketch_rebuild(x);
     return KERNEL_ERR_NONE;
 }
 
@@ -230,7 +230,7 @@ void *nofsaa(Sketch *x, t_atom_long v) {
     const int32_t n = v != 0;
     if (n == x->nofsaa) return nullptr;
     x->nofsaa = n;
-    rebuild(x);
+    sketch_rebuild(x);
     return nullptr;
 }
 

@@ -118,7 +118,8 @@ void *framequad(Sketch *x, t_symbol *, long ac, t_atom *av) { quadrangle(x, GL_L
 void *endstroke(Sketch *x) {
     if (!x->stroke) return nullptr;
     beginDrawing(x);
-    object_method(x->stroke, gensym("endstroke"));
+    // Without a context the stroke would draw into no picture at all.
+    if (x->context) object_method(x->stroke, gensym("endstroke"));
     freeobject(x->stroke);
     x->stroke = nullptr;
     return nullptr;

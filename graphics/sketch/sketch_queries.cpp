@@ -95,7 +95,7 @@ t_max_err depthatpixel(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
 t_max_err worldtoscreen(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
     const double world[3] = {floatArg(ac, av, 0), floatArg(ac, av, 1), floatArg(ac, av, 2)};
     double pixel[3];
-    const long result = project(x, world, pixel);
+    const long result = sketch_project(x, world, pixel);
     const float out[3] = {float(pixel[0]), float(pixel[1]), float(pixel[2])};
     returnFloats(rv, out, 3);
     return t_max_err(result);
@@ -104,10 +104,10 @@ t_max_err worldtoscreen(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) 
 t_max_err screentoworld(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
     const double origin[3] = {0, 0, 0};
     double pixel[3];
-    project(x, origin, pixel);
+    sketch_project(x, origin, pixel);
     for (long i = 0; i < 3 && i < ac; ++i) pixel[i] = floatArg(ac, av, i);
     double world[3];
-    const long result = unproject(x, pixel, world);
+    const long result = sketch_unproject(x, pixel, world);
     const float out[3] = {float(world[0]), float(world[1]), float(world[2])};
     returnFloats(rv, out, 3);
     return t_max_err(result);
@@ -156,7 +156,7 @@ void *copypixels(Sketch *x, t_symbol *, long ac, t_atom *av) {
 
 } // namespace
 
-long project(Sketch *x, const double world[3], double pixel[3]) {
+long sketch_project(Sketch *x, const double world[3], double pixel[3]) {
     pixel[0] = pixel[1] = pixel[2] = 0;
     if (!x->context) return -1;
     Borrow use(x->context);
@@ -177,7 +177,7 @@ long project(Sketch *x, const double world[3], double pixel[3]) {
     return 0;
 }
 
-long unproject(Sketch *x, const double pixel[3], double world[3]) {
+long sketch_unproject(Sketch *x, const double pixel[3], double world[3]) {
     world[0] = world[1] = world[2] = 0;
     if (!x->context) return -1;
     Borrow use(x->context);

@@ -70,7 +70,7 @@ void strokeClassesInit();
 void imageClassInit();
 
 // The pixel projections of the pen and the queries (0 or -1).
-long project(Sketch *x, const double world[3], double pixel[3]);
-long unproject(Sketch *x, const double pixel[3], double world[3]);
+long sketch_project(Sketch *x, const double world[3], double pixel[3]);
+long sketch_unproject(Sketch *x, const double pixel[3], double world[3]);
 
 } // namespace tessel::graphics::sketch

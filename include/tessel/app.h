@@ -8,5 +8,6 @@
 #include "tessel/app/tessel.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/app/keycommand.h"
 
 #endif

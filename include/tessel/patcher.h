@@ -6,9 +6,13 @@
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/filewatch.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/setup.h"
+#include "tessel/patcher/transactions.h"
 
 #endif

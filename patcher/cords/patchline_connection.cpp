@@ -7,6 +7,7 @@
 #include "kernel/outlet.h"
 #include "kernel/outlet_order.h"
 #include "object/liveness.h"
+#include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
@@ -153,6 +154,7 @@ t_max_err jpatchline_connect(t_object *l) {
     c->inlet = inlet;
     jpatchline_findpaintmethod(l);
     jbox_outlet_sortconnections(outlet);
+    applyStraight(c);
     jpatchline_invalidate(l);
     jpatchline_notifyupdate(l, 1);
     return KERNEL_ERR_NONE;

@@ -11,11 +11,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 std::vector<t_atom> atoms(std::initializer_list<const char *> names) {
     std::vector<t_atom> out;
     for (const char *n : names) out.push_back(sym(n));

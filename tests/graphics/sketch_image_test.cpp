@@ -15,11 +15,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 t_atom obj(void *o) {
     t_atom a;
     atom_setobj(&a, o);
@@ -50,15 +46,7 @@ struct ImageObject {
         std::vector<t_atom> a{num(double(px)), num(double(py))};
         t_atom rv{};
         object_method_typed(x, gensym("getpixel"), 2, a.data(), &rv);
-        std::vector<float> out;
-        if (auto *arr = static_cast<t_atomarray *>(atom_getobj(&rv))) {
-            int32_t ac = 0;
-            t_atom *av = nullptr;
-            atomarray_getatoms(arr, &ac, &av);
-            for (int32_t i = 0; i < ac; ++i) out.push_back(float(atom_getfloat(av + i)));
-            freeobject(reinterpret_cast<t_object *>(arr));
-        }
-        return out;
+        return tessel::test::takeFloats(&rv);
     }
     t_object *x = nullptr;
 };
@@ -225,6 +213,38 @@ TEST(SketchImage, BoundAsATexturePaddedToPowersOfTwo) {
     EXPECT_DOUBLE_EQ(m[5], 0.9375);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace
+
+namespace {
+
+using tessel::test::SketchObject;
+
+TEST(SketchImage, BlendsRectanglesAndChannels) {
+    ImageObject red({num(2), num(2)}), dst({num(2), num(2)});
+    red.send("clear", {num(1), num(0), num(0), num(1)});
+    dst.send("clear", {num(0), num(0), num(1), num(1)});
+    EXPECT_EQ(dst.answer("blendpixels", {obj(red.x), num(0.5)}), 0);
+    std::vector<float> p = dst.pixel(1, 1);
+    EXPECT_NEAR(p[0], 0.5f, 0.01f);
+    EXPECT_NEAR(p[2], 0.5f, 0.01f);
+    EXPECT_EQ(p[3], 1.f);
+    ImageObject grey({num(2), num(2)});
+    EXPECT_EQ(grey.answer("blendchannel", {obj(red.x), num(0.5), sym("red"), sym("green")}), 0);
+    EXPECT_NEAR(grey.pixel(0, 0)[1], 0.5f, 0.01f);
+}
+
+TEST(SketchImage, SketchCopiesPixelsFromAnImage) {
+    for (bool fsaa : {true, false}) {
+        SketchObject sk({8, 8});
+        if (!fsaa) sk.nofsaa();
+        ImageObject img({num(2), num(2)});
+        img.send("clear", {num(0), num(1), num(0), num(1)});
+        sk.sendAtoms("copypixels", {obj(img.x), num(3), num(4)});
+        EXPECT_EQ(sk.ask("getpixel", {4, 5}), (std::vector<float>{0, 1, 0, 1})) << fsaa;
+        EXPECT_EQ(sk.ask("getpixel", {5, 5}), (std::vector<float>{1, 1, 1, 1})) << fsaa;
+    }
 }
 
 } // namespace

@@ -10,11 +10,7 @@ namespace {
 
 using tessel::test::SketchObject;
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 
 SketchObject *plain8(SketchObject &s) {
     s.nofsaa();
@@ -141,6 +137,56 @@ TEST(SketchText, MeasuresInLogicalPixels) {
     EXPECT_GT(b[1], 5);
     EXPECT_NEAR(a[0], b[0], 1);
     EXPECT_NEAR(a[1], b[1], 1);
+}
+
+} // namespace
+
+namespace {
+
+using tessel::test::SketchObject;
+
+// The triangles GL receives for one shape message, counted in feedback mode.
+int trianglesOf(SketchObject &s, const char *shape, std::initializer_list<double> args) {
+    std::vector<GLfloat> buffer(1 << 20);
+    s.send("glfinish");
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    s.send(shape, args);
+    const GLint used = glRenderMode(GL_RENDER);
+    int triangles = 0;
+    for (GLint i = 0; i < used;) {
+        const GLint token = GLint(buffer[size_t(i)]);
+        if (token == GL_POLYGON_TOKEN) {
+            const GLint n = GLint(buffer[size_t(i) + 1]);
+            triangles += n - 2;
+            i += 2 + 3 * n;
+        } else if (token == GL_POINT_TOKEN || token == GL_PASS_THROUGH_TOKEN) {
+            i += token == GL_POINT_TOKEN ? 4 : 2;
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            i += 7;
+        } else {
+            ++i;
+        }
+    }
+    return triangles;
+}
+
+TEST(SketchShapes, SlicesDecideTheTessellation) {
+    SketchObject s({32, 32});
+    s.nofsaa();
+    // Quad strips: strips x pairs-1 quads, two triangles each.
+    EXPECT_EQ(trianglesOf(s, "cylinder", {0.5, 0.5, 0.5}), 40 * 40 * 2);
+    s.send("shapeslice", {10, 4});
+    EXPECT_EQ(trianglesOf(s, "cylinder", {0.5, 0.5, 0.5}), 4 * 10 * 2);
+    EXPECT_EQ(trianglesOf(s, "plane", {0.5}), 4 * 10 * 2);
+    EXPECT_EQ(trianglesOf(s, "cube", {0.3}), 6 * 5 * 5 * 2);
+    s.send("shapeslice", {0});
+    EXPECT_EQ(trianglesOf(s, "sphere", {0.5}), 0) << "no rings, nothing drawn";
+    s.send("shapeslice", {8});
+    std::vector<t_atom> prim{sym("triangles")};
+    s.sendAtoms("shapeprim", prim);
+    // 8 strips of 9 pairs, as separate triangles: 18 vertices make 6.
+    EXPECT_EQ(trianglesOf(s, "torus", {0.5, 0.2}), 8 * 6);
 }
 
 } // namespace

@@ -71,11 +71,7 @@ TEST(SketchSpline, ClosedCurvesStayFinite) {
     for (double v : r.channels[0]) EXPECT_TRUE(std::isfinite(v));
 }
 
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using tessel::test::sym;
 
 TEST(SketchStroke, LineStrokeDrawsThroughItsPoints) {
     SketchObject s({8, 8});

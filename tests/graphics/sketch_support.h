@@ -17,6 +17,25 @@ namespace tessel::test {
 
 using tessel::graphics::sketch::Sketch;
 
+inline t_atom sym(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+// The floats of an atom-array result, which is freed.
+inline std::vector<float> takeFloats(t_atom *rv) {
+    std::vector<float> out;
+    if (auto *arr = static_cast<t_atomarray *>(atom_getobj(rv))) {
+        int32_t ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(arr, &ac, &av);
+        for (int32_t i = 0; i < ac; ++i) out.push_back(float(atom_getfloat(av + i)));
+        freeobject(reinterpret_cast<t_object *>(arr));
+    }
+    return out;
+}
+
 inline std::vector<t_atom> numbers(std::initializer_list<double> values) {
     std::vector<t_atom> atoms(values.size());
     size_t i = 0;
@@ -49,15 +68,7 @@ struct SketchObject {
     std::vector<float> ask(const char *selector, std::initializer_list<double> values = {}) {
         t_atom rv{};
         send(selector, values, &rv);
-        std::vector<float> out;
-        if (auto *arr = static_cast<t_atomarray *>(atom_getobj(&rv))) {
-            int32_t ac = 0;
-            t_atom *av = nullptr;
-            atomarray_getatoms(arr, &ac, &av);
-            for (int32_t i = 0; i < ac; ++i) out.push_back(float(atom_getfloat(av + i)));
-            freeobject(reinterpret_cast<t_object *>(arr));
-        }
-        return out;
+        return takeFloats(&rv);
     }
     void nofsaa() { object_method(x, gensym("nofsaa"), reinterpret_cast<void *>(1)); }
     t_sketch_offscreen *native() { return static_cast<t_sketch_offscreen *>(object_method(x, gensym("getnative"))); }

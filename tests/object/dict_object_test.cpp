@@ -4,11 +4,12 @@
 // dictwrap's typed calls.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
 #include "dictionary_support.h"
+#include "kernel/connection.h"
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "support/console_capture.h"
@@ -44,6 +45,8 @@ struct Box {
     }
     ~Box() {
         if (x) object_free(x);
+        // Cut connections are freed once no sender can still be walking them.
+        tessel::kernel::reclaimRetired();
     }
     Box(const Box &) = delete;
     Box &operator=(const Box &) = delete;
@@ -72,7 +75,9 @@ TEST(DictObject, BoxesOfOneNameShareTheirDictionary) {
 TEST(DictObject, TheLastBoxOfANameTakesItsDictionaryAlong) {
     {
         Box a("dict_test_alone");
-        EXPECT_NE(dictobj_findregistered_clone(S("dict_test_alone")), nullptr);
+        t_dictionary *copy = dictobj_findregistered_clone(S("dict_test_alone"));
+        EXPECT_NE(copy, nullptr);
+        if (copy) object_free(copy);
     }
     EXPECT_EQ(object_findregistered(S("dictionary"), S("dict_test_alone")), nullptr);
 }
@@ -80,7 +85,7 @@ TEST(DictObject, TheLastBoxOfANameTakesItsDictionaryAlong) {
 TEST(DictObject, AnUnnamedBoxGetsAUniqueName) {
     Box a;
     ASSERT_NE(a.x, nullptr);
-    EXPECT_TRUE(std::regex_match(a.x->name->s_name, std::regex("u[0-9]{9,}")));
+    EXPECT_THAT(a.x->name->s_name, ::testing::MatchesRegex("u[0-9]{9,}"));
 }
 
 TEST(DictObject, SetStoresNothingOneValueOrAnArray) {
@@ -274,7 +279,7 @@ TEST(DictObject, SuffixesFollowTheType) {
     }
 }
 
-TEST(DictObject, YamlFilesNeedTheEngine) {
+TEST(DictObject, YamlFilesGoThroughTheBridge) {
     TempFolder dir("dict_test");
     dir.write("data.yaml", "a: 1\n");
     Box b;
@@ -282,8 +287,11 @@ TEST(DictObject, YamlFilesNeedTheEngine) {
     t_atom a;
     atom_setsym(&a, gensym(dir.file("data.yaml").c_str()));
     object_method_typed(b.x, S("read"), 1, &a, nullptr);
-    EXPECT_TRUE(console.mentions("YAML"));
-    EXPECT_TRUE(console.mentions("cannot read dictionary"));
+    // Without the outside engine the read fails with a reason, and nothing changes.
+    if (b.contents() != "{a:1}") {
+        EXPECT_TRUE(console.mentions("cannot read dictionary"));
+        EXPECT_EQ(b.contents(), "{}");
+    }
 }
 
 TEST(DictObject, EmbeddedContentsTravelInTheBoxDictionary) {

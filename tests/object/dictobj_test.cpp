@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
+#include <gmock/gmock.h>
 
 #include "dictionary_support.h"
+#include "kernel/connection.h"
 #include "object/dictionary_record.h"
 #include "support/console_capture.h"
 #include "tessel/object/dictionary_blob.h"
@@ -36,7 +37,11 @@ struct Wire {
         reinterpret_cast<Listener *>(owner)->heard = &heard.lines;
         outlet_add(out, heard.object());
     }
-    ~Wire() { object_free(owner); }
+    ~Wire() {
+        object_free(owner);
+        // Cut connections are freed once no sender can still be walking them.
+        tessel::kernel::reclaimRetired();
+    }
 };
 
 std::string keyPathOf(t_dictionary *root, const char *path, int32_t create, t_dictionary **at, t_int32 *index) {
@@ -52,7 +57,7 @@ TEST(Dictobj, AnEmptyNameBecomesAUniqueOneWrittenBack) {
     t_dictionary *d = dictionary_new();
     t_symbol *name = S("");
     EXPECT_EQ(dictobj_register(d, &name), d);
-    EXPECT_TRUE(std::regex_match(name->s_name, std::regex("u[0-9]{9,}")));
+    EXPECT_THAT(name->s_name, ::testing::MatchesRegex("u[0-9]{9,}"));
     EXPECT_EQ(dictobj_namefromptr(d), name);
     dictobj_release(d);
     EXPECT_EQ(object_findregistered(S("dictionary"), name), nullptr);

@@ -14,6 +14,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "support/atom_text.h"
 
@@ -129,4 +131,52 @@ TEST(Prototype, ADictionaryConstructorGetsDefaultsArgumentsAndAttributeGroups) {
     EXPECT_EQ(built, std::vector<std::string>{"gain=1 steps=1 2 3 extra=<none>"});
     EXPECT_EQ(entry(given, "steps"), "1 2 3");
     freeobject(reinterpret_cast<t_object *>(given));
+}
+
+namespace {
+
+// An object-defaults stand-in: its overridden prototype sets "gain" to 42.
+void *overriddenPrototype(t_object *, t_class *c) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("gain"), 42);
+    dictionary_appendsym(d, gensym("for"), c ? c->name : gensym("none"));
+    return d;
+}
+
+t_class *defaultsClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("prototype_test_defaults", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(overriddenPrototype), "createoverridenprototype", ATOMTYPE_CANT,
+                        0);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST(Prototype, ThePatcherBeingBuiltOverridesTheDefaultsItLacks) {
+    t_dictionary *box = dictionary_new();
+    dictionary_appendlong(box, gensym("steps"), 9);
+    // Without a patcher: the class prototype.
+    EXPECT_EQ(dictionary_copyunique_defaults(box, dialedClass()), 0);
+    EXPECT_EQ(entry(box, "gain"), "6");
+    EXPECT_EQ(entry(box, "steps"), "9");
+
+    auto *patcher = static_cast<t_object *>(object_alloc(defaultsClass()));
+    auto *defaults = static_cast<t_object *>(object_alloc(defaultsClass()));
+    object_obex_store(patcher, gensym("defaults"), defaults);
+    t_symbol *bound = gensym("#P");
+    void *saved = bound->s_thing;
+    bound->s_thing = patcher;
+    t_dictionary *other = dictionary_new();
+    EXPECT_EQ(dictionary_copyunique_defaults(other, dialedClass()), 0);
+    bound->s_thing = saved;
+    EXPECT_EQ(entry(other, "gain"), "42");
+    EXPECT_EQ(entry(other, "for"), "prototype_test_dialed");
+    EXPECT_EQ(entry(other, "steps"), "<none>");
+    EXPECT_EQ(dictionary_copyunique_defaults(nullptr, dialedClass()), -1);
+    freeobject(reinterpret_cast<t_object *>(box));
+    freeobject(reinterpret_cast<t_object *>(other));
+    freeobject(patcher); // frees the defaults object it holds
 }

@@ -334,3 +334,19 @@ TEST_F(BoxCreation, ABoxNotificationFromAnotherThreadReachesTheViewsOnTheMainThr
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"view:boxnotify textchanged obj-1"}));
     freeTestView(view);
 }
+
+TEST_F(BoxCreation, EveryIdIsFoundAfterTheIndexGrows) {
+    std::vector<std::string> boxes;
+    for (int i = 1; i <= 600; ++i) boxes.push_back(boxJson("obj-" + std::to_string(i), "ptest_ui", i, i));
+    t_object *p = make(patcherJson(boxes, {}));
+    for (int i = 1; i <= 600; ++i) {
+        t_object *b = jpatcher_getboxbyid(p, gensym(("obj-" + std::to_string(i)).c_str()));
+        ASSERT_NE(b, nullptr) << i;
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        EXPECT_EQ(r.x, double(i));
+    }
+    EXPECT_EQ(jpatcher_getboxbyid(p, gensym("obj-601")), nullptr);
+    jpatcher_deleteobj(p, jpatcher_getboxbyid(p, gensym("obj-300")));
+    EXPECT_EQ(jpatcher_getboxbyid(p, gensym("obj-300")), nullptr) << "a box that went leaves the index";
+}

@@ -3,8 +3,10 @@
 // sorting use temporary marks, and the box in a direction prefers overlap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/box/jbox.h"
@@ -146,4 +148,33 @@ TEST_F(BoxLists, AtomsReallocSizesTheArray) {
     EXPECT_NE(av, nullptr) << "the array is kept";
     sysmem_freeptr(av);
     EXPECT_EQ(atoms_realloc(1, nullptr, &av), KERNEL_ERR_GENERIC);
+}
+
+TEST_F(BoxLists, InspectorHooksAnswerThePatchersPresentation) {
+    t_object *p = grid();
+    tessel::patcher::asPatcher(p)->name = gensym("mixer");
+    t_symbol *title = nullptr;
+    object_method(p, gensym("inspector_title"), &title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->s_name, "mixer inspector");
+    double v[4] = {0, 0, 0, 0};
+    object_method(p, gensym("inspector_rect"), v, v + 1, v + 2, v + 3);
+    EXPECT_EQ(v[2], 560);
+    struct Case {
+        t_atom_long length;
+        const char *expected;
+    };
+    const Case cases[] = {{64, ".tesselpat"}, {11, ".tesselpat"}, {10, ""}, {1, ""}};
+    for (const Case &c : cases) {
+        char buffer[64] = "junk";
+        object_method(p, gensym("extension"), buffer, reinterpret_cast<void *>(intptr_t(c.length)));
+        EXPECT_STREQ(buffer, c.expected) << c.length;
+    }
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    jbox_set_varname(jpatcher_getboxbyid(p, gensym("a")), gensym("alpha"));
+    object_method(p, gensym("getboxnames"), &n, &keys);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(keys[0], gensym("alpha"));
+    sysmem_freeptr(keys);
 }

@@ -1,0 +1,49 @@
+// Inside view of the application commands of `tessel`: the handlers that
+// menu commands, toolbar clicks and messages reach (documentation pages,
+// windows, editors, menu fillers, command updates, snap to grid, the
+// scheduler's stop and resume) and the setter of the overdrive preference.
+#pragma once
+
+#include <string>
+
+#include "app/tessel_object.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/kernel/types.h"
+
+namespace tessel::app {
+
+// Binds "g_tessel_snaptogrid" to the flag that patchers read directly.
+void appCommandsInit();
+int32_t snapToGrid();
+// The text editor the last "newtext" opened (null before any).
+t_object *lastNewTextEditor();
+
+// The maker's pages; only their paths are fixed.
+std::string makerPage(const char *path);
+
+void *tessel_docpage(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_docbrowser(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_showdoc(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_openunibrowser(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_restoreall(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_minimizeall(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_bringalltofront(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_closeall(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_hidesubs(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err tessel_window(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv, t_atom *rv);
+void *tessel_newtext(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_newtable(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_preferences(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_listcolors(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listfonts(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listwindows(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command);
+void *tessel_snaptogrid(t_tessel *x, t_atom_long state);
+void *tessel_stopscheduler(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_resume(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+
+// The "overdrive" preference's setter: switches the scheduler, the check
+// mark of the "overdrive" command and, while locked, greys it.
+void tessel_setoverdrive(t_object *x, t_atom_long state);
+
+} // namespace tessel::app

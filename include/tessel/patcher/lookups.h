@@ -1,0 +1,32 @@
+/* Lookups of patchers for other parts of the system. */
+#ifndef TESSEL_PATCHER_LOOKUPS_H
+#define TESSEL_PATCHER_LOOKUPS_H
+
+#include "tessel/kernel/types.h"
+
+TESSEL_BEGIN_DECLS
+
+/* The topmost patcher of the ancestors sharing the patcher's nearest
+ * device marker ("##plugdevice##"); the top patcher when none has one. */
+TESSEL_API t_object *jpatcher_get_hubholder(t_object *p);
+/* The first view (flags: 1 visible only, 2 framed only, 4 go on with the
+ * parents), or null. */
+TESSEL_API t_object *jpatcher_findview(t_object *p, t_atom_long flags);
+/* An error shown in the patcher's window (listed once per text). */
+TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *text, const char *linktext,
+                                         const char *hyperlink, t_symbol *dontshowid);
+/* The first loaded patcher inside the patcher's boxes, at any depth, read
+ * from the file. */
+TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);
+
+/* Shows the patcher: a window view is made when none owns a window, what
+ * was recorded before the first view is replayed, and (flag 1) views off
+ * the display are moved back; the first view. */
+TESSEL_API t_object *jpatcher_show(t_object *p, t_atom_long flag);
+/* Tells "dirty" to the patcher and its parents, up to the first patcher
+ * that has a file of its own. */
+TESSEL_API void jpatcher_setdirty_upward(t_object *p);
+
+TESSEL_END_DECLS
+
+#endif

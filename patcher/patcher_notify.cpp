@@ -1,0 +1,98 @@
+// How a patcher reacts to its clients' notifications: its project going
+// away, and its views' drags and box moves, which tinge the selection in
+// the patcher's other views (those in the other mode, not locked).
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "patcher/arrangement.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+
+using namespace tessel::patcher;
+
+namespace {
+
+// The tinge pairs (view, value) of the box move in progress: one move at a
+// time can keep a tinge.
+std::vector<std::pair<t_object *, void *>> tingePairs;
+bool tingeKept = false;
+
+bool isViewOf(t_jpatcher *p, t_object *x) {
+    for (t_object *v : viewsOf(p))
+        if (v == x) return true;
+    return false;
+}
+
+// Sends the sender's selected boxes to the other views as a tinge; with
+// persistence the views' answers are kept for "fadetinge".
+void tingeOthers(t_jpatcher *p, t_object *sender, bool persist) {
+    const t_atom_long mode = object_attr_getlong(sender, gensym("presentation"));
+    std::vector<t_object *> targets;
+    for (t_object *v : viewsOf(p))
+        if (v != sender && !object_attr_getlong(v, gensym("locked")) &&
+            object_attr_getlong(v, gensym("presentation")) != mode)
+            targets.push_back(v);
+    if (targets.empty()) return;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(sender, gensym("selectedboxes"), &ac, &av) != KERNEL_ERR_NONE || ac < 1 || !av) {
+        sysmem_freeptr(av);
+        return;
+    }
+    for (t_object *v : targets) {
+        void *answer = object_method_imp(v, gensym("tinge"), reinterpret_cast<void *>(intptr_t(ac)), av, nullptr,
+                                         nullptr, nullptr, reinterpret_cast<void *>(intptr_t(persist ? 1 : 0)), nullptr,
+                                         nullptr);
+        if (persist) tingePairs.emplace_back(v, answer);
+    }
+    if (persist) tingeKept = true;
+    sysmem_freeptr(av);
+}
+
+void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
+    if (!msg || sender == &p->ob) return nullptr;
+    const std::string_view m = msg->s_name;
+    if (m == "free") {
+        if (sender && sender == p->project) p->project = nullptr;
+        return nullptr;
+    }
+    if (!sender || !isViewOf(p, sender) || linklist_getsize(p->views) < 2) return nullptr;
+    if (m == "attr_modified") {
+        auto *name = static_cast<t_symbol *>(object_method_imp(data, gensym("getname"), nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr));
+        if (name == gensym("selectedboxes") && !p->dragging) tingeOthers(p, sender, false);
+    } else if (m == "startdrag") {
+        p->dragging = 1;
+    } else if (m == "enddrag") {
+        p->dragging = 0;
+        tingeOthers(p, sender, false);
+    } else if (m == "startmoveboxes") {
+        tingePairs.clear();
+        tingeOthers(p, sender, true);
+    } else if (m == "endmoveboxes") {
+        if (tingeKept)
+            for (auto &[view, value] : tingePairs)
+                object_method_imp(view, gensym("fadetinge"), value, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr);
+        tingePairs.clear();
+        tingeKept = false;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace tessel::patcher {
+void addNotifyMessage(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(notifyMethod), "notify", ATOMTYPE_CANT, 0);
+}
+} // namespace tessel::patcher

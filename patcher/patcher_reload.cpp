@@ -1,0 +1,250 @@
+// Watching patcher files and reloading them: one manager per file (keyed by
+// folder and name) holds the system watcher and the clients, one per patcher
+// showing the file. A change reaches every client; a patcher that is told
+// reloads itself through its box. Clients that join while the manager is
+// notifying wait for the next change, so a reload that makes new patchers
+// of the same file does not notify them at once.
+#include "patcher/patcher_reload.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "object/liveness.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/files/filewatcher.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/filewatch.h"
+
+using tessel::object::isLiveObject;
+
+namespace {
+
+struct WatchClient;
+
+struct WatchManager {
+    t_object ob;
+    t_object *watcher; // the system watcher; tells this manager "filechanged"
+    char armed;
+    std::vector<WatchClient *> *clients;
+    std::vector<WatchClient *> *pending; // non-null only while notifying
+    t_symbol *key;
+};
+
+struct WatchClient {
+    t_object ob;
+    WatchManager *manager;
+    t_object *owner;
+    char suspended;
+};
+
+t_class *managerClass = nullptr;
+t_class *clientClass = nullptr;
+
+// Key -> manager; the managers remove themselves when freed.
+std::unordered_map<t_symbol *, WatchManager *> &managers() {
+    static auto *table = new std::unordered_map<t_symbol *, WatchManager *>;
+    return *table;
+}
+
+t_symbol *keyOf(t_pathid path, const char *name) {
+    char text[MAX_PATH_CHARS + 32];
+    std::snprintf(text, sizeof text, "%ld-%s", long(path), name);
+    return gensym(text);
+}
+
+void managerFree(WatchManager *m) {
+    delete m->clients;
+    delete m->pending;
+    m->clients = m->pending = nullptr;
+    if (m->watcher) {
+        if (m->armed) filewatcher_stop(m->watcher);
+        object_free(m->watcher);
+    }
+    m->watcher = nullptr;
+    auto &table = managers();
+    auto it = table.find(m->key);
+    if (it != table.end() && it->second == m) table.erase(it);
+}
+
+void *managerFileChanged(WatchManager *m) {
+    if (m->pending) return nullptr; // a change during a notification is the same change
+    m->pending = new std::vector<WatchClient *>;
+    // Clients may leave while others reload: walk a copy and skip the gone.
+    std::vector<WatchClient *> now = *m->clients;
+    for (WatchClient *c : now)
+        if (std::find(m->clients->begin(), m->clients->end(), c) != m->clients->end())
+            object_method(&c->ob, gensym("filechanged"));
+    m->clients->insert(m->clients->end(), m->pending->begin(), m->pending->end());
+    delete m->pending;
+    m->pending = nullptr;
+    if (m->clients->empty()) object_free(&m->ob);
+    return nullptr;
+}
+
+void *clientFileChanged(WatchClient *c) {
+    if (!c->suspended && c->owner) object_method(c->owner, gensym("filechanged"));
+    return nullptr;
+}
+
+void clientFree(WatchClient *c) {
+    WatchManager *m = c->manager;
+    c->manager = nullptr;
+    if (!m) return;
+    for (auto *list : {m->clients, m->pending})
+        if (list) list->erase(std::remove(list->begin(), list->end(), c), list->end());
+    if (!m->pending && m->clients->empty()) object_free(&m->ob);
+}
+
+void makeClasses() {
+    if (managerClass) return;
+    managerClass = class_new("filewatchermanager", nullptr, reinterpret_cast<method>(managerFree),
+                             int32_t(sizeof(WatchManager)), nullptr, 0, 0);
+    class_addmethod(managerClass, reinterpret_cast<method>(managerFileChanged), "filechanged", ATOMTYPE_CANT, 0);
+    clientClass = class_new("filewatcherclient", nullptr, reinterpret_cast<method>(clientFree),
+                            int32_t(sizeof(WatchClient)), nullptr, 0, 0);
+    class_addmethod(clientClass, reinterpret_cast<method>(clientFileChanged), "filechanged", ATOMTYPE_CANT, 0);
+}
+
+WatchManager *managerFor(t_pathid path, const char *name) {
+    t_symbol *key = keyOf(path, name);
+    auto &table = managers();
+    if (auto it = table.find(key); it != table.end()) return it->second;
+    auto *m = static_cast<WatchManager *>(object_alloc(managerClass));
+    if (!m) return nullptr;
+    m->clients = new std::vector<WatchClient *>;
+    m->pending = nullptr;
+    m->armed = 0;
+    m->key = key;
+    m->watcher = filewatcher_new(&m->ob, path, name);
+    table[key] = m;
+    return m;
+}
+
+WatchClient *clientOf(t_jpatcher *x) {
+    if (!x || !x->filewatcher || !isLiveObject(x->filewatcher)) return nullptr;
+    return object_classname(x->filewatcher) == gensym("filewatcherclient") ? reinterpret_cast<WatchClient *>(x->filewatcher)
+                                                                          : nullptr;
+}
+
+} // namespace
+
+t_object *filewatcherclient_new(t_object *owner, t_pathid path, const char *name) {
+    if (!name) return nullptr;
+    makeClasses();
+    WatchManager *m = managerFor(path, name);
+    if (!m) return nullptr;
+    auto *c = static_cast<WatchClient *>(object_alloc(clientClass));
+    if (!c) {
+        if (m->clients->empty() && !m->pending) object_free(&m->ob);
+        return nullptr;
+    }
+    c->manager = m;
+    c->owner = owner;
+    c->suspended = 0;
+    (m->pending ? m->pending : m->clients)->push_back(c);
+    return &c->ob;
+}
+
+void jpatcher_filewatch_suspend(t_object *p) {
+    WatchClient *c = clientOf(tessel::patcher::asPatcher(p));
+    if (!c || !c->manager || !c->manager->armed) return;
+    filewatcher_stop(c->manager->watcher);
+    c->manager->armed = 0;
+}
+
+void jpatcher_filewatch_resume(t_object *p) {
+    WatchClient *c = clientOf(tessel::patcher::asPatcher(p));
+    if (!c || !c->manager || c->manager->armed || !c->manager->watcher) return;
+    // Starting again reads the file's date as it is now, so the write just
+    // made is not taken for a change.
+    c->manager->armed = filewatcher_start(c->manager->watcher) == 0;
+}
+
+void jpatcher_filewatch_notifyothers(t_object *p) {
+    WatchClient *c = clientOf(tessel::patcher::asPatcher(p));
+    if (!c || !c->manager) return;
+    c->suspended = 1;
+    object_method(&c->manager->ob, gensym("filechanged"));
+    c->suspended = 0; // the manager may be gone, the client is not: it is still ours
+}
+
+namespace tessel::patcher {
+
+void watchFile(t_jpatcher *x) {
+    if (!x) return;
+    // Files inside containers (positive ids) and patchers without a file
+    // are not watched.
+    bool inFolder = x->vol < 0 && x->filename && *x->filename->s_name;
+    WatchClient *c = clientOf(x);
+    if (!inFolder) {
+        watchRelease(x);
+        return;
+    }
+    t_symbol *key = keyOf(t_pathid(x->vol), x->filename->s_name);
+    if (!c || !c->manager || c->manager->key != key) {
+        watchRelease(x);
+        x->filewatcher = filewatcherclient_new(&x->ob, t_pathid(x->vol), x->filename->s_name);
+        c = clientOf(x);
+    }
+    if (c && c->manager && !c->manager->armed && c->manager->watcher)
+        c->manager->armed = filewatcher_start(c->manager->watcher) == 0;
+}
+
+void watchRelease(t_jpatcher *x) {
+    if (!x || !x->filewatcher) return;
+    t_object *client = x->filewatcher;
+    x->filewatcher = nullptr;
+    if (isLiveObject(client)) object_free(client);
+}
+
+void watchSuspend(t_jpatcher *x) {
+    if (x) jpatcher_filewatch_suspend(&x->ob);
+}
+void watchResume(t_jpatcher *x) {
+    if (x) jpatcher_filewatch_resume(&x->ob);
+}
+void watchTakeNewState(t_jpatcher *x) {
+    if (x) jpatcher_filewatch_notifyothers(&x->ob);
+}
+
+t_object *watchManager(t_jpatcher *x) {
+    WatchClient *c = clientOf(x);
+    return c && c->manager ? &c->manager->ob : nullptr;
+}
+t_object *watchSystemWatcher(t_jpatcher *x) {
+    WatchClient *c = clientOf(x);
+    return c && c->manager ? c->manager->watcher : nullptr;
+}
+
+void *releaseresourcesMethod(t_jpatcher *x) {
+    watchRelease(x);
+    return nullptr;
+}
+
+// The file on disk changed: the box showing the patcher (or the object it
+// is associated with) reads it again. The top patcher's dependency list is
+// rebuilt on demand afterwards.
+void *filechangedMethod(t_jpatcher *x) {
+    t_object *target = x->box ? x->box : x->assoc;
+    if (!target || !isLiveObject(target)) return nullptr;
+    t_jpatcher *top = x;
+    while (t_jpatcher *up = parentOf(top)) top = up;
+    object_method(target, gensym("pupdate"), target, &x->ob);
+    // The reload may have freed this patcher; the top one stays.
+    if (top && isLiveObject(&top->ob)) {
+        if (top->dependencylist) {
+            object_free(top->dependencylist);
+            top->dependencylist = nullptr;
+        }
+        object_notify(&top->ob, gensym("pupdate"), nullptr);
+    }
+    return nullptr;
+}
+
+} // namespace tessel::patcher

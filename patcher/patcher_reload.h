@@ -1,0 +1,30 @@
+// The patcher's side of watching its file: joining the watch of the file it
+// shows, pausing it around its own writes, and reloading through its box
+// when the file changed on disk.
+#pragma once
+
+#include "patcher/patcher_record.h"
+
+namespace tessel::patcher {
+
+// After the patcher's file name or folder changed: a patcher of a file in a
+// folder watches that file; any other stops watching.
+void watchFile(t_jpatcher *x);
+// Frees the patcher's client ("releaseresources" and the patcher's end).
+void watchRelease(t_jpatcher *x);
+void watchSuspend(t_jpatcher *x);
+void watchResume(t_jpatcher *x);
+// After the patcher wrote its own file: the others showing it reload.
+void watchTakeNewState(t_jpatcher *x);
+
+void *writeMethod(t_jpatcher *x, t_symbol *s);
+void *saveToHandleMethod(t_jpatcher *x);
+void *releaseresourcesMethod(t_jpatcher *x);
+void *filechangedMethod(t_jpatcher *x);
+
+// The manager the patcher's client joined and its system watcher, or null
+// (tests).
+t_object *watchManager(t_jpatcher *x);
+t_object *watchSystemWatcher(t_jpatcher *x);
+
+} // namespace tessel::patcher

@@ -1,0 +1,177 @@
+// Saving a patcher to its file: the patcher's dictionary form becomes JSON
+// text with CR LF line ends, staged beside the file and renamed over it, so
+// the file is either the old one or the whole new one. Only a save that
+// reached the disk moves the patcher to the file and clears its dirty state.
+#include "tessel/patcher/save.h"
+
+#include <cstring>
+#include <string>
+
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_reload.h"
+#include "platform/file.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/json.h"
+#include "tessel/runtime/post.h"
+
+using tessel::patcher::asPatcher;
+
+namespace {
+
+namespace platform = tessel::platform;
+
+constexpr size_t kNameChars = MAX_PATH_CHARS;
+
+// The patcher's file text: its dictionary form in the JSON layout, with
+// every line ending in CR LF as the patcher files are written.
+bool patcherText(t_object *p, std::string &out) {
+    t_dictionary *d = dictionary_new();
+    if (!d) return false;
+    bool ok = jpatcher_appendtodictionary(p, d) == KERNEL_ERR_NONE;
+    t_jsonwriter *w = ok ? jsonwriter_new() : nullptr;
+    t_handle text = nullptr;
+    ok = w && jsonwriter_writedictionary(w, d) == KERNEL_ERR_NONE && jsonwriter_getoutput(w, &text) == KERNEL_ERR_NONE &&
+         text && *text;
+    if (ok) {
+        const char *s = *text;
+        out.clear();
+        out.reserve(std::strlen(s) + 64);
+        for (const char *c = s; *c; ++c) {
+            if (*c == '\n' && (c == s || c[-1] != '\r')) out += '\r';
+            out += *c;
+        }
+    }
+    if (w) object_free(w);
+    object_free(d);
+    return ok && !out.empty();
+}
+
+// Replaces (or makes) the file at `full` with `bytes` in one rename. The
+// staged copy sits in the same folder, so a folder that cannot be written
+// fails before anything is touched; a new file that could not be filled is
+// removed again rather than left empty.
+int replaceWhole(const char *full, const std::string &bytes) {
+    int err = 0;
+    bool existed = true;
+    platform::File *f = platform::fileOpen(full, platform::kFileReadWrite, false, &err);
+    if (!f) {
+        existed = false;
+        f = platform::fileOpen(full, platform::kFileReadWrite, true, &err);
+        if (!f) return err ? err : -1;
+    }
+    platform::FileReplacement *r = platform::fileReplaceBegin(f);
+    if (!r) err = -1;
+    else if (platform::fileReplaceWrite(r, bytes.data(), bytes.size()) != 0) {
+        platform::fileReplaceAbort(r);
+        err = -1;
+    } else
+        err = platform::fileReplaceCommit(r) ? -1 : 0;
+    platform::fileClose(f);
+    if (err && !existed) platform::fileDelete(full);
+    return err;
+}
+
+bool sameFile(t_jpatcher *x, const char *name, t_pathid path) {
+    return x->vol != 0 && x->vol == path && x->filename && std::strcmp(x->filename->s_name, name) == 0;
+}
+
+// A file name for "write"/"writeas": a full path, or a name in the patcher's
+// own folder (the default folder when it has none).
+bool targetOf(t_jpatcher *x, t_symbol *s, char *name, t_pathid *path) {
+    if (!s || !*s->s_name) {
+        if (!x->filename || !*x->filename->s_name || x->vol == 0) return false;
+        std::strncpy(name, x->filename->s_name, kNameChars - 1);
+        name[kNameChars - 1] = 0;
+        *path = t_pathid(x->vol);
+        return true;
+    }
+    if (std::strchr(s->s_name, '/')) return path_frompotentialpathname(s->s_name, path, name) == 0 && name[0];
+    if (std::strlen(s->s_name) >= kNameChars) return false;
+    std::strcpy(name, s->s_name);
+    *path = x->vol != 0 ? t_pathid(x->vol) : path_getdefault();
+    return true;
+}
+
+} // namespace
+
+t_symbol *jpatcher_savefiletype(t_object *p) {
+    t_jpatcher *x = asPatcher(p);
+    if (!x) return gensym("");
+    if (x->snippetdata) return gensym("tSnp");
+    t_symbol *ns = x->classnamespace;
+    if (!ns || ns == gensym("box") || !*ns->s_name) return gensym("JSON");
+    const char *n = ns->s_name;
+    if (std::strlen(n) < 5) return gensym("");
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    const char code[5] = {n[4], upper(n[0]), upper(n[1]), upper(n[2]), 0};
+    return gensym(code);
+}
+
+t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_symbol *, t_atom_long) {
+    t_jpatcher *x = asPatcher(p);
+    if (!x || !filename || !*filename) return -1;
+    x->saveview = nullptr;
+    if (x->saver) {
+        t_handle nothing = nullptr;
+        long done = 0;
+        object_method(x->saver, gensym("goandsave"), p, &nothing, &done);
+        if (done) return 0;
+    }
+    const bool same = sameFile(x, filename, path);
+    x->savepath = int16_t(path);
+    x->savepath = 0;
+
+    t_symbol *type = jpatcher_savefiletype(p);
+    std::string text;
+    t_max_err err = KERNEL_ERR_NONE;
+    char full[MAX_PATH_CHARS];
+    if (path > 0 || path_topotentialname(path, filename, full, 0) != 0) err = -1;
+    else if (!patcherText(p, text)) err = -1;
+    else {
+        // Our own write is not an outside change: the watch is paused for it.
+        if (same) tessel::patcher::watchSuspend(x);
+        err = t_max_err(replaceWhole(full, text));
+        if (same) tessel::patcher::watchResume(x);
+    }
+    if (err) {
+        post("jpatcher_saveto: error %d writing %s", int(err), filename);
+        return err;
+    }
+    (void)type;
+    x->legacyformat = 0;
+    if (x->editedabstraction || !x->parentpatcher || same) {
+        object_method(p, gensym("filename"), gensym(filename), t_atom_long(path), t_atom_long(0));
+        jpatcher_set_dirty(p, 0);
+        if (same) tessel::patcher::watchTakeNewState(x);
+    }
+    x->sourcefilename = gensym("");
+    return KERNEL_ERR_NONE;
+}
+
+namespace tessel::patcher {
+
+// "write" saves to the patcher's own file, or to the file named.
+void *writeMethod(t_jpatcher *x, t_symbol *s) {
+    char name[kNameChars];
+    t_pathid path = 0;
+    if (!targetOf(x, s, name, &path)) {
+        post("write: %s has no file to write to", x->name && *x->name->s_name ? x->name->s_name : "the patcher");
+        return nullptr;
+    }
+    jpatcher_saveto(&x->ob, name, path, nullptr, 0);
+    return nullptr;
+}
+
+// Outside savers that turn a patcher into other data are not part of this
+// system: these answer 0 and produce nothing.
+void *saveToHandleMethod(t_jpatcher *) { return nullptr; }
+
+} // namespace tessel::patcher

@@ -1,0 +1,155 @@
+// Showing a patcher and the older form's "window" settings: a "window"
+// message that arrives before the patcher has a view is kept as an
+// invocation in the patcher's pending list and replayed when it is shown.
+#include <string_view>
+#include <vector>
+
+#include "patcher/arrangement.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
+
+using namespace tessel::patcher;
+
+namespace {
+
+// A recorded "window" message: replayed to the patcher's first view.
+struct Invocation {
+    t_object ob;
+    t_object *patcher;
+    t_atom_long ac;
+    t_atom *av;
+};
+t_class *invocationClass = nullptr;
+
+void invocationFree(Invocation *x) { sysmem_freeptr(x->av); }
+
+t_object *firstView(t_jpatcher *p) { return p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr; }
+
+void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
+    std::vector<t_atom> atoms(1);
+    atom_setobj(&atoms[0], &p->ob);
+    atoms.insert(atoms.end(), av, av + ac);
+    object_method_typed(view, gensym("window"), int64_t(atoms.size()), atoms.data(), nullptr);
+}
+
+void *invocationInvoke(Invocation *x) {
+    t_jpatcher *p = asPatcher(x->patcher);
+    if (t_object *view = p ? firstView(p) : nullptr) sendWindow(p, view, x->ac, x->av);
+    return nullptr;
+}
+
+void invocationClassInit() {
+    if (invocationClass) return;
+    t_class *c = class_new("jpatcher_invocation", nullptr, reinterpret_cast<method>(invocationFree),
+                           int32_t(sizeof(Invocation)), nullptr, 0);
+    class_addmethod(c, reinterpret_cast<method>(invocationInvoke), "invoke", 0);
+    class_register(gensym("nobox"), c);
+    invocationClass = c;
+}
+
+void record(t_jpatcher *p, t_atom_long ac, t_atom *av) {
+    invocationClassInit();
+    auto *x = static_cast<Invocation *>(object_alloc(invocationClass));
+    if (!x) return;
+    x->patcher = &p->ob;
+    x->av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(ac)));
+    if (!x->av) {
+        object_free(x);
+        return;
+    }
+    for (t_atom_long i = 0; i < ac; ++i) x->av[i] = av[i];
+    x->ac = ac;
+    if (!p->pendingselection) p->pendingselection = linklist_new();
+    linklist_append(p->pendingselection, x);
+}
+
+void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;
+    const std::string_view s = av[0].a_w.w_sym->s_name;
+    if (s == "linecount" && ac >= 2 && av[1].a_type == ATOMTYPE_LONG) {
+        p->linecount = int32_t(av[1].a_w.w_long);
+        return nullptr;
+    }
+    if (s == "setfont" && ac >= 2 && av[1].a_type == ATOMTYPE_SYM) {
+        if (auto *f = static_cast<LegacyFont *>(p->legacyfont)) {
+            f->name = av[1].a_w.w_sym == gensym("Sans Serif") ? p->fontname : av[1].a_w.w_sym;
+            if (ac >= 3 && (av[2].a_type == ATOMTYPE_LONG || av[2].a_type == ATOMTYPE_FLOAT)) f->size = atom_getfloat(av + 2);
+        }
+        return nullptr;
+    }
+    if (t_object *view = firstView(p)) {
+        sendWindow(p, view, ac, av);
+        return nullptr;
+    }
+    if (s == "getsize") {
+        auto *out = static_cast<t_outlet **>(static_cast<void *>(gensym("g_thispatcher_out2")->s_thing));
+        if (!out || !*out) return nullptr;
+        t_atom size[5];
+        atom_setsym(size, gensym("size"));
+        atom_setlong(size + 1, t_atom_long(p->defrect[0]));
+        atom_setlong(size + 2, t_atom_long(p->defrect[1]));
+        atom_setlong(size + 3, t_atom_long(p->defrect[0] + p->defrect[2]));
+        atom_setlong(size + 4, t_atom_long(p->defrect[1] + p->defrect[3]));
+        outlet_anything(*out, gensym("window"), 5, size);
+        return nullptr;
+    }
+    record(p, ac, av);
+    if (p->legacyformat)
+        for (t_atom_long i = 0; i < ac; ++i)
+            if (av[i].a_type == ATOMTYPE_SYM && av[i].a_w.w_sym == gensym("nogrow")) p->statusbarvisible = p->toolbarvisible = 0;
+    return nullptr;
+}
+
+} // namespace
+
+namespace tessel::patcher {
+
+void replayPendingSelection(t_jpatcher *p) {
+    if (!p || !p->pendingselection) return;
+    t_linklist *pending = p->pendingselection;
+    p->pendingselection = nullptr;
+    for (t_object *x : listElements(pending))
+        object_method_imp(x, gensym("invoke"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    object_free(pending);
+}
+
+void addWindowStateMessages(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(windowMethod), "window", ATOMTYPE_GIMME, 0);
+}
+
+} // namespace tessel::patcher
+
+t_object *jpatcher_show(t_object *po, t_atom_long flag) {
+    t_jpatcher *p = asPatcher(po);
+    if (!p) return nullptr;
+    bool owned = false;
+    for (t_object *v : viewsOf(p))
+        if (object_attr_getlong(v, gensym("viewownswindow"))) owned = true;
+    if (!owned) {
+        t_atom a;
+        atom_setobj(&a, po);
+        object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
+    }
+    replayPendingSelection(p);
+    t_object *first = firstView(p);
+    if (flag) {
+        for (t_object *v = first; v; v = static_cast<t_object *>(object_attr_getobj(v, gensym("nextview")))) {
+            object_method_imp(v, gensym("moveifoffdisplay"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr);
+            if (v == object_attr_getobj(v, gensym("nextview"))) break;
+        }
+    }
+    jpatcher_patchernotify(po, gensym("vis"));
+    return first;
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+
+namespace {
+
+using tessel::test::ConsoleCapture;
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+void send(const char *selector, std::vector<t_atom> atoms = {}) {
+    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
+}
+t_atom l(t_atom_long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+t_atom f(double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+t_atom s(const char *v) {
+    t_atom a;
+    atom_setsym(&a, gensym(v));
+    return a;
+}
+
+TEST(ListingMessages, PathsListEachListUnderItsTitle) {
+    ConsoleCapture cap;
+    send("paths");
+    std::vector<std::string> t = cap.texts();
+    for (const char *title : {"-- startup paths:", "-- search paths:", "-- help paths:", "-- action paths:",
+                              "-- current default paths:"})
+        EXPECT_TRUE(cap.mentions(title)) << title;
+    ASSERT_GE(t.size(), 6u);
+    EXPECT_EQ(t[0], "-- startup paths:");
+}
+
+TEST(ListingMessages, ExternsStartWithTheTitleAndListOnlyClassesFromFiles) {
+    ConsoleCapture cap;
+    send("externs");
+    std::vector<std::string> t = cap.texts();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0], "Installed external objects");
+    for (size_t i = 1; i < t.size(); ++i) EXPECT_EQ(t[i][0], ' ') << t[i];
+}
+
+TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
+    gensym("listing_test_bound")->s_thing = nullptr;
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> atoms;
+        std::string text;
+    } cases[] = {
+        {"test2floats", {f(1.5), f(2)}, "f1=1.500000, f2=2.000000"},
+        {"test3floats", {f(1), f(2), f(3)}, "f1=1.000000, f2=2.000000, f3=3.000000"},
+        {"test5floats", {f(1), f(2), f(3), f(4), f(5)}, "f1=1.000000, f2=2.000000, f3=3.000000, f4=4.000000, f5=5.000000"},
+        {"printsymvalue", {s("listing_test_bound")}, "listing_test_bound value 0 (0)"},
+        {"goto", {l(1), l(2), l(1904)}, "15180"},
+    };
+    for (Case &k : cases) {
+        ConsoleCapture cap;
+        send(k.selector, k.atoms);
+        ASSERT_EQ(cap.texts().size(), 1u) << k.selector;
+        if (std::string(k.selector) == "goto") {
+            // One day after the epoch, whatever the local offset from it.
+            unsigned long long secs = std::stoull(cap.texts()[0], nullptr, 16);
+            ConsoleCapture first;
+            send("goto", {l(1), l(1), l(1904)});
+            unsigned long long base = std::stoull(first.texts()[0], nullptr, 16);
+            EXPECT_EQ(secs - base, 86400u);
+        } else {
+            EXPECT_EQ(cap.texts()[0], k.text);
+        }
+    }
+    ConsoleCapture cap;
+    send("size");
+    ASSERT_FALSE(cap.texts().empty());
+    EXPECT_NE(cap.texts().back().find(" symbols in memory"), std::string::npos);
+    ConsoleCapture quiet;
+    send("printproperty", {s("no_such_class_here"), s("anything")});
+    send("reportnonfactoryexternals");
+    EXPECT_TRUE(quiet.texts().empty());
+}
+
+} // namespace

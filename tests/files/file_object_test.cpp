@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/obfile.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+using tessel::test::ConsoleCapture;
+using tessel::test::TempFolder;
+
+class FileObject : public ::testing::Test {
+protected:
+    void SetUp() override { obfile_initclass(); }
+    void TearDown() override {
+        for (t_object *o : made_) object_free(o);
+    }
+    // A file object on the full path, with the access given.
+    t_object *open(const std::string &path, const char *access) {
+        t_atom a[2];
+        atom_setsym(a, gensym(path.c_str()));
+        atom_setsym(a + 1, gensym(access));
+        auto *o = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("obfile"), 2, a));
+        if (o) made_.push_back(o);
+        return o;
+    }
+    static t_atom call(t_object *o, const char *selector, std::vector<t_atom> atoms = {}) {
+        t_atom rv;
+        atom_setsym(&rv, gensym("<none>"));
+        object_method_typed(o, gensym(selector), t_atom_long(atoms.size()), atoms.data(), &rv);
+        return rv;
+    }
+    static t_atom l(t_atom_long v) {
+        t_atom a;
+        atom_setlong(&a, v);
+        return a;
+    }
+    static std::vector<double> numbers(const t_atom &rv) {
+        std::vector<double> out;
+        if (atom_gettype(&rv) != ATOMTYPE_OBJ) return out;
+        auto *array = static_cast<t_atomarray *>(atom_getobj(&rv));
+        int32_t ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(array, &ac, &av);
+        for (int32_t i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+        object_free(array);
+        return out;
+    }
+    TempFolder dir_{"tessel-obfile"};
+    std::vector<t_object *> made_;
+};
+
+TEST_F(FileObject, IntegersFollowTheByteOrder) {
+    struct Case {
+        const char *order;
+        std::string bytes;
+    } cases[] = {{"big", std::string("\0\0\0\1", 4)},
+                 {"little", std::string("\1\0\0\0", 4)},
+                 {"native", std::string("\1\0\0\0", 4)}};
+    int n = 0;
+    for (const Case &k : cases) {
+        std::string name = "int" + std::to_string(n++) + ".bin";
+        t_object *f = open(dir_.file(name.c_str()), "write");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+        object_attr_setsym(f, gensym("byteorder"), gensym(k.order));
+        t_atom rv = call(f, "writeint32", {l(1)});
+        EXPECT_EQ(atom_getlong(&rv), 1);
+        call(f, "close");
+        EXPECT_EQ(dir_.read(name.c_str()), k.bytes) << k.order;
+    }
+}
+
+TEST_F(FileObject, ReadsGiveSignedValuesAndLinesMoveThePosition) {
+    dir_.write("ff.bin", std::string("\xFF\xFF", 2));
+    t_object *f = open(dir_.file("ff.bin"), "read");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(numbers(call(f, "readint16", {l(1)})), std::vector<double>{-1});
+    dir_.write("lines.txt", "A\r\nB");
+    t_object *g = open(dir_.file("lines.txt"), "read");
+    t_atom line = call(g, "readline");
+    EXPECT_EQ(atom_getsym(&line), gensym("A"));
+    EXPECT_EQ(object_attr_getlong(g, gensym("position")), 3);
+    line = call(g, "readline");
+    EXPECT_EQ(atom_getsym(&line), gensym("B"));
+    EXPECT_EQ(object_attr_getlong(g, gensym("eof")), 4);
+}
+
+TEST_F(FileObject, ReadsPastTheEndAndWritesWithoutAccessAreRefused) {
+    dir_.write("three.bin", "abc");
+    t_object *f = open(dir_.file("three.bin"), "read");
+    ASSERT_NE(f, nullptr);
+    ConsoleCapture cap;
+    EXPECT_EQ(numbers(call(f, "readbytes", {l(5)})), (std::vector<double>{'a', 'b', 'c'}));
+    EXPECT_TRUE(cap.mentions("readbytes: read past the end of the file"));
+    EXPECT_TRUE(numbers(call(f, "readint32", {l(1)})).empty()) << "nothing is left to read";
+    t_atom rv = call(f, "writebytes", {l(65)});
+    EXPECT_EQ(atom_getlong(&rv), 0);
+    EXPECT_TRUE(cap.mentions("writebytes: the file is open for reading only"));
+    EXPECT_EQ(dir_.read("three.bin"), "abc");
+}
+
+TEST_F(FileObject, OpeningAMissingFileReadsNothingOrCreatesIt) {
+    t_object *reader = open(dir_.file("absent.txt"), "read");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(object_attr_getlong(reader, gensym("isopen")), 0);
+    EXPECT_TRUE(numbers(call(reader, "readbytes", {l(1)})).empty());
+    t_atom rv;
+    t_object *writer = open(dir_.file("made.txt"), "write");
+    ASSERT_EQ(object_attr_getlong(writer, gensym("isopen")), 1);
+    EXPECT_EQ(object_attr_getsym(writer, gensym("filename")), gensym("made.txt"));
+    object_attr_setsym(writer, gensym("linebreak"), gensym("unix"));
+    rv = call(writer, "writeline", {[] {
+                  t_atom a;
+                  atom_setsym(&a, gensym("hello"));
+                  return a;
+              }()});
+    EXPECT_EQ(atom_getlong(&rv), 5);
+    call(writer, "close");
+    EXPECT_EQ(dir_.read("made.txt"), "hello\n");
+}
+
+TEST_F(FileObject, UnknownSettingsFallBackToTheirDefaults) {
+    t_object *f = open(dir_.file("settings.txt"), "write");
+    struct Case {
+        const char *attr;
+        const char *given;
+        const char *stored;
+    } cases[] = {{"byteorder", "middle", "native"}, {"byteorder", "big", "big"}, {"linebreak", "amiga", "native"},
+                 {"linebreak", "dos", "dos"},       {"access", "append", "read"}};
+    for (const Case &k : cases) {
+        object_attr_setsym(f, gensym(k.attr), gensym(k.given));
+        EXPECT_EQ(object_attr_getsym(f, gensym(k.attr)), gensym(k.stored)) << k.attr << " " << k.given;
+    }
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// A patcher's reactions to its views: a selection in one view tinges the
+// views in the other mode that are not locked, and a box move keeps the
+// tinge until it ends with "fadetinge".
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+
+namespace {
+
+// A view with a mode, a lock and one selected box, which logs its tinges.
+struct TingeView {
+    t_object ob;
+    char presentation, locked;
+    t_object *selected;
+    const char *label;
+};
+t_class *tingeViewClass = nullptr;
+std::vector<std::string> tinges;
+
+void *tingeViewNew(t_symbol *, t_atom_long, t_atom *) { return object_alloc(tingeViewClass); }
+t_max_err getSelected(TingeView *v, t_object *, t_atom_long *ac, t_atom **av) {
+    if (!v->selected) {
+        *ac = 0;
+        return KERNEL_ERR_NONE;
+    }
+    *av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    atom_setobj(*av, v->selected);
+    *ac = 1;
+    return KERNEL_ERR_NONE;
+}
+void *tinge(TingeView *v, t_atom_long count, t_atom *, void *, void *, void *, t_atom_long persist) {
+    tinges.push_back(std::string(v->label) + ":tinge " + std::to_string(count) + " " + std::to_string(persist));
+    return reinterpret_cast<void *>(intptr_t(7));
+}
+void *fadetinge(TingeView *v, void *value) {
+    tinges.push_back(std::string(v->label) + ":fade " + std::to_string(intptr_t(value)));
+    return nullptr;
+}
+
+class PatcherNotify : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        if (!tingeViewClass) {
+            t_class *c = class_new("ptest_tingeview", reinterpret_cast<method>(tingeViewNew), nullptr,
+                                   int32_t(sizeof(TingeView)), nullptr, ATOMTYPE_GIMME, 0);
+            class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
+                                             int32_t(offsetof(TingeView, presentation))));
+            class_addattr(c, attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr,
+                                             int32_t(offsetof(TingeView, locked))));
+            class_addattr(c, attribute_new("selectedboxes", gensym("object"), 0, reinterpret_cast<method>(getSelected), nullptr));
+            class_addmethod(c, reinterpret_cast<method>(tinge), "tinge", ATOMTYPE_CANT, 0);
+            class_addmethod(c, reinterpret_cast<method>(fadetinge), "fadetinge", ATOMTYPE_CANT, 0);
+            class_register(gensym("nobox"), c);
+            tingeViewClass = c;
+        }
+        tinges.clear();
+    }
+    TingeView *view(t_object *p, const char *label, char presentation, char locked) {
+        auto *v = static_cast<TingeView *>(object_new_typed(gensym("nobox"), gensym("ptest_tingeview"), 0, nullptr));
+        v->label = label;
+        v->presentation = presentation;
+        v->locked = locked;
+        v->selected = jpatcher_get_firstobject(p);
+        linklist_append(asPatcher(p)->views, v);
+        views_.push_back(&v->ob);
+        return v;
+    }
+    void notify(t_object *p, const char *msg, TingeView *from) {
+        object_method(p, gensym("notify"), gensym("view"), gensym(msg), &from->ob, nullptr);
+    }
+    void TearDown() override {
+        for (t_object *p : made_)
+            for (t_object *v : views_) linklist_chuckobject(asPatcher(p)->views, v);
+        for (t_object *v : views_) object_free(v);
+        PatcherTest::TearDown();
+    }
+    std::vector<t_object *> views_;
+};
+
+} // namespace
+
+TEST_F(PatcherNotify, ADragTingesOnlyUnlockedViewsInTheOtherMode) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0)}, {}));
+    TingeView *patching = view(p, "patching", 0, 0);
+    view(p, "presentation", 1, 0);
+    view(p, "samemode", 0, 0);
+    view(p, "locked", 1, 1);
+    notify(p, "startdrag", patching);
+    EXPECT_EQ(asPatcher(p)->dragging, 1);
+    notify(p, "enddrag", patching);
+    EXPECT_EQ(asPatcher(p)->dragging, 0);
+    EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:tinge 1 0"}));
+    tinges.clear();
+    notify(p, "startmoveboxes", patching);
+    notify(p, "endmoveboxes", patching);
+    EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:tinge 1 1", "presentation:fade 7"}));
+}

@@ -1,0 +1,160 @@
+// Watching patcher files: patchers showing one file share one watch, a
+// change reaches each of them once and makes its box read the file again,
+// and a patcher's own save reaches only the others.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patcher/patcher_record.h"
+#include "patcher/patcher_reload.h"
+#include "patcher_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/loading.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/filewatch.h"
+#include "tessel/patcher/save.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+using tessel::patcher::watchManager;
+using tessel::patcher::watchSystemWatcher;
+
+namespace {
+
+// A stand-in for the box that shows a patcher: it logs which patcher asked
+// it to read its file again, and may join a new patcher of the file then.
+struct Reloader {
+    t_object ob;
+};
+std::vector<t_object *> reloads;
+t_object *joinOnReload = nullptr; // patcher to give the file to during a reload
+t_pathid joinPath = 0;
+
+void *reloaderPupdate(Reloader *, t_object *, t_object *patcher) {
+    reloads.push_back(patcher);
+    if (joinOnReload) {
+        object_method(joinOnReload, gensym("filename"), gensym("shown.tesselpat"), t_atom_long(joinPath), t_atom_long(0));
+        joinOnReload = nullptr;
+    }
+    return nullptr;
+}
+
+t_class *reloaderClass() {
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("ptest_reloader", reinterpret_cast<method>(+[]() -> void * { return object_alloc(c); }), nullptr,
+                      sizeof(Reloader), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(reloaderPupdate), "pupdate", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return c;
+}
+
+class PatcherReload : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        reloaderClass();
+        reloads.clear();
+        ASSERT_TRUE(dir_.made());
+        char name[MAX_PATH_CHARS] = {};
+        ASSERT_EQ(path_frompathname(dir_.path().c_str(), &folder_, name), 0);
+        dir_.write("shown.tesselpat", patcherJson({objectBoxJson("obj-1", "ptest_obj 1", 30, 40)}, {}));
+    }
+    void TearDown() override {
+        PatcherTest::TearDown();
+        for (t_object *o : owners_) object_free(o);
+    }
+    // A patcher showing the file, associated with a box stand-in.
+    t_object *shown() {
+        t_object *p = fileload_type("shown.tesselpat", folder_, 0);
+        if (!p) return nullptr;
+        made_.push_back(p);
+        t_object *box = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_reloader")));
+        owners_.push_back(box);
+        asPatcher(p)->assoc = box;
+        return p;
+    }
+    TempFolder dir_{"tessel-patcherreload"};
+    t_pathid folder_ = 0;
+    std::vector<t_object *> owners_;
+};
+
+} // namespace
+
+TEST_F(PatcherReload, PatchersOfOneFileShareOneWatchAndEachReloadsOncePerChange) {
+    t_object *a = shown();
+    t_object *b = shown();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_object *manager = watchManager(asPatcher(a));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(watchManager(asPatcher(b)), manager);
+    EXPECT_EQ(object_attr_getlong(watchSystemWatcher(asPatcher(a)), gensym("started")), 1);
+
+    // What the system watcher says once a burst of changes has settled.
+    object_method(manager, gensym("filechanged"));
+    EXPECT_EQ(reloads, (std::vector<t_object *>{a, b}));
+
+    // Another file or no file at all: the patcher leaves the shared watch.
+    object_method(b, gensym("filename"), gensym("other.tesselpat"), t_atom_long(folder_), t_atom_long(0));
+    EXPECT_NE(watchManager(asPatcher(b)), manager);
+    object_method(b, gensym("filename"), gensym("inside.tesselpat"), t_atom_long(5), t_atom_long(0));
+    EXPECT_EQ(watchManager(asPatcher(b)), nullptr) << "files inside containers are not watched";
+    object_method(b, gensym("releaseresources"));
+    EXPECT_EQ(asPatcher(b)->filewatcher, nullptr);
+}
+
+TEST_F(PatcherReload, SavingTheOwnFileReloadsOnlyTheOthersAndPausesTheWatchForTheWrite) {
+    t_object *a = shown();
+    t_object *b = shown();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    jpatcher_filewatch_suspend(a);
+    EXPECT_EQ(object_attr_getlong(watchSystemWatcher(asPatcher(a)), gensym("started")), 0);
+    jpatcher_filewatch_resume(a);
+    EXPECT_EQ(object_attr_getlong(watchSystemWatcher(asPatcher(a)), gensym("started")), 1);
+
+    ASSERT_EQ(jpatcher_saveto(a, "shown.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(reloads, (std::vector<t_object *>{b}));
+    EXPECT_EQ(watchManager(asPatcher(a)), watchManager(asPatcher(b))) << "the saving patcher keeps its watch";
+    EXPECT_EQ(object_attr_getlong(watchSystemWatcher(asPatcher(a)), gensym("started")), 1);
+
+    // Saved to another file, the patcher watches that one; nobody reloads.
+    reloads.clear();
+    ASSERT_EQ(jpatcher_saveto(a, "copy.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    EXPECT_TRUE(reloads.empty());
+    EXPECT_NE(watchManager(asPatcher(a)), watchManager(asPatcher(b)));
+}
+
+TEST_F(PatcherReload, APatcherThatJoinsDuringANotificationHearsOnlyTheNextOne) {
+    t_object *a = shown();
+    ASSERT_NE(a, nullptr);
+    t_object *late = makeEmpty();
+    ASSERT_NE(late, nullptr);
+    t_object *box = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_reloader")));
+    owners_.push_back(box);
+    asPatcher(late)->assoc = box;
+    joinOnReload = late;
+    joinPath = folder_;
+    t_object *manager = watchManager(asPatcher(a));
+    object_method(manager, gensym("filechanged"));
+    EXPECT_EQ(reloads, (std::vector<t_object *>{a}));
+    ASSERT_EQ(watchManager(asPatcher(late)), manager);
+    reloads.clear();
+    object_method(manager, gensym("filechanged"));
+    EXPECT_EQ(reloads, (std::vector<t_object *>{a, late}));
+}
+
+TEST_F(PatcherReload, APatcherWithoutABoxOrAssociateIgnoresAChange) {
+    t_object *p = fileload_type("shown.tesselpat", folder_, 0);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    object_method(p, gensym("filechanged"));
+    EXPECT_TRUE(reloads.empty());
+}

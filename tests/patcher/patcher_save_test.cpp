@@ -1,0 +1,230 @@
+// Saving a patcher to its file: the file reads back as the patcher it was
+// written from, the save moves the patcher to the file, and a save that
+// cannot reach the disk changes neither the old file nor the patcher.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/loading.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
+
+namespace fs = std::filesystem;
+using namespace tessel::test;
+
+namespace {
+
+class PatcherSave : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        ASSERT_TRUE(dir_.made());
+        char name[MAX_PATH_CHARS] = {};
+        ASSERT_EQ(path_frompathname(dir_.path().c_str(), &folder_, name), 0);
+    }
+    t_object *sample() {
+        return make(patcherJson({objectBoxJson("obj-1", "ptest_obj 1 2", 30, 40),
+                                 objectBoxJson("obj-2", "ptest_obj two", 30, 120),
+                                 objectBoxJson("obj-3", "ptest_obj three", 200, 120)},
+                                {cordJson("obj-1", 0, "obj-2", 0), cordJson("obj-1", 0, "obj-3", 0)}));
+    }
+    // Names in the folder other than the ones given: a staged copy left over.
+    int strayFiles(const char *keep) {
+        int n = 0;
+        for (auto &e : fs::directory_iterator(dir_.path()))
+            if (e.path().filename() != keep) ++n;
+        return n;
+    }
+    static std::string fileJson(const char *name, t_pathid path) {
+        t_dictionary *d = nullptr;
+        if (dictionary_read(name, path, &d) != KERNEL_ERR_NONE || !d) return "<unreadable>";
+        std::string text = jsonOf(d);
+        object_free(d);
+        return text;
+    }
+    TempFolder dir_{"tessel-patchersave"};
+    t_pathid folder_ = 0;
+};
+
+} // namespace
+
+TEST_F(PatcherSave, TheFileReadsBackAsThePatcherAndAWriteAfterAReadIsAFixedPoint) {
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    jpatcher_set_dirty(p, 1);
+    ASSERT_EQ(jpatcher_saveto(p, "first.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+
+    std::string bytes = dir_.read("first.tesselpat");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.find("\r\n"), std::string::npos) << "patcher files end their lines in CR LF";
+    EXPECT_EQ(bytes.find("\n\t"), bytes.find("\r\n\t") + 1) << "no bare line feeds";
+    EXPECT_EQ(fileJson("first.tesselpat", folder_), writtenJson(p));
+    // The same bytes as the dictionary file writer makes of the same form.
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(p, d);
+    ASSERT_EQ(dictionary_write(d, "reference.json", folder_), KERNEL_ERR_NONE);
+    object_free(d);
+    EXPECT_EQ(bytes, dir_.read("reference.json"));
+
+    // The patcher now belongs to the file and is saved.
+    EXPECT_STREQ(jpatcher_get_filename(p)->s_name, "first.tesselpat");
+    EXPECT_EQ(tessel::patcher::asPatcher(p)->vol, folder_);
+    EXPECT_EQ(jpatcher_get_dirty(p), 0);
+
+    // Read back and saved again, the file does not change.
+    t_object *again = fileload_type("first.tesselpat", folder_, 0);
+    ASSERT_NE(again, nullptr);
+    made_.push_back(again);
+    EXPECT_EQ(writtenJson(again), writtenJson(p));
+    ASSERT_EQ(jpatcher_saveto(again, "second.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(dir_.read("second.tesselpat"), bytes);
+}
+
+TEST_F(PatcherSave, WriteSavesToTheOwnFileAndWriteasToTheNamedOne) {
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    {
+        ConsoleCapture console;
+        object_method(p, gensym("write"));
+        EXPECT_TRUE(console.mentions("has no file to write to"));
+    }
+    std::string target = dir_.file("named.tesselpat");
+    object_method(p, gensym("writeas"), gensym(target.c_str()));
+    EXPECT_EQ(fileJson("named.tesselpat", folder_), writtenJson(p));
+    EXPECT_STREQ(jpatcher_get_filename(p)->s_name, "named.tesselpat");
+
+    // An edit, then "write": the own file follows, and the patcher is clean.
+    object_method(p, gensym("dirty"));
+    EXPECT_EQ(jpatcher_get_dirty(p), 1);
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    object_free(box);
+    std::string before = dir_.read("named.tesselpat");
+    object_method(p, gensym("write"));
+    EXPECT_NE(dir_.read("named.tesselpat"), before);
+    EXPECT_EQ(fileJson("named.tesselpat", folder_), writtenJson(p));
+    EXPECT_EQ(jpatcher_get_dirty(p), 0);
+    EXPECT_EQ(strayFiles("named.tesselpat"), 0);
+}
+
+TEST_F(PatcherSave, ASaveThatCannotReachTheDiskKeepsTheOldFileTheNameAndTheDirtyState) {
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_saveto(p, "kept.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    const std::string old = "{ \"old\" : 1 }\r\n";
+    dir_.write("kept.tesselpat", old);
+    object_method(p, gensym("dirty"));
+
+    // Writes past a small size fail: the staged copy cannot be filled.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    t_max_err err;
+    {
+        ConsoleCapture console;
+        err = jpatcher_saveto(p, "kept.tesselpat", folder_, nullptr, 0);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_TRUE(console.mentions("jpatcher_saveto: error"));
+        EXPECT_TRUE(console.mentions("writing kept.tesselpat"));
+    }
+    EXPECT_NE(err, KERNEL_ERR_NONE);
+    EXPECT_EQ(dir_.read("kept.tesselpat"), old);
+    EXPECT_EQ(strayFiles("kept.tesselpat"), 0) << "the staged copy is removed";
+    EXPECT_EQ(jpatcher_get_dirty(p), 1);
+
+    // A folder that is gone: nothing is made, the patcher keeps its file.
+    TempFolder gone("tessel-patchersave-gone");
+    t_pathid gonePath = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(gone.path().c_str(), &gonePath, name), 0);
+    fs::remove_all(gone.path());
+    {
+        ConsoleCapture console;
+        EXPECT_NE(jpatcher_saveto(p, "elsewhere.tesselpat", gonePath, nullptr, 0), KERNEL_ERR_NONE);
+        EXPECT_TRUE(console.mentions("writing elsewhere.tesselpat"));
+    }
+    EXPECT_FALSE(fs::exists(gone.path()));
+    EXPECT_STREQ(jpatcher_get_filename(p)->s_name, "kept.tesselpat");
+    EXPECT_EQ(jpatcher_get_dirty(p), 1);
+}
+
+TEST_F(PatcherSave, AFolderWithoutWriteAccessKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "access bits do not bind the super-user";
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    const std::string old = "{ \"old\" : 1 }\r\n";
+    dir_.write("locked.tesselpat", old);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    t_max_err err = jpatcher_saveto(p, "locked.tesselpat", folder_, nullptr, 0);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    EXPECT_NE(err, KERNEL_ERR_NONE);
+    EXPECT_EQ(dir_.read("locked.tesselpat"), old);
+}
+
+TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
+    static long calls = 0;
+    static t_class *saverClass = nullptr;
+    struct Saver {
+        t_object ob;
+    };
+    if (!saverClass) {
+        saverClass = class_new("ptest_saver", reinterpret_cast<method>(+[]() -> void * {
+                                   return object_alloc(saverClass);
+                               }),
+                               nullptr, sizeof(Saver), nullptr, 0);
+        class_addmethod(saverClass, reinterpret_cast<method>(+[](Saver *, t_object *, t_handle *, long *done) {
+                            ++calls;
+                            *done = 1;
+                        }),
+                        "goandsave", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), saverClass);
+    }
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    t_object *saver = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_saver")));
+    ASSERT_NE(saver, nullptr);
+    tessel::patcher::asPatcher(p)->saver = saver;
+    EXPECT_EQ(jpatcher_saveto(p, "byothers.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    tessel::patcher::asPatcher(p)->saver = nullptr;
+    object_free(saver);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(fs::exists(dir_.path() / "byothers.tesselpat"));
+}
+
+TEST_F(PatcherSave, TheSaveTypeFollowsTheSnippetAndTheNamespace) {
+    struct Case {
+        const char *space;
+        const char *type;
+    } cases[] = {{"box", "JSON"}, {"jitter", "eJIT"}, {"rnbo", ""}, {"gen~x", "xGEN"}};
+    t_object *p = makeEmpty();
+    ASSERT_NE(p, nullptr);
+    for (const Case &c : cases) {
+        tessel::patcher::asPatcher(p)->classnamespace = gensym(c.space);
+        EXPECT_STREQ(jpatcher_savefiletype(p)->s_name, c.type) << c.space;
+        t_symbol *attr = object_attr_getsym(p, gensym("filetype"));
+        EXPECT_EQ(attr, jpatcher_savefiletype(p)) << "the attribute is the save type";
+    }
+    tessel::patcher::asPatcher(p)->classnamespace = gensym("box");
+}

@@ -1,0 +1,163 @@
+// Window, naming and older-form messages: edit locks reach every patcher
+// below and a patch cannot lift them, the older form colours and shapes the
+// cord made last, and names and views are answered.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patcher/arrangement.h"
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+
+namespace {
+
+class WindowMessages : public PatcherTest {
+protected:
+    t_object *twoBoxes() {
+        return make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0), objectBoxJson("b", "ptest_obj B", 0, 100)}, {}));
+    }
+    void send(t_object *p, const char *selector, const std::string &text) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (!text.empty()) atom_setparse(&ac, &av, text.c_str());
+        object_method_typed(p, gensym(selector), ac, av, nullptr);
+        sysmem_freeptr(av);
+    }
+    void fasten(t_object *p, const std::vector<t_atom_long> &coords) {
+        std::vector<t_atom> av(4);
+        atom_setobj(&av[0], jpatcher_getboxbyid(p, gensym("a")));
+        atom_setlong(&av[1], 0);
+        atom_setobj(&av[2], jpatcher_getboxbyid(p, gensym("b")));
+        atom_setlong(&av[3], 0);
+        for (t_atom_long c : coords) {
+            t_atom a;
+            atom_setlong(&a, c);
+            av.push_back(a);
+        }
+        object_method_typed(p, gensym("fasten"), int64_t(av.size()), av.data(), nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowMessages, FastenConnectsAndStoresEvenCoordinatePairs) {
+    t_object *p = twoBoxes();
+    fasten(p, {10, 20, 30, 40, 50});
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(cord, gensym("nummidpoints"), &ac, &av);
+    EXPECT_EQ(atom_getlong(av), 2) << "five coordinates make two points";
+    sysmem_freeptr(av);
+}
+
+TEST_F(WindowMessages, LcolorColoursTheCordMadeLast) {
+    struct Case {
+        t_atom_long n;
+        t_jrgba expected;
+    };
+    t_object *probe = twoBoxes();
+    const t_jrgba plain = asPatcher(probe)->default_plcolor;
+    const Case cases[] = {{1, {0.6667, 0.6667, 0.6667, 1}}, {0, plain}, {17, BOX_COLOR_RGBA[0]}, {5, BOX_COLOR_RGBA[4]}};
+    for (const Case &c : cases) {
+        t_object *p = twoBoxes();
+        fasten(p, {});
+        t_atom n;
+        atom_setlong(&n, c.n);
+        object_method_typed(p, gensym("lcolor"), 1, &n, nullptr);
+        t_jrgba got{};
+        jpatchline_get_color(jpatcher_get_firstline(p), &got);
+        EXPECT_FLOAT_EQ(float(got.red), float(c.expected.red)) << c.n;
+        EXPECT_FLOAT_EQ(float(got.blue), float(c.expected.blue)) << c.n;
+    }
+}
+
+TEST_F(WindowMessages, LockedBackgroundFromIntegersOrFloats) {
+    t_object *p = twoBoxes();
+    send(p, "brgb", "255");
+    t_jrgba c = asPatcher(p)->locked_bgcolor;
+    EXPECT_DOUBLE_EQ(c.red, 1);
+    EXPECT_DOUBLE_EQ(c.green, 0);
+    EXPECT_DOUBLE_EQ(c.alpha, 1);
+    send(p, "brgba", "0.5 0.25");
+    c = asPatcher(p)->locked_bgcolor;
+    EXPECT_DOUBLE_EQ(c.green, 0.25);
+    EXPECT_DOUBLE_EQ(c.blue, 0);
+    EXPECT_DOUBLE_EQ(c.alpha, 1);
+}
+
+TEST_F(WindowMessages, EditLocksReachEveryPatcherAndOnlyTheApplicationLiftsThem) {
+    t_object *p = twoBoxes();
+    send(p, "noedit", "");
+    EXPECT_EQ(asPatcher(p)->noedit, 1);
+    object_method(p, gensym("allowedit"), gensym("please"));
+    EXPECT_EQ(asPatcher(p)->noedit, 1) << "a message cannot unlock the patcher";
+    tessel::patcher::setPatcherEditable(asPatcher(p), true);
+    EXPECT_EQ(asPatcher(p)->noedit, 0);
+}
+
+TEST_F(WindowMessages, NamesTitlesAndViews) {
+    t_object *p = twoBoxes();
+    object_method(p, gensym("setname"), gensym("synth.tesselpat"));
+    t_symbol *name = nullptr;
+    object_method(p, gensym("getname"), &name);
+    EXPECT_EQ(name, gensym("synth.tesselpat"));
+    object_method(p, gensym("settitle"), gensym("Synth"));
+    EXPECT_EQ(asPatcher(p)->title, gensym("Synth"));
+    registerTestViewClass();
+    t_object *view = makeTestView(p);
+    EXPECT_EQ(object_method(p, gensym("getnthview"), reinterpret_cast<void *>(intptr_t(0))), view);
+    EXPECT_EQ(object_method(p, gensym("getnthview"), reinterpret_cast<void *>(intptr_t(3))), nullptr);
+    send(p, "noclick", "");
+    send(p, "setbglock", "2");
+    EXPECT_EQ(asPatcher(p)->bglocked, 2) << "kept as given";
+}
+
+TEST_F(WindowMessages, HiddenMakesTheRestOfTheMessageHidden) {
+    t_object *p = twoBoxes();
+    send(p, "hidden", "connect 0 0 1 0");
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(cord), 1);
+    EXPECT_EQ(asPatcher(p)->createhidden, 0);
+    send(p, "connect", "0 0 1 1");
+    EXPECT_EQ(jpatchline_get_hidden(jpatcher_get_firstline(p)), 0) << "later cords are visible again";
+}
+
+TEST_F(WindowMessages, APatcherGoesIntoOneBoxOnly) {
+    t_object *outer = twoBoxes();
+    t_object *p = makeEmpty();
+    object_method(p, gensym("imbed"), jpatcher_getboxbyid(outer, gensym("a")));
+    EXPECT_EQ(asPatcher(p)->box, jpatcher_getboxbyid(outer, gensym("a")));
+    object_method(p, gensym("imbed"), jpatcher_getboxbyid(outer, gensym("b")));
+    EXPECT_EQ(asPatcher(p)->box, jpatcher_getboxbyid(outer, gensym("a")));
+    asPatcher(p)->box = nullptr;
+}
+
+TEST_F(WindowMessages, AWindowMessageBeforeTheFirstViewWaitsUntilShown) {
+    t_object *p = twoBoxes();
+    send(p, "window", "size 10 10 200 200");
+    ASSERT_NE(asPatcher(p)->pendingselection, nullptr);
+    EXPECT_EQ(linklist_getsize(asPatcher(p)->pendingselection), 1);
+    send(p, "window", "linecount 7");
+    EXPECT_EQ(asPatcher(p)->linecount, 7) << "set at once, not recorded";
+    registerTestViewClass();
+    object_method(p, gensym("vis"));
+    EXPECT_EQ(asPatcher(p)->pendingselection, nullptr) << "replayed when shown";
+}
