@@ -11,6 +11,7 @@
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/fileusage.h"
 #include "tessel/files/obfile.h"
+#include "tessel/files/tesselcache.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"

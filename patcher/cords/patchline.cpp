@@ -10,6 +10,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "patcher/cords/cord_geometry.h"
+#include "patcher/cords/cord_routing.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
@@ -311,6 +312,7 @@ void cordClassInit() {
     class_addmethod(k, M(jpatchline_appendtodictionary), "appendtodictionary", ATOMTYPE_CANT, 0);
     class_addmethod(k, M(defaultattrMethod), "defaultattr", ATOMTYPE_CANT, 0);
     addCordGeometryMessages(k);
+    addCordRoutingMessages(k);
     class_addmethod(k, M(setdefaultattrMethod), "setdefaultattr", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), k);
     theCordClass = k;

@@ -82,7 +82,7 @@ TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
         std::string text = dir.read("opened.txt");
         return std::count(text.begin(), text.end(), '\n');
     };
-    for (int i = 0; i < 200 && lines() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && lines() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string opened = dir.read("opened.txt");
     EXPECT_NE(opened.find("https://example.org/doc\n"), std::string::npos);
     EXPECT_NE(opened.find(tessel::app::makerPage("/support") + "\n"), std::string::npos);

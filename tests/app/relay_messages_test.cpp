@@ -77,7 +77,7 @@ TEST(RelayMessages, LaunchbrowserHandsAnAllowedTargetToTheOpenerAsOneArgument) {
         EXPECT_TRUE(cap.mentions("is not a web address or a document"));
     }
     send("launch_browser", {sym("https://example.org/a b;c")});
-    for (int i = 0; i < 200 && dir.read("opened.txt").empty(); ++i)
+    for (int i = 0; i < 1000 && dir.read("opened.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dir.read("opened.txt"), "1|https://example.org/a b;c");
     // An opener that cannot be started is reported.

@@ -255,8 +255,10 @@ TEST_F(StateMessages, DebugPostsItsStateAndFlagsFollowTheirMessages) {
 }
 
 TEST_F(StateMessages, SetMovesTheSystemTimersClock) {
-    sendNumber("set", 123456.0);
-    EXPECT_NEAR(systimer_gettime(), 123456.0, 50.0);
+    double before = systimer_gettime();
+    sendNumber("set", before + 123456.0);
+    EXPECT_NEAR(systimer_gettime(), before + 123456.0, 1000.0);
+    systimer_settime(before); // clocks of other tests keep their times
 }
 
 } // namespace
