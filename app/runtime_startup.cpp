@@ -17,6 +17,7 @@
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
+#include "files/file_dialogs_internal.h"
 #include "files/file_types_internal.h"
 #include "files/path_files_internal.h"
 #include "kernel/legacy_shims.h"
@@ -156,7 +157,7 @@ const OrderStep kStartup[] = {
     {26, "tesselpcre class", tesselpcre_initclass},
     {27, "application fonts", nullptr},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
-    {29, "\"dialog_setkey\" hook and dialog folders", nullptr},
+    {29, "\"dialog_setkey\" hook and dialog folders", files::dialogpaths_init},
     {30, "text preference files", readTextPreferenceFiles},
     {31, "patcher, box, view and UI classes", jpatcher_ui_init},
     {32, "preference file", preferences_read},
@@ -200,7 +201,7 @@ const OrderStep kShutdown[] = {
     {6, "object defaults file written", nullptr},
     {7, "colour swatches written", nullptr},
     {8, "font lists written", nullptr},
-    {9, "dialog folders written", nullptr},
+    {9, "dialog folders written", files::dialogpaths_save},
     {10, "user history written", nullptr},
     {11, "system timer stopped", systimer_stop},
     {12, "MIDI system shut down", nullptr},

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/tessel_object.h"
+#include "files/file_dialogs_internal.h"
 #include "runtime/box_colors.h"
 #include "runtime/post.h"
 #include "tessel/app/jcolor.h"
@@ -198,11 +199,11 @@ void *tessel_getmirrortoconsole(t_tessel *, t_symbol *receiver) {
     return nullptr;
 }
 void *tessel_setdlgtofilepath(t_tessel *, t_atom_long on) {
-    settings.dialogsStartAtFileFolder = on != 0;
+    files::setDialogToFilePath(on != 0);
     return nullptr;
 }
 void *tessel_getsetdlgtofilepath(t_tessel *, t_symbol *receiver) {
-    replyLong(receiver, settings.dialogsStartAtFileFolder ? 1 : 0);
+    replyLong(receiver, files::dialogToFilePath() ? 1 : 0);
     return nullptr;
 }
 void *tessel_getenablepathcache(t_tessel *, t_symbol *receiver) {

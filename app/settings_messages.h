@@ -17,7 +17,6 @@ struct InterfaceSettings {
     int16_t defaultPatcherHeight = 400;
     double fixedWidthRatio = 1.0;
     bool consoleLeftOutOfWindowMenu = false;
-    bool dialogsStartAtFileFolder = true;
     bool containerReadingVerbose = false;
 };
 const InterfaceSettings &interfaceSettings();

@@ -17,6 +17,7 @@
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "files/file_dialogs_internal.h"
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
 #include "files/locatefile_internal.h"
@@ -200,7 +201,7 @@ const Row kMessages[] = {
     {"getmirrortoconsole", "s", fn(tessel_getmirrortoconsole), S},
     {"setdlgtofilepath", "l", fn(tessel_setdlgtofilepath), S},
     {"getsetdlgtofilepath", "s", fn(tessel_getsetdlgtofilepath), S},
-    {"setdialogpath", "ss", nullptr, S},
+    {"setdialogpath", "ss", fn(files::dialogMessageSetPath), S},
     {"useslowbutcompletesearching", "l", fn(useSlowButCompleteSearching), S},
     {"getenablepathcache", "s", fn(tessel_getenablepathcache), D},
     {"dumpxpcolls", "l", fn(tessel_dumpxpcolls), S},
@@ -402,7 +403,7 @@ const Row kMessages[] = {
     {"installvideoengine", "a", nullptr, N},
     {"recentfile", "ssL", fn(tessel_recentfile), S},
     {"recentproject", "ssL", fn(tessel_recentfile), S},
-    {"testing_dialogsuppress", "L", nullptr, N},
+    {"testing_dialogsuppress", "L", fn(files::dialogMessageSuppress), N},
     {"addfiletosearchpath", "s", nullptr, N},
     {"removefilefromsearchpath", "s", nullptr, N},
     {"testschedulepurge", "", nullptr, N},

@@ -10,6 +10,7 @@
 #include "builtins/loadbang_queue.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
@@ -362,6 +363,7 @@ void jpatcher_free(t_object *po) {
     if (x->boxes) jpatcher_closepass(&x->ob);
     loadbang_removefromqueue(&x->ob);
     watchRelease(x);
+    freeDependencies(x);
     x->freeing = 1;
     if (x->assoc && isLiveObject(x->assoc)) object_method(x->assoc, gensym("pclose"), x);
     if (x->views) jpatcher_patchernotify(&x->ob, ui.free ? ui.free : gensym("free"));

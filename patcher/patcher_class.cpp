@@ -8,6 +8,7 @@
 #include "patcher/arrangement.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/dependencies.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
@@ -107,6 +108,8 @@ void addMessages(t_class *c) {
         {M(saveToHandleMethod), "savetohandle", kCant},
         {M(releaseresourcesMethod), "releaseresources", kCant},
         {M(filechangedMethod), "filechanged", kCant},
+        {M(updatedependenciesMethod), "updatedependencies", kCant},
+        {M(dependencyMethod), "dependency", kGimme},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},

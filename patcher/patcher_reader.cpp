@@ -23,6 +23,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
@@ -194,6 +195,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         if (t_dictionary *older = jpatcher_currentappversion())
             dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older));
 
+    jpatcher_readdependencies(&x->ob, d);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {

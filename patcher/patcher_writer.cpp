@@ -25,6 +25,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/runtime/post.h"
@@ -270,6 +271,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     void *hub = nullptr;
     if (object_obex_lookup(x, gensym("_parameter_hub"), &hub) == KERNEL_ERR_NONE && hub && isLiveObject(hub))
         object_method(hub, gensym("appendtodictionary"), p);
+    jpatcher_writedependencies(po, p);
     if (isOwnTop(x)) dependencyCache(p, x);
     void *definer = nullptr;
     if (object_obex_lookup(x, gensym("##attributedefiner##"), &definer) == KERNEL_ERR_NONE && definer &&

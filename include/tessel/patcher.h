@@ -5,6 +5,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/filewatch.h"
 #include "tessel/patcher/jpatcher.h"

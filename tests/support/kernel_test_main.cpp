@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app/alert.h"
+#include "files/file_dialogs_internal.h"
 #include "tessel/app/runtime.h"
 
 namespace {
 
 class KernelEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { runtime_startup(); }
+    void SetUp() override {
+        runtime_startup();
+        // Test programs never wait on a file dialog: each answers as cancelled.
+        tessel::files::setDialogSuppression(1);
+    }
     void TearDown() override { runtime_shutdown(); }
 };
 

@@ -1,0 +1,22 @@
+/* A patcher's own list of the files it depends on (explicit dependencies),
+ * saved with it under "dependencies" as {"name", "type"} entries. */
+#ifndef TESSEL_PATCHER_DEPENDENCIES_H
+#define TESSEL_PATCHER_DEPENDENCIES_H
+
+#include "tessel/kernel/types.h"
+
+TESSEL_BEGIN_DECLS
+
+/* 0, or -1 when the entry is already there or cannot be made. */
+TESSEL_API t_max_err jpatcher_adddependency(t_object *p, t_symbol *name, t_fourcc type);
+/* Whether an entry of that name matches the type (an entry of type 0
+ * matches any). */
+TESSEL_API t_atom_long jpatcher_dependency_find(t_object *p, t_symbol *name, t_fourcc type);
+/* The "dependencies" key of a patcher dictionary: read adds its entries
+ * (no key changes nothing); write adds the key when there are entries. */
+TESSEL_API void jpatcher_readdependencies(t_object *p, t_dictionary *d);
+TESSEL_API void jpatcher_writedependencies(t_object *p, t_dictionary *d);
+
+TESSEL_END_DECLS
+
+#endif
