@@ -1,11 +1,13 @@
 // Showing a patcher and the older form's "window" settings: a "window"
 // message that arrives before the patcher has a view is kept as an
 // invocation in the patcher's pending list and replayed when it is shown.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -111,6 +113,28 @@ void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
     return nullptr;
 }
 
+// "path": the top patcher's folder, ending in a separator, sent as a
+// selector through the outlet the forwarding object publishes.
+void *pathMethod(t_jpatcher *p) {
+    struct Published {
+        t_outlet *outlet;
+    };
+    auto *pub = static_cast<Published *>(static_cast<void *>(gensym("g_thispatcher_out2")->s_thing));
+    if (!pub || !pub->outlet) return nullptr;
+    t_jpatcher *top = p;
+    for (int depth = 0; depth < 256; ++depth) {
+        t_jpatcher *parent = parentOf(top);
+        if (!parent) break;
+        top = parent;
+    }
+    char folder[512] = "";
+    if (top->vol < 0 && path_toabsolutesystempath(top->vol, "", folder) != 0) folder[0] = '\0';
+    std::string text = folder;
+    if (text.empty() || (text.back() != '/' && text.back() != ':' && text.back() != '\\')) text += '/';
+    outlet_anything(pub->outlet, gensym(text.c_str()), 0, nullptr);
+    return nullptr;
+}
+
 } // namespace
 
 namespace tessel::patcher {
@@ -126,6 +150,7 @@ void replayPendingSelection(t_jpatcher *p) {
 
 void addWindowStateMessages(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(windowMethod), "window", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(pathMethod), "path", 0);
 }
 
 } // namespace tessel::patcher
