@@ -1,0 +1,132 @@
+// Device files: chunks of a device type, an annotation and a patcher. The
+// lengths come from the file, so each is checked against what is left of
+// it before anything is skipped, allocated or read.
+#include "files/device_file_internal.h"
+
+#include <cstring>
+
+#include "files/fourcc.h"
+#include "tessel/files/path_files.h"
+#include "tessel/kernel/memory.h"
+
+namespace tessel::files {
+
+namespace {
+
+uint32_t littleEndian(const unsigned char *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+t_fourcc bigEndian(const unsigned char *p) {
+    return t_fourcc(p[0]) << 24 | t_fourcc(p[1]) << 16 | t_fourcc(p[2]) << 8 | t_fourcc(p[3]);
+}
+void putTag(std::string &out, t_fourcc tag) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((tag >> shift) & 0xff);
+}
+void putLength(std::string &out, uint32_t n) {
+    for (int shift = 0; shift < 32; shift += 8) out += char((n >> shift) & 0xff);
+}
+
+} // namespace
+
+std::optional<DeviceChunk> findDeviceChunk(std::string_view bytes, size_t from, t_fourcc tag) {
+    size_t at = from;
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        auto *p = reinterpret_cast<const unsigned char *>(bytes.data() + at);
+        t_fourcc t = bigEndian(p);
+        uint64_t length = littleEndian(p + 4);
+        if (length > bytes.size() - at - 8) return std::nullopt; // runs past the end
+        size_t end = at + 8 + size_t(length);
+        if (!tag || t == tag) return DeviceChunk{t, bytes.substr(at + 8, size_t(length)), end};
+        at = end;
+    }
+    return std::nullopt;
+}
+
+std::optional<DeviceContents> readDevice(std::string_view bytes) {
+    auto type = findDeviceChunk(bytes, 0, fourcc("ampf"));
+    if (!type) return std::nullopt;
+    DeviceContents out;
+    if (type->data.size() >= 4) out.type = bigEndian(reinterpret_cast<const unsigned char *>(type->data.data()));
+    auto patcher = findDeviceChunk(bytes, type->end, fourcc("ptch"));
+    if (!patcher) return std::nullopt;
+    out.patcher = patcher->data;
+    return out;
+}
+
+std::string deviceFileBytes(t_fourcc type, const std::string &annotation, std::string_view patcher) {
+    std::string out;
+    putTag(out, fourcc("ampf"));
+    putLength(out, 4);
+    putTag(out, type);
+    if (!annotation.empty()) {
+        putTag(out, fourcc("anno"));
+        putLength(out, uint32_t(annotation.size() + 1));
+        out.append(annotation);
+        out += '\0';
+    }
+    putTag(out, fourcc("ptch"));
+    putLength(out, uint32_t(patcher.size()));
+    out.append(patcher);
+    return out;
+}
+
+} // namespace tessel::files
+
+int atsd_chunk_find(t_sysfile *f, t_fourcc *tag, uint32_t *length, t_handle *data) {
+    t_fourcc wanted = tag ? *tag : 0;
+    if (length) *length = 0;
+    if (data) *data = nullptr;
+    if (!f) return -1;
+    uint64_t pos = 0, eof = 0;
+    if (sysfile_getpos(f, &pos) != 0 || sysfile_geteof(f, &eof) != 0 || pos > eof) return -1;
+    for (;;) {
+        unsigned char header[8];
+        uint64_t n = 8;
+        if (sysfile_read(f, &n, header) != 0 || n != 8) return -1;
+        pos += 8;
+        auto t = tessel::files::bigEndian(header);
+        uint64_t size = tessel::files::littleEndian(header + 4);
+        if (size > eof - pos) return -1; // never allocate or skip past the file
+        if (!wanted || t == wanted) {
+            t_handle h = sysmem_newhandle(size ? size : 1);
+            if (!h) return -1;
+            uint64_t got = size;
+            if (size && (sysfile_read(f, &got, *h) != 0 || got != size)) {
+                sysmem_freehandle(h);
+                return -1;
+            }
+            if (tag) *tag = t;
+            if (length) *length = uint32_t(size);
+            if (data)
+                *data = h;
+            else
+                sysmem_freehandle(h);
+            return 0;
+        }
+        if (sysfile_setpos(f, SYSFILE_FROMMARK, int64_t(size)) != 0) return -1;
+        pos += size;
+    }
+}
+
+int loader_loadatsd_tohandle(const char *name, int16_t path, t_handle *data) {
+    if (data) *data = nullptr;
+    t_sysfile *f = nullptr;
+    if (!name || path_opensysfile(name, path, &f, PATH_READ_PERM) != 0 || !f) return -1;
+    t_fourcc tag = tessel::files::fourcc("ampf");
+    uint32_t length = 0;
+    t_handle h = nullptr;
+    int result = -1;
+    if (atsd_chunk_find(f, &tag, &length, &h) == 0) {
+        sysmem_freehandle(h);
+        tag = tessel::files::fourcc("ptch");
+        if (atsd_chunk_find(f, &tag, &length, &h) == 0) {
+            if (data)
+                *data = h;
+            else
+                sysmem_freehandle(h);
+            result = 0;
+        }
+    }
+    sysfile_close(f);
+    return result;
+}

@@ -1,0 +1,35 @@
+// The device-file chunk reader over bytes, which the file reader and the
+// fuzz target share, and the writer behind "makeatsd".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tessel/files/device_file.h"
+
+namespace tessel::files {
+
+struct DeviceChunk {
+    t_fourcc tag;
+    std::string_view data;
+    size_t end; // offset just past the chunk
+};
+
+// The first chunk tagged `tag` (0: any) at or after `from`; none when a
+// header is short or a length runs past the bytes.
+std::optional<DeviceChunk> findDeviceChunk(std::string_view bytes, size_t from, t_fourcc tag);
+
+struct DeviceContents {
+    t_fourcc type = 0;        // as read, the four bytes big-endian
+    std::string_view patcher; // the 'ptch' data
+};
+// The device type and the patcher chunk found behind it; none without both.
+std::optional<DeviceContents> readDevice(std::string_view bytes);
+
+// The bytes of a device file: 'ampf' with the type, 'anno' when the
+// annotation is not empty (with its zero byte), then 'ptch'.
+std::string deviceFileBytes(t_fourcc type, const std::string &annotation, std::string_view patcher);
+
+} // namespace tessel::files

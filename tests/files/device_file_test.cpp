@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/device_file_internal.h"
+#include "files/fourcc.h"
+#include "files_support.h"
+#include "tessel/kernel/memory.h"
+
+using namespace tessel::files;
+using tessel::test::Tree;
+
+namespace {
+
+std::string chunk(const char *tag, const std::string &data, uint32_t claimed) {
+    std::string out(tag, 4);
+    for (int shift = 0; shift < 32; shift += 8) out += char((claimed >> shift) & 0xff);
+    return out + data;
+}
+std::string chunk(const char *tag, const std::string &data) { return chunk(tag, data, uint32_t(data.size())); }
+
+TEST(DeviceFile, FindsThePatcherBehindTheDeviceType) {
+    const std::string patcher = R"({"patcher": {}})";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool found;
+        t_fourcc type;
+    } cases[] = {
+        {"written", deviceFileBytes(fourcc("iiii"), "notes", patcher), true, fourcc("iiii")},
+        {"no annotation", deviceFileBytes(fourcc("aaaa"), "", patcher), true, fourcc("aaaa")},
+        {"other chunks skipped", chunk("ampf", "mmmm") + chunk("zzzz", "xyz") + chunk("ptch", patcher), true,
+         fourcc("mmmm")},
+        {"patcher first", chunk("ptch", patcher) + chunk("ampf", "aaaa"), false, 0},
+        {"no device type", chunk("ptch", patcher), false, 0},
+        {"length past the end", chunk("ampf", "aaaa") + chunk("ptch", patcher, 1000), false, 0},
+        {"huge length", chunk("ampf", "aaaa") + chunk("ptch", patcher, 0xffffffffu), false, 0},
+        {"skipped chunk past the end", chunk("ampf", "aaaa") + chunk("anno", "x", 0x7fffffffu) + chunk("ptch", patcher),
+         false, 0},
+        {"short header", chunk("ampf", "aaaa") + "ptc", false, 0},
+        {"empty", "", false, 0},
+    };
+    Tree tree("device_file_test");
+    for (const Case &c : cases) {
+        auto device = readDevice(c.bytes);
+        ASSERT_EQ(bool(device), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(device->type, c.type) << c.what;
+            EXPECT_EQ(device->patcher, patcher) << c.what;
+        }
+        tree.put("d.atsd", c.bytes);
+        t_handle h = nullptr;
+        ASSERT_EQ(loader_loadatsd_tohandle("d.atsd", int16_t(tree.id()), &h), c.found ? 0 : -1) << c.what;
+        if (c.found) {
+            EXPECT_EQ(std::string(*h, sysmem_handlesize(h)), patcher) << c.what;
+            sysmem_freehandle(h);
+        } else {
+            EXPECT_EQ(h, nullptr) << c.what;
+        }
+    }
+    t_handle h = nullptr;
+    EXPECT_EQ(loader_loadatsd_tohandle("absent.atsd", int16_t(tree.id()), &h), -1);
+}
+
+TEST(DeviceFile, ChunkFindReportsTagAndLengthOfAnyChunk) {
+    Tree tree("device_chunks_test");
+    tree.put("d.atsd", chunk("anno", "hi") + chunk("ampf", "aaaa"));
+    t_sysfile *f = nullptr;
+    ASSERT_EQ(path_opensysfile("d.atsd", tree.id(), &f, PATH_READ_PERM), 0);
+    t_fourcc tag = 0;
+    uint32_t length = 0;
+    t_handle h = nullptr;
+    ASSERT_EQ(atsd_chunk_find(f, &tag, &length, &h), 0);
+    EXPECT_EQ(tag, fourcc("anno"));
+    EXPECT_EQ(length, 2u);
+    sysmem_freehandle(h);
+    tag = fourcc("ptch");
+    EXPECT_EQ(atsd_chunk_find(f, &tag, &length, &h), -1);
+    EXPECT_EQ(h, nullptr);
+    sysfile_close(f);
+}
+
+} // namespace
