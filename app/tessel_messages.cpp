@@ -12,6 +12,7 @@
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
 #include "app/named_patchers.h"
+#include "app/recent_items.h"
 #include "app/relay_messages.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
@@ -232,8 +233,8 @@ const Row kMessages[] = {
     {"copysupportinfotoclipboard", "", nullptr, N},
     {"reportnonfactoryexternals", "", fn(tessel_reportnonfactoryexternals), S},
     {"membench", "", fn(tessel_membench), S},
-    {"sendrecentlist", "s", nullptr, S},
-    {"sendrecentprojectlist", "s", nullptr, S},
+    {"sendrecentlist", "s", fn(tessel_sendrecentlist), S},
+    {"sendrecentprojectlist", "s", fn(tessel_sendrecentprojectlist), S},
     // Messages to other objects and programs.
     {"sendtonamed", "a", fn(tessel_sendtonamed), N},
     {"midi", "a", fn(tessel_midi), D},
@@ -316,10 +317,10 @@ const Row kMessages[] = {
     {"open", "a", nullptr, S},
     {"openastext", "a", nullptr, S},
     {"jopen", "a", nullptr, S},
-    {"openrecent", "a", nullptr, S},
-    {"recentbyname", "a", nullptr, S},
-    {"openrecentproject", "a", nullptr, S},
-    {"recentprojectbyname", "a", nullptr, S},
+    {"openrecent", "a", fn(tessel_openrecent), S},
+    {"recentbyname", "a", fn(tessel_openrecent), S},
+    {"openrecentproject", "a", fn(tessel_openrecent), S},
+    {"recentprojectbyname", "a", fn(tessel_openrecent), S},
     {"midisetup", "a", nullptr, S},
     {"install", "a", nullptr, S},
     {"stopscheduler", "a", fn(tessel_stopscheduler), S},
@@ -377,8 +378,8 @@ const Row kMessages[] = {
     {"traceautostep", "l", nullptr, S},
     {"snaptogrid", "l", fn(tessel_snaptogrid), S},
     {"optionsdirty", "", nullptr, S},
-    {"listrecent", "d", nullptr, S},
-    {"listrecentprojects", "d", nullptr, S},
+    {"listrecent", "d", fn(tessel_listrecent), S},
+    {"listrecentprojects", "d", fn(tessel_listrecent), S},
     {"listtemplates", "d", nullptr, S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
@@ -400,8 +401,8 @@ const Row kMessages[] = {
     {"startuptour", "a", nullptr, S},
     {"forcestartuptour", "a", nullptr, S},
     {"installvideoengine", "a", nullptr, N},
-    {"recentfile", "ssL", nullptr, S},
-    {"recentproject", "ssL", nullptr, S},
+    {"recentfile", "ssL", fn(tessel_recentfile), S},
+    {"recentproject", "ssL", fn(tessel_recentfile), S},
     {"testing_dialogsuppress", "L", fn(files::dialogMessageSuppress), N},
     {"addfiletosearchpath", "s", nullptr, N},
     {"removefilefromsearchpath", "s", nullptr, N},

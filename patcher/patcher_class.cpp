@@ -108,6 +108,7 @@ void addMessages(t_class *c) {
         {M(saveToHandleMethod), "savetohandle", kCant},
         {M(releaseresourcesMethod), "releaseresources", kCant},
         {M(filechangedMethod), "filechanged", kCant},
+        {M(classupdateMethod), "classupdate", kCant},
         {M(updatedependenciesMethod), "updatedependencies", kCant},
         {M(dependencyMethod), "dependency", kGimme},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},

@@ -20,6 +20,8 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/filewatch.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
 
@@ -243,6 +245,27 @@ void *filechangedMethod(t_jpatcher *x) {
             top->dependencylist = nullptr;
         }
         object_notify(&top->ob, gensym("pupdate"), nullptr);
+    }
+    return nullptr;
+}
+
+// A patcher file was written back to disk: the boxes of this level whose
+// object shows a subpatcher of that file (not one being edited in place)
+// read it again. Patchers from containers keep what they read.
+void *classupdateMethod(t_jpatcher *x, t_symbol *name) {
+    if (!x || !name || x->collective) return nullptr;
+    for (t_object *box : boxesOf(x)) {
+        if (!isLiveObject(box)) continue;
+        t_object *held = jbox_get_object(box);
+        t_object *obj = held ? held : box;
+        t_atom_long index = 0;
+        while (t_object *sub = object_subpatcher(obj, &index, nullptr)) {
+            t_jpatcher *sp = asPatcher(sub);
+            if (sp && (sp->filename == name || sp->sourcefilename == name) && !sp->editedabstraction)
+                object_method(obj, gensym("pupdate"), obj, box, sub);
+            // A reload may replace the box's object: the walk over it ends.
+            if (!isLiveObject(box) || jbox_get_object(box) != held) break;
+        }
     }
     return nullptr;
 }

@@ -21,6 +21,7 @@ void *writeMethod(t_jpatcher *x, t_symbol *s);
 void *saveToHandleMethod(t_jpatcher *x);
 void *releaseresourcesMethod(t_jpatcher *x);
 void *filechangedMethod(t_jpatcher *x);
+void *classupdateMethod(t_jpatcher *x, t_symbol *name);
 
 // The manager the patcher's client joined and its system watcher, or null
 // (tests).

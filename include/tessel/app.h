@@ -9,5 +9,6 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/keycommand.h"
+#include "tessel/app/recent.h"
 
 #endif

@@ -158,3 +158,61 @@ TEST_F(PatcherReload, APatcherWithoutABoxOrAssociateIgnoresAChange) {
     object_method(p, gensym("filechanged"));
     EXPECT_TRUE(reloads.empty());
 }
+
+namespace {
+
+// An object box's object that shows one subpatcher and logs its reloads.
+struct Host {
+    t_object ob;
+};
+t_object *hostSubpatcher = nullptr;
+std::vector<t_object *> hostReloads;
+
+t_class *hostClass() {
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("ptest_host", reinterpret_cast<method>(+[](t_symbol *, long, t_atom *) -> void * {
+                          return object_alloc(c);
+                      }),
+                      nullptr, sizeof(Host), nullptr, ATOMTYPE_GIMME, 0);
+        class_addmethod(c, reinterpret_cast<method>(+[](Host *, t_atom_long index, void *) -> void * {
+                            return index == 0 ? hostSubpatcher : nullptr;
+                        }),
+                        "subpatcher", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(+[](Host *, t_object *, t_object *, t_object *sub) -> void * {
+                            hostReloads.push_back(sub);
+                            return nullptr;
+                        }),
+                        "pupdate", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), c);
+    }
+    return c;
+}
+
+} // namespace
+
+TEST_F(PatcherReload, AWrittenBackFileReloadsTheSubpatchersShowingIt) {
+    hostClass();
+    hostReloads.clear();
+    t_object *sub = makeEmpty();
+    ASSERT_NE(sub, nullptr);
+    hostSubpatcher = sub;
+    t_object *p = make(patcherJson({objectBoxJson("obj-1", "ptest_host", 10, 10)}, {}));
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char *filename;
+        char edited;
+        const char *written;
+        size_t reloads;
+    } cases[] = {{"abs.tesselpat", 0, "abs.tesselpat", 1},
+                 {"abs.tesselpat", 1, "abs.tesselpat", 0},
+                 {"abs.tesselpat", 0, "other.tesselpat", 0}};
+    for (const Case &c : cases) {
+        hostReloads.clear();
+        asPatcher(sub)->filename = gensym(c.filename);
+        asPatcher(sub)->editedabstraction = c.edited;
+        object_method(p, gensym("classupdate"), gensym(c.written));
+        EXPECT_EQ(hostReloads.size(), c.reloads) << c.written << (c.edited ? " edited" : "");
+    }
+    hostSubpatcher = nullptr;
+}
