@@ -28,6 +28,7 @@
 #include "object/event_context.h"
 #include "platform/key_state.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/app/translation.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
@@ -145,7 +146,7 @@ const OrderStep kStartup[] = {
     {14, "\"__#appname#__\" hook", bindApplicationName},
     {15, "file-type table and sniffers", file_type_table_init},
     {16, "path initialisation", path_init},
-    {17, "active interface translation", nullptr},
+    {17, "active interface translation", translation_init},
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", packages_scan},

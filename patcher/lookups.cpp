@@ -127,3 +127,28 @@ t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename) {
     walkBoxes(x, BoxWalkRecord{test, &find, kWalkSubpatchers | kWalkSkipEmpty});
     return find.found;
 }
+
+// A patcher file was written: every box outside containers whose
+// subpatcher was read from it (and is not being edited in place) is told
+// to update from the file.
+void jpatcher_reloadfileusers(t_symbol *filename) {
+    if (!filename) return;
+    auto visit = [](t_object *patcher, void *arg) -> t_atom_long {
+        auto *name = static_cast<t_symbol *>(arg);
+        t_jpatcher *x = asPatcher(patcher);
+        if (!x || x->collective) return 0;
+        for (t_object *box : boxesOf(x)) {
+            t_object *inner = jbox_get_object(box);
+            t_atom_long index = 0;
+            while (t_object *sub = object_subpatcher(inner, &index, nullptr)) {
+                t_jpatcher *sp = asPatcher(sub);
+                if (!sp || sp == x || sp->editedabstraction) continue;
+                if (sp->filename == name || sp->sourcefilename == name)
+                    object_method_imp(inner, gensym("pupdate"), box, sub, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+            }
+        }
+        return 0;
+    };
+    patcher_eachdo(visit, filename);
+}

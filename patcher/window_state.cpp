@@ -12,6 +12,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
+#include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -135,6 +136,35 @@ void *pathMethod(t_jpatcher *p) {
     return nullptr;
 }
 
+// The deferred window messages run later on the main thread; the kernel
+// drops them when the patcher is freed first.
+void *deferredFront(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
+    jpatcher_show(&p->ob, 1);
+    return nullptr;
+}
+void *deferredFrontNoCheck(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
+    jpatcher_show(&p->ob, 0);
+    return nullptr;
+}
+void *deferredDispose(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
+    // Freeing the owner box frees the patcher with it.
+    object_free(p->box ? p->box : &p->ob);
+    return nullptr;
+}
+
+void *frontMethod(t_jpatcher *p) {
+    defer_low(p, reinterpret_cast<method>(deferredFront), nullptr, 0, nullptr);
+    return nullptr;
+}
+void *frontnocheckMethod(t_jpatcher *p) {
+    defer_low(p, reinterpret_cast<method>(deferredFrontNoCheck), nullptr, 0, nullptr);
+    return nullptr;
+}
+void *disposeMethod(t_jpatcher *p) {
+    defer_low(p, reinterpret_cast<method>(deferredDispose), nullptr, 0, nullptr);
+    return nullptr;
+}
+
 } // namespace
 
 namespace tessel::patcher {
@@ -151,6 +181,9 @@ void replayPendingSelection(t_jpatcher *p) {
 void addWindowStateMessages(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(windowMethod), "window", ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(pathMethod), "path", 0);
+    class_addmethod(c, reinterpret_cast<method>(frontMethod), "front", 0);
+    class_addmethod(c, reinterpret_cast<method>(frontnocheckMethod), "frontnocheck", 0);
+    class_addmethod(c, reinterpret_cast<method>(disposeMethod), "dispose", 0);
 }
 
 } // namespace tessel::patcher

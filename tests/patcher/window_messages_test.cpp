@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -160,4 +162,16 @@ TEST_F(WindowMessages, AWindowMessageBeforeTheFirstViewWaitsUntilShown) {
     registerTestViewClass();
     object_method(p, gensym("vis"));
     EXPECT_EQ(asPatcher(p)->pendingselection, nullptr) << "replayed when shown";
+}
+
+TEST_F(WindowMessages, DisposeFreesThePatcherLaterUnlessItIsGoneFirst) {
+    t_object *p = emptyPatcher();
+    object_method(p, gensym("dispose"));
+    EXPECT_TRUE(tessel::object::isLiveObject(p)) << "deferred";
+    sched_queue_service();
+    EXPECT_FALSE(tessel::object::isLiveObject(p));
+    t_object *q = emptyPatcher();
+    object_method(q, gensym("front"));
+    object_free(q);
+    sched_queue_service(); // the dropped call does not touch the freed patcher
 }

@@ -8,6 +8,8 @@
 
 TESSEL_BEGIN_DECLS
 
+/* Start-up: activates the translation chosen in the settings, if any. */
+TESSEL_API void translation_init(void);
 TESSEL_API t_symbol *symbol_tr(t_symbol *s);
 TESSEL_API const char *str_tr(const char *s);
 TESSEL_API t_symbol *gensym_tr(const char *s);

@@ -19,6 +19,9 @@ TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *t
  * from the file. */
 TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);
 
+/* A patcher file was written: boxes outside containers whose subpatcher
+ * came from that file get "pupdate" (box, subpatcher). */
+TESSEL_API void jpatcher_reloadfileusers(t_symbol *filename);
 /* Shows the patcher: a window view is made when none owns a window, what
  * was recorded before the first view is replayed, and (flag 1) views off
  * the display are moved back; the first view. */
