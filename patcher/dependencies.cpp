@@ -96,6 +96,7 @@ void jpatcher_writedependencies(t_object *p, t_dictionary *d) {
     if (entries.empty()) return;
     t_atomarray *list = atomarray_new(0, nullptr);
     if (!list) return;
+    atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the entries go with the array
     for (Entry *e : entries) {
         t_dictionary *one = dictionary_new();
         if (!one) continue;

@@ -109,6 +109,8 @@ void addMessages(t_class *c) {
         {M(releaseresourcesMethod), "releaseresources", kCant},
         {M(filechangedMethod), "filechanged", kCant},
         {M(classupdateMethod), "classupdate", kCant},
+        {M(startprogressMethod), "startprogress", kCant},
+        {M(stopprogressMethod), "stopprogress", kCant},
         {M(updatedependenciesMethod), "updatedependencies", kCant},
         {M(dependencyMethod), "dependency", kGimme},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},

@@ -270,4 +270,17 @@ void *classupdateMethod(t_jpatcher *x, t_symbol *name) {
     return nullptr;
 }
 
+// Progress of a long load or save goes to every view of the patcher, which
+// shows it.
+void *startprogressMethod(t_jpatcher *x, void *first, void *second) {
+    for (t_object *v : listElements(x->views))
+        if (isLiveObject(v)) object_method(v, gensym("startprogress"), first, second);
+    return nullptr;
+}
+void *stopprogressMethod(t_jpatcher *x, void *argument) {
+    for (t_object *v : listElements(x->views))
+        if (isLiveObject(v)) object_method(v, gensym("stopprogress"), argument);
+    return nullptr;
+}
+
 } // namespace tessel::patcher

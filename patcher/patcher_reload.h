@@ -22,6 +22,8 @@ void *saveToHandleMethod(t_jpatcher *x);
 void *releaseresourcesMethod(t_jpatcher *x);
 void *filechangedMethod(t_jpatcher *x);
 void *classupdateMethod(t_jpatcher *x, t_symbol *name);
+void *startprogressMethod(t_jpatcher *x, void *first, void *second);
+void *stopprogressMethod(t_jpatcher *x, void *argument);
 
 // The manager the patcher's client joined and its system watcher, or null
 // (tests).
