@@ -75,6 +75,7 @@ long parseInterface(t_dictionary *interface) {
         dictionary_getatoms(d, gensym("commands"), &argc, &argv);
         jcommandgroup_new(id, long(argc), argv);
     });
+    jmenu_buildaccelerators();
     return 0;
 }
 

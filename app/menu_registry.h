@@ -5,10 +5,22 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tessel/app/jmenu.h"
 
 namespace tessel::app {
+
+// One entry of the accelerator table the window side translates key
+// presses through: flag bits (1 virtual key, 4 Shift, 8 Ctrl, 16 Alt),
+// the virtual key and the command id it sends.
+struct Accelerator {
+    uint8_t flags;
+    uint16_t key;
+    uint16_t command;
+    bool operator==(const Accelerator &) const = default;
+};
+enum : uint8_t { kAccelVirtual = 1, kAccelShift = 4, kAccelCtrl = 8, kAccelAlt = 16 };
 
 struct MenuModel {
     bool ready = false;
@@ -29,7 +41,7 @@ struct MenuModel {
     t_object *menucontext = nullptr;
     t_object *popupassoc = nullptr;
     t_jmenubar *menubar = nullptr;
-    int acceleratorCount = 0;
+    std::vector<Accelerator> accelerators;
 };
 
 MenuModel &menuModel();

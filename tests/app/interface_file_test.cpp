@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_registry.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jcolor.h"
@@ -324,6 +325,25 @@ TEST_F(InterfaceFile, CommandGroupsListTheirCommandNames) {
     EXPECT_FALSE(jcommandgroup_contains(gensym("it_group"), gensym("copy")));
     EXPECT_TRUE(jcommandgroup_contains(gensym("it_group"), gensym("")));
     EXPECT_EQ(jcommandgroup_lookup(gensym("it_nogroup")), nullptr);
+}
+
+TEST_F(InterfaceFile, ShortcutsOfMenuItemsBecomeAccelerators) {
+    using tessel::app::Accelerator;
+    auto &table = tessel::app::menuModel().accelerators;
+    auto find = [&](const char *command) {
+        t_jcommand *c = jcommand_lookup(gensym(command));
+        for (const Accelerator &a : table)
+            if (c && a.command == uint16_t(c->id)) return a;
+        return Accelerator{0, 0, 0};
+    };
+    jmenu_buildaccelerators();
+    using namespace tessel::app;
+    EXPECT_EQ(find("it_new").flags, kAccelVirtual | kAccelCtrl);
+    EXPECT_EQ(find("it_new").key, 'N');
+    EXPECT_EQ(find("it_fkey").flags, kAccelVirtual | kAccelShift | kAccelAlt); // no Ctrl
+    EXPECT_EQ(find("it_fkey").key, 116);
+    EXPECT_EQ(find("copy").key, 'C');
+    EXPECT_EQ(find("doit").flags, 0); // no shortcut, no entry
 }
 
 TEST(MenuEnumeration, FillsItemsFromAFunctionAndReplacesThemOnTheNextFill) {

@@ -139,6 +139,9 @@ TESSEL_API void jcommand_parseshortcut(t_symbol *text, t_jshortcut *out);
 /* The text a menu appends for a shortcut: "" or a tab and the keys. */
 TESSEL_API void jcommand_shortcuttext(const t_jshortcut *s, char *text, long size);
 TESSEL_API long jmenu_process(long id, t_object *context);
+/* Rebuilds the accelerator table from the shortcuts of every menu item;
+ * with no shortcut at all the present table stays. */
+TESSEL_API void jmenu_buildaccelerators(void);
 TESSEL_API long jmenu_command_getstate(t_symbol *name, long *state);
 TESSEL_API long jmenu_command_setstate(t_symbol *name, long state);
 TESSEL_API long jmenu_command_enable(t_symbol *name, long enabled);
