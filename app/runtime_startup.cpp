@@ -28,6 +28,7 @@
 #include "object/event_context.h"
 #include "platform/key_state.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
@@ -156,7 +157,7 @@ const OrderStep kStartup[] = {
     {24, "global temp folder", nullptr},
     {25, "font map", fontmap_init},
     {26, "tesselpcre class", tesselpcre_initclass},
-    {27, "application fonts", nullptr},
+    {27, "application fonts", fonts_install},
     {28, "scheduler hooks (bound with the global scheduler, step 8)", nullptr},
     {29, "\"dialog_setkey\" hook and dialog folders", files::dialogpaths_init},
     {30, "text preference files", readTextPreferenceFiles},
@@ -166,13 +167,13 @@ const OrderStep kStartup[] = {
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
     {35, "onecopy class", nullptr},
     {36, "key classes and timing system", nullptr},
-    {37, "startup folders \"init\"", nullptr},
+    {37, "startup folders \"init\"", [] { startupfolders_load("init"); }},
     {38, "MIDI system", nullptr},
     {39, "audio-engine library", loadAudioEngine},
     {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
     {42, "pending package installs", nullptr},
-    {43, "startup folders \"extensions\" and the object database", nullptr},
+    {43, "startup folders \"extensions\" and the object database", [] { startupfolders_load("extensions"); }},
     {44, "\"##setplugpath##\" hook", callPluginPathHook},
     {45, "object defaults", nullptr},
     {46, "window animation (this system has no setting to switch)", nullptr},
