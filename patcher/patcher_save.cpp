@@ -127,7 +127,8 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         if (done) return 0;
     }
     const bool same = sameFile(x, filename, path);
-    x->savepath = int16_t(path);
+    // `savepath` names the target folder only while a device is frozen into
+    // its data; this system has no devices to freeze, so it stays clear.
     x->savepath = 0;
 
     t_symbol *type = jpatcher_savefiletype(p);
