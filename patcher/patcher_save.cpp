@@ -15,6 +15,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -126,7 +127,8 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         if (done) return 0;
     }
     const bool same = sameFile(x, filename, path);
-    x->savepath = int16_t(path);
+    // `savepath` names the target folder only while a device is frozen into
+    // its data; this system has no devices to freeze, so it stays clear.
     x->savepath = 0;
 
     t_symbol *type = jpatcher_savefiletype(p);
@@ -145,7 +147,11 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         post("jpatcher_saveto: error %d writing %s", int(err), filename);
         return err;
     }
-    (void)type;
+    // "Add Patchers to Search Path on Save": the saved file is found by name
+    // from now on (snippets and files of a project are not).
+    if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+        app && type != gensym("tSnp") && !x->project && object_attr_getlong(app, gensym("savesingletons")))
+        pathcache_addfile(full);
     x->legacyformat = 0;
     if (x->editedabstraction || !x->parentpatcher || same) {
         object_method(p, gensym("filename"), gensym(filename), t_atom_long(path), t_atom_long(0));
