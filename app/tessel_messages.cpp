@@ -17,6 +17,7 @@
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "app/translations.h"
 #include "files/device_file_internal.h"
 #include "files/file_dialogs_internal.h"
 #include "files/file_kinds.h"
@@ -422,7 +423,7 @@ const Row kMessages[] = {
     {"db.dump", "a", nullptr, S},
     {"db.search", "a", nullptr, S},
     // Translations.
-    {"settranslation", "S", nullptr, S},
+    {"settranslation", "S", fn(app::translationSetMessage), S},
     // Search paths.
     {"setsearchpath", "a", nullptr, S},
     {"setsearchpath_nonrecursive", "a", nullptr, S},

@@ -16,6 +16,7 @@
 #include "tessel/files/path.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/runtime/post.h"
 
 namespace tessel::app {
 
@@ -221,3 +222,48 @@ void translation_init(void) {
         settings = supportSettings;
     tessel::app::translationInit(support.empty() ? "" : support + "/translations", settings);
 }
+
+namespace tessel::app {
+
+namespace {
+std::string translationsRoot() {
+    const std::string &support = supportFolder();
+    return support.empty() ? "" : support + "/translations";
+}
+} // namespace
+
+int translationChoose(const std::string &name, const std::string &translationsFolder, const std::string &settingsFile) {
+    std::string chosen = name;
+    if (name.empty() || translationCode(name) == "en") {
+        chosen = "English (en)";
+    } else {
+        juce::File root(juce::String::fromUTF8(translationsFolder.c_str()));
+        bool found = false;
+        for (const auto &entry : root.findChildFiles(juce::File::findDirectories, false))
+            found = found || translationCode(entry.getFileName().toStdString()) == translationCode(name);
+        if (!found) {
+            object_error(nullptr, "%s: no such translation", name.c_str());
+            return -1;
+        }
+    }
+    currentName = chosen; // used from the next start; the table stays
+    if (settingsFile.empty()) return 0;
+    auto *object = new juce::DynamicObject;
+    object->setProperty("current_translation", juce::String::fromUTF8(chosen.c_str()));
+    juce::File file(juce::String::fromUTF8(settingsFile.c_str()));
+    juce::File temp = file.getSiblingFile(file.getFileName() + ".writing");
+    if (!temp.replaceWithText(juce::JSON::toString(juce::var(object))) || !temp.moveFileTo(file)) return -1;
+    return 0;
+}
+
+void *translationSetMessage(void *, t_symbol *name) {
+    std::string settings;
+    t_pathid prefs = 0;
+    char folder[MAX_PATH_CHARS] = "";
+    if (preferences_path(nullptr, 1, &prefs) == 0 && prefs && path_toabsolutesystempath(prefs, "", folder) == 0)
+        settings = std::string(folder) + "/translation2.tesselpref";
+    translationChoose(name ? name->s_name : "", translationsRoot(), settings);
+    return nullptr;
+}
+
+} // namespace tessel::app

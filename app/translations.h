@@ -25,6 +25,12 @@ std::string translationCode(const std::string &displayName);
 // Start-up: activates the saved translation from the translations folder
 // (tests give their own folders); a second call does nothing.
 void translationInit(const std::string &translationsFolder, const std::string &settingsFile);
+// Chooses the translation for the next start and writes the choice into
+// the settings file (replaced whole); 0, or -1 after posting
+// "%s: no such translation" or when the file cannot be written.
+int translationChoose(const std::string &name, const std::string &translationsFolder, const std::string &settingsFile);
+// The handler of tessel's "settranslation".
+void *translationSetMessage(void *, t_symbol *name);
 // The chosen translation's display name.
 const std::string &translationCurrentName();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/translations.h"
+#include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
@@ -59,6 +60,22 @@ TEST(Translations, TheSavedChoiceActivatesItsFolderByCode) {
     EXPECT_EQ(gensym_tr("Open"), gensym("Öffnen"));
     char buffer[64];
     EXPECT_EQ(sprintf_tr(buffer, "%s", "x"), 1);
+    translationClear();
+}
+
+TEST(Translations, ChoosingWritesTheNameForTheNextStart) {
+    translationClear();
+    TempFolder root("translation_choice_test");
+    std::filesystem::create_directories(root.path() / "fr");
+    std::string settings = (root.path() / "translation2.tesselpref").string();
+    ASSERT_EQ(translationChoose("Français (fr)", root.path().string(), settings), 0);
+    EXPECT_NE(root.read("translation2.tesselpref").find("Fran"), std::string::npos);
+    EXPECT_FALSE(translationActive()); // the table stays until the next start
+    ASSERT_EQ(translationChoose("", root.path().string(), settings), 0);
+    EXPECT_NE(root.read("translation2.tesselpref").find("English (en)"), std::string::npos);
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(translationChoose("Klingon (tl)", root.path().string(), settings), -1);
+    EXPECT_TRUE(console.mentions("Klingon (tl): no such translation"));
     translationClear();
 }
 
