@@ -2,6 +2,7 @@
 // items carry their command's native id; items are appended, enumerated,
 // removed and updated here. The one separator item is shared by all menus.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/menu_registry.h"
@@ -350,4 +351,59 @@ t_jmenubar *jmenubar_fromdictionary(t_dictionary *d) {
     sysmem_freeptr(argv);
     m.menubar = bar;
     return bar;
+}
+
+// Popups: the menu is shown at (x, y) and the chosen id runs as a command
+// of the context, with the context's associated object as popupassoc.
+void jmenu_popup(t_jmenu *menu, t_object *context, long x, long y, t_symbol *) {
+    if (!menu) return;
+    auto &m = menuModel();
+    t_object *previousContext = m.menucontext, *previousAssoc = m.popupassoc;
+    if (context) {
+        m.menucontext = context;
+        m.popupassoc = static_cast<t_object *>(object_method(context, gensym("getassoc")));
+    }
+    jmenu_update(menu, context);
+    long id = sysmenu_cmdid_popup(menu->native, int16_t(y), int16_t(x), 0);
+    if (id) jmenu_process(id, context);
+    m.menucontext = previousContext;
+    m.popupassoc = previousAssoc;
+}
+
+long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y) {
+    if (!owner || !object_method(owner, gensym("getwind"))) return -1;
+    jmenu_init();
+    long chosen = -1;
+    t_jmenu *menu = jmenu_new(gensym("proxypop"), gensym("proxypop"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, 0, 0, 0, nullptr);
+    t_jcommand *invoke = jcommand_new(gensym("invoke"), gensym("Inv"), gensym("__jmenu_proxy__"),
+                                      gensym("__jmenu_proxy__"), nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    for (long i = 0; i < count && names; ++i) {
+        const char *name = names[i] ? names[i]->s_name : "";
+        if (!std::strcmp(name, "-")) {
+            jmenu_addseparator(menu);
+            continue;
+        }
+        bool greyed = name[0] == '(';
+        long id = jmenu_addenum(menu, invoke, greyed ? name + 1 : name);
+        if (greyed) jmenu_enableitem(menu, id, 0);
+    }
+    long chosenId = sysmenu_cmdid_popup(menu->native, int16_t(y), int16_t(x), 0);
+    if (t_jmenuitem *item = chosenId ? jmenu_finditem(menu, chosenId) : nullptr; item && item->enabled) {
+        char text[1536] = "";
+        sysmenu_gettext(menu->native, item->position, text);
+        std::string shown = plainItemText(text);
+        for (long i = 0; i < count; ++i)
+            if (names[i] && shown == names[i]->s_name) {
+                chosen = i;
+                break;
+            }
+    }
+    jmenu_clearenums(menu, invoke);
+    menuModel().menusByName.erase(menu->name);
+    sysmenu_dispose(menu->native);
+    menu->native = nullptr;
+    object_free(menu);
+    return chosen;
 }

@@ -17,6 +17,7 @@
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "files/device_file_internal.h"
 #include "files/file_dialogs_internal.h"
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
@@ -170,7 +171,7 @@ const Row kMessages[] = {
     {"closefile", "s", fn(tessel_closefile), D},
     {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
-    {"makeatsd", "a", nullptr, X},
+    {"makeatsd", "a", fn(files::makeatsdMessage), X},
     {"openatsd", "a", nullptr, S},
     // Interface and editing settings.
     {"boxcolor", "lllll", fn(tessel_boxcolor), S},

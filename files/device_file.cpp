@@ -3,11 +3,18 @@
 // it before anything is skipped, allocated or read.
 #include "files/device_file_internal.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "files/fourcc.h"
 #include "tessel/files/path_files.h"
+#include "tessel/files/file_dialogs.h"
+#include "tessel/files/locatefile.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/runtime/post.h"
 
 namespace tessel::files {
 
@@ -130,3 +137,93 @@ int loader_loadatsd_tohandle(const char *name, int16_t path, t_handle *data) {
     sysfile_close(f);
     return result;
 }
+
+namespace tessel::files {
+
+namespace {
+
+t_fourcc deviceTypeOf(t_symbol *word) {
+    const char *w = word ? word->s_name : "";
+    if (!std::strcmp(w, "midi") || !std::strcmp(w, "m")) return fourcc("mmmm");
+    if (!std::strcmp(w, "instrument") || !std::strcmp(w, "i")) return fourcc("iiii");
+    return fourcc("aaaa");
+}
+
+bool isTypeWord(t_symbol *s) {
+    static const char *const words[] = {"audio", "a", "midi", "m", "instrument", "i", ""};
+    for (const char *w : words)
+        if (s && !std::strcmp(s->s_name, w)) return true;
+    return false;
+}
+
+} // namespace
+
+int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *annotation) {
+    t_sysfile *in = nullptr;
+    if (!name || path_opensysfile(name, path, &in, PATH_READ_PERM) != 0 || !in) return -1;
+    uint64_t size = 0;
+    sysfile_geteof(in, &size);
+    // A chunk length is 32 bits: a larger patcher cannot be packed.
+    if (size == 0 || size > 0xffffffffu) {
+        sysfile_close(in);
+        return -1;
+    }
+    std::string patcher(size_t(size), '\0');
+    uint64_t got = size;
+    bool read = sysfile_read(in, &got, patcher.data()) == 0 && got == size;
+    sysfile_close(in);
+    if (!read) return -1;
+    std::string out = name;
+    size_t dot = out.rfind('.');
+    if (dot != std::string::npos) out.resize(dot);
+    out += ".atsd";
+    std::string bytes = deviceFileBytes(type, annotation ? annotation : "", patcher);
+    // Written beside the patcher under a temporary name and renamed into
+    // place, so an existing device file is replaced whole or not at all.
+    std::string temp = out + ".writing";
+    t_sysfile *f = nullptr;
+    path_deletefile(temp.c_str(), path);
+    if (path_createsysfile(temp.c_str(), path, fourcc("atsd"), &f) != 0 || !f) {
+        object_error(nullptr, "Could not open %s for writing", out.c_str());
+        return -1;
+    }
+    uint64_t n = bytes.size();
+    bool wrote = sysfile_seteof(f, 0) == 0 && sysfile_write(f, &n, bytes.data()) == 0 && n == bytes.size();
+    sysfile_close(f);
+    path_deletefile(out.c_str(), path);
+    if (!wrote || path_renamefile(temp.c_str(), path, out.c_str()) != 0) {
+        path_deletefile(temp.c_str(), path);
+        object_error(nullptr, "Could not open %s for writing", out.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+void *makeatsdMessage(void *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    char name[MAX_PATH_CHARS] = "";
+    t_pathid path = 0;
+    t_symbol *first = argc > 0 && argv[0].a_type == ATOMTYPE_SYM ? argv[0].a_w.w_sym : nullptr;
+    t_fourcc type = deviceTypeOf(first);
+    static const t_fourcc patcherTypes[] = {fourcc("JSON"), fourcc("tsxb"), fourcc("TEXT")};
+    if (argc == 2) {
+        t_symbol *file = isTypeWord(first) && argv[1].a_type == ATOMTYPE_SYM ? argv[1].a_w.w_sym : first;
+        if (!isTypeWord(first)) type = fourcc("aaaa");
+        t_fourcc found = 0;
+        if (file) {
+            std::snprintf(name, sizeof name, "%s", file->s_name);
+            if (locatefile_extended(name, &path, &found, patcherTypes, 3) != 0) name[0] = 0;
+        }
+    } else if (argc >= 3 && argv[1].a_type == ATOMTYPE_SYM) {
+        std::snprintf(name, sizeof name, "%s", argv[1].a_w.w_sym->s_name);
+        path = t_pathid(atom_getlong(&argv[2]));
+    }
+    if (!name[0]) {
+        t_fourcc chosen = 0;
+        if (open_dialog(name, &path, &chosen, patcherTypes, 3) != 0) return nullptr;
+    }
+    const char *annotation = argc >= 4 && argv[3].a_type == ATOMTYPE_SYM ? argv[3].a_w.w_sym->s_name : nullptr;
+    makeDeviceFile(type, name, path, annotation);
+    return nullptr;
+}
+
+} // namespace tessel::files

@@ -32,4 +32,10 @@ std::optional<DeviceContents> readDevice(std::string_view bytes);
 // annotation is not empty (with its zero byte), then 'ptch'.
 std::string deviceFileBytes(t_fourcc type, const std::string &annotation, std::string_view patcher);
 
+// Packs the patcher file into "<base>.atsd" beside it, replacing one that
+// exists; 0, or -1 (an empty or unreadable source writes nothing).
+int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *annotation);
+// The handler of tessel's "makeatsd".
+void *makeatsdMessage(void *, t_symbol *, t_atom_long argc, t_atom *argv);
+
 } // namespace tessel::files

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/menu_registry.h"
+#include "runtime/sysmenu_internal.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jcolor.h"
@@ -44,6 +45,7 @@ void *record(Recorder *, t_symbol *s, t_atom_long argc, t_atom *argv) {
 }
 
 long answerUpdate(Recorder *, t_symbol *, int32_t *scratch) { return *scratch == 0 ? updateAnswer : -2; }
+void *answerWindow(Recorder *x) { return x; }
 
 t_object *recorderBoundTo(const char *name) {
     static t_class *c = [] {
@@ -51,6 +53,7 @@ t_object *recorderBoundTo(const char *name) {
         for (const char *sel : {"anything", "list", "optionsdirty", "togglegrid", "doit", "undoit", "openrecent", "pick"})
             class_addmethod(k, reinterpret_cast<method>(record), sel, ATOMTYPE_GIMME, 0);
         class_addmethod(k, reinterpret_cast<method>(answerUpdate), "updatecommand", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(answerWindow), "getwind", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -373,6 +376,33 @@ TEST(MenuEnumeration, FillsItemsFromAFunctionAndReplacesThemOnTheNextFill) {
     EXPECT_EQ(jmenu_process(second->id, nullptr), 0);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], "pick beta " + std::to_string(second->id) + " 0");
+}
+
+} // namespace
+
+namespace {
+
+int pickedPosition = 0; // 1-based item the stand-in popup chooses, 0 dismisses
+int32_t pick(t_sysmenu *menu, int, int) {
+    if (pickedPosition < 1 || size_t(pickedPosition) > menu->items.size()) return 0;
+    return menu->items[size_t(pickedPosition - 1)].cmdid;
+}
+
+TEST(ProxyPopup, AnswersTheIndexOfTheChosenEnabledName) {
+    tessel::runtime::setPopupTracker(pick);
+    t_symbol *names[] = {gensym("one"), gensym("-"), gensym("(greyed)"), gensym("two")};
+    struct Case {
+        int position;
+        long index;
+    } cases[] = {{1, 0}, {4, 3}, {3, -1}, {0, -1}};
+    t_object *owner = recorderBoundTo("it_proxy_owner");
+    for (const Case &c : cases) {
+        pickedPosition = c.position;
+        EXPECT_EQ(jmenu_proxy_popup(4, names, owner, 10, 10), c.index) << c.position;
+    }
+    EXPECT_EQ(jmenu_proxy_popup(4, names, nullptr, 0, 0), -1);
+    EXPECT_EQ(jmenu_lookup(gensym("proxypop")), nullptr);
+    tessel::runtime::setPopupTracker(nullptr);
 }
 
 } // namespace

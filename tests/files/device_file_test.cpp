@@ -81,3 +81,32 @@ TEST(DeviceFile, ChunkFindReportsTagAndLengthOfAnyChunk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeviceFileWriter, PacksThePatcherBesideItAndReplacesAnOldDevice) {
+    Tree tree("device_writer_test");
+    const std::string patcher = R"({"patcher": {"boxes": []}})";
+    tree.put("synth.tesselpat", patcher);
+    tree.put("synth.atsd", std::string(500, 'x')); // an old, longer device file
+    tree.put("empty.tesselpat", "");
+    struct Case {
+        t_fourcc type;
+        const char *annotation;
+        size_t extra;
+    } cases[] = {{fourcc("mmmm"), nullptr, 20}, {fourcc("iiii"), "two words", 20 + 8 + 10}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(makeDeviceFile(c.type, "synth.tesselpat", tree.id(), c.annotation), 0);
+        std::string bytes = tree.read("synth.atsd");
+        EXPECT_EQ(bytes.size(), patcher.size() + c.extra);
+        auto device = readDevice(bytes);
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->type, c.type);
+        EXPECT_EQ(device->patcher, patcher);
+        EXPECT_EQ(bytes.find("two words") != std::string::npos, c.annotation != nullptr);
+    }
+    EXPECT_EQ(makeDeviceFile(fourcc("aaaa"), "empty.tesselpat", tree.id(), nullptr), -1);
+    EXPECT_FALSE(tree.exists("empty.atsd"));
+}
+
+} // namespace

@@ -182,6 +182,12 @@ TESSEL_API t_jmenuitem *jmenu_finditem(t_jmenu *menu, long id);
 TESSEL_API void jmenu_checkitem(t_jmenu *menu, long id, long state);
 TESSEL_API void jmenu_enableitem(t_jmenu *menu, long id, long enabled);
 
+/* Shows the menu at (x, y) and runs the chosen command for the context. */
+TESSEL_API void jmenu_popup(t_jmenu *menu, t_object *context, long x, long y, t_symbol *command);
+/* Shows the names as a popup over the owner's window ("-" a separator, a
+ * name beginning with "(" greyed): the chosen index, or -1. */
+TESSEL_API long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y);
+
 /* The menu bar. */
 TESSEL_API t_jmenubar *jmenubar_fromdictionary(t_dictionary *d);
 
