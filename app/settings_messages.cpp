@@ -37,16 +37,6 @@ std::map<t_symbol *, std::vector<t_symbol *>> categories;
 std::vector<t_symbol *> fonts;
 ClueShown clue;
 
-void replyLong(t_symbol *receiver, t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    replyTo(receiver, gensym("int"), 1, &a);
-}
-void replyFloat(t_symbol *receiver, double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    replyTo(receiver, gensym("float"), 1, &a);
-}
 
 // The system pointer lives with the toolkit, which runs only where the
 // application's message loop exists.

@@ -2,6 +2,7 @@
 // sets or reports one value that the kernel's services read. Values that
 // are also preferences are set through the preference attributes, so a
 // message changes both the running value and the one saved at shutdown.
+#include "app/tessel_object.h"
 #include "app/state_messages.h"
 
 #include "app/app_collective.h"
@@ -32,16 +33,6 @@ uint8_t savedOverdrive = 0;
 bool debugOn = false;
 bool ipcDebugOn = false;
 
-void replyLong(t_symbol *receiver, t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    replyTo(receiver, gensym("int"), 1, &a);
-}
-void replyFloat(t_symbol *receiver, double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    replyTo(receiver, gensym("float"), 1, &a);
-}
 
 t_object *boundTessel() { return static_cast<t_object *>(static_cast<void *>(tesselObject())); }
 

@@ -105,6 +105,18 @@ void replyTo(t_symbol *receiver, t_symbol *selector, int16_t argc, t_atom *argv)
     typedmess(target, selector, argc, argv);
 }
 
+void replyLong(t_symbol *receiver, t_atom_long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    replyTo(receiver, gensym("int"), 1, &a);
+}
+
+void replyFloat(t_symbol *receiver, double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    replyTo(receiver, gensym("float"), 1, &a);
+}
+
 } // namespace tessel::app
 
 using namespace tessel::app;

@@ -46,5 +46,8 @@ void weftDummyBind();
 // selector with the atoms, when the symbol names a live object that has
 // such a method; otherwise nothing happens and nothing is posted.
 void replyTo(t_symbol *receiver, t_symbol *selector, int16_t argc, t_atom *argv);
+// The one-number answers: "int" with a whole number, "float" with a float.
+void replyLong(t_symbol *receiver, t_atom_long v);
+void replyFloat(t_symbol *receiver, double v);
 
 } // namespace tessel::app

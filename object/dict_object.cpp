@@ -292,18 +292,6 @@ t_atom dictConvertValue(const t_atom &a) {
     return out;
 }
 
-t_symbol *dictKeySymbol(const t_atom *a) {
-    if (!a) return nullptr;
-    if (a->a_type == ATOMTYPE_SYM) return a->a_w.w_sym;
-    if (a->a_type == ATOMTYPE_LONG) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(a->a_w.w_long));
-        return gensym(text);
-    }
-    if (atomisstring(a)) return gensym(string_getptr(reinterpret_cast<t_string *>(a->a_w.w_obj)));
-    return nullptr;
-}
-
 } // namespace tessel::object
 
 void dict_setup(void) { tessel::object::dictClassesSetup(); }

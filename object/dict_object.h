@@ -44,9 +44,6 @@ void dictNotify(t_dict_object *x, t_dictionary *changed);
 // dictionaries and strings become copies the dictionary will own.
 t_atom dictConvertValue(const t_atom &a);
 
-// The key of a key atom (an integer gives its decimal text), or null.
-t_symbol *dictKeySymbol(const t_atom *a);
-
 // The value of a key path, after the checks of "get": false (after the
 // error) when there is none. The atoms point into the dictionary.
 bool dictGet(t_dict_object *x, const t_atom *key, t_atom_long *ac, t_atom **av);

@@ -29,4 +29,7 @@ void dictobjOutletAtoms(t_outlet *out, t_symbol *selector, t_atom_long argc, t_a
 // (the "contains" check). Main thread only.
 extern bool keyParseQuiet;
 
+// The key of a key atom (an integer gives its decimal text), or null.
+t_symbol *dictKeySymbol(const t_atom *a);
+
 } // namespace tessel::object

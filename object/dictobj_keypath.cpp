@@ -27,18 +27,6 @@ namespace {
 
 constexpr size_t kMaxKey = 2047;
 
-t_symbol *keySymbol(const t_atom *a) {
-    if (!a) return nullptr;
-    if (a->a_type == ATOMTYPE_SYM) return a->a_w.w_sym;
-    if (a->a_type == ATOMTYPE_LONG) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(a->a_w.w_long));
-        return gensym(text);
-    }
-    if (atomisstring(a)) return gensym(string_getptr(reinterpret_cast<t_string *>(a->a_w.w_obj)));
-    return nullptr;
-}
-
 // The decimal index of "name[n]", or -1 when the text has no such form.
 // Indexes are decimal throughout: "c[010]" is member 10, as in lookups.
 long trailingIndex(const std::string &part, size_t *open) {
@@ -59,9 +47,21 @@ t_dictionary *dictionaryValue(t_dictionary *d, t_symbol *key) {
 
 } // namespace
 
+t_symbol *tessel::object::dictKeySymbol(const t_atom *a) {
+    if (!a) return nullptr;
+    if (a->a_type == ATOMTYPE_SYM) return a->a_w.w_sym;
+    if (a->a_type == ATOMTYPE_LONG) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(a->a_w.w_long));
+        return gensym(text);
+    }
+    if (atomisstring(a)) return gensym(string_getptr(reinterpret_cast<t_string *>(a->a_w.w_obj)));
+    return nullptr;
+}
+
 t_max_err dictobj_key_parse(t_object *x, t_dictionary *d, t_atom *akey, int32_t create, t_dictionary **dict,
                             t_symbol **key, t_int32 *index) {
-    t_symbol *k = keySymbol(akey);
+    t_symbol *k = dictKeySymbol(akey);
     if (!k || !d) return KERNEL_ERR_GENERIC;
     std::string text(k->s_name);
     if (text.size() > kMaxKey) text.resize(kMaxKey);

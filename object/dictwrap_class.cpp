@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object/dict_object.h"
+#include "object/dictobj_internal.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
