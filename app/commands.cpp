@@ -114,6 +114,7 @@ t_jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t
     c->pathwatchers = nullptr;
     if (m.commandsByName.count(c->message)) cpost("jcommand_new: duplicate command for %s\n", c->message->s_name);
     m.commandsByName[c->message] = c;
+    m.kept.push_back(&c->ob);
     return c;
 }
 

@@ -35,6 +35,9 @@ struct MenuModel {
     std::unordered_map<t_symbol *, t_jmenu *> menusByName;
     std::unordered_map<t_symbol *, t_jcommandgroup *> groups;
     t_jmenuitem *separator = nullptr;
+    // Every command and menu made, also those a later one of the same name
+    // replaced in the registries: they live for the run.
+    std::vector<t_object *> kept;
     t_dictionary *interface = nullptr;
     long nextId = 4352; // the first id given is 4353
     int nextMenuNumber = 256;

@@ -1,6 +1,7 @@
 // Menus of the interface model: each owns a native menu whose command
 // items carry their command's native id; items are appended, enumerated,
 // removed and updated here. The one separator item is shared by all menus.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,6 +86,7 @@ t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler, t_symbol 
     menu->items = linklist_new();
     linklist_flags(menu->items, COLLFLAG_REF);
     m.menusByName[menu->name] = menu;
+    m.kept.push_back(&menu->ob);
     std::string title = withNavigationMark(menu->label->s_name, menu->navkey);
     menu->native = sysmenu_new(m.nextMenuNumber++, title.c_str());
     sysmenu_setreference(menu->native, nullptr, &menu->ob);
@@ -404,6 +406,9 @@ long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, lo
     menuModel().menusByName.erase(menu->name);
     sysmenu_dispose(menu->native);
     menu->native = nullptr;
+    object_free(menu->items);
+    auto &kept = menuModel().kept;
+    kept.erase(std::remove(kept.begin(), kept.end(), &menu->ob), kept.end());
     object_free(menu);
     return chosen;
 }
