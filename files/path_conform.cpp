@@ -40,6 +40,13 @@ struct Text {
     }
     void add(const char *t) { add(t, strlen(t)); }
     void markPrefix() { prefix = n; }
+    // A relative or home anchor ("./", "~/"): the prefix, and a text that
+    // may keep a leading "..".
+    void addRelativeAnchor(const char *anchor) {
+        add(anchor);
+        markPrefix();
+        relativeRoot = true;
+    }
 };
 
 struct Style {
@@ -170,16 +177,8 @@ void addRest(Text &t, const Style &st, const char *rest) {
 void writeForm(const Source &p, const Style &st, Text &t) {
     if (p.empty) return;
     switch (p.kind) {
-    case kRelative:
-        t.add(st.relative);
-        t.markPrefix();
-        t.relativeRoot = true;
-        break;
-    case kHome:
-        t.add(st.home);
-        t.markPrefix();
-        t.relativeRoot = true;
-        break;
+    case kRelative: t.addRelativeAnchor(st.relative); break;
+    case kHome: t.addRelativeAnchor(st.home); break;
     case kRoot:
         t.add(st.root);
         t.markPrefix();
@@ -241,16 +240,8 @@ bool writeRelativeTo(int type, const Style &st, const Text &absolute, Text &t) {
         if (at < absolute.n) ++at;
     }
     switch (type) {
-    case kRelative:
-        t.add(st.relative);
-        t.markPrefix();
-        t.relativeRoot = true;
-        break;
-    case kHome:
-        t.add(st.home);
-        t.markPrefix();
-        t.relativeRoot = true;
-        break;
+    case kRelative: t.addRelativeAnchor(st.relative); break;
+    case kHome: t.addRelativeAnchor(st.home); break;
     case kSupport: addVolume(t, st, "H31", 3); break;
     case kDesktop: addVolume(t, st, "Desktop", 7); break;
     case kTemp: addVolume(t, st, "Tempfolder", 10); break;
