@@ -100,6 +100,20 @@ void endWithChoice(const std::string &chosen) {
     s.key = 0;
 }
 
+// Shows the dialog and splits the chosen native path into its folder and
+// file name through `resolve` (an existing file for opening, a possible one
+// for saving). False when the dialog is cancelled or the path does not
+// resolve (posting `failure`); the dialog key is then spent.
+bool chooseFile(const DialogRequest &r, int16_t (*resolve)(const char *, t_pathid *, char *), const char *failure,
+                std::string &chosen, char *file, t_pathid &folder) {
+    if (run(r, chosen)) {
+        if (resolve(chosen.c_str(), &folder, file) == 0) return true;
+        object_error(nullptr, "%s", failure);
+    }
+    state().key = 0;
+    return false;
+}
+
 } // namespace
 
 std::vector<DialogFilter> dialogFilters(const t_fourcc *types, int16_t ntypes, bool allDocuments) {
@@ -265,17 +279,9 @@ int16_t open_dialog(char *name, t_pathid *path, t_fourcc *type, const t_fourcc *
                     initialFilter(types, ntypes, 0, true), ""};
     if (s.key) r.initialFolder = nativeFolder(dialogpath_get(s.key));
     std::string chosen;
-    if (!run(r, chosen)) {
-        s.key = 0;
-        return 1;
-    }
     char file[MAX_PATH_CHARS] = "";
     t_pathid folder = 0;
-    if (path_frompathname(chosen.c_str(), &folder, file) != 0) {
-        object_error(nullptr, "Error in file open dialog!\n");
-        s.key = 0;
-        return 1;
-    }
+    if (!chooseFile(r, path_frompathname, "Error in file open dialog!\n", chosen, file, folder)) return 1;
     if (name) std::snprintf(name, MAX_PATH_CHARS, "%s", file);
     if (path) *path = folder;
     if (type) {
@@ -309,17 +315,9 @@ int16_t saveasdialog_extended(char *name, t_pathid *path, t_fourcc *type, const 
         r.defaultExtension = suffix[0] == '.' ? suffix + 1 : suffix;
     }
     std::string chosen;
-    if (!run(r, chosen)) {
-        s.key = 0;
-        return 1;
-    }
     char file[MAX_PATH_CHARS] = "";
     t_pathid folder = 0;
-    if (path_frompotentialpathname(chosen.c_str(), &folder, file) != 0) {
-        object_error(nullptr, "Error in save dialog!\n");
-        s.key = 0;
-        return 1;
-    }
+    if (!chooseFile(r, path_frompotentialpathname, "Error in save dialog!\n", chosen, file, folder)) return 1;
     if (name) std::snprintf(name, MAX_PATH_CHARS, "%s", file);
     if (path) *path = folder;
     if (type && std::strchr(file, '.')) {
