@@ -14,22 +14,14 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
 
+#include "bench/json_support.h"
+
 namespace {
+
+using namespace tessel::bench;
 
 // Boxes with nested dictionaries, arrays of numbers, strings and cords, in
 // the system's own layout, until the text passes 10 MB.
-t_dictionary *parse(const std::string &text);
-
-std::string writeText(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string s = *h;
-    object_free(w);
-    return s;
-}
-
 const std::string &documentText() {
     static const std::string text = [] {
         std::string boxes, lines;
@@ -57,24 +49,10 @@ const std::string &documentText() {
     return text;
 }
 
-t_dictionary *parse(const std::string &text) {
-    t_jsonreader *r = jsonreader_new();
-    t_atom a{};
-    jsonreader_parse(r, text.data(), t_atom_long(text.size()), &a);
-    object_free(r);
-    return a.a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj) : nullptr;
-}
 
 void BM_JsonReadToDictionary(benchmark::State &state) {
     const std::string &text = documentText();
-    for (auto _ : state) {
-        t_dictionary *d = parse(text);
-        benchmark::DoNotOptimize(d);
-        state.PauseTiming();
-        object_free(d);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    timeJsonRead(state, text);
 }
 BENCHMARK(BM_JsonReadToDictionary)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,11 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/json.h"
 
+#include "bench/json_support.h"
+
 namespace {
+
+using namespace tessel::bench;
 
 constexpr int kBoxes = 5000;
 
@@ -46,24 +50,6 @@ void registerBenchClass() {
     benchClass = class_new("benchobj", reinterpret_cast<method>(benchNew), nullptr, int32_t(sizeof(BenchObject)), nullptr,
                            ATOMTYPE_GIMME, 0);
     class_register(gensym("box"), benchClass);
-}
-
-std::string writeText(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string s = h ? std::string(*h) : std::string();
-    object_free(w);
-    return s;
-}
-
-t_dictionary *parse(const std::string &text) {
-    t_jsonreader *r = jsonreader_new();
-    t_atom a{};
-    jsonreader_parse(r, text.data(), t_atom_long(text.size()), &a);
-    object_free(r);
-    return a.a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj) : nullptr;
 }
 
 t_object *load(const std::string &text) {
@@ -141,14 +127,7 @@ BENCHMARK(BM_PatcherReadFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherReadJsonAlone(benchmark::State &state) {
     const std::string &text = fileText();
-    for (auto _ : state) {
-        t_dictionary *d = parse(text);
-        benchmark::DoNotOptimize(d);
-        state.PauseTiming();
-        object_free(d);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    timeJsonRead(state, text);
 }
 BENCHMARK(BM_PatcherReadJsonAlone)->Unit(benchmark::kMillisecond);
 
