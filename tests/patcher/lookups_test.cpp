@@ -57,6 +57,7 @@ TEST_F(Lookups, ErrorMessagesListTheirTextOnce) {
         {"alone", "errorwithlink", 2}, // a single atom: the message would be empty
     };
     t_object *p = makeEmpty();
+    makeTestView(p);
     for (const Case &c : cases) {
         t_atom_long ac = 0;
         t_atom *av = nullptr;
