@@ -407,6 +407,8 @@ void jpatcher_free(t_object *po) {
     x->dspchain = nullptr;
     if (x->redrawqelem && isLiveObject(x->redrawqelem)) object_free(x->redrawqelem);
     x->redrawqelem = nullptr;
+    if (x->mixerqelem && isLiveObject(x->mixerqelem)) object_free(x->mixerqelem);
+    x->mixerqelem = nullptr;
     t_symbol *sP = gensym("#P");
     if (sP->s_thing == x) sP->s_thing = nullptr;
     sysmem_freeptr(x->legacyfont);

@@ -164,6 +164,16 @@ void *viewVis(View *) {
     note("view", "vis");
     return nullptr;
 }
+// "window" (patcher, atoms): logs the selector and the patcher's two
+// view-update bytes as they are while the view applies it.
+void viewWindow(View *v, t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *p = argc > 0 && argv[0].a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_jpatcher *>(argv[0].a_w.w_obj) : nullptr;
+    std::string what = "window";
+    if (argc > 1 && argv[1].a_type == ATOMTYPE_SYM) what += std::string(" ") + argv[1].a_w.w_sym->s_name;
+    if (p) what += " " + std::to_string(p->viewupdate[0]) + " " + std::to_string(p->viewupdate[1]);
+    (void)v;
+    note("view", what);
+}
 void *viewFrame(View *v) { return v->framed ? v : nullptr; }
 void *viewSelect(View *) {
     note("view", "select");
@@ -193,6 +203,7 @@ void registerTestViewClass() {
     class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
     class_addmethod(c, reinterpret_cast<method>(viewFrame), "getframecomponent_nosearch", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewSelect), "select", 0);
+    class_addmethod(c, reinterpret_cast<method>(viewWindow), "window", ATOMTYPE_GIMME, 0);
     class_register(gensym("nobox"), c);
     viewClass = c;
 }
@@ -203,6 +214,8 @@ t_object *makeTestView(t_object *patcher) {
 }
 
 void freeTestView(t_object *view) { object_free(view); }
+
+std::vector<t_object *> testViews() { return liveViews(); }
 
 std::vector<std::string> &patcherLog() { return logLines; }
 void clearPatcherLog() { logLines.clear(); }
