@@ -173,7 +173,7 @@ const Row kMessages[] = {
     {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
     {"makeatsd", "a", fn(files::makeatsdMessage), X},
-    {"openatsd", "a", nullptr, S},
+    {"openatsd", "a", fn(files::openatsdMessage), S},
     // Interface and editing settings.
     {"boxcolor", "lllll", fn(tessel_boxcolor), S},
     {"getboxcolor", "ls", fn(tessel_getboxcolor), S},
