@@ -8,6 +8,7 @@
 
 #include "app/interface_colours.h"
 #include "app/menu_registry.h"
+#include "app/toolbars.h"
 #include "files/fourcc.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -67,6 +68,7 @@ long parseInterface(t_dictionary *interface) {
     if (dictionary_entryisdictionary(interface, gensym("menubar")) &&
         dictionary_getdictionary(interface, gensym("menubar"), &bar) == 0)
         jmenubar_fromdictionary(reinterpret_cast<t_dictionary *>(bar));
+    forEachElement(interface, "controls", [](t_dictionary *d) { jcontrolFromDictionary(d); });
     forEachElement(interface, "commandgroups", [](t_dictionary *d) {
         t_symbol *id = nullptr;
         if (dictionary_getsym(d, gensym("id"), &id) != 0 || !id) return;
@@ -75,6 +77,8 @@ long parseInterface(t_dictionary *interface) {
         dictionary_getatoms(d, gensym("commands"), &argc, &argv);
         jcommandgroup_new(id, long(argc), argv);
     });
+    forEachElement(interface, "toolbars", [](t_dictionary *d) { toolbarFromDictionary(d); });
+    forEachElement(interface, "toolbargroups", [](t_dictionary *d) { toolbargroupFromDictionary(d); });
     jmenu_buildaccelerators();
     return 0;
 }
@@ -89,6 +93,7 @@ void jmenu_init(void) {
     m.itemClass = modelClass("jmenuitem", int32_t(sizeof(t_jmenuitem)));
     m.menuClass = modelClass("menu", int32_t(sizeof(t_jmenu)));
     m.menubarClass = modelClass("jmenubar", int32_t(sizeof(t_jmenubar)));
+    toolbarClassesInit();
     m.groupClass = modelClass("jcommandgroup", int32_t(sizeof(t_jcommandgroup)));
     for (const char *s : {"", "-", "tessel", "number", "index", "name", "window", "updatecommand", "getassoc", "getptr",
                           "owner"})
