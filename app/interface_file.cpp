@@ -9,6 +9,7 @@
 
 #include "app/interface_colours.h"
 #include "app/menu_registry.h"
+#include "app/toolbars.h"
 #include "files/fourcc.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -68,6 +69,7 @@ long parseInterface(t_dictionary *interface) {
     if (dictionary_entryisdictionary(interface, gensym("menubar")) &&
         dictionary_getdictionary(interface, gensym("menubar"), &bar) == 0)
         jmenubar_fromdictionary(reinterpret_cast<t_dictionary *>(bar));
+    forEachElement(interface, "controls", [](t_dictionary *d) { jcontrolFromDictionary(d); });
     forEachElement(interface, "commandgroups", [](t_dictionary *d) {
         t_symbol *id = nullptr;
         if (dictionary_getsym(d, gensym("id"), &id) != 0 || !id) return;
@@ -76,6 +78,8 @@ long parseInterface(t_dictionary *interface) {
         dictionary_getatoms(d, gensym("commands"), &argc, &argv);
         jcommandgroup_new(id, long(argc), argv);
     });
+    forEachElement(interface, "toolbars", [](t_dictionary *d) { toolbarFromDictionary(d); });
+    forEachElement(interface, "toolbargroups", [](t_dictionary *d) { toolbargroupFromDictionary(d); });
     jmenu_buildaccelerators();
     return 0;
 }
@@ -94,6 +98,7 @@ void jmenu_init(void) {
     m.menuClass = modelClass("menu", int32_t(sizeof(t_jmenu)));
     menuClassAddMethods(m.menuClass);
     m.menubarClass = modelClass("jmenubar", int32_t(sizeof(t_jmenubar)));
+    toolbarClassesInit();
     folderEnumerationInitClasses();
     m.groupClass = modelClass("jcommandgroup", int32_t(sizeof(t_jcommandgroup)));
     for (const char *s : {"", "-", "tessel", "number", "index", "name", "window", "updatecommand", "getassoc", "getptr",
