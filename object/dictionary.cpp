@@ -13,10 +13,12 @@
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
+#include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 
 using tessel::object::isLiveObject;
@@ -149,6 +151,7 @@ void dictionaryDestroy(t_dictionary *d) {
     if (t_critical c = d->transaction.load(std::memory_order_acquire);
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
         critical_free(c);
+    if (t_hashtab *table = d->entryTable.load(std::memory_order_acquire)) hashtab_chuck(table);
     d->opLock.~mutex();
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -259,17 +262,36 @@ void purgeLocked(t_dictionary *d, Disposal &out) {
     d->pending = 0;
 }
 
+t_symbol *entryNewMessage() {
+    static t_symbol *const s = gensym("hashtab_entry_new");
+    return s;
+}
+
+// Tells the entry table's clients, if it has been made, and unless a flag
+// silences it. Called with no lock held.
+void notifyEntry(t_dictionary *d, t_symbol *message, t_symbol *key, int32_t entryFlags) {
+    t_hashtab *table = d->entryTable.load(std::memory_order_acquire);
+    if (!table || ((hashtab_getflags(table) | entryFlags) & COLLFLAG_NONOTIFY)) return;
+    object_notify(table, message, key);
+}
+
 t_max_err removeKey(t_dictionary *d, t_symbol *key, bool chuck) {
     if (!d || !key) return KERNEL_ERR_GENERIC;
-    Disposal out;
-    OpGuard g(d);
-    t_dictionary_entry *e = findLocked(d, key);
-    if (!e) return KERNEL_ERR_GENERIC;
-    if (chuck) {
-        e->value.a_type = ATOMTYPE_LONG;
-        e->value.a_w.w_long = 0;
+    int32_t flags;
+    {
+        Disposal out;
+        OpGuard g(d);
+        t_dictionary_entry *e = findLocked(d, key);
+        if (!e) return KERNEL_ERR_GENERIC;
+        if (chuck) {
+            e->value.a_type = ATOMTYPE_LONG;
+            e->value.a_w.w_long = 0;
+        }
+        flags = e->flags;
+        removeLocked(d, e, out);
     }
-    removeLocked(d, e, out);
+    static t_symbol *const entryFree = gensym("hashtab_entry_free");
+    notifyEntry(d, entryFree, key, flags);
     return KERNEL_ERR_NONE;
 }
 
@@ -412,21 +434,36 @@ void EntryBlockMaker::release() {
 t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags,
                           EntryBlockMaker *maker) {
     if (!d || !key || !value) return KERNEL_ERR_GENERIC;
-    Disposal out;
-    OpGuard g(d);
-    if (t_dictionary_entry *e = findLocked(d, key)) {
-        bool same = value->a_type == ATOMTYPE_OBJ && value->a_w.w_obj == e->value.a_w.w_obj;
-        if (ownsObjectValue(e) && !same) out.addValue(e->value.a_w.w_obj);
-        e->value = *value;
-        e->flags = flags;
-        return KERNEL_ERR_NONE;
+    {
+        Disposal out;
+        OpGuard g(d);
+        if (t_dictionary_entry *e = findLocked(d, key)) {
+            bool same = value->a_type == ATOMTYPE_OBJ && value->a_w.w_obj == e->value.a_w.w_obj;
+            if (ownsObjectValue(e) && !same) out.addValue(e->value.a_w.w_obj);
+            e->value = *value;
+            e->flags = flags;
+        } else {
+            t_dictionary_entry *n = newEntry(key, value, flags, maker);
+            if (!n) return KERNEL_ERR_GENERIC;
+            linkAtTail(d, n);
+            ++d->count;
+            indexAdd(d, n);
+        }
     }
-    t_dictionary_entry *e = newEntry(key, value, flags, maker);
-    if (!e) return KERNEL_ERR_GENERIC;
-    linkAtTail(d, e);
-    ++d->count;
-    indexAdd(d, e);
+    notifyEntry(d, entryNewMessage(), key, flags);
     return KERNEL_ERR_NONE;
+}
+
+t_hashtab *dictionaryEntryTable(t_dictionary *d) {
+    if (!d) return nullptr;
+    t_hashtab *table = d->entryTable.load(std::memory_order_acquire);
+    if (table) return table;
+    t_hashtab *fresh = hashtab_new(1);
+    if (!fresh) return nullptr;
+    if (d->entryTable.compare_exchange_strong(table, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    hashtab_chuck(fresh);
+    return table;
 }
 
 t_dictionary *dictionaryNew() {
@@ -443,6 +480,7 @@ t_dictionary *dictionaryNew() {
     d->indexUsed = 0;
     new (&d->opLock) std::mutex;
     new (&d->transaction) std::atomic<t_critical>(nullptr);
+    new (&d->entryTable) std::atomic<t_hashtab *>(nullptr);
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
     return d;
 }

@@ -45,6 +45,9 @@ struct _dictionary {
     uint32_t indexUsed;
     std::mutex opLock;                   // constructed in place by the constructor
     std::atomic<t_critical> transaction; // made on first use
+    // The table objects attach to for the entry notifications, made on first
+    // request; while it is null a store tells nobody and costs one load.
+    std::atomic<t_hashtab *> entryTable;
 };
 
 namespace tessel::object {
@@ -75,6 +78,17 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
                           EntryBlockMaker *maker = nullptr);
 
 t_dictionary *dictionaryNew();
+
+// The dictionary's entry table as a sender: objects attached to it (for
+// example with object_attach_byptr_register in "nobox") are told
+// "hashtab_entry_new" with the key after every store, new key or replaced
+// value, unless the table or the stored entry's flags carry
+// COLLFLAG_NONOTIFY, and "hashtab_entry_free" with the key when a key is
+// deleted or chucked. It lives as long as the dictionary (clearing keeps it)
+// and says "hashtab_free" when the dictionary is freed. It holds no entries
+// itself: the dictionary's own calls read and write them. Null for a null
+// dictionary or when it cannot be made.
+t_hashtab *dictionaryEntryTable(t_dictionary *d);
 
 // dictionary_appendattribute with the box layer's frozen option: a frozen
 // attribute saves its "freezevalue".

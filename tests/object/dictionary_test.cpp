@@ -13,6 +13,7 @@
 
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
+#include "listener_support.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -23,6 +24,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -877,5 +879,86 @@ TEST(Dictionary, EntriesReadFromJsonLiveAndGoLikeAnyOther) {
         for (t_dictionary_entry *e : before) EXPECT_FALSE(tessel::object::isLiveObject(e)) << c.name;
         for (t_dictionary_entry *e : after) EXPECT_FALSE(tessel::object::isLiveObject(e)) << c.name;
         for (t_dictionary *v : values) EXPECT_FALSE(isDictionary(v)) << c.name;
+    }
+}
+
+// What an object attached to the entry table hears, store by store.
+TEST(DictionaryEntryTable, AttachedObjectsHearEveryStoreUnlessSilenced) {
+    struct Case {
+        const char *name;
+        void (*act)(t_dictionary *);
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"new key", [](t_dictionary *d) { dictionary_appendlong(d, S("a"), 1); }, {"hashtab_entry_new a"}},
+        {"replaced value",
+         [](t_dictionary *d) {
+             dictionary_appendlong(d, S("a"), 1);
+             dictionary_appendsym(d, S("a"), S("x"));
+         },
+         {"hashtab_entry_new a", "hashtab_entry_new a"}},
+        {"three kinds of store",
+         [](t_dictionary *d) {
+             dictionary_appendstring(d, S("s"), "text");
+             t_atom av[2];
+             atom_setlong(av, 1);
+             atom_setlong(av + 1, 2);
+             dictionary_appendatoms(d, S("l"), 2, av);
+             dictionary_appenddictionary(d, S("d"), reinterpret_cast<t_object *>(dictionary_new()));
+         },
+         {"hashtab_entry_new s", "hashtab_entry_new l", "hashtab_entry_new d"}},
+        {"silenced entry",
+         [](t_dictionary *d) {
+             dictionary_appendobject_flags(d, S("o"), reinterpret_cast<t_object *>(dictionary_new()),
+                                           COLLFLAG_NONOTIFY);
+         },
+         {}},
+        {"silenced table",
+         [](t_dictionary *d) {
+             t_hashtab *t = tessel::object::dictionaryEntryTable(d);
+             hashtab_flags(t, hashtab_getflags(t) | COLLFLAG_NONOTIFY);
+             dictionary_appendlong(d, S("a"), 1);
+         },
+         {}},
+        {"deleted and chucked",
+         [](t_dictionary *d) {
+             dictionary_appendlong(d, S("a"), 1);
+             dictionary_appendlong(d, S("b"), 2);
+             dictionary_deleteentry(d, S("a"));
+             dictionary_chuckentry(d, S("b"));
+             dictionary_deleteentry(d, S("missing"));
+         },
+         {"hashtab_entry_new a", "hashtab_entry_new b", "hashtab_entry_free a", "hashtab_entry_free b"}},
+        {"kept through clear",
+         [](t_dictionary *d) {
+             dictionary_appendlong(d, S("a"), 1);
+             dictionary_clear(d);
+             dictionary_appendlong(d, S("b"), 2);
+         },
+         {"hashtab_entry_new a", "hashtab_entry_new b"}},
+    };
+    for (const Case &c : cases) {
+        Dict d;
+        t_hashtab *table = tessel::object::dictionaryEntryTable(d);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(tessel::object::dictionaryEntryTable(d), table) << "one table per dictionary";
+        Listener *watcher = newListener(1);
+        ASSERT_EQ(object_attach_byptr_register(watcher, table, S("nobox")), KERNEL_ERR_NONE);
+        heardLog().clear();
+        c.act(d);
+        std::vector<std::string> heard;
+        for (const Heard &h : heardLog()) {
+            EXPECT_EQ(h.sender, table) << c.name;
+            heard.push_back(std::string(h.msg->s_name) + " " + static_cast<t_symbol *>(h.data)->s_name);
+        }
+        EXPECT_EQ(heard, c.heard) << c.name;
+        heardLog().clear();
+        object_free(d.d);
+        d.d = nullptr;
+        // A silenced table says nothing at its end either.
+        std::vector<std::string> ending;
+        if (std::string(c.name) != "silenced table") ending.push_back("1:hashtab_free");
+        EXPECT_EQ(heardAs("hashtab_free"), ending) << c.name;
+        heardLog().clear();
+        freeobject(&watcher->ob);
     }
 }
