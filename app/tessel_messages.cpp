@@ -11,6 +11,7 @@
 #include "app/app_commands.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
+#include "app/menus_update.h"
 #include "app/named_patchers.h"
 #include "app/recent_items.h"
 #include "app/relay_messages.h"
@@ -393,10 +394,10 @@ const Row kMessages[] = {
     {"listclippings_box", "d", nullptr, S},
     {"listclippings_dsp.kyt", "d", nullptr, S},
     {"listclippings_wft.kyt", "d", nullptr, S},
-    {"dbupdated", "d", nullptr, S},
+    {"dbupdated", "d", fn(tessel_dbupdated), S},
     {"updatecommand", "d", fn(tessel_updatecommand), S},
-    {"updatemenu", "d", nullptr, S},
-    {"refreshmenu", "d", nullptr, S},
+    {"updatemenu", "d", fn(tessel_updatemenu), S},
+    {"refreshmenu", "d", fn(tessel_refreshmenu), S},
     // Start-up, help and the object-database front end.
     {"relaunchtessel", "", nullptr, S},
     {"openhelp", "s", nullptr, S},

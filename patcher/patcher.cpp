@@ -29,6 +29,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/param_hooks.h"
 #include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
@@ -265,9 +266,13 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
 
+    if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d);
+
+    // A host object stored as the attribute definer defines the extra
+    // attributes; without one the patcher gives itself the fixed ones.
     void *definer = nullptr;
-    if (object_obex_lookup(x, gensym("##attributedefiner##"), &definer) == KERNEL_ERR_NONE)
-        object_method(definer ? definer : x, gensym("defineattributes"), x, d);
+    object_obex_lookup(x, gensym("##attributedefiner##"), &definer);
+    object_method(definer ? definer : x, gensym("defineattributes"), x, d);
 
     object_attr_setlong(x, ui.locked ? ui.locked : gensym("locked"), locked ? 1 : 0);
     object_attr_setlong(x, gensym("presentation"), presentation ? 1 : 0);

@@ -10,6 +10,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
 #include "tessel/kernel/atom.h"
@@ -160,6 +161,7 @@ void addMessages(t_class *c) {
     addWindowMessages(c);
     addNotifyMessage(c);
     addWindowStateMessages(c);
+    addParamHookMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 
