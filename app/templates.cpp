@@ -192,10 +192,10 @@ void *tessel_listtemplates(t_tessel *, t_jmenu *menu, t_jcommand *command) {
     rebuildFolderList();
     if (t.folders.empty()) return nullptr;
     if (t.menuTable) object_free(t.menuTable);
-    t.menuTable = jenum_table_new();
+    t.menuTable = hashtab_new(0);
     if (command) {
         for (size_t i = 0; i < t.folders.size(); ++i) {
-            long flags = JMENU_ENUM_DESCEND | JMENU_ENUM_DROPSUFFIX | (i ? JMENU_ENUM_KEEPITEMS : 0);
+            long flags = JMENU_PATH_SUBFOLDERS | JMENU_PATH_NOSUFFIX | (i ? JMENU_PATH_KEEPITEMS : 0);
             jmenu_enumerate_path(menu, command, t.folders[i], flags, nullptr, TYPELIST_DOCUMENTS, t.menuTable,
                                  "templates");
             if (!jmenu_command_watchespath(command, t.folders[i])) jmenu_command_watchpath(command, t.folders[i]);

@@ -234,48 +234,6 @@ TESSEL_API long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner,
 /* The menu bar. */
 TESSEL_API t_jmenubar *jmenubar_fromdictionary(t_dictionary *d);
 
-/* Folder enumerations: one record per file item, kept under the item's id
- * (as text) in a table the caller gives and frees. */
-typedef struct _jenum {
-    t_object ob;
-    t_symbol *name; /* file name with its suffix */
-    t_pathid path;
-    t_fourcc type;
-    int64_t extra;
-} t_jenum;
-
-/* Flags of jmenu_enumerate_path. */
-enum {
-    JMENU_ENUM_DESCEND = 1,     /* subfolders become submenus */
-    JMENU_ENUM_DROPSUFFIX = 2,  /* the registered suffix leaves the item text */
-    JMENU_ENUM_ELLIPSIS = 4,    /* "..." follows the item text */
-    JMENU_ENUM_KEEPITEMS = 8,   /* the command's items are not removed first */
-};
-/* Says whether a folder entry is left out: non-zero skips it. */
-typedef long (*t_jmenu_pathfilter)(t_fourcc type, const char *name, t_pathid path);
-/* Fills command items from a folder's files (sorted; names beginning with
- * "." never listed), of the file types of `typeflags` (typelist_make) when
- * it is not 0, without the entries the filter skips; every item gets a
- * t_jenum in the table when one is given. `tag` keeps submenu names of
- * different lists apart. */
-TESSEL_API void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags,
-                                     t_jmenu_pathfilter filter, long typeflags, t_hashtab *table, const char *tag);
-/* The record of an enumerated item: 0, or -1 when the table has none. */
-TESSEL_API long jmenu_enumerate_getfile(t_hashtab *table, long id, t_fourcc *type, char *name, t_pathid *path,
-                                        int64_t *extra);
-/* The record of the lowest id whose file name is exactly `name`, or null. */
-TESSEL_API t_jenum *jenum_findbyname(t_hashtab *table, t_symbol *name);
-/* A table of records for enumerations, freeing them with itself. */
-TESSEL_API t_hashtab *jenum_table_new(void);
-/* Whether the command watches the folder already. */
-TESSEL_API long jmenu_command_watchespath(t_jcommand *command, t_pathid path);
-/* Watches a folder for the command: a change in it rebuilds the command's
- * enumerated items. */
-TESSEL_API void jmenu_command_watchpath(t_jcommand *command, t_pathid path);
-/* Rebuilds the items of every enumerating command that has items in the
- * menu, for the context object. */
-TESSEL_API void jmenu_refreshenums(t_jmenu *menu, t_object *context);
-
 TESSEL_END_DECLS
 
 #endif
