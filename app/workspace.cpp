@@ -30,6 +30,7 @@
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/workspace.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
@@ -99,7 +100,7 @@ t_atom_long collectTopPatcher(t_object *window, void *arg) {
     auto *found = static_cast<std::vector<t_object *> *>(arg);
     auto *patcher = static_cast<t_object *>(object_attr_getobj(window, gensym("patcher")));
     if (!patcher) return 0;
-    if (auto *top = static_cast<t_object *>(object_method(patcher, gensym("gettoppatcher")))) patcher = top;
+    if (t_object *top = jpatcher_get_toppatcher(patcher)) patcher = top;
     for (t_object *p : *found)
         if (p == patcher) return 0;
     found->push_back(patcher);

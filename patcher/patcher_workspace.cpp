@@ -53,6 +53,10 @@ struct RestoreScope {
 };
 
 bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
+bool answers(t_object *x, const char *selector) {
+    method m = object_getmethod(x, gensym(selector));
+    return m && m != reinterpret_cast<method>(method_false);
+}
 bool appQuitting() {
     auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
     return app && object_attr_getlong(app, gensym("quitting")) != 0;
@@ -61,7 +65,7 @@ bool appQuitting() {
 // A view that answers "rootpatcherview" with another view is a part of
 // that one's window; a view that does not answer is a window of its own.
 bool isRootView(t_object *view) {
-    if (!object_getmethod(view, gensym("rootpatcherview"))) return true;
+    if (!answers(view, "rootpatcherview")) return true;
     return object_method(view, gensym("rootpatcherview")) == view;
 }
 
@@ -150,6 +154,7 @@ void restorePatcherData(t_jpatcher *p, t_dictionary *d) {
     if (dictionary_hasentry(d, gensym("allowmod"))) object_method(&p->ob, gensym("allowmod"));
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
+    bool show = false;
     if (dictionary_getatoms(d, gensym("views"), &argc, &argv) == KERNEL_ERR_NONE) {
         bool first = true;
         for (t_atom_long i = 0; i < argc; ++i) {
@@ -170,9 +175,11 @@ void restorePatcherData(t_jpatcher *p, t_dictionary *d) {
                 object_attr_setlong(view, gensym("locked"), value);
             t_atom_long visible = 1;
             dictionary_getdeflong(v, gensym("visible"), &visible, 1);
-            if (visible) jpatcher_show(&p->ob, 1);
+            if (visible) show = true;
         }
     }
+    // Shown once all views are in place, so the show finds them.
+    if (show) jpatcher_show(&p->ob, 1);
     jpatcher_setdirty_upward(&p->ob);
     object_notify(&p->ob, gensym("restorefromworkspace"), nullptr);
 }
@@ -224,7 +231,7 @@ t_symbol *jpatcher_workspacekey(t_object *po) {
         }
         if (!box) return gensym("");
         std::string path = boxPath(box);
-        if (object_getmethod(p->assoc, gensym("getindex"))) {
+        if (answers(p->assoc, "getindex")) {
             auto index = t_atom_long(reinterpret_cast<intptr_t>(object_method(p->assoc, gensym("getindex"), po)));
             if (index >= 0) {
                 char tail[32];
@@ -243,7 +250,7 @@ void jpatcher_gettesselworkspacedata(t_object *po, t_dictionary *w) {
     t_object *first = jpatcher_get_firstview(po);
     if (!first) return;
     if (auto *owner = static_cast<t_object *>(object_attr_getobj(first, gensym("owner")))) {
-        if (object_getmethod(owner, gensym("allowsavetotesselworkspace"))) {
+        if (answers(owner, "allowsavetotesselworkspace")) {
             t_atom_long allow = 1;
             object_method(owner, gensym("allowsavetotesselworkspace"), &allow);
             if (!allow) return;
