@@ -17,6 +17,7 @@
 #include "app/relay_messages.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
+#include "app/templates_internal.h"
 #include "app/tessel_object.h"
 #include "app/translations.h"
 #include "files/device_file_internal.h"
@@ -409,7 +410,7 @@ const Row kMessages[] = {
     {"optionsdirty", "", nullptr, S},
     {"listrecent", "d", fn(tessel_listrecent), S},
     {"listrecentprojects", "d", fn(tessel_listrecent), S},
-    {"listtemplates", "d", nullptr, S},
+    {"listtemplates", "d", fn(tessel_listtemplates), S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
     {"listeditors", "d", nullptr, S},
