@@ -12,6 +12,7 @@
 
 #include "kernel/number_text.h"
 #include "object/dictionary_internal.h"
+#include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -279,8 +280,31 @@ t_max_err writeScalar(t_jsonwriter *w, const t_atom *a) {
 // Writes a dictionary's or an array's opening and makes it the innermost
 // open one; any other atom is written at once. False when the stack could
 // not grow (the text is then incomplete).
+// A compact value of a dictionary, written straight from its record.
+void writeCompact(t_jsonwriter *w, const t_atom *a) {
+    using namespace tessel::object;
+    if (a->a_type == kCompactString) {
+        putQuoted(w, compactText(*a));
+        return;
+    }
+    CompactAtoms *c = compactAtoms(*a);
+    const t_atom *items = c->atoms();
+    put(w, "[ ", 2);
+    for (int32_t i = 0; i < c->count; ++i) {
+        if (i > 0) put(w, ", ", 2);
+        if (items[i].a_type == kCompactString) putQuoted(w, compactText(items[i]));
+        else writeScalar(w, &items[i]);
+    }
+    put(w, " ]", 2);
+}
+
 bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result) {
     using tessel::object::ValueKind;
+    if (tessel::object::isCompact(*a)) {
+        writeCompact(w, a);
+        *result = KERNEL_ERR_NONE;
+        return true;
+    }
     t_object *o = a->a_type == ATOMTYPE_OBJ ? a->a_w.w_obj : nullptr;
     ValueKind kind = o ? tessel::object::valueKindOf(o) : ValueKind::None;
     bool dictionary = kind == ValueKind::Dictionary;
