@@ -3,6 +3,7 @@
 // keys, CR LF line ends, arrays on one line, a nested object's brace on its
 // key's line. Doubles are written so that they read back exactly.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -77,10 +78,31 @@ void putTabs(t_jsonwriter *w, int32_t depth) {
 
 const char kNewline[] = "\r\n";
 
+// The bytes a quoted text cannot hold as they stand (the zero ends it).
+constexpr std::array<bool, 256> buildEscaped() {
+    std::array<bool, 256> e{};
+    for (int c = 0; c < 0x20; ++c) e[size_t(c)] = true;
+    e['"'] = e['\\'] = true;
+    return e;
+}
+constexpr std::array<bool, 256> kEscaped = buildEscaped();
+
 // Q(s): the named escapes, \u00XX for the other control bytes, the rest as
 // it stands (UTF-8 passes through).
 void putQuoted(t_jsonwriter *w, const char *s) {
     if (!s) s = "";
+    size_t n = 0;
+    while (!kEscaped[uint8_t(s[n])]) ++n;
+    if (s[n] == 0) {
+        // Nothing to escape (the usual case): quotes and text in one step.
+        if (uint64_t(w->position) + n + 3 > w->capacity && !growFor(w, n + 2)) return;
+        char *out = *w->output + w->position;
+        out[0] = '"';
+        std::memcpy(out + 1, s, n);
+        out[n + 1] = '"';
+        w->position += int64_t(n + 2);
+        return;
+    }
     put(w, "\"", 1);
     const char *run = s;
     for (const char *p = s;; ++p) {
