@@ -151,6 +151,14 @@ void *viewVis(View *) {
     note("view", "vis");
     return nullptr;
 }
+void *viewBeginEditBox(View *, t_object *box) {
+    note("view", std::string("begineditbox ") + (box ? object_attr_getsym(box, gensym("id"))->s_name : "?"));
+    return nullptr;
+}
+void *viewHighlight(View *, t_atom_long from, t_atom_long to) {
+    note("view", "seteditboxhighlightedregion " + std::to_string(from) + " " + std::to_string(to));
+    return nullptr;
+}
 
 } // namespace
 
@@ -172,6 +180,8 @@ void registerTestViewClass() {
     for (const char *s : {"boxnotify", "patchernotify", "linenotify"})
         class_addmethod(c, reinterpret_cast<method>(viewNotify), s, ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
+    class_addmethod(c, reinterpret_cast<method>(viewBeginEditBox), "begineditbox", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewHighlight), "seteditboxhighlightedregion", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     viewClass = c;
 }
