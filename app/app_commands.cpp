@@ -16,6 +16,7 @@
 #include "dataview/text_editor.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
+#include "tessel/app/trace.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -293,9 +294,8 @@ void *tessel_listwindows(t_tessel *, t_jmenu *menu, t_jcommand *command) {
 t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command) {
     if (!command) return -1;
     std::string_view name = command->s_name;
-    // The debugger's trace mode is not part of this runtime: nothing ever
-    // holds execution at a step.
-    if (name == "tracestep" || name == "tracecontinue" || name == "traceabort" || name == "tracepause") return 0;
+    if (name == "tracestep" || name == "tracecontinue" || name == "traceabort") return trace_isheld();
+    if (name == "tracepause") return trace_canpause();
     if (name == "stopscheduler") return !schedulerStopDisabled() && kernel::stopCount() == 0 ? 1 : 0;
     if (name == "resume") return kernel::stopCount() > 0 ? 1 : 0;
     if (name == "removeallwiretaps") return 0;

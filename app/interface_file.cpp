@@ -2,6 +2,7 @@
 // start-up and read once, section by section in a fixed order (a menu can
 // only name commands already made), into colours, commands, command groups,
 // menus and the menu bar of the command model.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,10 +91,15 @@ void jmenu_init(void) {
     if (m.ready) return;
     m.ready = true;
     m.commandClass = modelClass("command", int32_t(sizeof(t_jcommand)));
+    // Each command keeps its own attribute store, so typed attributes can be
+    // added to one command.
+    if (m.commandClass) class_obexoffset_set(m.commandClass, int32_t(offsetof(t_jcommand, obex)));
     m.itemClass = modelClass("jmenuitem", int32_t(sizeof(t_jmenuitem)));
     m.menuClass = modelClass("menu", int32_t(sizeof(t_jmenu)));
+    menuClassAddMethods(m.menuClass);
     m.menubarClass = modelClass("jmenubar", int32_t(sizeof(t_jmenubar)));
     toolbarClassesInit();
+    folderEnumerationInitClasses();
     m.groupClass = modelClass("jcommandgroup", int32_t(sizeof(t_jcommandgroup)));
     for (const char *s : {"", "-", "tessel", "number", "index", "name", "window", "updatecommand", "getassoc", "getptr",
                           "owner"})

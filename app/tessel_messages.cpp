@@ -11,11 +11,13 @@
 #include "app/app_commands.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
+#include "app/menus_update.h"
 #include "app/named_patchers.h"
 #include "app/recent_items.h"
 #include "app/relay_messages.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
+#include "app/templates_internal.h"
 #include "app/tessel_object.h"
 #include "app/translations.h"
 #include "files/device_file_internal.h"
@@ -23,6 +25,7 @@
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
 #include "files/locatefile_internal.h"
+#include "files/path_slots_internal.h"
 #include "kernel/scheduler.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path_cache.h"
@@ -88,6 +91,31 @@ void *dumpkinds(t_tessel *) {
 }
 void *dumppathcache(t_tessel *) {
     pathcache_fast_dump();
+    return nullptr;
+}
+
+// The search-path slots and the help path.
+void *setsearchpath(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::setsearchpathMessage(argc, argv, true);
+    return nullptr;
+}
+void *setsearchpathNonrecursive(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::setsearchpathMessage(argc, argv, false);
+    return nullptr;
+}
+void *sethelppath(t_tessel *, t_symbol *path) {
+    t_atom a;
+    atom_setsym(&a, path);
+    bool given = path && *path->s_name;
+    files::sethelppathMessage(given ? 1 : 0, given ? &a : nullptr);
+    return nullptr;
+}
+void *sendapppath(t_tessel *, t_symbol *receiver) {
+    files::sendapppathMessage(receiver);
+    return nullptr;
+}
+void *pathtest(t_tessel *, t_symbol *name) {
+    files::pathtestMessage(name);
     return nullptr;
 }
 
@@ -173,7 +201,7 @@ const Row kMessages[] = {
     {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
     {"makeatsd", "a", fn(files::makeatsdMessage), X},
-    {"openatsd", "a", nullptr, S},
+    {"openatsd", "a", fn(files::openatsdMessage), S},
     // Interface and editing settings.
     {"boxcolor", "lllll", fn(tessel_boxcolor), S},
     {"getboxcolor", "ls", fn(tessel_getboxcolor), S},
@@ -382,7 +410,7 @@ const Row kMessages[] = {
     {"optionsdirty", "", nullptr, S},
     {"listrecent", "d", fn(tessel_listrecent), S},
     {"listrecentprojects", "d", fn(tessel_listrecent), S},
-    {"listtemplates", "d", nullptr, S},
+    {"listtemplates", "d", fn(tessel_listtemplates), S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
     {"listeditors", "d", nullptr, S},
@@ -392,10 +420,10 @@ const Row kMessages[] = {
     {"listclippings_box", "d", nullptr, S},
     {"listclippings_dsp.kyt", "d", nullptr, S},
     {"listclippings_wft.kyt", "d", nullptr, S},
-    {"dbupdated", "d", nullptr, S},
+    {"dbupdated", "d", fn(tessel_dbupdated), S},
     {"updatecommand", "d", fn(tessel_updatecommand), S},
-    {"updatemenu", "d", nullptr, S},
-    {"refreshmenu", "d", nullptr, S},
+    {"updatemenu", "d", fn(tessel_updatemenu), S},
+    {"refreshmenu", "d", fn(tessel_refreshmenu), S},
     // Start-up, help and the object-database front end.
     {"relaunchtessel", "", nullptr, S},
     {"openhelp", "s", nullptr, S},
@@ -425,12 +453,12 @@ const Row kMessages[] = {
     // Translations.
     {"settranslation", "S", fn(app::translationSetMessage), S},
     // Search paths.
-    {"setsearchpath", "a", nullptr, S},
-    {"setsearchpath_nonrecursive", "a", nullptr, S},
-    {"sethelppath", "S", nullptr, S},
+    {"setsearchpath", "a", fn(setsearchpath), S},
+    {"setsearchpath_nonrecursive", "a", fn(setsearchpathNonrecursive), S},
+    {"sethelppath", "S", fn(sethelppath), S},
     {"setactionpath", "S", nullptr, S},
-    {"pathtest", "SL", nullptr, S},
-    {"sendapppath", "s", nullptr, D},
+    {"pathtest", "SL", fn(pathtest), S},
+    {"sendapppath", "s", fn(sendapppath), D},
     {"dumppathcache", "", fn(dumppathcache), D},
     // File types and kinds.
     {"definesniffer", "a", fn(definesniffer), S},
