@@ -2,12 +2,14 @@
 // start-up and read once, section by section in a fixed order (a menu can
 // only name commands already made), into colours, commands, command groups,
 // menus and the menu bar of the command model.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/interface_colours.h"
 #include "app/menu_registry.h"
+#include "app/toolbars.h"
 #include "files/fourcc.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -67,6 +69,7 @@ long parseInterface(t_dictionary *interface) {
     if (dictionary_entryisdictionary(interface, gensym("menubar")) &&
         dictionary_getdictionary(interface, gensym("menubar"), &bar) == 0)
         jmenubar_fromdictionary(reinterpret_cast<t_dictionary *>(bar));
+    forEachElement(interface, "controls", [](t_dictionary *d) { jcontrolFromDictionary(d); });
     forEachElement(interface, "commandgroups", [](t_dictionary *d) {
         t_symbol *id = nullptr;
         if (dictionary_getsym(d, gensym("id"), &id) != 0 || !id) return;
@@ -75,6 +78,8 @@ long parseInterface(t_dictionary *interface) {
         dictionary_getatoms(d, gensym("commands"), &argc, &argv);
         jcommandgroup_new(id, long(argc), argv);
     });
+    forEachElement(interface, "toolbars", [](t_dictionary *d) { toolbarFromDictionary(d); });
+    forEachElement(interface, "toolbargroups", [](t_dictionary *d) { toolbargroupFromDictionary(d); });
     jmenu_buildaccelerators();
     return 0;
 }
@@ -86,9 +91,15 @@ void jmenu_init(void) {
     if (m.ready) return;
     m.ready = true;
     m.commandClass = modelClass("command", int32_t(sizeof(t_jcommand)));
+    // Each command keeps its own attribute store, so typed attributes can be
+    // added to one command.
+    if (m.commandClass) class_obexoffset_set(m.commandClass, int32_t(offsetof(t_jcommand, obex)));
     m.itemClass = modelClass("jmenuitem", int32_t(sizeof(t_jmenuitem)));
     m.menuClass = modelClass("menu", int32_t(sizeof(t_jmenu)));
+    menuClassAddMethods(m.menuClass);
     m.menubarClass = modelClass("jmenubar", int32_t(sizeof(t_jmenubar)));
+    toolbarClassesInit();
+    folderEnumerationInitClasses();
     m.groupClass = modelClass("jcommandgroup", int32_t(sizeof(t_jcommandgroup)));
     for (const char *s : {"", "-", "tessel", "number", "index", "name", "window", "updatecommand", "getassoc", "getptr",
                           "owner"})

@@ -29,6 +29,8 @@ struct MenuModel {
     t_class *menuClass = nullptr;
     t_class *menubarClass = nullptr;
     t_class *groupClass = nullptr;
+    t_class *enumClass = nullptr;
+    t_class *watcherClass = nullptr;
     std::unordered_map<t_symbol *, t_jcommand *> commandsByName;
     std::unordered_map<long, t_jcommand *> commandsById;
     std::unordered_map<long, t_jmenuitem *> itemsById;
@@ -61,5 +63,24 @@ void appendOnce(t_linklist *list, void *o);
 
 // Each registered colour element and the list atoms of a key.
 void colourFromDictionary(t_dictionary *d);
+
+// The key under which an enumeration stores an item's value in its table.
+t_symbol *itemKey(long id);
+// Fills the menu with the items of an enumerating command: through the
+// object bound to its enumeration target, into a "<message>_submenu" for
+// commands with the submenu flag, or as one "standin" without a target.
+void enumerateCommand(t_jmenu *menu, t_jcommand *c);
+// Removes the command's items from every menu showing them and enumerates
+// it again into every menu it enumerates into.
+void rebuildEnumerations(t_jcommand *c);
+// Frees a menu made at run time (an enumeration's submenu, a popup's): it
+// leaves the registry, every command's lists and every item holding it.
+void freeMenu(t_jmenu *menu);
+// The messages "update" and "addenum" of the menu class.
+void menuClassAddMethods(t_class *c);
+// The class of path watchers, which answer "filechanged".
+t_class *pathWatcherNewClass();
+// Registers the classes of folder enumerations and their path watchers.
+void folderEnumerationInitClasses();
 
 } // namespace tessel::app

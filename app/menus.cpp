@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/menu_registry.h"
 #include "tessel/app/translation.h"
@@ -13,6 +14,8 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 
@@ -50,21 +53,162 @@ void forgetId(t_jmenuitem *item) {
         m.commandsById.erase(ct);
 }
 
-void enumerateInto(t_jmenu *menu, t_jcommand *c) {
+// The command item that carries a command's enumeration submenu.
+t_jmenuitem *holderOf(t_jmenu *menu, t_jcommand *c) {
+    long n = linklist_getsize(menu->items);
+    for (long i = 0; i < n; ++i)
+        if (t_jmenuitem *item = itemAt(menu, i);
+            item && item->kind == JMENUITEM_COMMAND && item->command == c && (item->dynamic & JMENUITEM_DYNAMIC))
+            return item;
+    return nullptr;
+}
+
+// A command with the submenu flag enumerates into "<message>_submenu", made
+// anew at each rebuild and hung on its holder item in the menu.
+t_jmenu *enumerationSubmenu(t_jmenu *menu, t_jcommand *c) {
+    t_symbol *name = gensym((std::string(c->message->s_name) + "_submenu").c_str());
+    t_jmenuitem *holder = holderOf(menu, c);
+    t_jmenu *old = jmenu_lookup(name);
+    if (holder && holder->submenu && holder->submenu != old) {
+        sysmenu_assignsubmenu(menu->native, holder->position, nullptr);
+        holder->submenu = nullptr;
+    }
+    if (old) freeMenu(old); // also unhooks it from the holder
+    t_jmenu *sub = jmenu_new(name, c->label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c->navkey,
+                             JMENU_ENUMERATED, 0, nullptr);
+    if (!sub) return nullptr;
+    if (holder) {
+        holder->submenu = sub;
+        sysmenu_assignsubmenu(menu->native, holder->position, sub->native);
+    } else if ((holder = jmenu_addsubmenu(menu, sub, c))) {
+        holder->kind = JMENUITEM_COMMAND;
+        holder->dynamic = JMENUITEM_DYNAMIC;
+    }
+    return sub;
+}
+
+// Takes an item's submenu off it. A submenu an enumeration made is freed;
+// another loses the command's items and leaves the registry.
+void detachSubmenu(t_jmenu *menu, t_jmenuitem *item, t_jcommand *c) {
+    t_jmenu *sub = item->submenu;
+    item->submenu = nullptr;
+    sysmenu_assignsubmenu(menu->native, item->position, nullptr);
+    if (!sub || sub == menu) return;
+    if (sub->flags & JMENU_ENUMERATED) {
+        freeMenu(sub);
+        return;
+    }
+    int32_t flags = c->flags;
+    c->flags &= ~JCOMMAND_ENUMSUBMENU; // its holder items go too
+    jmenu_removecommand(sub, c);
+    c->flags = flags;
+    auto &byName = menuModel().menusByName;
+    if (auto it = byName.find(sub->name); it != byName.end() && it->second == sub) byName.erase(it);
+}
+
+template <typename Fn> void forEachKept(t_class *c, Fn fn) {
+    for (t_object *o : std::vector<t_object *>(menuModel().kept))
+        if (object_class(o) == c) fn(o);
+}
+
+void *menuUpdateMethod(t_jmenu *menu, t_object *context) {
+    jmenu_update(menu, context);
+    return nullptr;
+}
+void *menuAddenumMethod(t_jmenu *menu, t_jcommand *c, const char *text) {
+    return reinterpret_cast<void *>(intptr_t(jmenu_addenum(menu, c, text)));
+}
+
+} // namespace
+
+namespace tessel::app {
+
+t_symbol *itemKey(long id) { return gensym(std::to_string(id).c_str()); }
+
+void enumerateCommand(t_jmenu *menu, t_jcommand *c) {
     if (!menu || !c || (menu->flags & JMENU_ENUMERATED)) return;
+    t_jmenu *into = menu;
+    if ((c->flags & JCOMMAND_ENUMSUBMENU) && !(into = enumerationSubmenu(menu, c))) return;
     t_object *target = boundObject(c->enumtarget);
+    // An enumeration object may stand for its owner, which then fills the
+    // menu when it has a method of the enumeration's name.
+    if (target && object_attr_get(target, gensym("owner"))) {
+        auto *owner = static_cast<t_object *>(object_attr_getobj(target, gensym("owner")));
+        if (method fill = owner ? object_method_direct_getmethod(owner, c->enummsg) : nullptr) {
+            reinterpret_cast<void *(*)(t_object *, t_jmenu *, t_jcommand *)>(fill)(owner, into, c);
+            return;
+        }
+    }
     if (target) {
-        object_method(target, c->enummsg, menu, c);
+        object_method(target, c->enummsg, into, c);
         return;
     }
     t_jmenuitem *standin = newItem(JMENUITEM_COMMAND, c);
     if (!standin) return;
     standin->id = int32_t(jcommand_newid(c));
     standin->dynamic = JMENUITEM_DYNAMIC;
-    jmenu_appenditem(menu, standin, "standin");
+    appendOnce(c->menus, into);
+    jmenu_appenditem(into, standin, "standin");
 }
 
-} // namespace
+void rebuildEnumerations(t_jcommand *c) {
+    if (!c || isEmpty(c->enummsg)) return;
+    jmenu_clearenums(nullptr, c);
+    std::vector<t_jmenu *> into;
+    long n = c->enummenus ? linklist_getsize(c->enummenus) : 0;
+    for (long i = 0; i < n; ++i) into.push_back(static_cast<t_jmenu *>(linklist_getindex(c->enummenus, i)));
+    for (t_jmenu *menu : into)
+        if (c->enummenus && linklist_objptr2index(c->enummenus, menu) >= 0) enumerateCommand(menu, c);
+}
+
+void freeMenu(t_jmenu *menu) {
+    if (!menu) return;
+    auto &m = menuModel();
+    sysmenu_setreference(menu->native, nullptr, nullptr);
+    if (auto it = m.menusByName.find(menu->name); it != m.menusByName.end() && it->second == menu)
+        m.menusByName.erase(it);
+    auto &kept = m.kept;
+    kept.erase(std::remove(kept.begin(), kept.end(), &menu->ob), kept.end());
+    while (long n = linklist_getsize(menu->items)) {
+        t_jmenuitem *item = itemAt(menu, n - 1);
+        linklist_chuckindex(menu->items, n - 1);
+        if (!item || item == m.separator) continue;
+        if (item->submenu && item->submenu != menu && (item->submenu->flags & JMENU_ENUMERATED)) {
+            t_jmenu *sub = item->submenu;
+            item->submenu = nullptr;
+            freeMenu(sub);
+        }
+        forgetId(item);
+        object_free(item);
+    }
+    forEachKept(m.commandClass, [&](t_object *o) {
+        auto *c = reinterpret_cast<t_jcommand *>(o);
+        linklist_chuckobject(c->menus, menu);
+        if (c->enummenus) linklist_chuckobject(c->enummenus, menu);
+    });
+    forEachKept(m.menuClass, [&](t_object *o) {
+        auto *other = reinterpret_cast<t_jmenu *>(o);
+        long n = linklist_getsize(other->items);
+        for (long i = 0; i < n; ++i)
+            if (t_jmenuitem *item = itemAt(other, i); item && item != m.separator && item->submenu == menu) {
+                item->submenu = nullptr;
+                sysmenu_assignsubmenu(other->native, item->position, nullptr);
+            }
+    });
+    if (m.menubar) linklist_chuckobject(m.menubar->menus, menu);
+    sysmenu_dispose(menu->native);
+    menu->native = nullptr;
+    object_free(menu->items);
+    menu->items = nullptr;
+    object_free(menu);
+}
+
+void menuClassAddMethods(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(menuUpdateMethod), "update", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(menuAddenumMethod), "addenum", ATOMTYPE_CANT, 0);
+}
+
+} // namespace tessel::app
 
 t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler, t_symbol *icon, t_symbol *downicon,
                    t_symbol *caption, t_symbol *downcaption, t_symbol *defaultcommand, long navkey, long flags,
@@ -165,7 +309,7 @@ t_jmenuitem *jmenu_addcommand(t_jmenu *menu, t_jcommand *c) {
     if (!menu || !c) return nullptr;
     if (!isEmpty(c->enummsg)) {
         appendOnce(c->enummenus, menu);
-        enumerateInto(menu, c);
+        enumerateCommand(menu, c);
         return nullptr;
     }
     appendOnce(c->menus, menu);
@@ -193,14 +337,12 @@ void jmenu_removecommand(t_jmenu *menu, t_jcommand *c) {
         t_jmenuitem *item = itemAt(menu, i);
         if (!item || item->command != c || item->kind == JMENUITEM_SEPARATOR) continue;
         if (item->kind == JMENUITEM_COMMAND && item->submenu) {
-            jmenu_removecommand(item->submenu, c);
-            sysmenu_assignsubmenu(menu->native, item->position, nullptr);
-            item->submenu = nullptr;
+            detachSubmenu(menu, item, c); // the holder stays
             continue;
         }
         if (item->kind == JMENUITEM_COMMAND && (item->dynamic & JMENUITEM_DYNAMIC) && (c->flags & JCOMMAND_ENUMSUBMENU))
             continue;
-        if (item->kind == JMENUITEM_SUBMENU && item->submenu) jmenu_removecommand(item->submenu, c);
+        if (item->kind == JMENUITEM_SUBMENU && item->submenu) detachSubmenu(menu, item, c);
         forgetId(item);
         sysmenu_deleteitem(menu->native, item->position);
         linklist_chuckindex(menu->items, i);
@@ -241,13 +383,23 @@ void jmenu_command_invalidate(t_symbol *name, t_jmenu *menu, t_object *context) 
     if (context && c->enumtarget == owner) owner->s_thing = context;
     if (menu) {
         jmenu_removecommand(menu, c);
-        enumerateInto(menu, c);
+        enumerateCommand(menu, c);
     } else {
-        jmenu_clearenums(nullptr, c);
-        long n = c->enummenus ? linklist_getsize(c->enummenus) : 0;
-        for (long i = 0; i < n; ++i) enumerateInto(static_cast<t_jmenu *>(linklist_getindex(c->enummenus, i)), c);
+        rebuildEnumerations(c);
     }
     owner->s_thing = saved;
+}
+
+void jmenu_refreshenums(t_jmenu *menu, t_object *context) {
+    if (!menu) return;
+    std::vector<t_jcommand *> enumerating;
+    long n = linklist_getsize(menu->items);
+    for (long i = 0; i < n; ++i)
+        if (t_jmenuitem *item = itemAt(menu, i); item && item->command && !isEmpty(item->command->enummsg) &&
+                                                   std::find(enumerating.begin(), enumerating.end(), item->command) ==
+                                                       enumerating.end())
+            enumerating.push_back(item->command);
+    for (t_jcommand *c : enumerating) jmenu_command_invalidate(c->message, menu, context);
 }
 
 void jmenu_update(t_jmenu *menu, t_object *context) {
@@ -402,13 +554,6 @@ long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, lo
                 break;
             }
     }
-    jmenu_clearenums(menu, invoke);
-    menuModel().menusByName.erase(menu->name);
-    sysmenu_dispose(menu->native);
-    menu->native = nullptr;
-    object_free(menu->items);
-    auto &kept = menuModel().kept;
-    kept.erase(std::remove(kept.begin(), kept.end(), &menu->ob), kept.end());
-    object_free(menu);
+    freeMenu(menu);
     return chosen;
 }

@@ -8,6 +8,9 @@
 
 #include "app/application_object.h"
 #include "app/tessel_object.h"
+#include "app/trace_mode.h"
+#include "tessel/app/alert.h"
+#include "tessel/app/workspace.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -48,17 +51,27 @@ bool quitProceeding() { return proceeding.load(std::memory_order_acquire); }
 using namespace tessel::app;
 
 void application_tryquit(void) {
+    tesselworkspace_get();
     if (quitGuard) return;
     quitGuard = true;
-    // The debugger's trace mode, which refuses quitting while it holds
-    // execution, is not built: nothing holds it.
+    if (traceState().on) {
+        advise_dialog("Quitting is not possible now", "Before you can quit, you need to finish debugging", "OK",
+                      nullptr, nullptr, 1);
+        quitGuard = false;
+        return;
+    }
     setQuitting(1);
+    workspace_snapshot();
     if (windowRefusedToClose()) {
         setQuitting(0);
     } else {
         proceeding.store(true, std::memory_order_release);
+        workspace_writefile(workspace_getsnapshot());
+        workspace_discardsnapshot();
         if (t_object *app = applicationObject()) object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
     }
+    // An abandoned quit drops its snapshot.
+    workspace_discardsnapshot();
     quitGuard = false;
 }
 

@@ -30,6 +30,7 @@
 #include "tessel/app/jmenu.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
+#include "tessel/app/userhistory.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
@@ -151,7 +152,7 @@ const OrderStep kStartup[] = {
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", packages_scan},
-    {21, "translation folders", nullptr},
+    {21, "translation folders", [] { translation_definepreference(); translation_applyfolders(); }},
     {22, "simple preferences", nullptr},
     {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
@@ -204,7 +205,7 @@ const OrderStep kShutdown[] = {
     {7, "colour swatches written", nullptr},
     {8, "font lists written", nullptr},
     {9, "dialog folders written", files::dialogpaths_save},
-    {10, "user history written", nullptr},
+    {10, "user history written", [] { userhistory_save(); }},
     {11, "system timer stopped", systimer_stop},
     {12, "MIDI system shut down", nullptr},
     {13, "temporary files deleted", files::deleteTemporaryCopies},

@@ -9,13 +9,17 @@
 #include "app/quit.h"
 #include "app/run_options.h"
 #include "app/app_commands.h"
+#include "app/app_messages.h"
+#include "app/app_messages_support.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
+#include "app/menus_update.h"
 #include "app/named_patchers.h"
 #include "app/recent_items.h"
 #include "app/relay_messages.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
+#include "app/templates_internal.h"
 #include "app/tessel_object.h"
 #include "app/translations.h"
 #include "files/device_file_internal.h"
@@ -23,6 +27,7 @@
 #include "files/file_kinds.h"
 #include "files/file_types_internal.h"
 #include "files/locatefile_internal.h"
+#include "files/path_slots_internal.h"
 #include "kernel/scheduler.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path_cache.h"
@@ -88,6 +93,31 @@ void *dumpkinds(t_tessel *) {
 }
 void *dumppathcache(t_tessel *) {
     pathcache_fast_dump();
+    return nullptr;
+}
+
+// The search-path slots and the help path.
+void *setsearchpath(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::setsearchpathMessage(argc, argv, true);
+    return nullptr;
+}
+void *setsearchpathNonrecursive(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    files::setsearchpathMessage(argc, argv, false);
+    return nullptr;
+}
+void *sethelppath(t_tessel *, t_symbol *path) {
+    t_atom a;
+    atom_setsym(&a, path);
+    bool given = path && *path->s_name;
+    files::sethelppathMessage(given ? 1 : 0, given ? &a : nullptr);
+    return nullptr;
+}
+void *sendapppath(t_tessel *, t_symbol *receiver) {
+    files::sendapppathMessage(receiver);
+    return nullptr;
+}
+void *pathtest(t_tessel *, t_symbol *name) {
+    files::pathtestMessage(name);
     return nullptr;
 }
 
@@ -173,7 +203,7 @@ const Row kMessages[] = {
     {"exportimage", "a", fn(tessel_exportimage), S},
     // Device files.
     {"makeatsd", "a", fn(files::makeatsdMessage), X},
-    {"openatsd", "a", nullptr, S},
+    {"openatsd", "a", fn(files::openatsdMessage), S},
     // Interface and editing settings.
     {"boxcolor", "lllll", fn(tessel_boxcolor), S},
     {"getboxcolor", "ls", fn(tessel_getboxcolor), S},
@@ -198,7 +228,7 @@ const Row kMessages[] = {
     {"setcolor", "a", fn(tessel_setcolor), N},
     {"favoritefont", "s", fn(tessel_favoritefont), S},
     {"tesselinwmenu", "l", fn(tessel_tesselinwmenu), D},
-    {"cleartesselwindow", "", nullptr, S},
+    {"cleartesselwindow", "", fn(tessel_cleartesselwindow), S},
     {"setmirrortoconsole", "l", fn(tessel_setmirrortoconsole), S},
     {"getmirrortoconsole", "s", fn(tessel_getmirrortoconsole), S},
     {"setdlgtofilepath", "l", fn(tessel_setdlgtofilepath), S},
@@ -222,8 +252,8 @@ const Row kMessages[] = {
     {"externs", "", fn(tessel_externs), D},
     {"formats", "", fn(formats), S},
     {"size", "", fn(tessel_size), D},
-    {"counter", "", nullptr, S},
-    {"reset", "", nullptr, S},
+    {"counter", "", fn(tessel_counter), S},
+    {"reset", "", fn(tessel_reset), S},
     {"goto", "lll", fn(tessel_goto), S},
     {"printsymvalue", "s", fn(tessel_printsymvalue), S},
     {"printproperty", "ss", fn(tessel_printproperty), X},
@@ -231,8 +261,8 @@ const Row kMessages[] = {
     {"test3floats", "fff", fn(tessel_test3floats), S},
     {"test4floats", "ffff", fn(tessel_test4floats), S},
     {"test5floats", "a", fn(tessel_test5floats), S},
-    {"testdialog", "ss", nullptr, S},
-    {"copysupportinfotoclipboard", "", nullptr, N},
+    {"testdialog", "ss", fn(tessel_testdialog), S},
+    {"copysupportinfotoclipboard", "", fn(tessel_copysupportinfotoclipboard), N},
     {"reportnonfactoryexternals", "", fn(tessel_reportnonfactoryexternals), S},
     {"membench", "", fn(tessel_membench), S},
     {"sendrecentlist", "s", fn(tessel_sendrecentlist), S},
@@ -250,7 +280,7 @@ const Row kMessages[] = {
     {"html_ref", "a", fn(tessel_htmlref), S},
     {"objectfile", "ssS", fn(objectFile), D},
     {"fileformat", "a", fn(fileformat), D},
-    {"tesselpat_to_tesselsnip", "a", nullptr, N},
+    {"tesselpat_to_tesselsnip", "a", fn(tessel_tesselpat_to_tesselsnip), N},
     {"getpattr_separator", "d", fn(tessel_getpattr_separator), S},
     // Understood and without effect: each returns 0 and changes nothing
     // that another part of the runtime reads.
@@ -295,7 +325,7 @@ const Row kMessages[] = {
     {"notypeinfo", "l", fn(ignore), D},
     {"mempagealign", "L", fn(ignore), S},
     {"editmenustatus", "", fn(ignore), S},
-    {"shortcut", "a", fn(ignore), S},
+    {"shortcut", "a", fn(tessel_shortcut), S},
     {"timerstats", "", fn(ignore), S},
     {"listskinfiles", "d", fn(ignore), S},
     {"db.reset", "", fn(ignore), S},
@@ -314,16 +344,16 @@ const Row kMessages[] = {
     {"templatebyname", "a", nullptr, S},
     {"runtime_newtext", "a", fn(tessel_newtext), S},
     {"newtext", "a", fn(tessel_newtext), S},
-    {"about", "a", nullptr, S},
+    {"about", "a", fn(tessel_about), S},
     {"newfromclipboard", "a", nullptr, S},
-    {"open", "a", nullptr, S},
-    {"openastext", "a", nullptr, S},
-    {"jopen", "a", nullptr, S},
+    {"open", "a", fn(tessel_open), S},
+    {"openastext", "a", fn(tessel_openastext), S},
+    {"jopen", "a", fn(tessel_open), S},
     {"openrecent", "a", fn(tessel_openrecent), S},
     {"recentbyname", "a", fn(tessel_openrecent), S},
     {"openrecentproject", "a", fn(tessel_openrecent), S},
     {"recentprojectbyname", "a", fn(tessel_openrecent), S},
-    {"midisetup", "a", nullptr, S},
+    {"midisetup", "a", fn(tessel_midisetup), S},
     {"install", "a", nullptr, S},
     {"stopscheduler", "a", fn(tessel_stopscheduler), S},
     {"resume", "a", fn(tessel_resume), S},
@@ -337,8 +367,8 @@ const Row kMessages[] = {
     {"extrabyname", "a", nullptr, S},
     {"examplebyname", "a", nullptr, S},
     {"hidesubs", "a", fn(tessel_hidesubs), S},
-    {"tesselwindow", "a", nullptr, S},
-    {"magnifier", "a", nullptr, S},
+    {"tesselwindow", "a", fn(tessel_tesselwindow), S},
+    {"magnifier", "a", fn(tessel_magnifier), S},
     {"closeall", "a", fn(tessel_closeall), S},
     {"cascade", "a", nullptr, S},
     {"tilehorizontally", "a", nullptr, S},
@@ -350,10 +380,10 @@ const Row kMessages[] = {
     {"debugpanel", "a", nullptr, S},
     {"filepreferences", "a", nullptr, S},
     {"defaults", "a", nullptr, S},
-    {"showclue", "a", nullptr, S},
+    {"showclue", "a", fn(tessel_tesselwindow), S},
     {"showdoc", "a", fn(tessel_showdoc), S},
     {"opendoc", "a", fn(tessel_showdoc), S},
-    {"openweb", "a", nullptr, S},
+    {"openweb", "a", fn(tessel_openweb), S},
     {"showunibrowser", "a", fn(tessel_openunibrowser), S},
     {"openunibrowser", "a", fn(tessel_openunibrowser), S},
     {"docintro", "a", fn(tessel_docbrowser), S},
@@ -382,7 +412,7 @@ const Row kMessages[] = {
     {"optionsdirty", "", nullptr, S},
     {"listrecent", "d", fn(tessel_listrecent), S},
     {"listrecentprojects", "d", fn(tessel_listrecent), S},
-    {"listtemplates", "d", nullptr, S},
+    {"listtemplates", "d", fn(tessel_listtemplates), S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
     {"listeditors", "d", nullptr, S},
@@ -392,23 +422,23 @@ const Row kMessages[] = {
     {"listclippings_box", "d", nullptr, S},
     {"listclippings_dsp.kyt", "d", nullptr, S},
     {"listclippings_wft.kyt", "d", nullptr, S},
-    {"dbupdated", "d", nullptr, S},
+    {"dbupdated", "d", fn(tessel_dbupdated), S},
     {"updatecommand", "d", fn(tessel_updatecommand), S},
-    {"updatemenu", "d", nullptr, S},
-    {"refreshmenu", "d", nullptr, S},
+    {"updatemenu", "d", fn(tessel_updatemenu), S},
+    {"refreshmenu", "d", fn(tessel_refreshmenu), S},
     // Start-up, help and the object-database front end.
-    {"relaunchtessel", "", nullptr, S},
-    {"openhelp", "s", nullptr, S},
-    {"reference", "a", nullptr, S},
-    {"startuptour", "a", nullptr, S},
-    {"forcestartuptour", "a", nullptr, S},
-    {"installvideoengine", "a", nullptr, N},
+    {"relaunchtessel", "", fn(tessel_relaunch), S},
+    {"openhelp", "s", fn(tessel_openhelp), S},
+    {"reference", "a", fn(tessel_reference), S},
+    {"startuptour", "a", fn(tessel_startuptour), S},
+    {"forcestartuptour", "a", fn(tessel_startuptour), S},
+    {"installvideoengine", "a", fn(tessel_installvideoengine), N},
     {"recentfile", "ssL", fn(tessel_recentfile), S},
     {"recentproject", "ssL", fn(tessel_recentfile), S},
     {"testing_dialogsuppress", "L", fn(files::dialogMessageSuppress), N},
-    {"addfiletosearchpath", "s", nullptr, N},
-    {"removefilefromsearchpath", "s", nullptr, N},
-    {"testschedulepurge", "", nullptr, N},
+    {"addfiletosearchpath", "s", fn(tessel_addfiletosearchpath), N},
+    {"removefilefromsearchpath", "s", fn(tessel_removefilefromsearchpath), N},
+    {"testschedulepurge", "", fn(tessel_testschedulepurge), N},
     {"db.filter", "a", nullptr, S},
     {"db.flushorphans", "a", nullptr, S},
     {"db.object_addinternal", "a", nullptr, S},
@@ -425,12 +455,12 @@ const Row kMessages[] = {
     // Translations.
     {"settranslation", "S", fn(app::translationSetMessage), S},
     // Search paths.
-    {"setsearchpath", "a", nullptr, S},
-    {"setsearchpath_nonrecursive", "a", nullptr, S},
-    {"sethelppath", "S", nullptr, S},
+    {"setsearchpath", "a", fn(setsearchpath), S},
+    {"setsearchpath_nonrecursive", "a", fn(setsearchpathNonrecursive), S},
+    {"sethelppath", "S", fn(sethelppath), S},
     {"setactionpath", "S", nullptr, S},
-    {"pathtest", "SL", nullptr, S},
-    {"sendapppath", "s", nullptr, D},
+    {"pathtest", "SL", fn(pathtest), S},
+    {"sendapppath", "s", fn(sendapppath), D},
     {"dumppathcache", "", fn(dumppathcache), D},
     // File types and kinds.
     {"definesniffer", "a", fn(definesniffer), S},

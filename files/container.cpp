@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "tessel/kernel/atom.h"
@@ -129,6 +130,7 @@ t_class *containerClass() {
         class_addmethod(c, reinterpret_cast<method>(renameEntry), "renameentry", ATOMTYPE_CANT, 0);
         class_addmethod(c, reinterpret_cast<method>(getEntryFlags), "getentryflags", ATOMTYPE_CANT, 0);
         class_addmethod(c, reinterpret_cast<method>(setEntryFlags), "setentryflags", ATOMTYPE_CANT, 0);
+        addMergeMethods(c);
         class_register(gensym("nobox"), c);
         collClassRecord = c;
     }

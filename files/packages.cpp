@@ -5,11 +5,14 @@
 // join the search path and their "support" folders the program search PATH.
 #include "files/packages_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/startup_state.h"
@@ -18,6 +21,9 @@
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/semver.h"
+#include "tessel/files/special_folders.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
@@ -45,9 +51,14 @@ const t_semver kRuntimeVersion{7, 3, 5, nullptr, nullptr};
 struct Roots {
     bool set = false;
     t_pathid factory = 0, local = 0;
+    t_pathid user = 0; // where installs go; its copies are removable
 };
 Roots roots;
 t_dictionary *packages = nullptr;
+// The packages the active translation supplies, by folder name; read once.
+t_dictionary *translationPackages = nullptr;
+bool translationScanned = false;
+std::unordered_set<t_symbol *> removed;
 
 bool resolveFolder(const char *text, t_pathid *out) {
     char name[MAX_PATH_CHARS] = "";
@@ -109,7 +120,7 @@ bool isFamilyName(const char *name) {
 
 int32_t domainOf(t_pathid parent, const char *name) {
     if (parent && (parent == roots.factory || parent == roots.local)) return isFamilyName(name) ? kDomainFamily : kDomainRoot;
-    return parent == kInstalledParent ? kDomainInstalled : 0;
+    return parent == kInstalledParent || (parent && parent == roots.user) ? kDomainInstalled : 0;
 }
 
 // Whether a folder holds a plug-in or a java archive at any depth.
@@ -132,19 +143,14 @@ bool holdsLoadableCode(t_pathid folder, int depth = 0) {
 
 bool needsRestart(int32_t domain, t_pathid vol) {
     if (domain & (kDomainFamily | kDomainRoot)) return true;
-    if (!vol) return false;
-    t_pathid sub = 0;
-    if (path_getsubfolder(vol, "support", &sub) == 0) return true;
-    for (size_t i = 1; i < std::size(kSubfolders); ++i)
-        if (path_getsubfolder(vol, kSubfolders[i], &sub) == 0 && holdsLoadableCode(sub)) return true;
-    return false;
+    return vol && packageFolderNeedsRestart(vol);
 }
 
-void setFlags(t_dictionary *record, int32_t domain) {
+void setFlags(const char *name, t_dictionary *record, int32_t domain) {
     if (domain & (kDomainFamily | kDomainRoot)) dictionary_appendlong(record, gensym("h31install"), 1);
     dictionary_appendlong(record, gensym("domain"), domain);
     dictionary_appendlong(record, gensym("removable"), domain == kDomainInstalled ? 1 : 0);
-    if (!dictionary_hasentry(record, gensym("enable"))) dictionary_appendlong(record, gensym("enable"), 1);
+    dictionary_appendlong(record, gensym("enable"), packages_isenabled(name) ? 1 : 0);
     dictionary_appendlong(record, gensym("needsrestart"),
                           needsRestart(domain, t_pathid(longOf(record, "vol", 0))) ? 1 : 0);
     dictionary_appendsym(record, gensym("type"), gensym("package"));
@@ -172,11 +178,11 @@ bool factoryCopyIsNewer(const char *name, t_dictionary *record) {
 
 void addPackage(t_symbol *name, t_dictionary *record, t_pathid parent) {
     int32_t domain = domainOf(parent, name->s_name);
-    setFlags(record, domain);
+    setFlags(name->s_name, record, domain);
     t_dictionary *existing = dictionaryOf(packages, name->s_name);
     t_atom_long existingDomains = existing ? longOf(existing, "domains", 0) : 0;
     if (existing) {
-        const t_atom_long settingsDomain = 0; // the package settings record no origin yet
+        const t_atom_long settingsDomain = packages_getsettingsdomain(name->s_name);
         bool keep = (!(domain & (kDomainFamily | kDomainRoot)) && factoryCopyIsNewer(name->s_name, record)) ||
                     (dictionary_hasentry(existing, gensym("domain")) && domain != settingsDomain &&
                      longOf(existing, "domain", 0) < domain);
@@ -225,6 +231,17 @@ void scanRoot(t_pathid root) {
         }
         t_symbol *key = keyIgnoringCase(name.c_str());
         if (!key) key = gensym(name.c_str());
+        if (t_dictionary *translated = dictionaryOf(translationPackages, key->s_name)) {
+            // The translation's copy stands for this package, with its own
+            // folder; this scan's dictionary gets a copy of its own.
+            if (info) object_free(info);
+            t_dictionary *copy = dictionary_clone(translated);
+            if (copy && packages_checkcompat(key->s_name, copy))
+                addPackage(key, copy, root);
+            else if (copy)
+                object_free(copy);
+            continue;
+        }
         if (!info) {
             info = dictionary_new();
             dictionary_appendstring(info, gensym("name"), key->s_name);
@@ -239,6 +256,61 @@ void scanRoot(t_pathid root) {
             object_free(info);
     }
     path_closefolder(f);
+}
+
+// Every file below the folder as a path relative to it, in each folder's
+// sorted order.
+void collectFiles(t_pathid folder, const std::string &prefix, t_atomarray *out, int depth = 0) {
+    if (depth > 32) return;
+    t_pathfolder *f = path_openfolder(folder);
+    if (!f) return;
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (path_foldernextfile(f, &type, name, 0)) {
+        t_pathid sub = 0;
+        if (type == fourcc("fold")) {
+            if (path_getsubfolder(folder, name, &sub) == 0) collectFiles(sub, prefix + name + "/", out, depth + 1);
+            continue;
+        }
+        t_atom a;
+        atom_setobj(&a, reinterpret_cast<t_object *>(string_new((prefix + name).c_str())));
+        if (a.a_w.w_obj) atomarray_appendatom(out, &a);
+    }
+    path_closefolder(f);
+}
+
+void buildFileList(t_dictionary *record) {
+    auto vol = t_pathid(longOf(record, "vol", 0));
+    if (!vol) return;
+    t_dictionary *lists = dictionary_new();
+    if (!lists) return;
+    for (size_t i = 1; i < std::size(kSubfolders); ++i) {
+        t_pathid sub = 0;
+        if (path_getsubfolder(vol, kSubfolders[i], &sub) != 0) continue;
+        t_atomarray *files = atomarray_new(0, nullptr);
+        if (!files) continue;
+        atomarray_flags(files, ATOMARRAY_FLAG_FREECHILDREN);
+        collectFiles(sub, "", files);
+        if (atomarray_getsize(files) > 0)
+            dictionary_appendatomarray(lists, gensym(kSubfolders[i]), reinterpret_cast<t_object *>(files));
+        else
+            object_free(files);
+    }
+    if (dictionary_getentrycount(lists) > 0)
+        dictionary_appenddictionary(record, gensym("filelist"), reinterpret_cast<t_object *>(lists));
+    else
+        object_free(lists);
+}
+
+// Calls fn(key, record) for every key of the dictionary whose value is a
+// dictionary, in the dictionary's order.
+template <class Fn> void forEachRecord(t_dictionary *d, Fn fn) {
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (!d || dictionary_getkeys_ordered(d, &n, &keys) != 0) return;
+    for (t_atom_long i = 0; i < n; ++i)
+        if (t_dictionary *record = dictionaryOf(d, keys[i]->s_name)) fn(keys[i], record);
+    dictionary_freekeys(d, n, keys);
 }
 
 void prependToPath(const std::string &folder) {
@@ -257,10 +329,47 @@ void addSubpaths(t_linklist *list, t_pathid id) {
 
 } // namespace
 
-void packagesSetRoots(t_pathid factory, t_pathid local) {
+void packagesSetRoots(t_pathid factory, t_pathid local, t_pathid user) {
     roots.set = true;
     roots.factory = factory;
     roots.local = local;
+    roots.user = user;
+    packagesMakeObjects();
+}
+
+t_pathid packagesRootAt(int i) { return i == 0 ? roots.factory : i == 1 ? roots.local : i == 2 ? roots.user : 0; }
+
+t_pathid packagesUserFolder(bool create) {
+    if (roots.user || !create) return roots.user;
+    // Installed packages live in the user's own product folder, which the
+    // program may write, not beside the application.
+    t_pathid home = path_usertesselfolder();
+    if (home && path_getsubfolder(home, "Packages", &roots.user) != 0 &&
+        path_createfolder(home, "Packages", &roots.user) != 0)
+        roots.user = 0;
+    if (roots.user) packagesMakeObjects();
+    return roots.user;
+}
+
+bool packageFolderNeedsRestart(t_pathid vol) {
+    t_pathid sub = 0;
+    if (path_getsubfolder(vol, "support", &sub) == 0) return true;
+    for (size_t i = 1; i < std::size(kSubfolders); ++i)
+        if (path_getsubfolder(vol, kSubfolders[i], &sub) == 0 && holdsLoadableCode(sub)) return true;
+    return false;
+}
+
+void packagesMarkRemoved(t_symbol *name) {
+    if (name) removed.insert(name);
+}
+void packagesUnmarkRemoved(t_symbol *name) { removed.erase(name); }
+
+t_dictionary *packageRecord(const char *name) { return name ? dictionaryOf(packages, name) : nullptr; }
+
+void packagesResetTranslation() {
+    if (translationPackages) object_free(translationPackages);
+    translationPackages = nullptr;
+    translationScanned = false;
 }
 
 bool packageNameIsSingleComponent(const char *name) {
@@ -278,6 +387,10 @@ void packages_initroots(void) {
     resolveFolder("H31:/packages/", &roots.factory);
     resolveFolder("./packages/", &roots.local);
     if (roots.local == roots.factory) roots.local = 0;
+    t_pathid home = path_usertesselfolder();
+    if (home && path_getsubfolder(home, "Packages", &roots.user) != 0) roots.user = 0;
+    if (roots.user == roots.factory || roots.user == roots.local) roots.user = 0;
+    packagesMakeObjects();
 }
 
 t_dictionary *packages_getdictionary(void) { return packages; }
@@ -292,8 +405,15 @@ void packages_scan(void) {
         dictionary_appendstring(record, gensym("name"), name);
         addPackage(gensym(name), record, roots.factory);
     }
-    for (t_pathid root : {roots.factory, roots.local})
+    for (t_pathid root : {roots.factory, roots.local, roots.user})
         if (root) scanRoot(root);
+    // Translation packages without a folder of their own in the roots.
+    forEachRecord(translationPackages, [](t_symbol *key, t_dictionary *record) {
+        if (dictionary_hasentry(packages, key)) return;
+        if (t_dictionary *copy = dictionary_clone(record)) addPackage(key, copy, 0);
+    });
+    for (t_symbol *name : removed) dictionary_deleteentry(packages, name);
+    forEachRecord(packages, [](t_symbol *, t_dictionary *record) { buildFileList(record); });
     for (const char *sub : kSubfolders) {
         if (!std::strcmp(sub, "snippets")) continue; // never on the search path
         t_linklist *list = packages_createsubpathlist(sub, 0);
@@ -461,4 +581,79 @@ t_dictionary *packages_getinfo(void) {
     }
     dictionary_freekeys(copy, n, keys);
     return copy;
+}
+
+void packages_scansubfolder(t_symbol *translation, t_pathid folder) {
+    if (translationScanned || tessel::app::safeMode()) return;
+    translationScanned = true;
+    t_pathid sub = 0;
+    if (!translation || path_getsubfolder(folder, "packages", &sub) != 0) return;
+    if (!translationPackages) translationPackages = dictionary_new();
+    t_pathfolder *f = path_openfolder(sub);
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (f && translationPackages && path_foldernextfile(f, &type, name, 0)) {
+        t_pathid id = 0;
+        if (type != fourcc("fold") || path_getsubfolder(sub, name, &id) != 0 || !id) continue;
+        t_dictionary *record = nullptr;
+        if (dictionary_read("package-info.json", id, &record) != 0 || !record) {
+            record = dictionary_new();
+            if (!record) continue;
+            dictionary_appendstring(record, gensym("name"), name);
+        }
+        dictionary_appendstring(record, gensym("path"), absolutePath(id).c_str());
+        dictionary_appendlong(record, gensym("vol"), id);
+        dictionary_appenddictionary(translationPackages, gensym(name), reinterpret_cast<t_object *>(record));
+    }
+    if (f) path_closefolder(f);
+}
+
+t_max_err packages_getsubpathcontents(const char *name, const char *suffix, int16_t flags, t_linklist **folders,
+                                      t_linklist **files) {
+    if (folders) *folders = nullptr;
+    if (files) *files = nullptr;
+    t_linklist *list = packages_createsubpathlist(name, flags);
+    if (!list) return 0;
+    const std::string wanted = suffix ? suffix : "";
+    std::vector<t_packagefile> found;
+    std::unordered_set<t_symbol *> bases;
+    for (t_atom_long i = 0; i < linklist_getsize(list); ++i) {
+        auto id = t_pathid(intptr_t(linklist_getindex(list, i)));
+        t_pathfolder *f = path_openfolder(id);
+        t_fourcc type = 0;
+        char file[MAX_PATH_CHARS];
+        while (f && path_foldernextfile(f, &type, file, 0)) {
+            if (type == fourcc("fold")) continue;
+            const char *dot = std::strrchr(file, '.');
+            if (!dot || wanted != dot) continue;
+            t_symbol *base = gensym(std::string(file, size_t(dot - file)).c_str());
+            if (!bases.insert(base).second) {
+                object_warn(nullptr, "multiple %s files named '%s', only the first one will be used", name,
+                            base->s_name);
+                continue;
+            }
+            found.push_back({gensym(file), base, id});
+        }
+        if (f) path_closefolder(f);
+    }
+    if (files) {
+        std::stable_sort(found.begin(), found.end(), [](const t_packagefile &a, const t_packagefile &b) {
+            return std::tolower((unsigned char)a.filename->s_name[0]) < std::tolower((unsigned char)b.filename->s_name[0]);
+        });
+        *files = linklist_new();
+        if (*files) {
+            linklist_flags(*files, COLLFLAG_MEMORY);
+            for (const t_packagefile &entry : found) {
+                auto *block = reinterpret_cast<t_packagefile *>(sysmem_newptr(sizeof(t_packagefile)));
+                if (!block) continue;
+                *block = entry;
+                linklist_append(*files, block);
+            }
+        }
+    }
+    if (folders)
+        *folders = list;
+    else
+        object_free(list);
+    return 0;
 }

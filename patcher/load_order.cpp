@@ -8,6 +8,7 @@
 #include "kernel/qelem.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/patcher/param_hooks.h"
 #include "patcher/patcher_methods.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -116,15 +117,7 @@ void jpatcher_loadbang(t_object *po) {
     // Snapshots come with the editing layer: with none to restore, the
     // patcher's objects are told that the (empty) restore is over.
     notifyClients(p, "aftersnapshotrestore");
-    static t_symbol *const sAfter = gensym("aftersnapshotrestore");
-    for (t_object *box : boxesOf(p)) {
-        if (!isLiveObject(box)) continue;
-        if (method m = zgetfn(box, sAfter)) {
-            m(box);
-        } else if (t_object *inner = innerOf(box); inner && isLiveObject(inner)) {
-            if (method mi = zgetfn(inner, sAfter)) mi(inner);
-        }
-    }
+    for (t_object *box : boxesOf(p)) jpatcher_box_aftersnapshotrestore(box);
 }
 
 void jpatcher_closebang(t_object *po) {

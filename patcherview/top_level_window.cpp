@@ -18,6 +18,7 @@ std::vector<TesselTopLevelWindow *> &windows() {
 }
 
 bool active = true; // the application starts in front
+int titleChanges = 0;
 
 } // namespace
 
@@ -43,5 +44,9 @@ void TesselTopLevelWindow::applicationActivation(bool nowActive) {
     if (nowActive) sched_resume();
     else sched_suspend();
 }
+
+TesselTopLevelWindow::TitleChange::TitleChange() { ++titleChanges; }
+TesselTopLevelWindow::TitleChange::~TitleChange() { --titleChanges; }
+bool TesselTopLevelWindow::titleChanging() { return titleChanges > 0; }
 
 } // namespace tessel::patcherview

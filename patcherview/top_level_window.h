@@ -27,6 +27,17 @@ public:
     // only when the state changes.
     static void applicationActivation(bool active);
 
+    // Raised while a window sets its title: menus are not updated then, as
+    // the system may ask for them in the middle of the change.
+    class TitleChange {
+    public:
+        TitleChange();
+        ~TitleChange();
+        TitleChange(const TitleChange &) = delete;
+        TitleChange &operator=(const TitleChange &) = delete;
+    };
+    static bool titleChanging();
+
 private:
     t_object *windowObject_;
 };

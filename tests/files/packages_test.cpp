@@ -8,7 +8,12 @@
 #include "files/packages_internal.h"
 #include "files_support.h"
 #include "support/console_capture.h"
+#include "tessel/app/preferences.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
@@ -57,11 +62,48 @@ protected:
         tessel::files::packagesSetRoots(tree.id("factory"), tree.id("local"));
         const char *path = std::getenv("PATH");
         savedPath = path ? path : "";
+        t_pathid prefs = 0;
+        ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+        settingsFile = tessel::test::folderOf(prefs) + "/tesselpackages.json";
+        std::remove(settingsFile.c_str());
     }
-    void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        std::remove(settingsFile.c_str());
+        tessel::files::packagesResetTranslation();
+    }
+    void writeSettings(const std::string &json) const {
+        FILE *f = std::fopen(settingsFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(json.c_str(), f);
+        std::fclose(f);
+    }
     Tree tree{"packages_test"};
     std::string savedPath;
+    std::string settingsFile;
 };
+
+std::vector<std::string> fileList(const char *package, const char *folder) {
+    std::vector<std::string> out;
+    t_dictionary *record = tessel::files::packageRecord(package);
+    t_object *lists = nullptr, *array = nullptr;
+    if (!record || dictionary_getdictionary(record, gensym("filelist"), &lists) != 0 ||
+        dictionary_getatomarray(reinterpret_cast<t_dictionary *>(lists), gensym(folder), &array) != 0)
+        return out;
+    auto *files = reinterpret_cast<t_atomarray *>(array);
+    for (t_atom_long i = 0; i < atomarray_getsize(files); ++i) {
+        t_atom a;
+        atomarray_getindex(files, i, &a);
+        out.push_back(string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj)));
+    }
+    return out;
+}
+
+bool onSearchPath(const std::string &folder) {
+    for (t_pathnode *n = *path_searchlist(); n; n = n->next)
+        if (tessel::test::folderOf(n->id) == folder) return true;
+    return false;
+}
 
 TEST_F(Packages, ScanRegistersFoldersFamiliesAndDeclaredNames) {
     tessel::test::DebugOutputCapture debug;
@@ -123,6 +165,135 @@ TEST_F(Packages, TheSummaryKeepsOnlyDescriptiveKeys) {
     EXPECT_TRUE(dictionary_hasentry(record, gensym("domain")));
     for (const char *gone : {"path", "vol", "enable", "type"}) EXPECT_FALSE(dictionary_hasentry(record, gensym(gone))) << gone;
     object_free(info);
+}
+
+TEST_F(Packages, FileListsNameEveryFileBelowTheStandardFolders) {
+    tree.put("local/lister/help/b.tesselhelp", "x");
+    tree.put("local/lister/help/a.tesselhelp", "x");
+    tree.put("local/lister/help/inner/er/c.txt", "x");
+    tree.put("local/lister/snippets/s.tesselsnip", "x");
+    tree.mkdir("local/lister/media");
+    packages_scan();
+    EXPECT_EQ(fileList("lister", "help"), (std::vector<std::string>{"a.tesselhelp", "b.tesselhelp", "inner/er/c.txt"}));
+    EXPECT_TRUE(fileList("lister", "snippets").empty()); // snippets are not listed
+    t_object *lists = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(tessel::files::packageRecord("lister"), gensym("filelist"), &lists), 0);
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(lists), gensym("media"))); // empty folder
+    ASSERT_NE(tessel::files::packageRecord("Declared"), nullptr);
+    EXPECT_FALSE(dictionary_hasentry(tessel::files::packageRecord("Declared"), gensym("filelist")));
+}
+
+TEST_F(Packages, TheSettingsFileDisablesAPackageButKeepsItsRecord) {
+    writeSettings(R"({"shared": {"enable": 0}, "plain": {"enable": 1, "domain": 4}, "odd": 7})");
+    struct Case {
+        const char *name;
+        t_atom_long enabled, domain;
+    } cases[] = {{"shared", 0, 0}, {"plain", 1, 4}, {"odd", 1, 0}, {"absent", 1, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(packages_isenabled(c.name), c.enabled) << c.name;
+        EXPECT_EQ(packages_getsettingsdomain(c.name), c.domain) << c.name;
+    }
+    packages_scan();
+    EXPECT_EQ(recordLong("shared", "enable"), 0);
+    EXPECT_EQ(recordLong("plain", "enable"), 1);
+    EXPECT_EQ(recordPath("shared"), tree.path().string() + "/local/shared");
+    auto help = subpaths("help", 0);
+    EXPECT_EQ(std::find(help.begin(), help.end(), tree.path().string() + "/local/shared/help"), help.end());
+    EXPECT_FALSE(onSearchPath(tree.path().string() + "/local/shared/help"));
+    EXPECT_TRUE(onSearchPath(tree.path().string() + "/factory/plain/help"));
+}
+
+TEST_F(Packages, EnablingAndDisablingMoveFoldersOnAndOffTheSearchPath) {
+    tree.put("local/toggled/help/t.tesselhelp", "x");
+    tree.put("local/toggled/support/lib64/l.so", "x");
+    const std::string help = tree.path().string() + "/local/toggled/help";
+    packages_scan();
+    ASSERT_TRUE(onSearchPath(help));
+    packages_setenabled("toggled", 0);
+    EXPECT_FALSE(onSearchPath(help));
+    EXPECT_EQ(packages_isenabled("toggled"), 0);
+    EXPECT_EQ(recordLong("toggled", "enable"), 0);
+    EXPECT_NE(std::string(std::getenv("PATH")).find("/local/toggled/support"), std::string::npos); // until restart
+    packages_setenabled("toggled", 1);
+    EXPECT_TRUE(onSearchPath(help));
+    EXPECT_EQ(recordLong("toggled", "enable"), 1);
+    packages_setenabled("toggled", -1); // forgets the entry: enabled by default again
+    EXPECT_EQ(packages_isenabled("toggled"), 1);
+    EXPECT_FALSE(onSearchPath(help));
+}
+
+TEST_F(Packages, RemovedPackagesStayOutOfLaterScans) {
+    packages_scan();
+    ASSERT_NE(packages_getpackagepath("plain"), 0);
+    tessel::files::packagesMarkRemoved(gensym("plain"));
+    packages_scan();
+    EXPECT_EQ(packages_getpackagepath("plain"), 0);
+    tessel::files::packagesUnmarkRemoved(gensym("plain"));
+    packages_scan();
+    EXPECT_NE(packages_getpackagepath("plain"), 0);
+}
+
+TEST_F(Packages, TranslationPackagesReplaceTheirNamesakes) {
+    tree.put("de/packages/shared/package-info.json", R"({"name": "shared", "description": "geteilt"})");
+    tree.put("de/packages/extra/help/e.tesselhelp", "x");
+    packages_scansubfolder(gensym("Deutsch (de)"), tree.id("de"));
+    packages_scansubfolder(gensym("Deutsch (de)"), tree.id("local")); // once per run
+    packages_scan();
+    EXPECT_EQ(recordPath("shared"), tree.path().string() + "/de/packages/shared");
+    EXPECT_EQ(recordLong("shared", "domain"), 32);
+    EXPECT_EQ(recordPath("extra"), tree.path().string() + "/de/packages/extra");
+    EXPECT_EQ(recordLong("extra", "domain"), 0);
+    EXPECT_EQ(recordPath("plain"), tree.path().string() + "/factory/plain");
+}
+
+TEST_F(Packages, GetsubpathsAnswersPathTextsAndRefusesANonSymbol) {
+    packages_scan();
+    t_object *packagesObject = tessel::files::packagesObject();
+    ASSERT_NE(packagesObject, nullptr);
+    t_atom args[2], rv;
+    atom_setsym(args, gensym("help"));
+    atom_setlong(args + 1, -32000);
+    ASSERT_EQ(object_method_typed(packagesObject, gensym("getsubpaths"), 2, args, &rv), 0);
+    ASSERT_EQ(rv.a_type, ATOMTYPE_OBJ);
+    auto *paths = reinterpret_cast<t_atomarray *>(rv.a_w.w_obj);
+    auto help = subpaths("help", 0);
+    ASSERT_EQ(atomarray_getsize(paths), t_atom_long(help.size() + 1));
+    t_atom a;
+    atomarray_getindex(paths, 0, &a);
+    EXPECT_EQ(a.a_w.w_sym, gensym("")); // an identifier without a folder
+    atomarray_getindex(paths, 1, &a);
+    EXPECT_EQ(a.a_w.w_sym->s_name, help[0]);
+    object_free(paths);
+    atom_setlong(args, 3);
+    EXPECT_EQ(object_method_typed(packagesObject, gensym("getsubpaths"), 1, args, &rv), -1);
+}
+
+TEST_F(Packages, SubpathContentsKeepTheFirstFileOfEachBaseName) {
+    tree.put("factory/plain/templates/zeta.tesseltpl", "x");
+    tree.put("factory/plain/templates/Alpha.tesseltpl", "x");
+    tree.put("factory/plain/templates/notes.txt", "x");
+    tree.put("local/shared/templates/zeta.tesseltpl", "x");
+    tree.put("local/shared/templates/beta.tesseltpl", "x");
+    tree.put("local/shared/templates/x.tesseltpl.bak", "x");
+    packages_scan();
+    tessel::test::ConsoleCapture console;
+    t_linklist *folders = nullptr, *files = nullptr;
+    ASSERT_EQ(packages_getsubpathcontents("templates", ".tesseltpl", 0, &folders, &files), 0);
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(linklist_getsize(folders), 2);
+    std::vector<std::string> names;
+    for (t_atom_long i = 0; i < linklist_getsize(files); ++i) {
+        auto *entry = static_cast<t_packagefile *>(linklist_getindex(files, i));
+        names.push_back(std::string(entry->basename->s_name) + "@" + tessel::test::folderOf(entry->path));
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].substr(0, 6), "Alpha@");
+    EXPECT_EQ(names[1].substr(0, 5), "beta@");
+    EXPECT_EQ(names[2].substr(0, 5), "zeta@");
+    EXPECT_TRUE(console.mentions("multiple templates files named 'zeta', only the first one will be used"));
+    object_free(files);
+    object_free(folders);
 }
 
 TEST(PackageCompatibility, VersionsPlatformsAndArchitectures) {

@@ -106,6 +106,24 @@ typedef struct _jmenu {
     t_sysmenu *native;
 } t_jmenu;
 
+/* The file record a folder enumeration keeps for each of its items. */
+typedef struct _jenum {
+    t_object ob;
+    t_symbol *name;
+    t_pathid path;
+    t_fourcc type;
+    int64_t extra;
+} t_jenum;
+
+/* A folder watcher that rebuilds a command's enumerations. */
+typedef struct _jmenu_pathwatcher {
+    t_object ob;
+    t_jcommand *command;
+    t_pathid path;
+    int32_t value;
+    t_object *watcher;
+} t_jmenu_pathwatcher;
+
 typedef struct _jmenubar {
     t_object ob;
     t_symbol *name;
@@ -139,6 +157,15 @@ TESSEL_API void jcommand_parseshortcut(t_symbol *text, t_jshortcut *out);
 /* The text a menu appends for a shortcut: "" or a tab and the keys. */
 TESSEL_API void jcommand_shortcuttext(const t_jshortcut *s, char *text, long size);
 TESSEL_API long jmenu_process(long id, t_object *context);
+/* Adds the attribute {"name", "type"} to the command, valued long 0. With
+ * type "index", "number" or "name", setting it moves the check mark of the
+ * command's items from those matching the old value to those matching the
+ * new one: by position in the menu (from 0), by the text read as a number,
+ * or by the text itself. */
+TESSEL_API void jcommand_addattribute(t_jcommand *command, t_dictionary *d);
+/* Sets (state 1) or clears the check mark of the command's items that
+ * match the value as the kind ("index", "number", "name") says. */
+TESSEL_API void jcommand_checkitems(t_jcommand *command, t_symbol *kind, const t_atom *value, long state);
 /* Rebuilds the accelerator table from the shortcuts of every menu item;
  * with no shortcut at all the present table stays. */
 TESSEL_API void jmenu_buildaccelerators(void);
@@ -175,7 +202,32 @@ TESSEL_API void jmenu_clearenums(t_jmenu *menu, t_jcommand *command);
 typedef long (*t_jmenu_enumfn)(long index, void *user, char *text, void **value);
 TESSEL_API void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *command, void *unused, t_jmenu_enumfn fn,
                                      void *user, t_hashtab *table);
+/* Folder enumeration flags. */
+enum {
+    JMENU_PATH_SUBFOLDERS = 1, /* subfolders become submenus */
+    JMENU_PATH_NOSUFFIX = 2,   /* the registered suffix leaves the item text */
+    JMENU_PATH_ELLIPSIS = 4,   /* "..." follows each item text */
+    JMENU_PATH_KEEPITEMS = 8,  /* the command's items stay; new ones follow */
+};
+/* Non-zero skips the entry. */
+typedef long (*t_jmenu_filterfn)(t_fourcc type, const char *name, t_pathid path);
+/* Fills items from the files of a folder, sorted, skipping names that begin
+ * with "."; the type flags (typelist_make) restrict the file types. With a
+ * table, each item's file record (t_jenum) is stored under its id. */
+TESSEL_API void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags,
+                                     t_jmenu_filterfn filter, long typeflags, t_hashtab *table, const char *tag);
+/* 0 and the file record of an enumerated item (name holds MAX_PATH_CHARS
+ * bytes), or -1 when the table has none for the id. */
+TESSEL_API long jmenu_enumerate_getfile(t_hashtab *table, long id, t_fourcc *type, char *name, t_pathid *path,
+                                        int64_t *extra);
+TESSEL_API t_jenum *jenum_findbyname(t_hashtab *table, t_symbol *name);
+/* Rebuilds the command's enumerations whenever the folder changes; callers
+ * test jmenu_command_watchespath first so a folder is watched once. */
+TESSEL_API void jmenu_command_watchpath(t_jcommand *command, t_pathid path);
+TESSEL_API long jmenu_command_watchespath(t_jcommand *command, t_pathid path);
 TESSEL_API void jmenu_command_invalidate(t_symbol *name, t_jmenu *menu, t_object *context);
+/* Rebuilds every enumerating command that has items in the menu. */
+TESSEL_API void jmenu_refreshenums(t_jmenu *menu, t_object *context);
 TESSEL_API void jmenu_update(t_jmenu *menu, t_object *context);
 TESSEL_API t_jmenuitem *jmenuitem_lookup_byid(long id);
 TESSEL_API t_jmenuitem *jmenu_finditem(t_jmenu *menu, long id);
@@ -187,6 +239,10 @@ TESSEL_API void jmenu_popup(t_jmenu *menu, t_object *context, long x, long y, t_
 /* Shows the names as a popup over the owner's window ("-" a separator, a
  * name beginning with "(" greyed): the chosen index, or -1. */
 TESSEL_API long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y);
+
+/* Shows the command's clue (its clue name's, else its message's entry of
+ * the "commands" clues) in the clue window; null or no entry clears it. */
+TESSEL_API void jmenu_showclue(t_jcommand *command);
 
 /* The menu bar. */
 TESSEL_API t_jmenubar *jmenubar_fromdictionary(t_dictionary *d);

@@ -24,6 +24,46 @@ TESSEL_API t_dictionary *packages_getinfo(void);
 /* The current package dictionary (name -> record), or null before a scan. */
 TESSEL_API t_dictionary *packages_getdictionary(void);
 
+/* A file that packages_getsubpathcontents found: a kernel memory block. */
+typedef struct _packagefile {
+    t_symbol *filename; /* with its suffix */
+    t_symbol *basename; /* without it */
+    t_pathid path;      /* the folder that holds it */
+} t_packagefile;
+/* The files with the exact suffix (its dot included) directly in the
+ * folders of the subpath list of name and flags, one per base name (the
+ * first found wins; a later one is warned about), sorted by the first
+ * character of the file name ignoring case. *files gets a list of
+ * t_packagefile blocks that it owns, *folders the subpath list; either
+ * may be null. 0. */
+TESSEL_API t_max_err packages_getsubpathcontents(const char *name, const char *suffix, int16_t flags,
+                                                 t_linklist **folders, t_linklist **files);
+/* Once per run: the packages of the active translation, each subfolder of
+ * the folder's "packages" folder; their records replace the packages' own
+ * descriptions in every scan. */
+TESSEL_API void packages_scansubfolder(t_symbol *translation, t_pathid folder);
+
+/* The settings of "tesselpackages.json" in the preferences folder, read
+ * afresh each time: 1 unless the entry says "enable" 0; the entry's
+ * "domain" (4 for a package the installer put in place), else 0. */
+TESSEL_API t_atom_long packages_isenabled(const char *name);
+TESSEL_API t_atom_long packages_getsettingsdomain(const char *name);
+/* 1 enables (rescan, then the package's "init" and "extensions" folders
+ * are loaded), 0 disables (its folders leave the search path), -1 forgets
+ * the settings entry (and disables). */
+TESSEL_API void packages_setenabled(const char *name, t_atom_long state);
+/* A removable package: 1 when its removal waits for the next start, 0
+ * when its folder was deleted now, -1 on failure. */
+TESSEL_API t_atom_long packages_remove(const char *name);
+/* Installs a package archive (".tesselpack") from the folder: 1 when the
+ * install waits for the next start, 0 when it was unpacked and registered,
+ * -1 on failure. force replaces an installed copy; atstartup marks the
+ * pending installs of the start-up. */
+TESSEL_API t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_atom_long force,
+                                               t_atom_long atstartup);
+/* Works off the removals and installs that waited for this start. */
+TESSEL_API void packages_installpending(void);
+
 TESSEL_END_DECLS
 
 #endif

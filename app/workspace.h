@@ -1,0 +1,27 @@
+// Inside view of the workspace: the file names, the reading of a workspace
+// file a finished run left behind, and a reset for tests.
+#pragma once
+
+#include <string>
+
+#include "tessel/app/workspace.h"
+
+namespace tessel::app {
+
+// "tesselworkspace-<pid>.txt".
+std::string workspaceFileName(int pid);
+
+// Reads the workspace file: its device edits join the data, and each of its
+// window entries is handed to the patcher class to reopen. A file that does
+// not parse is reported, kept beside and replaced by an empty one. False
+// when the file is missing or unusable.
+bool workspaceReadFile(const char *name);
+
+// Reads, then removes, the newest workspace file of a run that has ended
+// (runs still going keep theirs). Nothing while "restorewindows" is off.
+void workspaceRestorePrevious();
+
+// Frees the instance as at the end of the run (tests).
+void workspaceFree();
+
+} // namespace tessel::app

@@ -1,0 +1,21 @@
+// The patcher class's parameter, snapshot and latency messages, and what
+// the patcher's notification handler calls for parameter changes.
+#pragma once
+
+#include "patcher/patcher_record.h"
+
+namespace tessel::patcher {
+
+// Registers "defineattributes", "saveattributes", "backtodefault",
+// "gethub" and "transform_tobpatcher" on the patcher class.
+void addParamHookMessages(t_class *c);
+
+// For "param_valuechanged" with data 1: the patcher's values no longer
+// match its current snapshot, so a valid snapshot ("snapshotvalid" 1)
+// becomes invalid. Does nothing for a patcher without a snapshot list.
+void snapshotDevalidate(t_jpatcher *p);
+
+// The snapshot list of a top-level patcher, or null.
+t_object *snapshotListOf(t_jpatcher *p);
+
+} // namespace tessel::patcher

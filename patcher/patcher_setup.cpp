@@ -1,0 +1,120 @@
+// The patcher layer's set-up: once per process, its shared symbols, the
+// drawing layer's shared sources, then every class of the patcher document
+// and of the interface subsystems above it, in one fixed order. Each step
+// keeps its number and name; a subsystem not built yet has a step without a
+// function, and joins by giving its step the call.
+#include "patcher/patcher_setup.h"
+
+#include "box/box_internal.h"
+#include "dataview/text_editor.h"
+#include "editing/invocation.h"
+#include "files/patcher_load_state.h"
+#include "patcher/cords/patchline_record.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/graphics/context.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/setup.h"
+
+namespace tessel::patcher {
+
+namespace {
+
+int done = 0;
+
+// The order is fixed between steps; inside a step it is the owner's.
+const SetupStep kSteps[] = {
+    {1, "the done flag", nullptr},
+    {2, "shared symbols", jpatcher_ui_symbols},
+    {3, "font scale 1.0 and the shared checkerboard source", jgraphics_init_shared_sources},
+    {4, "\"mgraphics\", \"mgraphics_pattern\", \"mgraphics_path\", \"mgraphics_svg\"", nullptr},
+    {5, "\"style\", \"inheritab\"", nullptr},
+    {6, "\"jpatcher\" (with its class factory and patcher tables)", patcherClassInit},
+    {7, "\"patcherview\"", nullptr},
+    {8, "\"jwind\"", nullptr},
+    {9, "\"jpatchline\"", cordClassInit},
+    {10, "\"jpatchercontroller\"", nullptr},
+    // The undo manager's registration also declares "invocation" and
+    // "undoable_command"; of these only "invocation" exists so far.
+    {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", invocation_initclass},
+    {12, "\"jsoundfile\"", nullptr},
+    {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", nullptr},
+    {14, "\"newobj\"", box::objectBoxInitClass},
+    {15, "\"textfield\"", nullptr},
+    {16, "\"inlet\", \"outlet\"", nullptr},
+    {17, "\"clipboard\"", nullptr},
+    {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
+    {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
+    {20, "\"qd\"", nullptr},
+    {21, "\"bpatcher\", \"jpatcherholder\"", nullptr},
+    {22, "\"jpopupholder\"", nullptr},
+    {23, "\"jgraphics_tester\"", nullptr},
+    {24, "\"jdatatest\"", nullptr},
+    {25, "the class record \"indexmap\" (not registered)", nullptr},
+    {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"", nullptr},
+    {27, "\"objectlist\", \"inspector\", \"attreditor\", \"inspectorcontroller\", \"singleinspector\", \"symobj\"",
+     nullptr},
+    {28, "\"jdrag\", \"dropaction\", \"dragitem\"", nullptr},
+    {29, "\"wiretap\", \"tapdisplay\", \"tapviewer\", \"tapcontroller\", \"history\"", nullptr},
+    // The box layer has one placeholder class, "juibogus"; "jbogus" has none.
+    {30, "\"jbogus\", \"juibogus\"", box::placeholderInitClass},
+    {31, "\"jclue\"", nullptr},
+    {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", nullptr},
+    {33, "\"snapshotwindow\"", nullptr},
+    // "drawercontroller" joins this step when the sidebar exists.
+    {34, "\"jed\", \"drawercontroller\"", dataview::textEditorClassInit},
+    {35, "\"preset\", \"preobj\", \"vpreset\"", nullptr},
+    {36, "\"boxlayer\"", nullptr},
+    {37, "\"loomwind\"", nullptr},
+    {38, "\"jdevicechangedetector\"", nullptr},
+    {39, "\"dependencylist\", \"dependency\"", nullptr},
+    {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", nullptr},
+    {41, "\"explorer\", \"details\"", nullptr},
+    {42, "\"obc\", \"obc_objectinfo\"", nullptr},
+    {43, "\"iconpalette\"", nullptr},
+    {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
+    {45, "\"projectview\"", nullptr},
+    {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", nullptr},
+    {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", nullptr},
+    {48, "\"markup\"", nullptr},
+    {49, "\"dict.view\", \"dvwindow\"", nullptr},
+    {50, "\"helpover\", \"helpoverui\"", nullptr},
+    {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"", nullptr},
+    {52, "\"patcherbrowser\", \"browserdragger\"", nullptr},
+    {53, "\"toolbartransport\", \"toolbarcalendar\"", nullptr},
+    {54, "\"browsermodel\", \"results\"", nullptr},
+    {55, "the browser category owners", nullptr},
+    {56, "\"playcircle\", \"photogrid\"", nullptr},
+    {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", nullptr},
+    {58, "\"favoritesave\"", nullptr},
+    {59, "\"svgcolor\"", nullptr},
+    {60, "\"palettepopup\", \"webtest\"", nullptr},
+    {61, "collections, lessons and their windows", nullptr},
+    {62, "\"closebutton\"", nullptr},
+    {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
+    {64, "\"objectsearch\", \"objectcollection\"", nullptr},
+    {65, "\"caption\"", nullptr},
+    {66, "\"rectbar\"", nullptr},
+    {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"", nullptr},
+    {68, "the suffix \".json\" as file type 'JSON'", jpatcher_registerjsonformat},
+    {69, "\"tourguide\"", nullptr},
+    {70, "\"jmidifile\"", nullptr},
+    // Not a class: the container's entries load as patchers through the
+    // loader the patcher class provides, so it is installed with it.
+    {71, "the container's entry loader", files::patcherLoaderInit},
+};
+
+} // namespace
+
+std::span<const SetupStep> setupSteps() { return kSteps; }
+
+} // namespace tessel::patcher
+
+void jpatcher_ui_init(void) {
+    using namespace tessel::patcher;
+    // A plain flag: start-up is single-threaded; set first so that a call
+    // from inside a registration returns at once.
+    if (done) return;
+    done = 1;
+    for (const SetupStep &step : kSteps)
+        if (step.run) step.run();
+}

@@ -1,0 +1,141 @@
+// A patcher's window state in the workspace: what a quit writes for an open
+// top patcher, and the patcher the next run rebuilds from it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "tessel/app/workspace.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/workspace.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+
+namespace {
+
+class PatcherWorkspace : public PatcherTest {
+protected:
+    void SetUp() override {
+        PatcherTest::SetUp();
+        registerTestViewClass();
+    }
+    t_dictionary *dataOf(t_object *p) {
+        t_dictionary *w = dictionary_new();
+        jpatcher_gettesselworkspacedata(p, w);
+        return w;
+    }
+    void setRect(t_object *view, double x, double y, double w, double h) {
+        t_atom r[4];
+        atom_setfloat(r, x);
+        atom_setfloat(r + 1, y);
+        atom_setfloat(r + 2, w);
+        atom_setfloat(r + 3, h);
+        object_attr_setvalueof(view, gensym("rect"), 4, r);
+    }
+};
+
+TEST_F(PatcherWorkspace, AnUntitledPatcherIsRememberedOnlyWithUnsavedWork) {
+    t_object *p = makeEmpty();
+    t_dictionary *w = dataOf(p);
+    EXPECT_EQ(dictionary_getentrycount(w), 0); // no view
+    object_free(w);
+    makeTestView(p);
+    object_attr_setsym(p, gensym("name"), gensym("Untitled3"));
+    jpatcher_set_dirty(p, 0);
+    w = dataOf(p);
+    EXPECT_EQ(dictionary_getentrycount(w), 0);
+    object_free(w);
+    jpatcher_set_dirty(p, 1);
+    w = dataOf(p);
+    t_symbol *name = nullptr;
+    EXPECT_EQ(dictionary_getsym(w, gensym("name"), &name), KERNEL_ERR_NONE);
+    EXPECT_EQ(name, gensym("Untitled3"));
+    EXPECT_TRUE(dictionary_entryisatomarray(w, gensym("views")) || dictionary_hasentry(w, gensym("views")));
+    object_free(w);
+}
+
+TEST_F(PatcherWorkspace, TwoViewsAreWrittenAndRestoredAsTwoViewsWithTheirState) {
+    t_object *p = makeEmpty();
+    t_object *v1 = makeTestView(p);
+    t_object *v2 = makeTestView(p);
+    setRect(v1, 10, 20, 300, 200);
+    setRect(v2, 400, 20, 300, 200);
+    object_attr_setlong(v2, gensym("locked"), 1);
+    // Hidden, so the restore shows no window (which would add a view here).
+    object_attr_setlong(v1, gensym("visible"), 0);
+    object_attr_setlong(v2, gensym("visible"), 0);
+    object_attr_setsym(p, gensym("title"), gensym("mixer"));
+    jpatcher_set_dirty(p, 1);
+    t_dictionary *w = dataOf(p);
+    t_atom_long n = 0;
+    t_atom *views = nullptr;
+    ASSERT_EQ(dictionary_getatoms(w, gensym("views"), &n, &views), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 2);
+    t_object *restored = jpatcher_restorefromtesselworkspace(w);
+    ASSERT_NE(restored, nullptr);
+    made_.push_back(restored);
+    EXPECT_NE(restored, p);
+    EXPECT_EQ(linklist_getsize(asPatcher(restored)->views), 2);
+    EXPECT_EQ(jpatcher_wasrestored(restored), 1);
+    EXPECT_EQ(jpatcher_wasrestored(p), 0);
+    auto *second = static_cast<t_object *>(linklist_getindex(asPatcher(restored)->views, 1));
+    t_object *lockedView = object_attr_getlong(second, gensym("locked"))
+                               ? second
+                               : static_cast<t_object *>(linklist_getindex(asPatcher(restored)->views, 0));
+    EXPECT_EQ(object_attr_getlong(lockedView, gensym("locked")), 1);
+    object_free(w);
+}
+
+TEST_F(PatcherWorkspace, RestoringAnUntitledNameRaisesTheUntitledCounterPastIt) {
+    t_dictionary *w = dictionary_new();
+    dictionary_appendsym(w, gensym("name"), gensym("Untitled905"));
+    t_object *restored = jpatcher_restorefromtesselworkspace(w);
+    ASSERT_NE(restored, nullptr);
+    made_.push_back(restored);
+    EXPECT_EQ(jpatcher_get_name(restored), gensym("Untitled905"));
+    t_object *next = jpatcher_new_untitled();
+    ASSERT_NE(next, nullptr);
+    made_.push_back(next);
+    EXPECT_EQ(jpatcher_get_name(next), gensym("Untitled906"));
+    object_free(w);
+}
+
+TEST_F(PatcherWorkspace, AQuitSnapshotHoldsTheOpenWindowsAndAWorkspaceReadReopensThem) {
+    t_object *p = makeEmpty();
+    makeTestView(p);
+    object_attr_setsym(p, gensym("name"), gensym("Untitled950"));
+    jpatcher_set_dirty(p, 1);
+    {
+        TestWindow window(p);
+        ASSERT_EQ(object_attr_getlong(p, gensym("workspacedisabled")), 0);
+        workspace_snapshot();
+    }
+    t_dictionary *snapshot = workspace_getsnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    t_atom_long n = 0;
+    t_atom *windows = nullptr;
+    ASSERT_EQ(dictionary_getatoms(snapshot, gensym("windows"), &n, &windows), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 1);
+    ASSERT_TRUE(atomisdictionary(windows));
+    t_symbol *name = nullptr;
+    dictionary_getsym(reinterpret_cast<t_dictionary *>(atom_getobj(windows)), gensym("name"), &name);
+    EXPECT_EQ(name, gensym("Untitled950"));
+    workspace_discardsnapshot();
+    EXPECT_EQ(workspace_getsnapshot(), nullptr);
+}
+
+TEST_F(PatcherWorkspace, ATopPatchersKeyIsEmpty) {
+    EXPECT_EQ(jpatcher_workspacekey(makeEmpty()), gensym(""));
+}
+
+} // namespace
