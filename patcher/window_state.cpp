@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "patcher/arrangement.h"
+#include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -16,6 +18,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
@@ -92,7 +95,14 @@ void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
         return nullptr;
     }
     if (t_object *view = firstView(p)) {
+        const bool exec = s == "exec" && object_attr_getlong(view, gensym("visible"));
+        const uint8_t saved = p->viewupdate[1];
+        if (exec) p->viewupdate[0] = p->viewupdate[1] = 1;
         sendWindow(p, view, ac, av);
+        if (exec && asPatcher(&p->ob) == p && tessel::object::isLiveObject(&p->ob)) {
+            p->viewupdate[1] = saved;
+            p->viewupdate[0] = 0;
+        }
         return nullptr;
     }
     if (s == "getsize") {
@@ -152,6 +162,45 @@ void *deferredDispose(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
+// "select": the application's active window shows this patcher: its view
+// is selected.
+void *deferredSelect(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
+    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+    if (!app || !tessel::object::isLiveObject(app)) return nullptr;
+    auto *window = static_cast<t_object *>(object_attr_getobj(app, gensym("activewindow")));
+    if (!window || !tessel::object::isLiveObject(window)) return nullptr;
+    auto *view = static_cast<t_object *>(object_attr_getobj(window, gensym("assoc")));
+    if (!view || !tessel::object::isLiveObject(view) || object_attr_getobj(view, gensym("patcher")) != &p->ob)
+        return nullptr;
+    object_method(view, gensym("select"));
+    return nullptr;
+}
+
+// The mixer owner is made once per top patcher, later, when the outside
+// mixer engine and its owner class are there.
+void *mixerOwnerStep(t_jpatcher *p) {
+    auto *engine = static_cast<t_object *>(gensym("##mixerengineinstance##")->s_thing);
+    if (!engine || !tessel::object::isLiveObject(engine)) return nullptr;
+    t_object *top = tessel::patcher::jpatcher_get_toppatcher(&p->ob);
+    void *owner = nullptr;
+    if (!top || (object_obex_lookup(top, gensym("##mixerpatcherowner##"), &owner) == KERNEL_ERR_NONE && owner))
+        return nullptr;
+    if (!class_findbyname(gensym("nobox"), gensym("mixerpatcherowner"))) return nullptr;
+    object_new(gensym("nobox"), gensym("mixerpatcherowner"), engine, top);
+    return nullptr;
+}
+
+void *makemixerpatcherownerMethod(t_jpatcher *p) {
+    if (!p->mixerqelem) p->mixerqelem = reinterpret_cast<t_object *>(qelem_new(p, reinterpret_cast<method>(mixerOwnerStep)));
+    if (p->mixerqelem) qelem_set(reinterpret_cast<t_qelem *>(p->mixerqelem));
+    return nullptr;
+}
+
+void *selectMethod(t_jpatcher *p) {
+    defer_low(p, reinterpret_cast<method>(deferredSelect), nullptr, 0, nullptr);
+    return nullptr;
+}
+
 void *frontMethod(t_jpatcher *p) {
     defer_low(p, reinterpret_cast<method>(deferredFront), nullptr, 0, nullptr);
     return nullptr;
@@ -184,6 +233,8 @@ void addWindowStateMessages(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(frontMethod), "front", 0);
     class_addmethod(c, reinterpret_cast<method>(frontnocheckMethod), "frontnocheck", 0);
     class_addmethod(c, reinterpret_cast<method>(disposeMethod), "dispose", 0);
+    class_addmethod(c, reinterpret_cast<method>(selectMethod), "select", 0);
+    class_addmethod(c, reinterpret_cast<method>(makemixerpatcherownerMethod), "makemixerpatcherowner", 0);
 }
 
 } // namespace tessel::patcher

@@ -231,6 +231,10 @@ TESSEL_API void jmenu_popup(t_jmenu *menu, t_object *context, long x, long y, t_
  * name beginning with "(" greyed): the chosen index, or -1. */
 TESSEL_API long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y);
 
+/* Shows the command's clue (its clue name's, else its message's entry of
+ * the "commands" clues) in the clue window; null or no entry clears it. */
+TESSEL_API void jmenu_showclue(t_jcommand *command);
+
 /* The menu bar. */
 TESSEL_API t_jmenubar *jmenubar_fromdictionary(t_dictionary *d);
 
