@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/extras_menus.h"
+#include "app/translations.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
@@ -59,6 +60,9 @@ void findExtrasFolder() {
     auto &l = lists();
     if (l.extrasFound) return;
     l.extrasFound = true;
+    // The active translation's "extras" folder, when its folders were
+    // applied, stands in for the application's own.
+    l.extrasFolder = tessel::app::translationExtrasFolder();
     t_object *app = static_cast<t_object *>(gensym("tessel")->s_thing);
     t_symbol *language = app ? object_attr_getsym(app, gensym("translation")) : nullptr;
     bool english = !language || !*language->s_name || std::strstr(language->s_name, "(en)");
@@ -114,8 +118,6 @@ void openByName(t_hashtab *table, const char *selector, t_atom_long argc, t_atom
 } // namespace
 
 namespace tessel::app {
-
-void extrasSetTranslationFolder(t_pathid folder) { lists().extrasFolder = folder; }
 
 void examplesSetFolder(t_pathid folder) {
     lists().examplesFound = true;

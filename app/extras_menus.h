@@ -17,9 +17,6 @@ t_max_err tessel_example(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *arg
 void *tessel_extrabyname(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_examplebyname(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 
-// The active translation's "extras" folder, when its folders are applied;
-// it stands in for the application's own.
-void extrasSetTranslationFolder(t_pathid folder);
 // The examples folder, otherwise looked up once in the shared product
 // folder on the first listing.
 void examplesSetFolder(t_pathid folder);
