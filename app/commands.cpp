@@ -2,7 +2,6 @@
 // id, shortcut parsing and shortcut texts, invocation of the receiver, the
 // update question, and the state, enable and text operations over the items
 // that show a command.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,8 +102,10 @@ t_jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t
     c->shortcut = t_jshortcut{};
     if (!isEmpty(shortcut)) jcommand_parseshortcut(shortcut, &c->shortcut);
     c->state = (flags & JCOMMAND_CHECKED) ? 1 : 0;
-    (void)attrcount;
-    (void)attrs; // typed command attributes are not read by anything yet
+    for (long i = 0; i < attrcount && attrs; ++i)
+        if (attrs[i].a_type == ATOMTYPE_OBJ && attrs[i].a_w.w_obj &&
+            object_classname(attrs[i].a_w.w_obj) == gensym("dictionary"))
+            jcommand_addattribute(c, reinterpret_cast<t_dictionary *>(attrs[i].a_w.w_obj));
     c->menus = linklist_new();
     linklist_flags(c->menus, COLLFLAG_REF);
     if (!isEmpty(c->enummsg)) {
@@ -347,35 +348,4 @@ t_jcommand *jcommand_fromdictionary(t_dictionary *d) {
                         navkey ? (unsigned char)navkey->s_name[0] : 0, sym("icon", nullptr), sym("downicon", nullptr),
                         tr(sym("caption", nullptr)), tr(sym("downcaption", nullptr)), sym("cluename", empty),
                         sym("color", empty), long(attrc), attrv);
-}
-
-void jmenu_buildaccelerators(void) {
-    auto &m = menuModel();
-    std::vector<Accelerator> table;
-    for (auto &[id, item] : m.itemsById) {
-        const t_jshortcut &s = item ? item->shortcut : t_jshortcut{};
-        if (!item || !s.key || !s.kind) continue;
-        Accelerator a{kAccelVirtual, 0, uint16_t(item->id)};
-        if (s.kind == JSHORTCUT_CHAR) {
-            a.flags |= kAccelCtrl; // every character shortcut holds Ctrl
-            if (s.key == JSHORTCUT_DELETE) {
-                a.key = 46; // the Delete key
-            } else {
-                int c = s.key & 0xff;
-                // Letters and digits are their own virtual keys (capitals);
-                // other characters keep their code and need Shift when the
-                // keyboard makes them with it.
-                a.key = uint16_t(std::isalpha(c) ? std::toupper(c) : c);
-                if (!std::isalnum(c) && std::strchr("!@#$%^&*()_+{}|:\"<>?~", c)) a.flags |= kAccelShift;
-            }
-        } else {
-            a.key = uint16_t(111 + s.fkey); // F1 is 112
-        }
-        if (s.modifiers & JSHORTCUT_SHIFT) a.flags |= kAccelShift;
-        if (s.modifiers & JSHORTCUT_ALT) a.flags |= kAccelAlt;
-        if (s.modifiers & JSHORTCUT_CTRL) a.flags |= kAccelCtrl;
-        table.push_back(a);
-    }
-    if (table.empty()) return;
-    m.accelerators = std::move(table);
 }

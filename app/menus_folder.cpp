@@ -115,7 +115,9 @@ void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, lon
     t_fourcc types[kMostTypes] = {};
     int16_t count = 0;
     if (typeflags) typelist_make(types, typeflags, &count);
-    FolderWalk walk{command, flags, filter, nullptr, types, count, table, tag};
+    // One filter decides for files and for subfolders; it is told the
+    // entry's type, so it can keep every folder.
+    FolderWalk walk{command, flags, filter, filter, types, count, table, tag};
     walkFolder(menu, path, walk);
 }
 

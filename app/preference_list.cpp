@@ -17,11 +17,15 @@
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/systimer_state.h"
+#include "tessel/app/templates.h"
+#include "tessel/app/translation.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
@@ -51,7 +55,6 @@ double refreshRate = 33.333333;
 std::string projectsFolder, deviceProjectsFolder;
 t_symbol *crashRecovery = nullptr;
 bool crashRecoveryIsNever = false;
-t_symbol *defaultTemplate = nullptr;
 
 using Getter = t_max_err (*)(t_tessel *, t_object *, t_atom_long *, t_atom **);
 using Setter = t_max_err (*)(t_tessel *, t_object *, t_atom_long, t_atom *);
@@ -227,13 +230,39 @@ t_max_err setCrashRecovery(t_tessel *, t_object *, t_atom_long argc, t_atom *arg
     return KERNEL_ERR_NONE;
 }
 
-// Patcher templates are not built: the default template is kept here and
-// "<none>" is the one choice.
+// The default template of the "box" namespace is the templates' record;
+// "<none>" records (and reads back as) the empty symbol.
 t_max_err getDefaultTemplate(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
-    return answerSym(ac, av, defaultTemplate);
+    return answerSym(ac, av, templates_getdefault(gensym("box")));
 }
 t_max_err setDefaultTemplate(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
-    defaultTemplate = symArg(argc, argv);
+    templates_setdefault(symArg(argc, argv), gensym("box"));
+    return KERNEL_ERR_NONE;
+}
+// Its choices are the templates found at this moment.
+t_max_err getTemplateChoices(t_object *, t_object *, t_atom_long *ac, t_atom **av) {
+    if (!ac || !av) return KERNEL_ERR_GENERIC;
+    long count = 0;
+    t_symbol **names = nullptr;
+    templates_listnames(&count, &names);
+    if (!names) {
+        count = 1;
+        names = reinterpret_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *)));
+        if (names) names[0] = symbol_tr(gensym("<none>"));
+    }
+    if (!names) return KERNEL_ERR_OUT_OF_MEM;
+    if (*ac <= 0 || !*av) {
+        *av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * size_t(count)));
+        if (!*av) {
+            *ac = 0;
+            sysmem_freeptr(names);
+            return KERNEL_ERR_OUT_OF_MEM;
+        }
+        *ac = count;
+    }
+    if (*ac > count) *ac = count;
+    for (t_atom_long i = 0; i < *ac; ++i) atom_setsym(*av + i, names[i]);
+    sysmem_freeptr(names);
     return KERNEL_ERR_NONE;
 }
 
@@ -293,7 +322,6 @@ bool schedulerStopDisabled() { return options.disableschedstop != 0; }
 
 void preferences_definelist(t_class *c) {
     crashRecovery = gensym("Ask");
-    defaultTemplate = gensym("<none>");
     const Row rows[] = {
         plain("export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", "72 96 150 300"),
         onoff("overdrive", "Overdrive", "Scheduler", options.overdrive, true, overdriveChanged),
@@ -357,13 +385,15 @@ void preferences_definelist(t_class *c) {
         plain("videoengine", "symbol", "Video Engine", "Weft", "enum", "qt viviru"),
         plain("wiggletime", "long", "Patch Cord Wiggle Time (ms)", "Patching", nullptr),
         valued("default_template", "symbol", "Default Patcher Template", "Files and Folders", "enum",
-               getDefaultTemplate, setDefaultTemplate, "<none>", true),
+               getDefaultTemplate, setDefaultTemplate, nullptr, true),
         onoff("showpatcherstyle", "Show Patcher Style", "Patching", options.showpatcherstyle, false),
         onoff("prioritizepatchlines", "Prioritize Patch Cords", "Patching", options.prioritizepatchlines, true),
         onoff("savesingletons", "Add Patchers to Search Path on Save", "Files and Folders", options.savesingletons,
               true),
     };
     for (const Row &r : rows) defineRow(c, r);
+    class_attr_addattr(c, gensym("default_template"),
+                       attribute_new("enumvals", gensym("atom"), 0, reinterpret_cast<method>(getTemplateChoices), nullptr));
     kernel::schedulerServices().schedulerStopTestDisabled = schedulerStopDisabled;
 }
 

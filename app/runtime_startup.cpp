@@ -153,7 +153,7 @@ const OrderStep kStartup[] = {
     {18, "the global object tessel", tessel_create},
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", packages_scan},
-    {21, "translation folders", nullptr},
+    {21, "translation folders", [] { translation_definepreference(); translation_applyfolders(); }},
     {22, "simple preferences", nullptr},
     {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},

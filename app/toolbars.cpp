@@ -4,7 +4,6 @@
 // command its "defaultcommand" names), then a control.
 #include <cstddef>
 #include <unordered_map>
-#include <vector>
 
 #include "app/menu_registry.h"
 #include "app/toolbars.h"
@@ -83,22 +82,6 @@ double numberOf(t_dictionary *d, const char *key, double def) {
     double v = def;
     if (dictionary_hasentry(d, gensym(key)) && dictionary_getfloat(d, gensym(key), &v) != 0) v = def;
     return v;
-}
-
-// The enumerated items of every enumerating command shown in the menu are
-// made again, for the object the toolbar's window works for.
-void refreshEnumerations(t_jmenu *menu, t_object *assoc) {
-    std::vector<t_jcommand *> commands;
-    long n = menu->items ? linklist_getsize(menu->items) : 0;
-    for (long i = 0; i < n; ++i) {
-        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i));
-        t_jcommand *c = item ? item->command : nullptr;
-        if (!c || isEmpty(c->enummsg)) continue;
-        bool seen = false;
-        for (t_jcommand *k : commands) seen |= k == c;
-        if (!seen) commands.push_back(c);
-    }
-    for (t_jcommand *c : commands) jmenu_command_invalidate(c->message, menu, assoc);
 }
 
 } // namespace
@@ -246,7 +229,7 @@ t_toolbaritem *toolbaritem_new(t_symbol *name) {
 void toolbaritem_click(t_toolbaritem *item, t_object *context, t_object *assoc, long menuclick, long x, long y) {
     if (!item) return;
     if (item->menu && menuclick) {
-        refreshEnumerations(item->menu, assoc);
+        jmenu_refreshenums(item->menu, assoc);
         if (!(item->menu->flags & JMENU_NOPOPUP)) jmenu_popup(item->menu, context, x, y, item->name);
         return;
     }

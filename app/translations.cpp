@@ -2,21 +2,29 @@
 // active translation's texts, and the lookups every part of the interface
 // asks for its texts. The table is filled at start-up and only read after,
 // so lookups from any thread need no lock.
-#include <juce_core/juce_core.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
+#include "app/preferences_internal.h"
 #include "app/startup_state.h"
 #include "app/translations.h"
+#include "files/fourcc.h"
 #include "tessel/app/preferences.h"
-#include "tessel/files/path.h"
 #include "tessel/app/translation.h"
+#include "tessel/files/packages.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
+#include "tessel/files/special_folders.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/sysfile.h"
 
 namespace tessel::app {
 
@@ -135,7 +143,6 @@ std::vector<std::string> csvFields(const std::string &line) {
     return fields;
 }
 
-std::string readWhole(const juce::File &f) { return f.loadFileAsString().toStdString(); }
 
 } // namespace
 
@@ -166,35 +173,122 @@ std::string translationCode(const std::string &displayName) {
     return code.substr(0, 2);
 }
 
-void translationInit(const std::string &translationsFolder, const std::string &settingsFile) {
-    if (initialised) return;
-    initialised = true;
-    currentName = "English (en)";
-    juce::File settings(juce::String::fromUTF8(settingsFile.c_str()));
-    auto parsed = juce::JSON::parse(settings.loadFileAsString());
-    juce::String chosen = parsed.getProperty("current_translation", juce::var()).toString();
-    if (chosen.isEmpty() || translationCode(chosen.toStdString()) == "en") return;
-    juce::File root(juce::String::fromUTF8(translationsFolder.c_str()));
-    if (translationsFolder.empty() || !root.isDirectory()) return;
-    std::string code = translationCode(chosen.toStdString());
-    juce::File folder;
-    for (const auto &entry : root.findChildFiles(juce::File::findDirectories, false))
-        if (translationCode(entry.getFileName().toStdString()) == code) {
-            folder = entry;
-            break;
-        }
-    if (folder == juce::File()) return;
-    auto files = folder.findChildFiles(juce::File::findFiles, false);
-    files.sort();
-    for (const auto &f : files) {
-        std::string name = f.getFileName().toStdString();
-        bool csv = name.find(".csv") != std::string::npos;
-        if (!csv && !f.hasFileExtension(".txt")) continue;
-        for (auto &[english, translated] : translationPairs(readWhole(f), csv))
+namespace {
+
+// The translation records found at start-up, in folder order.
+std::vector<Translation> &translationList() {
+    static auto *list = new std::vector<Translation>; // kept for the run
+    return *list;
+}
+int activeIndex = -1;
+
+std::string readText(const char *name, t_pathid folder) {
+    t_sysfile *f = nullptr;
+    if (path_opensysfile(name, folder, &f, PATH_READ_PERM) != 0 || !f) return "";
+    t_handle h = sysmem_newhandle(0);
+    std::string text;
+    if (h && sysfile_readtextfile(f, h, 0, 0) == 0) text.assign(*h, size_t(sysmem_handlesize(h)));
+    sysfile_close(f);
+    sysmem_freehandle(h);
+    return text;
+}
+
+int32_t versionOf(t_pathid folder) {
+    t_dictionary *d = nullptr;
+    if (dictionary_read("versioninfo.json", folder, &d) != 0 || !d) return 0;
+    t_atom_long v = 0;
+    dictionary_getlong(d, gensym("version"), &v);
+    object_free(d);
+    return int32_t(v);
+}
+
+void buildList(t_pathid root) {
+    auto &list = translationList();
+    list.clear();
+    t_pathfolder *f = root ? path_openfolder(root) : nullptr;
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (f && path_foldernextfile(f, &type, name, 0)) {
+        t_pathid id = 0;
+        if (type != tessel::files::fourcc("fold") || path_getsubfolder(root, name, &id) != 0 || !id) continue;
+        Translation t;
+        t.name = gensym(name);
+        t.folder = id;
+        t.version = versionOf(id);
+        list.push_back(t);
+    }
+    if (f) path_closefolder(f);
+}
+
+// The text tables: every entry typed 'TEXT' or with ".csv" in its name.
+void loadTables(const Translation &t) {
+    t_pathfolder *f = path_openfolder(t.folder);
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (f && path_foldernextfile(f, &type, name, PATH_NEXT_SNIFF)) {
+        bool csv = std::strstr(name, ".csv") != nullptr;
+        if (type == tessel::files::fourcc("fold") || (!csv && type != tessel::files::fourcc("TEXT"))) continue;
+        for (auto &[english, translated] : translationPairs(readText(name, t.folder), csv))
             translationStore(gensym(english.c_str()), gensym(translated.c_str()));
     }
-    currentName = chosen.toStdString();
-    active = true;
+    if (f) path_closefolder(f);
+}
+
+t_dictionary *settingsDictionary = nullptr;
+
+} // namespace
+
+std::vector<Translation> &translations() { return translationList(); }
+Translation *activeTranslation() {
+    auto &list = translationList();
+    return active && activeIndex >= 0 && size_t(activeIndex) < list.size() ? &list[size_t(activeIndex)] : nullptr;
+}
+
+void translationInitFrom(t_pathid translationsFolder, t_dictionary *settings) {
+    if (initialised) {
+        if (settings) object_free(settings);
+        return;
+    }
+    initialised = true;
+    currentName = "English (en)";
+    buildList(translationsFolder);
+    if (settingsDictionary) object_free(settingsDictionary);
+    settingsDictionary = settings;
+    if (!settings) return;
+    t_symbol *chosen = nullptr;
+    const char *text = nullptr;
+    if (dictionary_getstring(settings, gensym("current_translation"), &text) != 0 || !text) {
+        if (dictionary_getsym(settings, gensym("current_translation"), &chosen) != 0 || !chosen) return;
+        text = chosen->s_name;
+    }
+    std::string code = translationCode(text);
+    if (code == "en") return;
+    auto &list = translationList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (translationCode(list[i].name->s_name) != code) continue;
+        loadTables(list[i]);
+        currentName = text;
+        packages_scansubfolder(gensym(text), list[i].folder);
+        activeIndex = int(i);
+        active = true;
+        return;
+    }
+}
+
+t_pathid folderIdOf(const std::string &path) {
+    t_pathentry e;
+    if (path.empty() || pathentry_fromfolder(&e, path.c_str()) != 0) return 0;
+    return path_id_ensure(&e);
+}
+
+void translationInit(const std::string &translationsFolder, const std::string &settingsFile) {
+    t_dictionary *settings = nullptr;
+    size_t slash = settingsFile.rfind('/');
+    if (slash != std::string::npos) {
+        t_pathid folder = folderIdOf(settingsFile.substr(0, slash));
+        if (folder && dictionary_read(settingsFile.c_str() + slash + 1, folder, &settings) != 0) settings = nullptr;
+    }
+    translationInitFrom(folderIdOf(translationsFolder), settings);
 }
 
 const std::string &translationCurrentName() { return currentName; }
@@ -202,57 +296,62 @@ const std::string &translationCurrentName() { return currentName; }
 void translationReset() {
     initialised = false;
     currentName = "English (en)";
+    activeIndex = -1;
+    translationList().clear();
+    if (settingsDictionary) object_free(settingsDictionary);
+    settingsDictionary = nullptr;
+    translationForgetFolders();
 }
 
 } // namespace tessel::app
 
 void translation_init(void) {
-    std::string settings;
+    using namespace tessel::app;
+    if (translationInitialised()) return;
+    startupGuard = true;
+    preferences_addwatcher([](int32_t event, t_pathid) {
+        if (event == 1) startupGuard = false; // the preference file was read
+    });
+    t_pathid root = 0, support = path_getsupportpath(), common = path_commontesselfolder();
+    if (!(support && path_getsubfolder(support, "translations", &root) == 0) &&
+        !(common && path_getsubfolder(common, "Translations", &root) == 0))
+        root = 0;
+    t_dictionary *settings = nullptr;
     t_pathid prefs = 0;
-    char folder[MAX_PATH_CHARS] = "";
-    if (preferences_path(nullptr, 0, &prefs) == 0 && prefs && path_toabsolutesystempath(prefs, "", folder) == 0) {
-        settings = std::string(folder) + "/translation2.tesselpref";
-        if (!juce::File(juce::String::fromUTF8(settings.c_str())).existsAsFile())
-            settings = std::string(folder) + "/translation.tesselpref";
-    }
-    const std::string &support = tessel::app::supportFolder();
-    std::string supportSettings = support + "/translation.tesselpref";
-    if ((settings.empty() || !juce::File(juce::String::fromUTF8(settings.c_str())).existsAsFile()) &&
-        juce::File(juce::String::fromUTF8(supportSettings.c_str())).existsAsFile())
-        settings = supportSettings;
-    tessel::app::translationInit(support.empty() ? "" : support + "/translations", settings);
+    bool havePrefs = preferences_path(nullptr, 0, &prefs) == 0 && prefs;
+    if (!(havePrefs && dictionary_read("translation2.tesselpref", prefs, &settings) == 0 && settings) &&
+        !(support && dictionary_read("translation.tesselpref", support, &settings) == 0 && settings) &&
+        !(havePrefs && dictionary_read("translation.tesselpref", prefs, &settings) == 0 && settings))
+        settings = nullptr;
+    translationInitFrom(root, settings);
 }
 
 namespace tessel::app {
 
-namespace {
-std::string translationsRoot() {
-    const std::string &support = supportFolder();
-    return support.empty() ? "" : support + "/translations";
-}
-} // namespace
+bool startupGuard = false;
 
-int translationChoose(const std::string &name, const std::string &translationsFolder, const std::string &settingsFile) {
+bool translationInitialised() { return initialised; }
+
+int translationChoose(const std::string &name, const std::string &settingsFile) {
     std::string chosen = name;
     if (name.empty() || translationCode(name) == "en") {
-        chosen = "English (en)";
+        chosen = translationDisplayName("en");
     } else {
-        juce::File root(juce::String::fromUTF8(translationsFolder.c_str()));
         bool found = false;
-        for (const auto &entry : root.findChildFiles(juce::File::findDirectories, false))
-            found = found || translationCode(entry.getFileName().toStdString()) == translationCode(name);
+        for (const Translation &t : translationList()) found = found || translationCode(t.name->s_name) == translationCode(name);
         if (!found) {
             object_error(nullptr, "%s: no such translation", name.c_str());
             return -1;
         }
     }
     currentName = chosen; // used from the next start; the table stays
-    if (settingsFile.empty()) return 0;
-    auto *object = new juce::DynamicObject;
-    object->setProperty("current_translation", juce::String::fromUTF8(chosen.c_str()));
-    juce::File file(juce::String::fromUTF8(settingsFile.c_str()));
-    juce::File temp = file.getSiblingFile(file.getFileName() + ".writing");
-    if (!temp.replaceWithText(juce::JSON::toString(juce::var(object))) || !temp.moveFileTo(file)) return -1;
+    if (!settingsDictionary) settingsDictionary = dictionary_new();
+    if (!settingsDictionary) return -1;
+    dictionary_appendsym(settingsDictionary, gensym("current_translation"), gensym(chosen.c_str()));
+    size_t slash = settingsFile.rfind('/');
+    if (slash == std::string::npos) return 0;
+    t_pathid folder = folderIdOf(settingsFile.substr(0, slash));
+    if (!folder || dictionary_write(settingsDictionary, settingsFile.c_str() + slash + 1, folder) != 0) return -1;
     return 0;
 }
 
@@ -262,7 +361,7 @@ void *translationSetMessage(void *, t_symbol *name) {
     char folder[MAX_PATH_CHARS] = "";
     if (preferences_path(nullptr, 1, &prefs) == 0 && prefs && path_toabsolutesystempath(prefs, "", folder) == 0)
         settings = std::string(folder) + "/translation2.tesselpref";
-    translationChoose(name ? name->s_name : "", translationsRoot(), settings);
+    translationChoose(name ? name->s_name : "", settings);
     return nullptr;
 }
 

@@ -22,13 +22,47 @@ std::vector<std::pair<std::string, std::string>> translationPairs(const std::str
 // The language code of a display name: the text after the first "(" (or
 // all of it), first two characters.
 std::string translationCode(const std::string &displayName);
-// Start-up: activates the saved translation from the translations folder
-// (tests give their own folders); a second call does nothing.
+// A translation folder found at start-up.
+struct Translation {
+    struct Override {
+        t_pathid folder;
+        t_symbol *name;
+        bool done;
+    };
+    t_symbol *name = nullptr; // the folder's name, a language code
+    t_pathid folder = 0;
+    std::vector<Override> overrides; // folders put on the search path for it
+    int32_t version = 0;             // from its "versioninfo.json"
+    t_pathid docsfolder = 0;         // its "docs" folder once on the search path
+    t_pathid replaceddocs = 0;       // the application's "docs" folder it replaced
+};
+// The translations found at start-up, in folder order; the active one, or
+// null.
+std::vector<Translation> &translations();
+Translation *activeTranslation();
+
+// Start-up: lists the translation folders and activates the one the
+// settings choose (the dictionary is kept); a second call does nothing.
+void translationInitFrom(t_pathid translationsFolder, t_dictionary *settings);
+// The same from a folder and a settings file by path (tests).
 void translationInit(const std::string &translationsFolder, const std::string &settingsFile);
+bool translationInitialised();
 // Chooses the translation for the next start and writes the choice into
-// the settings file (replaced whole); 0, or -1 after posting
-// "%s: no such translation" or when the file cannot be written.
-int translationChoose(const std::string &name, const std::string &translationsFolder, const std::string &settingsFile);
+// the settings file (replaced whole; none when empty); 0, or -1 after
+// posting "%s: no such translation" or when the file cannot be written.
+int translationChoose(const std::string &name, const std::string &settingsFile);
+// The display name of a language code: the language's own name, a blank
+// and the code in parentheses; the code alone for a language not known.
+std::string translationDisplayName(const std::string &code);
+// Set from the translation set-up until the preference file was read:
+// the "translation" preference ignores what is set meanwhile.
+extern bool startupGuard;
+// The "translation" preference of tessel, with the languages to choose.
+void translationDefinePreference();
+// The active translation's folders leave the search path's records (tests).
+void translationForgetFolders();
+// The active translation's "extras" folder once applied, else 0.
+t_pathid translationExtrasFolder();
 // The handler of tessel's "settranslation".
 void *translationSetMessage(void *, t_symbol *name);
 // The chosen translation's display name.

@@ -14,6 +14,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::files {
@@ -124,7 +125,12 @@ int loader_loadatsd_tohandle(const char *name, int16_t path, t_handle *data) {
     t_handle h = nullptr;
     int result = -1;
     if (atsd_chunk_find(f, &tag, &length, &h) == 0) {
+        t_fourcc type = length >= 4 ? tessel::files::bigEndian(reinterpret_cast<const unsigned char *>(*h)) : 0;
         sysmem_freehandle(h);
+        if (type == tessel::files::fourcc("aaaa") || type == tessel::files::fourcc("iiii") ||
+            type == tessel::files::fourcc("mmmm"))
+            if (t_dictionary *info = tessel::files::deviceLoadInfo())
+                dictionary_appendlong(info, gensym("atsdtype"), t_atom_long(type));
         tag = tessel::files::fourcc("ptch");
         if (atsd_chunk_find(f, &tag, &length, &h) == 0) {
             if (data)

@@ -37,5 +37,14 @@ std::string deviceFileBytes(t_fourcc type, const std::string &annotation, std::s
 int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *annotation);
 // The handler of tessel's "makeatsd".
 void *makeatsdMessage(void *, t_symbol *, t_atom_long argc, t_atom *argv);
+// The handler of tessel's "openatsd": the patcher of a device file, opened
+// in a window under the name "testdevice".
+void *openatsdMessage(void *, t_symbol *, t_atom_long argc, t_atom *argv);
+
+// The record of the device load in effect (null when none), cleared of the
+// patcher it last recorded so that the next patcher made is recorded.
+t_dictionary *deviceLoadInfo();
+// A device file loaded as a patcher, inside a device load of its own.
+t_object *loadDeviceFile(const char *name, t_pathid path);
 
 } // namespace tessel::files

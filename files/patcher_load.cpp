@@ -7,6 +7,7 @@
 
 #include "builtins/loadbang_queue.h"
 #include "files/container_load.h"
+#include "files/device_file_internal.h"
 #include "files/fourcc.h"
 #include "files/patcher_load_state.h"
 #include "tessel/files/fileformat.h"
@@ -185,9 +186,7 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
     std::string suffix = suffixOf(name);
     bool json = false;
     if (type == fourcc("atsd")) {
-        // Device files need the device reader, which this build does not have.
-        error("%s: can't load device file", name);
-        return nullptr;
+        return tessel::files::loadDeviceFile(name, path);
     } else if (type == fourcc("JSON") || type == fourcc("tSnp")) {
         json = isPatcherFile(name, path);
     } else if (type == fourcc("TEXT")) {

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "editing/style_services.h"
+#include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -30,6 +32,7 @@
 #include "tessel/object/registry.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/param_hooks.h"
+#include "tessel/patcher/transactions.h"
 #include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
@@ -390,6 +393,10 @@ void jpatcher_free(t_object *po) {
         object_free(x->boxes);
         x->boxes = nullptr;
     }
+    // The connection records its cords and boxes let go of wait for senders
+    // that may still read them; whatever no walk holds any more goes now,
+    // not only when enough records have gathered.
+    tessel::kernel::reclaimRetired();
     if (x->varnames) hashtab_chuck(x->varnames);
     if (x->idcache) hashtab_chuck(x->idcache);
     if (x->pvars) linklist_chuck(x->pvars);
@@ -406,15 +413,18 @@ void jpatcher_free(t_object *po) {
     x->dspchain = nullptr;
     if (x->redrawqelem && isLiveObject(x->redrawqelem)) object_free(x->redrawqelem);
     x->redrawqelem = nullptr;
+    if (x->mixerqelem && isLiveObject(x->mixerqelem)) object_free(x->mixerqelem);
+    x->mixerqelem = nullptr;
     t_symbol *sP = gensym("#P");
     if (sP->s_thing == x) sP->s_thing = nullptr;
     sysmem_freeptr(x->legacyfont);
     x->legacyfont = nullptr;
 
+    tessel::editing::style_forgetpatcher(&x->ob);
     setGlobalPatcherName(x, nullptr);
     forgetPatcherId(x);
     if (x->pendingselection) object_free(x->pendingselection);
-    if (x->errorlist) object_free(x->errorlist);
+    jpatcher_error_dismissall(&x->ob);
     if (x->newboxes) linklist_chuck(x->newboxes);
     if (x->tabs) linklist_chuck(x->tabs);
     x->pendingselection = x->errorlist = x->newboxes = x->tabs = nullptr;

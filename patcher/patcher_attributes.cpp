@@ -29,6 +29,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "tessel/object/typed_call_family.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
@@ -435,9 +436,15 @@ t_max_err setCollective(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
+// The patcher listens to its project, so that it forgets a project that
+// is freed first.
 t_max_err setProject(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    x->project = av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr;
+    t_object *project = av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr;
+    if (project == x->project) return KERNEL_ERR_NONE;
+    if (x->project && tessel::object::isLiveObject(x->project)) object_detach_byptr(x, x->project);
+    x->project = project;
+    if (project && tessel::object::isLiveObject(project)) object_attach_byptr_register(x, project, gensym("nobox"));
     return KERNEL_ERR_NONE;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "files/fourcc.h"
 #include "patcher/patcher_record.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
@@ -56,6 +57,15 @@ t_jpatcher *parentOf(t_jpatcher *p);
 void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
 
 void patcherShow(t_jpatcher *p);
+// The registered types of patcher files, whose suffixes a patcher's name
+// leaves out.
+inline constexpr t_fourcc kPatcherFileTypes[] = {
+    tessel::files::fourcc("JSON"), tessel::files::fourcc("tsxb"), tessel::files::fourcc("TEXT"),
+    tessel::files::fourcc("KytX"), tessel::files::fourcc("tPrj"), tessel::files::fourcc("tZip"),
+    tessel::files::fourcc("tLsn"), tessel::files::fourcc("tPak")};
+// Points the patcher at a file: its name (without the suffix), folder and
+// file name, a file watcher when it lives in a folder; the views hear
+// "filepath" and "title".
 void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long format);
 void patcherSetCollective(t_jpatcher *p, t_object *collective);
 void patcherPop(t_jpatcher *p, t_atom_long show);

@@ -2,6 +2,9 @@
 // road needs them: showing (a view when the view class exists; headless
 // otherwise), its file name and folder, its container, its class namespace
 // and the modified state.
+#include <cstring>
+#include <iterator>
+
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
@@ -9,12 +12,16 @@
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/container.h"
+#include "files/fourcc.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
+#include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
 
@@ -22,7 +29,9 @@ namespace tessel::patcher {
 
 namespace {
 bool dontShowSubpatchers = false;
-}
+// The longest file name the patcher keeps (its name buffer holds 512 bytes).
+constexpr size_t kMaxFileNameChars = 511;
+} // namespace
 
 bool subpatcherShowingInhibited() { return dontShowSubpatchers || gensym("inhibit_subpatcher_vis")->s_thing; }
 void setDontShowSubpatcher(bool on) { dontShowSubpatchers = on; }
@@ -37,10 +46,32 @@ void patcherShow(t_jpatcher *p) {
 
 void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long) {
     if (!p || !name) return;
-    p->filename = name;
-    p->vol = vol;
-    watchFile(p);
+    // The patcher's name is the file name without its suffix. A name that
+    // does not fit the buffer is refused rather than cut into another one.
+    char base[kMaxFileNameChars + 1];
+    const size_t length = std::strlen(name->s_name);
+    if (length > kMaxFileNameChars) {
+        error("patcher: filename: name too long: %.64s...", name->s_name);
+        return;
+    }
+    std::memcpy(base, name->s_name, length + 1);
+    t_fourcc type = 0;
+    fourcc_fromsymbol(jpatcher_savefiletype(&p->ob), &type);
+    fileformat_matchsuffix(base, &type, 1, 0);
+    p->vol = int32_t(vol);
+    if (p->legacyformat) {
+        // A patcher of the older text form stays untitled until it is saved
+        // in the current form; it remembers where it came from.
+        fileformat_matchsuffix(base, kPatcherFileTypes, int16_t(std::size(kPatcherFileTypes)), 1);
+        p->name = gensym(base);
+        p->sourcefilename = name;
+    } else {
+        p->name = gensym(base);
+        p->filename = name;
+    }
+    watchFile(p, vol, name);
     jpatcher_patchernotify(&p->ob, gensym("filepath"));
+    jpatcher_patchernotify(&p->ob, gensym("title"));
 }
 
 // The patcher holds a reference on its container, so that the container's

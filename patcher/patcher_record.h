@@ -131,6 +131,9 @@ struct _jpatcher {
     t_hashtab *idcache;   // box id -> box, values not owned
     int32_t idcacheslots; // its slot count, grown with the boxes (idIndexAdd)
     uint8_t dirty;        // edited since it was read or saved
+    // Set around the older form's "window exec" while the first view
+    // applies it; the window layer reads them.
+    uint8_t viewupdate[2];
 };
 using t_jpatcher = _jpatcher;
 

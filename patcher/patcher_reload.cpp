@@ -178,20 +178,19 @@ void jpatcher_filewatch_notifyothers(t_object *p) {
 
 namespace tessel::patcher {
 
-void watchFile(t_jpatcher *x) {
+void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name) {
     if (!x) return;
-    // Files inside containers (positive ids) and patchers without a file
-    // are not watched.
-    bool inFolder = x->vol < 0 && x->filename && *x->filename->s_name;
     WatchClient *c = clientOf(x);
-    if (!inFolder) {
+    t_symbol *key = name ? keyOf(vol, name->s_name) : nullptr;
+    // A client made for another file goes.
+    if (c && (!c->manager || c->manager->key != key)) {
         watchRelease(x);
-        return;
+        c = nullptr;
     }
-    t_symbol *key = keyOf(t_pathid(x->vol), x->filename->s_name);
-    if (!c || !c->manager || c->manager->key != key) {
-        watchRelease(x);
-        x->filewatcher = filewatcherclient_new(&x->ob, t_pathid(x->vol), x->filename->s_name);
+    // Only files in folders are watched: not those inside containers
+    // (positive ids) nor patchers without a file.
+    if (!c && vol < 0 && name && *name->s_name) {
+        x->filewatcher = filewatcherclient_new(&x->ob, vol, name->s_name);
         c = clientOf(x);
     }
     if (c && c->manager && !c->manager->armed && c->manager->watcher)

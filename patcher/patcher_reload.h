@@ -7,9 +7,9 @@
 
 namespace tessel::patcher {
 
-// After the patcher's file name or folder changed: a patcher of a file in a
-// folder watches that file; any other stops watching.
-void watchFile(t_jpatcher *x);
+// After the patcher was pointed at a file: a client made for another file
+// goes, a file in a folder gets one, and its manager is armed.
+void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name);
 // Frees the patcher's client ("releaseresources" and the patcher's end).
 void watchRelease(t_jpatcher *x);
 void watchSuspend(t_jpatcher *x);

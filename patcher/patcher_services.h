@@ -27,11 +27,14 @@ bool setOutletsDisabled(t_object *patcher, bool on);
 // no window shows the patcher.
 void postObtrusiveError(t_object *patcher, t_object *reporter, const char *text);
 
-// The full form: an entry {reporting object, owner, parameter, text, link
-// text, hyperlink, don't-show id} is kept in the patcher's list of pending
-// errors unless one with the same text is there already. No window shows a
-// patcher yet, so the text is also posted as an error of the reporting
-// object. Safe from any thread.
+// The full form: the error goes to the nearest patcher (this one or above)
+// with a visible framed view, as an entry {reporting object, owner,
+// parameter, text, link text, hyperlink, don't-show id} of its `errorlist`,
+// unless an entry has the same text; that view is told "vis". With no such
+// view it is posted as an error of the reporting object, and listed in the
+// patcher itself only when an owner waits for its dismissal. An object that is
+// not a patcher keeps its entries aside. From another thread the post runs
+// later on the main thread.
 void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const char *text, t_object *owner,
                                  t_atom_long param, const char *linktext, const char *hyperlink,
                                  t_symbol *dontshowid);

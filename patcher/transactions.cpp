@@ -217,14 +217,18 @@ void jpatcher_deferlineupdates_end(t_object *po) {
 }
 
 void jpatcher_error_dismissfirst(t_object *p) {
-    if (!asPatcher(p) || pendingObtrusiveErrors(p) == 0) return;
+    t_jpatcher *x = asPatcher(p);
+    if (!x || !x->errorlist) return;
     dismissFirstObtrusiveError(p);
     jpatcher_patchernotify(p, gensym("obtrusiveerror"));
 }
 
 void jpatcher_error_dismissall(t_object *p) {
-    if (!asPatcher(p)) return;
+    t_jpatcher *x = asPatcher(p);
+    if (!x) return;
     while (pendingObtrusiveErrors(p) > 0) jpatcher_error_dismissfirst(p);
+    if (x->errorlist) object_free(x->errorlist);
+    x->errorlist = nullptr;
 }
 
 void jpatcher_error_followlink(const char *linktext) {

@@ -2,12 +2,17 @@
 // double click, closing its windows, naming and titling it, opening its
 // parent or top patcher, edit permission for it and its subpatchers, and
 // the older text form's messages on the box or cord made last.
+#include <bit>
+#include <cstdint>
 #include <vector>
+
+#include "object/liveness.h"
 
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
@@ -15,6 +20,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
@@ -99,6 +105,54 @@ void *getprojectMethod(t_jpatcher *p) {
     t_jpatcher *top = p;
     while (t_jpatcher *parent = parentOf(top)) top = parent;
     return top->project;
+}
+
+// "ownervis": the patcher is shown for an owner (a box or window that holds
+// its view).
+void *ownervisMethod(t_jpatcher *p, t_object *owner) {
+    std::vector<t_object *> views = viewsOf(p);
+    if (!views.empty()) {
+        t_atom a;
+        atom_setobj(&a, owner);
+        object_attr_setvalueof(views.front(), gensym("owner"), 1, &a);
+    } else {
+        jpatcher_makeview(&p->ob, owner);
+    }
+    jpatcher_show(&p->ob, 1);
+    return nullptr;
+}
+
+// "openoriginal": the patcher's file read again and shown; -1 without a
+// file name.
+void *openoriginalMethod(t_jpatcher *p) {
+    t_symbol *empty = gensym("");
+    t_symbol *name = p->filename && p->filename != empty ? p->filename : p->sourcefilename;
+    if (!name || name == empty) return reinterpret_cast<void *>(intptr_t(-1));
+    int16_t out = 0;
+    t_object *loaded = fileload_extended(name->s_name, t_pathid(p->vol), 0, 0, nullptr, &out);
+    if (loaded && tessel::object::isLiveObject(loaded)) send(loaded, "vis");
+    return nullptr;
+}
+
+// "embedproject": the patcher owns the project and hands it what a device
+// patcher carries about its folder and kind.
+void *embedprojectMethod(t_jpatcher *p, t_object *project) {
+    if (!project) return nullptr;
+    t_atom a;
+    atom_setobj(&a, project);
+    object_attr_setvalueof(&p->ob, gensym("project"), 1, &a);
+    p->ownsproject = 1;
+    t_atom_long value = 0;
+    if (object_obex_lookuplong(&p->ob, gensym("###pluginvol###"), &value) == KERNEL_ERR_NONE)
+        object_attr_setlong(project, gensym("pluginvol"), value);
+    if (object_obex_lookuplong(&p->ob, gensym("###atsdtype###"), &value) == KERNEL_ERR_NONE) {
+        // Stored in big-endian byte order, as in the device file.
+        auto bytes = uint32_t(value);
+        if constexpr (std::endian::native == std::endian::little)
+            bytes = (bytes >> 24) | ((bytes >> 8) & 0xFF00u) | ((bytes << 8) & 0xFF0000u) | (bytes << 24);
+        object_method(project, gensym("setatsdtype"), reinterpret_cast<void *>(uintptr_t(bytes)));
+    }
+    return nullptr;
 }
 
 void *showprojectMethod(t_jpatcher *p) {
@@ -330,6 +384,9 @@ void addWindowMessages(t_class *c) {
         {M(getnthviewMethod), "getnthview", kCant},
         {M(getprojectMethod), "getproject", kCant},
         {M(showprojectMethod), "showproject", kCant},
+        {M(ownervisMethod), "ownervis", kCant},
+        {M(openoriginalMethod), "openoriginal", kCant},
+        {M(embedprojectMethod), "embedproject", kCant},
         {M(noeditMethod), "noedit", 0},
         {M(noeditMethod), "lockdown", 0},
         {M(allowEditMethod), "allowedit", kCant},

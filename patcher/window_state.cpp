@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "patcher/arrangement.h"
+#include "editing/invocation.h"
+#include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -16,6 +19,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
@@ -26,17 +30,6 @@ using namespace tessel::patcher;
 
 namespace {
 
-// A recorded "window" message: replayed to the patcher's first view.
-struct Invocation {
-    t_object ob;
-    t_object *patcher;
-    t_atom_long ac;
-    t_atom *av;
-};
-t_class *invocationClass = nullptr;
-
-void invocationFree(Invocation *x) { sysmem_freeptr(x->av); }
-
 t_object *firstView(t_jpatcher *p) { return p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr; }
 
 void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
@@ -46,36 +39,9 @@ void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
     object_method_typed(view, gensym("window"), int64_t(atoms.size()), atoms.data(), nullptr);
 }
 
-void *invocationInvoke(Invocation *x) {
-    t_jpatcher *p = asPatcher(x->patcher);
-    if (t_object *view = p ? firstView(p) : nullptr) sendWindow(p, view, x->ac, x->av);
-    return nullptr;
-}
-
-void invocationClassInit() {
-    if (invocationClass) return;
-    t_class *c = class_new("jpatcher_invocation", nullptr, reinterpret_cast<method>(invocationFree),
-                           int32_t(sizeof(Invocation)), nullptr, 0);
-    class_addmethod(c, reinterpret_cast<method>(invocationInvoke), "invoke", 0);
-    class_register(gensym("nobox"), c);
-    invocationClass = c;
-}
-
-void record(t_jpatcher *p, t_atom_long ac, t_atom *av) {
-    invocationClassInit();
-    auto *x = static_cast<Invocation *>(object_alloc(invocationClass));
-    if (!x) return;
-    x->patcher = &p->ob;
-    x->av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(ac)));
-    if (!x->av) {
-        object_free(x);
-        return;
-    }
-    for (t_atom_long i = 0; i < ac; ++i) x->av[i] = av[i];
-    x->ac = ac;
-    if (!p->pendingselection) p->pendingselection = linklist_new();
-    linklist_append(p->pendingselection, x);
-}
+// Kept as "window" aimed at the patcher itself: replayed once it has a
+// view, the message goes on to that view.
+void record(t_jpatcher *p, t_atom_long ac, t_atom *av) { keepForView(p, gensym("window"), ac, av); }
 
 void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;
@@ -92,7 +58,14 @@ void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
         return nullptr;
     }
     if (t_object *view = firstView(p)) {
+        const bool exec = s == "exec" && object_attr_getlong(view, gensym("visible"));
+        const uint8_t saved = p->viewupdate[1];
+        if (exec) p->viewupdate[0] = p->viewupdate[1] = 1;
         sendWindow(p, view, ac, av);
+        if (exec && asPatcher(&p->ob) == p && tessel::object::isLiveObject(&p->ob)) {
+            p->viewupdate[1] = saved;
+            p->viewupdate[0] = 0;
+        }
         return nullptr;
     }
     if (s == "getsize") {
@@ -152,6 +125,45 @@ void *deferredDispose(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
+// "select": the application's active window shows this patcher: its view
+// is selected.
+void *deferredSelect(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
+    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+    if (!app || !tessel::object::isLiveObject(app)) return nullptr;
+    auto *window = static_cast<t_object *>(object_attr_getobj(app, gensym("activewindow")));
+    if (!window || !tessel::object::isLiveObject(window)) return nullptr;
+    auto *view = static_cast<t_object *>(object_attr_getobj(window, gensym("assoc")));
+    if (!view || !tessel::object::isLiveObject(view) || object_attr_getobj(view, gensym("patcher")) != &p->ob)
+        return nullptr;
+    object_method(view, gensym("select"));
+    return nullptr;
+}
+
+// The mixer owner is made once per top patcher, later, when the outside
+// mixer engine and its owner class are there.
+void *mixerOwnerStep(t_jpatcher *p) {
+    auto *engine = static_cast<t_object *>(gensym("##mixerengineinstance##")->s_thing);
+    if (!engine || !tessel::object::isLiveObject(engine)) return nullptr;
+    t_object *top = tessel::patcher::jpatcher_get_toppatcher(&p->ob);
+    void *owner = nullptr;
+    if (!top || (object_obex_lookup(top, gensym("##mixerpatcherowner##"), &owner) == KERNEL_ERR_NONE && owner))
+        return nullptr;
+    if (!class_findbyname(gensym("nobox"), gensym("mixerpatcherowner"))) return nullptr;
+    object_new(gensym("nobox"), gensym("mixerpatcherowner"), engine, top);
+    return nullptr;
+}
+
+void *makemixerpatcherownerMethod(t_jpatcher *p) {
+    if (!p->mixerqelem) p->mixerqelem = reinterpret_cast<t_object *>(qelem_new(p, reinterpret_cast<method>(mixerOwnerStep)));
+    if (p->mixerqelem) qelem_set(reinterpret_cast<t_qelem *>(p->mixerqelem));
+    return nullptr;
+}
+
+void *selectMethod(t_jpatcher *p) {
+    defer_low(p, reinterpret_cast<method>(deferredSelect), nullptr, 0, nullptr);
+    return nullptr;
+}
+
 void *frontMethod(t_jpatcher *p) {
     defer_low(p, reinterpret_cast<method>(deferredFront), nullptr, 0, nullptr);
     return nullptr;
@@ -169,6 +181,13 @@ void *disposeMethod(t_jpatcher *p) {
 
 namespace tessel::patcher {
 
+void keepForView(t_jpatcher *p, t_symbol *selector, t_atom_long ac, t_atom *av) {
+    t_object *x = invocation_new(&p->ob, selector, ac, av);
+    if (!x) return;
+    if (!p->pendingselection) p->pendingselection = linklist_new();
+    linklist_append(p->pendingselection, x);
+}
+
 void replayPendingSelection(t_jpatcher *p) {
     if (!p || !p->pendingselection) return;
     t_linklist *pending = p->pendingselection;
@@ -184,6 +203,8 @@ void addWindowStateMessages(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(frontMethod), "front", 0);
     class_addmethod(c, reinterpret_cast<method>(frontnocheckMethod), "frontnocheck", 0);
     class_addmethod(c, reinterpret_cast<method>(disposeMethod), "dispose", 0);
+    class_addmethod(c, reinterpret_cast<method>(selectMethod), "select", 0);
+    class_addmethod(c, reinterpret_cast<method>(makemixerpatcherownerMethod), "makemixerpatcherowner", 0);
 }
 
 } // namespace tessel::patcher

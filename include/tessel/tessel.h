@@ -14,5 +14,6 @@
 #include "tessel/patcher.h"
 #include "tessel/graphics.h"
 #include "tessel/editing.h"
+#include "tessel/dataview.h"
 
 #endif

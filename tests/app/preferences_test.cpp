@@ -122,7 +122,7 @@ TEST(Preferences, DefaultsAndValuesLiveWhereTheyBelong) {
     EXPECT_EQ(preferences_getlong("wiggletime"), 350);
     EXPECT_EQ(preferences_getsym("videoengine"), gensym("viviru"));
     EXPECT_EQ(preferences_getsym("crashrecovery"), gensym("Ask"));
-    EXPECT_EQ(preferences_getsym("default_template"), gensym("<none>"));
+    EXPECT_EQ(preferences_getsym("default_template"), gensym("")); // "<none>" records nothing
     EXPECT_EQ(preferences_getchar("assistance"), 1);
     EXPECT_EQ(preferences_getchar("disablewindowanimation"), 0); // undecided reads as a current system
     EXPECT_EQ(preferences_getchar("no_such_preference"), 0);

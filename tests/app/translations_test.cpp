@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/translations.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/translation.h"
+#include "tessel/app/preferences.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
 
 using namespace tessel::app;
@@ -68,14 +76,126 @@ TEST(Translations, ChoosingWritesTheNameForTheNextStart) {
     TempFolder root("translation_choice_test");
     std::filesystem::create_directories(root.path() / "fr");
     std::string settings = (root.path() / "translation2.tesselpref").string();
-    ASSERT_EQ(translationChoose("Français (fr)", root.path().string(), settings), 0);
+    translationInit(root.path().string(), settings); // no settings file yet: English
+    ASSERT_EQ(translationChoose("Français (fr)", settings), 0);
     EXPECT_NE(root.read("translation2.tesselpref").find("Fran"), std::string::npos);
     EXPECT_FALSE(translationActive()); // the table stays until the next start
-    ASSERT_EQ(translationChoose("", root.path().string(), settings), 0);
-    EXPECT_NE(root.read("translation2.tesselpref").find("English (en)"), std::string::npos);
+    ASSERT_EQ(translationChoose("", settings), 0);
+    EXPECT_NE(root.read("translation2.tesselpref").find("\"English (en)\""), std::string::npos);
     tessel::test::ConsoleCapture console;
-    EXPECT_EQ(translationChoose("Klingon (tl)", root.path().string(), settings), -1);
+    EXPECT_EQ(translationChoose("Klingon (tl)", settings), -1);
     EXPECT_TRUE(console.mentions("Klingon (tl): no such translation"));
+    EXPECT_NE(root.read("translation2.tesselpref").find("English (en)"), std::string::npos); // unchanged
+    translationClear();
+}
+
+TEST(Translations, LanguagesAreShownByTheirOwnNames) {
+    struct Case {
+        const char *code, *shown;
+    } cases[] = {{"en", "English (en)"}, {"de", "Deutsch (de)"}, {"ja", "日本語 (ja)"}, {"DE", "Deutsch (DE)"},
+                 {"xx", "xx"}, {"", ""}};
+    for (const Case &c : cases) EXPECT_EQ(translationDisplayName(c.code), c.shown) << c.code;
+}
+
+TEST(Translations, TheListKeepsFolderOrderAndVersions) {
+    translationClear();
+    TempFolder root("translation_list_test");
+    for (const char *code : {"ja", "de", "xx"}) std::filesystem::create_directories(root.path() / code);
+    root.write("de/versioninfo.json", R"({"version": 12})");
+    root.write("loose.txt", "\"not\" \"a folder\"");
+    translationInit(root.path().string(), "");
+    std::vector<std::string> names;
+    for (const Translation &t : translations()) names.push_back(t.name->s_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"de", "ja", "xx"}));
+    EXPECT_EQ(translations()[0].version, 12);
+    EXPECT_EQ(translations()[1].version, 0);
+    EXPECT_EQ(activeTranslation(), nullptr);
+    translationClear();
+}
+
+TEST(Translations, ThePreferenceOffersEnglishThenEveryTranslation) {
+    translationClear();
+    TempFolder root("translation_pref_test");
+    for (const char *code : {"ja", "de", "xx"}) std::filesystem::create_directories(root.path() / code);
+    translationInit(root.path().string(), "");
+    translation_definepreference();
+    auto *tessel = static_cast<t_object *>(gensym("tessel")->s_thing);
+    ASSERT_NE(tessel, nullptr);
+    t_object *attr = object_attr_get(tessel, gensym("translation"));
+    ASSERT_NE(attr, nullptr);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(attr, gensym("enumvals"), &ac, &av), 0);
+    std::vector<std::string> shown;
+    for (t_atom_long i = 0; i < ac; ++i) shown.push_back(atom_getsym(av + i)->s_name);
+    sysmem_freeptr(av);
+    EXPECT_EQ(shown, (std::vector<std::string>{"English (en)", "Deutsch (de)", "日本語 (ja)", "xx"}));
+    EXPECT_EQ(object_attr_getsym(attr, gensym("style")), gensym("enum"));
+    EXPECT_EQ(preferences_getsym("translation"), gensym("English (en)"));
+    // Until the preference file was read, setting the preference does nothing.
+    startupGuard = true;
+    preferences_setsym("translation", gensym("日本語 (ja)"));
+    EXPECT_EQ(translationCurrentName(), "English (en)");
+    startupGuard = false;
+    translationClear();
+}
+
+TEST(Translations, AnActiveTranslationSuppliesItsInterfaceFiles) {
+    translationClear();
+    TempFolder root("translation_folders_test");
+    std::filesystem::create_directories(root.path() / "de/interfaces/menus");
+    root.write("de/interfaces/tesselinterface.json", "{}");
+    root.write("de/interfaces/menus/extra.json", "{}");
+    root.write("settings.json", R"json({"current_translation": "Deutsch (de)"})json");
+    translationInit(root.path().string(), (root.path() / "settings.json").string());
+    ASSERT_NE(activeTranslation(), nullptr);
+    translation_applyfolders();
+    struct Case {
+        const char *file;
+        std::string folder; // empty: the application's own answer
+    } cases[] = {{"tesselinterface.json", (root.path() / "de/interfaces").string()},
+                 {"extra.json", (root.path() / "de/interfaces/menus").string()},
+                 {"elsewhere.json", ""}};
+    for (const Case &c : cases) {
+        t_pathid folder = 0;
+        int16_t err = translation_getinterfacepath(c.file, &folder);
+        if (c.folder.empty()) {
+            t_pathid own = 0;
+            EXPECT_EQ(err, path_sysnameinpath("interfaces", &own)) << c.file;
+            EXPECT_EQ(folder, err == 0 ? own : 0) << c.file;
+        } else {
+            ASSERT_EQ(err, 0) << c.file;
+            t_pathentry *e = path_indexlookup(folder);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(std::string(e->folder->s_name), c.folder) << c.file;
+        }
+    }
+    translationClear();
+}
+
+TEST(Translations, AnActiveTranslationsHelpFoldersStandInForTheirNamesakes) {
+    translationClear();
+    TempFolder root("translation_help_test");
+    std::filesystem::create_directories(root.path() / "de/help/objects");
+    std::filesystem::create_directories(root.path() / "de/docs/guide");
+    root.write("settings.json", R"json({"current_translation": "(de)"})json");
+    translationInit(root.path().string(), (root.path() / "settings.json").string());
+    ASSERT_NE(activeTranslation(), nullptr);
+    translation_applyfolders();
+    auto listed = [](const std::string &folder) {
+        for (t_pathnode *n = *path_searchlist(); n; n = n->next) {
+            t_pathentry *e = path_indexlookup(n->id);
+            if (e && e->folder && folder == e->folder->s_name) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed((root.path() / "de/help/objects").string()));
+    EXPECT_TRUE(listed((root.path() / "de/docs/guide").string()));
+    ASSERT_EQ(activeTranslation()->overrides.size(), 1u);
+    EXPECT_EQ(activeTranslation()->overrides[0].name, gensym("objects"));
+    EXPECT_NE(activeTranslation()->docsfolder, 0);
+    searchpath_remove(nullptr, activeTranslation()->overrides[0].folder, 1);
+    searchpath_remove(nullptr, activeTranslation()->docsfolder, 1);
     translationClear();
 }
 

@@ -247,3 +247,28 @@ TEST_F(Arrangement, MovingBoxesCarriesTheMidpointsOfCordsBetweenThem) {
     EXPECT_DOUBLE_EQ(rect(box(p, "c")).width, c0.width + 5);
     EXPECT_DOUBLE_EQ(rect(box(p, "c")).height, c0.height + 7);
 }
+
+TEST_F(Arrangement, FreeingTheCordsOfAnOutletWithTheFlagFreesTheOutletAndRenumbersTheRest) {
+    t_object *p = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    t_object *a = box(p, "a"), *b = box(p, "b");
+    t_atom first[] = {obj(a), num(0), obj(b), num(0)};
+    t_atom second[] = {obj(a), num(1), obj(b), num(1)};
+    ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, first), KERNEL_ERR_NONE);
+    ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, second), KERNEL_ERR_NONE);
+    t_outlet *gone = jbox_getoutlet(a, 0);
+    ASSERT_NE(gone, nullptr);
+
+    // Without the flag only the cords go.
+    object_method(p, gensym("freelinesconnectedto"), a, nullptr, jbox_getoutlet(a, 1));
+    EXPECT_EQ(cordCount(p), 1);
+    EXPECT_NE(jbox_getoutlet(a, 1), nullptr);
+    ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, second), KERNEL_ERR_NONE);
+
+    object_method(p, gensym("freelinesconnectedto"), a, reinterpret_cast<void *>(1), gone);
+    EXPECT_EQ(cordCount(p), 1);
+    EXPECT_EQ(jbox_getoutlet(a, 1), nullptr) << "the outlet itself went";
+    t_object *left = jpatcher_get_firstline(p);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(jpatchline_get_outletnum(left), 0) << "the remaining cord follows its outlet's new number";
+}

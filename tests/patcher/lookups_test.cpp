@@ -2,9 +2,17 @@
 // errors from messages, and subpatchers found by file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
 #include "patcher_support.h"
+#include "patcherview/top_level_window.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
+#include "support/console_capture.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -57,6 +65,7 @@ TEST_F(Lookups, ErrorMessagesListTheirTextOnce) {
         {"alone", "errorwithlink", 2}, // a single atom: the message would be empty
     };
     t_object *p = makeEmpty();
+    makeTestView(p);
     for (const Case &c : cases) {
         t_atom_long ac = 0;
         t_atom *av = nullptr;
@@ -72,4 +81,87 @@ TEST_F(Lookups, ASubpatcherIsFoundByItsFileName) {
     t_object *p = makeEmpty();
     EXPECT_EQ(jpatcher_findsubpatcherbyfilename(p, gensym("none.tesselpat")), nullptr);
     EXPECT_EQ(jpatcher_findsubpatcherbyfilename(nullptr, gensym("x")), nullptr);
+}
+
+TEST_F(Lookups, AnObtrusiveErrorIsListedWhereAWindowCanShowIt) {
+    struct Case {
+        bool parentWindow, childWindow, framed;
+        int32_t inParent, inChild;
+        bool onConsole;
+    };
+    const Case cases[] = {
+        {true, false, true, 1, 0, false},  // the nearest ancestor with a window
+        {true, true, true, 0, 1, false},   // its own window first
+        {false, false, true, 0, 0, true},  // no window anywhere: the console
+        {true, false, false, 0, 0, true},  // a view without a frame cannot show it
+    };
+    for (const Case &c : cases) {
+        t_object *parent = makeEmpty();
+        t_object *child = makeEmpty();
+        asPatcher(child)->parentpatcher = parent;
+        if (c.parentWindow) object_attr_setlong(makeTestView(parent), gensym("framed"), c.framed);
+        if (c.childWindow) makeTestView(child);
+        ConsoleCapture console;
+        clearPatcherLog();
+        tessel::patcher::jpatcher_postobtrusiveerror(child, nullptr, "it broke", nullptr, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(parent), c.inParent);
+        EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(child), c.inChild);
+        EXPECT_EQ(console.contains("it broke"), c.onConsole);
+        bool shown = std::find(patcherLog().begin(), patcherLog().end(), "view:vis") != patcherLog().end();
+        EXPECT_EQ(shown, !c.onConsole) << "the view that shows it comes to the front";
+        asPatcher(child)->parentpatcher = nullptr;
+    }
+}
+
+TEST_F(Lookups, AnErrorWithAnOwnerAndNoWindowStaysToTellTheOwnerOfItsDismissal) {
+    t_object *p = makeEmpty();
+    t_object *owner = makeEmpty(); // any object: it is only told "errordismissed"
+    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "waits", owner, 3, nullptr, nullptr, nullptr);
+    EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 1);
+    EXPECT_EQ(tessel::patcher::dismissObtrusiveErrors(p), 1);
+    EXPECT_EQ(asPatcher(p)->errorlist, nullptr);
+}
+
+namespace {
+
+// The window object of a top-level window: only its "assoc" view matters.
+struct StubWindow {
+    t_object ob;
+    t_object *assoc;
+};
+t_class *stubWindowClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("ptest_wind", nullptr, nullptr, int32_t(sizeof(StubWindow)), nullptr, 0);
+        class_addattr(k, attr_offset_new("assoc", gensym("object"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(StubWindow, assoc))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(Lookups, AnOpenPatcherIsFoundByItsFileNameOnlyWhenItIsTopLevel) {
+    t_object *p = makeEmpty();
+    asPatcher(p)->filename = gensym("song.tesselpat");
+    asPatcher(p)->vol = -5;
+    auto *wind = static_cast<StubWindow *>(object_alloc(stubWindowClass()));
+    wind->assoc = makeTestView(p);
+    {
+        tessel::patcherview::TesselTopLevelWindow window(&wind->ob);
+        struct Case {
+            const char *name;
+            t_pathid folder;
+            bool found;
+        };
+        const Case cases[] = {{"song.tesselpat", 0, true}, {"song.tesselpat", -5, true},
+                              {"song.tesselpat", -6, false}, {"other.tesselpat", 0, false}};
+        for (const Case &c : cases)
+            EXPECT_EQ(jpatcher_findopenbyname(c.name, c.folder), c.found ? p : nullptr) << c.name << " " << c.folder;
+        asPatcher(p)->box = p; // shown inside a box
+        EXPECT_EQ(jpatcher_findopenbyname("song.tesselpat", 0), nullptr);
+        asPatcher(p)->box = nullptr;
+    }
+    object_free(wind);
 }

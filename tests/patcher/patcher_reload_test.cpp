@@ -3,12 +3,15 @@
 // and a patcher's own save reaches only the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_reload.h"
 #include "patcher_support.h"
+#include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
@@ -17,6 +20,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/filewatch.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
 
 using namespace tessel::test;
@@ -215,4 +219,61 @@ TEST_F(PatcherReload, AWrittenBackFileReloadsTheSubpatchersShowingIt) {
         EXPECT_EQ(hostReloads.size(), c.reloads) << c.written << (c.edited ? " edited" : "");
     }
     hostSubpatcher = nullptr;
+}
+
+TEST_F(PatcherReload, PointingAPatcherAtAFileNamesItAndKeepsOneWatchPerFile) {
+    struct Case {
+        bool legacy;
+        const char *file;
+        const char *name, *filename, *sourcefilename;
+    };
+    const Case cases[] = {
+        {false, "song.tesselpat", "song", "song.tesselpat", ""},
+        {true, "old.tesselpat", "old", "", "old.tesselpat"}, // stays untitled until saved
+        {false, "plain", "plain", "plain", ""},
+    };
+    for (const Case &c : cases) {
+        t_object *p = makeEmpty();
+        asPatcher(p)->legacyformat = c.legacy ? 1 : 0;
+        object_method(p, gensym("filename"), gensym(c.file), t_atom_long(folder_), t_atom_long(0));
+        EXPECT_STREQ(asPatcher(p)->name->s_name, c.name) << c.file;
+        EXPECT_STREQ(asPatcher(p)->filename->s_name, c.filename) << c.file;
+        EXPECT_STREQ(asPatcher(p)->sourcefilename->s_name, c.sourcefilename) << c.file;
+        EXPECT_EQ(asPatcher(p)->vol, folder_) << c.file;
+        ASSERT_NE(watchManager(asPatcher(p)), nullptr) << "a file in a folder is watched, named or not";
+    }
+    t_object *p = makeEmpty();
+    object_method(p, gensym("filename"), gensym("song.tesselpat"), t_atom_long(folder_), t_atom_long(0));
+    t_object *client = asPatcher(p)->filewatcher;
+    object_method(p, gensym("filename"), gensym("song.tesselpat"), t_atom_long(folder_), t_atom_long(0));
+    EXPECT_EQ(asPatcher(p)->filewatcher, client) << "the same file keeps its watch";
+}
+
+TEST_F(PatcherReload, AFileNameLongerThanTheBufferIsRefused) {
+    t_object *p = makeEmpty();
+    ConsoleCapture console;
+    const std::string longName(600, 'x');
+    object_method(p, gensym("filename"), gensym(longName.c_str()), t_atom_long(folder_), t_atom_long(0));
+    EXPECT_STREQ(asPatcher(p)->filename->s_name, "");
+    EXPECT_EQ(asPatcher(p)->vol, 0);
+    EXPECT_EQ(asPatcher(p)->filewatcher, nullptr);
+    EXPECT_TRUE(console.mentions("name too long"));
+}
+
+TEST_F(PatcherReload, OpenOriginalReadsTheFileAgainAndShowsIt) {
+    t_object *p = makeEmpty();
+    EXPECT_EQ(object_method(p, gensym("openoriginal")), reinterpret_cast<void *>(intptr_t(-1))) << "no file name";
+    asPatcher(p)->legacyformat = 1;
+    object_method(p, gensym("filename"), gensym("shown.tesselpat"), t_atom_long(folder_), t_atom_long(0));
+    registerTestViewClass();
+    clearPatcherLog();
+    EXPECT_EQ(object_method(p, gensym("openoriginal")), nullptr);
+    EXPECT_NE(std::find(patcherLog().begin(), patcherLog().end(), "view:vis"), patcherLog().end())
+        << "the patcher read from the source file is shown";
+    ASSERT_FALSE(testViews().empty());
+    auto *loaded = static_cast<t_object *>(object_attr_getobj(testViews().back(), gensym("patcher")));
+    ASSERT_NE(loaded, p);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(jpatcher_getboxbyid(loaded, gensym("obj-1")) != nullptr, true);
+    made_.push_back(loaded);
 }

@@ -1,6 +1,8 @@
 // The patcher tests' own box classes and helpers.
 #include "patcher_support.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 
@@ -117,10 +119,17 @@ struct View {
     t_object *patcher;
     t_object *nextview;
     char visible, locked, presentation;
+    char framed; // shown in a window frame: answers "getframecomponent_nosearch"
     double zoomfactor;
     double rect[4];
 };
 t_class *viewClass = nullptr;
+// Every live stand-in view: a patcher's list does not own its views, so the
+// fixture frees those left at the end of a test.
+std::vector<t_object *> &liveViews() {
+    static std::vector<t_object *> views;
+    return views;
+}
 
 void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *v = static_cast<View *>(object_alloc(viewClass));
@@ -128,10 +137,14 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     v->patcher = argc > 0 && argv->a_type == ATOMTYPE_OBJ ? argv->a_w.w_obj : nullptr;
     v->zoomfactor = 1.0;
     v->visible = 1;
+    v->framed = 1;
+    liveViews().push_back(&v->ob);
     if (v->patcher) linklist_append(reinterpret_cast<t_jpatcher *>(v->patcher)->views, v);
     return v;
 }
 void viewFree(View *v) {
+    auto &views = liveViews();
+    views.erase(std::remove(views.begin(), views.end(), &v->ob), views.end());
     if (v->patcher && tessel::object::isLiveObject(v->patcher))
         if (t_linklist *views = reinterpret_cast<t_jpatcher *>(v->patcher)->views) linklist_chuckobject(views, v);
 }
@@ -149,6 +162,29 @@ void viewNotify(View *v, t_symbol *s, t_atom_long argc, t_atom *argv) {
 }
 void *viewVis(View *) {
     note("view", "vis");
+    return nullptr;
+}
+void *viewBeginEditBox(View *, t_object *box) {
+    note("view", std::string("begineditbox ") + (box ? object_attr_getsym(box, gensym("id"))->s_name : "?"));
+    return nullptr;
+}
+void *viewHighlight(View *, t_atom_long from, t_atom_long to) {
+    note("view", "seteditboxhighlightedregion " + std::to_string(from) + " " + std::to_string(to));
+    return nullptr;
+}
+// "window" (patcher, atoms): logs the selector and the patcher's two
+// view-update bytes as they are while the view applies it.
+void viewWindow(View *v, t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *p = argc > 0 && argv[0].a_type == ATOMTYPE_OBJ ? reinterpret_cast<t_jpatcher *>(argv[0].a_w.w_obj) : nullptr;
+    std::string what = "window";
+    if (argc > 1 && argv[1].a_type == ATOMTYPE_SYM) what += std::string(" ") + argv[1].a_w.w_sym->s_name;
+    if (p) what += " " + std::to_string(p->viewupdate[0]) + " " + std::to_string(p->viewupdate[1]);
+    (void)v;
+    note("view", what);
+}
+void *viewFrame(View *v) { return v->framed ? v : nullptr; }
+void *viewSelect(View *) {
+    note("view", "select");
     return nullptr;
 }
 
@@ -171,7 +207,13 @@ void registerTestViewClass() {
                                            int32_t(offsetof(View, rect))));
     for (const char *s : {"boxnotify", "patchernotify", "linenotify"})
         class_addmethod(c, reinterpret_cast<method>(viewNotify), s, ATOMTYPE_GIMME, 0);
+    class_addattr(c, attr_offset_new("framed", gensym("char"), 0, nullptr, nullptr, int32_t(offsetof(View, framed))));
     class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
+    class_addmethod(c, reinterpret_cast<method>(viewBeginEditBox), "begineditbox", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewHighlight), "seteditboxhighlightedregion", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewFrame), "getframecomponent_nosearch", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewSelect), "select", 0);
+    class_addmethod(c, reinterpret_cast<method>(viewWindow), "window", ATOMTYPE_GIMME, 0);
     class_register(gensym("nobox"), c);
     viewClass = c;
 }
@@ -182,6 +224,8 @@ t_object *makeTestView(t_object *patcher) {
 }
 
 void freeTestView(t_object *view) { object_free(view); }
+
+std::vector<t_object *> testViews() { return liveViews(); }
 
 std::vector<std::string> &patcherLog() { return logLines; }
 void clearPatcherLog() { logLines.clear(); }
@@ -276,6 +320,7 @@ void PatcherTest::SetUp() {
 void PatcherTest::TearDown() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) object_free(*it);
     made_.clear();
+    while (!liveViews().empty()) object_free(liveViews().back());
 }
 
 t_object *PatcherTest::make(const std::string &json) {

@@ -62,6 +62,8 @@ void registerTestViewClass();
 // A view of the patcher through "makeview"; freed with the patcher's list.
 t_object *makeTestView(t_object *patcher);
 void freeTestView(t_object *view);
+// The stand-in views alive now, oldest first.
+std::vector<t_object *> testViews();
 
 } // namespace tessel::test
 

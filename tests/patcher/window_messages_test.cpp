@@ -3,6 +3,9 @@
 // cord made last, and names and views are answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +19,10 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
@@ -174,4 +180,119 @@ TEST_F(WindowMessages, DisposeFreesThePatcherLaterUnlessItIsGoneFirst) {
     object_method(q, gensym("front"));
     object_free(q);
     sched_queue_service(); // the dropped call does not touch the freed patcher
+}
+
+TEST_F(WindowMessages, WindowExecRunsWithTheViewUpdateBytesSetAndThenRestoresThem) {
+    t_object *p = twoBoxes();
+    makeTestView(p);
+    asPatcher(p)->viewupdate[1] = 0;
+    clearPatcherLog();
+    send(p, "window", "exec");
+    send(p, "window", "flags nogrow");
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"view:window exec 1 1", "view:window flags 0 0"}));
+    EXPECT_EQ(asPatcher(p)->viewupdate[0], 0);
+    EXPECT_EQ(asPatcher(p)->viewupdate[1], 0);
+}
+
+namespace {
+
+// Stand-ins for the outside objects the patcher reaches by name: a mixer
+// owner that logs what it was made with, and a project with the attribute
+// and message a device patcher hands over.
+struct Stub {
+    t_object ob;
+    void *obex;
+    int32_t pluginvol; // a "long" attribute is four bytes
+    t_object *link; // "activewindow" of the application, "assoc" of a window
+};
+t_class *stubClass(const char *name) {
+    t_class *c = class_findbyname(gensym("nobox"), gensym(name));
+    if (c) return c;
+    c = class_new(name, nullptr, nullptr, int32_t(sizeof(Stub)), nullptr, 0);
+    class_obexoffset_set(c, int32_t(offsetof(Stub, obex)));
+    class_addattr(c, attr_offset_new("pluginvol", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Stub, pluginvol))));
+    for (const char *link : {"activewindow", "assoc"})
+        class_addattr(c, attr_offset_new(link, gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(Stub, link))));
+    class_addmethod(c, reinterpret_cast<method>(+[](Stub *, void *code) -> void * {
+                        tessel::test::patcherLog().push_back("setatsdtype " + std::to_string(uintptr_t(code)));
+                        return nullptr;
+                    }),
+                    "setatsdtype", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+}
+
+} // namespace
+
+TEST_F(WindowMessages, MakeMixerPatcherOwnerWaitsForTheEngineAndTheOwnerClass) {
+    t_object *p = twoBoxes();
+    object_method(p, gensym("makemixerpatcherowner"));
+    sched_queue_service(); // no engine: nothing
+    ASSERT_NE(asPatcher(p)->mixerqelem, nullptr);
+
+    static std::vector<std::pair<void *, void *>> made;
+    made.clear();
+    t_class *owner = class_new("mixerpatcherowner", reinterpret_cast<method>(+[](void *engine, void *top) -> void * {
+                                   made.emplace_back(engine, top);
+                                   return nullptr;
+                               }),
+                               nullptr, int32_t(sizeof(t_object)), nullptr, ATOMTYPE_CANT, 0);
+    if (!class_findbyname(gensym("nobox"), gensym("mixerpatcherowner"))) class_register(gensym("nobox"), owner);
+    t_object *engine = makeEmpty();
+    gensym("##mixerengineinstance##")->s_thing = engine;
+    object_method(p, gensym("makemixerpatcherowner"));
+    sched_queue_service();
+    gensym("##mixerengineinstance##")->s_thing = nullptr;
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].first, engine);
+    EXPECT_EQ(made[0].second, p) << "made for the top patcher";
+}
+
+TEST_F(WindowMessages, EmbedProjectOwnsTheProjectAndHandsOverTheDeviceFolderAndKind) {
+    t_object *p = twoBoxes();
+    auto *project = static_cast<Stub *>(object_alloc(stubClass("ptest_project")));
+    ASSERT_NE(project, nullptr);
+    object_obex_storelong(p, gensym("###pluginvol###"), -42);
+    object_obex_storelong(p, gensym("###atsdtype###"), t_atom_long(0x6969696A)); // "iiij" as stored
+    clearPatcherLog();
+    object_method(p, gensym("embedproject"), project);
+    EXPECT_EQ(asPatcher(p)->project, &project->ob);
+    EXPECT_EQ(asPatcher(p)->ownsproject, 1);
+    EXPECT_EQ(project->pluginvol, -42);
+    const uint32_t swapped = std::endian::native == std::endian::little ? 0x6A696969u : 0x6969696Au;
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"setatsdtype " + std::to_string(swapped)}));
+    // The patcher owns it: it goes with the patcher.
+}
+
+TEST_F(WindowMessages, OwnerVisGivesTheViewItsOwnerOrMakesOne) {
+    t_object *p = twoBoxes();
+    registerTestViewClass();
+    t_object owner{};
+    clearPatcherLog();
+    object_method(p, gensym("ownervis"), &owner);
+    ASSERT_FALSE(testViews().empty());
+    EXPECT_EQ(object_attr_getobj(testViews().front(), gensym("patcher")), p);
+    EXPECT_NE(std::find(patcherLog().begin(), patcherLog().end(), "view:patchernotify vis"), patcherLog().end());
+}
+
+TEST_F(WindowMessages, SelectReachesTheViewOfTheActiveWindowOnlyWhenItShowsThePatcher) {
+    t_object *p = twoBoxes();
+    t_object *q = twoBoxes();
+    t_object *view = makeTestView(p);
+    // The application object and its active window, as attributes.
+    auto *app = static_cast<Stub *>(object_alloc(stubClass("ptest_app")));
+    auto *window = static_cast<Stub *>(object_alloc(stubClass("ptest_window")));
+    object_attr_setobj(app, gensym("activewindow"), window);
+    object_attr_setobj(window, gensym("assoc"), view);
+    t_object *saved = static_cast<t_object *>(gensym("tessel")->s_thing);
+    gensym("tessel")->s_thing = &app->ob;
+    clearPatcherLog();
+    object_method(q, gensym("select"));
+    object_method(p, gensym("select"));
+    EXPECT_TRUE(patcherLog().empty()) << "deferred";
+    sched_queue_service();
+    gensym("tessel")->s_thing = saved;
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"view:select"}));
+    object_free(window);
+    object_free(app);
 }

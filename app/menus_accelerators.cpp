@@ -1,0 +1,114 @@
+// Accelerators: every menu item whose command has a shortcut gets an entry
+// {flags, virtual key, command id}. The message loop translates key presses
+// through the table into the item's command id, which the window then runs
+// as if the item had been chosen. Character shortcuts always hold Ctrl.
+#include "app/menus_accelerators.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "app/menu_registry.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+
+using namespace tessel::app;
+
+namespace {
+
+constexpr uint16_t kDeleteKey = 46;  // the Delete key's virtual key
+constexpr uint16_t kFirstFKey = 112; // F1
+
+// Characters the keyboard types with Shift; their virtual key is the
+// character itself, so the entry asks for Shift as the key press holds it.
+bool typedWithShift(int c) { return c && std::strchr("!@#$%^&*()_+{}|:\"<>?~", c); }
+
+uint16_t characterKey(int c) { return uint16_t(std::isalpha(c) ? std::toupper(c) : c); }
+
+// The function-key number of a key press, 0 for another key.
+int functionKeyNumber(const juce::KeyPress &key) {
+    static const int keys[] = {
+        juce::KeyPress::F1Key,  juce::KeyPress::F2Key,  juce::KeyPress::F3Key,  juce::KeyPress::F4Key,
+        juce::KeyPress::F5Key,  juce::KeyPress::F6Key,  juce::KeyPress::F7Key,  juce::KeyPress::F8Key,
+        juce::KeyPress::F9Key,  juce::KeyPress::F10Key, juce::KeyPress::F11Key, juce::KeyPress::F12Key,
+        juce::KeyPress::F13Key, juce::KeyPress::F14Key, juce::KeyPress::F15Key, juce::KeyPress::F16Key,
+        juce::KeyPress::F17Key, juce::KeyPress::F18Key, juce::KeyPress::F19Key, juce::KeyPress::F20Key,
+        juce::KeyPress::F21Key, juce::KeyPress::F22Key, juce::KeyPress::F23Key, juce::KeyPress::F24Key,
+    };
+    for (int i = 0; i < int(std::size(keys)); ++i)
+        if (key.getKeyCode() == keys[i]) return i + 1;
+    return 0;
+}
+
+} // namespace
+
+void jmenu_buildaccelerators(void) {
+    auto &m = menuModel();
+    std::vector<Accelerator> table;
+    for (auto &[id, item] : m.itemsById) {
+        const t_jshortcut &s = item ? item->shortcut : t_jshortcut{};
+        if (!item || !s.key || !s.kind) continue;
+        Accelerator a{kAccelVirtual, 0, uint16_t(item->id)};
+        if (s.kind == JSHORTCUT_CHAR) {
+            a.flags |= kAccelCtrl;
+            if (s.key == JSHORTCUT_DELETE) {
+                a.key = kDeleteKey;
+            } else {
+                int c = s.key & 0xff;
+                a.key = characterKey(c);
+                if (!std::isalpha(c) && typedWithShift(c)) a.flags |= kAccelShift;
+            }
+        } else {
+            a.key = uint16_t(kFirstFKey - 1 + s.fkey);
+        }
+        if (s.modifiers & JSHORTCUT_SHIFT) a.flags |= kAccelShift;
+        if (s.modifiers & JSHORTCUT_ALT) a.flags |= kAccelAlt;
+        if (s.modifiers & JSHORTCUT_CTRL) a.flags |= kAccelCtrl;
+        table.push_back(a);
+    }
+    if (table.empty()) return; // the present table stays
+    m.accelerators = std::move(table);
+}
+
+namespace tessel::app {
+
+int32_t acceleratorCommand(const juce::KeyPress &key) {
+    if (!key.isValid()) return 0;
+    const juce::ModifierKeys mods = key.getModifiers();
+    uint8_t flags = kAccelVirtual;
+    if (mods.isShiftDown()) flags |= kAccelShift;
+    if (mods.isCtrlDown()) flags |= kAccelCtrl;
+    if (mods.isAltDown()) flags |= kAccelAlt;
+    uint16_t vk = 0;
+    if (int n = functionKeyNumber(key))
+        vk = uint16_t(kFirstFKey - 1 + n);
+    else if (key.getKeyCode() == juce::KeyPress::deleteKey)
+        vk = kDeleteKey;
+    else if (key.getKeyCode() > 0 && key.getKeyCode() < 128)
+        vk = characterKey(key.getKeyCode());
+    else
+        return 0;
+    for (const Accelerator &a : menuModel().accelerators)
+        if (a.key == vk && a.flags == flags) return a.command;
+    return 0;
+}
+
+bool windowMenuCommand(t_object *window, int32_t id, bool fromAccelerator) {
+    t_jmenuitem *item = jmenuitem_lookup_byid(id);
+    bool ownMenuBar = window && object_attr_getlong(window, gensym("reallyhasmenu"));
+    if (item && item->menu && (fromAccelerator || !ownMenuBar)) {
+        if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing))
+            object_method(app, gensym("updatemenu"), item->menu->native);
+        // The update may have rebuilt the item's menu.
+        item = jmenuitem_lookup_byid(id);
+        if (!item || !item->enabled) return false;
+    }
+    return jmenu_process(id, window) == 0;
+}
+
+bool AcceleratorKeys::keyPressed(const juce::KeyPress &key, juce::Component *) {
+    int32_t id = acceleratorCommand(key);
+    return id && windowMenuCommand(window_, id, true);
+}
+
+} // namespace tessel::app

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/templates_internal.h"
+#include "files/files_support.h"
+#include "patcher/patcher_record.h"
+#include "support/console_capture.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/app/preferences.h"
+#include "tessel/app/templates.h"
+#include "tessel/files/special_folders.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/sysmenu.h"
+
+using tessel::test::ConsoleCapture;
+using tessel::test::ScopedAppFolders;
+using tessel::test::ScopedEnv;
+using tessel::test::Tree;
+
+namespace {
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+std::vector<std::string> itemTexts(t_jmenu *menu) {
+    std::vector<std::string> out;
+    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
+        char text[1536] = "";
+        sysmenu_gettext(menu->native, i, text);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+std::vector<std::string> listedNames() {
+    long count = 0;
+    t_symbol **names = nullptr;
+    templates_listnames(&count, &names);
+    std::vector<std::string> out;
+    for (long i = 0; i < count; ++i) out.emplace_back(names[i]->s_name);
+    sysmem_freeptr(names);
+    return out;
+}
+
+const char *kUserTemplate = R"({"patcher": {"bgcolor": [1.0, 0.0, 0.0, 1.0], "default_fontsize": 18.0,
+  "count": 99, "nosuchattribute": 3, "toolbaradditions": ["tb_extra"], "toolbarexclusions": ["tb_hidden"]}})";
+const char *kPackageTemplate = R"({"patcher": {"bgcolor": [0.0, 0.0, 1.0, 1.0]}})";
+
+// The user's documents folder and the application folder point into a
+// fresh tree: the user's "Templates" folder and the application's
+// "templates" folder are the template folders.
+class Templates : public ::testing::Test {
+protected:
+    Templates()
+        : tree("templates_test"), home(("HOME"), tree.mkdir("home")),
+          folders(tree.id("app"), tree.id("app/resources")) {
+        tree.mkdir("home/Documents/Tessel 7");
+        tree.put("home/Documents/Tessel 7/Templates/A.tesselpat", kUserTemplate);
+        tree.put("app/templates/A.tesselpat", kPackageTemplate);
+        tree.put("app/templates/B.tesselpat", kPackageTemplate);
+        tree.put("app/templates/.hidden.tesselpat", kPackageTemplate);
+        tree.put("app/templates/picture.png", "not a patcher");
+        tree.put("app/templates/more/C.tesselpat", kPackageTemplate);
+        command = jcommand_new(gensym("tpl_template"), gensym("Templates"), gensym("tessel"), gensym("tessel"),
+                               gensym("listtemplates"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, 0, nullptr);
+        menu = jmenu_new(gensym("tpl_menu"), gensym("New From Template"), nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, 0, 0, 0, nullptr);
+    }
+    void list() { object_method(tesselOb(), gensym("listtemplates"), menu, command); }
+
+    Tree tree;
+    ScopedEnv home;
+    ScopedAppFolders folders;
+    t_jcommand *command;
+    t_jmenu *menu;
+};
+
+TEST_F(Templates, TheUsersFolderComesFirstAndEveryFolderIsListed) {
+    list();
+    ASSERT_EQ(tessel::app::templateFolders().size(), 2u);
+    EXPECT_EQ(tessel::app::templateFolders()[0], tree.id("home/Documents/Tessel 7/Templates"));
+    EXPECT_EQ(tessel::app::templateFolders()[1], tree.id("app/templates"));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"<none>", "A", "A", "B"}));
+    // Items without their suffix, the subfolder as a submenu, hidden and
+    // foreign files left out.
+    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
+    EXPECT_TRUE(jmenu_command_watchespath(command, tree.id("app/templates")));
+    // Listing again replaces the items and the records.
+    list();
+    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
+    t_jenum *b = jenum_findbyname(tessel::app::templateMenuTable(), gensym("B.tesselpat"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->path, tree.id("app/templates"));
+    EXPECT_EQ(jenum_findbyname(tessel::app::templateMenuTable(), gensym("B")), nullptr);
+}
+
+TEST_F(Templates, ApplyingTakesTheFirstFilesSavedAttributesOnly) {
+    list();
+    t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    templates_applytopatcher(p, gensym("A"));
+    auto *x = reinterpret_cast<t_jpatcher *>(p);
+    EXPECT_DOUBLE_EQ(x->locked_bgcolor.red, 1.0); // the user's file, "bgcolor" read as "locked_bgcolor"
+    EXPECT_DOUBLE_EQ(x->locked_bgcolor.blue, 0.0);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(p, gensym("fontsize")), 18.0);
+    EXPECT_EQ(object_attr_getlong(p, gensym("count")), 0); // not a saved attribute
+    ASSERT_NE(x->toolbaradditions, nullptr);
+    EXPECT_EQ(linklist_getindex(x->toolbaradditions, 0), gensym("tb_extra"));
+    ASSERT_NE(x->toolbarexclusions, nullptr);
+    EXPECT_EQ(linklist_getindex(x->toolbarexclusions, 0), gensym("tb_hidden"));
+    // With the suffix given, from the second folder; unknown names change nothing.
+    templates_applytopatcher(p, gensym("B.tesselpat"));
+    EXPECT_DOUBLE_EQ(x->locked_bgcolor.blue, 1.0);
+    templates_applytopatcher(p, gensym("Nowhere"));
+    EXPECT_DOUBLE_EQ(x->locked_bgcolor.blue, 1.0);
+    object_free(p);
+}
+
+TEST_F(Templates, SavingMakesAnEmptyFileInTheUsersFolderAndCanRecordTheDefault) {
+    list();
+    t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    templates_savepatcher(p, gensym("Foo"), 0);
+    EXPECT_TRUE(tree.exists("home/Documents/Tessel 7/Templates/Foo.tesselpat"));
+    tree.put("home/Documents/Tessel 7/Templates/Foo.tesselpat", "old contents");
+    templates_savepatcher(p, gensym("Foo.tesselpat"), 1);
+    EXPECT_EQ(tree.read("home/Documents/Tessel 7/Templates/Foo.tesselpat"), "");
+    EXPECT_EQ(templates_getdefault(gensym("box")), gensym("Foo.tesselpat"));
+    EXPECT_EQ(preferences_getsym("default_template"), gensym("Foo.tesselpat"));
+    object_free(p);
+    preferences_setsym("default_template", gensym("<none>"));
+}
+
+TEST_F(Templates, WithoutAUserProductFolderSavingReportsAndListingSkipsIt) {
+    ScopedEnv elsewhere("HOME", tree.mkdir("nohome"));
+    std::filesystem::remove_all(tree.path() / "nohome");
+    list();
+    ASSERT_EQ(tessel::app::templateFolders().size(), 1u);
+    ConsoleCapture console;
+    templates_savepatcher(nullptr, gensym("Bar"), 0);
+    EXPECT_TRUE(console.mentions("Bar: can't create templates folder"));
+}
+
+TEST(TemplateDefaults, NoneRecordsTheEmptySymbolAndChoicesComeFromTheFolders) {
+    struct Case {
+        const char *stored;
+        const char *read;
+    } cases[] = {{"Mine", "Mine"}, {"<none>", ""}, {"Other", "Other"}};
+    for (const Case &c : cases) {
+        preferences_setsym("default_template", gensym(c.stored));
+        EXPECT_EQ(preferences_getsym("default_template"), gensym(c.read)) << c.stored;
+        EXPECT_EQ(templates_getdefault(gensym("box")), gensym(c.read)) << c.stored;
+    }
+    EXPECT_EQ(templates_getdefault(gensym("dsp.kyt")), gensym(""));
+    templates_setdefault(gensym("G"), gensym("dsp.kyt"));
+    EXPECT_EQ(templates_getdefault(gensym("dsp.kyt")), gensym("G"));
+    EXPECT_EQ(templates_find(gensym("box")), nullptr);
+    // The preference's choices always begin with "<none>".
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(tesselOb(), gensym("default_template"), gensym("enumvals"), &ac, &av), 0);
+    ASSERT_GE(ac, 1);
+    EXPECT_EQ(atom_getsym(av), gensym("<none>"));
+    sysmem_freeptr(av);
+}
+
+} // namespace
