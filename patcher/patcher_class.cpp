@@ -117,6 +117,8 @@ void addMessages(t_class *c) {
         {M(stopprogressMethod), "stopprogress", kCant},
         {M(updatedependenciesMethod), "updatedependencies", kCant},
         {M(dependencyMethod), "dependency", kGimme},
+        {M(getdependencylistMethod), "getdependencylist", kCant},
+        {M(listfilesMethod), "listfiles", kNone},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
