@@ -13,6 +13,7 @@
 
 #include "app/app_collective.h"
 #include "app/audio_engine.h"
+#include "app/file_preferences_window.h"
 #include "app/preferences_internal.h"
 #include "app/simple_preferences.h"
 #include "app/startup_order.h"
@@ -142,7 +143,7 @@ const OrderStep kStartup[] = {
     {7, "the queue's \"idlepriority\" symbol", [] { gensym("idlepriority"); }},
     {8, "object system: namespaces and the kernel's classes", objectSystem},
     {9, "charset_converter class", [] { charset_converter_initclass(); }},
-    {10, "File Preferences classes", nullptr},
+    {10, "File Preferences classes", filePreferencesClassInit},
     {11, "JSON reader and writer classes", jsonClasses},
     {12, "message-stack classes", msg_stack_setup},
     {13, "operator classes", nullptr},
