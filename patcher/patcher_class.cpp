@@ -13,6 +13,7 @@
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_queries.h"
 #include "patcher/patcher_kinds.h"
+#include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
 #include "patcher/tabs.h"
@@ -169,6 +170,7 @@ void addMessages(t_class *c) {
     addParamHookMessages(c);
     addQueryMessages(c);
     addKindMessages(c);
+    addWorkspaceMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 
