@@ -16,6 +16,7 @@
 #include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
+#include "patcher/tabs.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -188,6 +189,8 @@ void patcherClassInit() {
     class_register(gensym("nobox"), c);
     theClass = c;
     factoryClassInit();
+    watchClassesInit();
+    tabClassInit();
 }
 
 } // namespace tessel::patcher
