@@ -103,7 +103,7 @@ void clientFree(WatchClient *c) {
     if (!m->pending && m->clients->empty()) object_free(&m->ob);
 }
 
-void makeClasses() {
+void makeClassesOnce() {
     if (managerClass) return;
     managerClass = class_new("filewatchermanager", nullptr, reinterpret_cast<method>(managerFree),
                              int32_t(sizeof(WatchManager)), nullptr, 0, 0);
@@ -138,7 +138,7 @@ WatchClient *clientOf(t_jpatcher *x) {
 
 t_object *filewatcherclient_new(t_object *owner, t_pathid path, const char *name) {
     if (!name) return nullptr;
-    makeClasses();
+    makeClassesOnce();
     WatchManager *m = managerFor(path, name);
     if (!m) return nullptr;
     auto *c = static_cast<WatchClient *>(object_alloc(clientClass));
@@ -177,6 +177,8 @@ void jpatcher_filewatch_notifyothers(t_object *p) {
 }
 
 namespace tessel::patcher {
+
+void watchClassesInit() { makeClassesOnce(); }
 
 void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name) {
     if (!x) return;

@@ -7,6 +7,9 @@
 
 namespace tessel::patcher {
 
+// Registers "filewatchermanager" and "filewatcherclient" once.
+void watchClassesInit();
+
 // After the patcher was pointed at a file: a client made for another file
 // goes, a file in a folder gets one, and its manager is armed.
 void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name);

@@ -10,6 +10,7 @@
 
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/tabs.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/loading.h"
@@ -322,6 +323,7 @@ void *imbedMethod(t_jpatcher *p, t_object *box) {
         if (!p->noedit) p->noedit = parent->noedit;
         if (!p->abstraction) p->abstraction = parent->abstraction;
         if (!p->editedabstraction) p->editedabstraction = parent->editedabstraction;
+        if (PatcherTab *tab = asTab(p->tab)) jpatcher_tab_add(tab, &parent->ob);
     }
     return nullptr;
 }
