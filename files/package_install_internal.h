@@ -18,6 +18,10 @@ void writePackageSettings(t_dictionary *settings);
 // Records in the settings that the installer put the package in place.
 void setSettingsDomain(const char *name, t_atom_long domain);
 
+// Registers the nobox class "tesselzlib", the reader and writer of package
+// archives: "getfilelist", "getfiledata", "unzip" and "zipext".
+void registerArchiveReader();
+
 // Whether an archive member name stays inside the folder it is unpacked
 // into: relative, no "." or ".." component, no backslash or drive colon.
 bool archiveMemberIsContained(const std::string &member);
