@@ -11,12 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_messages.h"
 #include "app/preferences_internal.h"
 #include "app/state_messages.h"
 #include "dataview/text_editor.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
+#include "tessel/app/about.h"
 #include "tessel/app/trace.h"
+#include "tessel/files/file_dialogs.h"
+#include "tessel/files/loading.h"
+#include "tessel/files/path_files.h"
+#include "tessel/inspector/console.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/event_context.h"
+#include "tessel/runtime/sysfile.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -37,6 +47,19 @@ namespace {
 int32_t snapFlag = 0;
 int32_t untitledCounter = 1;
 t_object *lastEditor = nullptr;
+t_object *lastWebPatcher = nullptr;
+
+// While it lives no event context is in effect; the one before comes back.
+class NoEventContext {
+public:
+    NoEventContext() : saved_(eventcontext_set(nullptr)) {}
+    ~NoEventContext() { eventcontext_set(saved_); }
+    NoEventContext(const NoEventContext &) = delete;
+    NoEventContext &operator=(const NoEventContext &) = delete;
+
+private:
+    t_eventcontext *saved_;
+};
 
 constexpr const char *kMakerSite = "https://tessel.example.org";
 constexpr size_t kNameBuffer = 2048;
@@ -63,23 +86,11 @@ void setWindowMenuIndex(t_atom_long argc, t_atom *argv) {
     object_method(menubar, gensym("windowmenuindex"), reinterpret_cast<void *>(t_atom_long(item->position)));
 }
 
-using WindowCallback = t_atom_long (*)(t_object *window, void *arg);
-t_atom_long collectWindow(t_object *window, void *arg) {
-    static_cast<std::vector<t_object *> *>(arg)->push_back(window);
-    return 0;
-}
-std::vector<t_object *> allWindows() {
-    std::vector<t_object *> all;
-    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
-    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
-    if (iterate) reinterpret_cast<void (*)(WindowCallback, void *)>(iterate)(collectWindow, &all);
-    return all;
-}
 
 // The windows linked through "next" (or "prev") from the first one found.
 std::vector<t_object *> visibleChain(const char *link) {
     std::vector<t_object *> out;
-    std::vector<t_object *> all = allWindows();
+    std::vector<t_object *> all = openWindows();
     if (all.empty()) return out;
     t_object *w = all.front();
     // Walk back to the end of the chain opposite to the one we walk toward.
@@ -95,11 +106,6 @@ std::vector<t_object *> visibleChain(const char *link) {
         w = later && object::isLiveObject(later) ? later : nullptr;
     }
     return out;
-}
-
-std::string titleOf(t_object *window) {
-    t_symbol *t = object_attr_getsym(window, gensym("title"));
-    return t && t->s_name[0] ? t->s_name : "<untitled>";
 }
 
 } // namespace
@@ -198,7 +204,7 @@ void *tessel_minimizeall(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 void *tessel_bringalltofront(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
-    std::vector<t_object *> all = allWindows();
+    std::vector<t_object *> all = openWindows();
     t_object *withMenu = nullptr;
     for (t_object *w : all)
         if (object_attr_getlong(w, gensym("visible"))) {
@@ -278,14 +284,9 @@ void *tessel_listwindows(t_tessel *, t_jmenu *menu, t_jcommand *command) {
     if (!command) return nullptr;
     jmenu_clearenums(menu, command);
     if (!menu) return nullptr;
-    std::vector<t_object *> listed;
-    for (t_object *w : allWindows())
-        if (object_attr_getlong(w, gensym("listwindow")) && object_attr_getlong(w, gensym("visible")))
-            listed.push_back(w);
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](t_object *a, t_object *b) { return titleOf(a) < titleOf(b); });
-    for (t_object *w : listed) {
-        long id = jmenu_addenum(menu, command, titleOf(w).c_str());
+    for (t_object *w : windowlistCollect()) {
+        t_symbol *title = object_attr_get(w, gensym("title")) ? object_attr_getsym(w, gensym("title")) : nullptr;
+        long id = jmenu_addenum(menu, command, title && title->s_name[0] ? title->s_name : "<untitled>");
         if (t_jmenuitem *item = id ? jmenu_finditem(menu, id) : nullptr) item->data = reinterpret_cast<int64_t>(w);
     }
     return nullptr;
@@ -319,7 +320,7 @@ void *tessel_snaptogrid(t_tessel *, t_atom_long state) {
     if (int32_t(state) == snapFlag) return nullptr;
     snapFlag = int32_t(state);
     jmenu_command_setstate(gensym("snaptogrid"), long(snapFlag));
-    for (t_object *w : allWindows()) {
+    for (t_object *w : openWindows()) {
         auto *patcher = static_cast<t_object *>(object_attr_getobj(w, gensym("patcher")));
         if (patcher && object::isLiveObject(patcher)) object_method(patcher, gensym("snaptogrid_notify"));
     }
@@ -340,5 +341,117 @@ void tessel_setoverdrive(t_object *, t_atom_long state) {
     jmenu_command_setstate(gensym("overdrive"), state ? 1 : 0);
     jmenu_command_enable(gensym("overdrive"), overdriveLockCount() == 0 ? 1 : 0);
 }
+
+// "about": the about box.
+void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    sysabout_show();
+    return nullptr;
+}
+
+// "tesselwindow": the console; "showclue": the clue window, which the
+// runtime does not have yet, so only the window menu index follows.
+void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    if (s == gensym("tesselwindow")) postwindow_show();
+    setWindowMenuIndex(argc, argv);
+    return nullptr;
+}
+
+// "magnifier" and "midisetup": objects made once, on first use, by their
+// classes when these are registered.
+void *tessel_magnifier(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    static t_object *magnifier = nullptr;
+    if (!magnifier && class_findbyname(gensym("nobox"), gensym("magnifier")))
+        magnifier = static_cast<t_object *>(object_new(gensym("nobox"), gensym("magnifier")));
+    if (magnifier && object::isLiveObject(magnifier)) object_method(magnifier, gensym("toggle"));
+    return nullptr;
+}
+void *tessel_midisetup(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    static t_object *window = nullptr;
+    if (!window && class_findbyname(gensym("nobox"), gensym("midisetup")))
+        window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("midisetup")));
+    if (window && object::isLiveObject(window)) object_method(window, gensym("bringtofront"));
+    return nullptr;
+}
+
+// "open" and "jopen": the open dialog for documents; the chosen file opens
+// by its type and a patcher is shown. No event context is in effect, so
+// what opens does not count as caused by the menu's event.
+void *tessel_open(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    NoEventContext none;
+    char name[MAX_PATH_CHARS] = {};
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    if (open_dialog(name, &path, &type, nullptr, 0) != 0) return nullptr;
+    if (t_object *opened = openfile_fordialog(name, path, type, type)) object_method(opened, gensym("vis"));
+    return nullptr;
+}
+
+// "openastext": a text file in a new text editor.
+void *tessel_openastext(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    NoEventContext none;
+    char name[MAX_PATH_CHARS] = {};
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    t_fourcc text = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
+    if (open_dialog(name, &path, &type, &text, 1) != 0) return nullptr;
+    t_sysfile *f = nullptr;
+    if (path_opensysfile(name, path, &f, PATH_READ_PERM) != 0) {
+        error("%s: can't open", name);
+        return nullptr;
+    }
+    t_handle contents = sysmem_newhandle(0);
+    t_max_err err = sysfile_readtextfile(f, contents, 0, SYSFILE_TEXT_NULLTERMINATE);
+    sysfile_close(f);
+    if (err == KERNEL_ERR_NONE) {
+        dataview::textEditorClassInit();
+        if (auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr))) {
+            object_method(editor, gensym("settext"), *contents, gensym("utf-8"));
+            object_attr_setsym(editor, gensym("title"), gensym(name));
+            object_attr_setlong(editor, gensym("visible"), 1);
+            lastEditor = editor;
+        }
+    }
+    sysmem_freehandle(contents);
+    return nullptr;
+}
+
+// "openweb": a locked patcher window holding a web view of the address.
+void *tessel_openweb(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    t_symbol *url = argc > 0 && atom_gettype(argv) == ATOMTYPE_SYM ? atom_getsym(argv) : nullptr;
+    if (!url || !url->s_name[0]) {
+        error("tessel showweb needs URL/filename");
+        return nullptr;
+    }
+    t_dictionary *d = dictionary_sprintf("@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" "
+                                         "@bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation 0 @workspacedisabled 1 "
+                                         "@lefttoolbarpinned 2 @righttoolbarpinned 2 @toptoolbarpinned 2 "
+                                         "@bottomtoolbarpinned 2");
+    if (!d) return nullptr;
+    t_atom a;
+    atom_setobj(&a, reinterpret_cast<t_object *>(d));
+    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    if (!patcher) return nullptr;
+    object_attr_setlong(patcher, gensym("locked"), 1);
+    // The address is one atom of the box dictionary, never text to parse,
+    // so nothing in it can add attributes of its own.
+    t_dictionary *box = dictionary_new();
+    dictionary_appendsym(box, gensym("tesselclass"), gensym("jweb"));
+    t_atom rect[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, i < 2 ? 0.0 : (i == 2 ? 600.0 : 700.0));
+    dictionary_appendatoms(box, gensym("patching_rect"), 4, rect);
+    dictionary_appendlong(box, gensym("scrollbars"), 1);
+    dictionary_appendlong(box, gensym("autosize"), 1);
+    dictionary_appendsym(box, gensym("url"), url);
+    t_dictionary *entry = dictionary_new();
+    dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+    newobject_fromdictionary(patcher, entry);
+    object_free(entry);
+    lastWebPatcher = patcher;
+    object_method(patcher, gensym("vis"));
+    return nullptr;
+}
+
+t_object *lastOpenedWebPatcher() { return lastWebPatcher; }
 
 } // namespace tessel::app

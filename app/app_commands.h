@@ -41,6 +41,15 @@ t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command);
 void *tessel_snaptogrid(t_tessel *x, t_atom_long state);
 void *tessel_stopscheduler(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_resume(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_about(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_tesselwindow(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_magnifier(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_midisetup(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_open(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_openastext(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_openweb(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+// The patcher the last "openweb" made (null before any).
+t_object *lastOpenedWebPatcher();
 
 // The "overdrive" preference's setter: switches the scheduler, the check
 // mark of the "overdrive" command and, while locked, greys it.

@@ -102,8 +102,10 @@ t_jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t
     c->shortcut = t_jshortcut{};
     if (!isEmpty(shortcut)) jcommand_parseshortcut(shortcut, &c->shortcut);
     c->state = (flags & JCOMMAND_CHECKED) ? 1 : 0;
-    (void)attrcount;
-    (void)attrs; // typed command attributes are not read by anything yet
+    for (long i = 0; i < attrcount && attrs; ++i)
+        if (attrs[i].a_type == ATOMTYPE_OBJ && attrs[i].a_w.w_obj &&
+            object_classname(attrs[i].a_w.w_obj) == gensym("dictionary"))
+            jcommand_addattribute(c, reinterpret_cast<t_dictionary *>(attrs[i].a_w.w_obj));
     c->menus = linklist_new();
     linklist_flags(c->menus, COLLFLAG_REF);
     if (!isEmpty(c->enummsg)) {

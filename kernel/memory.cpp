@@ -86,7 +86,9 @@ t_max_err resizeHandle(HandleRecord *rec, uint64_t n) {
     if (n > rec->capacity || !rec->data) {
         uint64_t cap = std::max<uint64_t>(rec->capacity, 16);
         while (cap < n) cap = cap > UINT64_MAX / 2 ? n : cap * 2;
-        char *grown = sysmem_resizeptr(rec->data, cap);
+        // A handle's data may move on any resize; growing it in place where
+        // the allocator can spares a copy (and fresh pages) per doubling.
+        char *grown = rec->data && isLiveBlock(rec->data) ? growBlock(rec->data, cap) : sysmem_resizeptr(rec->data, cap);
         if (!grown) return KERNEL_ERR_GENERIC; // the old data stays in place
         rec->data = grown;
         rec->capacity = cap;

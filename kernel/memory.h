@@ -54,6 +54,21 @@ inline void freeBlock(void *p) {
     std::free(h);
 }
 
+// Resizes a live block keeping its bytes, where the allocator can without a
+// copy (a large block grows by remapping its pages); the old pointer is
+// then invalid. Null when the memory cannot be had: the old block stays.
+inline char *growBlock(void *p, uint64_t size) {
+    if (!p) return newBlock(size);
+    if (size == 0 || size > UINT64_MAX - sizeof(BlockHeader)) return nullptr;
+    auto *h = static_cast<BlockHeader *>(std::realloc(headerOf(p), size + sizeof(BlockHeader)));
+    if (!h) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    h->size = size;
+    return reinterpret_cast<char *>(h + 1);
+}
+
 // The handle record behind a t_handle; data comes first so *h is the data.
 struct HandleRecord {
     char *data;

@@ -11,6 +11,7 @@
 #include "object/dictionary_internal.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
+#include "object/object_alloc.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/hashtab.h"
@@ -83,57 +84,46 @@ private:
     bool outermost_;
 };
 
+// Frees what a value owns: an owned object, or the string objects a
+// compact array came to hold.
+void freeValueOf(t_dictionary_entry *e) {
+    if (ownsObjectValue(e)) {
+        freeOwnedValue(e->value.a_w.w_obj);
+    } else if (e->value.a_type == kCompactArray && !(e->flags & kNotOwned)) {
+        CompactAtoms *c = compactAtoms(e->value);
+        t_atom *a = c->atoms();
+        for (int32_t i = 0; i < c->count; ++i)
+            if (a[i].a_type == ATOMTYPE_OBJ && a[i].a_w.w_obj) freeOwnedValue(a[i].a_w.w_obj);
+        c->count = 0;
+    }
+}
+
 void entryDestroy(t_dictionary_entry *e) {
-    if (ownsObjectValue(e)) freeOwnedValue(e->value.a_w.w_obj);
+    freeValueOf(e);
     e->value.a_type = ATOMTYPE_LONG;
     e->value.a_w.w_long = 0;
 }
 
-t_dictionary_entry *blockEntries(EntryBlock *b) { return reinterpret_cast<t_dictionary_entry *>(b + 1); }
-
-void dropBlock(EntryBlock *b) {
-    // Acquire and release: every release of an entry happens before the free.
-    if (b->live.fetch_sub(1, std::memory_order_acq_rel) == 1) sysmem_freeptr(reinterpret_cast<char *>(b));
-}
-
-// The end of an entry: what freeobject does for one, for entries in a shared
-// block too (the class has no obex, no clients and no clocks to purge).
+// The end of an entry. One in its dictionary's block leaves its memory to
+// the block, and leaves the registry if a caller made it a live object.
 void releaseEntry(t_dictionary_entry *e) {
-    EntryBlock *b = e->block;
-    if (!b) {
+    if (!e->inDictionary) {
         freeobject(&e->ob);
         return;
     }
     entryDestroy(e);
-    e->ob.o_magic = 0;
-    unregisterLiveObject(e);
-    dropBlock(b);
+    if (e->registered) {
+        e->ob.o_magic = 0;
+        unregisterLiveObject(e);
+        e->registered = 0;
+    }
 }
 
-t_dictionary_entry *entryFromBlock(EntryBlockMaker &maker) {
-    EntryBlock *b = maker.current;
-    if (!b || b->used == kEntriesPerBlock) {
-        b = reinterpret_cast<EntryBlock *>(
-            sysmem_newptr(sizeof(EntryBlock) + kEntriesPerBlock * sizeof(t_dictionary_entry)));
-        if (!b) return nullptr;
-        new (&b->live) std::atomic<int32_t>(1); // the maker's hold
-        b->used = 0;
-        // Where a block header's magic would lie before the first entry: a
-        // stray freeobject of an entry is then refused as a bad free.
-        b->pad = 0;
-        maker.release();
-        maker.current = b;
-    }
-    t_dictionary_entry *e = blockEntries(b) + b->used;
-    e->ob.o_messlist = entryClass->messages + 1;
-    e->ob.o_magic = OBJECT_MAGIC;
-    e->ob.o_inlet = nullptr;
-    e->ob.o_outlet = nullptr;
-    if (!registerLiveObject(e)) return nullptr;
-    ++b->used;
-    b->live.fetch_add(1, std::memory_order_relaxed);
-    e->block = b;
-    return e;
+void freeIndex(t_dictionary *d) {
+    if (!d->indexInBlock) sysmem_freeptr(d->index);
+    d->index = nullptr;
+    d->indexInBlock = 0;
+    d->indexUsed = 0;
 }
 
 void dictionaryDestroy(t_dictionary *d) {
@@ -141,8 +131,7 @@ void dictionaryDestroy(t_dictionary *d) {
     t_dictionary_entry *e = d->head;
     d->head = d->tail = nullptr;
     d->count = 0;
-    sysmem_freeptr(d->index);
-    d->index = nullptr;
+    freeIndex(d);
     while (e) {
         t_dictionary_entry *next = e->next;
         releaseEntry(e);
@@ -156,20 +145,17 @@ void dictionaryDestroy(t_dictionary *d) {
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
 
-t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags, EntryBlockMaker *maker) {
+t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
     if (!entryClass) dictionary_initclass();
-    t_dictionary_entry *e;
-    if (maker) {
-        e = entryFromBlock(*maker);
-    } else {
-        e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
-        if (e) e->block = nullptr;
-    }
+    auto *e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
     if (!e) return nullptr;
     e->key = key;
     e->value = *value;
     e->flags = flags;
     e->removed = 0;
+    e->inDictionary = 0;
+    e->registered = 1;
+    e->unused = 0;
     e->prev = e->next = nullptr;
     return e;
 }
@@ -188,9 +174,8 @@ void rebuildIndex(t_dictionary *d) {
     uint32_t capacity = 16;
     while (capacity < uint32_t(d->count) * 2 + 2) capacity <<= 1;
     auto *slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(capacity * sizeof(void *)));
-    sysmem_freeptr(d->index);
+    freeIndex(d);
     d->index = slots;
-    d->indexUsed = 0;
     if (!slots) return;
     d->indexMask = capacity - 1;
     for (t_dictionary_entry *e = d->head; e; e = e->next)
@@ -358,12 +343,78 @@ void cursorBegin(EntryCursor &c, t_dictionary *d) {
     ++d->iterating;
 }
 
-t_dictionary_entry *cursorNext(EntryCursor &c) {
+t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     OpGuard g(c.d);
     t_dictionary_entry *e = c.at ? c.at->next : c.d->head;
     while (e && e->removed) e = e->next;
-    if (e) c.at = e;
+    if (!e) return nullptr;
+    c.at = e;
+    if (asObject) {
+        publishValue(e->value);
+        makeEntryObject(e);
+    }
     return e;
+}
+
+t_dictionary_entry *newEntryFor(t_symbol *key, const t_atom *value, int32_t flags) {
+    return newEntry(key, value, flags);
+}
+
+void makeEntryObject(t_dictionary_entry *e) {
+    if (e->registered) return;
+    e->ob.o_messlist = entryClass->messages + 1;
+    e->ob.o_magic = OBJECT_MAGIC;
+    e->ob.o_inlet = nullptr;
+    e->ob.o_outlet = nullptr;
+    // Only an address no object can have is refused; the entries of a block
+    // are 16-byte aligned, so this holds.
+    if (registerLiveObject(e)) e->registered = 1;
+}
+
+bool publishValue(t_atom &v) {
+    if (v.a_type == kCompactString) {
+        t_string *s = string_new(compactText(v));
+        if (!s) return false;
+        v.a_type = ATOMTYPE_OBJ;
+        v.a_w.w_obj = reinterpret_cast<t_object *>(s);
+        return true;
+    }
+    if (v.a_type != kCompactArray) return true;
+    CompactAtoms *c = compactAtoms(v);
+    t_atom *a = c->atoms();
+    for (int32_t i = 0; i < c->count; ++i)
+        if (a[i].a_type == kCompactString) {
+            t_string *s = string_new(compactText(a[i]));
+            if (!s) return false; // those made so far stay the entry's
+            a[i].a_type = ATOMTYPE_OBJ;
+            a[i].a_w.w_obj = reinterpret_cast<t_object *>(s);
+        }
+    t_atomarray *array = atomarray_new(c->count, a);
+    if (!array) return false;
+    if (atomarray_getsize(array) != c->count) {
+        object_free(array);
+        return false;
+    }
+    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+    // Its string objects are the array's now. The atoms stay where they
+    // were, so a pointer a getter handed out earlier can still be read.
+    c->count = 0;
+    v.a_type = ATOMTYPE_OBJ;
+    v.a_w.w_obj = reinterpret_cast<t_object *>(array);
+    return true;
+}
+
+void collectOwnedValue(t_dictionary_entry *e, Disposal &out) {
+    if (e->flags & kNotOwned) return;
+    if (e->value.a_type == ATOMTYPE_OBJ) {
+        out.addValue(e->value.a_w.w_obj);
+    } else if (e->value.a_type == kCompactArray) {
+        CompactAtoms *c = compactAtoms(e->value);
+        t_atom *a = c->atoms();
+        for (int32_t i = 0; i < c->count; ++i)
+            if (a[i].a_type == ATOMTYPE_OBJ) out.addValue(a[i].a_w.w_obj);
+        c->count = 0;
+    }
 }
 
 void cursorEnd(EntryCursor &c) {
@@ -392,17 +443,13 @@ void rebuildIndexLocked(t_dictionary *d) {
         rebuildIndex(d);
         return;
     }
-    sysmem_freeptr(d->index);
-    d->index = nullptr;
-    d->indexUsed = 0;
+    freeIndex(d);
 }
 
 void clearLocked(t_dictionary *d, Disposal &out) {
     // The index goes first: removing entries one by one from an index that
     // is dropped anyway would probe and shift it for nothing.
-    sysmem_freeptr(d->index);
-    d->index = nullptr;
-    d->indexUsed = 0;
+    freeIndex(d);
     for (t_dictionary_entry *e = d->head, *next; e; e = next) {
         next = e->next;
         if (!e->removed) removeLocked(d, e, out);
@@ -426,24 +473,19 @@ void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out) {
     out.addEntry(e);
 }
 
-void EntryBlockMaker::release() {
-    if (current) dropBlock(current);
-    current = nullptr;
-}
-
-t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags,
-                          EntryBlockMaker *maker) {
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
     if (!d || !key || !value) return KERNEL_ERR_GENERIC;
     {
         Disposal out;
         OpGuard g(d);
         if (t_dictionary_entry *e = findLocked(d, key)) {
-            bool same = value->a_type == ATOMTYPE_OBJ && value->a_w.w_obj == e->value.a_w.w_obj;
-            if (ownsObjectValue(e) && !same) out.addValue(e->value.a_w.w_obj);
+            bool same = value->a_type == ATOMTYPE_OBJ && e->value.a_type == ATOMTYPE_OBJ &&
+                        value->a_w.w_obj == e->value.a_w.w_obj;
+            if (!same) collectOwnedValue(e, out);
             e->value = *value;
             e->flags = flags;
         } else {
-            t_dictionary_entry *n = newEntry(key, value, flags, maker);
+            t_dictionary_entry *n = newEntry(key, value, flags);
             if (!n) return KERNEL_ERR_GENERIC;
             linkAtTail(d, n);
             ++d->count;
@@ -466,10 +508,7 @@ t_hashtab *dictionaryEntryTable(t_dictionary *d) {
     return table;
 }
 
-t_dictionary *dictionaryNew() {
-    if (!dictionaryClass) dictionary_initclass();
-    auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass));
-    if (!d) return nullptr;
+void initDictionary(t_dictionary *d) {
     d->head = d->tail = nullptr;
     d->count = 0;
     d->readonly = 0;
@@ -478,10 +517,133 @@ t_dictionary *dictionaryNew() {
     d->index = nullptr;
     d->indexMask = 0;
     d->indexUsed = 0;
+    d->indexInBlock = 0;
     new (&d->opLock) std::mutex;
     new (&d->transaction) std::atomic<t_critical>(nullptr);
     new (&d->entryTable) std::atomic<t_hashtab *>(nullptr);
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
+}
+
+t_dictionary *dictionaryNew() {
+    if (!dictionaryClass) dictionary_initclass();
+    auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass));
+    if (!d) return nullptr;
+    initDictionary(d);
+    return d;
+}
+
+namespace {
+
+constexpr uint64_t roundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
+
+struct PendingString {
+    int32_t length;
+    const char *bytes;
+};
+
+PendingString pendingString(const char *arena, const t_atom &a) {
+    const char *at = arena + a.a_w.w_long;
+    int32_t n;
+    std::memcpy(&n, at, sizeof n);
+    return {n, at + sizeof(int32_t)};
+}
+
+CompactAtoms *pendingArray(const char *arena, const t_atom &a) {
+    return reinterpret_cast<CompactAtoms *>(const_cast<char *>(arena) + a.a_w.w_long);
+}
+
+// Room a value takes in the block.
+uint64_t payloadOf(const char *arena, const t_atom &v) {
+    if (v.a_type == kPendingString) return roundUp(uint64_t(pendingString(arena, v).length) + 1, 8);
+    if (v.a_type != kPendingArray) return 0;
+    CompactAtoms *c = pendingArray(arena, v);
+    uint64_t n = sizeof(CompactAtoms) + uint64_t(c->count) * sizeof(t_atom);
+    t_atom *a = c->atoms();
+    for (int32_t i = 0; i < c->count; ++i)
+        if (a[i].a_type == kPendingString) n += roundUp(uint64_t(pendingString(arena, a[i]).length) + 1, 8);
+    return n;
+}
+
+// Copies a pending string into the block: its compact atom.
+t_atom placeString(const char *arena, const t_atom &v, char *&room) {
+    PendingString p = pendingString(arena, v);
+    std::memcpy(room, p.bytes, size_t(p.length));
+    room[p.length] = 0;
+    t_atom a;
+    a.a_type = kCompactString;
+    a.a_w.w_obj = reinterpret_cast<t_object *>(room);
+    room += roundUp(uint64_t(p.length) + 1, 8);
+    return a;
+}
+
+t_atom placeValue(const char *arena, const t_atom &v, char *&room) {
+    if (v.a_type == kPendingString) return placeString(arena, v, room);
+    if (v.a_type != kPendingArray) return v;
+    CompactAtoms *from = pendingArray(arena, v);
+    auto *to = reinterpret_cast<CompactAtoms *>(room);
+    room += sizeof(CompactAtoms) + uint64_t(from->count) * sizeof(t_atom);
+    to->count = from->count;
+    to->unused = 0;
+    t_atom *src = from->atoms(), *dst = to->atoms();
+    for (int32_t i = 0; i < from->count; ++i) dst[i] = src[i].a_type == kPendingString ? placeString(arena, src[i], room) : src[i];
+    t_atom a;
+    a.a_type = kCompactArray;
+    a.a_w.w_obj = reinterpret_cast<t_object *>(to);
+    return a;
+}
+
+} // namespace
+
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena) {
+    if (!dictionaryClass) dictionary_initclass();
+    if (!dictionaryClass || pairCount < 0) return nullptr;
+    uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
+    uint64_t indexAt = entriesAt + uint64_t(pairCount) * sizeof(t_dictionary_entry);
+    uint32_t indexCapacity = 0;
+    if (pairCount > kScanLimit) {
+        indexCapacity = 16;
+        while (indexCapacity < uint32_t(pairCount) * 2 + 2) indexCapacity <<= 1;
+    }
+    uint64_t payloadAt = roundUp(indexAt + uint64_t(indexCapacity) * sizeof(void *), 16);
+    uint64_t size = payloadAt;
+    for (int32_t i = 0; i < pairCount; ++i) size += payloadOf(arena, pairs[2 * i + 1]);
+    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
+    if (!d) return nullptr;
+    initDictionary(d);
+    char *block = reinterpret_cast<char *>(d);
+    auto *entries = reinterpret_cast<t_dictionary_entry *>(block + entriesAt);
+    if (indexCapacity) {
+        d->index = reinterpret_cast<t_dictionary_entry **>(block + indexAt);
+        std::memset(d->index, 0, indexCapacity * sizeof(void *));
+        d->indexMask = indexCapacity - 1;
+        d->indexInBlock = 1;
+    }
+    char *room = block + payloadAt;
+    int32_t used = 0;
+    Disposal replaced; // the dictionary is this thread's alone: no lock
+    for (int32_t i = 0; i < pairCount; ++i) {
+        t_symbol *key = pairs[2 * i].a_w.w_sym;
+        t_atom value = placeValue(arena, pairs[2 * i + 1], room);
+        if (t_dictionary_entry *e = findLocked(d, key)) {
+            collectOwnedValue(e, replaced);
+            e->value = value;
+            continue;
+        }
+        t_dictionary_entry *e = entries + used++;
+        e->key = key;
+        e->value = value;
+        e->flags = 0;
+        e->removed = 0;
+        e->inDictionary = 1;
+        e->registered = 0;
+        e->unused = 0;
+        linkAtTail(d, e);
+        ++d->count;
+        if (d->index) {
+            indexPut(d->index, d->indexMask, e);
+            ++d->indexUsed;
+        }
+    }
     return d;
 }
 
@@ -641,7 +803,7 @@ void dictionary_funall(t_dictionary *d, method fun, void *arg) {
     if (!d || !fun) return;
     EntryCursor c;
     cursorBegin(c, d);
-    while (t_dictionary_entry *e = cursorNext(c)) fun(e, arg);
+    while (t_dictionary_entry *e = cursorNext(c, true)) fun(e, arg);
     cursorEnd(c);
 }
 

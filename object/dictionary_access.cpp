@@ -30,29 +30,68 @@ t_symbol *emptySymbol() {
     return s;
 }
 
+// Turns a string value into a symbol, in place; a string object goes to the
+// disposal when the entry owned it.
+void convertString(t_dictionary_entry *e, Disposal &out) {
+    if (e->value.a_type == kCompactString) {
+        t_symbol *s = gensym(compactText(e->value));
+        e->value.a_type = ATOMTYPE_SYM;
+        e->value.a_w.w_sym = s;
+        return;
+    }
+    bool owned = ownsObjectValue(e);
+    t_object *s = atomStringToSymbol(&e->value);
+    if (owned) out.addValue(s);
+}
+
+// How a getter takes a compact value: as the object it stands for (made
+// then and kept), or as it is (the getter reads compact values itself).
+enum class Compact { AsObject, AsItIs };
+
 // Runs read(entry) under the operation lock on the key's entry. With convert
 // a string value becomes a symbol first; its string object is freed after
 // the lock is left, and only when the entry owned it. False for a missing key.
 template <typename Read>
-bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read) {
+bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact compact = Compact::AsObject) {
     if (!d || !key) return false;
     Disposal out;
     OpGuard g(d);
     t_dictionary_entry *e = findLocked(d, key);
     if (!e) return false;
-    if (convert) {
-        bool owned = ownsObjectValue(e);
-        t_object *s = atomStringToSymbol(&e->value);
-        if (owned) out.addValue(s);
-    }
+    if (convert) convertString(e, out);
+    if (compact == Compact::AsObject) publishValue(e->value);
     read(e);
     return true;
 }
 
 // The atoms of an entry: an atom array's own atoms, else the entry's atom.
-// With convert every string atom of an array becomes a symbol. False for an
-// atom array without atoms.
+// With convert every string atom of an array becomes a symbol; without, a
+// compact string among them becomes the string object it stands for. False
+// for an atom array without atoms.
 bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out) {
+    if (e->value.a_type == kCompactArray) {
+        CompactAtoms *c = compactAtoms(e->value);
+        t_atom *p = c->atoms();
+        bool owns = !(e->flags & kNotOwned);
+        for (int32_t i = 0; i < c->count; ++i) {
+            if (convert) {
+                if (p[i].a_type == kCompactString) {
+                    p[i].a_type = ATOMTYPE_SYM;
+                    p[i].a_w.w_sym = gensym(compactText(p[i]));
+                } else if (t_object *s = atomStringToSymbol(p + i); s && owns) {
+                    out.addValue(s);
+                }
+            } else if (p[i].a_type == kCompactString) {
+                t_atom one = p[i];
+                if (!publishValue(one)) return false;
+                p[i] = one;
+            }
+        }
+        *ac = c->count;
+        *av = p;
+        return true;
+    }
+    if (e->value.a_type == kCompactString && !publishValue(e->value)) return false;
     t_object *o = e->value.a_type == ATOMTYPE_OBJ ? e->value.a_w.w_obj : nullptr;
     if (o && isAtomArray(o)) {
         auto *array = reinterpret_cast<t_atomarray *>(o);
@@ -80,9 +119,9 @@ t_max_err getAtoms(t_dictionary *d, t_symbol *key, bool convert, t_atom_long *ac
     if (!ac || !av) return KERNEL_ERR_GENERIC;
     Disposal arrayStrings; // declared before the lock readEntry takes, so it frees after it
     bool hasAtoms = false;
-    bool found = readEntry(d, key, convert, [&](t_dictionary_entry *e) {
-        hasAtoms = entryAtoms(e, convert, ac, av, arrayStrings);
-    });
+    bool found = readEntry(
+        d, key, convert, [&](t_dictionary_entry *e) { hasAtoms = entryAtoms(e, convert, ac, av, arrayStrings); },
+        Compact::AsItIs);
     return found && hasAtoms ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
@@ -342,13 +381,17 @@ t_max_err dictionaryDeserializeBlob(t_dictionary *d, t_atom_long, const char *te
         Disposal out;
         OpGuard g(d);
         clearLocked(d, out);
-        // The parsed dictionary is this thread's alone: its entries move over.
-        for (t_dictionary_entry *e = parsed->head, *next; e; e = next) {
-            next = e->next;
-            appendEntryLocked(d, e);
+        // The parsed dictionary is this thread's alone: its values move over
+        // into entries of this one (its own entries and compact values lie
+        // in its block, which goes with it).
+        for (t_dictionary_entry *e = parsed->head; e; e = e->next) {
+            publishValue(e->value);
+            t_dictionary_entry *moved = newEntryFor(e->key, &e->value, e->flags);
+            if (!moved) continue; // the value stays with the parsed one and goes with it
+            appendEntryLocked(d, moved);
+            e->value.a_type = ATOMTYPE_LONG;
+            e->value.a_w.w_long = 0;
         }
-        parsed->head = parsed->tail = nullptr;
-        parsed->count = 0;
         rebuildIndexLocked(d);
     }
     object_free(parsed);
@@ -443,7 +486,8 @@ t_max_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *a
 t_max_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value) {
     if (!value) return KERNEL_ERR_GENERIC;
     t_atom v;
-    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; })) return KERNEL_ERR_GENERIC;
+    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; }, Compact::AsItIs))
+        return KERNEL_ERR_GENERIC;
     switch (v.a_type) {
     case ATOMTYPE_LONG: *value = v.a_w.w_long; break;
     case ATOMTYPE_FLOAT: *value = truncateToLong(v.a_w.w_float); break;
@@ -465,7 +509,8 @@ t_max_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value)
 t_max_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value) {
     if (!value) return KERNEL_ERR_GENERIC;
     t_atom v;
-    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; })) return KERNEL_ERR_GENERIC;
+    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; }, Compact::AsItIs))
+        return KERNEL_ERR_GENERIC;
     switch (v.a_type) {
     case ATOMTYPE_LONG: *value = double(v.a_w.w_long); break;
     case ATOMTYPE_FLOAT: *value = v.a_w.w_float; break;
@@ -488,7 +533,8 @@ t_max_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value) {
 t_max_err dictionary_getsym(t_dictionary *d, t_symbol *key, t_symbol **value) {
     if (!value) return KERNEL_ERR_GENERIC;
     t_atom v;
-    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; })) return KERNEL_ERR_GENERIC;
+    if (!readEntry(d, key, true, [&](t_dictionary_entry *e) { v = e->value; }, Compact::AsItIs))
+        return KERNEL_ERR_GENERIC;
     if (v.a_type == ATOMTYPE_SYM) {
         *value = v.a_w.w_sym;
         return KERNEL_ERR_NONE;
@@ -530,7 +576,7 @@ t_max_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, t_atom_long *argc
             block = reinterpret_cast<t_atom *>(sysmem_newptr(uint64_t(n) * sizeof(t_atom)));
             if (block) std::memcpy(block, src, size_t(n) * sizeof(t_atom));
         }
-    });
+    }, Compact::AsItIs);
     if (!found || !hasAtoms) return KERNEL_ERR_GENERIC;
     if (!intoCaller && n > 0 && !block) return KERNEL_ERR_GENERIC;
     *argc = n;
@@ -565,13 +611,20 @@ t_max_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **valu
     static const char *const numbered[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
     t_atom v;
     const char *stringText = nullptr;
-    bool found = readEntry(d, key, false, [&](t_dictionary_entry *e) {
-        v = e->value;
-        if (v.a_type == ATOMTYPE_OBJ && isStringObject(v.a_w.w_obj))
-            stringText = string_getptr(reinterpret_cast<t_string *>(v.a_w.w_obj));
-    });
+    bool found = readEntry(
+        d, key, false,
+        [&](t_dictionary_entry *e) {
+            v = e->value;
+            if (v.a_type == ATOMTYPE_OBJ && isStringObject(v.a_w.w_obj))
+                stringText = string_getptr(reinterpret_cast<t_string *>(v.a_w.w_obj));
+            else if (v.a_type == kCompactString)
+                stringText = compactText(v);
+        },
+        Compact::AsItIs);
     if (!found) return KERNEL_ERR_GENERIC;
     switch (v.a_type) {
+    case kCompactString:
+    case kCompactArray: *value = stringText ? stringText : ""; break;
     case ATOMTYPE_SYM: *value = v.a_w.w_sym && v.a_w.w_sym->s_name ? v.a_w.w_sym->s_name : ""; break;
     case ATOMTYPE_OBJ: *value = stringText ? stringText : ""; break;
     case ATOMTYPE_SEMI: *value = ";"; break;
@@ -681,25 +734,34 @@ t_max_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attr
 
 t_atom_long dictionary_entryisdictionary(t_dictionary *d, t_symbol *key) {
     bool is = false;
-    readEntry(d, key, true, [&](t_dictionary_entry *e) {
-        is = e->value.a_type == ATOMTYPE_OBJ && isDictionary(e->value.a_w.w_obj);
-    });
+    readEntry(
+        d, key, true,
+        [&](t_dictionary_entry *e) { is = e->value.a_type == ATOMTYPE_OBJ && isDictionary(e->value.a_w.w_obj); },
+        Compact::AsItIs);
     return is ? 1 : 0;
 }
 
 t_atom_long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key) {
     bool is = false;
-    readEntry(d, key, true, [&](t_dictionary_entry *e) {
-        is = e->value.a_type == ATOMTYPE_OBJ && isAtomArray(e->value.a_w.w_obj);
-    });
+    readEntry(
+        d, key, true,
+        [&](t_dictionary_entry *e) {
+            is = e->value.a_type == kCompactArray ||
+                 (e->value.a_type == ATOMTYPE_OBJ && isAtomArray(e->value.a_w.w_obj));
+        },
+        Compact::AsItIs);
     return is ? 1 : 0;
 }
 
 t_atom_long dictionary_entryisstring(t_dictionary *d, t_symbol *key) {
     bool is = false;
-    readEntry(d, key, false, [&](t_dictionary_entry *e) {
-        is = e->value.a_type == ATOMTYPE_OBJ && isStringObject(e->value.a_w.w_obj);
-    });
+    readEntry(
+        d, key, false,
+        [&](t_dictionary_entry *e) {
+            is = e->value.a_type == kCompactString ||
+                 (e->value.a_type == ATOMTYPE_OBJ && isStringObject(e->value.a_w.w_obj));
+        },
+        Compact::AsItIs);
     return is ? 1 : 0;
 }
 
@@ -714,9 +776,7 @@ void dictionary_entry_getvalue(t_dictionary_entry *e, t_atom *value) {
 void dictionary_entry_getvalues(t_dictionary_entry *e, t_atom_long *argc, t_atom **argv) {
     if (!e || !argc || !argv) return;
     Disposal out;
-    bool owned = ownsObjectValue(e);
-    t_object *s = atomStringToSymbol(&e->value);
-    if (owned) out.addValue(s);
+    convertString(e, out);
     if (!entryAtoms(e, true, argc, argv, out)) {
         *argc = 0;
         *argv = nullptr;

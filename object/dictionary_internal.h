@@ -90,9 +90,27 @@ struct EntryCursor {
     t_dictionary_entry *at = nullptr; // the entry the last step gave
 };
 void cursorBegin(EntryCursor &c, t_dictionary *d);
-// The next live entry after the last one; null at the end.
-t_dictionary_entry *cursorNext(EntryCursor &c);
+// The next live entry after the last one; null at the end. For a caller
+// that is handed the entry (asObject), its value is first published and the
+// entry made a live object; the dictionary's own readers take it as it is,
+// compact values included.
+t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject = false);
 void cursorEnd(EntryCursor &c);
+
+// A new entry in a block of its own (a live object), not yet linked; null
+// without memory.
+t_dictionary_entry *newEntryFor(t_symbol *key, const t_atom *value, int32_t flags);
+// Under the operation lock: makes an entry of a built dictionary a live
+// object of its class (once).
+void makeEntryObject(t_dictionary_entry *e);
+// Under the operation lock: turns a compact value into the object it stands
+// for (a string object, an atom array owning its string objects), kept in
+// its place from then on. Any other value is left alone. False when the
+// object cannot be made (the value stays compact).
+bool publishValue(t_atom &v);
+// Under the operation lock: hands what the entry's value owns to the
+// disposal (the value itself is left for the caller to overwrite).
+void collectOwnedValue(t_dictionary_entry *e, Disposal &out);
 
 // What a value object is, found with one liveness check.
 enum class ValueKind { None, Dictionary, AtomArray, String, Other };

@@ -9,24 +9,25 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/dictionary.h"
 
-namespace tessel::object {
-struct EntryBlock;
-}
-
-// One entry, an object of class "dictionary_entry". Entries form the key
-// order as a doubly linked list. A removed entry stays linked (marked) while
-// an iteration walks the dictionary, and is freed when the last one ends.
-// Entries are 16-byte aligned, as the live-object registry needs: those a
-// bulk builder makes lie side by side in a shared block (see EntryBlock).
+// One entry. Entries form the key order as a doubly linked list. A removed
+// entry stays linked (marked) while an iteration walks the dictionary, and
+// is freed when the last one ends. An entry a store makes is an object of
+// class "dictionary_entry" from the start (its own block); the entries of a
+// dictionary the JSON reader builds lie in the dictionary's own block and
+// become live objects of the class only when a caller is handed one
+// (dictionary_funall): until then their header is not even written.
+// Entries are 16-byte aligned, as the live-object registry needs.
 struct alignas(16) _dictionary_entry {
     t_object ob;
     t_symbol *key;
-    t_atom value;
+    t_atom value; // may hold a compact value (see kCompactString) in a built dictionary
     int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned
-    int32_t removed;
+    uint8_t removed;
+    uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
+    uint8_t registered;   // a live object (always, for an entry in its own block)
+    uint8_t unused;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;
-    tessel::object::EntryBlock *block; // null: a block of its own
 };
 
 // The dictionary: key order, an index from key to entry once the dictionary
@@ -43,6 +44,7 @@ struct _dictionary {
     t_dictionary_entry **index; // open addressing by key, null while small
     uint32_t indexMask;         // capacity - 1 (a power of two)
     uint32_t indexUsed;
+    int32_t indexInBlock; // the index lies in the dictionary's own block: never freed alone
     std::mutex opLock;                   // constructed in place by the constructor
     std::atomic<t_critical> transaction; // made on first use
     // The table objects attach to for the entry notifications, made on first
@@ -52,30 +54,48 @@ struct _dictionary {
 
 namespace tessel::object {
 
-// Entries made in bulk (by the JSON reader) share blocks of kEntriesPerBlock:
-// one allocation for many entries, and a dictionary's entries side by side
-// for whoever walks them. Each entry is still a live object of its class;
-// it is released by the dictionary code only (never by freeobject), and the
-// block goes with the last of its entries. The maker holds a count on its
-// current block, so a block being filled is never freed under it.
-struct EntryBlock {
-    std::atomic<int32_t> live; // entries not yet released, plus the maker's hold
-    int32_t used;
-    int64_t pad; // 0; the entries that follow start 16-byte aligned
+// Compact values: what a dictionary the JSON reader builds keeps inside its
+// own block instead of making an object. They never leave the dictionary
+// code: a caller that asks for the value as an object gets the object then
+// (made once, and kept in the compact value's place), and every other call
+// reads the compact form as the object would answer.
+// - kCompactString: a string; a_w points to its zero-terminated text.
+// - kCompactArray: a short list of atoms; a_w points to a CompactAtoms. Its
+//   atoms are numbers, symbols, the other plain atoms, compact strings, and
+//   string objects the entry owns (made when a caller took the atoms without
+//   turning strings into symbols).
+constexpr int16_t kCompactString = 0x7A01;
+constexpr int16_t kCompactArray = 0x7A02;
+struct CompactAtoms {
+    int32_t count;
+    int32_t unused;
+    t_atom *atoms() { return reinterpret_cast<t_atom *>(this + 1); }
 };
-constexpr int32_t kEntriesPerBlock = 32;
 
-struct EntryBlockMaker {
-    EntryBlock *current = nullptr;
-    // Lets go of the current block (freed if its entries are all gone).
-    void release();
-};
+inline bool isCompact(const t_atom &a) { return a.a_type == kCompactString || a.a_type == kCompactArray; }
+inline const char *compactText(const t_atom &a) { return reinterpret_cast<const char *>(a.a_w.w_obj); }
+inline CompactAtoms *compactAtoms(const t_atom &a) { return reinterpret_cast<CompactAtoms *>(a.a_w.w_obj); }
 
 // The common store of every append: copies the atom into the key's entry,
-// with the entry flags. -1 for a null dictionary, key or atom. With a maker,
-// a new entry comes from its blocks.
-t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags,
-                          EntryBlockMaker *maker = nullptr);
+// with the entry flags. -1 for a null dictionary, key or atom.
+t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
+
+// What the JSON reader hands over for a string or a short array of plain
+// atoms while the dictionary that receives it is still being read: the
+// atom's a_w.w_long is an offset in the reader's arena. There a string is
+// an int32_t length, its bytes and a zero; an array an int32_t count, four
+// bytes, and its atoms (plain, or pending strings). Offsets are multiples
+// of 8.
+constexpr int16_t kPendingString = 0x7A11;
+constexpr int16_t kPendingArray = 0x7A12;
+
+// A dictionary built at once from key and value pairs (keys[i] is a symbol
+// atom, values[i] follows it: pairs[2i], pairs[2i+1]), in one block with its
+// entries, index and compact values. A repeated key keeps its first place
+// and takes the later value (an owned object it replaces is freed). The
+// objects among the values become the dictionary's. Null when no memory:
+// the values then still belong to the caller.
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena);
 
 t_dictionary *dictionaryNew();
 

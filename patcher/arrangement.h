@@ -51,6 +51,9 @@ void addNotifyMessage(t_class *c);
 // "window", and the replay of what was recorded before the first view.
 void addWindowStateMessages(t_class *c);
 void replayPendingSelection(t_jpatcher *p);
+// Keeps a message aimed at the patcher until it has a view (replayed by
+// replayPendingSelection); object atoms pass into the kept message.
+void keepForView(t_jpatcher *p, t_symbol *selector, t_atom_long ac, t_atom *av);
 // Locks or unlocks editing of the patcher and every patcher below it; the
 // application's own controller is the only caller that unlocks.
 void setPatcherEditable(t_jpatcher *p, bool editable);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "editing/style_services.h"
 #include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
 #include "object/liveness.h"
@@ -419,6 +420,7 @@ void jpatcher_free(t_object *po) {
     sysmem_freeptr(x->legacyfont);
     x->legacyfont = nullptr;
 
+    tessel::editing::style_forgetpatcher(&x->ob);
     setGlobalPatcherName(x, nullptr);
     forgetPatcherId(x);
     if (x->pendingselection) object_free(x->pendingselection);

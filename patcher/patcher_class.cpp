@@ -11,6 +11,9 @@
 #include "patcher/dependencies.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/param_hooks.h"
+#include "patcher/patcher_queries.h"
+#include "patcher/patcher_kinds.h"
+#include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
 #include "tessel/kernel/atom.h"
@@ -114,6 +117,8 @@ void addMessages(t_class *c) {
         {M(stopprogressMethod), "stopprogress", kCant},
         {M(updatedependenciesMethod), "updatedependencies", kCant},
         {M(dependencyMethod), "dependency", kGimme},
+        {M(getdependencylistMethod), "getdependencylist", kCant},
+        {M(listfilesMethod), "listfiles", kNone},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
@@ -162,6 +167,9 @@ void addMessages(t_class *c) {
     addNotifyMessage(c);
     addWindowStateMessages(c);
     addParamHookMessages(c);
+    addQueryMessages(c);
+    addKindMessages(c);
+    addWorkspaceMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

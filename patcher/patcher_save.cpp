@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reload.h"
 #include "platform/file.h"
@@ -20,10 +21,12 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/kinds.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
 using tessel::patcher::asPatcher;
+using tessel::object::isLiveObject;
 
 namespace {
 
@@ -101,11 +104,29 @@ bool targetOf(t_jpatcher *x, t_symbol *s, char *name, t_pathid *path) {
     return true;
 }
 
+// "makeatsd" to the application object with the device kind, the file and
+// its folder, and the project's browser text when it has one.
+void packDevice(t_jpatcher *x, const char *filename, t_pathid path) {
+    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+    if (!app || !x->project || !isLiveObject(x->project)) return;
+    auto *kind = static_cast<t_symbol *>(object_method(x->project, gensym("getatsdtype")));
+    t_symbol *browsertext = object_attr_getsym(x->project, gensym("browsertext"));
+    t_atom av[4];
+    atom_setsym(av, kind ? kind : gensym(""));
+    atom_setsym(av + 1, gensym(filename));
+    atom_setlong(av + 2, t_atom_long(path));
+    int n = 3;
+    if (browsertext && *browsertext->s_name) atom_setsym(av + n++, browsertext);
+    t_atom rv;
+    object_method_typed(app, gensym("makeatsd"), n, av, &rv);
+}
+
 } // namespace
 
 t_symbol *jpatcher_savefiletype(t_object *p) {
     t_jpatcher *x = asPatcher(p);
     if (!x) return gensym("");
+    if (object_method(p, gensym("holdsatsd"))) return gensym("atsd");
     if (x->snippetdata) return gensym("tSnp");
     t_symbol *ns = x->classnamespace;
     if (!ns || ns == gensym("box") || !*ns->s_name) return gensym("JSON");
@@ -143,10 +164,11 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         err = t_max_err(replaceWhole(full, text));
         if (same) tessel::patcher::watchResume(x);
     }
-    if (err) {
-        post("jpatcher_saveto: error %d writing %s", int(err), filename);
-        return err;
-    }
+    if (err) post("jpatcher_saveto: error %d writing %s", int(err), filename);
+    // A device's file is then rewritten in the device file form around the
+    // data just written (also told after a failed write).
+    if (type == gensym("atsd")) packDevice(x, filename, path);
+    if (err) return err;
     // "Add Patchers to Search Path on Save": the saved file is found by name
     // from now on (snippets and files of a project are not).
     if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
@@ -159,6 +181,10 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         if (same) tessel::patcher::watchTakeNewState(x);
     }
     x->sourcefilename = gensym("");
+    if (x->ownsproject && x->project && isLiveObject(x->project)) {
+        object_attr_setlong(x->project, gensym("pluginvol"), t_atom_long(path));
+        jpatcher_notifyparentpatcher(p, x->project);
+    }
     return KERNEL_ERR_NONE;
 }
 

@@ -7,6 +7,7 @@
 
 #include "box/box_internal.h"
 #include "dataview/text_editor.h"
+#include "editing/invocation.h"
 #include "files/patcher_load_state.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
@@ -32,7 +33,9 @@ const SetupStep kSteps[] = {
     {8, "\"jwind\"", nullptr},
     {9, "\"jpatchline\"", cordClassInit},
     {10, "\"jpatchercontroller\"", nullptr},
-    {11, "\"undomanager\"", nullptr},
+    // The undo manager's registration also declares "invocation" and
+    // "undoable_command"; of these only "invocation" exists so far.
+    {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", invocation_initclass},
     {12, "\"jsoundfile\"", nullptr},
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", nullptr},
     {14, "\"newobj\"", box::objectBoxInitClass},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "patcher/arrangement.h"
+#include "editing/invocation.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
@@ -29,17 +30,6 @@ using namespace tessel::patcher;
 
 namespace {
 
-// A recorded "window" message: replayed to the patcher's first view.
-struct Invocation {
-    t_object ob;
-    t_object *patcher;
-    t_atom_long ac;
-    t_atom *av;
-};
-t_class *invocationClass = nullptr;
-
-void invocationFree(Invocation *x) { sysmem_freeptr(x->av); }
-
 t_object *firstView(t_jpatcher *p) { return p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr; }
 
 void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
@@ -49,36 +39,9 @@ void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
     object_method_typed(view, gensym("window"), int64_t(atoms.size()), atoms.data(), nullptr);
 }
 
-void *invocationInvoke(Invocation *x) {
-    t_jpatcher *p = asPatcher(x->patcher);
-    if (t_object *view = p ? firstView(p) : nullptr) sendWindow(p, view, x->ac, x->av);
-    return nullptr;
-}
-
-void invocationClassInit() {
-    if (invocationClass) return;
-    t_class *c = class_new("jpatcher_invocation", nullptr, reinterpret_cast<method>(invocationFree),
-                           int32_t(sizeof(Invocation)), nullptr, 0);
-    class_addmethod(c, reinterpret_cast<method>(invocationInvoke), "invoke", 0);
-    class_register(gensym("nobox"), c);
-    invocationClass = c;
-}
-
-void record(t_jpatcher *p, t_atom_long ac, t_atom *av) {
-    invocationClassInit();
-    auto *x = static_cast<Invocation *>(object_alloc(invocationClass));
-    if (!x) return;
-    x->patcher = &p->ob;
-    x->av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(ac)));
-    if (!x->av) {
-        object_free(x);
-        return;
-    }
-    for (t_atom_long i = 0; i < ac; ++i) x->av[i] = av[i];
-    x->ac = ac;
-    if (!p->pendingselection) p->pendingselection = linklist_new();
-    linklist_append(p->pendingselection, x);
-}
+// Kept as "window" aimed at the patcher itself: replayed once it has a
+// view, the message goes on to that view.
+void record(t_jpatcher *p, t_atom_long ac, t_atom *av) { keepForView(p, gensym("window"), ac, av); }
 
 void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;
@@ -217,6 +180,13 @@ void *disposeMethod(t_jpatcher *p) {
 } // namespace
 
 namespace tessel::patcher {
+
+void keepForView(t_jpatcher *p, t_symbol *selector, t_atom_long ac, t_atom *av) {
+    t_object *x = invocation_new(&p->ob, selector, ac, av);
+    if (!x) return;
+    if (!p->pendingselection) p->pendingselection = linklist_new();
+    linklist_append(p->pendingselection, x);
+}
 
 void replayPendingSelection(t_jpatcher *p) {
     if (!p || !p->pendingselection) return;

@@ -275,7 +275,12 @@ struct _jsonreader {
     int32_t nesting;  // objects and arrays open
     int32_t tooDeep;  // the parse stopped at the nesting limit
     KeySlot keys[kKeySlots];
-    tessel::object::EntryBlockMaker entries; // the parse's dictionary entries come from shared blocks
+    // Strings and short arrays of plain atoms wait here, in the form the
+    // dictionary code takes (kPendingString, kPendingArray), until the
+    // dictionary that receives them is built whole at its closing brace.
+    char *arena;
+    int64_t arenaUsed;
+    int64_t arenaCapacity;
 };
 
 struct JsonStackEntry {
@@ -332,6 +337,69 @@ inline void setSym(t_atom &a, t_symbol *v) {
 inline void setObj(t_atom &a, void *v) {
     a.a_type = ATOMTYPE_OBJ;
     a.a_w.w_obj = static_cast<t_object *>(v);
+}
+
+using tessel::object::kPendingArray;
+using tessel::object::kPendingString;
+
+// Room for n more bytes in the arena, at a multiple of 8: the offset, or -1.
+int64_t arenaTake(t_jsonreader *r, int64_t n) {
+    int64_t at = r->arenaUsed;
+    int64_t end = at + ((n + 7) & ~int64_t(7));
+    if (end > r->arenaCapacity) {
+        int64_t grown = r->arenaCapacity ? r->arenaCapacity : 64 * 1024;
+        while (grown < end) grown *= 2;
+        void *block = r->arena ? sysmem_resizeptr(r->arena, uint64_t(grown)) : sysmem_newptr(uint64_t(grown));
+        if (!block) return -1;
+        r->arena = static_cast<char *>(block);
+        r->arenaCapacity = grown;
+    }
+    r->arenaUsed = end;
+    return at;
+}
+
+bool pendingString(t_jsonreader *r, const char *t, int32_t n, t_atom *a) {
+    int64_t at = arenaTake(r, int64_t(sizeof(int32_t)) + n + 1);
+    if (at < 0) return false;
+    char *p = r->arena + at;
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + sizeof n, t, size_t(n));
+    p[sizeof n + size_t(n)] = 0;
+    a->a_type = kPendingString;
+    a->a_w.w_long = at;
+    return true;
+}
+
+// Atoms a compact array may hold.
+bool isPlain(const t_atom &a) {
+    switch (a.a_type) {
+    case ATOMTYPE_NOTHING:
+    case ATOMTYPE_LONG:
+    case ATOMTYPE_FLOAT:
+    case ATOMTYPE_SYM:
+    case ATOMTYPE_SEMI:
+    case ATOMTYPE_COMMA:
+    case ATOMTYPE_DOLLAR:
+    case ATOMTYPE_DOLLSYM:
+    case kPendingString: return true;
+    default: return false;
+    }
+}
+
+// Pending strings become string objects, for an array that is made as an
+// object. False when one cannot be made (those made so far stay the entry's).
+bool stringsToObjects(t_jsonreader *r, t_atom *atoms, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (atoms[i].a_type == kPendingString) {
+            const char *p = r->arena + atoms[i].a_w.w_long;
+            int32_t length;
+            std::memcpy(&length, p, sizeof length);
+            t_string *s = tessel::kernel::stringNewWithBytes(p + sizeof length, size_t(length));
+            if (!s) return false;
+            atoms[i].a_type = ATOMTYPE_OBJ;
+            atoms[i].a_w.w_obj = reinterpret_cast<t_object *>(s);
+        }
+    return true;
 }
 
 bool entryGrow(JsonStackEntry *e) {
@@ -399,23 +467,54 @@ bool pop(t_jsonreader *r, int32_t mode) {
         r->key = e->count > 0 && e->atoms[0].a_type == ATOMTYPE_SYM ? e->atoms[0].a_w.w_sym : nullptr;
         break;
     case kDictValue: {
-        if (!under || under->mode != kDictionary || under->count < 1 || e->count < 1) return false;
+        // The key and its value wait in the dictionary's entry until its end.
+        if (!under || under->mode != kDictionary || e->count < 1) return false;
         t_atom value;
         if (e->count >= 2) value = e->atoms[1];
         else {
             value.a_type = ATOMTYPE_NOTHING;
             value.a_w.w_obj = nullptr;
         }
-        auto *d = reinterpret_cast<t_dictionary *>(under->atoms[0].a_w.w_obj);
-        if (tessel::object::dictionaryStore(d, e->atoms[0].a_w.w_sym, &value, 0, &r->entries) != KERNEL_ERR_NONE)
-            return false;
+        if (under->count + 2 > under->capacity && !entryGrow(under)) return false;
+        entryAppend(under, e->atoms[0]);
+        entryAppend(under, value);
         break;
     }
-    case kDictionary:
-        if (!under || e->count < 1 || !entryAppend(under, e->atoms[0])) return false;
+    case kDictionary: {
+        if (!under) return false;
+        t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, e->count / 2, r->arena);
+        if (!d) return false;
+        e->count = 0; // its values are the dictionary's now
+        tessel::object::dictionarySetReadOnly(d, true);
+        t_atom a;
+        setObj(a, d);
+        if (!entryAppend(under, a)) {
+            object_free(d);
+            return false;
+        }
         break;
+    }
     case kArray: {
         if (!under) return false;
+        if (under->mode == kDictValue && e->count > 0) {
+            bool plain = true;
+            for (int32_t i = 0; i < e->count && plain; ++i) plain = isPlain(e->atoms[i]);
+            if (plain) {
+                int64_t at = arenaTake(r, int64_t(sizeof(tessel::object::CompactAtoms)) +
+                                              int64_t(e->count) * int64_t(sizeof(t_atom)));
+                if (at < 0) return false;
+                auto *c = reinterpret_cast<tessel::object::CompactAtoms *>(r->arena + at);
+                c->count = e->count;
+                c->unused = 0;
+                std::memcpy(static_cast<void *>(c->atoms()), e->atoms, size_t(e->count) * sizeof(t_atom));
+                t_atom a;
+                a.a_type = kPendingArray;
+                a.a_w.w_long = at;
+                if (!entryAppend(under, a)) return false;
+                break;
+            }
+        }
+        if (!stringsToObjects(r, e->atoms, e->count)) return false;
         t_atomarray *array = atomarray_new(e->count, e->atoms);
         if (!array) return false;
         if (atomarray_getsize(array) != e->count) {
@@ -591,10 +690,8 @@ bool stringAtom(t_jsonreader *r, const char *t, int32_t n, bool isKey, t_atom *a
             }
         }
     }
-    t_string *s = tessel::kernel::stringNewWithBytes(t, size_t(n));
-    if (!s) return false;
-    setObj(*a, s);
-    return true;
+    // A string object once the value's place is known (see pop).
+    return pendingString(r, t, n, a);
 }
 
 // The string of n bytes ends: its atom goes to the top entry.
@@ -690,19 +787,8 @@ bool enter(t_jsonreader *r) {
 bool act(t_jsonreader *r, int action) {
     switch (action) {
     case kBeginObject: {
-        if (!enter(r)) return false;
-        t_dictionary *d = tessel::object::dictionaryNew();
-        if (!d) return false;
-        tessel::object::dictionarySetReadOnly(d, true);
-        t_atom a;
-        setObj(a, d);
-        JsonStackEntry *e = push(r, kDictionary);
-        if (!e || !entryAppend(e, a)) {
-            object_free(d);
-            if (e) e->count = 0;
-            return false;
-        }
-        if (!push(r, kKey)) return false;
+        // The dictionary is made at the end, from the pairs its entry holds.
+        if (!enter(r) || !push(r, kDictionary) || !push(r, kKey)) return false;
         r->state = 1;
         return true;
     }
@@ -825,6 +911,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     r->hex = 0;
     r->highSurrogate = 0;
     freeStack(r);
+    r->arenaUsed = 0;
     sysmem_freeptr(r->token);
     r->token = sysmem_newptr(8192);
     r->tokenCapacity = r->token ? 8192 : 0;
@@ -946,7 +1033,9 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         locate(r, pos < n ? pos + 1 : n);
     }
     freeStack(r);
-    r->entries.release();
+    sysmem_freeptr(r->arena);
+    r->arena = nullptr;
+    r->arenaUsed = r->arenaCapacity = 0;
     sysmem_freeptr(r->token);
     r->token = nullptr;
     r->tokenLength = r->tokenCapacity = 0;
@@ -1023,7 +1112,8 @@ void *errorStringMessage(t_jsonreader *r, const char *text, char *buf) {
 
 void readerDestroy(t_jsonreader *r) {
     freeStack(r);
-    r->entries.release();
+    sysmem_freeptr(r->arena);
+    r->arena = nullptr;
     sysmem_freeptr(r->token);
     r->token = nullptr;
 }

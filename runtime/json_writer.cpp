@@ -3,6 +3,7 @@
 // keys, CR LF line ends, arrays on one line, a nested object's brace on its
 // key's line. Doubles are written so that they read back exactly.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "kernel/number_text.h"
 #include "object/dictionary_internal.h"
+#include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -76,10 +78,31 @@ void putTabs(t_jsonwriter *w, int32_t depth) {
 
 const char kNewline[] = "\r\n";
 
+// The bytes a quoted text cannot hold as they stand (the zero ends it).
+constexpr std::array<bool, 256> buildEscaped() {
+    std::array<bool, 256> e{};
+    for (int c = 0; c < 0x20; ++c) e[size_t(c)] = true;
+    e['"'] = e['\\'] = true;
+    return e;
+}
+constexpr std::array<bool, 256> kEscaped = buildEscaped();
+
 // Q(s): the named escapes, \u00XX for the other control bytes, the rest as
 // it stands (UTF-8 passes through).
 void putQuoted(t_jsonwriter *w, const char *s) {
     if (!s) s = "";
+    size_t n = 0;
+    while (!kEscaped[uint8_t(s[n])]) ++n;
+    if (s[n] == 0) {
+        // Nothing to escape (the usual case): quotes and text in one step.
+        if (uint64_t(w->position) + n + 3 > w->capacity && !growFor(w, n + 2)) return;
+        char *out = *w->output + w->position;
+        out[0] = '"';
+        std::memcpy(out + 1, s, n);
+        out[n + 1] = '"';
+        w->position += int64_t(n + 2);
+        return;
+    }
     put(w, "\"", 1);
     const char *run = s;
     for (const char *p = s;; ++p) {
@@ -279,8 +302,31 @@ t_max_err writeScalar(t_jsonwriter *w, const t_atom *a) {
 // Writes a dictionary's or an array's opening and makes it the innermost
 // open one; any other atom is written at once. False when the stack could
 // not grow (the text is then incomplete).
+// A compact value of a dictionary, written straight from its record.
+void writeCompact(t_jsonwriter *w, const t_atom *a) {
+    using namespace tessel::object;
+    if (a->a_type == kCompactString) {
+        putQuoted(w, compactText(*a));
+        return;
+    }
+    CompactAtoms *c = compactAtoms(*a);
+    const t_atom *items = c->atoms();
+    put(w, "[ ", 2);
+    for (int32_t i = 0; i < c->count; ++i) {
+        if (i > 0) put(w, ", ", 2);
+        if (items[i].a_type == kCompactString) putQuoted(w, compactText(items[i]));
+        else writeScalar(w, &items[i]);
+    }
+    put(w, " ]", 2);
+}
+
 bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result) {
     using tessel::object::ValueKind;
+    if (tessel::object::isCompact(*a)) {
+        writeCompact(w, a);
+        *result = KERNEL_ERR_NONE;
+        return true;
+    }
     t_object *o = a->a_type == ATOMTYPE_OBJ ? a->a_w.w_obj : nullptr;
     ValueKind kind = o ? tessel::object::valueKindOf(o) : ValueKind::None;
     bool dictionary = kind == ValueKind::Dictionary;

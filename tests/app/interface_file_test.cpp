@@ -14,6 +14,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
@@ -88,6 +89,8 @@ const char *kInterface = R"({"interface": {
     {"message": "togglegrid", "label": "Grid", "flags": 1, "target": "it_recv"},
     {"message": "doit", "label": "Do It", "invmsg": "undoit", "invlabel": "Undo It", "target": "it_recv"},
     {"message": "it_owned", "label": "Owned", "target": "it_nobody"},
+    {"message": "it_attrs", "label": "Attrs", "attributes": [{"name": "zoom", "type": "index"}, 5]},
+    {"message": "it_attrsnot", "label": "Not", "attributes": {"name": "zoom"}},
     {"message": "openrecent", "label": "Recent", "enummsg": "fill", "enumtarget": "it_nobody_enum", "target": "it_recv"},
     "not a dictionary"
   ],
@@ -172,6 +175,9 @@ TEST_F(InterfaceFile, CommandsTakeDefaultsAndWindowsFallbacks) {
     EXPECT_EQ(jcommand_lookup(gensym("it_none")), nullptr);
     EXPECT_EQ(jcommand_lookup(gensym("copy"))->id, 4100);
     EXPECT_GT(n->id, 4352);
+    // Typed attributes are read from an array only.
+    EXPECT_NE(object_attr_get(jcommand_lookup(gensym("it_attrs")), gensym("zoom")), nullptr);
+    EXPECT_EQ(object_attr_get(jcommand_lookup(gensym("it_attrsnot")), gensym("zoom")), nullptr);
 }
 
 TEST(Shortcuts, ParseIntoKindKeyAndModifiersAndShowAsMenuText) {

@@ -23,6 +23,7 @@
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/json.h"
@@ -961,4 +962,208 @@ TEST(DictionaryEntryTable, AttachedObjectsHearEveryStoreUnlessSilenced) {
         heardLog().clear();
         freeobject(&watcher->ob);
     }
+}
+
+namespace {
+
+std::string jsonOf(t_dictionary *d) {
+    t_jsonwriter *w = jsonwriter_new();
+    EXPECT_EQ(jsonwriter_writedictionary(w, d), KERNEL_ERR_NONE);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = h ? std::string(*h) : std::string();
+    object_free(w);
+    return s;
+}
+
+// A dictionary read from JSON keeps strings and short arrays of plain atoms
+// inside itself; every call must answer as if they were the objects.
+const char kMixed[] = R"({ "s" : "text", "a" : [ 1, "x", 2.5 ], "n" : 7, "semi" : ";", "e" : [ ], )"
+                      R"("nested" : { "b" : [ "y", "z" ] }, "arrays" : [ [ 1 ], "w" ] })";
+
+} // namespace
+
+TEST(DictionaryReadFromJson, StringsAndArraysAnswerAsTheirObjectsWould) {
+    struct Case {
+        const char *name;
+        void (*check)(t_dictionary *);
+    } cases[] = {
+        {"string text without conversion",
+         [](t_dictionary *d) {
+             const char *t = nullptr;
+             EXPECT_EQ(dictionary_getstring(d, S("s"), &t), KERNEL_ERR_NONE);
+             EXPECT_STREQ(t, "text");
+             EXPECT_EQ(dictionary_entryisstring(d, S("s")), 1);
+             EXPECT_EQ(dictionary_entryisstring(d, S("s")), 1) << "reading it left it a string";
+         }},
+        {"string becomes a symbol when a typed getter reads it",
+         [](t_dictionary *d) {
+             t_symbol *v = nullptr;
+             EXPECT_EQ(dictionary_getsym(d, S("s"), &v), KERNEL_ERR_NONE);
+             EXPECT_EQ(v, S("text"));
+             EXPECT_EQ(dictionary_entryisstring(d, S("s")), 0);
+             t_atom a;
+             EXPECT_EQ(dictionary_getatom(d, S("s"), &a), KERNEL_ERR_NONE);
+             EXPECT_EQ(atom_getsym(&a), S("text"));
+         }},
+        {"string as an object is made once",
+         [](t_dictionary *d) {
+             t_atom a, b;
+             dictionary_entry_getvalue(entriesOf(d)[0], &a);
+             ASSERT_EQ(a.a_type, ATOMTYPE_OBJ);
+             EXPECT_TRUE(tessel::object::isStringObject(a.a_w.w_obj));
+             EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj)), "text");
+             dictionary_entry_getvalue(entriesOf(d)[0], &b);
+             EXPECT_EQ(a.a_w.w_obj, b.a_w.w_obj);
+             const char *t = nullptr;
+             dictionary_getstring(d, S("s"), &t);
+             EXPECT_STREQ(t, "text");
+         }},
+        {"array atoms with strings as symbols",
+         [](t_dictionary *d) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             ASSERT_EQ(dictionary_getatoms(d, S("a"), &ac, &av), KERNEL_ERR_NONE);
+             ASSERT_EQ(ac, 3);
+             EXPECT_EQ(atom_getlong(av), 1);
+             EXPECT_EQ(atom_getsym(av + 1), S("x"));
+             EXPECT_EQ(atom_getfloat(av + 2), 2.5);
+             EXPECT_EQ(dictionary_entryisatomarray(d, S("a")), 1);
+             t_atom_long n = 0;
+             EXPECT_EQ(dictionary_getlong(d, S("a"), &n), KERNEL_ERR_NONE);
+             EXPECT_EQ(n, 0) << "an array reads as no number";
+         }},
+        {"array atoms with strings kept as string objects, then converted",
+         [](t_dictionary *d) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             ASSERT_EQ(dictionary_getatoms_ext(d, S("a"), 0, &ac, &av), KERNEL_ERR_NONE);
+             ASSERT_EQ(ac, 3);
+             ASSERT_EQ(av[1].a_type, ATOMTYPE_OBJ);
+             t_object *s = av[1].a_w.w_obj;
+             EXPECT_TRUE(tessel::object::isStringObject(s));
+             ASSERT_EQ(dictionary_getatoms(d, S("a"), &ac, &av), KERNEL_ERR_NONE);
+             EXPECT_EQ(atom_getsym(av + 1), S("x"));
+             EXPECT_FALSE(tessel::object::isLiveObject(s)) << "the owned string went with its conversion";
+         }},
+        {"array as an object is made once and owns its strings",
+         [](t_dictionary *d) {
+             t_object *a = nullptr, *b = nullptr;
+             ASSERT_EQ(dictionary_getatomarray(d, S("a"), &a), KERNEL_ERR_NONE);
+             ASSERT_EQ(dictionary_getobject(d, S("a"), &b), KERNEL_ERR_NONE);
+             EXPECT_EQ(a, b);
+             auto *array = reinterpret_cast<t_atomarray *>(a);
+             EXPECT_EQ(atomarray_getsize(array), 3);
+             EXPECT_TRUE(atomarray_getflags(array) & ATOMARRAY_FLAG_FREECHILDREN);
+             t_atom item;
+             atomarray_getindex(array, 1, &item);
+             EXPECT_TRUE(tessel::object::isStringObject(item.a_w.w_obj));
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             ASSERT_EQ(dictionary_getatoms(d, S("a"), &ac, &av), KERNEL_ERR_NONE);
+             EXPECT_EQ(ac, 3);
+             EXPECT_EQ(atom_getsym(av + 1), S("x"));
+         }},
+        {"copying atoms",
+         [](t_dictionary *d) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             ASSERT_EQ(dictionary_copyatoms(d, S("a"), &ac, &av), KERNEL_ERR_NONE);
+             ASSERT_EQ(ac, 3);
+             EXPECT_EQ(atom_getsym(av + 1), S("x"));
+             sysmem_freeptr(av);
+         }},
+        {"empty arrays, special atoms, nested and array-held values",
+         [](t_dictionary *d) {
+             t_object *e = nullptr;
+             EXPECT_EQ(dictionary_getatomarray(d, S("e"), &e), KERNEL_ERR_NONE);
+             t_atom a;
+             dictionary_getatom(d, S("semi"), &a);
+             EXPECT_EQ(a.a_type, ATOMTYPE_SEMI);
+             t_object *nested = nullptr;
+             ASSERT_EQ(dictionary_getdictionary(d, S("nested"), &nested), KERNEL_ERR_NONE);
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             ASSERT_EQ(dictionary_get_ex(d, S("nested::b"), &ac, &av, nullptr), KERNEL_ERR_NONE);
+             ASSERT_EQ(ac, 2);
+             EXPECT_EQ(atom_getsym(av + 1), S("z"));
+             // An array inside an array, and strings in an array that is an
+             // object anyway, are the objects from the start.
+             t_object *arrays = nullptr;
+             ASSERT_EQ(dictionary_getatomarray(d, S("arrays"), &arrays), KERNEL_ERR_NONE);
+             t_atom first, second;
+             atomarray_getindex(reinterpret_cast<t_atomarray *>(arrays), 0, &first);
+             atomarray_getindex(reinterpret_cast<t_atomarray *>(arrays), 1, &second);
+             EXPECT_TRUE(tessel::object::isAtomArray(first.a_w.w_obj));
+             EXPECT_TRUE(tessel::object::isStringObject(second.a_w.w_obj));
+         }},
+        {"replaced, deleted and chucked",
+         [](t_dictionary *d) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             dictionary_getatoms_ext(d, S("a"), 0, &ac, &av); // a string object inside
+             EXPECT_EQ(dictionary_appendlong(d, S("a"), 3), KERNEL_ERR_NONE);
+             EXPECT_EQ(dictionary_deleteentry(d, S("s")), KERNEL_ERR_NONE);
+             t_object *nested = nullptr;
+             dictionary_getdictionary(d, S("nested"), &nested);
+             EXPECT_EQ(dictionary_chuckentry(d, S("nested")), KERNEL_ERR_NONE);
+             EXPECT_TRUE(isDictionary(nested)) << "a chucked value stays alive";
+             object_free(nested);
+             EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"a", "n", "semi", "e", "arrays"}));
+             t_atom_long n = 0;
+             dictionary_getlong(d, S("a"), &n);
+             EXPECT_EQ(n, 3);
+         }},
+        {"clones, dumps and walks see the objects",
+         [](t_dictionary *d) {
+             t_dictionary *copy = dictionary_clone(d);
+             EXPECT_EQ(jsonOf(copy), jsonOf(d));
+             EXPECT_EQ(dictionary_entryisstring(copy, S("s")), 1);
+             object_free(copy);
+             ConsoleCapture console;
+             dictionary_dump(d, 1, 0);
+             EXPECT_TRUE(console.contains("--begin--"));
+             for (t_dictionary_entry *e : entriesOf(d)) EXPECT_TRUE(tessel::object::isLiveObject(e));
+         }},
+        {"taken over by another dictionary",
+         [](t_dictionary *d) {
+             t_handle h = nullptr;
+             ASSERT_EQ(t_max_err(intptr_t(object_method(d, S("serializeblob"), &h))), KERNEL_ERR_NONE);
+             Dict other;
+             ASSERT_EQ(t_max_err(intptr_t(object_method(other.d, S("deserializeblob"), 0, *h))), KERNEL_ERR_NONE);
+             sysmem_freehandle(h);
+             EXPECT_EQ(jsonOf(other), jsonOf(d));
+             const char *t = nullptr;
+             dictionary_getstring(other, S("s"), &t);
+             EXPECT_STREQ(t, "text");
+         }},
+    };
+    const std::string expected = [] {
+        Dict plain;
+        dictionary_appendstring(plain, S("s"), "text");
+        t_atom av[3];
+        atom_setlong(av, 1);
+        atom_setobj(av + 1, reinterpret_cast<t_object *>(string_new("x")));
+        atom_setfloat(av + 2, 2.5);
+        dictionary_appendatoms(plain, S("a"), 3, av);
+        return jsonOf(plain);
+    }();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_dictionary *d = readJson(kMixed);
+        ASSERT_NE(d, nullptr);
+        std::string before = jsonOf(d);
+        EXPECT_EQ(before.substr(0, expected.size() - 5), expected.substr(0, expected.size() - 5));
+        c.check(d);
+        object_free(d);
+    }
+}
+
+TEST(DictionaryReadFromJson, RepeatedKeysKeepTheirFirstPlaceAndTheLastValue) {
+    t_dictionary *d = readJson(R"({ "a" : "x", "b" : 1, "a" : [ 1, 2 ], "c" : { }, "c" : "y" })");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("a")), 1);
+    EXPECT_EQ(dictionary_entryisstring(d, S("c")), 1);
+    object_free(d);
 }

@@ -11,6 +11,10 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dependencies.h"
+#include "dataview/text_editor.h"
+#include "patcher/patcher_record.h"
+#include "projects/dependency_list.h"
+#include "tessel/object/attribute_access.h"
 
 using namespace tessel::test;
 
@@ -36,9 +40,12 @@ TEST_F(Dependencies, EntriesAreUniqueAndAnUntypedOneMatchesEveryType) {
     struct Case {
         const char *name, *type;
         t_atom_long found;
-    } cases[] = {{"loop.wav", "WAVE", 1}, {"loop.wav", "TEXT", 0}, {"any", "TEXT", 1}, {"none", "WAVE", 0}};
+    } cases[] = {{"loop.wav", "WAVE", 0}, {"loop.wav", "AIFF", 1}, {"loop.wav", "TEXT", -1},
+                 {"any", "TEXT", 2},      {"none", "WAVE", -1}};
     for (const Case &c : cases)
         EXPECT_EQ(jpatcher_dependency_find(p, gensym(c.name), code(c.type)), c.found) << c.name << " " << c.type;
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), 0) << "type 0 sought: the first of the name";
+    EXPECT_EQ(jpatcher_dependency_find(nullptr, gensym("loop.wav"), 0), -1);
 }
 
 TEST_F(Dependencies, TheEntriesComeBackFromThePatcherDictionaryAndAreDumped) {
@@ -46,7 +53,7 @@ TEST_F(Dependencies, TheEntriesComeBackFromThePatcherDictionaryAndAreDumped) {
                              "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"sounds\", \"type\": \"fold\"}]}}";
     t_object *p = make(json);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(jpatcher_dependency_find(p, gensym("sounds"), code("fold")), 1);
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym("sounds"), code("fold")), 1) << "its index";
     std::string written = writtenJson(p);
     size_t at = written.find("\"dependencies\"");
     ASSERT_NE(at, std::string::npos) << written;
@@ -60,4 +67,44 @@ TEST_F(Dependencies, TheEntriesComeBackFromThePatcherDictionaryAndAreDumped) {
     EXPECT_TRUE(console.contains("patcher dependencies:"));
     EXPECT_TRUE(console.contains("  loop.wav (WAVE)"));
     EXPECT_TRUE(console.contains("  sounds (fold)"));
+}
+
+TEST_F(Dependencies, TheFullListIsMadeOnceKeptWhileCleanAndDumpedEntryByEntry) {
+    const std::string json = "{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": ["
+                             "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"sounds\", \"type\": \"fold\"}]}}";
+    t_object *p = make(json);
+    ASSERT_NE(p, nullptr);
+    auto *list = static_cast<t_object *>(object_method(p, gensym("getdependencylist")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(object_method(p, gensym("getdependencylist")), list) << "kept";
+    EXPECT_EQ(tessel::projects::dependencylist_getsize(list), 2);
+
+    ConsoleCapture console;
+    t_atom a;
+    atom_setsym(&a, gensym("dumpall"));
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    const std::vector<std::string> expected = {"dependencies: 2 total", "  name=loop.wav",
+                                               "    flags=DEPENDENCY_FLAG_EXPLICIT", "    diskfilesize=0",
+                                               "  name=sounds"};
+    for (const std::string &text : expected) EXPECT_TRUE(console.mentions(text)) << text;
+    EXPECT_TRUE(console.mentions("]")) << "the sources close their list";
+
+    atom_setsym(&a, gensym("cleardependencylist"));
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    EXPECT_EQ(tessel::patcher::asPatcher(p)->dependencylist, nullptr);
+}
+
+TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {
+    tessel::dataview::textEditorClassInit();
+    t_object *p = makeEmpty();
+    tessel::patcher::asPatcher(p)->name = gensym("song");
+    auto *editor = static_cast<t_object *>(object_method(p, gensym("listfiles")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_STREQ(object_attr_getsym(editor, gensym("title"))->s_name, "File List (song)");
+    char *text = nullptr;
+    object_method(editor, gensym("gettext"), &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Externals and subpatcher files for song:\n");
+    EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
+    object_free(editor);
 }

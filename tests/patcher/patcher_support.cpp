@@ -164,6 +164,14 @@ void *viewVis(View *) {
     note("view", "vis");
     return nullptr;
 }
+void *viewBeginEditBox(View *, t_object *box) {
+    note("view", std::string("begineditbox ") + (box ? object_attr_getsym(box, gensym("id"))->s_name : "?"));
+    return nullptr;
+}
+void *viewHighlight(View *, t_atom_long from, t_atom_long to) {
+    note("view", "seteditboxhighlightedregion " + std::to_string(from) + " " + std::to_string(to));
+    return nullptr;
+}
 // "window" (patcher, atoms): logs the selector and the patcher's two
 // view-update bytes as they are while the view applies it.
 void viewWindow(View *v, t_symbol *, t_atom_long argc, t_atom *argv) {
@@ -201,6 +209,8 @@ void registerTestViewClass() {
         class_addmethod(c, reinterpret_cast<method>(viewNotify), s, ATOMTYPE_GIMME, 0);
     class_addattr(c, attr_offset_new("framed", gensym("char"), 0, nullptr, nullptr, int32_t(offsetof(View, framed))));
     class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
+    class_addmethod(c, reinterpret_cast<method>(viewBeginEditBox), "begineditbox", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewHighlight), "seteditboxhighlightedregion", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewFrame), "getframecomponent_nosearch", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewSelect), "select", 0);
     class_addmethod(c, reinterpret_cast<method>(viewWindow), "window", ATOMTYPE_GIMME, 0);

@@ -157,6 +157,15 @@ TESSEL_API void jcommand_parseshortcut(t_symbol *text, t_jshortcut *out);
 /* The text a menu appends for a shortcut: "" or a tab and the keys. */
 TESSEL_API void jcommand_shortcuttext(const t_jshortcut *s, char *text, long size);
 TESSEL_API long jmenu_process(long id, t_object *context);
+/* Adds the attribute {"name", "type"} to the command, valued long 0. With
+ * type "index", "number" or "name", setting it moves the check mark of the
+ * command's items from those matching the old value to those matching the
+ * new one: by position in the menu (from 0), by the text read as a number,
+ * or by the text itself. */
+TESSEL_API void jcommand_addattribute(t_jcommand *command, t_dictionary *d);
+/* Sets (state 1) or clears the check mark of the command's items that
+ * match the value as the kind ("index", "number", "name") says. */
+TESSEL_API void jcommand_checkitems(t_jcommand *command, t_symbol *kind, const t_atom *value, long state);
 /* Rebuilds the accelerator table from the shortcuts of every menu item;
  * with no shortcut at all the present table stays. */
 TESSEL_API void jmenu_buildaccelerators(void);

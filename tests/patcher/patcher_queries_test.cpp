@@ -1,0 +1,160 @@
+// The patcher's small queries: downstream boxes, nearest neighbours,
+// toolbar items, box selection before and after the first view, enabling
+// objects, pasting another patcher, and the direct queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "patcher/patcher_record.h"
+#include "patcher_support.h"
+#include "tessel/graphics/colour.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/queries.h"
+
+using namespace tessel::test;
+using tessel::patcher::asPatcher;
+
+namespace {
+
+class PatcherQueries : public PatcherTest {
+protected:
+    t_object *box(t_object *p, const char *id) { return jpatcher_getboxbyid(p, gensym(id)); }
+    std::vector<std::string> ids(t_atom_long ac, t_atom *av) {
+        std::vector<std::string> out;
+        for (t_atom_long i = 0; i < ac; ++i) out.push_back(object_attr_getsym(atom_getobj(av + i), gensym("id"))->s_name);
+        sysmem_freeptr(av);
+        return out;
+    }
+    std::vector<std::string> findconnected(t_object *p, std::vector<const char *> given) {
+        std::vector<t_atom> in(given.size());
+        for (size_t i = 0; i < given.size(); ++i) atom_setobj(&in[i], box(p, given[i]));
+        t_atom_long ac = -1;
+        t_atom *av = nullptr;
+        object_method(p, gensym("findconnected"), reinterpret_cast<void *>(t_atom_long(in.size())), in.data(), &ac, &av);
+        return ids(ac, av);
+    }
+    // The ids of the boxes in the patcher's list order that are among the given.
+    std::vector<std::string> inBoxOrder(t_object *p, std::set<std::string> among) {
+        std::vector<std::string> out;
+        t_linklist *boxes = asPatcher(p)->boxes;
+        for (t_atom_long i = 0; i < linklist_getsize(boxes); ++i) {
+            std::string id = object_attr_getsym(linklist_getindex(boxes, i), gensym("id"))->s_name;
+            if (among.count(id)) out.push_back(id);
+        }
+        return out;
+    }
+    std::vector<std::string> toolbar(t_linklist *list) {
+        std::vector<std::string> out;
+        for (t_atom_long i = 0; list && i < linklist_getsize(list); ++i)
+            out.push_back(static_cast<t_symbol *>(linklist_getindex(list, i))->s_name);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(PatcherQueries, FindconnectedFollowsCordsDownstreamInBoxOrder) {
+    t_object *p = make(patcherJson({boxJson("a", "ptest_ui", 0, 0), boxJson("b", "ptest_ui", 0, 50),
+                                    boxJson("c", "ptest_ui", 0, 100), boxJson("d", "ptest_ui", 90, 0)},
+                                   {cordJson("a", 0, "b", 0), cordJson("b", 0, "c", 0)}));
+    EXPECT_EQ(findconnected(p, {"a"}), inBoxOrder(p, {"a", "b", "c"}));
+    EXPECT_EQ(findconnected(p, {"c"}), std::vector<std::string>{"c"}) << "cords are followed source to destination";
+    EXPECT_EQ(findconnected(p, {"d", "b"}), inBoxOrder(p, {"b", "c", "d"}));
+    t_object *cycle = make(patcherJson({boxJson("a", "ptest_ui", 0, 0), boxJson("b", "ptest_ui", 0, 50)},
+                                       {cordJson("a", 0, "b", 0), cordJson("b", 0, "a", 0)}));
+    EXPECT_EQ(findconnected(cycle, {"b"}), inBoxOrder(cycle, {"a", "b"}));
+}
+
+TEST_F(PatcherQueries, GetneighborsKeepsTheNearestBelowTheBoxAndSkipsExcludedClasses) {
+    // From the bottom centre of "from" (25, 22): distances 10, 30 and 20.
+    t_object *p = make(patcherJson({boxJson("from", "ptest_ui", 0, 0), boxJson("d10", "ptest_ui", 0, 32),
+                                    boxJson("d30", "ptest_ui", 0, 52), boxJson("d20", "ptest_ui", 0, 42)},
+                                   {}));
+    auto neighbours = [&](t_atom_long max, std::vector<t_symbol *> exclude) {
+        exclude.push_back(gensym(""));
+        t_atom_long ac = -1;
+        t_atom *av = nullptr;
+        object_method(p, gensym("getneighbors"), box(p, "from"), reinterpret_cast<void *>(t_atom_long(0)),
+                      reinterpret_cast<void *>(max), exclude.data(), &ac, &av);
+        std::vector<std::string> got = ids(ac, av);
+        return std::set<std::string>(got.begin(), got.end());
+    };
+    EXPECT_EQ(neighbours(2, {}), (std::set<std::string>{"d10", "d20"}));
+    EXPECT_EQ(neighbours(5, {}), (std::set<std::string>{"d10", "d20", "d30"}));
+    EXPECT_EQ(neighbours(2, {gensym("ptest_ui")}), std::set<std::string>{});
+}
+
+TEST_F(PatcherQueries, ToolbarItemsLeaveTheOtherListBeforeJoiningTheirOwn) {
+    t_object *p = makeEmpty();
+    t_jpatcher *x = asPatcher(p);
+    object_method(p, gensym("excludetoolbaritem"), gensym("zoom"));
+    EXPECT_EQ(toolbar(x->toolbarexclusions), std::vector<std::string>{"zoom"});
+    object_method(p, gensym("includetoolbaritem"), gensym("zoom"));
+    EXPECT_EQ(toolbar(x->toolbarexclusions), std::vector<std::string>{});
+    EXPECT_EQ(toolbar(x->toolbaradditions), std::vector<std::string>{}) << "only the exclusion went";
+    object_method(p, gensym("includetoolbaritem"), gensym("zoom"));
+    object_method(p, gensym("includetoolbaritem"), gensym("zoom"));
+    EXPECT_EQ(toolbar(x->toolbaradditions), (std::vector<std::string>{"zoom", "zoom"}));
+}
+
+TEST_F(PatcherQueries, SelectboxBeforeTheFirstViewWaitsAndBadArgumentsChangeNothing) {
+    registerTestViewClass();
+    t_object *p = make(patcherJson({boxJson("a", "ptest_ui", 0, 0)}, {}));
+    t_atom bad[2];
+    atom_setlong(bad, 3);
+    object_method_typed(p, gensym("selectbox"), 1, bad, nullptr);
+    object_method_typed(p, gensym("selectbox"), 0, nullptr, nullptr);
+    atom_setsym(bad + 1, gensym("nobox"));
+    object_method_typed(p, gensym("selectbox"), 1, bad + 1, nullptr);
+    EXPECT_EQ(asPatcher(p)->pendingselection, nullptr);
+    t_atom id;
+    atom_setsym(&id, gensym("a"));
+    object_method_typed(p, gensym("selectbox"), 1, &id, nullptr);
+    ASSERT_NE(asPatcher(p)->pendingselection, nullptr);
+    clearPatcherLog();
+    object_method(p, gensym("vis"));
+    std::vector<std::string> edits;
+    for (const std::string &line : patcherLog())
+        if (line.find("editbox") != std::string::npos) edits.push_back(line);
+    EXPECT_EQ(edits, (std::vector<std::string>{"view:begineditbox a", "view:seteditboxhighlightedregion 0 -1"}));
+}
+
+TEST_F(PatcherQueries, PastefrompatcherCopiesBoxesAndCords) {
+    t_object *from = make(patcherJson({boxJson("a", "ptest_ui", 0, 0), boxJson("b", "ptest_ui", 0, 50)},
+                                      {cordJson("a", 0, "b", 0)}));
+    t_object *into = makeEmpty();
+    object_method(into, gensym("pastefrompatcher"), from);
+    EXPECT_EQ(linklist_getsize(asPatcher(into)->boxes), 2);
+    EXPECT_EQ(linklist_getsize(asPatcher(into)->lines), 1);
+    EXPECT_EQ(linklist_getsize(asPatcher(from)->boxes), 2);
+}
+
+TEST_F(PatcherQueries, DirectQueries) {
+    t_object *p = makeEmpty();
+    EXPECT_EQ(jpatcher_findbypatcherid(asPatcher(p)->patcherid), p);
+    EXPECT_EQ(jpatcher_findbypatcherid(gensym("pat-none")), nullptr);
+    EXPECT_EQ(jpatcher_closeblockedbystack(p), 0) << "outside any message";
+
+    t_jrgba c{0.1, 0.2, 0.3, 0.4};
+    jpatcher_getdefaultcolor(p, gensym("nosuchcolor"), &c);
+    EXPECT_DOUBLE_EQ(c.alpha, 0.4) << "no default: the colour is left";
+    t_object *defaults = emptyPatcher();
+    object_addattr_parse(defaults, "jpatcher_testcolor", gensym("float64"), 0, "0.5 0.6 0.7 0.8");
+    object_obex_store(p, gensym("defaults"), defaults);
+    jpatcher_getdefaultcolor(p, gensym("testcolor"), &c);
+    EXPECT_DOUBLE_EQ(c.red, 0.5);
+    EXPECT_DOUBLE_EQ(c.alpha, 0.8);
+    object_obex_chuck(p, gensym("defaults"));
+    object_free(defaults);
+}
