@@ -154,10 +154,7 @@ bool installedFolder(t_pathid vol, t_pathid *parent, std::string *name) {
     return true;
 }
 
-t_object *makeReader() {
-    registerArchiveReader();
-    return static_cast<t_object *>(object_new(gensym("nobox"), gensym("tesselzlib")));
-}
+t_object *makeReader() { return newArchiveReader(); }
 
 struct ArchiveInfo {
     std::string top;        // the first folder member without its last character
@@ -409,3 +406,4 @@ void packages_installpending(void) {
     }
     atStartup = false;
 }
+

@@ -128,23 +128,35 @@ void *zipext(ArchiveReader *, t_symbol *folder, t_symbol *destination, t_symbol 
     return result(0);
 }
 
-t_class *readerClass = nullptr;
-
-void *readerNew() { return readerClass ? object_alloc(readerClass) : nullptr; }
+void *readerNew();
 
 } // namespace
+
+t_class *archiveReaderClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("tesselzlib", reinterpret_cast<method>(readerNew), nullptr, int32_t(sizeof(ArchiveReader)), nullptr, 0, 0);
+        if (!k) return k;
+        class_addmethod(k, reinterpret_cast<method>(getfilelist), "getfilelist", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(getfiledata), "getfiledata", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(unzip), "unzip", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(zipext), "zipext", ATOMTYPE_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+
+namespace {
+void *readerNew() { return archiveReaderClass() ? object_alloc(archiveReaderClass()) : nullptr; }
+} // namespace
+
+t_object *newArchiveReader() { return static_cast<t_object *>(readerNew()); }
 
 void registerArchiveReader() {
     static std::once_flag once;
     std::call_once(once, [] {
-        t_class *c = class_new("tesselzlib", reinterpret_cast<method>(readerNew), nullptr,
-                               int32_t(sizeof(ArchiveReader)), nullptr, 0, 0);
-        if (!c) return;
-        class_addmethod(c, reinterpret_cast<method>(getfilelist), "getfilelist", ATOMTYPE_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(getfiledata), "getfiledata", ATOMTYPE_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(unzip), "unzip", ATOMTYPE_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(zipext), "zipext", ATOMTYPE_CANT, 0);
-        if (class_register(gensym("nobox"), c) == KERNEL_ERR_NONE) readerClass = c;
+        // Others make the reader by name; a class of that name registered
+        // earlier keeps the name.
+        if (t_class *c = archiveReaderClass()) class_register(gensym("nobox"), c);
     });
 }
 

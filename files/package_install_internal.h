@@ -18,8 +18,13 @@ void writePackageSettings(t_dictionary *settings);
 // Records in the settings that the installer put the package in place.
 void setSettingsDomain(const char *name, t_atom_long domain);
 
-// Registers the nobox class "tesselzlib", the reader and writer of package
-// archives: "getfilelist", "getfiledata", "unzip" and "zipext".
+// The reader and writer of package archives, class "tesselzlib":
+// "getfilelist", "getfiledata", "unzip" and "zipext". The installer makes
+// its own, whatever class holds the name; registering the class lets
+// others make one by name (a class of that name registered earlier keeps
+// the name). Nothing registers it yet: the name is left to the program's
+// own archive class until one is chosen.
+t_object *newArchiveReader();
 void registerArchiveReader();
 
 // Whether an archive member name stays inside the folder it is unpacked
