@@ -16,6 +16,7 @@
 #include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
+#include "patcher/tabs.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -112,6 +113,9 @@ void addMessages(t_class *c) {
         {M(saveToHandleMethod), "savetohandle", kCant},
         {M(releaseresourcesMethod), "releaseresources", kCant},
         {M(filechangedMethod), "filechanged", kCant},
+        {M(pupdateMethod), "pupdate", kCant},
+        {M(updatepathidsMethod), "updatepathids", kCant},
+        {M(helpnameMethod), "helpname", kCant},
         {M(classupdateMethod), "classupdate", kCant},
         {M(startprogressMethod), "startprogress", kCant},
         {M(stopprogressMethod), "stopprogress", kCant},
@@ -188,6 +192,8 @@ void patcherClassInit() {
     class_register(gensym("nobox"), c);
     theClass = c;
     factoryClassInit();
+    watchClassesInit();
+    tabClassInit();
 }
 
 } // namespace tessel::patcher
