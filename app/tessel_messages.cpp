@@ -12,6 +12,7 @@
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
 #include "app/extras_menus.h"
+#include "app/preferences_window.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
 #include "app/menus_update.h"
@@ -358,7 +359,7 @@ const Row kMessages[] = {
     {"install", "a", nullptr, S},
     {"stopscheduler", "a", fn(tessel_stopscheduler), S},
     {"resume", "a", fn(tessel_resume), S},
-    {"editor", "a", nullptr, S},
+    {"editor", "a", fn(tessel_editor), S},
     {"traceenable", "a", nullptr, S},
     {"tracedisable", "a", nullptr, S},
     {"tracestep", "a", nullptr, S},
@@ -416,7 +417,7 @@ const Row kMessages[] = {
     {"listtemplates", "d", fn(tessel_listtemplates), S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
-    {"listeditors", "d", nullptr, S},
+    {"listeditors", "d", fn(tessel_listeditors), S},
     {"listwindows", "d", fn(tessel_listwindows), S},
     {"listextras", "d", fn(tessel_listextras), S},
     {"listexamples", "d", fn(tessel_listexamples), S},

@@ -426,6 +426,13 @@ void jpatcher_free(t_object *po) {
     if (x->pendingselection) object_free(x->pendingselection);
     jpatcher_error_dismissall(&x->ob);
     if (x->newboxes) linklist_chuck(x->newboxes);
+    // This patcher's own record leaves the bar it is on (its parent's, or
+    // its own), then the bar goes; the other records belong to their
+    // patchers, which are freed with their boxes by now.
+    if (t_object *tab = x->tab) {
+        x->tab = nullptr;
+        if (isLiveObject(tab)) object_free(tab);
+    }
     if (x->tabs) linklist_chuck(x->tabs);
     x->pendingselection = x->errorlist = x->newboxes = x->tabs = nullptr;
     if (x->ownsproject && x->project && isLiveObject(x->project)) object_free(x->project);

@@ -28,8 +28,12 @@ void patcherTablesInit();
 void assignPatcherId(t_jpatcher *p);
 void forgetPatcherId(t_jpatcher *p);
 t_jpatcher *patcherById(t_symbol *id);
-// Keeps the global patcher name table in step with the attribute.
+// Keeps the global patcher name table in step with the attribute: the old
+// name leaves the table, the new one (made unique) enters it.
 void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
+// The name itself, or "name[N]" for the first N that no other patcher
+// holds (`jpatcher_uniqueglobalname`).
+t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name);
 // The next number for "Untitled%d"; the workspace raises it past the names
 // it restores.
 int32_t takeUntitledNumber();
@@ -80,6 +84,17 @@ void setLegacyCordColor(t_object *cord, t_atom_long entry);
 // converted.
 t_symbol *legacyFontName(int16_t number);
 double legacyFontHeightRatio(t_symbol *fontname, double size);
+
+// Where the patcher's "notify" hands what other services own: an object
+// default changed (the record names class, attribute, key, old and new
+// value; the service applies it to the patcher and its boxes unless the
+// patcher's own defaults object wins), and a parameter value changed (the
+// patcher's current snapshot is no longer valid). Unset hooks do nothing.
+struct NotifyHooks {
+    void (*defaultValueChanged)(t_object *patcher, t_object *sender, void *record) = nullptr;
+    void (*snapshotInvalidated)(t_object *patcher) = nullptr;
+};
+NotifyHooks &notifyHooks();
 
 // The "dontshowsubpatcher" flag and the "inhibit_subpatcher_vis" binding.
 bool subpatcherShowingInhibited();
