@@ -65,7 +65,8 @@ void subfolderMenu(t_jmenu *menu, t_pathid parent, const char *folder, const Fol
                                  JMENU_ENUMERATED | JMENU_FOLDER, 0, nullptr);
     if (!submenu) return;
     walkFolder(submenu, sub, w);
-    jmenu_addsubmenu(menu, submenu, w.command);
+    // The next rebuild must find the menu to take this submenu off it.
+    if (jmenu_addsubmenu(menu, submenu, w.command)) appendOnce(w.command->menus, menu);
 }
 
 void walkFolder(t_jmenu *menu, t_pathid path, const FolderWalk &w) {

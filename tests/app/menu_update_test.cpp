@@ -6,6 +6,7 @@
 #include "menu_support.h"
 #include "patcherview/top_level_window.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -99,6 +100,25 @@ TEST_F(MenuUpdate, ItemsFollowTheActiveWindowAndTheirReceiversAnswers) {
     updatemenu(nullptr);
     EXPECT_EQ(enabled(0), 0);
     EXPECT_EQ(enabled(1), 0);
+}
+
+TEST_F(MenuUpdate, ASubmenuOfTheOwnerIsEnabledByTheWindowsObject) {
+    makeCommand("mu_childenabler", "Child", "owner");
+    t_jmenu *child = jmenu_new(gensym("mu_child"), gensym("Child"), gensym("mu_childenabler"), nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0, 0, 0, nullptr);
+    t_atom entry;
+    atom_setsym(&entry, gensym("mu_child"));
+    t_jmenu *parent = jmenu_new(gensym("mu_parent"), gensym("Parent"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, 0, 1, &entry);
+    ASSERT_EQ(menuSize(parent), 1);
+    t_jmenuitem *holder = menuItem(parent, 0);
+    ASSERT_EQ(holder->submenu, child);
+    menuUpdateAnswer() = 0;
+    updatemenu(parent->native);
+    EXPECT_EQ(holder->enabled, 0);
+    menuUpdateAnswer() = 1;
+    updatemenu(parent->native);
+    EXPECT_EQ(holder->enabled, 1);
 }
 
 TEST_F(MenuUpdate, RefreshmenuRebuildsAnEnumerationWithoutAddingStandins) {
