@@ -229,22 +229,23 @@ t_symbol *textValue(const char *selector, t_atom_long argc, t_atom *argv) {
     return nullptr;
 }
 
-void *nameSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
+// A text typed into an editable cell: stored by the slot operation, then
+// the rows are refreshed.
+void setText(Viewer *v, const char *selector, void (*store)(t_object *, t_atom_long, t_symbol *), t_atom_long row,
+             t_atom_long argc, t_atom *argv) {
     t_object *owner = ownerOf(v);
-    if (pathslot_isreadonly(owner, row)) return nullptr;
-    if (t_symbol *s = textValue("name_setvalue", argc, argv)) {
-        pathslot_setname(owner, row, s);
+    if (pathslot_isreadonly(owner, row)) return;
+    if (t_symbol *s = textValue(selector, argc, argv)) {
+        store(owner, row, s);
         refresh(asController(v->owner));
     }
+}
+void *nameSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
+    setText(v, "name_setvalue", pathslot_setname, row, argc, argv);
     return nullptr;
 }
 void *pathSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
-    t_object *owner = ownerOf(v);
-    if (pathslot_isreadonly(owner, row)) return nullptr;
-    if (t_symbol *s = textValue("path_setvalue", argc, argv)) {
-        pathslot_setpath(owner, row, s);
-        refresh(asController(v->owner));
-    }
+    setText(v, "path_setvalue", pathslot_setpath, row, argc, argv);
     return nullptr;
 }
 void *recursiveSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {

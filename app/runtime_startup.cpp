@@ -175,7 +175,7 @@ const OrderStep kStartup[] = {
     {39, "audio-engine library", loadAudioEngine},
     {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
-    {42, "pending package installs", nullptr},
+    {42, "pending package installs", packages_installpending},
     {43, "startup folders \"extensions\" and the object database", [] { startupfolders_load("extensions"); }},
     {44, "\"##setplugpath##\" hook", callPluginPathHook},
     {45, "object defaults", nullptr},

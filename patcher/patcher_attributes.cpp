@@ -425,15 +425,15 @@ t_max_err setWorkspacedisabled(t_jpatcher *x, t_object *, t_atom_long ac, t_atom
     return setByteFlag(&x->workspacedisabled, ac, av);
 }
 
+// No atoms, or an empty one, leaves the patcher without a global name.
 t_max_err setGlobalpatchername(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    setGlobalPatcherName(x, atom_getsym(av));
+    setGlobalPatcherName(x, ac >= 1 && av ? atom_getsym(av) : nullptr);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err setCollective(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    patcherSetCollective(x, av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr);
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_OBJ) return KERNEL_ERR_GENERIC;
+    patcherSetCollective(x, av->a_w.w_obj);
     return KERNEL_ERR_NONE;
 }
 

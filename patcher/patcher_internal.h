@@ -2,6 +2,7 @@
 // tables that name patchers, and small walks over a patcher's lists.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "files/fourcc.h"
@@ -28,8 +29,12 @@ void patcherTablesInit();
 void assignPatcherId(t_jpatcher *p);
 void forgetPatcherId(t_jpatcher *p);
 t_jpatcher *patcherById(t_symbol *id);
-// Keeps the global patcher name table in step with the attribute.
+// Keeps the global patcher name table in step with the attribute: the old
+// name leaves the table, the new one (made unique) enters it.
 void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
+// The name itself, or "name[N]" for the first N that no other patcher
+// holds (`jpatcher_uniqueglobalname`).
+t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name);
 // The next number for "Untitled%d"; the workspace raises it past the names
 // it restores.
 int32_t takeUntitledNumber();
@@ -44,6 +49,9 @@ void countPatcher(int32_t delta);
 // "default"): the value a patcher starts with and that its writer leaves
 // out. False when it declares none.
 bool classDefaultColor(t_symbol *attr, t_jrgba *out);
+
+// The text a box shows: its text field's, else the text it was made from.
+std::string boxDisplayText(t_object *box);
 
 // The patcher that holds a box (its "#P"), or null.
 t_jpatcher *patcherOfBox(t_object *box);

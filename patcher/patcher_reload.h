@@ -24,6 +24,8 @@ void *writeMethod(t_jpatcher *x, t_symbol *s);
 void *saveToHandleMethod(t_jpatcher *x);
 void *releaseresourcesMethod(t_jpatcher *x);
 void *filechangedMethod(t_jpatcher *x);
+void *pupdateMethod(t_jpatcher *x, t_object *target, void *ignored);
+void *updatepathidsMethod(t_jpatcher *x);
 void *classupdateMethod(t_jpatcher *x, t_symbol *name);
 void *startprogressMethod(t_jpatcher *x, void *first, void *second);
 void *stopprogressMethod(t_jpatcher *x, void *argument);

@@ -166,6 +166,26 @@ t_atom_long setNoeditOf(t_object *patcher, void *on) {
     return 0;
 }
 
+t_atom_long setAbstractionOf(t_object *patcher, void *on) {
+    if (t_jpatcher *x = asPatcher(patcher)) x->abstraction = on ? 1 : 0;
+    return 0;
+}
+
+// "setclass" and "clearclass": the patcher tree is, or is no longer, an
+// abstraction.
+void setAbstractionTree(t_jpatcher *p, bool on) {
+    p->abstraction = on ? 1 : 0;
+    traverseBoxes(p, TraversalRecord{M(setAbstractionOf), on ? p : nullptr, 0, nullptr});
+}
+void *setclassMethod(t_jpatcher *p) {
+    setAbstractionTree(p, true);
+    return nullptr;
+}
+void *clearclassMethod(t_jpatcher *p) {
+    setAbstractionTree(p, false);
+    return nullptr;
+}
+
 void *noeditMethod(t_jpatcher *p) {
     setPatcherEditable(p, false);
     return nullptr;
@@ -390,6 +410,8 @@ void addWindowMessages(t_class *c) {
         {M(openoriginalMethod), "openoriginal", kCant},
         {M(embedprojectMethod), "embedproject", kCant},
         {M(noeditMethod), "noedit", 0},
+        {M(setclassMethod), "setclass", kCant},
+        {M(clearclassMethod), "clearclass", kCant},
         {M(noeditMethod), "lockdown", 0},
         {M(allowEditMethod), "allowedit", kCant},
         {M(snaptogridNotifyMethod), "snaptogrid_notify", 0},
