@@ -99,6 +99,7 @@ TEST_F(PathSlots, WronglyTypedArgumentsAreRefusedAndChangeNothing) {
         {real(3.5), sym(a)},            // a float for the slot
         {sym(a), sym("n"), sym("x")},   // one symbol too many
         {num(0), sym(a)},               // slot 0 names none
+        {num(1000000000), sym(a)},      // far beyond the last slot
         {num(3), num(4)},               // a number for the path
         {sym(a), num(1)},               // a number for the name
     };
@@ -152,6 +153,12 @@ TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(-1), 26); // none empty: ten more, the last one
     EXPECT_EQ(pathSlotCount(), 26);
     EXPECT_EQ(pathslot_get(-1), 17);
+    // A number no table may reach selects nothing and changes nothing.
+    ConsoleCapture console;
+    EXPECT_EQ(pathslot_get(1000000000), 0);
+    EXPECT_EQ(pathSlotCount(), 26);
+    pathslot_setname(nullptr, 1000000000, gensym("x"));
+    EXPECT_TRUE(console.mentions("is beyond the last slot"));
 }
 
 TEST_F(PathSlots, EditingASlotKeepsTheSearchListInStep) {
