@@ -11,8 +11,10 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dependencies.h"
+#include "tessel/patcher/jpatcher.h"
 #include "dataview/text_editor.h"
 #include "patcher/patcher_record.h"
+#include "patcher/dependencies.h"
 #include "projects/dependency_list.h"
 #include "tessel/object/attribute_access.h"
 
@@ -107,4 +109,24 @@ TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {
     EXPECT_STREQ(text, "Externals and subpatcher files for song:\n");
     EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
     object_free(editor);
+}
+
+TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
+    t_object *outer = make(patcherJson({objectBoxJson("obj", "ptest_obj with args", 0, 0), boxJson("ui", "ptest_ui", 0, 50)}, {}));
+    struct Case {
+        const char *box, *file;
+        const char *expected;
+    };
+    const Case cases[] = {{nullptr, "", ""},
+                          {"obj", "", "subpatcher with args"},
+                          {"obj", "synth.tesselpat", "abstraction synth.tesselpat"},
+                          {"ui", "panel.tesselpat", "ptest_ui panel.tesselpat"}};
+    for (const Case &c : cases) {
+        t_object *p = makeEmpty();
+        t_jpatcher *x = tessel::patcher::asPatcher(p);
+        x->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
+        x->filename = gensym(c.file);
+        EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
+        x->box = nullptr;
+    }
 }
