@@ -48,6 +48,15 @@ void *tessel_midisetup(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv)
 void *tessel_open(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_openastext(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_openweb(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+// The clippings menus of the three kinds (0 box, 1 audio code generation,
+// 2 video code generation) and the table of the last fill of each: item
+// id -> the listed file (t_jenum).
+void *tessel_listclippings(t_tessel *x, t_symbol *s, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_box(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_dsp(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_wft(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+t_hashtab *clippingsTable(int kind);
+
 // The patcher the last "openweb" made (null before any).
 t_object *lastOpenedWebPatcher();
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/file_preferences_window_view.h"
@@ -229,22 +230,23 @@ t_symbol *textValue(const char *selector, t_atom_long argc, t_atom *argv) {
     return nullptr;
 }
 
-void *nameSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
+// A text typed into an editable cell: stored by the slot operation, then
+// the rows are refreshed.
+void setText(Viewer *v, const char *selector, void (*store)(t_object *, t_atom_long, t_symbol *), t_atom_long row,
+             t_atom_long argc, t_atom *argv) {
     t_object *owner = ownerOf(v);
-    if (pathslot_isreadonly(owner, row)) return nullptr;
-    if (t_symbol *s = textValue("name_setvalue", argc, argv)) {
-        pathslot_setname(owner, row, s);
+    if (pathslot_isreadonly(owner, row)) return;
+    if (t_symbol *s = textValue(selector, argc, argv)) {
+        store(owner, row, s);
         refresh(asController(v->owner));
     }
+}
+void *nameSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
+    setText(v, "name_setvalue", pathslot_setname, row, argc, argv);
     return nullptr;
 }
 void *pathSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
-    t_object *owner = ownerOf(v);
-    if (pathslot_isreadonly(owner, row)) return nullptr;
-    if (t_symbol *s = textValue("path_setvalue", argc, argv)) {
-        pathslot_setpath(owner, row, s);
-        refresh(asController(v->owner));
-    }
+    setText(v, "path_setvalue", pathslot_setpath, row, argc, argv);
     return nullptr;
 }
 void *recursiveSetvalue(Viewer *v, t_atom_long row, t_atom_long argc, t_atom *argv) {
@@ -427,6 +429,9 @@ void filePreferencesClassInit() {
     class_addmethod(v, fn(recursiveSetvalue), "recursive_setvalue", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(containersizechange), "containersizechange", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(doubleclick), "doubleclick", ATOMTYPE_CANT, 0);
+    for (auto [name, offset] : {std::pair{"brgba", offsetof(Viewer, brgba)}, std::pair{"frgba", offsetof(Viewer, frgba)},
+                                std::pair{"frgba2", offsetof(Viewer, frgba2)}})
+        class_addattr(v, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, nullptr, 0, int32_t(offset)));
     class_addattr(v, attr_offset_new("rowheight", gensym("float64"), 0, nullptr, nullptr,
                                      int32_t(offsetof(Viewer, rowheight))));
     class_addattr(v, attr_offset_new("owner", gensym("object"), ATTR_FLAG_USER_NO_SET, nullptr, nullptr,

@@ -106,7 +106,11 @@ FilePreferencesView::FilePreferencesView(t_object *viewer, t_object *controller)
 FilePreferencesView::~FilePreferencesView() { table_.setModel(nullptr); }
 
 void FilePreferencesView::refresh() {
+    int before = shownRows_;
+    shownRows_ = getNumRows();
     table_.updateContent();
+    // Rows that joined are shown.
+    if (shownRows_ > before && before > 0) table_.scrollToEnsureRowIsOnscreen(shownRows_ - 1);
     t_atom_long selected = viewerSelected(viewer_);
     if (selected > 0) table_.selectRow(int(selected - 1), true, true);
     else

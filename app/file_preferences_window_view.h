@@ -50,6 +50,7 @@ private:
     t_object *controller_;
     juce::TableListBox table_;
     std::map<std::string, std::unique_ptr<juce::TextButton>> buttons_;
+    int shownRows_ = 0;
 };
 
 } // namespace tessel::app

@@ -4,6 +4,7 @@
 // as if the item had been chosen. Character shortcuts always hold Ctrl.
 #include "app/menus_accelerators.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -67,6 +68,9 @@ void jmenu_buildaccelerators(void) {
         table.push_back(a);
     }
     if (table.empty()) return; // the present table stays
+    // The items are kept in no order; when two share a key the newest item
+    // (the highest id) answers it, whatever the order of the items held.
+    std::sort(table.begin(), table.end(), [](const Accelerator &a, const Accelerator &b) { return a.command > b.command; });
     m.accelerators = std::move(table);
 }
 

@@ -2,6 +2,8 @@
 // ordinary dictionary calls. A watcher attached to the dictionary's entry
 // table hears every store and sets a queue element; the element writes the
 // whole dictionary on the main thread, replacing the file in one step.
+#include <string>
+
 #include "app/simple_preferences.h"
 #include "object/dictionary_record.h"
 #include "tessel/app/preferences.h"
@@ -73,19 +75,26 @@ void simplePreferencesSetup() {
         class_register(gensym("nobox"), watcherClass);
     }
     t_pathid folder = 0;
-    t_dictionary *read = nullptr;
-    if (preferences_path(nullptr, 1, &folder) == 0 && path_fileexists(folder, kSimplePreferencesFile) &&
-        dictionary_read(kSimplePreferencesFile, folder, &read) != 0) {
-        if (read) object_free(read);
-        read = nullptr;
-    }
-    simplePrefs = read ? read : dictionary_new();
+    simplePrefs = preferences_path(nullptr, 1, &folder) == 0 ? simplePreferencesRead(folder) : dictionary_new();
     if (!simplePrefs) return;
     // The runtime's own watcher: made here, not through the constructor.
     auto *x = static_cast<SimplePrefsWatcher *>(object_alloc(watcherClass));
     if (!x) return;
     x->write = qelem_new(x, reinterpret_cast<method>(writeFile));
     attach(x);
+}
+
+t_dictionary *simplePreferencesRead(t_pathid folder) {
+    t_dictionary *read = nullptr;
+    if (folder && path_fileexists(folder, kSimplePreferencesFile) &&
+        dictionary_read(kSimplePreferencesFile, folder, &read) != 0) {
+        if (read) object_free(read);
+        read = nullptr;
+        std::string kept = std::string(kSimplePreferencesFile) + ".bak";
+        path_deletefile(kept.c_str(), folder);
+        path_renamefile(kSimplePreferencesFile, folder, kept.c_str());
+    }
+    return read ? read : dictionary_new();
 }
 
 } // namespace tessel::app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_options.h"
+#include "files/container_entries.h"
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
@@ -87,14 +88,7 @@ std::string shownPath(t_pathid folder, const char *name) {
     return out;
 }
 
-t_handle readEntry(t_xpcoll *x, t_xpcentry *e) {
-    t_sysfile *f = nullptr;
-    if (xpcoll_openentry(x, e, &f) != 0) return nullptr;
-    t_handle h = nullptr;
-    if (sysfile_readtohandle(f, &h) != 0) h = nullptr;
-    sysfile_close(f);
-    return h;
-}
+t_handle readEntry(t_xpcoll *x, t_xpcentry *e) { return readEntryBytes(x, e); }
 
 // Writes bytes as a whole new file: an existing file is replaced in one
 // rename, never rewritten in place (a shorter entry would keep its tail).

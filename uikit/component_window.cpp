@@ -21,8 +21,9 @@ ComponentWindow::ComponentWindow(const std::string &title, std::unique_ptr<juce:
 ComponentWindow::~ComponentWindow() { clearContentComponent(); }
 
 void ComponentWindow::closeButtonPressed() {
-    // The owner deletes the window: nothing of it may be touched after.
-    if (onClose_) onClose_();
+    // The owner deletes the window, this function object with it: the call
+    // runs from a copy, and nothing of the window is touched after.
+    if (auto onClose = onClose_) onClose();
 }
 
 bool ComponentWindow::displayAvailable() {

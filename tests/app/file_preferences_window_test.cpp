@@ -15,6 +15,7 @@
 #include "tessel/files/path.h"
 #include "tessel/files/path_slots.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -218,4 +219,20 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     ASSERT_NE(filePreferencesView(controller), nullptr);
     EXPECT_EQ(filePreferencesView(controller)->table().getNumRows(), 6);
     filePreferencesClose(controller);
+}
+
+TEST_F(FilePreferencesWindow, SlotsFilledByMessageShowInTheOpenWindow) {
+    filepreferences_show(controller);
+    ASSERT_EQ(viewerRows(viewer()), 5);
+    t_atom av[3];
+    atom_setlong(&av[0], 7);
+    atom_setsym(&av[1], gensym(b.c_str()));
+    atom_setsym(&av[2], gensym("seven"));
+    typedmess(static_cast<t_object *>(gensym("tessel")->s_thing), gensym("setsearchpath_nonrecursive"), 3, av);
+    EXPECT_EQ(viewerRows(viewer()), 7);
+    EXPECT_EQ(viewerCellText(viewer(), "name", 7), "seven");
+    EXPECT_TRUE(listed(b));
+    if (FilePreferencesView *view = filePreferencesView(controller)) {
+        EXPECT_EQ(view->table().getNumRows(), 7);
+    }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "app/simple_preferences.h"
+#include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/simpleprefs.h"
 #include "tessel/files/path.h"
@@ -97,6 +99,32 @@ TEST_F(SimplePreferences, AnotherWatcherCanBeMadeByItsClass) {
     runQueue();
     EXPECT_NE(readFile().find("\"sp_second\""), std::string::npos);
     object_free(w);
+}
+
+TEST(SimplePreferencesFile, WhatIsReadAtStartUp) {
+    struct Case {
+        const char *contents; // null: no file
+        t_atom_long entries;
+        bool keptBeside;
+    } cases[] = {{nullptr, 0, false},
+                 {R"({"sp_read": 5, "sp_name": "x"})", 2, false},
+                 {"[1, 2, 3]", 0, true},
+                 {"{\"sp_cut\": ", 0, true}};
+    for (const Case &c : cases) {
+        tessel::test::TempFolder dir("simpleprefs_read");
+        if (c.contents) dir.write("tesselsimplepreferences.json", c.contents);
+        t_pathentry e;
+        ASSERT_EQ(pathentry_fromfolder(&e, dir.path().c_str()), 0);
+        t_dictionary *d = tessel::app::simplePreferencesRead(path_id_ensure(&e));
+        ASSERT_NE(d, nullptr) << (c.contents ? c.contents : "none");
+        EXPECT_EQ(dictionary_getentrycount(d), c.entries) << (c.contents ? c.contents : "none");
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "tesselsimplepreferences.json.bak"), c.keptBeside)
+            << (c.contents ? c.contents : "none");
+        if (c.keptBeside) {
+            EXPECT_EQ(dir.read("tesselsimplepreferences.json.bak"), c.contents);
+        }
+        object_free(d);
+    }
 }
 
 } // namespace

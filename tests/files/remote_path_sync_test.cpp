@@ -8,6 +8,7 @@
 #include "files/files_support.h"
 #include "files/path_lists_internal.h"
 #include "files/remote_path_sync_internal.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/files/path_slots.h"
 #include "tessel/kernel/atom.h"
@@ -47,16 +48,8 @@ void linkTo(const std::string &address) {
     tessel::files::setRemotePathLink(link);
 }
 
-t_atom sym(const std::string &s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
-}
-t_atom num(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
-}
+t_atom sym(const std::string &s) { return symAtom(s); }
+t_atom num(t_atom_long n) { return longAtom(n); }
 
 class RemotePathSync : public ::testing::Test {
 protected:

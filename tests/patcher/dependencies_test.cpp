@@ -4,15 +4,22 @@
 
 #include <string>
 
+#include "files/file_dialogs_internal.h"
+#include "patcher/creation_context.h"
 #include "patcher_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/container.h"
+#include "tessel/files/path.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dependencies.h"
+#include "tessel/patcher/jpatcher.h"
 #include "dataview/text_editor.h"
 #include "patcher/patcher_record.h"
+#include "patcher/dependencies.h"
 #include "projects/dependency_list.h"
 #include "tessel/object/attribute_access.h"
 
@@ -107,4 +114,66 @@ TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {
     EXPECT_STREQ(text, "Externals and subpatcher files for song:\n");
     EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
     object_free(editor);
+}
+
+TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
+    t_object *outer = make(patcherJson({objectBoxJson("obj", "ptest_obj with args", 0, 0), boxJson("ui", "ptest_ui", 0, 50)}, {}));
+    struct Case {
+        const char *box, *file;
+        const char *expected;
+    };
+    const Case cases[] = {{nullptr, "", ""},
+                          {"obj", "", "subpatcher with args"},
+                          {"obj", "synth.tesselpat", "abstraction synth.tesselpat"},
+                          {"ui", "panel.tesselpat", "ptest_ui panel.tesselpat"}};
+    for (const Case &c : cases) {
+        t_object *p = makeEmpty();
+        t_jpatcher *x = tessel::patcher::asPatcher(p);
+        x->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
+        x->filename = gensym(c.file);
+        EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
+        x->box = nullptr;
+    }
+}
+
+namespace {
+
+std::string buildAnswer;
+bool answerBuild(const tessel::files::DialogRequest &, std::string &chosen) {
+    chosen = buildAnswer;
+    return !buildAnswer.empty();
+}
+
+} // namespace
+
+TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
+    TempFolder dir("tessel-dependencies-build");
+    ASSERT_TRUE(dir.made());
+    dir.write("loop.wav", "RIFF....WAVE");
+    t_pathid folder = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(dir.path().c_str(), &folder, name), 0);
+    tessel::patcher::DefaultFolderScope scope(folder);
+    t_object *p = make("{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": ["
+                       "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"missing.wav\", \"type\": \"WAVE\"}]}}");
+    ASSERT_NE(p, nullptr);
+
+    auto previous = tessel::files::setDialogRunner(answerBuild);
+    const t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    t_atom a;
+    atom_setsym(&a, gensym("build"));
+    buildAnswer = ""; // cancelled: nothing written
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    buildAnswer = (dir.path() / "bundle.tsf").string();
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    tessel::files::setDialogRunner(previous);
+    tessel::files::setDialogSuppression(suppressed);
+
+    t_xpcoll *coll = xpcoll_openbyname(gensym("bundle.tsf"), folder);
+    ASSERT_NE(coll, nullptr);
+    xpcoll_readdirectory(coll);
+    EXPECT_NE(xpcoll_findentry(coll, gensym("loop.wav")), nullptr);
+    EXPECT_EQ(xpcoll_findentry(coll, gensym("missing.wav")), nullptr) << "what was not found stays out";
+    object_free(coll);
 }
