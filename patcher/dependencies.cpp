@@ -228,6 +228,9 @@ void build(t_jpatcher *x) {
     t_pathid folder = 0;
     const t_fourcc types[] = {tessel::files::fourcc("ts@c"), tessel::files::fourcc("APPL")};
     t_fourcc type = types[0];
+    saveas_autoextension(1);
+    dialog_setkey(tessel::files::fourcc("cbld")); // the dialog remembers the folder chosen last
+    saveas_setselectedtype(types[0]);
     if (saveasdialog_extended(name, &folder, &type, types, 2) == 0) {
         t_sysfile *f = nullptr;
         const int16_t err = path_createsysfile(name, folder, types[0], &f);

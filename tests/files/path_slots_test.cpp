@@ -145,6 +145,23 @@ TEST_F(PathSlots, PreferenceStringsAnswerByKind) {
     path_removefromlist(path_helplist(), folderId(b));
 }
 
+TEST_F(PathSlots, AddpathListsTheFolderAndFillsTheSlotAskedFor) {
+    path_addpath(folderId(a), 0, 3);
+    EXPECT_TRUE(listed(a));
+    EXPECT_FALSE(listed(sub));
+    EXPECT_EQ(slotPath(3), a);
+    EXPECT_EQ(slotName(3), "<none>");
+    EXPECT_EQ(slotFlags(3), 0);
+    path_addpath(folderId(b), 1, 0); // slot 0: the list only
+    EXPECT_TRUE(listed(b));
+    EXPECT_EQ(pathslot_getprefsize(nullptr), 3);
+    // "sethelppath" without a folder leaves an empty help path.
+    tessel::files::sethelppathMessage(0, nullptr);
+    t_symbol *out = nullptr;
+    EXPECT_EQ(path_getprefstring(PATHPREF_HELP, 0, &out), 0);
+    EXPECT_EQ(out, gensym(""));
+}
+
 TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(0), 0);
     EXPECT_EQ(pathslot_get(3), 3);

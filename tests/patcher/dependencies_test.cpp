@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "files/file_dialogs_internal.h"
+#include "patcher/creation_context.h"
 #include "patcher_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/container.h"
+#include "tessel/files/path.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
@@ -129,4 +134,46 @@ TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
         EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
         x->box = nullptr;
     }
+}
+
+namespace {
+
+std::string buildAnswer;
+bool answerBuild(const tessel::files::DialogRequest &, std::string &chosen) {
+    chosen = buildAnswer;
+    return !buildAnswer.empty();
+}
+
+} // namespace
+
+TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
+    TempFolder dir("tessel-dependencies-build");
+    ASSERT_TRUE(dir.made());
+    dir.write("loop.wav", "RIFF....WAVE");
+    t_pathid folder = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(dir.path().c_str(), &folder, name), 0);
+    tessel::patcher::DefaultFolderScope scope(folder);
+    t_object *p = make("{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": ["
+                       "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"missing.wav\", \"type\": \"WAVE\"}]}}");
+    ASSERT_NE(p, nullptr);
+
+    auto previous = tessel::files::setDialogRunner(answerBuild);
+    const t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    t_atom a;
+    atom_setsym(&a, gensym("build"));
+    buildAnswer = ""; // cancelled: nothing written
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    buildAnswer = (dir.path() / "bundle.tsf").string();
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    tessel::files::setDialogRunner(previous);
+    tessel::files::setDialogSuppression(suppressed);
+
+    t_xpcoll *coll = xpcoll_openbyname(gensym("bundle.tsf"), folder);
+    ASSERT_NE(coll, nullptr);
+    xpcoll_readdirectory(coll);
+    EXPECT_NE(xpcoll_findentry(coll, gensym("loop.wav")), nullptr);
+    EXPECT_EQ(xpcoll_findentry(coll, gensym("missing.wav")), nullptr) << "what was not found stays out";
+    object_free(coll);
 }
