@@ -15,7 +15,7 @@ namespace tessel::app {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnDefinition {
     const char *name;
     const char *label;
     int width, narrowest, widest;
@@ -23,7 +23,7 @@ struct ColumnSpec {
 };
 
 constexpr int kPlain = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-const ColumnSpec kColumns[] = {
+const ColumnDefinition kColumns[] = {
     {"slot", "#", 35, 20, 100, kPlain},
     {"name", "Name", 120, 35, 250, kPlain | juce::TableHeaderComponent::appearsOnColumnMenu},
     {"path", "Path", 350, 35, 1000, kPlain},
@@ -83,7 +83,7 @@ FilePreferencesView::FilePreferencesView(t_object *viewer, t_object *controller)
     table_.setColour(juce::ListBox::backgroundColourId, colourOf(look.background));
     auto &header = table_.getHeader();
     for (int i = 0; i < 4; ++i) {
-        const ColumnSpec &c = kColumns[i];
+        const ColumnDefinition &c = kColumns[i];
         header.addColumn(translated(c.label), i + 1, c.width, c.narrowest, c.widest, c.flags);
     }
     header.setStretchToFitActive(true);
