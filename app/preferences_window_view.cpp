@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "tessel/app/toolbar.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kHeaderHeight = 28;
+constexpr int kToolbarHeight = 30;
 constexpr int kDefaultLeft = 100, kDefaultTop = 100;
 
 juce::String text(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
@@ -40,9 +43,22 @@ void setChoice(t_object *x, t_symbol *name, const std::string &choice) {
     if (av) sysmem_freeptr(av);
 }
 
+// A toolbar command goes to the inspected object when it says the command
+// is enabled.
+void forwardCommand(t_object *x, t_symbol *command) {
+    method enable = object_method_direct_getmethod(x, gensym("command_enable"));
+    if (!enable || !reinterpret_cast<t_atom_long (*)(t_object *, t_symbol *)>(enable)(x, command)) return;
+    object_method(x, command);
+}
+
+bool isSpacer(t_symbol *name) {
+    return !name || !*name->s_name || name == gensym("-") || name == gensym(" ") || name == gensym("--");
+}
+
 } // namespace
 
 PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected_(inspected), nameWidth_(nameWidth) {
+    makeTools();
     addAndMakeVisible(viewport_);
     viewport_.setViewedComponent(&content_, false);
     viewport_.setScrollBarsShown(true, false);
@@ -117,6 +133,38 @@ void PreferencesView::showValue(Row &row) {
     }
 }
 
+void PreferencesView::makeTools() {
+    t_symbol *id = nullptr;
+    object_method(inspected_, gensym("inspector_toolbarid"), &id);
+    t_toolbargroup *group = id ? toolbargroup_lookup(id) : nullptr;
+    if (!group) return;
+    for (t_symbol *barName : {group->top, group->bottom}) {
+        t_toolbar *bar = barName ? toolbar_lookup(barName) : nullptr;
+        long n = bar && bar->items ? long(linklist_getsize(bar->items)) : 0;
+        for (long i = 0; i < n; ++i) {
+            auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
+            if (!item || isSpacer(item->name)) continue;
+            t_symbol *command = nullptr, *label = nullptr;
+            object_method(item, gensym("getname"), &command);
+            object_method(item, gensym("getlabel"), &label);
+            if (!command) continue;
+            auto button = std::make_unique<juce::TextButton>(text(label && *label->s_name ? label->s_name
+                                                                                          : command->s_name));
+            t_object *x = inspected_;
+            button->onClick = [x, command] { forwardCommand(x, command); };
+            addAndMakeVisible(*button);
+            tools_.emplace_back(command, std::move(button));
+        }
+    }
+}
+
+juce::Button *PreferencesView::tool(const char *command) const {
+    t_symbol *s = gensym(command);
+    for (const auto &[name, button] : tools_)
+        if (name == s) return button.get();
+    return nullptr;
+}
+
 juce::Component *PreferencesView::editor(const char *name) const {
     t_symbol *s = gensym(name);
     for (const auto &row : rows_)
@@ -135,7 +183,16 @@ void PreferencesView::refresh() {
 }
 
 void PreferencesView::resized() {
-    viewport_.setBounds(getLocalBounds());
+    auto area = getLocalBounds();
+    if (!tools_.empty()) {
+        auto strip = area.removeFromTop(kToolbarHeight).reduced(4, 3);
+        for (auto &[name, button] : tools_) {
+            int w = button->getBestWidthForHeight(strip.getHeight());
+            button->setBounds(strip.removeFromLeft(w));
+            strip.removeFromLeft(4);
+        }
+    }
+    viewport_.setBounds(area);
     int width = std::max(getWidth() - viewport_.getScrollBarThickness(), nameWidth_ + 100);
     int y = 0;
     size_t header = 0;
