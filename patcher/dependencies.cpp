@@ -228,6 +228,9 @@ void build(t_jpatcher *x) {
     t_pathid folder = 0;
     const t_fourcc types[] = {tessel::files::fourcc("ts@c"), tessel::files::fourcc("APPL")};
     t_fourcc type = types[0];
+    saveas_autoextension(1);
+    dialog_setkey(tessel::files::fourcc("cbld")); // the dialog remembers the folder chosen last
+    saveas_setselectedtype(types[0]);
     if (saveasdialog_extended(name, &folder, &type, types, 2) == 0) {
         t_sysfile *f = nullptr;
         const int16_t err = path_createsysfile(name, folder, types[0], &f);
@@ -379,9 +382,11 @@ void *listfilesMethod(t_jpatcher *x) {
             location = full;
         } else {
             t_class *c = object_class(o);
-            const char *kind = class_method(c, gensym("dsp64")) ? "VQX64 Object   "
-                               : class_method(c, gensym("dsp")) ? "VQX32 Object   "
-                                                                     : "Tessel Object  ";
+            auto has = [c](const char *selector) {
+                t_messlist *m = class_messlist_lookup(c, gensym(selector));
+                return m && m->m_fun && m->m_sym == gensym(selector);
+            };
+            const char *kind = has("dsp64") ? "VQX64 Object   " : has("dsp") ? "VQX32 Object   " : "Tessel Object  ";
             line = clipped(std::string(str_tr(kind)) + pluginNameOf(o));
             char folder[MAX_PATH_CHARS] = "";
             if (path_toabsolutesystempath(class_getpath(c), "", folder) == 0) location = folder;
