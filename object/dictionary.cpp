@@ -34,7 +34,7 @@ std::once_flag classesOnce;
 std::atomic<int32_t> liveDictionaries{0};
 
 // Dictionaries up to this many entries find keys by walking their list.
-constexpr int32_t kScanLimit = 8;
+constexpr int32_t kScanLimit = 16;
 
 uint32_t hashKey(const t_symbol *key) {
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;

@@ -248,7 +248,7 @@ struct KeySlot {
     t_symbol *sym;
     int32_t length;
 };
-constexpr int32_t kKeySlots = 64;
+constexpr int32_t kKeySlots = 256;
 constexpr int32_t kCachedKeyLength = 64;
 
 struct _jsonreader {
@@ -652,7 +652,7 @@ t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
         for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
     }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
-    KeySlot &slot = r->keys[(h >> 58) & (kKeySlots - 1)];
+    KeySlot &slot = r->keys[(h >> 56) & (kKeySlots - 1)];
     if (slot.sym && slot.length == n && std::memcmp(slot.sym->s_name, t, size_t(n)) == 0) return slot.sym;
     t_symbol *s = gensymOf(r, t, n);
     if (!s) return nullptr;
