@@ -7,12 +7,14 @@
 // control bytes other than tab, CR and LF are skipped). A \u0000 escape is
 // an error: the texts it makes are zero-terminated, so it could only cut
 // the string short without a word.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
 #include "object/dictionary_record.h"
@@ -347,9 +349,11 @@ int64_t arenaTake(t_jsonreader *r, int64_t n) {
     int64_t at = r->arenaUsed;
     int64_t end = at + ((n + 7) & ~int64_t(7));
     if (end > r->arenaCapacity) {
-        int64_t grown = r->arenaCapacity ? r->arenaCapacity : 64 * 1024;
+        // A quarter of the text is about what a patcher's strings and short
+        // arrays take; the arena grows in place beyond that (offsets stay).
+        int64_t grown = r->arenaCapacity ? r->arenaCapacity : std::max<int64_t>(64 * 1024, r->length / 4);
         while (grown < end) grown *= 2;
-        void *block = r->arena ? sysmem_resizeptr(r->arena, uint64_t(grown)) : sysmem_newptr(uint64_t(grown));
+        void *block = tessel::kernel::growBlock(r->arena, uint64_t(grown));
         if (!block) return -1;
         r->arena = static_cast<char *>(block);
         r->arenaCapacity = grown;
