@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_messages.h"
 #include "app/preferences_internal.h"
+#include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "dataview/text_editor.h"
 #include "kernel/scheduler.h"
@@ -85,23 +87,11 @@ void setWindowMenuIndex(t_atom_long argc, t_atom *argv) {
     object_method(menubar, gensym("windowmenuindex"), reinterpret_cast<void *>(t_atom_long(item->position)));
 }
 
-using WindowCallback = t_atom_long (*)(t_object *window, void *arg);
-t_atom_long collectWindow(t_object *window, void *arg) {
-    static_cast<std::vector<t_object *> *>(arg)->push_back(window);
-    return 0;
-}
-std::vector<t_object *> allWindows() {
-    std::vector<t_object *> all;
-    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
-    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
-    if (iterate) reinterpret_cast<void (*)(WindowCallback, void *)>(iterate)(collectWindow, &all);
-    return all;
-}
 
 // The windows linked through "next" (or "prev") from the first one found.
 std::vector<t_object *> visibleChain(const char *link) {
     std::vector<t_object *> out;
-    std::vector<t_object *> all = allWindows();
+    std::vector<t_object *> all = openWindows();
     if (all.empty()) return out;
     t_object *w = all.front();
     // Walk back to the end of the chain opposite to the one we walk toward.
@@ -119,14 +109,12 @@ std::vector<t_object *> visibleChain(const char *link) {
     return out;
 }
 
-std::string titleOf(t_object *window) {
-    t_symbol *t = object_attr_getsym(window, gensym("title"));
-    return t && t->s_name[0] ? t->s_name : "<untitled>";
-}
-
 } // namespace
 
-void appCommandsInit() { gensym("g_tessel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&snapFlag); }
+void appCommandsInit() {
+    gensym("g_tessel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&snapFlag);
+    tessel_cachecommandsymbols();
+}
 int32_t snapToGrid() { return snapFlag; }
 t_object *lastNewTextEditor() { return lastEditor; }
 
@@ -220,7 +208,7 @@ void *tessel_minimizeall(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 void *tessel_bringalltofront(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
-    std::vector<t_object *> all = allWindows();
+    std::vector<t_object *> all = openWindows();
     t_object *withMenu = nullptr;
     for (t_object *w : all)
         if (object_attr_getlong(w, gensym("visible"))) {
@@ -300,14 +288,9 @@ void *tessel_listwindows(t_tessel *, t_jmenu *menu, t_jcommand *command) {
     if (!command) return nullptr;
     jmenu_clearenums(menu, command);
     if (!menu) return nullptr;
-    std::vector<t_object *> listed;
-    for (t_object *w : allWindows())
-        if (object_attr_getlong(w, gensym("listwindow")) && object_attr_getlong(w, gensym("visible")))
-            listed.push_back(w);
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](t_object *a, t_object *b) { return titleOf(a) < titleOf(b); });
-    for (t_object *w : listed) {
-        long id = jmenu_addenum(menu, command, titleOf(w).c_str());
+    for (t_object *w : windowlistCollect()) {
+        t_symbol *title = object_attr_get(w, gensym("title")) ? object_attr_getsym(w, gensym("title")) : nullptr;
+        long id = jmenu_addenum(menu, command, title && title->s_name[0] ? title->s_name : "<untitled>");
         if (t_jmenuitem *item = id ? jmenu_finditem(menu, id) : nullptr) item->data = reinterpret_cast<int64_t>(w);
     }
     return nullptr;
@@ -341,7 +324,7 @@ void *tessel_snaptogrid(t_tessel *, t_atom_long state) {
     if (int32_t(state) == snapFlag) return nullptr;
     snapFlag = int32_t(state);
     jmenu_command_setstate(gensym("snaptogrid"), long(snapFlag));
-    for (t_object *w : allWindows()) {
+    for (t_object *w : openWindows()) {
         auto *patcher = static_cast<t_object *>(object_attr_getobj(w, gensym("patcher")));
         if (patcher && object::isLiveObject(patcher)) object_method(patcher, gensym("snaptogrid_notify"));
     }
@@ -357,11 +340,6 @@ void *tessel_resume(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
-void tessel_setoverdrive(t_object *, t_atom_long state) {
-    kernel::overdriveCommand(state != 0);
-    jmenu_command_setstate(gensym("overdrive"), state ? 1 : 0);
-    jmenu_command_enable(gensym("overdrive"), overdriveLockCount() == 0 ? 1 : 0);
-}
 
 // "about": the about box.
 void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
@@ -476,3 +454,38 @@ void *tessel_openweb(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
 t_object *lastOpenedWebPatcher() { return lastWebPatcher; }
 
 } // namespace tessel::app
+
+using namespace tessel::app;
+
+void tessel_setoverdrive(t_object *, t_atom_long state) {
+    tessel::kernel::overdriveCommand(state != 0);
+    jmenu_command_setstate(gensym("overdrive"), state ? 1 : 0);
+    jmenu_command_enable(gensym("overdrive"), overdriveLockCount() == 0 ? 1 : 0);
+}
+
+void tessel_refreshwindows(void) { tessel::app::tessel_refreshwindows(); }
+
+namespace {
+
+t_object *liveOrNull(t_object *x) { return x && tessel::object::isLiveObject(x) ? x : nullptr; }
+
+} // namespace
+
+t_object *tessel_get_activewindow(void) {
+    t_tessel *t = tesselObject();
+    return t ? liveOrNull(t->activewindow) : nullptr;
+}
+
+t_object *tessel_get_activenonfloatingwindow(void) {
+    t_tessel *t = tesselObject();
+    return t ? liveOrNull(t->activenonfloatingwindow) : nullptr;
+}
+
+void tessel_cachecommandsymbols(void) {
+    static bool cached = false;
+    if (cached) return;
+    cached = true;
+    for (const char *name : {"openrecent", "openrecentproject", "subwindow", "subwindow2", "tracestep", "tracecontinue",
+                             "traceabort", "tracepause", "stopscheduler", "resume", "removeallwiretaps", "reference"})
+        gensym(name);
+}

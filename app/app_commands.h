@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tessel_object.h"
+#include "tessel/app/app_commands.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/types.h"
 
@@ -48,11 +49,16 @@ void *tessel_midisetup(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv)
 void *tessel_open(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_openastext(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_openweb(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+// The clippings menus of the three kinds (0 box, 1 audio code generation,
+// 2 video code generation) and the table of the last fill of each: item
+// id -> the listed file (t_jenum).
+void *tessel_listclippings(t_tessel *x, t_symbol *s, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_box(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_dsp(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+void *tessel_listclippings_wft(t_tessel *x, t_jmenu *menu, t_jcommand *command);
+t_hashtab *clippingsTable(int kind);
+
 // The patcher the last "openweb" made (null before any).
 t_object *lastOpenedWebPatcher();
-
-// The "overdrive" preference's setter: switches the scheduler, the check
-// mark of the "overdrive" command and, while locked, greys it.
-void tessel_setoverdrive(t_object *x, t_atom_long state);
 
 } // namespace tessel::app

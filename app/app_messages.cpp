@@ -68,13 +68,6 @@ t_atom_long collect(t_object *window, void *arg) {
     static_cast<std::vector<t_object *> *>(arg)->push_back(window);
     return 0;
 }
-std::vector<t_object *> everyWindow() {
-    std::vector<t_object *> all;
-    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
-    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
-    if (iterate) reinterpret_cast<void (*)(WindowCallback, void *)>(iterate)(collect, &all);
-    return all;
-}
 
 const char *titleOf(t_object *window) {
     t_symbol *t = object_attr_get(window, gensym("title")) ? object_attr_getsym(window, gensym("title")) : nullptr;
@@ -93,6 +86,14 @@ void *purgedCallRan(t_object *, t_symbol *, int16_t, t_atom *) {
 }
 
 } // namespace
+
+std::vector<t_object *> openWindows() {
+    std::vector<t_object *> all;
+    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
+    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
+    if (iterate) reinterpret_cast<void (*)(WindowCallback, void *)>(iterate)(collect, &all);
+    return all;
+}
 
 void setRelaunchStarter(ProgramStarter start) { relaunchStarter = start ? start : startWithArguments; }
 
@@ -209,7 +210,7 @@ void *tessel_testschedulepurge(t_tessel *) {
 
 std::vector<t_object *> windowlistCollect() {
     std::vector<t_object *> listed;
-    for (t_object *w : everyWindow())
+    for (t_object *w : openWindows())
         if (object_attr_getlong(w, gensym("listwindow")) && object_attr_getlong(w, gensym("visible")))
             listed.push_back(w);
     std::stable_sort(listed.begin(), listed.end(), [](t_object *a, t_object *b) { return windowitem_compare(a, b) < 0; });
@@ -272,7 +273,7 @@ t_atom_long reference_enable(void) {
 }
 
 void windowlist_markalldirty(void) {
-    for (t_object *w : everyWindow())
+    for (t_object *w : openWindows())
         if (auto *patcher = static_cast<t_object *>(object_attr_getobj(w, gensym("patcher"))))
             object_attr_setlong(patcher, gensym("dirty"), 1);
 }

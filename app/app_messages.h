@@ -25,6 +25,10 @@ void *tessel_testschedulepurge(t_tessel *x);
 using ProgramStarter = int (*)(const std::string &path, const std::vector<std::string> &args);
 void setRelaunchStarter(ProgramStarter start);
 
+// Every window the window class lists through its "iterate" class method,
+// in its order; none without the class.
+std::vector<t_object *> openWindows();
+
 // The windows the Window menu lists ("listwindow" and "visible" both on),
 // sorted by title.
 std::vector<t_object *> windowlistCollect();

@@ -9,6 +9,7 @@
 
 #include "app/menu_registry.h"
 #include "tessel/app/translation.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -420,6 +421,14 @@ void jmenu_update(t_jmenu *menu, t_object *context) {
                 item->relabelled = 0;
             }
             answer = jcommand_callupdate(item->command, context);
+        } else if (item->kind == JMENUITEM_SUBMENU && item->command && item->command->target == gensym("owner") &&
+                   context) {
+            // The context must answer for its own submenus: a missing
+            // method is reported.
+            using UpdateFn = long (*)(t_object *, t_symbol *, int32_t *);
+            int32_t scratch = 0;
+            answer = reinterpret_cast<UpdateFn>(getfn(context, gensym("updatecommand")))(context, item->command->message,
+                                                                                        &scratch);
         } else if (item->kind == JMENUITEM_SUBMENU && item->submenu) {
             t_jmenu *sub = item->submenu;
             if (isEmpty(sub->enabler))

@@ -4,6 +4,7 @@
 // as if the item had been chosen. Character shortcuts always hold Ctrl.
 #include "app/menus_accelerators.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -67,6 +68,9 @@ void jmenu_buildaccelerators(void) {
         table.push_back(a);
     }
     if (table.empty()) return; // the present table stays
+    // The items are kept in no order; when two share a key the newest item
+    // (the highest id) answers it, whatever the order of the items held.
+    std::sort(table.begin(), table.end(), [](const Accelerator &a, const Accelerator &b) { return a.command > b.command; });
     m.accelerators = std::move(table);
 }
 
@@ -96,7 +100,10 @@ int32_t acceleratorCommand(const juce::KeyPress &key) {
 bool windowMenuCommand(t_object *window, int32_t id, bool fromAccelerator) {
     t_jmenuitem *item = jmenuitem_lookup_byid(id);
     bool ownMenuBar = window && object_attr_getlong(window, gensym("reallyhasmenu"));
-    if (item && item->menu && (fromAccelerator || !ownMenuBar)) {
+    // Enumerated items are always enabled, and updating their menu may make
+    // them anew (the window list does), which would lose the choice.
+    bool enumerated = item && item->command && item->command->enummsg && *item->command->enummsg->s_name;
+    if (item && item->menu && !enumerated && (fromAccelerator || !ownMenuBar)) {
         if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing))
             object_method(app, gensym("updatemenu"), item->menu->native);
         // The update may have rebuilt the item's menu.

@@ -12,6 +12,7 @@
 #include "app/preferences_folder.h"
 #include "kernel/main_thread_pump.h"
 #include "app/preferences_internal.h"
+#include "app/preferences_window.h"
 #include "app/tessel_object.h"
 #include "kernel/qelem.h"
 #include "kernel/scheduler.h"
@@ -392,6 +393,7 @@ void preferences_definelist(t_class *c) {
               true),
     };
     for (const Row &r : rows) defineRow(c, r);
+    preferencesWindowAddMethods(c);
     class_attr_addattr(c, gensym("default_template"),
                        attribute_new("enumvals", gensym("atom"), 0, reinterpret_cast<method>(getTemplateChoices), nullptr));
     kernel::schedulerServices().schedulerStopTestDisabled = schedulerStopDisabled;

@@ -13,7 +13,9 @@
 
 #include "app/app_collective.h"
 #include "app/audio_engine.h"
+#include "app/file_preferences_window.h"
 #include "app/preferences_internal.h"
+#include "app/simple_preferences.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
@@ -141,7 +143,7 @@ const OrderStep kStartup[] = {
     {7, "the queue's \"idlepriority\" symbol", [] { gensym("idlepriority"); }},
     {8, "object system: namespaces and the kernel's classes", objectSystem},
     {9, "charset_converter class", [] { charset_converter_initclass(); }},
-    {10, "File Preferences classes", nullptr},
+    {10, "File Preferences classes", filePreferencesClassInit},
     {11, "JSON reader and writer classes", jsonClasses},
     {12, "message-stack classes", msg_stack_setup},
     {13, "operator classes", nullptr},
@@ -153,7 +155,7 @@ const OrderStep kStartup[] = {
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", packages_scan},
     {21, "translation folders", [] { translation_definepreference(); translation_applyfolders(); }},
-    {22, "simple preferences", nullptr},
+    {22, "simple preferences", simplePreferencesSetup},
     {23, "container bookkeeping", files::containerStartup},
     {24, "global temp folder", nullptr},
     {25, "font map", fontmap_init},
@@ -173,7 +175,7 @@ const OrderStep kStartup[] = {
     {39, "audio-engine library", loadAudioEngine},
     {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
-    {42, "pending package installs", nullptr},
+    {42, "pending package installs", packages_installpending},
     {43, "startup folders \"extensions\" and the object database", [] { startupfolders_load("extensions"); }},
     {44, "\"##setplugpath##\" hook", callPluginPathHook},
     {45, "object defaults", nullptr},

@@ -13,6 +13,7 @@
 #include "runtime/post.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/dataview/clue.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -49,6 +50,7 @@ void showClue(const std::string &title, const std::string &text) {
     clue.title = title;
     clue.text = text;
     ++clue.shownCount;
+    jclue_settext(0, title.c_str(), text.c_str());
 }
 
 using WindowCallback = t_atom_long (*)(t_object *window, void *arg);

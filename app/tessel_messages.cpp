@@ -11,6 +11,8 @@
 #include "app/app_commands.h"
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
+#include "app/extras_menus.h"
+#include "app/preferences_window.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
 #include "app/menus_update.h"
@@ -357,15 +359,15 @@ const Row kMessages[] = {
     {"install", "a", nullptr, S},
     {"stopscheduler", "a", fn(tessel_stopscheduler), S},
     {"resume", "a", fn(tessel_resume), S},
-    {"editor", "a", nullptr, S},
+    {"editor", "a", fn(tessel_editor), S},
     {"traceenable", "a", nullptr, S},
     {"tracedisable", "a", nullptr, S},
     {"tracestep", "a", nullptr, S},
     {"tracecontinue", "a", nullptr, S},
     {"traceabort", "a", nullptr, S},
     {"tracepause", "a", nullptr, S},
-    {"extrabyname", "a", nullptr, S},
-    {"examplebyname", "a", nullptr, S},
+    {"extrabyname", "a", fn(tessel_extrabyname), S},
+    {"examplebyname", "a", fn(tessel_examplebyname), S},
     {"hidesubs", "a", fn(tessel_hidesubs), S},
     {"tesselwindow", "a", fn(tessel_tesselwindow), S},
     {"magnifier", "a", fn(tessel_magnifier), S},
@@ -401,8 +403,8 @@ const Row kMessages[] = {
     {"checkforupdates", "a", nullptr, S},
     {"definecommand", "a", fn(tessel_definecommand), S},
     {"definecommandinstructions", "a", fn(tessel_definecommandinstructions), S},
-    {"extra", "r", nullptr, S},
-    {"example", "r", nullptr, S},
+    {"extra", "r", fn(tessel_extra), S},
+    {"example", "r", fn(tessel_example), S},
     {"window", "r", fn(tessel_window), S},
     {"subwindow", "r", fn(tessel_window), S},
     {"lookupcommand", "r", fn(tessel_lookupcommand), S},
@@ -415,13 +417,13 @@ const Row kMessages[] = {
     {"listtemplates", "d", fn(tessel_listtemplates), S},
     {"listcolors", "d", fn(tessel_listcolors), S},
     {"listfonts", "d", fn(tessel_listfonts), S},
-    {"listeditors", "d", nullptr, S},
+    {"listeditors", "d", fn(tessel_listeditors), S},
     {"listwindows", "d", fn(tessel_listwindows), S},
-    {"listextras", "d", nullptr, S},
-    {"listexamples", "d", nullptr, S},
-    {"listclippings_box", "d", nullptr, S},
-    {"listclippings_dsp.kyt", "d", nullptr, S},
-    {"listclippings_wft.kyt", "d", nullptr, S},
+    {"listextras", "d", fn(tessel_listextras), S},
+    {"listexamples", "d", fn(tessel_listexamples), S},
+    {"listclippings_box", "d", fn(tessel_listclippings_box), S},
+    {"listclippings_dsp.kyt", "d", fn(tessel_listclippings_dsp), S},
+    {"listclippings_wft.kyt", "d", fn(tessel_listclippings_wft), S},
     {"dbupdated", "d", fn(tessel_dbupdated), S},
     {"updatecommand", "d", fn(tessel_updatecommand), S},
     {"updatemenu", "d", fn(tessel_updatemenu), S},

@@ -8,6 +8,7 @@
 // are replaced whole, never rewritten in place. Main thread only.
 #include "app/workspace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/app_messages.h"
 #include "app/preferences_folder.h"
 #include "app/tessel_object.h"
 #include "app/user_history.h"
@@ -95,22 +97,14 @@ void changed(t_tesselworkspace *x) {
 }
 
 // The top patchers of the open windows, each once.
-using WindowCallback = t_atom_long (*)(t_object *window, void *arg);
-t_atom_long collectTopPatcher(t_object *window, void *arg) {
-    auto *found = static_cast<std::vector<t_object *> *>(arg);
-    auto *patcher = static_cast<t_object *>(object_attr_getobj(window, gensym("patcher")));
-    if (!patcher) return 0;
-    if (t_object *top = jpatcher_get_toppatcher(patcher)) patcher = top;
-    for (t_object *p : *found)
-        if (p == patcher) return 0;
-    found->push_back(patcher);
-    return 0;
-}
 std::vector<t_object *> openTopPatchers() {
     std::vector<t_object *> found;
-    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
-    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
-    if (iterate) reinterpret_cast<void (*)(WindowCallback, void *)>(iterate)(collectTopPatcher, &found);
+    for (t_object *window : openWindows()) {
+        auto *patcher = static_cast<t_object *>(object_attr_getobj(window, gensym("patcher")));
+        if (!patcher) continue;
+        if (t_object *top = jpatcher_get_toppatcher(patcher)) patcher = top;
+        if (std::find(found.begin(), found.end(), patcher) == found.end()) found.push_back(patcher);
+    }
     return found;
 }
 
@@ -158,7 +152,7 @@ std::string workspaceFileName(int pid) {
     return name;
 }
 
-bool workspaceReadFile(const char *name) {
+bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
     std::string folder = preferencesFolderPath(nullptr, false);
     std::error_code ec;
     if (folder.empty() || !name || !std::filesystem::exists(folder + "/" + name, ec)) return false;
@@ -190,7 +184,10 @@ bool workspaceReadFile(const char *name) {
         for (t_atom_long i = 0; i < argc; ++i)
             if (atomisdictionary(argv + i)) windows.push_back(reinterpret_cast<t_dictionary *>(atom_getobj(argv + i)));
     if (x) changed(x);
-    for (t_dictionary *w : windows) jpatcher_restorefromtesselworkspace(w);
+    for (t_dictionary *w : windows) {
+        t_object *p = jpatcher_restorefromtesselworkspace(w);
+        if (p && reopened) reopened->push_back(p);
+    }
     object_free(file);
     return true;
 }

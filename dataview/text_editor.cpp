@@ -59,6 +59,19 @@ void editorSetText(TextEditor *x, const char *text, t_symbol *) {
     x->dirty = 0;
 }
 
+// Appends text at the end (the editor keeps no insertion point of its own).
+void editorInsertText(TextEditor *x, const char *text, t_symbol *) {
+    if (!text || !*text) return;
+    size_t had = x->text ? std::strlen(x->text) : 0, n = std::strlen(text);
+    char *block = sysmem_newptr(had + n + 1);
+    if (!block) return;
+    if (had) std::memcpy(block, x->text, had);
+    std::memcpy(block + had, text, n + 1);
+    if (x->text) sysmem_freeptr(x->text);
+    x->text = block;
+    x->dirty = 1;
+}
+
 // The editor's own text, valid until it changes.
 void editorGetText(TextEditor *x, char **text) {
     if (text) *text = x->text;
@@ -88,6 +101,7 @@ void textEditorClassInit() {
                                int32_t(sizeof(TextEditor)), nullptr, ATOMTYPE_OBJ, 0);
         class_addmethod(c, reinterpret_cast<method>(editorSetText), "settext", ATOMTYPE_CANT, 0);
         class_addmethod(c, reinterpret_cast<method>(editorGetText), "gettext", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(editorInsertText), "inserttext", ATOMTYPE_CANT, 0);
         class_addmethod(c, reinterpret_cast<method>(editorClose), "wclose", 0);
         t_symbol *sym = gensym("symbol"), *lng = gensym("long"), *obj = gensym("object");
         class_addattr(c, attr_offset_new("title", sym, 0, nullptr, nullptr, int32_t(offsetof(TextEditor, title))));

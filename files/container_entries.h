@@ -12,4 +12,8 @@ bool typeListed(t_fourcc type, const t_fourcc *types, int16_t count);
 // with pluginsOnly); with a null name the first visible entry flagged main.
 t_xpcentry *findVisible(t_xpcoll *x, t_symbol *lowercased, bool pluginsOnly);
 
+// The whole entry (as its file reads, so after any decryptor) in a new
+// handle, or null.
+t_handle readEntryBytes(t_xpcoll *x, t_xpcentry *e);
+
 } // namespace tessel::files

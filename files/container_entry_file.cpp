@@ -4,6 +4,7 @@
 // the entry's bytes, and the open file keeps its container alive.
 #include <cstring>
 
+#include "files/container_entries.h"
 #include "files/container_record.h"
 #include "runtime/sysfile.h"
 #include "tessel/files/locatefile.h"
@@ -95,4 +96,13 @@ int16_t xpcoll_openfile(const char *name, int16_t vol, t_sysfile **out, int16_t 
     t_fourcc type = 0;
     if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return -1;
     return path_opensysfile(found, path, out, perm);
+}
+
+t_handle tessel::files::readEntryBytes(t_xpcoll *x, t_xpcentry *e) {
+    t_sysfile *f = nullptr;
+    if (xpcoll_openentry(x, e, &f) != 0) return nullptr;
+    t_handle h = nullptr;
+    if (sysfile_readtohandle(f, &h) != 0) h = nullptr;
+    sysfile_close(f);
+    return h;
 }

@@ -2,6 +2,7 @@
 // the entries once in directory order (hidden ones included); a failing
 // entry never stops a pass. Names of entries become file names only when
 // they are one name component.
+#include "files/container_entries.h"
 #include "files/container_load.h"
 
 #include <cstring>
@@ -44,16 +45,7 @@ std::vector<t_xpcentry *> snapshot(t_xpcoll *x) {
     return all;
 }
 
-// The whole entry (as its file reads, so after any decryptor) in a new
-// handle, or null.
-t_handle readEntry(t_xpcoll *x, t_xpcentry *e) {
-    t_sysfile *f = nullptr;
-    if (xpcoll_openentry(x, e, &f) != 0) return nullptr;
-    t_handle h = nullptr;
-    if (sysfile_readtohandle(f, &h) != 0) h = nullptr;
-    sysfile_close(f);
-    return h;
-}
+t_handle readEntry(t_xpcoll *x, t_xpcentry *e) { return readEntryBytes(x, e); }
 
 const char *collName(const t_xpcoll *x) { return x->name ? x->name->s_name : ""; }
 

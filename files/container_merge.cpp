@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_options.h"
+#include "files/container_entries.h"
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
@@ -87,14 +88,7 @@ std::string shownPath(t_pathid folder, const char *name) {
     return out;
 }
 
-t_handle readEntry(t_xpcoll *x, t_xpcentry *e) {
-    t_sysfile *f = nullptr;
-    if (xpcoll_openentry(x, e, &f) != 0) return nullptr;
-    t_handle h = nullptr;
-    if (sysfile_readtohandle(f, &h) != 0) h = nullptr;
-    sysfile_close(f);
-    return h;
-}
+t_handle readEntry(t_xpcoll *x, t_xpcentry *e) { return readEntryBytes(x, e); }
 
 // Writes bytes as a whole new file: an existing file is replaced in one
 // rename, never rewritten in place (a shorter entry would keep its tail).
@@ -168,13 +162,18 @@ bool unzipBundle(t_xpcoll *x, const char *name, const std::string &base, t_pathi
         cpost("error creating file '%s' in temporary folder '%s'\n", zipName.c_str(), tempDir.c_str());
         return false;
     }
+    // The unzip object's class lies outside this system: without it, or
+    // without its "unzip", the bundle is rebuilt from its parts.
     bool done = false;
-    if (auto *unzip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("tesselzlib")))) {
+    t_object *unzip = class_findbyname(gensym("nobox"), gensym("tesselzlib"))
+                          ? static_cast<t_object *>(object_new(gensym("nobox"), gensym("tesselzlib")))
+                          : nullptr;
+    if (unzip && object_getmethod(unzip, gensym("unzip"))) {
         t_symbol *zipPath = gensym((tempDir + "/" + zipName).c_str());
         t_symbol *destPath = gensym(nativeFolder(dest).c_str());
         done = t_atom_long(object_method(unzip, gensym("unzip"), zipPath, destPath)) == 0;
-        object_free(unzip);
     }
+    if (unzip) object_free(unzip);
     path_deletefile(zipName.c_str(), temp);
     return done;
 }

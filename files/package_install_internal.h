@@ -18,6 +18,15 @@ void writePackageSettings(t_dictionary *settings);
 // Records in the settings that the installer put the package in place.
 void setSettingsDomain(const char *name, t_atom_long domain);
 
+// The reader and writer of package archives, class "tesselzlib":
+// "getfilelist", "getfiledata", "unzip" and "zipext". The installer makes
+// its own, whatever class holds the name; registering the class lets
+// others make one by name (a class of that name registered earlier keeps
+// the name). Nothing registers it yet: the name is left to the program's
+// own archive class until one is chosen.
+t_object *newArchiveReader();
+void registerArchiveReader();
+
 // Whether an archive member name stays inside the folder it is unpacked
 // into: relative, no "." or ".." component, no backslash or drive colon.
 bool archiveMemberIsContained(const std::string &member);

@@ -11,6 +11,7 @@
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/object_byname.h"
 #include "tessel/files/path.h"
@@ -287,7 +288,11 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         sendVis(made);
         return 1;
     }
-    // Plug-ins, lessons, packages and projects have no opener in this build.
+    if (type == fourcc("tPak")) {
+        packages_installarchive(name, path, 0, 0);
+        return 1;
+    }
+    // Plug-ins, lessons and projects have no opener in this build.
     return 0;
 }
 
@@ -296,8 +301,11 @@ t_object *openfile_fordialog(const char *name, t_pathid path, t_fourcc type, t_f
         xpcoll_open(name, path, type, 1, 0, nullptr);
         return nullptr;
     }
-    if (type == fourcc("tLsn") || type == fourcc("tPak") || type == fourcc("tPrj") || type == fourcc("tZip"))
+    if (type == fourcc("tPak")) {
+        packages_installarchive(name, path, 0, 0);
         return nullptr;
+    }
+    if (type == fourcc("tLsn") || type == fourcc("tPrj") || type == fourcc("tZip")) return nullptr;
     return fileload_type(name, path, defaultType);
 }
 

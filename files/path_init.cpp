@@ -12,6 +12,7 @@
 #include "files/path_cache.h"
 #include "files/path_lists_internal.h"
 #include "files/path_table.h"
+#include "files/remote_path_sync_internal.h"
 #include "files/path_text.h"
 #include "files/special_folders_internal.h"
 #include "kernel/legacy_shims.h"
@@ -140,6 +141,7 @@ using namespace tessel;
 using namespace tessel::files;
 
 void path_init(void) {
+    remotePathSyncInitClass();
     // The names of the remote path messages and the empty slot value.
     gensym("addpath");
     gensym("removepath");

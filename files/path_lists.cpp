@@ -11,6 +11,7 @@
 #include "files/fourcc.h"
 #include "files/path_cache.h"
 #include "files/path_lists_internal.h"
+#include "files/remote_path_sync_internal.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_cache.h"
@@ -201,6 +202,8 @@ int16_t pathlist_addnode(t_pathnode **list, t_pathnode *node, t_pathnode **exist
     *link = node;
     if (list == &searchList) {
         if (t_pathcache_fast *cache = pathcache_fast_application()) pathcache_addfolder(cache, node->id);
+        // A peer runtime keeps its search list alike: it hears of top folders.
+        if (node->id == node->root) remotePathSyncAdded(node->id, node->recursive);
     }
     return 1;
 }
@@ -256,6 +259,9 @@ int16_t path_addnamed(int16_t kind, const char *path, int16_t recursive) {
 
 int16_t path_removefromlist(t_pathnode **list, t_pathid id) {
     if (!list) return 1;
+    if (list == &searchList)
+        for (t_pathnode *n = searchList; n; n = n->next)
+            if (n->id == id && n->root == id) remotePathSyncWillRemove(id);
     return removeNodes(list, [id](t_pathnode *n) { return n->root == id; }) > 0 ? 0 : 1;
 }
 

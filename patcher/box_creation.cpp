@@ -12,6 +12,7 @@
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/patcher_workspace.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -51,6 +52,7 @@ void afterCreation(t_jpatcher *p, t_object *box) {
         if (last != box) linklist_append(p->newboxes, box);
     }
     if (p->createhidden) object_attr_setlong(box, ui.hidden ? ui.hidden : gensym("hidden"), 1);
+    restoreBoxSubpatchers(box);
 }
 
 // The class name a placeholder reports missing: for an object box, the

@@ -7,7 +7,10 @@
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
+#include "editing/style_services.h"
+#include "object/liveness.h"
 #include "patcher/traversal.h"
+#include "patcherview/top_level_window.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -22,6 +25,7 @@
 #include "tessel/patcher/resolve.h"
 
 using namespace tessel::patcher;
+using tessel::object::isLiveObject;
 
 namespace {
 
@@ -126,6 +130,27 @@ t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename) {
     };
     walkBoxes(x, BoxWalkRecord{test, &find, kWalkSubpatchers | kWalkSkipEmpty});
     return find.found;
+}
+
+t_object *jpatcher_findopenbyname(const char *name, t_pathid folder) {
+    if (!name) return nullptr;
+    t_symbol *file = gensym(name);
+    t_object *found = nullptr;
+    tessel::patcherview::TesselTopLevelWindow::forEach([&](tessel::patcherview::TesselTopLevelWindow &w) {
+        if (found || !w.windowObject() || !isLiveObject(w.windowObject())) return;
+        auto *view = static_cast<t_object *>(object_attr_getobj(w.windowObject(), gensym("assoc")));
+        if (!view || !isLiveObject(view)) return;
+        t_jpatcher *p = asPatcher(object_attr_getobj(view, gensym("patcher")));
+        if (p && (folder == 0 || p->vol == int32_t(folder)) && p->filename == file && !p->box) found = &p->ob;
+    });
+    return found;
+}
+
+void jpatcher_box_remapstyle(t_object *p, t_object *box) {
+    if (!asPatcher(p) || !box) return;
+    t_symbol *style = object_attr_getsym(box, gensym("style"));
+    if (!style || !*style->s_name) return;
+    if (t_symbol *renamed = tessel::editing::style_renamed(p, style)) object_attr_setsym(box, gensym("style"), renamed);
 }
 
 // A patcher file was written: every box outside containers whose

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "editing/style_services.h"
 #include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
 #include "object/liveness.h"
@@ -419,11 +420,19 @@ void jpatcher_free(t_object *po) {
     sysmem_freeptr(x->legacyfont);
     x->legacyfont = nullptr;
 
+    tessel::editing::style_forgetpatcher(&x->ob);
     setGlobalPatcherName(x, nullptr);
     forgetPatcherId(x);
     if (x->pendingselection) object_free(x->pendingselection);
     jpatcher_error_dismissall(&x->ob);
     if (x->newboxes) linklist_chuck(x->newboxes);
+    // This patcher's own record leaves the bar it is on (its parent's, or
+    // its own), then the bar goes; the other records belong to their
+    // patchers, which are freed with their boxes by now.
+    if (t_object *tab = x->tab) {
+        x->tab = nullptr;
+        if (isLiveObject(tab)) object_free(tab);
+    }
     if (x->tabs) linklist_chuck(x->tabs);
     x->pendingselection = x->errorlist = x->newboxes = x->tabs = nullptr;
     if (x->ownsproject && x->project && isLiveObject(x->project)) object_free(x->project);

@@ -14,6 +14,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/patcher/save.h"
 #include "tessel/box/jbox.h"
@@ -424,15 +425,15 @@ t_max_err setWorkspacedisabled(t_jpatcher *x, t_object *, t_atom_long ac, t_atom
     return setByteFlag(&x->workspacedisabled, ac, av);
 }
 
+// No atoms, or an empty one, leaves the patcher without a global name.
 t_max_err setGlobalpatchername(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    setGlobalPatcherName(x, atom_getsym(av));
+    setGlobalPatcherName(x, ac >= 1 && av ? atom_getsym(av) : nullptr);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err setCollective(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    patcherSetCollective(x, av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr);
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_OBJ) return KERNEL_ERR_GENERIC;
+    patcherSetCollective(x, av->a_w.w_obj);
     return KERNEL_ERR_NONE;
 }
 
@@ -448,14 +449,39 @@ t_max_err setProject(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
-// The tab bar of subpatchers comes later; without a tab record the value
-// reads 0 and a set is accepted.
-t_max_err getShowontab(t_jpatcher *, t_object *, t_atom_long *ac, t_atom **av) { return outLong(ac, av, 0); }
-t_max_err setShowontab(t_jpatcher *, t_object *, t_atom_long ac, t_atom *av) {
-    return ac < 1 || !av ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
+// "showontab": the value of the patcher's tab record. Setting it makes the
+// record when missing, moves it off the bar it is on when the value
+// changes, and puts it on the parent's tab bar.
+t_max_err getShowontab(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
+    PatcherTab *tab = asTab(x->tab);
+    return outLong(ac, av, tab ? tab->showontab : 0);
 }
+t_max_err setShowontab(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    const int32_t on = atom_getlong(av) != 0 ? 1 : 0;
+    PatcherTab *tab = asTab(x->tab);
+    if (!tab) {
+        tab = newTab(&x->ob, on);
+        if (!tab) return KERNEL_ERR_GENERIC;
+        x->tab = &tab->ob;
+    }
+    jpatcher_tab_setshow(tab, on);
+    if (t_jpatcher *parent = parentOf(x)) jpatcher_tab_add(tab, &parent->ob);
+    return KERNEL_ERR_NONE;
+}
+// While the patcher shows tabs, its own record is its root tab.
 t_max_err setShowrootpatcherontab(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    return setByteFlag(&x->showrootpatcherontab, ac, av);
+    if (t_max_err err = setByteFlag(&x->showrootpatcherontab, ac, av)) return err;
+    if (!x->tabs) return KERNEL_ERR_NONE;
+    PatcherTab *tab = asTab(x->tab);
+    if (!tab) {
+        tab = newTab(&x->ob, x->showrootpatcherontab);
+        if (!tab) return KERNEL_ERR_GENERIC;
+        x->tab = &tab->ob;
+    }
+    jpatcher_tab_setshow(tab, x->showrootpatcherontab);
+    jpatcher_tab_add(tab, &x->ob);
+    return KERNEL_ERR_NONE;
 }
 
 // --- colours ---

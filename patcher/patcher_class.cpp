@@ -13,8 +13,10 @@
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_queries.h"
 #include "patcher/patcher_kinds.h"
+#include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/script_message.h"
+#include "patcher/tabs.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -111,11 +113,16 @@ void addMessages(t_class *c) {
         {M(saveToHandleMethod), "savetohandle", kCant},
         {M(releaseresourcesMethod), "releaseresources", kCant},
         {M(filechangedMethod), "filechanged", kCant},
+        {M(pupdateMethod), "pupdate", kCant},
+        {M(updatepathidsMethod), "updatepathids", kCant},
+        {M(helpnameMethod), "helpname", kCant},
         {M(classupdateMethod), "classupdate", kCant},
         {M(startprogressMethod), "startprogress", kCant},
         {M(stopprogressMethod), "stopprogress", kCant},
         {M(updatedependenciesMethod), "updatedependencies", kCant},
         {M(dependencyMethod), "dependency", kGimme},
+        {M(getdependencylistMethod), "getdependencylist", kCant},
+        {M(listfilesMethod), "listfiles", kNone},
         {M(saveToHandleMethod), "saveloomdevicetohandle", kCant},
         {M(saveToHandleMethod), "buildtohandle", kCant},
         {M(visMethod), "vis", kCant},
@@ -166,6 +173,7 @@ void addMessages(t_class *c) {
     addParamHookMessages(c);
     addQueryMessages(c);
     addKindMessages(c);
+    addWorkspaceMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 
@@ -184,6 +192,8 @@ void patcherClassInit() {
     class_register(gensym("nobox"), c);
     theClass = c;
     factoryClassInit();
+    watchClassesInit();
+    tabClassInit();
 }
 
 } // namespace tessel::patcher

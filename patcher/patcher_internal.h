@@ -2,6 +2,7 @@
 // tables that name patchers, and small walks over a patcher's lists.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "files/fourcc.h"
@@ -28,8 +29,12 @@ void patcherTablesInit();
 void assignPatcherId(t_jpatcher *p);
 void forgetPatcherId(t_jpatcher *p);
 t_jpatcher *patcherById(t_symbol *id);
-// Keeps the global patcher name table in step with the attribute.
+// Keeps the global patcher name table in step with the attribute: the old
+// name leaves the table, the new one (made unique) enters it.
 void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
+// The name itself, or "name[N]" for the first N that no other patcher
+// holds (`jpatcher_uniqueglobalname`).
+t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name);
 // The next number for "Untitled%d"; the workspace raises it past the names
 // it restores.
 int32_t takeUntitledNumber();
@@ -44,6 +49,9 @@ void countPatcher(int32_t delta);
 // "default"): the value a patcher starts with and that its writer leaves
 // out. False when it declares none.
 bool classDefaultColor(t_symbol *attr, t_jrgba *out);
+
+// The text a box shows: its text field's, else the text it was made from.
+std::string boxDisplayText(t_object *box);
 
 // The patcher that holds a box (its "#P"), or null.
 t_jpatcher *patcherOfBox(t_object *box);
@@ -80,6 +88,17 @@ void setLegacyCordColor(t_object *cord, t_atom_long entry);
 // converted.
 t_symbol *legacyFontName(int16_t number);
 double legacyFontHeightRatio(t_symbol *fontname, double size);
+
+// Where the patcher's "notify" hands what other services own: an object
+// default changed (the record names class, attribute, key, old and new
+// value; the service applies it to the patcher and its boxes unless the
+// patcher's own defaults object wins), and a parameter value changed (the
+// patcher's current snapshot is no longer valid). Unset hooks do nothing.
+struct NotifyHooks {
+    void (*defaultValueChanged)(t_object *patcher, t_object *sender, void *record) = nullptr;
+    void (*snapshotInvalidated)(t_object *patcher) = nullptr;
+};
+NotifyHooks &notifyHooks();
 
 // The "dontshowsubpatcher" flag and the "inhibit_subpatcher_vis" binding.
 bool subpatcherShowingInhibited();

@@ -4,6 +4,8 @@
 // and atoms.
 #pragma once
 
+#include <string>
+
 #include "patcher/patcher_record.h"
 
 namespace tessel::patcher {
@@ -62,5 +64,10 @@ void *setcollMethod(t_jpatcher *x, t_object *collective);
 void *setclassnamespaceMethod(t_jpatcher *x, t_symbol *ns);
 void *getdontshowsubpatcherMethod(t_jpatcher *x, t_atom_long *out);
 void *setdontshowsubpatcherMethod(t_jpatcher *x, t_atom_long on);
+
+// The name of the patcher's help file, and "helpname" writing it into a
+// buffer of MAX_PATH_CHARS bytes.
+std::string helpName(t_jpatcher *x);
+void *helpnameMethod(t_jpatcher *x, char *buffer);
 
 } // namespace tessel::patcher

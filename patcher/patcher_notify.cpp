@@ -1,11 +1,13 @@
 // How a patcher reacts to its clients' notifications: its project going
-// away, and its views' drags and box moves, which tinge the selection in
+// away, changed object defaults and parameter values (handed to the
+// services that own them, once they set their hooks), and its views' drags and box moves, which tinge the selection in
 // the patcher's other views (those in the other mode, not locked).
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "patcher/arrangement.h"
+#include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -15,6 +17,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "tessel/patcher/jpatcher.h"
 
 using namespace tessel::patcher;
@@ -62,7 +65,19 @@ void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, v
     if (!msg || sender == &p->ob) return nullptr;
     const std::string_view m = msg->s_name;
     if (m == "free") {
-        if (sender && sender == p->project) p->project = nullptr;
+        if (sender && sender == p->project) {
+            if (tessel::object::isLiveObject(sender)) object_detach_byptr(p, sender);
+            p->project = nullptr;
+        }
+        return nullptr;
+    }
+    if (m == "defaultvaluechanged") {
+        if (notifyHooks().defaultValueChanged) notifyHooks().defaultValueChanged(&p->ob, sender, data);
+        return nullptr;
+    }
+    if (m == "param_valuechanged") {
+        if (data == reinterpret_cast<void *>(1) && notifyHooks().snapshotInvalidated)
+            notifyHooks().snapshotInvalidated(&p->ob);
         return nullptr;
     }
     if (!sender || !isViewOf(p, sender) || linklist_getsize(p->views) < 2) return nullptr;
@@ -92,6 +107,11 @@ void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, v
 } // namespace
 
 namespace tessel::patcher {
+NotifyHooks &notifyHooks() {
+    static NotifyHooks hooks;
+    return hooks;
+}
+
 void addNotifyMessage(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(notifyMethod), "notify", ATOMTYPE_CANT, 0);
 }

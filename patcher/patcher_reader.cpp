@@ -9,6 +9,9 @@
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reader.h"
+
+#include "editing/style_services.h"
+#include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
@@ -198,14 +201,23 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     jpatcher_readdependencies(&x->ob, d);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
+    // Local styles come before the boxes that name them; a style that had
+    // to take another name takes its boxes along.
+    bool renamed = false;
+    if (dictionary_entryisatomarray(d, gensym("styles")) && dictionary_getatoms(d, gensym("styles"), &ac, &av) == KERNEL_ERR_NONE)
+        for (t_atom_long i = 0; i < ac; ++i)
+            if (atomisdictionary(av + i))
+                renamed |= tessel::editing::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < ac; ++i) {
             if (!atomisdictionary(av + i)) continue;
             t_atom element = av[i];
-            t_atom rv;
+            t_atom rv{};
             jpatcher_newobject_fromdictionary(po, gensym("newobject"), 1, &element, &rv);
+            if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj) jpatcher_box_remapstyle(po, rv.a_w.w_obj);
         }
     }
+    if (renamed) tessel::editing::style_clearrenames(po);
     if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
         t_symbol *sPatchline = gensym("patchline");
         for (t_atom_long i = 0; i < ac; ++i) {

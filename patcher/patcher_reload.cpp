@@ -8,14 +8,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "object/liveness.h"
+#include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
+#include "tessel/files/container.h"
 #include "tessel/files/filewatcher.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/utf.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
@@ -103,7 +115,7 @@ void clientFree(WatchClient *c) {
     if (!m->pending && m->clients->empty()) object_free(&m->ob);
 }
 
-void makeClasses() {
+void makeClassesOnce() {
     if (managerClass) return;
     managerClass = class_new("filewatchermanager", nullptr, reinterpret_cast<method>(managerFree),
                              int32_t(sizeof(WatchManager)), nullptr, 0, 0);
@@ -138,7 +150,7 @@ WatchClient *clientOf(t_jpatcher *x) {
 
 t_object *filewatcherclient_new(t_object *owner, t_pathid path, const char *name) {
     if (!name) return nullptr;
-    makeClasses();
+    makeClassesOnce();
     WatchManager *m = managerFor(path, name);
     if (!m) return nullptr;
     auto *c = static_cast<WatchClient *>(object_alloc(clientClass));
@@ -177,6 +189,8 @@ void jpatcher_filewatch_notifyothers(t_object *p) {
 }
 
 namespace tessel::patcher {
+
+void watchClassesInit() { makeClassesOnce(); }
 
 void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name) {
     if (!x) return;
@@ -228,15 +242,30 @@ void *releaseresourcesMethod(t_jpatcher *x) {
     return nullptr;
 }
 
+// "pupdate" (patcher, target): the target reads the patcher's file again
+// with the patcher's folder as the default folder and the top patcher as
+// the event's context; the default folders are put back afterwards.
+void *pupdateMethod(t_jpatcher *x, t_object *target, void *) {
+    if (!target || !isLiveObject(target)) return nullptr;
+    DefaultFolderScope folder(x->vol < 0 ? t_pathid(x->vol) : 0);
+    t_object *top = tessel::patcher::jpatcher_get_toppatcher(&x->ob);
+    const bool context = eventcontext_begin(0, 0, 0, top) != nullptr;
+    object_method(target, gensym("pupdate"), target, &x->ob);
+    if (context) eventcontext_end();
+    return nullptr;
+}
+
 // The file on disk changed: the box showing the patcher (or the object it
 // is associated with) reads it again. The top patcher's dependency list is
-// rebuilt on demand afterwards.
+// rebuilt on demand afterwards. A patcher inside the audio host's plug
+// device is the host's to reload.
 void *filechangedMethod(t_jpatcher *x) {
     t_object *target = x->box ? x->box : x->assoc;
     if (!target || !isLiveObject(target)) return nullptr;
+    if (zgetfn(&x->ob, gensym("isintesseltilde")) && object_method(&x->ob, gensym("isintesseltilde"))) return nullptr;
     t_jpatcher *top = x;
     while (t_jpatcher *up = parentOf(top)) top = up;
-    object_method(target, gensym("pupdate"), target, &x->ob);
+    pupdateMethod(x, target, nullptr);
     // The reload may have freed this patcher; the top one stays.
     if (top && isLiveObject(&top->ob)) {
         if (top->dependencylist) {
@@ -245,6 +274,88 @@ void *filechangedMethod(t_jpatcher *x) {
         }
         object_notify(&top->ob, gensym("pupdate"), nullptr);
     }
+    return nullptr;
+}
+
+namespace {
+
+void *deferredFileChanged(t_jpatcher *x, t_symbol *, t_atom_long, t_atom *) { return filechangedMethod(x); }
+
+// The boxes of one patcher find their files anew: through their own
+// "updatepath", else their object's, and "box_updatepath"; an object whose
+// class names its file attribute has that attribute set to itself again.
+void updateBoxPaths(t_jpatcher *x) {
+    t_symbol *sUpdate = gensym("updatepath"), *sBoxUpdate = gensym("box_updatepath");
+    for (t_object *box : boxesOf(x)) {
+        if (!isLiveObject(box)) continue;
+        t_object *obj = jbox_get_object(box);
+        bool updated = false;
+        if (zgetfn(box, sUpdate)) {
+            object_method(box, sUpdate, box);
+            updated = true;
+        } else if (obj && zgetfn(obj, sUpdate)) {
+            object_method(obj, sUpdate, obj);
+            updated = true;
+        }
+        if (zgetfn(box, sBoxUpdate)) {
+            object_method(box, sBoxUpdate, box);
+        } else if (!updated && obj) {
+            auto *attr = static_cast<t_symbol *>(class_extra_lookup(object_class(obj), gensym("file")));
+            if (attr && *attr->s_name) {
+                if (t_symbol *file = object_attr_getsym(obj, attr)) object_attr_setsym(obj, attr, file);
+            }
+        }
+    }
+}
+
+// One patcher of the tree: its file found again (a move to another folder
+// reloads it later, and its contents are then left to the reload); false
+// when its boxes and subpatchers are to be skipped.
+bool updatePath(t_jpatcher *x) {
+    t_symbol *file = x->filename;
+    if (file && *file->s_name && std::strlen(file->s_name) < MAX_PATH_CHARS) {
+        char name[MAX_PATH_CHARS];
+        std::strcpy(name, file->s_name);
+        char *nfc = nullptr;
+        int64_t size = 0;
+        if (charset_utf8_normalize(name, int64_t(std::strlen(name)), &nfc, &size) && nfc) {
+            if (std::strlen(nfc) < sizeof name) std::strcpy(name, nfc);
+            sysmem_freeptr(nfc);
+        }
+        t_pathid found = 0;
+        t_fourcc type = 0;
+        if (locatefile_extended(name, &found, &type, nullptr, 0) == 0) {
+            const int32_t old = x->vol;
+            patcherSetFilename(x, gensym(name), found, 0);
+            if (found != old && found != XPCOLL_MEMORY_PATH) {
+                defer_low(x, reinterpret_cast<method>(deferredFileChanged), nullptr, 0, nullptr);
+                return false;
+            }
+        }
+    }
+    updateBoxPaths(x);
+    return true;
+}
+
+void updateTree(t_jpatcher *x, int depth) {
+    if (!x || depth > 256 || !updatePath(x)) return;
+    for (t_object *box : boxesOf(x)) {
+        t_object *obj = isLiveObject(box) ? jbox_get_object(box) : nullptr;
+        if (!obj) continue;
+        t_atom_long index = 0;
+        while (t_object *sub = object_subpatcher(obj, &index, nullptr)) {
+            if (sub == &x->ob) break;
+            updateTree(asPatcher(sub), depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+// "updatepathids": after folders changed, every patcher file and box file
+// of the tree is found again.
+void *updatepathidsMethod(t_jpatcher *x) {
+    updateTree(x, 0);
     return nullptr;
 }
 

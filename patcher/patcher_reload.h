@@ -7,6 +7,9 @@
 
 namespace tessel::patcher {
 
+// Registers "filewatchermanager" and "filewatcherclient" once.
+void watchClassesInit();
+
 // After the patcher was pointed at a file: a client made for another file
 // goes, a file in a folder gets one, and its manager is armed.
 void watchFile(t_jpatcher *x, t_pathid vol, t_symbol *name);
@@ -21,6 +24,8 @@ void *writeMethod(t_jpatcher *x, t_symbol *s);
 void *saveToHandleMethod(t_jpatcher *x);
 void *releaseresourcesMethod(t_jpatcher *x);
 void *filechangedMethod(t_jpatcher *x);
+void *pupdateMethod(t_jpatcher *x, t_object *target, void *ignored);
+void *updatepathidsMethod(t_jpatcher *x);
 void *classupdateMethod(t_jpatcher *x, t_symbol *name);
 void *startprogressMethod(t_jpatcher *x, void *first, void *second);
 void *stopprogressMethod(t_jpatcher *x, void *argument);

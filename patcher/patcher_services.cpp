@@ -1,14 +1,16 @@
 // The patcher model's services to the kernel: the patcher an object stands
 // in, the top patcher, the outlets-disabled byte (a side table), obtrusive
 // errors (listed in the nearest patcher whose window can show them, posted
-// as console errors when none can), the removal of the cords of an outlet or inlet, and the
-// order of tabs (no tab has a box yet, so every tab compares as first).
+// as console errors when none can), the removal of the cords of an outlet or
+// inlet, and the order of tabs.
 #include "patcher/patcher_services.h"
 
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/tabs.h"
+#include "box/box_internal.h"
 #include "tessel/kernel/linklist.h"
 
 #include <algorithm>
@@ -39,15 +41,12 @@ namespace tessel::patcher {
 
 namespace {
 
-struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-};
-
-// The box a patcher tab stands for; none until the patcher model exists.
-t_object *boxOfTab(t_object *) { return nullptr; }
-
-// A box's "patching_rect"; left at zero until boxes carry the attribute.
-void patchingRect(t_object *, Rect &) {}
+// The box a patcher tab stands for, or null.
+t_object *boxOfTab(t_object *tab) {
+    PatcherTab *t = asTab(tab);
+    t_jpatcher *p = t ? asPatcher(t->tabpatcher) : nullptr;
+    return p ? p->box : nullptr;
+}
 
 // Bound on the chain of containing patchers, so a damaged chain that loops
 // still ends.
@@ -340,9 +339,9 @@ int32_t jpatcher_tabcompare(t_object *a, t_object *b) {
     if (!boxA) return 1;
     t_object *boxB = boxOfTab(b);
     if (!boxB) return 0;
-    Rect ra, rb;
-    patchingRect(boxA, ra);
-    patchingRect(boxB, rb);
+    t_jbox *ba = tessel::box::asBox(boxA), *bb = tessel::box::asBox(boxB);
+    if (!ba || !bb) return 1;
+    const t_rect &ra = ba->b_patching_rect, &rb = bb->b_patching_rect;
     if (ra.x != rb.x) return ra.x < rb.x ? 1 : 0;
     return ra.y < rb.y ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // the global patcher name table, the counters, and the placeholder colour.
 // All of it is main-thread state without locks, like all patcher building.
 #include <cstdio>
+#include <string>
 
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/hashtab.h"
@@ -75,8 +76,25 @@ void setGlobalPatcherName(t_jpatcher *p, t_symbol *name) {
         if (hashtab_lookup(globalNameTable, p->globalpatchername, &holder) == KERNEL_ERR_NONE && holder == &p->ob)
             hashtab_chuckkey(globalNameTable, p->globalpatchername);
     }
+    p->globalpatchername = empty;
+    if (name == empty) return;
+    name = uniqueGlobalName(p, name);
     p->globalpatchername = name;
-    if (globalNameTable && name != empty) hashtab_storeflags(globalNameTable, name, &p->ob, COLLFLAG_REF);
+    if (globalNameTable) hashtab_storeflags(globalNameTable, name, &p->ob, COLLFLAG_REF);
+}
+
+t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name) {
+    if (!name || !globalNameTable) return name;
+    auto freeFor = [p](t_symbol *candidate) {
+        t_object *holder = nullptr;
+        return hashtab_lookup(globalNameTable, candidate, &holder) != KERNEL_ERR_NONE || !holder || holder == &p->ob;
+    };
+    if (freeFor(name)) return name;
+    for (int32_t n = 1;; ++n) {
+        std::string candidate = std::string(name->s_name) + "[" + std::to_string(n) + "]";
+        t_symbol *s = gensym(candidate.c_str());
+        if (freeFor(s)) return s;
+    }
 }
 
 int32_t takeUntitledNumber() { return untitledCounter++; }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_kinds.h"
+#include "patcher/patcher_workspace.h"
 #include "patcher/patcher_record.h"
 #include "patcher/traversal.h"
 #include "tessel/app/workspace.h"
@@ -95,10 +97,8 @@ t_dictionary *viewEntry(t_object *view) {
 }
 
 bool isPluggedDevice(t_jpatcher *p) {
-    t_object *hub = jpatcher_get_hubholder(&p->ob);
-    t_object *device = nullptr;
-    if (!hub || object_obex_lookup(hub, gensym("##plugdevice##"), &device) != KERNEL_ERR_NONE || !device) return false;
-    t_symbol *cls = object_classname(device);
+    t_object *device = plugDeviceOf(p);
+    t_symbol *cls = device ? object_classname(device) : nullptr;
     return cls == gensym("loomowner") || cls == gensym("tfl_device");
 }
 
@@ -213,7 +213,38 @@ int32_t untitledNumber(t_symbol *name) {
     return int32_t(std::atol(digits));
 }
 
+void *gettesselworkspacedataMethod(t_jpatcher *x, t_dictionary *w) {
+    jpatcher_gettesselworkspacedata(&x->ob, w);
+    return nullptr;
+}
+
+// The workspace's patcher list stays empty in this runtime, so no patcher
+// is ever in it.
+void *notifytesselworkspacechangeMethod(t_jpatcher *) {
+    tesselworkspace_get();
+    return reinterpret_cast<void *>(intptr_t(-1));
+}
+
 } // namespace
+
+void addWorkspaceMessages(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(gettesselworkspacedataMethod), "gettesselworkspacedata",
+                    ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(notifytesselworkspacechangeMethod), "notifytesselworkspacechange",
+                    ATOMTYPE_CANT, 0);
+}
+
+void restoreBoxSubpatchers(t_object *box) {
+    if (!box || workspace_restorecount() <= 0) return;
+    t_object *inner = jbox_get_object(box);
+    t_object *holder = inner ? inner : box;
+    t_atom_long index = 0;
+    for (int guard = 0; guard < 4096; ++guard) {
+        t_object *sub = object_subpatcher(holder, &index, nullptr);
+        if (!sub) break;
+        jpatcher_restoresubpatcher(sub);
+    }
+}
 
 } // namespace tessel::patcher
 

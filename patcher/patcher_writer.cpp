@@ -11,6 +11,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
+#include "editing/style_services.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/traversal.h"
@@ -289,6 +290,18 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
         }
         if (t_object *copy = object_clone(reinterpret_cast<t_object *>(x->snippetdata)))
             dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
+    }
+    if (std::vector<t_dictionary *> styles = tessel::editing::style_getstylenames(po); !styles.empty()) {
+        if (t_atomarray *list = atomarray_new(0, nullptr)) {
+            atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the copies go with the array
+            for (t_dictionary *style : styles)
+                if (t_object *copy = object_clone(reinterpret_cast<t_object *>(style))) {
+                    t_atom a;
+                    atom_setobj(&a, copy);
+                    atomarray_appendatom(list, &a);
+                }
+            dictionary_appendatomarray(p, gensym("styles"), reinterpret_cast<t_object *>(list));
+        }
     }
     symbolList(p, "toolbaradditions", x->toolbaradditions);
     symbolList(p, "toolbarexclusions", x->toolbarexclusions);

@@ -10,6 +10,7 @@
 
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/tabs.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/loading.h"
@@ -163,6 +164,26 @@ void *showprojectMethod(t_jpatcher *p) {
 t_atom_long setNoeditOf(t_object *patcher, void *on) {
     if (t_jpatcher *x = asPatcher(patcher)) x->noedit = on ? 1 : 0;
     return 0;
+}
+
+t_atom_long setAbstractionOf(t_object *patcher, void *on) {
+    if (t_jpatcher *x = asPatcher(patcher)) x->abstraction = on ? 1 : 0;
+    return 0;
+}
+
+// "setclass" and "clearclass": the patcher tree is, or is no longer, an
+// abstraction.
+void setAbstractionTree(t_jpatcher *p, bool on) {
+    p->abstraction = on ? 1 : 0;
+    traverseBoxes(p, TraversalRecord{M(setAbstractionOf), on ? p : nullptr, 0, nullptr});
+}
+void *setclassMethod(t_jpatcher *p) {
+    setAbstractionTree(p, true);
+    return nullptr;
+}
+void *clearclassMethod(t_jpatcher *p) {
+    setAbstractionTree(p, false);
+    return nullptr;
 }
 
 void *noeditMethod(t_jpatcher *p) {
@@ -322,6 +343,7 @@ void *imbedMethod(t_jpatcher *p, t_object *box) {
         if (!p->noedit) p->noedit = parent->noedit;
         if (!p->abstraction) p->abstraction = parent->abstraction;
         if (!p->editedabstraction) p->editedabstraction = parent->editedabstraction;
+        if (PatcherTab *tab = asTab(p->tab)) jpatcher_tab_add(tab, &parent->ob);
     }
     return nullptr;
 }
@@ -388,6 +410,8 @@ void addWindowMessages(t_class *c) {
         {M(openoriginalMethod), "openoriginal", kCant},
         {M(embedprojectMethod), "embedproject", kCant},
         {M(noeditMethod), "noedit", 0},
+        {M(setclassMethod), "setclass", kCant},
+        {M(clearclassMethod), "clearclass", kCant},
         {M(noeditMethod), "lockdown", 0},
         {M(allowEditMethod), "allowedit", kCant},
         {M(snaptogridNotifyMethod), "snaptogrid_notify", 0},

@@ -7,6 +7,7 @@
 
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
+#include "patcher/cords/probes.h"
 #include "patcher/patcher_record.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/graphics/context.h"
@@ -44,16 +45,20 @@ double curveFactorOf(t_cord *c, const t_pt &s, const t_pt &e, bool haveEnds) {
 }
 
 // A curved segment from f to t with the cord's curve factor; a vertical
-// one stays a line.
-void curveSegment(t_jgraphics *g, t_pt f, t_pt t, double factor, double e) {
-    if (f.x == t.x) {
+// one stays a line once the wiggle of phase a (1: none) is over.
+void curveSegment(t_jgraphics *g, t_pt f, t_pt t, double factor, double e, double a = 1) {
+    if (a >= 1 && f.x == t.x) {
         jgraphics_line_to(g, std::trunc(t.x) + e, std::trunc(t.y) + e);
         return;
     }
     double len = std::hypot(t.x - f.x, t.y - f.y);
     double rise = std::fabs(t.y - f.y);
     double h = factor * (len < 100 ? len / 100 : 1.0) * (rise > 50 ? 1 + 0.8 * std::min(rise - 50, 140.0) / 140 : 1.0) * 100;
-    t_pt c1{f.x, f.y + h}, c2{t.x, t.y - h};
+    // The wiggle: a decaying swing of both ends across the segment.
+    double w = a < 1 ? std::sin(4 * M_PI * a) * std::exp(-1.5 * a) * 25 * (len < 100 ? len / 100 : 1.0) : 0;
+    t_pt n = len > 0 ? t_pt{-(t.y - f.y) / len, (t.x - f.x) / len} : t_pt{0, 0};
+    t_pt p1{f.x + w * n.x, f.y + w * n.y}, p2{t.x - w * n.x, t.y - w * n.y};
+    t_pt c1{p1.x, p1.y + h}, c2{p2.x, p2.y - h};
     if (f.y > t.y) {
         double push = std::min(f.y - t.y, std::min(std::fabs(t.x - f.x) * 2 * h / 100, 30.0));
         double toward = t.x > f.x ? 1 : -1;
@@ -200,11 +205,36 @@ void buildCordPath(t_cord *c) {
     t_jgraphics *g = scratchContext();
     if (!p || !g) return;
     dropCordPath(c);
+    // Animation: phase a of the wiggle and share b of the way a moving end
+    // has come from where it started.
+    double a = 1, b = 0;
+    bool animating = false;
+    const auto *anim = static_cast<const CordAnimation *>(c->animation);
+    if (double progress = 0; cordAnimatorRunning(&progress)) {
+        a = progress;
+        animating = true;
+    } else if (anim) {
+        animating = true;
+        const double t = anim->progress, split = anim->split;
+        if (anim->retract) {
+            b = t;
+        } else if (t < split) {
+            b = t / split;
+        } else {
+            b = 1;
+            a = split >= 1 ? 1 : (t - split) / (1 - split);
+        }
+    }
     t_pt s{}, e{};
     bool haveStart = jpatchline_startpoint(&c->ob, &s.x, &s.y) == KERNEL_ERR_NONE;
     bool haveEnd = jpatchline_endpoint(&c->ob, &e.x, &e.y) == KERNEL_ERR_NONE;
+    if (anim && !cordAnimatorRunning(nullptr)) {
+        const t_pt old{anim->oldx, anim->oldy};
+        if (anim->startmoved) s = t_pt{(1 - b) * old.x + b * s.x, (1 - b) * old.y + b * s.y};
+        if (anim->endmoved) e = t_pt{(1 - b) * old.x + b * e.x, (1 - b) * old.y + b * e.y};
+    }
     c->curvefactor = curveFactorOf(c, s, e, haveStart && haveEnd);
-    c->curved = curvedCords ? 1 : 0;
+    c->curved = curvedCords || animating ? 1 : 0;
     const double px = p->cordinnerstroke && (int64_t(p->cordwidth) % 2 == 0) ? 0.0 : 0.5;
     auto q = [px](double v) { return std::trunc(v) + px; };
     const int32_t n = c->points ? c->points->count : 0;
@@ -222,7 +252,7 @@ void buildCordPath(t_cord *c) {
             jgraphics_move_to(g, q(pt.x), q(pt.y));
             started = true;
         } else if (c->curved && i == 0 && oneMissing && c->straightthresh == 0) {
-            curveSegment(g, prev, pt, c->curvefactor, px);
+            curveSegment(g, prev, pt, c->curvefactor, px, a);
         } else {
             jgraphics_line_to(g, q(pt.x), q(pt.y));
         }
@@ -232,7 +262,7 @@ void buildCordPath(t_cord *c) {
     if (!haveEnd) {
         jgraphics_ellipse(g, prev.x - 2, prev.y - 2, 4, 4);
     } else if (c->curved && (n == 0 || (n == 1 && oneMissing && c->straightthresh == 0))) {
-        curveSegment(g, prev, e, c->curvefactor, px);
+        curveSegment(g, prev, e, c->curvefactor, px, a);
     } else {
         jgraphics_line_to(g, q(e.x), q(e.y));
     }
@@ -247,7 +277,9 @@ void buildCordPath(t_cord *c) {
 void paintCord(t_cord *c, t_jgraphics *g, t_object *, t_atom_long selected, t_atom_long) {
     t_jpatcher *p = patcherOf(c);
     if (!p) return;
-    if (c->curvefactor != p->corddrawing[8] || c->curved != (curvedCords ? 1 : 0) || c->animation) dropCordPath(c);
+    if (c->curvefactor != p->corddrawing[8] || c->curved != (curvedCords ? 1 : 0) || c->animation ||
+        cordAnimatorRunning(nullptr))
+        dropCordPath(c);
     if (!c->path) buildCordPath(c);
     if (!c->path || !g) return;
     jgraphics_save(g);

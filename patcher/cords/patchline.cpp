@@ -12,6 +12,7 @@
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/cord_routing.h"
 #include "patcher/cords/patchline_record.h"
+#include "patcher/cords/probes.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
@@ -178,13 +179,12 @@ t_max_err getWiretapInfo(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
     if (*ac > 1) atom_setlong(a + 1, c->watchflags);
     return KERNEL_ERR_NONE;
 }
-// Watchpoints come with the watchpoint layer; until then the cord keeps
-// the id and flags it was given, so its file entry keeps them too.
+// Both zero removes the watchpoint; anything else adds or updates it.
 t_max_err setWiretapInfo(t_cord *c, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 2 || !av) return KERNEL_ERR_GENERIC;
-    c->watchid = int32_t(atom_getlong(av));
-    c->watchflags = int32_t(atom_getlong(av + 1));
-    if (!c->watchid && !c->watchflags) c->watchid = c->watchflags = 0;
+    t_atom_long id = atom_getlong(av), flags = atom_getlong(av + 1);
+    if (!id && !flags) object_method(c, gensym("removewiretap"));
+    else object_method(c, gensym("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     return KERNEL_ERR_NONE;
 }
 
@@ -317,6 +317,7 @@ void cordClassInit() {
     class_register(gensym("nobox"), k);
     theCordClass = k;
     addCordPathMessages(k);
+    addCordProbeMessages(k);
     for (const char *s : {"watchpoint_id", "watchpoint_flags", "destination", "default_plcolor", "default_sigplcolor",
                           "default_matrixplcolor", "patchlineupdate", "watchpoint_gotmessage", "patchlinecolor"})
         gensym(s);
@@ -422,10 +423,8 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
         t_atom_long id = 0, flags = 0;
         if (dictionary_getlong(d, gensym("watchpoint_id"), &id) == KERNEL_ERR_NONE &&
-            dictionary_getlong(d, gensym("watchpoint_flags"), &flags) == KERNEL_ERR_NONE) {
-            c->watchid = int32_t(id);
-            c->watchflags = int32_t(flags);
-        }
+            dictionary_getlong(d, gensym("watchpoint_flags"), &flags) == KERNEL_ERR_NONE)
+            object_method(c, gensym("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     }
     jpatchline_findpaintmethod(&c->ob);
     linklist_insertindex(p->lines, c, 0);
@@ -437,10 +436,9 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
 void jpatchline_free(t_object *l) {
     t_cord *c = asCord(l);
     if (!c) return;
-    if (c->connected && c->box1 && c->box2) {
-        c->probing = 0;
-        jpatchline_disconnect(l);
-    }
+    // A running probe ends before the cord lets go of its source.
+    releaseCordAids(c);
+    if (c->connected && c->box1 && c->box2) jpatchline_disconnect(l);
     jpatcher_notifyviews(c->patcher, l, ui.free);
     if (t_jpatcher *p = asPatcher(c->patcher)) {
         if (!p->freeingcontents && p->lines) linklist_chuckobject(p->lines, c);
@@ -449,8 +447,6 @@ void jpatchline_free(t_object *l) {
     sysmem_freeptr(c->points);
     c->points = nullptr;
     dropCordPath(c);
-    if (c->wiretap && isLiveObject(c->wiretap)) object_free(c->wiretap);
-    c->wiretap = nullptr;
 }
 
 void jpatchline_findpaintmethod(t_object *l) {

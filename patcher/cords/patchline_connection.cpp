@@ -9,6 +9,8 @@
 #include "object/liveness.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
+#include "patcher/cords/probes.h"
+#include "tessel/patcher/probes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
@@ -152,6 +154,7 @@ t_max_err jpatchline_connect(t_object *l) {
     c->connected = 1;
     c->outlet = outlet;
     c->inlet = inlet;
+    reattachWatchpoint(c);
     jpatchline_findpaintmethod(l);
     jbox_outlet_sortconnections(outlet);
     applyStraight(c);
@@ -174,20 +177,25 @@ t_max_err jpatchline_disconnect(t_object *l) {
     return KERNEL_ERR_NONE;
 }
 
-t_max_err jpatchline_completeconnection(t_object *l, t_object *box, t_atom_long index, t_atom_long) {
+t_max_err jpatchline_completeconnection(t_object *l, t_object *box, t_atom_long index, t_atom_long wiggle) {
     t_cord *c = asCord(l);
     if (!c) return KERNEL_ERR_GENERIC;
     if (c->connected) {
         error("jpatchline_completeconnection: connection already completed.");
         return KERNEL_ERR_GENERIC;
     }
+    // The point where the given end was, for its wiggle.
+    t_pt was{};
+    bool startGiven = false, endGiven = false;
     if (box && index >= 0 && index <= INT32_MAX) {
         if (!c->box1) {
+            startGiven = jpatchline_startpoint(l, &was.x, &was.y) == KERNEL_ERR_NONE;
             removePoint(c, true);
             c->box1 = box;
             c->outletnum = int32_t(index);
             c->pendingsource = nullptr;
         } else {
+            endGiven = jpatchline_endpoint(l, &was.x, &was.y) == KERNEL_ERR_NONE;
             removePoint(c, false);
             c->box2 = box;
             c->inletnum = int32_t(index);
@@ -202,9 +210,27 @@ t_max_err jpatchline_completeconnection(t_object *l, t_object *box, t_atom_long 
         object_error(c->box2, "patchcord inlet out of range: deleting patchcord");
         return KERNEL_ERR_GENERIC;
     }
-    // The wiggle of a completed end belongs to the cord's animation, which
-    // the canvas brings; without it the end simply lands.
-    return jpatchline_connect(l);
+    t_max_err result = jpatchline_connect(l);
+    if (wiggle <= 0) {
+        jpatchline_stopanimation(l);
+        return result;
+    }
+    CordAnimation *record = startCordAnimation(l, double(wiggle));
+    if (!record) return result;
+    t_pt now{};
+    if (startGiven) {
+        record->startmoved = 1;
+        jpatchline_startpoint(l, &now.x, &now.y);
+    } else if (endGiven) {
+        record->endmoved = 1;
+        jpatchline_endpoint(l, &now.x, &now.y);
+    }
+    record->oldx = was.x;
+    record->oldy = was.y;
+    // An end that moved 10 units or less only wiggles.
+    const double dx = now.x - was.x, dy = now.y - was.y;
+    record->split = dx * dx + dy * dy <= 100 ? 0.0 : 0.25;
+    return result;
 }
 
 void jpatchline_updateinletnum(t_object *l, t_atom_long redraw) {

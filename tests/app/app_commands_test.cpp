@@ -8,10 +8,16 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/tessel_object.h"
+#include "dataview/text_editor.h"
+#include "app/trace_mode.h"
+#include "tessel/app/app_commands.h"
+#include "tessel/kernel/hashtab.h"
 #include "platform/document_opener.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
@@ -127,6 +133,129 @@ TEST(AppCommands, TheColourListHoldsSeventeenItemsAfterEveryFill) {
     EXPECT_EQ(linklist_getsize(menu->items), 17);
     object_method(tesselOb(), gensym("listcolors"), menu, command);
     EXPECT_EQ(linklist_getsize(menu->items), 17);
+}
+
+} // namespace
+
+namespace {
+
+// The files a menu lists (as its fill recorded them), with each submenu as
+// "label: [files]".
+std::string describe(t_jmenu *menu, t_hashtab *table) {
+    std::string out;
+    for (t_atom_long i = 0, n = linklist_getsize(menu->items); i < n; ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i));
+        if (!out.empty()) out += ", ";
+        if (item->kind == JMENUITEM_SUBMENU && item->submenu)
+            out += std::string(item->submenu->label->s_name) + ": [" + describe(item->submenu, table) + "]";
+        else if (char name[MAX_PATH_CHARS]; jmenu_enumerate_getfile(table, item->id, nullptr, name, nullptr, nullptr) == 0)
+            out += name;
+        else
+            out += "?";
+    }
+    return out;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
+    TempFolder home("tessel-clippings-home");
+    std::filesystem::create_directories(home.file(".config"));
+    std::filesystem::create_directories(home.file("Documents/Tessel 7/snippets/drums"));
+    home.write("Documents/Tessel 7/snippets/pad.tesselsnip", "{}");
+    home.write("Documents/Tessel 7/snippets/notes.txt", "text");
+    home.write("Documents/Tessel 7/snippets/drums/kick.tesselsnip", "{}");
+    ScopedEnv scopedHome("HOME", home.path());
+    ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
+    send("fileformat", {sym(".tesselsnip"), sym("tSnp")});
+    t_jcommand *command = jcommand_new(gensym("appcmd_test_paste"), gensym("Paste From"), gensym("tessel"),
+                                       gensym("tessel"), gensym("listclippings_box"), nullptr, nullptr, nullptr, 0,
+                                       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("appcmd_test_clippings"), gensym("Paste From"), nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(menu, nullptr);
+    object_method(tesselOb(), gensym("listclippings_box"), menu, command);
+    std::string first = describe(menu, tessel::app::clippingsTable(0));
+    EXPECT_NE(first.find("User Snippets: ["), std::string::npos) << first;
+    EXPECT_NE(first.find("pad.tesselsnip"), std::string::npos) << first;
+    EXPECT_NE(first.find("drums: [kick.tesselsnip]"), std::string::npos) << first;
+    EXPECT_EQ(first.find("notes"), std::string::npos) << first;
+    ASSERT_NE(tessel::app::clippingsTable(0), nullptr);
+    EXPECT_EQ(hashtab_getsize(tessel::app::clippingsTable(0)), 2);
+    object_method(tesselOb(), gensym("listclippings_box"), menu, command);
+    EXPECT_EQ(describe(menu, tessel::app::clippingsTable(0)), first);
+    // Snippets are no audio code.
+    t_jmenu *audio = jmenu_new(gensym("appcmd_test_clippings_dsp"), gensym("Paste From"), nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, 0, 0, 0, nullptr);
+    object_method(tesselOb(), gensym("listclippings_dsp.kyt"), audio, command);
+    EXPECT_EQ(hashtab_getsize(tessel::app::clippingsTable(1)), 0);
+}
+
+TEST(AppCommands, AWebPageOpensInALockedPatcherAndItsAddressStaysOneValue) {
+    // A quote and an attribute sign in the address must not add attributes.
+    send("openweb", {sym("https://example.org/a\" @title evil")});
+    t_object *patcher = tessel::app::lastOpenedWebPatcher();
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("noedit")), 1);
+    EXPECT_STREQ(object_attr_getsym(patcher, gensym("title"))->s_name, "Web Page");
+    object_free(patcher);
+}
+
+TEST(AppCommands, DialogCommandsCancelledChangeNothing) {
+    t_object *editor = tessel::app::lastNewTextEditor();
+    ConsoleCapture console;
+    for (const char *selector : {"open", "jopen", "openastext", "magnifier", "midisetup", "tesselwindow", "showclue"})
+        send(selector);
+    EXPECT_EQ(tessel::app::lastNewTextEditor(), editor);
+    EXPECT_TRUE(console.texts().empty());
+}
+
+TEST(AppCommands, TraceCommandsAreEnabledOnlyWhileTheDebuggerHoldsExecution) {
+    EXPECT_EQ(update("tracestep"), 0);
+    EXPECT_EQ(update("tracepause"), 0);
+    tessel::app::traceState().on = 1;
+    EXPECT_EQ(update("tracepause"), 1);
+    tessel::app::traceState().paused = 1;
+    for (const char *command : {"tracestep", "tracecontinue", "traceabort"}) EXPECT_EQ(update(command), 1) << command;
+    EXPECT_EQ(update("tracepause"), 0);
+    tessel::app::traceState() = {};
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
+    auto *t = tessel::app::tesselObject();
+    t_object *savedActive = t->activewindow, *savedNonFloating = t->activenonfloatingwindow;
+    tessel::dataview::textEditorClassInit();
+    t_object *window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));
+    ASSERT_NE(window, nullptr);
+    t->activewindow = window;
+    t->activenonfloatingwindow = nullptr;
+    EXPECT_EQ(tessel_get_activewindow(), window);
+    EXPECT_EQ(tessel_get_activenonfloatingwindow(), nullptr);
+    object_free(window);
+    EXPECT_EQ(tessel_get_activewindow(), nullptr); // freed: never handed out
+    t->activewindow = savedActive;
+    t->activenonfloatingwindow = savedNonFloating;
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST(CommandAttributes, SettingOneMovesTheCheckMarkToTheMatchingItems) {
     // Another command has its own attribute store.
     t_jcommand *other = makeCommand("ca_other", "Other");
     EXPECT_EQ(object_attr_get(other, gensym("tempo")), nullptr);
+    for (int i = 0; i < 4; ++i) object_free(atom_getobj(attrs + i));
 }
 
 } // namespace

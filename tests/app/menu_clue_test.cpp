@@ -6,6 +6,8 @@
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/dataview/clue.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 
 using namespace tessel::test;
@@ -37,6 +39,19 @@ TEST(MenuClues, AnItemShowsItsCommandsClueOrClearsTheWindow) {
         EXPECT_STREQ(jclue_getheadline(), c.headline);
         EXPECT_STREQ(jclue_gettext(), c.text);
     }
+}
+
+TEST(MenuClues, JargonReachesTheClueWindow) {
+    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+    ASSERT_NE(app, nullptr);
+    t_atom define[2], ask[1];
+    atom_setsym(define, gensym("mc_word"));
+    atom_setsym(define + 1, gensym("explained"));
+    atom_setsym(ask, gensym("mc_word"));
+    typedmess(app, gensym("definejargon"), 2, define);
+    typedmess(app, gensym("jargon"), 1, ask);
+    EXPECT_STREQ(jclue_getheadline(), "mc_word");
+    EXPECT_STREQ(jclue_gettext(), "explained");
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "menu_support.h"
 #include "patcherview/top_level_window.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
@@ -101,6 +103,25 @@ TEST_F(MenuUpdate, ItemsFollowTheActiveWindowAndTheirReceiversAnswers) {
     EXPECT_EQ(enabled(1), 0);
 }
 
+TEST_F(MenuUpdate, ASubmenuOfTheOwnerIsEnabledByTheWindowsObject) {
+    makeCommand("mu_childenabler", "Child", "owner");
+    t_jmenu *child = jmenu_new(gensym("mu_child"), gensym("Child"), gensym("mu_childenabler"), nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0, 0, 0, nullptr);
+    t_atom entry;
+    atom_setsym(&entry, gensym("mu_child"));
+    t_jmenu *parent = jmenu_new(gensym("mu_parent"), gensym("Parent"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, 0, 1, &entry);
+    ASSERT_EQ(menuSize(parent), 1);
+    t_jmenuitem *holder = menuItem(parent, 0);
+    ASSERT_EQ(holder->submenu, child);
+    menuUpdateAnswer() = 0;
+    updatemenu(parent->native);
+    EXPECT_EQ(holder->enabled, 0);
+    menuUpdateAnswer() = 1;
+    updatemenu(parent->native);
+    EXPECT_EQ(holder->enabled, 1);
+}
+
 TEST_F(MenuUpdate, RefreshmenuRebuildsAnEnumerationWithoutAddingStandins) {
     t_jcommand *c = makeCommand("mu_enum", "Enum", "mu_recv", "mu_nobody", "mu_fill");
     t_jmenu *menu = makeMenu("mu_enummenu");
@@ -116,6 +137,25 @@ TEST_F(MenuUpdate, RefreshmenuRebuildsAnEnumerationWithoutAddingStandins) {
     EXPECT_EQ(menuItemText(menu, 1), "clip");
     object_method(tesselOb(), gensym("refreshmenu"), gensym("mu_unknown"));
     gensym("mu_nobody")->s_thing = nullptr;
+}
+
+TEST_F(MenuUpdate, AnEnumerationObjectMayLetItsOwnerFillTheMenu) {
+    fillerBoundTo("mu_fillerowner");
+    // Any object with an "owner" attribute will do: a command has its own
+    // attribute store.
+    t_jcommand *standing = makeCommand("mu_standing", "Standing");
+    t_atom owner;
+    atom_setobj(&owner, gensym("mu_fillerowner")->s_thing);
+    ASSERT_EQ(object_addattr_atoms(standing, "owner", gensym("object"), 0, 1, &owner), 0);
+    gensym("mu_proxyfor")->s_thing = standing;
+    t_jcommand *c = makeCommand("mu_byowner", "By Owner", "mu_recv", "mu_proxyfor", "mu_fill");
+    t_jmenu *menu = makeMenu("mu_ownermenu");
+    fills = 0;
+    jmenu_addcommand(menu, c);
+    EXPECT_EQ(fills, 1);
+    ASSERT_EQ(menuSize(menu), 1);
+    EXPECT_EQ(menuItemText(menu, 1), "clip");
+    gensym("mu_proxyfor")->s_thing = nullptr;
 }
 
 TEST_F(MenuUpdate, AContextMenuListsItsClippingsAgainOnceAfterTheDatabaseChanged) {

@@ -337,3 +337,14 @@ TEST_F(ContainerMerge, ABundleIsRebuiltFromItsPartsOrUnzipped) {
     EXPECT_EQ(unzipped[1], tree.path() / "proj");
     EXPECT_FALSE(tree.exists("proj/Zip.tso"));
 }
+
+TEST_F(ContainerMerge, MergeReportsAnEntryWithoutAnActionAndGoesOn) {
+    open({{"first.txt", "TEXT", "1"}, {"second.txt", "TEXT", "2"}});
+    entry("first.txt")->mergeaction = XPCENTRY_MERGE_UNCHOSEN;
+    ConsoleCapture console;
+    object_method(coll, gensym("merge"), &patcher->ob, reinterpret_cast<void *>(t_atom_long(tree.id())),
+                  gensym("proj"), reinterpret_cast<void *>(t_atom_long(0)));
+    EXPECT_TRUE(console.contains("xpcentry_merge: mergeaction is unknown\n"));
+    EXPECT_FALSE(tree.exists("proj/first.txt"));
+    EXPECT_EQ(tree.read("proj/second.txt"), "2");
+}

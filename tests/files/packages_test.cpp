@@ -136,9 +136,9 @@ TEST_F(Packages, SubpathListsFindPackageFoldersIgnoringCase) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(help, expected);
     // Negative flags put that identifier first.
-    t_linklist *withOwn = packages_createsubpathlist("help", -77);
+    t_linklist *withOwn = packages_createsubpathlist("help", -32000);
     ASSERT_EQ(linklist_getsize(withOwn), t_atom_long(help.size() + 1));
-    EXPECT_EQ(intptr_t(linklist_getindex(withOwn, 0)), -77);
+    EXPECT_EQ(intptr_t(linklist_getindex(withOwn, 0)), -32000);
     object_free(withOwn);
     auto dot = subpaths(".", 0);
     EXPECT_NE(std::find(dot.begin(), dot.end(), tree.path().string() + "/local/withlibs"), dot.end());

@@ -6,6 +6,7 @@
 #include "files/files_support.h"
 #include "files/path_lists_internal.h"
 #include "files/path_slots_internal.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/files/path_slots.h"
 #include "tessel/kernel/atom.h"
@@ -19,16 +20,8 @@ using tessel::files::searchListNode;
 
 namespace {
 
-t_atom sym(const std::string &s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
-}
-t_atom num(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
-}
+t_atom sym(const std::string &s) { return symAtom(s); }
+t_atom num(t_atom_long n) { return longAtom(n); }
 t_atom real(double f) {
     t_atom a;
     atom_setfloat(&a, f);
@@ -106,6 +99,7 @@ TEST_F(PathSlots, WronglyTypedArgumentsAreRefusedAndChangeNothing) {
         {real(3.5), sym(a)},            // a float for the slot
         {sym(a), sym("n"), sym("x")},   // one symbol too many
         {num(0), sym(a)},               // slot 0 names none
+        {num(1000000000), sym(a)},      // far beyond the last slot
         {num(3), num(4)},               // a number for the path
         {sym(a), num(1)},               // a number for the name
     };
@@ -151,6 +145,23 @@ TEST_F(PathSlots, PreferenceStringsAnswerByKind) {
     path_removefromlist(path_helplist(), folderId(b));
 }
 
+TEST_F(PathSlots, AddpathListsTheFolderAndFillsTheSlotAskedFor) {
+    path_addpath(folderId(a), 0, 3);
+    EXPECT_TRUE(listed(a));
+    EXPECT_FALSE(listed(sub));
+    EXPECT_EQ(slotPath(3), a);
+    EXPECT_EQ(slotName(3), "<none>");
+    EXPECT_EQ(slotFlags(3), 0);
+    path_addpath(folderId(b), 1, 0); // slot 0: the list only
+    EXPECT_TRUE(listed(b));
+    EXPECT_EQ(pathslot_getprefsize(nullptr), 3);
+    // "sethelppath" without a folder leaves an empty help path.
+    tessel::files::sethelppathMessage(0, nullptr);
+    t_symbol *out = nullptr;
+    EXPECT_EQ(path_getprefstring(PATHPREF_HELP, 0, &out), 0);
+    EXPECT_EQ(out, gensym(""));
+}
+
 TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(0), 0);
     EXPECT_EQ(pathslot_get(3), 3);
@@ -159,6 +170,12 @@ TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(-1), 26); // none empty: ten more, the last one
     EXPECT_EQ(pathSlotCount(), 26);
     EXPECT_EQ(pathslot_get(-1), 17);
+    // A number no table may reach selects nothing and changes nothing.
+    ConsoleCapture console;
+    EXPECT_EQ(pathslot_get(1000000000), 0);
+    EXPECT_EQ(pathSlotCount(), 26);
+    pathslot_setname(nullptr, 1000000000, gensym("x"));
+    EXPECT_TRUE(console.mentions("is beyond the last slot"));
 }
 
 TEST_F(PathSlots, EditingASlotKeepsTheSearchListInStep) {
@@ -269,4 +286,35 @@ TEST_F(PathSlots, PathtestReportsWhatTheDefaultPathFinds) {
     ConsoleCapture missing;
     tessel::files::pathtestMessage(gensym("/no/such/file.txt"));
     EXPECT_EQ(missing.texts(), std::vector<std::string>{"result is -1"});
+}
+
+namespace {
+
+struct Receiver {
+    t_object ob;
+};
+std::vector<std::string> received;
+void receiverAnything(Receiver *, t_symbol *s, t_atom_long argc, t_atom *) {
+    received.push_back(std::string(s->s_name) + " " + std::to_string(argc));
+}
+
+} // namespace
+
+TEST_F(PathSlots, SendapppathSendsTheApplicationFolderAsASelector) {
+    static t_class *c = [] {
+        t_class *k = class_new("path_slots_test_receiver", nullptr, nullptr, int32_t(sizeof(Receiver)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(receiverAnything), "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    ScopedAppFolders folders(folderId(a), folderId(b));
+    received.clear();
+    tessel::files::sendapppathMessage(gensym("path_slots_test_nobody"));
+    EXPECT_TRUE(received.empty());
+    auto *r = static_cast<t_object *>(object_alloc(c));
+    gensym("path_slots_test_receiver")->s_thing = r;
+    tessel::files::sendapppathMessage(gensym("path_slots_test_receiver"));
+    gensym("path_slots_test_receiver")->s_thing = nullptr;
+    object_free(r);
+    EXPECT_EQ(received, std::vector<std::string>{a + "/ 0"});
 }

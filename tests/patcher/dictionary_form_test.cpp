@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <vector>
 
+#include "editing/style_services.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
@@ -172,4 +174,20 @@ TEST_F(DictionaryForm, AttributesComeBackAfterAWrite) {
     EXPECT_EQ(object_attr_getsym(q, gensym("description")), gensym("rack"));
     EXPECT_TRUE(writes(q, "\"toolbaradditions\" : [ \"a\", \"b\" ]"));
     EXPECT_TRUE(writes(q, "\"isolateaudio\" : 1"));
+}
+
+TEST_F(DictionaryForm, LocalStylesAreReadBeforeTheBoxesAndARenamedStyleTakesItsBoxesAlong) {
+    const std::string styles = "\"styles\": [{\"name\": \"warm\", \"color\": 1}, {\"name\": \"warm\", \"color\": 2}]";
+    t_object *p = make("{\"patcher\": {" + styles + ", \"boxes\": [" +
+                       boxJson("a", "ptest_ui", 0, 0, "\"style\": \"warm\"") + "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    std::vector<t_dictionary *> local = tessel::editing::style_getstylenames(p);
+    ASSERT_EQ(local.size(), 2u) << "a clash loses neither style";
+    t_symbol *second = nullptr;
+    dictionary_getsym(local[1], gensym("name"), &second);
+    EXPECT_STREQ(second->s_name, "warm.1");
+    EXPECT_EQ(tessel::editing::style_renamed(p, gensym("warm")), nullptr) << "the renames last only while reading";
+    EXPECT_STREQ(object_attr_getsym(jpatcher_getboxbyid(p, gensym("a")), gensym("style"))->s_name, "warm.1");
+    EXPECT_TRUE(writes(p, "\"styles\" : [")) << writtenJson(p);
+    EXPECT_FALSE(writes(makeEmpty(), "\"styles\"")) << "written only when there are local styles";
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
 #include "patcher_support.h"
+#include "patcherview/top_level_window.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
 #include "support/console_capture.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/kernel/atom.h"
@@ -116,4 +120,48 @@ TEST_F(Lookups, AnErrorWithAnOwnerAndNoWindowStaysToTellTheOwnerOfItsDismissal) 
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 1);
     EXPECT_EQ(tessel::patcher::dismissObtrusiveErrors(p), 1);
     EXPECT_EQ(asPatcher(p)->errorlist, nullptr);
+}
+
+namespace {
+
+// The window object of a top-level window: only its "assoc" view matters.
+struct StubWindow {
+    t_object ob;
+    t_object *assoc;
+};
+t_class *stubWindowClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("ptest_wind", nullptr, nullptr, int32_t(sizeof(StubWindow)), nullptr, 0);
+        class_addattr(k, attr_offset_new("assoc", gensym("object"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(StubWindow, assoc))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(Lookups, AnOpenPatcherIsFoundByItsFileNameOnlyWhenItIsTopLevel) {
+    t_object *p = makeEmpty();
+    asPatcher(p)->filename = gensym("song.tesselpat");
+    asPatcher(p)->vol = -5;
+    auto *wind = static_cast<StubWindow *>(object_alloc(stubWindowClass()));
+    wind->assoc = makeTestView(p);
+    {
+        tessel::patcherview::TesselTopLevelWindow window(&wind->ob);
+        struct Case {
+            const char *name;
+            t_pathid folder;
+            bool found;
+        };
+        const Case cases[] = {{"song.tesselpat", 0, true}, {"song.tesselpat", -5, true},
+                              {"song.tesselpat", -6, false}, {"other.tesselpat", 0, false}};
+        for (const Case &c : cases)
+            EXPECT_EQ(jpatcher_findopenbyname(c.name, c.folder), c.found ? p : nullptr) << c.name << " " << c.folder;
+        asPatcher(p)->box = p; // shown inside a box
+        EXPECT_EQ(jpatcher_findopenbyname("song.tesselpat", 0), nullptr);
+        asPatcher(p)->box = nullptr;
+    }
+    object_free(wind);
 }

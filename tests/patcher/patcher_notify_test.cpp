@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "patcher/patcher_internal.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/kernel/atom.h"
@@ -112,4 +114,27 @@ TEST_F(PatcherNotify, ADragTingesOnlyUnlockedViewsInTheOtherMode) {
     notify(p, "startmoveboxes", patching);
     notify(p, "endmoveboxes", patching);
     EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:tinge 1 1", "presentation:fade 7"}));
+}
+
+TEST_F(PatcherNotify, DefaultAndParameterChangesGoToTheServicesHooks) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    auto &hooks = tessel::patcher::notifyHooks();
+    hooks.defaultValueChanged = [](t_object *, t_object *, void *record) {
+        heard.push_back("default " + std::to_string(reinterpret_cast<uintptr_t>(record)));
+    };
+    hooks.snapshotInvalidated = [](t_object *) { heard.push_back("snapshot"); };
+    t_object *p = makeEmpty();
+    t_object *other = makeEmpty();
+    struct Case {
+        const char *msg;
+        uintptr_t data;
+        t_object *sender;
+    };
+    const Case cases[] = {{"defaultvaluechanged", 7, other}, {"param_valuechanged", 1, other},
+                          {"param_valuechanged", 0, other},  {"defaultvaluechanged", 8, p}}; // its own: ignored
+    for (const Case &c : cases)
+        object_method(p, gensym("notify"), gensym("x"), gensym(c.msg), c.sender, reinterpret_cast<void *>(c.data));
+    hooks = tessel::patcher::NotifyHooks{};
+    EXPECT_EQ(heard, (std::vector<std::string>{"default 7", "snapshot"}));
 }

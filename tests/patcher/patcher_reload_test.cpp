@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "patcher/creation_context.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_reload.h"
 #include "patcher_support.h"
@@ -15,6 +17,7 @@
 #include "support/temp_folder.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
+#include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -276,4 +279,71 @@ TEST_F(PatcherReload, OpenOriginalReadsTheFileAgainAndShowsIt) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(jpatcher_getboxbyid(loaded, gensym("obj-1")) != nullptr, true);
     made_.push_back(loaded);
+}
+
+TEST_F(PatcherReload, TheHelpNameIsTheOwnNameWhenAHelpFileHasItElseTheBoxClass) {
+    dir_.write("withhelp.tesselhelp", "{}");
+    t_object *outer = make(patcherJson({boxJson("ui", "ptest_ui", 0, 0), objectBoxJson("obj", "ptest_obj x", 0, 50)}, {}));
+    struct Case {
+        const char *name, *title, *box;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"song.tesselpat", "", nullptr, "song"}, {"", "Titled", nullptr, "Titled"}, {"", "", nullptr, "patcher"},
+        {"withhelp.tesselpat", "", "ui", "withhelp"}, // its own help file is found
+        {"nohelp", "", "ui", "ptest_ui"},              // the class of its box
+        {"nohelp", "", "obj", "patcher"},              // an object box stands for "patcher"
+    };
+    tessel::patcher::DefaultFolderScope folder(folder_);
+    for (const Case &c : cases) {
+        t_object *p = makeEmpty();
+        asPatcher(p)->name = gensym(c.name);
+        asPatcher(p)->title = gensym(c.title);
+        asPatcher(p)->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
+        char buffer[MAX_PATH_CHARS] = "stale";
+        object_method(p, gensym("helpname"), buffer);
+        EXPECT_STREQ(buffer, c.expected) << c.name << " " << (c.box ? c.box : "top");
+        asPatcher(p)->box = nullptr;
+    }
+}
+
+TEST_F(PatcherReload, UpdatePathIdsFindsAMovedFileAndReloadsItOnceLater) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    // The file moves to another folder of the default list.
+    TempFolder moved("tessel-patcherreload-moved");
+    ASSERT_TRUE(moved.made());
+    moved.write("shown.tesselpat", patcherJson({}, {}));
+    t_pathid movedFolder = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(moved.path().c_str(), &movedFolder, name), 0);
+    std::remove((dir_.path() / "shown.tesselpat").c_str());
+    reloads.clear();
+    {
+        tessel::patcher::DefaultFolderScope folder(movedFolder);
+        object_method(p, gensym("updatepathids"));
+    }
+    EXPECT_EQ(asPatcher(p)->vol, movedFolder);
+    EXPECT_TRUE(reloads.empty()) << "deferred";
+    sched_queue_service();
+    EXPECT_EQ(reloads, (std::vector<t_object *>{p}));
+
+    reloads.clear();
+    object_method(p, gensym("updatepathids")); // found where it is: nothing to reload
+    sched_queue_service();
+    EXPECT_TRUE(reloads.empty());
+}
+
+TEST_F(PatcherReload, TwoPatchersAskingForOneGlobalNameGetItAndItsFirstVariant) {
+    t_object *a = makeEmpty(), *b = makeEmpty(), *c = makeEmpty();
+    object_attr_setsym(a, gensym("globalpatchername"), gensym("rack"));
+    object_attr_setsym(b, gensym("globalpatchername"), gensym("rack"));
+    EXPECT_STREQ(asPatcher(a)->globalpatchername->s_name, "rack");
+    EXPECT_STREQ(asPatcher(b)->globalpatchername->s_name, "rack[1]");
+    object_attr_setsym(a, gensym("globalpatchername"), gensym("other"));
+    object_attr_setsym(c, gensym("globalpatchername"), gensym("rack"));
+    EXPECT_STREQ(asPatcher(c)->globalpatchername->s_name, "rack") << "freed by the rename";
+    object_attr_setsym(b, gensym("globalpatchername"), gensym("rack[1]"));
+    EXPECT_STREQ(asPatcher(b)->globalpatchername->s_name, "rack[1]") << "its own name stays its own";
+    for (t_object *p : {a, b, c}) object_attr_setsym(p, gensym("globalpatchername"), gensym(""));
 }

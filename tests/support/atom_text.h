@@ -6,6 +6,7 @@
 
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
 
 namespace tessel::test {
 
@@ -17,6 +18,18 @@ inline std::string textOf(t_atom_long ac, const t_atom *av) {
     std::string s(text);
     sysmem_freeptr(text);
     return s;
+}
+
+// Single atoms for argument lists.
+inline t_atom symAtom(const std::string &s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s.c_str()));
+    return a;
+}
+inline t_atom longAtom(t_atom_long n) {
+    t_atom a;
+    atom_setlong(&a, n);
+    return a;
 }
 
 } // namespace tessel::test

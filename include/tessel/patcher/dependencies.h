@@ -9,8 +9,8 @@ TESSEL_BEGIN_DECLS
 
 /* 0, or -1 when the entry is already there or cannot be made. */
 TESSEL_API t_max_err jpatcher_adddependency(t_object *p, t_symbol *name, t_fourcc type);
-/* Whether an entry of that name matches the type (an entry of type 0
- * matches any). */
+/* The index of the first entry of that name matching the type (type 0
+ * sought matches any entry; an entry of type 0 matches any type), or -1. */
 TESSEL_API t_atom_long jpatcher_dependency_find(t_object *p, t_symbol *name, t_fourcc type);
 /* The "dependencies" key of a patcher dictionary: read adds its entries
  * (no key changes nothing); write adds the key when there are entries. */

@@ -19,6 +19,14 @@ TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *t
  * from the file. */
 TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);
 
+/* The top-level patcher of that file shown in a window of the application
+ * (folder 0: in any folder), or null; a patcher shown inside a box never
+ * counts. */
+TESSEL_API t_object *jpatcher_findopenbyname(const char *name, t_pathid folder);
+/* Renames the box's "style" when the patcher's styles were read under
+ * other names. */
+TESSEL_API void jpatcher_box_remapstyle(t_object *p, t_object *box);
+
 /* A patcher file was written: boxes outside containers whose subpatcher
  * came from that file get "pupdate" (box, subpatcher). */
 TESSEL_API void jpatcher_reloadfileusers(t_symbol *filename);

@@ -1,0 +1,54 @@
+// The component of the Preferences window: one row per visible preference
+// under a header per category, each with the editor its style asks for
+// (a check box for on/off, a menu of choices for enumerations, an editable
+// text otherwise). An edit sets the attribute at once. Above them, the
+// items of the toolbar group the object names forward their commands to it.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/preferences_window.h"
+
+namespace tessel::app {
+
+class PreferencesView : public juce::Component {
+public:
+    PreferencesView(t_object *inspected, int nameWidth);
+    ~PreferencesView() override;
+
+    // The editor of a preference, or null when it is not shown.
+    juce::Component *editor(const char *name) const;
+    // The button of a toolbar item, by the command it forwards, or null.
+    juce::Button *tool(const char *command) const;
+    // The category headers, in order.
+    std::vector<std::string> categories() const;
+    // Reads every shown value again.
+    void refresh();
+
+    void resized() override;
+
+private:
+    struct Row {
+        PreferenceRow model;
+        std::unique_ptr<juce::Label> name;
+        std::unique_ptr<juce::Component> editor;
+    };
+    void makeEditor(Row &row);
+    void makeTools();
+    void showValue(Row &row);
+
+    t_object *inspected_;
+    int nameWidth_;
+    juce::Viewport viewport_;
+    juce::Component content_;
+    std::vector<std::unique_ptr<juce::Label>> headers_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::pair<t_symbol *, std::unique_ptr<juce::TextButton>>> tools_;
+};
+
+} // namespace tessel::app

@@ -1,0 +1,16 @@
+// Inside view of the patcher's workspace part: its messages, and the
+// restore of a new box's subpatchers while a workspace restore runs.
+#pragma once
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::patcher {
+
+// Registers "gettesselworkspacedata" and "notifytesselworkspacechange".
+void addWorkspaceMessages(t_class *c);
+
+// While the workspace restores, gives each subpatcher of the new box (of
+// its inner object when it has one) its part of the dictionary restored.
+void restoreBoxSubpatchers(t_object *box);
+
+} // namespace tessel::patcher

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_messages.h"
+#include "app/app_messages_support.h"
+#include "inspector/console_entry.h"
+#include "support/console_capture.h"
+#include "tessel/app/preferences.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+namespace {
+
+using tessel::test::ConsoleCapture;
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+void send(const char *selector, std::vector<t_atom> atoms = {}) {
+    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
+}
+t_atom sym(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+t_atom num(t_atom_long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+
+std::vector<std::string> videoEngines() {
+    t_object *attr = object_attr_get(tesselOb(), gensym("videoengine"));
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(attr, gensym("enumvals"), &n, &av);
+    std::vector<std::string> out;
+    for (t_atom_long i = 0; i < n; ++i) out.push_back(atom_getsym(av + i)->s_name);
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
+TEST(AppMessages, AVideoEngineIsListedOnceAndOnlyForThisPlatform) {
+    size_t before = videoEngines().size();
+    send("installvideoengine", {sym("glimmer")});
+    send("installvideoengine", {sym("glimmer")});
+    send("installvideoengine", {sym("otherengine"), sym("mac")});
+    std::vector<std::string> after = videoEngines();
+    EXPECT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back(), "glimmer");
+    EXPECT_EQ(std::count(after.begin(), after.end(), "otherengine"), 0);
+    // At most 32 names.
+    for (int i = 0; i < 40; ++i) send("installvideoengine", {sym(("engine" + std::to_string(i)).c_str())});
+    EXPECT_EQ(videoEngines().size(), 32u);
+}
+
+TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> atoms;
+        const char *text;
+    } cases[] = {
+        {"installvideoengine", {}, "installvideoengine needs the name of a video engine"},
+        {"installvideoengine", {num(3)}, "installvideoengine needs the name of a video engine"},
+        {"shortcut", {sym("k")}, "shortcut needs a key and the message it stands for"},
+        {"addfiletosearchpath", {sym("")}, "addfiletosearchpath:  is not a file"},
+        {"removefilefromsearchpath", {sym("nofolder/x.txt")}, "removefilefromsearchpath: nofolder/x.txt is not a file"},
+        {"openweb", {}, "tessel showweb needs URL/filename"},
+        {"openweb", {num(5)}, "tessel showweb needs URL/filename"},
+    };
+    for (Case &c : cases) {
+        size_t engines = videoEngines().size(), shortcuts = tessel::app::shortcutList().size();
+        ConsoleCapture console;
+        send(c.selector, c.atoms);
+        EXPECT_TRUE(console.mentions(c.text)) << c.selector;
+        EXPECT_EQ(videoEngines().size(), engines);
+        EXPECT_EQ(tessel::app::shortcutList().size(), shortcuts);
+    }
+}
+
+TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
+    ConsoleCapture console;
+    send("openhelp", {sym("metro")});
+    EXPECT_FALSE(console.mentions("no help file found for metro"));
+    for (int i = 0; i < 20 && !console.mentions("no help file found for metro"); ++i) sched_queue_service();
+    EXPECT_TRUE(console.mentions("no help file found for metro"));
+}
+
+TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
+    send("shortcut", {sym("ignored"), num(72), sym("tessel"), sym("open"), num(3)});
+    ASSERT_FALSE(tessel::app::shortcutList().empty());
+    const auto &last = tessel::app::shortcutList().back();
+    EXPECT_EQ(atom_getlong(&last.key), 72);
+    EXPECT_STREQ(last.text->s_name, "tessel open 3");
+}
+
+TEST(AppMessages, ARelaunchWithoutTheRelaunchProgramLeavesTheProgramRunning) {
+    bool started = false;
+    static bool *flag;
+    flag = &started;
+    tessel::app::setRelaunchStarter([](const std::string &, const std::vector<std::string> &) {
+        *flag = true;
+        return 1;
+    });
+    tessel::test::DebugOutputCapture debug;
+    send("relaunchtessel");
+    EXPECT_FALSE(started);
+    EXPECT_NE(debug.take().find("could not find relaunch.exe"), std::string::npos);
+    EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("quitting")), 0);
+    tessel::app::setRelaunchStarter(nullptr);
+}
+
+TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
+    // Without the tour's class neither message makes anything; they still
+    // must not post.
+    preferences_setchar("startuptour", 0);
+    ConsoleCapture console;
+    send("startuptour");
+    send("forcestartuptour");
+    EXPECT_TRUE(console.texts().empty());
+    preferences_setchar("startuptour", 1);
+}
+
+// Windows of a stand-in window class, titled or not.
+struct TitledWindow {
+    t_object ob;
+    t_symbol *title;
+    char listwindow, visible;
+};
+t_class *titledClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("appmsg_titled_window", nullptr, nullptr, int32_t(sizeof(TitledWindow)), nullptr, 0);
+        class_addattr(k, attr_offset_new("title", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(TitledWindow, title))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+struct UntitledWindow {
+    t_object ob;
+};
+t_class *untitledClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("appmsg_untitled_window", nullptr, nullptr, int32_t(sizeof(UntitledWindow)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(AppMessages, WindowItemsSortByTitleWithUntitledOnesAsUntitled) {
+    auto titled = [](const char *t) {
+        auto *w = static_cast<TitledWindow *>(object_alloc(titledClass()));
+        w->title = gensym(t);
+        return &w->ob;
+    };
+    t_object *b = titled("b"), *a = titled("a"), *u = static_cast<t_object *>(object_alloc(untitledClass()));
+    std::vector<t_object *> windows = {b, a, u};
+    std::sort(windows.begin(), windows.end(),
+              [](t_object *x, t_object *y) { return tessel::app::windowitem_compare(x, y) < 0; });
+    EXPECT_EQ(windows, (std::vector<t_object *>{u, a, b}));
+    EXPECT_EQ(tessel::app::windowitem_compare(a, a), 0);
+    // Compared as unsigned bytes: a title beginning with a byte above 127
+    // comes after plain letters.
+    t_object *accented = titled("\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(tessel::app::windowitem_compare(b, accented), -1);
+    for (t_object *w : {a, b, u, accented}) object_free(w);
+}
+
+TEST(SupportMessages, ResetThenCounterShowsFourZeros) {
+    tessel::app::poolCounters(0).got = 5;
+    tessel::app::poolCounters(1).freed = 2;
+    send("reset");
+    ConsoleCapture console;
+    send("counter");
+    EXPECT_TRUE(console.contains("s_util_heap_max_mem: gb 0, fb 0"));
+    EXPECT_TRUE(console.contains("s_util_heap_max_16mem: gb 0, fb 0"));
+}
+
+TEST(SupportMessages, TheSupportInformationHoldsTheStateOfTheRun) {
+    std::string text;
+    ASSERT_EQ(tessel::app::supportInformationText(&text), KERNEL_ERR_NONE);
+    for (const char *key : {"\"version\"", "\"platform\" : \"linux\"", "\"arch\"", "\"osversion\"",
+                            "\"eventinterval\"", "\"overdrive\"", "\"mixerparallel\"", "\"mixercrossfade\"",
+                            "\"mixerlatency\"", "\"mixerramptime\"", "\"videoengine\"", "\"packages\""})
+        EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+}
+
+TEST(SupportMessages, ClearingTheConsoleDropsItsEntries) {
+    post("an entry to clear");
+    EXPECT_FALSE(tessel::inspector::pendingConsoleEntries().empty());
+    send("cleartesselwindow");
+    EXPECT_TRUE(tessel::inspector::pendingConsoleEntries().empty());
+}
+
+TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {
+    ConsoleCapture console;
+    send("tesselpat_to_tesselsnip");
+    send("testdialog", {sym("Title"), sym("text")});
+    EXPECT_TRUE(console.contains("result is 0"));
+    EXPECT_EQ(console.texts().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/preferences_window.h"
+#include "app/preferences_window_view.h"
+#include "files/files_support.h"
+#include "platform/document_opener.h"
+#include "platform/window_manager_atoms.h"
+#include "support/console_capture.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/app/preferences.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/runtime/sysmenu.h"
+
+using tessel::test::ConsoleCapture;
+using tessel::test::ScopedAppFolders;
+using tessel::test::Tree;
+
+namespace {
+
+t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+std::string symAnswer(const char *selector) {
+    t_symbol *s = nullptr;
+    object_method(tesselOb(), gensym(selector), &s);
+    return s ? s->s_name : "(null)";
+}
+
+TEST(PreferencesWindowMethods, TheClassOfTesselAnswersTheInspector) {
+    struct Case {
+        const char *selector, *answer;
+    } cases[] = {{"inspector_title", "Preferences"},
+                 {"inspector_clueclass", "tessel"},
+                 {"inspector_toolbarid", "preferenceswindow"},
+                 {"inspector_getcommontabname", "Patching"}};
+    for (const Case &c : cases) EXPECT_EQ(symAnswer(c.selector), c.answer) << c.selector;
+    double r[4] = {-1, -1, -1, -1};
+    object_method(tesselOb(), gensym("inspector_rect"), r, r + 1, r + 2, r + 3);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 640, 360}));
+    t_symbol *font[3] = {};
+    object_method(tesselOb(), gensym("inspector_fontattr"), font, font + 1, font + 2);
+    EXPECT_EQ(font[0], gensym("default_fontname"));
+    EXPECT_EQ(font[1], gensym("default_fontsize"));
+    EXPECT_EQ(font[2], gensym("default_fontface"));
+    method enable = object_method_direct_getmethod(tesselOb(), gensym("command_enable"));
+    ASSERT_NE(enable, nullptr);
+    auto ask = reinterpret_cast<t_atom_long (*)(t_object *, t_symbol *)>(enable);
+    EXPECT_EQ(ask(tesselOb(), gensym("showprefsfolder")), 1);
+    EXPECT_EQ(ask(tesselOb(), gensym("preferences")), 0);
+}
+
+// The desktop's opener replaced by a script that writes down what it got.
+class RecordingOpener {
+public:
+    RecordingOpener() : tree_("prefs_opener") {
+        tree_.put("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tree_.file("opened.txt") + "'\n");
+        std::filesystem::permissions(tree_.path() / "opener.sh", std::filesystem::perms::owner_all);
+        tessel::platform::setDesktopOpener(tree_.file("opener.sh"));
+    }
+    ~RecordingOpener() { tessel::platform::setDesktopOpener(""); }
+    std::string opened() const {
+        for (int i = 0; i < 100 && tree_.read("opened.txt").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return tree_.read("opened.txt");
+    }
+
+private:
+    Tree tree_;
+};
+
+std::string preferencesFolderText() {
+    t_pathid folder = 0;
+    char text[MAX_PATH_CHARS] = "";
+    if (preferences_path(nullptr, 1, &folder) == 0) path_toabsolutesystempath(folder, "", text);
+    return text;
+}
+
+TEST(PreferencesWindowMethods, ShowPrefsFolderHandsTheFolderToTheFileBrowser) {
+    RecordingOpener opener;
+    object_method(tesselOb(), gensym("showprefsfolder"));
+    EXPECT_EQ(opener.opened(), preferencesFolderText());
+}
+
+const char *kEditor = R"({"patcher": {"fileversion": 1, "globalpatchername": "pw_colors", "boxes": [], "lines": []}})";
+
+t_object *openedAs(const char *globalName) {
+    auto *table = static_cast<t_hashtab *>(object_findregistered(gensym("nobox"), gensym("__pattr_marker_tab")));
+    t_object *p = nullptr;
+    if (!table || hashtab_lookup(table, gensym(globalName), &p) != KERNEL_ERR_NONE) return nullptr;
+    return p;
+}
+
+std::vector<std::string> itemTexts(t_jmenu *menu) {
+    std::vector<std::string> out;
+    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
+        char text[1536] = "";
+        sysmenu_gettext(menu->native, i, text);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+void editor(std::vector<t_atom> atoms) {
+    typedmess(tesselOb(), gensym("editor"), int16_t(atoms.size()), atoms.data());
+}
+
+TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne) {
+    Tree tree("prefeditors_test");
+    tree.put("app/preference-editors/Audio Status.tesselpat", kEditor);
+    tree.put("app/preference-editors/Colors.tesselpat", kEditor);
+    tree.put("app/preference-editors/.Hidden.tesselpat", kEditor);
+    tree.put("app/preference-editors/more/Inner.tesselpat", kEditor);
+    ScopedAppFolders folders(tree.id("app"), tree.id("app/resources"));
+    t_jcommand *c = jcommand_new(gensym("editor"), gensym("Editors"), gensym("tessel"), gensym("tessel"),
+                                 gensym("listeditors"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("pw_editors"), gensym("Editors"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, 0, 0, 0, nullptr);
+    object_method(tesselOb(), gensym("listeditors"), menu, c);
+    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    long first = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
+    object_method(tesselOb(), gensym("listeditors"), menu, c);
+    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    long second = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
+    t_atom a[2];
+    atom_setsym(a, gensym("Colors..."));
+    {
+        ConsoleCapture console;
+        atom_setlong(a + 1, first); // an id of the listing before: only the message
+        editor({a[0], a[1]});
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "prefeditors_fromcmd cmd %lx", first);
+        EXPECT_TRUE(console.mentions(expected));
+        EXPECT_EQ(openedAs("pw_colors"), nullptr);
+    }
+    {
+        ConsoleCapture console;
+        editor({a[0]}); // too few atoms: nothing at all
+        atom_setsym(a + 1, gensym("nine"));
+        editor({a[0], a[1]});
+        EXPECT_FALSE(console.mentions("prefeditors_fromcmd"));
+        EXPECT_TRUE(console.mentions("editor: the item id must be a number"));
+    }
+    atom_setlong(a + 1, second);
+    editor({a[0], a[1]});
+    t_object *opened = openedAs("pw_colors");
+    ASSERT_NE(opened, nullptr);
+    object_free(opened);
+}
+
+void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+class PreferencesWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tessel::platform::ensureWindowManagerAtoms();
+        gui_ = new juce::ScopedJuceInitialiser_GUI;
+        // The window's toolbar group, as the interface file defines it.
+        static Tree interface("prefs_interface");
+        interface.put("tesselinterface.json", R"({"interface": {
+          "commands": [{"message": "showprefsfolder", "label": "Show Preferences Folder", "target": "owner"}],
+          "toolbars": [{"id": "pw_tools", "commands": ["showprefsfolder", "-", "pw_nothing"]}],
+          "toolbargroups": [{"id": "preferenceswindow", "toptoolbar": "pw_tools"}]}})");
+        jmenu_interface_fromfile("tesselinterface.json", interface.id());
+    }
+    static void TearDownTestSuite() {
+        tessel::app::preferencesWindowClose();
+        delete gui_;
+        gui_ = nullptr;
+    }
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+};
+juce::ScopedJuceInitialiser_GUI *PreferencesWindow::gui_ = nullptr;
+
+TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
+    ASSERT_TRUE(tessel::app::preferencesWindowIsOpen());
+    tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
+    ASSERT_NE(view, nullptr);
+    auto *window = dynamic_cast<juce::DocumentWindow *>(view->getTopLevelComponent());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isOnDesktop());
+    EXPECT_EQ(window->getName(), "Preferences");
+    EXPECT_EQ(window->getContentComponent()->getWidth(), 640);
+    runFor(50);
+    // The inspector was customised by the class of tessel.
+    t_object *inspector = tessel::app::preferencesInspector();
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(inspector, gensym("name_width")), 336.0);
+    EXPECT_EQ(object_attr_getlong(inspector, gensym("cluelookupattr")), 1);
+
+    std::vector<std::string> categories = view->categories();
+    for (const char *c : {"Patching", "Scheduler", "Files and Folders"})
+        EXPECT_NE(std::find(categories.begin(), categories.end(), c), categories.end()) << c;
+    EXPECT_TRUE(std::is_sorted(categories.begin(), categories.end()));
+    EXPECT_EQ(view->editor("showpatcherstyle"), nullptr); // invisible preferences are not shown
+
+    // A click on an on/off row sets the preference.
+    auto *toggle = dynamic_cast<juce::ToggleButton *>(view->editor("prioritizepatchlines"));
+    ASSERT_NE(toggle, nullptr);
+    int8_t before = preferences_getchar("prioritizepatchlines");
+    EXPECT_EQ(toggle->getToggleState(), before != 0);
+    toggle->triggerClick();
+    runFor(50);
+    EXPECT_EQ(preferences_getchar("prioritizepatchlines"), before ? 0 : 1);
+    toggle->triggerClick();
+    runFor(50);
+    EXPECT_EQ(preferences_getchar("prioritizepatchlines"), before);
+
+    // A choice of a menu and a typed text.
+    auto *dpi = dynamic_cast<juce::ComboBox *>(view->editor("export_dpi"));
+    ASSERT_NE(dpi, nullptr);
+    EXPECT_EQ(dpi->getText(), "96");
+    dpi->setSelectedItemIndex(2, juce::sendNotificationSync);
+    EXPECT_EQ(preferences_getlong("export_dpi"), 150);
+    auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
+    ASSERT_NE(wiggle, nullptr);
+    EXPECT_EQ(wiggle->getText(), "350");
+    wiggle->setText("420", juce::sendNotificationSync);
+    EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    preferences_setlong("wiggletime", 350);
+    preferences_setlong("export_dpi", 96);
+
+    // The toolbar's button forwards its command to tessel.
+    {
+        RecordingOpener opener;
+        juce::Button *show = view->tool("showprefsfolder");
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->getButtonText(), "Show Preferences Folder");
+        ASSERT_NE(view->tool("pw_nothing"), nullptr);
+        view->tool("pw_nothing")->triggerClick(); // not a command tessel enables
+        show->triggerClick();
+        runFor(50);
+        EXPECT_EQ(opener.opened(), preferencesFolderText());
+    }
+
+    // Asking again brings the same window up; the close box closes it.
+    typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
+    EXPECT_EQ(tessel::app::preferencesWindowView(), view);
+    window->closeButtonPressed();
+    EXPECT_FALSE(tessel::app::preferencesWindowIsOpen());
+    EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
+}
+
+} // namespace
