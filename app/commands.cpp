@@ -12,6 +12,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysmenu.h"
@@ -243,7 +244,15 @@ long jcommand_invoke(t_jcommand *c, t_jmenuitem *item, long id, t_object *contex
 long jmenu_process(long id, t_object *context) {
     t_jcommand *c = jcommand_lookup_byid(id);
     if (!c) return -1;
-    return jcommand_invoke(c, jmenuitem_lookup_byid(id), id, context);
+    // What the command does happens as a user's menu command for the context.
+    t_eventcontext *ec = eventcontext_new(EVENTCONTEXT_CLASS_UI, EVENTCONTEXT_VARIANT_COMMAND, 0, context);
+    t_eventcontext *previous = ec ? eventcontext_set(ec) : nullptr;
+    long result = jcommand_invoke(c, jmenuitem_lookup_byid(id), id, context);
+    if (ec) {
+        eventcontext_set(previous);
+        eventcontext_free(ec);
+    }
+    return result;
 }
 
 long jcommand_callupdate(t_jcommand *c, t_object *context) {
@@ -275,17 +284,10 @@ long jmenu_command_setstate(t_symbol *name, long state) {
 long jmenu_command_enable(t_symbol *name, long enabled) {
     t_jcommand *c = jcommand_lookup(name);
     if (!c) return -1;
-    long n = linklist_getsize(c->menus);
-    for (long i = 0; i < n; ++i) {
-        auto *menu = static_cast<t_jmenu *>(linklist_getindex(c->menus, i));
-        long k = menu ? linklist_getsize(menu->items) : 0;
-        for (long j = 0; j < k; ++j) {
-            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, j));
-            if (!item || item->command != c || item->kind != JMENUITEM_COMMAND) continue;
-            item->enabled = enabled ? 1 : 0;
-            sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
-        }
-    }
+    forEachItemInMenusOf(c, [&](t_jmenu *menu, t_jmenuitem *item, long) {
+        item->enabled = enabled ? 1 : 0;
+        sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
+    });
     return 0;
 }
 

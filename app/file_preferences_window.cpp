@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/file_preferences_window_view.h"
@@ -428,6 +429,9 @@ void filePreferencesClassInit() {
     class_addmethod(v, fn(recursiveSetvalue), "recursive_setvalue", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(containersizechange), "containersizechange", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(doubleclick), "doubleclick", ATOMTYPE_CANT, 0);
+    for (auto [name, offset] : {std::pair{"brgba", offsetof(Viewer, brgba)}, std::pair{"frgba", offsetof(Viewer, frgba)},
+                                std::pair{"frgba2", offsetof(Viewer, frgba2)}})
+        class_addattr(v, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, nullptr, 0, int32_t(offset)));
     class_addattr(v, attr_offset_new("rowheight", gensym("float64"), 0, nullptr, nullptr,
                                      int32_t(offsetof(Viewer, rowheight))));
     class_addattr(v, attr_offset_new("owner", gensym("object"), ATTR_FLAG_USER_NO_SET, nullptr, nullptr,

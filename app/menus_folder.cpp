@@ -17,6 +17,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/database.h"
 
 using namespace tessel::app;
 
@@ -25,6 +26,8 @@ namespace {
 constexpr int kMostTypes = 16; // typelist_make fills at most 15
 
 struct FolderWalk {
+    bool database; // files come from the object database, folders from the disk
+    t_tesseldb_filterproc databaseFilter;
     t_jcommand *command;
     long flags;
     t_jmenu_filterfn fileFilter;
@@ -78,7 +81,7 @@ void walkFolder(t_jmenu *menu, t_pathid path, const FolderWalk &w) {
     while (path_foldernextfile(folder, &type, name, 0)) {
         if (name[0] == '.') continue;
         bool isFolder = type == kFolder;
-        bool asFile = !w.typeCount || listed(w, type);
+        bool asFile = !w.database && (!w.typeCount || listed(w, type));
         if (asFile && w.fileFilter && w.fileFilter(type, name, path)) asFile = false;
         if (asFile) {
             char text[MAX_PATH_CHARS + 4];
@@ -92,6 +95,7 @@ void walkFolder(t_jmenu *menu, t_pathid path, const FolderWalk &w) {
             subfolderMenu(menu, path, name, w);
     }
     path_closefolder(folder);
+    if (w.database) tesseldb_enumfolder(path, w.databaseFilter, w.types, w.typeCount);
 }
 
 } // namespace
@@ -107,19 +111,36 @@ void folderEnumerationInitClasses() {
 
 } // namespace tessel::app
 
-void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags, t_jmenu_filterfn filter,
-                          long typeflags, t_hashtab *table, const char *tag) {
-    if (!command) return;
+namespace {
+
+// Both walks: the command's items go first unless kept, then the folder.
+void enumerateFolder(t_jmenu *menu, t_pathid path, long typeflags, FolderWalk walk) {
+    if (!walk.command) return;
     jmenu_init();
-    if (!(flags & JMENU_PATH_KEEPITEMS)) jmenu_clearenums(menu, command);
+    if (!(walk.flags & JMENU_PATH_KEEPITEMS)) jmenu_clearenums(menu, walk.command);
     if (!menu) return;
     t_fourcc types[kMostTypes] = {};
     int16_t count = 0;
     if (typeflags) typelist_make(types, typeflags, &count);
+    walk.types = types;
+    walk.typeCount = count;
+    walkFolder(menu, path, walk);
+}
+
+} // namespace
+
+void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags, t_jmenu_filterfn filter,
+                          long typeflags, t_hashtab *table, const char *tag) {
     // One filter decides for files and for subfolders; it is told the
     // entry's type, so it can keep every folder.
-    FolderWalk walk{command, flags, filter, filter, types, count, table, tag};
-    walkFolder(menu, path, walk);
+    enumerateFolder(menu, path, typeflags,
+                    FolderWalk{false, nullptr, command, flags, filter, filter, nullptr, 0, table, tag});
+}
+
+void jmenu_enumerate_path_database(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags,
+                                   t_tesseldb_filterproc filter, long typeflags, t_hashtab *table, const char *tag) {
+    enumerateFolder(menu, path, typeflags,
+                    FolderWalk{true, filter, command, flags, nullptr, nullptr, nullptr, 0, table, tag});
 }
 
 long jmenu_enumerate_getfile(t_hashtab *table, long id, t_fourcc *type, char *name, t_pathid *path, int64_t *extra) {

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 
+#include "tessel/app/toolbar.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "uikit/component_window.h"
 
 namespace tessel::app {
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kHeaderHeight = 28;
+constexpr int kToolbarHeight = 30;
 constexpr int kDefaultLeft = 100, kDefaultTop = 100;
 
 juce::String text(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
@@ -40,9 +44,22 @@ void setChoice(t_object *x, t_symbol *name, const std::string &choice) {
     if (av) sysmem_freeptr(av);
 }
 
+// A toolbar command goes to the inspected object when it says the command
+// is enabled.
+void forwardCommand(t_object *x, t_symbol *command) {
+    method enable = object_method_direct_getmethod(x, gensym("command_enable"));
+    if (!enable || !reinterpret_cast<t_atom_long (*)(t_object *, t_symbol *)>(enable)(x, command)) return;
+    object_method(x, command);
+}
+
+bool isSpacer(t_symbol *name) {
+    return !name || !*name->s_name || name == gensym("-") || name == gensym(" ") || name == gensym("--");
+}
+
 } // namespace
 
 PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected_(inspected), nameWidth_(nameWidth) {
+    makeTools();
     addAndMakeVisible(viewport_);
     viewport_.setViewedComponent(&content_, false);
     viewport_.setScrollBarsShown(true, false);
@@ -117,6 +134,38 @@ void PreferencesView::showValue(Row &row) {
     }
 }
 
+void PreferencesView::makeTools() {
+    t_symbol *id = nullptr;
+    object_method(inspected_, gensym("inspector_toolbarid"), &id);
+    t_toolbargroup *group = id ? toolbargroup_lookup(id) : nullptr;
+    if (!group) return;
+    for (t_symbol *barName : {group->top, group->bottom}) {
+        t_toolbar *bar = barName ? toolbar_lookup(barName) : nullptr;
+        long n = bar && bar->items ? long(linklist_getsize(bar->items)) : 0;
+        for (long i = 0; i < n; ++i) {
+            auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
+            if (!item || isSpacer(item->name)) continue;
+            t_symbol *command = nullptr, *label = nullptr;
+            object_method(item, gensym("getname"), &command);
+            object_method(item, gensym("getlabel"), &label);
+            if (!command) continue;
+            auto button = std::make_unique<juce::TextButton>(text(label && *label->s_name ? label->s_name
+                                                                                          : command->s_name));
+            t_object *x = inspected_;
+            button->onClick = [x, command] { forwardCommand(x, command); };
+            addAndMakeVisible(*button);
+            tools_.emplace_back(command, std::move(button));
+        }
+    }
+}
+
+juce::Button *PreferencesView::tool(const char *command) const {
+    t_symbol *s = gensym(command);
+    for (const auto &[name, button] : tools_)
+        if (name == s) return button.get();
+    return nullptr;
+}
+
 juce::Component *PreferencesView::editor(const char *name) const {
     t_symbol *s = gensym(name);
     for (const auto &row : rows_)
@@ -135,7 +184,16 @@ void PreferencesView::refresh() {
 }
 
 void PreferencesView::resized() {
-    viewport_.setBounds(getLocalBounds());
+    auto area = getLocalBounds();
+    if (!tools_.empty()) {
+        auto strip = area.removeFromTop(kToolbarHeight).reduced(4, 3);
+        for (auto &[name, button] : tools_) {
+            int w = button->getBestWidthForHeight(strip.getHeight());
+            button->setBounds(strip.removeFromLeft(w));
+            strip.removeFromLeft(4);
+        }
+    }
+    viewport_.setBounds(area);
     int width = std::max(getWidth() - viewport_.getScrollBarThickness(), nameWidth_ + 100);
     int y = 0;
     size_t header = 0;
@@ -172,6 +230,19 @@ bool open = false;
 
 void *inspectorNew(t_object *inspected);
 
+// The inspected object tells the inspector of every attribute change, so
+// the window shows values set by messages or other windows too.
+void *inspectorNotify(SingleInspector *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+    if (msg != gensym("attr_modified") || sender != x->inspected || !view) return nullptr;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        view->refresh();
+    else
+        juce::MessageManager::callAsync([] {
+            if (view) view->refresh();
+        });
+    return nullptr;
+}
+
 void ensureInspectorClass() {
     if (inspectorClass) return;
     inspectorClass = class_new("singleinspector", reinterpret_cast<method>(inspectorNew), nullptr,
@@ -180,6 +251,7 @@ void ensureInspectorClass() {
                                                   int32_t(offsetof(SingleInspector, name_width))));
     class_addattr(inspectorClass, attr_offset_new("cluelookupattr", gensym("atom_long"), 0, nullptr, nullptr,
                                                   int32_t(offsetof(SingleInspector, cluelookupattr))));
+    class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorNotify), "notify", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), inspectorClass);
 }
 
@@ -216,6 +288,7 @@ void preferencesWindowShow(t_object *inspected) {
     }
     preferencesWindowClose();
     theInspector->inspected = inspected;
+    object_attach_byptr_register(&theInspector->ob, inspected, gensym("nobox"));
     object_method(inspected, gensym("inspector_customize"), &theInspector->ob);
     open = true;
     if (!uikit::ComponentWindow::displayAvailable()) return;
@@ -237,6 +310,7 @@ void preferencesWindowClose() {
     window = nullptr;
     view = nullptr;
     open = false;
+    if (theInspector && theInspector->inspected) object_detach_byptr(&theInspector->ob, theInspector->inspected);
     if (theInspector) theInspector->inspected = nullptr;
 }
 

@@ -88,11 +88,14 @@ bool onlyHiddenFilesIn(t_pathid folder) {
     return only;
 }
 
+} // namespace
+
+namespace tessel::app {
+
 // Templates of the old shared place ("Packages/Tessel/templates" of the
 // all-users product folder) move into the user's folder; the emptied
 // folders go. Single moves that fail are not reported.
-void moveOldTemplates(t_pathid userFolder) {
-    t_pathid common = path_commontesselfolder();
+void templatesMoveOld(t_pathid common, t_pathid userFolder) {
     t_pathid packages = subfolder(common, "Packages", false);
     t_pathid product = subfolder(packages, "Tessel", false);
     t_pathid old = subfolder(product, "templates", false);
@@ -109,6 +112,10 @@ void moveOldTemplates(t_pathid userFolder) {
     path_deleterecursive(product, "templates");
     if (onlyHiddenFilesIn(product)) path_deleterecursive(packages, "Tessel");
 }
+
+} // namespace tessel::app
+
+namespace {
 
 void rebuildFolderList() {
     auto &t = state();
@@ -127,7 +134,7 @@ void rebuildFolderList() {
     if (user && path_isfolder(user, "", 0) != 0) {
         if (t_pathid mine = subfolder(user, "Templates", true)) {
             t.folders.insert(t.folders.begin(), mine);
-            moveOldTemplates(mine);
+            tessel::app::templatesMoveOld(path_commontesselfolder(), mine);
         }
     }
     t.listed = true;
@@ -180,7 +187,7 @@ void appendSymbols(t_dictionary *d, const char *key, t_linklist **list) {
         }
         linklist_append(*list, av[i].a_w.w_sym);
     }
-    if (av) sysmem_freeptr(av);
+    // The atoms are the dictionary's own: nothing to free.
 }
 
 } // namespace

@@ -16,5 +16,8 @@ void *tessel_listtemplates(t_tessel *x, t_jmenu *menu, t_jcommand *command);
 const std::vector<t_pathid> &templateFolders();
 // Item id -> file record of the last listing; null before one.
 t_hashtab *templateMenuTable();
+// Moves the templates of the old place under the all-users product folder
+// into the user's templates folder, removing what is left empty.
+void templatesMoveOld(t_pathid common, t_pathid userFolder);
 
 } // namespace tessel::app

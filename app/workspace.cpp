@@ -152,7 +152,7 @@ std::string workspaceFileName(int pid) {
     return name;
 }
 
-bool workspaceReadFile(const char *name) {
+bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
     std::string folder = preferencesFolderPath(nullptr, false);
     std::error_code ec;
     if (folder.empty() || !name || !std::filesystem::exists(folder + "/" + name, ec)) return false;
@@ -184,7 +184,10 @@ bool workspaceReadFile(const char *name) {
         for (t_atom_long i = 0; i < argc; ++i)
             if (atomisdictionary(argv + i)) windows.push_back(reinterpret_cast<t_dictionary *>(atom_getobj(argv + i)));
     if (x) changed(x);
-    for (t_dictionary *w : windows) jpatcher_restorefromtesselworkspace(w);
+    for (t_dictionary *w : windows) {
+        t_object *p = jpatcher_restorefromtesselworkspace(w);
+        if (p && reopened) reopened->push_back(p);
+    }
     object_free(file);
     return true;
 }

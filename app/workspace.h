@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tessel/app/workspace.h"
 
@@ -14,8 +15,9 @@ std::string workspaceFileName(int pid);
 // Reads the workspace file: its device edits join the data, and each of its
 // window entries is handed to the patcher class to reopen. A file that does
 // not parse is reported, kept beside and replaced by an empty one. False
-// when the file is missing or unusable.
-bool workspaceReadFile(const char *name);
+// when the file is missing or unusable. The reopened patchers go to
+// `reopened` when given.
+bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened = nullptr);
 
 // Reads, then removes, the newest workspace file of a run that has ended
 // (runs still going keep theirs). Nothing while "restorewindows" is off.

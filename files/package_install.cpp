@@ -232,11 +232,12 @@ int readArchive(t_object *reader, const std::string &path, ArchiveInfo *info) {
 
 // An installed copy that is in the way goes: deleted when the installer put
 // it there and nobody changed it, else kept as an archive (or the folder
-// itself) in "Packages (removed)" on the desktop.
-void clearWay(t_object *reader, t_pathid user, const std::string &name, bool installerCopy, bool modified) {
+// itself) in "Packages (removed)" on the desktop. A copy that can be kept
+// nowhere stays, and the install fails: it may hold the user's own work.
+bool clearWay(t_object *reader, t_pathid user, const std::string &name, bool installerCopy, bool modified) {
     if (!path_isfolder(user, name.c_str(), 0)) {
         if (path_fileexists(user, name.c_str())) path_deletefile(name.c_str(), user);
-        return;
+        return true;
     }
     if (!installerCopy || modified) {
         t_pathid desktop = path_desktopfolder(), removed = 0;
@@ -250,17 +251,42 @@ void clearWay(t_object *reader, t_pathid user, const std::string &name, bool ins
         bool saved = removed && object_method(reader, gensym("zipext"), gensym(absolute(user, name.c_str()).c_str()),
                                               gensym(absolute(removed, backup.c_str()).c_str()),
                                               gensym(".tesselpack")) == nullptr;
-        if (!saved && desktop && path_movefile(user, name.c_str(), desktop, name.c_str()) == 0) return;
+        if (!saved) return desktop && path_movefile(user, name.c_str(), desktop, name.c_str()) == 0;
     }
-    path_deleterecursive(user, name.c_str());
+    return path_deleterecursive(user, name.c_str()) == 0;
+}
+
+// The latest modification date below a folder.
+uint64_t newestBelow(t_pathid folder, int depth = 0) {
+    uint64_t newest = 0;
+    if (depth > 32) return newest;
+    t_pathfolder *f = path_openfolder(folder);
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (f && path_foldernextfile(f, &type, name, 0)) {
+        uint64_t date = 0;
+        t_pathid sub = 0;
+        if (type == fourcc("fold") && path_getsubfolder(folder, name, &sub) == 0) {
+            if (path_getmoddate(sub, &date) == 0 && date > newest) newest = date;
+            if ((date = newestBelow(sub, depth + 1)) > newest) newest = date;
+        } else if (path_getfilemoddate(name, folder, &date) == 0 && date > newest) {
+            newest = date;
+        }
+    }
+    if (f) path_closefolder(f);
+    return newest;
 }
 
 // The new folder's description records when the installer put it there.
+// Unpacked files keep the dates the archive gives them, which may lie
+// ahead of the clock: the install counts from the later of the two, so an
+// untouched copy never looks changed.
 void stampInstall(t_pathid folder) {
     t_dictionary *d = nullptr;
     if (dictionary_read("package-info.json", folder, &d) != 0 || !d) return;
+    uint64_t now = uint64_t(std::time(nullptr)) + kEpoch1904, newest = newestBelow(folder);
     dictionary_appendlong(d, gensym("h31install"), 1);
-    dictionary_appendlong(d, gensym("installdate"), t_atom_long(uint64_t(std::time(nullptr)) + kEpoch1904));
+    dictionary_appendlong(d, gensym("installdate"), t_atom_long(newest > now ? newest : now));
     dictionary_write(d, "package-info.json", folder);
     object_free(d);
 }
@@ -348,7 +374,7 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
     t_pathid user = packagesUserFolder(true);
     if (!user) return -1;
     WatcherPause pause;
-    if (existingVol) clearWay(reader, user, name, installerCopy, modified);
+    if (existingVol && !clearWay(reader, user, name, installerCopy, modified)) return -1;
     bool own = info.infoMember == "package-info.json";
     t_pathid destination = user;
     if (own && path_getsubfolder(user, name, &destination) != 0 && path_createfolder(user, name, &destination) != 0)

@@ -33,8 +33,12 @@ void packagesStopWatcher();
 void packagesRestartWatcher();
 // "package_changed" to the package-manager interface, when one is bound.
 void packagesNotifyChanged();
-// The one "packages" object (answers "getsubpaths"), made with the roots.
+// The one "packages" object (answers "getsubpaths"), made with the roots,
+// and the root watcher (answers "filechanged"; tests).
 t_object *packagesObject();
+t_object *packagesWatcherObject();
+// Whether the watcher of the root at index 0 to 2 is started (tests).
+bool packagesRootWatched(int i);
 // Makes the "packages" object and the watcher once the roots are known.
 void packagesMakeObjects();
 // The extras menu list is rebuilt after a rescan, when the menu exists.

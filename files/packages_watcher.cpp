@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/packages_internal.h"
+#include "tessel/app/extras.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -17,10 +18,6 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-
-// The extras menu lives in the application layer, which a program without
-// menus leaves out; when it is there its list follows every rescan.
-extern "C" __attribute__((weak)) void extras_menu_refresh(void);
 
 namespace tessel::files {
 
@@ -145,9 +142,9 @@ void packagesNotifyChanged() {
 }
 
 t_object *packagesObject() { return theObject; }
+t_object *packagesWatcherObject() { return watcher ? &watcher->ob : nullptr; }
+bool packagesRootWatched(int i) { return watcher && i >= 0 && i < 3 && watcher->active[i]; }
 
-void packagesRefreshExtras() {
-    if (extras_menu_refresh) extras_menu_refresh();
-}
+void packagesRefreshExtras() { extras_menu_refresh(); }
 
 } // namespace tessel::files

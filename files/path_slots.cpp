@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,27 @@ t_symbol *none() { return gensym("<none>"); }
 bool isNone(const t_symbol *s) { return !s || s == none(); }
 Slot emptySlot() { return {none(), none(), 0}; }
 
-void growTo(t_atom_long count) {
-    if (count > t_atom_long(slots.size())) slots.resize(size_t(count), emptySlot());
+// A slot number from a file or a message never sizes the table past this.
+constexpr t_atom_long kMostSlots = 32767;
+
+bool growTo(t_atom_long count) {
+    if (count <= t_atom_long(slots.size())) return true;
+    if (count > kMostSlots) {
+        error("path slot %lld is beyond the last slot, %lld", static_cast<long long>(count),
+              static_cast<long long>(kMostSlots));
+        return false;
+    }
+    try {
+        slots.resize(size_t(count), emptySlot());
+    } catch (const std::bad_alloc &) {
+        error("out of memory for %lld path slots", static_cast<long long>(count));
+        return false;
+    }
+    return true;
 }
 
 void ensureTable(t_atom_long first) {
-    if (slots.empty()) growTo(first > kFirstSize ? first : kFirstSize);
+    if (slots.empty() && !growTo(first > kFirstSize && first <= kMostSlots ? first : kFirstSize)) slots.clear();
 }
 
 // A path text in the runtime's own form; the text as it came when it cannot
@@ -58,7 +74,12 @@ t_symbol *conformed(t_symbol *path) {
     return gensym(out);
 }
 
-Slot &slotAt(t_atom_long number) { return slots[size_t(number - 1)]; }
+// Callers pass numbers of the table; anything else reads an empty slot.
+Slot &slotAt(t_atom_long number) {
+    static Slot outside;
+    if (number < 1 || number > t_atom_long(slots.size())) return outside = emptySlot();
+    return slots[size_t(number - 1)];
+}
 
 // A number clamped to the table, which exists from then on.
 t_atom_long clamped(t_atom_long number) {
@@ -128,8 +149,9 @@ void setsearchpathMessage(t_atom_long argc, t_atom *argv, bool recursive) {
     if (i < argc && argv[i].a_type == ATOMTYPE_LONG) slot = argv[i++].a_w.w_long;
     if (i < argc && text(argv[i])) path = argv[i++].a_w.w_sym;
     if (i < argc && text(argv[i])) name = argv[i++].a_w.w_sym;
-    if (i < argc || (argc > 0 && !argv) || slot == 0) {
-        error("%s: expected an optional slot number (1 or more), a folder and a name", selector);
+    if (i < argc || (argc > 0 && !argv) || slot == 0 || slot > kMostSlots) {
+        error("%s: expected an optional slot number (1 to %lld), a folder and a name", selector,
+              static_cast<long long>(kMostSlots));
         return;
     }
     if (path && !isNone(path)) pathlist_addpathbyname(PATHLIST_SEARCH, path, int16_t(recursive ? 1 : 0));
@@ -174,14 +196,10 @@ t_atom_long pathslot_get(t_atom_long number) {
     if (number == 0) return 0;
     ensureTable(number);
     t_atom_long count = t_atom_long(slots.size());
-    if (number > 0) {
-        growTo(number);
-        return number;
-    }
+    if (number > 0) return growTo(number) ? number : 0;
     for (t_atom_long n = 1; n <= count; ++n)
         if (isNone(slotAt(n).path)) return n;
-    growTo(count + 10);
-    return count + 10;
+    return growTo(count + 10) ? count + 10 : 0;
 }
 
 void path_setprefstring(int16_t kind, t_atom_long slot, t_symbol *path, int16_t recursive, t_symbol *name) {
@@ -314,6 +332,7 @@ void pathslot_setpath(t_object *owner, t_atom_long slot, t_symbol *path) {
     }
     if (slot < 1 || !path) return;
     t_atom_long n = pathslot_get(slot);
+    if (n < 1) return;
     Slot previous = slotAt(n);
     t_symbol *old = isNone(previous.path) ? none() : previous.path;
     t_symbol *made = conformed(path);
@@ -331,6 +350,7 @@ void pathslot_setname(t_object *owner, t_atom_long slot, t_symbol *name) {
     }
     if (slot < 1 || !name) return;
     t_atom_long n = pathslot_get(slot);
+    if (n < 1) return;
     slotAt(n).name = name;
     changed();
 }
@@ -342,6 +362,7 @@ void pathslot_setflags(t_object *owner, t_atom_long slot, t_atom_long flags) {
     }
     if (slot < 1) return;
     t_atom_long n = pathslot_get(slot);
+    if (n < 1) return;
     Slot &s = slotAt(n);
     t_atom_long flag = flags ? 1 : 0;
     bool same = s.recursive == flag;

@@ -24,6 +24,7 @@
 #include "tessel/files/container_writer.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/files/plugin.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/systime.h"
@@ -227,6 +228,9 @@ void build(t_jpatcher *x) {
     t_pathid folder = 0;
     const t_fourcc types[] = {tessel::files::fourcc("ts@c"), tessel::files::fourcc("APPL")};
     t_fourcc type = types[0];
+    saveas_autoextension(1);
+    dialog_setkey(tessel::files::fourcc("cbld")); // the dialog remembers the folder chosen last
+    saveas_setselectedtype(types[0]);
     if (saveasdialog_extended(name, &folder, &type, types, 2) == 0) {
         t_sysfile *f = nullptr;
         const int16_t err = path_createsysfile(name, folder, types[0], &f);
@@ -313,6 +317,43 @@ std::string translatedFormat(const char *format, const char *value) {
 
 } // namespace
 
+std::string jpatcher_describe(t_jpatcher *x) {
+    if (!x || !x->box) return {};
+    t_symbol *cls = object_classname(x->box);
+    const char *file = x->filename ? x->filename->s_name : "";
+    std::string text;
+    if (cls == gensym("newobj")) {
+        if (*file) {
+            text = std::string("abstraction ") + file;
+        } else {
+            text = "subpatcher ";
+            const std::string shown = boxDisplayText(x->box);
+            const size_t blank = shown.find(' ');
+            if (blank != std::string::npos) text += shown.substr(blank + 1);
+        }
+    } else {
+        text = std::string(cls->s_name) + " " + file;
+    }
+    // The menu's buffer holds 511 characters.
+    if (text.size() > 511) text.resize(511);
+    return text;
+}
+
+bool jpatcher_collectexternals(std::vector<t_object *> &list, t_object *object) {
+    if (!object || !fromPluginFile(object)) return false;
+    t_class *c = object_class(object);
+    char file[MAX_PATH_CHARS];
+    std::snprintf(file, sizeof file, "%s.tse64", object_classname(object)->s_name);
+    for (const char *key : {"h31factoryexternal", "h31excludefromcollectives"})
+        if (t_symbol *v = objectproperties_get(gensym(file), class_getpath(c), gensym(key)); v == gensym("yes"))
+            return false;
+    t_symbol *name = object_classname(object);
+    for (t_object *o : list)
+        if (object_classname(o) == name) return false;
+    list.push_back(object);
+    return true;
+}
+
 void *listfilesMethod(t_jpatcher *x) {
     auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));
     if (!editor) return nullptr;
@@ -341,9 +382,11 @@ void *listfilesMethod(t_jpatcher *x) {
             location = full;
         } else {
             t_class *c = object_class(o);
-            const char *kind = class_method(c, gensym("dsp64")) ? "VQX64 Object   "
-                               : class_method(c, gensym("dsp")) ? "VQX32 Object   "
-                                                                     : "Tessel Object  ";
+            auto has = [c](const char *selector) {
+                t_messlist *m = class_messlist_lookup(c, gensym(selector));
+                return m && m->m_fun && m->m_sym == gensym(selector);
+            };
+            const char *kind = has("dsp64") ? "VQX64 Object   " : has("dsp") ? "VQX32 Object   " : "Tessel Object  ";
             line = clipped(std::string(str_tr(kind)) + pluginNameOf(o));
             char folder[MAX_PATH_CHARS] = "";
             if (path_toabsolutesystempath(class_getpath(c), "", folder) == 0) location = folder;

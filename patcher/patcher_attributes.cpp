@@ -432,8 +432,8 @@ t_max_err setGlobalpatchername(t_jpatcher *x, t_object *, t_atom_long ac, t_atom
 }
 
 t_max_err setCollective(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    patcherSetCollective(x, av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr);
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_OBJ) return KERNEL_ERR_GENERIC;
+    patcherSetCollective(x, av->a_w.w_obj);
     return KERNEL_ERR_NONE;
 }
 

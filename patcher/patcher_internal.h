@@ -2,6 +2,7 @@
 // tables that name patchers, and small walks over a patcher's lists.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "files/fourcc.h"
@@ -48,6 +49,9 @@ void countPatcher(int32_t delta);
 // "default"): the value a patcher starts with and that its writer leaves
 // out. False when it declares none.
 bool classDefaultColor(t_symbol *attr, t_jrgba *out);
+
+// The text a box shows: its text field's, else the text it was made from.
+std::string boxDisplayText(t_object *box);
 
 // The patcher that holds a box (its "#P"), or null.
 t_jpatcher *patcherOfBox(t_object *box);

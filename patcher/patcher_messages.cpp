@@ -14,9 +14,11 @@
 #include "tessel/files/container.h"
 #include "files/fourcc.h"
 #include "tessel/files/fileformat.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -106,10 +108,20 @@ void *cleanMethod(t_jpatcher *x) {
     return nullptr;
 }
 
-void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long) {
+// A container's front window: with the flag it cannot be closed and takes
+// its window settings at once; it opens locked against editing.
+void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long flag) {
     patcherSetCollective(x, collective);
-    patcherShow(x);
-    x->noedit = 1;
+    if (flag) {
+        t_atom av[2];
+        atom_setsym(av, gensym("flags"));
+        atom_setsym(av + 1, gensym("noclose"));
+        object_method_typed(&x->ob, gensym("window"), 2, av, nullptr);
+        atom_setsym(av, gensym("exec"));
+        object_method_typed(&x->ob, gensym("window"), 1, av, nullptr);
+    }
+    object_method(&x->ob, gensym("vis"));
+    object_attr_setlong(&x->ob, gensym("noedit"), 1);
     return nullptr;
 }
 

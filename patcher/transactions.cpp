@@ -182,6 +182,10 @@ void *findMethod(t_jpatcher *p, const char *text, t_atom_long flags, t_atom_long
 } // namespace
 
 namespace tessel::patcher {
+std::string boxDisplayText(t_object *box) { return box ? boxText(box) : std::string(); }
+} // namespace tessel::patcher
+
+namespace tessel::patcher {
 void addTransactionMessages(t_class *c) {
     class_addmethod(c, reinterpret_cast<method>(contextmenuMethod), "contextmenu", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(findMethod), "find", ATOMTYPE_CANT, 0);

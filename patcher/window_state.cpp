@@ -16,6 +16,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/qelem.h"
+#include "tessel/app/workspace.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -230,5 +231,8 @@ t_object *jpatcher_show(t_object *po, t_atom_long flag) {
         }
     }
     jpatcher_patchernotify(po, gensym("vis"));
+    // A shown top patcher takes part in the workspace, which is made here
+    // on the first show (and then offers the previous run's windows).
+    if (!p->workspacedisabled && tessel::patcher::jpatcher_get_toppatcher(po) == po) tesselworkspace_get();
     return first;
 }

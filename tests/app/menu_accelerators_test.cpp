@@ -8,6 +8,7 @@
 #include "menu_support.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/event_context.h"
 
 using namespace tessel::test;
 using juce::KeyPress;
@@ -80,6 +81,12 @@ TEST_F(MenuAccelerators, AKeyUpdatesTheItemFirstAndAGreyedItemDropsTheCommand) {
     EXPECT_TRUE(keys.keyPressed(ctrlN, nullptr));
     ASSERT_EQ(menuMessages().size(), 1u);
     EXPECT_EQ(menuMessages()[0], "ma_new " + std::to_string(idOf("ma_new")));
+    // The command ran as a user's menu command for the window.
+    EXPECT_EQ(menuMessageContext().kind, EVENTCONTEXT_CLASS_UI);
+    EXPECT_EQ(menuMessageContext().variant, EVENTCONTEXT_VARIANT_COMMAND);
+    EXPECT_EQ(menuMessageContext().object, window);
+    t_eventcontext *now = eventcontext_get();
+    EXPECT_TRUE(!now || now->object != window);
     EXPECT_FALSE(keys.keyPressed(KeyPress('q', ModifierKeys::ctrlModifier, 'q'), nullptr));
 
     // A chosen item of a window without a menu bar of its own is updated
@@ -90,6 +97,14 @@ TEST_F(MenuAccelerators, AKeyUpdatesTheItemFirstAndAGreyedItemDropsTheCommand) {
     menuUpdateAnswer() = 1;
     EXPECT_TRUE(tessel::app::windowMenuCommand(window, idOf("ma_digit"), false));
     EXPECT_EQ(menuMessages().size(), 2u);
+
+    // An enumerated item runs without the update, which could make it anew.
+    menuUpdateAnswer() = 0;
+    t_jcommand *listed = makeCommand("ma_listed", "Listed", "ma_recv", nullptr, "ma_list");
+    long id = jmenu_addenum(menu, listed, "First Window");
+    EXPECT_TRUE(tessel::app::windowMenuCommand(window, int32_t(id), false));
+    ASSERT_EQ(menuMessages().size(), 3u);
+    EXPECT_EQ(menuMessages()[2], "ma_listed First Window " + std::to_string(id) + " 0");
 }
 
 } // namespace

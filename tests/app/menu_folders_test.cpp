@@ -108,6 +108,11 @@ TEST_F(MenuFolders, FiltersTypesAndTheKeepFlagShapeTheList) {
     EXPECT_EQ(menuItemText(menu, 5), "beta.json");
     jmenu_enumerate_path(menu, c, dir, 0, nullptr, TYPELIST_PLUGINS, nullptr, nullptr);
     EXPECT_EQ(menuSize(menu), 0);
+    // The database form takes only the subfolders from the disk.
+    jmenu_enumerate_path_database(menu, c, dir, JMENU_PATH_SUBFOLDERS, nullptr, TYPELIST_DOCUMENTS, nullptr, "db");
+    ASSERT_EQ(menuSize(menu), 1);
+    EXPECT_EQ(menuItem(menu, 0)->kind, JMENUITEM_SUBMENU);
+    EXPECT_EQ(menuSize(menuItem(menu, 0)->submenu), 0);
     // A missing folder leaves the menu empty.
     jmenu_enumerate_path(menu, c, dir, 0, nullptr, 0, nullptr, nullptr);
     jmenu_enumerate_path(menu, c, -32000, 0, nullptr, 0, nullptr, nullptr);

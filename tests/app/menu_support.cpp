@@ -7,6 +7,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
 
@@ -31,6 +32,8 @@ void *record(Recorder *, t_symbol *s, t_atom_long argc, t_atom *argv) {
             line += std::to_string(atom_getlong(&argv[i]));
     }
     menuMessages().push_back(line);
+    t_eventcontext *ec = eventcontext_get();
+    menuMessageContext() = ec ? SeenContext{ec->kind, ec->variant, ec->object} : SeenContext{};
     return nullptr;
 }
 
@@ -58,6 +61,11 @@ t_symbol *symOrNull(const char *s) { return s ? gensym(s) : nullptr; }
 std::vector<std::string> &menuMessages() {
     static std::vector<std::string> lines;
     return lines;
+}
+
+SeenContext &menuMessageContext() {
+    static SeenContext seen;
+    return seen;
 }
 
 long &menuUpdateAnswer() {

@@ -18,6 +18,12 @@ std::vector<std::string> &menuMessages();
 // object set by setMenuAssoc (itself by default).
 t_object *menuRecorder(const char *name);
 long &menuUpdateAnswer();
+// The event context current when a recorder last received a message.
+struct SeenContext {
+    int32_t kind = -1, variant = -1;
+    t_object *object = nullptr;
+};
+SeenContext &menuMessageContext();
 void setMenuAssoc(t_object *recorder, t_object *assoc);
 
 t_jcommand *makeCommand(const char *message, const char *label, const char *target = nullptr,

@@ -8,6 +8,7 @@
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
@@ -136,6 +137,25 @@ TEST_F(MenuUpdate, RefreshmenuRebuildsAnEnumerationWithoutAddingStandins) {
     EXPECT_EQ(menuItemText(menu, 1), "clip");
     object_method(tesselOb(), gensym("refreshmenu"), gensym("mu_unknown"));
     gensym("mu_nobody")->s_thing = nullptr;
+}
+
+TEST_F(MenuUpdate, AnEnumerationObjectMayLetItsOwnerFillTheMenu) {
+    fillerBoundTo("mu_fillerowner");
+    // Any object with an "owner" attribute will do: a command has its own
+    // attribute store.
+    t_jcommand *standing = makeCommand("mu_standing", "Standing");
+    t_atom owner;
+    atom_setobj(&owner, gensym("mu_fillerowner")->s_thing);
+    ASSERT_EQ(object_addattr_atoms(standing, "owner", gensym("object"), 0, 1, &owner), 0);
+    gensym("mu_proxyfor")->s_thing = standing;
+    t_jcommand *c = makeCommand("mu_byowner", "By Owner", "mu_recv", "mu_proxyfor", "mu_fill");
+    t_jmenu *menu = makeMenu("mu_ownermenu");
+    fills = 0;
+    jmenu_addcommand(menu, c);
+    EXPECT_EQ(fills, 1);
+    ASSERT_EQ(menuSize(menu), 1);
+    EXPECT_EQ(menuItemText(menu, 1), "clip");
+    gensym("mu_proxyfor")->s_thing = nullptr;
 }
 
 TEST_F(MenuUpdate, AContextMenuListsItsClippingsAgainOnceAfterTheDatabaseChanged) {

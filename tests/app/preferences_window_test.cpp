@@ -64,21 +64,36 @@ TEST(PreferencesWindowMethods, TheClassOfTesselAnswersTheInspector) {
     EXPECT_EQ(ask(tesselOb(), gensym("preferences")), 0);
 }
 
-TEST(PreferencesWindowMethods, ShowPrefsFolderHandsTheFolderToTheFileBrowser) {
-    Tree tree("prefs_folder_test");
-    std::string log = tree.file("opened.txt");
-    tree.put("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + log + "'\n");
-    std::filesystem::permissions(tree.path() / "opener.sh", std::filesystem::perms::owner_all);
-    tessel::platform::setDesktopOpener(tree.file("opener.sh"));
-    object_method(tesselOb(), gensym("showprefsfolder"));
-    for (int i = 0; i < 100 && tree.read("opened.txt").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    tessel::platform::setDesktopOpener("");
+// The desktop's opener replaced by a script that writes down what it got.
+class RecordingOpener {
+public:
+    RecordingOpener() : tree_("prefs_opener") {
+        tree_.put("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tree_.file("opened.txt") + "'\n");
+        std::filesystem::permissions(tree_.path() / "opener.sh", std::filesystem::perms::owner_all);
+        tessel::platform::setDesktopOpener(tree_.file("opener.sh"));
+    }
+    ~RecordingOpener() { tessel::platform::setDesktopOpener(""); }
+    std::string opened() const {
+        for (int i = 0; i < 100 && tree_.read("opened.txt").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return tree_.read("opened.txt");
+    }
+
+private:
+    Tree tree_;
+};
+
+std::string preferencesFolderText() {
     t_pathid folder = 0;
-    char expected[MAX_PATH_CHARS] = "";
-    ASSERT_EQ(preferences_path(nullptr, 1, &folder), 0);
-    path_toabsolutesystempath(folder, "", expected);
-    EXPECT_EQ(tree.read("opened.txt"), expected);
+    char text[MAX_PATH_CHARS] = "";
+    if (preferences_path(nullptr, 1, &folder) == 0) path_toabsolutesystempath(folder, "", text);
+    return text;
+}
+
+TEST(PreferencesWindowMethods, ShowPrefsFolderHandsTheFolderToTheFileBrowser) {
+    RecordingOpener opener;
+    object_method(tesselOb(), gensym("showprefsfolder"));
+    EXPECT_EQ(opener.opened(), preferencesFolderText());
 }
 
 const char *kEditor = R"({"patcher": {"fileversion": 1, "globalpatchername": "pw_colors", "boxes": [], "lines": []}})";
@@ -155,6 +170,13 @@ protected:
     static void SetUpTestSuite() {
         tessel::platform::ensureWindowManagerAtoms();
         gui_ = new juce::ScopedJuceInitialiser_GUI;
+        // The window's toolbar group, as the interface file defines it.
+        static Tree interface("prefs_interface");
+        interface.put("tesselinterface.json", R"({"interface": {
+          "commands": [{"message": "showprefsfolder", "label": "Show Preferences Folder", "target": "owner"}],
+          "toolbars": [{"id": "pw_tools", "commands": ["showprefsfolder", "-", "pw_nothing"]}],
+          "toolbargroups": [{"id": "preferenceswindow", "toptoolbar": "pw_tools"}]}})");
+        jmenu_interface_fromfile("tesselinterface.json", interface.id());
     }
     static void TearDownTestSuite() {
         tessel::app::preferencesWindowClose();
@@ -212,8 +234,24 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(wiggle->getText(), "350");
     wiggle->setText("420", juce::sendNotificationSync);
     EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    // Values set elsewhere show at once.
     preferences_setlong("wiggletime", 350);
     preferences_setlong("export_dpi", 96);
+    EXPECT_EQ(wiggle->getText(), "350");
+    EXPECT_EQ(dpi->getText(), "96");
+
+    // The toolbar's button forwards its command to tessel.
+    {
+        RecordingOpener opener;
+        juce::Button *show = view->tool("showprefsfolder");
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->getButtonText(), "Show Preferences Folder");
+        ASSERT_NE(view->tool("pw_nothing"), nullptr);
+        view->tool("pw_nothing")->triggerClick(); // not a command tessel enables
+        show->triggerClick();
+        runFor(50);
+        EXPECT_EQ(opener.opened(), preferencesFolderText());
+    }
 
     // Asking again brings the same window up; the close box closes it.
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);

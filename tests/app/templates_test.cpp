@@ -148,6 +148,34 @@ TEST_F(Templates, WithoutAUserProductFolderSavingReportsAndListingSkipsIt) {
     EXPECT_TRUE(console.mentions("Bar: can't create templates folder"));
 }
 
+TEST(TemplateMove, OldSharedTemplatesMoveIntoTheUsersFolderAndEmptyFoldersGo) {
+    struct Case {
+        const char *extra; // another file beside "templates", or null
+        bool productKept;
+    } cases[] = {{nullptr, false}, {"Tessel/.hidden", false}, {"Tessel/readme.txt", true}};
+    for (const Case &c : cases) {
+        Tree tree("templates_move");
+        tree.put("common/Packages/Tessel/templates/X.tesselpat", "x");
+        tree.put("common/Packages/Tessel/templates/Y.tesselpat", "y");
+        if (c.extra) tree.put(std::string("common/Packages/") + c.extra, "z");
+        tree.mkdir("user");
+        tessel::app::templatesMoveOld(tree.id("common"), tree.id("user"));
+        EXPECT_EQ(tree.read("user/X.tesselpat"), "x");
+        EXPECT_EQ(tree.read("user/Y.tesselpat"), "y");
+        EXPECT_FALSE(tree.exists("common/Packages/Tessel/templates"));
+        EXPECT_EQ(tree.exists("common/Packages/Tessel"), c.productKept) << (c.extra ? c.extra : "none");
+        EXPECT_TRUE(tree.exists("common/Packages"));
+        // Nothing is left to move: a second run changes nothing.
+        tessel::app::templatesMoveOld(tree.id("common"), tree.id("user"));
+        EXPECT_EQ(tree.read("user/X.tesselpat"), "x");
+    }
+    Tree none("templates_move_none");
+    none.mkdir("common/Packages");
+    none.mkdir("user");
+    tessel::app::templatesMoveOld(none.id("common"), none.id("user")); // stops at the first missing folder
+    EXPECT_TRUE(none.exists("common/Packages"));
+}
+
 TEST(TemplateDefaults, NoneRecordsTheEmptySymbolAndChoicesComeFromTheFolders) {
     struct Case {
         const char *stored;
@@ -158,6 +186,7 @@ TEST(TemplateDefaults, NoneRecordsTheEmptySymbolAndChoicesComeFromTheFolders) {
         EXPECT_EQ(preferences_getsym("default_template"), gensym(c.read)) << c.stored;
         EXPECT_EQ(templates_getdefault(gensym("box")), gensym(c.read)) << c.stored;
     }
+    preferences_setsym("default_template", gensym("<none>"));
     EXPECT_EQ(templates_getdefault(gensym("dsp.kyt")), gensym(""));
     templates_setdefault(gensym("G"), gensym("dsp.kyt"));
     EXPECT_EQ(templates_getdefault(gensym("dsp.kyt")), gensym("G"));

@@ -14,6 +14,7 @@
 #include "files/packages_internal.h"
 #include "files_support.h"
 #include "tessel/app/preferences.h"
+#include "tessel/files/special_folders.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
@@ -248,6 +249,45 @@ TEST_F(PackageInstall, AnUntouchedInstallerCopyIsReplacedAndAChangedOneBackedUp)
     EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), 0);
     EXPECT_TRUE(std::filesystem::exists(user("Versioned/help/new.txt")));
     EXPECT_FALSE(std::filesystem::exists(user("Versioned/help/old.txt"))); // the old copy went first
+}
+
+TEST_F(PackageInstall, AChangedCopyIsSavedOnTheDesktopBeforeItIsReplaced) {
+    const char *home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(std::string(home).find("tessel"), std::string::npos); // the test's own home, not a person's
+    std::filesystem::create_directories(std::string(home) + "/Desktop");
+    auto v1 = archive("c1.tesselpack", {{"package-info.json", R"({"name": "Changed"})"}, {"help/mine.txt", "x"}});
+    ASSERT_EQ(packages_installarchive(v1.c_str(), downloads(), 1, 0), 0);
+    auto v2 = archive("c2.tesselpack", {{"package-info.json", R"({"name": "Changed"})"}, {"help/theirs.txt", "x"}});
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(user("Changed/help/theirs.txt")));
+    EXPECT_FALSE(std::filesystem::exists(user("Changed/help/mine.txt")));
+    // Not the installer's own untouched copy: it is kept as an archive.
+    const std::string removed = tessel::test::folderOf(path_desktopfolder()) + "/Packages (removed)";
+    std::vector<std::string> backups;
+    for (const auto &e : std::filesystem::directory_iterator(removed))
+        if (e.path().filename().string().rfind("Changed_", 0) == 0) backups.push_back(e.path().string());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].substr(backups[0].size() - 11), ".tesselpack");
+    juce::ZipFile zip(juce::File(juce::String::fromUTF8(backups[0].c_str())));
+    EXPECT_GE(zip.getIndexOfFileName("Changed/help/mine.txt"), 0);
+    std::filesystem::remove_all(removed);
+}
+
+TEST_F(PackageInstall, TheWatcherRescansAndTellsThePackageManager) {
+    t_object *watcher = tessel::files::packagesWatcherObject();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(tessel::files::packagesRootWatched(0));
+    tessel::files::packagesStopWatcher();
+    EXPECT_FALSE(tessel::files::packagesRootWatched(0));
+    tessel::files::packagesRestartWatcher();
+    EXPECT_TRUE(tessel::files::packagesRootWatched(0));
+    tree.put("local/arrived/package-info.json", "{}");
+    ASSERT_EQ(packages_getpackagepath("arrived"), 0);
+    notices = 0;
+    object_method(watcher, gensym("filechanged"), const_cast<char *>(""), reinterpret_cast<void *>(intptr_t(tree.id("local"))));
+    EXPECT_NE(packages_getpackagepath("arrived"), 0);
+    EXPECT_EQ(notices, 1);
 }
 
 TEST(PackageArchive, MemberNamesMustStayInsideTheirFolder) {

@@ -99,6 +99,7 @@ TEST_F(PathSlots, WronglyTypedArgumentsAreRefusedAndChangeNothing) {
         {real(3.5), sym(a)},            // a float for the slot
         {sym(a), sym("n"), sym("x")},   // one symbol too many
         {num(0), sym(a)},               // slot 0 names none
+        {num(1000000000), sym(a)},      // far beyond the last slot
         {num(3), num(4)},               // a number for the path
         {sym(a), num(1)},               // a number for the name
     };
@@ -144,6 +145,23 @@ TEST_F(PathSlots, PreferenceStringsAnswerByKind) {
     path_removefromlist(path_helplist(), folderId(b));
 }
 
+TEST_F(PathSlots, AddpathListsTheFolderAndFillsTheSlotAskedFor) {
+    path_addpath(folderId(a), 0, 3);
+    EXPECT_TRUE(listed(a));
+    EXPECT_FALSE(listed(sub));
+    EXPECT_EQ(slotPath(3), a);
+    EXPECT_EQ(slotName(3), "<none>");
+    EXPECT_EQ(slotFlags(3), 0);
+    path_addpath(folderId(b), 1, 0); // slot 0: the list only
+    EXPECT_TRUE(listed(b));
+    EXPECT_EQ(pathslot_getprefsize(nullptr), 3);
+    // "sethelppath" without a folder leaves an empty help path.
+    tessel::files::sethelppathMessage(0, nullptr);
+    t_symbol *out = nullptr;
+    EXPECT_EQ(path_getprefstring(PATHPREF_HELP, 0, &out), 0);
+    EXPECT_EQ(out, gensym(""));
+}
+
 TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(0), 0);
     EXPECT_EQ(pathslot_get(3), 3);
@@ -152,6 +170,12 @@ TEST_F(PathSlots, SlotGrowthFollowsTheNumbersAsked) {
     EXPECT_EQ(pathslot_get(-1), 26); // none empty: ten more, the last one
     EXPECT_EQ(pathSlotCount(), 26);
     EXPECT_EQ(pathslot_get(-1), 17);
+    // A number no table may reach selects nothing and changes nothing.
+    ConsoleCapture console;
+    EXPECT_EQ(pathslot_get(1000000000), 0);
+    EXPECT_EQ(pathSlotCount(), 26);
+    pathslot_setname(nullptr, 1000000000, gensym("x"));
+    EXPECT_TRUE(console.mentions("is beyond the last slot"));
 }
 
 TEST_F(PathSlots, EditingASlotKeepsTheSearchListInStep) {

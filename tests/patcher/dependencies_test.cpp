@@ -2,17 +2,27 @@
 // from the patcher dictionary in order, and are listed by "dependency dump".
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "files/file_dialogs_internal.h"
+#include "patcher/creation_context.h"
 #include "patcher_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/container.h"
+#include "tessel/files/path.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dependencies.h"
+#include "tessel/patcher/jpatcher.h"
 #include "dataview/text_editor.h"
 #include "patcher/patcher_record.h"
+#include "patcher/dependencies.h"
 #include "projects/dependency_list.h"
 #include "tessel/object/attribute_access.h"
 
@@ -107,4 +117,93 @@ TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {
     EXPECT_STREQ(text, "Externals and subpatcher files for song:\n");
     EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
     object_free(editor);
+}
+
+TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
+    t_object *outer = make(patcherJson({objectBoxJson("obj", "ptest_obj with args", 0, 0), boxJson("ui", "ptest_ui", 0, 50)}, {}));
+    struct Case {
+        const char *box, *file;
+        const char *expected;
+    };
+    const Case cases[] = {{nullptr, "", ""},
+                          {"obj", "", "subpatcher with args"},
+                          {"obj", "synth.tesselpat", "abstraction synth.tesselpat"},
+                          {"ui", "panel.tesselpat", "ptest_ui panel.tesselpat"}};
+    for (const Case &c : cases) {
+        t_object *p = makeEmpty();
+        t_jpatcher *x = tessel::patcher::asPatcher(p);
+        x->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
+        x->filename = gensym(c.file);
+        EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
+        x->box = nullptr;
+    }
+}
+
+namespace {
+
+std::string buildAnswer;
+bool answerBuild(const tessel::files::DialogRequest &, std::string &chosen) {
+    chosen = buildAnswer;
+    return !buildAnswer.empty();
+}
+
+} // namespace
+
+TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
+    TempFolder dir("tessel-dependencies-build");
+    ASSERT_TRUE(dir.made());
+    dir.write("loop.wav", "RIFF....WAVE");
+    t_pathid folder = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(dir.path().c_str(), &folder, name), 0);
+    tessel::patcher::DefaultFolderScope scope(folder);
+    t_object *p = make("{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": ["
+                       "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"missing.wav\", \"type\": \"WAVE\"}]}}");
+    ASSERT_NE(p, nullptr);
+
+    auto previous = tessel::files::setDialogRunner(answerBuild);
+    const t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    t_atom a;
+    atom_setsym(&a, gensym("build"));
+    buildAnswer = ""; // cancelled: nothing written
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    buildAnswer = (dir.path() / "bundle.tsf").string();
+    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    tessel::files::setDialogRunner(previous);
+    tessel::files::setDialogSuppression(suppressed);
+
+    t_xpcoll *coll = xpcoll_openbyname(gensym("bundle.tsf"), folder);
+    ASSERT_NE(coll, nullptr);
+    xpcoll_readdirectory(coll);
+    EXPECT_NE(xpcoll_findentry(coll, gensym("loop.wav")), nullptr);
+    EXPECT_EQ(xpcoll_findentry(coll, gensym("missing.wav")), nullptr) << "what was not found stays out";
+    object_free(coll);
+}
+
+TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDependencyList) {
+    t_class *plugin = class_findbyname(gensym("box"), gensym("ptest_obj"));
+    ASSERT_NE(plugin, nullptr);
+    class_extra_store(plugin, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj one", 0, 0), objectBoxJson("b", "ptest_obj two", 0, 50)}, {}));
+    tessel::patcher::asPatcher(p)->name = gensym("song");
+
+    tessel::dataview::textEditorClassInit();
+    auto *editor = static_cast<t_object *>(object_method(p, gensym("listfiles")));
+    ASSERT_NE(editor, nullptr);
+    char *text = nullptr;
+    object_method(editor, gensym("gettext"), &text);
+    ASSERT_NE(text, nullptr);
+    const std::string listed = text;
+    const std::string line = "Tessel Object  ptest_obj.tse64";
+    ASSERT_NE(listed.find(line), std::string::npos) << listed;
+    EXPECT_EQ(listed.find(line, listed.find(line) + 1), std::string::npos) << "one line per class";
+    object_free(editor);
+
+    t_object *list = tessel::projects::dependencylist_new(p);
+    ASSERT_EQ(tessel::projects::dependencylist_getsize(list), 1);
+    EXPECT_STREQ(object_attr_getsym(tessel::projects::dependencylist_get(list, 0), gensym("name"))->s_name,
+                 "ptest_obj.tse64");
+    object_free(list);
+    class_extra_store(plugin, gensym("filevolume"), nullptr);
 }

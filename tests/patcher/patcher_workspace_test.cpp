@@ -5,7 +5,9 @@
 #include <string>
 
 #include "patcher/patcher_record.h"
+#include "app/workspace.h"
 #include "patcher_support.h"
+#include "platform/process.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -110,7 +112,7 @@ TEST_F(PatcherWorkspace, RestoringAnUntitledNameRaisesTheUntitledCounterPastIt) 
     object_free(w);
 }
 
-TEST_F(PatcherWorkspace, AQuitSnapshotHoldsTheOpenWindowsAndAWorkspaceReadReopensThem) {
+TEST_F(PatcherWorkspace, AQuitSnapshotHoldsTheOpenTopPatchersWindows) {
     t_object *p = makeEmpty();
     makeTestView(p);
     object_attr_setsym(p, gensym("name"), gensym("Untitled950"));
@@ -132,6 +134,29 @@ TEST_F(PatcherWorkspace, AQuitSnapshotHoldsTheOpenWindowsAndAWorkspaceReadReopen
     EXPECT_EQ(name, gensym("Untitled950"));
     workspace_discardsnapshot();
     EXPECT_EQ(workspace_getsnapshot(), nullptr);
+}
+
+TEST_F(PatcherWorkspace, AWorkspaceFileWrittenAtQuitReopensItsWindowsInTheNextRun) {
+    t_object *p = makeEmpty();
+    t_object *view = makeTestView(p);
+    object_attr_setlong(view, gensym("visible"), 0);
+    object_attr_setsym(p, gensym("name"), gensym("Untitled977"));
+    jpatcher_set_dirty(p, 1);
+    {
+        TestWindow window(p);
+        workspace_snapshot();
+    }
+    ASSERT_EQ(workspace_writefile(workspace_getsnapshot()), 0);
+    workspace_discardsnapshot();
+    std::string name = tessel::app::workspaceFileName(tessel::platform::currentProcessId());
+    std::vector<t_object *> reopened;
+    ASSERT_TRUE(tessel::app::workspaceReadFile(name.c_str(), &reopened));
+    ASSERT_EQ(reopened.size(), 1u);
+    made_.push_back(reopened[0]);
+    EXPECT_NE(reopened[0], p);
+    EXPECT_EQ(jpatcher_get_name(reopened[0]), gensym("Untitled977"));
+    EXPECT_EQ(jpatcher_wasrestored(reopened[0]), 1);
+    EXPECT_EQ(linklist_getsize(asPatcher(reopened[0])->views), 1);
 }
 
 TEST_F(PatcherWorkspace, ATopPatchersKeyIsEmpty) {

@@ -296,3 +296,16 @@ TEST_F(WindowMessages, SelectReachesTheViewOfTheActiveWindowOnlyWhenItShowsThePa
     object_free(window);
     object_free(app);
 }
+
+TEST_F(WindowMessages, AContainersFrontWindowTakesItsSettingsAndOpensLocked) {
+    t_object *p = twoBoxes();
+    makeTestView(p);
+    clearPatcherLog();
+    object_method(p, gensym("frontcoll"), nullptr, reinterpret_cast<void *>(1));
+    EXPECT_EQ(patcherLog().at(0), "view:window flags 0 0");
+    EXPECT_EQ(patcherLog().at(1), "view:window exec 1 1");
+    EXPECT_EQ(asPatcher(p)->noedit, 1);
+    t_atom wrong;
+    atom_setlong(&wrong, 3);
+    EXPECT_NE(object_attr_setvalueof(p, gensym("collective"), 1, &wrong), KERNEL_ERR_NONE) << "not a container";
+}

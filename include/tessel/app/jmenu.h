@@ -6,6 +6,7 @@
 #define TESSEL_APP_JMENU_H
 
 #include "tessel/kernel/types.h"
+#include "tessel/runtime/database.h"
 #include "tessel/runtime/sysmenu.h"
 
 TESSEL_BEGIN_DECLS
@@ -218,6 +219,11 @@ TESSEL_API void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathi
                                      t_jmenu_filterfn filter, long typeflags, t_hashtab *table, const char *tag);
 /* 0 and the file record of an enumerated item (name holds MAX_PATH_CHARS
  * bytes), or -1 when the table has none for the id. */
+/* The same walk where the object database lists each folder's files (the
+ * filter gives it a condition); only subfolders come from the disk. */
+TESSEL_API void jmenu_enumerate_path_database(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags,
+                                              t_tesseldb_filterproc filter, long typeflags, t_hashtab *table,
+                                              const char *tag);
 TESSEL_API long jmenu_enumerate_getfile(t_hashtab *table, long id, t_fourcc *type, char *name, t_pathid *path,
                                         int64_t *extra);
 TESSEL_API t_jenum *jenum_findbyname(t_hashtab *table, t_symbol *name);
