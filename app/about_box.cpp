@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tessel/app/about.h"
+#include "uikit/component_window.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/locatefile.h"
@@ -169,7 +170,7 @@ void sysabout_versionstring(char *buffer, long size) {
 }
 
 void sysabout_show(void) {
-    if (!juce::MessageManager::getInstanceWithoutCreating()) return;
+    if (!tessel::uikit::ComponentWindow::displayAvailable()) return;
     initClass();
     if (!instance) instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));
     if (!openWindow) openWindow = new AboutWindow;

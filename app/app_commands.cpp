@@ -13,6 +13,7 @@
 
 #include "app/app_messages.h"
 #include "app/preferences_internal.h"
+#include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "dataview/text_editor.h"
 #include "kernel/scheduler.h"
@@ -110,7 +111,10 @@ std::vector<t_object *> visibleChain(const char *link) {
 
 } // namespace
 
-void appCommandsInit() { gensym("g_tessel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&snapFlag); }
+void appCommandsInit() {
+    gensym("g_tessel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&snapFlag);
+    tessel_cachecommandsymbols();
+}
 int32_t snapToGrid() { return snapFlag; }
 t_object *lastNewTextEditor() { return lastEditor; }
 
@@ -336,11 +340,6 @@ void *tessel_resume(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
-void tessel_setoverdrive(t_object *, t_atom_long state) {
-    kernel::overdriveCommand(state != 0);
-    jmenu_command_setstate(gensym("overdrive"), state ? 1 : 0);
-    jmenu_command_enable(gensym("overdrive"), overdriveLockCount() == 0 ? 1 : 0);
-}
 
 // "about": the about box.
 void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
@@ -455,3 +454,38 @@ void *tessel_openweb(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
 t_object *lastOpenedWebPatcher() { return lastWebPatcher; }
 
 } // namespace tessel::app
+
+using namespace tessel::app;
+
+void tessel_setoverdrive(t_object *, t_atom_long state) {
+    tessel::kernel::overdriveCommand(state != 0);
+    jmenu_command_setstate(gensym("overdrive"), state ? 1 : 0);
+    jmenu_command_enable(gensym("overdrive"), overdriveLockCount() == 0 ? 1 : 0);
+}
+
+void tessel_refreshwindows(void) { tessel::app::tessel_refreshwindows(); }
+
+namespace {
+
+t_object *liveOrNull(t_object *x) { return x && tessel::object::isLiveObject(x) ? x : nullptr; }
+
+} // namespace
+
+t_object *tessel_get_activewindow(void) {
+    t_tessel *t = tesselObject();
+    return t ? liveOrNull(t->activewindow) : nullptr;
+}
+
+t_object *tessel_get_activenonfloatingwindow(void) {
+    t_tessel *t = tesselObject();
+    return t ? liveOrNull(t->activenonfloatingwindow) : nullptr;
+}
+
+void tessel_cachecommandsymbols(void) {
+    static bool cached = false;
+    if (cached) return;
+    cached = true;
+    for (const char *name : {"openrecent", "openrecentproject", "subwindow", "subwindow2", "tracestep", "tracecontinue",
+                             "traceabort", "tracepause", "stopscheduler", "resume", "removeallwiretaps", "reference"})
+        gensym(name);
+}

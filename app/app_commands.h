@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tessel_object.h"
+#include "tessel/app/app_commands.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/types.h"
 
@@ -59,9 +60,5 @@ t_hashtab *clippingsTable(int kind);
 
 // The patcher the last "openweb" made (null before any).
 t_object *lastOpenedWebPatcher();
-
-// The "overdrive" preference's setter: switches the scheduler, the check
-// mark of the "overdrive" command and, while locked, greys it.
-void tessel_setoverdrive(t_object *x, t_atom_long state);
 
 } // namespace tessel::app

@@ -284,17 +284,10 @@ long jmenu_command_setstate(t_symbol *name, long state) {
 long jmenu_command_enable(t_symbol *name, long enabled) {
     t_jcommand *c = jcommand_lookup(name);
     if (!c) return -1;
-    long n = linklist_getsize(c->menus);
-    for (long i = 0; i < n; ++i) {
-        auto *menu = static_cast<t_jmenu *>(linklist_getindex(c->menus, i));
-        long k = menu ? linklist_getsize(menu->items) : 0;
-        for (long j = 0; j < k; ++j) {
-            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, j));
-            if (!item || item->command != c || item->kind != JMENUITEM_COMMAND) continue;
-            item->enabled = enabled ? 1 : 0;
-            sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
-        }
-    }
+    forEachItemInMenusOf(c, [&](t_jmenu *menu, t_jmenuitem *item, long) {
+        item->enabled = enabled ? 1 : 0;
+        sysmenu_setitem(menu->native, item->position, int16_t(item->enabled));
+    });
     return 0;
 }
 

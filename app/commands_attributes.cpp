@@ -64,17 +64,10 @@ constexpr char kName[] = "name";
 } // namespace
 
 void jcommand_checkitems(t_jcommand *c, t_symbol *kind, const t_atom *value, long state) {
-    if (!c || !kind || !value || !c->menus) return;
-    long menus = linklist_getsize(c->menus);
-    for (long i = 0; i < menus; ++i) {
-        auto *menu = static_cast<t_jmenu *>(linklist_getindex(c->menus, i));
-        long n = menu ? linklist_getsize(menu->items) : 0;
-        for (long j = 0; j < n; ++j) {
-            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, j));
-            if (!item || item->kind != JMENUITEM_COMMAND || item->command != c) continue;
-            if (matches(menu, item, j, kind, value)) sysmenu_checkitem(menu->native, item->position, state ? 1 : 0);
-        }
-    }
+    if (!c || !kind || !value) return;
+    forEachItemInMenusOf(c, [&](t_jmenu *menu, t_jmenuitem *item, long index) {
+        if (matches(menu, item, index, kind, value)) sysmenu_checkitem(menu->native, item->position, state ? 1 : 0);
+    });
 }
 
 void jcommand_addattribute(t_jcommand *c, t_dictionary *d) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tessel/app/jmenu.h"
+#include "tessel/kernel/linklist.h"
 
 namespace tessel::app {
 
@@ -60,6 +61,20 @@ std::string plainItemText(const char *text);
 t_object *boundObject(t_symbol *s);
 // Adds to a list once.
 void appendOnce(t_linklist *list, void *o);
+
+// Calls fn(menu, item, index in the menu) for each command item of the
+// command in the menus of its `menus` list.
+template <typename Fn> void forEachItemInMenusOf(t_jcommand *c, Fn fn) {
+    long menus = c && c->menus ? linklist_getsize(c->menus) : 0;
+    for (long i = 0; i < menus; ++i) {
+        auto *menu = static_cast<t_jmenu *>(linklist_getindex(c->menus, i));
+        long n = menu ? linklist_getsize(menu->items) : 0;
+        for (long j = 0; j < n; ++j) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, j));
+            if (item && item->command == c && item->kind == JMENUITEM_COMMAND) fn(menu, item, j);
+        }
+    }
+}
 
 // Each registered colour element and the list atoms of a key.
 void colourFromDictionary(t_dictionary *d);

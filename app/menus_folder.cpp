@@ -131,7 +131,10 @@ void enumerateFolder(t_jmenu *menu, t_pathid path, long typeflags, FolderWalk wa
 
 void jmenu_enumerate_path(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags, t_jmenu_filterfn filter,
                           long typeflags, t_hashtab *table, const char *tag) {
-    enumerateFolder(menu, path, typeflags, FolderWalk{false, nullptr, command, flags, filter, filter, nullptr, 0, table, tag});
+    // One filter decides for files and for subfolders; it is told the
+    // entry's type, so it can keep every folder.
+    enumerateFolder(menu, path, typeflags,
+                    FolderWalk{false, nullptr, command, flags, filter, filter, nullptr, 0, table, tag});
 }
 
 void jmenu_enumerate_path_database(t_jmenu *menu, t_jcommand *command, t_pathid path, long flags,

@@ -382,9 +382,11 @@ void *listfilesMethod(t_jpatcher *x) {
             location = full;
         } else {
             t_class *c = object_class(o);
-            const char *kind = class_method(c, gensym("dsp64")) ? "VQX64 Object   "
-                               : class_method(c, gensym("dsp")) ? "VQX32 Object   "
-                                                                     : "Tessel Object  ";
+            auto has = [c](const char *selector) {
+                t_messlist *m = class_messlist_lookup(c, gensym(selector));
+                return m && m->m_fun && m->m_sym == gensym(selector);
+            };
+            const char *kind = has("dsp64") ? "VQX64 Object   " : has("dsp") ? "VQX32 Object   " : "Tessel Object  ";
             line = clipped(std::string(str_tr(kind)) + pluginNameOf(o));
             char folder[MAX_PATH_CHARS] = "";
             if (path_toabsolutesystempath(class_getpath(c), "", folder) == 0) location = folder;

@@ -1,6 +1,7 @@
 // The dependency list of a patcher in its first form: the explicit entries
-// the patcher carries, then every abstraction file of its subpatchers at any
-// depth, each once, with the names of the patchers that use it. A file is
+// the patcher carries, then every plug-in class file and abstraction file of
+// its boxes at any depth, each once, with the names of the patchers that use
+// it. A file is
 // looked up by name when the list is filled; its date and size are those it
 // had then.
 #include "projects/dependency_list.h"
@@ -25,6 +26,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -94,7 +96,7 @@ void listFree(DependencyList *l) {
     l->entries = nullptr;
 }
 
-Dependency *findOrAdd(DependencyList *l, t_symbol *name, t_fourcc type, t_atom_long flags) {
+Dependency *findOrAdd(DependencyList *l, t_symbol *name, t_fourcc type, t_atom_long flags, t_pathid known = 0) {
     for (Dependency *d : *l->entries)
         if (d->name == name && (d->type == t_atom_long(type) || !type || !d->type)) return d;
     auto *d = static_cast<Dependency *>(object_alloc(dependencyClass));
@@ -109,7 +111,12 @@ Dependency *findOrAdd(DependencyList *l, t_symbol *name, t_fourcc type, t_atom_l
         std::strcpy(found, name->s_name);
         t_pathid folder = 0;
         t_fourcc foundType = 0;
-        if (type != tessel::files::fourcc("fold") && locatefile_extended(found, &folder, &foundType, nullptr, 0) == 0) {
+        if (known) {
+            d->file.folder = known;
+            path_getfilemoddate(found, known, &d->file.modified);
+            path_getfilesize(found, known, &d->file.size);
+        } else if (type != tessel::files::fourcc("fold") &&
+                   locatefile_extended(found, &folder, &foundType, nullptr, 0) == 0) {
             d->file.folder = folder;
             path_getfilemoddate(found, folder, &d->file.modified);
             path_getfilesize(found, folder, &d->file.size);
@@ -133,6 +140,13 @@ void collectAbstractions(DependencyList *l, t_object *patcher, int depth) {
     for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
         t_object *inner = jbox_get_object(box);
         if (!inner) continue;
+        // A plug-in object: its class's file, where the class was loaded from.
+        if (class_extra_lookup(object_class(inner), gensym("filevolume"))) {
+            std::string file = std::string(object_classname(inner)->s_name) + ".tse64";
+            addSource(findOrAdd(l, gensym(file.c_str()), tessel::files::fourcc("ts64"), 0,
+                                class_getpath(object_class(inner))),
+                      p->name);
+        }
         t_atom_long index = 0;
         while (t_object *sub = object_subpatcher(inner, &index, nullptr)) {
             t_jpatcher *sp = tessel::patcher::asPatcher(sub);

@@ -1,5 +1,6 @@
 // A patcher's full list of the files it needs, in its first form: the
-// patcher's explicit entries and the abstraction files of its subpatchers,
+// patcher's explicit entries, the plug-in files of its objects and the
+// abstraction files of its subpatchers,
 // each a "dependency" object with its name, type, flags, folder, the
 // patchers that use it, and the file's date and size when it was found.
 #pragma once

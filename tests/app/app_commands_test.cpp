@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/tessel_object.h"
+#include "dataview/text_editor.h"
 #include "app/trace_mode.h"
+#include "tessel/app/app_commands.h"
 #include "tessel/kernel/hashtab.h"
 #include "platform/document_opener.h"
 #include "support/console_capture.h"
@@ -233,6 +236,26 @@ TEST(AppCommands, TraceCommandsAreEnabledOnlyWhileTheDebuggerHoldsExecution) {
     for (const char *command : {"tracestep", "tracecontinue", "traceabort"}) EXPECT_EQ(update(command), 1) << command;
     EXPECT_EQ(update("tracepause"), 0);
     tessel::app::traceState() = {};
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
+    auto *t = tessel::app::tesselObject();
+    t_object *savedActive = t->activewindow, *savedNonFloating = t->activenonfloatingwindow;
+    tessel::dataview::textEditorClassInit();
+    t_object *window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));
+    ASSERT_NE(window, nullptr);
+    t->activewindow = window;
+    t->activenonfloatingwindow = nullptr;
+    EXPECT_EQ(tessel_get_activewindow(), window);
+    EXPECT_EQ(tessel_get_activenonfloatingwindow(), nullptr);
+    object_free(window);
+    EXPECT_EQ(tessel_get_activewindow(), nullptr); // freed: never handed out
+    t->activewindow = savedActive;
+    t->activenonfloatingwindow = savedNonFloating;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // from the patcher dictionary in order, and are listed by "dependency dump".
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "files/file_dialogs_internal.h"
@@ -14,6 +15,8 @@
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/jpatcher.h"
@@ -176,4 +179,31 @@ TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
     EXPECT_NE(xpcoll_findentry(coll, gensym("loop.wav")), nullptr);
     EXPECT_EQ(xpcoll_findentry(coll, gensym("missing.wav")), nullptr) << "what was not found stays out";
     object_free(coll);
+}
+
+TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDependencyList) {
+    t_class *plugin = class_findbyname(gensym("box"), gensym("ptest_obj"));
+    ASSERT_NE(plugin, nullptr);
+    class_extra_store(plugin, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj one", 0, 0), objectBoxJson("b", "ptest_obj two", 0, 50)}, {}));
+    tessel::patcher::asPatcher(p)->name = gensym("song");
+
+    tessel::dataview::textEditorClassInit();
+    auto *editor = static_cast<t_object *>(object_method(p, gensym("listfiles")));
+    ASSERT_NE(editor, nullptr);
+    char *text = nullptr;
+    object_method(editor, gensym("gettext"), &text);
+    ASSERT_NE(text, nullptr);
+    const std::string listed = text;
+    const std::string line = "Tessel Object  ptest_obj.tse64";
+    ASSERT_NE(listed.find(line), std::string::npos) << listed;
+    EXPECT_EQ(listed.find(line, listed.find(line) + 1), std::string::npos) << "one line per class";
+    object_free(editor);
+
+    t_object *list = tessel::projects::dependencylist_new(p);
+    ASSERT_EQ(tessel::projects::dependencylist_getsize(list), 1);
+    EXPECT_STREQ(object_attr_getsym(tessel::projects::dependencylist_get(list, 0), gensym("name"))->s_name,
+                 "ptest_obj.tse64");
+    object_free(list);
+    class_extra_store(plugin, gensym("filevolume"), nullptr);
 }
