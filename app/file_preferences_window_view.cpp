@@ -6,6 +6,8 @@
 #include "app/file_preferences_window_view.h"
 
 #include "app/file_preferences_window.h"
+#include "files/fourcc.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -15,7 +17,7 @@ namespace tessel::app {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnDefinition {
     const char *name;
     const char *label;
     int width, narrowest, widest;
@@ -23,7 +25,7 @@ struct ColumnSpec {
 };
 
 constexpr int kPlain = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-const ColumnSpec kColumns[] = {
+const ColumnDefinition kColumns[] = {
     {"slot", "#", 35, 20, 100, kPlain},
     {"name", "Name", 120, 35, 250, kPlain | juce::TableHeaderComponent::appearsOnColumnMenu},
     {"path", "Path", 350, 35, 1000, kPlain},
@@ -83,7 +85,7 @@ FilePreferencesView::FilePreferencesView(t_object *viewer, t_object *controller)
     table_.setColour(juce::ListBox::backgroundColourId, colourOf(look.background));
     auto &header = table_.getHeader();
     for (int i = 0; i < 4; ++i) {
-        const ColumnSpec &c = kColumns[i];
+        const ColumnDefinition &c = kColumns[i];
         header.addColumn(translated(c.label), i + 1, c.width, c.narrowest, c.widest, c.flags);
     }
     header.setStretchToFitActive(true);
@@ -205,6 +207,36 @@ juce::Component *FilePreferencesView::refreshComponentForCell(int row, int colum
 void FilePreferencesView::selectedRowsChanged(int lastRowSelected) {
     viewerSelect(viewer_, lastRowSelected >= 0 ? lastRowSelected + 1 : 0);
     updateButtons();
+}
+
+namespace {
+
+// The types the path cell takes: the viewer hands out a new block.
+bool pathCellTakesFolders(t_object *viewer) {
+    t_atom_long count = 0;
+    t_fourcc *types = nullptr;
+    char flag = 0;
+    object_method(viewer, gensym("getcellfiletypes"), gensym("path"), &count, &types, &flag);
+    bool folders = false;
+    for (t_atom_long i = 0; i < count && types; ++i) folders = folders || types[i] == files::fourcc("fold");
+    sysmem_freeptr(types);
+    return folders;
+}
+
+} // namespace
+
+bool FilePreferencesView::isInterestedInFileDrag(const juce::StringArray &files) {
+    if (files.size() != 1 || !pathCellTakesFolders(viewer_)) return false;
+    return juce::File(files[0]).isDirectory();
+}
+
+void FilePreferencesView::filesDropped(const juce::StringArray &files, int x, int y) {
+    if (!isInterestedInFileDrag(files)) return;
+    auto at = table_.getLocalPoint(this, juce::Point<int>(x, y));
+    int row = table_.getRowContainingPosition(at.x, at.y);
+    if (row < 0 || table_.getHeader().getColumnIdAtX(at.x) != kPath) return;
+    if (editorKind(viewer_, kPath, row + 1) != 2) return;
+    sendValue(kPath, row, false, files[0]);
 }
 
 void FilePreferencesView::updateButtons() {

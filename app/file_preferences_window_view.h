@@ -14,7 +14,9 @@
 
 namespace tessel::app {
 
-class FilePreferencesView : public juce::Component, private juce::TableListBoxModel {
+class FilePreferencesView : public juce::Component,
+                            public juce::FileDragAndDropTarget,
+                            private juce::TableListBoxModel {
 public:
     FilePreferencesView(t_object *viewer, t_object *controller);
     ~FilePreferencesView() override;
@@ -31,6 +33,11 @@ public:
     juce::Component *cellComponent(const std::string &column, int row);
 
     void resized() override;
+
+    // Folders dropped on a row's path cell become that slot's folder, as if
+    // typed in; the cell's file types say what it takes.
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
 
     // Column ids, in the table's order.
     enum Column { kSlot = 1, kName, kPath, kRecursive };

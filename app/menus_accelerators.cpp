@@ -100,7 +100,10 @@ int32_t acceleratorCommand(const juce::KeyPress &key) {
 bool windowMenuCommand(t_object *window, int32_t id, bool fromAccelerator) {
     t_jmenuitem *item = jmenuitem_lookup_byid(id);
     bool ownMenuBar = window && object_attr_getlong(window, gensym("reallyhasmenu"));
-    if (item && item->menu && (fromAccelerator || !ownMenuBar)) {
+    // Enumerated items are always enabled, and updating their menu may make
+    // them anew (the window list does), which would lose the choice.
+    bool enumerated = item && item->command && item->command->enummsg && *item->command->enummsg->s_name;
+    if (item && item->menu && !enumerated && (fromAccelerator || !ownMenuBar)) {
         if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing))
             object_method(app, gensym("updatemenu"), item->menu->native);
         // The update may have rebuilt the item's menu.

@@ -187,7 +187,7 @@ void appendSymbols(t_dictionary *d, const char *key, t_linklist **list) {
         }
         linklist_append(*list, av[i].a_w.w_sym);
     }
-    if (av) sysmem_freeptr(av);
+    // The atoms are the dictionary's own: nothing to free.
 }
 
 } // namespace

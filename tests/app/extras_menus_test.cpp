@@ -100,7 +100,9 @@ protected:
         extrasMenu = emptyMenu("ex_extras");
         examplesMenu = emptyMenu("ex_examples");
         tessel::app::examplesSetFolder(tree->id("shared/Examples"));
-        object_method(tesselOb(), gensym("listextras"), extrasMenu, extras);
+        // Shown by its menu, as the interface file's menus do: the menu then
+        // follows the command's rebuilds.
+        jmenu_addcommand(extrasMenu, extras);
         object_method(tesselOb(), gensym("listexamples"), examplesMenu, examples);
     }
     static void TearDownTestSuite() { delete tree; }
@@ -181,6 +183,12 @@ TEST_F(ExtrasMenus, ListingAgainReplacesTheItemsAndTheirIds) {
     EXPECT_NE(before, after);
     ask("extra", {sym("Intro"), num(before)});
     EXPECT_EQ(openedAs("ex_intro"), nullptr);
+}
+
+TEST_F(ExtrasMenus, ARefreshAfterThePackagesChangedListsTheExtrasAgain) {
+    tree->put("app/extras/Later.tesselpat", kPatcher);
+    extras_menu_refresh();
+    EXPECT_EQ(itemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "Later", "more"}));
 }
 
 } // namespace

@@ -199,6 +199,24 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     EXPECT_TRUE(listed(b));
     EXPECT_FALSE(listed(a));
 
+    // A folder dropped on the path cell of slot 5 becomes its folder; a
+    // file, or a drop on a read-only row, is not taken.
+    auto &table = view->table();
+    auto pathCell = table.getCellPosition(FilePreferencesView::kPath, 4, true);
+    auto drop = view->getLocalPoint(&table, pathCell.getCentre());
+    EXPECT_FALSE(view->isInterestedInFileDrag({juce::String::fromUTF8((folder.path() / "b" / "x.txt").c_str())}));
+    std::filesystem::create_directories(folder.path() / "c");
+    std::string c = (folder.path() / "c").string();
+    auto readOnly = view->getLocalPoint(&table, table.getCellPosition(FilePreferencesView::kPath, 1, true).getCentre());
+    view->filesDropped({juce::String::fromUTF8(c.c_str())}, readOnly.x, readOnly.y);
+    EXPECT_FALSE(listed(c));
+    ASSERT_TRUE(view->isInterestedInFileDrag({juce::String::fromUTF8(c.c_str())}));
+    view->filesDropped({juce::String::fromUTF8(c.c_str())}, drop.x, drop.y);
+    EXPECT_TRUE(listed(c));
+    EXPECT_FALSE(listed(b));
+    EXPECT_EQ(viewerCellText(viewer(), "path", 5), c);
+    searchpath_removebyname(c.c_str());
+
     // The Add Path button adds a row.
     juce::Button *add = view->button("addpath");
     ASSERT_NE(add, nullptr);

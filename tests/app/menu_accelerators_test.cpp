@@ -97,6 +97,14 @@ TEST_F(MenuAccelerators, AKeyUpdatesTheItemFirstAndAGreyedItemDropsTheCommand) {
     menuUpdateAnswer() = 1;
     EXPECT_TRUE(tessel::app::windowMenuCommand(window, idOf("ma_digit"), false));
     EXPECT_EQ(menuMessages().size(), 2u);
+
+    // An enumerated item runs without the update, which could make it anew.
+    menuUpdateAnswer() = 0;
+    t_jcommand *listed = makeCommand("ma_listed", "Listed", "ma_recv", nullptr, "ma_list");
+    long id = jmenu_addenum(menu, listed, "First Window");
+    EXPECT_TRUE(tessel::app::windowMenuCommand(window, int32_t(id), false));
+    ASSERT_EQ(menuMessages().size(), 3u);
+    EXPECT_EQ(menuMessages()[2], "ma_listed First Window " + std::to_string(id) + " 0");
 }
 
 } // namespace
