@@ -234,8 +234,11 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(wiggle->getText(), "350");
     wiggle->setText("420", juce::sendNotificationSync);
     EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    // Values set elsewhere show at once.
     preferences_setlong("wiggletime", 350);
     preferences_setlong("export_dpi", 96);
+    EXPECT_EQ(wiggle->getText(), "350");
+    EXPECT_EQ(dpi->getText(), "96");
 
     // The toolbar's button forwards its command to tessel.
     {
