@@ -15,6 +15,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "uikit/component_window.h"
 
 namespace tessel::app {
@@ -229,6 +230,19 @@ bool open = false;
 
 void *inspectorNew(t_object *inspected);
 
+// The inspected object tells the inspector of every attribute change, so
+// the window shows values set by messages or other windows too.
+void *inspectorNotify(SingleInspector *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+    if (msg != gensym("attr_modified") || sender != x->inspected || !view) return nullptr;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        view->refresh();
+    else
+        juce::MessageManager::callAsync([] {
+            if (view) view->refresh();
+        });
+    return nullptr;
+}
+
 void ensureInspectorClass() {
     if (inspectorClass) return;
     inspectorClass = class_new("singleinspector", reinterpret_cast<method>(inspectorNew), nullptr,
@@ -237,6 +251,7 @@ void ensureInspectorClass() {
                                                   int32_t(offsetof(SingleInspector, name_width))));
     class_addattr(inspectorClass, attr_offset_new("cluelookupattr", gensym("atom_long"), 0, nullptr, nullptr,
                                                   int32_t(offsetof(SingleInspector, cluelookupattr))));
+    class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorNotify), "notify", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), inspectorClass);
 }
 
@@ -273,6 +288,7 @@ void preferencesWindowShow(t_object *inspected) {
     }
     preferencesWindowClose();
     theInspector->inspected = inspected;
+    object_attach_byptr_register(&theInspector->ob, inspected, gensym("nobox"));
     object_method(inspected, gensym("inspector_customize"), &theInspector->ob);
     open = true;
     if (!uikit::ComponentWindow::displayAvailable()) return;
@@ -294,6 +310,7 @@ void preferencesWindowClose() {
     window = nullptr;
     view = nullptr;
     open = false;
+    if (theInspector && theInspector->inspected) object_detach_byptr(&theInspector->ob, theInspector->inspected);
     if (theInspector) theInspector->inspected = nullptr;
 }
 

@@ -162,13 +162,18 @@ bool unzipBundle(t_xpcoll *x, const char *name, const std::string &base, t_pathi
         cpost("error creating file '%s' in temporary folder '%s'\n", zipName.c_str(), tempDir.c_str());
         return false;
     }
+    // The unzip object's class lies outside this system: without it, or
+    // without its "unzip", the bundle is rebuilt from its parts.
     bool done = false;
-    if (auto *unzip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("tesselzlib")))) {
+    t_object *unzip = class_findbyname(gensym("nobox"), gensym("tesselzlib"))
+                          ? static_cast<t_object *>(object_new(gensym("nobox"), gensym("tesselzlib")))
+                          : nullptr;
+    if (unzip && object_getmethod(unzip, gensym("unzip"))) {
         t_symbol *zipPath = gensym((tempDir + "/" + zipName).c_str());
         t_symbol *destPath = gensym(nativeFolder(dest).c_str());
         done = t_atom_long(object_method(unzip, gensym("unzip"), zipPath, destPath)) == 0;
-        object_free(unzip);
     }
+    if (unzip) object_free(unzip);
     path_deletefile(zipName.c_str(), temp);
     return done;
 }

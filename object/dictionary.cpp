@@ -34,7 +34,7 @@ std::once_flag classesOnce;
 std::atomic<int32_t> liveDictionaries{0};
 
 // Dictionaries up to this many entries find keys by walking their list.
-constexpr int32_t kScanLimit = 8;
+constexpr int32_t kScanLimit = 16;
 
 uint32_t hashKey(const t_symbol *key) {
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
@@ -108,7 +108,7 @@ void entryDestroy(t_dictionary_entry *e) {
 // the block, and leaves the registry if a caller made it a live object.
 void releaseEntry(t_dictionary_entry *e) {
     if (!e->inDictionary) {
-        freeobject(&e->ob);
+        freeobject(reinterpret_cast<t_object *>(e));
         return;
     }
     entryDestroy(e);
@@ -364,8 +364,6 @@ void makeEntryObject(t_dictionary_entry *e) {
     if (e->registered) return;
     e->ob.o_messlist = entryClass->messages + 1;
     e->ob.o_magic = OBJECT_MAGIC;
-    e->ob.o_inlet = nullptr;
-    e->ob.o_outlet = nullptr;
     // Only an address no object can have is refused; the entries of a block
     // are 16-byte aligned, so this holds.
     if (registerLiveObject(e)) e->registered = 1;
@@ -712,8 +710,10 @@ void dictionary_initclass() {
                                reinterpret_cast<method>(dictionaryDestroy), int32_t(sizeof(t_dictionary)), nullptr,
                                ATOMTYPE_CANT, 0);
         if (!e || !c) return;
-        // Every field is set by the constructors.
+        // Every field is set by the constructors; an entry has no inlets,
+        // outlets or per-object store.
         e->flags |= CLASS_FLAG_DO_NOT_ZERO;
+        e->header_only = 1;
         c->flags |= CLASS_FLAG_DO_NOT_ZERO;
         class_addmethod(e, reinterpret_cast<method>(entryGetKeyMessage), "getkey", ATOMTYPE_CANT, 0);
         class_addmethod(e, reinterpret_cast<method>(entryGetValueMessage), "getvalue", ATOMTYPE_CANT, 0);

@@ -16,9 +16,15 @@
 // dictionary the JSON reader builds lie in the dictionary's own block and
 // become live objects of the class only when a caller is handed one
 // (dictionary_funall): until then their header is not even written.
-// Entries are 16-byte aligned, as the live-object registry needs.
+// Entries are 16-byte aligned, as the live-object registry needs. Their
+// class is header-only: an entry's object header is the message list and
+// the magic word, nothing more.
+struct EntryHeader {
+    t_messlist *o_messlist;
+    uint64_t o_magic;
+};
 struct alignas(16) _dictionary_entry {
-    t_object ob;
+    EntryHeader ob;
     t_symbol *key;
     t_atom value; // may hold a compact value (see kCompactString) in a built dictionary
     int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned

@@ -7,12 +7,14 @@
 // control bytes other than tab, CR and LF are skipped). A \u0000 escape is
 // an error: the texts it makes are zero-terminated, so it could only cut
 // the string short without a word.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
 #include "object/dictionary_record.h"
@@ -248,7 +250,7 @@ struct KeySlot {
     t_symbol *sym;
     int32_t length;
 };
-constexpr int32_t kKeySlots = 64;
+constexpr int32_t kKeySlots = 256;
 constexpr int32_t kCachedKeyLength = 64;
 
 struct _jsonreader {
@@ -347,9 +349,11 @@ int64_t arenaTake(t_jsonreader *r, int64_t n) {
     int64_t at = r->arenaUsed;
     int64_t end = at + ((n + 7) & ~int64_t(7));
     if (end > r->arenaCapacity) {
-        int64_t grown = r->arenaCapacity ? r->arenaCapacity : 64 * 1024;
+        // A quarter of the text is about what a patcher's strings and short
+        // arrays take; the arena grows in place beyond that (offsets stay).
+        int64_t grown = r->arenaCapacity ? r->arenaCapacity : std::max<int64_t>(64 * 1024, r->length / 4);
         while (grown < end) grown *= 2;
-        void *block = r->arena ? sysmem_resizeptr(r->arena, uint64_t(grown)) : sysmem_newptr(uint64_t(grown));
+        void *block = tessel::kernel::growBlock(r->arena, uint64_t(grown));
         if (!block) return -1;
         r->arena = static_cast<char *>(block);
         r->arenaCapacity = grown;
@@ -457,6 +461,23 @@ void freeStack(t_jsonreader *r) {
     r->depth = r->stackCapacity = 0;
 }
 
+// A "dictvalue" entry's key and value go to the dictionary's entry below,
+// where they wait until the dictionary is built at its end.
+bool handOnPair(t_jsonreader *r, JsonStackEntry *e) {
+    JsonStackEntry *under = below(r);
+    if (!under || under->mode != kDictionary || e->count < 1) return false;
+    t_atom value;
+    if (e->count >= 2) value = e->atoms[1];
+    else {
+        value.a_type = ATOMTYPE_NOTHING;
+        value.a_w.w_obj = nullptr;
+    }
+    if (under->count + 2 > under->capacity && !entryGrow(under)) return false;
+    entryAppend(under, e->atoms[0]);
+    entryAppend(under, value);
+    return true;
+}
+
 // Pops the top entry of the mode, handing its values on.
 bool pop(t_jsonreader *r, int32_t mode) {
     JsonStackEntry *e = top(r);
@@ -466,20 +487,9 @@ bool pop(t_jsonreader *r, int32_t mode) {
     case kKey:
         r->key = e->count > 0 && e->atoms[0].a_type == ATOMTYPE_SYM ? e->atoms[0].a_w.w_sym : nullptr;
         break;
-    case kDictValue: {
-        // The key and its value wait in the dictionary's entry until its end.
-        if (!under || under->mode != kDictionary || e->count < 1) return false;
-        t_atom value;
-        if (e->count >= 2) value = e->atoms[1];
-        else {
-            value.a_type = ATOMTYPE_NOTHING;
-            value.a_w.w_obj = nullptr;
-        }
-        if (under->count + 2 > under->capacity && !entryGrow(under)) return false;
-        entryAppend(under, e->atoms[0]);
-        entryAppend(under, value);
+    case kDictValue:
+        if (!handOnPair(r, e)) return false;
         break;
-    }
     case kDictionary: {
         if (!under) return false;
         t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, e->count / 2, r->arena);
@@ -646,7 +656,7 @@ t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
         for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
     }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
-    KeySlot &slot = r->keys[(h >> 58) & (kKeySlots - 1)];
+    KeySlot &slot = r->keys[(h >> 56) & (kKeySlots - 1)];
     if (slot.sym && slot.length == n && std::memcmp(slot.sym->s_name, t, size_t(n)) == 0) return slot.sym;
     t_symbol *s = gensymOf(r, t, n);
     if (!s) return nullptr;
@@ -771,6 +781,53 @@ bool finishNumber(t_jsonreader *r, int state) {
     return e && entryAppend(e, a);
 }
 
+// A number in its plain form (-?digits, a fraction of at least one digit, no
+// exponent) that ends where the automaton would end it (a blank, ',', ']'
+// or '}'), read straight from the text at a value's start: the same atom the
+// automaton's states 20 to 23 make, and the state after a value. Any other
+// form (exponents, "01", a bare "1.", a number at the end of the text, one
+// the bracket after it makes an error) is left to the automaton: false,
+// having changed nothing.
+bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, int32_t *end) {
+    int32_t p = pos;
+    if (text[p] == '-') ++p;
+    int32_t digitsAt = p;
+    if (p < n && text[p] == '0') ++p;
+    else
+        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+    if (p == digitsAt || (p < n && text[p] >= '0' && text[p] <= '9')) return false;
+    bool fraction = p < n && text[p] == '.';
+    if (fraction) {
+        int32_t first = ++p;
+        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+        if (p == first) return false;
+    }
+    if (p >= n) return false;
+    // A closing bracket of the other kind is an error the automaton names
+    // after the bracket: left to it.
+    JsonStackEntry *e = top(r);
+    if (!e) return false;
+    uint8_t c = text[p];
+    if (!(kBlanks[c] || c == ',' || (c == ']' && e->mode == kArray) || (c == '}' && e->mode == kDictValue)))
+        return false;
+    const char *t = reinterpret_cast<const char *>(text + pos);
+    const char *stop = reinterpret_cast<const char *>(text + p);
+    t_atom a;
+    if (fraction) {
+        double d;
+        if (!shortDecimal(t, stop, &d)) return false;
+        setFloat(a, d);
+    } else {
+        t_atom_long v = 0;
+        auto res = std::from_chars(t, stop, v);
+        if (res.ec != std::errc() || res.ptr != stop) return false;
+        setLong(a, v);
+    }
+    if (!entryAppend(e, a)) return false;
+    *end = p;
+    return true;
+}
+
 // Values nest at most this deep: freeing and writing them recurses once per
 // level, so a text of many brackets must not exhaust the stack.
 constexpr int32_t kMaxNesting = 1024;
@@ -819,7 +876,11 @@ bool act(t_jsonreader *r, int action) {
     case kNextItem: {
         JsonStackEntry *e = top(r);
         if (e && e->mode == kDictValue) {
-            if (!pop(r, kDictValue) || !push(r, kKey)) return false;
+            // Popping the value and pushing the next key would reuse this
+            // very entry: it is handed on and turned into the key's.
+            if (!handOnPair(r, e)) return false;
+            e->mode = kKey;
+            e->count = 0;
             r->state = 29;
             return true;
         }
@@ -830,11 +891,14 @@ bool act(t_jsonreader *r, int action) {
         return false;
     }
     case kColon: {
-        if (!pop(r, kKey) || !r->key) return false;
-        JsonStackEntry *e = push(r, kDictValue);
-        t_atom k;
-        setSym(k, r->key);
-        if (!e || !entryAppend(e, k)) return false;
+        // Popping the key and pushing its value would reuse this very
+        // entry: the key atom stays where it is, first in the value's entry.
+        JsonStackEntry *e = top(r);
+        if (!e || e->mode != kKey) return false;
+        r->key = e->count > 0 && e->atoms[0].a_type == ATOMTYPE_SYM ? e->atoms[0].a_w.w_sym : nullptr;
+        if (!r->key) return false;
+        e->mode = kDictValue;
+        e->count = 1;
         r->state = 28;
         return true;
     }
@@ -954,6 +1018,13 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
             while (end < n && kBlanks[t[end]]) ++end;
             pos = end - 1;
             continue;
+        } else if ((state == 28 || state == 2) && (c == '-' || (c >= '0' && c <= '9'))) {
+            int32_t end;
+            if (plainNumber(r, t, pos, n, &end)) {
+                r->state = 9;
+                pos = end - 1;
+                continue;
+            }
         } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {
             int32_t end = pos + 1;
             while (end < n && t[end] >= '0' && t[end] <= '9') ++end;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -167,6 +168,45 @@ TEST(JsonReader, LiteralsAndNumbers) {
         } else if (c.type == ATOMTYPE_FLOAT) {
             EXPECT_EQ(a.a_w.w_float, c.f) << c.text;
         }
+    }
+}
+
+// Plain numbers right before a blank, a comma or a closing bracket are read
+// straight from the text; a skipped control byte after them sends the same
+// number through the automaton's states. Both must give the same atom, in
+// arrays and as dictionary values, and the same errors.
+TEST(JsonReader, NumbersReadTheSameWhicheverWayTheyAreTaken) {
+    const char *numbers[] = {"0", "-0", "7", "-12", "10.5", "-0.25", "0.1", "123456.789", "1.", "1e3", "0e1",
+                             "9223372036854775807", "-9223372036854775808", "3.141592653589793"};
+    for (const char *number : numbers) {
+        for (const char *layout : {"[%s]", "[%s, 1]", "[ %s ]", "{\"k\":%s}", "{\"k\" : %s , \"z\":0}"}) {
+            auto textWith = [&](const char *after) {
+                std::string n = std::string(number) + after;
+                char text[128];
+                std::snprintf(text, sizeof text, layout, n.c_str());
+                return std::string(text);
+            };
+            Parsed direct, automaton;
+            parseInto(direct, textWith(""));
+            parseInto(automaton, textWith("\x01"));
+            ASSERT_EQ(direct.err, KERNEL_ERR_NONE) << textWith("");
+            ASSERT_EQ(automaton.err, KERNEL_ERR_NONE) << textWith("\x01");
+            t_atom a, b;
+            if (layout[0] == '[') {
+                a = arrayItem(direct.array(), 0);
+                b = arrayItem(automaton.array(), 0);
+            } else {
+                a = rawValue(direct.dict(), "k");
+                b = rawValue(automaton.dict(), "k");
+            }
+            EXPECT_EQ(a.a_type, b.a_type) << textWith("");
+            EXPECT_EQ(std::memcmp(&a.a_w, &b.a_w, sizeof a.a_w), 0) << textWith("");
+        }
+    }
+    for (const char *text : {"[01]", "[-]", "[1.5}", "{\"a\":2]", "[9223372036854775808 ]", "{\"a\":-9223372036854775809}"}) {
+        Parsed p;
+        parseInto(p, text);
+        EXPECT_EQ(p.err, KERNEL_ERR_GENERIC) << text;
     }
 }
 
