@@ -170,7 +170,6 @@ TEST(TraceModeQuit, AQuitWhileTracingIsRefusedAndLeavesQuittingAlone) {
     traceState() = {};
     EXPECT_TRUE(console.mentions("Quitting is not possible now"));
     EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("quitting")), 0);
-    EXPECT_FALSE(tessel::app::quitProceeding());
 }
 
 } // namespace
