@@ -151,7 +151,9 @@ TEST_F(ParamHooks, WithAHubThePayloadHoldsItsValuesAndBacktodefaultIgnoresItsArg
     EXPECT_EQ(kind, gensym("patcher"));
     EXPECT_EQ(subtype, gensym("Undefined"));
     EXPECT_EQ(name, tessel::patcher::asPatcher(p)->name);
-    EXPECT_EQ(jsonOf(payload), jsonOf(dictionaryFromJson(R"({"valuedictionary": {"gain": 3}})")));
+    t_dictionary *expected = dictionaryFromJson(R"({"valuedictionary": {"gain": 3}})");
+    EXPECT_EQ(jsonOf(payload), jsonOf(expected));
+    object_free(expected);
     object_free(payload);
     for (bool withSymbol : {false, true}) {
         calls.clear();
