@@ -13,6 +13,7 @@
 #include "files/files_support.h"
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
+#include "app/menu_support.h"
 #include "support/console_capture.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
@@ -105,16 +106,6 @@ t_object *openedAs(const char *globalName) {
     return p;
 }
 
-std::vector<std::string> itemTexts(t_jmenu *menu) {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
-        char text[1536] = "";
-        sysmenu_gettext(menu->native, i, text);
-        out.emplace_back(text);
-    }
-    return out;
-}
-
 void editor(std::vector<t_atom> atoms) {
     typedmess(tesselOb(), gensym("editor"), int16_t(atoms.size()), atoms.data());
 }
@@ -126,16 +117,13 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     tree.put("app/preference-editors/.Hidden.tesselpat", kEditor);
     tree.put("app/preference-editors/more/Inner.tesselpat", kEditor);
     ScopedAppFolders folders(tree.id("app"), tree.id("app/resources"));
-    t_jcommand *c = jcommand_new(gensym("editor"), gensym("Editors"), gensym("tessel"), gensym("tessel"),
-                                 gensym("listeditors"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, 0, nullptr);
-    t_jmenu *menu = jmenu_new(gensym("pw_editors"), gensym("Editors"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, 0, 0, 0, nullptr);
+    t_jcommand *c = tessel::test::makeCommand("editor", "Editors", "tessel", "tessel", "listeditors");
+    t_jmenu *menu = tessel::test::makeMenu("pw_editors", "Editors");
     object_method(tesselOb(), gensym("listeditors"), menu, c);
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"Colors..."}));
     long first = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
     object_method(tesselOb(), gensym("listeditors"), menu, c);
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"Colors..."}));
     long second = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
     t_atom a[2];
     atom_setsym(a, gensym("Colors..."));

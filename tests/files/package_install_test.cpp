@@ -132,6 +132,12 @@ TEST_F(PackageInstall, AnArchiveInOneTopFolderTakesThePackageName) {
     EXPECT_TRUE(asked.empty()); // forced installs ask nothing
     EXPECT_TRUE(std::filesystem::exists(user("Topped/media/a.wav")));
     EXPECT_FALSE(std::filesystem::exists(user("odd-name")));
+    // Another package's folder of the top folder's name is left alone.
+    tree.put("user/taken/own.txt", "mine");
+    auto clash = archive("clash.tesselpack", {{"taken/", ""}, {"taken/package-info.json", R"({"name": "Clash"})"}});
+    EXPECT_EQ(packages_installarchive(clash.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(user("taken/package-info.json")));
+    EXPECT_FALSE(std::filesystem::exists(user("Clash")));
 }
 
 TEST_F(PackageInstall, UnsafeOrIncompleteArchivesInstallNothing) {
