@@ -159,8 +159,19 @@ TEST_F(PatcherWorkspace, AWorkspaceFileWrittenAtQuitReopensItsWindowsInTheNextRu
     EXPECT_EQ(linklist_getsize(asPatcher(reopened[0])->views), 1);
 }
 
-TEST_F(PatcherWorkspace, ATopPatchersKeyIsEmpty) {
+TEST_F(PatcherWorkspace, ASubpatchersKeyIsTheBoxPathOfItsBox) {
+    registerPatcherTestClasses();
     EXPECT_EQ(jpatcher_workspacekey(makeEmpty()), gensym(""));
+    t_object *top = make(patcherJson({boxJson("synth", "ptest_ui", 0, 0)}, {}));
+    t_object *inner = make(patcherJson({boxJson("osc", "ptest_ui", 0, 0)}, {}));
+    t_object *innermost = makeEmpty();
+    object_method(inner, gensym("imbed"), jpatcher_getboxbyid(top, gensym("synth")));
+    object_method(innermost, gensym("imbed"), jpatcher_getboxbyid(inner, gensym("osc")));
+    EXPECT_EQ(jpatcher_workspacekey(inner), gensym("synth"));
+    EXPECT_EQ(jpatcher_workspacekey(innermost), gensym("synth::osc"));
+    // Let go of the boxes before the patchers are freed in any order.
+    asPatcher(inner)->box = nullptr;
+    asPatcher(innermost)->box = nullptr;
 }
 
 } // namespace
