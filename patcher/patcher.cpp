@@ -14,6 +14,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
@@ -270,7 +271,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
 
-    if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d);
+    if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d ? innerPatcherDictionary(d) : nullptr);
 
     // A host object stored as the attribute definer defines the extra
     // attributes; without one the patcher gives itself the fixed ones.
@@ -439,6 +440,7 @@ void jpatcher_free(t_object *po) {
     if (x->ownsproject && x->project && isLiveObject(x->project)) object_free(x->project);
     if (x->snippetdata) object_free(x->snippetdata);
     x->snippetdata = nullptr;
+    freeSnapshotList(x);
     countPatcher(-1);
     if (x->toolbarexclusions) object_free(x->toolbarexclusions);
     if (x->toolbaradditions) object_free(x->toolbaradditions);

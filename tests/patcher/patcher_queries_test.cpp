@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/style_services.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/graphics/colour.h"
@@ -193,6 +194,19 @@ TEST_F(PatcherQueries, DirectQueries) {
     EXPECT_DOUBLE_EQ(c.alpha, 0.8);
     object_obex_chuck(p, gensym("defaults"));
     object_free(defaults);
+
+    t_dictionary *blue = dictionaryFromJson(R"({"name": "blue", "bgcolor": [0.0, 0.0, 1.0, 1.0]})");
+    tessel::editing::style_addtotable(p, blue);
+    t_atom a;
+    atom_setlong(&a, 9);
+    jpatcher_styleentry(p, gensym("green"), &a);
+    EXPECT_EQ(atom_getlong(&a), 9) << "no such style: the atom is left";
+    jpatcher_styleentry(p, gensym("blue"), &a);
+    ASSERT_EQ(a.a_type, ATOMTYPE_OBJ);
+    auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(&a));
+    EXPECT_EQ(jsonOf(entry), jsonOf(blue));
+    object_free(entry);
+    object_free(blue);
 }
 
 TEST_F(PatcherQueries, SetrockEnablesEveryObjectAndSubpatchersOnlyWhenDeep) {
