@@ -372,7 +372,8 @@ void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *c, void *, t_jmenu_enumfn f
         if (!fn(i, user, text, &value)) break;
         text[sizeof text - 1] = 0;
         long id = jmenu_addenum(menu, c, text);
-        if (table && value && id) hashtab_store(table, gensym(std::to_string(id).c_str()), static_cast<t_object *>(value));
+        // The value stays the filler's: freeing the table must not free it.
+        if (table && value && id) hashtab_storeflags(table, itemKey(id), static_cast<t_object *>(value), COLLFLAG_DATA);
     }
 }
 

@@ -337,6 +337,8 @@ void packagesSetRoots(t_pathid factory, t_pathid local, t_pathid user) {
     packagesMakeObjects();
 }
 
+std::span<const char *const> packageSubfolders() { return kSubfolders; }
+
 t_pathid packagesRootAt(int i) { return i == 0 ? roots.factory : i == 1 ? roots.local : i == 2 ? roots.user : 0; }
 
 t_pathid packagesUserFolder(bool create) {
