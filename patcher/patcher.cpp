@@ -35,6 +35,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/transactions.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
@@ -81,10 +82,10 @@ t_jpatcher *parentOf(t_jpatcher *p) {
     return asPatcher(p->parentpatcher);
 }
 
-// Font numbers and metrics belong to the font layer; until it exists every
-// number names the default box font, and a font's height is taken as its
+// Font numbers are the font layer's (an unknown number names the default
+// box font); until it measures fonts, a font's height is taken as its
 // character height.
-t_symbol *legacyFontName(int16_t) { return gensym("Arial"); }
+t_symbol *legacyFontName(int16_t number) { return fontinfo_getname(number); }
 double legacyFontHeightRatio(t_symbol *, double) { return 1.0; }
 
 namespace {
