@@ -59,6 +59,7 @@ bool isSpacer(t_symbol *name) {
 } // namespace
 
 PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected_(inspected), nameWidth_(nameWidth) {
+    chooseFont();
     makeTools();
     addAndMakeVisible(viewport_);
     viewport_.setViewedComponent(&content_, false);
@@ -77,6 +78,7 @@ PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected
         auto row = std::make_unique<Row>();
         row->model = std::move(model);
         row->name = std::make_unique<juce::Label>("name", text(row->model.label));
+        row->name->setFont(font_);
         content_.addAndMakeVisible(*row->name);
         makeEditor(*row);
         content_.addAndMakeVisible(*row->editor);
@@ -112,6 +114,7 @@ void PreferencesView::makeEditor(Row &row) {
     } else {
         auto label = std::make_unique<juce::Label>("value");
         label->setEditable(true);
+        label->setFont(font_);
         juce::Label *l = label.get();
         l->onTextChange = [x, name, l] { preferenceSetText(x, name, l->getText().toStdString()); };
         row.editor = std::move(label);
@@ -132,6 +135,19 @@ void PreferencesView::showValue(Row &row) {
     } else if (auto *l = dynamic_cast<juce::Label *>(row.editor.get())) {
         l->setText(text(value), juce::dontSendNotification);
     }
+}
+
+void PreferencesView::chooseFont() {
+    t_symbol *names[3] = {};
+    object_method(inspected_, gensym("inspector_fontattr"), names, names + 1, names + 2);
+    t_symbol *family = names[0] ? object_attr_getsym(inspected_, names[0]) : nullptr;
+    double size = names[1] ? object_attr_getfloat(inspected_, names[1]) : 0;
+    t_atom_long face = names[2] ? object_attr_getlong(inspected_, names[2]) : 0;
+    if (!family || !*family->s_name || size <= 0) return;
+    int style = juce::Font::plain;
+    if (face & 1) style |= juce::Font::bold;
+    if (face & 2) style |= juce::Font::italic;
+    font_ = juce::Font(text(family->s_name), float(size), style);
 }
 
 void PreferencesView::makeTools() {

@@ -185,7 +185,7 @@ void *updatedependenciesMethod(t_jpatcher *x) {
     return nullptr;
 }
 
-t_object *dependencyListOf(t_jpatcher *x) {
+t_object *jpatcher_getdependencylist(t_jpatcher *x) {
     if (!x->dependencylist || !isLiveObject(x->dependencylist)) {
         x->dependencylist = tessel::projects::dependencylist_new(&x->ob);
     } else if (x->dirty) {
@@ -194,14 +194,14 @@ t_object *dependencyListOf(t_jpatcher *x) {
     return x->dependencylist;
 }
 
-void *getdependencylistMethod(t_jpatcher *x) { return dependencyListOf(x); }
+void *getdependencylistMethod(t_jpatcher *x) { return jpatcher_getdependencylist(x); }
 
 namespace {
 
 // The full list on the console, one block per dependency.
 void dumpAll(t_jpatcher *x) {
     using namespace tessel::projects;
-    t_object *list = dependencyListOf(x);
+    t_object *list = jpatcher_getdependencylist(x);
     if (!list) return;
     const t_atom_long n = dependencylist_getsize(list);
     post("dependencies: %d total\n", int(n));

@@ -10,6 +10,7 @@
 #include "editing/style_services.h"
 #include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
+#include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
@@ -34,6 +35,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/transactions.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
@@ -80,10 +82,10 @@ t_jpatcher *parentOf(t_jpatcher *p) {
     return asPatcher(p->parentpatcher);
 }
 
-// Font numbers and metrics belong to the font layer; until it exists every
-// number names the default box font, and a font's height is taken as its
+// Font numbers are the font layer's (an unknown number names the default
+// box font); until it measures fonts, a font's height is taken as its
 // character height.
-t_symbol *legacyFontName(int16_t) { return gensym("Arial"); }
+t_symbol *legacyFontName(int16_t number) { return fontinfo_getname(number); }
 double legacyFontHeightRatio(t_symbol *, double) { return 1.0; }
 
 namespace {
@@ -295,6 +297,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (pushedContext) eventcontext_end();
     countPatcher(1);
     x->constructing &= uint8_t(~1);
+    restoreFromWorkspaceKey(x);
     return x;
 }
 

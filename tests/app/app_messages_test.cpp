@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
+#include "files/file_dialogs_internal.h"
 #include "inspector/console_entry.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -210,6 +213,60 @@ TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {
     send("testdialog", {sym("Title"), sym("text")});
     EXPECT_TRUE(console.contains("result is 0"));
     EXPECT_EQ(console.texts().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+std::string chosenSource;
+bool chooseSource(const tessel::files::DialogRequest &, std::string &chosen) {
+    chosen = chosenSource;
+    return true;
+}
+
+class EnvFor {
+public:
+    EnvFor(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvFor() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTime) {
+    namespace fs = std::filesystem;
+    tessel::test::TempFolder home("tessel-snippets-home");
+    fs::create_directories(home.file(".config"));
+    fs::create_directories(home.file("Desktop"));
+    fs::create_directories(home.file("patchers/more"));
+    const char *patcher = R"({"patcher": {"boxes": [], "lines": []}})";
+    home.write("patchers/one.tesselpat", patcher);
+    home.write("patchers/more/two.tesselpat", patcher);
+    home.write("patchers/notes.txt", "not a patcher");
+    EnvFor scopedHome("HOME", home.path());
+    EnvFor scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
+    chosenSource = home.file("patchers");
+    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
+    t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    send("tesselpat_to_tesselsnip");
+    send("tesselpat_to_tesselsnip");
+    tessel::files::setDialogSuppression(suppressed);
+    tessel::files::setDialogRunner(previous);
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/one.tesselsnip")));
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/more/two.tesselsnip")));
+    EXPECT_FALSE(fs::exists(home.file("Desktop/Converted Snippets/notes.tesselsnip")));
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets 1/one.tesselsnip")));
+    EXPECT_NE(home.read("Desktop/Converted Snippets/one.tesselsnip").find("\"patcher\""), std::string::npos);
 }
 
 } // namespace

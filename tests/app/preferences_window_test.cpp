@@ -23,7 +23,9 @@
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/sysmenu.h"
@@ -247,6 +249,49 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     window->closeButtonPressed();
     EXPECT_FALSE(tessel::app::preferencesWindowIsOpen());
     EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
+}
+
+// An inspected object of its own: three attributes that name its font.
+struct FontHolder {
+    t_object ob;
+    t_symbol *family;
+    double size;
+    t_atom_long face;
+};
+
+void *holderFontattr(FontHolder *, t_symbol **name, t_symbol **size, t_symbol **face) {
+    *name = gensym("family");
+    *size = gensym("size");
+    *face = gensym("face");
+    return nullptr;
+}
+
+TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_fontholder", nullptr, nullptr, int32_t(sizeof(FontHolder)), nullptr, 0);
+        class_addattr(k, attr_offset_new("family", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, family))));
+        class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, size))));
+        class_addattr(k, attr_offset_new("face", gensym("atom_long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, face))));
+        class_addmethod(k, reinterpret_cast<method>(holderFontattr), "inspector_fontattr", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<FontHolder *>(object_alloc(c));
+    x->family = gensym("Liberation Serif");
+    x->size = 15.0;
+    x->face = 1;
+    {
+        tessel::app::PreferencesView view(&x->ob, 120);
+        EXPECT_EQ(view.rowFont().getTypefaceName(), "Liberation Serif");
+        EXPECT_FLOAT_EQ(view.rowFont().getHeight(), 15.0f);
+        EXPECT_TRUE(view.rowFont().isBold());
+        EXPECT_FALSE(view.rowFont().isItalic());
+        EXPECT_NE(view.editor("family"), nullptr);
+    }
+    object_free(&x->ob);
 }
 
 } // namespace
