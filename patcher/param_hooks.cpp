@@ -7,6 +7,7 @@
 #include "editing/snapshot_list.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "tessel/editing/transforms.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -188,7 +189,7 @@ void addParamHookMessages(t_class *c) {
     class_addmethod(c, M(saveattributesMethod), "saveattributes", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(backtodefaultMethod), "backtodefault", ATOMTYPE_DEFSYM, 0);
     class_addmethod(c, M(gethubMethod), "gethub", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(transformToBpatcherMethod), "transform_tobpatcher", ATOMTYPE_CANT, 0);
+    class_addtransform(c, M(transformToBpatcherMethod), "transform_tobpatcher", nullptr, "Patcher to Bpatcher");
 }
 
 t_object *snapshotListOf(t_jpatcher *p) {

@@ -10,6 +10,7 @@
 #include "editing/style_services.h"
 #include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
+#include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
@@ -296,6 +297,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (pushedContext) eventcontext_end();
     countPatcher(1);
     x->constructing &= uint8_t(~1);
+    restoreFromWorkspaceKey(x);
     return x;
 }
 

@@ -14,6 +14,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/method_object.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -189,6 +190,10 @@ TEST_F(ParamHooks, ApplyingAPayloadReachesTheHubTheNamedChildrenAndEveryBox) {
 }
 
 TEST_F(ParamHooks, TheBpatcherTransformNamesASavedPatcherAndEmbedsAnUnsavedOne) {
+    t_method_object *mo = class_getmethod_object(class_findbyname(gensym("nobox"), gensym("jpatcher")),
+                                                 gensym("transform_tobpatcher"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformlabel")), gensym("Patcher to Bpatcher"));
     t_object *p = make(patcherJson({objectBoxJson("obj-1", "phook_kid", 10, 10)}, {}));
     t_dictionary *out = nullptr;
     object_method(p, gensym("transform_tobpatcher"), nullptr, &out);
