@@ -24,6 +24,11 @@ bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened = nul
 // of ended runs are removed unread.
 void workspaceRestorePrevious();
 
+// The instance, made on first use; a workspace first made with
+// offerPrevious reopens the previous run's windows after the current event.
+// A quit attempt makes it without: a run's end reopens nothing.
+t_tesselworkspace *workspaceGet(bool offerPrevious);
+
 // Frees the instance as at the end of the run (tests).
 void workspaceFree();
 
