@@ -8,6 +8,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
 #include "editing/style_services.h"
+#include "files/patcher_load_state.h"
 #include "object/liveness.h"
 #include "patcher/traversal.h"
 #include "patcherview/top_level_window.h"
@@ -158,12 +159,16 @@ void jpatcher_box_remapstyle(t_object *p, t_object *box) {
 // to update from the file.
 void jpatcher_reloadfileusers(t_symbol *filename) {
     if (!filename) return;
+    // The reloads below are loads of their own: what an earlier load left
+    // in the loader's record of files being loaded must not refuse them.
+    tessel::files::patcherLoadState().loadingNames.clear();
     auto visit = [](t_object *patcher, void *arg) -> t_atom_long {
         auto *name = static_cast<t_symbol *>(arg);
         t_jpatcher *x = asPatcher(patcher);
         if (!x || x->collective) return 0;
         for (t_object *box : boxesOf(x)) {
             t_object *inner = jbox_get_object(box);
+            if (!inner) inner = box; // a box that is its own object
             t_atom_long index = 0;
             while (t_object *sub = object_subpatcher(inner, &index, nullptr)) {
                 t_jpatcher *sp = asPatcher(sub);
