@@ -20,6 +20,7 @@
 #include "tessel/files/path.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
@@ -172,7 +173,11 @@ void sysabout_versionstring(char *buffer, long size) {
 void sysabout_show(void) {
     if (!tessel::uikit::ComponentWindow::displayAvailable()) return;
     initClass();
-    if (!instance) instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));
+    if (!instance) {
+        instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));
+        // A window still open at the end of the run goes before the toolkit.
+        quittask_install(reinterpret_cast<method>(+[](void *) { aboutClose(); }), nullptr);
+    }
     if (!openWindow) openWindow = new AboutWindow;
     openWindow->setVisible(true);
     openWindow->toFront(true);

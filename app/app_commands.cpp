@@ -356,19 +356,22 @@ void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *arg
 }
 
 // "magnifier" and "midisetup": objects made once, on first use, by their
-// classes when these are registered.
+// classes when these are registered, then sent their message.
+namespace {
+void madeOnceThenSent(t_object *&slot, const char *classname, const char *selector) {
+    if (!slot && class_findbyname(gensym("nobox"), gensym(classname)))
+        slot = static_cast<t_object *>(object_new(gensym("nobox"), gensym(classname)));
+    if (slot && object::isLiveObject(slot)) object_method(slot, gensym(selector));
+}
+} // namespace
 void *tessel_magnifier(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     static t_object *magnifier = nullptr;
-    if (!magnifier && class_findbyname(gensym("nobox"), gensym("magnifier")))
-        magnifier = static_cast<t_object *>(object_new(gensym("nobox"), gensym("magnifier")));
-    if (magnifier && object::isLiveObject(magnifier)) object_method(magnifier, gensym("toggle"));
+    madeOnceThenSent(magnifier, "magnifier", "toggle");
     return nullptr;
 }
 void *tessel_midisetup(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     static t_object *window = nullptr;
-    if (!window && class_findbyname(gensym("nobox"), gensym("midisetup")))
-        window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("midisetup")));
-    if (window && object::isLiveObject(window)) object_method(window, gensym("bringtofront"));
+    madeOnceThenSent(window, "midisetup", "bringtofront");
     return nullptr;
 }
 

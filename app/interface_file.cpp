@@ -97,6 +97,7 @@ void jmenu_init(void) {
     m.itemClass = modelClass("jmenuitem", int32_t(sizeof(t_jmenuitem)));
     m.menuClass = modelClass("menu", int32_t(sizeof(t_jmenu)));
     menuClassAddMethods(m.menuClass);
+    menuProxyInitClass();
     m.menubarClass = modelClass("jmenubar", int32_t(sizeof(t_jmenubar)));
     toolbarClassesInit();
     folderEnumerationInitClasses();

@@ -95,6 +95,8 @@ void freeMenu(t_jmenu *menu);
 void menuClassAddMethods(t_class *c);
 // The class of path watchers, which answer "filechanged".
 t_class *pathWatcherNewClass();
+// Registers "menu_proxy", the class of proxy popups.
+void menuProxyInitClass();
 // Registers the classes of folder enumerations and their path watchers.
 void folderEnumerationInitClasses();
 

@@ -372,7 +372,8 @@ void jmenu_enumerate_data(t_jmenu *menu, t_jcommand *c, void *, t_jmenu_enumfn f
         if (!fn(i, user, text, &value)) break;
         text[sizeof text - 1] = 0;
         long id = jmenu_addenum(menu, c, text);
-        if (table && value && id) hashtab_store(table, gensym(std::to_string(id).c_str()), static_cast<t_object *>(value));
+        // The value stays the filler's: freeing the table must not free it.
+        if (table && value && id) hashtab_storeflags(table, itemKey(id), static_cast<t_object *>(value), COLLFLAG_DATA);
     }
 }
 
@@ -531,38 +532,4 @@ void jmenu_popup(t_jmenu *menu, t_object *context, long x, long y, t_symbol *) {
     if (id) jmenu_process(id, context);
     m.menucontext = previousContext;
     m.popupassoc = previousAssoc;
-}
-
-long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y) {
-    if (!owner || !object_method(owner, gensym("getwind"))) return -1;
-    jmenu_init();
-    long chosen = -1;
-    t_jmenu *menu = jmenu_new(gensym("proxypop"), gensym("proxypop"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, 0, 0, 0, nullptr);
-    t_jcommand *invoke = jcommand_new(gensym("invoke"), gensym("Inv"), gensym("__jmenu_proxy__"),
-                                      gensym("__jmenu_proxy__"), nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-    for (long i = 0; i < count && names; ++i) {
-        const char *name = names[i] ? names[i]->s_name : "";
-        if (!std::strcmp(name, "-")) {
-            jmenu_addseparator(menu);
-            continue;
-        }
-        bool greyed = name[0] == '(';
-        long id = jmenu_addenum(menu, invoke, greyed ? name + 1 : name);
-        if (greyed) jmenu_enableitem(menu, id, 0);
-    }
-    long chosenId = sysmenu_cmdid_popup(menu->native, int16_t(y), int16_t(x), 0);
-    if (t_jmenuitem *item = chosenId ? jmenu_finditem(menu, chosenId) : nullptr; item && item->enabled) {
-        char text[1536] = "";
-        sysmenu_gettext(menu->native, item->position, text);
-        std::string shown = plainItemText(text);
-        for (long i = 0; i < count; ++i)
-            if (names[i] && shown == names[i]->s_name) {
-                chosen = i;
-                break;
-            }
-    }
-    freeMenu(menu);
-    return chosen;
 }

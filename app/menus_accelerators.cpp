@@ -20,11 +20,18 @@ namespace {
 constexpr uint16_t kDeleteKey = 46;  // the Delete key's virtual key
 constexpr uint16_t kFirstFKey = 112; // F1
 
-// Characters the keyboard types with Shift; their virtual key is the
-// character itself, so the entry asks for Shift as the key press holds it.
-bool typedWithShift(int c) { return c && std::strchr("!@#$%^&*()_+{}|:\"<>?~", c); }
+// Keys are named as the keyboard has them: a character typed with Shift is
+// its unshifted key with Shift (a US layout), so "shift 2" and "@" meet.
+constexpr const char *kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+constexpr const char *kUnshifted = "`1234567890-=[]\\;',./";
 
-uint16_t characterKey(int c) { return uint16_t(std::isalpha(c) ? std::toupper(c) : c); }
+bool typedWithShift(int c) { return c > 0 && std::strchr(kShifted, c); }
+
+uint16_t characterKey(int c) {
+    if (std::isalpha(c)) return uint16_t(std::toupper(c));
+    if (const char *at = c > 0 ? std::strchr(kShifted, c) : nullptr) return uint16_t(kUnshifted[at - kShifted]);
+    return uint16_t(c);
+}
 
 // The function-key number of a key press, 0 for another key.
 int functionKeyNumber(const juce::KeyPress &key) {

@@ -15,6 +15,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "uikit/component_window.h"
 
 namespace tessel::app {
@@ -58,6 +59,7 @@ bool isSpacer(t_symbol *name) {
 } // namespace
 
 PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected_(inspected), nameWidth_(nameWidth) {
+    chooseFont();
     makeTools();
     addAndMakeVisible(viewport_);
     viewport_.setViewedComponent(&content_, false);
@@ -76,6 +78,7 @@ PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected
         auto row = std::make_unique<Row>();
         row->model = std::move(model);
         row->name = std::make_unique<juce::Label>("name", text(row->model.label));
+        row->name->setFont(font_);
         content_.addAndMakeVisible(*row->name);
         makeEditor(*row);
         content_.addAndMakeVisible(*row->editor);
@@ -111,6 +114,7 @@ void PreferencesView::makeEditor(Row &row) {
     } else {
         auto label = std::make_unique<juce::Label>("value");
         label->setEditable(true);
+        label->setFont(font_);
         juce::Label *l = label.get();
         l->onTextChange = [x, name, l] { preferenceSetText(x, name, l->getText().toStdString()); };
         row.editor = std::move(label);
@@ -131,6 +135,19 @@ void PreferencesView::showValue(Row &row) {
     } else if (auto *l = dynamic_cast<juce::Label *>(row.editor.get())) {
         l->setText(text(value), juce::dontSendNotification);
     }
+}
+
+void PreferencesView::chooseFont() {
+    t_symbol *names[3] = {};
+    object_method(inspected_, gensym("inspector_fontattr"), names, names + 1, names + 2);
+    t_symbol *family = names[0] ? object_attr_getsym(inspected_, names[0]) : nullptr;
+    double size = names[1] ? object_attr_getfloat(inspected_, names[1]) : 0;
+    t_atom_long face = names[2] ? object_attr_getlong(inspected_, names[2]) : 0;
+    if (!family || !*family->s_name || size <= 0) return;
+    int style = juce::Font::plain;
+    if (face & 1) style |= juce::Font::bold;
+    if (face & 2) style |= juce::Font::italic;
+    font_ = juce::Font(text(family->s_name), float(size), style);
 }
 
 void PreferencesView::makeTools() {
@@ -229,6 +246,19 @@ bool open = false;
 
 void *inspectorNew(t_object *inspected);
 
+// The inspected object tells the inspector of every attribute change, so
+// the window shows values set by messages or other windows too.
+void *inspectorNotify(SingleInspector *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+    if (msg != gensym("attr_modified") || sender != x->inspected || !view) return nullptr;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        view->refresh();
+    else
+        juce::MessageManager::callAsync([] {
+            if (view) view->refresh();
+        });
+    return nullptr;
+}
+
 void ensureInspectorClass() {
     if (inspectorClass) return;
     inspectorClass = class_new("singleinspector", reinterpret_cast<method>(inspectorNew), nullptr,
@@ -237,6 +267,7 @@ void ensureInspectorClass() {
                                                   int32_t(offsetof(SingleInspector, name_width))));
     class_addattr(inspectorClass, attr_offset_new("cluelookupattr", gensym("atom_long"), 0, nullptr, nullptr,
                                                   int32_t(offsetof(SingleInspector, cluelookupattr))));
+    class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorNotify), "notify", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), inspectorClass);
 }
 
@@ -273,6 +304,7 @@ void preferencesWindowShow(t_object *inspected) {
     }
     preferencesWindowClose();
     theInspector->inspected = inspected;
+    object_attach_byptr_register(&theInspector->ob, inspected, gensym("nobox"));
     object_method(inspected, gensym("inspector_customize"), &theInspector->ob);
     open = true;
     if (!uikit::ComponentWindow::displayAvailable()) return;
@@ -294,6 +326,7 @@ void preferencesWindowClose() {
     window = nullptr;
     view = nullptr;
     open = false;
+    if (theInspector && theInspector->inspected) object_detach_byptr(&theInspector->ob, theInspector->inspected);
     if (theInspector) theInspector->inspected = nullptr;
 }
 

@@ -27,6 +27,9 @@ public:
     juce::Button *tool(const char *command) const;
     // The category headers, in order.
     std::vector<std::string> categories() const;
+    // The font of the rows: the one the inspected object's font attributes
+    // name, else the toolkit's default.
+    const juce::Font &rowFont() const { return font_; }
     // Reads every shown value again.
     void refresh();
 
@@ -40,10 +43,12 @@ private:
     };
     void makeEditor(Row &row);
     void makeTools();
+    void chooseFont();
     void showValue(Row &row);
 
     t_object *inspected_;
     int nameWidth_;
+    juce::Font font_;
     juce::Viewport viewport_;
     juce::Component content_;
     std::vector<std::unique_ptr<juce::Label>> headers_;

@@ -41,7 +41,6 @@ constexpr t_fourcc kFolderType = 0x666f6c64; // 'fold'
 constexpr t_fourcc kJsonType = 0x4a534f4e;   // 'JSON'
 
 struct Templates {
-    bool listed = false;
     std::vector<t_pathid> folders;
     t_hashtab *menuTable = nullptr;
     t_jcommand *command = nullptr;
@@ -137,7 +136,6 @@ void rebuildFolderList() {
             tessel::app::templatesMoveOld(path_commontesselfolder(), mine);
         }
     }
-    t.listed = true;
 }
 
 bool isPatcherType(t_fourcc type, const t_fourcc *types, int16_t count) {

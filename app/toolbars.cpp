@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "app/menu_registry.h"
 #include "app/toolbars.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"

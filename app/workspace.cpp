@@ -193,7 +193,7 @@ bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
 }
 
 void workspaceRestorePrevious() {
-    if (!preferences_getchar("restorewindows")) return;
+    bool restore = preferences_getchar("restorewindows") != 0;
     std::string folder = preferencesFolderPath(nullptr, false);
     if (folder.empty()) return;
     std::error_code ec;
@@ -205,6 +205,13 @@ void workspaceRestorePrevious() {
         std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || !isWorkspaceFileName(name, &pid)) continue;
         if (pid == self || platform::processRunning(pid)) continue;
+        // Without restoring, a finished run's file is what its end would
+        // have removed: the object lives until the process ends, so that
+        // never happened.
+        if (!restore) {
+            std::filesystem::remove(entry.path(), ec);
+            continue;
+        }
         auto when = entry.last_write_time(ec);
         if (newest.empty() || when > newestTime) {
             newest = name;

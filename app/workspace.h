@@ -20,7 +20,8 @@ std::string workspaceFileName(int pid);
 bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened = nullptr);
 
 // Reads, then removes, the newest workspace file of a run that has ended
-// (runs still going keep theirs). Nothing while "restorewindows" is off.
+// (runs still going keep theirs). While "restorewindows" is off the files
+// of ended runs are removed unread.
 void workspaceRestorePrevious();
 
 // Frees the instance as at the end of the run (tests).

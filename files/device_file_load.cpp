@@ -25,6 +25,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -135,6 +136,9 @@ t_object *lowload_jpatcher_fromatsd_data(t_symbol *name, const char *data, t_ato
         }
     }
     t_object *patcher = lowload_jpatcher_frombuffer_withobexprototype(text, t_atom_long(textLength), options);
+    // Made from bytes, the patcher has no file name: its window shows the
+    // name it was loaded under.
+    if (patcher && name && *name->s_name) jpatcher_set_title(patcher, name);
     if (ownOptions && options) object_free(options);
     if (coll) xpcoll_dereference(coll);
     return patcher;

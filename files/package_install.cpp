@@ -385,11 +385,19 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
         cpost("package installer: archive members lie outside its top folder. Can't extract.\n");
         return -1;
     }
+    // A top folder named otherwise must not land in another package's folder.
+    if (!own && info.top != info.name && path_isfolder(user, info.top.c_str(), 0)) {
+        cpost("package installer: folder '%s' is in the way. Can't extract.\n", info.top.c_str());
+        return -1;
+    }
     if (object_method(reader, gensym("unzip"), gensym(path.c_str()), gensym(absolute(destination, "").c_str())) !=
         nullptr)
         return -1;
     t_pathid installed = 0;
-    if (!own && info.top != info.name && path_renamefile(info.top.c_str(), user, name) != 0) return -1;
+    if (!own && info.top != info.name && path_renamefile(info.top.c_str(), user, name) != 0) {
+        path_deleterecursive(user, info.top.c_str()); // unpacked here just now
+        return -1;
+    }
     if (path_getsubfolder(user, name, &installed) != 0) return -1;
     if (startup) {
         stampInstall(installed);

@@ -337,13 +337,16 @@ void packagesSetRoots(t_pathid factory, t_pathid local, t_pathid user) {
     packagesMakeObjects();
 }
 
+std::span<const char *const> packageSubfolders() { return kSubfolders; }
+
 t_pathid packagesRootAt(int i) { return i == 0 ? roots.factory : i == 1 ? roots.local : i == 2 ? roots.user : 0; }
 
 t_pathid packagesUserFolder(bool create) {
     if (roots.user || !create) return roots.user;
     // Installed packages live in the user's own product folder, which the
     // program may write, not beside the application.
-    t_pathid home = path_usertesselfolder();
+    t_pathid home = path_usertesselfolder(), docs = 0;
+    if (!home && (docs = path_userdocfolder()) != 0 && path_createfolder(docs, "Tessel 7", &home) != 0) home = 0;
     if (home && path_getsubfolder(home, "Packages", &roots.user) != 0 &&
         path_createfolder(home, "Packages", &roots.user) != 0)
         roots.user = 0;

@@ -2,6 +2,8 @@
 // the package scan.
 #pragma once
 
+#include <span>
+
 #include "tessel/files/packages.h"
 
 namespace tessel::files {
@@ -18,6 +20,8 @@ t_pathid packagesUserFolder(bool create);
 // Whether a declared package name may be used as a folder name: one name
 // component, neither empty, "." nor "..", and holding no separator.
 bool packageNameIsSingleComponent(const char *name);
+// The standard subfolders of a package, "snippets" first (20 names).
+std::span<const char *const> packageSubfolders();
 // Whether a package folder holds plug-ins or java archives in a standard
 // subfolder, or a "support" folder: such a package needs a restart.
 bool packageFolderNeedsRestart(t_pathid vol);

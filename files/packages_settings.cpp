@@ -38,15 +38,10 @@ t_atom_long settingOf(const char *name, const char *key, t_atom_long def) {
 // path with everything below them; PATH keeps its folders until the next
 // start.
 void takeOffSearchPath(t_pathid vol) {
-    static const char *const names[] = {"snippets", "examples",  "extensions", "externals", "patchers",
-                                        "help",     "interfaces", "java-classes", "jsextensions", "jsui",
-                                        "media",    "misc",      "docs",       "lessons",   "clippings",
-                                        "javascript", "code",    "extras",     "tours",     "object-icons",
-                                        "support"};
-    for (const char *name : names) {
-        t_pathid sub = 0;
+    t_pathid sub = 0;
+    for (const char *name : packageSubfolders())
         if (path_getsubfolder(vol, name, &sub) == 0) searchpath_remove(nullptr, sub, 1);
-    }
+    if (path_getsubfolder(vol, "support", &sub) == 0) searchpath_remove(nullptr, sub, 1);
 }
 
 } // namespace

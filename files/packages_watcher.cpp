@@ -9,6 +9,7 @@
 
 #include "files/packages_internal.h"
 #include "tessel/app/extras.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -109,6 +110,8 @@ void packagesMakeObjects() {
     std::call_once(once, [] {
         makeClasses();
         quittask_install(reinterpret_cast<method>(freeAtQuit), nullptr);
+        // Package archives open as documents by their suffix.
+        fileformat_registertype(gensym(".tesselpack"), gensym("tPak"), 0, gensym("Tessel package"), gensym("package"));
     });
     if (!theObject && packagesClass) theObject = static_cast<t_object *>(object_alloc(packagesClass));
     // The roots may change (tests, the first install): watch the current ones.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "tessel/files/plugin.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/systime.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/runtime/sysfile.h"
@@ -108,6 +110,7 @@ void jpatcher_readdependencies(t_object *p, t_dictionary *d) {
     if (!dictionary_entryisatomarray(d, gensym("dependencies")) ||
         dictionary_getatoms(d, gensym("dependencies"), &ac, &av) != KERNEL_ERR_NONE)
         return;
+    t_object *project = x->project && isLiveObject(x->project) ? x->project : nullptr;
     for (t_atom_long i = 0; i < ac; ++i) {
         if (!atomisdictionary(av + i)) continue;
         auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(av + i));
@@ -116,10 +119,25 @@ void jpatcher_readdependencies(t_object *p, t_dictionary *d) {
         dictionary_getsym(entry, gensym("type"), &type);
         t_fourcc code = 0;
         fourcc_fromsymbol(type ? type : gensym(""), &code);
-        // Patchers of a project hand their entries to the project, which
-        // this system does not have: they are kept with the patcher.
-        jpatcher_adddependency(p, name, code);
+        if (!project) {
+            jpatcher_adddependency(p, name, code);
+            continue;
+        }
+        // A patcher of a project hands its entries to the project: a file
+        // by its folder and name, a folder found in the search path.
+        if (std::strlen(name->s_name) >= MAX_PATH_CHARS) continue;
+        if (type != gensym("fold")) {
+            char file[MAX_PATH_CHARS] = "";
+            t_pathid folder = 0;
+            if (path_frompathname(name->s_name, &folder, file) == 0 && folder != 0)
+                object_method(project, gensym("add"), gensym(file), reinterpret_cast<void *>(intptr_t(folder)));
+        } else {
+            t_pathid folder = 0;
+            if (nameinpath(name->s_name, &folder) == 0 && folder != 0)
+                object_method(project, gensym("addfolder"), reinterpret_cast<void *>(intptr_t(folder)));
+        }
     }
+    if (project) object_method(project, gensym("update"));
 }
 
 void jpatcher_writedependencies(t_object *p, t_dictionary *d) {
@@ -167,7 +185,7 @@ void *updatedependenciesMethod(t_jpatcher *x) {
     return nullptr;
 }
 
-t_object *dependencyListOf(t_jpatcher *x) {
+t_object *jpatcher_getdependencylist(t_jpatcher *x) {
     if (!x->dependencylist || !isLiveObject(x->dependencylist)) {
         x->dependencylist = tessel::projects::dependencylist_new(&x->ob);
     } else if (x->dirty) {
@@ -176,14 +194,14 @@ t_object *dependencyListOf(t_jpatcher *x) {
     return x->dependencylist;
 }
 
-void *getdependencylistMethod(t_jpatcher *x) { return dependencyListOf(x); }
+void *getdependencylistMethod(t_jpatcher *x) { return jpatcher_getdependencylist(x); }
 
 namespace {
 
 // The full list on the console, one block per dependency.
 void dumpAll(t_jpatcher *x) {
     using namespace tessel::projects;
-    t_object *list = dependencyListOf(x);
+    t_object *list = jpatcher_getdependencylist(x);
     if (!list) return;
     const t_atom_long n = dependencylist_getsize(list);
     post("dependencies: %d total\n", int(n));

@@ -16,7 +16,7 @@ void *updatedependenciesMethod(t_jpatcher *x);
 void *dependencyMethod(t_jpatcher *x, t_symbol *s, t_atom_long ac, t_atom *av);
 // The patcher's full dependency list, made on first use and filled again
 // while the patcher is dirty ("getdependencylist").
-t_object *dependencyListOf(t_jpatcher *x);
+t_object *jpatcher_getdependencylist(t_jpatcher *x);
 void *getdependencylistMethod(t_jpatcher *x);
 // The patcher's text in the parent-patcher menu (at most 511 characters):
 // "abstraction <file>", "subpatcher <arguments>", or the box class and the

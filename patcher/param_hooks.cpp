@@ -4,8 +4,10 @@
 // attribute definer, which gives the patcher its fixed "latency" attribute.
 #include "patcher/param_hooks.h"
 
+#include "editing/snapshot_list.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "tessel/editing/transforms.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -187,7 +189,7 @@ void addParamHookMessages(t_class *c) {
     class_addmethod(c, M(saveattributesMethod), "saveattributes", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(backtodefaultMethod), "backtodefault", ATOMTYPE_DEFSYM, 0);
     class_addmethod(c, M(gethubMethod), "gethub", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(transformToBpatcherMethod), "transform_tobpatcher", ATOMTYPE_CANT, 0);
+    class_addtransform(c, M(transformToBpatcherMethod), "transform_tobpatcher", nullptr, "Patcher to Bpatcher");
 }
 
 t_object *snapshotListOf(t_jpatcher *p) {
@@ -196,17 +198,23 @@ t_object *snapshotListOf(t_jpatcher *p) {
     return list;
 }
 
-void snapshotDevalidate(t_jpatcher *p) {
-    if (!snapshotListOf(p)) return;
-    t_atom_long valid = object_attr_getlong(p, gensym("snapshotvalid"));
-    if (valid) object_attr_setlong(p, gensym("snapshotvalid"), 0);
+void snapshotDevalidate(t_jpatcher *p) { snapshotlist_devalidate_snapshot(snapshotListOf(p)); }
+
+void appendSnapshotList(t_jpatcher *p, t_dictionary *d) { snapshotlist_appendtodictionary(snapshotListOf(p), d); }
+
+void freeSnapshotList(t_jpatcher *p) {
+    t_object *list = snapshotListOf(p);
+    if (!list) return;
+    object_obex_chuck(p, listKey());
+    object_obex_chuck(p, gensym("snapshotlist"));
+    object_free(list);
 }
 
 } // namespace tessel::patcher
 
 using namespace tessel::patcher;
 
-void jpatcher_addsnapshothooks(t_object *po, t_dictionary *) {
+void jpatcher_addsnapshothooks(t_object *po, t_dictionary *d) {
     t_jpatcher *x = asPatcher(po);
     if (!x) return;
     struct Hook {
@@ -221,8 +229,9 @@ void jpatcher_addsnapshothooks(t_object *po, t_dictionary *) {
         {M(getsnapshotlistMethod), "getsnapshotlist"},
     };
     for (const Hook &h : hooks) object_addmethod(po, h.fn, h.name, ATOMTYPE_CANT, 0);
-    // The snapshot list itself (kept under "jpatcher_snaphotlist") is made by
-    // the editing layer's snapshot list once it exists.
+    t_symbol *types[2] = {gensym("patcher"), gensym("list")};
+    if (t_object *list = snapshotlist_setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0))
+        object_obex_storeflags(po, listKey(), list, COLLFLAG_REF);
 }
 
 void jpatcher_box_aftersnapshotrestore(t_object *box) {

@@ -12,10 +12,13 @@ void addParamHookMessages(t_class *c);
 
 // For "param_valuechanged" with data 1: the patcher's values no longer
 // match its current snapshot, so a valid snapshot ("snapshotvalid" 1)
-// becomes invalid. Does nothing for a patcher without a snapshot list.
+// becomes invalid.
 void snapshotDevalidate(t_jpatcher *p);
 
-// The snapshot list of a top-level patcher, or null.
+// The snapshot list of a top-level patcher, or null; its persistent form
+// written into the patcher's dictionary; its end with the patcher.
 t_object *snapshotListOf(t_jpatcher *p);
+void appendSnapshotList(t_jpatcher *p, t_dictionary *d);
+void freeSnapshotList(t_jpatcher *p);
 
 } // namespace tessel::patcher

@@ -10,10 +10,12 @@
 #include "editing/style_services.h"
 #include "kernel/connection.h"
 #include "builtins/loadbang_queue.h"
+#include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
@@ -33,6 +35,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/transactions.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
@@ -79,10 +82,10 @@ t_jpatcher *parentOf(t_jpatcher *p) {
     return asPatcher(p->parentpatcher);
 }
 
-// Font numbers and metrics belong to the font layer; until it exists every
-// number names the default box font, and a font's height is taken as its
+// Font numbers are the font layer's (an unknown number names the default
+// box font); until it measures fonts, a font's height is taken as its
 // character height.
-t_symbol *legacyFontName(int16_t) { return gensym("Arial"); }
+t_symbol *legacyFontName(int16_t number) { return fontinfo_getname(number); }
 double legacyFontHeightRatio(t_symbol *, double) { return 1.0; }
 
 namespace {
@@ -269,7 +272,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
 
-    if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d);
+    if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d ? innerPatcherDictionary(d) : nullptr);
 
     // A host object stored as the attribute definer defines the extra
     // attributes; without one the patcher gives itself the fixed ones.
@@ -294,6 +297,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (pushedContext) eventcontext_end();
     countPatcher(1);
     x->constructing &= uint8_t(~1);
+    restoreFromWorkspaceKey(x);
     return x;
 }
 
@@ -438,6 +442,7 @@ void jpatcher_free(t_object *po) {
     if (x->ownsproject && x->project && isLiveObject(x->project)) object_free(x->project);
     if (x->snippetdata) object_free(x->snippetdata);
     x->snippetdata = nullptr;
+    freeSnapshotList(x);
     countPatcher(-1);
     if (x->toolbarexclusions) object_free(x->toolbarexclusions);
     if (x->toolbaradditions) object_free(x->toolbaradditions);

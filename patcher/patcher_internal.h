@@ -33,8 +33,8 @@ t_jpatcher *patcherById(t_symbol *id);
 // name leaves the table, the new one (made unique) enters it.
 void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
 // The name itself, or "name[N]" for the first N that no other patcher
-// holds (`jpatcher_uniqueglobalname`).
-t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name);
+// holds.
+t_symbol *jpatcher_uniqueglobalname(t_jpatcher *p, t_symbol *name);
 // The next number for "Untitled%d"; the workspace raises it past the names
 // it restores.
 int32_t takeUntitledNumber();

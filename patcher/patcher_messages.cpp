@@ -135,12 +135,10 @@ void *setclassnamespaceMethod(t_jpatcher *x, t_symbol *ns) {
     return nullptr;
 }
 
-void *getdontshowsubpatcherMethod(t_jpatcher *, t_atom_long *out) {
-    if (out) *out = dontShowSubpatchers ? 1 : 0;
-    return nullptr;
-}
+// The process-wide flag as the answer; set takes (ignored, value).
+void *getdontshowsubpatcherMethod(t_jpatcher *) { return reinterpret_cast<void *>(t_atom_long(dontShowSubpatchers ? 1 : 0)); }
 
-void *setdontshowsubpatcherMethod(t_jpatcher *, t_atom_long on) {
+void *setdontshowsubpatcherMethod(t_jpatcher *, void *, t_atom_long on) {
     setDontShowSubpatcher(on != 0);
     return nullptr;
 }

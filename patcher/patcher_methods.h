@@ -62,8 +62,8 @@ void *cleanMethod(t_jpatcher *x);
 void *frontcollMethod(t_jpatcher *x, t_object *collective, t_atom_long noclose);
 void *setcollMethod(t_jpatcher *x, t_object *collective);
 void *setclassnamespaceMethod(t_jpatcher *x, t_symbol *ns);
-void *getdontshowsubpatcherMethod(t_jpatcher *x, t_atom_long *out);
-void *setdontshowsubpatcherMethod(t_jpatcher *x, t_atom_long on);
+void *getdontshowsubpatcherMethod(t_jpatcher *x);
+void *setdontshowsubpatcherMethod(t_jpatcher *x, void *ignored, t_atom_long on);
 
 // The name of the patcher's help file, and "helpname" writing it into a
 // buffer of MAX_PATH_CHARS bytes.

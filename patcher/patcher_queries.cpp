@@ -12,6 +12,7 @@
 
 #include "box/box_internal.h"
 #include "editing/object_defaults.h"
+#include "editing/style_services.h"
 #include "kernel/message_stack.h"
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
@@ -28,6 +29,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -343,11 +345,15 @@ void jpatcher_boxviewbgcolor(t_object *po, t_jrgba *color) {
 }
 
 void jpatcher_styleentry(t_object *po, t_symbol *name, t_atom *a) {
-    // The style system keeps no styles of its own yet, so no name finds one
-    // and the atom stays as it was.
-    (void)po;
-    (void)name;
-    (void)a;
+    if (!asPatcher(po) || !name || !a) return;
+    // The patcher's local styles are kept as their dictionaries, "name"
+    // first: the entry is a copy of the one of that name.
+    for (t_dictionary *style : tessel::editing::style_getstylenames(po)) {
+        t_symbol *n = nullptr;
+        if (dictionary_getsym(style, gensym("name"), &n) != KERNEL_ERR_NONE || n != name) continue;
+        if (t_object *copy = object_clone(reinterpret_cast<t_object *>(style))) atom_setobj(a, copy);
+        return;
+    }
 }
 
 void jpatcher_getdefaultcolor(t_object *x, t_symbol *attr, t_jrgba *color) {

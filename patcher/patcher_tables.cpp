@@ -78,12 +78,12 @@ void setGlobalPatcherName(t_jpatcher *p, t_symbol *name) {
     }
     p->globalpatchername = empty;
     if (name == empty) return;
-    name = uniqueGlobalName(p, name);
+    name = jpatcher_uniqueglobalname(p, name);
     p->globalpatchername = name;
     if (globalNameTable) hashtab_storeflags(globalNameTable, name, &p->ob, COLLFLAG_REF);
 }
 
-t_symbol *uniqueGlobalName(t_jpatcher *p, t_symbol *name) {
+t_symbol *jpatcher_uniqueglobalname(t_jpatcher *p, t_symbol *name) {
     if (!name || !globalNameTable) return name;
     auto freeFor = [p](t_symbol *candidate) {
         t_object *holder = nullptr;

@@ -234,6 +234,21 @@ void addWorkspaceMessages(t_class *c) {
                     ATOMTYPE_CANT, 0);
 }
 
+void restoreFromWorkspaceKey(t_jpatcher *x) {
+    void *value = nullptr;
+    if (!x || object_obex_lookup(&x->ob, gensym("tesselworkspace_restore_key"), &value) != KERNEL_ERR_NONE || !value)
+        return;
+    auto *key = static_cast<t_symbol *>(value);
+    t_dictionary *stored = workspace_lookuppatcherdata(key->s_name);
+    if (!stored) return;
+    {
+        RestoreScope scope(stored);
+        restorePatcherData(x, stored);
+    }
+    // Applied once: the entry goes, with the dictionary it owned.
+    workspace_removepatcherdata(key->s_name);
+}
+
 void restoreBoxSubpatchers(t_object *box) {
     if (!box || workspace_restorecount() <= 0) return;
     t_object *inner = jbox_get_object(box);

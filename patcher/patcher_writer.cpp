@@ -12,6 +12,7 @@
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
 #include "editing/style_services.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/traversal.h"
@@ -291,6 +292,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
         if (t_object *copy = object_clone(reinterpret_cast<t_object *>(x->snippetdata)))
             dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
     }
+    appendSnapshotList(x, p);
     if (std::vector<t_dictionary *> styles = tessel::editing::style_getstylenames(po); !styles.empty()) {
         if (t_atomarray *list = atomarray_new(0, nullptr)) {
             atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the copies go with the array

@@ -55,7 +55,12 @@ t_max_err getTabname(PatcherTab *tab, t_object *, t_atom_long *ac, t_atom **av) 
 
 // A move of the watched box can change the tab order.
 void *tabNotify(PatcherTab *tab, t_symbol *, t_symbol *msg, void *sender, void *data) {
-    if (sender != tab->watchedbox || !data || msg != gensym("attr_modified")) return nullptr;
+    if (sender != tab->watchedbox) return nullptr;
+    if (msg == gensym("free")) {
+        tab->watchedbox = nullptr; // gone: nothing left to detach from
+        return nullptr;
+    }
+    if (!data || msg != gensym("attr_modified")) return nullptr;
     auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
     if (name == gensym("patching_rect") && tab->owner) jpatcher_tabs_resort(tab->owner);
     return nullptr;

@@ -26,6 +26,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/lookups.h"
+#include "tessel/runtime/fontinfo.h"
 
 using namespace tessel::patcher;
 
@@ -53,7 +54,25 @@ void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
     }
     if (s == "setfont" && ac >= 2 && av[1].a_type == ATOMTYPE_SYM) {
         if (auto *f = static_cast<LegacyFont *>(p->legacyfont)) {
-            f->name = av[1].a_w.w_sym == gensym("Sans Serif") ? p->fontname : av[1].a_w.w_sym;
+            // A font the font list lacks has the number -100; one the font
+            // map substitutes takes the substitute with -200.
+            auto numberOf = [](t_symbol *name) {
+                const int32_t n = fontinfo_getnumber(name);
+                return int16_t(n == 65535 ? -100 : n);
+            };
+            t_symbol *name = av[1].a_w.w_sym;
+            char mapped = 0;
+            t_symbol *substitute = fontmap_getmapping(name, &mapped);
+            if (name == gensym("Sans Serif")) {
+                f->name = p->fontname;
+                f->number = numberOf(p->fontname);
+            } else if (mapped && substitute) {
+                f->name = substitute;
+                f->number = -200;
+            } else {
+                f->name = name;
+                f->number = numberOf(name);
+            }
             if (ac >= 3 && (av[2].a_type == ATOMTYPE_LONG || av[2].a_type == ATOMTYPE_FLOAT)) f->size = atom_getfloat(av + 2);
         }
         return nullptr;

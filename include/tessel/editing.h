@@ -1,7 +1,8 @@
-/* Patcher editing: the style system's fill values. */
+/* Patcher editing: the style system's fill values and box transforms. */
 #ifndef TESSEL_EDITING_H
 #define TESSEL_EDITING_H
 
 #include "tessel/editing/fill.h"
+#include "tessel/editing/transforms.h"
 
 #endif

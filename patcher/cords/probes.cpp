@@ -124,11 +124,12 @@ void *endprobeMethod(t_cord *c) {
 using ValueFn = void *(*)(t_object *, t_atom_long, t_atom_long, t_atom_long *, t_atom_long *, t_atom **);
 
 void *getprobevalueMethod(t_cord *c, void *, t_atom_long *count, t_atom **atoms) {
+    if (!count || !atoms) return nullptr;
     Candidate cand{};
     method m = probeMethod(c, "probevalue", &cand);
     t_atom_long status = -1;
     if (m) reinterpret_cast<ValueFn>(m)(cand.object, -1, cand.index, &status, count, atoms);
-    if ((!m || status != 0) && count) *count = 0;
+    if (!m || status != 0) *count = 0;
     return nullptr;
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
+#include "files/file_dialogs_internal.h"
 #include "inspector/console_entry.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -120,15 +123,43 @@ TEST(AppMessages, ARelaunchWithoutTheRelaunchProgramLeavesTheProgramRunning) {
     tessel::app::setRelaunchStarter(nullptr);
 }
 
+// A stand-in tour guide: it records the tour it was made with when banged.
+struct Tour {
+    t_object ob;
+    t_symbol *name;
+};
+t_class *tourClass = nullptr;
+std::vector<std::string> toursShown;
+void *tourNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *t = static_cast<Tour *>(object_alloc(tourClass));
+    t->name = argc > 0 ? atom_getsym(argv) : gensym("");
+    return t;
+}
+void tourBang(Tour *t) {
+    toursShown.push_back(t->name->s_name);
+    object_free(t);
+}
+
 TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
-    // Without the tour's class neither message makes anything; they still
-    // must not post.
+    // Without the tour's class neither message makes anything, nor posts.
     preferences_setchar("startuptour", 0);
     ConsoleCapture console;
     send("startuptour");
     send("forcestartuptour");
     EXPECT_TRUE(console.texts().empty());
+    if (!tourClass) {
+        tourClass = class_new("tourguide", reinterpret_cast<method>(tourNew), nullptr, int32_t(sizeof(Tour)), nullptr,
+                              ATOMTYPE_GIMME, 0);
+        class_addmethod(tourClass, reinterpret_cast<method>(tourBang), "bang", 0);
+        class_register(gensym("box"), tourClass);
+    }
+    toursShown.clear();
+    send("startuptour");
+    EXPECT_TRUE(toursShown.empty());
+    send("forcestartuptour");
     preferences_setchar("startuptour", 1);
+    send("startuptour");
+    EXPECT_EQ(toursShown, (std::vector<std::string>{"tessel_startuptour.tesseltour", "tessel_startuptour.tesseltour"}));
 }
 
 // Windows of a stand-in window class, titled or not.
@@ -210,6 +241,60 @@ TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {
     send("testdialog", {sym("Title"), sym("text")});
     EXPECT_TRUE(console.contains("result is 0"));
     EXPECT_EQ(console.texts().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+std::string chosenSource;
+bool chooseSource(const tessel::files::DialogRequest &, std::string &chosen) {
+    chosen = chosenSource;
+    return true;
+}
+
+class EnvFor {
+public:
+    EnvFor(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvFor() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTime) {
+    namespace fs = std::filesystem;
+    tessel::test::TempFolder home("tessel-snippets-home");
+    fs::create_directories(home.file(".config"));
+    fs::create_directories(home.file("Desktop"));
+    fs::create_directories(home.file("patchers/more"));
+    const char *patcher = R"({"patcher": {"boxes": [], "lines": []}})";
+    home.write("patchers/one.tesselpat", patcher);
+    home.write("patchers/more/two.tesselpat", patcher);
+    home.write("patchers/notes.txt", "not a patcher");
+    EnvFor scopedHome("HOME", home.path());
+    EnvFor scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
+    chosenSource = home.file("patchers");
+    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
+    t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    send("tesselpat_to_tesselsnip");
+    send("tesselpat_to_tesselsnip");
+    tessel::files::setDialogSuppression(suppressed);
+    tessel::files::setDialogRunner(previous);
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/one.tesselsnip")));
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/more/two.tesselsnip")));
+    EXPECT_FALSE(fs::exists(home.file("Desktop/Converted Snippets/notes.tesselsnip")));
+    EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets 1/one.tesselsnip")));
+    EXPECT_NE(home.read("Desktop/Converted Snippets/one.tesselsnip").find("\"patcher\""), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/extras_menus.h"
 #include "files/files_support.h"
+#include "app/menu_support.h"
 #include "support/console_capture.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"
@@ -31,32 +32,12 @@ std::string patcherNamed(const char *name) {
            R"(", "boxes": [], "lines": []}})";
 }
 
-std::vector<std::string> itemTexts(t_jmenu *menu) {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
-        char text[1536] = "";
-        sysmenu_gettext(menu->native, i, text);
-        out.emplace_back(text);
-    }
-    return out;
-}
-
 t_jmenu *submenuNamed(t_jmenu *menu, const char *label) {
     for (long i = 0; i < linklist_getsize(menu->items); ++i) {
         auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i));
         if (item && item->submenu && item->submenu->label == gensym(label)) return item->submenu;
     }
     return nullptr;
-}
-
-t_jcommand *enumCommand(const char *message, const char *enummsg) {
-    return jcommand_new(gensym(message), gensym(message), gensym("tessel"), gensym("tessel"), gensym(enummsg), nullptr,
-                        nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-}
-
-t_jmenu *emptyMenu(const char *name) {
-    return jmenu_new(gensym(name), gensym(name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0,
-                     nullptr);
 }
 
 void send(const char *selector, std::vector<t_atom> atoms) {
@@ -95,10 +76,10 @@ protected:
         tree->put("shared/Examples/lib/Helper.tesselpat", kPatcher);
         tree->put("shared/Examples/synths/Pad.tesselpat", kPatcher);
         ScopedAppFolders folders(tree->id("app"), tree->id("app/resources"));
-        extras = enumCommand("extra", "listextras");
-        examples = enumCommand("example", "listexamples");
-        extrasMenu = emptyMenu("ex_extras");
-        examplesMenu = emptyMenu("ex_examples");
+        extras = tessel::test::makeCommand("extra", "extra", "tessel", "tessel", "listextras");
+        examples = tessel::test::makeCommand("example", "example", "tessel", "tessel", "listexamples");
+        extrasMenu = tessel::test::makeMenu("ex_extras");
+        examplesMenu = tessel::test::makeMenu("ex_examples");
         tessel::app::examplesSetFolder(tree->id("shared/Examples"));
         // Shown by its menu, as the interface file's menus do: the menu then
         // follows the command's rebuilds.
@@ -126,14 +107,14 @@ t_jmenu *ExtrasMenus::extrasMenu = nullptr;
 t_jmenu *ExtrasMenus::examplesMenu = nullptr;
 
 TEST_F(ExtrasMenus, ExtrasListPatchersAndEverySubfolder) {
-    EXPECT_EQ(itemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "more"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "more"}));
     t_jmenu *more = submenuNamed(extrasMenu, "more");
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(itemTexts(more), (std::vector<std::string>{"Deep"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(more), (std::vector<std::string>{"Deep"}));
 }
 
 TEST_F(ExtrasMenus, ExamplesListPatchersHelpAndDevicesButNotTheLibFolder) {
-    EXPECT_EQ(itemTexts(examplesMenu),
+    EXPECT_EQ(tessel::test::menuItemTexts(examplesMenu),
               (std::vector<std::string>{"Basics", "Broken", "Device", "Guide.tesselhelp", "synths"}));
     EXPECT_EQ(submenuNamed(examplesMenu, "lib"), nullptr);
     ASSERT_NE(submenuNamed(examplesMenu, "synths"), nullptr);
@@ -178,7 +159,7 @@ TEST_F(ExtrasMenus, UnknownIdsNamesAndBadArgumentsOpenNothing) {
 TEST_F(ExtrasMenus, ListingAgainReplacesTheItemsAndTheirIds) {
     long before = idOf(extrasMenu, "Intro");
     object_method(tesselOb(), gensym("listextras"), extrasMenu, extras);
-    EXPECT_EQ(itemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "more"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "more"}));
     long after = idOf(extrasMenu, "Intro");
     EXPECT_NE(before, after);
     ask("extra", {sym("Intro"), num(before)});
@@ -188,7 +169,7 @@ TEST_F(ExtrasMenus, ListingAgainReplacesTheItemsAndTheirIds) {
 TEST_F(ExtrasMenus, ARefreshAfterThePackagesChangedListsTheExtrasAgain) {
     tree->put("app/extras/Later.tesselpat", kPatcher);
     extras_menu_refresh();
-    EXPECT_EQ(itemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "Later", "more"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "Later", "more"}));
 }
 
 } // namespace

@@ -408,6 +408,7 @@ TEST(ProxyPopup, AnswersTheIndexOfTheChosenEnabledName) {
     }
     EXPECT_EQ(jmenu_proxy_popup(4, names, nullptr, 0, 0), -1);
     EXPECT_EQ(jmenu_lookup(gensym("proxypop")), nullptr);
+    EXPECT_EQ(gensym("__jmenu_proxy__")->s_thing, nullptr);
     tessel::runtime::setPopupTracker(nullptr);
 }
 

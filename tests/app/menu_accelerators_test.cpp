@@ -26,7 +26,8 @@ protected:
     static void SetUpTestSuite() {
         menu = makeMenu("ma_menu");
         for (auto [message, shortcut] : {std::pair{"ma_new", "n"}, {"ma_shifted", "shift m"}, {"ma_fkey", "alt F7"},
-                                         {"ma_delete", "del"}, {"ma_question", "?"}, {"ma_digit", "2"}})
+                                         {"ma_delete", "del"}, {"ma_question", "?"}, {"ma_digit", "2"},
+                                         {"ma_shift2", "shift 2"}})
             jmenu_addcommand(menu, withShortcut(message, shortcut));
         jmenu_buildaccelerators();
     }
@@ -63,7 +64,10 @@ TEST_F(MenuAccelerators, KeyPressesFindTheirItemsThroughTheTable) {
         {KeyPress(KeyPress::F7Key, ctrl | alt, 0), nullptr},
         {KeyPress(KeyPress::deleteKey, ctrl, 0), "ma_delete"},
         {KeyPress('?', ctrl | shift, '?'), "ma_question"},
+        {KeyPress('/', ctrl | shift, '?'), "ma_question"}, // the same key, named unshifted
         {KeyPress('2', ctrl, '2'), "ma_digit"},
+        {KeyPress('@', ctrl | shift, '@'), "ma_shift2"}, // Shift+2 types "@"
+        {KeyPress('2', ctrl | shift, '@'), "ma_shift2"},
         {KeyPress(KeyPress::F8Key, alt, 0), nullptr},
     };
     for (const Case &c : cases)

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
 
 #include "app/menu_registry.h"
 #include "menu_support.h"
 #include "support/temp_folder.h"
+#include "object/liveness.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/path.h"
@@ -14,6 +16,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
 
@@ -117,6 +120,28 @@ TEST_F(MenuFolders, FiltersTypesAndTheKeepFlagShapeTheList) {
     jmenu_enumerate_path(menu, c, dir, 0, nullptr, 0, nullptr, nullptr);
     jmenu_enumerate_path(menu, c, -32000, 0, nullptr, 0, nullptr, nullptr);
     EXPECT_EQ(menuSize(menu), 0);
+}
+
+TEST(MenuEnumerationTables, ValuesStayTheFillersWhenTheTableIsFreed) {
+    static t_object *value = nullptr;
+    value = reinterpret_cast<t_object *>(dictionary_new());
+    auto fill = [](long i, void *, char *text, void **out) -> long {
+        if (i > 0) return 0;
+        std::strcpy(text, "only");
+        *out = value;
+        return 1;
+    };
+    t_jcommand *c = makeCommand("mf_data", "Data", "mf_recv", nullptr, "mf_list");
+    t_jmenu *menu = makeMenu("mf_datamenu");
+    t_hashtab *table = hashtab_new(0);
+    jmenu_enumerate_data(menu, c, nullptr, fill, nullptr, table);
+    ASSERT_EQ(menuSize(menu), 1);
+    t_object *stored = nullptr;
+    ASSERT_EQ(hashtab_lookup(table, gensym(std::to_string(menuItem(menu, 0)->id).c_str()), &stored), 0);
+    EXPECT_EQ(stored, value);
+    object_free(table);
+    EXPECT_TRUE(tessel::object::isLiveObject(value));
+    object_free(value);
 }
 
 // An enumeration target that lists the folder of the test.

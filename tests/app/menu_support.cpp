@@ -101,6 +101,12 @@ std::string menuItemText(t_jmenu *menu, long position) {
     return text;
 }
 
+std::vector<std::string> menuItemTexts(t_jmenu *menu) {
+    std::vector<std::string> out;
+    for (int16_t i = 1; menu && i <= sysmenu_itemcount(menu->native); ++i) out.push_back(menuItemText(menu, i));
+    return out;
+}
+
 t_jmenuitem *menuItem(t_jmenu *menu, long index) {
     return static_cast<t_jmenuitem *>(linklist_getindex(menu->items, index));
 }

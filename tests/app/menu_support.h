@@ -32,6 +32,8 @@ t_jcommand *makeCommand(const char *message, const char *label, const char *targ
 t_jmenu *makeMenu(const char *name, const char *label = "Menu", long flags = 0);
 
 std::string menuItemText(t_jmenu *menu, long position);
+// The texts of every native item, in order.
+std::vector<std::string> menuItemTexts(t_jmenu *menu);
 t_jmenuitem *menuItem(t_jmenu *menu, long index);
 long menuSize(t_jmenu *menu);
 

@@ -13,6 +13,7 @@
 #include "files/files_support.h"
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
+#include "app/menu_support.h"
 #include "support/console_capture.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
@@ -22,7 +23,9 @@
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/sysmenu.h"
@@ -105,16 +108,6 @@ t_object *openedAs(const char *globalName) {
     return p;
 }
 
-std::vector<std::string> itemTexts(t_jmenu *menu) {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
-        char text[1536] = "";
-        sysmenu_gettext(menu->native, i, text);
-        out.emplace_back(text);
-    }
-    return out;
-}
-
 void editor(std::vector<t_atom> atoms) {
     typedmess(tesselOb(), gensym("editor"), int16_t(atoms.size()), atoms.data());
 }
@@ -126,16 +119,13 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     tree.put("app/preference-editors/.Hidden.tesselpat", kEditor);
     tree.put("app/preference-editors/more/Inner.tesselpat", kEditor);
     ScopedAppFolders folders(tree.id("app"), tree.id("app/resources"));
-    t_jcommand *c = jcommand_new(gensym("editor"), gensym("Editors"), gensym("tessel"), gensym("tessel"),
-                                 gensym("listeditors"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, 0, nullptr);
-    t_jmenu *menu = jmenu_new(gensym("pw_editors"), gensym("Editors"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, 0, 0, 0, nullptr);
+    t_jcommand *c = tessel::test::makeCommand("editor", "Editors", "tessel", "tessel", "listeditors");
+    t_jmenu *menu = tessel::test::makeMenu("pw_editors", "Editors");
     object_method(tesselOb(), gensym("listeditors"), menu, c);
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"Colors..."}));
     long first = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
     object_method(tesselOb(), gensym("listeditors"), menu, c);
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Colors..."}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"Colors..."}));
     long second = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id;
     t_atom a[2];
     atom_setsym(a, gensym("Colors..."));
@@ -234,8 +224,11 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(wiggle->getText(), "350");
     wiggle->setText("420", juce::sendNotificationSync);
     EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    // Values set elsewhere show at once.
     preferences_setlong("wiggletime", 350);
     preferences_setlong("export_dpi", 96);
+    EXPECT_EQ(wiggle->getText(), "350");
+    EXPECT_EQ(dpi->getText(), "96");
 
     // The toolbar's button forwards its command to tessel.
     {
@@ -256,6 +249,49 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     window->closeButtonPressed();
     EXPECT_FALSE(tessel::app::preferencesWindowIsOpen());
     EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
+}
+
+// An inspected object of its own: three attributes that name its font.
+struct FontHolder {
+    t_object ob;
+    t_symbol *family;
+    double size;
+    t_atom_long face;
+};
+
+void *holderFontattr(FontHolder *, t_symbol **name, t_symbol **size, t_symbol **face) {
+    *name = gensym("family");
+    *size = gensym("size");
+    *face = gensym("face");
+    return nullptr;
+}
+
+TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_fontholder", nullptr, nullptr, int32_t(sizeof(FontHolder)), nullptr, 0);
+        class_addattr(k, attr_offset_new("family", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, family))));
+        class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, size))));
+        class_addattr(k, attr_offset_new("face", gensym("atom_long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, face))));
+        class_addmethod(k, reinterpret_cast<method>(holderFontattr), "inspector_fontattr", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<FontHolder *>(object_alloc(c));
+    x->family = gensym("Liberation Serif");
+    x->size = 15.0;
+    x->face = 1;
+    {
+        tessel::app::PreferencesView view(&x->ob, 120);
+        EXPECT_EQ(view.rowFont().getTypefaceName(), "Liberation Serif");
+        EXPECT_FLOAT_EQ(view.rowFont().getHeight(), 15.0f);
+        EXPECT_TRUE(view.rowFont().isBold());
+        EXPECT_FALSE(view.rowFont().isItalic());
+        EXPECT_NE(view.editor("family"), nullptr);
+    }
+    object_free(&x->ob);
 }
 
 } // namespace

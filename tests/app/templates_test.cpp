@@ -6,6 +6,7 @@
 #include "app/templates_internal.h"
 #include "files/files_support.h"
 #include "patcher/patcher_record.h"
+#include "app/menu_support.h"
 #include "support/console_capture.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
@@ -28,16 +29,6 @@ using tessel::test::Tree;
 namespace {
 
 t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
-
-std::vector<std::string> itemTexts(t_jmenu *menu) {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= sysmenu_itemcount(menu->native); ++i) {
-        char text[1536] = "";
-        sysmenu_gettext(menu->native, i, text);
-        out.emplace_back(text);
-    }
-    return out;
-}
 
 std::vector<std::string> listedNames() {
     long count = 0;
@@ -68,11 +59,8 @@ protected:
         tree.put("app/templates/.hidden.tesselpat", kPackageTemplate);
         tree.put("app/templates/picture.png", "not a patcher");
         tree.put("app/templates/more/C.tesselpat", kPackageTemplate);
-        command = jcommand_new(gensym("tpl_template"), gensym("Templates"), gensym("tessel"), gensym("tessel"),
-                               gensym("listtemplates"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, 0, nullptr);
-        menu = jmenu_new(gensym("tpl_menu"), gensym("New From Template"), nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, 0, 0, 0, nullptr);
+        command = tessel::test::makeCommand("tpl_template", "Templates", "tessel", "tessel", "listtemplates");
+        menu = tessel::test::makeMenu("tpl_menu", "New From Template");
     }
     void list() { object_method(tesselOb(), gensym("listtemplates"), menu, command); }
 
@@ -91,11 +79,11 @@ TEST_F(Templates, TheUsersFolderComesFirstAndEveryFolderIsListed) {
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"<none>", "A", "A", "B"}));
     // Items without their suffix, the subfolder as a submenu, hidden and
     // foreign files left out.
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
     EXPECT_TRUE(jmenu_command_watchespath(command, tree.id("app/templates")));
     // Listing again replaces the items and the records.
     list();
-    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
+    EXPECT_EQ(tessel::test::menuItemTexts(menu), (std::vector<std::string>{"A", "A", "B", "more"}));
     t_jenum *b = jenum_findbyname(tessel::app::templateMenuTable(), gensym("B.tesselpat"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->path, tree.id("app/templates"));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_support.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
@@ -20,37 +21,11 @@ using tessel::test::TempFolder;
 
 namespace {
 
-// The receiver of the toolbar commands: records the selectors it gets and
-// answers "updatecommand" with the value set for each command.
-struct Receiver {
-    t_object ob;
-};
-std::vector<std::string> received;
-long updateAnswer = -1;
-
-void *record(Receiver *, t_symbol *s, t_atom_long, t_atom *) {
-    received.push_back(s->s_name);
-    return nullptr;
-}
-long answerUpdate(Receiver *, t_symbol *, int32_t *) { return updateAnswer; }
-
-void bindReceiver() {
-    static t_class *c = [] {
-        t_class *k = class_new("toolbar_test_receiver", nullptr, nullptr, int32_t(sizeof(Receiver)), nullptr, 0);
-        for (const char *sel : {"tb_play", "tb_stop", "tb_lock", "tb_both", "tb_zoomin"})
-            class_addmethod(k, reinterpret_cast<method>(record), sel, ATOMTYPE_GIMME, 0);
-        class_addmethod(k, reinterpret_cast<method>(answerUpdate), "updatecommand", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    static t_object *x = static_cast<t_object *>(object_alloc(c));
-    gensym("tb_recv")->s_thing = x;
-}
-
-t_pathid folderId(const std::filesystem::path &p) {
-    t_pathentry e;
-    if (pathentry_fromfolder(&e, p.string().c_str()) != 0) return 0;
-    return path_id_ensure(&e);
+// The selectors the toolbar commands' receiver got, in order.
+std::vector<std::string> receivedSelectors() {
+    std::vector<std::string> out;
+    for (const std::string &line : tessel::test::menuMessages()) out.push_back(line.substr(0, line.find(' ')));
+    return out;
 }
 
 const char *kInterface = R"({"interface": {
@@ -91,12 +66,12 @@ protected:
     static void SetUpTestSuite() {
         static TempFolder folder("toolbars_test");
         folder.write("tesselinterface.json", kInterface);
-        jmenu_interface_fromfile("tesselinterface.json", folderId(folder.path()));
+        jmenu_interface_fromfile("tesselinterface.json", tessel::test::folderPathId(folder.path()));
     }
     void SetUp() override {
-        bindReceiver();
-        received.clear();
-        updateAnswer = -1;
+        tessel::test::menuRecorder("tb_recv");
+        tessel::test::menuMessages().clear();
+        tessel::test::menuUpdateAnswer() = -1;
     }
     static t_toolbaritem *item(const char *toolbar, long index) {
         t_toolbar *t = toolbar_lookup(gensym(toolbar));
@@ -184,15 +159,15 @@ TEST_F(Toolbars, ClicksRunTheCommandOrPopTheMenuOrReportNoCommand) {
     toolbaritem_click(item("tb_main", 0), nullptr, nullptr, 0, 0, 0);
     toolbaritem_click(item("tb_main", 1), nullptr, nullptr, 0, 0, 0); // the menu's default command
     toolbaritem_click(item("tb_main", 2), nullptr, nullptr, 1, 0, 0); // a command, though a menu click
-    EXPECT_EQ(received, (std::vector<std::string>{"tb_play", "tb_stop", "tb_both"}));
-    received.clear();
+    EXPECT_EQ(receivedSelectors(), (std::vector<std::string>{"tb_play", "tb_stop", "tb_both"}));
+    tessel::test::menuMessages().clear();
     ConsoleCapture console;
     toolbaritem_click(item("tb_main", 5), nullptr, nullptr, 0, 0, 0);
     toolbaritem_click(item("tb_main", 3), nullptr, nullptr, 1, 0, 0); // a control has no command
     EXPECT_TRUE(console.mentions("click, but no command object!"));
     // A menu that never pops up: the menu click does nothing.
     toolbaritem_click(item("tb_main", 8), nullptr, nullptr, 1, 0, 0);
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(tessel::test::menuMessages().empty());
 }
 
 TEST_F(Toolbars, TheCommandOrTheControlsEnablerDecidesTheEnabledState) {
@@ -200,7 +175,7 @@ TEST_F(Toolbars, TheCommandOrTheControlsEnablerDecidesTheEnabledState) {
         long index, answer, enabled;
     } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, -1, 1}, {3, 0, 0}, {3, 5, 1}, {5, 0, 1}};
     for (const Case &c : cases) {
-        updateAnswer = c.answer;
+        tessel::test::menuUpdateAnswer() = c.answer;
         EXPECT_EQ(toolbaritem_isenabled(item("tb_main", c.index), nullptr), c.enabled) << c.index << " " << c.answer;
     }
     EXPECT_EQ(jcontrol_lookup(gensym("tb_zoom"))->enablercommand, jcommand_lookup(gensym("tb_zoomin")));

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "app/quit.h"
 #include "app/state_messages.h"
+#include "support/console_capture.h"
 #include "app/tessel_object.h"
 #include "app/trace_mode.h"
 #include "tessel/app/jmenu.h"
@@ -155,6 +157,19 @@ TEST(DebugValues, PublishingNeedsDebuggingOnAndKeepsOneAttributePerName) {
     EXPECT_EQ(atom_getsym(av + 1), gensym("boxes"));
     sysmem_freeptr(av);
     object_attr_setchar(debug, gensym("enabledebug"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TraceModeQuit, AQuitWhileTracingIsRefusedAndLeavesQuittingAlone) {
+    traceState().on = 1;
+    tessel::test::ConsoleCapture console;
+    application_tryquit();
+    traceState() = {};
+    EXPECT_TRUE(console.mentions("Quitting is not possible now"));
+    EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("quitting")), 0);
 }
 
 } // namespace

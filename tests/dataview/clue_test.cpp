@@ -23,7 +23,7 @@ const char *kClues = R"({"clues": [
     "not a dictionary",
     {"id": "twice", "head": "First", "text": "one"},
     {"id": "twice", "head": "Second", "text": "two"}]},
-  {"class": "ct_patcher", "elements": [{"id": "inspectorbutton", "head": "Inspect", "text": "Opens the inspector"}]}
+  {"class": "ct_patcher", "elements": [{"id": "listbutton", "head": "List", "text": "Opens the object list"}]}
 ]})";
 
 std::string lookup(const char *cls, const char *id) {
@@ -41,7 +41,7 @@ TEST(ClueTable, ReadsClassesAndElementsALaterClassReplacingTheEarlier) {
     struct Case {
         const char *cls, *id, *expected;
     } cases[] = {
-        {"ct_patcher", "inspectorbutton", "Inspect|Opens the inspector"},
+        {"ct_patcher", "listbutton", "List|Opens the object list"},
         {"ct_patcher", "growbox", "miss"}, // the second table of the class replaced the first
         {"ct_menu", "bare", "|No headline"},
         {"ct_menu", "twice", "Second|two"},

@@ -14,6 +14,7 @@
 #include "files/packages_internal.h"
 #include "files_support.h"
 #include "tessel/app/preferences.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/special_folders.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -132,6 +133,12 @@ TEST_F(PackageInstall, AnArchiveInOneTopFolderTakesThePackageName) {
     EXPECT_TRUE(asked.empty()); // forced installs ask nothing
     EXPECT_TRUE(std::filesystem::exists(user("Topped/media/a.wav")));
     EXPECT_FALSE(std::filesystem::exists(user("odd-name")));
+    // Another package's folder of the top folder's name is left alone.
+    tree.put("user/taken/own.txt", "mine");
+    auto clash = archive("clash.tesselpack", {{"taken/", ""}, {"taken/package-info.json", R"({"name": "Clash"})"}});
+    EXPECT_EQ(packages_installarchive(clash.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(user("taken/package-info.json")));
+    EXPECT_FALSE(std::filesystem::exists(user("Clash")));
 }
 
 TEST_F(PackageInstall, UnsafeOrIncompleteArchivesInstallNothing) {
@@ -288,6 +295,12 @@ TEST_F(PackageInstall, TheWatcherRescansAndTellsThePackageManager) {
     object_method(watcher, gensym("filechanged"), const_cast<char *>(""), reinterpret_cast<void *>(intptr_t(tree.id("local"))));
     EXPECT_NE(packages_getpackagepath("arrived"), 0);
     EXPECT_EQ(notices, 1);
+}
+
+TEST_F(PackageInstall, ArchivesAreTypedByTheirSuffix) {
+    t_fourcc type = 0;
+    ASSERT_NE(fileformat_typeforsuffix("some.tesselpack", &type), 0);
+    EXPECT_EQ(type, t_fourcc('t') << 24 | t_fourcc('P') << 16 | t_fourcc('a') << 8 | t_fourcc('k'));
 }
 
 TEST(PackageArchive, MemberNamesMustStayInsideTheirFolder) {

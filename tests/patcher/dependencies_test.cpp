@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/file_dialogs_internal.h"
 #include "patcher/creation_context.h"
@@ -206,4 +207,54 @@ TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDepend
                  "ptest_obj.tse64");
     object_free(list);
     class_extra_store(plugin, gensym("filevolume"), nullptr);
+}
+
+namespace {
+
+// A project that logs what a patcher hands it.
+std::vector<std::string> projectLog;
+t_class *projectStubClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("ptest_depproject", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](t_object *, t_symbol *file, void *folder) -> void * {
+                            projectLog.push_back(std::string("add ") + file->s_name + (folder ? " in a folder" : ""));
+                            return nullptr;
+                        }),
+                        "add", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](t_object *, void *) -> void * {
+                            projectLog.push_back("addfolder");
+                            return nullptr;
+                        }),
+                        "addfolder", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](t_object *) -> void * {
+                            projectLog.push_back("update");
+                            return nullptr;
+                        }),
+                        "update", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(Dependencies, APatcherOfAProjectHandsItsEntriesToTheProject) {
+    TempFolder dir("tessel-dependencies-project");
+    ASSERT_TRUE(dir.made());
+    dir.write("loop.wav", "x");
+    const std::string full = (dir.path() / "loop.wav").string();
+    t_dictionary *d = dictionaryFromJson("{\"dependencies\": [{\"name\": \"" + full +
+                                         "\", \"type\": \"WAVE\"}, {\"name\": \"no-such-folder-anywhere\", "
+                                         "\"type\": \"fold\"}, 7]}");
+    t_object *p = makeEmpty();
+    auto *project = static_cast<t_object *>(object_alloc(projectStubClass()));
+    tessel::patcher::asPatcher(p)->project = project;
+    projectLog.clear();
+    jpatcher_readdependencies(p, d);
+    EXPECT_EQ(projectLog, (std::vector<std::string>{"add loop.wav in a folder", "update"}));
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym(full.c_str()), 0), -1) << "the patcher keeps none itself";
+    tessel::patcher::asPatcher(p)->project = nullptr;
+    object_free(project);
+    object_free(d);
 }

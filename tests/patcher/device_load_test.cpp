@@ -3,6 +3,7 @@
 // version the global object refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,9 @@
 #include "tessel/files/device_file.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -163,6 +167,31 @@ TEST_F(DeviceLoadTest, BadChunksGiveNoPatcher) {
             object_free(p);
         }
     }
+}
+
+TEST_F(DeviceLoadTest, OpenatsdShowsTheDevicesPatcherUnderTheTestName) {
+    registerTestViewClass();
+    TempFolder folder("device_open");
+    std::ofstream(folder.file("shown.atsd"), std::ios::binary)
+        << tessel::files::deviceFileBytes(code("mmmm"), "", twoBoxes());
+    ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, folder.path().c_str(), 0), 0);
+    size_t before = testViews().size();
+    clearPatcherLog();
+    t_atom name;
+    atom_setsym(&name, gensym("shown.atsd"));
+    tessel::files::openatsdMessage(nullptr, nullptr, 1, &name);
+    ASSERT_EQ(testViews().size(), before + 1);
+    auto *p = static_cast<t_object *>(object_attr_getobj(testViews().back(), gensym("patcher")));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), 2);
+    EXPECT_EQ(jpatcher_get_title(p), gensym("testdevice"));
+    EXPECT_NE(std::find(patcherLog().begin(), patcherLog().end(), "view:vis"), patcherLog().end());
+    made_.push_back(p);
+    // A name found nowhere opens nothing.
+    atom_setsym(&name, gensym("nowhere.atsd"));
+    tessel::files::openatsdMessage(nullptr, nullptr, 1, &name);
+    EXPECT_EQ(testViews().size(), before + 1);
+    path_removepath(tessel::files::pathTableAdd(folder.path().string()));
 }
 
 // A global object whose version check refuses patchers of version 99.

@@ -142,10 +142,11 @@ TEST_F(LoadOrder, APopWhileSubpatchersAreHiddenStillQueuesThePatcher) {
     atom_setsym(text + 4, gensym("ptest_obj"));
     atom_setsym(text + 5, gensym("Late"));
     jpatcher_legacyword(p, gensym("newex"), 6, text);
-    object_method(p, gensym("setdontshowsubpatcher"), 1);
+    object_method(p, gensym("setdontshowsubpatcher"), nullptr, 1);
+    EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(p, gensym("getdontshowsubpatcher"))), 1);
     clearPatcherLog();
     object_method(p, gensym("pop"), 1);
-    object_method(p, gensym("setdontshowsubpatcher"), 0);
+    object_method(p, gensym("setdontshowsubpatcher"), nullptr, 0);
     EXPECT_TRUE(patcherLog().empty()) << "not shown";
     EXPECT_EQ(gensym("#P")->s_thing, nullptr) << "pop goes back to the enclosing patcher";
     sched_queue_service();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <thread>
 
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -14,6 +15,9 @@
 #include "support/console_capture.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/obex.h"
@@ -164,4 +168,33 @@ TEST_F(Lookups, AnOpenPatcherIsFoundByItsFileNameOnlyWhenItIsTopLevel) {
         asPatcher(p)->box = nullptr;
     }
     object_free(wind);
+}
+
+TEST_F(Lookups, AnObtrusiveErrorFromAnotherThreadIsListedLaterOnTheMainThread) {
+    t_object *p = makeEmpty();
+    makeTestView(p);
+    std::thread([p] {
+        tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "from a worker", nullptr, 4, "see", nullptr, nullptr);
+    }).join();
+    EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 0) << "not touched off the main thread";
+    sched_queue_service();
+    ASSERT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 1);
+    auto *entry = static_cast<t_dictionary *>(linklist_getindex(asPatcher(p)->errorlist, 0));
+    const char *link = nullptr;
+    ASSERT_EQ(dictionary_getstring(entry, gensym("linktext"), &link), KERNEL_ERR_NONE);
+    EXPECT_STREQ(link, "see");
+    t_atom_long param = 0;
+    dictionary_getlong(entry, gensym("param"), &param);
+    EXPECT_EQ(param, 4);
+    EXPECT_FALSE(dictionary_hasentry(entry, gensym("hyperlink"))) << "what was not given is not written";
+}
+
+TEST_F(Lookups, AGoneAssociatedObjectIsReportedAndLeadsNowhere) {
+    t_object *p = makeEmpty();
+    t_object gone{}; // never a live object: the registry answers for it without reading it
+    asPatcher(p)->assoc = &gone;
+    ConsoleCapture console;
+    EXPECT_EQ(jpatcher_get_hubholder(p), p);
+    EXPECT_TRUE(console.contains("zgetfn (parentpatcher): corrupt object"));
+    asPatcher(p)->assoc = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/method_object.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -151,7 +152,9 @@ TEST_F(ParamHooks, WithAHubThePayloadHoldsItsValuesAndBacktodefaultIgnoresItsArg
     EXPECT_EQ(kind, gensym("patcher"));
     EXPECT_EQ(subtype, gensym("Undefined"));
     EXPECT_EQ(name, tessel::patcher::asPatcher(p)->name);
-    EXPECT_EQ(jsonOf(payload), jsonOf(dictionaryFromJson(R"({"valuedictionary": {"gain": 3}})")));
+    t_dictionary *expected = dictionaryFromJson(R"({"valuedictionary": {"gain": 3}})");
+    EXPECT_EQ(jsonOf(payload), jsonOf(expected));
+    object_free(expected);
     object_free(payload);
     for (bool withSymbol : {false, true}) {
         calls.clear();
@@ -187,6 +190,10 @@ TEST_F(ParamHooks, ApplyingAPayloadReachesTheHubTheNamedChildrenAndEveryBox) {
 }
 
 TEST_F(ParamHooks, TheBpatcherTransformNamesASavedPatcherAndEmbedsAnUnsavedOne) {
+    t_method_object *mo = class_getmethod_object(class_findbyname(gensym("nobox"), gensym("jpatcher")),
+                                                 gensym("transform_tobpatcher"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformlabel")), gensym("Patcher to Bpatcher"));
     t_object *p = make(patcherJson({objectBoxJson("obj-1", "phook_kid", 10, 10)}, {}));
     t_dictionary *out = nullptr;
     object_method(p, gensym("transform_tobpatcher"), nullptr, &out);
@@ -209,4 +216,16 @@ TEST_F(ParamHooks, TheBpatcherTransformNamesASavedPatcherAndEmbedsAnUnsavedOne) 
     EXPECT_FALSE(dictionary_hasentry(out, gensym("embed")));
     object_free(out);
     x->vol = 0;
+}
+
+TEST_F(ParamHooks, ATopLevelPatcherKeepsItsSnapshotsThroughASave) {
+    t_object *p = make(R"({"patcher": {"fileversion": 1, "boxes": [], "lines": [], "autosave": 1,
+                           "snapshot": {"filetype": "TesselSnapshot", "name": "snapshotlist", "embed": 1}}})");
+    EXPECT_NE(object_method(p, gensym("getsnapshotlist")), nullptr);
+    std::string written = writtenJson(p);
+    EXPECT_NE(written.find("\"autosave\" : 1"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"filetype\" : \"TesselSnapshot\""), std::string::npos) << written;
+    EXPECT_EQ(writtenJson(make(written)), written) << "written again unchanged";
+    t_object *plain = makeEmpty();
+    EXPECT_EQ(writtenJson(plain).find("autosave"), std::string::npos) << "nothing added to a patcher without them";
 }

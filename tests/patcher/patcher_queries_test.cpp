@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/style_services.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/graphics/colour.h"
@@ -16,6 +17,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -26,6 +28,41 @@ using namespace tessel::test;
 using tessel::patcher::asPatcher;
 
 namespace {
+
+std::vector<std::string> enabled;
+
+// "query_node outer" holds a subpatcher with a "query_node inner"; both
+// log "enable".
+struct QueryNode {
+    t_object ob;
+    void *obex;
+    t_symbol *label;
+    t_object *sub;
+};
+t_class *queryNodeClass = nullptr;
+void *queryNodeNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<QueryNode *>(object_alloc(queryNodeClass));
+    x->label = argc > 0 ? atom_getsym(argv) : gensym("?");
+    if (x->label == gensym("outer")) x->sub = patcherFromJson(patcherJson({objectBoxJson("i", "query_node inner", 0, 0)}, {}));
+    return x;
+}
+void queryNodeFree(QueryNode *x) {
+    if (x->sub) object_free(x->sub);
+}
+void *queryNodeEnable(QueryNode *x, t_atom_long on) {
+    enabled.push_back(std::string(x->label->s_name) + " " + std::to_string(on));
+    return nullptr;
+}
+void *queryNodeSubpatcher(QueryNode *x, t_atom_long index, void *) { return index == 0 ? x->sub : nullptr; }
+void registerQueryNode() {
+    if (queryNodeClass) return;
+    queryNodeClass = class_new("query_node", reinterpret_cast<method>(queryNodeNew), reinterpret_cast<method>(queryNodeFree),
+                               int32_t(sizeof(QueryNode)), nullptr, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(queryNodeClass, int32_t(offsetof(QueryNode, obex)));
+    class_addmethod(queryNodeClass, reinterpret_cast<method>(queryNodeEnable), "enable", ATOMTYPE_CANT, 0);
+    class_addmethod(queryNodeClass, reinterpret_cast<method>(queryNodeSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), queryNodeClass);
+}
 
 class PatcherQueries : public PatcherTest {
 protected:
@@ -157,4 +194,33 @@ TEST_F(PatcherQueries, DirectQueries) {
     EXPECT_DOUBLE_EQ(c.alpha, 0.8);
     object_obex_chuck(p, gensym("defaults"));
     object_free(defaults);
+
+    t_dictionary *blue = dictionaryFromJson(R"({"name": "blue", "bgcolor": [0.0, 0.0, 1.0, 1.0]})");
+    tessel::editing::style_addtotable(p, blue);
+    t_atom a;
+    atom_setlong(&a, 9);
+    jpatcher_styleentry(p, gensym("green"), &a);
+    EXPECT_EQ(atom_getlong(&a), 9) << "no such style: the atom is left";
+    jpatcher_styleentry(p, gensym("blue"), &a);
+    ASSERT_EQ(a.a_type, ATOMTYPE_OBJ);
+    auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(&a));
+    EXPECT_EQ(jsonOf(entry), jsonOf(blue));
+    object_free(entry);
+    object_free(blue);
+}
+
+TEST_F(PatcherQueries, SetrockEnablesEveryObjectAndSubpatchersOnlyWhenDeep) {
+    registerQueryNode();
+    t_object *p = make(patcherJson({objectBoxJson("o", "query_node outer", 0, 0), boxJson("u", "ptest_ui", 0, 50)}, {}));
+    t_atom av[2];
+    atom_setlong(av, 1);
+    atom_setlong(av + 1, 0);
+    enabled.clear();
+    object_method(p, gensym("setrock"), nullptr, av);
+    EXPECT_EQ(enabled, std::vector<std::string>{"outer 1"}) << "a box without an object is skipped";
+    atom_setlong(av, 0);
+    atom_setlong(av + 1, 1);
+    enabled.clear();
+    object_method(p, gensym("setrock"), nullptr, av);
+    EXPECT_EQ(enabled, (std::vector<std::string>{"outer 0", "inner 0"}));
 }

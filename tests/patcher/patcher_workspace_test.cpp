@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -159,8 +160,49 @@ TEST_F(PatcherWorkspace, AWorkspaceFileWrittenAtQuitReopensItsWindowsInTheNextRu
     EXPECT_EQ(linklist_getsize(asPatcher(reopened[0])->views), 1);
 }
 
-TEST_F(PatcherWorkspace, ATopPatchersKeyIsEmpty) {
+TEST_F(PatcherWorkspace, APatcherLoadedUnderARestoreKeyTakesItsStoredEditsOnce) {
+    t_dictionary *edits = dictionaryFromJson(R"({"views": [{"visible": 0, "locked": 0, "rect": [5, 6, 300, 200]}]})");
+    ASSERT_EQ(workspace_storepatcherdata("/dev/synth.atsd", edits), KERNEL_ERR_NONE);
+    auto load = [] {
+        t_hashtab *options = hashtab_new(0);
+        hashtab_storeflags(options, gensym("tesselworkspace_restore_key"),
+                           reinterpret_cast<t_object *>(gensym("/dev/synth.atsd")), COLLFLAG_DATA);
+        gensym("##nextobexprototype##")->s_thing = reinterpret_cast<t_object *>(options);
+        auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        object_free(options);
+        return p;
+    };
+    t_object *device = load();
+    ASSERT_NE(device, nullptr);
+    made_.push_back(device);
+    ASSERT_EQ(linklist_getsize(asPatcher(device)->views), 1);
+    auto *view = static_cast<t_object *>(linklist_getindex(asPatcher(device)->views, 0));
+    t_atom_long n = 0;
+    t_atom *rect = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(view, gensym("rect"), &n, &rect), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(atom_getfloat(rect + 2), 300.0);
+    sysmem_freeptr(rect);
+    EXPECT_EQ(workspace_lookuppatcherdata("/dev/synth.atsd"), nullptr);
+    // A second load finds nothing left to apply.
+    t_object *again = load();
+    made_.push_back(again);
+    EXPECT_EQ(linklist_getsize(asPatcher(again)->views), 0);
+}
+
+TEST_F(PatcherWorkspace, ASubpatchersKeyIsTheBoxPathOfItsBox) {
+    registerPatcherTestClasses();
     EXPECT_EQ(jpatcher_workspacekey(makeEmpty()), gensym(""));
+    t_object *top = make(patcherJson({boxJson("synth", "ptest_ui", 0, 0)}, {}));
+    t_object *inner = make(patcherJson({boxJson("osc", "ptest_ui", 0, 0)}, {}));
+    t_object *innermost = makeEmpty();
+    object_method(inner, gensym("imbed"), jpatcher_getboxbyid(top, gensym("synth")));
+    object_method(innermost, gensym("imbed"), jpatcher_getboxbyid(inner, gensym("osc")));
+    EXPECT_EQ(jpatcher_workspacekey(inner), gensym("synth"));
+    EXPECT_EQ(jpatcher_workspacekey(innermost), gensym("synth::osc"));
+    // Let go of the boxes before the patchers are freed in any order.
+    asPatcher(inner)->box = nullptr;
+    asPatcher(innermost)->box = nullptr;
 }
 
 } // namespace

@@ -223,6 +223,14 @@ TEST_F(Probes, AWatchpointIsMadeSavedAndMadeAgainWithItsId) {
     object_method(cord, gensym("addwiretap"), reinterpret_cast<void *>(7), reinterpret_cast<void *>(1));
     EXPECT_EQ(object_attr_getlong(asCord(cord)->wiretap, gensym("flags")), 1) << "an update, not a second watchpoint";
 
+    // The watchpoint's news of a message reaches the views.
+    clearPatcherLog();
+    t_object *lastmessage = attribute_new("lastmessage", gensym("long"), 0, nullptr, nullptr);
+    object_method(cord, gensym("notify"), gensym("nobox"), gensym("attr_modified"), asCord(cord)->wiretap, lastmessage);
+    object_method(cord, gensym("notify"), gensym("nobox"), gensym("attr_modified"), cord, lastmessage);
+    EXPECT_EQ(patcherLog(), std::vector<std::string>{"view:linenotify watchpoint_gotmessage"});
+    object_free(lastmessage);
+
     std::string saved = writtenJson(p);
     EXPECT_NE(saved.find("\"watchpoint_id\" : 7"), std::string::npos) << saved;
     calls.clear();

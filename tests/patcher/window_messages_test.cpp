@@ -14,6 +14,8 @@
 #include "patcher/arrangement.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
+#include "runtime/font_table.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -127,6 +129,10 @@ TEST_F(WindowMessages, NamesTitlesAndViews) {
     object_method(p, gensym("getname"), &name);
     EXPECT_EQ(name, gensym("synth.tesselpat"));
     object_method(p, gensym("settitle"), gensym("Synth"));
+    EXPECT_EQ(asPatcher(p)->title, gensym("Synth"));
+    object_method(p, gensym("setname"), nullptr);
+    object_method(p, gensym("settitle"), nullptr);
+    EXPECT_EQ(asPatcher(p)->name, gensym("synth.tesselpat")) << "a missing name changes nothing";
     EXPECT_EQ(asPatcher(p)->title, gensym("Synth"));
     registerTestViewClass();
     t_object *view = makeTestView(p);
@@ -308,4 +314,29 @@ TEST_F(WindowMessages, AContainersFrontWindowTakesItsSettingsAndOpensLocked) {
     t_atom wrong;
     atom_setlong(&wrong, 3);
     EXPECT_NE(object_attr_setvalueof(p, gensym("collective"), 1, &wrong), KERNEL_ERR_NONE) << "not a container";
+}
+
+TEST_F(WindowMessages, SetfontPicksTheFontAndItsNumberAsTheOlderFormDid) {
+    tessel::runtime::fontmapSet(gensym("Old Face"), gensym("Liberation Sans"), false);
+    t_object *p = twoBoxes();
+    auto *font = static_cast<LegacyFont *>(asPatcher(p)->legacyfont);
+    ASSERT_NE(font, nullptr);
+    const int32_t arial = fontinfo_getnumber(gensym("Arial"));
+    struct Case {
+        const char *args;
+        const char *name;
+        int32_t number;
+        double size;
+    };
+    const Case cases[] = {
+        {"setfont \"Sans Serif\" 10", "Arial", arial == 65535 ? -100 : arial, 10}, // the patcher's own font
+        {"setfont \"Old Face\" 9.", "Liberation Sans", -200, 9},                   // substituted by the font map
+        {"setfont NoSuchFont", "NoSuchFont", -100, 9},                             // unknown: no number
+    };
+    for (const Case &c : cases) {
+        send(p, "window", c.args);
+        EXPECT_STREQ(font->name->s_name, c.name) << c.args;
+        EXPECT_EQ(font->number, c.number) << c.args;
+        EXPECT_DOUBLE_EQ(font->size, c.size) << c.args;
+    }
 }
