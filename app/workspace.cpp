@@ -193,7 +193,7 @@ bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
 }
 
 void workspaceRestorePrevious() {
-    if (!preferences_getchar("restorewindows")) return;
+    bool restore = preferences_getchar("restorewindows") != 0;
     std::string folder = preferencesFolderPath(nullptr, false);
     if (folder.empty()) return;
     std::error_code ec;
@@ -205,6 +205,13 @@ void workspaceRestorePrevious() {
         std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || !isWorkspaceFileName(name, &pid)) continue;
         if (pid == self || platform::processRunning(pid)) continue;
+        // Without restoring, a finished run's file is what its end would
+        // have removed: the object lives until the process ends, so that
+        // never happened.
+        if (!restore) {
+            std::filesystem::remove(entry.path(), ec);
+            continue;
+        }
         auto when = entry.last_write_time(ec);
         if (newest.empty() || when > newestTime) {
             newest = name;
@@ -218,6 +225,19 @@ void workspaceRestorePrevious() {
     std::filesystem::remove(folder + "/" + newest, ec);
 }
 
+t_tesselworkspace *workspaceGet(bool offerPrevious) {
+    if (instance) return instance;
+    initClass();
+    auto *x = static_cast<t_tesselworkspace *>(object_new(gensym("nobox"), gensym("tesselworkspace")));
+    if (!x) return nullptr;
+    instance = x;
+    if (t_tessel *t = tesselObject()) object_obex_store(t, gensym("workspace"), x);
+    // The previous run's windows reopen once the current event is done, not
+    // inside whatever code asked for the workspace first.
+    if (offerPrevious) defer_low(x, reinterpret_cast<method>(restoreLater), nullptr, 0, nullptr);
+    return x;
+}
+
 void workspaceFree() {
     if (!instance) return;
     t_tesselworkspace *x = instance;
@@ -229,18 +249,7 @@ void workspaceFree() {
 
 using namespace tessel::app;
 
-t_tesselworkspace *tesselworkspace_get(void) {
-    if (instance) return instance;
-    initClass();
-    auto *x = static_cast<t_tesselworkspace *>(object_new(gensym("nobox"), gensym("tesselworkspace")));
-    if (!x) return nullptr;
-    instance = x;
-    if (t_tessel *t = tesselObject()) object_obex_store(t, gensym("workspace"), x);
-    // The previous run's windows reopen once the current event is done, not
-    // inside whatever code asked for the workspace first.
-    defer_low(x, reinterpret_cast<method>(restoreLater), nullptr, 0, nullptr);
-    return x;
-}
+t_tesselworkspace *tesselworkspace_get(void) { return workspaceGet(true); }
 
 t_symbol *workspace_key(const char *name) {
     std::string key = std::string("tesselworkspacedata-") + (name ? name : "");

@@ -20,8 +20,14 @@ std::string workspaceFileName(int pid);
 bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened = nullptr);
 
 // Reads, then removes, the newest workspace file of a run that has ended
-// (runs still going keep theirs). Nothing while "restorewindows" is off.
+// (runs still going keep theirs). While "restorewindows" is off the files
+// of ended runs are removed unread.
 void workspaceRestorePrevious();
+
+// The instance, made on first use; a workspace first made with
+// offerPrevious reopens the previous run's windows after the current event.
+// A quit attempt makes it without: a run's end reopens nothing.
+t_tesselworkspace *workspaceGet(bool offerPrevious);
 
 // Frees the instance as at the end of the run (tests).
 void workspaceFree();

@@ -64,7 +64,10 @@ t_max_err grabfocusMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av)
     return KERNEL_ERR_NONE;
 }
 
+// A missing name or title changes nothing: every reader of the fields
+// expects a symbol there.
 void *setnameMethod(t_jpatcher *p, t_symbol *name) {
+    if (!name) return nullptr;
     p->name = name;
     jpatcher_patchernotify(&p->ob, gensym("title"));
     return nullptr;
@@ -76,6 +79,7 @@ void *getnameMethod(t_jpatcher *p, t_symbol **out) {
 }
 
 void *settitleMethod(t_jpatcher *p, t_symbol *title) {
+    if (!title) return nullptr;
     p->title = title;
     jpatcher_patchernotify(&p->ob, gensym("title"));
     return nullptr;

@@ -123,15 +123,43 @@ TEST(AppMessages, ARelaunchWithoutTheRelaunchProgramLeavesTheProgramRunning) {
     tessel::app::setRelaunchStarter(nullptr);
 }
 
+// A stand-in tour guide: it records the tour it was made with when banged.
+struct Tour {
+    t_object ob;
+    t_symbol *name;
+};
+t_class *tourClass = nullptr;
+std::vector<std::string> toursShown;
+void *tourNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *t = static_cast<Tour *>(object_alloc(tourClass));
+    t->name = argc > 0 ? atom_getsym(argv) : gensym("");
+    return t;
+}
+void tourBang(Tour *t) {
+    toursShown.push_back(t->name->s_name);
+    object_free(t);
+}
+
 TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
-    // Without the tour's class neither message makes anything; they still
-    // must not post.
+    // Without the tour's class neither message makes anything, nor posts.
     preferences_setchar("startuptour", 0);
     ConsoleCapture console;
     send("startuptour");
     send("forcestartuptour");
     EXPECT_TRUE(console.texts().empty());
+    if (!tourClass) {
+        tourClass = class_new("tourguide", reinterpret_cast<method>(tourNew), nullptr, int32_t(sizeof(Tour)), nullptr,
+                              ATOMTYPE_GIMME, 0);
+        class_addmethod(tourClass, reinterpret_cast<method>(tourBang), "bang", 0);
+        class_register(gensym("box"), tourClass);
+    }
+    toursShown.clear();
+    send("startuptour");
+    EXPECT_TRUE(toursShown.empty());
+    send("forcestartuptour");
     preferences_setchar("startuptour", 1);
+    send("startuptour");
+    EXPECT_EQ(toursShown, (std::vector<std::string>{"tessel_startuptour.tesseltour", "tessel_startuptour.tesseltour"}));
 }
 
 // Windows of a stand-in window class, titled or not.

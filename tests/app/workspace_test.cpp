@@ -79,6 +79,16 @@ TEST_F(Workspace, AFinishedRunsFileGivesItsDeviceEditsToTheNextRunAndIsRemoved) 
     EXPECT_FALSE(fs::exists(leftover));
 }
 
+TEST_F(Workspace, WithoutRestoringWindowsAFinishedRunsFileIsRemovedUnread) {
+    std::string leftover = folder() + "/" + tessel::app::workspaceFileName(endedProcess());
+    writeFile(leftover, R"({"tesselworkspacedata-b": {"patcher": {}}})");
+    preferences_setchar("restorewindows", 0);
+    tessel::app::workspaceRestorePrevious();
+    preferences_setchar("restorewindows", 1);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(workspace_lookuppatcherdata("b"), nullptr);
+}
+
 TEST_F(Workspace, AFileThatDoesNotParseIsReportedKeptBesideAndReplacedByAnEmptyOne) {
     std::string name = tessel::app::workspaceFileName(endedProcess());
     writeFile(folder() + "/" + name, "{\"tesselworkspacedata-a\": {");

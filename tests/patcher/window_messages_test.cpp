@@ -130,6 +130,10 @@ TEST_F(WindowMessages, NamesTitlesAndViews) {
     EXPECT_EQ(name, gensym("synth.tesselpat"));
     object_method(p, gensym("settitle"), gensym("Synth"));
     EXPECT_EQ(asPatcher(p)->title, gensym("Synth"));
+    object_method(p, gensym("setname"), nullptr);
+    object_method(p, gensym("settitle"), nullptr);
+    EXPECT_EQ(asPatcher(p)->name, gensym("synth.tesselpat")) << "a missing name changes nothing";
+    EXPECT_EQ(asPatcher(p)->title, gensym("Synth"));
     registerTestViewClass();
     t_object *view = makeTestView(p);
     EXPECT_EQ(object_method(p, gensym("getnthview"), reinterpret_cast<void *>(intptr_t(0))), view);
