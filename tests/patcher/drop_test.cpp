@@ -555,6 +555,21 @@ TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
+    const auto dir = std::filesystem::temp_directory_path() / "droptest_prototypes";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "bigknob.json";
+    std::ofstream(path) << "{\"boxes\": [{\"box\": {\"tesselclass\": \"ptest_ui\", \"patching_rect\": [5, 6, 40, "
+                           "40]}}, {\"box\": {\"tesselclass\": \"comment\"}}]}";
+    t_object *p = editable();
+    DragRecord d = drag({{"prototype", path.string()}});
+    t_object *box = run(p, d, "drag_prototype");
+    EXPECT_EQ(entryOf(box, "tesselclass"), "ptest_ui");
+    EXPECT_EQ(entryOf(box, "prototypename"), "bigknob");
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Drop, BadDragsChangeNothing) {
     t_object *p = editable();
     EXPECT_EQ(object_method(p, gensym("acceptsdrag"), nullptr, nullptr), nullptr);
