@@ -243,7 +243,7 @@ TEST_F(Drop, LabelsShowTheFirstItemsNameAndActionsCarryTheirWord) {
     ASSERT_EQ(accepts(p, n), 1);
     EXPECT_EQ(offered(n), std::vector<std::string>{"drag_dict_playlist"});
     EXPECT_EQ(n.actions[0].label, "Create a playlist object with droptest_songs");
-    dictobj_unregister(songs);
+    dictobj_release(songs);
 }
 
 TEST_F(Drop, AnAttributeRowThatAnswersItsFormatOffersDollarArguments) {
