@@ -353,6 +353,27 @@ TEST_F(Drop, EnteringAndLeavingTellTheViewWhetherTheDragIsTaken) {
     object_method(p, gensym("dragenter"), &some, view);
     object_method(p, gensym("dragexit"), nullptr, view);
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"view:dragactive 0", "view:dragactive 1", "view:dragactive 0"}));
+
+    // Moving over a locked view with nothing to offer leaves it locked
+    // unless Alt is held (it is not, here).
+    patcherview_set_locked(view, 1);
+    t_atom_long handled = 0;
+    clearPatcherLog();
+    object_method(p, gensym("dragmove"), &none, view, nullptr, nullptr, nullptr, &handled);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(patcherview_get_locked(view), 1);
+    EXPECT_TRUE(patcherLog().empty());
+}
+
+TEST_F(Drop, TheLockedAndUnlockedFormsAnswerWhateverTheLock) {
+    t_object *p = editable();
+    DragRecord module = drag({{"module", "m.tesselpat"}});
+    EXPECT_EQ(accepts(p, module, nullptr, "acceptsdrag_locked"), 1);
+    EXPECT_EQ(accepts(p, module, nullptr, "acceptsdrag_unlocked"), 0);
+    asPatcher(p)->locked = 1;
+    DragRecord file = drag({{"file", "a.txt"}});
+    EXPECT_EQ(accepts(p, file, nullptr, "acceptsdrag_unlocked"), 1);
+    EXPECT_EQ(offered(file), std::vector<std::string>{"drag_file_message"});
 }
 
 TEST_F(Drop, InsertingDropsAtTheCentreOfAnUnlockedView) {
