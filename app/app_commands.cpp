@@ -299,6 +299,10 @@ void *tessel_listwindows(t_tessel *, t_jmenu *menu, t_jcommand *command) {
 t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command) {
     if (!command) return -1;
     std::string_view name = command->s_name;
+    // These lists change behind the menu's back: their items are made anew
+    // before the menu shows, then the check mark rule below applies.
+    if (name == "openrecent" || name == "openrecentproject" || name == "subwindow" || name == "subwindow2")
+        jmenu_command_invalidate(command, nullptr, nullptr);
     if (name == "tracestep" || name == "tracecontinue" || name == "traceabort") return trace_isheld();
     if (name == "tracepause") return trace_canpause();
     if (name == "stopscheduler") return !schedulerStopDisabled() && kernel::stopCount() == 0 ? 1 : 0;

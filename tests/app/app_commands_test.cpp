@@ -242,6 +242,25 @@ TEST(AppCommands, TraceCommandsAreEnabledOnlyWhileTheDebuggerHoldsExecution) {
 
 namespace {
 
+TEST(AppCommands, AnUpdateOfTheWindowListRebuildsItsItems) {
+    t_jcommand *command = jcommand_new(gensym("subwindow2"), gensym("Windows"), gensym("tessel"), gensym("tessel"),
+                                       gensym("listcolors"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("appcmd_test_windows"), gensym("Window"), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(menu, nullptr);
+    jmenu_addcommand(menu, command);
+    jmenu_refreshenums(menu, nullptr);
+    ASSERT_EQ(linklist_getsize(menu->items), 17);
+    // The rebuild replaces the items: still 17, with new ids.
+    auto *before = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0));
+    int32_t firstId = before->id;
+    EXPECT_EQ(update("subwindow2"), -1);
+    ASSERT_EQ(linklist_getsize(menu->items), 17);
+    EXPECT_NE(static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id, firstId);
+}
+
 TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
     auto *t = tessel::app::tesselObject();
     t_object *savedActive = t->activewindow, *savedNonFloating = t->activenonfloatingwindow;
