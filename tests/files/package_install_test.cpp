@@ -278,6 +278,10 @@ TEST_F(PackageInstall, AChangedCopyIsSavedOnTheDesktopBeforeItIsReplaced) {
     EXPECT_EQ(backups[0].substr(backups[0].size() - 11), ".tesselpack");
     juce::ZipFile zip(juce::File(juce::String::fromUTF8(backups[0].c_str())));
     EXPECT_GE(zip.getIndexOfFileName("Changed/help/mine.txt"), 0);
+    // The kept copy installs again, in place of the new one.
+    std::filesystem::copy_file(backups[0], tree.path() / "downloads/kept.tesselpack");
+    EXPECT_EQ(packages_installarchive("kept.tesselpack", downloads(), 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(user("Changed/help/mine.txt")));
     std::filesystem::remove_all(removed);
 }
 
