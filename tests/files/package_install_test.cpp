@@ -285,6 +285,30 @@ TEST_F(PackageInstall, AChangedCopyIsSavedOnTheDesktopBeforeItIsReplaced) {
     std::filesystem::remove_all(removed);
 }
 
+TEST_F(PackageInstall, AnUnpackThatFailsHalfWayLeavesNoFolderBehind) {
+    // "x" is unpacked as a file, so "x/y" cannot be.
+    struct Case {
+        const char *folder;
+        std::vector<Member> members;
+    } cases[] = {
+        {"Broken", {{"package-info.json", R"({"name": "Broken"})"}, {"x", "file"}, {"x/y", "file"}}},
+        {"Halfway", {{"Halfway/", ""}, {"Halfway/package-info.json", R"({"name": "Halfway"})"}, {"Halfway/x", "file"},
+                     {"Halfway/x/y", "file"}}},
+        {"odd-top", {{"odd-top/", ""}, {"odd-top/package-info.json", R"({"name": "Renamed"})"}, {"odd-top/x", "file"},
+                     {"odd-top/x/y", "file"}}},
+    };
+    for (const Case &c : cases) {
+        auto file = archive("broken.tesselpack", c.members);
+        EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1) << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(user(c.folder))) << c.folder;
+    }
+    // A folder that was there before is not the install's to take away.
+    tree.put("user/Broken/mine.txt", "x");
+    auto file = archive("broken.tesselpack", cases[0].members);
+    EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1);
+    EXPECT_TRUE(std::filesystem::exists(user("Broken/mine.txt")));
+}
+
 TEST_F(PackageInstall, TheWatcherRescansAndTellsThePackageManager) {
     t_object *watcher = tessel::files::packagesWatcherObject();
     ASSERT_NE(watcher, nullptr);
