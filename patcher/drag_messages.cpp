@@ -251,11 +251,12 @@ bool shownInBoxView(t_jpatcher *p) {
 
 void *couldacceptdragMethod(t_jpatcher *p, DragRecord *d) {
     if (!p || !d || p->noedit || p->abstraction || shownInBoxView(p) || !p->locked) return answer(false);
+    const uint8_t wasQuery = p->dropquery;
     p->locked = 0;
     p->dropquery = 1;
     void *result = acceptsdragMethod(p, d, nullptr);
     p->locked = 1;
-    p->dropquery = 0;
+    p->dropquery = wasQuery;
     return result;
 }
 
