@@ -80,11 +80,7 @@ void openBrowser(t_symbol *query, bool newWindow) {
 }
 
 void setWindowMenuIndex(t_atom_long argc, t_atom *argv) {
-    if (argc < 1) return;
-    t_jmenuitem *item = jmenuitem_lookup_byid(long(atom_getlong(argv)));
-    auto *menubar = static_cast<t_object *>(gensym("menubar")->s_thing);
-    if (!item || !menubar || !object::isLiveObject(menubar)) return;
-    object_method(menubar, gensym("windowmenuindex"), reinterpret_cast<void *>(t_atom_long(item->position)));
+    if (argc >= 1) menubar_setwindowmenuindex(long(atom_getlong(argv)));
 }
 
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "object/liveness.h"
 #include "patcher/drop.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/app/translation.h"
@@ -251,11 +252,12 @@ bool shownInBoxView(t_jpatcher *p) {
 
 void *couldacceptdragMethod(t_jpatcher *p, DragRecord *d) {
     if (!p || !d || p->noedit || p->abstraction || shownInBoxView(p) || !p->locked) return answer(false);
+    const uint8_t wasQuery = p->dropquery;
     p->locked = 0;
     p->dropquery = 1;
     void *result = acceptsdragMethod(p, d, nullptr);
     p->locked = 1;
-    p->dropquery = 0;
+    p->dropquery = wasQuery;
     return result;
 }
 
@@ -290,8 +292,9 @@ void *dragdropMethod(t_jpatcher *p, DragRecord *d, t_object *view, void *, doubl
     if (!p || !d) return nullptr;
     object_obex_storeflags(&p->ob, dropItemKey(), d, COLLFLAG_DATA);
     void *result = dragProcessDrop(d, &p->ob, view, x, y);
-    object_obex_chuck(&p->ob, dropItemKey());
-    dragactive(view, false);
+    // A handler may have closed the patcher or its view meanwhile.
+    if (tessel::object::isLiveObject(&p->ob)) object_obex_chuck(&p->ob, dropItemKey());
+    if (view && tessel::object::isLiveObject(view)) dragactive(view, false);
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "patcher/drop.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -291,12 +292,14 @@ void *patcherDictionary(t_jpatcher *p, DragRecord *d, void *, t_object *, t_symb
     return nullptr;
 }
 
-// The item's bare name: no folder, no suffix.
+// The item's bare name: no folder, and no suffix of a patcher file type.
 std::string bareName(const std::string &path) {
     const size_t slash = path.find_last_of("/\\:");
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = file.rfind('.');
-    if (dot != std::string::npos && dot > 0) file.erase(dot);
+    char file[MAX_PATH_CHARS];
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() >= sizeof file) return name;
+    std::memcpy(file, name.c_str(), name.size() + 1);
+    fileformat_matchsuffix(file, kPatcherFileTypes, int16_t(std::size(kPatcherFileTypes)), 1);
     return file;
 }
 

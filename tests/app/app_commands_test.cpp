@@ -22,7 +22,9 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
 namespace {
@@ -275,6 +277,52 @@ TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
     EXPECT_EQ(tessel_get_activewindow(), nullptr); // freed: never handed out
     t->activewindow = savedActive;
     t->activenonfloatingwindow = savedNonFloating;
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in menu bar object of patchers, keeping the Window menu's index.
+struct MenuBar {
+    t_object ob;
+    int32_t windowmenuindex; // "long" attributes are 32-bit
+};
+t_class *menuBarClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("appcmd_test_menubar", nullptr, nullptr, int32_t(sizeof(MenuBar)), nullptr, 0);
+        class_addattr(k, attr_offset_new("windowmenuindex", gensym("long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(MenuBar, windowmenuindex))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(AppCommands, WindowCommandsTellTheMenuBarThePositionOfTheirItem) {
+    t_jcommand *first = jcommand_new(gensym("appcmd_test_first"), gensym("First"), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                     nullptr);
+    t_jcommand *hide = jcommand_new(gensym("hidesubs"), gensym("Hide"), gensym("tessel"), nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                    nullptr);
+    t_jmenu *menu = jmenu_new(gensym("appcmd_test_windowmenu"), gensym("Window"), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    jmenu_addcommand(menu, first);
+    t_jmenuitem *item = jmenu_addcommand(menu, hide);
+    ASSERT_NE(item, nullptr);
+    auto *bar = static_cast<MenuBar *>(object_alloc(menuBarClass()));
+    bar->windowmenuindex = -1;
+    t_object *savedBar = static_cast<t_object *>(gensym("menubar")->s_thing);
+    gensym("menubar")->s_thing = &bar->ob;
+    send("hidesubs", {});
+    EXPECT_EQ(bar->windowmenuindex, -1); // no item id: nothing to tell
+    t_atom id;
+    atom_setlong(&id, item->id);
+    send("hidesubs", {id});
+    EXPECT_EQ(bar->windowmenuindex, item->position);
+    gensym("menubar")->s_thing = savedBar;
+    object_free(bar);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ TEST_F(Drop, LabelsShowTheFirstItemsNameAndActionsCarryTheirWord) {
     ASSERT_EQ(accepts(p, n), 1);
     EXPECT_EQ(offered(n), std::vector<std::string>{"drag_dict_playlist"});
     EXPECT_EQ(n.actions[0].label, "Create a playlist object with droptest_songs");
-    dictobj_unregister(songs);
+    dictobj_release(songs);
 }
 
 TEST_F(Drop, AnAttributeRowThatAnswersItsFormatOffersDollarArguments) {
@@ -551,6 +551,21 @@ TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     EXPECT_EQ(entryOf(box, "extract"), "1");
     DragRecord plain = drag({{"clipping", clipping("plain.json", 0)}});
     EXPECT_EQ(run(p, plain, "drag_clipping_patcher"), nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
+    const auto dir = std::filesystem::temp_directory_path() / "droptest_prototypes";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "bigknob.json";
+    std::ofstream(path) << "{\"boxes\": [{\"box\": {\"tesselclass\": \"ptest_ui\", \"patching_rect\": [5, 6, 40, "
+                           "40]}}, {\"box\": {\"tesselclass\": \"comment\"}}]}";
+    t_object *p = editable();
+    DragRecord d = drag({{"prototype", path.string()}});
+    t_object *box = run(p, d, "drag_prototype");
+    EXPECT_EQ(entryOf(box, "tesselclass"), "ptest_ui");
+    EXPECT_EQ(entryOf(box, "prototypename"), "bigknob");
     EXPECT_EQ(jpatcher_get_count(p), 1);
     std::filesystem::remove_all(dir);
 }
