@@ -80,11 +80,7 @@ void openBrowser(t_symbol *query, bool newWindow) {
 }
 
 void setWindowMenuIndex(t_atom_long argc, t_atom *argv) {
-    if (argc < 1) return;
-    t_jmenuitem *item = jmenuitem_lookup_byid(long(atom_getlong(argv)));
-    auto *menubar = static_cast<t_object *>(gensym("menubar")->s_thing);
-    if (!item || !menubar || !object::isLiveObject(menubar)) return;
-    object_method(menubar, gensym("windowmenuindex"), reinterpret_cast<void *>(t_atom_long(item->position)));
+    if (argc >= 1) menubar_setwindowmenuindex(long(atom_getlong(argv)));
 }
 
 
@@ -299,6 +295,10 @@ void *tessel_listwindows(t_tessel *, t_jmenu *menu, t_jcommand *command) {
 t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command) {
     if (!command) return -1;
     std::string_view name = command->s_name;
+    // These lists change behind the menu's back: their items are made anew
+    // before the menu shows, then the check mark rule below applies.
+    if (name == "openrecent" || name == "openrecentproject" || name == "subwindow" || name == "subwindow2")
+        jmenu_command_invalidate(command, nullptr, nullptr);
     if (name == "tracestep" || name == "tracecontinue" || name == "traceabort") return trace_isheld();
     if (name == "tracepause") return trace_canpause();
     if (name == "stopscheduler") return !schedulerStopDisabled() && kernel::stopCount() == 0 ? 1 : 0;

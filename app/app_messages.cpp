@@ -262,7 +262,14 @@ void menubar_setwindowmenuindex(long command) {
     t_jmenuitem *item = jmenuitem_lookup_byid(command);
     auto *menubar = static_cast<t_object *>(gensym("menubar")->s_thing);
     if (!item || !menubar || !tessel::object::isLiveObject(menubar)) return;
-    object_attr_setlong(menubar, gensym("windowmenuindex"), item->position);
+    // The menu bar keeps the index as an attribute, or takes it as a message.
+    if (object_attr_get(menubar, gensym("windowmenuindex"))) {
+        object_attr_setlong(menubar, gensym("windowmenuindex"), item->position);
+        return;
+    }
+    t_atom position;
+    atom_setlong(&position, item->position);
+    typedmess(menubar, gensym("windowmenuindex"), 1, &position);
 }
 
 t_atom_long reference_enable(void) {

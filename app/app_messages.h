@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/tessel_object.h"
+#include "tessel/app/app_messages.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::app {
@@ -45,11 +46,3 @@ const std::vector<ShortcutRecord> &shortcutList();
 void *tessel_shortcut(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 
 } // namespace tessel::app
-
-TESSEL_BEGIN_DECLS
-TESSEL_API void shortcut_add(t_atom_long argc, t_atom *argv);
-TESSEL_API void menubar_setwindowmenuindex(long command);
-TESSEL_API t_atom_long reference_enable(void);
-TESSEL_API void windowlist_markalldirty(void);
-TESSEL_API void windowlist_collect(t_linklist *items);
-TESSEL_END_DECLS

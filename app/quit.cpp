@@ -9,6 +9,7 @@
 #include "app/application_object.h"
 #include "app/tessel_object.h"
 #include "app/trace_mode.h"
+#include "app/workspace.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/qelem.h"
@@ -51,7 +52,7 @@ bool quitProceeding() { return proceeding.load(std::memory_order_acquire); }
 using namespace tessel::app;
 
 void application_tryquit(void) {
-    tesselworkspace_get();
+    workspaceGet(false);
     if (quitGuard) return;
     quitGuard = true;
     if (traceState().on) {

@@ -140,7 +140,7 @@ bool isWorkspaceFileName(const std::string &name, int *pid) {
 }
 
 void *restoreLater(t_object *, t_symbol *, int16_t, t_atom *) {
-    workspaceRestorePrevious();
+    workspaceRestorePrevious(true);
     return nullptr;
 }
 
@@ -192,13 +192,12 @@ bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
     return true;
 }
 
-void workspaceRestorePrevious() {
+void workspaceRestorePrevious(bool reopen) {
     bool restore = preferences_getchar("restorewindows") != 0;
     std::string folder = preferencesFolderPath(nullptr, false);
     if (folder.empty()) return;
     std::error_code ec;
-    std::string newest;
-    std::filesystem::file_time_type newestTime{};
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> ended;
     int self = platform::currentProcessId();
     for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
         int pid = 0;
@@ -208,21 +207,39 @@ void workspaceRestorePrevious() {
         // Without restoring, a finished run's file is what its end would
         // have removed: the object lives until the process ends, so that
         // never happened.
-        if (!restore) {
-            std::filesystem::remove(entry.path(), ec);
+        if (!restore) std::filesystem::remove(entry.path(), ec);
+        else ended.emplace_back(entry.last_write_time(ec), name);
+    }
+    std::sort(ended.begin(), ended.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = 0; i < ended.size(); ++i) {
+        const std::string &name = ended[i].second;
+        if (i == 0 && reopen) {
+            // Consumed: this run writes its own file when it quits. A file
+            // that did not parse was kept beside before this.
+            workspaceReadFile(name.c_str());
+            std::filesystem::remove(folder + "/" + name, ec);
             continue;
         }
-        auto when = entry.last_write_time(ec);
-        if (newest.empty() || when > newestTime) {
-            newest = name;
-            newestTime = when;
-        }
+        // A file holding nothing offers nothing to any later run.
+        t_dictionary *d = nullptr;
+        if (preferences_readdictionary(name.c_str(), &d) == KERNEL_ERR_NONE && d && dictionary_getentrycount(d) == 0)
+            std::filesystem::remove(folder + "/" + name, ec);
+        if (d) object_free(d);
     }
-    if (newest.empty()) return;
-    workspaceReadFile(newest.c_str());
-    // Consumed: this run writes its own file when it quits. A file that did
-    // not parse was kept beside before this.
-    std::filesystem::remove(folder + "/" + newest, ec);
+}
+
+t_tesselworkspace *workspaceGet(bool offerPrevious) {
+    if (instance) return instance;
+    initClass();
+    auto *x = static_cast<t_tesselworkspace *>(object_new(gensym("nobox"), gensym("tesselworkspace")));
+    if (!x) return nullptr;
+    instance = x;
+    if (t_tessel *t = tesselObject()) object_obex_store(t, gensym("workspace"), x);
+    // The previous run's windows reopen once the current event is done, not
+    // inside whatever code asked for the workspace first.
+    if (offerPrevious) defer_low(x, reinterpret_cast<method>(restoreLater), nullptr, 0, nullptr);
+    else workspaceRestorePrevious(false);
+    return x;
 }
 
 void workspaceFree() {
@@ -236,18 +253,7 @@ void workspaceFree() {
 
 using namespace tessel::app;
 
-t_tesselworkspace *tesselworkspace_get(void) {
-    if (instance) return instance;
-    initClass();
-    auto *x = static_cast<t_tesselworkspace *>(object_new(gensym("nobox"), gensym("tesselworkspace")));
-    if (!x) return nullptr;
-    instance = x;
-    if (t_tessel *t = tesselObject()) object_obex_store(t, gensym("workspace"), x);
-    // The previous run's windows reopen once the current event is done, not
-    // inside whatever code asked for the workspace first.
-    defer_low(x, reinterpret_cast<method>(restoreLater), nullptr, 0, nullptr);
-    return x;
-}
+t_tesselworkspace *tesselworkspace_get(void) { return workspaceGet(true); }
 
 t_symbol *workspace_key(const char *name) {
     std::string key = std::string("tesselworkspacedata-") + (name ? name : "");

@@ -19,10 +19,16 @@ std::string workspaceFileName(int pid);
 // `reopened` when given.
 bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened = nullptr);
 
-// Reads, then removes, the newest workspace file of a run that has ended
-// (runs still going keep theirs). While "restorewindows" is off the files
-// of ended runs are removed unread.
-void workspaceRestorePrevious();
+// The workspace files of runs that have ended (runs still going keep
+// theirs): with reopen, the newest is read, then removed; files holding an
+// empty dictionary are removed. While "restorewindows" is off every such
+// file is removed unread.
+void workspaceRestorePrevious(bool reopen);
+
+// The instance, made on first use; a workspace first made with
+// offerPrevious reopens the previous run's windows after the current event.
+// A quit attempt makes it without: a run's end reopens nothing.
+t_tesselworkspace *workspaceGet(bool offerPrevious);
 
 // Frees the instance as at the end of the run (tests).
 void workspaceFree();

@@ -141,7 +141,7 @@ void dictionaryDestroy(t_dictionary *d) {
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
         critical_free(c);
     if (t_hashtab *table = d->entryTable.load(std::memory_order_acquire)) hashtab_chuck(table);
-    d->opLock.~mutex();
+    d->opLock.~OpLock();
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -516,7 +516,7 @@ void initDictionary(t_dictionary *d) {
     d->indexMask = 0;
     d->indexUsed = 0;
     d->indexInBlock = 0;
-    new (&d->opLock) std::mutex;
+    new (&d->opLock) OpLock;
     new (&d->transaction) std::atomic<t_critical>(nullptr);
     new (&d->entryTable) std::atomic<t_hashtab *>(nullptr);
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);

@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    std::mutex *lock_;
+    OpLock *lock_;
     bool held_ = false;
 };
 

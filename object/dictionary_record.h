@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "tessel/kernel/memory.h"
@@ -36,6 +37,31 @@ struct alignas(16) _dictionary_entry {
     t_dictionary_entry *next;
 };
 
+namespace tessel::object {
+
+// The operation lock: one word (a dictionary is small, and the JSON reader
+// makes many). 0 free, 1 held, 2 held with waiters, who sleep on the word.
+class OpLock {
+public:
+    void lock() {
+        uint32_t c = 0;
+        if (state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+        if (c != 2) c = state_.exchange(2, std::memory_order_acquire);
+        while (c != 0) {
+            state_.wait(2, std::memory_order_relaxed);
+            c = state_.exchange(2, std::memory_order_acquire);
+        }
+    }
+    void unlock() {
+        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+    }
+
+private:
+    std::atomic<uint32_t> state_{0};
+};
+
+} // namespace tessel::object
+
 // The dictionary: key order, an index from key to entry once the dictionary
 // is large enough to need one, the operation lock and the transaction lock.
 // Read-only dictionaries (filled once, then only read) take no operation lock.
@@ -51,7 +77,7 @@ struct _dictionary {
     uint32_t indexMask;         // capacity - 1 (a power of two)
     uint32_t indexUsed;
     int32_t indexInBlock; // the index lies in the dictionary's own block: never freed alone
-    std::mutex opLock;                   // constructed in place by the constructor
+    tessel::object::OpLock opLock;       // constructed in place by the constructor
     std::atomic<t_critical> transaction; // made on first use
     // The table objects attach to for the entry notifications, made on first
     // request; while it is null a store tells nobody and costs one load.

@@ -1,35 +1,33 @@
-// Drops onto a patcher: the drop actions a patcher offers for a dragged
-// item of a given role (the first role of the chain that the item has),
-// and the boxes the file actions make. Dropped names become attribute
-// values and box texts through the dictionary calls, never through a
-// formatted creation text, so no name can add attributes of its own.
+// Drops onto a patcher: the drag messages a patcher answers (which actions
+// it offers for a drag, and the drop itself) and the handlers of those
+// actions, mostly boxes made from the dropped name. Dropped names become
+// attribute values and box texts through the dictionary calls, never through
+// a formatted creation text, so no name can add attributes of its own.
+//
+// Messages (direct calls; the drag is a DragRecord *):
+//   "acceptsdrag" (drag, view or null), "acceptsdrag_locked" and
+//   "acceptsdrag_unlocked" (drag, view): 1 when actions were offered;
+//   "couldacceptdrag" (drag): whether a locked patcher would take it;
+//   "dragenter", "dragexit" (drag, view); "dragmove" (drag, view, three
+//   ignored, t_atom_long *handled); "dragdrop" (drag, view, data, double x,
+//   double y), called through object_method_direct_getmethod for the
+//   doubles; "dragfail"; "insertdrag" (drag, view); "isindrop" (void **out).
+// Each action handler takes (drag, item index, view, data word).
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "patcher/drag_record.h"
 #include "patcher/patcher_record.h"
 
 namespace tessel::patcher {
 
-struct DropRow {
-    const char *selector;
-    const char *label; // at most one "%s": the item's name
-    const char *word;  // the message word of "drag_file_message", or null
-};
+// Registers the drag messages, then the action handlers.
+void addDragMessages(t_class *c);
+void addDropHandlers(t_class *c);
 
-// The rows of the first role in the chain of a "box" patcher that the item
-// has, or an empty list when none matches.
-std::vector<DropRow> dropRowsFor(const std::vector<std::string> &itemRoles);
-// The row's menu text with the item's name.
-std::string dropLabel(const DropRow &row, const std::string &name);
-// The name wrapped in double quotes when it holds white space.
-std::string quotedDropName(const std::string &name);
-
-// Performs a file action of the table for the item named `name` (the
-// drop's `index`-th box, placed 15 units further per index from (x, y)).
-// The new box, or null for selectors that make no box from a name.
-t_object *dropMakeBox(t_jpatcher *p, const char *selector, const char *word, const std::string &name, double x,
-                      double y, long index);
+// "@sources " and every item's name, one blank after each; names holding a
+// blank are quoted, names with folder separators put in this system's form.
+std::string dropSourceList(const DragRecord *d);
 
 } // namespace tessel::patcher

@@ -24,6 +24,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::patcher;
 using tessel::object::isLiveObject;
@@ -79,16 +80,28 @@ void addLookupMessages(t_class *c) {
 }
 } // namespace tessel::patcher
 
+namespace {
+
+// The parent on the hub holder's climb; an associated object that is gone
+// is reported and does not count.
+t_object *climb(t_object *p) {
+    if (t_jpatcher *x = asPatcher(p); x && !x->box && x->assoc && !isLiveObject(x->assoc))
+        error("zgetfn (%s): corrupt object", "parentpatcher");
+    return jpatcher_findparent(p);
+}
+
+} // namespace
+
 t_object *jpatcher_get_hubholder(t_object *p) {
     if (!asPatcher(p)) return nullptr;
     void *marker = deviceMarker(p);
     while (!marker) {
-        t_object *parent = jpatcher_findparent(p);
+        t_object *parent = climb(p);
         if (!parent) return p;
         p = parent;
         marker = deviceMarker(p);
     }
-    for (t_object *parent = jpatcher_findparent(p); parent && deviceMarker(parent) == marker; parent = jpatcher_findparent(p))
+    for (t_object *parent = climb(p); parent && deviceMarker(parent) == marker; parent = climb(p))
         p = parent;
     return p;
 }

@@ -229,6 +229,7 @@ void jpatcher_addsnapshothooks(t_object *po, t_dictionary *d) {
         {M(getsnapshotlistMethod), "getsnapshotlist"},
     };
     for (const Hook &h : hooks) object_addmethod(po, h.fn, h.name, ATOMTYPE_CANT, 0);
+    if (snapshotListOf(x)) return; // installed once
     t_symbol *types[2] = {gensym("patcher"), gensym("list")};
     if (t_object *list = snapshotlist_setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0))
         object_obex_storeflags(po, listKey(), list, COLLFLAG_REF);

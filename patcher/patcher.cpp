@@ -160,12 +160,12 @@ void makeScheduler(t_jpatcher *x, t_object **previous) {
     if (!x->parentpatcher) {
         t_object *s = scheduler_new();
         if (!s) return;
-        object_method(s, gensym("owner"), x);
+        object_attr_setobj(s, gensym("owner"), &x->ob);
         object_obex_storeflags(x, gensym("#S"), s, 0);
         // No outside audio host runs this patcher's clocks, so they are
         // chained to the global scheduler; left on their own, they would
         // never run.
-        object_method(s, gensym("chaintoglobal"), 1);
+        object_attr_setlong(s, gensym("chaintoglobal"), 1);
         *previous = scheduler_set(s);
         return;
     }

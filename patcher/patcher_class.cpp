@@ -9,6 +9,7 @@
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
+#include "patcher/drop.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_queries.h"
@@ -174,6 +175,7 @@ void addMessages(t_class *c) {
     addQueryMessages(c);
     addKindMessages(c);
     addWorkspaceMessages(c);
+    addDragMessages(c);
     class_sticky_clear(c, gensym("sticky_method"), gensym("undocumented"));
 }
 

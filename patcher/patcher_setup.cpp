@@ -14,6 +14,7 @@
 #include "tessel/graphics/context.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
+#include "tessel/uikit/elements.h"
 
 namespace tessel::patcher {
 
@@ -37,7 +38,7 @@ const SetupStep kSteps[] = {
     // "undoable_command"; of these only "invocation" exists so far.
     {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", invocation_initclass},
     {12, "\"jsoundfile\"", nullptr},
-    {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", nullptr},
+    {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},
     {15, "\"textfield\"", nullptr},
     {16, "\"inlet\", \"outlet\"", nullptr},

@@ -292,6 +292,7 @@ struct JsonStackEntry {
     int32_t count;
     t_atom *atoms;
     int32_t capacity;
+    int64_t arenaMark; // a "dictionary" entry: the arena's use when it began
 };
 
 namespace {
@@ -349,9 +350,9 @@ int64_t arenaTake(t_jsonreader *r, int64_t n) {
     int64_t at = r->arenaUsed;
     int64_t end = at + ((n + 7) & ~int64_t(7));
     if (end > r->arenaCapacity) {
-        // A quarter of the text is about what a patcher's strings and short
-        // arrays take; the arena grows in place beyond that (offsets stay).
-        int64_t grown = r->arenaCapacity ? r->arenaCapacity : std::max<int64_t>(64 * 1024, r->length / 4);
+        // The arena holds what the open dictionaries wait for (see pop), so
+        // it stays small; it grows in place (offsets stay).
+        int64_t grown = r->arenaCapacity ? r->arenaCapacity : 64 * 1024;
         while (grown < end) grown *= 2;
         void *block = tessel::kernel::growBlock(r->arena, uint64_t(grown));
         if (!block) return -1;
@@ -502,6 +503,11 @@ bool pop(t_jsonreader *r, int32_t mode) {
             object_free(d);
             return false;
         }
+        // What this dictionary and those inside it waited for in the arena
+        // lies after its mark and has been copied into them: the room is
+        // used again, so the arena stays as small (and as warm) as the
+        // deepest open data.
+        r->arenaUsed = e->arenaMark;
         break;
     }
     case kArray: {
@@ -845,7 +851,11 @@ bool act(t_jsonreader *r, int action) {
     switch (action) {
     case kBeginObject: {
         // The dictionary is made at the end, from the pairs its entry holds.
-        if (!enter(r) || !push(r, kDictionary) || !push(r, kKey)) return false;
+        if (!enter(r)) return false;
+        JsonStackEntry *e = push(r, kDictionary);
+        if (!e) return false;
+        e->arenaMark = r->arenaUsed;
+        if (!push(r, kKey)) return false;
         r->state = 1;
         return true;
     }

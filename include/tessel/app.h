@@ -10,5 +10,12 @@
 #include "tessel/app/jcolor.h"
 #include "tessel/app/keycommand.h"
 #include "tessel/app/recent.h"
+#include "tessel/app/about.h"
+#include "tessel/app/app_commands.h"
+#include "tessel/app/app_messages.h"
+#include "tessel/app/trace.h"
+#include "tessel/app/usergesture.h"
+#include "tessel/app/userhistory.h"
+#include "tessel/app/workspace.h"
 
 #endif

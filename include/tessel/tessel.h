@@ -15,5 +15,8 @@
 #include "tessel/graphics.h"
 #include "tessel/editing.h"
 #include "tessel/dataview.h"
+#include "tessel/media.h"
+#include "tessel/params.h"
+#include "tessel/uikit.h"
 
 #endif

@@ -288,7 +288,7 @@ CordAnimator *cordAnimator() {
     if (!a) return nullptr;
     // Its own scheduler, chained to the global one so that it runs.
     t_object *s = scheduler_new();
-    if (s) object_method(s, gensym("chaintoglobal"), 1);
+    if (s) object_attr_setlong(s, gensym("chaintoglobal"), 1);
     a->clock = s ? clock_new_withscheduler(a, M(animatorTick), s) : clock_new(a, M(animatorTick));
     a->redraw = qelem_new(a, M(animatorRedraw));
     a->progress = 1;

@@ -14,7 +14,9 @@
 #include "tessel/app/app_commands.h"
 #include "tessel/kernel/hashtab.h"
 #include "platform/document_opener.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/files/path.h"
@@ -22,23 +24,22 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
 namespace {
 
 using tessel::test::ConsoleCapture;
+using tessel::test::ScopedEnv;
 using tessel::test::TempFolder;
+using tessel::test::symAtom;
 
 t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 
 void send(const char *selector, std::vector<t_atom> atoms = {}) {
     typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
-t_atom sym(const std::string &s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
 }
 t_atom_long update(const char *command) {
     return t_atom_long(reinterpret_cast<intptr_t>(object_method(tesselOb(), gensym("updatecommand"), gensym(command))));
@@ -72,7 +73,7 @@ TEST(AppCommands, RetiredAndMissingArgumentsAreReported) {
         EXPECT_TRUE(cap.mentions(k.text)) << k.selector;
     }
     ConsoleCapture quiet;
-    send("showdoc", {sym("neither-a-file-nor-an-address")});
+    send("showdoc", {symAtom("neither-a-file-nor-an-address")});
     EXPECT_TRUE(quiet.texts().empty());
 }
 
@@ -82,7 +83,7 @@ TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
     dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
     std::filesystem::permissions(dir.file("opener.sh"), std::filesystem::perms::owner_all);
     tessel::platform::setDesktopOpener(dir.file("opener.sh"));
-    send("showdoc", {sym("https://example.org/doc")});
+    send("showdoc", {symAtom("https://example.org/doc")});
     send("supportpage");
     auto lines = [&] {
         std::string text = dir.read("opened.txt");
@@ -156,22 +157,6 @@ std::string describe(t_jmenu *menu, t_hashtab *table) {
     return out;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
     TempFolder home("tessel-clippings-home");
@@ -182,7 +167,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
     home.write("Documents/Tessel 7/snippets/drums/kick.tesselsnip", "{}");
     ScopedEnv scopedHome("HOME", home.path());
     ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
-    send("fileformat", {sym(".tesselsnip"), sym("tSnp")});
+    send("fileformat", {symAtom(".tesselsnip"), symAtom("tSnp")});
     t_jcommand *command = jcommand_new(gensym("appcmd_test_paste"), gensym("Paste From"), gensym("tessel"),
                                        gensym("tessel"), gensym("listclippings_box"), nullptr, nullptr, nullptr, 0,
                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
@@ -209,7 +194,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
 
 TEST(AppCommands, AWebPageOpensInALockedPatcherAndItsAddressStaysOneValue) {
     // A quote and an attribute sign in the address must not add attributes.
-    send("openweb", {sym("https://example.org/a\" @title evil")});
+    send("openweb", {symAtom("https://example.org/a\" @title evil")});
     t_object *patcher = tessel::app::lastOpenedWebPatcher();
     ASSERT_NE(patcher, nullptr);
     EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
@@ -242,6 +227,25 @@ TEST(AppCommands, TraceCommandsAreEnabledOnlyWhileTheDebuggerHoldsExecution) {
 
 namespace {
 
+TEST(AppCommands, AnUpdateOfTheWindowListRebuildsItsItems) {
+    t_jcommand *command = jcommand_new(gensym("subwindow2"), gensym("Windows"), gensym("tessel"), gensym("tessel"),
+                                       gensym("listcolors"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("appcmd_test_windows"), gensym("Window"), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(menu, nullptr);
+    jmenu_addcommand(menu, command);
+    jmenu_refreshenums(menu, nullptr);
+    ASSERT_EQ(linklist_getsize(menu->items), 17);
+    // The rebuild replaces the items: still 17, with new ids.
+    auto *before = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0));
+    int32_t firstId = before->id;
+    EXPECT_EQ(update("subwindow2"), -1);
+    ASSERT_EQ(linklist_getsize(menu->items), 17);
+    EXPECT_NE(static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0))->id, firstId);
+}
+
 TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
     auto *t = tessel::app::tesselObject();
     t_object *savedActive = t->activewindow, *savedNonFloating = t->activenonfloatingwindow;
@@ -256,6 +260,52 @@ TEST(AppCommands, TheActiveWindowsAreAnsweredOnlyWhileTheyAreLive) {
     EXPECT_EQ(tessel_get_activewindow(), nullptr); // freed: never handed out
     t->activewindow = savedActive;
     t->activenonfloatingwindow = savedNonFloating;
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in menu bar object of patchers, keeping the Window menu's index.
+struct MenuBar {
+    t_object ob;
+    int32_t windowmenuindex; // "long" attributes are 32-bit
+};
+t_class *menuBarClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("appcmd_test_menubar", nullptr, nullptr, int32_t(sizeof(MenuBar)), nullptr, 0);
+        class_addattr(k, attr_offset_new("windowmenuindex", gensym("long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(MenuBar, windowmenuindex))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(AppCommands, WindowCommandsTellTheMenuBarThePositionOfTheirItem) {
+    t_jcommand *first = jcommand_new(gensym("appcmd_test_first"), gensym("First"), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                     nullptr);
+    t_jcommand *hide = jcommand_new(gensym("hidesubs"), gensym("Hide"), gensym("tessel"), nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                    nullptr);
+    t_jmenu *menu = jmenu_new(gensym("appcmd_test_windowmenu"), gensym("Window"), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    jmenu_addcommand(menu, first);
+    t_jmenuitem *item = jmenu_addcommand(menu, hide);
+    ASSERT_NE(item, nullptr);
+    auto *bar = static_cast<MenuBar *>(object_alloc(menuBarClass()));
+    bar->windowmenuindex = -1;
+    t_object *savedBar = static_cast<t_object *>(gensym("menubar")->s_thing);
+    gensym("menubar")->s_thing = &bar->ob;
+    send("hidesubs", {});
+    EXPECT_EQ(bar->windowmenuindex, -1); // no item id: nothing to tell
+    t_atom id;
+    atom_setlong(&id, item->id);
+    send("hidesubs", {id});
+    EXPECT_EQ(bar->windowmenuindex, item->position);
+    gensym("menubar")->s_thing = savedBar;
+    object_free(bar);
 }
 
 } // namespace

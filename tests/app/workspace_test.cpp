@@ -74,16 +74,28 @@ TEST_F(Workspace, AFinishedRunsFileGivesItsDeviceEditsToTheNextRunAndIsRemoved) 
     ASSERT_NE(pid, 0);
     std::string leftover = folder() + "/" + tessel::app::workspaceFileName(pid);
     writeFile(leftover, R"({"tesselworkspacedata-/dev/synth.atsd": {"patcher": {"boxes": []}}})");
-    tessel::app::workspaceRestorePrevious();
+    tessel::app::workspaceRestorePrevious(true);
     EXPECT_NE(workspace_lookuppatcherdata("/dev/synth.atsd"), nullptr);
     EXPECT_FALSE(fs::exists(leftover));
+}
+
+TEST_F(Workspace, FinishedRunsFilesHoldingNothingAreRemovedOlderOnesWithEditsKept) {
+    int pid = endedProcess();
+    std::string empty = folder() + "/" + tessel::app::workspaceFileName(pid);
+    std::string edits = folder() + "/" + tessel::app::workspaceFileName(pid - 1);
+    writeFile(edits, R"({"tesselworkspacedata-b": {"patcher": {}}})");
+    writeFile(empty, "{\r\n}\r\n");
+    tessel::app::workspaceRestorePrevious(false);
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_TRUE(fs::exists(edits));
+    EXPECT_EQ(workspace_lookuppatcherdata("b"), nullptr);
 }
 
 TEST_F(Workspace, WithoutRestoringWindowsAFinishedRunsFileIsRemovedUnread) {
     std::string leftover = folder() + "/" + tessel::app::workspaceFileName(endedProcess());
     writeFile(leftover, R"({"tesselworkspacedata-b": {"patcher": {}}})");
     preferences_setchar("restorewindows", 0);
-    tessel::app::workspaceRestorePrevious();
+    tessel::app::workspaceRestorePrevious(true);
     preferences_setchar("restorewindows", 1);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_EQ(workspace_lookuppatcherdata("b"), nullptr);

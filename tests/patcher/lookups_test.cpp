@@ -188,3 +188,13 @@ TEST_F(Lookups, AnObtrusiveErrorFromAnotherThreadIsListedLaterOnTheMainThread) {
     EXPECT_EQ(param, 4);
     EXPECT_FALSE(dictionary_hasentry(entry, gensym("hyperlink"))) << "what was not given is not written";
 }
+
+TEST_F(Lookups, AGoneAssociatedObjectIsReportedAndLeadsNowhere) {
+    t_object *p = makeEmpty();
+    t_object gone{}; // never a live object: the registry answers for it without reading it
+    asPatcher(p)->assoc = &gone;
+    ConsoleCapture console;
+    EXPECT_EQ(jpatcher_get_hubholder(p), p);
+    EXPECT_TRUE(console.contains("zgetfn (parentpatcher): corrupt object"));
+    asPatcher(p)->assoc = nullptr;
+}

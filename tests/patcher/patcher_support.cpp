@@ -168,6 +168,15 @@ void *viewBeginEditBox(View *, t_object *box) {
     note("view", std::string("begineditbox ") + (box ? object_attr_getsym(box, gensym("id"))->s_name : "?"));
     return nullptr;
 }
+void *viewDragactive(View *, t_atom_long on) {
+    note("view", "dragactive " + std::to_string(on));
+    return nullptr;
+}
+void *viewInsertBoxText(View *, t_object *box, t_symbol *text) {
+    note("view", std::string("insertboxtext ") + (box ? object_attr_getsym(box, gensym("id"))->s_name : "?") + " " +
+                     (text ? text->s_name : "?"));
+    return nullptr;
+}
 void *viewHighlight(View *, t_atom_long from, t_atom_long to) {
     note("view", "seteditboxhighlightedregion " + std::to_string(from) + " " + std::to_string(to));
     return nullptr;
@@ -211,6 +220,8 @@ void registerTestViewClass() {
     class_addmethod(c, reinterpret_cast<method>(viewVis), "vis", 0);
     class_addmethod(c, reinterpret_cast<method>(viewBeginEditBox), "begineditbox", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewHighlight), "seteditboxhighlightedregion", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewDragactive), "dragactive", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(viewInsertBoxText), "insertboxtext", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewFrame), "getframecomponent_nosearch", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(viewSelect), "select", 0);
     class_addmethod(c, reinterpret_cast<method>(viewWindow), "window", ATOMTYPE_GIMME, 0);

@@ -8,6 +8,7 @@
 #include "app/workspace.h"
 #include "patcher_support.h"
 #include "platform/process.h"
+#include "tessel/app/app_messages.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -188,6 +189,16 @@ TEST_F(PatcherWorkspace, APatcherLoadedUnderARestoreKeyTakesItsStoredEditsOnce) 
     t_object *again = load();
     made_.push_back(again);
     EXPECT_EQ(linklist_getsize(asPatcher(again)->views), 0);
+}
+
+TEST_F(PatcherWorkspace, MarkingAllWindowsDirtyReachesEveryOpenPatcher) {
+    t_object *a = makeEmpty(), *b = makeEmpty(), *closed = makeEmpty();
+    for (t_object *p : {a, b, closed}) jpatcher_set_dirty(p, 0);
+    TestWindow wa(a), wb(b);
+    windowlist_markalldirty();
+    EXPECT_EQ(jpatcher_get_dirty(a), 1);
+    EXPECT_EQ(jpatcher_get_dirty(b), 1);
+    EXPECT_EQ(jpatcher_get_dirty(closed), 0);
 }
 
 TEST_F(PatcherWorkspace, ASubpatchersKeyIsTheBoxPathOfItsBox) {

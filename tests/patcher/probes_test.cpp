@@ -69,7 +69,7 @@ void *probeValue(Source *, t_atom_long, t_atom_long index, t_atom_long *status, 
     return nullptr;
 }
 
-// A stand-in watchpoint: made by the cord with (outlet, source, destination,
+// A stand-in for the watchpoint layer's class (made by name): made by the cord with (outlet, source, destination,
 // inlet, patcher, cord, id, flags); takes the id asked for unless it is 3.
 struct Tap {
     t_object ob;

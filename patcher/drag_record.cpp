@@ -1,0 +1,164 @@
+// The drag record's operations: item names and roles, the action list, the
+// drop itself and the boxes a drop makes. Boxes go straight into the
+// patcher; once the editing controller exists they become its undoable
+// creation instead, with the same placement.
+#include "patcher/drag_record.h"
+
+#include <cmath>
+
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/runtime/string_utils.h"
+
+namespace tessel::patcher {
+
+namespace {
+
+t_symbol *roleOf(t_object *item) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    t_symbol *role = nullptr;
+    if (object_attr_getvalueof(item, gensym("dragrole"), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av &&
+        atom_gettype(av) == ATOMTYPE_SYM)
+        role = atom_getsym(av);
+    sysmem_freeptr(av);
+    return role;
+}
+
+t_dictionary *wrapped(t_dictionary *box) {
+    t_dictionary *outer = dictionary_new();
+    if (outer) dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<t_object *>(box));
+    return outer;
+}
+
+} // namespace
+
+bool dragAnswers(t_object *o, const char *message) {
+    if (!o || !message) return false;
+    method m = object_getmethod(o, gensym(message));
+    return m && m != reinterpret_cast<method>(method_false);
+}
+
+t_object *dragItemObject(const DragRecord *d, size_t index) {
+    return d && index < d->items.size() ? d->items[index] : nullptr;
+}
+
+t_symbol *dragItemName(const DragRecord *d, size_t index) {
+    t_object *item = dragItemObject(d, index);
+    t_symbol *name = nullptr;
+    if (item && dragAnswers(item, "getname")) object_method(item, gensym("getname"), &name);
+    return name ? name : gensym("");
+}
+
+std::string dragItemString(const DragRecord *d, size_t index, bool quote) {
+    t_symbol *name = dragItemName(d, index);
+    return quote ? quotestring_escaped(name->s_name, 0) : name->s_name;
+}
+
+bool dragMatchRole(DragRecord *d, t_symbol *role, long flags) {
+    if (!d || !role) return false;
+    if (d->collecting) {
+        d->collected.emplace_back(role, nullptr);
+        return true;
+    }
+    const bool any = flags & 1;
+    bool seen = false;
+    for (t_object *item : d->items) {
+        if (!item) continue;
+        t_symbol *has = roleOf(item);
+        if (any) {
+            if (has == role) return true;
+            continue;
+        }
+        if (has != role) return false;
+        seen = true;
+    }
+    return seen;
+}
+
+void dragSetCollectedRole(DragRecord *d, t_symbol *selector) {
+    if (!d) return;
+    for (size_t i = d->collectedMark; i < d->collected.size(); ++i) d->collected[i].second = selector;
+    d->collectedMark = d->collected.size();
+}
+
+void dragAddAction(DragRecord *d, DropAction action) {
+    if (d) d->actions.push_back(std::move(action));
+}
+
+void *dragProcessDrop(DragRecord *d, t_object *target, t_object *view, double x, double y) {
+    if (!d || !target) return nullptr;
+    d->dropX = t_atom_long(std::floor(x + 0.5));
+    d->dropY = t_atom_long(std::floor(y + 0.5));
+    if (d->chosen < 0 || size_t(d->chosen) >= d->actions.size()) return nullptr;
+    const DropAction action = d->actions[size_t(d->chosen)];
+    if (!action.selector) return nullptr;
+    // An item may keep the new box from being selected; nothing reads the
+    // flag before the editing controller takes over box creation.
+    if (t_object *first = dragItemObject(d, 0); first && dragAnswers(first, "selectdropped")) {
+        t_atom_long select = 1;
+        object_method(first, gensym("selectdropped"), &select);
+    }
+    return object_method(action.target ? action.target : target, action.selector, d, nullptr, view, action.word);
+}
+
+t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_dictionary *box, long index) {
+    (void)view;
+    if (!box) return nullptr;
+    if (!d || !patcher) {
+        object_free(box);
+        return nullptr;
+    }
+    const double offset = 15.0 * double(index);
+    if (!dictionary_hasentry(box, gensym("patching_rect"))) {
+        t_atom at[2];
+        atom_setfloat(at, double(d->dropX) + offset);
+        atom_setfloat(at + 1, double(d->dropY) + offset);
+        dictionary_appendatoms(box, gensym("patching_position"), 2, at);
+    }
+    t_dictionary *outer = wrapped(box);
+    if (!outer) {
+        object_free(box);
+        return nullptr;
+    }
+    t_object *made = newobject_fromdictionary(patcher, outer);
+    object_free(outer);
+    if (made && index >= 0)
+        if (t_object *item = dragItemObject(d, size_t(index));
+            item && dragAnswers(item, "dragobjectcreated"))
+            object_method(item, gensym("dragobjectcreated"), made);
+    return made;
+}
+
+t_object *dragCreateNewObj(DragRecord *d, t_object *patcher, t_object *view, const std::string &cls,
+                           const std::string &text) {
+    t_dictionary *box = dictionary_new();
+    if (!box) return nullptr;
+    dictionary_appendsym(box, gensym("tesselclass"), gensym("newobj"));
+    dictionary_appendsym(box, gensym("text"), gensym((cls + " " + text).c_str()));
+    return dragCreateObject(d, patcher, view, box, 0);
+}
+
+t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_symbol *selector, t_atom_long argc,
+                            const t_atom *argv) {
+    if (!selector) return nullptr;
+    std::string text = selector->s_name;
+    if (argc > 0 && argv) {
+        t_atom_long size = 0;
+        char *words = nullptr;
+        if (atom_gettext(argc, argv, &size, &words, 0x40) == KERNEL_ERR_NONE && words) text += std::string(" ") + words;
+        sysmem_freeptr(words);
+    }
+    t_dictionary *box = dictionary_new();
+    if (!box) return nullptr;
+    dictionary_appendsym(box, gensym("tesselclass"), gensym("message"));
+    dictionary_appendsym(box, gensym("text"), gensym(text.c_str()));
+    return dragCreateObject(d, patcher, view, box, 0);
+}
+
+} // namespace tessel::patcher
