@@ -58,8 +58,8 @@ bool isPatcherFile(const char *name, t_pathid path) {
 
 TextFileOpener textFileOpener() {
     t_class *editor = class_findbyname(gensym("nobox"), gensym("jed"));
-    method open = editor ? class_method(editor, gensym("openfile")) : nullptr;
-    return reinterpret_cast<TextFileOpener>(open);
+    t_messlist *open = editor ? class_messlist_lookup(editor, gensym("openfile")) : nullptr;
+    return open && open->m_fun ? reinterpret_cast<TextFileOpener>(open->m_fun) : nullptr;
 }
 
 } // namespace tessel::files
