@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -71,9 +72,56 @@ t_symbol *gensym_tr(const char *s) {
     return tessel::app::active ? symbol_tr(sym) : sym;
 }
 
+namespace {
+
+// The arguments a printf format reads, one token per argument ('*' widths
+// included): its length modifier and the kind of its conversion. Empty
+// optional when the format holds a conversion that must not come from a
+// table ("%n", positional arguments) or one that cannot be read.
+std::optional<std::string> formatArguments(const char *format) {
+    std::string out;
+    for (const char *p = format; *p; ++p) {
+        if (*p != '%') continue;
+        if (*++p == '%') continue;
+        while (*p && std::strchr("-+ #0'", *p)) ++p;
+        auto width = [&] {
+            if (*p == '*') {
+                out += "i;";
+                ++p;
+            }
+            while (*p >= '0' && *p <= '9') ++p;
+        };
+        width();
+        if (*p == '$') return std::nullopt;
+        if (*p == '.') {
+            ++p;
+            width();
+        }
+        std::string length;
+        while (*p && std::strchr("hljztLq", *p)) length += *p++;
+        char kind = 0;
+        if (*p && std::strchr("diouxXc", *p)) kind = 'i';
+        else if (*p && std::strchr("eEfFgGaA", *p)) kind = 'f';
+        else if (*p == 's') kind = 's';
+        else if (*p == 'p') kind = 'p';
+        if (!kind) return std::nullopt;
+        out += length + kind + ';';
+    }
+    return out;
+}
+
+} // namespace
+
+// A translated format comes from a text table: it is used only when it reads
+// the same arguments as the English one, else a faulty table could make the
+// formatting read arguments that were never passed.
 long sprintf_tr(char *buffer, const char *format, ...) {
     if (!buffer || !format) return 0;
     const char *f = str_tr(format);
+    if (f != format && std::strcmp(f, format) != 0) {
+        auto wanted = formatArguments(format), given = formatArguments(f);
+        if (!given || given != wanted) f = format;
+    }
     va_list ap;
     va_start(ap, format);
 #pragma GCC diagnostic push

@@ -376,6 +376,11 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
     WatcherPause pause;
     if (existingVol && !clearWay(reader, user, name, installerCopy, modified)) return -1;
     bool own = info.infoMember == "package-info.json";
+    // The folder the unpack fills; made by this install when it is not there
+    // yet, and then taken away again when the unpack fails half way, so that
+    // no broken package is left for the next scan.
+    const std::string filled = own ? info.name : info.top;
+    const bool fresh = !path_isfolder(user, filled.c_str(), 0);
     t_pathid destination = user;
     if (own && path_getsubfolder(user, name, &destination) != 0 && path_createfolder(user, name, &destination) != 0)
         return -1;
@@ -391,8 +396,11 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
         return -1;
     }
     if (object_method(reader, gensym("unzip"), gensym(path.c_str()), gensym(absolute(destination, "").c_str())) !=
-        nullptr)
+        nullptr) {
+        if (fresh && packageNameIsSingleComponent(filled.c_str())) path_deleterecursive(user, filled.c_str());
+        cpost("package installer: unpacking '%s' failed\n", name);
         return -1;
+    }
     t_pathid installed = 0;
     if (!own && info.top != info.name && path_renamefile(info.top.c_str(), user, name) != 0) {
         path_deleterecursive(user, info.top.c_str()); // unpacked here just now

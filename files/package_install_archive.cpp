@@ -110,7 +110,10 @@ void *zipext(ArchiveReader *, t_symbol *folder, t_symbol *destination, t_symbol 
     juce::File target(juce::String::fromUTF8(destination->s_name) + juce::String::fromUTF8(suffix ? suffix->s_name : ""));
     juce::ZipFile::Builder builder;
     // Members are named below the folder's own name, as an archive of one
-    // package folder is laid out.
+    // package folder is laid out; the folder's own member comes first, since
+    // it names the top folder when the archive is installed again.
+    builder.addEntry(new juce::MemoryInputStream(nullptr, 0, false), 0, source.getFileName() + "/",
+                     source.getLastModificationTime());
     for (const auto &f : source.findChildFiles(juce::File::findFiles, true))
         builder.addFile(f, 9, source.getFileName() + "/" + f.getRelativePathFrom(source).replaceCharacter('\\', '/'));
     juce::File temp = target.getSiblingFile(target.getFileName() + ".writing");

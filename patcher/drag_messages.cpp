@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "object/liveness.h"
 #include "patcher/drop.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/app/translation.h"
@@ -291,8 +292,9 @@ void *dragdropMethod(t_jpatcher *p, DragRecord *d, t_object *view, void *, doubl
     if (!p || !d) return nullptr;
     object_obex_storeflags(&p->ob, dropItemKey(), d, COLLFLAG_DATA);
     void *result = dragProcessDrop(d, &p->ob, view, x, y);
-    object_obex_chuck(&p->ob, dropItemKey());
-    dragactive(view, false);
+    // A handler may have closed the patcher or its view meanwhile.
+    if (tessel::object::isLiveObject(&p->ob)) object_obex_chuck(&p->ob, dropItemKey());
+    if (view && tessel::object::isLiveObject(view)) dragactive(view, false);
     return result;
 }
 

@@ -14,7 +14,9 @@
 #include "tessel/app/app_commands.h"
 #include "tessel/kernel/hashtab.h"
 #include "platform/document_opener.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/files/path.h"
@@ -30,17 +32,14 @@
 namespace {
 
 using tessel::test::ConsoleCapture;
+using tessel::test::ScopedEnv;
 using tessel::test::TempFolder;
+using tessel::test::symAtom;
 
 t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 
 void send(const char *selector, std::vector<t_atom> atoms = {}) {
     typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
-t_atom sym(const std::string &s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
 }
 t_atom_long update(const char *command) {
     return t_atom_long(reinterpret_cast<intptr_t>(object_method(tesselOb(), gensym("updatecommand"), gensym(command))));
@@ -74,7 +73,7 @@ TEST(AppCommands, RetiredAndMissingArgumentsAreReported) {
         EXPECT_TRUE(cap.mentions(k.text)) << k.selector;
     }
     ConsoleCapture quiet;
-    send("showdoc", {sym("neither-a-file-nor-an-address")});
+    send("showdoc", {symAtom("neither-a-file-nor-an-address")});
     EXPECT_TRUE(quiet.texts().empty());
 }
 
@@ -84,7 +83,7 @@ TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
     dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
     std::filesystem::permissions(dir.file("opener.sh"), std::filesystem::perms::owner_all);
     tessel::platform::setDesktopOpener(dir.file("opener.sh"));
-    send("showdoc", {sym("https://example.org/doc")});
+    send("showdoc", {symAtom("https://example.org/doc")});
     send("supportpage");
     auto lines = [&] {
         std::string text = dir.read("opened.txt");
@@ -158,22 +157,6 @@ std::string describe(t_jmenu *menu, t_hashtab *table) {
     return out;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
     TempFolder home("tessel-clippings-home");
@@ -184,7 +167,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
     home.write("Documents/Tessel 7/snippets/drums/kick.tesselsnip", "{}");
     ScopedEnv scopedHome("HOME", home.path());
     ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
-    send("fileformat", {sym(".tesselsnip"), sym("tSnp")});
+    send("fileformat", {symAtom(".tesselsnip"), symAtom("tSnp")});
     t_jcommand *command = jcommand_new(gensym("appcmd_test_paste"), gensym("Paste From"), gensym("tessel"),
                                        gensym("tessel"), gensym("listclippings_box"), nullptr, nullptr, nullptr, 0,
                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
@@ -211,7 +194,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
 
 TEST(AppCommands, AWebPageOpensInALockedPatcherAndItsAddressStaysOneValue) {
     // A quote and an attribute sign in the address must not add attributes.
-    send("openweb", {sym("https://example.org/a\" @title evil")});
+    send("openweb", {symAtom("https://example.org/a\" @title evil")});
     t_object *patcher = tessel::app::lastOpenedWebPatcher();
     ASSERT_NE(patcher, nullptr);
     EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);

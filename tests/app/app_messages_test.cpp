@@ -9,7 +9,9 @@
 #include "app/app_messages_support.h"
 #include "files/file_dialogs_internal.h"
 #include "inspector/console_entry.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
@@ -26,20 +28,13 @@
 namespace {
 
 using tessel::test::ConsoleCapture;
+using tessel::test::ScopedEnv;
+using tessel::test::longAtom;
+using tessel::test::symAtom;
 
 t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 void send(const char *selector, std::vector<t_atom> atoms = {}) {
     typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom num(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 
 std::vector<std::string> videoEngines() {
@@ -55,15 +50,15 @@ std::vector<std::string> videoEngines() {
 
 TEST(AppMessages, AVideoEngineIsListedOnceAndOnlyForThisPlatform) {
     size_t before = videoEngines().size();
-    send("installvideoengine", {sym("glimmer")});
-    send("installvideoengine", {sym("glimmer")});
-    send("installvideoengine", {sym("otherengine"), sym("mac")});
+    send("installvideoengine", {symAtom("glimmer")});
+    send("installvideoengine", {symAtom("glimmer")});
+    send("installvideoengine", {symAtom("otherengine"), symAtom("mac")});
     std::vector<std::string> after = videoEngines();
     EXPECT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back(), "glimmer");
     EXPECT_EQ(std::count(after.begin(), after.end(), "otherengine"), 0);
     // At most 32 names.
-    for (int i = 0; i < 40; ++i) send("installvideoengine", {sym(("engine" + std::to_string(i)).c_str())});
+    for (int i = 0; i < 40; ++i) send("installvideoengine", {symAtom(("engine" + std::to_string(i)).c_str())});
     EXPECT_EQ(videoEngines().size(), 32u);
 }
 
@@ -74,12 +69,12 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
         const char *text;
     } cases[] = {
         {"installvideoengine", {}, "installvideoengine needs the name of a video engine"},
-        {"installvideoengine", {num(3)}, "installvideoengine needs the name of a video engine"},
-        {"shortcut", {sym("k")}, "shortcut needs a key and the message it stands for"},
-        {"addfiletosearchpath", {sym("")}, "addfiletosearchpath:  is not a file"},
-        {"removefilefromsearchpath", {sym("nofolder/x.txt")}, "removefilefromsearchpath: nofolder/x.txt is not a file"},
+        {"installvideoengine", {longAtom(3)}, "installvideoengine needs the name of a video engine"},
+        {"shortcut", {symAtom("k")}, "shortcut needs a key and the message it stands for"},
+        {"addfiletosearchpath", {symAtom("")}, "addfiletosearchpath:  is not a file"},
+        {"removefilefromsearchpath", {symAtom("nofolder/x.txt")}, "removefilefromsearchpath: nofolder/x.txt is not a file"},
         {"openweb", {}, "tessel showweb needs URL/filename"},
-        {"openweb", {num(5)}, "tessel showweb needs URL/filename"},
+        {"openweb", {longAtom(5)}, "tessel showweb needs URL/filename"},
     };
     for (Case &c : cases) {
         size_t engines = videoEngines().size(), shortcuts = tessel::app::shortcutList().size();
@@ -93,14 +88,14 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
 
 TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     ConsoleCapture console;
-    send("openhelp", {sym("metro")});
+    send("openhelp", {symAtom("metro")});
     EXPECT_FALSE(console.mentions("no help file found for metro"));
     for (int i = 0; i < 20 && !console.mentions("no help file found for metro"); ++i) sched_queue_service();
     EXPECT_TRUE(console.mentions("no help file found for metro"));
 }
 
 TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
-    send("shortcut", {sym("ignored"), num(72), sym("tessel"), sym("open"), num(3)});
+    send("shortcut", {symAtom("ignored"), longAtom(72), symAtom("tessel"), symAtom("open"), longAtom(3)});
     ASSERT_FALSE(tessel::app::shortcutList().empty());
     const auto &last = tessel::app::shortcutList().back();
     EXPECT_EQ(atom_getlong(&last.key), 72);
@@ -238,7 +233,7 @@ TEST(SupportMessages, ClearingTheConsoleDropsItsEntries) {
 TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {
     ConsoleCapture console;
     send("tesselpat_to_tesselsnip");
-    send("testdialog", {sym("Title"), sym("text")});
+    send("testdialog", {symAtom("Title"), symAtom("text")});
     EXPECT_TRUE(console.contains("result is 0"));
     EXPECT_EQ(console.texts().size(), 1u);
 }
@@ -253,22 +248,6 @@ bool chooseSource(const tessel::files::DialogRequest &, std::string &chosen) {
     return true;
 }
 
-class EnvFor {
-public:
-    EnvFor(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvFor() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTime) {
     namespace fs = std::filesystem;
@@ -280,8 +259,8 @@ TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTim
     home.write("patchers/one.tesselpat", patcher);
     home.write("patchers/more/two.tesselpat", patcher);
     home.write("patchers/notes.txt", "not a patcher");
-    EnvFor scopedHome("HOME", home.path());
-    EnvFor scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
+    ScopedEnv scopedHome("HOME", home.path());
+    ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
     chosenSource = home.file("patchers");
     tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
     t_atom_long suppressed = tessel::files::dialogSuppression();

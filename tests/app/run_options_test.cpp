@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/run_options.h"
+#include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -18,20 +19,13 @@ using namespace tessel::app;
 
 namespace {
 
+using tessel::test::longAtom;
+using tessel::test::symAtom;
+
 t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 
 void setoption(std::vector<t_atom> atoms) {
     typedmess(tesselOb(), gensym("setoption"), int16_t(atoms.size()), atoms.data());
-}
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom num(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 t_atom real(double v) {
     t_atom a;
@@ -52,19 +46,19 @@ TEST(RunOptions, EachOptionSetsItsFlagFromTheValue) {
         std::vector<t_atom> message;
         Flags after;
     } cases[] = {
-        {{sym("searchformissingfiles"), num(0)}, {true, false, 0}},
-        {{sym("searchformissingfiles"), num(1)}, {false, false, 0}},
-        {{sym("searchformissingfiles")}, {true, false, 0}}, // a missing value is 0
-        {{sym("searchformissingfiles"), sym("yes")}, {true, false, 0}}, // so is a word
-        {{sym("searchformissingfiles"), real(2.7)}, {false, false, 0}}, // a float is truncated
-        {{sym("cantclosetoplevelpatchers"), num(1)}, {false, true, 0}},
-        {{sym("cantclosetoplevelpatchers"), num(256)}, {false, false, 0}}, // only the low 8 bits
-        {{sym("noloadbangdisable"), num(3)}, {false, false, 3}},
-        {{sym("noloadbangdisable"), num(0x102)}, {false, false, 2}},
-        {{sym("noloadbangdisable"), num(0)}, {false, false, 0}},
+        {{symAtom("searchformissingfiles"), longAtom(0)}, {true, false, 0}},
+        {{symAtom("searchformissingfiles"), longAtom(1)}, {false, false, 0}},
+        {{symAtom("searchformissingfiles")}, {true, false, 0}}, // a missing value is 0
+        {{symAtom("searchformissingfiles"), symAtom("yes")}, {true, false, 0}}, // so is a word
+        {{symAtom("searchformissingfiles"), real(2.7)}, {false, false, 0}}, // a float is truncated
+        {{symAtom("cantclosetoplevelpatchers"), longAtom(1)}, {false, true, 0}},
+        {{symAtom("cantclosetoplevelpatchers"), longAtom(256)}, {false, false, 0}}, // only the low 8 bits
+        {{symAtom("noloadbangdisable"), longAtom(3)}, {false, false, 3}},
+        {{symAtom("noloadbangdisable"), longAtom(0x102)}, {false, false, 2}},
+        {{symAtom("noloadbangdisable"), longAtom(0)}, {false, false, 0}},
     };
     tessel::test::ConsoleCapture cap;
-    setoption({sym("searchformissingfiles"), num(1)});
+    setoption({symAtom("searchformissingfiles"), longAtom(1)});
     for (Case &c : cases) {
         setoption(c.message);
         EXPECT_EQ(flags(), c.after) << atom_getsym(&c.message[0])->s_name;
@@ -73,7 +67,7 @@ TEST(RunOptions, EachOptionSetsItsFlagFromTheValue) {
 }
 
 TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
-    setoption({sym("cantclosetoplevelpatchers"), num(1)});
+    setoption({symAtom("cantclosetoplevelpatchers"), longAtom(1)});
     Flags before = flags();
     tessel::test::ConsoleCapture cap;
     t_string *name = string_new("searchformissingfiles");
@@ -82,18 +76,18 @@ TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
     struct Case {
         std::vector<t_atom> message;
     } cases[] = {
-        {{sym("drawmenubar"), num(1)}}, {{sym("nomidisetup"), num(0)}}, {{num(0), num(0)}},
-        {{real(1.5), num(0)}},          {{}},                           {{sym("usesearchpath"), num(0)}},
+        {{symAtom("drawmenubar"), longAtom(1)}}, {{symAtom("nomidisetup"), longAtom(0)}}, {{longAtom(0), longAtom(0)}},
+        {{real(1.5), longAtom(0)}},          {{}},                           {{symAtom("usesearchpath"), longAtom(0)}},
     };
     for (Case &c : cases) setoption(c.message);
     EXPECT_EQ(flags(), before);
     EXPECT_TRUE(cap.texts().empty());
     // A string object names an option by its text.
-    setoption({str, num(0)});
+    setoption({str, longAtom(0)});
     EXPECT_TRUE(containerOnly());
     object_free(name);
-    setoption({sym("searchformissingfiles"), num(1)});
-    setoption({sym("cantclosetoplevelpatchers"), num(0)});
+    setoption({symAtom("searchformissingfiles"), longAtom(1)});
+    setoption({symAtom("cantclosetoplevelpatchers"), longAtom(0)});
 }
 
 int searchListCount(t_pathid root) {
@@ -106,9 +100,9 @@ TEST(RunOptions, UseSearchPathAddsTheApplicationFolderWithItsSubfolders) {
     t_pathid app = path_getapppath();
     ASSERT_LT(app, 0);
     path_removefromlist(path_searchlist(), app);
-    setoption({sym("usesearchpath"), num(0)});
+    setoption({symAtom("usesearchpath"), longAtom(0)});
     EXPECT_EQ(searchListCount(app), 0); // 0 does nothing
-    setoption({sym("usesearchpath"), num(1)});
+    setoption({symAtom("usesearchpath"), longAtom(1)});
     t_pathid sub = 0;
     ASSERT_EQ(path_getsubfolder(app, "CMakeFiles", &sub), 0);
     bool found = false;

@@ -71,6 +71,40 @@ TEST(Translations, TheSavedChoiceActivatesItsFolderByCode) {
     translationClear();
 }
 
+TEST(Translations, ATranslatedFormatIsUsedOnlyWhenItReadsTheSameArguments) {
+    translationClear();
+    TempFolder root("translation_format_test");
+    std::filesystem::create_directories(root.path() / "de");
+    root.write("de/formats.txt", "\"Save %s?\" \"%s sichern?\"\n"
+                                 "\"%d items\" \"%s Dinge\"\n"
+                                 "\"%s of %s\" \"%s von %s und %s\"\n"
+                                 "\"%ld bytes\" \"%d Bytes\"\n"
+                                 "\"Count %d\" \"Zahl %d%n\"\n"
+                                 "\"%s, %d\" \"%2$d, %1$s\"\n"
+                                 "\"Width %*d\" \"Breite %*d\"\n");
+    root.write("settings.json", R"json({"current_translation": "de"})json");
+    translationInit(root.path().string(), (root.path() / "settings.json").string());
+    ASSERT_TRUE(translationActive());
+    char buffer[128];
+    sprintf_tr(buffer, "Save %s?", "Patch");
+    EXPECT_STREQ(buffer, "Patch sichern?");
+    sprintf_tr(buffer, "Width %*d", 3, 7);
+    EXPECT_STREQ(buffer, "Breite   7");
+    // Tables whose formats read other arguments than the caller passes fall
+    // back to the English format.
+    sprintf_tr(buffer, "%d items", 3);
+    EXPECT_STREQ(buffer, "3 items");
+    sprintf_tr(buffer, "%s of %s", "a", "b");
+    EXPECT_STREQ(buffer, "a of b");
+    sprintf_tr(buffer, "%ld bytes", 5L);
+    EXPECT_STREQ(buffer, "5 bytes");
+    sprintf_tr(buffer, "Count %d", 4);
+    EXPECT_STREQ(buffer, "Count 4");
+    sprintf_tr(buffer, "%s, %d", "x", 1);
+    EXPECT_STREQ(buffer, "x, 1");
+    translationClear();
+}
+
 TEST(Translations, ChoosingWritesTheNameForTheNextStart) {
     translationClear();
     TempFolder root("translation_choice_test");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/special_folders_internal.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -46,27 +47,6 @@ public:
     t_pathid id(const std::string &rel = "") const { return folderId(rel.empty() ? path().string() : mkdir(rel)); }
 };
 
-// Sets an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 // Makes folders the application and support folders for a scope.
 class ScopedAppFolders {

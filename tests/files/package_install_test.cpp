@@ -278,7 +278,35 @@ TEST_F(PackageInstall, AChangedCopyIsSavedOnTheDesktopBeforeItIsReplaced) {
     EXPECT_EQ(backups[0].substr(backups[0].size() - 11), ".tesselpack");
     juce::ZipFile zip(juce::File(juce::String::fromUTF8(backups[0].c_str())));
     EXPECT_GE(zip.getIndexOfFileName("Changed/help/mine.txt"), 0);
+    // The kept copy installs again, in place of the new one.
+    std::filesystem::copy_file(backups[0], tree.path() / "downloads/kept.tesselpack");
+    EXPECT_EQ(packages_installarchive("kept.tesselpack", downloads(), 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(user("Changed/help/mine.txt")));
     std::filesystem::remove_all(removed);
+}
+
+TEST_F(PackageInstall, AnUnpackThatFailsHalfWayLeavesNoFolderBehind) {
+    // "x" is unpacked as a file, so "x/y" cannot be.
+    struct Case {
+        const char *folder;
+        std::vector<Member> members;
+    } cases[] = {
+        {"Broken", {{"package-info.json", R"({"name": "Broken"})"}, {"x", "file"}, {"x/y", "file"}}},
+        {"Halfway", {{"Halfway/", ""}, {"Halfway/package-info.json", R"({"name": "Halfway"})"}, {"Halfway/x", "file"},
+                     {"Halfway/x/y", "file"}}},
+        {"odd-top", {{"odd-top/", ""}, {"odd-top/package-info.json", R"({"name": "Renamed"})"}, {"odd-top/x", "file"},
+                     {"odd-top/x/y", "file"}}},
+    };
+    for (const Case &c : cases) {
+        auto file = archive("broken.tesselpack", c.members);
+        EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1) << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(user(c.folder))) << c.folder;
+    }
+    // A folder that was there before is not the install's to take away.
+    tree.put("user/Broken/mine.txt", "x");
+    auto file = archive("broken.tesselpack", cases[0].members);
+    EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1);
+    EXPECT_TRUE(std::filesystem::exists(user("Broken/mine.txt")));
 }
 
 TEST_F(PackageInstall, TheWatcherRescansAndTellsThePackageManager) {

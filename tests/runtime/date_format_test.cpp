@@ -8,32 +8,13 @@
 
 #include "platform/local_time.h"
 #include "runtime/date_format.h"
+#include "support/scoped_env.h"
 #include "tessel/runtime/dateformat.h"
 
 namespace {
 
-// Sets an environment variable for the life of the guard.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv(name, value, 1);
-        tzset();
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-        tzset();
-    }
+using tessel::test::ScopedEnv;
 
-private:
-    const char *name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 bool hasLocale(const char *name) {
     locale_t l = newlocale(LC_TIME_MASK, name, nullptr);
