@@ -220,6 +220,23 @@ TEST_F(PackageInstall, APackageWithLibrariesIsRemovedAtTheNextStart) {
     EXPECT_FALSE(std::filesystem::exists(prefsFolder + "/packages_install"));
 }
 
+TEST_F(PackageInstall, AReplacementThatMustWaitIsScheduledOnlyWhenItCanBe) {
+    auto v1 = archive("waits.tesselpack", {{"package-info.json", R"({"name": "Waits"})"}, {"support/lib.so", "x"}});
+    ASSERT_EQ(packages_installarchive(v1.c_str(), downloads(), 1, 0), 0);
+    auto v2 = archive("waits2.tesselpack", {{"package-info.json", R"({"name": "Waits"})"}, {"support/lib.so", "y"}});
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(prefsFolder + "/packages_install/waits2.tesselpack"));
+    // A queue file that cannot be written schedules nothing.
+    std::filesystem::remove_all(prefsFolder + "/packages_install");
+    std::filesystem::create_directories(prefsFolder + "/packages_install/packages_install.json");
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), -1);
+    // Nor does an archive that cannot be copied into the queue.
+    std::filesystem::remove_all(prefsFolder + "/packages_install");
+    std::filesystem::create_directories(prefsFolder + "/packages_install/waits2.tesselpack");
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(prefsFolder + "/packages_install/packages_install.json"));
+}
+
 TEST_F(PackageInstall, PendingInstallsRunAtStartAndSkipMissingArchives) {
     std::filesystem::create_directories(prefsFolder + "/packages_install");
     writeArchive(prefsFolder + "/packages_install/later.tesselpack",
