@@ -165,6 +165,24 @@ TEST_F(PackageInstall, UnsafeOrIncompleteArchivesInstallNothing) {
     for (const char *left : {"Climb", "Abs", "a", "Loose"}) EXPECT_FALSE(std::filesystem::exists(user(left))) << left;
 }
 
+TEST_F(PackageInstall, AMemberClaimingGigabytesIsNotRead) {
+    auto file = archive("claims.tesselpack", {{"package-info.json", R"({"name": "Claims"})"}});
+    // The declared sizes of the one member, in its local and its directory
+    // header, now claim nearly 4 GB.
+    const std::string rel = "downloads/" + file;
+    std::string bytes = tree.read(rel.c_str());
+    auto patch = [&](const char *signature, size_t offset) {
+        size_t at = bytes.find(signature, 0, 4);
+        ASSERT_NE(at, std::string::npos);
+        for (int i = 0; i < 4; ++i) bytes[at + offset + size_t(i)] = char(i == 0 ? 0x00 : 0xF0);
+    };
+    patch("PK\x03\x04", 22);
+    patch("PK\x01\x02", 24);
+    tree.write(rel.c_str(), bytes);
+    EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(user("Claims")));
+}
+
 TEST_F(PackageInstall, TheUserMayDeclineAnArchiveOpenedAsADocument) {
     answer = 2;
     auto file = archive("declined.tesselpack", {{"package-info.json", R"({"name": "Declined"})"}});
