@@ -195,6 +195,8 @@ void jbox_free(t_jbox *b) {
     if (!b) return;
     if (t_jpatcher *p = asPatcher(b->b_patcher)) {
         jpatcher_boxnotify(&p->ob, &b->b_ob, tessel::patcher::ui.free);
+        // The older form's messages ("noclick") act on the box made last.
+        if (p->lastbox == &b->b_ob) p->lastbox = nullptr;
         if (!p->freeingcontents) {
             if (p->boxes) linklist_chuckobject(p->boxes, b);
             t_object *cached = nullptr;

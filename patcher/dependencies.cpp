@@ -172,9 +172,11 @@ std::vector<std::pair<t_symbol *, t_fourcc>> explicitDependencies(t_jpatcher *x)
 }
 
 void freeDependencies(t_jpatcher *x) {
-    if (!x || !x->dependencies) return;
-    object_free(x->dependencies);
+    if (!x) return;
+    if (x->dependencies) object_free(x->dependencies);
     x->dependencies = nullptr;
+    if (x->dependencylist && isLiveObject(x->dependencylist)) object_free(x->dependencylist);
+    x->dependencylist = nullptr;
 }
 
 void *updatedependenciesMethod(t_jpatcher *x) {

@@ -145,6 +145,7 @@ t_max_err patcherdomain_outlets_resize(t_object *x, t_atom_long n, t_outlet ***a
         *arr = nullptr;
         return KERNEL_ERR_NONE;
     }
+    if (m < 0) m = 0; // a count from a plug-in: never an index before the array
     t_outlet **a = newArray<t_outlet>(n);
     if (!a) return KERNEL_ERR_NONE;
     t_outlet **old = *arr;
@@ -170,7 +171,9 @@ t_max_err patcherdomain_inlets_resize(t_object *x, t_atom_long n, t_proxy ***arr
         if (n > 0) --n;
         if (m > 0) --m;
     }
-    t_proxy **a = newArray<t_proxy>(n < 0 ? 0 : n);
+    if (n < 0) n = 0; // counts from a plug-in: never an index before the array
+    if (m < 0) m = 0;
+    t_proxy **a = newArray<t_proxy>(n);
     if (!a) return KERNEL_ERR_NONE;
     t_proxy **old = *arr;
     if (m < n) {
@@ -246,7 +249,7 @@ t_max_err patcherdomain_simple_patchlineupdate(t_object *x, t_object *cord, t_at
     } else if (type != 2) {
         return KERNEL_ERR_NONE;
     }
-    if (from && to && graph && outlet < from->numoutputs && from->outputs && from->outputs[outlet] &&
+    if (from && to && graph && outlet >= 0 && outlet < from->numoutputs && from->outputs && from->outputs[outlet] &&
         linklist_getsize(from->outputs[outlet]) > 1)
         linklist_sort(from->outputs[outlet], edgeBefore);
     return KERNEL_ERR_NONE;

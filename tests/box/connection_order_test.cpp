@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/connection.h"
 #include "kernel/outlet_order.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/outlet.h"
@@ -65,6 +66,9 @@ TEST(ConnectionOrder, SortingFollowsTheOrderAndKeepsEveryReceiver) {
     for (Counter *r : receivers) outlet_rm(out, r);
     for (Counter *r : receivers) object_free(r);
     object_free(owner);
+    // The records re-sorting and removal replaced are freed once no sender
+    // can still be walking them; no walk runs now.
+    tessel::kernel::reclaimRetired();
 }
 
 TEST(ConnectionOrder, ReSortingWhileAnotherThreadSendsDeliversEachMessageOnce) {
@@ -93,4 +97,7 @@ TEST(ConnectionOrder, ReSortingWhileAnotherThreadSendsDeliversEachMessageOnce) {
     for (Counter *r : receivers) outlet_rm(out, r);
     for (Counter *r : receivers) object_free(r);
     object_free(owner);
+    // The records re-sorting and removal replaced are freed once no sender
+    // can still be walking them; no walk runs now.
+    tessel::kernel::reclaimRetired();
 }

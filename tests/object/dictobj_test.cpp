@@ -79,6 +79,50 @@ TEST(Dictobj, ASecondDictionaryUnderATakenNameIsFreedAndTheFirstShared) {
     EXPECT_EQ(dictobj_findregistered_retain(name), nullptr);
 }
 
+// The last release of a registered dictionary frees it with everything it
+// holds, however it was made and whatever callers asked of it.
+TEST(Dictobj, TheLastReleaseFreesTheDictionaryAndItsValues) {
+    struct Case {
+        const char *name;
+        t_dictionary *(*make)();
+    } cases[] = {
+        {"made empty", [] { return dictionary_new(); }},
+        {"read from JSON", [] { return dictionary_newfromjson(R"({"s":"x","a":[1,"y"],"d":{"e":2}})"); }},
+        {"read, walked and asked for objects",
+         [] {
+             t_dictionary *d = dictionary_newfromjson(R"({"s":"x","a":[1,"y"],"d":{"e":2}})");
+             t_object *o = nullptr;
+             dictionary_getatomarray(d, S("a"), &o);
+             dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *, void *) { return (void *)nullptr; }),
+                               nullptr);
+             return d;
+         }},
+        {"watched through its entry table",
+         [] {
+             t_dictionary *d = dictionary_new();
+             auto *watcher = static_cast<t_object *>(object_alloc(listenerClass()));
+             object_attach_byptr_register(watcher, tessel::object::dictionaryEntryTable(d), S("nobox"));
+             dictionary_appendlong(d, S("k"), 1);
+             freeobject(watcher);
+             return d;
+         }},
+    };
+    for (const Case &c : cases) {
+        int32_t before = tessel::object::dictionaryInstanceCount();
+        t_dictionary *d = c.make();
+        ASSERT_NE(d, nullptr) << c.name;
+        t_symbol *name = S((std::string("dictobj_test_last_") + c.name).c_str());
+        ASSERT_EQ(dictobj_register(d, &name), d) << c.name;
+        EXPECT_EQ(dictobj_findregistered_retain(name), d) << c.name;
+        dictobj_release(d);
+        EXPECT_TRUE(tessel::object::isDictionary(d)) << c.name << ": one count is left";
+        dictobj_release(d);
+        EXPECT_FALSE(tessel::object::isDictionary(d)) << c.name;
+        EXPECT_EQ(dictobj_findregistered_retain(name), nullptr) << c.name;
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before) << c.name;
+    }
+}
+
 TEST(Dictobj, ACloneOfANamedDictionaryBelongsToTheCaller) {
     OwnedDict src(R"({"a": {"b": 2}})");
     t_symbol *name = S("dictobj_test_clone");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_dialogs_internal.h"
+#include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher_support.h"
 #include "support/temp_folder.h"
@@ -103,6 +104,15 @@ TEST_F(Dependencies, TheFullListIsMadeOnceKeptWhileCleanAndDumpedEntryByEntry) {
     atom_setsym(&a, gensym("cleardependencylist"));
     object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
     EXPECT_EQ(tessel::patcher::asPatcher(p)->dependencylist, nullptr);
+}
+
+TEST_F(Dependencies, TheFullListGoesWithItsPatcher) {
+    t_object *p = emptyPatcher();
+    ASSERT_NE(p, nullptr);
+    auto *list = static_cast<t_object *>(object_method(p, gensym("getdependencylist")));
+    ASSERT_NE(list, nullptr);
+    object_free(p);
+    EXPECT_FALSE(tessel::object::isLiveObject(list));
 }
 
 TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {

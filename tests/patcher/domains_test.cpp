@@ -113,3 +113,41 @@ TEST_F(Domains, TheGraphRefusesCyclesAndGoesWithItsLastNode) {
     object_free(a);
     object_free(b);
 }
+
+// Counts come from plug-ins: a negative one is taken as none, never as an
+// index before the start of an array.
+TEST_F(Domains, NegativeCountsAndIndicesAreTakenAsNone) {
+    t_object *x = domainObject(nullptr);
+    t_outlet **outlets = nullptr;
+    patcherdomain_outlets_resize(x, 2, &outlets, -1, nullptr);
+    EXPECT_EQ(outlet_count(x), 2) << "a negative old count grows from none";
+    ASSERT_NE(outlets, nullptr);
+    EXPECT_EQ(outlets[0], outlet_nth(x, 0));
+    EXPECT_EQ(outlets[1], outlet_nth(x, 1));
+    EXPECT_EQ(outlets[2], nullptr);
+    patcherdomain_outlets_resize(x, 0, &outlets, 2, nullptr);
+
+    t_proxy **inlets = nullptr;
+    patcherdomain_inlets_resize(x, 3, &inlets, -2);
+    EXPECT_EQ(inlet_count(x), 3) << "the object and two proxies";
+    ASSERT_NE(inlets, nullptr);
+    EXPECT_NE(inlets[1], nullptr);
+    EXPECT_EQ(inlets[2], nullptr);
+    patcherdomain_inlets_resize(x, -1, &inlets, 3);
+    EXPECT_EQ(inlet_count(x), 1) << "a negative new count leaves the object alone";
+    ASSERT_NE(inlets, nullptr);
+    EXPECT_EQ(inlets[0], nullptr);
+    patcherdomain_freeinlets(x, inlets);
+
+    t_object *p = makeEmpty();
+    t_object *a = domainObject(p), *b = domainObject(p);
+    auto *na = reinterpret_cast<Node *>(a), *nb = reinterpret_cast<Node *>(b);
+    na->node = patcherdomain_node_new(a, "testdomain", 1, 1, &na->graph);
+    nb->node = patcherdomain_node_new(b, "testdomain", 1, 1, &nb->graph);
+    EXPECT_EQ(patcherdomain_simple_patchlineupdate(a, nullptr, 2, a, -1, b, 0), 0);
+    patcherdomain_node_free(a, "testdomain", na->node);
+    patcherdomain_node_free(b, "testdomain", nb->node);
+    object_free(a);
+    object_free(b);
+    object_free(x);
+}

@@ -340,3 +340,12 @@ TEST_F(WindowMessages, SetfontPicksTheFontAndItsNumberAsTheOlderFormDid) {
         EXPECT_DOUBLE_EQ(font->size, c.size) << c.args;
     }
 }
+
+TEST_F(WindowMessages, TheBoxMadeLastIsForgottenWhenItIsFreed) {
+    t_object *p = twoBoxes();
+    t_object *last = asPatcher(p)->lastbox;
+    ASSERT_NE(last, nullptr);
+    object_free(last);
+    EXPECT_EQ(asPatcher(p)->lastbox, nullptr);
+    send(p, "noclick", ""); // reaches no freed box
+}
