@@ -4,6 +4,10 @@
 // folder's watchers (a burst of changes gives one look a second after the
 // last), and the clocks run their watchers on the main thread.
 //
+// The thread is ended by a quit task, so that no notice reaches this layer
+// once shutdown has begun; the thread reads only this file's records, never
+// the path table (the folder's text is taken on the caller's thread).
+//
 // Lock: `watchLock` guards the table, the client lists, the watches'
 // descriptors and the map from descriptor to watch. Arming a clock under it
 // takes the scheduler's lock after it; nothing holding a scheduler lock
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/clock.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::files {
@@ -27,13 +33,18 @@ namespace {
 
 struct FolderWatch {
     t_pathid path;
+    std::string folder;   // its system path, taken when the watch was asked for
     int descriptor = -1;  // the system watch, -1 while it is not open
     bool ending = false;  // set by the last unregistration: notices are ignored
     std::vector<_filewatcher *> clients;
 };
 
 std::mutex watchLock;
-std::unordered_map<t_pathid, int> armings; // by folder, under watchLock
+// By folder, under watchLock. Like the tables below it is never destroyed.
+std::unordered_map<t_pathid, int> &armings() {
+    static auto *t = new std::unordered_map<t_pathid, int>;
+    return *t;
+}
 std::unordered_map<t_pathid, FolderWatch *> &table() {
     static auto *t = new std::unordered_map<t_pathid, FolderWatch *>;
     return *t;
@@ -45,7 +56,7 @@ std::unordered_map<int, std::vector<FolderWatch *>> &byDescriptor() {
 
 void armClients(FolderWatch *w) {
     if (w->ending || w->descriptor < 0) return;
-    ++armings[w->path];
+    ++armings()[w->path];
     for (_filewatcher *client : w->clients)
         if (client->clock) clock_fdelay(client->clock, kWatchDelayMs);
 }
@@ -66,10 +77,8 @@ void changed(int descriptor) {
 // On the watcher thread: opens the system watch.
 void beginWatch(void *arg) {
     auto *w = static_cast<FolderWatch *>(arg);
-    char folder[MAX_PATH_CHARS];
-    if (path_topathname(w->path, "", folder) != 0) return; // the watch stays closed
     int err = 0;
-    int descriptor = platform::folderWatchAdd(folder, &err);
+    int descriptor = platform::folderWatchAdd(w->folder.c_str(), &err);
     if (descriptor < 0) {
         error("folderwatcher_beginproc: error %d calling CreateFile", err);
         return;
@@ -100,12 +109,28 @@ void endWatch(void *arg) {
     delete w;
 }
 
+std::atomic<bool> watchingEnded{false};
+
+// A quit task: the thread ends before plug-ins and static data go. Watchers
+// still started afterwards simply hear nothing more.
+void *endWatchingAtQuit(void *) {
+    watchingEnded.store(true, std::memory_order_release);
+    platform::folderWatchStop();
+    return nullptr;
+}
+
+bool startThread() {
+    static std::once_flag once;
+    std::call_once(once, [] { quittask_install(reinterpret_cast<method>(endWatchingAtQuit), nullptr); });
+    return platform::folderWatchStart(changed);
+}
+
 } // namespace
 
 int folderWatchArmings(t_pathid path) {
     std::lock_guard<std::mutex> g(watchLock);
-    auto found = armings.find(path);
-    return found == armings.end() ? 0 : found->second;
+    auto found = armings().find(path);
+    return found == armings().end() ? 0 : found->second;
 }
 
 int openFolderWatches() {
@@ -128,19 +153,26 @@ t_max_err folderwatcher_begin(t_pathid path, t_object *watcher) {
     if (!watcher) return -1;
     auto *client = reinterpret_cast<_filewatcher *>(watcher);
     FolderWatch *fresh = nullptr;
+    // The path table belongs to this thread: the watcher thread is handed
+    // the folder's text, never the identifier.
+    char folder[MAX_PATH_CHARS];
+    if (path_topathname(path, "", folder) != 0) folder[0] = 0;
     {
         std::lock_guard<std::mutex> g(watchLock);
         FolderWatch *&w = table()[path];
         if (!w) {
             w = new FolderWatch;
             w->path = path;
+            w->folder = folder;
             fresh = w;
         }
         if (std::find(w->clients.begin(), w->clients.end(), client) == w->clients.end())
             w->clients.push_back(client);
     }
-    if (fresh) {
-        if (!platform::folderWatchStart(changed) || !platform::folderWatchQueue(beginWatch, fresh))
+    // A folder without a system path stays unwatched; so does every folder
+    // once shutdown has ended watching.
+    if (fresh && folder[0] && !watchingEnded.load(std::memory_order_acquire)) {
+        if (!startThread() || !platform::folderWatchQueue(beginWatch, fresh))
             error("folderwatcher_begin: error getting thread handle");
     }
     return 0;
@@ -161,9 +193,19 @@ t_max_err folderwatcher_end(t_pathid path, t_object *watcher) {
         ended = w;
     }
     // Queued behind the watch's opening, so the thread closes what it opened.
+    // With no thread (never started, or ended at shutdown) nothing else can
+    // refer to the record once it is out of the descriptor map.
     if (!platform::folderWatchQueue(endWatch, ended)) {
         std::lock_guard<std::mutex> g(watchLock);
-        if (ended->descriptor < 0) delete ended; // never opened: nothing else refers to it
+        if (ended->descriptor >= 0) {
+            auto found = byDescriptor().find(ended->descriptor);
+            if (found != byDescriptor().end()) {
+                auto &list = found->second;
+                list.erase(std::remove(list.begin(), list.end(), ended), list.end());
+                if (list.empty()) byDescriptor().erase(found);
+            }
+        }
+        delete ended;
     }
     return 0;
 }

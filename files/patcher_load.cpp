@@ -56,6 +56,12 @@ bool isPatcherFile(const char *name, t_pathid path) {
     return bytes.find(word) != std::string::npos;
 }
 
+TextFileOpener textFileOpener() {
+    t_class *editor = class_findbyname(gensym("nobox"), gensym("jed"));
+    t_messlist *open = editor ? class_messlist_lookup(editor, gensym("openfile")) : nullptr;
+    return open && open->m_fun ? reinterpret_cast<TextFileOpener>(open->m_fun) : nullptr;
+}
+
 } // namespace tessel::files
 
 using namespace tessel::files;
@@ -143,10 +149,7 @@ bool textIsJson(const char *name, t_pathid path, const std::string &suffix, bool
 // A file that holds no message text, shown as text when asked to: by the
 // text editor when its class is loaded ("jed" answering "openfile").
 void openAsText(const char *name, t_pathid path) {
-    t_class *editor = class_findbyname(gensym("nobox"), gensym("jed"));
-    if (!editor) return;
-    method open = class_method(editor, gensym("openfile"));
-    if (open) reinterpret_cast<void (*)(const char *, t_pathid)>(open)(name, path);
+    if (TextFileOpener open = textFileOpener()) open(name, path);
 }
 
 // The older forms: a binbuf read from the file and evaluated.

@@ -244,6 +244,15 @@ t_object *onecopy_fileload(const char *name, t_pathid path) {
         crosshatch(args);
         int16_t out = 0;
         made = fileload_extended(name, path, 0, 10, args, &out);
+        // A patcher file that is not one (broken, empty, cut short) is turned
+        // away by the loader without a word, to be shown as text; with no
+        // text editor to show it, the one who chose it hears why nothing
+        // opened. Files that fail later are reported by the loader itself.
+        if (!made && name && *name && !textFileOpener()) {
+            t_fourcc type = typeWithin(name, path, kPatcherTypes, countOf(kPatcherTypes));
+            if (type == fourcc("JSON") && !isPatcherFile(name, path))
+                error("error parsing patcher file %s", name);
+        }
     }
     sendVis(made);
     return made;

@@ -31,6 +31,11 @@ void instanceArguments(int16_t argc, const t_atom *argv, t_atom *out);
 // The first 256 bytes of the file hold the word "patcher" in double quotes.
 bool isPatcherFile(const char *name, t_pathid path);
 
+// The text editor's way of opening a file, or null while its class is not
+// loaded or does not open files.
+using TextFileOpener = void (*)(const char *name, t_pathid path);
+TextFileOpener textFileOpener();
+
 // Installs the loader as the container's way to load its entries.
 void patcherLoaderInit();
 

@@ -1,7 +1,8 @@
 // The folder-watcher thread: one long-lived thread that waits for the
 // system's change notices of watched folders and runs the calls queued to
 // it. Watches are made and ended on that thread only, so nothing else ever
-// touches them; other threads reach it through queued calls.
+// touches them; other threads reach it through queued calls. The thread is
+// ended at shutdown, before the process's static data goes away under it.
 #pragma once
 
 namespace tessel::platform {
@@ -17,6 +18,12 @@ bool folderWatchStart(FolderChangeHandler handler);
 // Queues a call to run on the thread, in order. False when the thread does
 // not run.
 bool folderWatchQueue(void (*call)(void *), void *arg);
+
+// Ends the thread for good (the process is shutting down): the calls queued
+// before it still run, and once it returns no notice is handled, no call
+// runs and the system watches are gone. Later starts and queued calls are
+// refused.
+void folderWatchStop();
 
 // On the thread only: watches a folder's own entries (not its subfolders)
 // for names made, removed or moved, attributes, sizes and writes, and the

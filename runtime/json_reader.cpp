@@ -14,6 +14,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
@@ -223,6 +227,43 @@ constexpr std::array<bool, 256> buildBlanks() {
     return b;
 }
 constexpr std::array<bool, 256> kBlanks = buildBlanks();
+
+// The ends of the runs the reader takes at once: of plain string bytes and
+// of blanks, from pos (the first byte at or after it that is not one, or n).
+// Sixteen bytes at a time while they lie inside the text: the end is then
+// found without a branch per byte.
+inline int32_t plainRunEnd(const uint8_t *t, int32_t pos, int32_t n) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i noBreak = _mm_set1_epi8(char(0xA0)), control = _mm_set1_epi8(0x1F);
+    while (pos + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, noBreak),
+                                                 _mm_cmpeq_epi8(_mm_max_epu8(v, control), control)));
+        if (int mask = _mm_movemask_epi8(stop)) return pos + __builtin_ctz(unsigned(mask));
+        pos += 16;
+    }
+#endif
+    while (pos < n && isPlainStringByte(t[pos])) ++pos;
+    return pos;
+}
+
+inline int32_t blankRunEnd(const uint8_t *t, int32_t pos, int32_t n) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (pos + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos));
+        __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (int mask = ~_mm_movemask_epi8(blank) & 0xFFFF) return pos + __builtin_ctz(unsigned(mask));
+        pos += 16;
+    }
+#endif
+    while (pos < n && kBlanks[t[pos]]) ++pos;
+    return pos;
+}
 
 // 0xA0 continues a UTF-8 sequence, or is a stray Latin-1 no-break space
 // (whitespace).
@@ -1006,7 +1047,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         // change of state: plain string bytes, blanks between tokens, digits.
         if (int state = r->state; state == 3 && isPlainStringByte(c)) {
             int32_t end = pos + 1;
-            while (end < n && isPlainStringByte(t[end])) ++end;
+            end = plainRunEnd(t, end, n);
             // A whole string without escapes is taken from the text as it stands.
             if (end < n && t[end] == '"' && r->tokenLength == 0 && !r->unicode && !r->highSurrogate) {
                 if (!endString(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
@@ -1025,7 +1066,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
             continue;
         } else if (kBlanks[c] && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
             int32_t end = pos + 1;
-            while (end < n && kBlanks[t[end]]) ++end;
+            end = blankRunEnd(t, end, n);
             pos = end - 1;
             continue;
         } else if ((state == 28 || state == 2) && (c == '-' || (c >= '0' && c <= '9'))) {

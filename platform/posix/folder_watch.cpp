@@ -1,6 +1,7 @@
 // The folder-watcher thread over inotify: the thread polls the inotify
-// descriptor and an eventfd that queued calls raise. A watch is an inotify
-// watch descriptor. A removed folder ends its watch with a last notice.
+// descriptor and an eventfd that queued calls and the stop request raise. A
+// watch is an inotify watch descriptor. A removed folder ends its watch with
+// a last notice.
 #include "platform/folder_watch.h"
 
 #include <atomic>
@@ -28,15 +29,27 @@ struct WatcherThread {
     int inotify = -1;
     int wake = -1;
     FolderChangeHandler handler = nullptr;
+    ThreadId id = 0;
+    std::atomic<bool> stop{false};
     std::mutex lock;
     std::deque<Queued> queue;
 };
 
 std::atomic<WatcherThread *> running{nullptr};
+// Held by starting, queueing and stopping: a call is never queued to a
+// thread that is ending, so every queued call runs.
 std::mutex startLock;
+bool stopped = false; // under startLock
 
 constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY |
                              IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+void wakeThread(WatcherThread *w) {
+    uint64_t one = 1;
+    if (write(w->wake, &one, sizeof one) < 0) {
+        // The counter is full of wake-ups already: the thread will run the queue.
+    }
+}
 
 void runQueued(WatcherThread &w) {
     uint64_t count;
@@ -78,15 +91,19 @@ uint32_t threadMain(void *arg) {
     auto &w = *static_cast<WatcherThread *>(arg);
     for (;;) {
         pollfd fds[2] = {{w.inotify, POLLIN, 0}, {w.wake, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            sleepMs(10);
+        int ready = poll(fds, 2, -1);
+        // Stopping: what was queued still runs, pending notices are dropped.
+        if (w.stop.load(std::memory_order_acquire)) {
+            runQueued(w);
+            return 0;
+        }
+        if (ready < 0) {
+            if (errno != EINTR) sleepMs(10);
             continue;
         }
         if (fds[0].revents & POLLIN) readNotices(w);
         if (fds[1].revents & POLLIN) runQueued(w);
     }
-    return 0;
 }
 
 } // namespace
@@ -94,34 +111,47 @@ uint32_t threadMain(void *arg) {
 bool folderWatchStart(FolderChangeHandler handler) {
     std::lock_guard<std::mutex> g(startLock);
     if (running.load(std::memory_order_acquire)) return true;
+    if (stopped) return false;
     auto *w = new WatcherThread;
     w->handler = handler;
     w->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     w->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    ThreadId id = 0;
-    if (w->inotify < 0 || w->wake < 0 || createThread(threadMain, w, 0, &id) != 0) {
+    if (w->inotify < 0 || w->wake < 0 || createThread(threadMain, w, 0, &w->id) != 0) {
         if (w->inotify >= 0) close(w->inotify);
         if (w->wake >= 0) close(w->wake);
         delete w;
         return false;
     }
-    detachThread(id); // runs until the process ends
     running.store(w, std::memory_order_release);
     return true;
 }
 
 bool folderWatchQueue(void (*call)(void *), void *arg) {
+    std::lock_guard<std::mutex> g(startLock);
     WatcherThread *w = running.load(std::memory_order_acquire);
     if (!w) return false;
     {
-        std::lock_guard<std::mutex> g(w->lock);
+        std::lock_guard<std::mutex> q(w->lock);
         w->queue.push_back({call, arg});
     }
-    uint64_t one = 1;
-    if (write(w->wake, &one, sizeof one) < 0) {
-        // The counter is full of wake-ups already: the thread will run the queue.
-    }
+    wakeThread(w);
     return true;
+}
+
+void folderWatchStop() {
+    std::lock_guard<std::mutex> g(startLock);
+    stopped = true;
+    WatcherThread *w = running.load(std::memory_order_acquire);
+    if (!w) return;
+    w->stop.store(true, std::memory_order_release);
+    wakeThread(w);
+    // `running` stays set until the thread has ended: its last queued calls
+    // still open and close their watches through it.
+    joinThread(w->id, nullptr);
+    running.store(nullptr, std::memory_order_release);
+    close(w->inotify);
+    close(w->wake);
+    delete w;
 }
 
 int folderWatchAdd(const char *path, int *error) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "files_support.h"
 #include "kernel/timing_support.h"
 #include "support/console_capture.h"
+#include "tessel/app/runtime.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/object/attribute_access.h"
@@ -262,4 +265,34 @@ TEST_F(FileWatchers, AFreedWatcherIsNeverCalled) {
     at(t0 + 2000);
     EXPECT_TRUE(callsOf(owner).empty());
     object_free(owner);
+}
+
+// The watcher thread ends with the runtime: a change after shutdown reaches
+// nothing (before, the thread armed watchers while the process's static data
+// was being destroyed, and the program could crash on its way out).
+TEST(FileWatcherDeathTest, AfterShutdownNoChangeReachesTheWatchers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::TempFolder tree("file-watchers-shutdown");
+            tree.write("a.txt", "1");
+            t_pathid id = test::folderId(tree.path().string());
+            t_object *owner = newOwner();
+            t_object *w = filewatcher_new(owner, id, "a.txt");
+            bool open = w && filewatcher_start(w) == 0 && waitFor([&] { return files::folderWatchIsOpen(id); });
+            runtime_shutdown();
+            int before = files::folderWatchArmings(id);
+            for (int i = 0; i < 5; ++i) {
+                tree.write("a.txt", std::string(size_t(i + 2), 'x'));
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            bool silent = files::folderWatchArmings(id) == before;
+            // The exit skips the destructors: remove what this process made.
+            std::error_code ec;
+            std::filesystem::remove_all(tree.path(), ec);
+            if (const char *home = getenv("HOME"); home && std::string(home).starts_with("/tmp/tessel-files-home-"))
+                std::filesystem::remove_all(home, ec);
+            std::exit(open && silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -350,6 +350,32 @@ TEST_F(PatcherLoad, APatcherHoldsItsContainerUntilItGoes) {
     EXPECT_FALSE(tessel::object::isLiveObject(c)) << "the last reference went with the patcher";
 }
 
+TEST_F(PatcherLoad, OneCopyReportsAPatcherFileItCannotOpenOnce) {
+    struct Case {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"notjson.tesselpat", "{not a patcher"},
+        {"empty.tesselpat", ""},
+        {"cut.tesselpat", "{ \"pat"},
+        {"broken.tesselpat", "{ \"patcher\" : { \"boxes\" : [ "}, // the loader's own report
+    };
+    for (const Case &c : cases) {
+        dir_.write(c.name, c.text);
+        ConsoleCapture console;
+        EXPECT_EQ(onecopy_fileload(c.name, folder()), nullptr) << c.name;
+        std::string expected = std::string("error parsing patcher file ") + c.name;
+        std::vector<std::string> texts = console.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 1) << c.name;
+    }
+    dir_.write("fine.tesselpat", onePlain("Fine"));
+    ConsoleCapture console;
+    t_object *fine = onecopy_fileload("fine.tesselpat", folder());
+    ASSERT_NE(fine, nullptr);
+    made_.push_back(fine);
+    EXPECT_TRUE(console.texts().empty());
+}
+
 TEST_F(PatcherLoad, AnOpenWindowOfTheFileGivesItsPatcherInsteadOfASecondLoad) {
     t_object *p = load("open.tesselpat", onePlain("Open"));
     ASSERT_NE(p, nullptr);
