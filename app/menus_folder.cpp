@@ -2,6 +2,7 @@
 // sorted order, with a file record per item that the command's handler
 // reads back by the item's id; subfolders may become submenus of their own.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -154,18 +155,27 @@ long jmenu_enumerate_getfile(t_hashtab *table, long id, t_fourcc *type, char *na
     return 0;
 }
 
+// The table keeps no order, but ids grow as items are made: the record of
+// the lowest id is the one listed first (an earlier folder's file before a
+// later folder's file of the same name).
 t_jenum *jenum_findbyname(t_hashtab *table, t_symbol *name) {
     if (!table || !name) return nullptr;
     int32_t kc = 0;
     t_symbol **kv = nullptr;
     if (hashtab_getkeys(table, &kc, &kv) != 0) return nullptr;
     t_jenum *found = nullptr;
+    long foundId = 0;
     t_class *records = menuModel().enumClass;
-    for (int32_t i = 0; i < kc && !found; ++i) {
+    for (int32_t i = 0; i < kc; ++i) {
         t_object *o = nullptr;
-        if (hashtab_lookup(table, kv[i], &o) == 0 && o && object_class(o) == records &&
-            reinterpret_cast<t_jenum *>(o)->name == name)
+        if (hashtab_lookup(table, kv[i], &o) != 0 || !o || object_class(o) != records ||
+            reinterpret_cast<t_jenum *>(o)->name != name)
+            continue;
+        long id = std::strtol(kv[i]->s_name, nullptr, 10);
+        if (!found || id < foundId) {
             found = reinterpret_cast<t_jenum *>(o);
+            foundId = id;
+        }
     }
     sysmem_freeptr(kv);
     return found;

@@ -87,27 +87,40 @@ bool onlyHiddenFilesIn(t_pathid folder) {
     return only;
 }
 
+// One entry of the old templates folder into the user's folder. Between
+// two file systems a file is copied and then removed; an entry whose name
+// the user's folder holds already is left alone.
+bool moveTemplate(t_pathid from, const char *name, t_pathid to) {
+    if (path_movefile(from, name, to, name) == 0) return true;
+    if (path_fileexists(to, name) || path_copyfile(from, name, to, name) != 0) return false;
+    return path_deletefile(name, from) == 0;
+}
+
 } // namespace
 
 namespace tessel::app {
 
 // Templates of the old shared place ("Packages/Tessel/templates" of the
 // all-users product folder) move into the user's folder; the emptied
-// folders go. Single moves that fail are not reported.
+// folders go. Single moves that fail are not reported, but what could not
+// move (a name the user's folder holds already, a file the system keeps)
+// stays where it is with its folder: removing it would lose the template.
 void templatesMoveOld(t_pathid common, t_pathid userFolder) {
     t_pathid packages = subfolder(common, "Packages", false);
     t_pathid product = subfolder(packages, "Tessel", false);
     t_pathid old = subfolder(product, "templates", false);
     if (!old) return;
-    std::vector<std::string> files;
+    std::vector<std::string> entries;
     if (t_pathfolder *f = path_openfolder(old)) {
         char name[MAX_PATH_CHARS];
         t_fourcc type = 0;
-        while (path_foldernextfile(f, &type, name, 0))
-            if (type != kFolderType) files.emplace_back(name);
+        while (path_foldernextfile(f, &type, name, 0)) entries.emplace_back(name);
         path_closefolder(f);
     }
-    for (const std::string &name : files) path_movefile(old, name.c_str(), userFolder, name.c_str());
+    bool allMoved = true;
+    for (const std::string &name : entries)
+        if (!moveTemplate(old, name.c_str(), userFolder)) allMoved = false;
+    if (!allMoved) return;
     path_deleterecursive(product, "templates");
     if (onlyHiddenFilesIn(product)) path_deleterecursive(packages, "Tessel");
 }
@@ -263,6 +276,10 @@ void templates_applytopatcher(t_object *patcher, t_symbol *name) {
             t_symbol *attr = receivingAttribute(keys[i]);
             if (!takesTemplateValue(patcher, attr)) continue;
             dictionary_getattribute(pd, keys[i], attr, patcher);
+            // Files write the grid flags as 2 (on) or 1 (off); the
+            // patcher holds them as 1 or 0.
+            if (attr == gensym("gridonopen") || attr == gensym("gridsnaponopen"))
+                object_attr_setlong(patcher, attr, object_attr_getlong(patcher, attr) == 2 ? 1 : 0);
         }
         dictionary_freekeys(pd, count, keys);
     }

@@ -57,6 +57,9 @@ t_max_err translationGet(void *, t_object *, t_atom_long *ac, t_atom **av) {
 
 t_max_err translationSet(void *, t_object *, t_atom_long ac, t_atom *av) {
     if (startupGuard || ac < 1 || !av) return KERNEL_ERR_NONE;
+    // Only a name chooses: any other atom would read as the empty name,
+    // which means English.
+    if (av->a_type != ATOMTYPE_SYM && !atomisstring(av)) return KERNEL_ERR_GENERIC;
     translationSetMessage(nullptr, atom_getsym(av));
     return KERNEL_ERR_NONE;
 }

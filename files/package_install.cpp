@@ -364,9 +364,14 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
         if (existingVol && !force) return -1;
     }
     if (!startup && existingVol && packageFolderNeedsRestart(existingVol)) {
+        // Scheduled only when the next start will find both the archive and
+        // its queue entry.
         t_pathid queue = queueFolder(true);
-        if (queue && queue != folder) path_copyfile(folder, filename, queue, filename);
-        enqueue("install", filename);
+        if (!queue || (queue != folder && path_copyfile(folder, filename, queue, filename) != 0) ||
+            !enqueue("install", filename)) {
+            cpost("package installer: can't schedule '%s' for installation on restart\n", name);
+            return -1;
+        }
         cpost("package installer: scheduling '%s' for installation on restart\n", name);
         return 1;
     }

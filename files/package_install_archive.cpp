@@ -70,17 +70,22 @@ void *getfilelist(ArchiveReader *, t_symbol *path) {
 // for success.
 void *result(t_max_err err) { return reinterpret_cast<void *>(intptr_t(err)); }
 
+// A member read into memory is at most this long. The size an archive
+// declares is what the reading reserves, and a package description is read
+// before the user is asked: a few bytes must not claim gigabytes.
+constexpr juce::int64 kMostMemberBytes = 16 * 1024 * 1024;
+
 void *getfiledata(ArchiveReader *, t_symbol *path, t_symbol *member, t_handle *data, t_atom_long *length) {
     if (!data || !length || !member) return result(-1);
     *data = nullptr;
     *length = 0;
     auto zip = open(path);
     int index = zip ? zip->getIndexOfFileName(juce::String::fromUTF8(member->s_name)) : -1;
-    if (index < 0) return result(-1);
+    if (index < 0 || zip->getEntry(index)->uncompressedSize > kMostMemberBytes) return result(-1);
     std::unique_ptr<juce::InputStream> in(zip->createStreamForEntry(index));
     if (!in) return result(-1);
     juce::MemoryBlock bytes;
-    in->readIntoMemoryBlock(bytes);
+    if (in->readIntoMemoryBlock(bytes, ssize_t(kMostMemberBytes) + 1) > size_t(kMostMemberBytes)) return result(-1);
     t_handle h = sysmem_newhandle(t_atom_long(bytes.getSize()));
     if (!h) return result(-1);
     if (bytes.getSize()) std::memcpy(*h, bytes.getData(), bytes.getSize());

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
@@ -223,6 +227,43 @@ constexpr std::array<bool, 256> buildBlanks() {
     return b;
 }
 constexpr std::array<bool, 256> kBlanks = buildBlanks();
+
+// The ends of the runs the reader takes at once: of plain string bytes and
+// of blanks, from pos (the first byte at or after it that is not one, or n).
+// Sixteen bytes at a time while they lie inside the text: the end is then
+// found without a branch per byte.
+inline int32_t plainRunEnd(const uint8_t *t, int32_t pos, int32_t n) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i noBreak = _mm_set1_epi8(char(0xA0)), control = _mm_set1_epi8(0x1F);
+    while (pos + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, noBreak),
+                                                 _mm_cmpeq_epi8(_mm_max_epu8(v, control), control)));
+        if (int mask = _mm_movemask_epi8(stop)) return pos + __builtin_ctz(unsigned(mask));
+        pos += 16;
+    }
+#endif
+    while (pos < n && isPlainStringByte(t[pos])) ++pos;
+    return pos;
+}
+
+inline int32_t blankRunEnd(const uint8_t *t, int32_t pos, int32_t n) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (pos + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos));
+        __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (int mask = ~_mm_movemask_epi8(blank) & 0xFFFF) return pos + __builtin_ctz(unsigned(mask));
+        pos += 16;
+    }
+#endif
+    while (pos < n && kBlanks[t[pos]]) ++pos;
+    return pos;
+}
 
 // 0xA0 continues a UTF-8 sequence, or is a stray Latin-1 no-break space
 // (whitespace).
@@ -657,9 +698,17 @@ t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
         std::memcpy(&head, t, 8);
         std::memcpy(&tail, t + n - 8, 8);
     } else {
-        // Gathered in a register: a short copy to memory read back as one
-        // word would stall the load.
-        for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
+        // One word read and cut to the key where eight bytes can be read
+        // (the token keeps room past its end); else gathered a byte at a time.
+        const char *textEnd = reinterpret_cast<const char *>(r->text) + r->length;
+        bool inText = t >= reinterpret_cast<const char *>(r->text) && t < textEnd;
+        const char *limit = inText ? textEnd : r->token + r->tokenCapacity;
+        if (t + 8 <= limit) {
+            std::memcpy(&head, t, 8);
+            head &= n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n);
+        } else {
+            for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
+        }
     }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
     KeySlot &slot = r->keys[(h >> 56) & (kKeySlots - 1)];
@@ -794,18 +843,34 @@ bool finishNumber(t_jsonreader *r, int state) {
 // form (exponents, "01", a bare "1.", a number at the end of the text, one
 // the bracket after it makes an error) is left to the automaton: false,
 // having changed nothing.
+// The end of a run of decimal digits from p: eight bytes at a time while
+// they lie inside the text. In a word read little-endian, the lowest byte
+// that is no digit is the lowest with its top bit set after adding 0x46
+// (bytes above '9') or subtracting 0x30 (bytes below '0'): the digits below
+// it neither carry nor borrow.
+inline int32_t digitRunEnd(const uint8_t *t, int32_t p, int32_t n) {
+    while (p + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, t + p, 8);
+        uint64_t other = ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+        if (other) return p + int32_t(__builtin_ctzll(other) >> 3);
+        p += 8;
+    }
+    while (p < n && t[p] >= '0' && t[p] <= '9') ++p;
+    return p;
+}
+
 bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, int32_t *end) {
     int32_t p = pos;
     if (text[p] == '-') ++p;
     int32_t digitsAt = p;
     if (p < n && text[p] == '0') ++p;
-    else
-        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+    else p = digitRunEnd(text, p, n);
     if (p == digitsAt || (p < n && text[p] >= '0' && text[p] <= '9')) return false;
     bool fraction = p < n && text[p] == '.';
     if (fraction) {
         int32_t first = ++p;
-        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+        p = digitRunEnd(text, p, n);
         if (p == first) return false;
     }
     if (p >= n) return false;
@@ -1006,7 +1071,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         // change of state: plain string bytes, blanks between tokens, digits.
         if (int state = r->state; state == 3 && isPlainStringByte(c)) {
             int32_t end = pos + 1;
-            while (end < n && isPlainStringByte(t[end])) ++end;
+            end = plainRunEnd(t, end, n);
             // A whole string without escapes is taken from the text as it stands.
             if (end < n && t[end] == '"' && r->tokenLength == 0 && !r->unicode && !r->highSurrogate) {
                 if (!endString(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
@@ -1025,7 +1090,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
             continue;
         } else if (kBlanks[c] && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
             int32_t end = pos + 1;
-            while (end < n && kBlanks[t[end]]) ++end;
+            end = blankRunEnd(t, end, n);
             pos = end - 1;
             continue;
         } else if ((state == 28 || state == 2) && (c == '-' || (c >= '0' && c <= '9'))) {

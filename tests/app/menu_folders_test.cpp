@@ -4,6 +4,7 @@
 #include <fstream>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/menu_registry.h"
 #include "menu_support.h"
@@ -120,6 +121,29 @@ TEST_F(MenuFolders, FiltersTypesAndTheKeepFlagShapeTheList) {
     jmenu_enumerate_path(menu, c, dir, 0, nullptr, 0, nullptr, nullptr);
     jmenu_enumerate_path(menu, c, -32000, 0, nullptr, 0, nullptr, nullptr);
     EXPECT_EQ(menuSize(menu), 0);
+}
+
+TEST_F(MenuFolders, AFileNamedInSeveralFoldersIsFoundAsTheFirstListed) {
+    // Two folders with the same file names, listed one after the other
+    // into one table: the first folder's file answers its name.
+    TempFolder later{"menu_folders_later"};
+    ASSERT_TRUE(later.made());
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back("same" + std::to_string(i) + ".json");
+    for (const std::string &n : names) {
+        folder.write(n.c_str(), "{}");
+        later.write(n.c_str(), "{}");
+    }
+    t_pathid second = folderPathId(later.path());
+    t_jcommand *c = makeCommand("mf_twice", "Twice", "mf_recv", nullptr, "mf_list");
+    t_jmenu *menu = makeMenu("mf_twicemenu");
+    jmenu_enumerate_path(menu, c, dir, 0, nullptr, TYPELIST_DOCUMENTS, table, nullptr);
+    jmenu_enumerate_path(menu, c, second, JMENU_PATH_KEEPITEMS, nullptr, TYPELIST_DOCUMENTS, table, nullptr);
+    for (const std::string &n : names) {
+        t_jenum *e = jenum_findbyname(table, gensym(n.c_str()));
+        ASSERT_NE(e, nullptr) << n;
+        EXPECT_EQ(e->path, dir) << n;
+    }
 }
 
 TEST(MenuEnumerationTables, ValuesStayTheFillersWhenTheTableIsFreed) {

@@ -112,6 +112,28 @@ TEST_F(Templates, ApplyingTakesTheFirstFilesSavedAttributesOnly) {
     object_free(p);
 }
 
+TEST_F(Templates, GridFlagsOfATemplateReadAsTheFileWritesThem) {
+    // Files write the grid flags as 2 (on) or 1 (off).
+    struct Case {
+        const char *name, *json;
+        t_atom_long grid, snap;
+    } cases[] = {
+        {"GridOff", R"({"patcher": {"gridonopen": 1, "gridsnaponopen": 1}})", 0, 0},
+        {"GridOn", R"({"patcher": {"gridonopen": 2, "gridsnaponopen": 2}})", 1, 1},
+        {"GridMixed", R"({"patcher": {"gridonopen": 2, "gridsnaponopen": 1}})", 1, 0},
+    };
+    for (const Case &c : cases) tree.put(std::string("app/templates/") + c.name + ".tesselpat", c.json);
+    list();
+    for (const Case &c : cases) {
+        t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        ASSERT_NE(p, nullptr);
+        templates_applytopatcher(p, gensym(c.name));
+        EXPECT_EQ(object_attr_getlong(p, gensym("gridonopen")), c.grid) << c.name;
+        EXPECT_EQ(object_attr_getlong(p, gensym("gridsnaponopen")), c.snap) << c.name;
+        object_free(p);
+    }
+}
+
 TEST_F(Templates, SavingMakesAnEmptyFileInTheUsersFolderAndCanRecordTheDefault) {
     list();
     t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
@@ -157,6 +179,20 @@ TEST(TemplateMove, OldSharedTemplatesMoveIntoTheUsersFolderAndEmptyFoldersGo) {
         tessel::app::templatesMoveOld(tree.id("common"), tree.id("user"));
         EXPECT_EQ(tree.read("user/X.tesselpat"), "x");
     }
+    // What cannot move stays, with its folder: a name the user has already
+    // keeps both files, and a subfolder moves whole.
+    Tree clash("templates_move_clash");
+    clash.put("common/Packages/Tessel/templates/X.tesselpat", "old x");
+    clash.put("common/Packages/Tessel/templates/Y.tesselpat", "y");
+    clash.put("common/Packages/Tessel/templates/more/Z.tesselpat", "z");
+    clash.put("user/X.tesselpat", "my x");
+    tessel::app::templatesMoveOld(clash.id("common"), clash.id("user"));
+    EXPECT_EQ(clash.read("user/X.tesselpat"), "my x");
+    EXPECT_EQ(clash.read("common/Packages/Tessel/templates/X.tesselpat"), "old x");
+    EXPECT_EQ(clash.read("user/Y.tesselpat"), "y");
+    EXPECT_FALSE(clash.exists("common/Packages/Tessel/templates/Y.tesselpat"));
+    EXPECT_EQ(clash.read("user/more/Z.tesselpat"), "z");
+
     Tree none("templates_move_none");
     none.mkdir("common/Packages");
     none.mkdir("user");

@@ -171,6 +171,11 @@ TEST(Translations, ThePreferenceOffersEnglishThenEveryTranslation) {
     preferences_setsym("translation", gensym("日本語 (ja)"));
     EXPECT_EQ(translationCurrentName(), "English (en)");
     startupGuard = false;
+    preferences_setsym("translation", gensym("Deutsch (de)"));
+    EXPECT_EQ(translationCurrentName(), "Deutsch (de)");
+    // A number names no language: the choice stays.
+    object_attr_setlong(tessel, gensym("translation"), 2);
+    EXPECT_EQ(translationCurrentName(), "Deutsch (de)");
     translationClear();
 }
 

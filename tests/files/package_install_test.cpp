@@ -165,6 +165,24 @@ TEST_F(PackageInstall, UnsafeOrIncompleteArchivesInstallNothing) {
     for (const char *left : {"Climb", "Abs", "a", "Loose"}) EXPECT_FALSE(std::filesystem::exists(user(left))) << left;
 }
 
+TEST_F(PackageInstall, AMemberClaimingGigabytesIsNotRead) {
+    auto file = archive("claims.tesselpack", {{"package-info.json", R"({"name": "Claims"})"}});
+    // The declared sizes of the one member, in its local and its directory
+    // header, now claim nearly 4 GB.
+    const std::string rel = "downloads/" + file;
+    std::string bytes = tree.read(rel.c_str());
+    auto patch = [&](const char *signature, size_t offset) {
+        size_t at = bytes.find(signature, 0, 4);
+        ASSERT_NE(at, std::string::npos);
+        for (int i = 0; i < 4; ++i) bytes[at + offset + size_t(i)] = char(i == 0 ? 0x00 : 0xF0);
+    };
+    patch("PK\x03\x04", 22);
+    patch("PK\x01\x02", 24);
+    tree.write(rel.c_str(), bytes);
+    EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(user("Claims")));
+}
+
 TEST_F(PackageInstall, TheUserMayDeclineAnArchiveOpenedAsADocument) {
     answer = 2;
     auto file = archive("declined.tesselpack", {{"package-info.json", R"({"name": "Declined"})"}});
@@ -218,6 +236,23 @@ TEST_F(PackageInstall, APackageWithLibrariesIsRemovedAtTheNextStart) {
     packages_installpending();
     EXPECT_FALSE(std::filesystem::exists(user("Libs")));
     EXPECT_FALSE(std::filesystem::exists(prefsFolder + "/packages_install"));
+}
+
+TEST_F(PackageInstall, AReplacementThatMustWaitIsScheduledOnlyWhenItCanBe) {
+    auto v1 = archive("waits.tesselpack", {{"package-info.json", R"({"name": "Waits"})"}, {"support/lib.so", "x"}});
+    ASSERT_EQ(packages_installarchive(v1.c_str(), downloads(), 1, 0), 0);
+    auto v2 = archive("waits2.tesselpack", {{"package-info.json", R"({"name": "Waits"})"}, {"support/lib.so", "y"}});
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(prefsFolder + "/packages_install/waits2.tesselpack"));
+    // A queue file that cannot be written schedules nothing.
+    std::filesystem::remove_all(prefsFolder + "/packages_install");
+    std::filesystem::create_directories(prefsFolder + "/packages_install/packages_install.json");
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), -1);
+    // Nor does an archive that cannot be copied into the queue.
+    std::filesystem::remove_all(prefsFolder + "/packages_install");
+    std::filesystem::create_directories(prefsFolder + "/packages_install/waits2.tesselpack");
+    EXPECT_EQ(packages_installarchive(v2.c_str(), downloads(), 1, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(prefsFolder + "/packages_install/packages_install.json"));
 }
 
 TEST_F(PackageInstall, PendingInstallsRunAtStartAndSkipMissingArchives) {

@@ -210,6 +210,31 @@ TEST(JsonReader, NumbersReadTheSameWhicheverWayTheyAreTaken) {
     }
 }
 
+// Strings and blanks are taken in runs, sixteen bytes at a time where the
+// text allows: a byte that ends a run must be found at every place in and
+// across those steps, and at the end of the text.
+TEST(JsonReader, RunsOfStringBytesAndBlanksEndAtTheirFirstOtherByte) {
+    struct Special {
+        const char *written;
+        const char *read;
+    } specials[] = {{"\\n", "\n"}, {"\\\"", "\""}, {"\xC2\xA0", "\xC2\xA0"}, {"\x01", ""}, {"", ""}};
+    for (int before = 0; before <= 34; ++before)
+        for (const Special &sp : specials)
+            for (int after : {0, 1, 15, 16, 17}) {
+                std::string blanks(size_t(before % 19), '\t');
+                if (before % 3 == 1) blanks += "\r\n ";
+                std::string text = "{" + blanks + "\"k\"" + blanks + ":" + blanks + "\"" + std::string(size_t(before), 'a') +
+                                   sp.written + std::string(size_t(after), 'b') + "\"" + blanks + "}";
+                std::string expected = std::string(size_t(before), 'a') + sp.read + std::string(size_t(after), 'b');
+                Parsed p;
+                parseInto(p, text);
+                ASSERT_EQ(p.err, KERNEL_ERR_NONE) << text << ": " << p.message;
+                const char *got = nullptr;
+                ASSERT_EQ(dictionary_getstring(p.dict(), gensym("k"), &got), KERNEL_ERR_NONE) << text;
+                EXPECT_EQ(std::string(got), expected) << text;
+            }
+}
+
 TEST(JsonReader, FloatsReadBackExactlyAsTheFullConversion) {
     std::vector<std::string> tokens = {"0.0",    "-0.0",  "0.1",   "53.0",  "22.5",  "1e22",  "1e23", "9007199254740993.0",
                                        "9007199254740992.0", "4.35", "1.7976931348623157e308", "5e-324", "1e-22",
