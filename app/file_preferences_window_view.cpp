@@ -174,7 +174,12 @@ juce::Component *FilePreferencesView::refreshComponentForCell(int row, int colum
             delete existing;
             toggle = new juce::ToggleButton();
             toggle->onClick = [this, toggle] {
-                sendValue(kRecursive, int(toggle->getProperties()["row"]), toggle->getToggleState(), {});
+                int at = int(toggle->getProperties()["row"]);
+                juce::Component::SafePointer<juce::ToggleButton> alive(toggle);
+                sendValue(kRecursive, at, toggle->getToggleState(), {});
+                // A read-only slot refuses the change: the box shows the
+                // slot's flag, not the click.
+                if (alive) alive->setToggleState(flagOf(viewer_, at + 1), juce::dontSendNotification);
             };
         }
         toggle->getProperties().set("row", row);

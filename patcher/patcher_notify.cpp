@@ -94,10 +94,12 @@ void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, v
         tingePairs.clear();
         tingeOthers(p, sender, true);
     } else if (m == "endmoveboxes") {
+        // Only views still showing this patcher: one closed meanwhile is gone.
         if (tingeKept)
             for (auto &[view, value] : tingePairs)
-                object_method_imp(view, gensym("fadetinge"), value, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr);
+                if (isViewOf(p, view))
+                    object_method_imp(view, gensym("fadetinge"), value, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
         tingePairs.clear();
         tingeKept = false;
     }

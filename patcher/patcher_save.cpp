@@ -165,10 +165,11 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         if (same) tessel::patcher::watchResume(x);
     }
     if (err) post("jpatcher_saveto: error %d writing %s", int(err), filename);
-    // A device's file is then rewritten in the device file form around the
-    // data just written (also told after a failed write).
-    if (type == gensym("atsd")) packDevice(x, filename, path);
     if (err) return err;
+    // A device's file is then rewritten in the device file form around the
+    // data just written. After a failed write the file still holds the old
+    // device, already in that form: packing it again would corrupt it.
+    if (type == gensym("atsd")) packDevice(x, filename, path);
     // "Add Patchers to Search Path on Save": the saved file is found by name
     // from now on (snippets and files of a project are not).
     if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);

@@ -43,7 +43,13 @@ void sendWindow(t_jpatcher *p, t_object *view, t_atom_long ac, t_atom *av) {
 
 // Kept as "window" aimed at the patcher itself: replayed once it has a
 // view, the message goes on to that view.
-void record(t_jpatcher *p, t_atom_long ac, t_atom *av) { keepForView(p, gensym("window"), ac, av); }
+// A kept message owns the objects its atoms name, and an object named now
+// may be gone by then: a message naming one is not kept.
+void record(t_jpatcher *p, t_atom_long ac, t_atom *av) {
+    for (t_atom_long i = 0; i < ac; ++i)
+        if (av[i].a_type == ATOMTYPE_OBJ) return;
+    keepForView(p, gensym("window"), ac, av);
+}
 
 void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;

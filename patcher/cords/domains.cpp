@@ -263,5 +263,6 @@ t_atom_long patcherdomain_simple_connectionaccept(t_object *src, t_object *dst, 
     if (!from) return 0;
     auto *to = static_cast<t_multinode *>(ask(dst, "patcherdomain_getmultinode", domain, nullptr,
                                               reinterpret_cast<void *>(inlet)));
-    return to && !multinode_hasdescendant(to, from) ? 1 : 0;
+    // A node reaches itself: an object fed by its own outlet closes a cycle.
+    return to && to != from && !multinode_hasdescendant(to, from) ? 1 : 0;
 }

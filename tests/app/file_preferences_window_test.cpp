@@ -239,6 +239,28 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     filePreferencesClose(controller);
 }
 
+TEST_F(FilePreferencesWindow, TheSubfoldersBoxOfAReadOnlySlotKeepsShowingItsFlag) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    filepreferences_show(controller);
+    FilePreferencesView *view = filePreferencesView(controller);
+    ASSERT_NE(view, nullptr);
+    runFor(50);
+    t_atom_long before = 0;
+    pathslot_getflags(nullptr, 1, &before);
+    auto *toggle = dynamic_cast<juce::ToggleButton *>(view->cellComponent("recursive", 1));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_EQ(toggle->getToggleState(), before != 0);
+    toggle->triggerClick();
+    runFor(50);
+    t_atom_long after = 0;
+    pathslot_getflags(nullptr, 1, &after);
+    EXPECT_EQ(after, before);
+    toggle = dynamic_cast<juce::ToggleButton *>(view->cellComponent("recursive", 1));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->getToggleState(), before != 0);
+    filePreferencesClose(controller);
+}
+
 TEST_F(FilePreferencesWindow, SlotsFilledByMessageShowInTheOpenWindow) {
     filepreferences_show(controller);
     ASSERT_EQ(viewerRows(viewer()), 5);

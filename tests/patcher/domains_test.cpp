@@ -151,3 +151,13 @@ TEST_F(Domains, NegativeCountsAndIndicesAreTakenAsNone) {
     object_free(b);
     object_free(x);
 }
+
+TEST_F(Domains, AnObjectConnectedToItselfWouldCloseACycle) {
+    t_object *p = makeEmpty();
+    t_object *a = domainObject(p);
+    auto *na = reinterpret_cast<Node *>(a);
+    na->node = patcherdomain_node_new(a, "testdomain", 1, 1, &na->graph);
+    EXPECT_EQ(patcherdomain_simple_connectionaccept(a, a, 0, 0), 0);
+    patcherdomain_node_free(a, "testdomain", na->node);
+    object_free(a);
+}

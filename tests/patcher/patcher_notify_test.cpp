@@ -3,6 +3,7 @@
 // tinge until it ends with "fadetinge".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
+#include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -137,4 +139,20 @@ TEST_F(PatcherNotify, DefaultAndParameterChangesGoToTheServicesHooks) {
         object_method(p, gensym("notify"), gensym("x"), gensym(c.msg), c.sender, reinterpret_cast<void *>(c.data));
     hooks = tessel::patcher::NotifyHooks{};
     EXPECT_EQ(heard, (std::vector<std::string>{"default 7", "snapshot"}));
+}
+
+TEST_F(PatcherNotify, AViewClosedDuringABoxMoveIsNotFadedAfterwards) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0)}, {}));
+    TingeView *patching = view(p, "patching", 0, 0);
+    view(p, "presentation", 1, 0);
+    TingeView *closing = view(p, "closing", 1, 0);
+    notify(p, "startmoveboxes", patching);
+    linklist_chuckobject(asPatcher(p)->views, closing);
+    views_.erase(std::find(views_.begin(), views_.end(), &closing->ob));
+    object_free(&closing->ob);
+    tinges.clear();
+    ConsoleCapture console;
+    notify(p, "endmoveboxes", patching);
+    EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:fade 7"}));
+    EXPECT_FALSE(console.mentions("invalid object")) << "no call reaches the freed view";
 }

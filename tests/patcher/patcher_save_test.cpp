@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
@@ -22,6 +23,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
@@ -227,4 +229,61 @@ TEST_F(PatcherSave, TheSaveTypeFollowsTheSnippetAndTheNamespace) {
         EXPECT_EQ(attr, jpatcher_savefiletype(p)) << "the attribute is the save type";
     }
     tessel::patcher::asPatcher(p)->classnamespace = gensym("box");
+}
+
+// A device is rewritten in the device file form around the data just
+// written; after a failed write the file still holds the old device, which
+// must not be wrapped a second time.
+TEST_F(PatcherSave, ADeviceIsPackedOnlyAfterASuccessfulWrite) {
+    static std::vector<std::string> packed;
+    static t_class *standIn = nullptr;
+    struct StandIn {
+        t_object ob;
+    };
+    if (!standIn) {
+        standIn = class_new("ptest_devicehost", reinterpret_cast<method>(+[]() -> void * {
+                                return object_alloc(standIn);
+                            }),
+                            nullptr, sizeof(StandIn), nullptr, 0);
+        class_addmethod(standIn, reinterpret_cast<method>(+[](StandIn *, t_symbol *, t_atom_long ac, t_atom *av) {
+                            packed.push_back(ac >= 2 ? atom_getsym(av + 1)->s_name : "?");
+                        }),
+                        "makeatsd", ATOMTYPE_GIMME, 0);
+        class_addmethod(standIn, reinterpret_cast<method>(+[](StandIn *) -> void * { return gensym("audio"); }),
+                        "getatsdtype", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), standIn);
+    }
+    packed.clear();
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    auto *host = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_devicehost")));
+    auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_devicehost")));
+    ASSERT_TRUE(host && project);
+    t_atom a;
+    atom_setobj(&a, project);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_obex_store(p, gensym("##atsd##"), nullptr);
+    ASSERT_STREQ(jpatcher_savefiletype(p)->s_name, "atsd");
+    t_symbol *app = gensym("tessel");
+    void *previous = app->s_thing;
+    app->s_thing = host;
+
+    TempFolder gone("tessel-patchersave-gone");
+    t_pathid gonePath = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(gone.path().c_str(), &gonePath, name), 0);
+    fs::remove_all(gone.path());
+    {
+        ConsoleCapture console;
+        EXPECT_NE(jpatcher_saveto(p, "failed.atsd", gonePath, nullptr, 0), KERNEL_ERR_NONE);
+    }
+    EXPECT_TRUE(packed.empty()) << "a failed write is not packed";
+    EXPECT_EQ(jpatcher_saveto(p, "device.atsd", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(packed, std::vector<std::string>{"device.atsd"});
+
+    app->s_thing = previous;
+    atom_setobj(&a, nullptr);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_free(project);
+    object_free(host);
 }

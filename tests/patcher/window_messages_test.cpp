@@ -349,3 +349,16 @@ TEST_F(WindowMessages, TheBoxMadeLastIsForgottenWhenItIsFreed) {
     EXPECT_EQ(asPatcher(p)->lastbox, nullptr);
     send(p, "noclick", ""); // reaches no freed box
 }
+
+// A kept message owns the objects its atoms name; a window message names
+// none of its own, so one naming an object is not kept.
+TEST_F(WindowMessages, AWindowMessageNamingAnObjectIsNotKeptForTheFirstView) {
+    t_object *p = emptyPatcher();
+    t_object *other = makeEmpty();
+    t_atom av[2];
+    atom_setsym(av, gensym("title"));
+    atom_setobj(av + 1, other);
+    object_method_typed(p, gensym("window"), 2, av, nullptr);
+    object_free(p);
+    EXPECT_TRUE(tessel::object::isLiveObject(other)) << "not freed with the patcher's kept messages";
+}
