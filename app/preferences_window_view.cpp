@@ -116,7 +116,11 @@ void PreferencesView::makeEditor(Row &row) {
         label->setEditable(true);
         label->setFont(font_);
         juce::Label *l = label.get();
-        l->onTextChange = [x, name, l] { preferenceSetText(x, name, l->getText().toStdString()); };
+        l->onTextChange = [x, name, l] {
+            // A refused text gives way to the value the preference kept.
+            if (!preferenceSetText(x, name, l->getText().toStdString()))
+                l->setText(text(preferenceText(x, name)), juce::dontSendNotification);
+        };
         row.editor = std::move(label);
     }
 }

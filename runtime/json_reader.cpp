@@ -698,9 +698,17 @@ t_symbol *keySymbol(t_jsonreader *r, const char *t, int32_t n) {
         std::memcpy(&head, t, 8);
         std::memcpy(&tail, t + n - 8, 8);
     } else {
-        // Gathered in a register: a short copy to memory read back as one
-        // word would stall the load.
-        for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
+        // One word read and cut to the key where eight bytes can be read
+        // (the token keeps room past its end); else gathered a byte at a time.
+        const char *textEnd = reinterpret_cast<const char *>(r->text) + r->length;
+        bool inText = t >= reinterpret_cast<const char *>(r->text) && t < textEnd;
+        const char *limit = inText ? textEnd : r->token + r->tokenCapacity;
+        if (t + 8 <= limit) {
+            std::memcpy(&head, t, 8);
+            head &= n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n);
+        } else {
+            for (int32_t i = 0; i < n; ++i) head |= uint64_t(uint8_t(t[i])) << (8 * i);
+        }
     }
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(n);
     KeySlot &slot = r->keys[(h >> 56) & (kKeySlots - 1)];
@@ -835,18 +843,34 @@ bool finishNumber(t_jsonreader *r, int state) {
 // form (exponents, "01", a bare "1.", a number at the end of the text, one
 // the bracket after it makes an error) is left to the automaton: false,
 // having changed nothing.
+// The end of a run of decimal digits from p: eight bytes at a time while
+// they lie inside the text. In a word read little-endian, the lowest byte
+// that is no digit is the lowest with its top bit set after adding 0x46
+// (bytes above '9') or subtracting 0x30 (bytes below '0'): the digits below
+// it neither carry nor borrow.
+inline int32_t digitRunEnd(const uint8_t *t, int32_t p, int32_t n) {
+    while (p + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, t + p, 8);
+        uint64_t other = ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+        if (other) return p + int32_t(__builtin_ctzll(other) >> 3);
+        p += 8;
+    }
+    while (p < n && t[p] >= '0' && t[p] <= '9') ++p;
+    return p;
+}
+
 bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, int32_t *end) {
     int32_t p = pos;
     if (text[p] == '-') ++p;
     int32_t digitsAt = p;
     if (p < n && text[p] == '0') ++p;
-    else
-        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+    else p = digitRunEnd(text, p, n);
     if (p == digitsAt || (p < n && text[p] >= '0' && text[p] <= '9')) return false;
     bool fraction = p < n && text[p] == '.';
     if (fraction) {
         int32_t first = ++p;
-        while (p < n && text[p] >= '0' && text[p] <= '9') ++p;
+        p = digitRunEnd(text, p, n);
         if (p == first) return false;
     }
     if (p >= n) return false;

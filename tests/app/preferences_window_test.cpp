@@ -251,6 +251,39 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
 }
 
+TEST_F(PreferencesWindow, TypedTextsKeepTheirBlanksAndNumbersRefuseWords) {
+    t_symbol *folderBefore = preferences_getsym("defaultprojectsfolder");
+    t_atom_long wiggleBefore = preferences_getlong("wiggletime");
+    // A folder with a blank in its name is taken whole.
+    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("defaultprojectsfolder"), "/tmp/My Projects"));
+    EXPECT_EQ(preferences_getsym("defaultprojectsfolder"), gensym("/tmp/My Projects"));
+    // A word typed for a number changes nothing and says so.
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "abc"));
+        EXPECT_TRUE(console.mentions("wiggletime: expected a number"));
+    }
+    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
+    EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), ""));
+    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
+    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "420"));
+    EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    preferences_setlong("wiggletime", wiggleBefore);
+
+    // In the window, the row of a refused text shows the kept value again.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) {
+        typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
+        tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
+        ASSERT_NE(view, nullptr);
+        auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
+        ASSERT_NE(wiggle, nullptr);
+        wiggle->setText("abc", juce::sendNotificationSync);
+        EXPECT_EQ(wiggle->getText(), juce::String(int(wiggleBefore)));
+        tessel::app::preferencesWindowClose();
+    }
+    preferences_setsym("defaultprojectsfolder", folderBefore ? folderBefore : gensym(""));
+}
+
 // An inspected object of its own: three attributes that name its font.
 struct FontHolder {
     t_object ob;
