@@ -234,11 +234,17 @@ int readArchive(t_object *reader, const std::string &path, ArchiveInfo *info) {
 // it there and nobody changed it, else kept as an archive (or the folder
 // itself) in "Packages (removed)" on the desktop. A copy that can be kept
 // nowhere stays, and the install fails: it may hold the user's own work.
-bool clearWay(t_object *reader, t_pathid user, const std::string &name, bool installerCopy, bool modified) {
+// What the record says of the installed copy holds only for its own folder:
+// a folder of the name that is another's (the installed copy lives under
+// another folder name) is kept like a changed one.
+bool clearWay(t_object *reader, t_pathid user, const std::string &name, t_pathid installed, bool installerCopy,
+              bool modified) {
     if (!path_isfolder(user, name.c_str(), 0)) {
         if (path_fileexists(user, name.c_str())) path_deletefile(name.c_str(), user);
         return true;
     }
+    t_pathid here = 0;
+    if (path_getsubfolder(user, name.c_str(), &here) != 0 || here != installed) installerCopy = false;
     if (!installerCopy || modified) {
         t_pathid desktop = path_desktopfolder(), removed = 0;
         if (desktop && path_getsubfolder(desktop, "Packages (removed)", &removed) != 0 &&
@@ -379,7 +385,7 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
     t_pathid user = packagesUserFolder(true);
     if (!user) return -1;
     WatcherPause pause;
-    if (existingVol && !clearWay(reader, user, name, installerCopy, modified)) return -1;
+    if (existingVol && !clearWay(reader, user, name, existingVol, installerCopy, modified)) return -1;
     bool own = info.infoMember == "package-info.json";
     // The folder the unpack fills; made by this install when it is not there
     // yet, and then taken away again when the unpack fails half way, so that
