@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/about_box.h"
@@ -62,8 +64,19 @@ TEST(AboutBoxGeometry, TheVersionTextNamesTheReleaseTheBuildAndThePlatform) {
     EXPECT_STREQ(tiny, "Version");
 }
 
+// The clipboard's text once it is no longer the given one, or the given
+// one after a generous wait (the click is delivered by the message loop).
+std::string clipboardOnceChangedFrom(const std::string &old) {
+    std::string now;
+    for (int waited = 0; waited < 5000; waited += 10) {
+        now = juce::SystemClipboard::getTextFromClipboard().toStdString();
+        if (now != old) break;
+        runFor(10);
+    }
+    return now;
+}
+
 TEST_F(AboutBox, OpensOnceFillsAnswersTheButtonAndIsBuiltAgainAfterClosing) {
-    juce::SystemClipboard::copyTextToClipboard("before");
     typedmess(static_cast<t_object *>(gensym("tessel")->s_thing), gensym("about"), 0, nullptr);
     runFor(50);
     juce::Component *first = tessel::app::aboutWindow();
@@ -85,12 +98,23 @@ TEST_F(AboutBox, OpensOnceFillsAnswersTheButtonAndIsBuiltAgainAfterClosing) {
     // A second request shows the same window.
     sysabout_show();
     EXPECT_EQ(tessel::app::aboutWindow(), first);
-    // The button copies the support information.
+    // The button copies the support information. The display's clipboard
+    // is shared with every program on it, other test programs too: a text
+    // that is neither the marker put there first nor ours is another
+    // writer's, and the click is tried again.
     juce::Button *copy = tessel::app::aboutCopyButton();
     ASSERT_NE(copy, nullptr);
-    copy->triggerClick();
-    runFor(50);
-    std::string clip = juce::SystemClipboard::getTextFromClipboard().toStdString();
+    std::string expected;
+    ASSERT_EQ(tessel::app::supportInformationText(&expected), KERNEL_ERR_NONE);
+    std::string clip;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string marker = "about box test " + std::to_string(getpid()) + " " + std::to_string(attempt);
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(marker.c_str()));
+        copy->triggerClick();
+        clip = clipboardOnceChangedFrom(marker);
+        if (clip == expected || clip == marker) break;
+    }
+    EXPECT_EQ(clip, expected);
     for (const char *key : {"\"version\"", "\"platform\"", "\"arch\"", "\"osversion\"", "\"eventinterval\"",
                             "\"overdrive\"", "\"packages\""})
         EXPECT_NE(clip.find(key), std::string::npos) << key;

@@ -115,7 +115,13 @@ TEST(BackgroundTask, PurgingAnObjectRemovesItsWaitingTasksAndWaitsForTheRunningO
     ASSERT_TRUE(waitFor([&] { return owner.started.load(); }));
     run(owner, 51, &mine[1]);
     run(owner, 52, &mine[2]);
+    // The running task is let go only once the purge has taken the waiting
+    // ones away (every worker is busy, so they cannot have run): a join of
+    // each returns then. Opened after a fixed time instead, a test
+    // descheduled before the purge would let 51 start on the freed worker.
     std::thread opener([&] {
+        backgroundtask_join(mine[1]);
+        backgroundtask_join(mine[2]);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         owner.open = true;
     });

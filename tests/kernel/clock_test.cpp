@@ -383,14 +383,35 @@ TEST_F(Clocks, TakeoverRecordAndSetTime) {
     EXPECT_EQ(gensym("##_initialenable_##")->s_thing, reinterpret_cast<void *>(1));
 }
 
+size_t pendingGlobalClocks() {
+    kernel::Scheduler *g = kernel::globalScheduler();
+    g->list_lock->lock();
+    size_t n = 0;
+    for (t_clock *c = g->list.head; c; c = c->next) ++n;
+    g->list_lock->unlock();
+    return n;
+}
+
+// The runtime's own clocks may wait in the list too: a change in the test
+// program's folder (other programs write there) arms a file watcher's clock
+// from the watcher thread, a second after the change, so after these two.
+// The dump must list every pending clock: it is compared with a count taken
+// before and after it, and taken again if a clock came or went meanwhile.
 TEST_F(Clocks, TheDumpPostsTheTimeAndEachPendingClock) {
     clock_fset2(make(1)->clock, 20, 2.5);
     clock_fset(make(2)->clock, 30);
     tick(10);
-    test::ConsoleCapture cap;
-    kernel::clockListDump();
-    auto texts = cap.texts();
-    ASSERT_EQ(texts.size(), 3u);
+    std::vector<std::string> texts;
+    size_t pending = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        pending = pendingGlobalClocks();
+        test::ConsoleCapture cap;
+        kernel::clockListDump();
+        texts = cap.texts();
+        if (pendingGlobalClocks() == pending) break;
+    }
+    ASSERT_GE(pending, 2u);
+    ASSERT_EQ(texts.size(), 1 + pending);
     EXPECT_EQ(texts[0], "time 10.0000");
     EXPECT_EQ(texts[1], "  1: t    22.50    20.00");
     EXPECT_EQ(texts[2], "  2: t    30.00    30.00");
@@ -536,10 +557,19 @@ TEST_F(Clocks, SuspendAndResumeTellTheSuspendOutlet) {
 
 // Outside a pass the time advances with the system clock in steps of more
 // than 2 ms (real time is the point here, with generous bounds).
+// Two reads agree unless a step fell between them, which a descheduled
+// test or an unlucky moment can bring: a differing pair must differ by
+// more than the step, and some pair of the tries must agree.
 TEST(ClockTime, ReadsBetweenPassesAdvanceInSteps) {
-    double a = tessel_clock_gettime();
-    double b = tessel_clock_gettime();
-    EXPECT_EQ(a, b);
+    double a = 0, b = 0;
+    bool agreed = false;
+    for (int attempt = 0; attempt < 100 && !agreed; ++attempt) {
+        a = tessel_clock_gettime();
+        b = tessel_clock_gettime();
+        if (a == b) agreed = true;
+        else EXPECT_GT(b - a, 2.0);
+    }
+    EXPECT_TRUE(agreed);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     double c = tessel_clock_gettime();
     EXPECT_GT(c, a);
@@ -571,8 +601,14 @@ TEST(SchedulerControl, OverdriveWhileTakenOverStopsAndRestartsTheSystemTimer) {
     double kept = tessel::kernel::takeoverRecord()->time;
     EXPECT_GT(kept, 0.0);
     tessel::kernel::takeoverRecord()->time = kept + 500;
+    // The timer takes the record's time: it reads that time plus no more
+    // than the real time the switch and the read took.
+    double before = systimer_hirestime();
     tessel::kernel::overdriveCommand(false);
-    EXPECT_NEAR(systimer_gettime(), kept + 500, 100);
+    double now = systimer_gettime();
+    double took = systimer_hirestime() - before;
+    EXPECT_GE(now, kept + 500);
+    EXPECT_LE(now, kept + 500 + took + 0.001);
     sched_set_takeover(0);
     EXPECT_FALSE(tessel::kernel::takenOver());
     t_object *s = scheduler_new(); // not chained: passes may run elsewhere

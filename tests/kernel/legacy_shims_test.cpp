@@ -204,13 +204,27 @@ TEST_F(LegacyClocks, ClocksInThirtyTwoBitTimes) {
     tick(200);
     EXPECT_EQ(ranAt.size(), 1u);
 
-    // A negative delay counts as none.
-    clock_xdelay(c, -50);
+    // A negative delay counts as none. It is set on the driver thread, where
+    // the time is that of the pass at 200; on the main thread the real time
+    // since that pass would count, and a descheduled test would miss it.
+    onDriver([&] { clock_xdelay(c, -50); });
     tick(200);
     ASSERT_EQ(ranAt.size(), 2u);
     EXPECT_DOUBLE_EQ(ranAt[1], 200);
-    EXPECT_EQ(gettime(), int32_t(tessel_clock_gettime()));
-    EXPECT_EQ(getschedtime(), gettime());
-    EXPECT_DOUBLE_EQ(gettime_forobject(nullptr), tessel_clock_gettime());
+    // Between passes the time moves on in real time: each reading is taken
+    // between two of tessel_clock_gettime, and only compared when those two
+    // agree (no step of the time fell between them).
+    bool compared = false;
+    for (int attempt = 0; attempt < 100 && !compared; ++attempt) {
+        double before = tessel_clock_gettime();
+        int32_t whole = gettime(), sched = getschedtime();
+        double forObject = gettime_forobject(nullptr);
+        if (tessel_clock_gettime() != before) continue;
+        EXPECT_EQ(whole, int32_t(before));
+        EXPECT_EQ(sched, whole);
+        EXPECT_DOUBLE_EQ(forObject, before);
+        compared = true;
+    }
+    EXPECT_TRUE(compared);
     freeobject(reinterpret_cast<t_object *>(c));
 }

@@ -11,6 +11,7 @@
 #include "platform/key_state.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
+#include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
@@ -308,12 +309,18 @@ TEST_F(Deferred, RedrawListCallsRunOncePerIntervalAndDropFreedOwners) {
     auto *gone = test::newTestOwner();
     auto *kept = test::newTestOwner();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    double started = systimer_gettime();
     sysqelem_service(); // starts an interval
     defer_sys_low(gone, (method)recordCall, gensym("gone"), 0, nullptr);
     defer_sys_low(kept, (method)recordCall, gensym("kept"), 0, nullptr);
     freeobject(&gone->ob);
-    sysqelem_service(); // within the interval: nothing runs
-    EXPECT_TRUE(calls.empty());
+    sysqelem_service();
+    // Within the interval nothing runs; a test descheduled for longer than
+    // the interval between the two services cannot tell, and the pass that
+    // ran then is the one the check below looks at.
+    if (systimer_gettime() - started < 33.0) {
+        EXPECT_TRUE(calls.empty());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     sysqelem_service();
     ASSERT_EQ(calls.size(), 1u);

@@ -114,14 +114,20 @@ TEST_F(Scheduled, AQueueHandsOverAtMost32ValuesPerRunAndRefusesWhenFull) {
     values.clear();
     t_object *q = schedule_queue_new(nullptr, (method)takeValue);
     ASSERT_NE(q, nullptr);
+    // Values are queued on the driver thread, as an audio callback would:
+    // there the time is the pass time. From the main thread it would be the
+    // pass time plus the real time since, and a descheduled test would see
+    // its value due after the next pass.
     int refused = 0;
-    for (t_atom_long i = 0; i < 40; ++i)
-        if (schedule_queue(q, i) != 0) ++refused;
+    onDriver([&] {
+        for (t_atom_long i = 0; i < 40; ++i)
+            if (schedule_queue(q, i) != 0) ++refused;
+    });
     EXPECT_EQ(refused, 8); // 32 slots
     tick(200);
     ASSERT_EQ(values.size(), 32u);
     for (t_atom_long i = 0; i < 32; ++i) EXPECT_EQ(values[size_t(i)], i);
-    EXPECT_EQ(schedule_queue(q, 100), 0);
+    onDriver([&] { EXPECT_EQ(schedule_queue(q, 100), 0); });
     tick(201);
     EXPECT_EQ(values.size(), 33u);
     schedule_queue(q, 101);

@@ -25,13 +25,19 @@ template <class F> bool waitFor(F done, int ms = 5000) {
     return done();
 }
 
+// The smallest step seen over several tries: one try alone may be stretched
+// by the test being descheduled between its two reads.
 TEST(SystemTimer, ReadsGrowWithSubMillisecondResolution) {
-    double a = systimer_gettime();
-    double b;
-    while ((b = systimer_gettime()) == a) {
+    double smallest = 1e9;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        double a = systimer_gettime();
+        double b;
+        while ((b = systimer_gettime()) == a) {
+        }
+        EXPECT_GT(b, a);
+        if (b - a < smallest) smallest = b - a;
     }
-    EXPECT_GT(b, a);
-    EXPECT_LT(b - a, 0.5);
+    EXPECT_LT(smallest, 0.5);
     EXPECT_GT(systimer_hirestime(), 0.0);
 }
 
@@ -101,11 +107,17 @@ TEST(SystemTimer, StoppingAndRestartingContinuesTheSchedulerTime) {
     systimer_stop();
     double stoppedAt = systimerSchedulerTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    double restarted = systimer_hirestime();
     systimer_start();
     double t0 = systimerSchedulerTime();
     ASSERT_TRUE(waitFor([&] { return systimerSchedulerTime() != t0; }));
-    EXPECT_LT(systimerSchedulerTime() - stoppedAt, 40); // the 60 ms stop is not counted
-    EXPECT_GE(systimerSchedulerTime(), stoppedAt);
+    double latest = systimerSchedulerTime();
+    double sinceRestart = systimer_hirestime() - restarted;
+    // The 60 ms stop is not counted: the time has moved on from where it
+    // stopped by no more than the real time since the restart (however
+    // long a loaded machine made the first tick wait).
+    EXPECT_LE(latest - stoppedAt, sinceRestart + 0.001);
+    EXPECT_GE(latest, stoppedAt);
 }
 
 TEST(SystemTimer, StartBindsTheStartHooks) {

@@ -262,7 +262,10 @@ TEST(RwLock, ReadersAndWritersWithoutSpinLimitNeverDeadlock) {
 
 TEST(Semaphore, TryWaitDoesNotBlock) {
     t_syssem s;
-    const char *name = "tessel_test_semaphore";
+    // Named semaphores are shared by the whole system: the name is this
+    // process's own, so that test programs running at once do not meet.
+    std::string unique = "tessel_test_semaphore_" + std::to_string(getpid());
+    const char *name = unique.c_str();
     ASSERT_EQ(syssem_create(&s, name, 0, 0), 0);
     EXPECT_EQ(syssem_trywait(s), -1);
     EXPECT_EQ(syssem_post(s), 0);
