@@ -25,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
@@ -323,6 +324,35 @@ TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
         EXPECT_TRUE(view.rowFont().isBold());
         EXPECT_FALSE(view.rowFont().isItalic());
         EXPECT_NE(view.editor("family"), nullptr);
+    }
+    object_free(&x->ob);
+}
+
+// A text attribute offered as a menu of choices, one of which reads as a
+// number (a template may be named 2024).
+struct ChoiceHolder {
+    t_object ob;
+    t_symbol *pick;
+};
+
+TEST_F(PreferencesWindow, AChoiceOfATextPreferenceStaysTextWhenItReadsAsANumber) {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_choiceholder", nullptr, nullptr, int32_t(sizeof(ChoiceHolder)), nullptr, 0);
+        class_addattr(k, attr_offset_new("pick", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(ChoiceHolder, pick))));
+        class_attr_addattr_parse(k, "pick", "style", gensym("symbol"), 0, "enum");
+        class_attr_addattr_parse(k, "pick", "enumvals", gensym("atom"), 0, "Plain 2024");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<ChoiceHolder *>(object_alloc(c));
+    x->pick = gensym("Plain");
+    {
+        tessel::app::PreferencesView view(&x->ob, 120);
+        auto *menu = dynamic_cast<juce::ComboBox *>(view.editor("pick"));
+        ASSERT_NE(menu, nullptr);
+        menu->setSelectedItemIndex(1, juce::sendNotificationSync);
+        EXPECT_EQ(x->pick, gensym("2024"));
     }
     object_free(&x->ob);
 }
