@@ -1,5 +1,5 @@
 // The interface description file: found in the "interfaces" folder at
-// start-up and read once, section by section in a fixed order (a menu can
+// start-up (the active translation's, when it holds one) and read once, section by section in a fixed order (a menu can
 // only name commands already made), into colours, commands, command groups,
 // menus and the menu bar of the command model.
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "app/menu_registry.h"
 #include "app/toolbars.h"
 #include "files/fourcc.h"
+#include "tessel/app/translation.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
@@ -156,15 +157,17 @@ long jmenu_interface_fromfile(const char *name, t_pathid path) {
         auto *d = reinterpret_cast<t_dictionary *>(interface);
         result = parseInterface(d);
         dictionary_chuckentry(file, gensym("interface")); // kept for the run
-        menuModel().interface = d;
+        menuModel().interfaces.push_back(d);
     }
     object_free(file);
     return result;
 }
 
 void jmenu_interface_load(void) {
+    // The active translation's own copy of the file, when it has one, else
+    // the application's "interfaces" folder.
     t_pathid folder = 0;
-    if (path_sysnameinpath("interfaces", &folder) != 0) {
+    if (translation_getinterfacepath("tesselinterface.json", &folder) != 0) {
         cpost("no interfaces folder, you are in serious trouble!\n");
         return;
     }

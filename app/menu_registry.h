@@ -41,7 +41,10 @@ struct MenuModel {
     // Every command and menu made, also those a later one of the same name
     // replaced in the registries: they live for the run.
     std::vector<t_object *> kept;
-    t_dictionary *interface = nullptr;
+    // Every "interface" dictionary read (the start-up file's, and any file
+    // loaded later): what was built from one may refer into it, so none is
+    // ever dropped.
+    std::vector<t_dictionary *> interfaces;
     long nextId = 4352; // the first id given is 4353
     int nextMenuNumber = 256;
     t_object *menucontext = nullptr;

@@ -207,12 +207,42 @@ std::string preferenceText(t_object *x, t_symbol *name) {
     return out;
 }
 
-void preferenceSetText(t_object *x, t_symbol *name, const std::string &text) {
+namespace {
+
+t_symbol *attributeType(t_object *x, t_symbol *name) {
+    t_object *attr = object_attr_get(x, name);
+    return attr ? static_cast<t_symbol *>(object_method(attr, gensym("gettype"))) : nullptr;
+}
+
+bool isNumberType(t_symbol *type) {
+    for (const char *t : {"char", "long", "int32", "atom_long", "float32", "float64"})
+        if (type == gensym(t)) return true;
+    return false;
+}
+
+} // namespace
+
+bool preferenceSetText(t_object *x, t_symbol *name, const std::string &text) {
+    t_symbol *type = attributeType(x, name);
+    // A text preference takes the text whole: a folder name may hold blanks.
+    if (type == gensym("symbol")) {
+        t_atom a;
+        atom_setsym(&a, gensym(text.c_str()));
+        return object_attr_setvalueof(x, name, 1, &a) == 0;
+    }
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text.c_str()) != 0) return;
-    if (ac > 0) object_attr_setvalueof(x, name, ac, av);
+    if (atom_setparse(&ac, &av, text.c_str()) != 0) return false;
+    bool numbers = ac > 0;
+    for (t_atom_long i = 0; i < ac; ++i)
+        if (atom_gettype(av + i) != ATOMTYPE_LONG && atom_gettype(av + i) != ATOMTYPE_FLOAT) numbers = false;
+    bool set = false;
+    if (isNumberType(type) && !numbers)
+        object_error(nullptr, "%s: expected a number", name->s_name); // the old value stays
+    else if (ac > 0)
+        set = object_attr_setvalueof(x, name, ac, av) == 0;
     if (av) sysmem_freeptr(av);
+    return set;
 }
 
 } // namespace tessel::app

@@ -34,9 +34,11 @@ struct PreferenceRow {
 // The visible attributes of an object, grouped by category (categories in
 // sorted order, the object's own order inside one).
 std::vector<PreferenceRow> preferenceRows(t_object *x);
-// The value of a row as text, and a text given back to the attribute.
+// The value of a row as text, and a text given back to the attribute: a
+// text preference takes it whole, a number preference only numbers (a word
+// is refused with an error). False when nothing was set.
 std::string preferenceText(t_object *x, t_symbol *name);
-void preferenceSetText(t_object *x, t_symbol *name, const std::string &text);
+bool preferenceSetText(t_object *x, t_symbol *name, const std::string &text);
 
 // The window on `tessel`: opened (or brought to the front) by the
 // "preferences" message through the single inspector.

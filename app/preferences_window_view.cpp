@@ -30,8 +30,16 @@ constexpr int kDefaultLeft = 100, kDefaultTop = 100;
 juce::String text(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
 
 // A choice's text as the attribute takes it: one number or word as that
-// atom, anything longer as one symbol.
+// atom, anything longer as one symbol. A text attribute takes every choice
+// as its text, also one that reads as a number.
 void setChoice(t_object *x, t_symbol *name, const std::string &choice) {
+    t_object *attr = object_attr_get(x, name);
+    if (attr && static_cast<t_symbol *>(object_method(attr, gensym("gettype"))) == gensym("symbol")) {
+        t_atom a;
+        atom_setsym(&a, gensym(choice.c_str()));
+        object_attr_setvalueof(x, name, 1, &a);
+        return;
+    }
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (atom_setparse(&ac, &av, choice.c_str()) == 0 && ac == 1) {
@@ -116,7 +124,11 @@ void PreferencesView::makeEditor(Row &row) {
         label->setEditable(true);
         label->setFont(font_);
         juce::Label *l = label.get();
-        l->onTextChange = [x, name, l] { preferenceSetText(x, name, l->getText().toStdString()); };
+        l->onTextChange = [x, name, l] {
+            // A refused text gives way to the value the preference kept.
+            if (!preferenceSetText(x, name, l->getText().toStdString()))
+                l->setText(text(preferenceText(x, name)), juce::dontSendNotification);
+        };
         row.editor = std::move(label);
     }
 }

@@ -16,6 +16,7 @@
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
 #include "patcher/param_hooks.h"
+#include "patcher/tabs.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
@@ -437,6 +438,10 @@ void jpatcher_free(t_object *po) {
         x->tab = nullptr;
         if (isLiveObject(tab)) object_free(tab);
     }
+    // Records still on the bar belong to patchers that outlive this one
+    // (linked by their parent patcher, not held by a box): they leave it.
+    for (t_object *record : listElements(x->tabs))
+        if (PatcherTab *t = asTab(record); t && t->owner == &x->ob) t->owner = nullptr;
     if (x->tabs) linklist_chuck(x->tabs);
     x->pendingselection = x->errorlist = x->newboxes = x->tabs = nullptr;
     if (x->ownsproject && x->project && isLiveObject(x->project)) object_free(x->project);

@@ -8,6 +8,11 @@
 
 namespace tessel::platform {
 
+// The connection that made the atoms; it stays open for the run (outside
+// linkage, so the store that keeps it reachable is never optimised away).
+extern Display *keptWindowManagerDisplay;
+Display *keptWindowManagerDisplay = nullptr;
+
 void ensureWindowManagerAtoms() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -21,6 +26,7 @@ void ensureWindowManagerAtoms() {
         XSync(display, False);
         // The connection stays open: it keeps the server from resetting,
         // which would drop the atoms, before the toolkit connects.
+        keptWindowManagerDisplay = display;
     });
 }
 

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/menu_registry.h"
+#include "app/translations.h"
 #include "runtime/sysmenu_internal.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/app/translation.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -413,3 +416,21 @@ TEST(ProxyPopup, AnswersTheIndexOfTheChosenEnabledName) {
 }
 
 } // namespace
+
+// A translation that holds its own interface file is the one read at start-up.
+TEST(InterfaceLoad, AnActiveTranslationsInterfaceFileIsTheOneRead) {
+    tessel::app::translationClear();
+    TempFolder root("interface_translation_test");
+    std::filesystem::create_directories(root.path() / "de/interfaces");
+    root.write("de/interfaces/tesselinterface.json",
+               R"({"interface": {"commands": [{"message": "it_translated_only", "label": "Nur hier"}]}})");
+    root.write("settings.json", R"json({"current_translation": "Deutsch (de)"})json");
+    tessel::app::translationInit(root.path().string(), (root.path() / "settings.json").string());
+    ASSERT_NE(tessel::app::activeTranslation(), nullptr);
+    translation_applyfolders();
+    jmenu_interface_load();
+    t_jcommand *c = jcommand_lookup(gensym("it_translated_only"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->label, gensym("Nur hier"));
+    tessel::app::translationClear();
+}

@@ -25,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
@@ -251,6 +252,39 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
 }
 
+TEST_F(PreferencesWindow, TypedTextsKeepTheirBlanksAndNumbersRefuseWords) {
+    t_symbol *folderBefore = preferences_getsym("defaultprojectsfolder");
+    t_atom_long wiggleBefore = preferences_getlong("wiggletime");
+    // A folder with a blank in its name is taken whole.
+    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("defaultprojectsfolder"), "/tmp/My Projects"));
+    EXPECT_EQ(preferences_getsym("defaultprojectsfolder"), gensym("/tmp/My Projects"));
+    // A word typed for a number changes nothing and says so.
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "abc"));
+        EXPECT_TRUE(console.mentions("wiggletime: expected a number"));
+    }
+    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
+    EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), ""));
+    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
+    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "420"));
+    EXPECT_EQ(preferences_getlong("wiggletime"), 420);
+    preferences_setlong("wiggletime", wiggleBefore);
+
+    // In the window, the row of a refused text shows the kept value again.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) {
+        typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
+        tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
+        ASSERT_NE(view, nullptr);
+        auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
+        ASSERT_NE(wiggle, nullptr);
+        wiggle->setText("abc", juce::sendNotificationSync);
+        EXPECT_EQ(wiggle->getText(), juce::String(int(wiggleBefore)));
+        tessel::app::preferencesWindowClose();
+    }
+    preferences_setsym("defaultprojectsfolder", folderBefore ? folderBefore : gensym(""));
+}
+
 // An inspected object of its own: three attributes that name its font.
 struct FontHolder {
     t_object ob;
@@ -290,6 +324,35 @@ TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
         EXPECT_TRUE(view.rowFont().isBold());
         EXPECT_FALSE(view.rowFont().isItalic());
         EXPECT_NE(view.editor("family"), nullptr);
+    }
+    object_free(&x->ob);
+}
+
+// A text attribute offered as a menu of choices, one of which reads as a
+// number (a template may be named 2024).
+struct ChoiceHolder {
+    t_object ob;
+    t_symbol *pick;
+};
+
+TEST_F(PreferencesWindow, AChoiceOfATextPreferenceStaysTextWhenItReadsAsANumber) {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_choiceholder", nullptr, nullptr, int32_t(sizeof(ChoiceHolder)), nullptr, 0);
+        class_addattr(k, attr_offset_new("pick", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(ChoiceHolder, pick))));
+        class_attr_addattr_parse(k, "pick", "style", gensym("symbol"), 0, "enum");
+        class_attr_addattr_parse(k, "pick", "enumvals", gensym("atom"), 0, "Plain 2024");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<ChoiceHolder *>(object_alloc(c));
+    x->pick = gensym("Plain");
+    {
+        tessel::app::PreferencesView view(&x->ob, 120);
+        auto *menu = dynamic_cast<juce::ComboBox *>(view.editor("pick"));
+        ASSERT_NE(menu, nullptr);
+        menu->setSelectedItemIndex(1, juce::sendNotificationSync);
+        EXPECT_EQ(x->pick, gensym("2024"));
     }
     object_free(&x->ob);
 }

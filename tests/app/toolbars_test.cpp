@@ -187,7 +187,10 @@ TEST_F(Toolbars, NamesResolveWhenTheItemIsMadeNotLater) {
     jcommand_new(gensym("tb_late"), gensym("Late"), gensym("tb_recv"), nullptr, nullptr, nullptr, nullptr, nullptr, 0,
                  0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(x->command, nullptr);
-    EXPECT_NE(toolbaritem_new(gensym("tb_late"))->command, nullptr);
+    t_toolbaritem *later = toolbaritem_new(gensym("tb_late"));
+    EXPECT_NE(later->command, nullptr);
+    object_free(x);
+    object_free(later);
 }
 
 } // namespace

@@ -344,6 +344,33 @@ TEST_F(PackageInstall, AnUnpackThatFailsHalfWayLeavesNoFolderBehind) {
     EXPECT_TRUE(std::filesystem::exists(user("Broken/mine.txt")));
 }
 
+TEST_F(PackageInstall, AFolderOfThePackagesNameThatIsAnothersIsKeptBeforeItIsReplaced) {
+    const char *home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(std::string(home).find("tessel"), std::string::npos); // the test's own home, not a person's
+    std::filesystem::create_directories(std::string(home) + "/Desktop");
+    // The installed, untouched "Named" lives in the folder "elsewhere"; the
+    // folder "Named" holds another package and the user's work.
+    tree.put("user/elsewhere/package-info.json",
+             R"({"name": "Named", "h31install": 1, "installdate": 9000000000})");
+    tree.put("user/Named/package-info.json", R"({"name": "Other"})");
+    tree.put("user/Named/help/work.txt", "mine");
+    packages_scan();
+    ASSERT_EQ(tessel::test::folderOf(packages_getpackagepath("Named")), user("elsewhere"));
+    auto file = archive("named.tesselpack", {{"package-info.json", R"({"name": "Named"})"}, {"help/new.txt", "x"}});
+    EXPECT_EQ(packages_installarchive(file.c_str(), downloads(), 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(user("Named/help/new.txt")));
+    const std::string removed = tessel::test::folderOf(path_desktopfolder()) + "/Packages (removed)";
+    bool kept = false;
+    for (const auto &e : std::filesystem::directory_iterator(removed))
+        if (e.path().filename().string().rfind("Named_", 0) == 0) {
+            juce::ZipFile zip(juce::File(juce::String::fromUTF8(e.path().string().c_str())));
+            kept = kept || zip.getIndexOfFileName("Named/help/work.txt") >= 0;
+        }
+    EXPECT_TRUE(kept);
+    std::filesystem::remove_all(removed);
+}
+
 TEST_F(PackageInstall, TheWatcherRescansAndTellsThePackageManager) {
     t_object *watcher = tessel::files::packagesWatcherObject();
     ASSERT_NE(watcher, nullptr);

@@ -96,3 +96,18 @@ TEST_F(PatcherTabs, ATabIsNamedByTitleThenNameThenUnnamed) {
     EXPECT_STREQ(tabName(tab)->s_name, "Titled");
     object_free(tab);
 }
+
+// A tab patcher that outlives the patcher whose bar it is on (one linked
+// by its parent patcher, not held by a box) keeps no pointer to it.
+TEST_F(PatcherTabs, ATabOutlivingItsBarForgetsTheFreedOwner) {
+    t_object *owner = emptyPatcher();
+    t_object *linked = makeEmpty();
+    asPatcher(linked)->parentpatcher = owner;
+    object_attr_setlong(linked, gensym("showontab"), 1);
+    tessel::patcher::PatcherTab *tab = asTab(asPatcher(linked)->tab);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->owner, owner);
+    object_free(owner);
+    EXPECT_EQ(tab->owner, nullptr);
+    asPatcher(linked)->parentpatcher = nullptr;
+}
