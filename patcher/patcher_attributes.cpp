@@ -14,6 +14,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
 #include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/patcher/save.h"
@@ -199,13 +200,7 @@ t_max_err getParentpatcher(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **
     return outObj(ac, av, p ? &p->ob : nullptr);
 }
 t_max_err getToppatcher(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
-    t_jpatcher *top = x;
-    for (int guard = 0; guard < 256; ++guard) {
-        t_jpatcher *up = parentOf(top);
-        if (!up || up == top) break;
-        top = up;
-    }
-    return outObj(ac, av, &top->ob);
+    return outObj(ac, av, topPatcherOfObject(&x->ob));
 }
 t_max_err getTesselclass(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, object_classname(x)); }
 t_max_err getParentclass(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "patcher/patcher_record.h"
+#include "patcher/patcher_services.h"
 #include "patcher_support.h"
 #include "object/liveness.h"
 #include "tessel/files/container.h"
@@ -121,6 +122,24 @@ TEST_F(Lifecycle, ATopLevelPatcherRunsItsOwnSchedulerAndItsSubpatchersShareIt) {
     EXPECT_EQ(scheduler_fromobject(sub), s);
     EXPECT_EQ(jpatcher_get_parentpatcher(sub), p);
     EXPECT_EQ(jpatcher_get_toppatcher(sub), p);
+}
+
+TEST_F(Lifecycle, TheTopPatcherOfAnyObjectClimbsThroughItsPatcherBinding) {
+    t_object *p = makeEmpty();
+    gensym("#P")->s_thing = p;
+    t_object *sub = makeEmpty();
+    gensym("#P")->s_thing = nullptr;
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(sub), p); // the same answer as the attribute
+    t_object *plain = makeEmpty();
+    t_dictionary *notPatcher = dictionary_new();
+    ASSERT_EQ(object_obex_store(notPatcher, gensym("#P"), p), 0);
+    // An object that is no patcher has no "toppatcher" attribute, but the
+    // kernel's walk still finds the patcher it stands in.
+    EXPECT_EQ(jpatcher_get_toppatcher(reinterpret_cast<t_object *>(notPatcher)), nullptr);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(reinterpret_cast<t_object *>(notPatcher)), p);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(plain), plain);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(nullptr), nullptr);
+    object_free(notPatcher);
 }
 
 TEST_F(Lifecycle, AttributeSettersClipRefuseAndShare) {
