@@ -270,6 +270,19 @@ TEST_F(WindowMessages, EmbedProjectOwnsTheProjectAndHandsOverTheDeviceFolderAndK
     // The patcher owns it: it goes with the patcher.
 }
 
+TEST_F(WindowMessages, EmbeddingASecondProjectFreesTheOneThePatcherOwned) {
+    t_object *p = twoBoxes();
+    t_object *first = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    t_object *second = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    object_method(p, gensym("embedproject"), first);
+    object_method(p, gensym("embedproject"), first); // the same one again stays
+    EXPECT_TRUE(tessel::object::isLiveObject(first));
+    object_method(p, gensym("embedproject"), second);
+    EXPECT_FALSE(tessel::object::isLiveObject(first));
+    EXPECT_EQ(asPatcher(p)->project, second);
+    EXPECT_TRUE(tessel::object::isLiveObject(second)); // held until the patcher goes
+}
+
 TEST_F(WindowMessages, OwnerVisGivesTheViewItsOwnerOrMakesOne) {
     t_object *p = twoBoxes();
     registerTestViewClass();
