@@ -5,6 +5,8 @@
 
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
+#include "object/liveness.h"
+#include "tessel/files/container.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/dispatch.h"
@@ -195,4 +197,30 @@ TEST_F(Lifecycle, AGlobalNameIsFoundUntilThePatcherGoes) {
     EXPECT_EQ(found, p);
     object_attr_setsym(p, gensym("globalpatchername"), gensym(""));
     EXPECT_NE(hashtab_lookup(table, gensym("the_rack"), &found), 0);
+}
+
+TEST_F(Lifecycle, AGlobalNameTakenByAnotherPatcherGetsTheFirstFreeNumber) {
+    t_object *first = makeEmpty();
+    t_object *second = makeEmpty();
+    object_attr_setsym(first, gensym("globalpatchername"), gensym("unique_rack"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(first, gensym("unique_rack")), gensym("unique_rack")); // its own
+    EXPECT_EQ(jpatcher_uniqueglobalname(second, gensym("unique_rack")), gensym("unique_rack[1]"));
+    object_attr_setsym(second, gensym("globalpatchername"), gensym("unique_rack"));
+    EXPECT_EQ(object_attr_getsym(second, gensym("globalpatchername")), gensym("unique_rack[1]"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(makeEmpty(), gensym("unique_rack")), gensym("unique_rack[2]"));
+    object_attr_setsym(first, gensym("globalpatchername"), gensym("elsewhere"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(makeEmpty(), gensym("unique_rack")), gensym("unique_rack"));
+}
+
+TEST_F(Lifecycle, ReleasingTheLastHoldOnAContainerWithoutAFreeClockFreesIt) {
+    t_object *p = makeEmpty();
+    jpatcher_releasecollective(p); // holding none: nothing happens
+    t_xpcoll *coll = xpcoll_new(gensym("released.tsf"), 0, nullptr, 0);
+    ASSERT_NE(coll, nullptr);
+    auto *asObject = reinterpret_cast<t_object *>(coll);
+    object_method(p, gensym("setcoll"), asObject);
+    ASSERT_EQ(jpatcher_get_collective(p), asObject);
+    jpatcher_releasecollective(p);
+    EXPECT_EQ(jpatcher_get_collective(p), nullptr);
+    EXPECT_FALSE(tessel::object::isLiveObject(asObject));
 }
