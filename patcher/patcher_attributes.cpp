@@ -438,9 +438,14 @@ t_max_err setProject(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
     t_object *project = av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr;
     if (project == x->project) return KERNEL_ERR_NONE;
+    // Ownership belongs to the project that was embedded, never to its
+    // replacement: a project the patcher owned goes when it is replaced.
+    t_object *owned = x->ownsproject ? x->project : nullptr;
+    x->ownsproject = 0;
     if (x->project && tessel::object::isLiveObject(x->project)) object_detach_byptr(x, x->project);
     x->project = project;
     if (project && tessel::object::isLiveObject(project)) object_attach_byptr_register(x, project, gensym("nobox"));
+    if (owned && tessel::object::isLiveObject(owned)) object_free(owned);
     return KERNEL_ERR_NONE;
 }
 
