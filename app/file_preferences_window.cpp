@@ -315,13 +315,15 @@ void *controllerNotify(Controller *c, t_symbol *, t_symbol *msg, void *sender, v
     return nullptr;
 }
 
-void *updatecommand(Controller *c, t_symbol *command, t_atom_long *enabled) {
-    if (!enabled) return nullptr;
-    *enabled = 1;
+// The menu update protocol: the answer is returned (non-zero enable, 0 grey)
+// and also stored through the 32-bit slot the caller passes.
+t_atom_long updatecommand(Controller *c, t_symbol *command, int32_t *enabled) {
+    t_atom_long answer = 1;
     method enabler = nullptr;
     if (command && object_getenabler(&c->ob, command, &enabler) == 0 && enabler)
-        *enabled = reinterpret_cast<t_atom_long (*)(Controller *, t_symbol *)>(enabler)(c, command);
-    return nullptr;
+        answer = reinterpret_cast<t_atom_long (*)(Controller *, t_symbol *)>(enabler)(c, command);
+    if (enabled) *enabled = int32_t(answer);
+    return answer;
 }
 
 t_atom_long selected(Controller *c) { return c->viewer ? c->viewer->selected : 0; }
@@ -487,9 +489,12 @@ void filePreferencesClose(t_object *controller) {
 }
 
 bool filePreferencesEnabled(t_object *controller, const char *command) {
-    t_atom_long enabled = 0;
-    object_method(controller, gensym("updatecommand"), gensym(command), &enabled);
-    return enabled != 0;
+    // The same call a menu update makes, so the window and the menus agree.
+    method m = object_method_direct_getmethod(controller, gensym("updatecommand"));
+    if (!m) return false;
+    int32_t enabled = 0;
+    using UpdateFn = t_atom_long (*)(t_object *, t_symbol *, int32_t *);
+    return reinterpret_cast<UpdateFn>(m)(controller, gensym(command), &enabled) != 0;
 }
 
 bool filePreferencesCommand(t_object *controller, const char *command) {

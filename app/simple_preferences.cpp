@@ -94,7 +94,11 @@ t_dictionary *simplePreferencesRead(t_pathid folder) {
         path_deletefile(kept.c_str(), folder);
         path_renamefile(kSimplePreferencesFile, folder, kept.c_str());
     }
-    return read ? read : dictionary_new();
+    if (!read) return dictionary_new();
+    // The reader marks what it builds read-only (unlocked, for data filled
+    // once); plug-ins store into this one from any thread, so it must lock.
+    tessel::object::dictionarySetReadOnly(read, false);
+    return read;
 }
 
 } // namespace tessel::app

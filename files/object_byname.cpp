@@ -8,18 +8,23 @@
 #include "files/fourcc.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "files/patcher_load_state.h"
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
 #include "object/liveness.h"
+#include "tessel/app/translation.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/path.h"
 #include "tessel/files/plugin.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 
@@ -56,9 +61,47 @@ t_object *fromRegistered(t_symbol *name, int16_t argc, t_atom *argv, bool *found
     return c ? static_cast<t_object *>(object_new_typed(boxNamespace(), class_nameget(c), argc, argv)) : nullptr;
 }
 
+// Whether a package's plug-in list names the class: each file name is
+// compared without its last suffix.
+bool listsExternal(t_dictionary *record, t_symbol *classname) {
+    t_object *lists = nullptr;
+    if (dictionary_getdictionary(record, gensym("filelist"), &lists) != 0 || !lists) return false;
+    t_atom_long n = 0;
+    t_atom *files = nullptr;
+    if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(lists), gensym("externals"), &n, &files) != 0) return false;
+    std::string_view wanted = classname->s_name;
+    for (t_atom_long i = 0; i < n; ++i) {
+        if (atom_gettype(files + i) != ATOMTYPE_SYM) continue;
+        std::string_view file = atom_getsym(files + i)->s_name;
+        if (file.substr(0, file.rfind('.')) == wanted) return true;
+    }
+    return false;
+}
+
+// The first package, in the package dictionary's order, that holds a
+// plug-in of the class's name.
+t_symbol *packageHolding(t_symbol *classname) {
+    t_dictionary *packages = packages_getdictionary();
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (!packages || dictionary_getkeys_ordered(packages, &n, &keys) != 0) return nullptr;
+    t_symbol *holder = nullptr;
+    for (t_atom_long i = 0; i < n && !holder; ++i) {
+        t_object *record = nullptr;
+        if (dictionary_getdictionary(packages, keys[i], &record) == 0 && record &&
+            listsExternal(reinterpret_cast<t_dictionary *>(record), classname))
+            holder = keys[i];
+    }
+    dictionary_freekeys(packages, n, keys);
+    return holder;
+}
+
 void noSuchObject(t_symbol *classname) {
     auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
-    object_error(tessel::object::isLiveObject(box) ? box : nullptr, "%s: %s", classname->s_name, "No such object");
+    if (!tessel::object::isLiveObject(box)) box = nullptr;
+    object_error(box, "%s: %s", classname->s_name, str_tr("No such object"));
+    if (t_symbol *package = packageHolding(classname))
+        object_bug(box, "%s: object is available in the %s package", classname->s_name, package->s_name);
 }
 
 void *receiverCatchAll(t_symbol *s, t_atom_long argc, t_atom *argv) {

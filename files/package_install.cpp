@@ -103,8 +103,8 @@ t_atom_long longOf(t_dictionary *d, const char *key) {
     return v;
 }
 
-bool modifiedBelow(t_pathid folder, uint64_t since, int depth = 0) {
-    if (depth > 32) return false;
+bool modifiedBelow(t_pathid folder, uint64_t since, FolderTrail &trail, int depth = 0) {
+    if (depth > 32 || !trail.enter(folder)) return false;
     t_pathfolder *f = path_openfolder(folder);
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
@@ -119,7 +119,7 @@ bool modifiedBelow(t_pathid folder, uint64_t since, int depth = 0) {
                       (unsigned long long)since);
                 modified = true;
             } else {
-                modified = modifiedBelow(sub, since, depth + 1);
+                modified = modifiedBelow(sub, since, trail, depth + 1);
             }
         } else if (path_getfilemoddate(name, folder, &date) == 0 && date > since + 5) {
             cpost("Modified file %s found (mod: %llu, install: %llu\n", name, (unsigned long long)date,
@@ -128,13 +128,15 @@ bool modifiedBelow(t_pathid folder, uint64_t since, int depth = 0) {
         }
     }
     if (f) path_closefolder(f);
+    trail.leave();
     return modified;
 }
 
 bool modifiedSinceInstall(t_dictionary *record) {
     auto vol = t_pathid(longOf(record, "vol"));
     t_atom_long installed = longOf(record, "installdate");
-    return vol && installed && modifiedBelow(vol, uint64_t(installed));
+    FolderTrail trail;
+    return vol && installed && modifiedBelow(vol, uint64_t(installed), trail);
 }
 
 void forget(const char *name) {
@@ -263,9 +265,9 @@ bool clearWay(t_object *reader, t_pathid user, const std::string &name, t_pathid
 }
 
 // The latest modification date below a folder.
-uint64_t newestBelow(t_pathid folder, int depth = 0) {
+uint64_t newestBelow(t_pathid folder, FolderTrail &trail, int depth = 0) {
     uint64_t newest = 0;
-    if (depth > 32) return newest;
+    if (depth > 32 || !trail.enter(folder)) return newest;
     t_pathfolder *f = path_openfolder(folder);
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
@@ -274,12 +276,13 @@ uint64_t newestBelow(t_pathid folder, int depth = 0) {
         t_pathid sub = 0;
         if (type == fourcc("fold") && path_getsubfolder(folder, name, &sub) == 0) {
             if (path_getmoddate(sub, &date) == 0 && date > newest) newest = date;
-            if ((date = newestBelow(sub, depth + 1)) > newest) newest = date;
+            if ((date = newestBelow(sub, trail, depth + 1)) > newest) newest = date;
         } else if (path_getfilemoddate(name, folder, &date) == 0 && date > newest) {
             newest = date;
         }
     }
     if (f) path_closefolder(f);
+    trail.leave();
     return newest;
 }
 
@@ -290,7 +293,8 @@ uint64_t newestBelow(t_pathid folder, int depth = 0) {
 void stampInstall(t_pathid folder) {
     t_dictionary *d = nullptr;
     if (dictionary_read("package-info.json", folder, &d) != 0 || !d) return;
-    uint64_t now = uint64_t(std::time(nullptr)) + kEpoch1904, newest = newestBelow(folder);
+    FolderTrail trail;
+    uint64_t now = uint64_t(std::time(nullptr)) + kEpoch1904, newest = newestBelow(folder, trail);
     dictionary_appendlong(d, gensym("h31install"), 1);
     dictionary_appendlong(d, gensym("installdate"), t_atom_long(newest > now ? newest : now));
     dictionary_write(d, "package-info.json", folder);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup_state.h"
+#include "platform/file_system.h"
 #include "files/fourcc.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
@@ -124,20 +125,20 @@ int32_t domainOf(t_pathid parent, const char *name) {
 }
 
 // Whether a folder holds a plug-in or a java archive at any depth.
-bool holdsLoadableCode(t_pathid folder, int depth = 0) {
-    if (depth > 32) return false;
+bool holdsLoadableCode(t_pathid folder, FolderTrail &trail, int depth = 0) {
+    if (depth > 32 || !trail.enter(folder)) return false;
     t_pathfolder *f = path_openfolder(folder);
-    if (!f) return false;
     bool found = false;
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
-    while (!found && path_foldernextfile(f, &type, name, PATH_NEXT_SNIFF)) {
+    while (f && !found && path_foldernextfile(f, &type, name, PATH_NEXT_SNIFF)) {
         if (type == fourcc("ts64") || type == fourcc("jar ")) found = true;
         t_pathid sub = 0;
         if (!found && type == fourcc("fold") && path_getsubfolder(folder, name, &sub) == 0)
-            found = holdsLoadableCode(sub, depth + 1);
+            found = holdsLoadableCode(sub, trail, depth + 1);
     }
-    path_closefolder(f);
+    if (f) path_closefolder(f);
+    trail.leave();
     return found;
 }
 
@@ -260,23 +261,23 @@ void scanRoot(t_pathid root) {
 
 // Every file below the folder as a path relative to it, in each folder's
 // sorted order.
-void collectFiles(t_pathid folder, const std::string &prefix, t_atomarray *out, int depth = 0) {
-    if (depth > 32) return;
+void collectFiles(t_pathid folder, const std::string &prefix, t_atomarray *out, FolderTrail &trail, int depth = 0) {
+    if (depth > 32 || !trail.enter(folder)) return;
     t_pathfolder *f = path_openfolder(folder);
-    if (!f) return;
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
-    while (path_foldernextfile(f, &type, name, 0)) {
+    while (f && path_foldernextfile(f, &type, name, 0)) {
         t_pathid sub = 0;
         if (type == fourcc("fold")) {
-            if (path_getsubfolder(folder, name, &sub) == 0) collectFiles(sub, prefix + name + "/", out, depth + 1);
+            if (path_getsubfolder(folder, name, &sub) == 0) collectFiles(sub, prefix + name + "/", out, trail, depth + 1);
             continue;
         }
         t_atom a;
         atom_setobj(&a, reinterpret_cast<t_object *>(string_new((prefix + name).c_str())));
         if (a.a_w.w_obj) atomarray_appendatom(out, &a);
     }
-    path_closefolder(f);
+    if (f) path_closefolder(f);
+    trail.leave();
 }
 
 void buildFileList(t_dictionary *record) {
@@ -290,7 +291,8 @@ void buildFileList(t_dictionary *record) {
         t_atomarray *files = atomarray_new(0, nullptr);
         if (!files) continue;
         atomarray_flags(files, ATOMARRAY_FLAG_FREECHILDREN);
-        collectFiles(sub, "", files);
+        FolderTrail trail;
+        collectFiles(sub, "", files, trail);
         if (atomarray_getsize(files) > 0)
             dictionary_appendatomarray(lists, gensym(kSubfolders[i]), reinterpret_cast<t_object *>(files));
         else
@@ -339,6 +341,17 @@ void packagesSetRoots(t_pathid factory, t_pathid local, t_pathid user) {
 
 std::span<const char *const> packageSubfolders() { return kSubfolders; }
 
+bool FolderTrail::enter(t_pathid folder) {
+    t_pathentry *entry = path_indexlookup(folder);
+    platform::FileStatus st;
+    if (!entry || !entry->folder || platform::fileStatus(entry->folder->s_name, &st) != 0) return false;
+    std::pair<uint64_t, uint64_t> id{st.device, st.node};
+    for (const auto &inside : trail_)
+        if (inside == id) return false;
+    trail_.push_back(id);
+    return true;
+}
+
 t_pathid packagesRootAt(int i) { return i == 0 ? roots.factory : i == 1 ? roots.local : i == 2 ? roots.user : 0; }
 
 t_pathid packagesUserFolder(bool create) {
@@ -356,9 +369,10 @@ t_pathid packagesUserFolder(bool create) {
 
 bool packageFolderNeedsRestart(t_pathid vol) {
     t_pathid sub = 0;
+    FolderTrail trail;
     if (path_getsubfolder(vol, "support", &sub) == 0) return true;
     for (size_t i = 1; i < std::size(kSubfolders); ++i)
-        if (path_getsubfolder(vol, kSubfolders[i], &sub) == 0 && holdsLoadableCode(sub)) return true;
+        if (path_getsubfolder(vol, kSubfolders[i], &sub) == 0 && holdsLoadableCode(sub, trail)) return true;
     return false;
 }
 

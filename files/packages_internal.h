@@ -2,7 +2,10 @@
 // the package scan.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "tessel/files/packages.h"
 
@@ -25,6 +28,20 @@ std::span<const char *const> packageSubfolders();
 // Whether a package folder holds plug-ins or java archives in a standard
 // subfolder, or a "support" folder: such a package needs a restart.
 bool packageFolderNeedsRestart(t_pathid vol);
+
+// The folders a walk below a package folder is inside of, by what they name
+// on disk. A link that leads back to one of them is not walked again: two
+// such links in a folder would otherwise make the walk double at every level.
+class FolderTrail {
+public:
+    // Enters the folder; false when the walk is already inside it (or it
+    // cannot be told), and then the caller neither walks it nor leaves it.
+    bool enter(t_pathid folder);
+    void leave() { trail_.pop_back(); }
+
+private:
+    std::vector<std::pair<uint64_t, uint64_t>> trail_;
+};
 
 // Removed packages stay out of every scan of this run until installed again.
 void packagesMarkRemoved(t_symbol *name);

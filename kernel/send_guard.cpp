@@ -211,8 +211,8 @@ t_object *topPatcherOf(t_object *x) {
         if (!tessel::object::isLiveObject(x)) return nullptr;
         void *p = nullptr;
         if (object_obex_lookup(x, sP, &p) == KERNEL_ERR_NONE && p && tessel::object::isLiveObject(p))
-            return tessel::patcher::jpatcher_get_toppatcher(static_cast<t_object *>(p));
-        if (object_classname(x) == sJpatcher) return tessel::patcher::jpatcher_get_toppatcher(x);
+            return tessel::patcher::topPatcherOfObject(static_cast<t_object *>(p));
+        if (object_classname(x) == sJpatcher) return tessel::patcher::topPatcherOfObject(x);
         if (tessel::object::classOf(x)->header_only) return nullptr;
         auto *o = static_cast<t_outlet *>(x->o_outlet);
         if (!o || !isOutlet(o)) return nullptr;

@@ -14,6 +14,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
 #include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/patcher/save.h"
@@ -199,13 +200,7 @@ t_max_err getParentpatcher(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **
     return outObj(ac, av, p ? &p->ob : nullptr);
 }
 t_max_err getToppatcher(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
-    t_jpatcher *top = x;
-    for (int guard = 0; guard < 256; ++guard) {
-        t_jpatcher *up = parentOf(top);
-        if (!up || up == top) break;
-        top = up;
-    }
-    return outObj(ac, av, &top->ob);
+    return outObj(ac, av, topPatcherOfObject(&x->ob));
 }
 t_max_err getTesselclass(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, object_classname(x)); }
 t_max_err getParentclass(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
@@ -443,9 +438,14 @@ t_max_err setProject(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
     t_object *project = av->a_type == ATOMTYPE_OBJ ? av->a_w.w_obj : nullptr;
     if (project == x->project) return KERNEL_ERR_NONE;
+    // Ownership belongs to the project that was embedded, never to its
+    // replacement: a project the patcher owned goes when it is replaced.
+    t_object *owned = x->ownsproject ? x->project : nullptr;
+    x->ownsproject = 0;
     if (x->project && tessel::object::isLiveObject(x->project)) object_detach_byptr(x, x->project);
     x->project = project;
     if (project && tessel::object::isLiveObject(project)) object_attach_byptr_register(x, project, gensym("nobox"));
+    if (owned && tessel::object::isLiveObject(owned)) object_free(owned);
     return KERNEL_ERR_NONE;
 }
 

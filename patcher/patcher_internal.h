@@ -32,9 +32,6 @@ t_jpatcher *patcherById(t_symbol *id);
 // Keeps the global patcher name table in step with the attribute: the old
 // name leaves the table, the new one (made unique) enters it.
 void setGlobalPatcherName(t_jpatcher *p, t_symbol *name);
-// The name itself, or "name[N]" for the first N that no other patcher
-// holds.
-t_symbol *jpatcher_uniqueglobalname(t_jpatcher *p, t_symbol *name);
 // The next number for "Untitled%d"; the workspace raises it past the names
 // it restores.
 int32_t takeUntitledNumber();

@@ -144,3 +144,7 @@ void *setdontshowsubpatcherMethod(t_jpatcher *, void *, t_atom_long on) {
 }
 
 } // namespace tessel::patcher
+
+void jpatcher_releasecollective(t_object *p) {
+    if (t_jpatcher *x = tessel::patcher::asPatcher(p)) tessel::patcher::patcherSetCollective(x, nullptr);
+}

@@ -248,7 +248,7 @@ void *releaseresourcesMethod(t_jpatcher *x) {
 void *pupdateMethod(t_jpatcher *x, t_object *target, void *) {
     if (!target || !isLiveObject(target)) return nullptr;
     DefaultFolderScope folder(x->vol < 0 ? t_pathid(x->vol) : 0);
-    t_object *top = tessel::patcher::jpatcher_get_toppatcher(&x->ob);
+    t_object *top = tessel::patcher::topPatcherOfObject(&x->ob);
     const bool context = eventcontext_begin(0, 0, 0, top) != nullptr;
     object_method(target, gensym("pupdate"), target, &x->ob);
     if (context) eventcontext_end();

@@ -1,7 +1,8 @@
 // Saving a patcher to its file: the patcher's dictionary form becomes JSON
-// text with CR LF line ends, staged beside the file and renamed over it, so
-// the file is either the old one or the whole new one. Only a save that
-// reached the disk moves the patcher to the file and clears its dirty state.
+// text with CR LF line ends (a frozen device: the data its project builds),
+// staged beside the file and renamed over it, so the file is either the old
+// one or the whole new one. Only a save that reached the disk moves the
+// patcher to the file and clears its dirty state.
 #include "tessel/patcher/save.h"
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -121,6 +123,38 @@ void packDevice(t_jpatcher *x, const char *filename, t_pathid path) {
     object_method_typed(app, gensym("makeatsd"), n, av, &rv);
 }
 
+// The device data a freeze builds: the project fills the handle with the
+// device file's bytes, written as they are in place of the patcher's text.
+struct FrozenDevice {
+    t_handle data = nullptr;
+    FrozenDevice() = default;
+    FrozenDevice(const FrozenDevice &) = delete;
+    FrozenDevice &operator=(const FrozenDevice &) = delete;
+    ~FrozenDevice() {
+        if (data) sysmem_freehandle(data);
+    }
+    bool holdsData() const { return data && *data && sysmem_handlesize(data) > 0; }
+};
+
+// A device loaded from frozen data is frozen again: its project builds the
+// device's data, with the patcher's `savepath` naming the target folder
+// meanwhile. A freeze that fails ends the save with its code before any
+// file is touched.
+t_max_err freezeDevice(t_jpatcher *x, t_symbol *type, t_pathid path, FrozenDevice &out) {
+    x->savepath = int16_t(path);
+    t_atom_long frozen = 0;
+    t_max_err err = KERNEL_ERR_NONE;
+    if (type == gensym("atsd") && object_obex_lookuplong(x, gensym("frozen"), &frozen) == KERNEL_ERR_NONE && frozen &&
+        x->project && isLiveObject(x->project)) {
+        post("freezing device...");
+        err = t_max_err(reinterpret_cast<intptr_t>(object_method(x->project, gensym("buildtohandle"), &out.data,
+                                                                 reinterpret_cast<void *>(intptr_t(1)), nullptr)));
+        if (!err) post("freeze complete");
+    }
+    x->savepath = 0;
+    return err;
+}
+
 } // namespace
 
 t_symbol *jpatcher_savefiletype(t_object *p) {
@@ -148,17 +182,17 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         if (done) return 0;
     }
     const bool same = sameFile(x, filename, path);
-    // `savepath` names the target folder only while a device is frozen into
-    // its data; this system has no devices to freeze, so it stays clear.
-    x->savepath = 0;
-
     t_symbol *type = jpatcher_savefiletype(p);
+    FrozenDevice frozen;
+    if (t_max_err err = freezeDevice(x, type, path, frozen)) return err;
+
     std::string text;
     t_max_err err = KERNEL_ERR_NONE;
     char full[MAX_PATH_CHARS];
     if (path > 0 || path_topotentialname(path, filename, full, 0) != 0) err = -1;
+    else if (frozen.holdsData()) text.assign(*frozen.data, size_t(sysmem_handlesize(frozen.data)));
     else if (!patcherText(p, text)) err = -1;
-    else {
+    if (!err) {
         // Our own write is not an outside change: the watch is paused for it.
         if (same) tessel::patcher::watchSuspend(x);
         err = t_max_err(replaceWhole(full, text));

@@ -179,7 +179,7 @@ t_object *patcherOfObject(t_object *x) {
     return nullptr;
 }
 
-t_object *jpatcher_get_toppatcher(t_object *patcher) {
+t_object *topPatcherOfObject(t_object *patcher) {
     if (t_jpatcher *p = asPatcher(patcher)) {
         for (int i = 0; i < kMaxNesting; ++i) {
             t_jpatcher *up = parentOf(p);

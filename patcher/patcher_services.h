@@ -11,11 +11,13 @@ namespace tessel::patcher {
 // The patcher of an object (its box's patcher), or null when it stands in none.
 t_object *patcherOfObject(t_object *x);
 
-// The outermost patcher that contains the patcher (the patcher itself when
-// it is top-level); null for null. Until the patcher model exists, the
-// patcher that contains a patcher is the one stored under "#P" in its own
-// object extension.
-t_object *jpatcher_get_toppatcher(t_object *patcher);
+// The outermost patcher above any object, for the kernel's walks: a
+// patcher climbs through its parents (the patcher itself when it is
+// top-level); any other object climbs through the "#P" of each object
+// extension, so it answers for objects that are not patchers where the
+// "toppatcher" attribute (jpatcher_get_toppatcher) answers null. Null for
+// null.
+t_object *topPatcherOfObject(t_object *patcher);
 
 // The patcher's outlets-disabled byte: 0 when the patcher is made, set and
 // cleared only by the send guard. Safe from any thread; setting returns

@@ -7,6 +7,7 @@
 
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/hashtab.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
@@ -78,23 +79,9 @@ void setGlobalPatcherName(t_jpatcher *p, t_symbol *name) {
     }
     p->globalpatchername = empty;
     if (name == empty) return;
-    name = jpatcher_uniqueglobalname(p, name);
+    name = jpatcher_uniqueglobalname(&p->ob, name);
     p->globalpatchername = name;
     if (globalNameTable) hashtab_storeflags(globalNameTable, name, &p->ob, COLLFLAG_REF);
-}
-
-t_symbol *jpatcher_uniqueglobalname(t_jpatcher *p, t_symbol *name) {
-    if (!name || !globalNameTable) return name;
-    auto freeFor = [p](t_symbol *candidate) {
-        t_object *holder = nullptr;
-        return hashtab_lookup(globalNameTable, candidate, &holder) != KERNEL_ERR_NONE || !holder || holder == &p->ob;
-    };
-    if (freeFor(name)) return name;
-    for (int32_t n = 1;; ++n) {
-        std::string candidate = std::string(name->s_name) + "[" + std::to_string(n) + "]";
-        t_symbol *s = gensym(candidate.c_str());
-        if (freeFor(s)) return s;
-    }
 }
 
 int32_t takeUntitledNumber() { return untitledCounter++; }
@@ -109,3 +96,19 @@ int32_t livePatcherCount() { return livePatchers; }
 void countPatcher(int32_t delta) { livePatchers += delta; }
 
 } // namespace tessel::patcher
+
+using tessel::patcher::globalNameTable;
+
+t_symbol *jpatcher_uniqueglobalname(t_object *p, t_symbol *name) {
+    if (!name || !globalNameTable) return name;
+    auto freeFor = [p](t_symbol *candidate) {
+        t_object *holder = nullptr;
+        return hashtab_lookup(globalNameTable, candidate, &holder) != KERNEL_ERR_NONE || !holder || holder == p;
+    };
+    if (freeFor(name)) return name;
+    for (int32_t n = 1;; ++n) {
+        std::string candidate = std::string(name->s_name) + "[" + std::to_string(n) + "]";
+        t_symbol *s = gensym(candidate.c_str());
+        if (freeFor(s)) return s;
+    }
+}

@@ -140,12 +140,13 @@ void *openoriginalMethod(t_jpatcher *p) {
 }
 
 // "embedproject": the patcher owns the project and hands it what a device
-// patcher carries about its folder and kind.
+// patcher carries about its folder and kind. A project it owned before is
+// freed by the "project" setter once the new one has taken its place.
 void *embedprojectMethod(t_jpatcher *p, t_object *project) {
     if (!project) return nullptr;
     t_atom a;
     atom_setobj(&a, project);
-    object_attr_setvalueof(&p->ob, gensym("project"), 1, &a);
+    object_attr_setvalueof(&p->ob, gensym("project"), 1, &a); // frees a project it owned before
     p->ownsproject = 1;
     t_atom_long value = 0;
     if (object_obex_lookuplong(&p->ob, gensym("###pluginvol###"), &value) == KERNEL_ERR_NONE)

@@ -170,7 +170,7 @@ void *deferredSelect(t_jpatcher *p, t_symbol *, t_atom_long, t_atom *) {
 void *mixerOwnerStep(t_jpatcher *p) {
     auto *engine = static_cast<t_object *>(gensym("##mixerengineinstance##")->s_thing);
     if (!engine || !tessel::object::isLiveObject(engine)) return nullptr;
-    t_object *top = tessel::patcher::jpatcher_get_toppatcher(&p->ob);
+    t_object *top = tessel::patcher::topPatcherOfObject(&p->ob);
     void *owner = nullptr;
     if (!top || (object_obex_lookup(top, gensym("##mixerpatcherowner##"), &owner) == KERNEL_ERR_NONE && owner))
         return nullptr;
@@ -258,6 +258,6 @@ t_object *jpatcher_show(t_object *po, t_atom_long flag) {
     jpatcher_patchernotify(po, gensym("vis"));
     // A shown top patcher takes part in the workspace, which is made here
     // on the first show (and then offers the previous run's windows).
-    if (!p->workspacedisabled && tessel::patcher::jpatcher_get_toppatcher(po) == po) tesselworkspace_get();
+    if (!p->workspacedisabled && tessel::patcher::topPatcherOfObject(po) == po) tesselworkspace_get();
     return first;
 }

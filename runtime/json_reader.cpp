@@ -860,18 +860,36 @@ inline int32_t digitRunEnd(const uint8_t *t, int32_t p, int32_t n) {
     return p;
 }
 
+// The value of k decimal digits (1 to 8) at t, eight bytes of which can be
+// read: the digits are moved to the word's top bytes (zeros, leading zero
+// digits, below them) and combined pairwise, then in fours, then in eights.
+inline uint64_t digitsValue(const uint8_t *t, int32_t k) {
+    uint64_t w;
+    std::memcpy(&w, t, 8);
+    int shift = 8 * (8 - k);
+    w = (w << shift) - (0x3030303030303030ull << shift);
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return w;
+}
+
 bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, int32_t *end) {
     int32_t p = pos;
-    if (text[p] == '-') ++p;
+    bool negative = text[p] == '-';
+    if (negative) ++p;
     int32_t digitsAt = p;
     if (p < n && text[p] == '0') ++p;
     else p = digitRunEnd(text, p, n);
     if (p == digitsAt || (p < n && text[p] >= '0' && text[p] <= '9')) return false;
+    int32_t integerDigits = p - digitsAt, fractionAt = p + 1, fractionDigits = 0;
     bool fraction = p < n && text[p] == '.';
     if (fraction) {
         int32_t first = ++p;
         p = digitRunEnd(text, p, n);
         if (p == first) return false;
+        fractionDigits = p - first;
     }
     if (p >= n) return false;
     // A closing bracket of the other kind is an error the automaton names
@@ -884,6 +902,28 @@ bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, i
     const char *t = reinterpret_cast<const char *>(text + pos);
     const char *stop = reinterpret_cast<const char *>(text + p);
     t_atom a;
+    // Up to eight digits on each side of the point, in a text that goes on
+    // eight bytes past them: the digits' value without a loop per digit. A
+    // double is then made as shortDecimal makes it (digits within 2^53,
+    // divided by an exact power of ten), so both give the same value.
+    bool words = integerDigits <= 8 && fractionDigits <= 8 && digitsAt + 8 <= n && (!fraction || fractionAt + 8 <= n);
+    if (words && fraction) {
+        uint64_t digits = digitsValue(text + digitsAt, integerDigits) * uint64_t(kPowersOfTen[fractionDigits]) +
+                          digitsValue(text + fractionAt, fractionDigits);
+        if (digits <= (uint64_t(1) << 53)) {
+            double d = double(digits) / kPowersOfTen[fractionDigits];
+            setFloat(a, negative ? -d : d);
+            if (!entryAppend(e, a)) return false;
+            *end = p;
+            return true;
+        }
+    } else if (words) {
+        auto v = t_atom_long(digitsValue(text + digitsAt, integerDigits));
+        setLong(a, negative ? -v : v);
+        if (!entryAppend(e, a)) return false;
+        *end = p;
+        return true;
+    }
     if (fraction) {
         double d;
         if (!shortDecimal(t, stop, &d)) return false;

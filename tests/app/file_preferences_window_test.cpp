@@ -159,6 +159,25 @@ TEST_F(FilePreferencesWindow, CommandsAddAndRemoveSlotsAsTheSelectionAllows) {
     EXPECT_TRUE(console.texts().empty());
 }
 
+// A menu update asks through a 32-bit slot and reads the returned answer;
+// the controller must answer that way and write no further than the slot.
+TEST_F(FilePreferencesWindow, MenuUpdatesReadTheAnswerAndTheSlotStaysInBounds) {
+    filepreferences_show(controller);
+    method m = object_method_direct_getmethod(controller, gensym("updatecommand"));
+    ASSERT_NE(m, nullptr);
+    using UpdateFn = long (*)(t_object *, t_symbol *, int32_t *);
+    struct {
+        int32_t slot = -7;
+        int32_t guard = 0x5a5a5a5a;
+    } ask;
+    EXPECT_EQ(reinterpret_cast<UpdateFn>(m)(controller, gensym("addpath"), &ask.slot), 1);
+    EXPECT_EQ(ask.slot, 1);
+    EXPECT_EQ(reinterpret_cast<UpdateFn>(m)(controller, gensym("removepath"), &ask.slot), 0); // nothing selected
+    EXPECT_EQ(ask.slot, 0);
+    EXPECT_EQ(ask.guard, 0x5a5a5a5a);
+    filePreferencesClose(controller);
+}
+
 TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses) {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
     filepreferences_show(controller);

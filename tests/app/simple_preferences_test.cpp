@@ -5,8 +5,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/simple_preferences.h"
+#include "object/dictionary_internal.h"
 #include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/simpleprefs.h"
@@ -125,6 +127,29 @@ TEST(SimplePreferencesFile, WhatIsReadAtStartUp) {
         }
         object_free(d);
     }
+}
+
+
+// Plug-ins store into the preferences from any thread: what was read from the
+// file must take its lock like a new dictionary, or concurrent stores race.
+TEST(SimplePreferencesFile, ADictionaryReadFromTheFileTakesStoresFromSeveralThreads) {
+    tessel::test::TempFolder dir("simpleprefs_threads");
+    dir.write("tesselsimplepreferences.json", R"({"sp_kept": 1})");
+    t_pathentry e;
+    ASSERT_EQ(pathentry_fromfolder(&e, dir.path().c_str()), 0);
+    t_dictionary *d = tessel::app::simplePreferencesRead(path_id_ensure(&e));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(tessel::object::isReadOnly(d));
+    constexpr int kThreads = 4, kEach = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([d, t] {
+            for (int i = 0; i < kEach; ++i)
+                dictionary_appendlong(d, gensym(("sp_t" + std::to_string(t) + "_" + std::to_string(i)).c_str()), i);
+        });
+    for (std::thread &th : threads) th.join();
+    EXPECT_EQ(dictionary_getentrycount(d), 1 + kThreads * kEach);
+    object_free(d);
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 #include <cstring>
 #include <string>
 
+#include "app/translations.h"
 #include "files/fourcc.h"
 #include "files/locatefile_support.h"
+#include "files/packages_internal.h"
+#include "files_support.h"
 #include "files/plugin_loading.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
 #include "tessel/files/object_byname.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -190,4 +194,37 @@ TEST(ObjectByName, LoadedClassesAreFoundByAnyCaseOfTheirName) {
     ConsoleCapture console;
     EXPECT_EQ(force_install(), 0);
     EXPECT_TRUE(console.contains("force_install: no longer supported"));
+}
+
+TEST(ObjectByName, NoSuchObjectIsTranslatedAndNamesTheFirstPackageHoldingThePlugIn) {
+    tessel::test::Tree tree("byname-packages");
+    tree.put("factory/early/externals/byname_pkg.dat", "x");
+    tree.put("factory/early/externals/byname_pkg_other.dat", "x");
+    tree.put("local/later/externals/byname_pkg.dat", "x");
+    tree.put("local/dotted/externals/byname_pkg_dotted.v2.dat", "x");
+    tessel::files::packagesSetRoots(tree.id("factory"), tree.id("local"));
+    packages_scan();
+    tessel::app::translationStore(gensym("No such object"), gensym("Objet introuvable"));
+    tessel::app::translationSetActive(true);
+    struct Case {
+        const char *classname;
+        const char *hint; // null: no package holds it
+    } cases[] = {
+        {"byname_pkg", "byname_pkg: object is available in the early package"},
+        {"byname_pkg_dotted.v2", "byname_pkg_dotted.v2: object is available in the dotted package"},
+        {"byname_pkg_dotted", nullptr}, // only the last suffix is cut
+        {"byname_pkg_nowhere", nullptr},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        EXPECT_EQ(newobj_create_byname(gensym(c.classname), 0, nullptr, nullptr), nullptr) << c.classname;
+        EXPECT_TRUE(console.contains(std::string(c.classname) + ": Objet introuvable")) << c.classname;
+        EXPECT_FALSE(console.contains("No such object")) << c.classname;
+        if (c.hint) EXPECT_TRUE(console.contains(c.hint)) << c.classname;
+        EXPECT_FALSE(console.contains("the later package")) << c.classname; // the first holder only
+        if (!c.hint) EXPECT_FALSE(console.contains("object is available")) << c.classname;
+    }
+    tessel::app::translationClear();
+    tessel::files::packagesSetRoots(0, 0);
+    packages_scan();
 }

@@ -183,6 +183,19 @@ TEST_F(Packages, FileListsNameEveryFileBelowTheStandardFolders) {
     EXPECT_FALSE(dictionary_hasentry(tessel::files::packageRecord("Declared"), gensym("filelist")));
 }
 
+TEST_F(Packages, LinksBackToAnEnclosingFolderAreNotWalkedAgain) {
+    // Two links to the folder they are in: walked blindly, every level would
+    // double the walk.
+    tree.put("local/looped/help/h.tesselhelp", "x");
+    tree.put("local/looped/externals/real/e.txt", "x");
+    for (const char *folder : {"help", "externals/real"})
+        for (const char *link : {"again", "more"})
+            std::filesystem::create_directory_symlink(".", tree.path() / "local/looped" / folder / link);
+    packages_scan();
+    EXPECT_EQ(fileList("looped", "help"), (std::vector<std::string>{"h.tesselhelp"}));
+    EXPECT_EQ(fileList("looped", "externals"), (std::vector<std::string>{"real/e.txt"}));
+}
+
 TEST_F(Packages, TheSettingsFileDisablesAPackageButKeepsItsRecord) {
     writeSettings(R"({"shared": {"enable": 0}, "plain": {"enable": 1, "domain": 4}, "odd": 7})");
     struct Case {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "patcher/patcher_record.h"
+#include "patcher/patcher_services.h"
 #include "patcher_support.h"
+#include "object/liveness.h"
+#include "tessel/files/container.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/dispatch.h"
@@ -121,6 +124,24 @@ TEST_F(Lifecycle, ATopLevelPatcherRunsItsOwnSchedulerAndItsSubpatchersShareIt) {
     EXPECT_EQ(jpatcher_get_toppatcher(sub), p);
 }
 
+TEST_F(Lifecycle, TheTopPatcherOfAnyObjectClimbsThroughItsPatcherBinding) {
+    t_object *p = makeEmpty();
+    gensym("#P")->s_thing = p;
+    t_object *sub = makeEmpty();
+    gensym("#P")->s_thing = nullptr;
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(sub), p); // the same answer as the attribute
+    t_object *plain = makeEmpty();
+    t_dictionary *notPatcher = dictionary_new();
+    ASSERT_EQ(object_obex_store(notPatcher, gensym("#P"), p), 0);
+    // An object that is no patcher has no "toppatcher" attribute, but the
+    // kernel's walk still finds the patcher it stands in.
+    EXPECT_EQ(jpatcher_get_toppatcher(reinterpret_cast<t_object *>(notPatcher)), nullptr);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(reinterpret_cast<t_object *>(notPatcher)), p);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(plain), plain);
+    EXPECT_EQ(tessel::patcher::topPatcherOfObject(nullptr), nullptr);
+    object_free(notPatcher);
+}
+
 TEST_F(Lifecycle, AttributeSettersClipRefuseAndShare) {
     t_object *p = makeEmpty();
     t_object *q = makeEmpty();
@@ -195,4 +216,30 @@ TEST_F(Lifecycle, AGlobalNameIsFoundUntilThePatcherGoes) {
     EXPECT_EQ(found, p);
     object_attr_setsym(p, gensym("globalpatchername"), gensym(""));
     EXPECT_NE(hashtab_lookup(table, gensym("the_rack"), &found), 0);
+}
+
+TEST_F(Lifecycle, AGlobalNameTakenByAnotherPatcherGetsTheFirstFreeNumber) {
+    t_object *first = makeEmpty();
+    t_object *second = makeEmpty();
+    object_attr_setsym(first, gensym("globalpatchername"), gensym("unique_rack"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(first, gensym("unique_rack")), gensym("unique_rack")); // its own
+    EXPECT_EQ(jpatcher_uniqueglobalname(second, gensym("unique_rack")), gensym("unique_rack[1]"));
+    object_attr_setsym(second, gensym("globalpatchername"), gensym("unique_rack"));
+    EXPECT_EQ(object_attr_getsym(second, gensym("globalpatchername")), gensym("unique_rack[1]"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(makeEmpty(), gensym("unique_rack")), gensym("unique_rack[2]"));
+    object_attr_setsym(first, gensym("globalpatchername"), gensym("elsewhere"));
+    EXPECT_EQ(jpatcher_uniqueglobalname(makeEmpty(), gensym("unique_rack")), gensym("unique_rack"));
+}
+
+TEST_F(Lifecycle, ReleasingTheLastHoldOnAContainerWithoutAFreeClockFreesIt) {
+    t_object *p = makeEmpty();
+    jpatcher_releasecollective(p); // holding none: nothing happens
+    t_xpcoll *coll = xpcoll_new(gensym("released.tsf"), 0, nullptr, 0);
+    ASSERT_NE(coll, nullptr);
+    auto *asObject = reinterpret_cast<t_object *>(coll);
+    object_method(p, gensym("setcoll"), asObject);
+    ASSERT_EQ(jpatcher_get_collective(p), asObject);
+    jpatcher_releasecollective(p);
+    EXPECT_EQ(jpatcher_get_collective(p), nullptr);
+    EXPECT_FALSE(tessel::object::isLiveObject(asObject));
 }

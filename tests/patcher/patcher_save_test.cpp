@@ -19,6 +19,7 @@
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -286,4 +287,97 @@ TEST_F(PatcherSave, ADeviceIsPackedOnlyAfterASuccessfulWrite) {
     object_attr_setvalueof(p, gensym("project"), 1, &a);
     object_free(project);
     object_free(host);
+}
+
+namespace {
+
+// A device's project and the application object in one: it builds the
+// device's data on "buildtohandle" (failing with `freezeError` when set)
+// and records what the save asks of it.
+struct FreezingProject {
+    t_object ob;
+    static inline std::vector<std::string> calls;
+    static inline t_max_err freezeError = 0;
+    static inline t_object *patcher = nullptr;
+    static t_class *klass() {
+        static t_class *c = [] {
+            t_class *k = class_new("ptest_freezingproject",
+                                   reinterpret_cast<method>(+[]() -> void * { return object_alloc(klass()); }), nullptr,
+                                   sizeof(FreezingProject), nullptr, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](FreezingProject *, t_handle *h, t_atom_long a, t_atom_long b) -> void * {
+                                calls.push_back("buildtohandle " + std::to_string(a) + " " + std::to_string(b) +
+                                                " savepath " +
+                                                std::to_string(tessel::patcher::asPatcher(patcher)->savepath));
+                                if (freezeError) return reinterpret_cast<void *>(intptr_t(freezeError));
+                                const char bytes[] = "FROZEN\0DATA";
+                                *h = sysmem_newhandle(sizeof bytes - 1);
+                                std::memcpy(**h, bytes, sizeof bytes - 1);
+                                return nullptr;
+                            }),
+                            "buildtohandle", ATOMTYPE_CANT, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](FreezingProject *) -> void * { return gensym("audio"); }),
+                            "getatsdtype", ATOMTYPE_CANT, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](FreezingProject *, t_symbol *, t_atom_long ac, t_atom *av) {
+                                calls.push_back(std::string("makeatsd ") + (ac >= 2 ? atom_getsym(av + 1)->s_name : "?"));
+                            }),
+                            "makeatsd", ATOMTYPE_GIMME, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(PatcherSave, AFrozenDeviceIsFrozenAgainByItsProjectAndItsDataWrittenAsTheyAre) {
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    FreezingProject::klass();
+    auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_freezingproject")));
+    ASSERT_NE(project, nullptr);
+    t_atom a;
+    atom_setobj(&a, project);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_obex_store(p, gensym("##atsd##"), nullptr);
+    FreezingProject::patcher = p;
+    t_symbol *app = gensym("tessel");
+    void *previous = app->s_thing;
+    app->s_thing = project;
+    const std::string folderText = std::to_string(folder_);
+
+    struct Case {
+        const char *file;
+        t_atom_long frozen; // -1: no "frozen" entry
+        t_max_err freezeError;
+        t_max_err result;
+        std::vector<std::string> calls;
+        bool freezingPosted, completePosted, written;
+    } cases[] = {
+        {"plain.atsd", -1, 0, 0, {"makeatsd plain.atsd"}, false, false, true},
+        {"unfrozen.atsd", 0, 0, 0, {"makeatsd unfrozen.atsd"}, false, false, true},
+        {"frozen.atsd", 1, 0, 0, {"buildtohandle 1 0 savepath " + folderText, "makeatsd frozen.atsd"}, true, true, true},
+        {"failed.atsd", 1, 9, 9, {"buildtohandle 1 0 savepath " + folderText}, true, false, false},
+    };
+    for (const Case &c : cases) {
+        if (c.frozen >= 0) object_obex_storelong(p, gensym("frozen"), c.frozen);
+        else object_obex_chuck(p, gensym("frozen"));
+        FreezingProject::calls.clear();
+        FreezingProject::freezeError = c.freezeError;
+        ConsoleCapture console;
+        EXPECT_EQ(jpatcher_saveto(p, c.file, folder_, nullptr, 0), c.result) << c.file;
+        EXPECT_EQ(FreezingProject::calls, c.calls) << c.file;
+        EXPECT_EQ(console.contains("freezing device..."), c.freezingPosted) << c.file;
+        EXPECT_EQ(console.contains("freeze complete"), c.completePosted) << c.file;
+        EXPECT_EQ(fs::exists(dir_.path() / c.file), c.written) << c.file;
+        EXPECT_EQ(tessel::patcher::asPatcher(p)->savepath, 0) << c.file;
+    }
+    EXPECT_EQ(dir_.read("frozen.atsd"), std::string("FROZEN\0DATA", 11)) << "the device's data, byte for byte";
+    EXPECT_NE(dir_.read("plain.atsd").find("\"patcher\""), std::string::npos) << "nothing frozen: the patcher's text";
+
+    app->s_thing = previous;
+    FreezingProject::patcher = nullptr;
+    atom_setobj(&a, nullptr);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_free(project);
 }

@@ -270,6 +270,34 @@ TEST_F(WindowMessages, EmbedProjectOwnsTheProjectAndHandsOverTheDeviceFolderAndK
     // The patcher owns it: it goes with the patcher.
 }
 
+TEST_F(WindowMessages, EmbeddingASecondProjectFreesTheOneThePatcherOwned) {
+    t_object *p = twoBoxes();
+    t_object *first = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    t_object *second = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    object_method(p, gensym("embedproject"), first);
+    object_method(p, gensym("embedproject"), first); // the same one again stays
+    EXPECT_TRUE(tessel::object::isLiveObject(first));
+    object_method(p, gensym("embedproject"), second);
+    EXPECT_FALSE(tessel::object::isLiveObject(first));
+    EXPECT_EQ(asPatcher(p)->project, second);
+    EXPECT_TRUE(tessel::object::isLiveObject(second)); // held until the patcher goes
+}
+
+// A project set straight through the attribute is not the patcher's to
+// free: only the embedded one is.
+TEST_F(WindowMessages, AProjectSetThroughTheAttributeIsNotOwned) {
+    t_object *p = twoBoxes();
+    t_object *embedded = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    t_object *shared = static_cast<t_object *>(object_alloc(stubClass("ptest_project")));
+    object_method(p, gensym("embedproject"), embedded);
+    object_attr_setobj(p, gensym("project"), shared);
+    EXPECT_FALSE(tessel::object::isLiveObject(embedded)); // it was the patcher's
+    EXPECT_EQ(asPatcher(p)->ownsproject, 0);
+    object_free(p);
+    EXPECT_TRUE(tessel::object::isLiveObject(shared));
+    object_free(shared);
+}
+
 TEST_F(WindowMessages, OwnerVisGivesTheViewItsOwnerOrMakesOne) {
     t_object *p = twoBoxes();
     registerTestViewClass();

@@ -177,7 +177,9 @@ TEST(JsonReader, LiteralsAndNumbers) {
 // arrays and as dictionary values, and the same errors.
 TEST(JsonReader, NumbersReadTheSameWhicheverWayTheyAreTaken) {
     const char *numbers[] = {"0", "-0", "7", "-12", "10.5", "-0.25", "0.1", "123456.789", "1.", "1e3", "0e1",
-                             "9223372036854775807", "-9223372036854775808", "3.141592653589793"};
+                             "9223372036854775807", "-9223372036854775808", "3.141592653589793", "12345678",
+                             "-87654321", "123456789", "12345678.87654321", "99999999.99999999", "0.00000001",
+                             "7.0000001", "-0.0", "10000000"};
     for (const char *number : numbers) {
         for (const char *layout : {"[%s]", "[%s, 1]", "[ %s ]", "{\"k\":%s}", "{\"k\" : %s , \"z\":0}"}) {
             auto textWith = [&](const char *after) {

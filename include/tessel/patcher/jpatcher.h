@@ -32,6 +32,12 @@ TESSEL_API t_object *jpatcher_getboxbyid(t_object *p, t_symbol *id);
 TESSEL_API t_object *jpatcher_getnamedbox(t_object *p, t_symbol *varname);
 /* The name itself when no box holds it, else "name[n]" with the first free n. */
 TESSEL_API t_symbol *jpatcher_uniqueboxname(t_object *p, t_symbol *name);
+/* The global patcher name itself when no other patcher holds it, else
+ * "name[n]" with the first n that is free or already this patcher's. */
+TESSEL_API t_symbol *jpatcher_uniqueglobalname(t_object *p, t_symbol *name);
+/* Lets go of the patcher's container: the last holder frees it (a minute
+ * later when the container has a free clock). */
+TESSEL_API void jpatcher_releasecollective(t_object *p);
 
 /* References: a small read-only dictionary that names a box, a cord or a
  * patcher so that it can be found again ("type" "jbox", "jpatchline" or
