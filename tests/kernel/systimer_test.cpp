@@ -42,10 +42,16 @@ TEST(SystemTimer, ReadsGrowWithSubMillisecondResolution) {
 }
 
 TEST(SystemTimer, SetTimeMovesTheOrigin) {
+    // Bounds are the real time the calls took, read from the counter that
+    // setting the time does not move.
     double before = systimer_gettime();
+    double start = systimer_hirestime();
     systimer_settime(5000);
-    EXPECT_NEAR(systimer_gettime(), 5000, 100);
-    EXPECT_NEAR(systimerSchedulerTime(), 5000, 100);
+    double now = systimer_gettime();
+    double took = systimer_hirestime() - start;
+    EXPECT_GE(now, 5000);
+    EXPECT_LE(now, 5000 + took + 0.001);
+    EXPECT_NEAR(systimerSchedulerTime(), 5000, 100 + took);
     systimer_settime(before);
 }
 
@@ -128,11 +134,21 @@ TEST(SystemTimer, StartBindsTheStartHooks) {
 }
 
 TEST(SystemTimer, TheStepToAReferenceTimeHasATolerance) {
+    // Bounds are the real time the calls took, read from the counter that
+    // stepping does not move.
+    double start = systimer_hirestime();
     double now = systimer_gettime();
     systimerStepTo(now + 0.5, 1.0);
-    EXPECT_NEAR(systimer_gettime(), now, 50);
+    double after = systimer_gettime();
+    double took = systimer_hirestime() - start;
+    EXPECT_GE(after, now);
+    EXPECT_LE(after, now + 0.5 + took + 0.001);
+    start = systimer_hirestime();
     systimerStepTo(now + 10000, 1.0);
-    EXPECT_NEAR(systimer_gettime(), now + 10000, 50);
+    after = systimer_gettime();
+    took = systimer_hirestime() - start;
+    EXPECT_GE(after, now + 10000);
+    EXPECT_LE(after, now + 10000 + took + 0.001);
     systimer_settime(now);
 }
 
