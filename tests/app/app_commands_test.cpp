@@ -28,6 +28,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace {
 
@@ -36,20 +37,18 @@ using tessel::test::ScopedEnv;
 using tessel::test::TempFolder;
 using tessel::test::symAtom;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
-void send(const char *selector, std::vector<t_atom> atoms = {}) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
 t_atom_long update(const char *command) {
     return t_atom_long(reinterpret_cast<intptr_t>(object_method(tesselOb(), gensym("updatecommand"), gensym(command))));
 }
 
 TEST(AppCommands, NewTextWindowsAreNumberedInTurn) {
-    send("newtext");
+    sendToTessel("newtext");
     t_object *first = tessel::app::lastNewTextEditor();
     ASSERT_NE(first, nullptr);
-    send("runtime_newtext");
+    sendToTessel("runtime_newtext");
     t_object *second = tessel::app::lastNewTextEditor();
     ASSERT_NE(second, first);
     std::string a = object_attr_getsym(first, gensym("title"))->s_name;
@@ -69,11 +68,11 @@ TEST(AppCommands, RetiredAndMissingArgumentsAreReported) {
                  {"opendoc", "tessel showdoc needs URL/filename and optional style arg"}};
     for (const Case &k : cases) {
         ConsoleCapture cap;
-        send(k.selector);
+        sendToTessel(k.selector);
         EXPECT_TRUE(cap.mentions(k.text)) << k.selector;
     }
     ConsoleCapture quiet;
-    send("showdoc", {symAtom("neither-a-file-nor-an-address")});
+    sendToTessel("showdoc", {symAtom("neither-a-file-nor-an-address")});
     EXPECT_TRUE(quiet.texts().empty());
 }
 
@@ -83,8 +82,8 @@ TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
     dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
     std::filesystem::permissions(dir.file("opener.sh"), std::filesystem::perms::owner_all);
     tessel::platform::setDesktopOpener(dir.file("opener.sh"));
-    send("showdoc", {symAtom("https://example.org/doc")});
-    send("supportpage");
+    sendToTessel("showdoc", {symAtom("https://example.org/doc")});
+    sendToTessel("supportpage");
     auto lines = [&] {
         std::string text = dir.read("opened.txt");
         return std::count(text.begin(), text.end(), '\n');
@@ -98,11 +97,11 @@ TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
 
 TEST(AppCommands, StopAndResumeEnableEachOther) {
     EXPECT_EQ(update("resume"), 0);
-    send("stopscheduler");
-    send("stopscheduler");
+    sendToTessel("stopscheduler");
+    sendToTessel("stopscheduler");
     EXPECT_EQ(update("resume"), 1);
     EXPECT_EQ(update("stopscheduler"), 0);
-    send("resume");
+    sendToTessel("resume");
     EXPECT_EQ(update("resume"), 0);
     EXPECT_EQ(update("stopscheduler"), 1);
     EXPECT_EQ(update("tracestep"), 0);
@@ -112,13 +111,13 @@ TEST(AppCommands, StopAndResumeEnableEachOther) {
 TEST(AppCommands, SnapToGridIsAFlagPatchersReadByName) {
     t_atom a;
     atom_setlong(&a, 1);
-    send("snaptogrid", {a});
+    sendToTessel("snaptogrid", {a});
     EXPECT_EQ(tessel::app::snapToGrid(), 1);
     auto *flag = reinterpret_cast<int32_t *>(gensym("g_tessel_snaptogrid")->s_thing);
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(*flag, 1);
     atom_setlong(&a, 0);
-    send("snaptogrid", {a});
+    sendToTessel("snaptogrid", {a});
     EXPECT_EQ(*flag, 0);
 }
 
@@ -167,7 +166,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
     home.write("Documents/Tessel 7/snippets/drums/kick.tesselsnip", "{}");
     ScopedEnv scopedHome("HOME", home.path());
     ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
-    send("fileformat", {symAtom(".tesselsnip"), symAtom("tSnp")});
+    sendToTessel("fileformat", {symAtom(".tesselsnip"), symAtom("tSnp")});
     t_jcommand *command = jcommand_new(gensym("appcmd_test_paste"), gensym("Paste From"), gensym("tessel"),
                                        gensym("tessel"), gensym("listclippings_box"), nullptr, nullptr, nullptr, 0,
                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
@@ -194,7 +193,7 @@ TEST(AppCommands, TheUsersSnippetsListOncePerFillWithTheirKind) {
 
 TEST(AppCommands, AWebPageOpensInALockedPatcherAndItsAddressStaysOneValue) {
     // A quote and an attribute sign in the address must not add attributes.
-    send("openweb", {symAtom("https://example.org/a\" @title evil")});
+    sendToTessel("openweb", {symAtom("https://example.org/a\" @title evil")});
     t_object *patcher = tessel::app::lastOpenedWebPatcher();
     ASSERT_NE(patcher, nullptr);
     EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
@@ -207,7 +206,7 @@ TEST(AppCommands, DialogCommandsCancelledChangeNothing) {
     t_object *editor = tessel::app::lastNewTextEditor();
     ConsoleCapture console;
     for (const char *selector : {"open", "jopen", "openastext", "magnifier", "midisetup", "tesselwindow", "showclue"})
-        send(selector);
+        sendToTessel(selector);
     EXPECT_EQ(tessel::app::lastNewTextEditor(), editor);
     EXPECT_TRUE(console.texts().empty());
 }
@@ -298,11 +297,11 @@ TEST(AppCommands, WindowCommandsTellTheMenuBarThePositionOfTheirItem) {
     bar->windowmenuindex = -1;
     t_object *savedBar = static_cast<t_object *>(gensym("menubar")->s_thing);
     gensym("menubar")->s_thing = &bar->ob;
-    send("hidesubs", {});
+    sendToTessel("hidesubs", {});
     EXPECT_EQ(bar->windowmenuindex, -1); // no item id: nothing to tell
     t_atom id;
     atom_setlong(&id, item->id);
-    send("hidesubs", {id});
+    sendToTessel("hidesubs", {id});
     EXPECT_EQ(bar->windowmenuindex, item->position);
     gensym("menubar")->s_thing = savedBar;
     object_free(bar);

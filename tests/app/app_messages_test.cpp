@@ -24,6 +24,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
+#include "app/tessel_support.h"
 
 namespace {
 
@@ -32,10 +33,8 @@ using tessel::test::ScopedEnv;
 using tessel::test::longAtom;
 using tessel::test::symAtom;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
-void send(const char *selector, std::vector<t_atom> atoms = {}) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
 std::vector<std::string> videoEngines() {
     t_object *attr = object_attr_get(tesselOb(), gensym("videoengine"));
@@ -50,15 +49,15 @@ std::vector<std::string> videoEngines() {
 
 TEST(AppMessages, AVideoEngineIsListedOnceAndOnlyForThisPlatform) {
     size_t before = videoEngines().size();
-    send("installvideoengine", {symAtom("glimmer")});
-    send("installvideoengine", {symAtom("glimmer")});
-    send("installvideoengine", {symAtom("otherengine"), symAtom("mac")});
+    sendToTessel("installvideoengine", {symAtom("glimmer")});
+    sendToTessel("installvideoengine", {symAtom("glimmer")});
+    sendToTessel("installvideoengine", {symAtom("otherengine"), symAtom("mac")});
     std::vector<std::string> after = videoEngines();
     EXPECT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back(), "glimmer");
     EXPECT_EQ(std::count(after.begin(), after.end(), "otherengine"), 0);
     // At most 32 names.
-    for (int i = 0; i < 40; ++i) send("installvideoengine", {symAtom(("engine" + std::to_string(i)).c_str())});
+    for (int i = 0; i < 40; ++i) sendToTessel("installvideoengine", {symAtom(("engine" + std::to_string(i)).c_str())});
     EXPECT_EQ(videoEngines().size(), 32u);
 }
 
@@ -79,7 +78,7 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
     for (Case &c : cases) {
         size_t engines = videoEngines().size(), shortcuts = tessel::app::shortcutList().size();
         ConsoleCapture console;
-        send(c.selector, c.atoms);
+        sendToTessel(c.selector, c.atoms);
         EXPECT_TRUE(console.mentions(c.text)) << c.selector;
         EXPECT_EQ(videoEngines().size(), engines);
         EXPECT_EQ(tessel::app::shortcutList().size(), shortcuts);
@@ -88,14 +87,14 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
 
 TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     ConsoleCapture console;
-    send("openhelp", {symAtom("metro")});
+    sendToTessel("openhelp", {symAtom("metro")});
     EXPECT_FALSE(console.mentions("no help file found for metro"));
     for (int i = 0; i < 20 && !console.mentions("no help file found for metro"); ++i) sched_queue_service();
     EXPECT_TRUE(console.mentions("no help file found for metro"));
 }
 
 TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
-    send("shortcut", {symAtom("ignored"), longAtom(72), symAtom("tessel"), symAtom("open"), longAtom(3)});
+    sendToTessel("shortcut", {symAtom("ignored"), longAtom(72), symAtom("tessel"), symAtom("open"), longAtom(3)});
     ASSERT_FALSE(tessel::app::shortcutList().empty());
     const auto &last = tessel::app::shortcutList().back();
     EXPECT_EQ(atom_getlong(&last.key), 72);
@@ -111,7 +110,7 @@ TEST(AppMessages, ARelaunchWithoutTheRelaunchProgramLeavesTheProgramRunning) {
         return 1;
     });
     tessel::test::DebugOutputCapture debug;
-    send("relaunchtessel");
+    sendToTessel("relaunchtessel");
     EXPECT_FALSE(started);
     EXPECT_NE(debug.take().find("could not find relaunch.exe"), std::string::npos);
     EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("quitting")), 0);
@@ -139,8 +138,8 @@ TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
     // Without the tour's class neither message makes anything, nor posts.
     preferences_setchar("startuptour", 0);
     ConsoleCapture console;
-    send("startuptour");
-    send("forcestartuptour");
+    sendToTessel("startuptour");
+    sendToTessel("forcestartuptour");
     EXPECT_TRUE(console.texts().empty());
     if (!tourClass) {
         tourClass = class_new("tourguide", reinterpret_cast<method>(tourNew), nullptr, int32_t(sizeof(Tour)), nullptr,
@@ -149,11 +148,11 @@ TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
         class_register(gensym("box"), tourClass);
     }
     toursShown.clear();
-    send("startuptour");
+    sendToTessel("startuptour");
     EXPECT_TRUE(toursShown.empty());
-    send("forcestartuptour");
+    sendToTessel("forcestartuptour");
     preferences_setchar("startuptour", 1);
-    send("startuptour");
+    sendToTessel("startuptour");
     EXPECT_EQ(toursShown, (std::vector<std::string>{"tessel_startuptour.tesseltour", "tessel_startuptour.tesseltour"}));
 }
 
@@ -207,9 +206,9 @@ TEST(AppMessages, WindowItemsSortByTitleWithUntitledOnesAsUntitled) {
 TEST(SupportMessages, ResetThenCounterShowsFourZeros) {
     tessel::app::poolCounters(0).got = 5;
     tessel::app::poolCounters(1).freed = 2;
-    send("reset");
+    sendToTessel("reset");
     ConsoleCapture console;
-    send("counter");
+    sendToTessel("counter");
     EXPECT_TRUE(console.contains("s_util_heap_max_mem: gb 0, fb 0"));
     EXPECT_TRUE(console.contains("s_util_heap_max_16mem: gb 0, fb 0"));
 }
@@ -226,14 +225,14 @@ TEST(SupportMessages, TheSupportInformationHoldsTheStateOfTheRun) {
 TEST(SupportMessages, ClearingTheConsoleDropsItsEntries) {
     post("an entry to clear");
     EXPECT_FALSE(tessel::inspector::pendingConsoleEntries().empty());
-    send("cleartesselwindow");
+    sendToTessel("cleartesselwindow");
     EXPECT_TRUE(tessel::inspector::pendingConsoleEntries().empty());
 }
 
 TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {
     ConsoleCapture console;
-    send("tesselpat_to_tesselsnip");
-    send("testdialog", {symAtom("Title"), symAtom("text")});
+    sendToTessel("tesselpat_to_tesselsnip");
+    sendToTessel("testdialog", {symAtom("Title"), symAtom("text")});
     EXPECT_TRUE(console.contains("result is 0"));
     EXPECT_EQ(console.texts().size(), 1u);
 }
@@ -265,8 +264,8 @@ TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTim
     tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
     t_atom_long suppressed = tessel::files::dialogSuppression();
     tessel::files::setDialogSuppression(0);
-    send("tesselpat_to_tesselsnip");
-    send("tesselpat_to_tesselsnip");
+    sendToTessel("tesselpat_to_tesselsnip");
+    sendToTessel("tesselpat_to_tesselsnip");
     tessel::files::setDialogSuppression(suppressed);
     tessel::files::setDialogRunner(previous);
     EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/one.tesselsnip")));

@@ -16,6 +16,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/sysmenu.h"
+#include "app/tessel_support.h"
 
 using tessel::test::ConsoleCapture;
 using tessel::test::ScopedAppFolders;
@@ -23,7 +24,8 @@ using tessel::test::Tree;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
 const char *kPatcher = R"({"patcher": {"fileversion": 1, "boxes": [], "lines": []}})";
 
@@ -40,9 +42,6 @@ t_jmenu *submenuNamed(t_jmenu *menu, const char *label) {
     return nullptr;
 }
 
-void send(const char *selector, std::vector<t_atom> atoms) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
 void ask(const char *selector, std::vector<t_atom> atoms) {
     t_atom rv;
     object_method_typed(tesselOb(), gensym(selector), t_atom_long(atoms.size()), atoms.data(), &rv);
@@ -129,9 +128,9 @@ t_object *openedAs(const char *globalName) {
 }
 
 TEST_F(ExtrasMenus, ItemsOpenByIdAndFilesByTheirExactName) {
-    send("extrabyname", {sym("Intro")}); // without its suffix: nothing
+    sendToTessel("extrabyname", {sym("Intro")}); // without its suffix: nothing
     EXPECT_EQ(openedAs("ex_intro"), nullptr);
-    send("extrabyname", {sym("Intro.tesselpat")});
+    sendToTessel("extrabyname", {sym("Intro.tesselpat")});
     t_object *intro = openedAs("ex_intro");
     ASSERT_NE(intro, nullptr);
     object_free(intro);
@@ -148,8 +147,8 @@ TEST_F(ExtrasMenus, UnknownIdsNamesAndBadArgumentsOpenNothing) {
     ask("extra", {sym("x"), num(1)});
     ask("example", {sym("x"), num(idOf(extrasMenu, "Broken"))}); // an id of the other list
     ask("extra", {sym("only one")});
-    send("examplebyname", {});
-    send("examplebyname", {num(3)});
+    sendToTessel("examplebyname", {});
+    sendToTessel("examplebyname", {num(3)});
     ask("example", {sym("Basics"), sym("not a number")});
     EXPECT_TRUE(console.mentions("examplebyname: needs a file name"));
     EXPECT_TRUE(console.mentions("example: the item id must be a number"));

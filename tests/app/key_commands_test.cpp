@@ -8,10 +8,12 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
 std::vector<t_atom> syms(std::initializer_list<const char *> words) {
     std::vector<t_atom> v;
@@ -21,9 +23,6 @@ std::vector<t_atom> syms(std::initializer_list<const char *> words) {
         v.push_back(a);
     }
     return v;
-}
-void send(const char *selector, std::vector<t_atom> atoms) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
 }
 t_atom ask(const char *selector, std::vector<t_atom> atoms) {
     t_atom rv;
@@ -36,7 +35,7 @@ t_atomarray *definitionOf(const t_atom &rv) {
 }
 
 TEST(KeyCommands, AnInsertObjectKeyIsDefinedLookedUpAndValidated) {
-    send("definecommand", syms({"n", "patcher", "insertobj", "newobj"}));
+    sendToTessel("definecommand", syms({"n", "patcher", "insertobj", "newobj"}));
     t_atomarray *d = definitionOf(ask("lookupcommand", syms({"patcher", "n"})));
     ASSERT_NE(d, nullptr);
     int32_t ac = 0;
@@ -56,21 +55,21 @@ TEST(KeyCommands, AnInsertObjectKeyIsDefinedLookedUpAndValidated) {
 }
 
 TEST(KeyCommands, RedefiningAKeyDropsItsInstructions) {
-    send("definecommand", syms({"m", "patcher", "insertobj", "message"}));
-    send("definecommandinstructions", syms({"patcher", "m", "new message"}));
+    sendToTessel("definecommand", syms({"m", "patcher", "insertobj", "message"}));
+    sendToTessel("definecommandinstructions", syms({"patcher", "m", "new message"}));
     t_atom before = ask("lookupcommandinstructions", syms({"patcher", "m"}));
     EXPECT_EQ(atom_getsym(&before), gensym("new message"));
-    send("definecommand", syms({"m", "patcher", "insertobj", "message"}));
+    sendToTessel("definecommand", syms({"m", "patcher", "insertobj", "message"}));
     t_atom after = ask("lookupcommandinstructions", syms({"patcher", "m"}));
     EXPECT_EQ(atom_getsym(&after), gensym(""));
-    send("definecommandinstructions", syms({"patcher", "m", "again"}));
+    sendToTessel("definecommandinstructions", syms({"patcher", "m", "again"}));
     t_atom again = ask("lookupcommandinstructions", syms({"patcher", "m"}));
     EXPECT_EQ(atom_getsym(&again), gensym("again"));
 }
 
 TEST(KeyCommands, TooFewAtomsDefineAndAnswerNothing) {
-    send("definecommand", syms({"q", "patcher"}));
-    send("definecommandinstructions", syms({"patcher", "q"}));
+    sendToTessel("definecommand", syms({"q", "patcher"}));
+    sendToTessel("definecommandinstructions", syms({"patcher", "q"}));
     t_atom rv = ask("lookupcommand", syms({"patcher", "q"}));
     EXPECT_EQ(atom_getsym(&rv), gensym(""));
     rv = ask("lookupcommand", syms({"patcher"}));
@@ -78,10 +77,10 @@ TEST(KeyCommands, TooFewAtomsDefineAndAnswerNothing) {
 }
 
 TEST(KeyCommands, ValidationDependsOnTheWordAndTheNamespace) {
-    send("definecommand", syms({"z", "patcher", "zoomkey"}));
-    send("definecommand", syms({"k", "patcher", "keycommandmenu"}));
-    send("definecommand", syms({"w", "patcher", "wander"}));
-    send("definecommand", syms({"x", "patcher", "insertobj", "no_such_class_anywhere"}));
+    sendToTessel("definecommand", syms({"z", "patcher", "zoomkey"}));
+    sendToTessel("definecommand", syms({"k", "patcher", "keycommandmenu"}));
+    sendToTessel("definecommand", syms({"w", "patcher", "wander"}));
+    sendToTessel("definecommand", syms({"x", "patcher", "insertobj", "no_such_class_anywhere"}));
     struct Case {
         const char *key;
         const char *ns;

@@ -7,16 +7,15 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::test::ConsoleCapture;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
-void send(const char *selector, std::vector<t_atom> atoms = {}) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
 t_atom l(t_atom_long v) {
     t_atom a;
     atom_setlong(&a, v);
@@ -35,7 +34,7 @@ t_atom s(const char *v) {
 
 TEST(ListingMessages, PathsListEachListUnderItsTitle) {
     ConsoleCapture cap;
-    send("paths");
+    sendToTessel("paths");
     std::vector<std::string> t = cap.texts();
     for (const char *title : {"-- startup paths:", "-- search paths:", "-- help paths:", "-- action paths:",
                               "-- current default paths:"})
@@ -46,7 +45,7 @@ TEST(ListingMessages, PathsListEachListUnderItsTitle) {
 
 TEST(ListingMessages, ExternsStartWithTheTitleAndListOnlyClassesFromFiles) {
     ConsoleCapture cap;
-    send("externs");
+    sendToTessel("externs");
     std::vector<std::string> t = cap.texts();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t[0], "Installed external objects");
@@ -68,13 +67,13 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
     };
     for (Case &k : cases) {
         ConsoleCapture cap;
-        send(k.selector, k.atoms);
+        sendToTessel(k.selector, k.atoms);
         ASSERT_EQ(cap.texts().size(), 1u) << k.selector;
         if (std::string(k.selector) == "goto") {
             // One day after the epoch, whatever the local offset from it.
             unsigned long long secs = std::stoull(cap.texts()[0], nullptr, 16);
             ConsoleCapture first;
-            send("goto", {l(1), l(1), l(1904)});
+            sendToTessel("goto", {l(1), l(1), l(1904)});
             unsigned long long base = std::stoull(first.texts()[0], nullptr, 16);
             EXPECT_EQ(secs - base, 86400u);
         } else {
@@ -82,12 +81,12 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
         }
     }
     ConsoleCapture cap;
-    send("size");
+    sendToTessel("size");
     ASSERT_FALSE(cap.texts().empty());
     EXPECT_NE(cap.texts().back().find(" symbols in memory"), std::string::npos);
     ConsoleCapture quiet;
-    send("printproperty", {s("no_such_class_here"), s("anything")});
-    send("reportnonfactoryexternals");
+    sendToTessel("printproperty", {s("no_such_class_here"), s("anything")});
+    sendToTessel("reportnonfactoryexternals");
     EXPECT_TRUE(quiet.texts().empty());
 }
 

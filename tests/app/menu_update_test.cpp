@@ -12,12 +12,13 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
+#include "app/tessel_support.h"
 
 using namespace tessel::test;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 void updatemenu(t_sysmenu *native) { object_method(tesselOb(), gensym("updatemenu"), native); }
 
 // An enumeration target that counts its fills and lists one clipping.

@@ -14,13 +14,14 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::test::ConsoleCapture;
 using tessel::test::TempFolder;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 class NamedPatchers : public ::testing::Test {
 protected:

@@ -26,13 +26,14 @@
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace fs = std::filesystem;
 using namespace tessel::app;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

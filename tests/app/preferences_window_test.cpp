@@ -30,6 +30,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/sysmenu.h"
+#include "app/tessel_support.h"
 
 using tessel::test::ConsoleCapture;
 using tessel::test::ScopedAppFolders;
@@ -37,7 +38,7 @@ using tessel::test::Tree;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 std::string symAnswer(const char *selector) {
     t_symbol *s = nullptr;

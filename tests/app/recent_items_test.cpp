@@ -12,13 +12,14 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::test::ConsoleCapture;
 using tessel::test::TempFolder;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 constexpr t_fourcc code(const char (&s)[5]) {
     return (t_fourcc(uint8_t(s[0])) << 24) | (t_fourcc(uint8_t(s[1])) << 16) | (t_fourcc(uint8_t(s[2])) << 8) |

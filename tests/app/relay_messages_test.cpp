@@ -16,17 +16,16 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::test::ConsoleCapture;
 using tessel::test::TempFolder;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
+using tessel::test::sendToTessel;
 
-void send(const char *selector, std::vector<t_atom> atoms) {
-    typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
-}
 t_atom sym(const std::string &s) {
     t_atom a;
     atom_setsym(&a, gensym(s.c_str()));
@@ -73,17 +72,17 @@ TEST(RelayMessages, LaunchbrowserHandsAnAllowedTargetToTheOpenerAsOneArgument) {
     tessel::platform::setDesktopOpener(dir.file("opener.sh"));
     {
         ConsoleCapture cap;
-        send("launchbrowser", {sym("/bin/sh")});
+        sendToTessel("launchbrowser", {sym("/bin/sh")});
         EXPECT_TRUE(cap.mentions("is not a web address or a document"));
     }
-    send("launch_browser", {sym("https://example.org/a b;c")});
+    sendToTessel("launch_browser", {sym("https://example.org/a b;c")});
     for (int i = 0; i < 1000 && dir.read("opened.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dir.read("opened.txt"), "1|https://example.org/a b;c");
     // An opener that cannot be started is reported.
     tessel::platform::setDesktopOpener(dir.file("no-such-opener"));
     ConsoleCapture cap;
-    send("launchbrowser", {sym("https://example.org")});
+    sendToTessel("launchbrowser", {sym("https://example.org")});
     EXPECT_TRUE(cap.mentions("Tessel could not launch URL. err = "));
     tessel::platform::setDesktopOpener("");
 }
@@ -109,16 +108,16 @@ TEST(RelayMessages, SendtonamedReachesOnlyLiveObjectsWithASelector) {
     heard.clear();
     t_atom n;
     atom_setlong(&n, 4);
-    send("sendtonamed", {sym("relay_test_named"), sym("poke"), n, n});
-    send("sendtonamed", {sym("relay_test_named")});
-    send("sendtonamed", {sym("relay_test_unbound"), sym("poke")});
+    sendToTessel("sendtonamed", {sym("relay_test_named"), sym("poke"), n, n});
+    sendToTessel("sendtonamed", {sym("relay_test_named")});
+    sendToTessel("sendtonamed", {sym("relay_test_unbound"), sym("poke")});
     static int notAnObject = 0;
     gensym("relay_test_fake")->s_thing = reinterpret_cast<t_object *>(&notAnObject);
-    send("sendtonamed", {sym("relay_test_fake"), sym("poke")});
+    sendToTessel("sendtonamed", {sym("relay_test_fake"), sym("poke")});
     gensym("relay_test_fake")->s_thing = nullptr;
     // A relay message to something that is not a relay goes nowhere.
-    send("handleremotesend", {sym("relay_test_named"), sym("poke")});
-    send("midi", {sym("poke")});
+    sendToTessel("handleremotesend", {sym("relay_test_named"), sym("poke")});
+    sendToTessel("midi", {sym("poke")});
     EXPECT_EQ(heard, std::vector<std::string>{"poke/2"});
     gensym("relay_test_named")->s_thing = nullptr;
     object_free(t);
@@ -126,7 +125,7 @@ TEST(RelayMessages, SendtonamedReachesOnlyLiveObjectsWithASelector) {
 
 TEST(RelayMessages, HtmlrefWithoutAPagePostsWhereToPutIt) {
     ConsoleCapture cap;
-    send("htmlref", {sym("nosuchobjectanywhere")});
+    sendToTessel("htmlref", {sym("nosuchobjectanywhere")});
     EXPECT_TRUE(cap.mentions("Tessel could not locate nosuchobjectanywhere.tesselref.xml"));
     EXPECT_TRUE(cap.mentions("Please make sure that the xml object "));
     EXPECT_TRUE(cap.mentions("reference is in the Tessel search path."));
@@ -134,9 +133,9 @@ TEST(RelayMessages, HtmlrefWithoutAPagePostsWhereToPutIt) {
 
 TEST(RelayMessages, ServerStartWritesTheDebugLineAndTheSeparatorIsTwoColons) {
     tessel::platform::debugOutputCaptureBegin();
-    send("starttesselserver", {});
-    send("starttesselserver", {});
-    send("stoptesselserver", {});
+    sendToTessel("starttesselserver", {});
+    sendToTessel("starttesselserver", {});
+    sendToTessel("stoptesselserver", {});
     EXPECT_EQ(tessel::platform::debugOutputCaptureEnd(), "tessel_starttesselserver\ntessel_starttesselserver\n");
     auto *sep = static_cast<const char *>(object_method(tesselOb(), gensym("getpattr_separator")));
     ASSERT_NE(sep, nullptr);

@@ -14,6 +14,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/compat.h"
+#include "app/tessel_support.h"
 
 using namespace tessel::app;
 
@@ -22,7 +23,7 @@ namespace {
 using tessel::test::longAtom;
 using tessel::test::symAtom;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 void setoption(std::vector<t_atom> atoms) {
     typedmess(tesselOb(), gensym("setoption"), int16_t(atoms.size()), atoms.data());

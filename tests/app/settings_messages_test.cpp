@@ -14,13 +14,14 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/boxcolor.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::app::interfaceSettings;
 using tessel::test::ConsoleCapture;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 struct Receiver {
     t_object ob;

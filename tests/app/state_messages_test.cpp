@@ -17,10 +17,11 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 // A receiver bound to a name, recording each message with its first atom.
 struct Answer {

@@ -20,6 +20,7 @@
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/sysmenu.h"
+#include "app/tessel_support.h"
 
 using tessel::test::ConsoleCapture;
 using tessel::test::ScopedAppFolders;
@@ -28,7 +29,7 @@ using tessel::test::Tree;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 std::vector<std::string> listedNames() {
     long count = 0;

@@ -20,12 +20,13 @@
 #include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+#include "app/tessel_support.h"
 
 using tessel::app::tesselObject;
 
 namespace {
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 
 // A receiver that records the messages it is sent.
 struct Recorder {

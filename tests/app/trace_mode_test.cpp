@@ -15,12 +15,13 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "app/tessel_support.h"
 
 namespace {
 
 using tessel::app::traceState;
 
-t_object *tesselOb() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+using tessel::test::tesselOb;
 t_atom_long overdrive() { return object_attr_getlong(tesselOb(), gensym("overdrive")); }
 void lock(const char *selector) { object_method(tesselOb(), gensym(selector), reinterpret_cast<void *>(0)); }
 
