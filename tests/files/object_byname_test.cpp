@@ -220,9 +220,12 @@ TEST(ObjectByName, NoSuchObjectIsTranslatedAndNamesTheFirstPackageHoldingThePlug
         EXPECT_EQ(newobj_create_byname(gensym(c.classname), 0, nullptr, nullptr), nullptr) << c.classname;
         EXPECT_TRUE(console.contains(std::string(c.classname) + ": Objet introuvable")) << c.classname;
         EXPECT_FALSE(console.contains("No such object")) << c.classname;
-        if (c.hint) EXPECT_TRUE(console.contains(c.hint)) << c.classname;
+        if (c.hint) {
+            EXPECT_TRUE(console.contains(c.hint)) << c.classname;
+        } else {
+            EXPECT_FALSE(console.contains("object is available")) << c.classname;
+        }
         EXPECT_FALSE(console.contains("the later package")) << c.classname; // the first holder only
-        if (!c.hint) EXPECT_FALSE(console.contains("object is available")) << c.classname;
     }
     tessel::app::translationClear();
     tessel::files::packagesSetRoots(0, 0);
