@@ -4,6 +4,7 @@
 
 #include "app/alert.h"
 #include "files/file_dialogs_internal.h"
+#include "support/x_errors.h"
 #include "tessel/app/runtime.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    tessel::test::ignoreXProtocolErrors();
     // A test program never waits for a person: alerts are logged instead.
     tessel::app::setAlertAnswerer(tessel::app::logAlert);
     ::testing::AddGlobalTestEnvironment(new KernelEnvironment);
