@@ -41,6 +41,7 @@ struct ObFile {
     t_symbol *access;
     int32_t open;
     t_sysfile *file;
+    bool openForWriting; // the access the open file was opened with
 };
 
 t_class *obfileClass = nullptr;
@@ -65,12 +66,16 @@ t_symbol *nameOf(const t_atom *a) {
 }
 
 bool bigEndian(ObFile *x) { return x->byteorder == gensym("big"); }
-bool writable(ObFile *x) { return x->access == gensym("write") || x->access == gensym("readwrite"); }
+bool writesAllowed(t_symbol *access) { return access == gensym("write") || access == gensym("readwrite"); }
+// Writes follow the access the file was opened with: the attribute may have
+// changed since, and takes effect only at the next "open".
+bool writable(ObFile *x) { return x->open && x->openForWriting; }
 
 void closeFile(ObFile *x) {
     if (x->file) sysfile_close(x->file);
     x->file = nullptr;
     x->open = 0;
+    x->openForWriting = false;
 }
 
 uint64_t remaining(ObFile *x) {
@@ -86,7 +91,8 @@ std::vector<uint8_t> readValues(ObFile *x, t_atom_long count, size_t size, const
     std::vector<uint8_t> bytes;
     if (!x->open || count <= 0) return bytes;
     uint64_t left = remaining(x);
-    uint64_t wanted = uint64_t(count) * size;
+    // Compared as a count of values, so that a huge count cannot wrap round.
+    uint64_t wanted = uint64_t(count) > left / size ? left + 1 : uint64_t(count) * size;
     if (wanted > left) {
         object_error(&x->ob, "%s: read past the end of the file", selector);
         wanted = left - left % size;
@@ -155,7 +161,8 @@ t_max_err openFile(ObFile *x) {
         }
     }
     t_sysfile *f = nullptr;
-    if (x->access == gensym("write") || x->access == gensym("readwrite")) {
+    bool forWriting = writesAllowed(x->access);
+    if (forWriting) {
         int16_t perm = x->access == gensym("write") ? PATH_WRITE_PERM : PATH_RW_PERM;
         if (err == 0) {
             err = path_opensysfile(name, folder, &f, perm);
@@ -181,6 +188,7 @@ t_max_err openFile(ObFile *x) {
     if (err || !f) return err ? err : -1;
     x->file = f;
     x->open = 1;
+    x->openForWriting = forWriting;
     x->filetype = typeSymbol(found ? found : code);
     x->filename = gensym(name);
     x->folder = folder;
@@ -395,11 +403,9 @@ t_max_err getPosition(ObFile *x, t_object *, t_atom_long *ac, t_atom **av) {
 t_max_err setPosition(ObFile *x, t_object *, t_atom_long ac, t_atom *av) {
     if (!x->open || ac < 1) return KERNEL_ERR_NONE;
     t_atom_long v = atom_getlong(av);
-    uint64_t eof = 0;
-    sysfile_geteof(x->file, &eof);
-    if (v < 0) v = 0;
-    if (uint64_t(v) > eof) v = t_atom_long(eof);
-    sysfile_setpos(x->file, SYSFILE_FROMSTART, v);
+    // A file held in memory keeps the position inside its data; a disk file
+    // may be positioned past its end, and a write there leaves a gap.
+    sysfile_setpos(x->file, SYSFILE_FROMSTART, v < 0 ? 0 : v);
     return KERNEL_ERR_NONE;
 }
 t_max_err getEof(ObFile *x, t_object *, t_atom_long *ac, t_atom **av) {

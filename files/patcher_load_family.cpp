@@ -13,10 +13,12 @@
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
 #include "tessel/files/locatefile.h"
+#include "tessel/files/nametable.h"
 #include "tessel/files/object_byname.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -297,11 +299,18 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         sendVis(made);
         return 1;
     }
+    if (type == fourcc("ts64")) {
+        // The class the name table knows for the file, else its base name.
+        t_symbol *classname = nullptr;
+        nametab_findexternal(name, &classname);
+        load_external_dll(name, path, classname);
+        return 1;
+    }
     if (type == fourcc("tPak")) {
         packages_installarchive(name, path, 0, 0);
         return 1;
     }
-    // Plug-ins, lessons and projects have no opener in this build.
+    // Lessons and projects have no opener in this build.
     return 0;
 }
 

@@ -127,9 +127,15 @@ std::vector<t_object *> namedBoxes(t_jpatcher *p, t_atom_long argc, t_atom *argv
     return out;
 }
 
+// A cord joins two boxes of its own patcher: an object that is no box of
+// this patcher names nothing (a cord to another patcher's box would outlive
+// that box, and one to a non-box would be made with a missing end).
 t_object *boxAtIndexOrObject(t_jpatcher *p, const t_atom &a) {
     if (a.a_type == ATOMTYPE_LONG) return a.a_w.w_long < 0 ? nullptr : static_cast<t_object *>(linklist_getindex(p->boxes, a.a_w.w_long));
-    if (a.a_type == ATOMTYPE_OBJ) return a.a_w.w_obj;
+    if (a.a_type == ATOMTYPE_OBJ) {
+        t_jbox *b = asBox(a.a_w.w_obj);
+        return b && b->b_patcher == &p->ob ? a.a_w.w_obj : nullptr;
+    }
     return nullptr;
 }
 
@@ -332,7 +338,7 @@ t_max_err disconnectMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *
 }
 
 t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *argv) {
-    if (messagesHalted() || argc < 5 || argv[4].a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
+    if (messagesHalted() || argc < 5 || !argv || argv[4].a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
     t_cord *c = matchingCord(p, argc, argv);
     if (!c) return KERNEL_ERR_GENERIC;
     object_method_typed(c, argv[4].a_w.w_sym, argc - 5, argv + 5, nullptr);

@@ -60,6 +60,19 @@ std::string dragItemString(const DragRecord *d, size_t index, bool quote) {
     return quote ? quotestring_escaped(name->s_name, 0) : name->s_name;
 }
 
+std::string dragTextWord(const std::string &text) {
+    t_atom a;
+    atom_setsym(&a, gensym(text.c_str()));
+    t_atom_long size = 0;
+    char *word = nullptr;
+    std::string out = text;
+    if (atom_gettext(1, &a, &size, &word, 0) == KERNEL_ERR_NONE && word) out = word;
+    sysmem_freeptr(word);
+    return out;
+}
+
+std::string dragItemWord(const DragRecord *d, size_t index) { return dragTextWord(dragItemName(d, index)->s_name); }
+
 bool dragMatchRole(DragRecord *d, t_symbol *role, long flags) {
     if (!d || !role) return false;
     if (d->collecting) {

@@ -224,13 +224,17 @@ TEST_F(PatcherLoad, WhileSuspendedALoadSendsNothingUntilTheResume) {
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Q:loadbang"}));
 }
 
-TEST_F(PatcherLoad, AResumeWithoutSuspendKeepsLoadsQuietUntilBalanced) {
+TEST_F(PatcherLoad, AResumeWithoutSuspendLeavesLoadsBanging) {
+    // An unmatched resume must not silence every later load.
     loadbang_resume();
-    EXPECT_EQ(tessel::files::patcherLoadState().suspended, -1);
+    EXPECT_EQ(tessel::files::patcherLoadState().suspended, 0);
     ASSERT_NE(load("one.tesselpat", onePlain("A")), nullptr);
-    EXPECT_TRUE(patcherLog().empty());
-    loadbang_suspend();
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"A:loadbang"}));
+    clearPatcherLog();
+    EXPECT_EQ(loadbang_suspend(), 1);
     ASSERT_NE(load("two.tesselpat", onePlain("B")), nullptr);
+    EXPECT_TRUE(patcherLog().empty());
+    loadbang_resume();
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"B:loadbang"}));
 }
 

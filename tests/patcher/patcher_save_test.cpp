@@ -186,6 +186,40 @@ TEST_F(PatcherSave, AFolderWithoutWriteAccessKeepsTheOldFile) {
     EXPECT_EQ(dir_.read("locked.tesselpat"), old);
 }
 
+TEST_F(PatcherSave, ASubpatcherSavedToAnotherFileKeepsItsOwnFile) {
+    t_object *outer = make(patcherJson({boxJson("holder", "ptest_ui", 10, 10)}, {}));
+    ASSERT_NE(outer, nullptr);
+    t_object *holder = jpatcher_getboxbyid(outer, gensym("holder"));
+    ASSERT_NE(holder, nullptr);
+    struct Case {
+        const char *what;
+        bool inBox, linked, edited;
+        bool takesFile;
+    } cases[] = {
+        {"a top patcher", false, false, false, true},
+        {"a subpatcher of its parent", false, true, false, false},
+        {"a subpatcher shown in a box", true, false, false, false},
+        {"an abstraction edited in place", true, false, true, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        t_object *p = sample();
+        ASSERT_NE(p, nullptr);
+        t_jpatcher *x = tessel::patcher::asPatcher(p);
+        x->box = c.inBox ? holder : nullptr;
+        x->parentpatcher = c.linked ? outer : nullptr;
+        x->editedabstraction = c.edited;
+        jpatcher_set_dirty(p, 1);
+        const std::string file = "sub" + std::to_string(n++) + ".tesselpat";
+        EXPECT_EQ(jpatcher_saveto(p, file.c_str(), folder_, nullptr, 0), KERNEL_ERR_NONE) << c.what;
+        EXPECT_EQ(fileJson(file.c_str(), folder_), writtenJson(p)) << c.what;
+        EXPECT_EQ(std::string(jpatcher_get_filename(p)->s_name) == file, c.takesFile) << c.what;
+        EXPECT_EQ(jpatcher_get_dirty(p), c.takesFile ? 0 : 1) << c.what;
+        x->box = nullptr;
+        x->parentpatcher = nullptr;
+    }
+}
+
 TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     static long calls = 0;
     static t_class *saverClass = nullptr;
