@@ -272,3 +272,33 @@ TEST_F(Arrangement, FreeingTheCordsOfAnOutletWithTheFlagFreesTheOutletAndRenumbe
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(jpatchline_get_outletnum(left), 0) << "the remaining cord follows its outlet's new number";
 }
+
+TEST_F(Arrangement, ConnectRefusesAnObjectThatIsNoBoxOfThisPatcher) {
+    t_object *p = fourBoxes(), *other = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    const std::vector<std::vector<t_atom>> cases = {
+        {obj(box(other, "a")), num(0), obj(box(p, "b")), num(0)},
+        {obj(box(p, "a")), num(0), obj(box(other, "b")), num(0)},
+        {obj(other), num(0), obj(box(p, "b")), num(0)},
+        {obj(nullptr), num(0), obj(box(p, "b")), num(0)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<t_atom> atoms = cases[i];
+        EXPECT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), t_atom_long(atoms.size()), atoms.data()),
+                  KERNEL_ERR_GENERIC)
+            << i;
+    }
+    EXPECT_EQ(cordCount(p), 0);
+    EXPECT_EQ(cordCount(other), 0);
+}
+
+TEST_F(Arrangement, CordMessagesWithoutAtomsChangeNothing) {
+    t_object *p = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    for (t_atom_long n : {0, 4, 6}) {
+        EXPECT_EQ(tessel::patcher::sendpatchlineMethod(x, gensym("sendpatchline"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::sizeboxesMethod(x, gensym("sizeboxes"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+    }
+}
