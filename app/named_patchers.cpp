@@ -161,8 +161,11 @@ void *tessel_openfilefront(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_l
         return nullptr;
     }
     if (!openFront) openFront = hashtab_new(0);
+    // A name bound already stays as it is: "openfile" refuses it, and the
+    // object it names was not opened here.
+    bool taken = boundToObject(name);
     tessel_openfile(x, name, file, path);
-    t_object *patcher = boundPatcher(name);
+    t_object *patcher = taken ? nullptr : boundPatcher(name);
     if (!patcher) return nullptr;
     hashtab_store(openFront, name, patcher);
     object_addattr_parse(patcher, "openfrontname", gensym("symbol"), ATTR_FLAG_USER_NO_SET | ATTR_FLAG_USER_NO_GET,

@@ -119,6 +119,23 @@ TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     object_free(again);
 }
 
+// A name "openfile" holds is in use for "openfilefront" too: the request
+// is refused and the patcher keeps its name.
+TEST_F(NamedPatchers, OpenfilefrontLeavesANameBoundByOpenfileAlone) {
+    open("openfile", "np_taken", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_taken")->s_thing);
+    ASSERT_NE(p, nullptr);
+    {
+        ConsoleCapture cap;
+        open("openfilefront", "np_taken", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: np_taken: symbol in use"));
+    }
+    EXPECT_EQ(tessel::app::openFrontPatcher(gensym("np_taken")), nullptr);
+    EXPECT_EQ(gensym("np_taken")->s_thing, p);
+    send("closefile", {sym("np_taken")});
+    EXPECT_EQ(gensym("np_taken")->s_thing, nullptr);
+}
+
 TEST_F(NamedPatchers, ExportimageReportsWhatIsMissing) {
     struct Case {
         std::vector<t_atom> atoms;
