@@ -113,6 +113,12 @@ t_object *openFrontPatcher(t_symbol *name) {
 
 void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    // The empty symbol stands for "no name" wherever atoms are read: bound,
+    // every missing name would reach the patcher.
+    if (!name->s_name[0]) {
+        error("openfile: a name is needed");
+        return nullptr;
+    }
     if (!systhread_ismainthread()) {
         t_atom args[2];
         atom_setsym(args, file);
@@ -156,6 +162,7 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
 
 void *tessel_openfilefront(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    if (!name->s_name[0]) return tessel_openfile(x, name, file, path); // refused there
     if (t_object *open = openFrontPatcher(name)) {
         object_method(open, gensym("vis"));
         return nullptr;

@@ -98,6 +98,17 @@ TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
 }
 
+// The empty symbol stands for "no name" everywhere: it is never bound.
+TEST_F(NamedPatchers, AnEmptyNameIsRefused) {
+    for (const char *selector : {"openfile", "openfilefront"}) {
+        ConsoleCapture cap;
+        open(selector, "", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: a name is needed")) << selector;
+        EXPECT_EQ(gensym("")->s_thing, nullptr) << selector;
+        EXPECT_EQ(tessel::app::openFrontPatcher(gensym("")), nullptr) << selector;
+    }
+}
+
 TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     open("openfilefront", "np_front", "named.tesselpat");
     EXPECT_EQ(gensym("np_front")->s_thing, nullptr) << "the name is left free";
