@@ -11,6 +11,7 @@
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -208,6 +209,11 @@ void jpatcher_patchernotify(t_object *po, t_symbol *msg) {
     if (!p || !msg) return;
     if (systhread_ismainthread()) tellViews(p, msg);
     else defer_low(p, reinterpret_cast<method>(deferredPatcherNotification), msg, 0, nullptr);
+    // A tab shows the title: the tab bar that holds it must show the new one.
+    static t_symbol *const sTitle = gensym("title");
+    if (msg == sTitle)
+        if (PatcherTab *tab = asTab(p->tab); tab && tab->owner && tab->owner != po)
+            jpatcher_patchernotify(tab->owner, gensym("tabschanged"));
 }
 
 void jpatcher_notifyredraw(t_object *po) {
