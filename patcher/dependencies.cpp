@@ -337,8 +337,13 @@ std::string translatedFormat(const char *format, const char *value) {
 
 } // namespace
 
-std::string jpatcher_describe(t_jpatcher *x) {
-    if (!x || !x->box) return {};
+} // namespace tessel::patcher
+
+void jpatcher_describe(t_object *p, char *out) {
+    if (!out) return;
+    out[0] = 0;
+    t_jpatcher *x = asPatcher(p);
+    if (!x || !x->box) return;
     t_symbol *cls = object_classname(x->box);
     const char *file = x->filename ? x->filename->s_name : "";
     std::string text;
@@ -347,7 +352,7 @@ std::string jpatcher_describe(t_jpatcher *x) {
             text = std::string("abstraction ") + file;
         } else {
             text = "subpatcher ";
-            const std::string shown = boxDisplayText(x->box);
+            const std::string shown = tessel::patcher::boxDisplayText(x->box);
             const size_t blank = shown.find(' ');
             if (blank != std::string::npos) text += shown.substr(blank + 1);
         }
@@ -355,9 +360,10 @@ std::string jpatcher_describe(t_jpatcher *x) {
         text = std::string(cls->s_name) + " " + file;
     }
     // The menu's buffer holds 511 characters.
-    if (text.size() > 511) text.resize(511);
-    return text;
+    std::snprintf(out, 512, "%s", text.c_str());
 }
+
+namespace tessel::patcher {
 
 bool jpatcher_collectexternals(std::vector<t_object *> &list, t_object *object) {
     if (!object || !fromPluginFile(object)) return false;

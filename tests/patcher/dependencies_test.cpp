@@ -145,9 +145,15 @@ TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
         t_jpatcher *x = tessel::patcher::asPatcher(p);
         x->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
         x->filename = gensym(c.file);
-        EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
+        char text[512];
+        jpatcher_describe(p, text);
+        EXPECT_STREQ(text, c.expected) << (c.box ? c.box : "none");
         x->box = nullptr;
     }
+    char text[512] = "left";
+    jpatcher_describe(nullptr, text);
+    EXPECT_STREQ(text, "");
+    jpatcher_describe(outer, nullptr);
 }
 
 namespace {

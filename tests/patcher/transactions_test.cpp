@@ -124,9 +124,9 @@ TEST_F(Transactions, ErrorsAreListedOnceAndDismissedOldestFirst) {
     t_object *p = makeEmpty();
     t_object *view = makeTestView(p);
     (void)view;
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 2);
     clearPatcherLog();
     jpatcher_error_dismissfirst(p);
