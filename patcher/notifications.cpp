@@ -295,7 +295,7 @@ t_max_err jpatcher_connect_legacy(t_object *po, t_object *src, t_atom_long outle
         return b && b->b_patcher == po;
     };
     if (!p || !ours(src) || !ours(dst)) return KERNEL_ERR_GENERIC;
-    t_object *cord = makeLine(p, src, outlet, dst, inlet);
+    t_object *cord = jpatcher_makeline(po, src, outlet, dst, inlet);
     if (!cord) return KERNEL_ERR_GENERIC;
     if (colorindex != 0) setLegacyCordColor(cord, colorindex >= 2 && colorindex <= 17 ? colorindex - 2 : 0);
     return KERNEL_ERR_NONE;
