@@ -117,8 +117,10 @@ void jpatcher_readdependencies(t_object *p, t_dictionary *d) {
         t_symbol *name = nullptr, *type = nullptr;
         if (dictionary_getsym(entry, gensym("name"), &name) != KERNEL_ERR_NONE || !name) continue;
         dictionary_getsym(entry, gensym("type"), &type);
+        // An entry without a type is written with the empty text: it reads
+        // back as no type (matching every type), not as four blanks.
         t_fourcc code = 0;
-        fourcc_fromsymbol(type ? type : gensym(""), &code);
+        if (type && *type->s_name) fourcc_fromsymbol(type, &code);
         if (!project) {
             jpatcher_adddependency(p, name, code);
             continue;

@@ -130,10 +130,21 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
         return nullptr;
     }
     const double offset = 15.0 * double(index);
-    if (!dictionary_hasentry(box, gensym("patching_rect"))) {
+    const double x = double(d->dropX) + offset, y = double(d->dropY) + offset;
+    // A box that brings its own rectangle (a prototype) keeps its size but
+    // goes where it was dropped, like any other.
+    t_symbol *sRect = gensym("patching_rect");
+    t_atom_long rc = 0;
+    t_atom *rv = nullptr;
+    if (dictionary_getatoms(box, sRect, &rc, &rv) == KERNEL_ERR_NONE && rc >= 4 && rv) {
+        t_atom rect[4] = {rv[0], rv[1], rv[2], rv[3]};
+        atom_setfloat(rect, x);
+        atom_setfloat(rect + 1, y);
+        dictionary_appendatoms(box, sRect, 4, rect);
+    } else if (!dictionary_hasentry(box, sRect)) {
         t_atom at[2];
-        atom_setfloat(at, double(d->dropX) + offset);
-        atom_setfloat(at + 1, double(d->dropY) + offset);
+        atom_setfloat(at, x);
+        atom_setfloat(at + 1, y);
         dictionary_appendatoms(box, gensym("patching_position"), 2, at);
     }
     t_dictionary *outer = wrapped(box);
