@@ -176,7 +176,7 @@ void *fileMessage(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_symbol
 void *objectNew(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
     const std::string name = plainName(d);
-    t_class *c = class_findbyname(p->classnamespace ? p->classnamespace : gensym("box"), gensym(name.c_str()));
+    t_class *c = class_findbyname(inBoxSpace(p) ? gensym("box") : p->classnamespace, gensym(name.c_str()));
     if (c && class_is_ui(c)) {
         t_object *box = makeBox(p, d, view, indexOf(index), name.c_str(), {});
         if (box && view && (name == "newobj" || name == "message" || name == "comment"))

@@ -293,7 +293,11 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
     } else if (cmd == "sendtoback") {
         jbox_movetoback(box);
     } else if (cmd == "background") {
-        jbox_set_background(box, longAt(argv, 1) ? 1 : 0);
+        // As the patcher's own "includebg" and "excludebg": the flag set, and
+        // the box moved to the border, since background boxes stay behind.
+        t_atom a;
+        atom_setobj(&a, box);
+        zorderMethod(p, gensym(longAt(argv, 1) ? "includebg" : "excludebg"), 1, &a);
     } else if (cmd == "size") {
         t_atom s[2];
         atom_setfloat(s, double(longAt(argv, 1)));
@@ -314,7 +318,12 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
 
 } // namespace
 
-void jpatcher_script(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+void jpatcher_script(t_object *po, t_atom_long argc, t_atom *argv) {
+    t_jpatcher *p = asPatcher(po);
     if (!p || argc < 1 || !argv || argv[0].a_type != ATOMTYPE_SYM) return;
     bool hidden = false;
     if (argv[0].a_w.w_sym == gensym("hidden")) {
@@ -339,8 +348,10 @@ void jpatcher_script(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
     else boxCommand(p, cmd, argc, argv);
 }
 
+namespace tessel::patcher {
+
 void *scriptMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *argv) {
-    jpatcher_script(p, argc, argv);
+    jpatcher_script(&p->ob, argc, argv);
     return nullptr;
 }
 

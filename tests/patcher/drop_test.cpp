@@ -553,6 +553,9 @@ TEST_F(Drop, AClassNameMakesItsBoxOrAnObjectBoxTheViewTypesInto) {
     EXPECT_NE(patcherLog().back().find(" ptest_obj"), std::string::npos);
     // Without a view the box gets the name itself.
     EXPECT_EQ(entryOf(run(p, obj, "drag_object_new"), "text"), "ptest_obj");
+    // An empty class namespace is the box namespace.
+    tessel::patcher::asPatcher(p)->classnamespace = gensym("");
+    EXPECT_EQ(entryOf(run(p, ui, "drag_object_new", view), "tesselclass"), "ptest_ui");
 }
 
 TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
@@ -575,7 +578,7 @@ TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
+TEST_F(Drop, APrototypeMakesItsFirstBoxAtTheDropPointUnderItsBareName) {
     const auto dir = std::filesystem::temp_directory_path() / "droptest_prototypes";
     std::filesystem::create_directories(dir);
     const auto path = dir / "bigknob.json";
@@ -583,9 +586,16 @@ TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
                            "40]}}, {\"box\": {\"tesselclass\": \"comment\"}}]}";
     t_object *p = editable();
     DragRecord d = drag({{"prototype", path.string()}});
+    d.dropX = 50;
+    d.dropY = 60;
     t_object *box = run(p, d, "drag_prototype");
     EXPECT_EQ(entryOf(box, "tesselclass"), "ptest_ui");
     EXPECT_EQ(entryOf(box, "prototypename"), "bigknob");
+    const t_rect r = rectOf(box);
+    EXPECT_EQ(r.x, 50) << "placed at the drop point";
+    EXPECT_EQ(r.y, 60);
+    EXPECT_EQ(r.width, 40) << "with the prototype's size";
+    EXPECT_EQ(r.height, 40);
     EXPECT_EQ(jpatcher_get_count(p), 1);
     std::filesystem::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -27,6 +28,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
@@ -73,6 +75,9 @@ protected:
 TEST_F(PatcherSave, TheFileReadsBackAsThePatcherAndAWriteAfterAReadIsAFixedPoint) {
     t_object *p = sample();
     ASSERT_NE(p, nullptr);
+    t_fourcc wave = 0;
+    fourcc_fromsymbol(gensym("WAVE"), &wave);
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("loop.wav"), wave), KERNEL_ERR_NONE);
     jpatcher_set_dirty(p, 1);
     ASSERT_EQ(jpatcher_saveto(p, "first.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
 
@@ -98,6 +103,7 @@ TEST_F(PatcherSave, TheFileReadsBackAsThePatcherAndAWriteAfterAReadIsAFixedPoint
     ASSERT_NE(again, nullptr);
     made_.push_back(again);
     EXPECT_EQ(writtenJson(again), writtenJson(p));
+    EXPECT_EQ(jpatcher_dependency_find(again, gensym("loop.wav"), wave), 0) << "with its dependencies";
     ASSERT_EQ(jpatcher_saveto(again, "second.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
     EXPECT_EQ(dir_.read("second.tesselpat"), bytes);
 }

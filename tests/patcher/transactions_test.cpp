@@ -124,9 +124,9 @@ TEST_F(Transactions, ErrorsAreListedOnceAndDismissedOldestFirst) {
     t_object *p = makeEmpty();
     t_object *view = makeTestView(p);
     (void)view;
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 2);
     clearPatcherLog();
     jpatcher_error_dismissfirst(p);
@@ -239,4 +239,16 @@ TEST_F(Transactions, FindCountsAMatchForTheSubpatcherThatHoldsIt) {
     EXPECT_EQ(counts, (std::map<t_symbol *, t_atom_long>{{asPatcher(middle)->patcherid, 1}, {asPatcher(lower)->patcherid, 1}}));
     sysmem_freeptr(av);
     sysmem_freeptr(sv);
+}
+
+TEST_F(Transactions, AContextMenuChoiceForAPatcherThatNoLongerQualifiesDoesNothing) {
+    t_object *outer = make(patcherJson({objectBoxJson("holder", "ptest_obj H", 0, 0)}, {}));
+    t_object *p = makeEmpty();
+    asPatcher(p)->box = box(outer, "holder"); // a box that does not show its patcher in place
+    const size_t views = testViews().size();
+    t_atom_long index = 2;
+    t_symbol *items[2] = {nullptr, nullptr};
+    object_method(p, gensym("contextmenu"), &index, items);
+    EXPECT_EQ(testViews().size(), views) << "no new view of the patcher";
+    asPatcher(p)->box = nullptr;
 }
