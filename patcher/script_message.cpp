@@ -293,7 +293,11 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
     } else if (cmd == "sendtoback") {
         jbox_movetoback(box);
     } else if (cmd == "background") {
-        jbox_set_background(box, longAt(argv, 1) ? 1 : 0);
+        // As the patcher's own "includebg" and "excludebg": the flag set, and
+        // the box moved to the border, since background boxes stay behind.
+        t_atom a;
+        atom_setobj(&a, box);
+        zorderMethod(p, gensym(longAt(argv, 1) ? "includebg" : "excludebg"), 1, &a);
     } else if (cmd == "size") {
         t_atom s[2];
         atom_setfloat(s, double(longAt(argv, 1)));

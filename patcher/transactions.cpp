@@ -137,6 +137,10 @@ bool allowedLinkSelector(std::string_view s) {
 void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
     if (!index || !p->box) return nullptr;
     const bool abstractionCase = p->abstraction && !p->editedabstraction;
+    auto showsInPlace = [p] {
+        return object_method_imp(p->box, gensym("displaycontainingview"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr) != nullptr;
+    };
     std::string name = p->name ? p->name->s_name : "";
     if (*index == 0) {
         char text[600];
@@ -148,8 +152,7 @@ void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
             std::snprintf(text, sizeof text, "Open Original \"%s\"", name.c_str());
             if (items) items[0] = gensym(text);
             *index = 1;
-        } else if (object_method_imp(p->box, gensym("displaycontainingview"), nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr)) {
+        } else if (showsInPlace()) {
             std::snprintf(text, sizeof text, "New Patcher With Contents of %s", name.c_str());
             if (items) items[0] = gensym(text);
             std::snprintf(text, sizeof text, "New View of %s", name.c_str());
@@ -160,6 +163,9 @@ void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
     }
     if (abstractionCase) {
         object_method_imp(p, gensym("openoriginal"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else if (!showsInPlace()) {
+        // The entries were offered for a box showing its patcher in place;
+        // a choice that comes when it no longer does is stale.
     } else if (*index == 1) {
         t_object *fresh = jpatcher_new_untitled();
         t_dictionary *d = dictionary_new();

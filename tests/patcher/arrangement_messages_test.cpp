@@ -302,3 +302,30 @@ TEST_F(Arrangement, CordMessagesWithoutAtomsChangeNothing) {
         EXPECT_EQ(tessel::patcher::sizeboxesMethod(x, gensym("sizeboxes"), n, nullptr), KERNEL_ERR_GENERIC) << n;
     }
 }
+
+TEST_F(Arrangement, TheOlderConnectJoinsTwoBoxesOfThePatcherOnceWithATableColour) {
+    struct Case {
+        t_atom_long index;
+        double red, green, blue; // red < 0: the default colour
+    };
+    const Case cases[] = {{0, -1, 0, 0},       {1, 1, 1, 1},        {2, 1, 1, 1},
+                          {3, 0.8, 0.611765, 0.380392}, {17, 1, 0.541176, 0.843137}, {18, 1, 1, 1}};
+    for (const Case &c : cases) {
+        t_object *p = fourBoxes();
+        ASSERT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(p, "b"), 0, c.index), KERNEL_ERR_NONE) << c.index;
+        EXPECT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(p, "b"), 0, c.index), KERNEL_ERR_GENERIC) << c.index;
+        ASSERT_EQ(cordCount(p), 1) << c.index;
+        t_object *cord = jpatcher_get_firstline(p);
+        EXPECT_EQ(asPatcher(p)->lastline, cord);
+        t_jrgba color{};
+        jpatchline_get_color(cord, &color);
+        const t_jrgba want = c.red < 0 ? asPatcher(p)->default_plcolor : t_jrgba{c.red, c.green, c.blue, 1};
+        EXPECT_FLOAT_EQ(float(color.red), float(want.red)) << c.index;
+        EXPECT_FLOAT_EQ(float(color.green), float(want.green)) << c.index;
+        EXPECT_FLOAT_EQ(float(color.blue), float(want.blue)) << c.index;
+    }
+    t_object *p = fourBoxes(), *other = fourBoxes();
+    EXPECT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(other, "b"), 0, 0), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(jpatcher_connect_legacy(p, other, 0, box(p, "b"), 0, 0), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(cordCount(p), 0);
+}

@@ -231,3 +231,34 @@ TEST_F(Script, NewdefaultRefusesANameTooLongForItsBuffer) {
         EXPECT_EQ(named(p, name.c_str()) != nullptr, c.made) << c.length;
     }
 }
+
+TEST_F(Script, StackingBackgroundAndClickCommandsActOnTheNamedBox) {
+    t_object *p = namedPatcher();
+    auto order = [&] {
+        std::string s;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) s += jbox_get_varname(b)->s_name;
+        return s;
+    };
+    ASSERT_EQ(order(), "cba"); // from the back to the front
+    struct Case {
+        const char *command;
+        const char *order;
+    };
+    const Case cases[] = {
+        {"sendtoback a", "acb"}, {"bringtofront c", "abc"}, {"bringtofront", "abc"}, {"sendtoback nobody", "abc"},
+        {"background c 1", "cab"},
+    };
+    for (const Case &c : cases) {
+        script(p, c.command);
+        EXPECT_EQ(order(), c.order) << c.command;
+    }
+    EXPECT_EQ(jbox_get_background(named(p, "c")), 1);
+    script(p, "background c 0.5");
+    EXPECT_EQ(jbox_get_background(named(p, "c")), 1) << "a float is no long";
+    script(p, "ignoreclick b");
+    script(p, "respondtoclick b");
+    EXPECT_EQ(jbox_get_ignoreclick(named(p, "b")), 0);
+    int before = boxCount(p);
+    script(p, "newobject newex 10 300 50 0 ptest_obj Made");
+    EXPECT_EQ(boxCount(p), before + 1);
+}

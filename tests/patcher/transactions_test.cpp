@@ -240,3 +240,15 @@ TEST_F(Transactions, FindCountsAMatchForTheSubpatcherThatHoldsIt) {
     sysmem_freeptr(av);
     sysmem_freeptr(sv);
 }
+
+TEST_F(Transactions, AContextMenuChoiceForAPatcherThatNoLongerQualifiesDoesNothing) {
+    t_object *outer = make(patcherJson({objectBoxJson("holder", "ptest_obj H", 0, 0)}, {}));
+    t_object *p = makeEmpty();
+    asPatcher(p)->box = box(outer, "holder"); // a box that does not show its patcher in place
+    const size_t views = testViews().size();
+    t_atom_long index = 2;
+    t_symbol *items[2] = {nullptr, nullptr};
+    object_method(p, gensym("contextmenu"), &index, items);
+    EXPECT_EQ(testViews().size(), views) << "no new view of the patcher";
+    asPatcher(p)->box = nullptr;
+}
