@@ -8,6 +8,8 @@
 #include "files/container_load.h"
 #include "files/fourcc.h"
 #include "files/patcher_load_state.h"
+#include "files/path_text.h"
+#include "tessel/files/file_dialogs.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
@@ -325,6 +327,26 @@ t_object *openfile_fordialog(const char *name, t_pathid path, t_fourcc type, t_f
     }
     if (type == fourcc("tLsn") || type == fourcc("tPrj") || type == fourcc("tZip")) return nullptr;
     return fileload_type(name, path, defaultType);
+}
+
+// The open command: the chosen item is typed here for the default case. A
+// folder is typed as a folder (a ".tso" one as a bundle); a file by its
+// suffix or contents, a container entry by its own type, within the
+// document list.
+void opendialog_openfile(void) {
+    char name[MAX_PATH_CHARS] = {};
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    if (open_dialog(name, &path, &type, kDocumentTypes, countOf(kDocumentTypes)) != 0) return;
+    t_fourcc worked = type;
+    if (path > 0) {
+        if (t_fourcc entry = typeWithin(name, path, kDocumentTypes, countOf(kDocumentTypes))) worked = entry;
+    } else if (path_isfolder(path, name, 0)) {
+        worked = isBundleName(name) ? fourcc("iLaX") : fourcc("fold");
+    } else {
+        fileformat_gettype(name, path, &worked, kDocumentTypes, countOf(kDocumentTypes), 1);
+    }
+    sendVis(openfile_fordialog(name, path, type, worked));
 }
 
 namespace tessel::files {

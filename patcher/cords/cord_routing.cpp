@@ -16,6 +16,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/runtime/astar.h"
 
 namespace tessel::patcher {
@@ -78,7 +79,7 @@ void setMidpoints(t_cord *c, const std::vector<t_pt> &points) {
         atom_setfloat(&av[2 * i], points[i].x);
         atom_setfloat(&av[2 * i + 1], points[i].y);
     }
-    setCordMidpoints(c, t_atom_long(av.size()), av.data());
+    jpatchline_setmidpoints(&c->ob, t_atom_long(av.size()), av.data());
 }
 
 t_max_err lineupMethod(t_cord *c) {

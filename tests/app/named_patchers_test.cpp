@@ -67,6 +67,29 @@ TEST_F(NamedPatchers, OpenfileBindsTheNameUntilClosefile) {
     EXPECT_TRUE(cap.mentions("closefile: no patcher associated with np_one"));
 }
 
+// The user may close a patcher opened under a name: the name is then free
+// again and never leads to the freed patcher.
+TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
+    open("openfile", "np_closed", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_closed")->s_thing);
+    ASSERT_NE(p, nullptr);
+    object_free(p);
+    EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+    {
+        ConsoleCapture cap;
+        send("closefile", {sym("np_closed")});
+        EXPECT_TRUE(cap.mentions("closefile: no patcher associated with np_closed"));
+    }
+    ConsoleCapture cap;
+    open("openfile", "np_closed", "named.tesselpat");
+    EXPECT_FALSE(cap.mentions("symbol in use"));
+    auto *again = static_cast<t_object *>(gensym("np_closed")->s_thing);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(ispatcher(again));
+    send("closefile", {sym("np_closed")});
+    EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+}
+
 TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     ConsoleCapture cap;
     t_atom a[2] = {sym("np_missing"), sym("no-such-file-anywhere.tesselpat")};

@@ -64,6 +64,17 @@ TESSEL_API t_sketch_offscreen *sketch_offscreen_fromsurface(t_jsurface *s);
 TESSEL_API long sketch_offscreen_blit(t_sketch_offscreen *dst, t_sketch_offscreen *src, long flags, long dx, long dy,
                                       long dw, long dh, long sx, long sy, long sw, long sh, float alpha);
 
+/* A "sketch" object's buffer and GL context made again at its size,
+ * supersampling and quality, with its default state; "sketch: could not
+ * create offscreen" or "sketch: could not create context" when they cannot
+ * be had. Nothing for anything but a sketch. */
+TESSEL_API void sketch_rebuild(t_object *x);
+/* Between the sketch's world coordinates and its pixels (x right, y down,
+ * in logical pixels; the depth as GL's window depth): 0, or -1 with (0, 0, 0)
+ * in the output when there is no sketch, no context or no projection. */
+TESSEL_API long sketch_project(t_object *x, const double *world, double *pixel);
+TESSEL_API long sketch_unproject(t_object *x, const double *pixel, double *world);
+
 TESSEL_END_DECLS
 
 #endif
