@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tessel/editing/drag.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -13,6 +14,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/string_utils.h"
 
 namespace tessel::patcher {
@@ -186,3 +188,26 @@ t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_
 }
 
 } // namespace tessel::patcher
+
+// The drag handed to drop handlers is this record; its box goes into the
+// patcher of the view the drop landed in.
+namespace {
+
+tessel::patcher::DragRecord *recordOf(t_jdrag *drag) { return reinterpret_cast<tessel::patcher::DragRecord *>(drag); }
+
+t_object *patcherOfView(t_object *view) { return view ? patcherview_get_patcher(view) : nullptr; }
+
+} // namespace
+
+t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index) {
+    return tessel::patcher::dragCreateObject(recordOf(drag), patcherOfView(view), view, box, index);
+}
+
+t_object *jdrag_createnewobj(t_jdrag *drag, t_object *view, const char *classname, const char *text) {
+    if (!classname) return nullptr;
+    return tessel::patcher::dragCreateNewObj(recordOf(drag), patcherOfView(view), view, classname, text ? text : "");
+}
+
+t_object *jdrag_createmessage(t_jdrag *drag, t_object *view, t_symbol *selector, t_atom_long argc, t_atom *argv) {
+    return tessel::patcher::dragCreateMessage(recordOf(drag), patcherOfView(view), view, selector, argc, argv);
+}
