@@ -113,6 +113,12 @@ t_object *openFrontPatcher(t_symbol *name) {
 
 void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    // The empty symbol stands for "no name" wherever atoms are read: bound,
+    // every missing name would reach the patcher.
+    if (!name->s_name[0]) {
+        error("openfile: a name is needed");
+        return nullptr;
+    }
     if (!systhread_ismainthread()) {
         t_atom args[2];
         atom_setsym(args, file);
@@ -156,13 +162,17 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
 
 void *tessel_openfilefront(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    if (!name->s_name[0]) return tessel_openfile(x, name, file, path); // refused there
     if (t_object *open = openFrontPatcher(name)) {
         object_method(open, gensym("vis"));
         return nullptr;
     }
     if (!openFront) openFront = hashtab_new(0);
+    // A name bound already stays as it is: "openfile" refuses it, and the
+    // object it names was not opened here.
+    bool taken = boundToObject(name);
     tessel_openfile(x, name, file, path);
-    t_object *patcher = boundPatcher(name);
+    t_object *patcher = taken ? nullptr : boundPatcher(name);
     if (!patcher) return nullptr;
     hashtab_store(openFront, name, patcher);
     object_addattr_parse(patcher, "openfrontname", gensym("symbol"), ATTR_FLAG_USER_NO_SET | ATTR_FLAG_USER_NO_GET,

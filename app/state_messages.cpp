@@ -191,6 +191,9 @@ void *tessel_lockoverdrive(t_tessel *, t_atom_long flag) {
     return nullptr;
 }
 void *tessel_unlockoverdrive(t_tessel *, t_atom_long flag) {
+    // An unbalanced unlock would wrap the count round and leave the
+    // overdrive command greyed and overdrive forced on.
+    if (lockCount == 0) return nullptr;
     --lockCount;
     if (lockCount == 0) setOverdriveState(savedOverdrive != 0);
     else setOverdriveState(!(overdriveState() && flag != 0));

@@ -98,6 +98,17 @@ TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
 }
 
+// The empty symbol stands for "no name" everywhere: it is never bound.
+TEST_F(NamedPatchers, AnEmptyNameIsRefused) {
+    for (const char *selector : {"openfile", "openfilefront"}) {
+        ConsoleCapture cap;
+        open(selector, "", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: a name is needed")) << selector;
+        EXPECT_EQ(gensym("")->s_thing, nullptr) << selector;
+        EXPECT_EQ(tessel::app::openFrontPatcher(gensym("")), nullptr) << selector;
+    }
+}
+
 TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     open("openfilefront", "np_front", "named.tesselpat");
     EXPECT_EQ(gensym("np_front")->s_thing, nullptr) << "the name is left free";
@@ -117,6 +128,23 @@ TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     send("showtinge", {sym("np_unknown"), sym("nobox_here")});
     EXPECT_TRUE(cap.texts().empty());
     object_free(again);
+}
+
+// A name "openfile" holds is in use for "openfilefront" too: the request
+// is refused and the patcher keeps its name.
+TEST_F(NamedPatchers, OpenfilefrontLeavesANameBoundByOpenfileAlone) {
+    open("openfile", "np_taken", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_taken")->s_thing);
+    ASSERT_NE(p, nullptr);
+    {
+        ConsoleCapture cap;
+        open("openfilefront", "np_taken", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: np_taken: symbol in use"));
+    }
+    EXPECT_EQ(tessel::app::openFrontPatcher(gensym("np_taken")), nullptr);
+    EXPECT_EQ(gensym("np_taken")->s_thing, p);
+    send("closefile", {sym("np_taken")});
+    EXPECT_EQ(gensym("np_taken")->s_thing, nullptr);
 }
 
 TEST_F(NamedPatchers, ExportimageReportsWhatIsMissing) {

@@ -188,6 +188,11 @@ TEST_F(StateMessages, OverdriveLocksNestAndTheLastUnlockRestoresTheSavedState) {
     EXPECT_EQ(ask("checkpreempt"), 1); // the state saved by the first lock
     EXPECT_EQ(tessel::app::overdriveLockCount(), 0);
     sendLong("preempt", 0);
+    // An unlock without a lock held changes nothing: the count does not
+    // wrap round and so keep the overdrive command greyed for good.
+    lock("unlockoverdrive", 0);
+    EXPECT_EQ(tessel::app::overdriveLockCount(), 0);
+    EXPECT_EQ(ask("checkpreempt"), 0);
 }
 
 TEST_F(StateMessages, LoadBangSuspensionAnswersZeroAndNests) {
