@@ -380,11 +380,7 @@ void *tessel_midisetup(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
 // what opens does not count as caused by the menu's event.
 void *tessel_open(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     NoEventContext none;
-    char name[MAX_PATH_CHARS] = {};
-    t_pathid path = 0;
-    t_fourcc type = 0;
-    if (open_dialog(name, &path, &type, nullptr, 0) != 0) return nullptr;
-    if (t_object *opened = openfile_fordialog(name, path, type, type)) object_method(opened, gensym("vis"));
+    opendialog_openfile();
     return nullptr;
 }
 

@@ -3,7 +3,9 @@
 // the clipboard, clearing the console, and converting a folder of
 // patchers into snippets on the desktop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,7 +59,11 @@ void fillCreationKeys(t_dictionary *info) {
     dictionary_appendsym(info, gensym("osversion"), gensym(os.isEmpty() ? "Unexpected version of Linux" : os.toRawUTF8()));
 }
 
-void convertFolder(t_pathid source, t_pathid destination) {
+// Converts one folder into another. `walked` holds the real paths of the
+// folders converted or written to so far: a folder reached again through a
+// link, or the output itself when it lies inside the source, is skipped, so
+// the walk ends whatever links the source holds.
+void convertFolder(t_pathid source, t_pathid destination, std::set<std::string> &walked) {
     t_pathfolder *folder = path_openfolder(source);
     if (!folder) return;
     char name[MAX_PATH_CHARS];
@@ -65,8 +71,12 @@ void convertFolder(t_pathid source, t_pathid destination) {
     while (path_foldernextfile(folder, &type, name, 0)) {
         if (type == kFolderType) {
             t_pathid from = 0, to = 0;
-            if (path_getsubfolder(source, name, &from) == 0 && path_createfolder(destination, name, &to) == 0)
-                convertFolder(from, to);
+            if (path_getsubfolder(source, name, &from) != 0) continue;
+            std::string real = realFolderPath(from);
+            if (real.empty() || !walked.insert(real).second) continue;
+            if (path_createfolder(destination, name, &to) != 0) continue;
+            walked.insert(realFolderPath(to));
+            convertFolder(from, to, walked);
             continue;
         }
         if (type != kJsonType) continue;
@@ -89,6 +99,16 @@ void convertFolder(t_pathid source, t_pathid destination) {
 } // namespace
 
 PoolCounters &poolCounters(int pool) { return pools[pool ? 1 : 0]; }
+
+std::string realFolderPath(t_pathid folder) {
+    char text[MAX_PATH_CHARS] = {};
+    if (path_toabsolutesystempath(folder, "", text) != 0 || !text[0]) return {};
+    char *real = realpath(text, nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
 
 void *tessel_counter(t_tessel *) {
     post("s_util_heap_max_mem: gb %ld, fb %ld", long(pools[0].got), long(pools[0].freed));
@@ -161,7 +181,8 @@ void *tessel_tesselpat_to_tesselsnip(t_tessel *, t_symbol *, t_atom_long, t_atom
         std::snprintf(name, sizeof name, "%s %d", "Converted Snippets", n);
     t_pathid destination = 0;
     if (path_createfolder(desktop, name, &destination) != 0) return nullptr;
-    convertFolder(source, destination);
+    std::set<std::string> walked = {realFolderPath(source), realFolderPath(destination)};
+    convertFolder(source, destination, walked);
     return nullptr;
 }
 

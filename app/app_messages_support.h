@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/tessel_object.h"
+#include "tessel/kernel/types.h"
 
 namespace tessel::app {
 
@@ -15,6 +16,10 @@ struct PoolCounters {
     int32_t freed = 0;
 };
 PoolCounters &poolCounters(int pool);
+
+// The real path of a folder, links resolved; empty when it has none. Walks
+// that follow links to folders keep these to visit each folder once.
+std::string realFolderPath(t_pathid folder);
 
 // The support information as JSON text, with the current values added.
 t_max_err supportInformationText(std::string *out);

@@ -7,9 +7,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/app_messages_support.h"
 #include "files/fourcc.h"
 #include "platform/debug_output.h"
 #include "tessel/app/translation.h"
@@ -42,7 +44,9 @@ void postList(const char *title, t_pathnode **list) {
 }
 
 // One folder and its subfolders, depth first in the folder's own order.
-void reportFolder(t_pathid folder) {
+// `walked` holds the real paths of the folders reported so far, so a link
+// back to one of them is not followed round again.
+void reportFolder(t_pathid folder, std::set<std::string> &walked) {
     t_pathfolder *f = path_openfolder(folder);
     if (!f) return;
     char name[MAX_PATH_CHARS];
@@ -60,7 +64,9 @@ void reportFolder(t_pathid folder) {
     path_closefolder(f);
     for (const std::string &sub : subfolders) {
         t_pathid id = 0;
-        if (path_getsubfolder(folder, sub.c_str(), &id) == 0) reportFolder(id);
+        if (path_getsubfolder(folder, sub.c_str(), &id) != 0) continue;
+        std::string real = realFolderPath(id);
+        if (!real.empty() && walked.insert(real).second) reportFolder(id, walked);
     }
 }
 
@@ -236,7 +242,10 @@ void *tessel_test5floats(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
 }
 
 void *tessel_reportnonfactoryexternals(t_tessel *) {
-    if (t_pathid support = path_getsupportpath()) reportFolder(support);
+    if (t_pathid support = path_getsupportpath()) {
+        std::set<std::string> walked = {realFolderPath(support)};
+        reportFolder(support, walked);
+    }
     return nullptr;
 }
 

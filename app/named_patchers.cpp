@@ -1,7 +1,9 @@
 // Patchers opened under a name. A name bound by "openfile" reaches the
 // patcher through the symbol until "closefile"; "openfilefront" records the
-// patcher in a table instead and leaves the symbol free. The table never
-// owns a patcher: a freed patcher tells `tessel`, which drops its entry.
+// patcher in a table instead and leaves the symbol free. Neither owns a
+// patcher: `tessel` is attached to each one it opens, and a patcher freed
+// behind its back (the user closed it) tells it, so the name is unbound or
+// the table entry dropped before anything could reach the freed patcher.
 #include "app/named_patchers.h"
 
 #include <cstring>
@@ -35,6 +37,9 @@ using files::fourcc;
 
 t_hashtab *openFront = nullptr; // made on first use, lives for the run
 
+// The names "openfile" bound, each with its patcher (main thread only).
+std::vector<std::pair<t_symbol *, t_object *>> openBindings;
+
 constexpr size_t kNameBuffer = 2048;
 constexpr size_t kMostTingedBoxes = 256;
 
@@ -43,6 +48,26 @@ bool isProjectType(t_fourcc type) {
 }
 
 bool boundToObject(t_symbol *name) { return name->s_thing != nullptr; }
+
+// `tessel` hears of the patcher's freeing; an unregistered patcher is
+// registered under a unique name first so that it can be attached to.
+void attachTo(t_tessel *x, t_object *patcher) {
+    t_symbol *ns = nullptr, *registered = nullptr;
+    if (object_findregisteredbyptr(&ns, &registered, patcher) != KERNEL_ERR_NONE)
+        object_register(gensym("nobox"), symbol_unique(), patcher);
+    object_attach_byptr(x, patcher);
+}
+
+void forgetBinding(t_object *patcher) {
+    std::erase_if(openBindings, [patcher](const auto &b) { return b.second == patcher; });
+}
+
+// A freed patcher no longer answers to a name "openfile" gave it.
+void unbindFreed(t_object *patcher) {
+    for (auto &[name, bound] : openBindings)
+        if (bound == patcher && name->s_thing == patcher) name->s_thing = nullptr;
+    forgetBinding(patcher);
+}
 
 t_object *boundPatcher(t_symbol *name) {
     auto *o = static_cast<t_object *>(name->s_thing);
@@ -88,6 +113,12 @@ t_object *openFrontPatcher(t_symbol *name) {
 
 void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    // The empty symbol stands for "no name" wherever atoms are read: bound,
+    // every missing name would reach the patcher.
+    if (!name->s_name[0]) {
+        error("openfile: a name is needed");
+        return nullptr;
+    }
     if (!systhread_ismainthread()) {
         t_atom args[2];
         atom_setsym(args, file);
@@ -124,36 +155,43 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
     if (!patcher) return nullptr;
     if (method front = zgetfn(patcher, gensym("front"))) front(patcher);
     name->s_thing = reinterpret_cast<t_object *>(patcher);
+    attachTo(x, patcher);
+    openBindings.emplace_back(name, patcher);
     return nullptr;
 }
 
 void *tessel_openfilefront(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
     if (!name || !file) return nullptr;
+    if (!name->s_name[0]) return tessel_openfile(x, name, file, path); // refused there
     if (t_object *open = openFrontPatcher(name)) {
         object_method(open, gensym("vis"));
         return nullptr;
     }
     if (!openFront) openFront = hashtab_new(0);
+    // A name bound already stays as it is: "openfile" refuses it, and the
+    // object it names was not opened here.
+    bool taken = boundToObject(name);
     tessel_openfile(x, name, file, path);
-    t_object *patcher = boundPatcher(name);
+    t_object *patcher = taken ? nullptr : boundPatcher(name);
     if (!patcher) return nullptr;
     hashtab_store(openFront, name, patcher);
     object_addattr_parse(patcher, "openfrontname", gensym("symbol"), ATTR_FLAG_USER_NO_SET | ATTR_FLAG_USER_NO_GET,
                          "");
     object_attr_setsym(patcher, gensym("openfrontname"), name);
-    if (object_attach_byptr(x, patcher) != KERNEL_ERR_NONE) {
-        object_register(gensym("nobox"), symbol_unique(), patcher);
-        object_attach_byptr(x, patcher);
-    }
+    // "openfile" attached `tessel` already; the table takes over from the
+    // name's binding.
+    forgetBinding(patcher);
     name->s_thing = nullptr;
     return nullptr;
 }
 
 t_max_err tessel_notify(t_tessel *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-    if (msg != gensym("free") || !openFront || !sender) return KERNEL_ERR_NONE;
+    if (msg != gensym("free") || !sender) return KERNEL_ERR_NONE;
+    unbindFreed(static_cast<t_object *>(sender));
+    if (!openFront) return KERNEL_ERR_NONE;
     t_symbol *name = object_attr_getsym(sender, gensym("openfrontname"));
     t_object *recorded = openFrontPatcher(name);
-    if (!recorded) return KERNEL_ERR_NONE;
+    if (!recorded || recorded != sender) return KERNEL_ERR_NONE;
     hashtab_chuckkey(openFront, name);
     object_detach_byptr(x, recorded);
     return KERNEL_ERR_NONE;
@@ -176,6 +214,7 @@ void *tessel_closefile(t_tessel *, t_symbol *name) {
     }
     object_method(patcher, gensym("clean"));
     name->s_thing = nullptr;
+    forgetBinding(patcher);
     object_free(patcher);
     return nullptr;
 }

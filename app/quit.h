@@ -4,6 +4,7 @@
 // it end the message loop, and the toolkit then calls the shutdown.
 #pragma once
 
+#include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/kernel/types.h"
 
@@ -13,9 +14,6 @@ namespace tessel::app {
 bool quitProceeding();
 
 } // namespace tessel::app
-
-// The one quit routine. Main thread only.
-void application_tryquit(void);
 
 // The "quit" message of `tessel` queues application_tryquit on the
 // low-priority queue (also on the main thread, so the current message

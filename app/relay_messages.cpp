@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -53,13 +54,28 @@ bool hasControlCharacters(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-// A regular file that nobody may execute, and not a launcher file (the
-// opener runs the program such a file names).
+// Kinds of file that the desktop's opener hands to a program runner
+// (launcher files, Java archives, programs for an emulation layer), so
+// they run even though nobody may execute them.
+bool namesProgram(std::string_view path) {
+    for (std::string_view suffix : {".desktop", ".jar", ".jnlp", ".exe", ".msi", ".bat", ".cmd", ".com", ".scr",
+                                    ".pif", ".appimage"})
+        if (path.size() > suffix.size() && startsWithNoCase(path.substr(path.size() - suffix.size()), suffix))
+            return true;
+    return false;
+}
+
+// A regular file that nobody may execute and that is no program by its
+// kind, under the name given and under the name a link leads to.
 bool isDocument(const std::string &path) {
     struct stat st {};
     if (path.empty() || path[0] != '/' || stat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return false;
-    return !(path.size() >= 8 && startsWithNoCase(std::string_view(path).substr(path.size() - 8), ".desktop"));
+    char *real = realpath(path.c_str(), nullptr);
+    if (!real) return false;
+    bool program = namesProgram(real);
+    std::free(real);
+    return !program && !namesProgram(path);
 }
 
 void *deferredLaunch(t_tessel *x, t_symbol *s, int16_t argc, t_atom *argv) {

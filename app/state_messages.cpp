@@ -62,6 +62,10 @@ t_atom_long cleanWindow(t_object *window, void *) {
 
 constexpr const char *kMakerAddress = "https://tessel.example.org";
 
+// The system this build runs on, named as "getsystem" answers and as the
+// first word of "system" must name it for the rest to be sent.
+constexpr const char *kSystemName = "linux";
+
 } // namespace
 
 uint16_t versionCode() { return uint16_t(0x735 | (standalone() ? 0x4000 : 0)); }
@@ -187,6 +191,9 @@ void *tessel_lockoverdrive(t_tessel *, t_atom_long flag) {
     return nullptr;
 }
 void *tessel_unlockoverdrive(t_tessel *, t_atom_long flag) {
+    // An unbalanced unlock would wrap the count round and leave the
+    // overdrive command greyed and overdrive forced on.
+    if (lockCount == 0) return nullptr;
     --lockCount;
     if (lockCount == 0) setOverdriveState(savedOverdrive != 0);
     else setOverdriveState(!(overdriveState() && flag != 0));
@@ -231,13 +238,13 @@ t_atom_long tessel_checkpatcherversion(t_tessel *, t_atom_long major) {
 }
 
 void *tessel_system(t_tessel *x, t_symbol *, t_atom_long argc, t_atom *argv) {
-    if (argc >= 2 && atom_gettype(argv) == ATOMTYPE_SYM && atom_getsym(argv) == gensym("windows") &&
+    if (argc >= 2 && atom_gettype(argv) == ATOMTYPE_SYM && atom_getsym(argv) == gensym(kSystemName) &&
         atom_gettype(argv + 1) == ATOMTYPE_SYM)
         forward(x, argc - 1, argv + 1);
     return nullptr;
 }
 void *tessel_getsystem(t_tessel *, t_symbol *receiver) {
-    replyTo(receiver, gensym("windows"), 0, nullptr);
+    replyTo(receiver, gensym(kSystemName), 0, nullptr);
     return nullptr;
 }
 void *tessel_runtime(t_tessel *x, t_symbol *, t_atom_long argc, t_atom *argv) {

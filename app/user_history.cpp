@@ -76,7 +76,7 @@ void loadCategory(t_symbol *key, t_dictionary *file) {
         }
         c.entries.push_back({text, symOr(d, "kind", gensym("")), symOr(d, "othertext", gensym("")), n--});
     }
-    c.counter = std::max<int64_t>(c.counter, int64_t(c.entries.size()));
+    c.counter = std::max<int64_t>(c.counter, int64_t(found.size()));
 }
 
 void load() {

@@ -257,7 +257,12 @@ t_tesselworkspace *tesselworkspace_get(void) { return workspaceGet(true); }
 
 t_symbol *workspace_key(const char *name) {
     std::string key = std::string("tesselworkspacedata-") + (name ? name : "");
-    if (key.size() > kMostKeyChars) key.resize(kMostKeyChars);
+    if (key.size() > kMostKeyChars) {
+        // Cut before a character the limit falls inside, never through it.
+        size_t cut = kMostKeyChars;
+        while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+        key.resize(cut);
+    }
     return gensym(key.c_str());
 }
 

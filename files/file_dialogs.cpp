@@ -225,7 +225,8 @@ void dialogpaths_save() {
         if (path.empty() || !juce::File(juce::String::fromUTF8(path.c_str())).isDirectory()) continue;
         std::string k = typeText(key);
         k = k.substr(0, k.find(' '));
-        textpreferences_add(b, "sss", "setdialogpath", k.c_str(), path.c_str());
+        // The format's "s" takes symbols, not texts.
+        textpreferences_add(b, "sss", gensym("setdialogpath"), gensym(k.c_str()), gensym(path.c_str()));
     }
     textpreferences_close(b, "tesseldialogpaths.txt", prefs);
 }

@@ -2,7 +2,7 @@
 // the list of its entries in registration order, which owns them. A class
 // registered again gives the newer entry by class name; both stay in their
 // file lists. Also the device-load record kept in a load's dictionary.
-#include "files/name_table.h"
+#include "tessel/files/nametable.h"
 
 #include "files/fourcc.h"
 
@@ -144,8 +144,6 @@ int16_t eventcontext_setloadingpatcher(t_object *patcher) {
     return 1;
 }
 
-namespace tessel::files {
-
 void nametab_applyaliases(t_symbol *filename) {
     if (!filename) return;
     t_linklist *list = listOf(stripped(filename->s_name, 6));
@@ -155,5 +153,3 @@ void nametab_applyaliases(t_symbol *filename) {
         if (e && !class_getifloaded_casefree(gensym("box"), e->classname)) alias(e->classname->s_name);
     }
 }
-
-} // namespace tessel::files

@@ -251,6 +251,12 @@ t_atom_long loadbang_suspend(void) {
 
 void loadbang_resume(void) {
     PatcherLoadState &s = patcherLoadState();
+    // An unmatched resume leaves the count at 0: below it, every later load
+    // would end without its load-bang.
+    if (s.suspended <= 0) {
+        s.suspended = 0;
+        return;
+    }
     bool wasOne = s.suspended == 1;
     --s.suspended;
     if (wasOne && !s.inLoad) loadbang_dequeue();

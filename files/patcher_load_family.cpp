@@ -8,15 +8,19 @@
 #include "files/container_load.h"
 #include "files/fourcc.h"
 #include "files/patcher_load_state.h"
+#include "files/path_text.h"
+#include "tessel/files/file_dialogs.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
 #include "tessel/files/locatefile.h"
+#include "tessel/files/nametable.h"
 #include "tessel/files/object_byname.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -297,11 +301,18 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         sendVis(made);
         return 1;
     }
+    if (type == fourcc("ts64")) {
+        // The class the name table knows for the file, else its base name.
+        t_symbol *classname = nullptr;
+        nametab_findexternal(name, &classname);
+        load_external_dll(name, path, classname);
+        return 1;
+    }
     if (type == fourcc("tPak")) {
         packages_installarchive(name, path, 0, 0);
         return 1;
     }
-    // Plug-ins, lessons and projects have no opener in this build.
+    // Lessons and projects have no opener in this build.
     return 0;
 }
 
@@ -316,6 +327,26 @@ t_object *openfile_fordialog(const char *name, t_pathid path, t_fourcc type, t_f
     }
     if (type == fourcc("tLsn") || type == fourcc("tPrj") || type == fourcc("tZip")) return nullptr;
     return fileload_type(name, path, defaultType);
+}
+
+// The open command: the chosen item is typed here for the default case. A
+// folder is typed as a folder (a ".tso" one as a bundle); a file by its
+// suffix or contents, a container entry by its own type, within the
+// document list.
+void opendialog_openfile(void) {
+    char name[MAX_PATH_CHARS] = {};
+    t_pathid path = 0;
+    t_fourcc type = 0;
+    if (open_dialog(name, &path, &type, kDocumentTypes, countOf(kDocumentTypes)) != 0) return;
+    t_fourcc worked = type;
+    if (path > 0) {
+        if (t_fourcc entry = typeWithin(name, path, kDocumentTypes, countOf(kDocumentTypes))) worked = entry;
+    } else if (path_isfolder(path, name, 0)) {
+        worked = isBundleName(name) ? fourcc("iLaX") : fourcc("fold");
+    } else {
+        fileformat_gettype(name, path, &worked, kDocumentTypes, countOf(kDocumentTypes), 1);
+    }
+    sendVis(openfile_fordialog(name, path, type, worked));
 }
 
 namespace tessel::files {

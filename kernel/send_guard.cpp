@@ -92,8 +92,7 @@ t_class *listenerClass() {
 void listenerShow(t_object *listener, t_symbol *) {
     auto *x = reinterpret_cast<ErrorListener *>(listener);
     t_object *reporter = tessel::object::isLiveObject(x->owner) ? x->owner : nullptr;
-    tessel::patcher::jpatcher_postobtrusiveerror(x->patcher, reporter, kOverflowText, &x->ob, 0, nullptr, nullptr,
-                                                 nullptr);
+    jpatcher_postobtrusiveerror(x->patcher, reporter, kOverflowText, &x->ob, 0, nullptr, nullptr, nullptr);
 }
 
 void listenerNew(t_object *owner, t_object *patcher) {

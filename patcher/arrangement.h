@@ -8,11 +8,6 @@
 
 namespace tessel::patcher {
 
-// A new cord from outlet of box1 to inlet of box2, made the patcher's last
-// line; null when either box is missing or exactly this cord exists.
-t_object *makeLine(t_jpatcher *p, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet);
-// Tells the views "linechanged" for the cord.
-void notifyLineChanged(t_jpatcher *p, t_object *cord);
 // The cords of a box follow it: numbers recomputed, the destination outlet
 // re-sorted, the cord straightened and redrawn. The marked form does this
 // for every cord that touches a box carrying the current temporary mark.

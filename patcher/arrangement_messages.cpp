@@ -127,9 +127,15 @@ std::vector<t_object *> namedBoxes(t_jpatcher *p, t_atom_long argc, t_atom *argv
     return out;
 }
 
+// A cord joins two boxes of its own patcher: an object that is no box of
+// this patcher names nothing (a cord to another patcher's box would outlive
+// that box, and one to a non-box would be made with a missing end).
 t_object *boxAtIndexOrObject(t_jpatcher *p, const t_atom &a) {
     if (a.a_type == ATOMTYPE_LONG) return a.a_w.w_long < 0 ? nullptr : static_cast<t_object *>(linklist_getindex(p->boxes, a.a_w.w_long));
-    if (a.a_type == ATOMTYPE_OBJ) return a.a_w.w_obj;
+    if (a.a_type == ATOMTYPE_OBJ) {
+        t_jbox *b = asBox(a.a_w.w_obj);
+        return b && b->b_patcher == &p->ob ? a.a_w.w_obj : nullptr;
+    }
     return nullptr;
 }
 
@@ -165,7 +171,7 @@ void followCord(t_jpatcher *p, t_cord *c, bool destinationMoved) {
     }
     object_method_imp(c, gensym("straighten"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     dropCordPath(c);
-    notifyLineChanged(p, &c->ob);
+    jpatcher_notifylinechanged(&p->ob, &c->ob);
 }
 
 } // namespace
@@ -173,21 +179,6 @@ void followCord(t_jpatcher *p, t_cord *c, bool destinationMoved) {
 void restackBox(t_object *box, t_symbol *how) {
     if (t_jbox *b = asBox(box)) restack(asPatcher(b->b_patcher), box, how);
 }
-
-t_object *makeLine(t_jpatcher *p, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet) {
-    if (!p || !box1 || !box2 || jpatcher_findline(&p->ob, box1, outlet, box2, inlet)) return nullptr;
-    t_atom av[5];
-    atom_setobj(av, &p->ob);
-    atom_setobj(av + 1, box1);
-    atom_setlong(av + 2, outlet);
-    atom_setobj(av + 3, box2);
-    atom_setlong(av + 4, inlet);
-    auto *cord = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
-    if (cord) p->lastline = cord;
-    return cord;
-}
-
-void notifyLineChanged(t_jpatcher *p, t_object *cord) { jpatcher_notifyviews(&p->ob, cord, ui.linechanged); }
 
 void followCordsOfBox(t_jpatcher *p, t_object *box) {
     if (!p || !box) return;
@@ -316,7 +307,7 @@ t_max_err connectMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *arg
         return invalid();
     if (argc >= 5 && argv[4].a_type != ATOMTYPE_LONG) return invalid();
     t_object *box1 = boxAtIndexOrObject(p, argv[0]), *box2 = boxAtIndexOrObject(p, argv[2]);
-    t_object *cord = makeLine(p, box1, argv[1].a_w.w_long, box2, argv[3].a_w.w_long);
+    t_object *cord = jpatcher_makeline(&p->ob, box1, argv[1].a_w.w_long, box2, argv[3].a_w.w_long);
     if (!cord) return KERNEL_ERR_GENERIC;
     if (argc == 4) {
         if (p->createhidden) object_attr_setlong(cord, gensym("hidden"), 1);
@@ -347,7 +338,7 @@ t_max_err disconnectMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *
 }
 
 t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *argv) {
-    if (messagesHalted() || argc < 5 || argv[4].a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
+    if (messagesHalted() || argc < 5 || !argv || argv[4].a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
     t_cord *c = matchingCord(p, argc, argv);
     if (!c) return KERNEL_ERR_GENERIC;
     object_method_typed(c, argv[4].a_w.w_sym, argc - 5, argv + 5, nullptr);
@@ -355,3 +346,21 @@ t_max_err sendpatchlineMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_ato
 }
 
 } // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+t_object *jpatcher_makeline(t_object *po, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet) {
+    t_jpatcher *p = asPatcher(po);
+    if (!p || !box1 || !box2 || jpatcher_findline(po, box1, outlet, box2, inlet)) return nullptr;
+    t_atom av[5];
+    atom_setobj(av, po);
+    atom_setobj(av + 1, box1);
+    atom_setlong(av + 2, outlet);
+    atom_setobj(av + 3, box2);
+    atom_setlong(av + 4, inlet);
+    auto *cord = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+    if (cord) p->lastline = cord;
+    return cord;
+}
+
+void jpatcher_notifylinechanged(t_object *p, t_object *cord) { jpatcher_notifyviews(p, cord, ui.linechanged); }

@@ -117,8 +117,10 @@ void jpatcher_readdependencies(t_object *p, t_dictionary *d) {
         t_symbol *name = nullptr, *type = nullptr;
         if (dictionary_getsym(entry, gensym("name"), &name) != KERNEL_ERR_NONE || !name) continue;
         dictionary_getsym(entry, gensym("type"), &type);
+        // An entry without a type is written with the empty text: it reads
+        // back as no type (matching every type), not as four blanks.
         t_fourcc code = 0;
-        fourcc_fromsymbol(type ? type : gensym(""), &code);
+        if (type && *type->s_name) fourcc_fromsymbol(type, &code);
         if (!project) {
             jpatcher_adddependency(p, name, code);
             continue;
@@ -337,8 +339,13 @@ std::string translatedFormat(const char *format, const char *value) {
 
 } // namespace
 
-std::string jpatcher_describe(t_jpatcher *x) {
-    if (!x || !x->box) return {};
+} // namespace tessel::patcher
+
+void jpatcher_describe(t_object *p, char *out) {
+    if (!out) return;
+    out[0] = 0;
+    t_jpatcher *x = asPatcher(p);
+    if (!x || !x->box) return;
     t_symbol *cls = object_classname(x->box);
     const char *file = x->filename ? x->filename->s_name : "";
     std::string text;
@@ -347,7 +354,7 @@ std::string jpatcher_describe(t_jpatcher *x) {
             text = std::string("abstraction ") + file;
         } else {
             text = "subpatcher ";
-            const std::string shown = boxDisplayText(x->box);
+            const std::string shown = tessel::patcher::boxDisplayText(x->box);
             const size_t blank = shown.find(' ');
             if (blank != std::string::npos) text += shown.substr(blank + 1);
         }
@@ -355,9 +362,10 @@ std::string jpatcher_describe(t_jpatcher *x) {
         text = std::string(cls->s_name) + " " + file;
     }
     // The menu's buffer holds 511 characters.
-    if (text.size() > 511) text.resize(511);
-    return text;
+    std::snprintf(out, 512, "%s", text.c_str());
 }
+
+namespace tessel::patcher {
 
 bool jpatcher_collectexternals(std::vector<t_object *> &list, t_object *object) {
     if (!object || !fromPluginFile(object)) return false;

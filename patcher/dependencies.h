@@ -18,10 +18,6 @@ void *dependencyMethod(t_jpatcher *x, t_symbol *s, t_atom_long ac, t_atom *av);
 // while the patcher is dirty ("getdependencylist").
 t_object *jpatcher_getdependencylist(t_jpatcher *x);
 void *getdependencylistMethod(t_jpatcher *x);
-// The patcher's text in the parent-patcher menu (at most 511 characters):
-// "abstraction <file>", "subpatcher <arguments>", or the box class and the
-// file; empty for a patcher in no box.
-std::string jpatcher_describe(t_jpatcher *x);
 // Adds an object loaded from a plug-in file to the writer's list of
 // classes, once per class and not for factory or excluded plug-ins; true
 // when it was added.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tessel/editing/drag.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -13,6 +14,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/string_utils.h"
 
 namespace tessel::patcher {
@@ -59,6 +61,19 @@ std::string dragItemString(const DragRecord *d, size_t index, bool quote) {
     t_symbol *name = dragItemName(d, index);
     return quote ? quotestring_escaped(name->s_name, 0) : name->s_name;
 }
+
+std::string dragTextWord(const std::string &text) {
+    t_atom a;
+    atom_setsym(&a, gensym(text.c_str()));
+    t_atom_long size = 0;
+    char *word = nullptr;
+    std::string out = text;
+    if (atom_gettext(1, &a, &size, &word, 0) == KERNEL_ERR_NONE && word) out = word;
+    sysmem_freeptr(word);
+    return out;
+}
+
+std::string dragItemWord(const DragRecord *d, size_t index) { return dragTextWord(dragItemName(d, index)->s_name); }
 
 bool dragMatchRole(DragRecord *d, t_symbol *role, long flags) {
     if (!d || !role) return false;
@@ -115,10 +130,21 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
         return nullptr;
     }
     const double offset = 15.0 * double(index);
-    if (!dictionary_hasentry(box, gensym("patching_rect"))) {
+    const double x = double(d->dropX) + offset, y = double(d->dropY) + offset;
+    // A box that brings its own rectangle (a prototype) keeps its size but
+    // goes where it was dropped, like any other.
+    t_symbol *sRect = gensym("patching_rect");
+    t_atom_long rc = 0;
+    t_atom *rv = nullptr;
+    if (dictionary_getatoms(box, sRect, &rc, &rv) == KERNEL_ERR_NONE && rc >= 4 && rv) {
+        t_atom rect[4] = {rv[0], rv[1], rv[2], rv[3]};
+        atom_setfloat(rect, x);
+        atom_setfloat(rect + 1, y);
+        dictionary_appendatoms(box, sRect, 4, rect);
+    } else if (!dictionary_hasentry(box, sRect)) {
         t_atom at[2];
-        atom_setfloat(at, double(d->dropX) + offset);
-        atom_setfloat(at + 1, double(d->dropY) + offset);
+        atom_setfloat(at, x);
+        atom_setfloat(at + 1, y);
         dictionary_appendatoms(box, gensym("patching_position"), 2, at);
     }
     t_dictionary *outer = wrapped(box);
@@ -162,3 +188,26 @@ t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_
 }
 
 } // namespace tessel::patcher
+
+// The drag handed to drop handlers is this record; its box goes into the
+// patcher of the view the drop landed in.
+namespace {
+
+tessel::patcher::DragRecord *recordOf(t_jdrag *drag) { return reinterpret_cast<tessel::patcher::DragRecord *>(drag); }
+
+t_object *patcherOfView(t_object *view) { return view ? patcherview_get_patcher(view) : nullptr; }
+
+} // namespace
+
+t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index) {
+    return tessel::patcher::dragCreateObject(recordOf(drag), patcherOfView(view), view, box, index);
+}
+
+t_object *jdrag_createnewobj(t_jdrag *drag, t_object *view, const char *classname, const char *text) {
+    if (!classname) return nullptr;
+    return tessel::patcher::dragCreateNewObj(recordOf(drag), patcherOfView(view), view, classname, text ? text : "");
+}
+
+t_object *jdrag_createmessage(t_jdrag *drag, t_object *view, t_symbol *selector, t_atom_long argc, t_atom *argv) {
+    return tessel::patcher::dragCreateMessage(recordOf(drag), patcherOfView(view), view, selector, argc, argv);
+}

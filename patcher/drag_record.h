@@ -44,6 +44,11 @@ bool dragAnswers(t_object *o, const char *message);
 t_symbol *dragItemName(const DragRecord *d, size_t index);
 // Its text, in double quotes when it holds white space and `quote` is set.
 std::string dragItemString(const DragRecord *d, size_t index, bool quote);
+// A text as one word of a box text, which the box parses again: quoted and
+// escaped where blanks, quotes, backslashes, ";" or "," would split or
+// change it. dragItemWord is the item's name so.
+std::string dragTextWord(const std::string &text);
+std::string dragItemWord(const DragRecord *d, size_t index);
 t_object *dragItemObject(const DragRecord *d, size_t index);
 
 // Flags bit 0 clear: every item has the role; set: at least one has it. A

@@ -65,7 +65,9 @@ t_object *makeBox(t_jpatcher *p, DragRecord *d, t_object *view, long index, cons
     return dragCreateObject(d, &p->ob, view, box, index);
 }
 
-std::string quotedName(DragRecord *d) { return dragItemString(d, 0, true); }
+// The name as a word of a box text (parsed again by the box), and as it is
+// (an attribute value, never parsed).
+std::string quotedName(DragRecord *d) { return dragItemWord(d, 0); }
 std::string plainName(DragRecord *d) { return dragItemString(d, 0, false); }
 bool hasItem(DragRecord *d) { return d && !d->items.empty() && dragItemObject(d, 0); }
 
@@ -125,40 +127,40 @@ void *patcherAbstraction(t_jpatcher *p, DragRecord *d, void *index, t_object *vi
 
 void *patcherBpatcher(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
-    return makeBox(p, d, view, indexOf(index), "bpatcher", {num("embed", 1), sym("name", quotedName(d))});
+    return makeBox(p, d, view, indexOf(index), "bpatcher", {num("embed", 1), sym("name", plainName(d))});
 }
 
 void *imageFpic(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
     return makeBox(p, d, view, indexOf(index), "fpic",
-                   {sym("pic", quotedName(d)), num("autofit", 1), num("forceaspect", 1)});
+                   {sym("pic", plainName(d)), num("autofit", 1), num("forceaspect", 1)});
 }
 
 void *imageEmbedded(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
     return makeBox(p, d, view, indexOf(index), "fpic",
-                   {num("embed", 1), sym("pic", quotedName(d)), num("autofit", 1), num("forceaspect", 1)});
+                   {num("embed", 1), sym("pic", plainName(d)), num("autofit", 1), num("forceaspect", 1)});
 }
 
 void *movieImovie(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
-    return makeBox(p, d, view, indexOf(index), "imovie", {sym("name", quotedName(d))});
+    return makeBox(p, d, view, indexOf(index), "imovie", {sym("name", plainName(d))});
 }
 
 void *javascriptJsui(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
-    return makeBox(p, d, view, indexOf(index), "jsui", {sym("filename", quotedName(d))});
+    return makeBox(p, d, view, indexOf(index), "jsui", {sym("filename", plainName(d))});
 }
 
 void *webpageJweb(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
-    return makeBox(p, d, view, indexOf(index), "jweb", {sym("url", quotedName(d))});
+    return makeBox(p, d, view, indexOf(index), "jweb", {sym("url", plainName(d))});
 }
 
 void *folderUmenu(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
     return makeBox(p, d, view, indexOf(index), "umenu",
-                   {sym("prefix", quotedName(d)), num("autopopulate", 1), num("depth", 1)});
+                   {sym("prefix", plainName(d)), num("autopopulate", 1), num("depth", 1)});
 }
 
 // A message box of the row's word ("read", "open", "plug") and the name.
@@ -174,7 +176,7 @@ void *fileMessage(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_symbol
 void *objectNew(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_symbol *) {
     if (!p || !hasItem(d)) return nullptr;
     const std::string name = plainName(d);
-    t_class *c = class_findbyname(p->classnamespace ? p->classnamespace : gensym("box"), gensym(name.c_str()));
+    t_class *c = class_findbyname(inBoxSpace(p) ? gensym("box") : p->classnamespace, gensym(name.c_str()));
     if (c && class_is_ui(c)) {
         t_object *box = makeBox(p, d, view, indexOf(index), name.c_str(), {});
         if (box && view && (name == "newobj" || name == "message" || name == "comment"))
@@ -271,7 +273,7 @@ void *clippingPatcher(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_sy
     for (size_t i = 0; i < d->items.size(); ++i) {
         if (extractsToBpatcher(dragItemString(d, i, false))) {
             if (t_object *box = makeBox(p, d, view, long(i), "bpatcher",
-                                        {num("extract", 1), sym("name", dragItemString(d, i, true))}))
+                                        {num("extract", 1), sym("name", dragItemString(d, i, false))}))
                 last = box;
         }
         // Pasting waits for the editing controller, as in pasteItems.
@@ -479,7 +481,8 @@ std::string dropSourceList(const DragRecord *d) {
             char conformed[MAX_PATH_CHARS];
             if (path_nameconform(name.c_str(), conformed, 0, 1) == 0) name = conformed;
         }
-        if (name.find(' ') != std::string::npos) name = "\"" + name + "\"";
+        // Quoted (and escaped) where the box would split or change it.
+        name = dragTextWord(name);
         out += name + " ";
     }
     return out;

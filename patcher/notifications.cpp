@@ -11,6 +11,7 @@
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -208,6 +209,11 @@ void jpatcher_patchernotify(t_object *po, t_symbol *msg) {
     if (!p || !msg) return;
     if (systhread_ismainthread()) tellViews(p, msg);
     else defer_low(p, reinterpret_cast<method>(deferredPatcherNotification), msg, 0, nullptr);
+    // A tab shows the title: the tab bar that holds it must show the new one.
+    static t_symbol *const sTitle = gensym("title");
+    if (msg == sTitle)
+        if (PatcherTab *tab = asTab(p->tab); tab && tab->owner && tab->owner != po)
+            jpatcher_patchernotify(tab->owner, gensym("tabschanged"));
 }
 
 void jpatcher_notifyredraw(t_object *po) {
@@ -282,14 +288,14 @@ t_max_err jpatcher_boxes_toatoms(t_object *po, t_atom_long *ac, t_atom **av) {
 
 t_max_err jpatcher_connect_legacy(t_object *po, t_object *src, t_atom_long outlet, t_object *dst, t_atom_long inlet,
                                   t_atom_long colorindex) {
-    if (!asPatcher(po) || !src || !dst) return KERNEL_ERR_GENERIC;
-    t_atom av[5];
-    atom_setobj(av, po);
-    atom_setobj(av + 1, src);
-    atom_setlong(av + 2, outlet);
-    atom_setobj(av + 3, dst);
-    atom_setlong(av + 4, inlet);
-    auto *cord = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+    t_jpatcher *p = asPatcher(po);
+    // Both ends are boxes of this patcher, joined once, as "connect" joins them.
+    auto ours = [po](t_object *box) {
+        t_jbox *b = asBox(box);
+        return b && b->b_patcher == po;
+    };
+    if (!p || !ours(src) || !ours(dst)) return KERNEL_ERR_GENERIC;
+    t_object *cord = jpatcher_makeline(po, src, outlet, dst, inlet);
     if (!cord) return KERNEL_ERR_GENERIC;
     if (colorindex != 0) setLegacyCordColor(cord, colorindex >= 2 && colorindex <= 17 ? colorindex - 2 : 0);
     return KERNEL_ERR_NONE;

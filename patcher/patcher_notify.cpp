@@ -61,26 +61,30 @@ void tingeOthers(t_jpatcher *p, t_object *sender, bool persist) {
     sysmem_freeptr(av);
 }
 
-void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
-    if (!msg || sender == &p->ob) return nullptr;
+} // namespace
+
+t_max_err jpatcher_notify(t_object *po, t_symbol *, t_symbol *msg, void *from, void *data) {
+    t_jpatcher *p = asPatcher(po);
+    auto *sender = static_cast<t_object *>(from);
+    if (!p || !msg || sender == &p->ob) return KERNEL_ERR_NONE;
     const std::string_view m = msg->s_name;
     if (m == "free") {
         if (sender && sender == p->project) {
             if (tessel::object::isLiveObject(sender)) object_detach_byptr(p, sender);
             p->project = nullptr;
         }
-        return nullptr;
+        return KERNEL_ERR_NONE;
     }
     if (m == "defaultvaluechanged") {
         if (notifyHooks().defaultValueChanged) notifyHooks().defaultValueChanged(&p->ob, sender, data);
-        return nullptr;
+        return KERNEL_ERR_NONE;
     }
     if (m == "param_valuechanged") {
         if (data == reinterpret_cast<void *>(1) && notifyHooks().snapshotInvalidated)
             notifyHooks().snapshotInvalidated(&p->ob);
-        return nullptr;
+        return KERNEL_ERR_NONE;
     }
-    if (!sender || !isViewOf(p, sender) || linklist_getsize(p->views) < 2) return nullptr;
+    if (!sender || !isViewOf(p, sender) || linklist_getsize(p->views) < 2) return KERNEL_ERR_NONE;
     if (m == "attr_modified") {
         auto *name = static_cast<t_symbol *>(object_method_imp(data, gensym("getname"), nullptr, nullptr, nullptr,
                                                                nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -103,10 +107,8 @@ void *notifyMethod(t_jpatcher *p, t_symbol *, t_symbol *msg, t_object *sender, v
         tingePairs.clear();
         tingeKept = false;
     }
-    return nullptr;
+    return KERNEL_ERR_NONE;
 }
-
-} // namespace
 
 namespace tessel::patcher {
 NotifyHooks &notifyHooks() {
@@ -115,6 +117,6 @@ NotifyHooks &notifyHooks() {
 }
 
 void addNotifyMessage(t_class *c) {
-    class_addmethod(c, reinterpret_cast<method>(notifyMethod), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_notify), "notify", ATOMTYPE_CANT, 0);
 }
 } // namespace tessel::patcher

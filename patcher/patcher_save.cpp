@@ -24,6 +24,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/kinds.h"
+#include "tessel/patcher/resolve.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -210,7 +211,9 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         app && type != gensym("tSnp") && !x->project && object_attr_getlong(app, gensym("savesingletons")))
         pathcache_addfile(full);
     x->legacyformat = 0;
-    if (x->editedabstraction || !x->parentpatcher || same) {
+    // The parent as the patcher's box (or associate) knows it: a subpatcher
+    // shown in a box need not have been made inside its parent.
+    if (x->editedabstraction || !jpatcher_findparent(p) || same) {
         object_method(p, gensym("filename"), gensym(filename), t_atom_long(path), t_atom_long(0));
         jpatcher_set_dirty(p, 0);
         if (same) tessel::patcher::watchTakeNewState(x);

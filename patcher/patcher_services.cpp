@@ -220,12 +220,14 @@ void postObtrusiveError(t_object *patcher, t_object *reporter, const char *text)
     jpatcher_postobtrusiveerror(patcher, reporter, text, nullptr, 0, nullptr, nullptr, nullptr);
 }
 
+} // namespace tessel::patcher
+
 void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const char *text, t_object *owner,
                                  t_atom_long param, const char *linktext, const char *hyperlink,
                                  t_symbol *dontshowid) {
     if (!text) return;
     if (systhread_ismainthread()) {
-        postNow(patcher, reporter, text, owner, param, linktext, hyperlink, dontshowid);
+        tessel::patcher::postNow(patcher, reporter, text, owner, param, linktext, hyperlink, dontshowid);
         return;
     }
     t_atom av[6];
@@ -235,8 +237,10 @@ void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const ch
     atom_setsym(av + 3, gensym(linktext ? linktext : ""));
     atom_setsym(av + 4, gensym(hyperlink ? hyperlink : ""));
     atom_setsym(av + 5, dontshowid ? dontshowid : gensym(""));
-    defer_low(patcher, reinterpret_cast<method>(deferredPost), gensym(text), 6, av);
+    defer_low(patcher, reinterpret_cast<method>(tessel::patcher::deferredPost), gensym(text), 6, av);
 }
+
+namespace tessel::patcher {
 
 bool dismissFirstObtrusiveError(t_object *patcher) {
     if (t_jpatcher *p = asPatcher(patcher)) {

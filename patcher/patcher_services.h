@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tessel/kernel/types.h"
+#include "tessel/patcher/lookups.h"
 
 namespace tessel::patcher {
 
@@ -26,20 +27,9 @@ bool outletsDisabled(t_object *patcher);
 bool setOutletsDisabled(t_object *patcher, bool on);
 
 // Shows an error in the patcher's window; posts it as an object error when
-// no window shows the patcher.
+// no window shows the patcher (jpatcher_postobtrusiveerror with no owner).
 void postObtrusiveError(t_object *patcher, t_object *reporter, const char *text);
 
-// The full form: the error goes to the nearest patcher (this one or above)
-// with a visible framed view, as an entry {reporting object, owner,
-// parameter, text, link text, hyperlink, don't-show id} of its `errorlist`,
-// unless an entry has the same text; that view is told "vis". With no such
-// view it is posted as an error of the reporting object, and listed in the
-// patcher itself only when an owner waits for its dismissal. An object that is
-// not a patcher keeps its entries aside. From another thread the post runs
-// later on the main thread.
-void jpatcher_postobtrusiveerror(t_object *patcher, t_object *reporter, const char *text, t_object *owner,
-                                 t_atom_long param, const char *linktext, const char *hyperlink,
-                                 t_symbol *dontshowid);
 // The user cleared the patcher's pending errors: each entry's owner (when it
 // has one) is sent "errordismissed" with the entry's parameter. Returns the
 // number of entries cleared.

@@ -15,6 +15,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/script_message.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/app/trace.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -131,11 +132,14 @@ void commandNewdefault(t_jpatcher *p, bool hidden, t_atom_long argc, t_atom *arg
     } else {
         return;
     }
-    constexpr size_t kBuffer = 4096;
+    constexpr size_t kBuffer = 4096, kNamePart = 255;
     std::string text = "@tesselclass newobj";
+    // The name part has room for 255 bytes: a longer name is refused, since
+    // cutting it would name the box something else.
+    std::string namePart = std::string(" @varname ") + symAt(argv, 0)->s_name;
+    if (namePart.size() > kNamePart) return;
+    text += namePart;
     char part[300];
-    std::snprintf(part, sizeof part, " @varname %s", symAt(argv, 0)->s_name);
-    text.append(part, std::min<size_t>(std::strlen(part), 255));
     std::snprintf(part, sizeof part, " @hidden %d", hidden ? 1 : 0);
     text += part;
     if (position) {
@@ -201,7 +205,9 @@ void commandDisconnect(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
     atom_setlong(link + 1, longAt(argv, 1));
     atom_setobj(link + 2, to);
     atom_setlong(link + 3, longAt(argv, 3));
-    if (!from || !to || disconnectMethod(p, gensym("disconnect"), 4, link) != KERNEL_ERR_NONE) {
+    // While the debugger holds execution no cord may go away under the
+    // stopped message.
+    if (trace_isheld() || !from || !to || disconnectMethod(p, gensym("disconnect"), 4, link) != KERNEL_ERR_NONE) {
         error("script disconnect: connection not found");
         return;
     }
@@ -209,7 +215,7 @@ void commandDisconnect(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
 }
 
 void commandSendpatchline(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
-    if (!typed(argc, argv, "slsl")) return;
+    if (!typed(argc, argv, "slsl") || trace_isheld()) return;
     t_object *from = named(p, symAt(argv, 0)), *to = named(p, symAt(argv, 2));
     if (!from || !to) return;
     std::vector<t_atom> atoms(argv, argv + std::min<t_atom_long>(argc, 256));
@@ -287,7 +293,11 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
     } else if (cmd == "sendtoback") {
         jbox_movetoback(box);
     } else if (cmd == "background") {
-        jbox_set_background(box, longAt(argv, 1) ? 1 : 0);
+        // As the patcher's own "includebg" and "excludebg": the flag set, and
+        // the box moved to the border, since background boxes stay behind.
+        t_atom a;
+        atom_setobj(&a, box);
+        zorderMethod(p, gensym(longAt(argv, 1) ? "includebg" : "excludebg"), 1, &a);
     } else if (cmd == "size") {
         t_atom s[2];
         atom_setfloat(s, double(longAt(argv, 1)));
@@ -308,7 +318,12 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
 
 } // namespace
 
-void jpatcher_script(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+void jpatcher_script(t_object *po, t_atom_long argc, t_atom *argv) {
+    t_jpatcher *p = asPatcher(po);
     if (!p || argc < 1 || !argv || argv[0].a_type != ATOMTYPE_SYM) return;
     bool hidden = false;
     if (argv[0].a_w.w_sym == gensym("hidden")) {
@@ -333,8 +348,10 @@ void jpatcher_script(t_jpatcher *p, t_atom_long argc, t_atom *argv) {
     else boxCommand(p, cmd, argc, argv);
 }
 
+namespace tessel::patcher {
+
 void *scriptMethod(t_jpatcher *p, t_symbol *, t_atom_long argc, t_atom *argv) {
-    jpatcher_script(p, argc, argv);
+    jpatcher_script(&p->ob, argc, argv);
     return nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 namespace tessel::patcher {
 
-void jpatcher_script(t_jpatcher *p, t_atom_long argc, t_atom *argv);
 void *scriptMethod(t_jpatcher *p, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *linefromobjectsMethod(t_jpatcher *p, t_object *from, t_object *to, t_atom_long outlet);
 

@@ -95,18 +95,18 @@ bool boxMatches(const Search &s, t_object *box) {
     return false;
 }
 
-// Matches inside a subpatcher count for the subpatcher the top patcher
-// holds directly, however deep they lie.
-void searchPatcher(Search &s, t_jpatcher *p, t_jpatcher *countedAs, int depth) {
+// A match in the searched patcher is listed; a match inside a subpatcher,
+// however deep, counts for the subpatcher that holds the box.
+void searchPatcher(Search &s, t_jpatcher *p, int depth) {
     if (!p || depth > 64) return;
     for (t_object *box : boxesOf(p)) {
         if (boxMatches(s, box)) {
-            if (!countedAs) {
+            if (depth == 0) {
                 s.matches.push_back(jbox_get_id(box));
             } else {
                 auto it = std::find_if(s.subpatchers.begin(), s.subpatchers.end(),
-                                       [countedAs](const auto &e) { return e.first == countedAs->patcherid; });
-                if (it == s.subpatchers.end()) s.subpatchers.emplace_back(countedAs->patcherid, 1);
+                                       [p](const auto &e) { return e.first == p->patcherid; });
+                if (it == s.subpatchers.end()) s.subpatchers.emplace_back(p->patcherid, 1);
                 else ++it->second;
             }
         }
@@ -115,7 +115,7 @@ void searchPatcher(Search &s, t_jpatcher *p, t_jpatcher *countedAs, int depth) {
         while (t_object *sub = object_subpatcher(inner, &index, nullptr)) {
             t_jpatcher *sp = asPatcher(sub);
             if (!sp || sp == p) continue;
-            searchPatcher(s, sp, countedAs ? countedAs : sp, depth + 1);
+            searchPatcher(s, sp, depth + 1);
         }
     }
 }
@@ -137,6 +137,10 @@ bool allowedLinkSelector(std::string_view s) {
 void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
     if (!index || !p->box) return nullptr;
     const bool abstractionCase = p->abstraction && !p->editedabstraction;
+    auto showsInPlace = [p] {
+        return object_method_imp(p->box, gensym("displaycontainingview"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr) != nullptr;
+    };
     std::string name = p->name ? p->name->s_name : "";
     if (*index == 0) {
         char text[600];
@@ -148,8 +152,7 @@ void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
             std::snprintf(text, sizeof text, "Open Original \"%s\"", name.c_str());
             if (items) items[0] = gensym(text);
             *index = 1;
-        } else if (object_method_imp(p->box, gensym("displaycontainingview"), nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr)) {
+        } else if (showsInPlace()) {
             std::snprintf(text, sizeof text, "New Patcher With Contents of %s", name.c_str());
             if (items) items[0] = gensym(text);
             std::snprintf(text, sizeof text, "New View of %s", name.c_str());
@@ -160,6 +163,9 @@ void *contextmenuMethod(t_jpatcher *p, t_atom_long *index, t_symbol **items) {
     }
     if (abstractionCase) {
         object_method_imp(p, gensym("openoriginal"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else if (!showsInPlace()) {
+        // The entries were offered for a box showing its patcher in place;
+        // a choice that comes when it no longer does is stale.
     } else if (*index == 1) {
         t_object *fresh = jpatcher_new_untitled();
         t_dictionary *d = dictionary_new();
@@ -259,7 +265,7 @@ t_max_err jpatcher_find(t_object *po, const char *text, t_atom_long flags, t_ato
     *av = *subav = nullptr;
     if (!*text) return KERNEL_ERR_NONE;
     Search s{lowered(std::string(text, strnlen(text, kMaxText)), flags & JPATCHER_FIND_CASESENSITIVE), flags, po, {}, {}};
-    searchPatcher(s, p, nullptr, 0);
+    searchPatcher(s, p, 0);
     if (!s.matches.empty()) {
         *av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * s.matches.size()));
         if (!*av) return KERNEL_ERR_OUT_OF_MEM;

@@ -12,6 +12,7 @@
 
 #include "graphics/sketch.h"
 #include "graphics/sketch/sketch_record.h"
+#include "object/liveness.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
@@ -30,21 +31,6 @@ t_class *sketchClass = nullptr;
 void releaseAll(Sketch *x);
 
 void applyDefaults(Sketch *x, int mode);
-
-void sketch_rebuild(Sketch *x) {
-    releaseAll(x);
-    const int32_t scale = supersampled(x) ? 2 : 1;
-    x->offscreen = sketch_offscreen_new(x->width * scale, x->height * scale);
-    if (!x->offscreen) error("sketch: could not create offscreen");
-    else
-        x->context = createContext(x->offscreen->bitmap,
-                                   (x->quality > 0 ? kContextQuality : 0) | (x->depthbuffer ? kContextDepth : 0));
-    if (!x->context) {
-        error("sketch: could not create context");
-        return;
-    }
-    applyDefaults(x, x->mode == 1 || x->mode == 2 ? x->mode : 0);
-}
 
 void releaseAll(Sketch *x) {
     if (x->stroke) {
@@ -144,7 +130,7 @@ void *sketchNew(t_symbol *, t_atom_long ac, t_atom *av) {
     x->fontsize = 9.f;
     x->halign = gensym("left");
     x->valign = gensym("bottom");
-    sketch_rebuild(x);
+    sketch_rebuild(&x->ob);
     return x;
 }
 
@@ -172,14 +158,14 @@ t_max_err sizeSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->width = int32_t(atom_getlong(av));
     x->height = int32_t(atom_getlong(ac > 1 ? av + 1 : av));
-    sketch_rebuild(x);
+    sketch_rebuild(&x->ob);
     return KERNEL_ERR_NONE;
 }
 t_max_err fsaaGet(Sketch *x, t_object *, t_atom_long *ac, t_atom **av) { return setLongs(ac, av, {supersampled(x)}); }
 t_max_err fsaaSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->fsaa = atom_getlong(av) != 0;
-    if (!x->nofsaa) sketch_rebuild(x);
+    if (!x->nofsaa) sketch_rebuild(&x->ob);
     return KERNEL_ERR_NONE;
 }
 
@@ -189,13 +175,13 @@ template <int32_t Sketch::*Field> t_max_err flagGet(Sketch *x, t_object *, t_ato
 template <int32_t Sketch::*Field> t_max_err flagSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->*Field = atom_getlong(av) != 0;
-    sketch_rebuild(x);
+    sketch_rebuild(&x->ob);
     return KERNEL_ERR_NONE;
 }
 t_max_err modeSet(Sketch *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->mode = int32_t(atom_getlong(av));
-    sketch_rebuild(x);
+    sketch_rebuild(&x->ob);
     return KERNEL_ERR_NONE;
 }
 
@@ -230,7 +216,7 @@ void *nofsaa(Sketch *x, t_atom_long v) {
     const int32_t n = v != 0;
     if (n == x->nofsaa) return nullptr;
     x->nofsaa = n;
-    sketch_rebuild(x);
+    sketch_rebuild(&x->ob);
     return nullptr;
 }
 
@@ -299,11 +285,33 @@ void returnFloats(t_atom *rv, const float *values, int count) {
     atom_setobj(rv, atomarray_new(count, a));
 }
 
+Sketch *asSketch(void *x) {
+    if (!sketchClass || !x || !object::isLiveObject(x) || object_class(x) != sketchClass) return nullptr;
+    return static_cast<Sketch *>(x);
+}
+
 } // namespace tessel::graphics::sketch
 
-namespace tessel::graphics {
-
 using namespace tessel::graphics::sketch;
+
+void sketch_rebuild(t_object *o) {
+    Sketch *x = asSketch(o);
+    if (!x) return;
+    releaseAll(x);
+    const int32_t scale = supersampled(x) ? 2 : 1;
+    x->offscreen = sketch_offscreen_new(x->width * scale, x->height * scale);
+    if (!x->offscreen) error("sketch: could not create offscreen");
+    else
+        x->context = createContext(x->offscreen->bitmap,
+                                   (x->quality > 0 ? kContextQuality : 0) | (x->depthbuffer ? kContextDepth : 0));
+    if (!x->context) {
+        error("sketch: could not create context");
+        return;
+    }
+    applyDefaults(x, x->mode == 1 || x->mode == 2 ? x->mode : 0);
+}
+
+namespace tessel::graphics {
 
 void sketch_initclass() {
     if (sketchClass) return;

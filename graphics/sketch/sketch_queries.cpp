@@ -95,7 +95,7 @@ t_max_err depthatpixel(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
 t_max_err worldtoscreen(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
     const double world[3] = {floatArg(ac, av, 0), floatArg(ac, av, 1), floatArg(ac, av, 2)};
     double pixel[3];
-    const long result = sketch_project(x, world, pixel);
+    const long result = sketch_project(&x->ob, world, pixel);
     const float out[3] = {float(pixel[0]), float(pixel[1]), float(pixel[2])};
     returnFloats(rv, out, 3);
     return t_max_err(result);
@@ -104,10 +104,10 @@ t_max_err worldtoscreen(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) 
 t_max_err screentoworld(Sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
     const double origin[3] = {0, 0, 0};
     double pixel[3];
-    sketch_project(x, origin, pixel);
+    sketch_project(&x->ob, origin, pixel);
     for (long i = 0; i < 3 && i < ac; ++i) pixel[i] = floatArg(ac, av, i);
     double world[3];
-    const long result = sketch_unproject(x, pixel, world);
+    const long result = sketch_unproject(&x->ob, pixel, world);
     const float out[3] = {float(world[0]), float(world[1]), float(world[2])};
     returnFloats(rv, out, 3);
     return t_max_err(result);
@@ -156,9 +156,24 @@ void *copypixels(Sketch *x, t_symbol *, long ac, t_atom *av) {
 
 } // namespace
 
-long sketch_project(Sketch *x, const double world[3], double pixel[3]) {
+void addQueryMessages(t_class *c) {
+    class_addmethod(c, reinterpret_cast<method>(getpixel), "getpixel", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, reinterpret_cast<method>(setpixel), "setpixel", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(depthatpixel), "depthatpixel", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, reinterpret_cast<method>(worldtoscreen), "worldtoscreen", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, reinterpret_cast<method>(screentoworld), "screentoworld", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, reinterpret_cast<method>(copypixels), "copypixels", ATOMTYPE_GIMME, 0);
+}
+
+} // namespace tessel::graphics::sketch
+
+using namespace tessel::graphics::sketch;
+
+long sketch_project(t_object *o, const double *world, double *pixel) {
+    if (!pixel) return -1;
     pixel[0] = pixel[1] = pixel[2] = 0;
-    if (!x->context) return -1;
+    Sketch *x = asSketch(o);
+    if (!x || !world || !x->context) return -1;
     Borrow use(x->context);
     const Matrices m = readMatrices();
     double wx, wy, wz;
@@ -177,9 +192,11 @@ long sketch_project(Sketch *x, const double world[3], double pixel[3]) {
     return 0;
 }
 
-long sketch_unproject(Sketch *x, const double pixel[3], double world[3]) {
+long sketch_unproject(t_object *o, const double *pixel, double *world) {
+    if (!world) return -1;
     world[0] = world[1] = world[2] = 0;
-    if (!x->context) return -1;
+    Sketch *x = asSketch(o);
+    if (!x || !pixel || !x->context) return -1;
     Borrow use(x->context);
     const Matrices m = readMatrices();
     const double h = m.viewport[3];
@@ -193,14 +210,3 @@ long sketch_unproject(Sketch *x, const double pixel[3], double world[3]) {
     world[2] = oz;
     return 0;
 }
-
-void addQueryMessages(t_class *c) {
-    class_addmethod(c, reinterpret_cast<method>(getpixel), "getpixel", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(setpixel), "setpixel", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, reinterpret_cast<method>(depthatpixel), "depthatpixel", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(worldtoscreen), "worldtoscreen", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(screentoworld), "screentoworld", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(copypixels), "copypixels", ATOMTYPE_GIMME, 0);
-}
-
-} // namespace tessel::graphics::sketch

@@ -69,8 +69,7 @@ void addGlMessages(t_class *c);
 void strokeClassesInit();
 void imageClassInit();
 
-// The pixel projections of the pen and the queries (0 or -1).
-long sketch_project(Sketch *x, const double world[3], double pixel[3]);
-long sketch_unproject(Sketch *x, const double pixel[3], double world[3]);
+// The record of a live "sketch" object, or null.
+Sketch *asSketch(void *x);
 
 } // namespace tessel::graphics::sketch

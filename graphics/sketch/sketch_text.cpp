@@ -105,14 +105,14 @@ t_max_err text(Sketch *x, t_symbol *, long ac, t_atom *av) {
     beginDrawing(x);
     const double pen[3] = {x->penpos[0], x->penpos[1], x->penpos[2]};
     double pixel[3];
-    sketch_project(x, pen, pixel);
+    sketch_project(&x->ob, pen, pixel);
     const bool ss = supersampled(x);
     double point[2] = {ss ? 2 * pixel[0] : pixel[0], ss ? 2 * pixel[1] : pixel[1]};
     drawText(x, str, point);
     pixel[0] = ss ? point[0] / 2 : point[0];
     pixel[1] = ss ? point[1] / 2 : point[1];
     double world[3];
-    const long result = sketch_unproject(x, pixel, world);
+    const long result = sketch_unproject(&x->ob, pixel, world);
     for (int i = 0; i < 3; ++i) x->penpos[i] = float(world[i]);
     return t_max_err(result);
 }

@@ -1,7 +1,9 @@
-/* Patcher editing: the style system's fill values and box transforms. */
+/* Patcher editing: the drag's box creation, the style system's fill values
+ * and box transforms. */
 #ifndef TESSEL_EDITING_H
 #define TESSEL_EDITING_H
 
+#include "tessel/editing/drag.h"
 #include "tessel/editing/fill.h"
 #include "tessel/editing/transforms.h"
 

@@ -172,24 +172,6 @@ void snapMidpoint(t_cord *c, int32_t index, double x, double y) {
     pointAt(c, index) = t_pt{x, y};
 }
 
-t_max_err setCordMidpoints(t_cord *c, t_atom_long ac, t_atom *av) {
-    if (ac < 0 || (ac > 0 && !av)) return KERNEL_ERR_GENERIC;
-    int32_t pairs = int32_t(ac / 2);
-    if (!c->points || c->points->capacity < pairs) {
-        // A block too small is replaced by an empty one: nothing is copied.
-        CordPoints *fresh = grownPoints(nullptr, pairs > 10 ? pairs : 10);
-        if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
-        sysmem_freeptr(c->points);
-        c->points = fresh;
-    }
-    c->points->count = pairs;
-    for (int32_t i = 0; i < pairs; ++i)
-        snapMidpoint(c, i, double(float(atom_getfloat(av + 2 * i))), double(float(atom_getfloat(av + 2 * i + 1))));
-    applyStraight(c);
-    changed(c);
-    return KERNEL_ERR_NONE;
-}
-
 // Aligned end segments are remembered, so that moving a box keeps them
 // vertical (the constant 6 is the alignment reach, whatever straightthresh).
 void applyStraight(t_cord *c) {
@@ -260,3 +242,24 @@ void addCordGeometryMessages(t_class *k) {
 }
 
 } // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+t_max_err jpatchline_setmidpoints(t_object *l, t_atom_long ac, t_atom *av) {
+    t_cord *c = asCord(l);
+    if (!c || ac < 0 || (ac > 0 && !av)) return KERNEL_ERR_GENERIC;
+    int32_t pairs = int32_t(ac / 2);
+    if (!c->points || c->points->capacity < pairs) {
+        // A block too small is replaced by an empty one: nothing is copied.
+        CordPoints *fresh = grownPoints(nullptr, pairs > 10 ? pairs : 10);
+        if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
+        sysmem_freeptr(c->points);
+        c->points = fresh;
+    }
+    c->points->count = pairs;
+    for (int32_t i = 0; i < pairs; ++i)
+        snapMidpoint(c, i, double(float(atom_getfloat(av + 2 * i))), double(float(atom_getfloat(av + 2 * i + 1))));
+    applyStraight(c);
+    changed(c);
+    return KERNEL_ERR_NONE;
+}

@@ -11,9 +11,6 @@ namespace tessel::patcher {
 // Snaps (x, y) against the point before it and stores it at index (an
 // index out of range means the last point).
 void snapMidpoint(t_cord *c, int32_t index, double x, double y);
-// Replaces every midpoint from pairs of atoms, each snapped against the one
-// before, then straightens the ends.
-t_max_err setCordMidpoints(t_cord *c, t_atom_long ac, t_atom *av);
 void applyStraight(t_cord *c);
 void reapplyStraight(t_cord *c, bool redraw);
 // The index of the first segment the rectangle's outline crosses, or -1.

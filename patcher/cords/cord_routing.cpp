@@ -16,6 +16,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/runtime/astar.h"
 
 namespace tessel::patcher {
@@ -78,7 +79,7 @@ void setMidpoints(t_cord *c, const std::vector<t_pt> &points) {
         atom_setfloat(&av[2 * i], points[i].x);
         atom_setfloat(&av[2 * i + 1], points[i].y);
     }
-    setCordMidpoints(c, t_atom_long(av.size()), av.data());
+    jpatchline_setmidpoints(&c->ob, t_atom_long(av.size()), av.data());
 }
 
 t_max_err lineupMethod(t_cord *c) {
@@ -97,6 +98,7 @@ t_max_err lineupMethod(t_cord *c) {
 
 // Called by the search, which passes itself; the cord is its owner.
 int32_t movementcostMethod(t_astar *search, t_astarnode *from, int32_t x, int32_t y, int32_t dir) {
+    if (!from) return 0; // only the search has a node to step from
     t_cord *c = asCord(search ? search->owner : nullptr);
     const int32_t dx = std::abs(from->x - x), dy = std::abs(from->y - y);
     int32_t cost = dx == dy ? 14 * dx : 10 * (dx + dy);

@@ -107,7 +107,7 @@ t_max_err getMidpoints(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
 // Midpoints as pairs, each snapped against the one before.
 t_max_err setMidpoints(t_cord *c, t_object *, t_atom_long ac, t_atom *av) {
     if (ac > 1024) ac = 1024;
-    return setCordMidpoints(c, ac, av);
+    return jpatchline_setmidpoints(&c->ob, ac, av);
 }
 t_max_err getAllpoints(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
     std::vector<double> v;

@@ -89,14 +89,17 @@ bool candidate(t_cord *c, int k, Candidate *out) {
     return true;
 }
 
-// The first candidate answering the type-named message; its method.
+// The first candidate answering the type-named message; its method. The
+// lookup answers the kernel's "false" method for a name an object lacks:
+// that one counts as absent, so the next candidate is asked.
 method probeMethod(t_cord *c, const char *suffix, Candidate *found) {
+    const method absent = reinterpret_cast<method>(method_false);
     Candidate cand{};
     for (int k = 0; candidate(c, k, &cand); ++k) {
         if (!cand.type) continue;
         char name[256];
         std::snprintf(name, sizeof name, "%s_%s", cand.type->s_name, suffix);
-        if (method m = object_getmethod(cand.object, gensym(name))) {
+        if (method m = object_getmethod(cand.object, gensym(name)); m && m != absent) {
             *found = cand;
             return m;
         }

@@ -276,3 +276,35 @@ TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTim
 }
 
 } // namespace
+
+namespace {
+
+// A source folder that holds the desktop, or a link back to itself, is
+// converted once: the walk never enters the folder it writes to, nor a
+// folder it has already walked.
+TEST(SupportMessages, AConversionNeverWalksIntoItsOwnOutputOrAroundALinkLoop) {
+    namespace fs = std::filesystem;
+    tessel::test::TempFolder home("tessel-snippets-loop");
+    fs::create_directories(home.file(".config"));
+    fs::create_directories(home.file("Desktop"));
+    fs::create_directories(home.file("patchers"));
+    home.write("patchers/one.tesselpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    fs::create_directory_symlink(home.file("patchers"), home.file("patchers/again"));
+    fs::create_directory_symlink(home.file("patchers"), home.file("patchers/twice"));
+    ScopedEnv scopedHome("HOME", home.path());
+    ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
+    chosenSource = home.path();
+    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
+    t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    sendToTessel("tesselpat_to_tesselsnip");
+    tessel::files::setDialogSuppression(suppressed);
+    tessel::files::setDialogRunner(previous);
+    const std::string out = "Desktop/Converted Snippets/";
+    EXPECT_TRUE(fs::exists(home.file((out + "patchers/one.tesselsnip").c_str())));
+    EXPECT_FALSE(fs::exists(home.file((out + "Desktop/Converted Snippets").c_str())));
+    EXPECT_FALSE(fs::exists(home.file((out + "patchers/again").c_str())));
+    EXPECT_FALSE(fs::exists(home.file((out + "patchers/twice").c_str())));
+}
+
+} // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/files_support.h"
 #include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -88,6 +92,26 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
     sendToTessel("printproperty", {s("no_such_class_here"), s("anything")});
     sendToTessel("reportnonfactoryexternals");
     EXPECT_TRUE(quiet.texts().empty());
+}
+
+// Links back into the support folder do not make the walk go round: each
+// plug-in is reported once.
+TEST(ListingMessages, NonFactoryPlugInsAreReportedOnceWhateverLinksTheFolderHolds) {
+    namespace fs = std::filesystem;
+    tessel::test::TempFolder support("tessel-support-loop");
+    fs::create_directories(support.file("sub"));
+    support.write("sub/own.tse64", "");
+    fs::create_directory_symlink(support.path(), support.file("sub/up"));
+    fs::create_directory_symlink(support.path(), support.file("sub/again"));
+    char name[MAX_PATH_CHARS] = {};
+    t_pathid folder = 0;
+    ASSERT_EQ(path_frompathname(support.path().c_str(), &folder, name), 0);
+    tessel::test::ScopedAppFolders folders(path_getapppath(), folder);
+    ConsoleCapture cap;
+    sendToTessel("reportnonfactoryexternals");
+    size_t reports = 0;
+    for (const std::string &t : cap.texts()) reports += t.find("own.tse64: non-factory external") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
 }
 
 } // namespace

@@ -67,12 +67,46 @@ TEST_F(NamedPatchers, OpenfileBindsTheNameUntilClosefile) {
     EXPECT_TRUE(cap.mentions("closefile: no patcher associated with np_one"));
 }
 
+// The user may close a patcher opened under a name: the name is then free
+// again and never leads to the freed patcher.
+TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
+    open("openfile", "np_closed", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_closed")->s_thing);
+    ASSERT_NE(p, nullptr);
+    object_free(p);
+    EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+    {
+        ConsoleCapture cap;
+        send("closefile", {sym("np_closed")});
+        EXPECT_TRUE(cap.mentions("closefile: no patcher associated with np_closed"));
+    }
+    ConsoleCapture cap;
+    open("openfile", "np_closed", "named.tesselpat");
+    EXPECT_FALSE(cap.mentions("symbol in use"));
+    auto *again = static_cast<t_object *>(gensym("np_closed")->s_thing);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(ispatcher(again));
+    send("closefile", {sym("np_closed")});
+    EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+}
+
 TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     ConsoleCapture cap;
     t_atom a[2] = {sym("np_missing"), sym("no-such-file-anywhere.tesselpat")};
     send("openfile", {a[0], a[1]});
     EXPECT_TRUE(cap.mentions("openfile: no-such-file-anywhere.tesselpat: file not found"));
     EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
+}
+
+// The empty symbol stands for "no name" everywhere: it is never bound.
+TEST_F(NamedPatchers, AnEmptyNameIsRefused) {
+    for (const char *selector : {"openfile", "openfilefront"}) {
+        ConsoleCapture cap;
+        open(selector, "", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: a name is needed")) << selector;
+        EXPECT_EQ(gensym("")->s_thing, nullptr) << selector;
+        EXPECT_EQ(tessel::app::openFrontPatcher(gensym("")), nullptr) << selector;
+    }
 }
 
 TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
@@ -94,6 +128,23 @@ TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     send("showtinge", {sym("np_unknown"), sym("nobox_here")});
     EXPECT_TRUE(cap.texts().empty());
     object_free(again);
+}
+
+// A name "openfile" holds is in use for "openfilefront" too: the request
+// is refused and the patcher keeps its name.
+TEST_F(NamedPatchers, OpenfilefrontLeavesANameBoundByOpenfileAlone) {
+    open("openfile", "np_taken", "named.tesselpat");
+    auto *p = static_cast<t_object *>(gensym("np_taken")->s_thing);
+    ASSERT_NE(p, nullptr);
+    {
+        ConsoleCapture cap;
+        open("openfilefront", "np_taken", "named.tesselpat");
+        EXPECT_TRUE(cap.mentions("openfile: np_taken: symbol in use"));
+    }
+    EXPECT_EQ(tessel::app::openFrontPatcher(gensym("np_taken")), nullptr);
+    EXPECT_EQ(gensym("np_taken")->s_thing, p);
+    send("closefile", {sym("np_taken")});
+    EXPECT_EQ(gensym("np_taken")->s_thing, nullptr);
 }
 
 TEST_F(NamedPatchers, ExportimageReportsWhatIsMissing) {

@@ -38,6 +38,9 @@ TEST(LaunchTarget, OnlyWebAndMailAddressesAndExistingDocumentsPass) {
     dir.write("run.desktop", "[Desktop Entry]\nExec=/bin/sh\n");
     dir.write("tool.sh", "#!/bin/sh\n");
     std::filesystem::permissions(dir.file("tool.sh"), std::filesystem::perms::owner_all);
+    dir.write("tool.jar", "PK");
+    dir.write("setup.EXE", "MZ");
+    std::filesystem::create_symlink(dir.file("run.desktop"), dir.file("readme.txt"));
     std::filesystem::create_directory(dir.path() / "folder");
     struct Case {
         std::string text;
@@ -55,6 +58,10 @@ TEST(LaunchTarget, OnlyWebAndMailAddressesAndExistingDocumentsPass) {
         {dir.file("tool.sh"), false},
         {dir.file("run.desktop"), false},
         {"file://" + dir.file("run.desktop"), false},
+        {dir.file("tool.jar"), false},
+        {dir.file("setup.EXE"), false},
+        {dir.file("readme.txt"), false},
+        {"file://" + dir.file("readme.txt"), false},
         {dir.file("folder"), false},
         {dir.file("missing.txt"), false},
         {"notes.txt", false},

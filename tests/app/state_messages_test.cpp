@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         static t_class *c = [] {
             t_class *k = class_new("state_test_receiver", nullptr, nullptr, int32_t(sizeof(Receiver)), nullptr, 0);
-            for (const char *sel : {"int", "float", "x64", "windows"})
+            for (const char *sel : {"int", "float", "x64", "linux", "windows"})
                 class_addmethod(k, reinterpret_cast<method>(record), sel, ATOMTYPE_GIMME, 0);
             class_register(gensym("nobox"), k);
             return k;
@@ -125,7 +125,7 @@ TEST_F(StateMessages, GettersReplyWithTheRightSelector) {
     atom_setsym(&a, gensym(kReceiver));
     send("getsystem", {a});
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].selector, "windows");
+    EXPECT_EQ(answers[0].selector, "linux") << "the system this build runs on";
 }
 
 TEST_F(StateMessages, RefreshRateOfZeroKeepsTheIntervalButStillHandsItOn) {
@@ -188,6 +188,11 @@ TEST_F(StateMessages, OverdriveLocksNestAndTheLastUnlockRestoresTheSavedState) {
     EXPECT_EQ(ask("checkpreempt"), 1); // the state saved by the first lock
     EXPECT_EQ(tessel::app::overdriveLockCount(), 0);
     sendLong("preempt", 0);
+    // An unlock without a lock held changes nothing: the count does not
+    // wrap round and so keep the overdrive command greyed for good.
+    lock("unlockoverdrive", 0);
+    EXPECT_EQ(tessel::app::overdriveLockCount(), 0);
+    EXPECT_EQ(ask("checkpreempt"), 0);
 }
 
 TEST_F(StateMessages, LoadBangSuspensionAnswersZeroAndNests) {
@@ -229,8 +234,9 @@ TEST_F(StateMessages, SystemAndRuntimeForwardOnlyTheirOwnForms) {
         size_t answered;
     } cases[] = {
         {"runtime", {"0", "getarch", kReceiver}, 0},  {"runtime", {"1", "getarch", kReceiver}, 1},
-        {"system", {"windows", "getarch", kReceiver}, 1}, {"system", {"macintosh", "getarch", kReceiver}, 0},
-        {"system", {"windows"}, 0},                   {"runtime", {"1"}, 0},
+        {"system", {"linux", "getarch", kReceiver}, 1},   {"system", {"windows", "getarch", kReceiver}, 0},
+        {"system", {"macintosh", "getarch", kReceiver}, 0}, {"system", {"linux"}, 0},
+        {"runtime", {"1"}, 0},
     };
     for (const Case &k : cases) {
         answers.clear();

@@ -76,6 +76,18 @@ TEST_F(UserHistory, AFileLoadsInOrderWithFreshNumbersAndTheNextEntryFollows) {
     EXPECT_EQ(entries("newobj", "toggle"), (std::vector<Found>{{"toggle", 4}}));
 }
 
+// An entry the file holds without a text is skipped, but it counts: the
+// next entry is still newer than every loaded one.
+TEST_F(UserHistory, AnEntryWithoutTextIsSkippedAndTheNextEntryIsStillTheNewest) {
+    writeHistory(R"({"newobj": [
+        {"kind": "object", "date": 90, "text": "line"},
+        {"kind": "object", "date": 80},
+        {"kind": "object", "date": 70, "text": "print"}]})");
+    EXPECT_EQ(entries("newobj", ""), (std::vector<Found>{{"line", 3}, {"print", 1}}));
+    userhistory_add(gensym("newobj"), gensym("toggle"), gensym("object"), nullptr);
+    EXPECT_EQ(entries("newobj", ""), (std::vector<Found>{{"toggle", 4}, {"line", 3}, {"print", 1}}));
+}
+
 TEST_F(UserHistory, SavingWritesTheKeysInOrderAndLeavesOutAMissingOtherText) {
     userhistory_add(gensym("newobj"), gensym("metro"), gensym("object"), gensym(""));
     userhistory_add(gensym("newobj"), gensym("line"), gensym("object"), gensym("ramp"));

@@ -67,6 +67,12 @@ TEST_F(Workspace, KeysAreCutTo127Characters) {
     std::string longName(300, 'x');
     EXPECT_EQ(std::string(workspace_key(longName.c_str())->s_name).size(), 127u);
     EXPECT_STREQ(workspace_key("synth")->s_name, "tesselworkspacedata-synth");
+    // A character that the limit would split is left out whole, so the key
+    // stays valid text in the workspace file.
+    std::string accented = std::string(106, 'x') + "\xc3\xa9\xc3\xa9";
+    EXPECT_EQ(std::string(workspace_key(accented.c_str())->s_name), "tesselworkspacedata-" + std::string(106, 'x'));
+    std::string wide = std::string(105, 'x') + "\xe2\x82\xac";
+    EXPECT_EQ(std::string(workspace_key(wide.c_str())->s_name), "tesselworkspacedata-" + std::string(105, 'x'));
 }
 
 TEST_F(Workspace, AFinishedRunsFileGivesItsDeviceEditsToTheNextRunAndIsRemoved) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/file_dialogs_internal.h"
 #include "files/fourcc.h"
 #include "files_support.h"
+#include "tessel/app/preferences.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/symbol.h"
 
@@ -170,6 +173,19 @@ TEST_F(Dialogs, SetDialogPathCutsTheKeyToFourCharacters) {
     EXPECT_EQ(dialogpath_get(fourcc("    ")), tree.id("kept"));
     dialogpath_setbyname("gone", (tree.path() / "missing").string().c_str());
     EXPECT_EQ(dialogpath_get(fourcc("gone")), 0);
+}
+
+TEST_F(Dialogs, RememberedFoldersAreWrittenAsSetDialogPathLines) {
+    std::string folder = tree.mkdir("saved");
+    dialogpath_setbyname("tqsv", folder.c_str());
+    dialogpaths_save();
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    char full[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_toabsolutesystempath(prefs, "tesseldialogpaths.txt", full), 0);
+    std::ifstream in(full, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("tessel setdialogpath tqsv " + folder + ";"), std::string::npos) << text;
 }
 
 TEST_F(Dialogs, TheBinaryFlagFollowsTheChosenType) {

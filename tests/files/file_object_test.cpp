@@ -109,6 +109,95 @@ TEST_F(FileObject, ReadsPastTheEndAndWritesWithoutAccessAreRefused) {
     EXPECT_EQ(dir_.read("three.bin"), "abc");
 }
 
+TEST_F(FileObject, WritesFollowTheAccessTheFileWasOpenedWith) {
+    // Changing the access attribute of an open file changes nothing until
+    // the next "open": a file opened for reading refuses writes with the
+    // error, one opened for writing keeps taking them.
+    struct Case {
+        const char *opened;
+        const char *changedTo;
+        t_atom_long written;
+        bool refused;
+        const char *after;
+    } cases[] = {{"read", "write", 0, true, "abc"},
+                 {"read", "readwrite", 0, true, "abc"},
+                 {"readwrite", "read", 1, false, "Abc"},
+                 {"write", "read", 1, false, "Abc"}};
+    int n = 0;
+    for (const Case &k : cases) {
+        std::string name = "access" + std::to_string(n++) + ".txt";
+        dir_.write(name.c_str(), "abc");
+        t_object *f = open(dir_.file(name.c_str()), k.opened);
+        ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1) << k.opened;
+        object_attr_setsym(f, gensym("access"), gensym(k.changedTo));
+        ConsoleCapture cap;
+        t_atom rv = call(f, "writebytes", {l('A')});
+        EXPECT_EQ(atom_getlong(&rv), k.written) << k.opened << " then " << k.changedTo;
+        EXPECT_EQ(cap.mentions("writebytes: the file is open for reading only"), k.refused) << k.opened;
+        call(f, "close");
+        EXPECT_EQ(dir_.read(name.c_str()), k.after) << k.opened << " then " << k.changedTo;
+    }
+}
+
+TEST_F(FileObject, AHugeCountIsRefusedAsAReadPastTheEnd) {
+    // Counts whose byte size does not fit in 64 bits must not wrap round
+    // into a small read.
+    dir_.write("two.bin", std::string(16, '\0'));
+    t_object *f = open(dir_.file("two.bin"), "read");
+    ASSERT_NE(f, nullptr);
+    ConsoleCapture cap;
+    const t_atom_long huge = (t_atom_long(1) << 61) + 1;
+    EXPECT_EQ(numbers(call(f, "readfloat64", {l(huge)})).size(), 2u);
+    EXPECT_TRUE(cap.mentions("readfloat64: read past the end of the file"));
+}
+
+TEST_F(FileObject, ThePositionOfADiskFileMayPassItsEnd) {
+    t_object *f = open(dir_.file("gap.bin"), "write");
+    ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+    object_attr_setlong(f, gensym("position"), 3);
+    EXPECT_EQ(object_attr_getlong(f, gensym("position")), 3);
+    t_atom rv = call(f, "writebytes", {l(7)});
+    EXPECT_EQ(atom_getlong(&rv), 1);
+    EXPECT_EQ(object_attr_getlong(f, gensym("eof")), 4);
+    object_attr_setlong(f, gensym("position"), -5);
+    EXPECT_EQ(object_attr_getlong(f, gensym("position")), 0) << "a negative position is the start";
+    call(f, "close");
+    EXPECT_EQ(dir_.read("gap.bin"), std::string("\0\0\0\7", 4));
+}
+
+TEST_F(FileObject, MissingOrWronglyTypedArgumentsAreRefusedAndChangeNothing) {
+    dir_.write("args.bin", "abcd");
+    t_object *f = open(dir_.file("args.bin"), "readwrite");
+    ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+    t_atom word;
+    atom_setsym(&word, gensym("two"));
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> args;
+        const char *error;
+    } cases[] = {
+        {"readbytes", {}, "readbytes: expects a count"},
+        {"readint32", {word}, "readint32: expects a count"},
+        {"readstring", {word}, "readstring: expects a count"},
+        {"readline", {word}, "readline: expects a maximum length"},
+        {"writebytes", {}, "writebytes: expects numbers"},
+        {"writeint16", {l(1), word}, "writeint16: expects numbers"},
+        {"writefloat64", {word}, "writefloat64: expects numbers"},
+        {"writestring", {}, "writestring: expects a symbol or a string"},
+        {"writestring", {l(7)}, "writestring: expects a symbol or a string"},
+        {"writeline", {l(7)}, "writeline: expects a symbol or a string"},
+    };
+    for (const Case &k : cases) {
+        ConsoleCapture cap;
+        t_atom rv = call(f, k.selector, k.args);
+        EXPECT_TRUE(cap.mentions(k.error)) << k.selector;
+        EXPECT_TRUE(atom_gettype(&rv) == ATOMTYPE_SYM || atom_getlong(&rv) == 0) << k.selector;
+        EXPECT_EQ(object_attr_getlong(f, gensym("position")), 0) << k.selector;
+    }
+    call(f, "close");
+    EXPECT_EQ(dir_.read("args.bin"), "abcd");
+}
+
 TEST_F(FileObject, OpeningAMissingFileReadsNothingOrCreatesIt) {
     t_object *reader = open(dir_.file("absent.txt"), "read");
     ASSERT_NE(reader, nullptr);

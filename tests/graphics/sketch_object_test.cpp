@@ -115,6 +115,44 @@ TEST(Sketch, ProjectionsBetweenWorldAndPixels) {
     }
 }
 
+TEST(Sketch, ProjectionAndRebuildThroughThePublicFunctions) {
+    SketchObject s({100, 50});
+    s.nofsaa();
+    t_object *o = &s.x->ob;
+    struct Case {
+        double world[3];
+    };
+    const Case cases[] = {{{0, 0, 0}}, {{0.5, -0.25, 0}}, {{-1, 1, 0.5}}};
+    for (const Case &c : cases) {
+        double pixel[3], back[3];
+        ASSERT_EQ(sketch_project(o, c.world, pixel), 0);
+        std::vector<float> asked = s.ask("worldtoscreen", {c.world[0], c.world[1], c.world[2]});
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], asked[size_t(i)], 1e-3);
+        ASSERT_EQ(sketch_unproject(o, pixel, back), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], c.world[i], 1e-3);
+    }
+    t_object *notASketch = static_cast<t_object *>(object_new(gensym("nobox"), gensym("sketch_stroke_line")));
+    for (t_object *bad : {static_cast<t_object *>(nullptr), notASketch}) {
+        double world[3] = {0, 0, 0}, pixel[3] = {7, 7, 7};
+        EXPECT_EQ(sketch_project(bad, world, pixel), -1);
+        EXPECT_EQ(pixel[0], 0);
+        EXPECT_EQ(sketch_unproject(bad, pixel, world), -1);
+        sketch_rebuild(bad);
+    }
+    if (notASketch) freeobject(notASketch);
+
+    s.x->width = 64;
+    s.x->height = 16;
+    sketch_rebuild(o);
+    ASSERT_NE(s.x->offscreen, nullptr);
+    EXPECT_EQ(s.x->offscreen->width, 64);
+    EXPECT_EQ(s.x->offscreen->height, 16);
+    double origin[3] = {0, 0, 0}, pixel[3];
+    ASSERT_EQ(sketch_project(o, origin, pixel), 0);
+    EXPECT_NEAR(pixel[0], 32, 0.5);
+    EXPECT_NEAR(pixel[1], 8, 0.5);
+}
+
 TEST(Sketch, CopyPixelsFromAnotherSketch) {
     SketchObject src({32, 32}), dst({32, 32});
     src.send("setpixel", {0, 0, 0, 1, 0, 1});

@@ -6,6 +6,7 @@
 #include "object/class_build.h"
 #include "object/class_record.h"
 #include "support/console_capture.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/legacy_shims.h"
@@ -144,6 +145,28 @@ TEST(LegacyClass, NewobjectWithoutAClassMakesOneOfTheClassBeingDeclared) {
     ASSERT_NE(y, nullptr);
     freeobject(&y->ob);
     EXPECT_EQ(newobject(nullptr), nullptr); // nothing is being declared now
+}
+
+// Class names that the name table maps to the plug-in file being loaded
+// become aliases of its class, unless a box class of that name exists.
+TEST(LegacyClass, NamesMappedToThePluginFileBecomeAliasesOfItsClass) {
+    t_messlist *handle = nullptr;
+    nametab_add(gensym("legacy_test_mapped"), gensym("legacy_test_pack"), gensym(""));
+    nametab_add(gensym("legacy_test_bar"), gensym("legacy_test_pack"), gensym(""));
+    declareOlder();
+    t_class *existing = class_getifloaded(gensym("box"), gensym("legacy_test_bar"));
+    LoaderScope loader("legacy_test_packed", -2, "legacy_test_pack.tse64");
+    setup(&handle, reinterpret_cast<method>(olderNew), nullptr, int32_t(sizeof(Older)), nullptr, 0);
+    nametab_applyaliases(gensym("legacy_test_pack.tse64"));
+    nametab_applyaliases(nullptr);
+    loader.finish("legacy_test_pack.tse64", "legacy_test_packed");
+    ASSERT_NE(handle, nullptr);
+    auto *c = reinterpret_cast<t_class *>(handle[0].m_sym);
+    t_class *mapped = class_getifloaded(gensym("box"), gensym("legacy_test_mapped"));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_TRUE(mapped->flags & CLASS_FLAG_ALIAS);
+    EXPECT_EQ(mapped->messages, c->messages);
+    EXPECT_EQ(class_getifloaded(gensym("box"), gensym("legacy_test_bar")), existing);
 }
 
 TEST(LegacyClass, DeclarationErrorsAreReportedAndNothingIsBuilt) {

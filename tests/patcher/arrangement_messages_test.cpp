@@ -272,3 +272,102 @@ TEST_F(Arrangement, FreeingTheCordsOfAnOutletWithTheFlagFreesTheOutletAndRenumbe
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(jpatchline_get_outletnum(left), 0) << "the remaining cord follows its outlet's new number";
 }
+
+TEST_F(Arrangement, ConnectRefusesAnObjectThatIsNoBoxOfThisPatcher) {
+    t_object *p = fourBoxes(), *other = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    const std::vector<std::vector<t_atom>> cases = {
+        {obj(box(other, "a")), num(0), obj(box(p, "b")), num(0)},
+        {obj(box(p, "a")), num(0), obj(box(other, "b")), num(0)},
+        {obj(other), num(0), obj(box(p, "b")), num(0)},
+        {obj(nullptr), num(0), obj(box(p, "b")), num(0)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<t_atom> atoms = cases[i];
+        EXPECT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), t_atom_long(atoms.size()), atoms.data()),
+                  KERNEL_ERR_GENERIC)
+            << i;
+    }
+    EXPECT_EQ(cordCount(p), 0);
+    EXPECT_EQ(cordCount(other), 0);
+}
+
+TEST_F(Arrangement, CordMessagesWithoutAtomsChangeNothing) {
+    t_object *p = fourBoxes();
+    t_jpatcher *x = asPatcher(p);
+    for (t_atom_long n : {0, 4, 6}) {
+        EXPECT_EQ(tessel::patcher::sendpatchlineMethod(x, gensym("sendpatchline"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+        EXPECT_EQ(tessel::patcher::sizeboxesMethod(x, gensym("sizeboxes"), n, nullptr), KERNEL_ERR_GENERIC) << n;
+    }
+}
+
+TEST_F(Arrangement, TheOlderConnectJoinsTwoBoxesOfThePatcherOnceWithATableColour) {
+    struct Case {
+        t_atom_long index;
+        double red, green, blue; // red < 0: the default colour
+    };
+    const Case cases[] = {{0, -1, 0, 0},       {1, 1, 1, 1},        {2, 1, 1, 1},
+                          {3, 0.8, 0.611765, 0.380392}, {17, 1, 0.541176, 0.843137}, {18, 1, 1, 1}};
+    for (const Case &c : cases) {
+        t_object *p = fourBoxes();
+        ASSERT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(p, "b"), 0, c.index), KERNEL_ERR_NONE) << c.index;
+        EXPECT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(p, "b"), 0, c.index), KERNEL_ERR_GENERIC) << c.index;
+        ASSERT_EQ(cordCount(p), 1) << c.index;
+        t_object *cord = jpatcher_get_firstline(p);
+        EXPECT_EQ(asPatcher(p)->lastline, cord);
+        t_jrgba color{};
+        jpatchline_get_color(cord, &color);
+        const t_jrgba want = c.red < 0 ? asPatcher(p)->default_plcolor : t_jrgba{c.red, c.green, c.blue, 1};
+        EXPECT_FLOAT_EQ(float(color.red), float(want.red)) << c.index;
+        EXPECT_FLOAT_EQ(float(color.green), float(want.green)) << c.index;
+        EXPECT_FLOAT_EQ(float(color.blue), float(want.blue)) << c.index;
+    }
+    t_object *p = fourBoxes(), *other = fourBoxes();
+    EXPECT_EQ(jpatcher_connect_legacy(p, box(p, "a"), 0, box(other, "b"), 0, 0), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(jpatcher_connect_legacy(p, other, 0, box(p, "b"), 0, 0), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(cordCount(p), 0);
+}
+
+TEST_F(Arrangement, OddArgumentsToThePatchersAndCordsMessagesChangeNothing) {
+    t_object *p = fourBoxes();
+    t_atom link[] = {obj(box(p, "a")), num(0), obj(box(p, "b")), num(0)};
+    ASSERT_EQ(tessel::patcher::connectMethod(asPatcher(p), gensym("connect"), 4, link), KERNEL_ERR_NONE);
+    t_object *cord = jpatcher_get_firstline(p);
+    const std::vector<std::vector<t_atom>> lists = {
+        {},
+        {sym("nobody")},
+        {num(3)},
+        {flt(2.5)},
+        {obj(nullptr)},
+        {sym("x"), sym("y"), sym("z"), sym("w"), sym("v")},
+        {num(1), flt(2), sym("q")},
+        {obj(nullptr), num(0), obj(nullptr), num(0), sym("hidden"), num(1)},
+        {flt(1), flt(2), flt(3), flt(4)},
+        {sym("connect"), sym("nobody"), flt(0), sym("none"), num(0)},
+        {sym("hidden")},
+        {sym("hidden"), num(1)},
+    };
+    const char *patcherMessages[] = {"script",    "connect",    "disconnect", "sendpatchline", "moveboxes",
+                                     "sizeboxes", "bringtofront", "sendbackward", "includebg",   "error",
+                                     "errorwithlink"};
+    const char *cordMessages[] = {"insertsegment", "removesegment", "setmidpoint", "movesegment", "hittest"};
+    const std::string before = order(p);
+    for (const auto &atoms : lists) {
+        for (const char *m : patcherMessages) {
+            std::vector<t_atom> a = atoms;
+            ConsoleCapture console;
+            object_method_typed(p, gensym(m), t_atom_long(a.size()), a.data(), nullptr);
+        }
+        for (const char *m : cordMessages) {
+            std::vector<t_atom> a = atoms;
+            t_atom rv{};
+            object_method_typed(cord, gensym(m), t_atom_long(a.size()), a.data(), &rv);
+        }
+    }
+    EXPECT_EQ(order(p), before);
+    EXPECT_EQ(cordCount(p), 1);
+    EXPECT_DOUBLE_EQ(rect(box(p, "a")).x, 0);
+    EXPECT_DOUBLE_EQ(rect(box(p, "d")).y, 100);
+}

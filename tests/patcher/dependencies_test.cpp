@@ -81,6 +81,23 @@ TEST_F(Dependencies, TheEntriesComeBackFromThePatcherDictionaryAndAreDumped) {
     EXPECT_TRUE(console.contains("  sounds (fold)"));
 }
 
+TEST_F(Dependencies, AnUntypedEntryStaysUntypedThroughTheDictionaryForm) {
+    t_object *p = makeEmpty();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("any"), 0), KERNEL_ERR_NONE);
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("loop.wav"), code("WAVE")), KERNEL_ERR_NONE);
+    const std::string written = writtenJson(p);
+    // Written without a type, and also an entry whose type is missing.
+    for (const std::string &json :
+         {written, std::string("{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": [{\"name\": \"any\"}]}}")}) {
+        t_object *again = make(json);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(jpatcher_dependency_find(again, gensym("any"), code("TEXT")), 0) << json;
+        EXPECT_EQ(jpatcher_adddependency(again, gensym("any"), code("TEXT")), -1) << "already there, for every type";
+    }
+    EXPECT_EQ(writtenJson(make(written)), written);
+}
+
 TEST_F(Dependencies, TheFullListIsMadeOnceKeptWhileCleanAndDumpedEntryByEntry) {
     const std::string json = "{\"patcher\": {\"boxes\": [], \"lines\": [], \"dependencies\": ["
                              "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"sounds\", \"type\": \"fold\"}]}}";
@@ -145,9 +162,15 @@ TEST_F(Dependencies, APatcherDescribesItselfByItsBoxForTheParentMenu) {
         t_jpatcher *x = tessel::patcher::asPatcher(p);
         x->box = c.box ? jpatcher_getboxbyid(outer, gensym(c.box)) : nullptr;
         x->filename = gensym(c.file);
-        EXPECT_EQ(tessel::patcher::jpatcher_describe(x), c.expected) << (c.box ? c.box : "none");
+        char text[512];
+        jpatcher_describe(p, text);
+        EXPECT_STREQ(text, c.expected) << (c.box ? c.box : "none");
         x->box = nullptr;
     }
+    char text[512] = "left";
+    jpatcher_describe(nullptr, text);
+    EXPECT_STREQ(text, "");
+    jpatcher_describe(outer, nullptr);
 }
 
 namespace {

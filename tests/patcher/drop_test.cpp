@@ -395,33 +395,53 @@ TEST_F(Drop, InsertingDropsAtTheCentreOfAnUnlockedView) {
     EXPECT_EQ(jpatcher_get_count(p), before);
 }
 
+// The symbols a box text parses into.
+static std::vector<std::string> wordsOf(const std::string &text) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<std::string> out;
+    if (atom_setparse(&ac, &av, text.c_str()) != KERNEL_ERR_NONE) return {"<unparsed>"};
+    for (t_atom_long i = 0; i < ac; ++i)
+        out.push_back(atom_gettype(av + i) == ATOMTYPE_SYM ? atom_getsym(av + i)->s_name : "<not a symbol>");
+    sysmem_freeptr(av);
+    return out;
+}
+
 TEST_F(Drop, ADroppedNameBecomesTheBoxTextExactly) {
     const std::string names[] = {"plain.tesselpat", "say\"hi\".tesselpat", "@tesselclass", "a;b.tesselpat",
-                                 "x @tesselclass comment"};
+                                 "x @tesselclass comment", "my \"best\" patch.js", "a;b c.js", "a,b.js",
+                                 "back\\slash name.js"};
     for (const std::string &name : names) {
         t_object *p = editable();
         DragRecord d = drag({{"patcher", name}});
-        const std::string quoted = name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
         t_object *box = run(p, d, "drag_patcher_abstraction");
         ASSERT_NE(box, nullptr) << name;
-        EXPECT_EQ(entryOf(box, "text"), quoted) << name;
+        EXPECT_EQ(wordsOf(entryOf(box, "text")), std::vector<std::string>{name}) << entryOf(box, "text");
         EXPECT_EQ(entryOf(box, "tesselclass"), "newobj") << name << ": no attribute of the name took effect";
 
+        // The text reads back as the word and the name as one symbol.
         t_object *message = run(p, d, "drag_file_message", nullptr, "read");
         ASSERT_NE(message, nullptr) << name;
         EXPECT_EQ(entryOf(message, "tesselclass"), "message") << name;
-        // The text reads back as the word and the name as one symbol.
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        ASSERT_EQ(atom_setparse(&ac, &av, entryOf(message, "text").c_str()), KERNEL_ERR_NONE) << name;
-        ASSERT_EQ(ac, 2) << entryOf(message, "text");
-        EXPECT_EQ(atom_getsym(av), gensym("read"));
-        EXPECT_EQ(atom_getsym(av + 1), gensym(name.c_str())) << entryOf(message, "text");
-        sysmem_freeptr(av);
+        EXPECT_EQ(wordsOf(entryOf(message, "text")), (std::vector<std::string>{"read", name}))
+            << entryOf(message, "text");
 
+        EXPECT_EQ(wordsOf(entryOf(run(p, d, "drag_javascript_js"), "text")), (std::vector<std::string>{"js", name}));
+        EXPECT_EQ(wordsOf(entryOf(run(p, d, "drag_audiofile_sfplay"), "text")),
+                  (std::vector<std::string>{"sfplay~", "<not a symbol>", "@audiofile", name}));
+
+        // Attribute values are never parsed again: they hold the name as it is.
         t_object *bpatcher = run(p, d, "drag_patcher_bpatcher");
-        EXPECT_EQ(entryOf(bpatcher, "name"), quoted) << name;
+        EXPECT_EQ(entryOf(bpatcher, "name"), name);
         EXPECT_EQ(entryOf(bpatcher, "embed"), "1") << name;
+        EXPECT_EQ(entryOf(bpatcher, "tesselclass"), "bpatcher") << name;
+        EXPECT_EQ(entryOf(run(p, d, "drag_image_fpic"), "pic"), name);
+
+        // A source list puts names with folder separators in this system's form.
+        if (name.find('\\') != std::string::npos) continue;
+        DragRecord two = drag({{"audiofile", name}, {"audiofile", "b.wav"}});
+        EXPECT_EQ(wordsOf(dropSourceList(&two)), (std::vector<std::string>{"@sources", name, "b.wav"}))
+            << dropSourceList(&two);
     }
 }
 
@@ -443,12 +463,12 @@ TEST_F(Drop, FileKindsMakeTheirBoxes) {
         const char *key;
         const char *value;
     } cases[] = {
-        {"drag_image_fpic", "pic", "\"my pic.png\""},
+        {"drag_image_fpic", "pic", "my pic.png"},
         {"drag_image_embedded", "embed", "1"},
-        {"drag_javascript_jsui", "filename", "\"my pic.png\""},
-        {"drag_webpage_jweb", "url", "\"my pic.png\""},
-        {"drag_folder_umenu", "prefix", "\"my pic.png\""},
-        {"drag_movie_imovie", "name", "\"my pic.png\""},
+        {"drag_javascript_jsui", "filename", "my pic.png"},
+        {"drag_webpage_jweb", "url", "my pic.png"},
+        {"drag_folder_umenu", "prefix", "my pic.png"},
+        {"drag_movie_imovie", "name", "my pic.png"},
         {"drag_patcher_subpatcher", "text", "p \"my pic.png\""},
         {"drag_shader_shader", "text", "wft.gl.shader @name new_shader @file \"my pic.png\""},
         {"drag_material", "text", "wft.gl.material @matfile \"my pic.png\""},
@@ -533,6 +553,9 @@ TEST_F(Drop, AClassNameMakesItsBoxOrAnObjectBoxTheViewTypesInto) {
     EXPECT_NE(patcherLog().back().find(" ptest_obj"), std::string::npos);
     // Without a view the box gets the name itself.
     EXPECT_EQ(entryOf(run(p, obj, "drag_object_new"), "text"), "ptest_obj");
+    // An empty class namespace is the box namespace.
+    tessel::patcher::asPatcher(p)->classnamespace = gensym("");
+    EXPECT_EQ(entryOf(run(p, ui, "drag_object_new", view), "tesselclass"), "ptest_ui");
 }
 
 TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
@@ -555,7 +578,7 @@ TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
+TEST_F(Drop, APrototypeMakesItsFirstBoxAtTheDropPointUnderItsBareName) {
     const auto dir = std::filesystem::temp_directory_path() / "droptest_prototypes";
     std::filesystem::create_directories(dir);
     const auto path = dir / "bigknob.json";
@@ -563,9 +586,16 @@ TEST_F(Drop, APrototypeMakesItsFirstBoxUnderItsBareName) {
                            "40]}}, {\"box\": {\"tesselclass\": \"comment\"}}]}";
     t_object *p = editable();
     DragRecord d = drag({{"prototype", path.string()}});
+    d.dropX = 50;
+    d.dropY = 60;
     t_object *box = run(p, d, "drag_prototype");
     EXPECT_EQ(entryOf(box, "tesselclass"), "ptest_ui");
     EXPECT_EQ(entryOf(box, "prototypename"), "bigknob");
+    const t_rect r = rectOf(box);
+    EXPECT_EQ(r.x, 50) << "placed at the drop point";
+    EXPECT_EQ(r.y, 60);
+    EXPECT_EQ(r.width, 40) << "with the prototype's size";
+    EXPECT_EQ(r.height, 40);
     EXPECT_EQ(jpatcher_get_count(p), 1);
     std::filesystem::remove_all(dir);
 }

@@ -107,7 +107,7 @@ TEST_F(Lookups, AnObtrusiveErrorIsListedWhereAWindowCanShowIt) {
         if (c.childWindow) makeTestView(child);
         ConsoleCapture console;
         clearPatcherLog();
-        tessel::patcher::jpatcher_postobtrusiveerror(child, nullptr, "it broke", nullptr, 0, nullptr, nullptr, nullptr);
+        jpatcher_postobtrusiveerror(child, nullptr, "it broke", nullptr, 0, nullptr, nullptr, nullptr);
         EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(parent), c.inParent);
         EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(child), c.inChild);
         EXPECT_EQ(console.contains("it broke"), c.onConsole);
@@ -120,7 +120,7 @@ TEST_F(Lookups, AnObtrusiveErrorIsListedWhereAWindowCanShowIt) {
 TEST_F(Lookups, AnErrorWithAnOwnerAndNoWindowStaysToTellTheOwnerOfItsDismissal) {
     t_object *p = makeEmpty();
     t_object *owner = makeEmpty(); // any object: it is only told "errordismissed"
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "waits", owner, 3, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "waits", owner, 3, nullptr, nullptr, nullptr);
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 1);
     EXPECT_EQ(tessel::patcher::dismissObtrusiveErrors(p), 1);
     EXPECT_EQ(asPatcher(p)->errorlist, nullptr);
@@ -174,7 +174,7 @@ TEST_F(Lookups, AnObtrusiveErrorFromAnotherThreadIsListedLaterOnTheMainThread) {
     t_object *p = makeEmpty();
     makeTestView(p);
     std::thread([p] {
-        tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "from a worker", nullptr, 4, "see", nullptr, nullptr);
+        jpatcher_postobtrusiveerror(p, nullptr, "from a worker", nullptr, 4, "see", nullptr, nullptr);
     }).join();
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 0) << "not touched off the main thread";
     sched_queue_service();

@@ -11,6 +11,7 @@
 
 #include "builtins/loadbang_queue.h"
 #include "files/path_lists_internal.h"
+#include "files/file_dialogs_internal.h"
 #include "files/patcher_load_state.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
@@ -224,13 +225,17 @@ TEST_F(PatcherLoad, WhileSuspendedALoadSendsNothingUntilTheResume) {
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Q:loadbang"}));
 }
 
-TEST_F(PatcherLoad, AResumeWithoutSuspendKeepsLoadsQuietUntilBalanced) {
+TEST_F(PatcherLoad, AResumeWithoutSuspendLeavesLoadsBanging) {
+    // An unmatched resume must not silence every later load.
     loadbang_resume();
-    EXPECT_EQ(tessel::files::patcherLoadState().suspended, -1);
+    EXPECT_EQ(tessel::files::patcherLoadState().suspended, 0);
     ASSERT_NE(load("one.tesselpat", onePlain("A")), nullptr);
-    EXPECT_TRUE(patcherLog().empty());
-    loadbang_suspend();
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"A:loadbang"}));
+    clearPatcherLog();
+    EXPECT_EQ(loadbang_suspend(), 1);
     ASSERT_NE(load("two.tesselpat", onePlain("B")), nullptr);
+    EXPECT_TRUE(patcherLog().empty());
+    loadbang_resume();
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"B:loadbang"}));
 }
 
@@ -389,4 +394,44 @@ TEST_F(PatcherLoad, AnOpenWindowOfTheFileGivesItsPatcherInsteadOfASecondLoad) {
     ASSERT_NE(other, nullptr);
     made_.push_back(other);
     EXPECT_NE(other, p);
+}
+
+namespace {
+
+std::string dialogAnswer;
+size_t dialogFilterCount = 0;
+bool answerDialog(const tessel::files::DialogRequest &request, std::string &chosen) {
+    dialogFilterCount = request.filters.size();
+    if (dialogAnswer.empty()) return false;
+    chosen = dialogAnswer;
+    return true;
+}
+
+} // namespace
+
+TEST_F(PatcherLoad, TheOpenCommandShowsTheDocumentChosenInTheDialog) {
+    registerTestViewClass();
+    dir_.write("chosen.tesselpat", onePlain("Chosen"));
+    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(answerDialog);
+    const t_atom_long suppressed = tessel::files::dialogSuppression();
+    tessel::files::setDialogSuppression(0);
+    const size_t before = testViews().size();
+    dialogAnswer = (dir_.path() / "chosen.tesselpat").string();
+    opendialog_openfile();
+    EXPECT_GT(dialogFilterCount, 2u) << "all files, all documents, then the document types";
+    ASSERT_EQ(testViews().size(), before + 1);
+    auto *p = static_cast<t_object *>(object_attr_getobj(testViews().back(), gensym("patcher")));
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    EXPECT_EQ(object_attr_getsym(p, gensym("filename")), gensym("chosen.tesselpat"));
+    ASSERT_FALSE(patcherLog().empty());
+    EXPECT_EQ(patcherLog().front(), "Chosen:loadbang");
+
+    dialogAnswer.clear(); // cancelled: nothing opens
+    clearPatcherLog();
+    opendialog_openfile();
+    EXPECT_EQ(testViews().size(), before + 1);
+    EXPECT_TRUE(patcherLog().empty());
+    tessel::files::setDialogSuppression(suppressed);
+    tessel::files::setDialogRunner(previous);
 }

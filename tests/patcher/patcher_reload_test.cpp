@@ -158,6 +158,61 @@ TEST_F(PatcherReload, APatcherThatJoinsDuringANotificationHearsOnlyTheNextOne) {
     EXPECT_EQ(reloads, (std::vector<t_object *>{a, late}));
 }
 
+namespace {
+
+// A box stand-in that reloads as a real box does: the patcher it shows is
+// freed and a new one read from the file takes its place.
+struct Replacer {
+    t_object ob;
+    t_object *shown;
+    t_pathid folder;
+    int reloads;
+};
+t_class *replacerClass() {
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("ptest_replacer", reinterpret_cast<method>(+[]() -> void * { return object_alloc(c); }), nullptr,
+                      sizeof(Replacer), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(+[](Replacer *r, t_object *, t_object *patcher) -> void * {
+                            if (patcher != r->shown) return nullptr;
+                            ++r->reloads;
+                            object_free(r->shown);
+                            r->shown = fileload_type("shown.tesselpat", r->folder, 0);
+                            if (r->shown) asPatcher(r->shown)->assoc = &r->ob;
+                            return nullptr;
+                        }),
+                        "pupdate", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return c;
+}
+
+} // namespace
+
+TEST_F(PatcherReload, ABoxThatReplacesItsPatcherOnReloadKeepsTheWatchForTheNextChange) {
+    replacerClass();
+    auto *box = static_cast<Replacer *>(object_new(gensym("nobox"), gensym("ptest_replacer")));
+    ASSERT_NE(box, nullptr);
+    box->folder = folder_;
+    box->shown = fileload_type("shown.tesselpat", folder_, 0);
+    ASSERT_NE(box->shown, nullptr);
+    asPatcher(box->shown)->assoc = &box->ob;
+    t_object *other = shown();
+    ASSERT_NE(other, nullptr);
+    t_object *manager = watchManager(asPatcher(other));
+    ASSERT_EQ(watchManager(asPatcher(box->shown)), manager);
+    for (int change = 1; change <= 3; ++change) {
+        reloads.clear();
+        object_method(manager, gensym("filechanged"));
+        EXPECT_EQ(box->reloads, change) << "once per change";
+        EXPECT_EQ(reloads, std::vector<t_object *>{other});
+        ASSERT_NE(box->shown, nullptr);
+        EXPECT_EQ(watchManager(asPatcher(box->shown)), manager) << "the new patcher watches the file";
+    }
+    object_free(box->shown);
+    object_free(&box->ob);
+}
+
 TEST_F(PatcherReload, APatcherWithoutABoxOrAssociateIgnoresAChange) {
     t_object *p = fileload_type("shown.tesselpat", folder_, 0);
     ASSERT_NE(p, nullptr);

@@ -16,6 +16,7 @@
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -27,6 +28,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
@@ -73,6 +75,9 @@ protected:
 TEST_F(PatcherSave, TheFileReadsBackAsThePatcherAndAWriteAfterAReadIsAFixedPoint) {
     t_object *p = sample();
     ASSERT_NE(p, nullptr);
+    t_fourcc wave = 0;
+    fourcc_fromsymbol(gensym("WAVE"), &wave);
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("loop.wav"), wave), KERNEL_ERR_NONE);
     jpatcher_set_dirty(p, 1);
     ASSERT_EQ(jpatcher_saveto(p, "first.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
 
@@ -98,6 +103,7 @@ TEST_F(PatcherSave, TheFileReadsBackAsThePatcherAndAWriteAfterAReadIsAFixedPoint
     ASSERT_NE(again, nullptr);
     made_.push_back(again);
     EXPECT_EQ(writtenJson(again), writtenJson(p));
+    EXPECT_EQ(jpatcher_dependency_find(again, gensym("loop.wav"), wave), 0) << "with its dependencies";
     ASSERT_EQ(jpatcher_saveto(again, "second.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
     EXPECT_EQ(dir_.read("second.tesselpat"), bytes);
 }
@@ -184,6 +190,40 @@ TEST_F(PatcherSave, AFolderWithoutWriteAccessKeepsTheOldFile) {
     fs::permissions(dir_.path(), fs::perms::owner_all);
     EXPECT_NE(err, KERNEL_ERR_NONE);
     EXPECT_EQ(dir_.read("locked.tesselpat"), old);
+}
+
+TEST_F(PatcherSave, ASubpatcherSavedToAnotherFileKeepsItsOwnFile) {
+    t_object *outer = make(patcherJson({boxJson("holder", "ptest_ui", 10, 10)}, {}));
+    ASSERT_NE(outer, nullptr);
+    t_object *holder = jpatcher_getboxbyid(outer, gensym("holder"));
+    ASSERT_NE(holder, nullptr);
+    struct Case {
+        const char *what;
+        bool inBox, linked, edited;
+        bool takesFile;
+    } cases[] = {
+        {"a top patcher", false, false, false, true},
+        {"a subpatcher of its parent", false, true, false, false},
+        {"a subpatcher shown in a box", true, false, false, false},
+        {"an abstraction edited in place", true, false, true, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        t_object *p = sample();
+        ASSERT_NE(p, nullptr);
+        t_jpatcher *x = tessel::patcher::asPatcher(p);
+        x->box = c.inBox ? holder : nullptr;
+        x->parentpatcher = c.linked ? outer : nullptr;
+        x->editedabstraction = c.edited;
+        jpatcher_set_dirty(p, 1);
+        const std::string file = "sub" + std::to_string(n++) + ".tesselpat";
+        EXPECT_EQ(jpatcher_saveto(p, file.c_str(), folder_, nullptr, 0), KERNEL_ERR_NONE) << c.what;
+        EXPECT_EQ(fileJson(file.c_str(), folder_), writtenJson(p)) << c.what;
+        EXPECT_EQ(std::string(jpatcher_get_filename(p)->s_name) == file, c.takesFile) << c.what;
+        EXPECT_EQ(jpatcher_get_dirty(p), c.takesFile ? 0 : 1) << c.what;
+        x->box = nullptr;
+        x->parentpatcher = nullptr;
+    }
 }
 
 TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {

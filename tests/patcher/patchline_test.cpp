@@ -4,6 +4,7 @@
 // appears), and written back as they were read.
 #include <gtest/gtest.h>
 
+#include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/box/jbox.h"
@@ -219,4 +220,27 @@ TEST_F(Patchline, FreeingABoxTakesItsCordsAlong) {
     EXPECT_EQ(cordCount(p), 0);
     sendInt(p, "src", 10);
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 10"}));
+}
+
+TEST_F(Patchline, MakelineJoinsTwoBoxesOnceAndTheViewsHearWhenACordChanges) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0), objectBoxJson("b", "ptest_obj B", 0, 100)}, {}));
+    t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
+    t_object *cord = jpatcher_makeline(p, a, 0, b, 0);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(jpatchline_get_box1(cord), a);
+    EXPECT_EQ(jpatchline_get_box2(cord), b);
+    EXPECT_EQ(jpatcher_findline(p, a, 0, b, 0), cord);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(p)->lastline, cord);
+    struct Case {
+        t_object *patcher, *from, *to;
+    };
+    const Case refused[] = {{p, a, b}, {p, nullptr, b}, {p, a, nullptr}, {nullptr, a, b}, {a, a, b}};
+    for (const Case &c : refused) EXPECT_EQ(jpatcher_makeline(c.patcher, c.from, 0, c.to, 0), nullptr);
+    EXPECT_EQ(cordCount(p), 1);
+
+    makeTestView(p);
+    clearPatcherLog();
+    jpatcher_notifylinechanged(p, cord);
+    ASSERT_EQ(patcherLog().size(), 1u);
+    EXPECT_EQ(patcherLog()[0].rfind("view:linenotify linechanged", 0), 0u) << patcherLog()[0];
 }

@@ -45,9 +45,11 @@ struct Source {
     void *obex;
     t_outlet *out;
 };
-t_class *sourceClass = nullptr, *quietClass = nullptr;
+t_class *sourceClass = nullptr, *quietClass = nullptr, *muteClass = nullptr;
 void *sourceNew(t_symbol *s, t_atom_long, t_atom *) {
-    auto *x = static_cast<Source *>(object_alloc(s == gensym("probe_quiet") ? quietClass : sourceClass));
+    auto *x = static_cast<Source *>(object_alloc(s == gensym("probe_quiet") ? quietClass
+                                                 : s == gensym("probe_mute")  ? muteClass
+                                                                              : sourceClass));
     x->out = outlet_new_sym(x, gensym("signal"));
     return x;
 }
@@ -88,17 +90,21 @@ void tapFree(Tap *) { calls.push_back("wiretap_free"); }
 
 void registerClasses() {
     if (sourceClass) return;
-    for (const char *name : {"probe_src", "probe_quiet"}) {
+    // "probe_mute" answers none of the probe messages.
+    for (const char *name : {"probe_src", "probe_quiet", "probe_mute"}) {
+        const std::string n = name;
         t_class *c = class_new(name, reinterpret_cast<method>(sourceNew), nullptr, int32_t(sizeof(Source)), nullptr,
                                ATOMTYPE_GIMME, 0);
         class_obexoffset_set(c, int32_t(offsetof(Source, obex)));
-        class_addmethod(c, reinterpret_cast<method>(startProbe), "signal_startprobe", ATOMTYPE_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(endProbe), "signal_endprobe", ATOMTYPE_CANT, 0);
+        if (n != "probe_mute") {
+            class_addmethod(c, reinterpret_cast<method>(startProbe), "signal_startprobe", ATOMTYPE_CANT, 0);
+            class_addmethod(c, reinterpret_cast<method>(endProbe), "signal_endprobe", ATOMTYPE_CANT, 0);
+        }
         class_addmethod(c, reinterpret_cast<method>(signalIn), "signal", ATOMTYPE_GIMME, 0);
-        if (std::string(name) == "probe_src")
+        if (n == "probe_src")
             class_addmethod(c, reinterpret_cast<method>(probeValue), "signal_probevalue", ATOMTYPE_CANT, 0);
         class_register(gensym("box"), c);
-        (std::string(name) == "probe_src" ? sourceClass : quietClass) = c;
+        (n == "probe_src" ? sourceClass : n == "probe_quiet" ? quietClass : muteClass) = c;
     }
     tapClass = class_new("wiretap", reinterpret_cast<method>(tapNew), reinterpret_cast<method>(tapFree),
                          int32_t(sizeof(Tap)), nullptr, ATOMTYPE_CANT, 0);
@@ -162,6 +168,49 @@ TEST_F(Probes, ProbeMessagesAreNamedAfterTheOutletTypeAndFallBackWithoutAnAnswer
     result = 5;
     object_method(untyped, gensym("startprobe"), &result);
     EXPECT_EQ(result, -1);
+}
+
+TEST_F(Probes, ASourceWithoutTheProbeMessagesAnswersNone) {
+    t_object *cord = firstCord(sourceToUi("probe_mute"));
+    int32_t result = 5;
+    object_method(cord, gensym("startprobe"), &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(probeValue(cord), 0);
+    object_method(cord, gensym("endprobe"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(jpatchline_carriestype(cord, gensym("signal")));
+}
+
+TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheFirstFeederThatAnswers) {
+    // Two objects feed the inlet the relay is tied to; only the second
+    // answers the probe messages.
+    t_object *outer = make(patcherJson({objectBoxJson("m", "probe_mute", 0, 0), objectBoxJson("s", "probe_src", 100, 0)}, {}));
+    auto *mute = reinterpret_cast<Source *>(jbox_get_object(jpatcher_getboxbyid(outer, gensym("m"))));
+    auto *src = reinterpret_cast<Source *>(jbox_get_object(jpatcher_getboxbyid(outer, gensym("s"))));
+    t_object *inner = make(patcherJson({boxJson("in", "ptest_ui", 0, 0), objectBoxJson("b", "probe_quiet", 0, 80)},
+                                       {cordJson("in", 0, "b", 0)}));
+    t_object *cord = firstCord(inner);
+    t_outlet *relay = asCord(cord)->outlet;
+    ASSERT_NE(relay, nullptr);
+    t_inlet *tied = inlet_new_sym(jpatcher_getboxbyid(inner, gensym("in")), relay, nullptr, nullptr);
+    tied->flags |= tessel::kernel::kInletForwarding;
+    // The inlet lists its feeders newest first: the mute one comes first.
+    ASSERT_EQ(outlet_add(src->out, tied), 0);
+    ASSERT_EQ(outlet_add(mute->out, tied), 0);
+    relay->flags |= tessel::kernel::kOutletForwarding;
+    relay->forwardSource = tied;
+
+    int32_t result = 5;
+    object_method(cord, gensym("startprobe"), &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(probeValue(cord), 1);
+    object_method(cord, gensym("endprobe"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}));
+
+    relay->flags &= uint8_t(~tessel::kernel::kOutletForwarding);
+    relay->forwardSource = nullptr;
+    outlet_rm(mute->out, tied);
+    outlet_rm(src->out, tied);
 }
 
 TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheObjectFeedingIt) {

@@ -8,6 +8,7 @@
 
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
+#include "app/trace_mode.h"
 #include "support/console_capture.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -179,4 +180,85 @@ TEST_F(Script, ClassAndNthNameBoxesInListOrder) {
     script(p, "nth found ptest_obj 1");
     EXPECT_EQ(named(p, "found"), jpatcher_get_firstobject(p));
     EXPECT_NE(jbox_get_varname(jpatcher_getboxbyid(p, gensym("b2"))), gensym("found"));
+}
+
+TEST_F(Script, ReplaceSwapsTheNamedBoxForTheNewOneUnderTheSameName) {
+    t_object *p = namedPatcher();
+    int before = boxCount(p);
+    script(p, "replace b newex 100 100 50 0 ptest_obj Z");
+    ASSERT_NE(named(p, "b"), nullptr);
+    EXPECT_EQ(boxCount(p), before);
+    clearPatcherLog();
+    script(p, "send b 7");
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Z:int 7"}));
+}
+
+TEST_F(Script, WhileTheDebuggerHoldsExecutionCordsAreNeitherFreedNorSent) {
+    t_object *p = namedPatcher();
+    script(p, "connect a 0 b 0");
+    ASSERT_EQ(cordCount(p), 1);
+    auto &trace = tessel::app::traceState();
+    const tessel::app::TraceState saved = trace;
+    trace.on = 1;
+    trace.paused = 1;
+    {
+        ConsoleCapture console;
+        script(p, "disconnect a 0 b 0");
+        EXPECT_TRUE(console.contains("script disconnect: connection not found"));
+        script(p, "sendpatchline a 0 b 0 hidden 1");
+    }
+    trace = saved;
+    EXPECT_EQ(cordCount(p), 1);
+    t_object *cord = jpatcher_findline(p, named(p, "a"), 0, named(p, "b"), 0);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(cord), 0);
+    script(p, "sendpatchline a 0 b 0 hidden 1");
+    EXPECT_EQ(jpatchline_get_hidden(cord), 1) << "sent once the debugger lets go";
+}
+
+TEST_F(Script, NewdefaultRefusesANameTooLongForItsBuffer) {
+    struct Case {
+        size_t length;
+        bool made;
+    };
+    const Case cases[] = {{245, true}, {246, false}, {600, false}};
+    for (const Case &c : cases) {
+        t_object *p = patcher();
+        const std::string name(c.length, 'n');
+        int before = boxCount(p);
+        script(p, "newdefault " + name + " 10 20 ptest_obj N");
+        EXPECT_EQ(boxCount(p), before + (c.made ? 1 : 0)) << c.length;
+        EXPECT_EQ(named(p, name.c_str()) != nullptr, c.made) << c.length;
+    }
+}
+
+TEST_F(Script, StackingBackgroundAndClickCommandsActOnTheNamedBox) {
+    t_object *p = namedPatcher();
+    auto order = [&] {
+        std::string s;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) s += jbox_get_varname(b)->s_name;
+        return s;
+    };
+    ASSERT_EQ(order(), "cba"); // from the back to the front
+    struct Case {
+        const char *command;
+        const char *order;
+    };
+    const Case cases[] = {
+        {"sendtoback a", "acb"}, {"bringtofront c", "abc"}, {"bringtofront", "abc"}, {"sendtoback nobody", "abc"},
+        {"background c 1", "cab"},
+    };
+    for (const Case &c : cases) {
+        script(p, c.command);
+        EXPECT_EQ(order(), c.order) << c.command;
+    }
+    EXPECT_EQ(jbox_get_background(named(p, "c")), 1);
+    script(p, "background c 0.5");
+    EXPECT_EQ(jbox_get_background(named(p, "c")), 1) << "a float is no long";
+    script(p, "ignoreclick b");
+    script(p, "respondtoclick b");
+    EXPECT_EQ(jbox_get_ignoreclick(named(p, "b")), 0);
+    int before = boxCount(p);
+    script(p, "newobject newex 10 300 50 0 ptest_obj Made");
+    EXPECT_EQ(boxCount(p), before + 1);
 }

@@ -111,3 +111,14 @@ TEST_F(PatcherTabs, ATabOutlivingItsBarForgetsTheFreedOwner) {
     EXPECT_EQ(tab->owner, nullptr);
     asPatcher(linked)->parentpatcher = nullptr;
 }
+
+TEST_F(PatcherTabs, ANewTitleTellsTheViewsOfTheBarThatShowsTheTab) {
+    for (t_object *sub : subs_) object_attr_setlong(sub, gensym("showontab"), 1);
+    makeTestView(parent_);
+    clearPatcherLog();
+    t_atom title;
+    atom_setsym(&title, gensym("renamed"));
+    object_attr_setvalueof(subs_[0], gensym("title"), 1, &title);
+    EXPECT_EQ(bar(), (std::vector<std::string>{"main (root)", "renamed", "sub-b"}));
+    EXPECT_NE(std::find(patcherLog().begin(), patcherLog().end(), "view:patchernotify tabschanged"), patcherLog().end());
+}

@@ -124,9 +124,9 @@ TEST_F(Transactions, ErrorsAreListedOnceAndDismissedOldestFirst) {
     t_object *p = makeEmpty();
     t_object *view = makeTestView(p);
     (void)view;
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
-    tessel::patcher::jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "first", nullptr, 0, nullptr, nullptr, nullptr);
+    jpatcher_postobtrusiveerror(p, nullptr, "second", nullptr, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(tessel::patcher::pendingObtrusiveErrors(p), 2);
     clearPatcherLog();
     jpatcher_error_dismissfirst(p);
@@ -219,4 +219,36 @@ TEST_F(Transactions, FindMatchesByFlagsAndCountsSubpatcherMatches) {
     t_atom_long n = 0;
     t_atom *av = nullptr;
     EXPECT_EQ(jpatcher_find(p, "x", JPATCHER_FIND_TEXT, &n, &av, nullptr, nullptr), KERNEL_ERR_GENERIC);
+}
+
+TEST_F(Transactions, FindCountsAMatchForTheSubpatcherThatHoldsIt) {
+    nextInner = patcherFromJson(patcherJson({objectBoxJson("d1", "ptest_obj deep", 0, 0)}, {}));
+    t_object *middle = patcherFromJson(patcherJson(
+        {objectBoxJson("m1", "ptest_obj deep", 0, 0), objectBoxJson("m2", "ptest_tx_holder", 0, 50)}, {}));
+    nextInner = middle;
+    t_object *p = make(patcherJson({objectBoxJson("sub", "ptest_tx_holder", 0, 0)}, {}));
+    t_object *lower = jbox_firstsubpatcher(jpatcher_getboxbyid(middle, gensym("m2")));
+    ASSERT_EQ(jbox_firstsubpatcher(box(p, "sub")), middle);
+    ASSERT_NE(lower, nullptr);
+    t_atom_long n = -1, sn = -1;
+    t_atom *av = nullptr, *sv = nullptr;
+    ASSERT_EQ(jpatcher_find(p, "deep", JPATCHER_FIND_TEXT, &n, &av, &sn, &sv), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 0);
+    std::map<t_symbol *, t_atom_long> counts;
+    for (t_atom_long i = 0; i < sn; ++i) counts[atom_getsym(sv + 2 * i)] = atom_getlong(sv + 2 * i + 1);
+    EXPECT_EQ(counts, (std::map<t_symbol *, t_atom_long>{{asPatcher(middle)->patcherid, 1}, {asPatcher(lower)->patcherid, 1}}));
+    sysmem_freeptr(av);
+    sysmem_freeptr(sv);
+}
+
+TEST_F(Transactions, AContextMenuChoiceForAPatcherThatNoLongerQualifiesDoesNothing) {
+    t_object *outer = make(patcherJson({objectBoxJson("holder", "ptest_obj H", 0, 0)}, {}));
+    t_object *p = makeEmpty();
+    asPatcher(p)->box = box(outer, "holder"); // a box that does not show its patcher in place
+    const size_t views = testViews().size();
+    t_atom_long index = 2;
+    t_symbol *items[2] = {nullptr, nullptr};
+    object_method(p, gensym("contextmenu"), &index, items);
+    EXPECT_EQ(testViews().size(), views) << "no new view of the patcher";
+    asPatcher(p)->box = nullptr;
 }

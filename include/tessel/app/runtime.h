@@ -13,6 +13,11 @@ TESSEL_BEGIN_DECLS
 TESSEL_API int runtime_startup(void);
 /* Runs the shutdown order. */
 TESSEL_API void runtime_shutdown(void);
+/* Asks the application to quit: refused while the debugger holds execution,
+ * abandoned when a window refuses to close; otherwise every window closes
+ * and the message loop ends. A request made while one runs does nothing.
+ * Main thread only. */
+TESSEL_API void application_tryquit(void);
 
 /* The program entry of TesselRT: runs the application until it quits and
  * returns the process exit code. */

@@ -62,6 +62,9 @@ TESSEL_API t_object *onecopy_fileload(const char *name, t_pathid path);
 /* Opening a document chosen by its type: 1 handled, 0 not. */
 TESSEL_API int16_t openfile_bytype(const char *name, t_pathid path);
 TESSEL_API t_object *openfile_fordialog(const char *name, t_pathid path, t_fourcc type, t_fourcc default_type);
+/* The "open" command: the open dialog for documents; the chosen file opens
+ * through openfile_fordialog and a patcher that comes back is shown. */
+TESSEL_API void opendialog_openfile(void);
 
 /* The load bracket: while suspended, nothing is sent at the end of a load;
  * objects queue their load-bang until the matching resume. */

@@ -29,6 +29,10 @@ TESSEL_API t_linklist *nametab_findbyfilename(const char *filename, t_symbol **s
 /* 1 with the first class registered for the file (its suffix, plug-in
  * suffix included, taken off), else 0 with the stripped name. */
 TESSEL_API int16_t nametab_findexternal(const char *filename, t_symbol **classname);
+/* While a plug-in file's classes are declared: every class name mapped to
+ * the file (its suffix, plug-in suffix included, taken off) that is not yet
+ * a box class becomes an alias of the class being declared. */
+TESSEL_API void nametab_applyaliases(t_symbol *filename);
 
 /* The information dictionary of the innermost device load, or null. */
 TESSEL_API t_dictionary *eventcontext_getpatcherload(void);

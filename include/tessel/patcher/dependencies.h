@@ -16,6 +16,10 @@ TESSEL_API t_atom_long jpatcher_dependency_find(t_object *p, t_symbol *name, t_f
  * (no key changes nothing); write adds the key when there are entries. */
 TESSEL_API void jpatcher_readdependencies(t_object *p, t_dictionary *d);
 TESSEL_API void jpatcher_writedependencies(t_object *p, t_dictionary *d);
+/* The patcher's text in the parent-patcher menu, into out (512 bytes):
+ * "abstraction <file>", "subpatcher <arguments>", or the box class and the
+ * file; empty for a patcher in no box. */
+TESSEL_API void jpatcher_describe(t_object *p, char *out);
 
 TESSEL_END_DECLS
 

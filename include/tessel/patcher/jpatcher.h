@@ -51,6 +51,10 @@ TESSEL_API void *jpatcher_resolveref(t_object *p, void *ref);
 TESSEL_API void jpatcher_boxnotify(t_object *p, t_object *box, t_symbol *msg);
 TESSEL_API void jpatcher_patchernotify(t_object *p, t_symbol *msg);
 TESSEL_API void jpatcher_notifyredraw(t_object *p);
+/* The patcher's "notify": the patcher's own notifications are ignored; its
+ * project going away, parameter default and value changes, and one view's
+ * drags, box moves and selection (told to the patcher's other views). */
+TESSEL_API t_max_err jpatcher_notify(t_object *p, t_symbol *s, t_symbol *msg, void *sender, void *data);
 /* Tells the patcher the box goes ("free"), then frees it. */
 TESSEL_API void jpatcher_deleteobj(t_object *p, t_object *box);
 TESSEL_API void jpatcher_addboxlistener(t_object *p, t_object *listener);
@@ -89,6 +93,9 @@ TESSEL_API t_dictionary *jpatcher_getoverriddenprototype(t_object *p, t_class *c
 /* A placeholder box standing for a missing class, keeping every key of the
  * box dictionary (which may be null). */
 TESSEL_API t_object *jpatcher_newplaceholder(t_object *p, t_symbol *classname, t_dictionary *box);
+/* The patcher's "script" message: a command word (after an optional
+ * "hidden") and its arguments make, name, connect, move or delete boxes. */
+TESSEL_API void jpatcher_script(t_object *p, t_atom_long argc, t_atom *argv);
 
 /* Load and close order. */
 TESSEL_API void jpatcher_loadbang(t_object *p);

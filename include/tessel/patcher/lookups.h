@@ -15,6 +15,18 @@ TESSEL_API t_object *jpatcher_findview(t_object *p, t_atom_long flags);
 /* An error shown in the patcher's window (listed once per text). */
 TESSEL_API void jpatcher_error_obtrusive(t_object *p, t_object *x, const char *text, const char *linktext,
                                          const char *hyperlink, t_symbol *dontshowid);
+/* The full form: the error goes to the nearest patcher (this one or above)
+ * with a visible framed view, as an entry {reporting object, owner,
+ * parameter, text, link text, hyperlink, don't-show id} of its `errorlist`,
+ * unless an entry has the same text; that view is told "vis". With no such
+ * view it is posted as an error of the reporting object, and listed in the
+ * patcher itself only when an owner waits for its dismissal (the owner is
+ * sent "errordismissed" with the parameter). An object that is not a
+ * patcher keeps its entries aside. From another thread the post runs later
+ * on the main thread. */
+TESSEL_API void jpatcher_postobtrusiveerror(t_object *p, t_object *x, const char *text, t_object *owner,
+                                            t_atom_long param, const char *linktext, const char *hyperlink,
+                                            t_symbol *dontshowid);
 /* The first loaded patcher inside the patcher's boxes, at any depth, read
  * from the file. */
 TESSEL_API t_object *jpatcher_findsubpatcherbyfilename(t_object *p, t_symbol *filename);

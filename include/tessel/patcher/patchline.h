@@ -36,6 +36,10 @@ TESSEL_API void jpatchline_findpaintmethod(t_object *l);
  * connected, 2 its place in the outlet's order changed). */
 TESSEL_API t_max_err jpatchline_notifyupdate(t_object *l, t_atom_long type);
 TESSEL_API void jpatchline_invalidate(t_object *l);
+/* Replaces every midpoint from pairs of numbers (x, y), each snapped
+ * against the point before it, then straightens the end segments and tells
+ * the views; -1 for a missing cord or atoms. */
+TESSEL_API t_max_err jpatchline_setmidpoints(t_object *l, t_atom_long ac, t_atom *av);
 /* Registers the painter of cords that carry a message type. */
 typedef void (*t_patchline_painter)(t_object *cord, void *graphics);
 TESSEL_API void jpatchline_addpaintmethod(t_symbol *type, t_patchline_painter painter, double width1, double width2);
@@ -46,6 +50,13 @@ TESSEL_API t_object *jpatcher_findline(t_object *p, t_object *box1, t_atom_long 
 /* Tells the patcher's views about a cord or box ("linenotify"); deferred
  * to the main thread from any other. */
 TESSEL_API void jpatcher_notifyviews(t_object *p, t_object *thing, t_symbol *msg);
+/* A new cord from the outlet of box1 to the inlet of box2, made the
+ * patcher's last line; null when either box is missing or a cord with
+ * exactly these ends exists. */
+TESSEL_API t_object *jpatcher_makeline(t_object *p, t_object *box1, t_atom_long outlet, t_object *box2,
+                                       t_atom_long inlet);
+/* Tells the patcher's views "linechanged" for the cord. */
+TESSEL_API void jpatcher_notifylinechanged(t_object *p, t_object *cord);
 
 TESSEL_END_DECLS
 
