@@ -22,6 +22,7 @@
 #include "files/file_dialogs_internal.h"
 #include "files/file_types_internal.h"
 #include "files/path_files_internal.h"
+#include "kernel/connection.h"
 #include "kernel/legacy_shims.h"
 #include "kernel/qelem.h"
 #include "kernel/send_guard.h"
@@ -245,4 +246,7 @@ void runtime_shutdown(void) {
     if (!started.load()) return;
     for (const OrderStep &step : kShutdown)
         if (step.run) step.run();
+    // Removed connections wait for the sends that might still stand on
+    // them; none is left at the end of the run, so their records go now.
+    tessel::kernel::reclaimRetired();
 }

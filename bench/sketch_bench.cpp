@@ -13,8 +13,9 @@
 
 #include <vector>
 
-#include "graphics/sketch/spline.h"
+#include "tessel/graphics/sketch.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -94,19 +95,21 @@ void BM_OSMesaLineStrips(benchmark::State &state) {
     std::vector<std::vector<float>> strips;
     const std::vector<float> &p = points();
     for (int s = 0; s < kStrokes; ++s) {
-        tessel::graphics::sketch::SplineSpec spec = tessel::graphics::sketch::sketch_spline_new(2);
+        t_sketch_spline *spec = sketch_spline_new(2);
         for (int k = 0; k < kPointsPerStroke; ++k) {
-            tessel::graphics::sketch::SplinePoint pt = tessel::graphics::sketch::sketch_point_new(2, nullptr);
-            pt.values = {p[size_t((s * kPointsPerStroke + k) * 2)], p[size_t((s * kPointsPerStroke + k) * 2 + 1)]};
-            spec.points.push_back(pt);
+            t_sketch_point *pt = sketch_point_new(2, nullptr);
+            pt->values[0] = p[size_t((s * kPointsPerStroke + k) * 2)];
+            pt->values[1] = p[size_t((s * kPointsPerStroke + k) * 2 + 1)];
+            linklist_append(spec->points, pt);
         }
-        tessel::graphics::sketch::SplineResult r;
-        tessel::graphics::sketch::sketch_spline_evaluate(spec, kSegmentsPerSpan, r);
+        t_sketch_spline_result *r = sketch_spline_evaluate(spec, kSegmentsPerSpan, nullptr);
         std::vector<float> strip;
-        for (size_t n = 0; n < r.channels[0].size(); ++n) {
-            strip.push_back(float(r.channels[0][n]));
-            strip.push_back(float(r.channels[1][n]));
+        for (int32_t n = 0; r && n < r->channels[0].count; ++n) {
+            strip.push_back(float(r->channels[0].values[n]));
+            strip.push_back(float(r->channels[1].values[n]));
         }
+        sketch_spline_result_free(r);
+        sketch_spline_free(spec);
         strips.push_back(std::move(strip));
     }
     for (auto _ : state) {

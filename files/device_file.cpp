@@ -179,7 +179,20 @@ int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *a
     bool read = sysfile_read(in, &got, patcher.data()) == 0 && got == size;
     sysfile_close(in);
     if (!read) return -1;
-    std::string out = name;
+    // A name with folders in it (or a full path) is split into the folder
+    // that holds the patcher and its own name: the device file is made in
+    // that folder, and a dot in a folder's name is no suffix.
+    char leaf[MAX_PATH_CHARS] = "";
+    std::strncpy(leaf, name, sizeof leaf - 1);
+    if (path <= 0 && std::strpbrk(name, "/\\")) {
+        char full[MAX_PATH_CHARS] = "";
+        t_pathid folder = 0;
+        if (path_toabsolutesystempath(path, name, full) == 0 && path_frompathname(full, &folder, leaf) == 0 && leaf[0])
+            path = folder;
+        else
+            std::strncpy(leaf, name, sizeof leaf - 1);
+    }
+    std::string out = leaf;
     size_t dot = out.rfind('.');
     if (dot != std::string::npos) out.resize(dot);
     out += ".atsd";
@@ -212,7 +225,10 @@ void *makeatsdMessage(void *, t_symbol *, t_atom_long argc, t_atom *argv) {
     t_fourcc type = deviceTypeOf(first);
     static const t_fourcc patcherTypes[] = {fourcc("JSON"), fourcc("tsxb"), fourcc("TEXT")};
     if (argc == 2) {
-        t_symbol *file = isTypeWord(first) && argv[1].a_type == ATOMTYPE_SYM ? argv[1].a_w.w_sym : first;
+        // After a type word only a symbol names the file; the word itself never does.
+        t_symbol *file = !isTypeWord(first)                  ? first
+                         : argv[1].a_type == ATOMTYPE_SYM ? argv[1].a_w.w_sym
+                                                           : nullptr;
         if (!isTypeWord(first)) type = fourcc("aaaa");
         t_fourcc found = 0;
         if (file) {

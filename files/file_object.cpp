@@ -42,6 +42,7 @@ struct ObFile {
     int32_t open;
     t_sysfile *file;
     bool openForWriting; // the access the open file was opened with
+    bool openForReading;
 };
 
 t_class *obfileClass = nullptr;
@@ -70,12 +71,20 @@ bool writesAllowed(t_symbol *access) { return access == gensym("write") || acces
 // Writes follow the access the file was opened with: the attribute may have
 // changed since, and takes effect only at the next "open".
 bool writable(ObFile *x) { return x->open && x->openForWriting; }
+// A file opened with access "write" cannot be read: said, rather than
+// answered with nothing.
+bool readable(ObFile *x, const char *selector) {
+    if (x->openForReading) return true;
+    object_error(&x->ob, "%s: the file is open for writing only", selector);
+    return false;
+}
 
 void closeFile(ObFile *x) {
     if (x->file) sysfile_close(x->file);
     x->file = nullptr;
     x->open = 0;
     x->openForWriting = false;
+    x->openForReading = false;
 }
 
 uint64_t remaining(ObFile *x) {
@@ -85,11 +94,31 @@ uint64_t remaining(ObFile *x) {
     return eof > pos ? eof - pos : 0;
 }
 
-// Reads up to count whole values of the given size; refuses a read that
+bool isNumber(const t_atom *a) { return atom_gettype(a) == ATOMTYPE_LONG || atom_gettype(a) == ATOMTYPE_FLOAT; }
+bool isText(const t_atom *a) {
+    return atom_gettype(a) == ATOMTYPE_SYM ||
+           (atom_gettype(a) == ATOMTYPE_OBJ && object_classname(atom_getobj(a)) == gensym("string"));
+}
+// Every atom a number, and at least one; else the message is refused.
+bool numbersGiven(ObFile *x, t_atom_long argc, const t_atom *argv, const char *selector) {
+    bool ok = argc > 0;
+    for (t_atom_long i = 0; ok && i < argc; ++i) ok = isNumber(argv + i);
+    if (!ok) object_error(&x->ob, "%s: expects numbers", selector);
+    return ok;
+}
+
+// Reads up to count whole values of the given size, the count being the
+// message's first atom; refuses a read without a count, and one that
 // starts at the end or asks for more than the file holds.
-std::vector<uint8_t> readValues(ObFile *x, t_atom_long count, size_t size, const char *selector) {
+std::vector<uint8_t> readValues(ObFile *x, t_atom_long argc, t_atom *argv, size_t size, const char *selector) {
     std::vector<uint8_t> bytes;
-    if (!x->open || count <= 0) return bytes;
+    if (!x->open) return bytes;
+    if (argc < 1 || !isNumber(argv)) {
+        object_error(&x->ob, "%s: expects a count", selector);
+        return bytes;
+    }
+    t_atom_long count = atom_getlong(argv);
+    if (count <= 0 || !readable(x, selector)) return bytes;
     uint64_t left = remaining(x);
     // Compared as a count of values, so that a huge count cannot wrap round.
     uint64_t wanted = uint64_t(count) > left / size ? left + 1 : uint64_t(count) * size;
@@ -189,6 +218,7 @@ t_max_err openFile(ObFile *x) {
     x->file = f;
     x->open = 1;
     x->openForWriting = forWriting;
+    x->openForReading = x->access != gensym("write");
     x->filetype = typeSymbol(found ? found : code);
     x->filename = gensym(name);
     x->folder = folder;
@@ -205,7 +235,7 @@ void obfileClose(ObFile *x) { closeFile(x); }
 
 t_max_err writeIntegers(ObFile *x, t_atom_long argc, t_atom *argv, t_atom *rv, size_t size, const char *sel) {
     answerLong(rv, 0);
-    if (!x->open || argc <= 0) return KERNEL_ERR_NONE;
+    if (!x->open || !numbersGiven(x, argc, argv, sel)) return KERNEL_ERR_NONE;
     std::vector<uint8_t> bytes(size_t(argc) * size);
     for (t_atom_long i = 0; i < argc; ++i) {
         uint8_t *p = bytes.data() + size_t(i) * size;
@@ -231,7 +261,7 @@ t_max_err obfileWriteint32(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv
 
 t_max_err writeFloats(ObFile *x, t_atom_long argc, t_atom *argv, t_atom *rv, size_t size, const char *sel) {
     answerLong(rv, 0);
-    if (!x->open || argc <= 0) return KERNEL_ERR_NONE;
+    if (!x->open || !numbersGiven(x, argc, argv, sel)) return KERNEL_ERR_NONE;
     std::vector<uint8_t> bytes(size_t(argc) * size);
     for (t_atom_long i = 0; i < argc; ++i) {
         uint8_t *p = bytes.data() + size_t(i) * size;
@@ -262,7 +292,11 @@ t_max_err obfileWritechars(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv
 
 t_max_err obfileWritestring(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
     answerLong(rv, 0);
-    if (!x->open || argc <= 0) return KERNEL_ERR_NONE;
+    if (!x->open) return KERNEL_ERR_NONE;
+    if (argc < 1 || !isText(argv)) {
+        object_error(&x->ob, "writestring: expects a symbol or a string");
+        return KERNEL_ERR_NONE;
+    }
     const char *text = nameOf(argv)->s_name;
     size_t n = std::strlen(text);
     if (n && writeBytes(x, text, n, "writestring")) answerLong(rv, t_atom_long(n));
@@ -272,6 +306,11 @@ t_max_err obfileWritestring(ObFile *x, t_symbol *, t_atom_long argc, t_atom *arg
 t_max_err obfileWriteline(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
     answerLong(rv, 0);
     if (!x->open) return KERNEL_ERR_NONE;
+    // Without a text the line is empty; a number is no text.
+    if (argc > 0 && !isText(argv)) {
+        object_error(&x->ob, "writeline: expects a symbol or a string");
+        return KERNEL_ERR_NONE;
+    }
     std::string line = argc > 0 ? nameOf(argv)->s_name : "";
     size_t length = line.size();
     if (x->linebreak == gensym("mac")) line += "\r";
@@ -281,10 +320,8 @@ t_max_err obfileWriteline(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv,
     return KERNEL_ERR_NONE;
 }
 
-t_atom_long countArg(t_atom_long argc, t_atom *argv) { return argc > 0 ? atom_getlong(argv) : 0; }
-
 t_max_err obfileReadbytes(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
-    std::vector<uint8_t> bytes = readValues(x, countArg(argc, argv), 1, "readbytes");
+    std::vector<uint8_t> bytes = readValues(x, argc, argv, 1, "readbytes");
     std::vector<t_atom> out(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) atom_setlong(&out[i], bytes[i]);
     answerArray(rv, out);
@@ -304,7 +341,7 @@ t_symbol *charSymbol(uint8_t b) {
 }
 
 t_max_err obfileReadchars(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
-    std::vector<uint8_t> bytes = readValues(x, countArg(argc, argv), 1, "readchars");
+    std::vector<uint8_t> bytes = readValues(x, argc, argv, 1, "readchars");
     std::vector<t_atom> out(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) atom_setsym(&out[i], charSymbol(bytes[i]));
     answerArray(rv, out);
@@ -312,7 +349,7 @@ t_max_err obfileReadchars(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv,
 }
 
 t_max_err obfileReadstring(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
-    std::vector<uint8_t> bytes = readValues(x, countArg(argc, argv), 1, "readstring");
+    std::vector<uint8_t> bytes = readValues(x, argc, argv, 1, "readstring");
     if (bytes.empty() || !rv) return KERNEL_ERR_NONE;
     std::string text(bytes.begin(), bytes.end());
     text = text.c_str(); // cut at the first NUL
@@ -322,7 +359,7 @@ t_max_err obfileReadstring(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv
 
 template <class T, bool Float>
 t_max_err readNumbers(ObFile *x, t_atom_long argc, t_atom *argv, t_atom *rv, const char *sel) {
-    std::vector<uint8_t> bytes = readValues(x, countArg(argc, argv), sizeof(T), sel);
+    std::vector<uint8_t> bytes = readValues(x, argc, argv, sizeof(T), sel);
     std::vector<t_atom> out(bytes.size() / sizeof(T));
     for (size_t i = 0; i < out.size(); ++i) {
         T v = fromBytes<T>(bytes.data() + i * sizeof(T), bigEndian(x));
@@ -347,6 +384,11 @@ t_max_err obfileReadfloat64(ObFile *x, t_symbol *, t_atom_long argc, t_atom *arg
 
 t_max_err obfileReadline(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
     if (!x->open) return KERNEL_ERR_NONE;
+    if (argc > 0 && !isNumber(argv)) {
+        object_error(&x->ob, "readline: expects a maximum length");
+        return KERNEL_ERR_NONE;
+    }
+    if (!readable(x, "readline")) return KERNEL_ERR_NONE;
     t_atom_long most = argc > 0 ? atom_getlong(argv) : 512;
     if (most <= 0) return KERNEL_ERR_NONE;
     uint64_t start = 0;
@@ -373,6 +415,11 @@ t_max_err obfileReadline(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, 
 
 t_max_err obfileReadtext(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
     if (!x->open) return KERNEL_ERR_NONE;
+    if (argc > 0 && !isNumber(argv)) {
+        object_error(&x->ob, "readtext: expects text flags");
+        return KERNEL_ERR_NONE;
+    }
+    if (!readable(x, "readtext")) return KERNEL_ERR_NONE;
     uint32_t flags = uint32_t(argc > 0 ? atom_getlong(argv) : 1) | SYSFILE_TEXT_NULLTERMINATE;
     t_handle h = sysmem_newhandle(0);
     if (!h) return KERNEL_ERR_NONE;

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
@@ -84,6 +86,16 @@ void registerAliases(t_classbuild *r, t_class *c) {
         copy->name = a->name;
         if (classNamespaceInsert(ns, copy) != KERNEL_ERR_NONE) sysmem_freeptr(copy);
     }
+}
+
+// First message lists of classes made early. Instances made before the
+// declaration ended point into them; classes live for the run, so the lists
+// are kept with them.
+void keepEarlyList(t_messlist *list) {
+    static std::mutex lock;
+    static auto *kept = new std::vector<t_messlist *>; // never destroyed, as the classes
+    std::lock_guard<std::mutex> g(lock);
+    kept->push_back(list);
 }
 
 // The message list of the pending entries: entry 0 holds the class, a null
@@ -235,6 +247,7 @@ void *class_build_end(t_messlist **handle) {
     }
     // A class made early keeps its first list: its instances point into it,
     // and its entry 0 still names the class, whose list is now this one.
+    if (r->early && c->messages && c->messages != list) keepEarlyList(c->messages);
     c->messages = list;
     c->message_count = r->used + 2;
 

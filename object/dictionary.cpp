@@ -9,6 +9,7 @@
 
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
+#include "object/dictionary_region.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "object/object_alloc.h"
@@ -141,6 +142,9 @@ void dictionaryDestroy(t_dictionary *d) {
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
         critical_free(c);
     if (t_hashtab *table = d->entryTable.load(std::memory_order_acquire)) hashtab_chuck(table);
+    // Last: the entries' compact values may lie in the region.
+    if (d->region) regionRelease(d->region);
+    d->region = nullptr;
     d->opLock.~OpLock();
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -369,33 +373,48 @@ void makeEntryObject(t_dictionary_entry *e) {
     if (registerLiveObject(e)) e->registered = 1;
 }
 
-bool publishValue(t_atom &v) {
-    if (v.a_type == kCompactString) {
-        t_string *s = string_new(compactText(v));
+namespace {
+
+// A compact value inside a compact array as the object it stands for, in
+// place; other atoms are left alone. False when it cannot be made.
+bool publishItem(t_atom &a) {
+    if (a.a_type == kCompactString) {
+        t_string *s = string_new(compactText(a));
         if (!s) return false;
-        v.a_type = ATOMTYPE_OBJ;
-        v.a_w.w_obj = reinterpret_cast<t_object *>(s);
-        return true;
+        a.a_type = ATOMTYPE_OBJ;
+        a.a_w.w_obj = reinterpret_cast<t_object *>(s);
+    } else if (a.a_type == kCompactDictionary) {
+        t_dictionary *d = dictionaryFromRecord(compactRecord(a));
+        if (!d) return false;
+        a.a_type = ATOMTYPE_OBJ;
+        a.a_w.w_obj = reinterpret_cast<t_object *>(d);
     }
-    if (v.a_type != kCompactArray) return true;
-    CompactAtoms *c = compactAtoms(v);
+    return true;
+}
+
+} // namespace
+
+bool publishItems(CompactAtoms *c) {
     t_atom *a = c->atoms();
     for (int32_t i = 0; i < c->count; ++i)
-        if (a[i].a_type == kCompactString) {
-            t_string *s = string_new(compactText(a[i]));
-            if (!s) return false; // those made so far stay the entry's
-            a[i].a_type = ATOMTYPE_OBJ;
-            a[i].a_w.w_obj = reinterpret_cast<t_object *>(s);
-        }
-    t_atomarray *array = atomarray_new(c->count, a);
+        if (!publishItem(a[i])) return false; // those made so far stay the entry's
+    return true;
+}
+
+bool publishValue(t_atom &v) {
+    if (v.a_type == kCompactString || v.a_type == kCompactDictionary) return publishItem(v);
+    if (v.a_type != kCompactArray) return true;
+    CompactAtoms *c = compactAtoms(v);
+    if (!publishItems(c)) return false;
+    t_atomarray *array = atomarray_new(c->count, c->atoms());
     if (!array) return false;
     if (atomarray_getsize(array) != c->count) {
         object_free(array);
         return false;
     }
     atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-    // Its string objects are the array's now. The atoms stay where they
-    // were, so a pointer a getter handed out earlier can still be read.
+    // Its objects are the array's now. The atoms stay where they were, so a
+    // pointer a getter handed out earlier can still be read.
     c->count = 0;
     v.a_type = ATOMTYPE_OBJ;
     v.a_w.w_obj = reinterpret_cast<t_object *>(array);
@@ -519,6 +538,7 @@ void initDictionary(t_dictionary *d) {
     new (&d->opLock) OpLock;
     new (&d->transaction) std::atomic<t_critical>(nullptr);
     new (&d->entryTable) std::atomic<t_hashtab *>(nullptr);
+    d->region = nullptr;
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -592,31 +612,110 @@ t_atom placeValue(const char *arena, const t_atom &v, char *&room) {
 
 } // namespace
 
-t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena) {
+namespace {
+
+// A built dictionary's block: the dictionary, its entries side by side, its
+// index when it needs one, then payload bytes for its compact values.
+struct BuiltBlock {
+    t_dictionary *d;
+    t_dictionary_entry *entries;
+    char *room; // the payload's start
+};
+
+bool allocBuilt(int32_t entryCount, uint64_t payload, BuiltBlock &out) {
     if (!dictionaryClass) dictionary_initclass();
-    if (!dictionaryClass || pairCount < 0) return nullptr;
+    if (!dictionaryClass || entryCount < 0) return false;
     uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
-    uint64_t indexAt = entriesAt + uint64_t(pairCount) * sizeof(t_dictionary_entry);
+    uint64_t indexAt = entriesAt + uint64_t(entryCount) * sizeof(t_dictionary_entry);
     uint32_t indexCapacity = 0;
-    if (pairCount > kScanLimit) {
+    if (entryCount > kScanLimit) {
         indexCapacity = 16;
-        while (indexCapacity < uint32_t(pairCount) * 2 + 2) indexCapacity <<= 1;
+        while (indexCapacity < uint32_t(entryCount) * 2 + 2) indexCapacity <<= 1;
     }
     uint64_t payloadAt = roundUp(indexAt + uint64_t(indexCapacity) * sizeof(void *), 16);
-    uint64_t size = payloadAt;
-    for (int32_t i = 0; i < pairCount; ++i) size += payloadOf(arena, pairs[2 * i + 1]);
-    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
-    if (!d) return nullptr;
+    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, payloadAt + payload - sizeof(t_dictionary)));
+    if (!d) return false;
     initDictionary(d);
     char *block = reinterpret_cast<char *>(d);
-    auto *entries = reinterpret_cast<t_dictionary_entry *>(block + entriesAt);
     if (indexCapacity) {
         d->index = reinterpret_cast<t_dictionary_entry **>(block + indexAt);
         std::memset(d->index, 0, indexCapacity * sizeof(void *));
         d->indexMask = indexCapacity - 1;
         d->indexInBlock = 1;
     }
-    char *room = block + payloadAt;
+    out.d = d;
+    out.entries = reinterpret_cast<t_dictionary_entry *>(block + entriesAt);
+    out.room = block + payloadAt;
+    return true;
+}
+
+void addBuiltEntry(t_dictionary *d, t_dictionary_entry *e, t_symbol *key, const t_atom &value) {
+    e->key = key;
+    e->value = value;
+    e->flags = 0;
+    e->removed = 0;
+    e->inDictionary = 1;
+    e->registered = 0;
+    e->unused = 0;
+    linkAtTail(d, e);
+    ++d->count;
+    if (d->index) {
+        indexPut(d->index, d->indexMask, e);
+        ++d->indexUsed;
+    }
+}
+
+// Finds a key among a record's first entries while it is built: by a walk
+// for few, else through a probe table of entry numbers (plus one) the
+// caller keeps.
+class RecordKeys {
+public:
+    RecordKeys(RecordEntry *entries, int32_t capacity) : entries_(entries) {
+        if (capacity <= kScanLimit) return;
+        uint32_t n = 32;
+        while (n < uint32_t(capacity) * 2) n <<= 1;
+        slots_ = reinterpret_cast<int32_t *>(sysmem_newptrclear(n * sizeof(int32_t)));
+        mask_ = n - 1;
+    }
+    ~RecordKeys() { sysmem_freeptr(slots_); }
+    RecordKeys(const RecordKeys &) = delete;
+    RecordKeys &operator=(const RecordKeys &) = delete;
+    // The entry of the key among the first used, or the new one at used.
+    int32_t find(t_symbol *key, int32_t used) {
+        if (!slots_) {
+            for (int32_t i = 0; i < used; ++i)
+                if (entries_[i].key == key) return i;
+            return used;
+        }
+        for (uint32_t i = hashKey(key) & mask_;; i = (i + 1) & mask_) {
+            if (!slots_[i]) {
+                slots_[i] = used + 1;
+                return used;
+            }
+            if (entries_[slots_[i] - 1].key == key) return slots_[i] - 1;
+        }
+    }
+    bool failed(int32_t capacity) const { return capacity > kScanLimit && !slots_; }
+
+private:
+    RecordEntry *entries_;
+    int32_t *slots_ = nullptr;
+    uint32_t mask_ = 0;
+};
+
+} // namespace
+
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region) {
+    uint64_t payload = 0;
+    for (int32_t i = 0; i < pairCount; ++i) payload += payloadOf(arena, pairs[2 * i + 1]);
+    BuiltBlock b;
+    if (!allocBuilt(pairCount, payload, b)) return nullptr;
+    t_dictionary *d = b.d;
+    if (region) {
+        regionRetain(region);
+        d->region = region;
+    }
+    char *room = b.room;
     int32_t used = 0;
     Disposal replaced; // the dictionary is this thread's alone: no lock
     for (int32_t i = 0; i < pairCount; ++i) {
@@ -627,21 +726,47 @@ t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const 
             e->value = value;
             continue;
         }
-        t_dictionary_entry *e = entries + used++;
-        e->key = key;
-        e->value = value;
-        e->flags = 0;
-        e->removed = 0;
-        e->inDictionary = 1;
-        e->registered = 0;
-        e->unused = 0;
-        linkAtTail(d, e);
-        ++d->count;
-        if (d->index) {
-            indexPut(d->index, d->indexMask, e);
-            ++d->indexUsed;
-        }
+        addBuiltEntry(d, b.entries + used++, key, value);
     }
+    return d;
+}
+
+bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region, t_atom *out) {
+    if (pairCount < 0 || !region) return false;
+    uint64_t size = sizeof(DictionaryRecord) + uint64_t(pairCount) * sizeof(RecordEntry);
+    for (int32_t i = 0; i < pairCount; ++i) size += payloadOf(arena, pairs[2 * i + 1]);
+    auto *record = static_cast<DictionaryRecord *>(regionTake(region, size));
+    if (!record) return false;
+    RecordEntry *entries = record->entries();
+    RecordKeys keys(entries, pairCount);
+    if (keys.failed(pairCount)) return false;
+    char *room = reinterpret_cast<char *>(entries + pairCount);
+    int32_t used = 0;
+    for (int32_t i = 0; i < pairCount; ++i) {
+        t_symbol *key = pairs[2 * i].a_w.w_sym;
+        int32_t at = keys.find(key, used);
+        // A repeated key keeps its place and takes the later value (values
+        // here own nothing; a replaced one's bytes stay unused).
+        if (at == used) entries[used++].key = key;
+        entries[at].value = placeValue(arena, pairs[2 * i + 1], room);
+    }
+    record->region = region;
+    record->count = used;
+    record->unused = 0;
+    out->a_type = kCompactDictionary;
+    out->a_w.w_obj = reinterpret_cast<t_object *>(record);
+    return true;
+}
+
+t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
+    BuiltBlock b;
+    if (!allocBuilt(record->count, 0, b)) return nullptr;
+    t_dictionary *d = b.d;
+    regionRetain(record->region);
+    d->region = record->region;
+    RecordEntry *from = record->entries();
+    for (int32_t i = 0; i < record->count; ++i) addBuiltEntry(d, b.entries + i, from[i].key, from[i].value);
+    dictionarySetReadOnly(d, true);
     return d;
 }
 

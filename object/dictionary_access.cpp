@@ -66,32 +66,33 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact 
 
 // The atoms of an entry: an atom array's own atoms, else the entry's atom.
 // With convert every string atom of an array becomes a symbol; without, a
-// compact string among them becomes the string object it stands for. False
-// for an atom array without atoms.
+// compact string among them becomes the string object it stands for; a
+// compact dictionary becomes its object either way. False for an atom array
+// without atoms.
 bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out) {
     if (e->value.a_type == kCompactArray) {
         CompactAtoms *c = compactAtoms(e->value);
         t_atom *p = c->atoms();
         bool owns = !(e->flags & kNotOwned);
-        for (int32_t i = 0; i < c->count; ++i) {
-            if (convert) {
-                if (p[i].a_type == kCompactString) {
-                    p[i].a_type = ATOMTYPE_SYM;
-                    p[i].a_w.w_sym = gensym(compactText(p[i]));
-                } else if (t_object *s = atomStringToSymbol(p + i); s && owns) {
-                    out.addValue(s);
-                }
-            } else if (p[i].a_type == kCompactString) {
-                t_atom one = p[i];
-                if (!publishValue(one)) return false;
-                p[i] = one;
+        for (int32_t i = 0; i < c->count && convert; ++i) {
+            if (p[i].a_type == kCompactString) {
+                p[i].a_type = ATOMTYPE_SYM;
+                p[i].a_w.w_sym = gensym(compactText(p[i]));
+            } else if (t_object *s = atomStringToSymbol(p + i); s && owns) {
+                out.addValue(s);
             }
         }
+        // What is left compact (strings kept as strings, dictionaries) is
+        // handed out as the objects.
+        if (!publishItems(c)) return false;
+        // An empty array has no atoms to hand out, as its object would not.
+        if (c->count == 0) return false;
         *ac = c->count;
         *av = p;
         return true;
     }
-    if (e->value.a_type == kCompactString && !publishValue(e->value)) return false;
+    if ((e->value.a_type == kCompactString || e->value.a_type == kCompactDictionary) && !publishValue(e->value))
+        return false;
     t_object *o = e->value.a_type == ATOMTYPE_OBJ ? e->value.a_w.w_obj : nullptr;
     if (o && isAtomArray(o)) {
         auto *array = reinterpret_cast<t_atomarray *>(o);
@@ -736,7 +737,10 @@ t_atom_long dictionary_entryisdictionary(t_dictionary *d, t_symbol *key) {
     bool is = false;
     readEntry(
         d, key, true,
-        [&](t_dictionary_entry *e) { is = e->value.a_type == ATOMTYPE_OBJ && isDictionary(e->value.a_w.w_obj); },
+        [&](t_dictionary_entry *e) {
+            is = e->value.a_type == kCompactDictionary ||
+                 (e->value.a_type == ATOMTYPE_OBJ && isDictionary(e->value.a_w.w_obj));
+        },
         Compact::AsItIs);
     return is ? 1 : 0;
 }

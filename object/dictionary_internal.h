@@ -108,6 +108,14 @@ void makeEntryObject(t_dictionary_entry *e);
 // its place from then on. Any other value is left alone. False when the
 // object cannot be made (the value stays compact).
 bool publishValue(t_atom &v);
+// Under the operation lock: the compact strings and dictionaries among a
+// compact array's atoms become their objects in place, owned by the entry.
+bool publishItems(CompactAtoms *c);
+// The dictionary a record stands for: a new one in a block of its own,
+// read-only as every dictionary read from JSON, whose entries take the
+// record's values as they are and which holds a reference to the record's
+// region. Null without memory.
+t_dictionary *dictionaryFromRecord(DictionaryRecord *record);
 // Under the operation lock: hands what the entry's value owns to the
 // disposal (the value itself is left for the caller to overwrite).
 void collectOwnedValue(t_dictionary_entry *e, Disposal &out);

@@ -10,6 +10,10 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/dictionary.h"
 
+namespace tessel::object {
+struct Region;
+}
+
 // One entry. Entries form the key order as a doubly linked list. A removed
 // entry stays linked (marked) while an iteration walks the dictionary, and
 // is freed when the last one ends. An entry a store makes is an object of
@@ -82,6 +86,9 @@ struct _dictionary {
     // The table objects attach to for the entry notifications, made on first
     // request; while it is null a store tells nobody and costs one load.
     std::atomic<t_hashtab *> entryTable;
+    // The read region its nested dictionaries' records lie in (one reference
+    // held), or null.
+    tessel::object::Region *region;
 };
 
 namespace tessel::object {
@@ -93,20 +100,42 @@ namespace tessel::object {
 // reads the compact form as the object would answer.
 // - kCompactString: a string; a_w points to its zero-terminated text.
 // - kCompactArray: a short list of atoms; a_w points to a CompactAtoms. Its
-//   atoms are numbers, symbols, the other plain atoms, compact strings, and
-//   string objects the entry owns (made when a caller took the atoms without
-//   turning strings into symbols).
+//   atoms are numbers, symbols, the other plain atoms, compact strings,
+//   compact dictionaries, and the objects the entry owns that were made of
+//   them (string objects, when a caller took the atoms without turning
+//   strings into symbols; dictionaries, when a caller took the atoms).
+// - kCompactDictionary: a nested dictionary kept as a record in its read's
+//   region; a_w points to a DictionaryRecord. Its values are plain atoms and
+//   compact values, never objects, so a record that no caller asked for
+//   needs nothing done at its end: the region goes with its last reference.
+//   Asked for as an object, it becomes a dictionary of its own (made once,
+//   kept in the record's place) whose entries take the record's values as
+//   they are and which holds a reference to the region.
 constexpr int16_t kCompactString = 0x7A01;
 constexpr int16_t kCompactArray = 0x7A02;
+constexpr int16_t kCompactDictionary = 0x7A03;
 struct CompactAtoms {
     int32_t count;
     int32_t unused;
     t_atom *atoms() { return reinterpret_cast<t_atom *>(this + 1); }
 };
+struct RecordEntry {
+    t_symbol *key;
+    t_atom value;
+};
+struct DictionaryRecord {
+    Region *region;
+    int32_t count;
+    int32_t unused;
+    RecordEntry *entries() { return reinterpret_cast<RecordEntry *>(this + 1); }
+};
 
-inline bool isCompact(const t_atom &a) { return a.a_type == kCompactString || a.a_type == kCompactArray; }
+inline bool isCompact(const t_atom &a) {
+    return a.a_type == kCompactString || a.a_type == kCompactArray || a.a_type == kCompactDictionary;
+}
 inline const char *compactText(const t_atom &a) { return reinterpret_cast<const char *>(a.a_w.w_obj); }
 inline CompactAtoms *compactAtoms(const t_atom &a) { return reinterpret_cast<CompactAtoms *>(a.a_w.w_obj); }
+inline DictionaryRecord *compactRecord(const t_atom &a) { return reinterpret_cast<DictionaryRecord *>(a.a_w.w_obj); }
 
 // The common store of every append: copies the atom into the key's entry,
 // with the entry flags. -1 for a null dictionary, key or atom.
@@ -116,8 +145,8 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
 // atoms while the dictionary that receives it is still being read: the
 // atom's a_w.w_long is an offset in the reader's arena. There a string is
 // an int32_t length, its bytes and a zero; an array an int32_t count, four
-// bytes, and its atoms (plain, or pending strings). Offsets are multiples
-// of 8.
+// bytes, and its atoms (plain, pending strings, or compact dictionaries).
+// Offsets are multiples of 8.
 constexpr int16_t kPendingString = 0x7A11;
 constexpr int16_t kPendingArray = 0x7A12;
 
@@ -125,9 +154,14 @@ constexpr int16_t kPendingArray = 0x7A12;
 // atom, values[i] follows it: pairs[2i], pairs[2i+1]), in one block with its
 // entries, index and compact values. A repeated key keeps its first place
 // and takes the later value (an owned object it replaces is freed). The
-// objects among the values become the dictionary's. Null when no memory:
+// objects among the values become the dictionary's. Compact dictionaries
+// among the values lie in the region, of which the dictionary then holds a
+// reference (region may be null when there are none). Null when no memory:
 // the values then still belong to the caller.
-t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena);
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region);
+// The same pairs as a record in the region (no value may be an object): a
+// compact dictionary atom, or false without memory.
+bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region, t_atom *out);
 
 t_dictionary *dictionaryNew();
 

@@ -21,7 +21,9 @@
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
+#include "object/dictionary_region.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -324,6 +326,10 @@ struct _jsonreader {
     char *arena;
     int64_t arenaUsed;
     int64_t arenaCapacity;
+    // Where the nested dictionaries become records (kCompactDictionary),
+    // made at the first; the reader's own reference is let go at the end of
+    // the parse, so the dictionaries that point into it keep it.
+    tessel::object::Region *region;
 };
 
 struct JsonStackEntry {
@@ -416,7 +422,7 @@ bool pendingString(t_jsonreader *r, const char *t, int32_t n, t_atom *a) {
     return true;
 }
 
-// Atoms a compact array may hold.
+// Atoms a compact array may hold: plain ones, pending strings and records.
 bool isPlain(const t_atom &a) {
     switch (a.a_type) {
     case ATOMTYPE_NOTHING:
@@ -427,9 +433,30 @@ bool isPlain(const t_atom &a) {
     case ATOMTYPE_COMMA:
     case ATOMTYPE_DOLLAR:
     case ATOMTYPE_DOLLSYM:
-    case kPendingString: return true;
+    case kPendingString:
+    case tessel::object::kCompactDictionary: return true;
     default: return false;
     }
+}
+
+// Values that may go into a record: anything but an object (the arrays
+// that had to be made as objects).
+bool recordable(const t_atom *pairs, int32_t pairCount) {
+    for (int32_t i = 0; i < pairCount; ++i)
+        if (pairs[2 * i + 1].a_type == ATOMTYPE_OBJ) return false;
+    return true;
+}
+
+// Records among atoms that go into an object become their dictionaries.
+bool recordsToObjects(t_atom *atoms, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (atoms[i].a_type == tessel::object::kCompactDictionary) {
+            t_dictionary *d = tessel::object::dictionaryFromRecord(tessel::object::compactRecord(atoms[i]));
+            if (!d) return false;
+            atoms[i].a_type = ATOMTYPE_OBJ;
+            atoms[i].a_w.w_obj = reinterpret_cast<t_object *>(d);
+        }
+    return true;
 }
 
 // Pending strings become string objects, for an array that is made as an
@@ -492,6 +519,11 @@ JsonStackEntry *push(t_jsonreader *r, int32_t mode) {
 JsonStackEntry *top(t_jsonreader *r) { return r->depth > 0 ? r->stack[r->depth - 1] : nullptr; }
 JsonStackEntry *below(t_jsonreader *r) { return r->depth > 1 ? r->stack[r->depth - 2] : nullptr; }
 
+void dropRegion(t_jsonreader *r) {
+    if (r->region) tessel::object::regionRelease(r->region);
+    r->region = nullptr;
+}
+
 void freeStack(t_jsonreader *r) {
     for (int32_t i = 0; i < r->stackCapacity; ++i)
         if (JsonStackEntry *e = r->stack[i]) {
@@ -534,15 +566,24 @@ bool pop(t_jsonreader *r, int32_t mode) {
         break;
     case kDictionary: {
         if (!under) return false;
-        t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, e->count / 2, r->arena);
-        if (!d) return false;
-        e->count = 0; // its values are the dictionary's now
-        tessel::object::dictionarySetReadOnly(d, true);
+        int32_t pairs = e->count / 2;
         t_atom a;
-        setObj(a, d);
-        if (!entryAppend(under, a)) {
-            object_free(d);
-            return false;
+        if (under->mode != kDone && recordable(e->atoms, pairs)) {
+            // Nested: a record in the region until a caller asks for it.
+            if (!r->region && !(r->region = tessel::object::regionNew())) return false;
+            if (!tessel::object::recordFromPairs(e->atoms, pairs, r->arena, r->region, &a)) return false;
+            e->count = 0;
+            if (!entryAppend(under, a)) return false;
+        } else {
+            t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, pairs, r->arena, r->region);
+            if (!d) return false;
+            e->count = 0; // its values are the dictionary's now
+            tessel::object::dictionarySetReadOnly(d, true);
+            setObj(a, d);
+            if (!entryAppend(under, a)) {
+                object_free(d);
+                return false;
+            }
         }
         // What this dictionary and those inside it waited for in the arena
         // lies after its mark and has been copied into them: the room is
@@ -553,7 +594,7 @@ bool pop(t_jsonreader *r, int32_t mode) {
     }
     case kArray: {
         if (!under) return false;
-        if (under->mode == kDictValue && e->count > 0) {
+        if (under->mode == kDictValue) {
             bool plain = true;
             for (int32_t i = 0; i < e->count && plain; ++i) plain = isPlain(e->atoms[i]);
             if (plain) {
@@ -571,7 +612,7 @@ bool pop(t_jsonreader *r, int32_t mode) {
                 break;
             }
         }
-        if (!stringsToObjects(r, e->atoms, e->count)) return false;
+        if (!stringsToObjects(r, e->atoms, e->count) || !recordsToObjects(e->atoms, e->count)) return false;
         t_atomarray *array = atomarray_new(e->count, e->atoms);
         if (!array) return false;
         if (atomarray_getsize(array) != e->count) {
@@ -1219,6 +1260,7 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
         locate(r, pos < n ? pos + 1 : n);
     }
     freeStack(r);
+    dropRegion(r);
     sysmem_freeptr(r->arena);
     r->arena = nullptr;
     r->arenaUsed = r->arenaCapacity = 0;
@@ -1298,6 +1340,7 @@ void *errorStringMessage(t_jsonreader *r, const char *text, char *buf) {
 
 void readerDestroy(t_jsonreader *r) {
     freeStack(r);
+    dropRegion(r);
     sysmem_freeptr(r->arena);
     r->arena = nullptr;
     sysmem_freeptr(r->token);

@@ -189,6 +189,8 @@ struct Open {
     t_atomarray *array;
     t_atom_long index, size;
     int32_t savedFirstItem;
+    tessel::object::DictionaryRecord *record; // a nested dictionary no caller asked for
+    const t_atom *items;                      // a compact array's atoms
 };
 
 // The open dictionaries and arrays, innermost last: nesting of any depth is
@@ -302,7 +304,43 @@ t_max_err writeScalar(t_jsonwriter *w, const t_atom *a) {
 // Writes a dictionary's or an array's opening and makes it the innermost
 // open one; any other atom is written at once. False when the stack could
 // not grow (the text is then incomplete).
-// A compact value of a dictionary, written straight from its record.
+// A compact array holding dictionaries (records, or the objects made of
+// them) is written item by item through the open stack.
+bool holdsDictionaries(const tessel::object::CompactAtoms *c) {
+    const t_atom *items = const_cast<tessel::object::CompactAtoms *>(c)->atoms();
+    for (int32_t i = 0; i < c->count; ++i)
+        if (items[i].a_type == tessel::object::kCompactDictionary || items[i].a_type == ATOMTYPE_OBJ) return true;
+    return false;
+}
+
+// A dictionary's opening; the caller has set the frame's source.
+void openDictionary(t_jsonwriter *w, Open *frame) {
+    putTabs(w, w->depth);
+    put(w, "{\r\n", 3);
+    frame->savedFirstItem = w->firstItem;
+    ++w->depth;
+    w->firstItem = 0;
+}
+
+void closeDictionary(t_jsonwriter *w, const Open &f) {
+    --w->depth;
+    w->firstItem = f.savedFirstItem;
+    put(w, kNewline, 2);
+    putTabs(w, w->depth);
+    put(w, "}\r\n", 3);
+}
+
+// One entry's key, after the comma that parts it from the one before.
+void putKey(t_jsonwriter *w, t_symbol *key) {
+    if (w->firstItem) put(w, ",\r\n", 3);
+    w->firstItem = 1;
+    putTabs(w, w->depth);
+    putQuoted(w, key && key->s_name ? key->s_name : "");
+    put(w, " : ", 3);
+}
+
+// A compact value of a dictionary without dictionaries inside, written
+// straight from its record.
 void writeCompact(t_jsonwriter *w, const t_atom *a) {
     using namespace tessel::object;
     if (a->a_type == kCompactString) {
@@ -322,6 +360,29 @@ void writeCompact(t_jsonwriter *w, const t_atom *a) {
 
 bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result) {
     using tessel::object::ValueKind;
+    using tessel::object::kCompactArray;
+    using tessel::object::kCompactDictionary;
+    bool record = a->a_type == kCompactDictionary;
+    bool items = a->a_type == kCompactArray && holdsDictionaries(tessel::object::compactAtoms(*a));
+    if (record || items) {
+        Open *frame = open.push();
+        if (!frame) {
+            w->failed = 1;
+            return false;
+        }
+        *result = KERNEL_ERR_NONE;
+        if (record) {
+            frame->record = tessel::object::compactRecord(*a);
+            openDictionary(w, frame);
+        } else {
+            tessel::object::CompactAtoms *c = tessel::object::compactAtoms(*a);
+            frame->items = c->atoms();
+            frame->size = c->count;
+            put(w, "[ ", 2);
+            ++w->depth;
+        }
+        return true;
+    }
     if (tessel::object::isCompact(*a)) {
         writeCompact(w, a);
         *result = KERNEL_ERR_NONE;
@@ -348,11 +409,7 @@ bool begin(t_jsonwriter *w, OpenStack &open, const t_atom *a, t_max_err *result)
     *result = KERNEL_ERR_NONE;
     if (dictionary) {
         frame->d = reinterpret_cast<t_dictionary *>(o);
-        putTabs(w, w->depth);
-        put(w, "{\r\n", 3);
-        frame->savedFirstItem = w->firstItem;
-        ++w->depth;
-        w->firstItem = 0;
+        openDictionary(w, frame);
         tessel::object::cursorBegin(frame->entries, frame->d);
     } else {
         frame->array = reinterpret_cast<t_atomarray *>(o);
@@ -378,21 +435,33 @@ t_max_err writeValue(t_jsonwriter *w, const t_atom *value) {
         if (f.d) {
             t_dictionary_entry *e = tessel::object::cursorNext(f.entries);
             if (!e) {
-                --w->depth;
-                w->firstItem = f.savedFirstItem;
-                put(w, kNewline, 2);
-                putTabs(w, w->depth);
-                put(w, "}\r\n", 3);
+                closeDictionary(w, f);
                 open.pop();
                 continue;
             }
-            if (w->firstItem) put(w, ",\r\n", 3);
-            w->firstItem = 1;
-            putTabs(w, w->depth);
-            putQuoted(w, e->key && e->key->s_name ? e->key->s_name : "");
-            put(w, " : ", 3);
+            putKey(w, e->key);
             t_atom v = e->value;
             if (!begin(w, open, &v, &ignored)) break;
+        } else if (f.record) {
+            if (f.index >= f.record->count) {
+                closeDictionary(w, f);
+                open.pop();
+                continue;
+            }
+            const tessel::object::RecordEntry &e = f.record->entries()[f.index++];
+            putKey(w, e.key);
+            t_atom v = e.value;
+            if (!begin(w, open, &v, &ignored)) break;
+        } else if (f.items) {
+            if (f.index >= f.size) {
+                --w->depth;
+                put(w, " ]", 2);
+                open.pop();
+                continue;
+            }
+            t_atom item = f.items[f.index];
+            if (f.index++ > 0) put(w, ", ", 2);
+            if (!begin(w, open, &item, &ignored)) break;
         } else {
             t_atom item;
             if (f.index >= f.size || atomarray_getindex(f.array, f.index, &item) != KERNEL_ERR_NONE) {

@@ -20,7 +20,11 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 if [ "${TESSEL_SKIP_SANITIZE:-0}" != 1 ]; then
   "$root/scripts/build.sh" "$root/build-sanitize" -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # Leaks count as failures; the system libraries' own lifetime allocations
+  # are listed in the suppressions file.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
+    LSAN_OPTIONS="suppressions=$root/tests/support/leak_suppressions.txt" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
 fi
 # The fuzz targets, instrumented by clang, each for a bounded time from its

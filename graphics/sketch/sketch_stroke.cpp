@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/sketch/sketch_record.h"
-#include "graphics/sketch/spline.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -26,8 +27,8 @@ constexpr int kLineColour = 3, kLineChannels = 7;
 struct Stroke {
     t_object ob;
     int32_t segments;
-    SplineSpec *spec;
-    SplinePoint *current;
+    t_sketch_spline *spec;
+    t_sketch_point *current; // copied into every new point
     int32_t count;
     int32_t flags; // basic 2-D only
     bool basic;
@@ -42,13 +43,18 @@ void *strokeNew(t_class *c, bool basic) {
     x->segments = 20;
     x->basic = basic;
     const int n = basic ? kBasicChannels : kLineChannels;
-    x->spec = new SplineSpec(sketch_spline_new(n));
-    x->current = new SplinePoint(sketch_point_new(n, nullptr));
+    x->spec = sketch_spline_new(n);
+    x->current = sketch_point_new(n, nullptr);
+    if (!x->spec || !x->current) {
+        freeobject(&x->ob);
+        return nullptr;
+    }
     if (basic) {
-        for (int ch = 2; ch < n; ++ch) x->spec->orders[size_t(ch)] = -1;
-        x->current->values = {0, 0, 0, 0, 0, 1.0, 0, 0, 0, 1.0, 0.001, 0, 0};
+        for (int ch = 2; ch < n; ++ch) x->spec->orders[ch] = -1;
+        const double start[kBasicChannels] = {0, 0, 0, 0, 0, 1.0, 0, 0, 0, 1.0, 0.001, 0, 0};
+        std::copy(start, start + kBasicChannels, x->current->values);
     } else {
-        for (int ch = 3; ch < n; ++ch) x->spec->orders[size_t(ch)] = -1;
+        for (int ch = 3; ch < n; ++ch) x->spec->orders[ch] = -1;
         x->current->values[6] = 1.0;
     }
     return x;
@@ -57,37 +63,39 @@ void *lineNew(t_symbol *, long, t_atom *) { return lineClass ? strokeNew(lineCla
 void *basicNew(t_symbol *, long, t_atom *) { return basicClass ? strokeNew(basicClass, true) : nullptr; }
 
 void strokeFree(Stroke *x) {
-    delete x->spec;
-    delete x->current;
+    sketch_spline_free(x->spec);
+    sketch_point_free(x->current);
     x->spec = nullptr;
     x->current = nullptr;
 }
 
 void *strokepoint(Stroke *x, t_symbol *, long ac, t_atom *av) {
     const int coords = x->basic ? 2 : 3;
-    for (int i = 0; i < coords && i < ac; ++i) x->current->values[size_t(i)] = double(float(atom_getfloat(av + i)));
-    x->spec->points.push_back(*x->current);
+    for (int i = 0; i < coords && i < ac; ++i) x->current->values[i] = double(float(atom_getfloat(av + i)));
+    t_sketch_point *copy = sketch_point_new(x->current->count, x->current);
+    if (!copy) return nullptr;
+    linklist_append(x->spec->points, copy);
     ++x->count;
     return nullptr;
 }
 
 void interpolate(Stroke *x, int first, int count) {
     if (x->count <= 0) return;
-    for (int ch = first; ch < first + count; ++ch) x->spec->orders[size_t(ch)] = x->spec->orders[0];
+    for (int ch = first; ch < first + count; ++ch) x->spec->orders[ch] = x->spec->orders[0];
 }
 
 void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
     t_symbol *name = nameArg(ac, av, 0);
     if (!name) return nullptr;
     auto value = [&](long i, double def) { return i + 1 < ac ? atom_getfloat(av + i + 1) : def; };
-    std::vector<double> &cur = x->current->values;
+    double *cur = x->current->values;
     const int colour = x->basic ? kColour : kLineColour;
     if (name == gensym("segments") || name == gensym("slices")) {
         if (ac > 1) x->segments = int32_t(std::max<t_atom_long>(atom_getlong(av + 1), 1));
     } else if (name == gensym("order")) {
         const t_atom_long v = ac > 1 ? atom_getlong(av + 1) : x->spec->orders[0];
-        for (int32_t &o : x->spec->orders)
-            if (o > 0) o = int32_t(std::clamp<t_atom_long>(v, 1, 64));
+        for (int32_t ch = 0; ch < x->spec->count; ++ch)
+            if (x->spec->orders[ch] > 0) x->spec->orders[ch] = int32_t(std::clamp<t_atom_long>(v, 1, 64));
     } else if (name == gensym("color")) {
         for (int i = 0; i < 4 && i + 1 < ac; ++i) cur[size_t(colour + i)] = value(i, 0);
         interpolate(x, colour, 4);
@@ -110,7 +118,7 @@ void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
         interpolate(x, kTexture, 1);
     } else if (x->basic && name == gensym("closed")) {
         x->flags |= kStrokeClosed;
-        x->spec->flags |= kSplineClosed;
+        x->spec->flags |= SKETCH_SPLINE_CLOSED;
     } else if (x->basic && name == gensym("outline")) {
         if (value(0, 0) != 0) x->flags |= kStrokeOutline;
         else x->flags &= ~kStrokeOutline;
@@ -119,31 +127,32 @@ void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
 }
 
 // Sample n of a channel, or its one value when it is constant.
-double at(const SplineResult &r, int ch, size_t n) {
-    const std::vector<double> &v = r.channels[size_t(ch)];
-    if (v.empty()) return 0.0;
-    return v.size() > 1 ? v[std::min(n, v.size() - 1)] : v[0];
+double at(const t_sketch_spline_result &r, int ch, size_t n) {
+    const t_sketch_spline_channel &v = r.channels[ch];
+    if (v.count <= 0) return 0.0;
+    return v.count > 1 ? v.values[std::min(n, size_t(v.count) - 1)] : v.values[0];
 }
-bool varies(const SplineResult &r, const Stroke *x, int ch) {
-    return x->spec->orders[size_t(ch)] > 0 && r.channels[size_t(ch)].size() > 1;
+size_t samplesOf(const t_sketch_spline_result &r, int ch) { return size_t(std::max(r.channels[ch].count, 0)); }
+bool varies(const t_sketch_spline_result &r, const Stroke *x, int ch) {
+    return x->spec->orders[ch] > 0 && samplesOf(r, ch) > 1;
 }
-void colourAt(const SplineResult &r, int first, size_t n) {
+void colourAt(const t_sketch_spline_result &r, int first, size_t n) {
     glColor4d(at(r, first, n), at(r, first + 1, n), at(r, first + 2, n), at(r, first + 3, n));
 }
 
-void drawLine(Stroke *x, const SplineResult &r) {
+void drawLine(Stroke *x, const t_sketch_spline_result &r) {
     colourAt(r, kLineColour, 0);
     const bool colourVaries = x->spec->orders[kLineColour] > 0;
     glBegin(GL_LINE_STRIP);
-    for (size_t n = 0; n < r.channels[0].size(); ++n) {
+    for (size_t n = 0; n < samplesOf(r, 0); ++n) {
         if (colourVaries) colourAt(r, kLineColour, n);
         glVertex3f(float(at(r, 0, n)), float(at(r, 1, n)), float(at(r, 2, n)));
     }
     glEnd();
 }
 
-void drawBasic(Stroke *x, const SplineResult &r) {
-    const size_t N = r.channels[kX].size();
+void drawBasic(Stroke *x, const t_sketch_spline_result &r) {
+    const size_t N = samplesOf(r, kX);
     if (N < 2) return;
     const bool widthVaries = varies(r, x, kWidth);
     const bool colourVaries = varies(r, x, kColour);
@@ -246,10 +255,11 @@ void drawBasic(Stroke *x, const SplineResult &r) {
 }
 
 void *strokeEnd(Stroke *x) {
-    SplineResult r;
-    if (!sketch_spline_evaluate(*x->spec, x->segments, r)) return nullptr;
-    if (x->basic) drawBasic(x, r);
-    else drawLine(x, r);
+    t_sketch_spline_result *r = sketch_spline_evaluate(x->spec, x->segments, nullptr);
+    if (!r) return nullptr;
+    if (x->basic) drawBasic(x, *r);
+    else drawLine(x, *r);
+    sketch_spline_result_free(r);
     return nullptr;
 }
 

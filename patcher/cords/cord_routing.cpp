@@ -98,6 +98,7 @@ t_max_err lineupMethod(t_cord *c) {
 
 // Called by the search, which passes itself; the cord is its owner.
 int32_t movementcostMethod(t_astar *search, t_astarnode *from, int32_t x, int32_t y, int32_t dir) {
+    if (!from) return 0; // only the search has a node to step from
     t_cord *c = asCord(search ? search->owner : nullptr);
     const int32_t dx = std::abs(from->x - x), dy = std::abs(from->y - y);
     int32_t cost = dx == dy ? 14 * dx : 10 * (dx + dy);

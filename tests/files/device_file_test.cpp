@@ -5,7 +5,9 @@
 #include "files/device_file_internal.h"
 #include "files/fourcc.h"
 #include "files_support.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
 
 using namespace tessel::files;
 using tessel::test::Tree;
@@ -107,6 +109,46 @@ TEST(DeviceFileWriter, PacksThePatcherBesideItAndReplacesAnOldDevice) {
     }
     EXPECT_EQ(makeDeviceFile(fourcc("aaaa"), "empty.tesselpat", tree.id(), nullptr), -1);
     EXPECT_FALSE(tree.exists("empty.atsd"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceFileWriter, AFullPathNameWritesBesideThePatcher) {
+    // "makeatsd" with a full path and the folder 0: the device file is made
+    // in the patcher's folder, and a dot in a folder's name is no suffix.
+    Tree tree("device_suffix_test");
+    const std::string patcher = R"({"patcher": {}})";
+    tree.put("v1.d/synth", patcher);
+    tree.put("v1.d/pad.tesselpat", patcher);
+    struct Case {
+        const char *source, *written;
+    } cases[] = {{"v1.d/synth", "v1.d/synth.atsd"}, {"v1.d/pad.tesselpat", "v1.d/pad.atsd"}};
+    for (const Case &c : cases) {
+        std::string full = (tree.path() / c.source).string();
+        ASSERT_EQ(makeDeviceFile(fourcc("aaaa"), full.c_str(), 0, nullptr), 0) << c.source;
+        EXPECT_TRUE(tree.exists(c.written)) << c.source;
+        EXPECT_FALSE(tree.exists(std::string(c.written) + ".writing")) << c.source;
+    }
+    EXPECT_FALSE(tree.exists("v1.atsd"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceFileWriter, ATypeWordWithoutAFileNameLooksNothingUp) {
+    // "makeatsd midi 5": the second atom is no file name, and the type word
+    // must not be taken for one.
+    Tree tree("device_message_test");
+    tree.put("midi", R"({"patcher": {}})");
+    tessel::test::ScopedDefaultPath here(tree.id());
+    t_atom av[2];
+    atom_setsym(av, gensym("midi"));
+    atom_setlong(av + 1, 5);
+    makeatsdMessage(nullptr, gensym("makeatsd"), 2, av);
+    EXPECT_FALSE(tree.exists("midi.atsd"));
 }
 
 } // namespace

@@ -165,6 +165,55 @@ TEST_F(FileObject, ThePositionOfADiskFileMayPassItsEnd) {
     EXPECT_EQ(dir_.read("gap.bin"), std::string("\0\0\0\7", 4));
 }
 
+TEST_F(FileObject, AFileOpenedForWritingOnlyRefusesReads) {
+    dir_.write("written.txt", "line\n");
+    t_object *f = open(dir_.file("written.txt"), "write");
+    ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> args;
+    } cases[] = {{"readbytes", {l(2)}}, {"readfloat32", {l(1)}}, {"readline", {}}, {"readtext", {}}};
+    for (const Case &k : cases) {
+        ConsoleCapture cap;
+        t_atom rv = call(f, k.selector, k.args);
+        EXPECT_NE(atom_gettype(&rv), ATOMTYPE_OBJ) << k.selector << ": no result";
+        EXPECT_TRUE(cap.mentions(std::string(k.selector) + ": the file is open for writing only")) << k.selector;
+    }
+}
+
+TEST_F(FileObject, MissingOrWronglyTypedArgumentsAreRefusedAndChangeNothing) {
+    dir_.write("args.bin", "abcd");
+    t_object *f = open(dir_.file("args.bin"), "readwrite");
+    ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+    t_atom word;
+    atom_setsym(&word, gensym("two"));
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> args;
+        const char *error;
+    } cases[] = {
+        {"readbytes", {}, "readbytes: expects a count"},
+        {"readint32", {word}, "readint32: expects a count"},
+        {"readstring", {word}, "readstring: expects a count"},
+        {"readline", {word}, "readline: expects a maximum length"},
+        {"writebytes", {}, "writebytes: expects numbers"},
+        {"writeint16", {l(1), word}, "writeint16: expects numbers"},
+        {"writefloat64", {word}, "writefloat64: expects numbers"},
+        {"writestring", {}, "writestring: expects a symbol or a string"},
+        {"writestring", {l(7)}, "writestring: expects a symbol or a string"},
+        {"writeline", {l(7)}, "writeline: expects a symbol or a string"},
+    };
+    for (const Case &k : cases) {
+        ConsoleCapture cap;
+        t_atom rv = call(f, k.selector, k.args);
+        EXPECT_TRUE(cap.mentions(k.error)) << k.selector;
+        EXPECT_TRUE(atom_gettype(&rv) == ATOMTYPE_SYM || atom_getlong(&rv) == 0) << k.selector;
+        EXPECT_EQ(object_attr_getlong(f, gensym("position")), 0) << k.selector;
+    }
+    call(f, "close");
+    EXPECT_EQ(dir_.read("args.bin"), "abcd");
+}
+
 TEST_F(FileObject, OpeningAMissingFileReadsNothingOrCreatesIt) {
     t_object *reader = open(dir_.file("absent.txt"), "read");
     ASSERT_NE(reader, nullptr);

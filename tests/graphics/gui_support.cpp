@@ -13,7 +13,8 @@ namespace tessel::test {
 void internWindowManagerAtoms() {
     const char *name = std::getenv("DISPLAY");
     if (!name || !*name) return;
-    Display *d = XOpenDisplay(nullptr);
+    // Kept for the whole run, reachable, so leak checks do not count it.
+    static Display *d = XOpenDisplay(nullptr);
     if (!d) return;
     const char *names[] = {"WM_PROTOCOLS",        "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW",
                            "_NET_WM_PING",        "WM_CHANGE_STATE",     "WM_STATE",

@@ -120,15 +120,22 @@ TEST(PopupMenu, EscapeDismissesTheMenu) {
     TESSEL_REQUIRE_DISPLAY();
     MenuPtr menu;
     jpopupmenu_additem(menu.m, 4, "four", nullptr, 0, 0, nullptr);
-    auto guardFired = std::make_shared<bool>(false);
     tessel::test::later([] {
         if (auto *c = juce::Component::getCurrentlyModalComponent())
             c->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     });
-    // Never leave the test waiting, should Escape fail.
-    juce::Timer::callAfterDelay(2000, [guardFired] { *guardFired = jpopupmenu_closeall() != 0; });
+    // Never leave the test waiting, should Escape fail. The guard stops with
+    // the test, so nothing of it outlives the test program.
+    struct Guard : juce::Timer {
+        bool fired = false;
+        void timerCallback() override {
+            stopTimer();
+            fired = jpopupmenu_closeall() != 0;
+        }
+    } guard;
+    guard.startTimer(2000);
     EXPECT_EQ(jpopupmenu_popup_belowrect(menu.m, {50, 50, 80, 20}, 0), 0);
-    EXPECT_FALSE(*guardFired);
+    EXPECT_FALSE(guard.fired);
 }
 
 // Where the menu window opened: its left edge on the screen.

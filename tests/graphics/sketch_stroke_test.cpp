@@ -3,25 +3,48 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
-#include "graphics/sketch/spline.h"
 #include "sketch_support.h"
+#include "tessel/graphics/sketch.h"
+#include "tessel/kernel/linklist.h"
 
 namespace {
 
-using namespace tessel::graphics::sketch;
 using tessel::test::SketchObject;
 
-SplineSpec specWith(std::initializer_list<double> xs, int order = 3) {
-    SplineSpec s = sketch_spline_new(1);
-    s.orders[0] = order;
-    for (double v : xs) {
-        SplinePoint p = sketch_point_new(1, nullptr);
-        p.values[0] = v;
-        s.points.push_back(p);
+// A specification and its result, freed at the end of scope.
+struct Spline {
+    explicit Spline(std::initializer_list<double> xs, int order = 3) : spec(sketch_spline_new(1)) {
+        spec->orders[0] = order;
+        for (double v : xs) {
+            t_sketch_point *p = sketch_point_new(1, nullptr);
+            p->values[0] = v;
+            linklist_append(spec->points, p);
+        }
     }
-    return s;
-}
+    ~Spline() {
+        sketch_spline_result_free(result);
+        sketch_spline_free(spec);
+    }
+    Spline(const Spline &) = delete;
+    Spline &operator=(const Spline &) = delete;
+    // The samples of channel 0, or nothing at all when evaluation failed.
+    bool evaluate(int32_t samples) {
+        sketch_spline_result_free(result);
+        t_sketch_spline_result *stored = nullptr;
+        result = sketch_spline_evaluate(spec, samples, &stored);
+        EXPECT_EQ(stored, result);
+        return result != nullptr;
+    }
+    std::vector<double> samples() const {
+        return result ? std::vector<double>(result->channels[0].values,
+                                            result->channels[0].values + result->channels[0].count)
+                      : std::vector<double>{};
+    }
+    t_sketch_spline *spec;
+    t_sketch_spline_result *result = nullptr;
+};
 
 TEST(SketchSpline, OpenStrokesHaveOneRunOfSamplesPerSpan) {
     struct Case {
@@ -30,45 +53,71 @@ TEST(SketchSpline, OpenStrokesHaveOneRunOfSamplesPerSpan) {
         size_t expected;
     } cases[] = {{{5}, 20, 0}, {{0, 1, 2, 3}, 2, 9}, {{0, 3}, 4, 5}, {{0, 1, 2}, 0, 4}};
     for (const Case &c : cases) {
-        SplineResult r;
-        ASSERT_TRUE(sketch_spline_evaluate(specWith(c.points), c.samples, r));
-        EXPECT_EQ(r.channels[0].size(), c.expected);
+        Spline s(c.points);
+        ASSERT_TRUE(s.evaluate(c.samples));
+        EXPECT_EQ(s.samples().size(), c.expected);
+        EXPECT_GE(s.result->channels[0].capacity, s.result->channels[0].count);
     }
 }
 
 TEST(SketchSpline, OpenCurvesRunFromTheFirstPointToTheLast) {
-    SplineResult r;
-    ASSERT_TRUE(sketch_spline_evaluate(specWith({0, 4, 8, 12}), 4, r));
-    EXPECT_DOUBLE_EQ(r.channels[0].front(), 0);
-    EXPECT_DOUBLE_EQ(r.channels[0].back(), 12);
-    for (size_t i = 1; i < r.channels[0].size(); ++i) EXPECT_GE(r.channels[0][i], r.channels[0][i - 1]);
+    Spline s({0, 4, 8, 12});
+    ASSERT_TRUE(s.evaluate(4));
+    std::vector<double> v = s.samples();
+    EXPECT_DOUBLE_EQ(v.front(), 0);
+    EXPECT_DOUBLE_EQ(v.back(), 12);
+    for (size_t i = 1; i < v.size(); ++i) EXPECT_GE(v[i], v[i - 1]);
     // Degree 1 is the polyline itself.
-    ASSERT_TRUE(sketch_spline_evaluate(specWith({0, 4, 6}, 1), 2, r));
-    EXPECT_EQ(r.channels[0], (std::vector<double>{0, 2, 4, 4, 5, 6}));
+    Spline line({0, 4, 6}, 1);
+    ASSERT_TRUE(line.evaluate(2));
+    EXPECT_EQ(line.samples(), (std::vector<double>{0, 2, 4, 4, 5, 6}));
 }
 
 TEST(SketchSpline, ConstantChannelsAndMissingPoints) {
-    SplineSpec s = specWith({7, 9}, -1);
-    SplineResult r;
-    ASSERT_TRUE(sketch_spline_evaluate(s, 5, r));
-    EXPECT_EQ(r.channels[0], std::vector<double>{7});
-    EXPECT_FALSE(sketch_spline_evaluate(specWith({}), 5, r)) << "an interpolated channel needs a point";
-    SplinePoint p = sketch_point_new(3, nullptr);
-    p.tag = 4;
-    p.values = {1, 2, 3};
-    SplinePoint copy = sketch_point_new(2, &p);
-    EXPECT_EQ(copy.tag, 4);
-    EXPECT_EQ(copy.values, (std::vector<double>{1, 2}));
-    EXPECT_EQ(sketch_point_new(4, &p).values, (std::vector<double>(4, 0.0)));
+    Spline constant({7, 9}, -1);
+    ASSERT_TRUE(constant.evaluate(5));
+    EXPECT_EQ(constant.samples(), std::vector<double>{7});
+    Spline empty({});
+    EXPECT_FALSE(empty.evaluate(5)) << "an interpolated channel needs a point";
+    Spline emptyConstant({}, 0);
+    ASSERT_TRUE(emptyConstant.evaluate(5));
+    EXPECT_EQ(emptyConstant.samples(), std::vector<double>{0});
+    EXPECT_EQ(sketch_spline_evaluate(nullptr, 5, nullptr), nullptr);
+
+    t_sketch_point *p = sketch_point_new(3, nullptr);
+    p->tag = 4;
+    p->values[0] = 1, p->values[1] = 2, p->values[2] = 3;
+    t_sketch_point *copy = sketch_point_new(2, p);
+    EXPECT_EQ(copy->tag, 4);
+    EXPECT_EQ(copy->count, 2);
+    EXPECT_EQ(std::vector<double>(copy->values, copy->values + 2), (std::vector<double>{1, 2}));
+    t_sketch_point *wider = sketch_point_new(4, p);
+    EXPECT_EQ(wider->tag, 0);
+    EXPECT_EQ(std::vector<double>(wider->values, wider->values + 4), (std::vector<double>(4, 0.0)));
+    for (t_sketch_point *q : {p, copy, wider}) sketch_point_free(q);
+    EXPECT_EQ(sketch_point_new(-1, nullptr), nullptr);
+    EXPECT_EQ(sketch_spline_new(-1), nullptr);
+    sketch_spline_free(nullptr);
+    sketch_point_free(nullptr);
+    sketch_spline_result_free(nullptr);
+}
+
+TEST(SketchSpline, NewSpecificationsHaveOrderThreeAndNoPoints) {
+    t_sketch_spline *spec = sketch_spline_new(4);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->count, 4);
+    EXPECT_EQ(spec->flags, 0);
+    for (int32_t ch = 0; ch < 4; ++ch) EXPECT_EQ(spec->orders[ch], 3);
+    EXPECT_EQ(linklist_getsize(spec->points), 0);
+    sketch_spline_free(spec);
 }
 
 TEST(SketchSpline, ClosedCurvesStayFinite) {
-    SplineSpec s = specWith({0, 1, 0, -1});
-    s.flags = kSplineClosed;
-    SplineResult r;
-    ASSERT_TRUE(sketch_spline_evaluate(s, 4, r));
-    EXPECT_FALSE(r.channels[0].empty());
-    for (double v : r.channels[0]) EXPECT_TRUE(std::isfinite(v));
+    Spline s({0, 1, 0, -1});
+    s.spec->flags = SKETCH_SPLINE_CLOSED;
+    ASSERT_TRUE(s.evaluate(4));
+    EXPECT_FALSE(s.samples().empty());
+    for (double v : s.samples()) EXPECT_TRUE(std::isfinite(v));
 }
 
 using tessel::test::sym;

@@ -51,8 +51,9 @@ TEST(MethodObject, HoldsOneEntryWithAtMostSevenTypes) {
     t_messlist entry{gensym("copied"), reinterpret_cast<method>(nothing), {ATOMTYPE_GIMME}};
     t_method_object *copied = method_object_new_messlist(&entry);
     EXPECT_EQ(method_object_getmesslist(copied)->m_type[0], ATOMTYPE_GIMME);
-    EXPECT_EQ(method_object_getname(method_object_new_messlist(nullptr)), nullptr);
-    for (t_method_object *o : {m, clone, empty, copied}) freeobject(asObject(o));
+    t_method_object *unnamed = method_object_new_messlist(nullptr);
+    EXPECT_EQ(method_object_getname(unnamed), nullptr);
+    for (t_method_object *o : {m, clone, empty, copied, unnamed}) freeobject(asObject(o));
 }
 
 TEST(MethodObject, TheClassTableServesLargeClassesAfterRegistration) {

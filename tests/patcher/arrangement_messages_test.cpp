@@ -329,3 +329,45 @@ TEST_F(Arrangement, TheOlderConnectJoinsTwoBoxesOfThePatcherOnceWithATableColour
     EXPECT_EQ(jpatcher_connect_legacy(p, other, 0, box(p, "b"), 0, 0), KERNEL_ERR_GENERIC);
     EXPECT_EQ(cordCount(p), 0);
 }
+
+TEST_F(Arrangement, OddArgumentsToThePatchersAndCordsMessagesChangeNothing) {
+    t_object *p = fourBoxes();
+    t_atom link[] = {obj(box(p, "a")), num(0), obj(box(p, "b")), num(0)};
+    ASSERT_EQ(tessel::patcher::connectMethod(asPatcher(p), gensym("connect"), 4, link), KERNEL_ERR_NONE);
+    t_object *cord = jpatcher_get_firstline(p);
+    const std::vector<std::vector<t_atom>> lists = {
+        {},
+        {sym("nobody")},
+        {num(3)},
+        {flt(2.5)},
+        {obj(nullptr)},
+        {sym("x"), sym("y"), sym("z"), sym("w"), sym("v")},
+        {num(1), flt(2), sym("q")},
+        {obj(nullptr), num(0), obj(nullptr), num(0), sym("hidden"), num(1)},
+        {flt(1), flt(2), flt(3), flt(4)},
+        {sym("connect"), sym("nobody"), flt(0), sym("none"), num(0)},
+        {sym("hidden")},
+        {sym("hidden"), num(1)},
+    };
+    const char *patcherMessages[] = {"script",    "connect",    "disconnect", "sendpatchline", "moveboxes",
+                                     "sizeboxes", "bringtofront", "sendbackward", "includebg",   "error",
+                                     "errorwithlink"};
+    const char *cordMessages[] = {"insertsegment", "removesegment", "setmidpoint", "movesegment", "hittest"};
+    const std::string before = order(p);
+    for (const auto &atoms : lists) {
+        for (const char *m : patcherMessages) {
+            std::vector<t_atom> a = atoms;
+            ConsoleCapture console;
+            object_method_typed(p, gensym(m), t_atom_long(a.size()), a.data(), nullptr);
+        }
+        for (const char *m : cordMessages) {
+            std::vector<t_atom> a = atoms;
+            t_atom rv{};
+            object_method_typed(cord, gensym(m), t_atom_long(a.size()), a.data(), &rv);
+        }
+    }
+    EXPECT_EQ(order(p), before);
+    EXPECT_EQ(cordCount(p), 1);
+    EXPECT_DOUBLE_EQ(rect(box(p, "a")).x, 0);
+    EXPECT_DOUBLE_EQ(rect(box(p, "d")).y, 100);
+}

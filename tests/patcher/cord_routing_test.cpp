@@ -80,6 +80,8 @@ TEST_F(CordRouting, LineupRunsHalfwayBetweenOrJustOutsideTheEnds) {
         t_object *l = cord(c.a, c.b);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(send(l, "lineup"), KERNEL_ERR_NONE);
+        // The step cost asked outside a search costs nothing and changes nothing.
+        EXPECT_EQ(object_method(l, gensym("movementcost"), nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
         std::vector<Pt> path = wholePath(l);
         Pt s = path.front(), e = path.back();
         std::vector<Pt> m = midpoints(l);

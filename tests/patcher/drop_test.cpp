@@ -410,7 +410,7 @@ static std::vector<std::string> wordsOf(const std::string &text) {
 TEST_F(Drop, ADroppedNameBecomesTheBoxTextExactly) {
     const std::string names[] = {"plain.tesselpat", "say\"hi\".tesselpat", "@tesselclass", "a;b.tesselpat",
                                  "x @tesselclass comment", "my \"best\" patch.js", "a;b c.js", "a,b.js",
-                                 "back\\slash name.js"};
+                                 "back\\slash name.js", "2024", "-1.5"};
     for (const std::string &name : names) {
         t_object *p = editable();
         DragRecord d = drag({{"patcher", name}});

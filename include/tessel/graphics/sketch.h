@@ -64,6 +64,58 @@ TESSEL_API t_sketch_offscreen *sketch_offscreen_fromsurface(t_jsurface *s);
 TESSEL_API long sketch_offscreen_blit(t_sketch_offscreen *dst, t_sketch_offscreen *src, long flags, long dx, long dy,
                                       long dw, long dh, long sx, long sy, long sw, long sh, float alpha);
 
+/* Strokes are B-spline curves over control points of several channels (a
+ * coordinate, a colour component, a width): each channel has its own
+ * degree, a channel of degree below 1 stays constant, and every other
+ * channel is sampled evenly along each knot span. */
+enum { SKETCH_SPLINE_CLOSED = 1 };
+
+/* A control point (a kernel memory block): a word that copies carry along,
+ * then `count` channel values. */
+typedef struct _sketch_point {
+    int32_t tag;
+    int32_t count;
+    double values[1]; /* `count` values */
+} t_sketch_point;
+
+/* New specifications have every order 3 and no points. Points are appended
+ * to `points` (a list that owns them as memory blocks) in stroke order. */
+typedef struct _sketch_spline {
+    int32_t flags;      /* SKETCH_SPLINE_CLOSED */
+    int32_t count;      /* channels */
+    int32_t *orders;    /* per channel: the degree; below 1 constant */
+    t_linklist *points; /* of t_sketch_point */
+} t_sketch_spline;
+
+/* Per channel: the samples, or one value for a constant channel (its value
+ * in the first point, 0 without points). */
+typedef struct _sketch_spline_channel {
+    double *values;
+    int32_t capacity;
+    int32_t count;
+} t_sketch_spline_channel;
+
+typedef struct _sketch_spline_result {
+    int32_t count; /* channels */
+    t_sketch_spline_channel *channels;
+} t_sketch_spline_result;
+
+/* Null when memory runs out or the count is negative. */
+TESSEL_API t_sketch_spline *sketch_spline_new(int32_t channels);
+/* Frees the points, the orders and the specification (null allowed). */
+TESSEL_API void sketch_spline_free(t_sketch_spline *spec);
+/* n zeroed values, or a copy of the first n values and the tag of `from`
+ * when it has at least n. */
+TESSEL_API t_sketch_point *sketch_point_new(int32_t channels, const t_sketch_point *from);
+TESSEL_API void sketch_point_free(t_sketch_point *point);
+/* Samples every channel with `samples` steps per knot span (at least 1).
+ * The result, also stored at *out when out is given, belongs to the caller;
+ * null when an interpolated channel has no control point or memory runs
+ * out. */
+TESSEL_API t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spec, int32_t samples,
+                                                          t_sketch_spline_result **out);
+TESSEL_API void sketch_spline_result_free(t_sketch_spline_result *result);
+
 /* A "sketch" object's buffer and GL context made again at its size,
  * supersampling and quality, with its default state; "sketch: could not
  * create offscreen" or "sketch: could not create context" when they cannot

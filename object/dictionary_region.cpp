@@ -1,0 +1,77 @@
+// A read's region: records are carved from 64 KB chunks (a larger record
+// gets a chunk of its own), so a document's nested dictionaries cost a few
+// allocations instead of one or more each, and lie side by side in the
+// order they were read.
+#include "object/dictionary_region.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace tessel::object {
+
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
+// Records larger than this get a chunk of their own, so the current chunk's
+// rest is not thrown away for them.
+constexpr size_t kOwnChunkAbove = kChunkBytes / 4;
+
+struct alignas(16) Chunk {
+    Chunk *next;
+};
+
+} // namespace
+
+struct Region {
+    std::atomic<int32_t> refs;
+    Chunk *chunks;
+    char *at;
+    char *end;
+};
+
+Region *regionNew() {
+    auto *r = static_cast<Region *>(std::malloc(sizeof(Region)));
+    if (!r) return nullptr;
+    new (&r->refs) std::atomic<int32_t>(1);
+    r->chunks = nullptr;
+    r->at = r->end = nullptr;
+    return r;
+}
+
+void *regionTake(Region *r, size_t n) {
+    n = (n + 15) & ~size_t(15);
+    if (size_t(r->end - r->at) >= n) {
+        void *p = r->at;
+        r->at += n;
+        return p;
+    }
+    bool own = n > kOwnChunkAbove;
+    size_t bytes = sizeof(Chunk) + (own ? n : kChunkBytes - sizeof(Chunk));
+    auto *c = static_cast<Chunk *>(std::malloc(bytes));
+    if (!c) return nullptr;
+    c->next = r->chunks;
+    r->chunks = c;
+    char *room = reinterpret_cast<char *>(c + 1);
+    if (own) return room;
+    r->at = room + n;
+    r->end = reinterpret_cast<char *>(c) + bytes;
+    return room;
+}
+
+void regionRetain(Region *r) { r->refs.fetch_add(1, std::memory_order_relaxed); }
+
+void regionRelease(Region *r) {
+    // Acquire-release: every use of the records by the releasing threads
+    // happens before the chunks are freed.
+    if (r->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    for (Chunk *c = r->chunks; c;) {
+        Chunk *next = c->next;
+        std::free(c);
+        c = next;
+    }
+    std::free(r);
+}
+
+} // namespace tessel::object

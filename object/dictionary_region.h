@@ -1,0 +1,22 @@
+// The region a JSON read keeps its nested dictionaries in: chunks that
+// records are carved from and never move, freed together when the last
+// dictionary that points into them goes.
+#pragma once
+
+#include <cstddef>
+
+namespace tessel::object {
+
+struct Region;
+
+// A region with one reference (its maker's); null without memory.
+Region *regionNew();
+// Room for n bytes at a multiple of 16 that stays where it is for the
+// region's life; null without memory.
+void *regionTake(Region *r, size_t n);
+// References are counted atomically: dictionaries holding one may be freed
+// on any thread. The last release frees every chunk.
+void regionRetain(Region *r);
+void regionRelease(Region *r);
+
+} // namespace tessel::object
