@@ -183,9 +183,10 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
     if (!x || !filename || !*filename) return -1;
     x->saveview = nullptr;
     if (x->saver) {
+        // The save handle itself, still empty: only a freeze fills one.
         t_handle nothing = nullptr;
         long done = 0;
-        object_method(x->saver, gensym("goandsave"), p, &nothing, &done);
+        object_method(x->saver, gensym("goandsave"), p, nothing, &done);
         if (done) return 0;
     }
     const bool same = sameFile(x, filename, path);

@@ -228,6 +228,7 @@ TEST_F(PatcherSave, ASubpatcherSavedToAnotherFileKeepsItsOwnFile) {
 
 TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     static long calls = 0;
+    static void *handleGiven = &calls;
     static t_class *saverClass = nullptr;
     struct Saver {
         t_object ob;
@@ -237,8 +238,10 @@ TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
                                    return object_alloc(saverClass);
                                }),
                                nullptr, sizeof(Saver), nullptr, 0);
-        class_addmethod(saverClass, reinterpret_cast<method>(+[](Saver *, t_object *, t_handle *, long *done) {
+        // Given the patcher, the save handle (still empty) and the done flag.
+        class_addmethod(saverClass, reinterpret_cast<method>(+[](Saver *, t_object *, t_handle handle, long *done) {
                             ++calls;
+                            handleGiven = handle;
                             *done = 1;
                         }),
                         "goandsave", ATOMTYPE_CANT, 0);
@@ -253,6 +256,7 @@ TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     tessel::patcher::asPatcher(p)->saver = nullptr;
     object_free(saver);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handleGiven, nullptr) << "the empty handle itself";
     EXPECT_FALSE(fs::exists(dir_.path() / "byothers.tesselpat"));
 }
 
