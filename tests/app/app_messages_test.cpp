@@ -93,6 +93,15 @@ TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     EXPECT_TRUE(console.mentions("no help file found for metro"));
 }
 
+// The purge test leaves nothing behind: no clock or deferred call of a
+// freed object runs, and the clocks it made are its own to free.
+TEST(AppMessages, TheSchedulePurgeTestRunsNothingAndKeepsNothing) {
+    ConsoleCapture console;
+    sendToTessel("testschedulepurge");
+    for (int i = 0; i < 5; ++i) sched_queue_service();
+    EXPECT_FALSE(console.mentions("testschedulepurge"));
+}
+
 TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
     sendToTessel("shortcut", {symAtom("ignored"), longAtom(72), symAtom("tessel"), symAtom("open"), longAtom(3)});
     ASSERT_FALSE(tessel::app::shortcutList().empty());

@@ -244,3 +244,22 @@ TEST_F(CordGeometry, ACurvedCordFollowsTheHandleFormulaAndBendsSidewaysWhenItRun
     }
     tessel::patcher::setCurvedCords(false);
 }
+
+TEST_F(CordGeometry, SettingAMidpointOutOfRangeSetsTheLastOne) {
+    struct Case {
+        t_atom_long index;
+        size_t changed; // which of the three points
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {-1, 2}, {3, 2}, {(t_atom_long(1) << 32) + 1, 2}};
+    for (const Case &c : cases) {
+        t_object *l = cord();
+        asCord(l)->straightthresh = 0;
+        place(l, {10, 10, 20, 20, 30, 30});
+        t_atom rv{};
+        ASSERT_EQ(send(l, "setmidpoint", {num(c.index), flt(500), flt(600)}, &rv), KERNEL_ERR_NONE);
+        std::vector<double> m = midpoints(l);
+        ASSERT_EQ(m.size(), 6u);
+        EXPECT_EQ(m[2 * c.changed], 500) << c.index;
+        EXPECT_EQ(m[2 * c.changed + 1], 600) << c.index;
+    }
+}
