@@ -70,10 +70,15 @@ TEST_F(NamedPatchers, OpenfileBindsTheNameUntilClosefile) {
 // The user may close a patcher opened under a name: the name is then free
 // again and never leads to the freed patcher.
 TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
+    open("openfilefront", "np_table", "named.tesselpat"); // the table exists
     open("openfile", "np_closed", "named.tesselpat");
     auto *p = static_cast<t_object *>(gensym("np_closed")->s_thing);
     ASSERT_NE(p, nullptr);
-    object_free(p);
+    {
+        ConsoleCapture quiet;
+        object_free(p);
+        EXPECT_TRUE(quiet.texts().empty());
+    }
     EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
     {
         ConsoleCapture cap;
@@ -88,6 +93,7 @@ TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
     EXPECT_TRUE(ispatcher(again));
     send("closefile", {sym("np_closed")});
     EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+    object_free(tessel::app::openFrontPatcher(gensym("np_table")));
 }
 
 TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
