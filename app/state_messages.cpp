@@ -44,8 +44,8 @@ void setOverdriveState(bool on) {
     if (t_object *t = boundTessel()) object_attr_setlong(t, gensym("overdrive"), on ? 1 : 0);
 }
 
-// A throttle keeps the low 32 bits of the value; only a count above 0
-// there lets its queue run at all.
+// A throttle (and the pump's spacing) keeps the low 32 bits of the value;
+// only a count above 0 there lets its queue run at all.
 bool lowBitsAboveZero(t_atom_long n) { return n > 0 && int32_t(n) > 0; }
 
 // A selector and its arguments from atoms, sent to `tessel` itself.
@@ -94,7 +94,7 @@ void *tessel_sendinterval(t_tessel *, t_symbol *receiver) {
 }
 
 void *tessel_seteventinterval(t_tessel *x, t_atom_long ms) {
-    if (ms > 0) object_attr_setlong(x, gensym("eventinterval"), ms);
+    if (lowBitsAboveZero(ms)) object_attr_setlong(x, gensym("eventinterval"), ms); // a 32-bit attribute
     return nullptr;
 }
 void *tessel_geteventinterval(t_tessel *x, t_symbol *receiver) {

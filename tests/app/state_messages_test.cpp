@@ -101,6 +101,7 @@ TEST_F(StateMessages, SettersAcceptTheirRangeAndIgnoreTheRest) {
         {"setpollthrottle", "getpollthrottle", 4294967296.0, false},
         {"setqueuethrottle", "getqueuethrottle", 2147483648.0, false},
         {"setsysqelemthrottle", "getsysqelemthrottle", 8589934592.0, false},
+        {"seteventinterval", "geteventinterval", 4294967296.0, false},
     };
     for (const Case &k : cases) {
         double before = ask(k.getter);
