@@ -167,6 +167,11 @@ void *tessel_setcolor(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc != 5 || atom_gettype(argv) != ATOMTYPE_SYM) return nullptr;
     t_jcolor *colour = jcolor_lookup(atom_getsym(argv));
     if (!colour) return nullptr;
+    for (int i = 1; i < 5; ++i)
+        if (atom_gettype(argv + i) != ATOMTYPE_LONG && atom_gettype(argv + i) != ATOMTYPE_FLOAT) {
+            error("setcolor: the colour's components must be numbers");
+            return nullptr;
+        }
     colour->oncolor = {atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3),
                        atom_getfloat(argv + 4)};
     return nullptr;

@@ -180,7 +180,7 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
     if (made && index >= 0)
         if (t_object *item = dragItemObject(d, size_t(index));
             item && dragAnswers(item, "dragobjectcreated"))
-            object_method(item, gensym("dragobjectcreated"), made);
+            object_method(item, gensym("dragobjectcreated"), jbox_get_object(made)); // the object the box holds
     return made;
 }
 

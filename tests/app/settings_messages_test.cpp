@@ -163,7 +163,13 @@ TEST_F(SettingsMessages, SetcolorNeedsFiveAtomsAndAKnownColour) {
     t_jrgba before = colour->oncolor;
     send("setcolor", {s("settings_test_colour"), f(0.1), f(0.2), f(0.3)});
     send("setcolor", {s("no_such_colour_name"), f(0.1), f(0.2), f(0.3), f(0.4)});
+    {
+        ConsoleCapture cap;
+        send("setcolor", {s("settings_test_colour"), f(0.1), s("green"), f(0.3), f(0.4)});
+        EXPECT_TRUE(cap.mentions("setcolor: the colour's components must be numbers"));
+    }
     EXPECT_EQ(colour->oncolor.red, before.red);
+    EXPECT_EQ(colour->oncolor.green, before.green);
     send("setcolor", {s("settings_test_colour"), f(0.1), f(0.2), f(0.3), f(0.4)});
     EXPECT_DOUBLE_EQ(colour->oncolor.alpha, 0.4);
     colour->oncolor = before;
