@@ -180,7 +180,7 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
     if (made && index >= 0)
         if (t_object *item = dragItemObject(d, size_t(index));
             item && dragAnswers(item, "dragobjectcreated"))
-            object_method(item, gensym("dragobjectcreated"), made);
+            object_method(item, gensym("dragobjectcreated"), jbox_get_object(made)); // the object the box holds
     return made;
 }
 
@@ -228,7 +228,7 @@ t_object *patcherOfView(t_object *view) { return view ? patcherview_get_patcher(
 
 } // namespace
 
-t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index) {
+t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, int32_t index) {
     return tessel::patcher::dragCreateObject(recordOf(drag), patcherOfView(view), view, box, index);
 }
 
