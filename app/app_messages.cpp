@@ -192,18 +192,23 @@ void *tessel_removefilefromsearchpath(t_tessel *, t_symbol *file) {
 }
 
 // Freeing an object must purge what it has pending: none of these fires.
+// The purge takes a clock off its scheduler but leaves the clock itself to
+// whoever made it, so each is freed once its owner is gone.
 void *tessel_testschedulepurge(t_tessel *) {
     t_string *first = string_new("hello");
     defer_low(first, reinterpret_cast<method>(purgedCallRan), nullptr, 0, nullptr);
     t_clock *c = clock_new(first, reinterpret_cast<method>(purgedClockFired));
     clock_fdelay(c, 1000000.0);
     object_free(first);
+    object_free(c);
     double delay = 1000000.0;
     for (const char *text : {"hello again", "hello", "again"}) {
         t_string *s = string_new(text);
-        clock_fdelay(clock_new(s, reinterpret_cast<method>(purgedClockFired)), delay);
+        t_clock *later = clock_new(s, reinterpret_cast<method>(purgedClockFired));
+        clock_fdelay(later, delay);
         delay += 1000000.0;
         object_free(s);
+        object_free(later);
     }
     return nullptr;
 }

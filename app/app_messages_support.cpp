@@ -42,8 +42,7 @@ constexpr t_fourcc kFolderType = ('f' << 24) | ('o' << 16) | ('l' << 8) | 'd';
 
 const char *onOff(bool on) { return on ? "on" : "off"; }
 
-// The keys the support information holds from the start, made the first
-// time it is copied when nothing else made them.
+// The keys the support information holds from the start.
 void fillCreationKeys(t_dictionary *info) {
     if (dictionary_hasentry(info, gensym("version"))) return;
     char version[256];
@@ -99,6 +98,12 @@ void convertFolder(t_pathid source, t_pathid destination, std::set<std::string> 
 } // namespace
 
 PoolCounters &poolCounters(int pool) { return pools[pool ? 1 : 0]; }
+
+t_dictionary *supportInformationNew() {
+    t_dictionary *info = dictionary_new();
+    if (info) fillCreationKeys(info);
+    return info;
+}
 
 std::string realFolderPath(t_pathid folder) {
     char text[MAX_PATH_CHARS] = {};

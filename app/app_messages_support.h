@@ -21,6 +21,10 @@ PoolCounters &poolCounters(int pool);
 // that follow links to folders keep these to visit each folder once.
 std::string realFolderPath(t_pathid folder);
 
+// A new support information holding the keys it has from the start:
+// version, platform, architecture and the system's version.
+t_dictionary *supportInformationNew();
+
 // The support information as JSON text, with the current values added.
 t_max_err supportInformationText(std::string *out);
 

@@ -4,6 +4,7 @@
 // the lists are still made, once, after "recentitems.txt" is replayed.
 #include "app/recent_items.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,14 +36,17 @@ struct RecentLists {
     std::vector<RecentItem> files, projects;
 };
 
+RecentLists *made = nullptr; // lives for the run
+std::once_flag makeOnce;
+std::atomic<bool> replayed{false};
+
 RecentLists &lists() {
-    static RecentLists *l = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        l = new RecentLists; // lives for the run
-        textpreferences_read("recentitems.txt", 0, 0);
-    });
-    return *l;
+    std::call_once(makeOnce, [] { made = new RecentLists; });
+    // The file's lines are messages to `tessel`, and some of them ask for
+    // the lists again: the replay counts as done before it runs, so such a
+    // line is answered instead of waiting on its own replay for good.
+    if (!replayed.exchange(true, std::memory_order_acq_rel)) textpreferences_read("recentitems.txt", 0, 0);
+    return *made;
 }
 
 t_symbol *fullPathOf(RecentItem &item) {
@@ -110,6 +114,8 @@ void *tessel_sendrecentprojectlist(t_tessel *, t_symbol *receiver) {
     sendList(lists().projects, receiver);
     return nullptr;
 }
+
+void recentItemsReplayAgain() { replayed.store(false, std::memory_order_release); }
 
 } // namespace tessel::app
 

@@ -14,4 +14,8 @@ void *tessel_openrecent(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv
 void *tessel_sendrecentlist(t_tessel *x, t_symbol *receiver);
 void *tessel_sendrecentprojectlist(t_tessel *x, t_symbol *receiver);
 
+// Makes the next use of the lists replay "recentitems.txt" again, as the
+// first use of a run does (for tests).
+void recentItemsReplayAgain();
+
 } // namespace tessel::app

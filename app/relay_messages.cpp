@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -78,6 +79,26 @@ bool isDocument(const std::string &path) {
     return !program && !namesProgram(path);
 }
 
+// Read as the mail program reads it: with its escapes decoded.
+bool asksForAttachment(std::string_view mailto) {
+    size_t query = mailto.find('?');
+    if (query == std::string_view::npos) return false;
+    std::string decoded;
+    for (size_t i = query; i < mailto.size(); ++i) {
+        if (mailto[i] == '%' && i + 2 < mailto.size() && std::isxdigit(static_cast<unsigned char>(mailto[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(mailto[i + 2]))) {
+            decoded += char(std::stoi(std::string(mailto.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += mailto[i];
+        }
+    }
+    std::string_view q = decoded;
+    for (size_t at = 0; at < q.size(); ++at)
+        if ((q[at] == '?' || q[at] == '&') && startsWithNoCase(q.substr(at + 1), "attach")) return true;
+    return false;
+}
+
 void *deferredLaunch(t_tessel *x, t_symbol *s, int16_t argc, t_atom *argv) {
     return tessel_launchbrowser(x, s, argc, argv);
 }
@@ -92,7 +113,9 @@ std::string launchTarget(const char *text) {
     if (t.empty() || hasControlCharacters(t)) return {};
     for (std::string_view scheme : {"http://", "https://"})
         if (startsWithNoCase(t, scheme) && t.size() > scheme.size()) return std::string(t);
-    if (startsWithNoCase(t, "mailto:") && t.size() > 7) return std::string(t);
+    // A mail address, but no request that the mail program attach files
+    // to the new message: that would let a patcher have any file sent on.
+    if (startsWithNoCase(t, "mailto:") && t.size() > 7) return asksForAttachment(t) ? std::string() : std::string(t);
     if (startsWithNoCase(t, "file://")) {
         std::string path(t.substr(7));
         return isDocument(path) ? std::string(t) : std::string();

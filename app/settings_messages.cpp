@@ -79,6 +79,7 @@ const ClueShown &lastClue() { return clue; }
 const std::vector<t_symbol *> &favouriteFonts() { return fonts; }
 
 void *tessel_boxcolor(t_tessel *, t_atom_long index, t_atom_long r, t_atom_long g, t_atom_long b, t_atom_long save) {
+    if (index < 1 || index >= BOXCOLOR_COUNT) return nullptr; // before it is narrowed to 32 bits
     runtime::boxcolorMessage(int32_t(index), int32_t(r), int32_t(g), int32_t(b), save != 0);
     return nullptr;
 }
@@ -167,6 +168,11 @@ void *tessel_setcolor(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc != 5 || atom_gettype(argv) != ATOMTYPE_SYM) return nullptr;
     t_jcolor *colour = jcolor_lookup(atom_getsym(argv));
     if (!colour) return nullptr;
+    for (int i = 1; i < 5; ++i)
+        if (atom_gettype(argv + i) != ATOMTYPE_LONG && atom_gettype(argv + i) != ATOMTYPE_FLOAT) {
+            error("setcolor: the colour's components must be numbers");
+            return nullptr;
+        }
     colour->oncolor = {atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3),
                        atom_getfloat(argv + 4)};
     return nullptr;

@@ -4,6 +4,7 @@
 // its attribute fields are plain fields read and written without a lock.
 #include "app/tessel_object.h"
 
+#include "app/app_messages_support.h"
 #include "app/preferences_internal.h"
 
 #include <cstddef>
@@ -153,7 +154,7 @@ void tessel_initclass(void) {
     // Filled by the support information of the listings; made once here so
     // that everything can find it by name.
     t_symbol *info = gensym("#tessel:supportinfo");
-    if (!info->s_thing) info->s_thing = dictionary_new();
+    if (!info->s_thing) info->s_thing = reinterpret_cast<t_object *>(supportInformationNew());
 }
 
 void tessel_create(void) {

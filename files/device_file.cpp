@@ -209,7 +209,9 @@ int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *a
     uint64_t n = bytes.size();
     bool wrote = sysfile_seteof(f, 0) == 0 && sysfile_write(f, &n, bytes.data()) == 0 && n == bytes.size();
     sysfile_close(f);
-    path_deletefile(out.c_str(), path);
+    // The old file goes only once the new one is whole: a failed write
+    // leaves it as it was.
+    if (wrote) path_deletefile(out.c_str(), path);
     if (!wrote || path_renamefile(temp.c_str(), path, out.c_str()) != 0) {
         path_deletefile(temp.c_str(), path);
         object_error(nullptr, "Could not open %s for writing", out.c_str());

@@ -42,6 +42,7 @@ struct ObFile {
     int32_t open;
     t_sysfile *file;
     bool openForWriting; // the access the open file was opened with
+    bool openForReading;
 };
 
 t_class *obfileClass = nullptr;
@@ -70,12 +71,20 @@ bool writesAllowed(t_symbol *access) { return access == gensym("write") || acces
 // Writes follow the access the file was opened with: the attribute may have
 // changed since, and takes effect only at the next "open".
 bool writable(ObFile *x) { return x->open && x->openForWriting; }
+// A file opened with access "write" cannot be read: said, rather than
+// answered with nothing.
+bool readable(ObFile *x, const char *selector) {
+    if (x->openForReading) return true;
+    object_error(&x->ob, "%s: the file is open for writing only", selector);
+    return false;
+}
 
 void closeFile(ObFile *x) {
     if (x->file) sysfile_close(x->file);
     x->file = nullptr;
     x->open = 0;
     x->openForWriting = false;
+    x->openForReading = false;
 }
 
 uint64_t remaining(ObFile *x) {
@@ -109,7 +118,7 @@ std::vector<uint8_t> readValues(ObFile *x, t_atom_long argc, t_atom *argv, size_
         return bytes;
     }
     t_atom_long count = atom_getlong(argv);
-    if (count <= 0) return bytes;
+    if (count <= 0 || !readable(x, selector)) return bytes;
     uint64_t left = remaining(x);
     // Compared as a count of values, so that a huge count cannot wrap round.
     uint64_t wanted = uint64_t(count) > left / size ? left + 1 : uint64_t(count) * size;
@@ -209,6 +218,7 @@ t_max_err openFile(ObFile *x) {
     x->file = f;
     x->open = 1;
     x->openForWriting = forWriting;
+    x->openForReading = x->access != gensym("write");
     x->filetype = typeSymbol(found ? found : code);
     x->filename = gensym(name);
     x->folder = folder;
@@ -378,6 +388,7 @@ t_max_err obfileReadline(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, 
         object_error(&x->ob, "readline: expects a maximum length");
         return KERNEL_ERR_NONE;
     }
+    if (!readable(x, "readline")) return KERNEL_ERR_NONE;
     t_atom_long most = argc > 0 ? atom_getlong(argv) : 512;
     if (most <= 0) return KERNEL_ERR_NONE;
     uint64_t start = 0;
@@ -408,6 +419,7 @@ t_max_err obfileReadtext(ObFile *x, t_symbol *, t_atom_long argc, t_atom *argv, 
         object_error(&x->ob, "readtext: expects text flags");
         return KERNEL_ERR_NONE;
     }
+    if (!readable(x, "readtext")) return KERNEL_ERR_NONE;
     uint32_t flags = uint32_t(argc > 0 ? atom_getlong(argv) : 1) | SYSFILE_TEXT_NULLTERMINATE;
     t_handle h = sysmem_newhandle(0);
     if (!h) return KERNEL_ERR_NONE;

@@ -27,7 +27,9 @@ t_binbuf *listOf(void *list) { return static_cast<t_binbuf *>(list); }
 t_symbol *receiver() { return gensym("#CX"); }
 
 t_pathid lookUp(t_symbol *name) {
-    char buffer[kNameBuffer] = {};
+    // The lookups may rewrite the name in a buffer of their full size; the
+    // name itself is cut to its own limit.
+    char buffer[MAX_PATH_CHARS] = {};
     std::strncpy(buffer, name->s_name, kNameBuffer - 1);
     path_nfcnormalize(buffer);
     t_pathid path = 0;

@@ -41,3 +41,6 @@ struct _jsvg_remap {
 void svg_remapcolors(_jsvg_remap *remap, juce::Drawable *drawable);
 // Stores the fill dictionary of the destination colour under the source.
 void jsvg_remap_storecolor(_jsvg_remap *remap, juce::Colour src, juce::Colour dst);
+// Frees the object a holder points at when it still is one (something else
+// may have freed it meanwhile), and empties the holder.
+void objectholder_free(t_dictionary **holder);

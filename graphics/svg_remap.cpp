@@ -5,13 +5,20 @@
 
 #include "graphics/fill.h"
 #include "graphics/svg.h"
+#include "object/liveness.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
+void objectholder_free(t_dictionary **holder) {
+    if (!holder) return;
+    if (*holder && tessel::object::isLiveObject(*holder)) object_free(*holder);
+    *holder = nullptr;
+}
+
 _jsvg_remap::~_jsvg_remap() {
-    for (auto &entry : colours) object_free(entry.second);
+    for (auto &entry : colours) objectholder_free(&entry.second);
 }
 
 namespace {
@@ -43,7 +50,7 @@ void jsvg_remap_storecolor(_jsvg_remap *remap, juce::Colour src, juce::Colour ds
     dictionary_appendatoms(d, gensym("color"), 4, colour);
     dictionary_appendsym(d, gensym("type"), gensym("color"));
     t_dictionary *&slot = remap->colours[src.getARGB()];
-    if (slot) object_free(slot);
+    objectholder_free(&slot);
     slot = d;
 }
 

@@ -365,22 +365,22 @@ void jpatcher_describe(t_object *p, char *out) {
     std::snprintf(out, 512, "%s", text.c_str());
 }
 
-namespace tessel::patcher {
-
-bool jpatcher_collectexternals(std::vector<t_object *> &list, t_object *object) {
-    if (!object || !fromPluginFile(object)) return false;
+t_atom_long jpatcher_collectexternals(t_linklist *list, t_object *object) {
+    if (!list || !object || !tessel::patcher::fromPluginFile(object)) return 0;
     t_class *c = object_class(object);
     char file[MAX_PATH_CHARS];
     std::snprintf(file, sizeof file, "%s.tse64", object_classname(object)->s_name);
     for (const char *key : {"h31factoryexternal", "h31excludefromcollectives"})
         if (t_symbol *v = objectproperties_get(gensym(file), class_getpath(c), gensym(key)); v == gensym("yes"))
-            return false;
+            return 0;
     t_symbol *name = object_classname(object);
-    for (t_object *o : list)
-        if (object_classname(o) == name) return false;
-    list.push_back(object);
-    return true;
+    for (t_atom_long i = 0, n = linklist_getsize(list); i < n; ++i)
+        if (object_classname(linklist_getindex(list, i)) == name) return 0;
+    linklist_append(list, object);
+    return 1;
 }
+
+namespace tessel::patcher {
 
 void *listfilesMethod(t_jpatcher *x) {
     auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));

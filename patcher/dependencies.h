@@ -18,10 +18,6 @@ void *dependencyMethod(t_jpatcher *x, t_symbol *s, t_atom_long ac, t_atom *av);
 // while the patcher is dirty ("getdependencylist").
 t_object *jpatcher_getdependencylist(t_jpatcher *x);
 void *getdependencylistMethod(t_jpatcher *x);
-// Adds an object loaded from a plug-in file to the writer's list of
-// classes, once per class and not for factory or excluded plug-ins; true
-// when it was added.
-bool jpatcher_collectexternals(std::vector<t_object *> &list, t_object *object);
 // "listfiles": the plug-in objects and abstraction files the patcher uses,
 // listed in a text editor, which is answered.
 void *listfilesMethod(t_jpatcher *x);

@@ -62,15 +62,38 @@ std::string dragItemString(const DragRecord *d, size_t index, bool quote) {
     return quote ? quotestring_escaped(name->s_name, 0) : name->s_name;
 }
 
-std::string dragTextWord(const std::string &text) {
+namespace {
+
+std::string symbolText(t_symbol *s, int32_t flags) {
     t_atom a;
-    atom_setsym(&a, gensym(text.c_str()));
+    atom_setsym(&a, s);
     t_atom_long size = 0;
     char *word = nullptr;
-    std::string out = text;
-    if (atom_gettext(1, &a, &size, &word, 0) == KERNEL_ERR_NONE && word) out = word;
+    std::string out;
+    if (atom_gettext(1, &a, &size, &word, flags) == KERNEL_ERR_NONE && word) out = word;
     sysmem_freeptr(word);
     return out;
+}
+
+bool readsBackAs(const std::string &word, t_symbol *s) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (atom_setparse(&ac, &av, word.c_str()) != KERNEL_ERR_NONE) return false;
+    const bool same = ac == 1 && av && atom_gettype(av) == ATOMTYPE_SYM && atom_getsym(av) == s;
+    sysmem_freeptr(av);
+    return same;
+}
+
+} // namespace
+
+std::string dragTextWord(const std::string &text) {
+    t_symbol *s = gensym(text.c_str());
+    // Bare where that reads back; quoted where the bare text would read as
+    // a number (a folder named "2024").
+    const std::string bare = symbolText(s, 0);
+    if (bare.empty() || readsBackAs(bare, s)) return bare.empty() ? text : bare;
+    const std::string quoted = symbolText(s, 4);
+    return readsBackAs(quoted, s) ? quoted : bare;
 }
 
 std::string dragItemWord(const DragRecord *d, size_t index) { return dragTextWord(dragItemName(d, index)->s_name); }
@@ -157,7 +180,7 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
     if (made && index >= 0)
         if (t_object *item = dragItemObject(d, size_t(index));
             item && dragAnswers(item, "dragobjectcreated"))
-            object_method(item, gensym("dragobjectcreated"), made);
+            object_method(item, gensym("dragobjectcreated"), jbox_get_object(made)); // the object the box holds
     return made;
 }
 
@@ -173,12 +196,18 @@ t_object *dragCreateNewObj(DragRecord *d, t_object *patcher, t_object *view, con
 t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_symbol *selector, t_atom_long argc,
                             const t_atom *argv) {
     if (!selector) return nullptr;
-    std::string text = selector->s_name;
-    if (argc > 0 && argv) {
+    // Word by word, so that a symbol reads back as that symbol (a name
+    // such as "2024" stays a name).
+    std::string text = dragTextWord(selector->s_name);
+    for (t_atom_long i = 0; argv && i < argc; ++i) {
+        if (atom_gettype(argv + i) == ATOMTYPE_SYM) {
+            text += " " + dragTextWord(atom_getsym(argv + i)->s_name);
+            continue;
+        }
         t_atom_long size = 0;
-        char *words = nullptr;
-        if (atom_gettext(argc, argv, &size, &words, 0x40) == KERNEL_ERR_NONE && words) text += std::string(" ") + words;
-        sysmem_freeptr(words);
+        char *word = nullptr;
+        if (atom_gettext(1, argv + i, &size, &word, 0x40) == KERNEL_ERR_NONE && word) text += std::string(" ") + word;
+        sysmem_freeptr(word);
     }
     t_dictionary *box = dictionary_new();
     if (!box) return nullptr;
@@ -199,7 +228,7 @@ t_object *patcherOfView(t_object *view) { return view ? patcherview_get_patcher(
 
 } // namespace
 
-t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index) {
+t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, int32_t index) {
     return tessel::patcher::dragCreateObject(recordOf(drag), patcherOfView(view), view, box, index);
 }
 

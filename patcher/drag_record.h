@@ -63,7 +63,7 @@ void *dragProcessDrop(DragRecord *d, t_object *target, t_object *view, double x,
 
 // Makes a box in the patcher from a box dictionary (consumed) at the drop
 // point, 15 units further right and down per index; tells the item's object
-// "dragobjectcreated". The new box, or null.
+// "dragobjectcreated" with the object the box holds. The new box, or null.
 t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_dictionary *box, long index);
 // An object box whose text is the class, a blank and the text.
 t_object *dragCreateNewObj(DragRecord *d, t_object *patcher, t_object *view, const std::string &cls,

@@ -465,8 +465,8 @@ t_max_err setShowontab(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
         if (!tab) return KERNEL_ERR_GENERIC;
         x->tab = &tab->ob;
     }
-    jpatcher_tab_setshow(tab, on);
-    if (t_jpatcher *parent = parentOf(x)) jpatcher_tab_add(tab, &parent->ob);
+    jpatcher_tab_setshow(&tab->ob, on);
+    if (t_jpatcher *parent = parentOf(x)) jpatcher_tab_add(&tab->ob, &parent->ob);
     return KERNEL_ERR_NONE;
 }
 // While the patcher shows tabs, its own record is its root tab.
@@ -479,8 +479,8 @@ t_max_err setShowrootpatcherontab(t_jpatcher *x, t_object *, t_atom_long ac, t_a
         if (!tab) return KERNEL_ERR_GENERIC;
         x->tab = &tab->ob;
     }
-    jpatcher_tab_setshow(tab, x->showrootpatcherontab);
-    jpatcher_tab_add(tab, &x->ob);
+    jpatcher_tab_setshow(&tab->ob, x->showrootpatcherontab);
+    jpatcher_tab_add(&tab->ob, &x->ob);
     return KERNEL_ERR_NONE;
 }
 

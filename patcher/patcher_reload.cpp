@@ -372,7 +372,7 @@ void *classupdateMethod(t_jpatcher *x, t_symbol *name) {
         while (t_object *sub = object_subpatcher(obj, &index, nullptr)) {
             t_jpatcher *sp = asPatcher(sub);
             if (sp && (sp->filename == name || sp->sourcefilename == name) && !sp->editedabstraction)
-                object_method(obj, gensym("pupdate"), obj, box, sub);
+                object_method(obj, gensym("pupdate"), box, sub); // (object, box, subpatcher)
             // A reload may replace the box's object: the walk over it ends.
             if (!isLiveObject(box) || jbox_get_object(box) != held) break;
         }

@@ -5,9 +5,11 @@
 // patcher to the file and clears its dirty state.
 #include "tessel/patcher/save.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "files/fourcc.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reload.h"
@@ -74,13 +76,14 @@ int replaceWhole(const char *full, const std::string &bytes) {
         f = platform::fileOpen(full, platform::kFileReadWrite, true, &err);
         if (!f) return err ? err : -1;
     }
+    // The file system's own error code is the save's result (-1 when the
+    // staged copy could not even be made, which gives none).
     platform::FileReplacement *r = platform::fileReplaceBegin(f);
     if (!r) err = -1;
-    else if (platform::fileReplaceWrite(r, bytes.data(), bytes.size()) != 0) {
+    else if ((err = platform::fileReplaceWrite(r, bytes.data(), bytes.size())) != 0)
         platform::fileReplaceAbort(r);
-        err = -1;
-    } else
-        err = platform::fileReplaceCommit(r) ? -1 : 0;
+    else
+        err = platform::fileReplaceCommit(r);
     platform::fileClose(f);
     if (err && !existed) platform::fileDelete(full);
     return err;
@@ -112,10 +115,14 @@ bool targetOf(t_jpatcher *x, t_symbol *s, char *name, t_pathid *path) {
 void packDevice(t_jpatcher *x, const char *filename, t_pathid path) {
     auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
     if (!app || !x->project || !isLiveObject(x->project)) return;
-    auto *kind = static_cast<t_symbol *>(object_method(x->project, gensym("getatsdtype")));
+    // The project answers the device kind as a four-character code.
+    const auto code = t_fourcc(reinterpret_cast<uintptr_t>(object_method(x->project, gensym("getatsdtype"))));
+    t_symbol *kind = code == tessel::files::fourcc("iiii")   ? gensym("instrument")
+                     : code == tessel::files::fourcc("mmmm") ? gensym("midi")
+                                                             : gensym("audio");
     t_symbol *browsertext = object_attr_getsym(x->project, gensym("browsertext"));
     t_atom av[4];
-    atom_setsym(av, kind ? kind : gensym(""));
+    atom_setsym(av, kind);
     atom_setsym(av + 1, gensym(filename));
     atom_setlong(av + 2, t_atom_long(path));
     int n = 3;
@@ -177,9 +184,10 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
     if (!x || !filename || !*filename) return -1;
     x->saveview = nullptr;
     if (x->saver) {
+        // The save handle itself, still empty: only a freeze fills one.
         t_handle nothing = nullptr;
         long done = 0;
-        object_method(x->saver, gensym("goandsave"), p, &nothing, &done);
+        object_method(x->saver, gensym("goandsave"), p, nothing, &done);
         if (done) return 0;
     }
     const bool same = sameFile(x, filename, path);

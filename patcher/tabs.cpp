@@ -36,7 +36,7 @@ t_atom_long before(void *a, void *b) {
 void *tabNew(t_object *tabpatcher, t_atom_long showontab) { return newTab(tabpatcher, int32_t(showontab)); }
 
 void tabFree(PatcherTab *tab) {
-    if (tab->owner) jpatcher_tabs_remove(tab->owner, tab);
+    if (tab->owner) jpatcher_tabs_remove(tab->owner, &tab->ob);
     tab->owner = nullptr;
     if (tab->watchedbox && object::isLiveObject(tab->watchedbox)) object_detach_byptr(tab, tab->watchedbox);
     tab->watchedbox = nullptr;
@@ -112,7 +112,12 @@ t_symbol *tabName(PatcherTab *tab) {
     return gensym(text);
 }
 
-void jpatcher_tabs_insert(t_object *owner, PatcherTab *tab) {
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+void jpatcher_tabs_insert(t_object *owner, t_object *record) {
+    PatcherTab *tab = asTab(record);
     t_jpatcher *p = asPatcher(owner);
     if (!p || !tab) return;
     if (!p->tabs) {
@@ -128,7 +133,8 @@ void jpatcher_tabs_insert(t_object *owner, PatcherTab *tab) {
     notifyTabsChanged(owner);
 }
 
-void jpatcher_tabs_remove(t_object *owner, PatcherTab *tab) {
+void jpatcher_tabs_remove(t_object *owner, t_object *record) {
+    PatcherTab *tab = asTab(record);
     t_jpatcher *p = asPatcher(owner);
     if (!p || !p->tabs) return;
     if (tab) linklist_chuckobject(p->tabs, tab);
@@ -152,9 +158,10 @@ void jpatcher_tabs_resort(t_object *owner) {
     notifyTabsChanged(owner);
 }
 
-void jpatcher_tab_add(PatcherTab *tab, t_object *owner) {
+void jpatcher_tab_add(t_object *record, t_object *owner) {
+    PatcherTab *tab = asTab(record);
     if (!tab) return;
-    if (tab->owner) jpatcher_tabs_remove(tab->owner, tab);
+    if (tab->owner) jpatcher_tabs_remove(tab->owner, record);
     if (!tab->showontab || !asPatcher(owner)) return;
     t_jpatcher *tp = asPatcher(tab->tabpatcher);
     if (!tab->watchedbox && tp && tp->box && tp->box != owner) {
@@ -162,15 +169,15 @@ void jpatcher_tab_add(PatcherTab *tab, t_object *owner) {
         object_attach_byptr_register(tab, tp->box, gensym("box"));
     }
     tab->owner = owner;
-    jpatcher_tabs_insert(owner, tab);
+    jpatcher_tabs_insert(owner, record);
 }
 
-void jpatcher_tab_setshow(PatcherTab *tab, int32_t state) {
+void jpatcher_tab_setshow(t_object *record, int32_t state) {
+    PatcherTab *tab = asTab(record);
     if (!tab || tab->showontab == state) return;
     t_object *owner = tab->owner;
-    if (owner) jpatcher_tabs_remove(owner, tab);
+    if (owner) jpatcher_tabs_remove(owner, record);
     tab->showontab = state;
-    if (owner) jpatcher_tab_add(tab, owner);
+    if (owner) jpatcher_tab_add(record, owner);
 }
 
-} // namespace tessel::patcher

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "patcher/patcher_record.h"
+#include "tessel/patcher/jpatcher.h"
 
 namespace tessel::patcher {
 
@@ -24,11 +25,6 @@ void tabClassInit();
 // A new record for the patcher, wanted or not.
 PatcherTab *newTab(t_object *tabpatcher, int32_t showontab);
 
-void jpatcher_tab_setshow(PatcherTab *tab, int32_t state);
-void jpatcher_tab_add(PatcherTab *tab, t_object *owner);
-void jpatcher_tabs_insert(t_object *owner, PatcherTab *tab);
-void jpatcher_tabs_remove(t_object *owner, PatcherTab *tab);
-void jpatcher_tabs_resort(t_object *owner);
 // The text of the tab: the tab patcher's title, else its name, else
 // "unnamed"; the owner's own tab adds " (root)".
 t_symbol *tabName(PatcherTab *tab);

@@ -348,7 +348,7 @@ void *imbedMethod(t_jpatcher *p, t_object *box) {
         if (!p->noedit) p->noedit = parent->noedit;
         if (!p->abstraction) p->abstraction = parent->abstraction;
         if (!p->editedabstraction) p->editedabstraction = parent->editedabstraction;
-        if (PatcherTab *tab = asTab(p->tab)) jpatcher_tab_add(tab, &parent->ob);
+        if (PatcherTab *tab = asTab(p->tab)) jpatcher_tab_add(&tab->ob, &parent->ob);
     }
     return nullptr;
 }

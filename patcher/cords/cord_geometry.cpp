@@ -101,7 +101,10 @@ t_max_err removesegmentMethod(t_cord *c, t_symbol *, t_atom_long ac, t_atom *av)
 
 t_max_err setmidpointMethod(t_cord *c, t_symbol *, t_atom_long ac, t_atom *av) {
     if (ac < 3 || !av || countOf(c) == 0) return KERNEL_ERR_GENERIC;
-    snapMidpoint(c, int32_t(atom_getlong(av)), atom_getfloat(av + 1), atom_getfloat(av + 2));
+    // Any index out of range means the last point, also one too wide for
+    // 32 bits (cut down, it would name another point).
+    const t_atom_long index = atom_getlong(av);
+    snapMidpoint(c, index >= 0 && index < countOf(c) ? int32_t(index) : -1, atom_getfloat(av + 1), atom_getfloat(av + 2));
     jpatchline_invalidate(&c->ob);
     return KERNEL_ERR_NONE;
 }

@@ -22,6 +22,7 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "app/tessel_support.h"
@@ -91,6 +92,15 @@ TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     EXPECT_FALSE(console.mentions("no help file found for metro"));
     for (int i = 0; i < 20 && !console.mentions("no help file found for metro"); ++i) sched_queue_service();
     EXPECT_TRUE(console.mentions("no help file found for metro"));
+}
+
+// The purge test leaves nothing behind: no clock or deferred call of a
+// freed object runs, and the clocks it made are its own to free.
+TEST(AppMessages, TheSchedulePurgeTestRunsNothingAndKeepsNothing) {
+    ConsoleCapture console;
+    sendToTessel("testschedulepurge");
+    for (int i = 0; i < 5; ++i) sched_queue_service();
+    EXPECT_FALSE(console.mentions("testschedulepurge"));
 }
 
 TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
@@ -211,6 +221,23 @@ TEST(SupportMessages, ResetThenCounterShowsFourZeros) {
     sendToTessel("counter");
     EXPECT_TRUE(console.contains("s_util_heap_max_mem: gb 0, fb 0"));
     EXPECT_TRUE(console.contains("s_util_heap_max_16mem: gb 0, fb 0"));
+}
+
+// Other code reads the support information by its name at any time: it
+// holds its first keys from the moment it is made.
+TEST(SupportMessages, TheSupportInformationHoldsThePlatformFromTheStart) {
+    t_dictionary *fresh = tessel::app::supportInformationNew();
+    ASSERT_NE(fresh, nullptr);
+    for (const char *key : {"version", "platform", "arch", "osversion"})
+        EXPECT_TRUE(dictionary_hasentry(fresh, gensym(key))) << key;
+    t_symbol *platform = nullptr;
+    EXPECT_EQ(dictionary_getsym(fresh, gensym("platform"), &platform), KERNEL_ERR_NONE);
+    EXPECT_EQ(platform, gensym("linux"));
+    EXPECT_EQ(dictionary_getentrycount(fresh), 4);
+    object_free(fresh);
+    auto *bound = reinterpret_cast<t_dictionary *>(gensym("#tessel:supportinfo")->s_thing);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_TRUE(dictionary_hasentry(bound, gensym("platform")));
 }
 
 TEST(SupportMessages, TheSupportInformationHoldsTheStateOfTheRun) {

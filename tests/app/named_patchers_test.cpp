@@ -70,10 +70,15 @@ TEST_F(NamedPatchers, OpenfileBindsTheNameUntilClosefile) {
 // The user may close a patcher opened under a name: the name is then free
 // again and never leads to the freed patcher.
 TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
+    open("openfilefront", "np_table", "named.tesselpat"); // the table exists
     open("openfile", "np_closed", "named.tesselpat");
     auto *p = static_cast<t_object *>(gensym("np_closed")->s_thing);
     ASSERT_NE(p, nullptr);
-    object_free(p);
+    {
+        ConsoleCapture quiet;
+        object_free(p);
+        EXPECT_TRUE(quiet.texts().empty());
+    }
     EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
     {
         ConsoleCapture cap;
@@ -88,6 +93,7 @@ TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
     EXPECT_TRUE(ispatcher(again));
     send("closefile", {sym("np_closed")});
     EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
+    object_free(tessel::app::openFrontPatcher(gensym("np_table")));
 }
 
 TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
@@ -96,6 +102,17 @@ TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     send("openfile", {a[0], a[1]});
     EXPECT_TRUE(cap.mentions("openfile: no-such-file-anywhere.tesselpat: file not found"));
     EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
+}
+
+// A folder number beyond the range of folder identifiers names no folder,
+// not the one its low bits would name.
+TEST_F(NamedPatchers, AFolderNumberOutOfRangeFindsNothing) {
+    ConsoleCapture cap;
+    t_atom a[3] = {sym("np_far"), sym("named.tesselpat"), {}};
+    atom_setlong(a + 2, t_atom_long(folder_) + 65536);
+    send("openfile", {a[0], a[1], a[2]});
+    EXPECT_TRUE(cap.mentions("openfile: named.tesselpat: file not found"));
+    EXPECT_EQ(gensym("np_far")->s_thing, nullptr);
 }
 
 // The empty symbol stands for "no name" everywhere: it is never bound.

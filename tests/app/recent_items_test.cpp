@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/preferences_folder.h"
+#include "app/recent_items.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/recent.h"
@@ -39,6 +42,19 @@ TEST(RecentItems, TheListsStayEmptyWhateverIsOpenedOrAnnounced) {
         EXPECT_EQ(count, 0);
         EXPECT_EQ(paths, nullptr);
     }
+}
+
+// The file of recent items is replayed as messages to `tessel` when the
+// lists are first used; lines that use the lists themselves are answered.
+TEST(RecentItems, ReplayedLinesThatAskForTheListsAreAnswered) {
+    std::string file = tessel::app::preferencesFolderPath(nullptr, true) + "/recentitems.txt";
+    std::ofstream(file, std::ios::trunc) << "tessel openrecent 1 2;\ntessel sendrecentlist recent_test_nobody;\ntessel recentbyname x;\n";
+    tessel::app::recentItemsReplayAgain();
+    t_atom_long count = -1;
+    t_atom *paths = nullptr;
+    recent_getlist(&count, &paths);
+    EXPECT_EQ(count, 0);
+    std::remove(file.c_str());
 }
 
 TEST(RecentItems, ALessonThatCannotBeReadIsReportedAndADocumentIsShown) {

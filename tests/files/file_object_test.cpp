@@ -165,6 +165,22 @@ TEST_F(FileObject, ThePositionOfADiskFileMayPassItsEnd) {
     EXPECT_EQ(dir_.read("gap.bin"), std::string("\0\0\0\7", 4));
 }
 
+TEST_F(FileObject, AFileOpenedForWritingOnlyRefusesReads) {
+    dir_.write("written.txt", "line\n");
+    t_object *f = open(dir_.file("written.txt"), "write");
+    ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
+    struct Case {
+        const char *selector;
+        std::vector<t_atom> args;
+    } cases[] = {{"readbytes", {l(2)}}, {"readfloat32", {l(1)}}, {"readline", {}}, {"readtext", {}}};
+    for (const Case &k : cases) {
+        ConsoleCapture cap;
+        t_atom rv = call(f, k.selector, k.args);
+        EXPECT_NE(atom_gettype(&rv), ATOMTYPE_OBJ) << k.selector << ": no result";
+        EXPECT_TRUE(cap.mentions(std::string(k.selector) + ": the file is open for writing only")) << k.selector;
+    }
+}
+
 TEST_F(FileObject, MissingOrWronglyTypedArgumentsAreRefusedAndChangeNothing) {
     dir_.write("args.bin", "abcd");
     t_object *f = open(dir_.file("args.bin"), "readwrite");

@@ -13,6 +13,8 @@
 #include "tessel/graphics/matrix.h"
 #include "tessel/graphics/svg.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
 
 using tessel::test::argb;
 using tessel::test::Canvas;
@@ -201,3 +203,15 @@ TEST_F(SvgFiles, CachedDocumentsAreParsedOnceAndShared) {
 }
 
 } // namespace
+
+TEST(Svg, AHolderFreesItsObjectOnlyWhileItIsOne) {
+    t_dictionary *held = dictionary_new();
+    t_dictionary *gone = dictionary_new();
+    object_free(gone);
+    t_dictionary *empty = nullptr;
+    for (t_dictionary **holder : {&held, &gone, &empty}) {
+        objectholder_free(holder);
+        EXPECT_EQ(*holder, nullptr);
+    }
+    objectholder_free(nullptr);
+}

@@ -8,6 +8,7 @@
 
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
+#include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/context.h"
@@ -203,4 +204,62 @@ TEST_F(CordGeometry, PaintingDrawsTheCordIntoTheContext) {
     jgraphics_image_surface_get_pixel(surface, int(s.x) + 40, int(s.y) + 30, &px);
     EXPECT_EQ(px.alpha, 0.0);
     jgraphics_surface_destroy(surface);
+}
+
+TEST_F(CordGeometry, ACurvedCordFollowsTheHandleFormulaAndBendsSidewaysWhenItRunsUp) {
+    struct Case {
+        double ax, ay, bx, by;
+    };
+    const Case cases[] = {{100, 100, 200, 300}, {100, 300, 200, 100}, {100, 100, 160, 170}};
+    tessel::patcher::setCurvedCords(true);
+    for (const Case &k : cases) {
+        patcher_ = make(patcherJson({objectBoxJson("a", "ptest_obj A", k.ax, k.ay), objectBoxJson("b", "ptest_obj B", k.bx, k.by)},
+                                    {cordJson("a", 0, "b", 0)}));
+        t_object *l = jpatcher_get_firstline(patcher_);
+        t_pt f = start(l), t{};
+        jpatchline_endpoint(l, &t.x, &t.y);
+        const double c = tessel::patcher::asPatcher(patcher_)->corddrawing[8];
+        const double len = std::hypot(t.x - f.x, t.y - f.y), rise = std::fabs(t.y - f.y);
+        const double h = c * (len < 100 ? len / 100 : 1) * (rise > 50 ? 1 + 0.8 * std::min(rise - 50, 140.0) / 140 : 1) * 100;
+        double c1x = f.x, c2x = t.x;
+        if (f.y > t.y) {
+            const double push = std::min(f.y - t.y, std::min(std::fabs(t.x - f.x) * 2 * h / 100, 30.0));
+            c1x += push; // towards the destination's side
+            c2x -= push;
+        }
+        auto q = [](double v) { return float(std::trunc(v) + 0.5); };
+        auto *path = static_cast<t_jpath *>(object_method(l, gensym("getpath")));
+        ASSERT_NE(path, nullptr);
+        t_jgraphics_path_elem *elems = nullptr;
+        long n = jgraphics_path_getpathelems(path, &elems);
+        ASSERT_EQ(n, 2) << k.by;
+        EXPECT_EQ(elems[1].type, JGRAPHICS_PATH_CURVETO);
+        EXPECT_FLOAT_EQ(elems[1].x1, q(c1x)) << k.by;
+        EXPECT_FLOAT_EQ(elems[1].y1, q(f.y + h)) << k.by;
+        EXPECT_FLOAT_EQ(elems[1].x2, q(c2x)) << k.by;
+        EXPECT_FLOAT_EQ(elems[1].y2, q(t.y - h)) << k.by;
+        EXPECT_FLOAT_EQ(elems[1].x3, q(t.x)) << k.by;
+        EXPECT_FLOAT_EQ(elems[1].y3, q(t.y)) << k.by;
+        sysmem_freeptr(elems);
+    }
+    tessel::patcher::setCurvedCords(false);
+}
+
+TEST_F(CordGeometry, SettingAMidpointOutOfRangeSetsTheLastOne) {
+    struct Case {
+        t_atom_long index;
+        size_t changed; // which of the three points
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {-1, 2}, {3, 2}, {(t_atom_long(1) << 32) + 1, 2}};
+    for (const Case &c : cases) {
+        t_object *l = cord();
+        asCord(l)->straightthresh = 0;
+        place(l, {10, 10, 20, 20, 30, 30});
+        t_atom rv{};
+        ASSERT_EQ(send(l, "setmidpoint", {num(c.index), flt(500), flt(600)}, &rv), KERNEL_ERR_NONE);
+        std::vector<double> m = midpoints(l);
+        ASSERT_EQ(m.size(), 6u);
+        EXPECT_EQ(m[2 * c.changed], 500) << c.index;
+        EXPECT_EQ(m[2 * c.changed + 1], 600) << c.index;
+    }
 }

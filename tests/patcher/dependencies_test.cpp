@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "files/file_dialogs_internal.h"
+#include "object/class_tables.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher_support.h"
 #include "support/temp_folder.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/files/container.h"
 #include "tessel/files/path.h"
 #include "support/console_capture.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
@@ -215,10 +218,20 @@ TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
     object_free(coll);
 }
 
+// Marks a class as coming from a plug-in file for one test, and takes the
+// mark back after it, so later tests see the class as it was.
+struct PluginFileMark {
+    t_class *c;
+    explicit PluginFileMark(t_class *k) : c(k) {
+        class_extra_store(c, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    }
+    ~PluginFileMark() { tessel::object::classExtraRemove(c, gensym("filevolume"), true); }
+};
+
 TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDependencyList) {
     t_class *plugin = class_findbyname(gensym("box"), gensym("ptest_obj"));
     ASSERT_NE(plugin, nullptr);
-    class_extra_store(plugin, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    PluginFileMark mark(plugin);
     t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj one", 0, 0), objectBoxJson("b", "ptest_obj two", 0, 50)}, {}));
     tessel::patcher::asPatcher(p)->name = gensym("song");
 
@@ -239,7 +252,31 @@ TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDepend
     EXPECT_STREQ(object_attr_getsym(tessel::projects::dependencylist_get(list, 0), gensym("name"))->s_name,
                  "ptest_obj.tse64");
     object_free(list);
-    class_extra_store(plugin, gensym("filevolume"), nullptr);
+}
+
+TEST_F(Dependencies, CollectingPluginObjectsKeepsOnePerClass) {
+    t_class *plugin = class_findbyname(gensym("box"), gensym("ptest_obj"));
+    ASSERT_NE(plugin, nullptr);
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj one", 0, 0), objectBoxJson("b", "ptest_obj two", 0, 50),
+                                    boxJson("ui", "ptest_ui", 0, 100)},
+                                   {}));
+    t_object *one = jbox_get_object(jpatcher_getboxbyid(p, gensym("a")));
+    t_object *two = jbox_get_object(jpatcher_getboxbyid(p, gensym("b")));
+    t_object *ui = jbox_get_object(jpatcher_getboxbyid(p, gensym("ui")));
+    t_linklist *list = linklist_new();
+    linklist_flags(list, COLLFLAG_DATA);
+    EXPECT_EQ(jpatcher_collectexternals(list, ui), 0) << "not from a plug-in file";
+    PluginFileMark mark(plugin);
+    struct Case {
+        t_linklist *list;
+        t_object *object;
+        t_atom_long added;
+    };
+    const Case cases[] = {{list, one, 1}, {list, two, 0}, {list, ui, 0}, {list, nullptr, 0}, {nullptr, one, 0}};
+    for (const Case &c : cases) EXPECT_EQ(jpatcher_collectexternals(c.list, c.object), c.added);
+    ASSERT_EQ(linklist_getsize(list), 1);
+    EXPECT_EQ(linklist_getindex(list, 0), one);
+    object_free(list);
 }
 
 namespace {

@@ -41,6 +41,8 @@ struct Item {
     t_atom_long toBox;
     // Logs the patcher's drop state while the drop runs.
     t_object *watched;
+    // What "dragobjectcreated" reported.
+    t_object *created;
 };
 t_class *itemClass = nullptr;
 t_class *attrItemClass = nullptr;
@@ -55,6 +57,10 @@ void *itemSelectdropped(Item *x, t_atom_long *) {
     void *drag = nullptr;
     auto in = reinterpret_cast<intptr_t>(object_method(x->watched, gensym("isindrop"), &drag));
     dropLog.push_back("isindrop " + std::to_string(in) + (drag ? " drag" : " none"));
+    return nullptr;
+}
+void *itemDragobjectcreated(Item *x, t_object *made) {
+    x->created = made;
     return nullptr;
 }
 void *attrGetmsgname(Item *x, t_symbol **out) {
@@ -87,6 +93,7 @@ t_class *declareItemClass(const char *name, bool attribute) {
                                            int32_t(offsetof(Item, color))));
     class_addmethod(c, reinterpret_cast<method>(itemGetname), "getname", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(itemSelectdropped), "selectdropped", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(itemDragobjectcreated), "dragobjectcreated", ATOMTYPE_CANT, 0);
     if (attribute) {
         class_addmethod(c, reinterpret_cast<method>(attrGetmsgname), "getmsgname", ATOMTYPE_CANT, 0);
         class_addmethod(c, reinterpret_cast<method>(attrSendboxattr), "sendboxattr", ATOMTYPE_CANT, 0);
@@ -410,7 +417,7 @@ static std::vector<std::string> wordsOf(const std::string &text) {
 TEST_F(Drop, ADroppedNameBecomesTheBoxTextExactly) {
     const std::string names[] = {"plain.tesselpat", "say\"hi\".tesselpat", "@tesselclass", "a;b.tesselpat",
                                  "x @tesselclass comment", "my \"best\" patch.js", "a;b c.js", "a,b.js",
-                                 "back\\slash name.js"};
+                                 "back\\slash name.js", "2024", "-1.5"};
     for (const std::string &name : names) {
         t_object *p = editable();
         DragRecord d = drag({{"patcher", name}});
@@ -552,7 +559,12 @@ TEST_F(Drop, AClassNameMakesItsBoxOrAnObjectBoxTheViewTypesInto) {
     EXPECT_EQ(patcherLog().back().rfind("view:insertboxtext ", 0), 0u);
     EXPECT_NE(patcherLog().back().find(" ptest_obj"), std::string::npos);
     // Without a view the box gets the name itself.
-    EXPECT_EQ(entryOf(run(p, obj, "drag_object_new"), "text"), "ptest_obj");
+    t_object *made = run(p, obj, "drag_object_new");
+    EXPECT_EQ(entryOf(made, "text"), "ptest_obj");
+    // The dragged item hears of the object the box holds.
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(jbox_get_object(made), made);
+    EXPECT_EQ(reinterpret_cast<Item *>(obj.items[0])->created, jbox_get_object(made));
     // An empty class namespace is the box namespace.
     tessel::patcher::asPatcher(p)->classnamespace = gensym("");
     EXPECT_EQ(entryOf(run(p, ui, "drag_object_new", view), "tesselclass"), "ptest_ui");

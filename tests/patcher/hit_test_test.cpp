@@ -3,6 +3,7 @@
 // between the boxes, and snapping corrects only the mode's coordinate.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
@@ -144,4 +147,47 @@ TEST_F(HitTest, AlignmentSnapsTheModesCoordinateWithinTheTolerance) {
     double x = 101, y = 0;
     EXPECT_EQ(jpatcher_alignmentsnap(p, nullptr, &x, &y, 0, nullptr, 1, &self, 1, 3.0), nullptr)
         << "a dragged box never attracts itself";
+}
+
+namespace {
+
+// A view that shows only part of its canvas.
+struct CanvasView {
+    t_object ob;
+    char presentation;
+    double visible[4];
+};
+t_class *canvasViewClass() {
+    static t_class *c = nullptr;
+    if (c) return c;
+    c = class_new("ptest_canvasview", reinterpret_cast<method>(+[](t_symbol *, t_atom_long, t_atom *) -> void * {
+                      return object_alloc(c);
+                  }),
+                  nullptr, int32_t(sizeof(CanvasView)), nullptr, ATOMTYPE_GIMME, 0);
+    class_addattr(c, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(CanvasView, presentation))));
+    class_addattr(c, attr_offset_array_new("visiblecanvasrect", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(CanvasView, visible))));
+    class_register(gensym("nobox"), c);
+    return c;
+}
+
+} // namespace
+
+TEST_F(HitTest, BoxesOutsideTheVisibleCanvasNeverAttract) {
+    t_object *p = make(patcherJson({objectBoxJson("near", "ptest_obj N", 100, 100), objectBoxJson("far", "ptest_obj F", 1000, 100)}, {}));
+    auto *view = static_cast<CanvasView *>(object_alloc(canvasViewClass()));
+    struct Case {
+        double visible[4];
+        const char *snapped;
+    };
+    const Case cases[] = {{{0, 0, 500, 500}, "near"}, {{0, 0, 2000, 500}, "far"}, {{600, 600, 100, 100}, nullptr}};
+    for (const Case &c : cases) {
+        for (int i = 0; i < 4; ++i) view->visible[i] = c.visible[i];
+        double x = 990, y = 98;
+        t_object *got = jpatcher_alignmentsnap(p, &view->ob, &x, &y, 0, nullptr, 0, nullptr, 2, 3.0);
+        EXPECT_EQ(got, c.snapped ? box(p, c.snapped) : nullptr) << c.visible[2];
+        EXPECT_DOUBLE_EQ(y, c.snapped ? 100 : 98) << c.visible[2];
+    }
+    object_free(&view->ob);
 }

@@ -18,6 +18,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -155,4 +156,15 @@ TEST_F(PatcherNotify, AViewClosedDuringABoxMoveIsNotFadedAfterwards) {
     notify(p, "endmoveboxes", patching);
     EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:fade 7"}));
     EXPECT_FALSE(console.mentions("invalid object")) << "no call reaches the freed view";
+}
+
+TEST_F(PatcherNotify, AProjectFreedFirstIsForgotten) {
+    t_object *p = makeEmpty();
+    auto *project = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("ptest_tingeview"), 0, nullptr));
+    t_atom a;
+    atom_setobj(&a, project);
+    ASSERT_EQ(object_attr_setvalueof(p, gensym("project"), 1, &a), KERNEL_ERR_NONE);
+    ASSERT_EQ(asPatcher(p)->project, project);
+    object_free(project);
+    EXPECT_EQ(asPatcher(p)->project, nullptr);
 }

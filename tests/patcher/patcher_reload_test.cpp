@@ -229,6 +229,7 @@ struct Host {
 };
 t_object *hostSubpatcher = nullptr;
 std::vector<t_object *> hostReloads;
+t_object *hostReloadBox = nullptr;
 
 t_class *hostClass() {
     static t_class *c = nullptr;
@@ -241,7 +242,9 @@ t_class *hostClass() {
                             return index == 0 ? hostSubpatcher : nullptr;
                         }),
                         "subpatcher", ATOMTYPE_CANT, 0);
-        class_addmethod(c, reinterpret_cast<method>(+[](Host *, t_object *, t_object *, t_object *sub) -> void * {
+        // Called as (object, box, subpatcher), as every "pupdate" is.
+        class_addmethod(c, reinterpret_cast<method>(+[](Host *, t_object *box, t_object *sub) -> void * {
+                            hostReloadBox = box;
                             hostReloads.push_back(sub);
                             return nullptr;
                         }),
@@ -273,8 +276,12 @@ TEST_F(PatcherReload, AWrittenBackFileReloadsTheSubpatchersShowingIt) {
         hostReloads.clear();
         asPatcher(sub)->filename = gensym(c.filename);
         asPatcher(sub)->editedabstraction = c.edited;
+        hostReloadBox = nullptr;
         object_method(p, gensym("classupdate"), gensym(c.written));
-        EXPECT_EQ(hostReloads.size(), c.reloads) << c.written << (c.edited ? " edited" : "");
+        ASSERT_EQ(hostReloads.size(), c.reloads) << c.written << (c.edited ? " edited" : "");
+        if (!c.reloads) continue;
+        EXPECT_EQ(hostReloads[0], sub) << "the subpatcher of the file";
+        EXPECT_EQ(hostReloadBox, jpatcher_getboxbyid(p, gensym("obj-1"))) << "the box showing it";
     }
     hostSubpatcher = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -155,10 +156,10 @@ TEST_F(PatcherSave, ASaveThatCannotReachTheDiskKeepsTheOldFileTheNameAndTheDirty
         ConsoleCapture console;
         err = jpatcher_saveto(p, "kept.tesselpat", folder_, nullptr, 0);
         setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_TRUE(console.mentions("jpatcher_saveto: error"));
-        EXPECT_TRUE(console.mentions("writing kept.tesselpat"));
+        // The file system's own code: the file grew past its allowed size.
+        EXPECT_TRUE(console.mentions("jpatcher_saveto: error " + std::to_string(EFBIG) + " writing kept.tesselpat"));
     }
-    EXPECT_NE(err, KERNEL_ERR_NONE);
+    EXPECT_EQ(err, EFBIG);
     EXPECT_EQ(dir_.read("kept.tesselpat"), old);
     EXPECT_EQ(strayFiles("kept.tesselpat"), 0) << "the staged copy is removed";
     EXPECT_EQ(jpatcher_get_dirty(p), 1);
@@ -228,6 +229,7 @@ TEST_F(PatcherSave, ASubpatcherSavedToAnotherFileKeepsItsOwnFile) {
 
 TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     static long calls = 0;
+    static void *handleGiven = &calls;
     static t_class *saverClass = nullptr;
     struct Saver {
         t_object ob;
@@ -237,8 +239,10 @@ TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
                                    return object_alloc(saverClass);
                                }),
                                nullptr, sizeof(Saver), nullptr, 0);
-        class_addmethod(saverClass, reinterpret_cast<method>(+[](Saver *, t_object *, t_handle *, long *done) {
+        // Given the patcher, the save handle (still empty) and the done flag.
+        class_addmethod(saverClass, reinterpret_cast<method>(+[](Saver *, t_object *, t_handle handle, long *done) {
                             ++calls;
+                            handleGiven = handle;
                             *done = 1;
                         }),
                         "goandsave", ATOMTYPE_CANT, 0);
@@ -253,6 +257,7 @@ TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     tessel::patcher::asPatcher(p)->saver = nullptr;
     object_free(saver);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handleGiven, nullptr) << "the empty handle itself";
     EXPECT_FALSE(fs::exists(dir_.path() / "byothers.tesselpat"));
 }
 
@@ -327,6 +332,66 @@ TEST_F(PatcherSave, ADeviceIsPackedOnlyAfterASuccessfulWrite) {
     object_attr_setvalueof(p, gensym("project"), 1, &a);
     object_free(project);
     object_free(host);
+}
+
+namespace {
+
+// A device's project and the application object in one, which answers
+// its device kind as a code and records the kind the save packs.
+struct KindProject {
+    t_object ob;
+    static inline t_fourcc code = 0;
+    static inline std::vector<std::string> kinds;
+    static t_class *klass() {
+        static t_class *c = [] {
+            t_class *k = class_new("ptest_kindproject",
+                                   reinterpret_cast<method>(+[]() -> void * { return object_alloc(klass()); }), nullptr,
+                                   sizeof(KindProject), nullptr, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](KindProject *) -> void * {
+                                return reinterpret_cast<void *>(uintptr_t(code));
+                            }),
+                            "getatsdtype", ATOMTYPE_CANT, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](KindProject *, t_symbol *, t_atom_long ac, t_atom *av) {
+                                kinds.push_back(ac >= 1 && atom_gettype(av) == ATOMTYPE_SYM ? atom_getsym(av)->s_name : "?");
+                            }),
+                            "makeatsd", ATOMTYPE_GIMME, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(PatcherSave, ADeviceIsPackedAsTheKindItsProjectNames) {
+    t_object *p = sample();
+    ASSERT_NE(p, nullptr);
+    KindProject::klass();
+    auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_kindproject")));
+    ASSERT_NE(project, nullptr);
+    t_atom a;
+    atom_setobj(&a, project);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_obex_store(p, gensym("##atsd##"), nullptr);
+    t_symbol *app = gensym("tessel");
+    void *previous = app->s_thing;
+    app->s_thing = project;
+    struct Case {
+        const char *code;
+        const char *kind;
+    } cases[] = {{"iiii", "instrument"}, {"mmmm", "midi"}, {"aaaa", "audio"}, {"", "audio"}};
+    for (const Case &c : cases) {
+        KindProject::code = 0;
+        if (*c.code) fourcc_fromsymbol(gensym(c.code), &KindProject::code);
+        KindProject::kinds.clear();
+        EXPECT_EQ(jpatcher_saveto(p, "kind.atsd", folder_, nullptr, 0), KERNEL_ERR_NONE) << c.code;
+        EXPECT_EQ(KindProject::kinds, std::vector<std::string>{c.kind}) << c.code;
+    }
+    app->s_thing = previous;
+    atom_setobj(&a, nullptr);
+    object_attr_setvalueof(p, gensym("project"), 1, &a);
+    object_free(project);
 }
 
 namespace {

@@ -198,3 +198,27 @@ TEST_F(Resolve, ReferencesCompareByWhatTheyName) {
     object_free(r2);
     object_free(other);
 }
+
+TEST_F(Resolve, OddNamesAndMissingPatchersFindNothing) {
+    std::string colons(2000, ':'), many;
+    for (int i = 0; i < 400; ++i) many += "a:";
+    const std::string texts[] = {":", "::::", colons, "parent", "parent:parent:parent:parent", ".", "a.", ".3", "voices.0",
+                                 "voices.99999999999", many, "global", ":global:", "a:b:c:d:e"};
+    for (const std::string &t : texts) {
+        t_symbol *s = gensym(t.c_str());
+        t_object *holder = reinterpret_cast<t_object *>(1);
+        t_symbol *attr = nullptr;
+        jpatcher_resolvebox_ex(top_, s, &attr, &holder);
+        EXPECT_EQ(jpatcher_resolveobj(top_, s, nullptr), nullptr) << t.substr(0, 40);
+        jpatcher_resolvepatcher(top_, s);
+        EXPECT_EQ(jpatcher_resolvebox_boxpath(top_, s), nullptr) << t.substr(0, 40);
+    }
+    EXPECT_EQ(jpatcher_resolvebox(nullptr, gensym("a"), nullptr), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox(top_, nullptr, nullptr), nullptr);
+    EXPECT_EQ(jpatcher_resolvepatcher(nullptr, gensym("a")), nullptr);
+    EXPECT_EQ(jpatcher_resolveobj_boxpath(top_, nullptr), nullptr);
+    EXPECT_EQ(jpatcher_findnthbox(top_, 2, nullptr), nullptr);
+    EXPECT_EQ(jpatcher_findboxbyargs(top_, 0, nullptr), nullptr);
+    jpatcher_movevarname(nullptr, nullptr, gensym("x"));
+    object_sendatoms(nullptr, 1, nullptr);
+}

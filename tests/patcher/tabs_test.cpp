@@ -122,3 +122,28 @@ TEST_F(PatcherTabs, ANewTitleTellsTheViewsOfTheBarThatShowsTheTab) {
     EXPECT_EQ(bar(), (std::vector<std::string>{"main (root)", "renamed", "sub-b"}));
     EXPECT_NE(std::find(patcherLog().begin(), patcherLog().end(), "view:patchernotify tabschanged"), patcherLog().end());
 }
+
+TEST_F(PatcherTabs, TabRecordsMoveInAndOutOfTheBarThroughThePublicCalls) {
+    for (t_object *sub : subs_) object_attr_setlong(sub, gensym("showontab"), 1);
+    t_object *tab = asPatcher(subs_[0])->tab;
+    ASSERT_NE(asTab(tab), nullptr);
+    const std::vector<std::string> all = {"main (root)", "sub-a", "sub-b"}, second = {"main (root)", "sub-b"};
+    jpatcher_tab_setshow(tab, 0);
+    EXPECT_EQ(bar(), second);
+    jpatcher_tab_setshow(tab, 1);
+    EXPECT_EQ(bar(), second) << "wanted again, but it has no owner now";
+    jpatcher_tab_add(tab, parent_);
+    EXPECT_EQ(bar(), all);
+    // Anything but a tab record, or an owner that is no patcher, changes nothing.
+    jpatcher_tab_add(parent_, parent_);
+    jpatcher_tab_add(tab, nullptr);
+    EXPECT_EQ(bar(), second) << "adding to no owner takes the tab out";
+    jpatcher_tab_add(tab, parent_);
+    jpatcher_tabs_insert(parent_, subs_[1]);
+    jpatcher_tabs_remove(parent_, subs_[1]);
+    jpatcher_tabs_resort(nullptr);
+    EXPECT_EQ(bar(), all);
+    linklist_swap(asPatcher(parent_)->tabs, 1, 2);
+    jpatcher_tabs_resort(parent_);
+    EXPECT_EQ(bar(), all);
+}

@@ -20,6 +20,10 @@ TESSEL_API void jpatcher_writedependencies(t_object *p, t_dictionary *d);
  * "abstraction <file>", "subpatcher <arguments>", or the box class and the
  * file; empty for a patcher in no box. */
 TESSEL_API void jpatcher_describe(t_object *p, char *out);
+/* Adds an object loaded from a plug-in file to a list of plug-in objects
+ * (which does not own them), once per class and not for factory plug-ins
+ * or those excluded from collectives; 1 when it was added. */
+TESSEL_API t_atom_long jpatcher_collectexternals(t_linklist *list, t_object *object);
 
 TESSEL_END_DECLS
 

@@ -132,6 +132,21 @@ TESSEL_API t_atom_long newex_knows(t_object *box, t_symbol *selector);
 TESSEL_API t_max_err patcher_boxname(t_object *p, t_object *box, t_symbol **name);
 TESSEL_API void helpstring(void *x, ...);
 
+/* Tabs: a subpatcher shown as a tab of its parent's window has a tab record
+ * (an object of the nobox class "patchertabimpl"); a parent that shows tabs
+ * lists the records, its own root tab among them, in the order of its
+ * subpatchers' boxes, and its views hear "tabschanged". */
+/* Sets whether the tab is wanted, moving it out of or into its owner's list. */
+TESSEL_API void jpatcher_tab_setshow(t_object *tab, int32_t state);
+/* Moves the tab to the owner's list when it is wanted, watching the tab
+ * patcher's box so that moving the box re-sorts the tabs. */
+TESSEL_API void jpatcher_tab_add(t_object *tab, t_object *owner);
+TESSEL_API void jpatcher_tabs_insert(t_object *owner, t_object *tab);
+/* The list and the root tab go when only the root tab is left. */
+TESSEL_API void jpatcher_tabs_remove(t_object *owner, t_object *tab);
+/* Sorts the list back into tab order when it is not. */
+TESSEL_API void jpatcher_tabs_resort(t_object *owner);
+
 /* Temporary box marks (nested: each push takes the next bit). */
 TESSEL_API void jpatcher_box_pushtemp(t_object *p);
 TESSEL_API void jpatcher_box_poptemp(t_object *p);
