@@ -4,6 +4,7 @@
 #include "app/listing_messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -198,11 +199,18 @@ void *tessel_size(t_tessel *) {
     return nullptr;
 }
 
+// Date fields as the calendar arithmetic can take them: it moves the
+// fields by a few thousand (the month to count from 0, the year from 1900)
+// within 32 bits, and counts the result in milliseconds within 64 bits, so
+// a year beyond a million either way counts as a million.
+int32_t dateField(t_atom_long v) { return int32_t(std::clamp<t_atom_long>(v, INT32_MIN + 4096, INT32_MAX - 4096)); }
+int32_t yearField(t_atom_long v) { return int32_t(std::clamp<t_atom_long>(v, -1000000, 1000000)); }
+
 void *tessel_goto(t_tessel *, t_atom_long month, t_atom_long day, t_atom_long year) {
     t_datetime d{};
-    d.year = int32_t(year);
-    d.month = int32_t(month);
-    d.day = int32_t(day);
+    d.year = yearField(year);
+    d.month = dateField(month);
+    d.day = dateField(day);
     post("%llx", (unsigned long long)systime_datetoseconds(&d));
     return nullptr;
 }

@@ -6,6 +6,7 @@
 // the table entry dropped before anything could reach the freed patcher.
 #include "app/named_patchers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +133,12 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
     }
     char buffer[kNameBuffer] = {};
     std::strncpy(buffer, file->s_name, kNameBuffer - 1);
+    // A number beyond the range of folder identifiers names no folder; cut
+    // to that range it would name some other one.
+    if (path < INT16_MIN || path > INT16_MAX) {
+        error("openfile: %s: file not found", file->s_name);
+        return nullptr;
+    }
     t_pathid where = t_pathid(path);
     t_fourcc type = 0;
     if (where == 0) {

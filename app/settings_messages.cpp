@@ -79,6 +79,7 @@ const ClueShown &lastClue() { return clue; }
 const std::vector<t_symbol *> &favouriteFonts() { return fonts; }
 
 void *tessel_boxcolor(t_tessel *, t_atom_long index, t_atom_long r, t_atom_long g, t_atom_long b, t_atom_long save) {
+    if (index < 1 || index >= BOXCOLOR_COUNT) return nullptr; // before it is narrowed to 32 bits
     runtime::boxcolorMessage(int32_t(index), int32_t(r), int32_t(g), int32_t(b), save != 0);
     return nullptr;
 }

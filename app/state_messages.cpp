@@ -44,6 +44,10 @@ void setOverdriveState(bool on) {
     if (t_object *t = boundTessel()) object_attr_setlong(t, gensym("overdrive"), on ? 1 : 0);
 }
 
+// A throttle (and the pump's spacing) keeps the low 32 bits of the value;
+// only a count above 0 there lets its queue run at all.
+bool lowBitsAboveZero(t_atom_long n) { return n > 0 && int32_t(n) > 0; }
+
 // A selector and its arguments from atoms, sent to `tessel` itself.
 void forward(t_tessel *x, t_atom_long argc, t_atom *argv) {
     t_symbol *selector = atom_getsym(argv);
@@ -90,7 +94,7 @@ void *tessel_sendinterval(t_tessel *, t_symbol *receiver) {
 }
 
 void *tessel_seteventinterval(t_tessel *x, t_atom_long ms) {
-    if (ms > 0) object_attr_setlong(x, gensym("eventinterval"), ms);
+    if (lowBitsAboveZero(ms)) object_attr_setlong(x, gensym("eventinterval"), ms); // a 32-bit attribute
     return nullptr;
 }
 void *tessel_geteventinterval(t_tessel *x, t_symbol *receiver) {
@@ -108,7 +112,7 @@ void *tessel_getslop(t_tessel *, t_symbol *receiver) {
 }
 
 void *tessel_setpollthrottle(t_tessel *, t_atom_long n) {
-    if (n > 0) sched_setpollthrottle(int32_t(n), nullptr);
+    if (lowBitsAboveZero(n)) sched_setpollthrottle(int32_t(n), nullptr);
     return nullptr;
 }
 void *tessel_getpollthrottle(t_tessel *, t_symbol *receiver) {
@@ -116,7 +120,7 @@ void *tessel_getpollthrottle(t_tessel *, t_symbol *receiver) {
     return nullptr;
 }
 void *tessel_setqueuethrottle(t_tessel *, t_atom_long n) {
-    if (n > 0) sched_setqueuethrottle(int32_t(n), nullptr);
+    if (lowBitsAboveZero(n)) sched_setqueuethrottle(int32_t(n), nullptr);
     return nullptr;
 }
 void *tessel_getqueuethrottle(t_tessel *, t_symbol *receiver) {
@@ -124,7 +128,7 @@ void *tessel_getqueuethrottle(t_tessel *, t_symbol *receiver) {
     return nullptr;
 }
 void *tessel_setsysqelemthrottle(t_tessel *, t_atom_long n) {
-    if (n > 0) kernel::setRedrawThrottle(int32_t(n));
+    if (lowBitsAboveZero(n)) kernel::setRedrawThrottle(int32_t(n));
     return nullptr;
 }
 void *tessel_getsysqelemthrottle(t_tessel *, t_symbol *receiver) {

@@ -758,7 +758,9 @@ bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, 
     return true;
 }
 
-t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
+namespace {
+
+t_dictionary *buildFromRecord(DictionaryRecord *record) {
     BuiltBlock b;
     if (!allocBuilt(record->count, 0, b)) return nullptr;
     t_dictionary *d = b.d;
@@ -768,6 +770,73 @@ t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
     for (int32_t i = 0; i < record->count; ++i) addBuiltEntry(d, b.entries + i, from[i].key, from[i].value);
     dictionarySetReadOnly(d, true);
     return d;
+}
+
+// The dictionaries made so far whose values are still to be looked through.
+class MadeList {
+public:
+    MadeList() = default;
+    ~MadeList() { sysmem_freeptr(items_); }
+    MadeList(const MadeList &) = delete;
+    MadeList &operator=(const MadeList &) = delete;
+    bool empty() const { return count_ == 0; }
+    t_dictionary *pop() { return items_[--count_]; }
+    bool push(t_dictionary *d) {
+        if (count_ == capacity_) {
+            int32_t grown = capacity_ ? capacity_ * 2 : 32;
+            uint64_t bytes = uint64_t(grown) * sizeof(void *);
+            void *block = items_ ? sysmem_resizeptr(items_, bytes) : sysmem_newptr(bytes);
+            if (!block) return false;
+            items_ = static_cast<t_dictionary **>(block);
+            capacity_ = grown;
+        }
+        items_[count_++] = d;
+        return true;
+    }
+
+private:
+    t_dictionary **items_ = nullptr;
+    int32_t count_ = 0, capacity_ = 0;
+};
+
+// A record inside a dictionary just made becomes its dictionary in place,
+// to be looked through in turn. Without memory it stays a record, which a
+// later call makes.
+void makeInPlace(t_atom &v, MadeList &todo) {
+    t_dictionary *d = buildFromRecord(compactRecord(v));
+    if (!d) return;
+    v.a_type = ATOMTYPE_OBJ;
+    v.a_w.w_obj = reinterpret_cast<t_object *>(d);
+    todo.push(d); // without room, its own records stay records
+}
+
+} // namespace
+
+// Everything inside is made along with the dictionary asked for, one after
+// another: what the caller makes next (a patcher's boxes and cords) then
+// lies apart from them rather than between them, as when the read made
+// them all. Made one level at a time without recursion, so nesting of any
+// depth keeps the stack flat.
+t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
+    t_dictionary *top = buildFromRecord(record);
+    if (!top) return nullptr;
+    MadeList todo;
+    if (!todo.push(top)) return top;
+    while (!todo.empty()) {
+        t_dictionary *d = todo.pop();
+        for (t_dictionary_entry *e = d->head; e; e = e->next) {
+            t_atom &v = e->value;
+            if (v.a_type == kCompactDictionary) {
+                makeInPlace(v, todo);
+            } else if (v.a_type == kCompactArray) {
+                CompactAtoms *c = compactAtoms(v);
+                t_atom *a = c->atoms();
+                for (int32_t i = 0; i < c->count; ++i)
+                    if (a[i].a_type == kCompactDictionary) makeInPlace(a[i], todo);
+            }
+        }
+    }
+    return top;
 }
 
 void dictionarySetReadOnly(t_dictionary *d, bool on) {

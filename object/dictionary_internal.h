@@ -114,7 +114,8 @@ bool publishItems(CompactAtoms *c);
 // The dictionary a record stands for: a new one in a block of its own,
 // read-only as every dictionary read from JSON, whose entries take the
 // record's values as they are and which holds a reference to the record's
-// region. Null without memory.
+// region; the records inside it become their dictionaries too (those that
+// cannot be made for want of memory stay records). Null without memory.
 t_dictionary *dictionaryFromRecord(DictionaryRecord *record);
 // Under the operation lock: hands what the entry's value owns to the
 // disposal (the value itself is left for the caller to overwrite).

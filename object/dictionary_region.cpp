@@ -18,6 +18,8 @@ constexpr size_t kChunkBytes = 64 * 1024;
 // rest is not thrown away for them.
 constexpr size_t kOwnChunkAbove = kChunkBytes / 4;
 
+std::atomic<int32_t> liveRegions{0};
+
 struct alignas(16) Chunk {
     Chunk *next;
 };
@@ -37,6 +39,7 @@ Region *regionNew() {
     new (&r->refs) std::atomic<int32_t>(1);
     r->chunks = nullptr;
     r->at = r->end = nullptr;
+    liveRegions.fetch_add(1, std::memory_order_relaxed);
     return r;
 }
 
@@ -72,6 +75,9 @@ void regionRelease(Region *r) {
         c = next;
     }
     std::free(r);
+    liveRegions.fetch_sub(1, std::memory_order_relaxed);
 }
+
+int32_t regionLiveCount() { return liveRegions.load(std::memory_order_relaxed); }
 
 } // namespace tessel::object

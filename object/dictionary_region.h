@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tessel::object {
 
@@ -18,5 +19,7 @@ void *regionTake(Region *r, size_t n);
 // on any thread. The last release frees every chunk.
 void regionRetain(Region *r);
 void regionRelease(Region *r);
+// The number of regions still alive (for tests and checks).
+int32_t regionLiveCount();
 
 } // namespace tessel::object

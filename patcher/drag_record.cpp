@@ -228,7 +228,7 @@ t_object *patcherOfView(t_object *view) { return view ? patcherview_get_patcher(
 
 } // namespace
 
-t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index) {
+t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, int32_t index) {
     return tessel::patcher::dragCreateObject(recordOf(drag), patcherOfView(view), view, box, index);
 }
 

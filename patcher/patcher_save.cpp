@@ -76,13 +76,14 @@ int replaceWhole(const char *full, const std::string &bytes) {
         f = platform::fileOpen(full, platform::kFileReadWrite, true, &err);
         if (!f) return err ? err : -1;
     }
+    // The file system's own error code is the save's result (-1 when the
+    // staged copy could not even be made, which gives none).
     platform::FileReplacement *r = platform::fileReplaceBegin(f);
     if (!r) err = -1;
-    else if (platform::fileReplaceWrite(r, bytes.data(), bytes.size()) != 0) {
+    else if ((err = platform::fileReplaceWrite(r, bytes.data(), bytes.size())) != 0)
         platform::fileReplaceAbort(r);
-        err = -1;
-    } else
-        err = platform::fileReplaceCommit(r) ? -1 : 0;
+    else
+        err = platform::fileReplaceCommit(r);
     platform::fileClose(f);
     if (err && !existed) platform::fileDelete(full);
     return err;

@@ -94,6 +94,21 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
     EXPECT_TRUE(quiet.texts().empty());
 }
 
+// A date far outside the calendar still gives one line, never an overflow
+// in the date arithmetic.
+TEST(ListingMessages, GotoTakesAnyNumbers) {
+    const t_atom_long big = 9223372036854775807LL;
+    for (std::vector<t_atom> date : {std::vector<t_atom>{l(-2147483648LL), l(1), l(1)},
+                                     std::vector<t_atom>{l(1), l(1), l(-2147483648LL)},
+                                     std::vector<t_atom>{l(big), l(-big), l(big)},
+                                     std::vector<t_atom>{l(big), l(big), l(big)},
+                                     std::vector<t_atom>{l(-big), l(-big), l(-big)}}) {
+        ConsoleCapture cap;
+        sendToTessel("goto", date);
+        EXPECT_EQ(cap.texts().size(), 1u);
+    }
+}
+
 // Links back into the support folder do not make the walk go round: each
 // plug-in is reported once.
 TEST(ListingMessages, NonFactoryPlugInsAreReportedOnceWhateverLinksTheFolderHolds) {

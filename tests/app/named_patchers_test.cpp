@@ -104,6 +104,17 @@ TEST_F(NamedPatchers, AFileThatIsNowhereIsReportedAndBindsNothing) {
     EXPECT_EQ(gensym("np_missing")->s_thing, nullptr);
 }
 
+// A folder number beyond the range of folder identifiers names no folder,
+// not the one its low bits would name.
+TEST_F(NamedPatchers, AFolderNumberOutOfRangeFindsNothing) {
+    ConsoleCapture cap;
+    t_atom a[3] = {sym("np_far"), sym("named.tesselpat"), {}};
+    atom_setlong(a + 2, t_atom_long(folder_) + 65536);
+    send("openfile", {a[0], a[1], a[2]});
+    EXPECT_TRUE(cap.mentions("openfile: named.tesselpat: file not found"));
+    EXPECT_EQ(gensym("np_far")->s_thing, nullptr);
+}
+
 // The empty symbol stands for "no name" everywhere: it is never bound.
 TEST_F(NamedPatchers, AnEmptyNameIsRefused) {
     for (const char *selector : {"openfile", "openfilefront"}) {

@@ -88,7 +88,14 @@ TEST_F(SettingsMessages, BoxColoursChangeFromOneToFifteenOnly) {
     box_getcolor(nullptr, 0, &before);
     send("boxcolor", {l(0), l(1), l(2), l(3), l(0)});
     send("boxcolor", {l(16), l(1), l(2), l(3), l(0)});
+    // An index beyond 32 bits is out of range too, not the entry its low
+    // bits name.
+    t_rgbcolor seven{};
+    box_getcolor(nullptr, 7, &seven);
+    send("boxcolor", {l(4294967303LL), l(1), l(2), l(3), l(0)});
     t_rgbcolor c{};
+    box_getcolor(nullptr, 7, &c);
+    EXPECT_EQ(c.red, seven.red);
     box_getcolor(nullptr, 0, &c);
     EXPECT_EQ(c.red, before.red);
     send("boxcolor", {l(3), l(10), l(20), l(30), l(0)});

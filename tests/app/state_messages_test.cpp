@@ -96,6 +96,12 @@ TEST_F(StateMessages, SettersAcceptTheirRangeAndIgnoreTheRest) {
         {"setsysqelemthrottle", "getsysqelemthrottle", 0, false},
         {"setsysqelemthrottle", "getsysqelemthrottle", 700, true},
         {"seteventinterval", "geteventinterval", 0, false}, {"seteventinterval", "geteventinterval", 7, true},
+        // Above 0, but nothing or less in the low 32 bits a throttle keeps:
+        // such a throttle would stop the queue it paces.
+        {"setpollthrottle", "getpollthrottle", 4294967296.0, false},
+        {"setqueuethrottle", "getqueuethrottle", 2147483648.0, false},
+        {"setsysqelemthrottle", "getsysqelemthrottle", 8589934592.0, false},
+        {"seteventinterval", "geteventinterval", 4294967296.0, false},
     };
     for (const Case &k : cases) {
         double before = ask(k.getter);

@@ -11,6 +11,7 @@
 
 #include "dictionary_support.h"
 #include "object/dictionary_record.h"
+#include "object/dictionary_region.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
@@ -366,10 +367,15 @@ TEST(NestedDictionaryReadFromJson, FreeingTheParentFollowsTheRulesOfOwnedValues)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int32_t before = tessel::object::dictionaryInstanceCount();
+        int32_t regions = tessel::object::regionLiveCount();
         t_dictionary *root = readJson(kDocument);
         ASSERT_NE(root, nullptr);
         std::vector<Kept> kept = c.act(root);
         object_free(root);
+        bool outlives = false;
+        for (const Kept &k : kept) outlives |= k.contents != nullptr;
+        // The read's storage stays exactly as long as something from it does.
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions + (outlives ? 1 : 0));
         for (const Kept &k : kept) {
             EXPECT_EQ(isDictionary(k.d), k.contents != nullptr);
             if (!k.contents) continue;
@@ -383,6 +389,7 @@ TEST(NestedDictionaryReadFromJson, FreeingTheParentFollowsTheRulesOfOwnedValues)
             EXPECT_FALSE(isDictionary(k.d));
         }
         EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
 }
 
@@ -395,12 +402,14 @@ TEST(NestedDictionaryReadFromJson, TopLevelArraysAndBrokenTextsMakeObjectsOrNoth
     EXPECT_EQ(compactAtom(a), "[{a:{b:1}} [{c:2}]]");
     object_free(a.a_w.w_obj);
     int32_t before = tessel::object::dictionaryInstanceCount();
+    int32_t regions = tessel::object::regionLiveCount();
     for (const char *broken : {R"({ "a" : { "b" : { "c" : 1 } }, "l" : [ { "d" : 1 }, )",
                                R"({ "a" : [ { "b" : 1 }, [ { "c" : 2 } ] ], "x" : { "y" : })"}) {
         SCOPED_TRACE(broken);
         a = t_atom{};
         EXPECT_NE(jsonreader_parse(r, broken, t_atom_long(std::strlen(broken)), &a), KERNEL_ERR_NONE);
         EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
     object_free(r);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_dialogs_internal.h"
+#include "object/class_tables.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher_support.h"
@@ -217,10 +218,20 @@ TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
     object_free(coll);
 }
 
+// Marks a class as coming from a plug-in file for one test, and takes the
+// mark back after it, so later tests see the class as it was.
+struct PluginFileMark {
+    t_class *c;
+    explicit PluginFileMark(t_class *k) : c(k) {
+        class_extra_store(c, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    }
+    ~PluginFileMark() { tessel::object::classExtraRemove(c, gensym("filevolume"), true); }
+};
+
 TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDependencyList) {
     t_class *plugin = class_findbyname(gensym("box"), gensym("ptest_obj"));
     ASSERT_NE(plugin, nullptr);
-    class_extra_store(plugin, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    PluginFileMark mark(plugin);
     t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj one", 0, 0), objectBoxJson("b", "ptest_obj two", 0, 50)}, {}));
     tessel::patcher::asPatcher(p)->name = gensym("song");
 
@@ -241,7 +252,6 @@ TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDepend
     EXPECT_STREQ(object_attr_getsym(tessel::projects::dependencylist_get(list, 0), gensym("name"))->s_name,
                  "ptest_obj.tse64");
     object_free(list);
-    class_extra_store(plugin, gensym("filevolume"), nullptr);
 }
 
 TEST_F(Dependencies, CollectingPluginObjectsKeepsOnePerClass) {
@@ -256,8 +266,7 @@ TEST_F(Dependencies, CollectingPluginObjectsKeepsOnePerClass) {
     t_linklist *list = linklist_new();
     linklist_flags(list, COLLFLAG_DATA);
     EXPECT_EQ(jpatcher_collectexternals(list, ui), 0) << "not from a plug-in file";
-    // A class extra cannot be taken back: the class stays a plug-in class.
-    class_extra_store(plugin, gensym("filevolume"), reinterpret_cast<t_object *>(intptr_t(1)));
+    PluginFileMark mark(plugin);
     struct Case {
         t_linklist *list;
         t_object *object;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -155,10 +156,10 @@ TEST_F(PatcherSave, ASaveThatCannotReachTheDiskKeepsTheOldFileTheNameAndTheDirty
         ConsoleCapture console;
         err = jpatcher_saveto(p, "kept.tesselpat", folder_, nullptr, 0);
         setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_TRUE(console.mentions("jpatcher_saveto: error"));
-        EXPECT_TRUE(console.mentions("writing kept.tesselpat"));
+        // The file system's own code: the file grew past its allowed size.
+        EXPECT_TRUE(console.mentions("jpatcher_saveto: error " + std::to_string(EFBIG) + " writing kept.tesselpat"));
     }
-    EXPECT_NE(err, KERNEL_ERR_NONE);
+    EXPECT_EQ(err, EFBIG);
     EXPECT_EQ(dir_.read("kept.tesselpat"), old);
     EXPECT_EQ(strayFiles("kept.tesselpat"), 0) << "the staged copy is removed";
     EXPECT_EQ(jpatcher_get_dirty(p), 1);

@@ -13,7 +13,7 @@ typedef struct _jdrag t_jdrag;
 
 /* A box made from a box dictionary, which is consumed; the item's object is
  * told "dragobjectcreated". The new box, or null. */
-TESSEL_API t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, long index);
+TESSEL_API t_object *jdrag_createobject(t_jdrag *drag, t_object *view, t_dictionary *box, int32_t index);
 /* An object box whose text is the class, a blank and the argument text. */
 TESSEL_API t_object *jdrag_createnewobj(t_jdrag *drag, t_object *view, const char *classname, const char *text);
 /* A message box holding the selector and the atoms as text. */
