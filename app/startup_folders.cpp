@@ -7,7 +7,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/fourcc.h"
@@ -24,6 +26,7 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "app/startup_state.h"
+#include "platform/file_system.h"
 
 using tessel::files::fourcc;
 
@@ -64,15 +67,33 @@ void startupfile_load(t_fourcc type, const char *name, t_pathid folder) {
     }
 }
 
-void startupfolder_walk(t_pathid folder) {
+namespace {
+
+// A folder is walked once however many links lead to it: a link back to a
+// folder above would otherwise load everything below it again and again.
+using FolderIdentity = std::pair<uint64_t, uint64_t>;
+
+void walkOnce(t_pathid folder, std::set<FolderIdentity> &walked) {
+    char native[MAX_PATH_CHARS] = "";
+    tessel::platform::FileStatus st;
+    if (path_toabsolutesystempath(folder, "", native) != 0 || tessel::platform::fileStatus(native, &st) != 0 ||
+        !walked.insert({st.device, st.node}).second)
+        return;
     forEachEntry(folder, [&](t_fourcc type, const char *name) {
         if (type == fourcc("fold")) {
             t_pathid sub = 0;
-            if (std::strcmp(name, "disabled") && path_getsubfolder(folder, name, &sub) == 0) startupfolder_walk(sub);
+            if (std::strcmp(name, "disabled") && path_getsubfolder(folder, name, &sub) == 0) walkOnce(sub, walked);
         } else {
             startupfile_load(type, name, folder);
         }
     });
+}
+
+} // namespace
+
+void startupfolder_walk(t_pathid folder) {
+    std::set<FolderIdentity> walked;
+    walkOnce(folder, walked);
 }
 
 void startupfolder_loadpackages(const char *name) {
