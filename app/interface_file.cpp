@@ -50,10 +50,11 @@ bool isStringObject(const t_atom &a) {
     return a.a_type == ATOMTYPE_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == gensym("string");
 }
 
-// Each dictionary element of an array section.
+// Each dictionary element of an array section; a section that is not an
+// array (a lone dictionary included) is skipped.
 template <typename Fn> void forEachElement(t_dictionary *interface, const char *section, Fn fn) {
     t_symbol *key = gensym(section);
-    if (!dictionary_entryisatomarray(interface, key) && !dictionary_entryisdictionary(interface, key)) return;
+    if (!dictionary_entryisatomarray(interface, key)) return;
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
     if (dictionary_getatoms(interface, key, &argc, &argv) != 0) return;
@@ -147,9 +148,15 @@ long jmenu_interface_fromfile(const char *name, t_pathid path) {
     if (path_fileinfo(filename, path, &info) != 0) return -1;
     // Any other type builds nothing; that is a failure, not a success.
     if (info.type != tessel::files::fourcc("JSON") && info.type != tessel::files::fourcc("TEXT")) return -1;
+    // A file that is there but cannot be used leaves the model as it was;
+    // the console says so, since the reader's own account goes only to the
+    // debug output and the application would otherwise just lack its menus.
     t_dictionary *file = nullptr;
     t_max_err err = dictionary_read(filename, path, &file);
-    if (err != 0 || !file) return err ? long(err) : -1;
+    if (err != 0 || !file) {
+        error("%s: the interface description cannot be read, nothing was built from it", filename);
+        return err ? long(err) : -1;
+    }
     long result = -1;
     t_object *interface = nullptr;
     if (dictionary_entryisdictionary(file, gensym("interface")) &&
@@ -158,6 +165,8 @@ long jmenu_interface_fromfile(const char *name, t_pathid path) {
         result = parseInterface(d);
         dictionary_chuckentry(file, gensym("interface")); // kept for the run
         menuModel().interfaces.push_back(d);
+    } else {
+        error("%s: no \"interface\" dictionary, nothing was built from it", filename);
     }
     object_free(file);
     return result;

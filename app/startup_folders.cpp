@@ -5,9 +5,12 @@
 #include "tessel/app/startup_folders.h"
 
 #include <fontconfig/fontconfig.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/fourcc.h"
@@ -23,7 +26,9 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
+#include "app/startup_folders.h"
 #include "app/startup_state.h"
+#include "platform/file_system.h"
 
 using tessel::files::fourcc;
 
@@ -64,15 +69,33 @@ void startupfile_load(t_fourcc type, const char *name, t_pathid folder) {
     }
 }
 
-void startupfolder_walk(t_pathid folder) {
+namespace {
+
+// A folder is walked once however many links lead to it: a link back to a
+// folder above would otherwise load everything below it again and again.
+using FolderIdentity = std::pair<uint64_t, uint64_t>;
+
+void walkOnce(t_pathid folder, std::set<FolderIdentity> &walked) {
+    char native[MAX_PATH_CHARS] = "";
+    tessel::platform::FileStatus st;
+    if (path_toabsolutesystempath(folder, "", native) != 0 || tessel::platform::fileStatus(native, &st) != 0 ||
+        !walked.insert({st.device, st.node}).second)
+        return;
     forEachEntry(folder, [&](t_fourcc type, const char *name) {
         if (type == fourcc("fold")) {
             t_pathid sub = 0;
-            if (std::strcmp(name, "disabled") && path_getsubfolder(folder, name, &sub) == 0) startupfolder_walk(sub);
+            if (std::strcmp(name, "disabled") && path_getsubfolder(folder, name, &sub) == 0) walkOnce(sub, walked);
         } else {
             startupfile_load(type, name, folder);
         }
     });
+}
+
+} // namespace
+
+void startupfolder_walk(t_pathid folder) {
+    std::set<FolderIdentity> walked;
+    walkOnce(folder, walked);
 }
 
 void startupfolder_loadpackages(const char *name) {
@@ -92,16 +115,18 @@ void startupfolders_load(const char *name) {
     startupfolder_loadpackages(name);
 }
 
-void fonts_install(void) {
-    std::string folder = tessel::app::supportFolder() + "/fonts";
+namespace tessel::app {
+
+void installFontsFrom(const std::string &folder) {
     t_pathentry entry;
-    if (tessel::app::supportFolder().empty() || pathentry_fromfolder(&entry, folder.c_str()) != 0) return;
+    if (folder.empty() || pathentry_fromfolder(&entry, folder.c_str()) != 0) return;
     t_pathid id = path_id_ensure(&entry);
     if (!id) return;
     if (!installedFonts) {
         installedFonts = new std::vector<std::string>;
         quittask_install(reinterpret_cast<method>(removeFonts), nullptr);
     }
+    size_t before = installedFonts->size();
     forEachEntry(id, [&](t_fourcc, const char *name) {
         char full[MAX_PATH_CHARS] = "";
         if (path_toabsolutesystempath(id, name, full) != 0) return;
@@ -109,6 +134,17 @@ void fonts_install(void) {
         cpost("installed font: %s\n", full);
         installedFonts->push_back(full);
     });
+    // The toolkit keeps a font list of its own, read from the system's font
+    // folders: it draws with these fonts only once it has listed them too.
+    if (installedFonts->size() > before)
+        juce::Typeface::scanFolderForFonts(juce::File(juce::String::fromUTF8(folder.c_str())));
+}
+
+} // namespace tessel::app
+
+void fonts_install(void) {
+    if (tessel::app::supportFolder().empty()) return;
+    tessel::app::installFontsFrom(tessel::app::supportFolder() + "/fonts");
 }
 
 // Key listeners.

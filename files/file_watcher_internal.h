@@ -24,8 +24,9 @@ constexpr double kWatchDelayMs = 1000;
 // (tests).
 int folderWatchArmings(t_pathid path);
 
-// How many system watches are open (tests).
-int openFolderWatches();
+// How many system watches are open on a folder (tests): one however many
+// watchers it has, counted apart from the watches other code keeps open.
+int openFolderWatchesOn(t_pathid path);
 
 // Whether the watcher thread has opened the watch of a folder (tests).
 bool folderWatchIsOpen(t_pathid path);

@@ -133,9 +133,15 @@ int folderWatchArmings(t_pathid path) {
     return found == armings().end() ? 0 : found->second;
 }
 
-int openFolderWatches() {
+int openFolderWatchesOn(t_pathid path) {
+    char folder[MAX_PATH_CHARS];
+    if (path_topathname(path, "", folder) != 0) return 0;
     std::lock_guard<std::mutex> g(watchLock);
-    return int(byDescriptor().size());
+    int open = 0;
+    for (const auto &entry : byDescriptor())
+        if (std::any_of(entry.second.begin(), entry.second.end(), [&](FolderWatch *w) { return w->folder == folder; }))
+            ++open;
+    return open;
 }
 
 bool folderWatchIsOpen(t_pathid path) {

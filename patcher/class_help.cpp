@@ -6,6 +6,7 @@
 
 #include "browser/refpage.h"
 #include "object/liveness.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -20,9 +21,12 @@ using tessel::object::isLiveObject;
 
 void classname_openhelp(const char *classname) {
     if (!classname) return;
-    // The file that declares a loaded class names its help; else the name.
+    // The class's alias in the file name table names its help; else the
+    // file that declares a loaded class; else the name itself.
     std::string name = classname;
-    if (t_class *c = class_getifloaded(gensym("box"), gensym(classname)))
+    char alias[256] = {0};
+    if (nametab_getalias(alias, gensym(classname)) && alias[0]) name = alias;
+    else if (t_class *c = class_getifloaded(gensym("box"), gensym(classname)))
         if (t_symbol *file = class_nameget(c)) name = file->s_name;
     object_error(nullptr, "no help file found for %s", name.c_str());
 }

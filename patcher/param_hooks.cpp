@@ -68,7 +68,12 @@ t_max_err latencySet(void *, t_object *, t_atom_long, t_atom *) { return KERNEL_
 void *defineattributesMethod(t_jpatcher *, t_object *target) {
     if (!target) return nullptr;
     t_object *attr = attribute_new("latency", gensym("long"), 0, M(latencyGet), M(latencySet));
-    if (!attr || object_addattr(target, attr) != KERNEL_ERR_NONE) return nullptr;
+    if (!attr) return nullptr;
+    if (object_addattr(target, attr) != KERNEL_ERR_NONE) {
+        // A target that is no object takes nothing; the attribute stays ours.
+        object_free(attr);
+        return nullptr;
+    }
     object_attr_addattr_parse(target, "latency", "label", gensym("symbol"), 0, "\"Defined Latency\"");
     object_attr_addattr_parse(target, "latency", "invisible", gensym("long"), 0, "1");
     return nullptr;

@@ -33,6 +33,20 @@ t_atom_long before(void *a, void *b) {
     return jpatcher_tabcompare(static_cast<t_object *>(a), static_cast<t_object *>(b));
 }
 
+// Tabs that tie (boxes at one place, or two tabs without a box) stand in
+// either order: only a record that must come first makes the bar unsorted,
+// and the sort keeps tied records as they are.
+bool strictlyBefore(void *a, void *b) { return before(a, b) && !before(b, a); }
+t_atom_long keepUnlessAfter(void *a, void *b) { return strictlyBefore(b, a) ? 0 : 1; }
+bool inTabOrder(t_linklist *tabs) {
+    void *previous = nullptr;
+    for (t_object *record : listElements(tabs)) {
+        if (previous && strictlyBefore(record, previous)) return false;
+        previous = record;
+    }
+    return true;
+}
+
 void *tabNew(t_object *tabpatcher, t_atom_long showontab) { return newTab(tabpatcher, int32_t(showontab)); }
 
 void tabFree(PatcherTab *tab) {
@@ -153,8 +167,8 @@ void jpatcher_tabs_remove(t_object *owner, t_object *record) {
 
 void jpatcher_tabs_resort(t_object *owner) {
     t_jpatcher *p = asPatcher(owner);
-    if (!p || !p->tabs || linklist_isordered_tabs(p->tabs)) return;
-    linklist_sort(p->tabs, before);
+    if (!p || !p->tabs || inTabOrder(p->tabs)) return;
+    linklist_sort(p->tabs, keepUnlessAfter);
     notifyTabsChanged(owner);
 }
 

@@ -145,6 +145,75 @@ TEST_F(InterfaceFile, LoadsAndReportsMissingOrForeignFiles) {
     EXPECT_EQ(jmenu_interface_fromfile("notes.bin", dir), -1); // a foreign type builds nothing: not a success
 }
 
+// A file that cannot be used says so on the console and builds nothing,
+// leaving what earlier files built as it was.
+TEST(InterfaceFileErrors, AnUnusableFileIsReportedAndChangesNothing) {
+    TempFolder folder("interface_errors_test");
+    t_pathid dir = folderId(folder.path());
+    folder.write("good.json", R"({"interface": {"commands": [{"message": "ie_kept", "label": "Kept"}]}})");
+    ASSERT_EQ(jmenu_interface_fromfile("good.json", dir), 0);
+    t_jcommand *kept = jcommand_lookup(gensym("ie_kept"));
+    ASSERT_NE(kept, nullptr);
+    struct Case {
+        const char *file, *content, *said;
+    } cases[] = {
+        {"cut.json", R"({"interface": {"commands": [{"message": "ie_kept", "label": "Cut"}, )", "cannot be read"},
+        {"empty.json", "", "cannot be read"},
+        {"list.json", R"([{"interface": {}}])", "cannot be read"},
+        {"number.json", R"({"interface": 5})", "no \"interface\" dictionary"},
+        {"other.json", R"({"menus": []})", "no \"interface\" dictionary"},
+    };
+    for (const Case &c : cases) {
+        folder.write(c.file, c.content);
+        ConsoleCapture console;
+        EXPECT_NE(jmenu_interface_fromfile(c.file, dir), 0) << c.file;
+        EXPECT_TRUE(console.mentions(std::string(c.file) + ": ") && console.mentions(c.said)) << c.file;
+        EXPECT_EQ(jcommand_lookup(gensym("ie_kept")), kept) << c.file;
+        EXPECT_EQ(kept->label, gensym("Kept")) << c.file;
+    }
+}
+
+// Sections are arrays; one given as a lone dictionary is skipped.
+TEST(InterfaceFileErrors, SectionsThatAreNotArraysAreSkipped) {
+    TempFolder folder("interface_sections_test");
+    folder.write("bare.json", R"({"interface": {
+      "colors": {"id": "ie_bare_colour", "oncolor": [255, 0, 0]},
+      "commands": {"message": "ie_bare_command"},
+      "commandgroups": {"id": "ie_bare_group", "commands": ["x"]},
+      "menus": [{"id": "ie_listed"}]}})");
+    ASSERT_EQ(jmenu_interface_fromfile("bare.json", folderId(folder.path())), 0);
+    EXPECT_EQ(jcolor_getcolor(gensym("ie_bare_colour"), nullptr, nullptr), -1);
+    EXPECT_EQ(jcommand_lookup(gensym("ie_bare_command")), nullptr);
+    EXPECT_EQ(jcommandgroup_lookup(gensym("ie_bare_group")), nullptr);
+    EXPECT_NE(jmenu_lookup(gensym("ie_listed")), nullptr);
+}
+
+// A relabelled item keeps its navigation mark as a mark: the text shown is
+// the one a freshly made item would show.
+TEST(InterfaceFileErrors, RelabelledItemsKeepTheirNavigationMark) {
+    TempFolder folder("interface_navkey_test");
+    folder.write("nav.json", R"({"interface": {
+      "commands": [{"message": "ie_doit", "label": "Do It", "invmsg": "ie_undoit", "invlabel": "Undo It",
+                    "navkey": "I", "shortcut": "d", "target": "it_recv"}],
+      "menus": [{"id": "ie_navmenu", "label": "Nav", "commands": ["ie_doit"]}]}})");
+    ASSERT_EQ(jmenu_interface_fromfile("nav.json", folderId(folder.path())), 0);
+    t_jmenu *menu = jmenu_lookup(gensym("ie_navmenu"));
+    ASSERT_NE(menu, nullptr);
+    auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0));
+    ASSERT_NE(item, nullptr);
+    recorderBoundTo("it_recv");
+    received.clear();
+    EXPECT_EQ(itemText(menu, item->position), "Do &It\tCtrl+d");
+    ASSERT_EQ(jmenu_command_invert(gensym("ie_doit"), 1), 0);
+    EXPECT_EQ(itemText(menu, item->position), "Undo &It\tCtrl+d");
+    EXPECT_EQ(jmenu_process(item->id, nullptr), 0); // the inverted text still reads as "Undo It"
+    ASSERT_EQ(jmenu_command_settext(gensym("ie_doit"), "Redo It"), 0);
+    EXPECT_EQ(itemText(menu, item->position), "Redo &It\tCtrl+d");
+    jmenu_update(menu, nullptr);
+    EXPECT_EQ(itemText(menu, item->position), "Do &It\tCtrl+d");
+    EXPECT_EQ(received, (std::vector<std::string>{"ie_undoit " + std::to_string(item->id)}));
+}
+
 TEST_F(InterfaceFile, ColoursConvertNumbersAndHonourTheSolidFlag) {
     struct Case {
         const char *id;

@@ -197,21 +197,20 @@ TEST_F(FileWatchers, WatchersOfOneFolderShareOneWatch) {
     tree.put("a.txt", "a");
     tree.put("b.txt", "b");
     t_pathid id = tree.id();
-    int open = files::openFolderWatches();
     t_object *owner = newOwner();
     t_object *a = filewatcher_new(owner, id, "a.txt");
     t_object *b = filewatcher_new(owner, id, "b.txt");
     ASSERT_EQ(filewatcher_start(a), 0);
     ASSERT_EQ(filewatcher_start(a), 0); // restarted, registered once
     ASSERT_EQ(filewatcher_start(b), 0);
-    ASSERT_TRUE(waitFor([&] { return files::openFolderWatches() == open + 1; }));
+    ASSERT_TRUE(waitFor([&] { return files::openFolderWatchesOn(id) == 1; }));
     filewatcher_stop(a);
     EXPECT_EQ(object_attr_getlong(a, gensym("started")), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(files::openFolderWatches(), open + 1);
+    EXPECT_EQ(files::openFolderWatchesOn(id), 1);
     EXPECT_TRUE(files::folderWatchIsOpen(id));
     filewatcher_stop(b);
-    EXPECT_TRUE(waitFor([&] { return files::openFolderWatches() == open; }));
+    EXPECT_TRUE(waitFor([&] { return files::openFolderWatchesOn(id) == 0; }));
     EXPECT_FALSE(files::folderWatchIsOpen(id));
     object_free(a);
     object_free(b);

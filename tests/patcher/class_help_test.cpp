@@ -4,6 +4,7 @@
 
 #include "patcher_support.h"
 #include "support/console_capture.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
@@ -22,6 +23,24 @@ TEST(ClassHelp, AHelpRequestSaysThereIsNoHelpFile) {
     EXPECT_STREQ(classname_refpagefilename(gensym("dsp.kyt"), "jpatcher"), "kyt_patcher");
     EXPECT_STREQ(classname_refpagefilename(nullptr, "metro"), "metro");
     classname_openquery("a b%c"); // no browser class: nothing happens
+}
+
+TEST(ClassHelp, AHelpRequestNamesTheClassAliasFirst) {
+    nametab_add(gensym("classhelp_aliased"), gensym("classhelp_file"), gensym("classhelp alias"));
+    nametab_add(gensym("classhelp_plain"), gensym("classhelp_plainfile"), nullptr);
+    struct Case {
+        const char *classname;
+        const char *named;
+    } const cases[] = {
+        {"classhelp_aliased", "classhelp alias"},
+        {"classhelp_plain", "classhelp_plainfile"}, // no alias given: the file name stands for it
+        {"classhelp_unknown", "classhelp_unknown"},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        classname_openhelp(c.classname);
+        EXPECT_TRUE(console.contains(std::string("no help file found for ") + c.named)) << c.classname;
+    }
 }
 
 TEST(ClassHelp, PostingADictionaryKeepsPercentSigns) {

@@ -127,6 +127,14 @@ TEST_F(ParamHooks, LatencyAlwaysReadsZeroAndIsSavedAsZero) {
     object_free(d);
 }
 
+TEST_F(ParamHooks, DefiningAttributesOnSomethingThatIsNoObjectChangesNothing) {
+    t_object *p = makeEmpty();
+    t_symbol *notAnObject = gensym("param_hooks_not_an_object");
+    object_method(p, gensym("defineattributes"), notAnObject);
+    object_method(p, gensym("defineattributes"), nullptr);
+    EXPECT_EQ(object_attr_getlong(p, gensym("latency")), 0);
+}
+
 TEST_F(ParamHooks, WithoutAHubNothingIsSnapshotAndOutputsStayUntouched) {
     t_object *p = makeEmpty();
     EXPECT_EQ(object_method(p, gensym("cansnapshot")), nullptr);

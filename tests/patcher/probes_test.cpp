@@ -125,6 +125,23 @@ void animate(t_object *cord, void *record, double progress, int32_t done) {
     fn(cord, record, progress, done);
 }
 
+// A subpatcher whose cord starts at a relay: the relay's outlet forwards
+// what reaches the inlet tied to it, as a subpatcher inlet does. The
+// feeders are added to the tied inlet by the test; release() unties it.
+struct RelayedCord {
+    t_object *cord = nullptr;
+    t_outlet *relay = nullptr;
+    t_inlet *tied = nullptr;
+    void forward() {
+        relay->flags |= tessel::kernel::kOutletForwarding;
+        relay->forwardSource = tied;
+    }
+    void release() {
+        relay->flags &= uint8_t(~tessel::kernel::kOutletForwarding);
+        relay->forwardSource = nullptr;
+    }
+};
+
 class Probes : public PatcherTest {
 protected:
     void SetUp() override {
@@ -133,6 +150,17 @@ protected:
         calls.clear();
     }
     t_object *firstCord(t_object *p) { return static_cast<t_object *>(linklist_getindex(asPatcher(p)->lines, 0)); }
+    RelayedCord relayedCord() {
+        t_object *inner = make(patcherJson({boxJson("in", "ptest_ui", 0, 0), objectBoxJson("b", "probe_quiet", 0, 80)},
+                                           {cordJson("in", 0, "b", 0)}));
+        RelayedCord r;
+        r.cord = firstCord(inner);
+        r.relay = asCord(r.cord)->outlet;
+        if (!r.relay) return r;
+        r.tied = inlet_new_sym(jpatcher_getboxbyid(inner, gensym("in")), r.relay, nullptr, nullptr);
+        r.tied->flags |= tessel::kernel::kInletForwarding;
+        return r;
+    }
     t_object *sourceToUi(const char *cls) {
         return make(patcherJson({objectBoxJson("s", cls, 0, 0), objectBoxJson("d", "probe_quiet", 0, 80)},
                                 {cordJson("s", 0, "d", 0)}));
@@ -187,18 +215,14 @@ TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheFirstFeederThatAnswers) {
     t_object *outer = make(patcherJson({objectBoxJson("m", "probe_mute", 0, 0), objectBoxJson("s", "probe_src", 100, 0)}, {}));
     auto *mute = reinterpret_cast<Source *>(jbox_get_object(jpatcher_getboxbyid(outer, gensym("m"))));
     auto *src = reinterpret_cast<Source *>(jbox_get_object(jpatcher_getboxbyid(outer, gensym("s"))));
-    t_object *inner = make(patcherJson({boxJson("in", "ptest_ui", 0, 0), objectBoxJson("b", "probe_quiet", 0, 80)},
-                                       {cordJson("in", 0, "b", 0)}));
-    t_object *cord = firstCord(inner);
-    t_outlet *relay = asCord(cord)->outlet;
-    ASSERT_NE(relay, nullptr);
-    t_inlet *tied = inlet_new_sym(jpatcher_getboxbyid(inner, gensym("in")), relay, nullptr, nullptr);
-    tied->flags |= tessel::kernel::kInletForwarding;
+    RelayedCord r = relayedCord();
+    ASSERT_NE(r.relay, nullptr);
+    t_object *cord = r.cord;
+    t_inlet *tied = r.tied;
     // The inlet lists its feeders newest first: the mute one comes first.
     ASSERT_EQ(outlet_add(src->out, tied), 0);
     ASSERT_EQ(outlet_add(mute->out, tied), 0);
-    relay->flags |= tessel::kernel::kOutletForwarding;
-    relay->forwardSource = tied;
+    r.forward();
 
     int32_t result = 5;
     object_method(cord, gensym("startprobe"), &result);
@@ -207,8 +231,7 @@ TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheFirstFeederThatAnswers) {
     object_method(cord, gensym("endprobe"));
     EXPECT_EQ(calls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}));
 
-    relay->flags &= uint8_t(~tessel::kernel::kOutletForwarding);
-    relay->forwardSource = nullptr;
+    r.release();
     outlet_rm(mute->out, tied);
     outlet_rm(src->out, tied);
 }
@@ -218,23 +241,18 @@ TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheObjectFeedingIt) {
     // inlet it is tied to; the source object outside feeds that inlet.
     t_object *outer = sourceToUi("probe_src");
     auto *src = reinterpret_cast<Source *>(jbox_get_object(jpatcher_getboxbyid(outer, gensym("s"))));
-    t_object *inner = make(patcherJson({boxJson("in", "ptest_ui", 0, 0), objectBoxJson("b", "probe_quiet", 0, 80)},
-                                       {cordJson("in", 0, "b", 0)}));
-    t_object *cord = firstCord(inner);
-    t_outlet *relay = asCord(cord)->outlet;
-    ASSERT_NE(relay, nullptr);
-    t_inlet *tied = inlet_new_sym(jpatcher_getboxbyid(inner, gensym("in")), relay, nullptr, nullptr);
-    tied->flags |= tessel::kernel::kInletForwarding;
+    RelayedCord r = relayedCord();
+    ASSERT_NE(r.relay, nullptr);
+    t_object *cord = r.cord;
+    t_inlet *tied = r.tied;
     ASSERT_EQ(outlet_add(src->out, tied), 0);
-    relay->flags |= tessel::kernel::kOutletForwarding;
-    relay->forwardSource = tied;
+    r.forward();
 
     EXPECT_EQ(probeValue(cord), 1);
     EXPECT_EQ(calls, std::vector<std::string>{"signal_probevalue 0"});
     EXPECT_TRUE(jpatchline_carriestype(cord, gensym("signal")));
 
-    relay->flags &= uint8_t(~tessel::kernel::kOutletForwarding);
-    relay->forwardSource = nullptr;
+    r.release();
     outlet_rm(src->out, tied);
 }
 

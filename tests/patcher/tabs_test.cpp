@@ -147,3 +147,24 @@ TEST_F(PatcherTabs, TabRecordsMoveInAndOutOfTheBarThroughThePublicCalls) {
     jpatcher_tabs_resort(parent_);
     EXPECT_EQ(bar(), all);
 }
+
+// Two boxes at one place stand in either order: resizing one of them leaves
+// the bar as it is and tells no view.
+TEST_F(PatcherTabs, TabsOfBoxesAtOnePlaceKeepTheirOrderWhenOneIsResized) {
+    t_atom rect[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, i < 2 ? 0.0 : 50.0);
+    object_attr_setvalueof(jpatcher_getboxbyid(parent_, gensym("b")), gensym("patching_rect"), 4, rect);
+    for (t_object *sub : subs_) object_attr_setlong(sub, gensym("showontab"), 1);
+    const std::vector<std::string> before = bar();
+    ASSERT_EQ(before.size(), 3u);
+    makeTestView(parent_);
+    for (const char *id : {"a", "b", "a"}) {
+        clearPatcherLog();
+        atom_setfloat(rect + 2, atom_getfloat(rect + 2) + 10.0);
+        object_attr_setvalueof(jpatcher_getboxbyid(parent_, gensym(id)), gensym("patching_rect"), 4, rect);
+        EXPECT_EQ(bar(), before) << id;
+        EXPECT_EQ(std::find(patcherLog().begin(), patcherLog().end(), "view:patchernotify tabschanged"),
+                  patcherLog().end())
+            << id;
+    }
+}
