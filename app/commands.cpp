@@ -46,6 +46,16 @@ std::string plainItemText(const char *text) {
     return out;
 }
 
+void setItemText(t_sysmenu *native, int16_t position, std::string text) {
+    // The native text holds at most 511 bytes; a cut never splits a character.
+    if (text.size() > 511) {
+        size_t at = 511;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        text.resize(at);
+    }
+    sysmenu_processitemtext(native, position, text.data());
+}
+
 t_object *boundObject(t_symbol *s) { return s ? static_cast<t_object *>(s->s_thing) : nullptr; }
 
 void appendOnce(t_linklist *list, void *o) {
@@ -70,7 +80,7 @@ void showItemText(t_jmenuitem *item, const char *text) {
     char tail[64];
     jcommand_shortcuttext(&item->shortcut, tail, sizeof tail);
     s += tail;
-    sysmenu_settext(item->menu->native, item->position, s.c_str());
+    setItemText(item->menu->native, item->position, s);
     item->relabelled = 1;
 }
 

@@ -60,6 +60,9 @@ std::string withNavigationMark(const char *text, int32_t navkey);
 // The shown label of an item, for invocation and matching: every "&"
 // dropped (the next character kept) and everything from a tab on cut.
 std::string plainItemText(const char *text);
+// Replaces a native item's text as it stands: an "&" stays the navigation
+// mark it is in a freshly appended item (never doubled into a shown "&").
+void setItemText(t_sysmenu *native, int16_t position, std::string text);
 // The object bound to a symbol, or null.
 t_object *boundObject(t_symbol *s);
 // Adds to a list once.

@@ -418,7 +418,7 @@ void jmenu_update(t_jmenu *menu, t_object *context) {
                 std::string s = withNavigationMark(item->command->label->s_name, item->command->navkey);
                 char tail[64];
                 jcommand_shortcuttext(&item->shortcut, tail, sizeof tail);
-                sysmenu_settext(menu->native, item->position, (s + tail).c_str());
+                setItemText(menu->native, item->position, s + tail);
                 item->relabelled = 0;
             }
             answer = jcommand_callupdate(item->command, context);

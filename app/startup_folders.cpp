@@ -5,6 +5,7 @@
 #include "tessel/app/startup_folders.h"
 
 #include <fontconfig/fontconfig.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstring>
 #include <set>
@@ -25,6 +26,7 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
+#include "app/startup_folders.h"
 #include "app/startup_state.h"
 #include "platform/file_system.h"
 
@@ -113,16 +115,18 @@ void startupfolders_load(const char *name) {
     startupfolder_loadpackages(name);
 }
 
-void fonts_install(void) {
-    std::string folder = tessel::app::supportFolder() + "/fonts";
+namespace tessel::app {
+
+void installFontsFrom(const std::string &folder) {
     t_pathentry entry;
-    if (tessel::app::supportFolder().empty() || pathentry_fromfolder(&entry, folder.c_str()) != 0) return;
+    if (folder.empty() || pathentry_fromfolder(&entry, folder.c_str()) != 0) return;
     t_pathid id = path_id_ensure(&entry);
     if (!id) return;
     if (!installedFonts) {
         installedFonts = new std::vector<std::string>;
         quittask_install(reinterpret_cast<method>(removeFonts), nullptr);
     }
+    size_t before = installedFonts->size();
     forEachEntry(id, [&](t_fourcc, const char *name) {
         char full[MAX_PATH_CHARS] = "";
         if (path_toabsolutesystempath(id, name, full) != 0) return;
@@ -130,6 +134,17 @@ void fonts_install(void) {
         cpost("installed font: %s\n", full);
         installedFonts->push_back(full);
     });
+    // The toolkit keeps a font list of its own, read from the system's font
+    // folders: it draws with these fonts only once it has listed them too.
+    if (installedFonts->size() > before)
+        juce::Typeface::scanFolderForFonts(juce::File(juce::String::fromUTF8(folder.c_str())));
+}
+
+} // namespace tessel::app
+
+void fonts_install(void) {
+    if (tessel::app::supportFolder().empty()) return;
+    tessel::app::installFontsFrom(tessel::app::supportFolder() + "/fonts");
 }
 
 // Key listeners.

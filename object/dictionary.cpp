@@ -353,7 +353,8 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     while (e && e->removed) e = e->next;
     if (!e) return nullptr;
     c.at = e;
-    if (asObject) {
+    if (asObject && (isCompact(e->value) || !e->registered)) {
+        g.lockToPublish(c.d);
         publishValue(e->value);
         makeEntryObject(e);
     }
@@ -554,75 +555,18 @@ namespace {
 
 constexpr uint64_t roundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
 
-struct PendingString {
-    int32_t length;
-    const char *bytes;
-};
-
-PendingString pendingString(const char *arena, const t_atom &a) {
-    const char *at = arena + a.a_w.w_long;
-    int32_t n;
-    std::memcpy(&n, at, sizeof n);
-    return {n, at + sizeof(int32_t)};
-}
-
-CompactAtoms *pendingArray(const char *arena, const t_atom &a) {
-    return reinterpret_cast<CompactAtoms *>(const_cast<char *>(arena) + a.a_w.w_long);
-}
-
-// Room a value takes in the block.
-uint64_t payloadOf(const char *arena, const t_atom &v) {
-    if (v.a_type == kPendingString) return roundUp(uint64_t(pendingString(arena, v).length) + 1, 8);
-    if (v.a_type != kPendingArray) return 0;
-    CompactAtoms *c = pendingArray(arena, v);
-    uint64_t n = sizeof(CompactAtoms) + uint64_t(c->count) * sizeof(t_atom);
-    t_atom *a = c->atoms();
-    for (int32_t i = 0; i < c->count; ++i)
-        if (a[i].a_type == kPendingString) n += roundUp(uint64_t(pendingString(arena, a[i]).length) + 1, 8);
-    return n;
-}
-
-// Copies a pending string into the block: its compact atom.
-t_atom placeString(const char *arena, const t_atom &v, char *&room) {
-    PendingString p = pendingString(arena, v);
-    std::memcpy(room, p.bytes, size_t(p.length));
-    room[p.length] = 0;
-    t_atom a;
-    a.a_type = kCompactString;
-    a.a_w.w_obj = reinterpret_cast<t_object *>(room);
-    room += roundUp(uint64_t(p.length) + 1, 8);
-    return a;
-}
-
-t_atom placeValue(const char *arena, const t_atom &v, char *&room) {
-    if (v.a_type == kPendingString) return placeString(arena, v, room);
-    if (v.a_type != kPendingArray) return v;
-    CompactAtoms *from = pendingArray(arena, v);
-    auto *to = reinterpret_cast<CompactAtoms *>(room);
-    room += sizeof(CompactAtoms) + uint64_t(from->count) * sizeof(t_atom);
-    to->count = from->count;
-    to->unused = 0;
-    t_atom *src = from->atoms(), *dst = to->atoms();
-    for (int32_t i = 0; i < from->count; ++i) dst[i] = src[i].a_type == kPendingString ? placeString(arena, src[i], room) : src[i];
-    t_atom a;
-    a.a_type = kCompactArray;
-    a.a_w.w_obj = reinterpret_cast<t_object *>(to);
-    return a;
-}
-
 } // namespace
 
 namespace {
 
-// A built dictionary's block: the dictionary, its entries side by side, its
-// index when it needs one, then payload bytes for its compact values.
+// A built dictionary's block: the dictionary, its entries side by side and
+// its index when it needs one.
 struct BuiltBlock {
     t_dictionary *d;
     t_dictionary_entry *entries;
-    char *room; // the payload's start
 };
 
-bool allocBuilt(int32_t entryCount, uint64_t payload, BuiltBlock &out) {
+bool allocBuilt(int32_t entryCount, BuiltBlock &out) {
     if (!dictionaryClass) dictionary_initclass();
     if (!dictionaryClass || entryCount < 0) return false;
     uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
@@ -632,8 +576,8 @@ bool allocBuilt(int32_t entryCount, uint64_t payload, BuiltBlock &out) {
         indexCapacity = 16;
         while (indexCapacity < uint32_t(entryCount) * 2 + 2) indexCapacity <<= 1;
     }
-    uint64_t payloadAt = roundUp(indexAt + uint64_t(indexCapacity) * sizeof(void *), 16);
-    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, payloadAt + payload - sizeof(t_dictionary)));
+    uint64_t size = indexAt + uint64_t(indexCapacity) * sizeof(void *);
+    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
     if (!d) return false;
     initDictionary(d);
     char *block = reinterpret_cast<char *>(d);
@@ -645,7 +589,6 @@ bool allocBuilt(int32_t entryCount, uint64_t payload, BuiltBlock &out) {
     }
     out.d = d;
     out.entries = reinterpret_cast<t_dictionary_entry *>(block + entriesAt);
-    out.room = block + payloadAt;
     return true;
 }
 
@@ -705,22 +648,19 @@ private:
 
 } // namespace
 
-t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region) {
-    uint64_t payload = 0;
-    for (int32_t i = 0; i < pairCount; ++i) payload += payloadOf(arena, pairs[2 * i + 1]);
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, Region *region) {
     BuiltBlock b;
-    if (!allocBuilt(pairCount, payload, b)) return nullptr;
+    if (!allocBuilt(pairCount, b)) return nullptr;
     t_dictionary *d = b.d;
     if (region) {
         regionRetain(region);
         d->region = region;
     }
-    char *room = b.room;
     int32_t used = 0;
     Disposal replaced; // the dictionary is this thread's alone: no lock
     for (int32_t i = 0; i < pairCount; ++i) {
         t_symbol *key = pairs[2 * i].a_w.w_sym;
-        t_atom value = placeValue(arena, pairs[2 * i + 1], room);
+        const t_atom &value = pairs[2 * i + 1];
         if (t_dictionary_entry *e = findLocked(d, key)) {
             collectOwnedValue(e, replaced);
             e->value = value;
@@ -731,16 +671,14 @@ t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const 
     return d;
 }
 
-bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region, t_atom *out) {
+bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_atom *out) {
     if (pairCount < 0 || !region) return false;
     uint64_t size = sizeof(DictionaryRecord) + uint64_t(pairCount) * sizeof(RecordEntry);
-    for (int32_t i = 0; i < pairCount; ++i) size += payloadOf(arena, pairs[2 * i + 1]);
     auto *record = static_cast<DictionaryRecord *>(regionTake(region, size));
     if (!record) return false;
     RecordEntry *entries = record->entries();
     RecordKeys keys(entries, pairCount);
     if (keys.failed(pairCount)) return false;
-    char *room = reinterpret_cast<char *>(entries + pairCount);
     int32_t used = 0;
     for (int32_t i = 0; i < pairCount; ++i) {
         t_symbol *key = pairs[2 * i].a_w.w_sym;
@@ -748,7 +686,7 @@ bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, 
         // A repeated key keeps its place and takes the later value (values
         // here own nothing; a replaced one's bytes stay unused).
         if (at == used) entries[used++].key = key;
-        entries[at].value = placeValue(arena, pairs[2 * i + 1], room);
+        entries[at].value = pairs[2 * i + 1];
     }
     record->region = region;
     record->count = used;
@@ -762,7 +700,7 @@ namespace {
 
 t_dictionary *buildFromRecord(DictionaryRecord *record) {
     BuiltBlock b;
-    if (!allocBuilt(record->count, 0, b)) return nullptr;
+    if (!allocBuilt(record->count, b)) return nullptr;
     t_dictionary *d = b.d;
     regionRetain(record->region);
     d->region = record->region;

@@ -86,20 +86,20 @@ struct _dictionary {
     // The table objects attach to for the entry notifications, made on first
     // request; while it is null a store tells nobody and costs one load.
     std::atomic<t_hashtab *> entryTable;
-    // The read region its nested dictionaries' records lie in (one reference
-    // held), or null.
+    // The read region its compact values lie in (one reference held), or
+    // null.
     tessel::object::Region *region;
 };
 
 namespace tessel::object {
 
-// Compact values: what a dictionary the JSON reader builds keeps inside its
-// own block instead of making an object. They never leave the dictionary
-// code: a caller that asks for the value as an object gets the object then
-// (made once, and kept in the compact value's place), and every other call
-// reads the compact form as the object would answer.
+// Compact values: what a dictionary the JSON reader builds keeps in its
+// read's region instead of making an object. They never leave the
+// dictionary code: a caller that asks for the value as an object gets the
+// object then (made once, and kept in the compact value's place), and every
+// other call reads the compact form as the object would answer.
 // - kCompactString: a string; a_w points to its zero-terminated text.
-// - kCompactArray: a short list of atoms; a_w points to a CompactAtoms. Its
+// - kCompactArray: a list of atoms; a_w points to a CompactAtoms. Its
 //   atoms are numbers, symbols, the other plain atoms, compact strings,
 //   compact dictionaries, and the objects the entry owns that were made of
 //   them (string objects, when a caller took the atoms without turning
@@ -141,27 +141,17 @@ inline DictionaryRecord *compactRecord(const t_atom &a) { return reinterpret_cas
 // with the entry flags. -1 for a null dictionary, key or atom.
 t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
 
-// What the JSON reader hands over for a string or a short array of plain
-// atoms while the dictionary that receives it is still being read: the
-// atom's a_w.w_long is an offset in the reader's arena. There a string is
-// an int32_t length, its bytes and a zero; an array an int32_t count, four
-// bytes, and its atoms (plain, pending strings, or compact dictionaries).
-// Offsets are multiples of 8.
-constexpr int16_t kPendingString = 0x7A11;
-constexpr int16_t kPendingArray = 0x7A12;
-
 // A dictionary built at once from key and value pairs (keys[i] is a symbol
 // atom, values[i] follows it: pairs[2i], pairs[2i+1]), in one block with its
-// entries, index and compact values. A repeated key keeps its first place
-// and takes the later value (an owned object it replaces is freed). The
-// objects among the values become the dictionary's. Compact dictionaries
-// among the values lie in the region, of which the dictionary then holds a
-// reference (region may be null when there are none). Null when no memory:
-// the values then still belong to the caller.
-t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region);
+// entries and index. A repeated key keeps its first place and takes the
+// later value (an owned object it replaces is freed). The objects among the
+// values become the dictionary's; its compact values lie in the region, of
+// which it then holds a reference (region may be null when there are none).
+// Null when no memory: the values then still belong to the caller.
+t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, Region *region);
 // The same pairs as a record in the region (no value may be an object): a
 // compact dictionary atom, or false without memory.
-bool recordFromPairs(const t_atom *pairs, int32_t pairCount, const char *arena, Region *region, t_atom *out);
+bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_atom *out);
 
 t_dictionary *dictionaryNew();
 

@@ -43,12 +43,11 @@ Region *regionNew() {
     return r;
 }
 
-void *regionTake(Region *r, size_t n) {
-    n = (n + 15) & ~size_t(15);
-    if (size_t(r->end - r->at) >= n) {
-        void *p = r->at;
-        r->at += n;
-        return p;
+void *regionTake(Region *r, size_t n, size_t align) {
+    char *at = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(r->at) + (align - 1)) & ~uintptr_t(align - 1));
+    if (r->at && at <= r->end && size_t(r->end - at) >= n) {
+        r->at = at + n;
+        return at;
     }
     bool own = n > kOwnChunkAbove;
     size_t bytes = sizeof(Chunk) + (own ? n : kChunkBytes - sizeof(Chunk));
@@ -57,7 +56,7 @@ void *regionTake(Region *r, size_t n) {
     c->next = r->chunks;
     r->chunks = c;
     char *room = reinterpret_cast<char *>(c + 1);
-    if (own) return room;
+    if (own) return room; // chunks start at a multiple of 16
     r->at = room + n;
     r->end = reinterpret_cast<char *>(c) + bytes;
     return room;

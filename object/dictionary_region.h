@@ -12,9 +12,9 @@ struct Region;
 
 // A region with one reference (its maker's); null without memory.
 Region *regionNew();
-// Room for n bytes at a multiple of 16 that stays where it is for the
-// region's life; null without memory.
-void *regionTake(Region *r, size_t n);
+// Room for n bytes at a multiple of align (a power of two, at most 16) that
+// stays where it is for the region's life; null without memory.
+void *regionTake(Region *r, size_t n, size_t align = 16);
 // References are counted atomically: dictionaries holding one may be freed
 // on any thread. The last release frees every chunk.
 void regionRetain(Region *r);

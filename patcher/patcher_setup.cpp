@@ -11,6 +11,7 @@
 #include "files/patcher_load_state.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
+#include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
@@ -67,7 +68,7 @@ const SetupStep kSteps[] = {
     {36, "\"boxlayer\"", nullptr},
     {37, "\"loomwind\"", nullptr},
     {38, "\"jdevicechangedetector\"", nullptr},
-    {39, "\"dependencylist\", \"dependency\"", nullptr},
+    {39, "\"dependencylist\", \"dependency\"", projects::dependencylist_initclass},
     {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", nullptr},
     {41, "\"explorer\", \"details\"", nullptr},
     {42, "\"obc\", \"obc_objectinfo\"", nullptr},

@@ -320,15 +320,11 @@ struct _jsonreader {
     int32_t nesting;  // objects and arrays open
     int32_t tooDeep;  // the parse stopped at the nesting limit
     KeySlot keys[kKeySlots];
-    // Strings and short arrays of plain atoms wait here, in the form the
-    // dictionary code takes (kPendingString, kPendingArray), until the
-    // dictionary that receives them is built whole at its closing brace.
-    char *arena;
-    int64_t arenaUsed;
-    int64_t arenaCapacity;
-    // Where the nested dictionaries become records (kCompactDictionary),
-    // made at the first; the reader's own reference is let go at the end of
-    // the parse, so the dictionaries that point into it keep it.
+    // Where strings, arrays of plain atoms and nested dictionaries are kept
+    // in the form the dictionary code takes (kCompactString, kCompactArray,
+    // kCompactDictionary), each written once when it ends; made at the
+    // first. The reader's own reference is let go at the end of the parse,
+    // so the dictionaries that point into it keep it.
     tessel::object::Region *region;
 };
 
@@ -339,7 +335,6 @@ struct JsonStackEntry {
     int32_t count;
     t_atom *atoms;
     int32_t capacity;
-    int64_t arenaMark; // a "dictionary" entry: the arena's use when it began
 };
 
 namespace {
@@ -389,40 +384,24 @@ inline void setObj(t_atom &a, void *v) {
     a.a_w.w_obj = static_cast<t_object *>(v);
 }
 
-using tessel::object::kPendingArray;
-using tessel::object::kPendingString;
 
-// Room for n more bytes in the arena, at a multiple of 8: the offset, or -1.
-int64_t arenaTake(t_jsonreader *r, int64_t n) {
-    int64_t at = r->arenaUsed;
-    int64_t end = at + ((n + 7) & ~int64_t(7));
-    if (end > r->arenaCapacity) {
-        // The arena holds what the open dictionaries wait for (see pop), so
-        // it stays small; it grows in place (offsets stay).
-        int64_t grown = r->arenaCapacity ? r->arenaCapacity : 64 * 1024;
-        while (grown < end) grown *= 2;
-        void *block = tessel::kernel::growBlock(r->arena, uint64_t(grown));
-        if (!block) return -1;
-        r->arena = static_cast<char *>(block);
-        r->arenaCapacity = grown;
-    }
-    r->arenaUsed = end;
-    return at;
+// Room in the region (made at the first need), or null.
+void *regionRoom(t_jsonreader *r, size_t n, size_t align) {
+    if (!r->region && !(r->region = tessel::object::regionNew())) return nullptr;
+    return tessel::object::regionTake(r->region, n, align);
 }
 
-bool pendingString(t_jsonreader *r, const char *t, int32_t n, t_atom *a) {
-    int64_t at = arenaTake(r, int64_t(sizeof(int32_t)) + n + 1);
-    if (at < 0) return false;
-    char *p = r->arena + at;
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + sizeof n, t, size_t(n));
-    p[sizeof n + size_t(n)] = 0;
-    a->a_type = kPendingString;
-    a->a_w.w_long = at;
+bool compactString(t_jsonreader *r, const char *t, int32_t n, t_atom *a) {
+    auto *p = static_cast<char *>(regionRoom(r, size_t(n) + 1, 1));
+    if (!p) return false;
+    std::memcpy(p, t, size_t(n));
+    p[n] = 0;
+    a->a_type = tessel::object::kCompactString;
+    a->a_w.w_obj = reinterpret_cast<t_object *>(p);
     return true;
 }
 
-// Atoms a compact array may hold: plain ones, pending strings and records.
+// Atoms a compact array may hold: plain ones, strings and records.
 bool isPlain(const t_atom &a) {
     switch (a.a_type) {
     case ATOMTYPE_NOTHING:
@@ -433,7 +412,7 @@ bool isPlain(const t_atom &a) {
     case ATOMTYPE_COMMA:
     case ATOMTYPE_DOLLAR:
     case ATOMTYPE_DOLLSYM:
-    case kPendingString:
+    case tessel::object::kCompactString:
     case tessel::object::kCompactDictionary: return true;
     default: return false;
     }
@@ -459,15 +438,13 @@ bool recordsToObjects(t_atom *atoms, int32_t n) {
     return true;
 }
 
-// Pending strings become string objects, for an array that is made as an
+// Compact strings become string objects, for an array that is made as an
 // object. False when one cannot be made (those made so far stay the entry's).
-bool stringsToObjects(t_jsonreader *r, t_atom *atoms, int32_t n) {
+bool stringsToObjects(t_atom *atoms, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
-        if (atoms[i].a_type == kPendingString) {
-            const char *p = r->arena + atoms[i].a_w.w_long;
-            int32_t length;
-            std::memcpy(&length, p, sizeof length);
-            t_string *s = tessel::kernel::stringNewWithBytes(p + sizeof length, size_t(length));
+        if (atoms[i].a_type == tessel::object::kCompactString) {
+            const char *p = tessel::object::compactText(atoms[i]);
+            t_string *s = tessel::kernel::stringNewWithBytes(p, std::strlen(p));
             if (!s) return false;
             atoms[i].a_type = ATOMTYPE_OBJ;
             atoms[i].a_w.w_obj = reinterpret_cast<t_object *>(s);
@@ -571,11 +548,11 @@ bool pop(t_jsonreader *r, int32_t mode) {
         if (under->mode != kDone && recordable(e->atoms, pairs)) {
             // Nested: a record in the region until a caller asks for it.
             if (!r->region && !(r->region = tessel::object::regionNew())) return false;
-            if (!tessel::object::recordFromPairs(e->atoms, pairs, r->arena, r->region, &a)) return false;
+            if (!tessel::object::recordFromPairs(e->atoms, pairs, r->region, &a)) return false;
             e->count = 0;
             if (!entryAppend(under, a)) return false;
         } else {
-            t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, pairs, r->arena, r->region);
+            t_dictionary *d = tessel::object::dictionaryFromPairs(e->atoms, pairs, r->region);
             if (!d) return false;
             e->count = 0; // its values are the dictionary's now
             tessel::object::dictionarySetReadOnly(d, true);
@@ -585,11 +562,6 @@ bool pop(t_jsonreader *r, int32_t mode) {
                 return false;
             }
         }
-        // What this dictionary and those inside it waited for in the arena
-        // lies after its mark and has been copied into them: the room is
-        // used again, so the arena stays as small (and as warm) as the
-        // deepest open data.
-        r->arenaUsed = e->arenaMark;
         break;
     }
     case kArray: {
@@ -598,21 +570,20 @@ bool pop(t_jsonreader *r, int32_t mode) {
             bool plain = true;
             for (int32_t i = 0; i < e->count && plain; ++i) plain = isPlain(e->atoms[i]);
             if (plain) {
-                int64_t at = arenaTake(r, int64_t(sizeof(tessel::object::CompactAtoms)) +
-                                              int64_t(e->count) * int64_t(sizeof(t_atom)));
-                if (at < 0) return false;
-                auto *c = reinterpret_cast<tessel::object::CompactAtoms *>(r->arena + at);
+                auto *c = static_cast<tessel::object::CompactAtoms *>(regionRoom(
+                    r, sizeof(tessel::object::CompactAtoms) + size_t(e->count) * sizeof(t_atom), 16));
+                if (!c) return false;
                 c->count = e->count;
                 c->unused = 0;
                 std::memcpy(static_cast<void *>(c->atoms()), e->atoms, size_t(e->count) * sizeof(t_atom));
                 t_atom a;
-                a.a_type = kPendingArray;
-                a.a_w.w_long = at;
+                a.a_type = tessel::object::kCompactArray;
+                a.a_w.w_obj = reinterpret_cast<t_object *>(c);
                 if (!entryAppend(under, a)) return false;
                 break;
             }
         }
-        if (!stringsToObjects(r, e->atoms, e->count) || !recordsToObjects(e->atoms, e->count)) return false;
+        if (!stringsToObjects(e->atoms, e->count) || !recordsToObjects(e->atoms, e->count)) return false;
         t_atomarray *array = atomarray_new(e->count, e->atoms);
         if (!array) return false;
         if (atomarray_getsize(array) != e->count) {
@@ -796,8 +767,8 @@ bool stringAtom(t_jsonreader *r, const char *t, int32_t n, bool isKey, t_atom *a
             }
         }
     }
-    // A string object once the value's place is known (see pop).
-    return pendingString(r, t, n, a);
+    // Kept compact: an array made as an object turns it into a string object.
+    return compactString(r, t, n, a);
 }
 
 // The string of n bytes ends: its atom goes to the top entry.
@@ -1000,7 +971,6 @@ bool act(t_jsonreader *r, int action) {
         if (!enter(r)) return false;
         JsonStackEntry *e = push(r, kDictionary);
         if (!e) return false;
-        e->arenaMark = r->arenaUsed;
         if (!push(r, kKey)) return false;
         r->state = 1;
         return true;
@@ -1131,7 +1101,6 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     r->hex = 0;
     r->highSurrogate = 0;
     freeStack(r);
-    r->arenaUsed = 0;
     sysmem_freeptr(r->token);
     r->token = sysmem_newptr(8192);
     r->tokenCapacity = r->token ? 8192 : 0;
@@ -1261,9 +1230,6 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     }
     freeStack(r);
     dropRegion(r);
-    sysmem_freeptr(r->arena);
-    r->arena = nullptr;
-    r->arenaUsed = r->arenaCapacity = 0;
     sysmem_freeptr(r->token);
     r->token = nullptr;
     r->tokenLength = r->tokenCapacity = 0;
@@ -1341,8 +1307,6 @@ void *errorStringMessage(t_jsonreader *r, const char *text, char *buf) {
 void readerDestroy(t_jsonreader *r) {
     freeStack(r);
     dropRegion(r);
-    sysmem_freeptr(r->arena);
-    r->arena = nullptr;
     sysmem_freeptr(r->token);
     r->token = nullptr;
 }

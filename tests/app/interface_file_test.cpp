@@ -188,6 +188,32 @@ TEST(InterfaceFileErrors, SectionsThatAreNotArraysAreSkipped) {
     EXPECT_NE(jmenu_lookup(gensym("ie_listed")), nullptr);
 }
 
+// A relabelled item keeps its navigation mark as a mark: the text shown is
+// the one a freshly made item would show.
+TEST(InterfaceFileErrors, RelabelledItemsKeepTheirNavigationMark) {
+    TempFolder folder("interface_navkey_test");
+    folder.write("nav.json", R"({"interface": {
+      "commands": [{"message": "ie_doit", "label": "Do It", "invmsg": "ie_undoit", "invlabel": "Undo It",
+                    "navkey": "I", "shortcut": "d", "target": "it_recv"}],
+      "menus": [{"id": "ie_navmenu", "label": "Nav", "commands": ["ie_doit"]}]}})");
+    ASSERT_EQ(jmenu_interface_fromfile("nav.json", folderId(folder.path())), 0);
+    t_jmenu *menu = jmenu_lookup(gensym("ie_navmenu"));
+    ASSERT_NE(menu, nullptr);
+    auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, 0));
+    ASSERT_NE(item, nullptr);
+    recorderBoundTo("it_recv");
+    received.clear();
+    EXPECT_EQ(itemText(menu, item->position), "Do &It\tCtrl+d");
+    ASSERT_EQ(jmenu_command_invert(gensym("ie_doit"), 1), 0);
+    EXPECT_EQ(itemText(menu, item->position), "Undo &It\tCtrl+d");
+    EXPECT_EQ(jmenu_process(item->id, nullptr), 0); // the inverted text still reads as "Undo It"
+    ASSERT_EQ(jmenu_command_settext(gensym("ie_doit"), "Redo It"), 0);
+    EXPECT_EQ(itemText(menu, item->position), "Redo &It\tCtrl+d");
+    jmenu_update(menu, nullptr);
+    EXPECT_EQ(itemText(menu, item->position), "Do &It\tCtrl+d");
+    EXPECT_EQ(received, (std::vector<std::string>{"ie_undoit " + std::to_string(item->id)}));
+}
+
 TEST_F(InterfaceFile, ColoursConvertNumbersAndHonourTheSolidFlag) {
     struct Case {
         const char *id;

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "app/startup_folders.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/app/startup_folders.h"
@@ -54,6 +61,42 @@ TEST(StartupFolders, WalkEachFolderOnceSkippingOnlyDisabled) {
             if (text.find(std::string("loading external ") + c.file) != std::string::npos) ++seen;
         EXPECT_EQ(seen, c.visits) << c.file;
     }
+}
+
+// A copy of an installed font renamed to a family no system has, in the
+// name table's single-byte and big-endian two-byte forms alike.
+std::string renamedFont(const char *from, const std::string &family, const std::string &as) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto wide = [](const std::string &s) {
+        std::string w;
+        for (char c : s) w += std::string(1, '\0') + c;
+        return w;
+    };
+    for (auto [a, b] : {std::pair{family, as}, std::pair{wide(family), wide(as)}})
+        for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
+            bytes.replace(at, a.size(), b);
+    return bytes;
+}
+
+TEST(PrivateFonts, FontsOfTheFolderReachFontconfigAndTheToolkit) {
+    const char *source = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << "no Liberation fonts";
+    tessel::test::TempFolder fonts("private_fonts_test");
+    fonts.write("Tesselated.ttf", renamedFont(source, "Liberation Mono", "Tesselated Mono"));
+    fonts.write("notes.txt", "not a font");
+    ASSERT_FALSE(juce::Font::findAllTypefaceNames().contains("Tesselated Mono"));
+    tessel::app::installFontsFrom(fonts.path().string());
+    EXPECT_TRUE(juce::Font::findAllTypefaceNames().contains("Tesselated Mono"));
+    FcFontSet *own = FcConfigGetFonts(nullptr, FcSetApplication);
+    int files = 0;
+    for (int i = 0; own && i < own->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(own->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            std::string(reinterpret_cast<char *>(file)) == fonts.file("Tesselated.ttf"))
+            ++files;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "patcher/patcher_setup.h"
 #include "patcher/ui_symbols.h"
+#include "projects/dependency_list.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -20,6 +21,7 @@ TEST(PatcherSetup, StepsAreNumberedInOrderWithTheSymbolsFirstAndTheJsonTypeLate)
     ASSERT_GE(steps.size(), 70u);
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].number, int(i) + 1);
     EXPECT_EQ(steps[1].run, &jpatcher_ui_symbols);
+    EXPECT_EQ(steps[38].run, &tessel::projects::dependencylist_initclass) << "the dependency classes exist";
     EXPECT_EQ(steps[67].run, &jpatcher_registerjsonformat);
     EXPECT_NE(std::string(steps[5].what).find("\"jpatcher\""), std::string::npos);
     EXPECT_NE(std::string(steps[8].what).find("\"jpatchline\""), std::string::npos);
@@ -29,7 +31,8 @@ TEST(PatcherSetup, RegistersThePatcherCordAndBoxClassesInTheirNamespaces) {
     struct Case {
         const char *ns, *name;
     } const cases[] = {{"nobox", "jpatcher"}, {"nobox", "jpatcher_classfactory"}, {"nobox", "jpatchline"},
-                       {"box", "newobj"},     {"box", "juibogus"},               {"nobox", "jed"}};
+                       {"box", "newobj"},     {"box", "juibogus"},               {"nobox", "jed"},
+                       {"nobox", "dependencylist"}, {"nobox", "dependency"}};
     for (const Case &c : cases) EXPECT_NE(class_findbyname(gensym(c.ns), gensym(c.name)), nullptr) << c.name;
 }
 
