@@ -353,7 +353,8 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     while (e && e->removed) e = e->next;
     if (!e) return nullptr;
     c.at = e;
-    if (asObject) {
+    if (asObject && (isCompact(e->value) || !e->registered)) {
+        g.lockToPublish(c.d);
         publishValue(e->value);
         makeEntryObject(e);
     }

@@ -58,6 +58,7 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact 
     OpGuard g(d);
     t_dictionary_entry *e = findLocked(d, key);
     if (!e) return false;
+    if (isCompact(e->value)) g.lockToPublish(d);
     if (convert) convertString(e, out);
     if (compact == Compact::AsObject) publishValue(e->value);
     read(e);

@@ -38,6 +38,14 @@ public:
             held_ = false;
         }
     }
+    // The one change a read-only dictionary takes (a compact value turned
+    // into its object or symbol, an entry made a live object) is made under
+    // the lock all the same, so two readers asking at once make it once.
+    void lockToPublish(t_dictionary *d) {
+        if (held_) return;
+        lock_ = &d->opLock;
+        lock();
+    }
 
 private:
     OpLock *lock_;

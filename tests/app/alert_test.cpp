@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "app/alert.h"
 #include "platform/window_manager_atoms.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 #include "tessel/kernel/qelem.h"
 
 using namespace tessel::app;
@@ -35,15 +38,27 @@ struct Answering {
 
 std::vector<std::string> buttons(const AlertRecord &r) { return {r.buttons[0], r.buttons[1], r.buttons[2]}; }
 
-// Declared first: the first alert of this program.
-TEST(Alert, ClosingTheFirstAlertWithoutAButtonGivesMinusOneThenTheLastButton) {
-    Answering a;
-    nextAnswer = 0;
-    EXPECT_EQ(advise("first"), -1);
-    nextAnswer = 2;
-    EXPECT_EQ(advise("second"), 2);
-    nextAnswer = 0;
-    EXPECT_EQ(advise("third"), 2); // the close box keeps the last result
+// The first alert of a program: run in a program of its own, as other tests
+// raise alerts before this one in some orders.
+TEST(AlertDeathTest, ClosingTheFirstAlertWithoutAButtonGivesMinusOneThenTheLastButton) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child program's start-up clears the container temp folder named
+    // after the program: it gets one of its own.
+    tessel::test::TempFolder childTemp("alert-child-tmp");
+    tessel::test::ScopedEnv tmp("TMPDIR", childTemp.path().string());
+    EXPECT_EXIT(
+        {
+            Answering a;
+            nextAnswer = 0;
+            bool first = advise("first") == -1;
+            nextAnswer = 2;
+            bool second = advise("second") == 2;
+            nextAnswer = 0;
+            bool third = advise("third") == 2; // the close box keeps the last result
+            std::fprintf(stderr, "first %d second %d third %d\n", first, second, third);
+            std::_Exit(first && second && third ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "first 1 second 1 third 1");
 }
 
 TEST(Alert, EachFormShowsItsButtonsAndReturnsTheButtonPressed) {

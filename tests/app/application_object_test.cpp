@@ -48,6 +48,9 @@ protected:
         delete juce_;
     }
     void SetUp() override { toolkitQuits = 0; }
+    // A quit that went ahead leaves tessel's flag up; the tests after expect
+    // a runtime that is not quitting.
+    void TearDown() override { object_attr_setchar(&tesselObject()->ob, gensym("quitting"), 0); }
     static juce::ScopedJuceInitialiser_GUI *juce_;
 };
 juce::ScopedJuceInitialiser_GUI *ApplicationObject::juce_ = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,9 @@ TEST_F(ExtrasMenus, ARefreshAfterThePackagesChangedListsTheExtrasAgain) {
     tree->put("app/extras/Later.tesselpat", kPatcher);
     extras_menu_refresh();
     EXPECT_EQ(tessel::test::menuItemTexts(extrasMenu), (std::vector<std::string>{"Broken", "Intro", "Later", "more"}));
+    // The folder is the suite's: the other tests expect it as it was made.
+    std::filesystem::remove(tree->path() / "app/extras/Later.tesselpat");
+    extras_menu_refresh();
 }
 
 } // namespace

@@ -49,6 +49,13 @@ protected:
         runQueue();
         std::filesystem::remove(prefsFile());
     }
+    // The stores leave nothing behind: the start-up test sees only what
+    // start-up read, whatever runs before it.
+    void TearDown() override {
+        dictionary_clear(d);
+        runQueue();
+        std::filesystem::remove(prefsFile());
+    }
     t_dictionary *d = simpleprefs_dictionary();
 };
 

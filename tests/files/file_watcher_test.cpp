@@ -13,6 +13,8 @@
 #include "files_support.h"
 #include "kernel/timing_support.h"
 #include "support/console_capture.h"
+#include "support/queue_drain.h"
+#include "support/scoped_env.h"
 #include "tessel/app/runtime.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/kernel/qelem.h"
@@ -81,7 +83,9 @@ protected:
     // for "not yet" come just under a second, checks for "done" well after.
     void at(double t) {
         tick(t);
-        sched_queue_service();
+        // Whole passes: the watchers of other tests' folders, gone from the
+        // disk, deliver at the same time and can fill more than one pass.
+        test::drainQueue();
     }
     // Waits until the watcher thread has seen as many change notices as asked.
     bool armedSince(t_pathid path, int before, int more = 1) {
@@ -271,6 +275,11 @@ TEST_F(FileWatchers, AFreedWatcherIsNeverCalled) {
 // was being destroyed, and the program could crash on its way out).
 TEST(FileWatcherDeathTest, AfterShutdownNoChangeReachesTheWatchers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child program's start-up and shutdown clear the container temp
+    // folder named after the program: it gets one of its own, or it would
+    // empty and remove this program's.
+    test::TempFolder childTemp("file-watchers-child-tmp");
+    test::ScopedEnv tmp("TMPDIR", childTemp.path().string());
     EXPECT_EXIT(
         {
             test::TempFolder tree("file-watchers-shutdown");

@@ -15,6 +15,7 @@
 #include "files_support.h"
 #include "kernel/timing_support.h"
 #include "support/console_capture.h"
+#include "support/queue_drain.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
@@ -240,8 +241,10 @@ class PathCacheWatching : public test::TakeoverFixture {
 protected:
     void at(double t) {
         tick(t);
-        sched_queue_service();
-        sched_queue_service(); // the rescan is a deferred call made by the first pass
+        // Whole passes: the watchers of other tests' folders, gone from the
+        // disk, deliver at the same time and can fill more than one pass.
+        test::drainQueue();
+        test::drainQueue(); // the rescan is a deferred call made by the first pass
     }
     static bool waitFor(const std::function<bool()> &condition) {
         for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

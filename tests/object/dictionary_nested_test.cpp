@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary_support.h"
@@ -412,4 +413,32 @@ TEST(NestedDictionaryReadFromJson, TopLevelArraysAndBrokenTextsMakeObjectsOrNoth
         EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
     object_free(r);
+}
+
+// A read's dictionaries take no lock for reading, but turning a record into
+// its dictionary is done once even when several threads ask at once.
+TEST(NestedDictionaryReadFromJson, ThreadsAskingAtOnceGetTheSameObjects) {
+    for (int round = 0; round < 20; ++round) {
+        t_dictionary *d = readJson(kDocument);
+        ASSERT_NE(d, nullptr);
+        constexpr int kThreads = 4;
+        t_dictionary *seen[kThreads] = {};
+        t_object *items[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                seen[i] = child(d, "n");
+                t_atom_long ac = 0;
+                t_atom *av = nullptr;
+                if (dictionary_getatoms(d, S("list"), &ac, &av) == KERNEL_ERR_NONE && ac == 2) items[i] = av[1].a_w.w_obj;
+            });
+        for (std::thread &t : threads) t.join();
+        for (int i = 1; i < kThreads; ++i) {
+            EXPECT_EQ(seen[i], seen[0]);
+            EXPECT_EQ(items[i], items[0]);
+        }
+        EXPECT_TRUE(isDictionary(seen[0]));
+        EXPECT_TRUE(isDictionary(items[0]));
+        object_free(d);
+    }
 }

@@ -181,6 +181,7 @@ TEST(Subclass, InheritsMessagesMarkedDerivedAndMarksOverrides) {
 }
 
 TEST(Subclass, SuperAndThisMethodsFollowTheClassStack) {
+    family(); // registered on first use, which may be this test
     auto *x = static_cast<Layered *>(object_new_typed(gensym("nobox"), gensym("subclass_test_top"), 0, nullptr));
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(object_class(x), family().top);

@@ -118,6 +118,7 @@ TEST(Object, AllocationFillsTheHeaderAndZeroesTheRest) {
 }
 
 TEST(Object, NewAndNewTypedRunTheConstructor) {
+    ASSERT_NE(thingClass(), nullptr); // registered on first use, which may be this test
     auto *a = static_cast<Thing *>(object_new(gensym("nobox"), gensym("object_test_thing"), nullptr, 0, nullptr));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 0);

@@ -155,12 +155,13 @@ TEST_F(Registry, NamesAndNamespacesOfTheSpecialKinds) {
 }
 
 TEST_F(Registry, UniqueNamesCountUpAndAreAtomicAcrossThreads) {
+    // Names released by earlier tests wait in the pool, and above ten
+    // thousand of them the next names come from it: take those first.
+    while (tessel::object::uniqueNamePoolSize() > 10000) symbol_unique();
     t_symbol *a = symbol_unique();
     t_symbol *b = symbol_unique();
     long long na = std::atoll(a->s_name + 4), nb = std::atoll(b->s_name + 4);
-    if (tessel::object::uniqueNamePoolSize() <= 10000) {
-        EXPECT_EQ(nb, na + 1);
-    }
+    EXPECT_EQ(nb, na + 1);
 
     constexpr int kThreads = 8, kEach = 2000;
     std::vector<std::vector<t_symbol *>> drawn(kThreads);

@@ -101,16 +101,25 @@ TEST_F(PatcherWorkspace, TwoViewsAreWrittenAndRestoredAsTwoViewsWithTheirState) 
 }
 
 TEST_F(PatcherWorkspace, RestoringAnUntitledNameRaisesTheUntitledCounterPastIt) {
+    // Where the counter stands depends on the tests before: a new untitled
+    // patcher tells, and the restored name lies well past it.
+    t_object *probe = jpatcher_new_untitled();
+    ASSERT_NE(probe, nullptr);
+    made_.push_back(probe);
+    const std::string probeName = jpatcher_get_name(probe)->s_name;
+    ASSERT_EQ(probeName.rfind("Untitled", 0), 0u) << probeName;
+    const int past = std::atoi(probeName.c_str() + 8) + 100;
+    const std::string restoredName = "Untitled" + std::to_string(past);
     t_dictionary *w = dictionary_new();
-    dictionary_appendsym(w, gensym("name"), gensym("Untitled905"));
+    dictionary_appendsym(w, gensym("name"), gensym(restoredName.c_str()));
     t_object *restored = jpatcher_restorefromtesselworkspace(w);
     ASSERT_NE(restored, nullptr);
     made_.push_back(restored);
-    EXPECT_EQ(jpatcher_get_name(restored), gensym("Untitled905"));
+    EXPECT_EQ(jpatcher_get_name(restored), gensym(restoredName.c_str()));
     t_object *next = jpatcher_new_untitled();
     ASSERT_NE(next, nullptr);
     made_.push_back(next);
-    EXPECT_EQ(jpatcher_get_name(next), gensym("Untitled906"));
+    EXPECT_EQ(jpatcher_get_name(next), gensym(("Untitled" + std::to_string(past + 1)).c_str()));
     object_free(w);
 }
 

@@ -2,11 +2,15 @@
 // answers the signal probe messages and a stand-in watchpoint class.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/inlet.h"
 #include "kernel/outlet.h"
+#include "kernel/scheduler.h"
+#include "kernel/systimer_state.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/cords/probes.h"
@@ -354,4 +358,12 @@ TEST_F(Probes, SwitchingCurvedCordsMorphsThemExceptDuringStartUp) {
     double progress = -1;
     EXPECT_TRUE(tessel::patcher::cordAnimatorRunning(&progress));
     EXPECT_EQ(progress, 0.0);
+    // The morph runs on for half a second of real time, and while it runs
+    // every cord draws as a curve: the tests after expect straight cords.
+    // Nothing pumps the scheduler here: the passes the pump would run.
+    for (int i = 0; i < 500 && tessel::patcher::cordAnimatorRunning(nullptr); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tessel::kernel::schedPoll(true, tessel::kernel::systimerSchedulerTime());
+    }
+    EXPECT_FALSE(tessel::patcher::cordAnimatorRunning(nullptr)) << "the morph ends";
 }

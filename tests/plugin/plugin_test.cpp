@@ -36,6 +36,7 @@ t_class *receiverClass() {
 struct Plugin {
     void *handle = nullptr;
     std::string error;
+    int32_t errorsAfterLoad = -1; // what the load posted, whichever test loads first
 };
 
 // Loads the plug-in once, as the loader would for the class name "plugold"
@@ -61,6 +62,7 @@ Plugin &plugin() {
         ext_main(r.handle);
         class_build_addfilealias("tessel_test_plugin.tse64", "plugold");
         class_build_end(nullptr);
+        r.errorsAfterLoad = errorcount_get();
         return r;
     }();
     return p;
@@ -102,8 +104,10 @@ TEST(Plugin, LoadsAndCallsTheExportedInterface) {
     ASSERT_NE(symbol, nullptr);
     ASSERT_NE(atoms, nullptr);
     // The plug-in's symbol is the host's: one table behind both.
+    const int32_t before = errorcount_get();
     EXPECT_EQ(symbol(), gensym("tessel_test_plugin_symbol"));
-    EXPECT_EQ(errorcount_get(), 0);
+    EXPECT_EQ(p.errorsAfterLoad, 0);
+    EXPECT_EQ(errorcount_get(), before);
     // Atoms made, parsed and written by the plug-in through the interface.
     char text[64] = "";
     EXPECT_EQ(atoms(text, sizeof text), 0);

@@ -63,6 +63,7 @@ TEST(Fifo, AtomsGoInByTheirFlags) {
         {symbols({"a", "a"}), 0, "a a"},
         {symbols({"p", "q", "r", "s", "t"}), 0, "p q r"}, // trimmed to the capacity
     };
+    object_free(fifo_new(1)); // the class is built on first use, which may be this test
     for (const Case &c : cases) {
         t_fifo *f = static_cast<t_fifo *>(object_new(gensym("nobox"), gensym("fifo"), 3));
         ASSERT_NE(f, nullptr);

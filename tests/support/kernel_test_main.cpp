@@ -4,6 +4,7 @@
 
 #include "app/alert.h"
 #include "files/file_dialogs_internal.h"
+#include "support/queue_drain.h"
 #include "support/x_errors.h"
 #include "tessel/app/runtime.h"
 
@@ -19,6 +20,12 @@ public:
     void TearDown() override { runtime_shutdown(); }
 };
 
+// What a test queued and left behind runs when it ends, so the next test
+// starts with an empty queue whatever order the tests run in.
+class QueueDrain : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override { tessel::test::drainQueue(); }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -27,5 +34,6 @@ int main(int argc, char **argv) {
     // A test program never waits for a person: alerts are logged instead.
     tessel::app::setAlertAnswerer(tessel::app::logAlert);
     ::testing::AddGlobalTestEnvironment(new KernelEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QueueDrain);
     return RUN_ALL_TESTS();
 }
