@@ -64,7 +64,8 @@ struct ShippedFile {
         t_atom *argv = nullptr;
         if (!interface || dictionary_getatoms(interface, sym(name), &argc, &argv) != 0) return out;
         for (t_atom_long i = 0; i < argc; ++i)
-            if (atom_gettype(argv + i) == ATOMTYPE_OBJ) out.push_back(reinterpret_cast<t_dictionary *>(atom_getobj(argv + i)));
+            if (atom_gettype(argv + i) == ATOMTYPE_OBJ)
+                out.push_back(reinterpret_cast<t_dictionary *>(atom_getobj(argv + i)));
         return out;
     }
     static std::vector<t_symbol *> names(t_dictionary *d, const char *key) {
@@ -310,6 +311,27 @@ TEST(ShippedInterface, UpdatesAndWindowCommandsFollowTheirTargets) {
         t_jcommand *c = jcommand_lookup(sym(message));
         ASSERT_NE(nullptr, c);
         EXPECT_EQ(-1, jmenu_process(c->id, nullptr)) << message;
+    }
+}
+
+// Before a menu opens, its items follow their receivers: without a window
+// the edit and window commands are greyed, the application's stay usable.
+TEST(ShippedInterface, OpeningAMenuWithoutAWindowGreysTheWindowAndPatcherCommands) {
+    struct {
+        const char *menu;
+        const char *command;
+        int32_t enabled;
+    } cases[] = {{"editmenu", "undo", 0},       {"editmenu", "paste", 0},          {"editmenu", "selectall", 0},
+                 {"filemenu", "close", 0},      {"filemenu", "open", 1},           {"filemenu", "quit", 1},
+                 {"windowmenu", "minimize", 0}, {"windowmenu", "tesselwindow", 1}, {"optionsmenu", "resume", 0},
+                 {"optionsmenu", "stopscheduler", 1}};
+    for (const auto &k : cases) {
+        t_jmenu *menu = jmenu_lookup(sym(k.menu));
+        ASSERT_NE(nullptr, menu);
+        object_method(tesselObject(), sym("updatemenu"), menu->native);
+        t_jmenuitem *item = itemOf(menu, jcommand_lookup(sym(k.command)));
+        ASSERT_NE(nullptr, item) << k.command;
+        EXPECT_EQ(k.enabled, item->enabled) << k.menu << " " << k.command;
     }
 }
 
