@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 
 using namespace tessel::test;
 using tessel::files::containerLoadServices;
@@ -231,6 +234,52 @@ TEST_F(ContainerLoad, ACopyOutWritesOnlyPlainNamesIntoItsFolder) {
 
     xpcoll_dereference(x);
     EXPECT_FALSE(fs::exists(own)); // the container's folder goes with it
+}
+
+TEST_F(ContainerLoad, AContainersOwnFolderIsNeverOneThatWasThere) {
+    HandMade c;
+    c.entry(fields("TEXT", "Data.TXT", 4, c.add("data"), XPCENTRY_FLAG_COPYTOTEMP));
+    const std::string bytes = c.bytes();
+    // Every name the next unique symbol can take ("u" + 3 random digits +
+    // the count) is already a folder, as another instance may have made.
+    const std::string peek = symbol_unique()->s_name;
+    const long next = std::atol(peek.c_str() + 4) + 1;
+    std::vector<fs::path> squatted;
+    for (int r = 0; r < 1000; ++r) {
+        char name[64];
+        std::snprintf(name, sizeof name, "app_coll_u%03d%06ld", r, next);
+        squatted.push_back(global() / name);
+        fs::create_directory(squatted.back());
+    }
+    t_xpcoll *x = open(bytes, 0);
+    ASSERT_NE(x, nullptr);
+    std::string own = tessel::files::containerTempFolderPath(x);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(std::find(squatted.begin(), squatted.end(), fs::path(own)), squatted.end()) << own;
+    EXPECT_EQ(slurp(fs::path(own) / "Data.TXT"), "data");
+    xpcoll_dereference(x);
+    EXPECT_FALSE(fs::exists(own));
+    for (const fs::path &p : squatted) {
+        // The folders that were there are left as they were.
+        EXPECT_TRUE(fs::is_empty(p)) << p;
+        fs::remove(p);
+    }
+}
+
+TEST_F(ContainerLoad, ShutdownDeletesTheFoldersOfContainersStillOpen) {
+    HandMade c;
+    c.entry(fields("TEXT", "Data.TXT", 4, c.add("data"), XPCENTRY_FLAG_COPYTOTEMP));
+    t_xpcoll *x = open(c.bytes(), 0);
+    ASSERT_NE(x, nullptr);
+    std::string own = tessel::files::containerTempFolderPath(x);
+    ASSERT_TRUE(fs::exists(fs::path(own) / "Data.TXT"));
+    tessel::files::containerShutdown();
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(global())); // nothing left in it, so it goes too
+    EXPECT_EQ(x->tempfolder, 0);
+    EXPECT_EQ(xpcoll_findbyvol(xpcoll_getvol(x)), x); // the container itself stays open
+    resetGlobalFolder();
+    xpcoll_dereference(x);
 }
 
 TEST_F(ContainerLoad, TheGlobalFolderIsUsedOnlyWhenItIsPrivate) {
