@@ -246,7 +246,10 @@ long jcommand_invoke(t_jcommand *c, t_jmenuitem *item, long id, t_object *contex
             --argc;
         }
     }
-    object_method_typed(receiver, selector, argc, argv, nullptr);
+    // Handlers that answer (the window list's, the examples') are called
+    // only with somewhere to put the answer, which the menu then drops.
+    t_atom answer;
+    object_method_typed(receiver, selector, argc, argv, &answer);
     m.menucontext = previous;
     return 0;
 }

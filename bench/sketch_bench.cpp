@@ -95,21 +95,21 @@ void BM_OSMesaLineStrips(benchmark::State &state) {
     std::vector<std::vector<float>> strips;
     const std::vector<float> &p = points();
     for (int s = 0; s < kStrokes; ++s) {
-        t_sketch_spline *spec = sketch_spline_new(2);
+        t_sketch_spline *spline = sketch_spline_new(2);
         for (int k = 0; k < kPointsPerStroke; ++k) {
             t_sketch_point *pt = sketch_point_new(2, nullptr);
             pt->values[0] = p[size_t((s * kPointsPerStroke + k) * 2)];
             pt->values[1] = p[size_t((s * kPointsPerStroke + k) * 2 + 1)];
-            linklist_append(spec->points, pt);
+            linklist_append(spline->points, pt);
         }
-        t_sketch_spline_result *r = sketch_spline_evaluate(spec, kSegmentsPerSpan, nullptr);
+        t_sketch_spline_result *r = sketch_spline_evaluate(spline, kSegmentsPerSpan, nullptr);
         std::vector<float> strip;
         for (int32_t n = 0; r && n < r->channels[0].count; ++n) {
             strip.push_back(float(r->channels[0].values[n]));
             strip.push_back(float(r->channels[1].values[n]));
         }
         sketch_spline_result_free(r);
-        sketch_spline_free(spec);
+        sketch_spline_free(spline);
         strips.push_back(std::move(strip));
     }
     for (auto _ : state) {

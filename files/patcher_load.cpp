@@ -174,6 +174,19 @@ t_object *loadMessageFile(const char *name, t_pathid path, t_fourcc type, int16_
     return made;
 }
 
+// Each file loaded inside another (an abstraction in an abstraction) costs
+// a deep stretch of stack; a chain of distinct files has no other end, so
+// loads nested past this depth are refused instead of overflowing it.
+constexpr int kMaxLoadNesting = 256;
+int loadNesting = 0;
+
+struct NestedLoad {
+    NestedLoad() { ++loadNesting; }
+    ~NestedLoad() { --loadNesting; }
+    NestedLoad(const NestedLoad &) = delete;
+    NestedLoad &operator=(const NestedLoad &) = delete;
+};
+
 bool onLoadingStack(t_symbol *name) {
     for (t_symbol *s : patcherLoadState().loadingNames)
         if (s == name) return true;
@@ -206,6 +219,11 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
               "permitted.");
         return nullptr;
     }
+    if (loadNesting >= kMaxLoadNesting) {
+        error("%s: patchers nested more than %d deep", name, kMaxLoadNesting);
+        return nullptr;
+    }
+    NestedLoad nested;
     s.loadingNames.push_back(sym);
     LoadBracket bracket(path);
 

@@ -27,7 +27,7 @@ constexpr int kLineColour = 3, kLineChannels = 7;
 struct Stroke {
     t_object ob;
     int32_t segments;
-    t_sketch_spline *spec;
+    t_sketch_spline *spline;
     t_sketch_point *current; // copied into every new point
     int32_t count;
     int32_t flags; // basic 2-D only
@@ -43,18 +43,18 @@ void *strokeNew(t_class *c, bool basic) {
     x->segments = 20;
     x->basic = basic;
     const int n = basic ? kBasicChannels : kLineChannels;
-    x->spec = sketch_spline_new(n);
+    x->spline = sketch_spline_new(n);
     x->current = sketch_point_new(n, nullptr);
-    if (!x->spec || !x->current) {
+    if (!x->spline || !x->current) {
         freeobject(&x->ob);
         return nullptr;
     }
     if (basic) {
-        for (int ch = 2; ch < n; ++ch) x->spec->orders[ch] = -1;
+        for (int ch = 2; ch < n; ++ch) x->spline->orders[ch] = -1;
         const double start[kBasicChannels] = {0, 0, 0, 0, 0, 1.0, 0, 0, 0, 1.0, 0.001, 0, 0};
         std::copy(start, start + kBasicChannels, x->current->values);
     } else {
-        for (int ch = 3; ch < n; ++ch) x->spec->orders[ch] = -1;
+        for (int ch = 3; ch < n; ++ch) x->spline->orders[ch] = -1;
         x->current->values[6] = 1.0;
     }
     return x;
@@ -63,9 +63,9 @@ void *lineNew(t_symbol *, long, t_atom *) { return lineClass ? strokeNew(lineCla
 void *basicNew(t_symbol *, long, t_atom *) { return basicClass ? strokeNew(basicClass, true) : nullptr; }
 
 void strokeFree(Stroke *x) {
-    sketch_spline_free(x->spec);
+    sketch_spline_free(x->spline);
     sketch_point_free(x->current);
-    x->spec = nullptr;
+    x->spline = nullptr;
     x->current = nullptr;
 }
 
@@ -74,14 +74,14 @@ void *strokepoint(Stroke *x, t_symbol *, long ac, t_atom *av) {
     for (int i = 0; i < coords && i < ac; ++i) x->current->values[i] = double(float(atom_getfloat(av + i)));
     t_sketch_point *copy = sketch_point_new(x->current->count, x->current);
     if (!copy) return nullptr;
-    linklist_append(x->spec->points, copy);
+    linklist_append(x->spline->points, copy);
     ++x->count;
     return nullptr;
 }
 
 void interpolate(Stroke *x, int first, int count) {
     if (x->count <= 0) return;
-    for (int ch = first; ch < first + count; ++ch) x->spec->orders[ch] = x->spec->orders[0];
+    for (int ch = first; ch < first + count; ++ch) x->spline->orders[ch] = x->spline->orders[0];
 }
 
 void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
@@ -93,9 +93,9 @@ void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
     if (name == gensym("segments") || name == gensym("slices")) {
         if (ac > 1) x->segments = int32_t(std::max<t_atom_long>(atom_getlong(av + 1), 1));
     } else if (name == gensym("order")) {
-        const t_atom_long v = ac > 1 ? atom_getlong(av + 1) : x->spec->orders[0];
-        for (int32_t ch = 0; ch < x->spec->count; ++ch)
-            if (x->spec->orders[ch] > 0) x->spec->orders[ch] = int32_t(std::clamp<t_atom_long>(v, 1, 64));
+        const t_atom_long v = ac > 1 ? atom_getlong(av + 1) : x->spline->orders[0];
+        for (int32_t ch = 0; ch < x->spline->count; ++ch)
+            if (x->spline->orders[ch] > 0) x->spline->orders[ch] = int32_t(std::clamp<t_atom_long>(v, 1, 64));
     } else if (name == gensym("color")) {
         for (int i = 0; i < 4 && i + 1 < ac; ++i) cur[size_t(colour + i)] = value(i, 0);
         interpolate(x, colour, 4);
@@ -118,7 +118,7 @@ void *strokeparam(Stroke *x, t_symbol *, long ac, t_atom *av) {
         interpolate(x, kTexture, 1);
     } else if (x->basic && name == gensym("closed")) {
         x->flags |= kStrokeClosed;
-        x->spec->flags |= SKETCH_SPLINE_CLOSED;
+        x->spline->flags |= SKETCH_SPLINE_CLOSED;
     } else if (x->basic && name == gensym("outline")) {
         if (value(0, 0) != 0) x->flags |= kStrokeOutline;
         else x->flags &= ~kStrokeOutline;
@@ -134,7 +134,7 @@ double at(const t_sketch_spline_result &r, int ch, size_t n) {
 }
 size_t samplesOf(const t_sketch_spline_result &r, int ch) { return size_t(std::max(r.channels[ch].count, 0)); }
 bool varies(const t_sketch_spline_result &r, const Stroke *x, int ch) {
-    return x->spec->orders[ch] > 0 && samplesOf(r, ch) > 1;
+    return x->spline->orders[ch] > 0 && samplesOf(r, ch) > 1;
 }
 void colourAt(const t_sketch_spline_result &r, int first, size_t n) {
     glColor4d(at(r, first, n), at(r, first + 1, n), at(r, first + 2, n), at(r, first + 3, n));
@@ -142,7 +142,7 @@ void colourAt(const t_sketch_spline_result &r, int first, size_t n) {
 
 void drawLine(Stroke *x, const t_sketch_spline_result &r) {
     colourAt(r, kLineColour, 0);
-    const bool colourVaries = x->spec->orders[kLineColour] > 0;
+    const bool colourVaries = x->spline->orders[kLineColour] > 0;
     glBegin(GL_LINE_STRIP);
     for (size_t n = 0; n < samplesOf(r, 0); ++n) {
         if (colourVaries) colourAt(r, kLineColour, n);
@@ -255,7 +255,7 @@ void drawBasic(Stroke *x, const t_sketch_spline_result &r) {
 }
 
 void *strokeEnd(Stroke *x) {
-    t_sketch_spline_result *r = sketch_spline_evaluate(x->spec, x->segments, nullptr);
+    t_sketch_spline_result *r = sketch_spline_evaluate(x->spline, x->segments, nullptr);
     if (!r) return nullptr;
     if (x->basic) drawBasic(x, *r);
     else drawLine(x, *r);

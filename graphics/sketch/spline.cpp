@@ -1,6 +1,6 @@
 // B-spline evaluation of stroke channels with de Boor's algorithm, over a
 // clamped knot vector for open strokes and a wrapped one for closed strokes.
-// Specifications, points and results are kernel memory blocks, so plug-ins
+// Splines, points and results are kernel memory blocks, so plug-ins
 // and the stroke classes share them.
 #include "tessel/graphics/sketch.h"
 
@@ -85,11 +85,11 @@ t_sketch_spline *sketch_spline_new(int32_t channels) {
     return s;
 }
 
-void sketch_spline_free(t_sketch_spline *spec) {
-    if (!spec) return;
-    if (spec->points) object_free(spec->points);
-    sysmem_freeptr(spec->orders);
-    sysmem_freeptr(spec);
+void sketch_spline_free(t_sketch_spline *spline) {
+    if (!spline) return;
+    if (spline->points) object_free(spline->points);
+    sysmem_freeptr(spline->orders);
+    sysmem_freeptr(spline);
 }
 
 t_sketch_point *sketch_point_new(int32_t channels, const t_sketch_point *from) {
@@ -106,22 +106,22 @@ t_sketch_point *sketch_point_new(int32_t channels, const t_sketch_point *from) {
 
 void sketch_point_free(t_sketch_point *point) { sysmem_freeptr(point); }
 
-t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spec, int32_t m,
+t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spline, int32_t m,
                                                t_sketch_spline_result **out) {
     if (out) *out = nullptr;
-    if (!spec || spec->count < 0 || (spec->count > 0 && !spec->orders)) return nullptr;
+    if (!spline || spline->count < 0 || (spline->count > 0 && !spline->orders)) return nullptr;
     m = std::max(m, 1);
     std::vector<const t_sketch_point *> points;
-    if (const t_atom_long n = spec->points ? linklist_getsize(spec->points) : 0; n > 0) {
+    if (const t_atom_long n = spline->points ? linklist_getsize(spline->points) : 0; n > 0) {
         std::vector<void *> all(size_t(n), nullptr);
-        linklist_makearray(spec->points, all.data(), n);
+        linklist_makearray(spline->points, all.data(), n);
         for (void *p : all)
             if (p) points.push_back(static_cast<const t_sketch_point *>(p));
     }
-    const bool closed = spec->flags & SKETCH_SPLINE_CLOSED;
-    std::vector<std::vector<double>> channels(size_t(spec->count));
-    for (int32_t ch = 0; ch < spec->count; ++ch) {
-        const int k = spec->orders[ch];
+    const bool closed = spline->flags & SKETCH_SPLINE_CLOSED;
+    std::vector<std::vector<double>> channels(size_t(spline->count));
+    for (int32_t ch = 0; ch < spline->count; ++ch) {
+        const int k = spline->orders[ch];
         if (k < 1) {
             const t_sketch_point *first = points.empty() ? nullptr : points.front();
             channels[size_t(ch)].push_back(first && ch < first->count ? first->values[ch] : 0.0);
@@ -134,13 +134,13 @@ t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spec, int3
     auto *r = reinterpret_cast<t_sketch_spline_result *>(sysmem_newptrclear(sizeof(t_sketch_spline_result)));
     if (!r) return nullptr;
     r->channels = reinterpret_cast<t_sketch_spline_channel *>(
-        sysmem_newptrclear(sizeof(t_sketch_spline_channel) * uint64_t(std::max(spec->count, 1))));
+        sysmem_newptrclear(sizeof(t_sketch_spline_channel) * uint64_t(std::max(spline->count, 1))));
     if (!r->channels) {
         sketch_spline_result_free(r);
         return nullptr;
     }
-    r->count = spec->count;
-    for (int32_t ch = 0; ch < spec->count; ++ch) {
+    r->count = spline->count;
+    for (int32_t ch = 0; ch < spline->count; ++ch) {
         const std::vector<double> &v = channels[size_t(ch)];
         t_sketch_spline_channel &c = r->channels[ch];
         c.values = reinterpret_cast<double *>(sysmem_newptr(sizeof(double) * uint64_t(std::max<size_t>(v.size(), 1))));

@@ -13,19 +13,19 @@ namespace {
 
 using tessel::test::SketchObject;
 
-// A specification and its result, freed at the end of scope.
+// A spline and its result, freed at the end of scope.
 struct Spline {
-    explicit Spline(std::initializer_list<double> xs, int order = 3) : spec(sketch_spline_new(1)) {
-        spec->orders[0] = order;
+    explicit Spline(std::initializer_list<double> xs, int order = 3) : spline(sketch_spline_new(1)) {
+        spline->orders[0] = order;
         for (double v : xs) {
             t_sketch_point *p = sketch_point_new(1, nullptr);
             p->values[0] = v;
-            linklist_append(spec->points, p);
+            linklist_append(spline->points, p);
         }
     }
     ~Spline() {
         sketch_spline_result_free(result);
-        sketch_spline_free(spec);
+        sketch_spline_free(spline);
     }
     Spline(const Spline &) = delete;
     Spline &operator=(const Spline &) = delete;
@@ -33,7 +33,7 @@ struct Spline {
     bool evaluate(int32_t samples) {
         sketch_spline_result_free(result);
         t_sketch_spline_result *stored = nullptr;
-        result = sketch_spline_evaluate(spec, samples, &stored);
+        result = sketch_spline_evaluate(spline, samples, &stored);
         EXPECT_EQ(stored, result);
         return result != nullptr;
     }
@@ -42,7 +42,7 @@ struct Spline {
                                             result->channels[0].values + result->channels[0].count)
                       : std::vector<double>{};
     }
-    t_sketch_spline *spec;
+    t_sketch_spline *spline;
     t_sketch_spline_result *result = nullptr;
 };
 
@@ -102,19 +102,19 @@ TEST(SketchSpline, ConstantChannelsAndMissingPoints) {
     sketch_spline_result_free(nullptr);
 }
 
-TEST(SketchSpline, NewSpecificationsHaveOrderThreeAndNoPoints) {
-    t_sketch_spline *spec = sketch_spline_new(4);
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->count, 4);
-    EXPECT_EQ(spec->flags, 0);
-    for (int32_t ch = 0; ch < 4; ++ch) EXPECT_EQ(spec->orders[ch], 3);
-    EXPECT_EQ(linklist_getsize(spec->points), 0);
-    sketch_spline_free(spec);
+TEST(SketchSpline, NewSplinesHaveOrderThreeAndNoPoints) {
+    t_sketch_spline *spline = sketch_spline_new(4);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->count, 4);
+    EXPECT_EQ(spline->flags, 0);
+    for (int32_t ch = 0; ch < 4; ++ch) EXPECT_EQ(spline->orders[ch], 3);
+    EXPECT_EQ(linklist_getsize(spline->points), 0);
+    sketch_spline_free(spline);
 }
 
 TEST(SketchSpline, ClosedCurvesStayFinite) {
     Spline s({0, 1, 0, -1});
-    s.spec->flags = SKETCH_SPLINE_CLOSED;
+    s.spline->flags = SKETCH_SPLINE_CLOSED;
     ASSERT_TRUE(s.evaluate(4));
     EXPECT_FALSE(s.samples().empty());
     for (double v : s.samples()) EXPECT_TRUE(std::isfinite(v));

@@ -329,10 +329,14 @@ TEST_F(Outlets, AMonitoredConnectionTellsItsMonitorBeforeEachDelivery) {
     Node *watch = node("watch");
     outlet_add(a->out, x);
     outlet_addmonitor(a->out, &watch->ob, x, gensym("monitor"), 3);
+    // Value messages reach the monitor as one atom each, bang as the symbol.
+    outlet_bang(a->out);
     outlet_int(a->out, 7);
+    outlet_float(a->out, 1.5);
     t_atom av[2] = {longAtom(1), longAtom(2)};
     outlet_anything(a->out, gensym("foo"), 2, av);
-    EXPECT_EQ(events(), (std::vector<std::string>{"watch:int 7", "x:int 7", "watch:foo 1 2", "x:foo 1 2"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"watch:bang bang", "x:bang", "watch:int 7", "x:int 7",
+                                                  "watch:float 1.5", "x:float 1.5", "watch:foo 1 2", "x:foo 1 2"}));
     EventLog::get().clear();
     outlet_removemonitor(a->out, x, gensym("monitor"), 3);
     outlet_bang(a->out);

@@ -202,6 +202,27 @@ TEST_F(PatcherLoad, AFileThatLoadsItselfIsRefused) {
     EXPECT_TRUE(console.mentions("perhaps you have mistakenly named a patcher file"));
 }
 
+TEST_F(PatcherLoad, AChainOfAbstractionsPastTheNestingLimitIsCutThere) {
+    // Each file holds the next: far deeper than the stack could take.
+    const int files = 1000;
+    auto file = [](int i) { return "chain" + std::to_string(i) + ".tesselpat"; };
+    for (int i = 0; i < files; ++i)
+        dir_.write(file(i).c_str(), patcherJson({objectBoxJson("obj-1", "ptest_loader " + file(i + 1), 0, 0)}, {}));
+    ConsoleCapture console;
+    t_object *p = fileload_type(file(0).c_str(), folder(), fourcc("JSON"));
+    ASSERT_NE(p, nullptr) << "the outer loads stand";
+    made_.push_back(p);
+    EXPECT_TRUE(console.contains(file(256) + ": patchers nested more than 256 deep"));
+    EXPECT_FALSE(console.mentions(file(257)));
+    EXPECT_TRUE(tessel::files::patcherLoadState().loadingNames.empty());
+    // The count is of loads running: a later, shorter chain loads whole.
+    ConsoleCapture again;
+    t_object *q = fileload_type(file(800).c_str(), folder(), fourcc("JSON"));
+    ASSERT_NE(q, nullptr);
+    made_.push_back(q);
+    EXPECT_FALSE(again.mentions("nested more than"));
+}
+
 TEST_F(PatcherLoad, AnAbstractionUsedThreeTimesIsReadOnce) {
     dir_.write("abs.tesselpat", onePlain("Abs"));
     // The first use rewrites the file: the other two come from the cache.

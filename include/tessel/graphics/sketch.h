@@ -78,7 +78,7 @@ typedef struct _sketch_point {
     double values[1]; /* `count` values */
 } t_sketch_point;
 
-/* New specifications have every order 3 and no points. Points are appended
+/* New splines have every order 3 and no points. Points are appended
  * to `points` (a list that owns them as memory blocks) in stroke order. */
 typedef struct _sketch_spline {
     int32_t flags;      /* SKETCH_SPLINE_CLOSED */
@@ -102,8 +102,8 @@ typedef struct _sketch_spline_result {
 
 /* Null when memory runs out or the count is negative. */
 TESSEL_API t_sketch_spline *sketch_spline_new(int32_t channels);
-/* Frees the points, the orders and the specification (null allowed). */
-TESSEL_API void sketch_spline_free(t_sketch_spline *spec);
+/* Frees the points, the orders and the spline itself (null allowed). */
+TESSEL_API void sketch_spline_free(t_sketch_spline *spline);
 /* n zeroed values, or a copy of the first n values and the tag of `from`
  * when it has at least n. */
 TESSEL_API t_sketch_point *sketch_point_new(int32_t channels, const t_sketch_point *from);
@@ -112,7 +112,7 @@ TESSEL_API void sketch_point_free(t_sketch_point *point);
  * The result, also stored at *out when out is given, belongs to the caller;
  * null when an interpolated channel has no control point or memory runs
  * out. */
-TESSEL_API t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spec, int32_t samples,
+TESSEL_API t_sketch_spline_result *sketch_spline_evaluate(const t_sketch_spline *spline, int32_t samples,
                                                           t_sketch_spline_result **out);
 TESSEL_API void sketch_spline_result_free(t_sketch_spline_result *result);
 
