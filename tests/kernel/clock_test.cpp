@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -583,14 +585,17 @@ TEST(ClockTime, ReadsBetweenPassesAdvanceInSteps) {
 // elsewhere as well): a clock that sets itself again keeps exact spacing.
 TEST(ClockTime, AMainThreadPassGivesItsClocksTheirLogicalTimeWhateverOtherSchedulersExist) {
     ASSERT_TRUE(systhread_ismainthread());
-    double base = 1.0e6;
+    // Just ahead of the scheduler's time: a pass far in the future would
+    // leave the global time there, and the clocks of the tests after would
+    // wait until the real time caught up.
+    double base = std::floor(tessel_clock_gettime());
     for (bool unchained : {false, true}) {
         SCOPED_TRACE(unchained ? "with an unchained scheduler" : "every scheduler chained");
         t_object *own = unchained ? scheduler_new() : nullptr;
         seen.clear();
         Tagged t{1, nullptr};
         t.clock = clock_new(&t, (method)recordRun);
-        base += 1000;
+        base += 100;
         clock_fset(t.clock, base);
         kernel::schedPoll(true, base + 10);
         ASSERT_EQ(seen.size(), 1u);
