@@ -14,6 +14,7 @@
 #include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/linklist.h"
@@ -128,6 +129,8 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
     t_object *creatingBox = nullptr;
     bool storedBox = dictionary_getobject(d, sBoxKey, &creatingBox) == KERNEL_ERR_NONE && creatingBox;
     if (storedBox) object_obex_storeflags(x, sBoxKey, creatingBox, COLLFLAG_REF);
+    // The top patcher of a device being loaded shows the device's toolbar.
+    if (eventcontext_setloadingpatcher(po)) object_attr_setsym(po, gensym("toolbarid"), gensym("projectpatcher"));
 
     t_atom_long ac = 0;
     t_atom *av = nullptr;

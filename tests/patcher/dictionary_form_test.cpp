@@ -253,3 +253,16 @@ TEST_F(DictionaryForm, ParametersGoBackToTheHubWithTheArgumentsFilledIn) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(hubRestores.size(), 2u) << "an entry that is no dictionary is skipped";
 }
+
+TEST_F(DictionaryForm, DependenciesStandBetweenTheFlagsAndTheNames) {
+    t_object *p = withKeys("\"isolateaudio\": 1, \"globalpatchername\": \"g\", \"dependencies\": "
+                           "[{\"name\": \"loop.wav\", \"type\": \"WAVE\"}], \"boxes\": [], \"lines\": []");
+    ASSERT_NE(p, nullptr);
+    std::string written = writtenJson(p);
+    size_t flag = written.find("\"isolateaudio\""), deps = written.find("\"dependencies\""),
+           name = written.find("\"globalpatchername\""), boxes = written.find("\"boxes\"");
+    ASSERT_NE(deps, std::string::npos) << written;
+    EXPECT_LT(flag, deps) << written;
+    EXPECT_LT(deps, name) << written;
+    EXPECT_LT(deps, boxes) << written;
+}
