@@ -127,7 +127,11 @@ void containerStartup() {
     installObjectByNameReceiver();
 }
 
-void containerShutdown() { xpcoll_tempfolder_clear(); }
+void containerShutdown() {
+    // Their folders go first: the global folder is removed only when empty.
+    deleteOpenContainerTempFolders();
+    xpcoll_tempfolder_clear();
+}
 
 } // namespace tessel::files
 

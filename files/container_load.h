@@ -20,7 +20,8 @@ struct ContainerLoadServices {
 ContainerLoadServices &containerLoadServices();
 
 // Start-up: volumes from 10, then the global temporary folder computed,
-// emptied and made. Shutdown: the global folder emptied.
+// emptied and made. Shutdown: the own folders of containers still open
+// deleted, then the global folder emptied and removed.
 void containerStartup();
 void containerShutdown();
 

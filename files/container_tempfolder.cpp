@@ -4,6 +4,7 @@
 // and are renamed into place.
 #include "files/container_tempfolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include "tessel/runtime/post.h"
 
 namespace {
+
+constexpr int kFolderTries = 16;
 
 std::mutex folderMutex;
 std::string globalPath; // empty: none could be determined
@@ -61,9 +64,17 @@ void makeContainerTempFolder(t_xpcoll *x) {
     x->tempfolder = 0;
     std::string global;
     if (!globalTempFolder(&global, nullptr)) return;
-    t_symbol *unique = symbol_unique();
-    std::string folder = global + "/" + baseName(x) + "_coll_" + (unique ? unique->s_name : "");
-    if (platform::makePrivateFolder(folder) != 0) return;
+    // The folder must be new: one left by an earlier run or made by another
+    // instance under the same unique name would be shared, and freeing
+    // either container would delete the other's files.
+    std::string folder;
+    int err = EEXIST;
+    for (int tries = 0; tries < kFolderTries && err == EEXIST; ++tries) {
+        t_symbol *unique = symbol_unique();
+        folder = global + "/" + baseName(x) + "_coll_" + (unique ? unique->s_name : "");
+        err = platform::makeNewPrivateFolder(folder);
+    }
+    if (err) return;
     t_pathid id = folderPathId(folder);
     if (!id) return;
     std::lock_guard<std::mutex> g(folderMutex);
@@ -82,6 +93,19 @@ void deleteContainerTempFolder(t_xpcoll *x) {
     }
     x->tempfolder = 0;
     if (platform::checkPrivateFolder(folder) == 0) platform::deleteFolderTree(folder);
+}
+
+void deleteOpenContainerTempFolders() {
+    std::unordered_map<const t_xpcoll *, std::string> folders;
+    {
+        std::lock_guard<std::mutex> g(folderMutex);
+        folders.swap(ownFolders());
+    }
+    for (auto &[x, folder] : folders) {
+        // Only live containers are in the map: freeing one takes it out.
+        const_cast<t_xpcoll *>(x)->tempfolder = 0;
+        if (platform::checkPrivateFolder(folder) == 0) platform::deleteFolderTree(folder);
+    }
 }
 
 std::string containerTempFolderPath(const t_xpcoll *x) {

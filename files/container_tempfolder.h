@@ -19,6 +19,9 @@ bool globalTempFolder(std::string *path, t_pathid *id);
 void makeContainerTempFolder(t_xpcoll *x);
 // Deletes the container's own folder with everything in it.
 void deleteContainerTempFolder(t_xpcoll *x);
+// Deletes the own folders of the containers still open (at shutdown, where
+// they are not freed), so no copied-out entry outlives the run.
+void deleteOpenContainerTempFolders();
 // The path of the container's own folder, empty when it has none.
 std::string containerTempFolderPath(const t_xpcoll *x);
 

@@ -575,7 +575,14 @@ void outlet_notify(t_outlet *x) {
 void *outlet_bang(t_outlet *x) {
     if (!x) return nullptr;
     return walkValue(
-        x, ps_bang, [](Connection *c) { monitorNotify(c, ps_bang, 0, nullptr); },
+        x, ps_bang,
+        [](Connection *c) {
+            // A monitor sees every value message as one atom: here the symbol "bang".
+            t_atom a;
+            a.a_type = ATOMTYPE_SYM;
+            a.a_w.w_sym = ps_bang;
+            monitorNotify(c, ps_bang, 1, &a);
+        },
         [](Connection *c) { reinterpret_cast<BangFn>(c->fn)(c->receiver); },
         [](Connection *c) {
             if (method fn = c->bangFn) [[likely]]

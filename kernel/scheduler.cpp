@@ -688,8 +688,12 @@ int32_t sched_setpollthrottle(int32_t n, int32_t *old) {
 }
 
 int32_t sched_isinpoll(void) {
-    if (!passesOffMainThread())
-        return systhread_ismainthread() && mainInPoll.load(std::memory_order_acquire) ? 1 : 0;
+    // The main thread's global pass is a pass whether or not other threads
+    // may run passes too: its clocks must read their logical time, not the
+    // stepped time between passes (which may lag by up to 2 ms).
+    bool mainPass = systhread_ismainthread() && mainInPoll.load(std::memory_order_acquire);
+    if (mainPass) return 1;
+    if (!passesOffMainThread()) return 0;
     return isr();
 }
 

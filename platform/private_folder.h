@@ -20,6 +20,9 @@ std::string executableName();
 // Makes the folder (mode 0700) when it is missing and checks it; 0, or the
 // error number (EPERM for a folder that is not this user's own).
 int makePrivateFolder(const std::string &path);
+// Makes a folder that did not exist before (mode 0700): EEXIST when the
+// name is taken, so a folder made by someone else is never shared.
+int makeNewPrivateFolder(const std::string &path);
 // 0 when the folder exists and is private to this user, else an error number.
 int checkPrivateFolder(const std::string &path);
 

@@ -63,6 +63,12 @@ int makePrivateFolder(const std::string &path) {
     return checkPrivateFolder(path);
 }
 
+int makeNewPrivateFolder(const std::string &path) {
+    if (path.empty()) return ENOENT;
+    if (mkdir(path.c_str(), 0700) != 0) return lastError();
+    return checkPrivateFolder(path);
+}
+
 int writeFileReplacing(const std::string &folder, const std::string &name, const void *data, uint64_t size) {
     if (name.empty() || name.find('/') != std::string::npos) return EINVAL;
     std::string temp = folder + "/." + name + ".XXXXXX";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +21,12 @@
 #include "support/temp_folder.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_load.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 
 using namespace tessel::test;
 using tessel::files::containerLoadServices;
@@ -233,6 +237,73 @@ TEST_F(ContainerLoad, ACopyOutWritesOnlyPlainNamesIntoItsFolder) {
     EXPECT_FALSE(fs::exists(own)); // the container's folder goes with it
 }
 
+TEST_F(ContainerLoad, EntriesOfTheScriptKindAreCopiedOutByNameOrType) {
+    file_type_table_init();
+    fileformat_registertype(gensym(".tjar"), gensym("tJar"), 0, nullptr, gensym("java"));
+    HandMade c;
+    uint32_t at = c.add("code");
+    c.entry(fields("tJar", "Tool.tjar", 4, at));
+    c.entry(fields("tJar", "by-type.bin", 4, at)); // kind of the type's suffix
+    c.entry(fields("TEXT", "Notes.tjar", 4, at));  // the suffix decides
+    c.entry(fields("TEXT", "plain.txt", 4, at));
+    c.entry(fields("zzzz", "unknown", 4, at));
+    t_xpcoll *x = open(c.bytes(), 0);
+    ASSERT_NE(x, nullptr);
+    std::string own = tessel::files::containerTempFolderPath(x);
+    ASSERT_FALSE(own.empty());
+    std::vector<std::string> copied;
+    for (auto &e : fs::directory_iterator(own)) copied.push_back(e.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"Notes.tjar", "Tool.tjar", "by-type.bin"}));
+    xpcoll_dereference(x);
+}
+
+TEST_F(ContainerLoad, AContainersOwnFolderIsNeverOneThatWasThere) {
+    HandMade c;
+    c.entry(fields("TEXT", "Data.TXT", 4, c.add("data"), XPCENTRY_FLAG_COPYTOTEMP));
+    const std::string bytes = c.bytes();
+    // Every name the next unique symbol can take ("u" + 3 random digits +
+    // the count) is already a folder, as another instance may have made.
+    const std::string peek = symbol_unique()->s_name;
+    const long next = std::atol(peek.c_str() + 4) + 1;
+    std::vector<fs::path> squatted;
+    for (int r = 0; r < 1000; ++r) {
+        char name[64];
+        std::snprintf(name, sizeof name, "app_coll_u%03d%06ld", r, next);
+        squatted.push_back(global() / name);
+        fs::create_directory(squatted.back());
+    }
+    t_xpcoll *x = open(bytes, 0);
+    ASSERT_NE(x, nullptr);
+    std::string own = tessel::files::containerTempFolderPath(x);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(std::find(squatted.begin(), squatted.end(), fs::path(own)), squatted.end()) << own;
+    EXPECT_EQ(slurp(fs::path(own) / "Data.TXT"), "data");
+    xpcoll_dereference(x);
+    EXPECT_FALSE(fs::exists(own));
+    for (const fs::path &p : squatted) {
+        // The folders that were there are left as they were.
+        EXPECT_TRUE(fs::is_empty(p)) << p;
+        fs::remove(p);
+    }
+}
+
+TEST_F(ContainerLoad, ShutdownDeletesTheFoldersOfContainersStillOpen) {
+    HandMade c;
+    c.entry(fields("TEXT", "Data.TXT", 4, c.add("data"), XPCENTRY_FLAG_COPYTOTEMP));
+    t_xpcoll *x = open(c.bytes(), 0);
+    ASSERT_NE(x, nullptr);
+    std::string own = tessel::files::containerTempFolderPath(x);
+    ASSERT_TRUE(fs::exists(fs::path(own) / "Data.TXT"));
+    tessel::files::containerShutdown();
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(global())); // nothing left in it, so it goes too
+    EXPECT_EQ(x->tempfolder, 0);
+    EXPECT_EQ(xpcoll_findbyvol(xpcoll_getvol(x)), x); // the container itself stays open
+    resetGlobalFolder();
+    xpcoll_dereference(x);
+}
+
 TEST_F(ContainerLoad, TheGlobalFolderIsUsedOnlyWhenItIsPrivate) {
     struct stat st;
     ASSERT_EQ(lstat(global().c_str(), &st), 0);
@@ -278,6 +349,31 @@ TEST_F(ContainerLoad, TheGlobalFolderIsUsedOnlyWhenItIsPrivate) {
 }
 
 class ContainerRelease : public TakeoverFixture {};
+
+TEST_F(ContainerRelease, AContainerMadeFromDataTypesItsEntryBySuffix) {
+    file_type_table_init();
+    struct Case {
+        const char *name;
+        t_fourcc type;
+    } cases[] = {
+        {"Typed-Patch.tesselpat", fourcc("JSON")},
+        {"typed-notes.txt", fourcc("TEXT")},
+        {"typed.tsb", fourcc("tsxb")},
+        {"typed-without-suffix", 0},
+        {"typed.unknownsuffix", 0},
+    };
+    for (const Case &c : cases) {
+        t_handle h = sysmem_newhandle(4);
+        std::memcpy(*h, "data", 4);
+        t_xpcoll *x = xpcoll_fromnameddata(h, 1, c.name);
+        sysmem_freehandle(h);
+        ASSERT_NE(x, nullptr) << c.name;
+        t_xpcentry *e = xpcoll_findentry(x, gensym(c.name));
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->type, c.type) << c.name;
+        object_free(x);
+    }
+}
 
 TEST_F(ContainerRelease, AContainerMadeFromDataGoesAMinuteAfterItsLastUse) {
     const std::string text = "{\"patcher\":{}}";
