@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -97,7 +98,7 @@ TEST_F(Outlets, ConnectingTwiceIsRefusedWithAWarningAndCanaddSaysSoSilently) {
     ASSERT_EQ(outlet_add(a->out, x), 0);
     ConsoleCapture console;
     EXPECT_EQ(outlet_canadd(a->out, x), 0);
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     EXPECT_EQ(outlet_add(a->out, x), 1);
     EXPECT_TRUE(console.contains("outlet_add: already in table"));
     outlet_int(a->out, 1);
@@ -112,7 +113,7 @@ TEST_F(Outlets, AnIntOutletMayFeedAFloatOnlyReceiverButItsIntsDoNothing) {
     ConsoleCapture console;
     outlet_int(a->out, 3);
     EXPECT_TRUE(events().empty());
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 TEST_F(Outlets, ATypedOutletIsRefusedSilentlyByAReceiverWithoutItsMessage) {
@@ -120,7 +121,7 @@ TEST_F(Outlets, ATypedOutletIsRefusedSilentlyByAReceiverWithoutItsMessage) {
     Node *i = node("i", kIntOnly);
     ConsoleCapture console;
     EXPECT_EQ(outlet_add(a->out, i), 1);
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     EXPECT_EQ(outlet_add(a->out, nullptr), 1);
 }
 
@@ -175,7 +176,7 @@ TEST_F(Outlets, AnUnlinkedOutletHasNoOwnerAndFreesCleanly) {
     EXPECT_EQ(events(), (std::vector<std::string>{"x:int 2"}));
     ConsoleCapture console;
     freeobject(reinterpret_cast<t_object *>(o));
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 TEST_F(Outlets, ConnectsToAnswersForTheReceiverAndItsInlets) {
