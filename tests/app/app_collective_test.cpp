@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,7 +63,7 @@ TEST_F(AppContainer, OpensWithItsMarkedMembersCopiedOut) {
     writeContainer();
     tessel::test::ConsoleCapture cap;
     open_app_collective();
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     ASSERT_NE(applicationContainer(), nullptr);
     t_xpcentry *e = xpcoll_findentry(applicationContainer(), gensym("member.txt"));
     EXPECT_NE(e, nullptr);
@@ -91,7 +92,7 @@ TEST_F(AppContainer, WithoutTheFileNothingOpensAndTheLoadDoesNothing) {
     open_app_collective();
     open_app_collective_load();
     EXPECT_EQ(applicationContainer(), nullptr);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
 }
 
 TEST(AppFolder, BecomesTheOnlyDefaultFolder) {

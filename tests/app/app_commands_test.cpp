@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +74,7 @@ TEST(AppCommands, RetiredAndMissingArgumentsAreReported) {
     }
     ConsoleCapture quiet;
     sendToTessel("showdoc", {symAtom("neither-a-file-nor-an-address")});
-    EXPECT_TRUE(quiet.texts().empty());
+    EXPECT_THAT(quiet.texts(), ::testing::IsEmpty());
 }
 
 TEST(AppCommands, WebAddressesAndMakerPagesGoToTheOpener) {
@@ -208,7 +209,7 @@ TEST(AppCommands, DialogCommandsCancelledChangeNothing) {
     for (const char *selector : {"open", "jopen", "openastext", "magnifier", "midisetup", "tesselwindow", "showclue"})
         sendToTessel(selector);
     EXPECT_EQ(tessel::app::lastNewTextEditor(), editor);
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 TEST(AppCommands, TraceCommandsAreEnabledOnlyWhileTheDebuggerHoldsExecution) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +151,7 @@ TEST(AppMessages, TheTourNeedsItsPreferenceOrTheForcingMessage) {
     ConsoleCapture console;
     sendToTessel("startuptour");
     sendToTessel("forcestartuptour");
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     if (!tourClass) {
         tourClass = class_new("tourguide", reinterpret_cast<method>(tourNew), nullptr, int32_t(sizeof(Tour)), nullptr,
                               ATOMTYPE_GIMME, 0);

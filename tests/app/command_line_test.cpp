@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -70,7 +71,7 @@ TEST(CommandLine, PathsThatCannotBeOpenedAreReportedInTheDebuggerOutputOnly) {
     openCommandLine({f.at("/a/refused.tsf"), f.at("/missing/x"), f.at("/a/fine")}, f.at("/base"));
     EXPECT_EQ(out.take(), "Tessel: unable to open " + f.at("/a/refused.tsf") + "\nTessel: unable to open " +
                               f.at("/missing/x") + "\n");
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 TEST(HandOver, MessagesKeepEveryArgumentWhole) {

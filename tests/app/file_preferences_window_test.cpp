@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -156,7 +157,7 @@ TEST_F(FilePreferencesWindow, CommandsAddAndRemoveSlotsAsTheSelectionAllows) {
     // Without a "workspace" class revealing does nothing, quietly.
     ConsoleCapture console;
     EXPECT_TRUE(filePreferencesCommand(controller, "revealinfinder"));
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 // A menu update asks through a 32-bit slot and reads the returned answer;

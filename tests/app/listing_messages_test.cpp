@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,7 +92,7 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
     ConsoleCapture quiet;
     sendToTessel("printproperty", {s("no_such_class_here"), s("anything")});
     sendToTessel("reportnonfactoryexternals");
-    EXPECT_TRUE(quiet.texts().empty());
+    EXPECT_THAT(quiet.texts(), ::testing::IsEmpty());
 }
 
 // A date far outside the calendar still gives one line, never an overflow

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +78,7 @@ TEST_F(NamedPatchers, APatcherClosedByTheUserFreesItsName) {
     {
         ConsoleCapture quiet;
         object_free(p);
-        EXPECT_TRUE(quiet.texts().empty());
+        EXPECT_THAT(quiet.texts(), ::testing::IsEmpty());
     }
     EXPECT_EQ(gensym("np_closed")->s_thing, nullptr);
     {
@@ -143,7 +144,7 @@ TEST_F(NamedPatchers, OpenfilefrontBringsTheSamePatcherBackUntilItIsFreed) {
     ConsoleCapture cap;
     send("tinge", {sym("np_front"), sym("nobox_here")});
     send("showtinge", {sym("np_unknown"), sym("nobox_here")});
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     object_free(again);
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -298,7 +299,7 @@ TEST(PreferenceFile, AMissingFileIsNoErrorAndLeavesNoBackup) {
     tessel::test::ConsoleCapture cap;
     preferences_read();
     EXPECT_EQ(preferences_getlong("wiggletime"), 350);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     EXPECT_FALSE(fs::exists(config.prefs() + "/tesselpreferences.tesselpref.bak"));
 }
 

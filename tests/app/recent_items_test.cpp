@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -71,7 +72,7 @@ TEST(RecentItems, ALessonThatCannotBeReadIsReportedAndADocumentIsShown) {
     }
     ConsoleCapture quiet;
     recent_openitem("doc.tesselpat", folder, 0);
-    EXPECT_TRUE(quiet.texts().empty()) << "type 0 opens nothing";
+    EXPECT_THAT(quiet.texts(), ::testing::IsEmpty()) << "type 0 opens nothing";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,7 +65,7 @@ TEST(RunOptions, EachOptionSetsItsFlagFromTheValue) {
         setoption(c.message);
         EXPECT_EQ(flags(), c.after) << atom_getsym(&c.message[0])->s_name;
     }
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
 }
 
 TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
@@ -82,7 +83,7 @@ TEST(RunOptions, UnknownOptionsAndBadNamesChangeNothingAndPostNothing) {
     };
     for (Case &c : cases) setoption(c.message);
     EXPECT_EQ(flags(), before);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     // A string object names an option by its text.
     setoption({str, longAtom(0)});
     EXPECT_TRUE(containerOnly());

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,7 +154,7 @@ TEST_F(StateMessages, DesktopSwitchesAndTheSecondaryThreadWarning) {
     sendLong("debugrepaints", 4);
     sendLong("coalescerepaintrectangles", 1);
     sendNumber("setscrollmultiplier", 2.5);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     sendLong("triggerrepaintsfrommainthread", 0);
     EXPECT_TRUE(cap.mentions("warning: triggering repaints from secondary thread!"));
     const auto &d = tessel::app::desktopSwitches();
@@ -216,7 +217,7 @@ TEST_F(StateMessages, VersionAndTheOlderVersionWarning) {
     EXPECT_EQ(tessel::app::versionCode() & 0xfff, 0x735);
     tessel::test::ConsoleCapture quiet;
     object_method(tesselOb(), gensym("checkpatcherversion"), reinterpret_cast<void *>(t_atom_long(7)));
-    EXPECT_TRUE(quiet.texts().empty());
+    EXPECT_THAT(quiet.texts(), ::testing::IsEmpty());
     tessel::test::ConsoleCapture cap;
     object_method(tesselOb(), gensym("checkpatcherversion"), reinterpret_cast<void *>(t_atom_long(8)));
     ASSERT_EQ(cap.texts().size(), 5u);

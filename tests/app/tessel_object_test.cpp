@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -161,7 +162,7 @@ TEST(TesselObject, UnderstoodMessagesAreSilentAndUnknownOnesAreReported) {
     t_atom a;
     atom_setlong(&a, 3);
     typedmess(tesselOb(), gensym("int"), 1, &a);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     object_method_typed(tesselOb(), gensym("no_such_message_here"), 0, nullptr, nullptr);
     EXPECT_TRUE(cap.mentions("no_such_message_here"));
 }
@@ -188,7 +189,7 @@ TEST(TesselObject, AnswersGoToTheObjectBoundToTheReceiverName) {
     gensym("tessel_test_nobody")->s_thing = &notAnObject;
     typedmess(tesselOb(), gensym("getarch"), 1, &a);
     gensym("tessel_test_nobody")->s_thing = nullptr;
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     object_free(r);
     gensym("tessel_test_receiver")->s_thing = nullptr;
 }
@@ -200,7 +201,7 @@ TEST(TesselObject, TheVideoLibraryStandInDropsMessagesUntilTheLibraryExists) {
     EXPECT_EQ(gensym("wft")->s_thing, weft);
     tessel::test::ConsoleCapture cap;
     typedmess(weft, gensym("anything_at_all"), 0, nullptr);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     // The stand-in is not the library: nothing binds to its entry points.
     EXPECT_EQ(tessel::object::weft_bind(), 0);
     EXPECT_NE(gensym("#tessel:supportinfo")->s_thing, nullptr);

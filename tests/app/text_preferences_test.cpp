@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -162,7 +163,7 @@ TEST(TextPreferences, MalformedRunOptionLinesAreReportedAndTheRestRun) {
         EXPECT_TRUE(tessel::app::containerOnly()) << c.line; // the line after it ran
         EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers()) << c.line;
         if (c.report) EXPECT_TRUE(cap.mentions(c.report)) << c.line;
-        else EXPECT_TRUE(cap.texts().empty()) << c.line;
+        else EXPECT_THAT(cap.texts(), ::testing::IsEmpty()) << c.line;
     }
     writeFile(config.prefs() + "/opts.txt", "tessel setoption searchformissingfiles 1;\r\n");
     textpreferences_read("opts.txt", 0, 0);
@@ -194,7 +195,7 @@ TEST(TextPreferences, ReadingRefusesOtherFoldersMissingFilesAndOtherFileKinds) {
     tessel::test::ConsoleCapture cap;
     EXPECT_EQ(textpreferences_read("opts.txt", prefs, 0), -1); // only folder 0 is read
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 0), -1);
-    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     EXPECT_EQ(textpreferences_read("other.txt", 0, 0), 0); // found, but no message file
     EXPECT_FALSE(tessel::app::cantCloseTopLevelPatchers());
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 1), -1);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -77,7 +78,7 @@ TEST(PluginLoading, FactoryVersionsCompareFieldByFieldWithTheRuntimes) {
             EXPECT_TRUE(console.contains(c.message)) << c.file;
             EXPECT_TRUE(console.contains("Please verify your installation and your search paths.")) << c.file;
         } else {
-            EXPECT_TRUE(console.texts().empty()) << c.file;
+            EXPECT_THAT(console.texts(), ::testing::IsEmpty()) << c.file;
         }
     }
     EXPECT_EQ(factoryexternal_checkversion("v729.tse64", 0, "v729", 0), 0); // no folder, no check

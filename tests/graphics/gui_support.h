@@ -13,6 +13,13 @@ inline bool haveDisplay() {
     static const bool ok = [] {
         const char *d = std::getenv("DISPLAY");
         if (!d || !*d) return false;
+        // The initialiser ends among the program's static objects, and its
+        // shutdown walks the toolkit's list of objects deleted at shutdown,
+        // itself a static made on first use. Made here first, the list is
+        // destroyed after the initialiser; made later (by a test that
+        // happens to run after this one) it would be gone before the walk.
+        struct ListMaker : juce::DeletedAtShutdown {};
+        delete new ListMaker;
         static juce::ScopedJuceInitialiser_GUI gui;
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }();

@@ -578,6 +578,44 @@ TEST(ClockTime, ReadsBetweenPassesAdvanceInSteps) {
     EXPECT_GE(f, c);
 }
 
+// A global pass on the main thread hands its clocks their logical time,
+// also while another scheduler keeps a time of its own (so passes may run
+// elsewhere as well): a clock that sets itself again keeps exact spacing.
+TEST(ClockTime, AMainThreadPassGivesItsClocksTheirLogicalTimeWhateverOtherSchedulersExist) {
+    ASSERT_TRUE(systhread_ismainthread());
+    double base = 1.0e6;
+    for (bool unchained : {false, true}) {
+        SCOPED_TRACE(unchained ? "with an unchained scheduler" : "every scheduler chained");
+        t_object *own = unchained ? scheduler_new() : nullptr;
+        seen.clear();
+        Tagged t{1, nullptr};
+        t.clock = clock_new(&t, (method)recordRun);
+        base += 1000;
+        clock_fset(t.clock, base);
+        kernel::schedPoll(true, base + 10);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen[0].time, base);
+        freeobject(reinterpret_cast<t_object *>(t.clock));
+        if (own) freeobject(own);
+    }
+}
+
+// The same for a private scheduler's run on the main thread.
+TEST(ClockTime, AMainThreadRunOfAPrivateSchedulerGivesItsClocksTheirLogicalTime) {
+    ASSERT_TRUE(systhread_ismainthread());
+    t_object *own = scheduler_new();
+    seen.clear();
+    Tagged t{1, nullptr};
+    t.clock = clock_new_withscheduler(&t, (method)recordRun, own);
+    clock_fset(t.clock, 5000);
+    EXPECT_NE(scheduler_run(own, 5010), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_DOUBLE_EQ(seen[0].time, 5000);
+    EXPECT_EQ(sched_isinpoll(), 0);
+    freeobject(reinterpret_cast<t_object *>(t.clock));
+    freeobject(own);
+}
+
 TEST(ClockTime, NullClocksAreIgnored) {
     clock_fdelay(nullptr, 1);
     clock_unset(nullptr);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -237,7 +238,7 @@ TEST(Dispatch, CoercesAtomsAgainstDeclaredTypes) {
         for (t_symbol *s : got.syms) syms.push_back(s->s_name);
         EXPECT_EQ(syms, c.syms);
         if (!c.posted.empty()) EXPECT_TRUE(console.contains(c.posted)) << c.posted;
-        else EXPECT_TRUE(console.texts().empty());
+        else EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     }
 }
 
@@ -385,7 +386,7 @@ TEST(Dispatch, GetfnFamilyOnMissingSelectors) {
     tessel::test::ConsoleCapture console;
     EXPECT_EQ(zgetfn(p.x, gensym("missing_sel")), nullptr);
     EXPECT_EQ(egetfn(p.x, gensym("missing_sel")), reinterpret_cast<method>(nullfn));
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     EXPECT_EQ(getfn(p.x, gensym("missing_sel")), reinterpret_cast<method>(nullfn));
     EXPECT_TRUE(console.contains("doesn't understand \"missing_sel\""));
     EXPECT_EQ(nullfn(), nullptr);

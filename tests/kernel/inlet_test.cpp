@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "kernel/connection.h"
@@ -67,7 +68,7 @@ TEST_P(InletMessages, AreCheckedAgainstTheInletsType) {
     if (c.expectedEvent) expected.push_back(c.expectedEvent);
     EXPECT_EQ(events(), expected);
     if (c.expectedConsole) EXPECT_TRUE(console.contains(c.expectedConsole)) << console.texts().size();
-    else EXPECT_TRUE(console.texts().empty());
+    else EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +184,7 @@ TEST_F(Inlets, ANewInletTakesOverTheObexOfTheContainer) {
         t_inlet *in = how == 0   ? inlet_new_sym(owner, owner, nullptr, nullptr)
                       : how == 1 ? inlet_append(owner, owner, nullptr, nullptr)
                                  : inlet_insert_after(owner, owner, nullptr, nullptr, elsewhere);
-        EXPECT_TRUE(console.texts().empty());
+        EXPECT_THAT(console.texts(), ::testing::IsEmpty());
         EXPECT_EQ(owner->ob.o_inlet, in);
         EXPECT_EQ(inlet_count(owner), 2);
         void *found = nullptr;

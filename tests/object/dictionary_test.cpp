@@ -2,6 +2,7 @@
 // values, the typed getters and their string conversion, defaults, key
 // paths, removal, iteration that edits the dictionary, key listings, the
 // dump, formatted creation, the blobs and the class's messages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -624,7 +625,7 @@ TEST(Dictionary, DumpPostsOneLinePerEntryAndRecurses) {
         ConsoleCapture console;
         DebugOutputCapture debug;
         dictionary_dump(d, 0, 1);
-        EXPECT_TRUE(console.texts().empty());
+        EXPECT_THAT(console.texts(), ::testing::IsEmpty());
         std::string out = debug.take();
         EXPECT_NE(out.find("key: arr, type 4, value "), std::string::npos);
         EXPECT_EQ(out.find("--begin--"), std::string::npos);

@@ -2,6 +2,7 @@
 // without regard to case, a placeholder (keeping every key) for a missing
 // class, the words of the older text form, and the ids, names and
 // references by which boxes are found again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -116,7 +117,7 @@ TEST_F(BoxCreation, ADictionaryWithoutBoxIsTheBoxItselfAndOneWithoutAClassMakesN
     ConsoleCapture console;
     EXPECT_EQ(newObject(p, "{\"box\": {\"id\": \"y\"}}", &err), nullptr);
     EXPECT_NE(err, 0);
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
     EXPECT_EQ(jpatcher_get_count(p), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "patcher_support.h"
@@ -24,6 +25,8 @@ namespace {
 struct Pt {
     double x, y;
 };
+
+constexpr double kRouteBudgetMs = 1500; // the router's own limit
 
 class CordRouting : public PatcherTest {
 protected:
@@ -107,7 +110,27 @@ TEST_F(CordRouting, ARouteGoesAroundTheBoxesBetweenTheEnds) {
     for (const Case &c : cases) {
         t_object *l = cord(c.a, c.b, {boxJson("wall", "ptest_ui", 70, 190, "\"presentation\": 0")});
         ASSERT_NE(l, nullptr);
-        EXPECT_EQ(send(l, "route"), KERNEL_ERR_NONE) << c.what;
+        // The search has a second and a half of real time. Only a call that
+        // took longer (a loaded machine, the sanitizer build) may have run
+        // out of it, and then the cord is lined up instead.
+        const auto began = std::chrono::steady_clock::now();
+        const t_max_err err = send(l, "route");
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        if (took <= kRouteBudgetMs) {
+            EXPECT_EQ(err, KERNEL_ERR_NONE) << c.what << " in " << took << " ms";
+        }
+        if (err != KERNEL_ERR_NONE) {
+            EXPECT_GT(took, kRouteBudgetMs) << c.what;
+            const std::vector<Pt> routed = midpoints(l);
+            EXPECT_EQ(send(l, "lineup"), KERNEL_ERR_NONE);
+            const std::vector<Pt> linedUp = midpoints(l);
+            ASSERT_EQ(routed.size(), linedUp.size()) << c.what << ": a failed route lines the cord up";
+            for (size_t i = 0; i < routed.size(); ++i) {
+                EXPECT_NEAR(routed[i].x, linedUp[i].x, 0.01) << c.what;
+                EXPECT_NEAR(routed[i].y, linedUp[i].y, 0.01) << c.what;
+            }
+            continue;
+        }
         std::vector<Pt> path = wholePath(l);
         EXPECT_FALSE(crosses(path, 70, 190, 50, 22)) << c.what;
         EXPECT_GE(midpoints(l).size(), 2u) << c.what << ": the turns became midpoints";

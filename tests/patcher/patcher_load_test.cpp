@@ -2,6 +2,7 @@
 // that sends load-bang once at the end of the outermost load, suspension,
 // refusing a file that loads itself, the dictionary cache of one load, the
 // instance-numbered arguments, bad files, and the container's main patcher.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -403,7 +404,7 @@ TEST_F(PatcherLoad, OneCopyReportsAPatcherFileItCannotOpenOnce) {
     t_object *fine = onecopy_fileload("fine.tesselpat", folder());
     ASSERT_NE(fine, nullptr);
     made_.push_back(fine);
-    EXPECT_TRUE(console.texts().empty());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
 }
 
 TEST_F(PatcherLoad, AnOpenWindowOfTheFileGivesItsPatcherInsteadOfASecondLoad) {

@@ -1,5 +1,6 @@
 // The patcher layer's set-up: its numbered steps in their fixed order, and a
 // second call that registers nothing and changes no symbol.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +43,7 @@ TEST(PatcherSetup, ASecondCallRegistersNothingAndKeepsEverySymbol) {
     ASSERT_NE(rgba, nullptr);
     tessel::test::ConsoleCapture console;
     jpatcher_ui_init();
-    EXPECT_TRUE(console.texts().empty()) << "nothing registered twice";
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty()) << "nothing registered twice";
     EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("jpatcher")), before);
     EXPECT_EQ(ui.rgba, rgba);
     EXPECT_EQ(ui.object, first);

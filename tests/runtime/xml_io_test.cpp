@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -158,7 +159,7 @@ TEST_F(XmlFiles, AMissingFileOrNoNameFailsQuietly) {
     ConsoleCapture console;
     EXPECT_EQ(xmltree_document_read(doc_, gensym(dir_.file("missing.xml").c_str())), -1);
     EXPECT_EQ(xmltree_document_read(doc_, nullptr), -1);
-    EXPECT_TRUE(console.texts().empty()) << ::testing::PrintToString(console.texts());
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty()) << ::testing::PrintToString(console.texts());
     // A write that cannot make its file says so.
     xmltree_document_write(doc_, gensym((dir_.file("no-such-folder") + "/out.xml").c_str()));
     EXPECT_TRUE(console.mentions("xmltree_document_write: could not open file"));
