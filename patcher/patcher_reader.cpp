@@ -165,6 +165,8 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
     for (const char *k : {"devicewidth", "showrootpatcherontab", "showontab", "workspacedisabled", "description",
                           "digest", "tags", "saveundostack", "isolateaudio", "style"})
         readAttr(x, d, k);
+    // A patcher's own: boxes and cords added later (a paste) bring none.
+    jpatcher_readdependencies(&x->ob, d);
     if (dictionary_getatoms(d, gensym("gridsize"), &ac, &av) == KERNEL_ERR_NONE && ac == 2 && av) {
         x->gridsize[0] = atom_getfloat(av);
         x->gridsize[1] = atom_getfloat(av + 1);
@@ -229,7 +231,6 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         if (t_dictionary *older = jpatcher_currentappversion())
             dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older));
 
-    jpatcher_readdependencies(&x->ob, d);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     // Local styles come before the boxes that name them; a style that had

@@ -15,6 +15,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 
@@ -265,4 +266,18 @@ TEST_F(DictionaryForm, DependenciesStandBetweenTheFlagsAndTheNames) {
     EXPECT_LT(flag, deps) << written;
     EXPECT_LT(deps, name) << written;
     EXPECT_LT(deps, boxes) << written;
+}
+
+TEST_F(DictionaryForm, BoxesAddedToAPatcherBringNoDependencies) {
+    const std::string json = "{\"patcher\": {\"dependencies\": [{\"name\": \"loop.wav\", \"type\": \"WAVE\"}], "
+                             "\"boxes\": [" + objectBoxJson("obj-1", "ptest_obj A", 0, 0) + "], \"lines\": []}}";
+    t_object *read = make(json);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(jpatcher_dependency_find(read, gensym("loop.wav"), 0), 0) << "a patcher read has its own";
+    t_object *p = makeEmpty();
+    t_dictionary *d = dictionaryFromJson(json);
+    jpatcher_fromdictionary(p, d);
+    object_free(d);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), -1) << "pasted boxes add none";
 }
