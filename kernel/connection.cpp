@@ -10,6 +10,7 @@
 #include "kernel/connection.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "builtins/static_symbols.h"
@@ -57,8 +58,20 @@ std::atomic<size_t> retiredSize{0};
 // Enough removed records to be worth one process barrier.
 constexpr size_t kReclaimBatch = 64;
 
+// Connections that carry cached entries, so that a receiver class that
+// starts keeping per-object methods can have them dropped.
+std::mutex cachingLock;
+std::unordered_set<Connection *> &caching() {
+    static auto *set = new std::unordered_set<Connection *>; // lives until exit
+    return *set;
+}
+
 void freeConnection(void *p) {
     auto *c = static_cast<Connection *>(p);
+    {
+        std::lock_guard<std::mutex> g(cachingLock);
+        caching().erase(c);
+    }
     if (tessel::object::isLiveObject(c)) freeobject(&c->ob);
 }
 
@@ -81,8 +94,29 @@ Connection *connectionNew(t_object *receiver, t_symbol *type, uint32_t kernelFla
         c->intFn = exactEntry(receiver, ps_int);
         c->floatFn = exactEntry(receiver, ps_float);
         c->listFn = getfn_lookup(receiver, ps_list);
+        std::lock_guard<std::mutex> g(cachingLock);
+        caching().insert(c);
+        // The class may have begun to keep per-object methods meanwhile.
+        if (std::atomic_ref<uint32_t>(tessel::object::classOf(receiver)->flags).load(std::memory_order_acquire) &
+            CLASS_FLAG_OBJECT_METHODS)
+            c->bangFn = c->intFn = c->floatFn = c->listFn = nullptr;
     }
     return c;
+}
+
+void connectionsForgetEntriesOf(t_class *k) {
+    if (!k) return;
+    std::lock_guard<std::mutex> g(cachingLock);
+    for (Connection *c : caching()) {
+        t_object *r = c->receiver;
+        if (!tessel::object::isLiveObject(r) || tessel::object::classOf(r) != k) continue;
+        // Senders read these without a lock: a null entry sends them to
+        // the lookup of each send, which finds the object's own methods.
+        std::atomic_ref<method>(c->bangFn).store(nullptr, std::memory_order_relaxed);
+        std::atomic_ref<method>(c->intFn).store(nullptr, std::memory_order_relaxed);
+        std::atomic_ref<method>(c->floatFn).store(nullptr, std::memory_order_relaxed);
+        std::atomic_ref<method>(c->listFn).store(nullptr, std::memory_order_relaxed);
+    }
 }
 
 void connectionLinkHead(Connection *&head, Connection *c) {

@@ -76,6 +76,11 @@ private:
 // (null: untyped), with its cached functions. Null when allocation fails.
 Connection *connectionNew(t_object *receiver, t_symbol *type, uint32_t kernelFlags);
 
+// A receiver class has just begun to keep per-object methods: the entries
+// cached in connections to its objects are dropped, so that sends look the
+// selector up each time (and find the objects' own methods).
+void connectionsForgetEntriesOf(t_class *k);
+
 // Under the edit lock. Links at the head of the list.
 void connectionLinkHead(Connection *&head, Connection *c);
 // Under the edit lock. Unlinks from the list, marks the connection removed

@@ -78,6 +78,10 @@ void monitorNotify(Connection *c, t_symbol *s, int16_t argc, t_atom *argv) {
                       nullptr, nullptr);
 }
 
+// An entry cached in a connection (dropped to null on another thread when
+// the receiver's class begins to keep per-object methods).
+inline method cachedEntry(method &slot) { return std::atomic_ref<method>(slot).load(std::memory_order_relaxed); }
+
 // A value message that no cached function answers is looked up:
 // the receiver's entry for exactly that selector, else the refusal.
 enum class Value { Bang, Int, Float };
@@ -585,7 +589,7 @@ void *outlet_bang(t_outlet *x) {
         },
         [](Connection *c) { reinterpret_cast<BangFn>(c->fn)(c->receiver); },
         [](Connection *c) {
-            if (method fn = c->bangFn) [[likely]]
+            if (method fn = cachedEntry(c->bangFn)) [[likely]]
                 reinterpret_cast<BangFn>(fn)(c->receiver);
             else
                 deliverLookedUp(c, ps_bang, Value::Bang, 0, 0.0);
@@ -604,7 +608,7 @@ void *outlet_int(t_outlet *x, t_atom_long n) {
         },
         [n](Connection *c) { reinterpret_cast<IntFn>(c->fn)(c->receiver, n); },
         [n](Connection *c) {
-            if (method fn = c->intFn) [[likely]]
+            if (method fn = cachedEntry(c->intFn)) [[likely]]
                 reinterpret_cast<IntFn>(fn)(c->receiver, n);
             else
                 deliverLookedUp(c, ps_int, Value::Int, n, 0.0);
@@ -623,7 +627,7 @@ void *outlet_float(t_outlet *x, double f) {
         },
         [f](Connection *c) { reinterpret_cast<FloatFn>(c->fn)(c->receiver, f); },
         [f](Connection *c) {
-            if (method fn = c->floatFn) [[likely]]
+            if (method fn = cachedEntry(c->floatFn)) [[likely]]
                 reinterpret_cast<FloatFn>(fn)(c->receiver, f);
             else
                 deliverLookedUp(c, ps_float, Value::Float, 0, f);
@@ -638,7 +642,8 @@ void *outlet_list(t_outlet *x, t_symbol *, int16_t argc, t_atom *argv) {
         [argc, argv](Connection *c) {
             // The receiver's own "list" when it has one, as stdlist would
             // find it; else stdlist spreads the atoms.
-            if (argc > 0 && c->listFn) reinterpret_cast<ListFn>(c->listFn)(c->receiver, ps_list, argc, argv);
+            method listFn = cachedEntry(c->listFn);
+            if (argc > 0 && listFn) reinterpret_cast<ListFn>(listFn)(c->receiver, ps_list, argc, argv);
             else stdlist(c->receiver, ps_list, argc, argv);
         });
 }

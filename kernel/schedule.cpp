@@ -3,6 +3,7 @@
 // drained on the scheduler's thread only.
 #include "tessel/kernel/schedule.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/lockfree_queue.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -102,6 +104,14 @@ void *runCall(ScheduleCall *e) {
 
 t_max_err scheduleCall(void *owner, method fn, double delay, t_symbol *s, int16_t argc, t_atom *argv, bool viaDefer) {
     std::call_once(classesOnce, initClasses);
+    // Such a call could never fall due: refused, rather than accepted and
+    // kept unrun (and allocated) for ever.
+    if (!std::isfinite(delay)) {
+        bool liveOwner = owner && tessel::object::isLiveObject(owner);
+        object_error(liveOwner ? static_cast<t_object *>(owner) : nullptr, "schedule: time %g is not a finite number",
+                     delay);
+        return KERNEL_ERR_GENERIC;
+    }
     if (delay < 0) delay = 0;
     auto *e = static_cast<ScheduleCall *>(object_alloc(callClass));
     if (!e) return -1;

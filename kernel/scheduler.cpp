@@ -61,6 +61,9 @@ std::atomic<int32_t> stopCounter{0};
 std::atomic<int32_t> pollThrottle{30};
 std::atomic<double> slopMs{25.0};
 std::atomic<bool> mainInPoll{false};
+// Runs of private schedulers in progress on this thread (main thread only:
+// other threads are marked as scheduler threads by their first run).
+constinit thread_local int32_t mainRunDepth = 0;
 std::atomic<bool> suspendedFlag{false};
 uint8_t overdriveFlag = 0; // one byte, published in the takeover record
 std::atomic<bool> takenOverFlag{false};
@@ -588,6 +591,8 @@ t_atom_long scheduler_run(t_object *so, double until) {
         return 0;
     }
     advanceEventNumber();
+    bool onMain = systhread_ismainthread() != 0;
+    if (onMain) ++mainRunDepth;
     Scheduler *previous = threadScheduler;
     threadScheduler = s;
     bool audio = systhread_isaudiothread() != 0;
@@ -608,6 +613,7 @@ t_atom_long scheduler_run(t_object *so, double until) {
     if (shared) shared->unlock();
     s->poll_lock->unlock();
     threadScheduler = previous;
+    if (onMain) --mainRunDepth;
     return 1;
 }
 
@@ -691,7 +697,7 @@ int32_t sched_isinpoll(void) {
     // The main thread's global pass is a pass whether or not other threads
     // may run passes too: its clocks must read their logical time, not the
     // stepped time between passes (which may lag by up to 2 ms).
-    bool mainPass = systhread_ismainthread() && mainInPoll.load(std::memory_order_acquire);
+    bool mainPass = systhread_ismainthread() && (mainRunDepth > 0 || mainInPoll.load(std::memory_order_acquire));
     if (mainPass) return 1;
     if (!passesOffMainThread()) return 0;
     return isr();

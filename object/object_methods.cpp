@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "kernel/connection.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/method_object.h"
@@ -51,7 +52,10 @@ t_max_err object_addmethod(void *obj, method m, const char *name, ...) {
     va_end(ap);
     // Other threads read the flags while they dispatch to the class's
     // objects; the flag only ever goes on.
-    std::atomic_ref<uint32_t>(classOf(x)->flags).fetch_or(CLASS_FLAG_OBJECT_METHODS, std::memory_order_release);
+    uint32_t was =
+        std::atomic_ref<uint32_t>(classOf(x)->flags).fetch_or(CLASS_FLAG_OBJECT_METHODS, std::memory_order_release);
+    // Connections made before cached the class's entries for their sends.
+    if (!(was & CLASS_FLAG_OBJECT_METHODS)) tessel::kernel::connectionsForgetEntriesOf(classOf(x));
     t_object *mo = methodObjectFromEntry(entry);
     if (!mo) return KERNEL_ERR_GENERIC;
     void *sticky = nullptr;

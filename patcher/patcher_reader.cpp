@@ -14,19 +14,23 @@
 #include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/files/loading.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/dependencies.h"
+#include "tessel/params/hub.h"
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
@@ -69,6 +73,31 @@ void readSymbolList(t_dictionary *d, const char *key, t_linklist **list) {
     }
 }
 
+// The stored parameter state goes back to the patcher's hub, which holds
+// the parameters of the patcher and of the subpatchers under it. The
+// patcher's "arguments" fill the "#N" placeholders of a copy: the stored
+// dictionary keeps them for the next write.
+void readParameters(t_jpatcher *x, t_dictionary *d) {
+    t_object *stored = nullptr;
+    if (dictionary_getdictionary(d, gensym("parameters"), &stored) != KERNEL_ERR_NONE || !stored) return;
+    if (jpatcher_get_hubholder(&x->ob) != &x->ob) return;
+    auto *copy = reinterpret_cast<t_dictionary *>(object_clone(stored));
+    if (!copy) return;
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (object_attr_getvalueof(x, gensym("arguments"), &argc, &argv) == KERNEL_ERR_NONE && argc > 0 && argv) {
+        t_atom_long n = 0;
+        t_symbol **keys = nullptr;
+        if (dictionary_getkeys(copy, &n, &keys) == KERNEL_ERR_NONE) {
+            for (t_atom_long i = 0; i < n; ++i) dictionary_getatoms_substargs(copy, keys[i], argc, argv, nullptr, nullptr);
+            dictionary_freekeys(copy, n, keys);
+        }
+    }
+    sysmem_freeptr(argv);
+    if (t_object *hub = param_hub_get(&x->ob, 1)) object_method(hub, gensym("restorefromdictionary"), copy);
+    object_free(copy);
+}
+
 t_atom_long longOf(t_dictionary *d, const char *key, t_atom_long def) {
     t_atom_long v = def;
     if (dictionary_getlong(d, gensym(key), &v) != KERNEL_ERR_NONE) return def;
@@ -100,6 +129,8 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
     t_object *creatingBox = nullptr;
     bool storedBox = dictionary_getobject(d, sBoxKey, &creatingBox) == KERNEL_ERR_NONE && creatingBox;
     if (storedBox) object_obex_storeflags(x, sBoxKey, creatingBox, COLLFLAG_REF);
+    // The top patcher of a device being loaded shows the device's toolbar.
+    if (eventcontext_setloadingpatcher(po)) object_attr_setsym(po, gensym("toolbarid"), gensym("projectpatcher"));
 
     t_atom_long ac = 0;
     t_atom *av = nullptr;
@@ -134,6 +165,8 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
     for (const char *k : {"devicewidth", "showrootpatcherontab", "showontab", "workspacedisabled", "description",
                           "digest", "tags", "saveundostack", "isolateaudio", "style"})
         readAttr(x, d, k);
+    // A patcher's own: boxes and cords added later (a paste) bring none.
+    jpatcher_readdependencies(&x->ob, d);
     if (dictionary_getatoms(d, gensym("gridsize"), &ac, &av) == KERNEL_ERR_NONE && ac == 2 && av) {
         x->gridsize[0] = atom_getfloat(av);
         x->gridsize[1] = atom_getfloat(av + 1);
@@ -198,7 +231,6 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         if (t_dictionary *older = jpatcher_currentappversion())
             dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older));
 
-    jpatcher_readdependencies(&x->ob, d);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     // Local styles come before the boxes that name them; a style that had
@@ -208,6 +240,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         for (t_atom_long i = 0; i < ac; ++i)
             if (atomisdictionary(av + i))
                 renamed |= tessel::editing::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
+    readParameters(x, d);
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < ac; ++i) {
             if (!atomisdictionary(av + i)) continue;

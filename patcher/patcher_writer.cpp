@@ -263,6 +263,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     if (x->tab) attr(p, x, "showontab");
     if (x->workspacedisabled) attr(p, x, "workspacedisabled");
     if (x->isolateaudio) attr(p, x, "isolateaudio");
+    jpatcher_writedependencies(po, p);
     if (x->globalpatchername && x->globalpatchername != empty) attr(p, x, "globalpatchername");
     if (x->defaultfocusbox && x->defaultfocusbox != empty) attr(p, x, "defaultfocusbox");
     if (x->title && x->title != empty) attr(p, x, "title");
@@ -273,7 +274,6 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     void *hub = nullptr;
     if (object_obex_lookup(x, gensym("_parameter_hub"), &hub) == KERNEL_ERR_NONE && hub && isLiveObject(hub))
         object_method(hub, gensym("appendtodictionary"), p);
-    jpatcher_writedependencies(po, p);
     if (isOwnTop(x)) dependencyCache(p, x);
     void *definer = nullptr;
     if (object_obex_lookup(x, gensym("##attributedefiner##"), &definer) == KERNEL_ERR_NONE && definer &&

@@ -605,6 +605,22 @@ TEST(ClockTime, AMainThreadPassGivesItsClocksTheirLogicalTimeWhateverOtherSchedu
     }
 }
 
+// The same for a private scheduler's run on the main thread.
+TEST(ClockTime, AMainThreadRunOfAPrivateSchedulerGivesItsClocksTheirLogicalTime) {
+    ASSERT_TRUE(systhread_ismainthread());
+    t_object *own = scheduler_new();
+    seen.clear();
+    Tagged t{1, nullptr};
+    t.clock = clock_new_withscheduler(&t, (method)recordRun, own);
+    clock_fset(t.clock, 5000);
+    EXPECT_NE(scheduler_run(own, 5010), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_DOUBLE_EQ(seen[0].time, 5000);
+    EXPECT_EQ(sched_isinpoll(), 0);
+    freeobject(reinterpret_cast<t_object *>(t.clock));
+    freeobject(own);
+}
+
 TEST(ClockTime, NullClocksAreIgnored) {
     clock_fdelay(nullptr, 1);
     clock_unset(nullptr);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "kernel/connection.h"
@@ -13,6 +14,7 @@
 #include "kernel/send_guard.h"
 #include "object/liveness.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/object/object_methods.h"
 
 using namespace tessel::test;
 using tessel::kernel::reclaimRetired;
@@ -319,6 +321,74 @@ TEST_F(Outlets, OutletDeleteAsksThePatcherToFreeTheCordsFirst) {
              static_cast<void *>(o));
     EXPECT_EQ(events(), (std::vector<std::string>{expected}));
     EXPECT_EQ(outlet_count(a), 0);
+}
+
+// --- per-object methods ---
+
+std::vector<std::string> ownLog;
+void *classBang(t_object *) {
+    ownLog.push_back("class bang");
+    return nullptr;
+}
+void *classInt(t_object *, t_atom_long n) {
+    ownLog.push_back("class int " + std::to_string(n));
+    return nullptr;
+}
+void *classList(t_object *, t_symbol *, t_atom_long argc, t_atom *) {
+    ownLog.push_back("class list " + std::to_string(argc));
+    return nullptr;
+}
+void *ownBang(t_object *) {
+    ownLog.push_back("own bang");
+    return nullptr;
+}
+void *ownInt(t_object *, t_atom_long n) {
+    ownLog.push_back("own int " + std::to_string(n));
+    return nullptr;
+}
+void *ownList(t_object *, t_symbol *, t_atom_long argc, t_atom *) {
+    ownLog.push_back("own list " + std::to_string(argc));
+    return nullptr;
+}
+
+// Methods an object takes on after it was connected answer the untyped
+// sends that reach it; its siblings keep their class's methods.
+TEST_F(Outlets, MethodsAnObjectTakesOnAfterItWasConnectedAnswerItsSends) {
+    static t_class *k = [] {
+        t_class *c = class_new("outlet_test_own_methods", nullptr, nullptr, int32_t(sizeof(t_object) + 16), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(classBang), "bang", 0);
+        class_addmethod(c, reinterpret_cast<method>(classInt), "int", ATOMTYPE_LONG, 0);
+        class_addmethod(c, reinterpret_cast<method>(classList), "list", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *b = static_cast<t_object *>(object_alloc(k));
+    auto *sibling = static_cast<t_object *>(object_alloc(k));
+    t_outlet *toB = outlet_new_sym(nullptr, nullptr);
+    t_outlet *toSibling = outlet_new_sym(nullptr, nullptr);
+    ASSERT_EQ(outlet_add(toB, b), 0);
+    ASSERT_EQ(outlet_add(toSibling, sibling), 0);
+    t_atom av[2] = {longAtom(1), longAtom(2)};
+    ownLog.clear();
+    outlet_bang(toB);
+    outlet_int(toB, 3);
+    EXPECT_EQ(ownLog, (std::vector<std::string>{"class bang", "class int 3"}));
+
+    object_addmethod(b, reinterpret_cast<method>(ownBang), "bang", 0);
+    object_addmethod(b, reinterpret_cast<method>(ownInt), "int", ATOMTYPE_LONG, 0);
+    object_addmethod(b, reinterpret_cast<method>(ownList), "list", ATOMTYPE_GIMME, 0);
+    ownLog.clear();
+    outlet_bang(toB);
+    outlet_int(toB, 4);
+    outlet_list(toB, gensym("list"), 2, av);
+    outlet_bang(toSibling);
+    outlet_list(toSibling, gensym("list"), 2, av);
+    EXPECT_EQ(ownLog,
+              (std::vector<std::string>{"own bang", "own int 4", "own list 2", "class bang", "class list 2"}));
+    freeobject(reinterpret_cast<t_object *>(toB));
+    freeobject(reinterpret_cast<t_object *>(toSibling));
+    freeobject(b);
+    freeobject(sibling);
 }
 
 // --- monitors ---

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kernel/scheduler.h"
+#include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/schedule.h"
@@ -64,6 +67,32 @@ TEST_F(Scheduled, DelayedCallsRunOnceWithCopiedAtomsNegativeDelaysAtOnce) {
     EXPECT_EQ(calls[1].values, (std::vector<t_atom_long>{1, 2}));
     tick(200);
     EXPECT_EQ(calls.size(), 2u); // once only
+}
+
+// A time that is not a finite number could never fall due: the call is
+// refused at once, not accepted and then kept for ever.
+TEST_F(Scheduled, ATimeThatIsNotAFiniteNumberIsRefused) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Schedule = t_max_err (*)(void *, method, double, t_symbol *, int16_t, t_atom *);
+    struct Case {
+        const char *name;
+        Schedule schedule;
+        double time;
+    } cases[] = {
+        {"fdelay NaN", schedule_fdelay, kNan},
+        {"fdelay infinity", schedule_fdelay, kInf},
+        {"fdefer NaN", schedule_fdefer, kNan},
+        {"schedulef infinity", schedulef, kInf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ConsoleCapture console;
+        atPass(100, [&] { EXPECT_EQ(c.schedule(nullptr, (method)recordCall, c.time, nullptr, 0, nullptr), -1); });
+        EXPECT_TRUE(console.mentions("is not a finite number"));
+    }
+    tick(1.0e9);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Scheduled, AbsoluteTimesInThePastRunAtOnce) {

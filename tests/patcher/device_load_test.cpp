@@ -225,3 +225,20 @@ TEST_F(DeviceLoadTest, APatcherVersionTheGlobalObjectRefusesIsNotLoaded) {
 }
 
 } // namespace
+
+TEST_F(DeviceLoadTest, TheTopPatcherOfADeviceLoadShowsTheDeviceToolbar) {
+    auto toolbar = [](t_object *p) {
+        t_symbol *s = object_attr_getsym(p, gensym("toolbarid"));
+        return std::string(s ? s->s_name : "");
+    };
+    t_object *outside = make(twoBoxes());
+    ASSERT_NE(outside, nullptr);
+    EXPECT_NE(toolbar(outside), "projectpatcher");
+    DeviceLoad load;
+    t_object *top = make(twoBoxes());
+    t_object *inner = make(twoBoxes());
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(toolbar(top), "projectpatcher");
+    EXPECT_NE(toolbar(inner), "projectpatcher") << "only the patcher the load records";
+}

@@ -15,6 +15,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 
@@ -33,10 +34,43 @@ void *probeNew(t_symbol *, t_atom_long, t_atom *) {
     return object_alloc(probeClass);
 }
 
+// A stand-in parameter hub: keeps the text of what it is given to restore,
+// and writes back the dictionary it restored from.
+struct Hub {
+    t_object ob;
+    t_dictionary *state;
+};
+t_class *hubClass = nullptr;
+std::vector<std::string> hubRestores;
+void *hubNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *h = static_cast<Hub *>(object_alloc(hubClass));
+    if (h) h->state = nullptr;
+    return h;
+}
+void hubFree(Hub *h) {
+    if (h->state) object_free(h->state);
+}
+void hubRestore(Hub *h, t_dictionary *d) {
+    hubRestores.push_back(jsonOf(d));
+    if (h->state) object_free(h->state);
+    h->state = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
+}
+void hubAppend(Hub *h, t_dictionary *d) {
+    if (h->state) dictionary_appenddictionary(d, gensym("parameters"), object_clone(reinterpret_cast<t_object *>(h->state)));
+}
+
 class DictionaryForm : public PatcherTest {
 protected:
     void SetUp() override {
         PatcherTest::SetUp();
+        if (!hubClass) {
+            hubClass = class_new("param_hub", reinterpret_cast<method>(hubNew), reinterpret_cast<method>(hubFree),
+                                 int32_t(sizeof(Hub)), nullptr, ATOMTYPE_GIMME, 0);
+            class_addmethod(hubClass, reinterpret_cast<method>(hubRestore), "restorefromdictionary", ATOMTYPE_CANT, 0);
+            class_addmethod(hubClass, reinterpret_cast<method>(hubAppend), "appendtodictionary", ATOMTYPE_CANT, 0);
+            class_register(gensym("nobox"), hubClass);
+        }
+        hubRestores.clear();
         if (!probeClass) {
             probeClass = class_new("ptest_versionprobe", reinterpret_cast<method>(probeNew), nullptr, int32_t(sizeof(Probe)),
                                    nullptr, ATOMTYPE_GIMME, 0);
@@ -190,4 +224,60 @@ TEST_F(DictionaryForm, LocalStylesAreReadBeforeTheBoxesAndARenamedStyleTakesItsB
     EXPECT_STREQ(object_attr_getsym(jpatcher_getboxbyid(p, gensym("a")), gensym("style"))->s_name, "warm.1");
     EXPECT_TRUE(writes(p, "\"styles\" : [")) << writtenJson(p);
     EXPECT_FALSE(writes(makeEmpty(), "\"styles\"")) << "written only when there are local styles";
+}
+
+TEST_F(DictionaryForm, ParametersGoBackToTheHubWithTheArgumentsFilledIn) {
+    const std::string stored = "\"parameters\": {\"obj-1\": [\"#1\", \"#0\", 3], \"obj-2\": [\"plain\"]}";
+    t_dictionary *d = dictionaryFromJson("{\"patcher\": {\"arguments\": [7, \"x\"], " + stored + "}}");
+    t_object *p = make(jsonOf(d));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(hubRestores.size(), 1u);
+    t_dictionary *seen = dictionaryFromJson(hubRestores[0]);
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(seen, gensym("obj-1"), &n, &av), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(atom_getsym(av), gensym("x"));
+    EXPECT_EQ(atom_getlong(av + 1), 7);
+    EXPECT_EQ(atom_getlong(av + 2), 3);
+    object_free(seen);
+    EXPECT_TRUE(writes(p, "\"obj-2\" : [ \"plain\" ]") || writes(p, "\"obj-2\" : \"plain\"")) << writtenJson(p);
+
+    // The dictionary read keeps its placeholders; without arguments they stay.
+    t_object *q = makeEmpty();
+    jpatcher_fromdictionary(q, d);
+    ASSERT_EQ(hubRestores.size(), 2u);
+    EXPECT_NE(hubRestores[1].find("#1"), std::string::npos) << hubRestores[1];
+    object_free(d);
+
+    t_object *none = withKeys("\"parameters\": 5");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(hubRestores.size(), 2u) << "an entry that is no dictionary is skipped";
+}
+
+TEST_F(DictionaryForm, DependenciesStandBetweenTheFlagsAndTheNames) {
+    t_object *p = withKeys("\"isolateaudio\": 1, \"globalpatchername\": \"g\", \"dependencies\": "
+                           "[{\"name\": \"loop.wav\", \"type\": \"WAVE\"}], \"boxes\": [], \"lines\": []");
+    ASSERT_NE(p, nullptr);
+    std::string written = writtenJson(p);
+    size_t flag = written.find("\"isolateaudio\""), deps = written.find("\"dependencies\""),
+           name = written.find("\"globalpatchername\""), boxes = written.find("\"boxes\"");
+    ASSERT_NE(deps, std::string::npos) << written;
+    EXPECT_LT(flag, deps) << written;
+    EXPECT_LT(deps, name) << written;
+    EXPECT_LT(deps, boxes) << written;
+}
+
+TEST_F(DictionaryForm, BoxesAddedToAPatcherBringNoDependencies) {
+    const std::string json = "{\"patcher\": {\"dependencies\": [{\"name\": \"loop.wav\", \"type\": \"WAVE\"}], "
+                             "\"boxes\": [" + objectBoxJson("obj-1", "ptest_obj A", 0, 0) + "], \"lines\": []}}";
+    t_object *read = make(json);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(jpatcher_dependency_find(read, gensym("loop.wav"), 0), 0) << "a patcher read has its own";
+    t_object *p = makeEmpty();
+    t_dictionary *d = dictionaryFromJson(json);
+    jpatcher_fromdictionary(p, d);
+    object_free(d);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), -1) << "pasted boxes add none";
 }

@@ -67,6 +67,8 @@ TEST_F(MalformedPatcher, BadEntriesAreReadAsFarAsTheyAreSoundAndWrittenStably) {
         {"one end missing", {a, b}, {cord("[\"obj-1\", 0]", "[\"obj-9\", 0]")}, 2, 1},
         {"no ends", {a, b}, {"{\"patchline\": {}}"}, 2, 0},
         {"patchline a number", {a, b}, {"{\"patchline\": 5}", "7", "\"x\""}, 2, 0},
+        {"one outlet to three inlets", {a, b, objectBoxJson("obj-3", "ptest_obj C", 60, 50)},
+         {cordJson("obj-1", 0, "obj-3", 0), cordJson("obj-1", 0, "obj-2", 1), cordJson("obj-1", 0, "obj-2", 0)}, 3, 3},
         {"same cord twice", {a, b}, {cordJson("obj-1", 0, "obj-2", 0), cordJson("obj-1", 0, "obj-2", 0)}, 2, 1},
         {"bad cord attributes", {a, b},
          {cord("[\"obj-1\", 0]", "[\"obj-2\", 0]",

@@ -12,7 +12,8 @@
 TESSEL_BEGIN_DECLS
 
 /* fn is called as fn(owner, selector, argc, argv). Results: 0, or -1 when
- * the call could not be made. Times are absolute logical times (a time
+ * the call could not be made (also for a time or delay that is not a
+ * finite number). Times are absolute logical times (a time
  * already past runs at once); delays count from now, negative ones as 0. */
 TESSEL_API t_max_err schedule(void *owner, method fn, int32_t time, t_symbol *s, int16_t argc, t_atom *argv);
 TESSEL_API t_max_err schedulef(void *owner, method fn, double time, t_symbol *s, int16_t argc, t_atom *argv);
