@@ -26,6 +26,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/json.h"
+#include "json_text_support.h"
 
 using namespace tessel::test;
 using tessel::object::isDictionary;
@@ -41,16 +42,6 @@ t_dictionary *readJson(const std::string &text) {
     object_free(r); // what was read outlives its reader
     return a.a_type == ATOMTYPE_OBJ && isDictionary(a.a_w.w_obj) ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj)
                                                                   : nullptr;
-}
-
-std::string jsonOf(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    EXPECT_EQ(jsonwriter_writedictionary(w, d), KERNEL_ERR_NONE);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string s = h ? std::string(*h) : std::string();
-    object_free(w);
-    return s;
 }
 
 std::string wideKeys() {

@@ -28,6 +28,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/json.h"
+#include "json_text_support.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::test;
@@ -966,16 +967,6 @@ TEST(DictionaryEntryTable, AttachedObjectsHearEveryStoreUnlessSilenced) {
 }
 
 namespace {
-
-std::string jsonOf(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    EXPECT_EQ(jsonwriter_writedictionary(w, d), KERNEL_ERR_NONE);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string s = h ? std::string(*h) : std::string();
-    object_free(w);
-    return s;
-}
 
 // A dictionary read from JSON keeps strings and short arrays of plain atoms
 // inside itself; every call must answer as if they were the objects.

@@ -16,6 +16,9 @@
 #include "tessel/object/dictionary_text.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
+#include "json_text_support.h"
+
+using tessel::test::jsonOf;
 
 namespace {
 
@@ -40,15 +43,6 @@ t_dictionary *dictOf(const char *text) {
     return reinterpret_cast<t_dictionary *>(a.a_w.w_obj);
 }
 
-std::string textOf(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string s = *h;
-    object_free(w);
-    return s;
-}
 
 } // namespace
 
@@ -81,7 +75,7 @@ TEST(DictionaryText, NestedBracesBecomeNestedDictionaries) {
     for (const char *text : texts) {
         t_dictionary *d = dictOf(text);
         ASSERT_NE(d, nullptr) << text << "\n" << json(text);
-        EXPECT_EQ(textOf(d), "{\r\n"
+        EXPECT_EQ(jsonOf(d), "{\r\n"
                              "\t\"a\" : \t{\r\n"
                              "\t\t\"b\" : 1,\r\n"
                              "\t\t\"c\" : \t\t{\r\n"
