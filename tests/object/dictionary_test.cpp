@@ -28,7 +28,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/json.h"
-#include "json_text_support.h"
+#include "support/json_text.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::test;

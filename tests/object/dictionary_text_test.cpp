@@ -16,7 +16,7 @@
 #include "tessel/object/dictionary_text.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
-#include "json_text_support.h"
+#include "support/json_text.h"
 
 using tessel::test::jsonOf;
 

@@ -268,16 +268,6 @@ t_dictionary *dictionaryFromJson(const std::string &json) {
     return reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
 }
 
-std::string jsonOf(t_dictionary *d) {
-    t_jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string text = h && *h ? *h : "";
-    object_free(w);
-    return text;
-}
-
 t_object *patcherFromJson(const std::string &json) {
     t_dictionary *d = dictionaryFromJson(json);
     if (!d) return nullptr;

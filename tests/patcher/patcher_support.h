@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/json_text.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::test {
@@ -22,8 +23,6 @@ void registerPatcherTestClasses();
 // A dictionary from JSON text (the test fails on a parse error); the caller
 // frees it.
 t_dictionary *dictionaryFromJson(const std::string &json);
-// The JSON text of a dictionary, in the system's layout.
-std::string jsonOf(t_dictionary *d);
 
 // A patcher made from a patcher dictionary given as JSON text (either
 // {"patcher": {...}} or the inner dictionary), or an empty one.

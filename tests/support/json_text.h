@@ -1,5 +1,5 @@
-// The JSON text the writer makes of a dictionary, for the dictionary tests
-// that compare what was read with what is written back.
+// The JSON text the writer makes of a dictionary, in the system's layout,
+// for tests that compare what was read with what is written back.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ inline std::string jsonOf(t_dictionary *d) {
     jsonwriter_writedictionary(w, d);
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
-    std::string s = h ? std::string(*h) : std::string();
+    std::string s = h && *h ? std::string(*h) : std::string();
     object_free(w);
     return s;
 }
