@@ -277,6 +277,38 @@ TEST_F(PatcherSave, TheSaveTypeFollowsTheSnippetAndTheNamespace) {
     tessel::patcher::asPatcher(p)->classnamespace = gensym("box");
 }
 
+// A patcher made a device for one test: its project set, the device
+// marker stored, and the application object's name bound to a stand-in
+// that answers the device messages. All of it is undone, and the stand-ins
+// freed, when the test is done with it.
+class AsDevice {
+public:
+    AsDevice(t_object *patcher, t_object *project, t_object *application)
+        : patcher_(patcher), project_(project), application_(application), previous_(app()->s_thing) {
+        setProject(project);
+        object_obex_store(patcher, gensym("##atsd##"), nullptr);
+        app()->s_thing = application;
+    }
+    ~AsDevice() {
+        app()->s_thing = previous_;
+        setProject(nullptr);
+        object_free(project_);
+        if (application_ != project_) object_free(application_);
+    }
+    AsDevice(const AsDevice &) = delete;
+    AsDevice &operator=(const AsDevice &) = delete;
+
+private:
+    static t_symbol *app() { return gensym("tessel"); }
+    void setProject(t_object *project) {
+        t_atom a;
+        atom_setobj(&a, project);
+        object_attr_setvalueof(patcher_, gensym("project"), 1, &a);
+    }
+    t_object *patcher_, *project_, *application_;
+    void *previous_;
+};
+
 // A device is rewritten in the device file form around the data just
 // written; after a failed write the file still holds the old device, which
 // must not be wrapped a second time.
@@ -305,14 +337,8 @@ TEST_F(PatcherSave, ADeviceIsPackedOnlyAfterASuccessfulWrite) {
     auto *host = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_devicehost")));
     auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_devicehost")));
     ASSERT_TRUE(host && project);
-    t_atom a;
-    atom_setobj(&a, project);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_obex_store(p, gensym("##atsd##"), nullptr);
+    AsDevice device(p, project, host);
     ASSERT_STREQ(jpatcher_savefiletype(p)->s_name, "atsd");
-    t_symbol *app = gensym("tessel");
-    void *previous = app->s_thing;
-    app->s_thing = host;
 
     TempFolder gone("tessel-patchersave-gone");
     t_pathid gonePath = 0;
@@ -326,12 +352,6 @@ TEST_F(PatcherSave, ADeviceIsPackedOnlyAfterASuccessfulWrite) {
     EXPECT_TRUE(packed.empty()) << "a failed write is not packed";
     EXPECT_EQ(jpatcher_saveto(p, "device.atsd", folder_, nullptr, 0), KERNEL_ERR_NONE);
     EXPECT_EQ(packed, std::vector<std::string>{"device.atsd"});
-
-    app->s_thing = previous;
-    atom_setobj(&a, nullptr);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_free(project);
-    object_free(host);
 }
 
 namespace {
@@ -370,13 +390,7 @@ TEST_F(PatcherSave, ADeviceIsPackedAsTheKindItsProjectNames) {
     KindProject::klass();
     auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_kindproject")));
     ASSERT_NE(project, nullptr);
-    t_atom a;
-    atom_setobj(&a, project);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_obex_store(p, gensym("##atsd##"), nullptr);
-    t_symbol *app = gensym("tessel");
-    void *previous = app->s_thing;
-    app->s_thing = project;
+    AsDevice device(p, project, project);
     struct Case {
         const char *code;
         const char *kind;
@@ -388,10 +402,6 @@ TEST_F(PatcherSave, ADeviceIsPackedAsTheKindItsProjectNames) {
         EXPECT_EQ(jpatcher_saveto(p, "kind.atsd", folder_, nullptr, 0), KERNEL_ERR_NONE) << c.code;
         EXPECT_EQ(KindProject::kinds, std::vector<std::string>{c.kind}) << c.code;
     }
-    app->s_thing = previous;
-    atom_setobj(&a, nullptr);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_free(project);
 }
 
 namespace {
@@ -441,14 +451,8 @@ TEST_F(PatcherSave, AFrozenDeviceIsFrozenAgainByItsProjectAndItsDataWrittenAsThe
     FreezingProject::klass();
     auto *project = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ptest_freezingproject")));
     ASSERT_NE(project, nullptr);
-    t_atom a;
-    atom_setobj(&a, project);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_obex_store(p, gensym("##atsd##"), nullptr);
+    AsDevice device(p, project, project);
     FreezingProject::patcher = p;
-    t_symbol *app = gensym("tessel");
-    void *previous = app->s_thing;
-    app->s_thing = project;
     const std::string folderText = std::to_string(folder_);
 
     struct Case {
@@ -479,10 +483,5 @@ TEST_F(PatcherSave, AFrozenDeviceIsFrozenAgainByItsProjectAndItsDataWrittenAsThe
     }
     EXPECT_EQ(dir_.read("frozen.atsd"), std::string("FROZEN\0DATA", 11)) << "the device's data, byte for byte";
     EXPECT_NE(dir_.read("plain.atsd").find("\"patcher\""), std::string::npos) << "nothing frozen: the patcher's text";
-
-    app->s_thing = previous;
     FreezingProject::patcher = nullptr;
-    atom_setobj(&a, nullptr);
-    object_attr_setvalueof(p, gensym("project"), 1, &a);
-    object_free(project);
 }
