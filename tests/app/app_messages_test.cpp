@@ -10,6 +10,7 @@
 #include "app/app_messages_support.h"
 #include "files/file_dialogs_internal.h"
 #include "inspector/console_entry.h"
+#include "support/dialog_answers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"
@@ -289,13 +290,11 @@ TEST(SupportMessages, AFolderOfPatchersBecomesSnippetsInANewDesktopFolderEachTim
     ScopedEnv scopedHome("HOME", home.path());
     ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
     chosenSource = home.file("patchers");
-    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
-    t_atom_long suppressed = tessel::files::dialogSuppression();
-    tessel::files::setDialogSuppression(0);
-    sendToTessel("tesselpat_to_tesselsnip");
-    sendToTessel("tesselpat_to_tesselsnip");
-    tessel::files::setDialogSuppression(suppressed);
-    tessel::files::setDialogRunner(previous);
+    {
+        tessel::test::DialogAnswers answers(chooseSource);
+        sendToTessel("tesselpat_to_tesselsnip");
+        sendToTessel("tesselpat_to_tesselsnip");
+    }
     EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/one.tesselsnip")));
     EXPECT_TRUE(fs::exists(home.file("Desktop/Converted Snippets/more/two.tesselsnip")));
     EXPECT_FALSE(fs::exists(home.file("Desktop/Converted Snippets/notes.tesselsnip")));
@@ -322,12 +321,10 @@ TEST(SupportMessages, AConversionNeverWalksIntoItsOwnOutputOrAroundALinkLoop) {
     ScopedEnv scopedHome("HOME", home.path());
     ScopedEnv scopedConfig("XDG_CONFIG_HOME", home.file(".config"));
     chosenSource = home.path();
-    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(chooseSource);
-    t_atom_long suppressed = tessel::files::dialogSuppression();
-    tessel::files::setDialogSuppression(0);
-    sendToTessel("tesselpat_to_tesselsnip");
-    tessel::files::setDialogSuppression(suppressed);
-    tessel::files::setDialogRunner(previous);
+    {
+        tessel::test::DialogAnswers answers(chooseSource);
+        sendToTessel("tesselpat_to_tesselsnip");
+    }
     const std::string out = "Desktop/Converted Snippets/";
     EXPECT_TRUE(fs::exists(home.file((out + "patchers/one.tesselsnip").c_str())));
     EXPECT_FALSE(fs::exists(home.file((out + "Desktop/Converted Snippets").c_str())));

@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher_support.h"
+#include "support/dialog_answers.h"
 #include "support/temp_folder.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/files/container.h"
@@ -198,17 +199,15 @@ TEST_F(Dependencies, BuildPacksTheFilesTheListFoundIntoTheChosenContainer) {
                        "{\"name\": \"loop.wav\", \"type\": \"WAVE\"}, {\"name\": \"missing.wav\", \"type\": \"WAVE\"}]}}");
     ASSERT_NE(p, nullptr);
 
-    auto previous = tessel::files::setDialogRunner(answerBuild);
-    const t_atom_long suppressed = tessel::files::dialogSuppression();
-    tessel::files::setDialogSuppression(0);
-    t_atom a;
-    atom_setsym(&a, gensym("build"));
-    buildAnswer = ""; // cancelled: nothing written
-    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
-    buildAnswer = (dir.path() / "bundle.tsf").string();
-    object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
-    tessel::files::setDialogRunner(previous);
-    tessel::files::setDialogSuppression(suppressed);
+    {
+        tessel::test::DialogAnswers answers(answerBuild);
+        t_atom a;
+        atom_setsym(&a, gensym("build"));
+        buildAnswer = ""; // cancelled: nothing written
+        object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+        buildAnswer = (dir.path() / "bundle.tsf").string();
+        object_method_typed(p, gensym("dependency"), 1, &a, nullptr);
+    }
 
     t_xpcoll *coll = xpcoll_openbyname(gensym("bundle.tsf"), folder);
     ASSERT_NE(coll, nullptr);

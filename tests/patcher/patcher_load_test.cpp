@@ -15,6 +15,7 @@
 #include "files/file_dialogs_internal.h"
 #include "files/patcher_load_state.h"
 #include "patcher_support.h"
+#include "support/dialog_answers.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/files/container.h"
@@ -438,9 +439,7 @@ bool answerDialog(const tessel::files::DialogRequest &request, std::string &chos
 TEST_F(PatcherLoad, TheOpenCommandShowsTheDocumentChosenInTheDialog) {
     registerTestViewClass();
     dir_.write("chosen.tesselpat", onePlain("Chosen"));
-    tessel::files::DialogRunner previous = tessel::files::setDialogRunner(answerDialog);
-    const t_atom_long suppressed = tessel::files::dialogSuppression();
-    tessel::files::setDialogSuppression(0);
+    tessel::test::DialogAnswers answers(answerDialog);
     const size_t before = testViews().size();
     dialogAnswer = (dir_.path() / "chosen.tesselpat").string();
     opendialog_openfile();
@@ -458,6 +457,4 @@ TEST_F(PatcherLoad, TheOpenCommandShowsTheDocumentChosenInTheDialog) {
     opendialog_openfile();
     EXPECT_EQ(testViews().size(), before + 1);
     EXPECT_TRUE(patcherLog().empty());
-    tessel::files::setDialogSuppression(suppressed);
-    tessel::files::setDialogRunner(previous);
 }
