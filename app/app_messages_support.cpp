@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "files/visited_folders.h"
 #include "app/app_messages_support.h"
 #include "app/tessel_object.h"
 #include "inspector/console_entry.h"
@@ -58,11 +58,11 @@ void fillCreationKeys(t_dictionary *info) {
     dictionary_appendsym(info, gensym("osversion"), gensym(os.isEmpty() ? "Unexpected version of Linux" : os.toRawUTF8()));
 }
 
-// Converts one folder into another. `walked` holds the real paths of the
-// folders converted or written to so far: a folder reached again through a
-// link, or the output itself when it lies inside the source, is skipped, so
-// the walk ends whatever links the source holds.
-void convertFolder(t_pathid source, t_pathid destination, std::set<std::string> &walked) {
+// Converts one folder into another. `walked` holds the folders converted or
+// written to so far: a folder reached again through a link, or the output
+// itself when it lies inside the source, is skipped, so the walk ends
+// whatever links the source holds.
+void convertFolder(t_pathid source, t_pathid destination, files::VisitedFolders &walked) {
     t_pathfolder *folder = path_openfolder(source);
     if (!folder) return;
     char name[MAX_PATH_CHARS];
@@ -71,10 +71,9 @@ void convertFolder(t_pathid source, t_pathid destination, std::set<std::string> 
         if (type == kFolderType) {
             t_pathid from = 0, to = 0;
             if (path_getsubfolder(source, name, &from) != 0) continue;
-            std::string real = realFolderPath(from);
-            if (real.empty() || !walked.insert(real).second) continue;
+            if (!walked.firstVisit(from)) continue;
             if (path_createfolder(destination, name, &to) != 0) continue;
-            walked.insert(realFolderPath(to));
+            walked.firstVisit(to);
             convertFolder(from, to, walked);
             continue;
         }
@@ -103,16 +102,6 @@ t_dictionary *supportInformationNew() {
     t_dictionary *info = dictionary_new();
     if (info) fillCreationKeys(info);
     return info;
-}
-
-std::string realFolderPath(t_pathid folder) {
-    char text[MAX_PATH_CHARS] = {};
-    if (path_toabsolutesystempath(folder, "", text) != 0 || !text[0]) return {};
-    char *real = realpath(text, nullptr);
-    if (!real) return {};
-    std::string out = real;
-    std::free(real);
-    return out;
 }
 
 void *tessel_counter(t_tessel *) {
@@ -186,7 +175,9 @@ void *tessel_tesselpat_to_tesselsnip(t_tessel *, t_symbol *, t_atom_long, t_atom
         std::snprintf(name, sizeof name, "%s %d", "Converted Snippets", n);
     t_pathid destination = 0;
     if (path_createfolder(desktop, name, &destination) != 0) return nullptr;
-    std::set<std::string> walked = {realFolderPath(source), realFolderPath(destination)};
+    files::VisitedFolders walked;
+    walked.firstVisit(source);
+    walked.firstVisit(destination);
     convertFolder(source, destination, walked);
     return nullptr;
 }

@@ -17,10 +17,6 @@ struct PoolCounters {
 };
 PoolCounters &poolCounters(int pool);
 
-// The real path of a folder, links resolved; empty when it has none. Walks
-// that follow links to folders keep these to visit each folder once.
-std::string realFolderPath(t_pathid folder);
-
 // A new support information holding the keys it has from the start:
 // version, platform, architecture and the system's version.
 t_dictionary *supportInformationNew();

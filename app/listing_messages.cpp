@@ -8,12 +8,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/app_messages_support.h"
 #include "files/fourcc.h"
+#include "files/visited_folders.h"
 #include "platform/debug_output.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/path.h"
@@ -45,9 +45,9 @@ void postList(const char *title, t_pathnode **list) {
 }
 
 // One folder and its subfolders, depth first in the folder's own order.
-// `walked` holds the real paths of the folders reported so far, so a link
-// back to one of them is not followed round again.
-void reportFolder(t_pathid folder, std::set<std::string> &walked) {
+// `walked` holds the folders reported so far, so a link back to one of them
+// is not followed round again.
+void reportFolder(t_pathid folder, files::VisitedFolders &walked) {
     t_pathfolder *f = path_openfolder(folder);
     if (!f) return;
     char name[MAX_PATH_CHARS];
@@ -66,8 +66,7 @@ void reportFolder(t_pathid folder, std::set<std::string> &walked) {
     for (const std::string &sub : subfolders) {
         t_pathid id = 0;
         if (path_getsubfolder(folder, sub.c_str(), &id) != 0) continue;
-        std::string real = realFolderPath(id);
-        if (!real.empty() && walked.insert(real).second) reportFolder(id, walked);
+        if (walked.firstVisit(id)) reportFolder(id, walked);
     }
 }
 
@@ -251,7 +250,8 @@ void *tessel_test5floats(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
 
 void *tessel_reportnonfactoryexternals(t_tessel *) {
     if (t_pathid support = path_getsupportpath()) {
-        std::set<std::string> walked = {realFolderPath(support)};
+        files::VisitedFolders walked;
+        walked.firstVisit(support);
         reportFolder(support, walked);
     }
     return nullptr;

@@ -8,12 +8,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/fourcc.h"
+#include "files/visited_folders.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
 #include "tessel/files/path.h"
@@ -73,14 +73,8 @@ namespace {
 
 // A folder is walked once however many links lead to it: a link back to a
 // folder above would otherwise load everything below it again and again.
-using FolderIdentity = std::pair<uint64_t, uint64_t>;
-
-void walkOnce(t_pathid folder, std::set<FolderIdentity> &walked) {
-    char native[MAX_PATH_CHARS] = "";
-    tessel::platform::FileStatus st;
-    if (path_toabsolutesystempath(folder, "", native) != 0 || tessel::platform::fileStatus(native, &st) != 0 ||
-        !walked.insert({st.device, st.node}).second)
-        return;
+void walkOnce(t_pathid folder, tessel::files::VisitedFolders &walked) {
+    if (!walked.firstVisit(folder)) return;
     forEachEntry(folder, [&](t_fourcc type, const char *name) {
         if (type == fourcc("fold")) {
             t_pathid sub = 0;
@@ -94,7 +88,7 @@ void walkOnce(t_pathid folder, std::set<FolderIdentity> &walked) {
 } // namespace
 
 void startupfolder_walk(t_pathid folder) {
-    std::set<FolderIdentity> walked;
+    tessel::files::VisitedFolders walked;
     walkOnce(folder, walked);
 }
 

@@ -342,10 +342,8 @@ void packagesSetRoots(t_pathid factory, t_pathid local, t_pathid user) {
 std::span<const char *const> packageSubfolders() { return kSubfolders; }
 
 bool FolderTrail::enter(t_pathid folder) {
-    t_pathentry *entry = path_indexlookup(folder);
-    platform::FileStatus st;
-    if (!entry || !entry->folder || platform::fileStatus(entry->folder->s_name, &st) != 0) return false;
-    std::pair<uint64_t, uint64_t> id{st.device, st.node};
+    FolderIdentity id;
+    if (!folderIdentity(folder, &id)) return false;
     for (const auto &inside : trail_)
         if (inside == id) return false;
     trail_.push_back(id);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/visited_folders.h"
 #include "tessel/files/packages.h"
 
 namespace tessel::files {
@@ -40,7 +41,7 @@ public:
     void leave() { trail_.pop_back(); }
 
 private:
-    std::vector<std::pair<uint64_t, uint64_t>> trail_;
+    std::vector<FolderIdentity> trail_;
 };
 
 // Removed packages stay out of every scan of this run until installed again.
