@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
 
 #include "object/liveness.h"
 #include "platform/debug_output.h"
 #include "platform/document_opener.h"
+#include "platform/file_system.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -69,14 +69,11 @@ bool namesProgram(std::string_view path) {
 // A regular file that nobody may execute and that is no program by its
 // kind, under the name given and under the name a link leads to.
 bool isDocument(const std::string &path) {
-    struct stat st {};
-    if (path.empty() || path[0] != '/' || stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return false;
-    char *real = realpath(path.c_str(), nullptr);
-    if (!real) return false;
-    bool program = namesProgram(real);
-    std::free(real);
-    return !program && !namesProgram(path);
+    platform::FileStatus st;
+    if (path.empty() || path[0] != '/' || platform::fileStatus(path.c_str(), &st) != 0) return false;
+    if (!st.regular || st.executable) return false;
+    const std::string real = platform::resolvedPath(path.c_str());
+    return !real.empty() && !namesProgram(real) && !namesProgram(path);
 }
 
 // Read as the mail program reads it: with its escapes decoded.

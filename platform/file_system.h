@@ -12,6 +12,7 @@ namespace tessel::platform {
 struct FileStatus {
     bool folder = false;  // a folder (links followed)
     bool regular = false; // a plain file
+    bool executable = false; // anybody may execute it (owner, group or others)
     uint64_t size = 0;
     int64_t modified = 0; // seconds since 1 January 1970, UTC
     int64_t created = 0;  // the birth time where the system keeps one, else `modified`
@@ -21,6 +22,10 @@ struct FileStatus {
 
 // What the path names, following links.
 int fileStatus(const char *path, FileStatus *out);
+
+// The path with every link resolved and no "." or ".." left; empty when it
+// names nothing.
+std::string resolvedPath(const char *path);
 
 // The names in a folder, without "." and "..", in the system's order.
 int folderNames(const char *path, std::vector<std::string> *names);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -39,6 +40,7 @@ int fileStatus(const char *path, FileStatus *out) {
     FileStatus s;
     s.folder = S_ISDIR(st.st_mode);
     s.regular = S_ISREG(st.st_mode);
+    s.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     s.size = uint64_t(st.st_size);
     s.modified = int64_t(st.st_mtim.tv_sec);
     s.created = s.modified;
@@ -51,6 +53,15 @@ int fileStatus(const char *path, FileStatus *out) {
 #endif
     if (out) *out = s;
     return 0;
+}
+
+std::string resolvedPath(const char *path) {
+    if (!path || !*path) return {};
+    char *real = realpath(path, nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
 }
 
 int folderNames(const char *path, std::vector<std::string> *names) {
