@@ -201,6 +201,8 @@ int16_t wind_advise(t_object *, const char *fmt, ...) {
 
 void wind_nocancel(void) { noCancel.store(true); }
 
+void tessel::app::clearAlertNoCancel() { noCancel.store(false); }
+
 int16_t advise_explain(const char *message, const char *explanation, const char *button1, const char *button2,
                        const char *button3) {
     return advise_dialog(message, explanation, button1, button2, button3, 1);

@@ -27,6 +27,10 @@ AlertAnswerer setAlertAnswerer(AlertAnswerer answerer);
 // after it), and the alert counts as closed without a button.
 int logAlert(const AlertRecord &r);
 
+// Forgets a "no Cancel button" request that no alert has used: a window's
+// close sequence refused before it asked its question.
+void clearAlertNoCancel();
+
 // Whether an alert is on screen now.
 bool alertShowing();
 

@@ -17,7 +17,7 @@
 #include "app/startup_state.h"
 #include "app/tessel_object.h"
 #include "inspector/console_entry.h"
-#include "patcherview/top_level_window.h"
+#include "patcherview/window_list.h"
 #include "platform/module.h"
 #include "platform/window_manager_atoms.h"
 #include "platform/special_folders.h"
@@ -135,8 +135,7 @@ public:
         if (foreground == !inBackground) return;
         inBackground = !foreground;
         std::vector<t_object *> windows;
-        patcherview::TesselTopLevelWindow::forEach(
-            [&](patcherview::TesselTopLevelWindow &w) { windows.push_back(w.windowObject()); });
+        patcherview::forEachWindowObject([&](t_object *w) { windows.push_back(w); });
         t_atom a;
         atom_setlong(&a, foreground ? 1 : 0);
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)

@@ -11,7 +11,7 @@
 
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
-#include "patcherview/top_level_window.h"
+#include "patcherview/window_list.h"
 #include "platform/special_folders.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/symbol.h"
@@ -74,8 +74,8 @@ void openCommandLine(const std::vector<std::string> &arguments, const std::strin
 
 void ensureMenuBar() {
     bool hasMenu = false;
-    patcherview::TesselTopLevelWindow::forEach([&](patcherview::TesselTopLevelWindow &w) {
-        if (w.windowObject() && object_attr_getlong(w.windowObject(), gensym("reallyhasmenu"))) hasMenu = true;
+    patcherview::forEachWindowObject([&](t_object *w) {
+        if (w && object_attr_getlong(w, gensym("reallyhasmenu"))) hasMenu = true;
     });
     if (!hasMenu) postwindow_show();
 }

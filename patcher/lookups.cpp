@@ -11,7 +11,7 @@
 #include "files/patcher_load_state.h"
 #include "object/liveness.h"
 #include "patcher/traversal.h"
-#include "patcherview/top_level_window.h"
+#include "patcherview/window_list.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -150,9 +150,9 @@ t_object *jpatcher_findopenbyname(const char *name, t_pathid folder) {
     if (!name) return nullptr;
     t_symbol *file = gensym(name);
     t_object *found = nullptr;
-    tessel::patcherview::TesselTopLevelWindow::forEach([&](tessel::patcherview::TesselTopLevelWindow &w) {
-        if (found || !w.windowObject() || !isLiveObject(w.windowObject())) return;
-        auto *view = static_cast<t_object *>(object_attr_getobj(w.windowObject(), gensym("assoc")));
+    tessel::patcherview::forEachWindowObject([&](t_object *w) {
+        if (found || !w || !isLiveObject(w)) return;
+        auto *view = static_cast<t_object *>(object_attr_getobj(w, gensym("assoc")));
         if (!view || !isLiveObject(view)) return;
         t_jpatcher *p = asPatcher(object_attr_getobj(view, gensym("patcher")));
         if (p && (folder == 0 || p->vol == int32_t(folder)) && p->filename == file && !p->box) found = &p->ob;

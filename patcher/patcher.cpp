@@ -281,7 +281,9 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     object_obex_lookup(x, gensym("##attributedefiner##"), &definer);
     object_method(definer ? definer : x, gensym("defineattributes"), x, d);
 
-    object_attr_setlong(x, ui.locked ? ui.locked : gensym("locked"), locked ? 1 : 0);
+    // The attribute keeps the value the patcher is made with (its setter
+    // refuses later changes: only views lock).
+    x->locked = locked ? 1 : 0;
     object_attr_setlong(x, gensym("presentation"), presentation ? 1 : 0);
 
     if (visible && !subpatcherShowingInhibited()) {

@@ -22,6 +22,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
 #include "tessel/patcher/save.h"
 #include "tessel/runtime/post.h"
 
@@ -38,12 +39,12 @@ constexpr size_t kMaxFileNameChars = 511;
 bool subpatcherShowingInhibited() { return dontShowSubpatchers || gensym("inhibit_subpatcher_vis")->s_thing; }
 void setDontShowSubpatcher(bool on) { dontShowSubpatchers = on; }
 
+// Every road that makes a patcher visible ends in the show operation,
+// which makes a window view when no view has a window of its own.
 void patcherShow(t_jpatcher *p) {
     if (!p) return;
-    t_object *view = p->views ? static_cast<t_object *>(linklist_getindex(p->views, 0)) : nullptr;
-    if (!view && !p->newviewdisabled) view = jpatcher_makeview(&p->ob, nullptr);
-    replayPendingSelection(p);
-    if (view && isLiveObject(view)) object_method(view, ui.vis ? ui.vis : gensym("vis"));
+    if (p->newviewdisabled && (!p->views || linklist_getsize(p->views) == 0)) return;
+    jpatcher_show(&p->ob, 1);
 }
 
 void patcherSetFilename(t_jpatcher *p, t_symbol *name, t_pathid vol, t_atom_long) {

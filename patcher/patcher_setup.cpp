@@ -11,11 +11,13 @@
 #include "files/patcher_load_state.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
+#include "patcherview/view_setup.h"
 #include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
+#include "tessel/uikit/textfield.h"
 
 namespace tessel::patcher {
 
@@ -31,8 +33,9 @@ const SetupStep kSteps[] = {
     {4, "\"mgraphics\", \"mgraphics_pattern\", \"mgraphics_path\", \"mgraphics_svg\"", nullptr},
     {5, "\"style\", \"inheritab\"", nullptr},
     {6, "\"jpatcher\" (with its class factory and patcher tables)", patcherClassInit},
-    {7, "\"patcherview\"", nullptr},
-    {8, "\"jwind\"", nullptr},
+    // The view's declaration starts the toolkit's interface layer too.
+    {7, "\"patcherview\"", patcherview::viewClassSetup},
+    {8, "\"jwind\"", patcherview::windowClassSetup},
     {9, "\"jpatchline\"", cordClassInit},
     {10, "\"jpatchercontroller\"", nullptr},
     // The undo manager's registration also declares "invocation" and
@@ -41,7 +44,7 @@ const SetupStep kSteps[] = {
     {12, "\"jsoundfile\"", nullptr},
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},
-    {15, "\"textfield\"", nullptr},
+    {15, "\"textfield\"", textfield_initclass},
     {16, "\"inlet\", \"outlet\"", nullptr},
     {17, "\"clipboard\"", nullptr},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
@@ -65,7 +68,7 @@ const SetupStep kSteps[] = {
     // "drawercontroller" joins this step when the sidebar exists.
     {34, "\"jed\", \"drawercontroller\"", dataview::textEditorClassInit},
     {35, "\"preset\", \"preobj\", \"vpreset\"", nullptr},
-    {36, "\"boxlayer\"", nullptr},
+    {36, "\"boxlayer\"", patcherview::boxlayerClassSetup},
     {37, "\"loomwind\"", nullptr},
     {38, "\"jdevicechangedetector\"", nullptr},
     {39, "\"dependencylist\", \"dependency\"", projects::dependencylist_initclass},

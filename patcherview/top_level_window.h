@@ -1,45 +1,137 @@
-// The application's top-level patcher windows, as far as the kernel needs
-// them: the list of them, and the application-activation message, which
-// suspends the scheduler while the application is inactive.
+// The toolkit window of every window object: a document window with the
+// cascade placement of new windows, the window kinds (floating, without
+// title bar, HUD) chosen by style bits and applied by rebuilding the native
+// window, a copy of the application menu bar that folds into a ">>" menu
+// when it would need a second line, a title with a dirty marker, the view's
+// background colour, full-screen mode, size limits that apply to the canvas
+// inside, and activation notices to the application object.
+// The window belongs to its window object, which deletes it. Main thread.
 #pragma once
 
-#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
 
 #include "tessel/kernel/types.h"
 
 namespace tessel::patcherview {
 
-class TesselTopLevelWindow {
+class WindowMenuBarModel;
+
+// Size limits that apply to the watched canvas, not to the window with its
+// frame and bars: a dragged edge moves only as far as the canvas may grow
+// or shrink.
+class ChildComponentBoundsConstrainer : public juce::ComponentBoundsConstrainer {
 public:
-    // A window holding its window object (a t_jwind), listed while it lives.
-    explicit TesselTopLevelWindow(t_object *windowObject);
-    ~TesselTopLevelWindow();
-    TesselTopLevelWindow(const TesselTopLevelWindow &) = delete;
-    TesselTopLevelWindow &operator=(const TesselTopLevelWindow &) = delete;
-
-    t_object *windowObject() const { return windowObject_; }
-
-    // Visits every top-level window, oldest first.
-    static void forEach(const std::function<void(TesselTopLevelWindow &)> &visit);
-
-    // The system's application-activation message: sched_resume when the
-    // application becomes active, sched_suspend when it becomes inactive,
-    // only when the state changes.
-    static void applicationActivation(bool active);
-
-    // Raised while a window sets its title: menus are not updated then, as
-    // the system may ask for them in the middle of the change.
-    class TitleChange {
-    public:
-        TitleChange();
-        ~TitleChange();
-        TitleChange(const TitleChange &) = delete;
-        TitleChange &operator=(const TitleChange &) = delete;
-    };
-    static bool titleChanging();
+    void watch(juce::Component *c) { watched_ = c; }
+    juce::Component *watched() const { return watched_.getComponent(); }
+    void checkBounds(juce::Rectangle<int> &bounds, const juce::Rectangle<int> &previous,
+                     const juce::Rectangle<int> &limits, bool isStretchingTop, bool isStretchingLeft,
+                     bool isStretchingBottom, bool isStretchingRight) override;
 
 private:
-    t_object *windowObject_;
+    juce::Component::SafePointer<juce::Component> watched_;
 };
+
+class TesselTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdater {
+public:
+    // The window's own style bits, beside the toolkit's document-window flags.
+    static constexpr int kFloatingStyle = 0x800;
+    static constexpr int kNoTitleStyle = 0x1000;
+    static constexpr int kHudStyle = 0x2000;
+    static constexpr int kNoCascadeSlot = 127;
+    static constexpr int kCascadeSlots = 6;
+    static constexpr int kCascadeStep = 25;
+
+    // For the window object and its view (the window object's assoc). The
+    // window places itself at the cascade position holding the fewest
+    // windows, not yet visible.
+    TesselTopLevelWindow(t_object *windowObject, t_object *view);
+    ~TesselTopLevelWindow() override;
+
+    t_object *windowObject() const { return windowObject_; }
+    t_object *view() const { return view_; }
+
+    // The window object's "vis" and "invis".
+    void show();
+    void hide();
+
+    void attachMenuBar();
+    void detachMenuBar();
+    bool menuBarAttached() const { return menuBarAttached_; }
+
+    void updateTitle();
+    void updateDirtyMarker();
+    bool dirtyMarker() const { return dirtyMarker_; }
+
+    void setFullScreenMode(bool on);
+    bool fullScreenMode() const { return fullscreen_; }
+    void moveIfOffDisplay();
+
+    // Kind changes rebuild the native window; while deferred, any number of
+    // requests make one rebuild when the deferral ends.
+    void rebuild();
+    void deferRebuilds();
+    void resumeRebuilds();
+    int rebuildCount() const { return rebuilds_; }
+
+    bool floating = false, notitle = false, hud = false;
+    bool haszoom = true, hasclose = true, hasminimize = true;
+
+    ChildComponentBoundsConstrainer &limits() { return constrainer_; }
+    bool limitsInstalled() { return getConstrainer() == &constrainer_; }
+
+    int cascadeSlot() const { return cascadeSlot_; }
+    void releaseCascadeSlot();
+    // How many windows hold each cascade position.
+    static int windowsAtCascadeSlot(int slot);
+
+    // The desktop order the runtime keeps (there is no native one to ask):
+    // front-most first.
+    static std::vector<TesselTopLevelWindow *> stackingOrder();
+    // Puts this window directly behind the other one.
+    void placeBehind(TesselTopLevelWindow &other);
+    // The window of a window object, or null.
+    static TesselTopLevelWindow *ofWindowObject(t_object *windowObject);
+
+    // The background as the view's "bgcolor" gives it.
+    juce::Colour backgroundColour();
+
+    void setName(const juce::String &name) override;
+    void paint(juce::Graphics &g) override;
+    void resized() override;
+    void moved() override;
+    void broughtToFront() override;
+    void activeWindowStatusChanged() override;
+    int getDesktopWindowStyleFlags() const override;
+    void addToDesktop(int windowStyleFlags, void *nativeWindowToAttachTo = nullptr) override;
+    void closeButtonPressed() override;
+
+private:
+    void handleAsyncUpdate() override;
+    void updateBackground();
+    void takeCascadeSlot();
+    void raiseInStacking();
+    void bounceBounds(int widthExtra, int heightExtra);
+
+    t_object *windowObject_;
+    t_object *view_;
+    ChildComponentBoundsConstrainer constrainer_;
+    int cascadeSlot_ = kNoCascadeSlot;
+    bool dirtyMarker_ = false;
+    bool fullscreen_ = false;
+    bool menuBarAttached_ = false;
+    bool rebuildWanted_ = false;
+    bool rebuildsDeferred_ = false;
+    int rebuilds_ = 0;
+    std::unique_ptr<WindowMenuBarModel> menuModel_;
+    juce::Rectangle<int> boundsBeforeFullScreen_;
+};
+
+// Whether the component is a patcher window that floats, or the
+// application's active non-floating window.
+bool toplevelwindow_isfloating(juce::Component *c);
+bool toplevelwindow_isactivenonfloating(juce::Component *c);
 
 } // namespace tessel::patcherview

@@ -15,6 +15,7 @@ namespace {
 t_sysmenu *appBar = nullptr;   // made once, lives for the run
 t_sysmenu *savedBar = nullptr; // the copy sysmenu_rebuildmenubar restores
 PopupTracker tracker = nullptr;
+MenuBarRefilledHook refilled = nullptr;
 
 // Cyclic submenus (a menu made its own submenu) stop here.
 constexpr int kMaxDepth = 16;
@@ -82,6 +83,8 @@ int32_t popupResult(int toolkitId) { return toolkitId > 0 && toolkitId <= SYSMEN
 
 void setPopupTracker(PopupTracker t) { tracker = t; }
 
+void setMenuBarRefilledHook(MenuBarRefilledHook hook) { refilled = hook; }
+
 juce::MenuBarModel *attachWindowMenuBar(void *window, MenuCommandHandler handler) {
     if (!window) return nullptr;
     auto &slot = windowBars()[window];
@@ -136,6 +139,7 @@ void sysmenu_updatewindowmenubars(void) {
     for (auto &[window, model] : windowBars()) {
         sysmenu_deleteallitems(&model->bar);
         if (appBar) sysmenu_copyallitems(appBar, &model->bar);
+        if (refilled) refilled(window);
         model->menuItemsChanged();
     }
 }

@@ -53,6 +53,10 @@ void setPopupTracker(PopupTracker tracker);
 // handler receives the command id of a chosen item.
 using MenuCommandHandler = void (*)(int32_t cmdid);
 juce::MenuBarModel *attachWindowMenuBar(void *window, MenuCommandHandler handler);
+// Told each window whose bar sysmenu_updatewindowmenubars has refilled, so
+// that the window layer can fit the bar to its window again.
+using MenuBarRefilledHook = void (*)(void *window);
+void setMenuBarRefilledHook(MenuBarRefilledHook hook);
 void detachWindowMenuBar(void *window);
 t_sysmenu *windowMenuBar(void *window);
 

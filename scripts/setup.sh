@@ -15,7 +15,7 @@ packages=(
   libosmesa6-dev libglu1-mesa-dev
   rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
-  xvfb xauth
+  xvfb xauth xdotool x11-apps
   locales
 )
 

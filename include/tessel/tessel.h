@@ -12,6 +12,7 @@
 #include "tessel/graphics.h"
 #include "tessel/box.h"
 #include "tessel/patcher.h"
+#include "tessel/patcherview.h"
 #include "tessel/graphics.h"
 #include "tessel/editing.h"
 #include "tessel/dataview.h"

@@ -14,6 +14,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -170,13 +171,28 @@ t_atom_long closeAll() {
 }
 
 TEST_F(ApplicationObject, ACancelledWindowCloseAbandonsTheQuit) {
+    // The program's window class stands aside for one that answers as told.
+    t_hashtab *nobox = class_namespace_findorcreate(gensym("nobox"));
+    t_object *programWindows = nullptr;
+    int32_t programFlags = 0;
+    hashtab_lookupflags(nobox, gensym("jwind"), &programWindows, &programFlags);
+    hashtab_chuckkey(nobox, gensym("jwind"));
     static t_class *windows = [] {
         t_class *k = class_new("jwind", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(closeAll), "closeall", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
         return k;
     }();
     ASSERT_NE(windows, nullptr);
+    hashtab_storeflags(nobox, gensym("jwind"), reinterpret_cast<t_object *>(windows), COLLFLAG_REF);
+    struct PutBack {
+        t_hashtab *nobox;
+        t_object *program;
+        int32_t flags;
+        ~PutBack() {
+            hashtab_chuckkey(nobox, gensym("jwind"));
+            if (program) hashtab_storeflags(nobox, gensym("jwind"), program, flags);
+        }
+    } putBack{nobox, programWindows, programFlags};
     t_object *t = &tesselObject()->ob;
     closeAnswer = 1;
     closeCalls = 0;

@@ -4,7 +4,7 @@
 
 #include "app/tessel_object.h"
 #include "menu_support.h"
-#include "patcherview/top_level_window.h"
+#include "patcherview/window_list.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -88,7 +88,7 @@ TEST_F(MenuUpdate, ItemsFollowTheActiveWindowAndTheirReceiversAnswers) {
     EXPECT_EQ(enabled(2), 1);
     sysmenu_dispose(stray);
     {
-        tessel::patcherview::TesselTopLevelWindow::TitleChange retitling;
+        tessel::patcherview::TitleChange retitling;
         updatemenu(menu->native);
         EXPECT_EQ(enabled(2), 1);
     }

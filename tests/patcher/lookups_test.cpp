@@ -9,7 +9,7 @@
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
 #include "patcher_support.h"
-#include "patcherview/top_level_window.h"
+#include "patcherview/window_list.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "support/console_capture.h"
@@ -153,7 +153,11 @@ TEST_F(Lookups, AnOpenPatcherIsFoundByItsFileNameOnlyWhenItIsTopLevel) {
     auto *wind = static_cast<StubWindow *>(object_alloc(stubWindowClass()));
     wind->assoc = makeTestView(p);
     {
-        tessel::patcherview::TesselTopLevelWindow window(&wind->ob);
+        struct Listed {
+            t_object *w;
+            explicit Listed(t_object *x) : w(x) { tessel::patcherview::listWindowObject(x); }
+            ~Listed() { tessel::patcherview::unlistWindowObject(w); }
+        } window(&wind->ob);
         struct Case {
             const char *name;
             t_pathid folder;

@@ -8,6 +8,7 @@
 
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
@@ -150,6 +151,9 @@ void viewFree(View *v) {
 }
 void viewNotify(View *v, t_symbol *s, t_atom_long argc, t_atom *argv) {
     std::string what = s->s_name;
+    // Showing a patcher tells its views "vis": a view shows itself then.
+    if (s == gensym("patchernotify") && argc > 0 && argv[0].a_type == ATOMTYPE_SYM && argv[0].a_w.w_sym == gensym("vis"))
+        note("view", "vis");
     // A patcher that goes tells its views first: they forget it.
     if (s == gensym("patchernotify") && argc > 0 && argv[0].a_type == ATOMTYPE_SYM && argv[0].a_w.w_sym == gensym("free"))
         v->patcher = nullptr;
@@ -199,8 +203,16 @@ void *viewSelect(View *) {
 
 } // namespace
 
+// The program's own view class, set aside while these tests run: their
+// patchers are shown through the logging view above. Kept here, so the
+// class record stays reachable.
+static t_object *setAsideViewClass = nullptr;
+
 void registerTestViewClass() {
     if (viewClass) return;
+    if (t_hashtab *ns = class_namespace_findorcreate(gensym("nobox"));
+        ns && hashtab_lookup(ns, gensym("patcherview"), &setAsideViewClass) == KERNEL_ERR_NONE)
+        hashtab_chuckkey(ns, gensym("patcherview"));
     t_class *c = class_new("patcherview", reinterpret_cast<method>(viewNew), reinterpret_cast<method>(viewFree),
                            int32_t(sizeof(View)), nullptr, ATOMTYPE_GIMME, 0);
     class_obexoffset_set(c, int32_t(offsetof(View, obex)));
@@ -242,6 +254,7 @@ std::vector<std::string> &patcherLog() { return logLines; }
 void clearPatcherLog() { logLines.clear(); }
 
 void registerPatcherTestClasses() {
+    registerTestViewClass();
     if (uiClass) return;
     t_class *c = class_new("ptest_ui", reinterpret_cast<method>(uiNew), reinterpret_cast<method>(uiFree),
                            int32_t(sizeof(UiBox)), nullptr, ATOMTYPE_GIMME, 0);
@@ -357,8 +370,14 @@ void *windowIterate(t_atom_long (*fn)(t_object *, void *), void *record) {
     return nullptr;
 }
 
+// The program's own window class, set aside like the view class above.
+static t_object *setAsideWindowClass = nullptr;
+
 void registerWindowClass() {
     if (windowClass) return;
+    if (t_hashtab *ns = class_namespace_findorcreate(gensym("nobox"));
+        ns && hashtab_lookup(ns, gensym("jwind"), &setAsideWindowClass) == KERNEL_ERR_NONE)
+        hashtab_chuckkey(ns, gensym("jwind"));
     windowClass = class_new("jwind", nullptr, nullptr, int32_t(sizeof(Window)), nullptr, 0);
     class_addattr(windowClass,
                   attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, int32_t(offsetof(Window, patcher))));

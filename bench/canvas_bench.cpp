@@ -1,0 +1,172 @@
+// A full repaint of a patcher's canvas into an image: 1,000 boxes (each
+// painting its fill and its text through a drawing context) and 1,000 cords,
+// against the same rectangles, texts and lines painted straight with the
+// toolkit's Graphics in the same run. The ratio is what the canvas costs:
+// its components, contexts, the boxes' own paint methods and the cords'.
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/font.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
+#include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/textlayout.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/patcherview/patcherview.h"
+
+namespace {
+
+constexpr int kBoxes = 1000, kColumns = 25;
+constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
+
+struct BenchBox {
+    t_jbox b;
+    void *in;
+    t_outlet *out;
+};
+t_class *benchClass = nullptr;
+
+std::string labelOf(int i) { return "box " + std::to_string(i); }
+
+void *benchNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<BenchBox *>(object_alloc(benchClass));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->out = outlet_new(x, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void benchFree(BenchBox *x) { jbox_free(&x->b); }
+
+// A fill and one line of text, as a text box paints itself.
+void benchPaint(BenchBox *x, t_object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_set_source_rgba(g, 0.85, 0.85, 0.85, 1);
+    jgraphics_fill(g);
+    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
+    jgraphics_set_font_size(g, 12);
+    jgraphics_move_to(g, 4, 15);
+    jgraphics_show_text(g, x->b.b_id ? x->b.b_id->s_name : "");
+}
+
+void registerBenchClass() {
+    if (benchClass) return;
+    t_class *c = class_new("pvbench_box", reinterpret_cast<method>(benchNew), reinterpret_cast<method>(benchFree),
+                           int32_t(sizeof(BenchBox)), nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(benchPaint), "paint", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    benchClass = c;
+}
+
+juce::Rectangle<double> boxRect(int i) {
+    return {10 + kStepX * (i % kColumns), 10 + kStepY * (i / kColumns), kBoxWidth, kBoxHeight};
+}
+
+// The patcher: box i at its grid place, a cord from each box to the one
+// below it (and from the last row back to the first).
+t_object *makePatcher() {
+    registerBenchClass();
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    std::vector<t_object *> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        t_dictionary *d = dictionary_new();
+        const juce::Rectangle<double> r = boxRect(i);
+        t_atom rect[4];
+        atom_setfloat(rect, r.getX());
+        atom_setfloat(rect + 1, r.getY());
+        atom_setfloat(rect + 2, r.getWidth());
+        atom_setfloat(rect + 3, r.getHeight());
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("pvbench_box"));
+        dictionary_appendsym(d, gensym("id"), gensym(labelOf(i).c_str()));
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
+        boxes.push_back(newobject_fromdictionary(p, d));
+        object_free(d);
+    }
+    for (int i = 0; i < kBoxes; ++i) jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t((i + kColumns) % kBoxes)], 0);
+    return p;
+}
+
+// The same work straight on a Graphics.
+void paintDirect(juce::Graphics &g, const juce::Font &font) {
+    g.fillAll(juce::Colours::white);
+    for (int i = 0; i < kBoxes; ++i) {
+        const juce::Rectangle<float> r = boxRect(i).toFloat();
+        g.setColour(juce::Colour::fromFloatRGBA(0.85f, 0.85f, 0.85f, 1));
+        g.fillRect(r);
+        g.setColour(juce::Colours::black);
+        g.setFont(font);
+        g.drawSingleLineText(labelOf(i), int(r.getX()) + 4, int(r.getY()) + 15);
+    }
+    juce::Path cords;
+    for (int i = 0; i < kBoxes; ++i) {
+        const juce::Rectangle<float> a = boxRect(i).toFloat(), b = boxRect((i + kColumns) % kBoxes).toFloat();
+        cords.startNewSubPath(a.getX() + 3.5f, a.getBottom());
+        cords.lineTo(b.getX() + 3.5f, b.getY());
+    }
+    g.setColour(juce::Colours::darkgrey);
+    g.strokePath(cords, juce::PathStrokeType(1.0f));
+}
+
+const int kImageWidth = int(10 + kStepX * kColumns), kImageHeight = int(10 + kStepY * (kBoxes / kColumns));
+
+void CanvasFullRepaint(benchmark::State &state) {
+    t_object *p = makePatcher();
+    t_atom args[2];
+    atom_setobj(args, p);
+    atom_setsym(args + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    auto *canvas = tessel::patcherview::asView(view)->component;
+    canvas->setBounds(0, 0, kImageWidth, kImageHeight);
+    canvas->layoutCanvas();
+    for (auto _ : state) {
+        juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize(image.getPixelAt(15, 15));
+    }
+    state.counters["boxes"] = double(canvas->boxComponents().size());
+    state.counters["cords"] = double(canvas->cordComponents().size());
+    object_free(view);
+    object_free(p);
+}
+BENCHMARK(CanvasFullRepaint)->Unit(benchmark::kMillisecond);
+
+void ToolkitSameDrawing(benchmark::State &state) {
+    const juce::Font font = tessel::graphics::toolkitFont("Arial", 12.0f, juce::Font::plain);
+    for (auto _ : state) {
+        juce::Image image(juce::Image::ARGB, kImageWidth, kImageHeight, true);
+        {
+            juce::Graphics g(image);
+            paintDirect(g, font);
+        }
+        benchmark::DoNotOptimize(image.getPixelAt(15, 15));
+    }
+}
+BENCHMARK(ToolkitSameDrawing)->Unit(benchmark::kMillisecond);
+
+} // namespace

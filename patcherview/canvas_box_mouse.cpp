@@ -1,0 +1,219 @@
+// The decision for each mouse event on a box: does it belong to the box's
+// object, or does the canvas edit the patcher with it? In a locked view, or
+// with Ctrl held, or for the box whose object claimed unlocked interaction,
+// a press that hits the box goes to the object; otherwise the canvas
+// selects the box (the editing gestures themselves belong to the editing
+// layer). Handlers call out to objects, menus and text editing, which may
+// delete the box or the canvas: each watches them and stops.
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
+#include "tessel/app/preferences.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+void setUnlockedInteraction(t_object *view, bool on) {
+    if (view) object_attr_setlong(view, gensym("unlockedinteraction"), on ? 1 : 0);
+}
+
+// The hit of the box at the event's point, in patcher coordinates.
+t_atom_long hitOf(BoxComponent &box, const juce::MouseEvent &e, t_atom_long *index) {
+    const juce::Point<double> c = box.getZoom()->componentToCanvas(*e.eventComponent, e.position);
+    int part = 0;
+    const int code = boxHit(box.box(), box.view(), t_pt{c.x, c.y}, modifierBitsOf(e.mods), &part);
+    *index = part;
+    return code;
+}
+
+} // namespace
+
+BoxComponent *PatcherComponent::interactingBox() const { return interactingBox_.getComponent(); }
+
+bool PatcherComponent::getUnlockedInteraction() const {
+    return view_ && object_attr_getlong(view_, gensym("unlockedinteraction")) != 0;
+}
+
+bool PatcherComponent::boxMouseEnter(const juce::MouseEvent &, BoxComponent &) {
+    if (isLocked()) return true;
+    tellListeners([this](PatcherComponentListener &l) { l.boxHoverEntered(*this); });
+    return false;
+}
+
+bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box) {
+    if (isLocked()) {
+        if (hoverKind_ == kHitLockedCord) clearHover();
+        return true;
+    }
+    if (hasNewPatchlines()) return false;
+    t_atom_long index = 0;
+    const t_atom_long code = hitOf(box, e, &index);
+    setHover(int(code), &box, int(index));
+    if (code == kHitBox) tellListeners([this](PatcherComponentListener &l) { l.boxMouseMove(*this); });
+    return false;
+}
+
+bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box, int hintKind, int hintIndex,
+                                    bool allowEditOnClick) {
+    juce::Component::SafePointer<BoxComponent> safeBox(&box);
+    const bool ignoresClicks = jbox_get_ignoreclick(box.box()) != 0;
+    mouseDownActive_ = true;
+    lockedAtMouseDown_ = isLocked();
+    notifyView("startdrag");
+    downPoint_ = e.getEventRelativeTo(world_.get()).getPosition();
+    rightReleaseMarker_ = false;
+
+    bool forObject = false;
+    const bool candidate = !hasNewPatchlines() && hintKind != kHitSizing &&
+                           (isLocked() || e.mods.isCtrlDown() ||
+                            (&box == interactingBox_.getComponent() && hintKind != kHitInlet && hintKind != kHitOutlet));
+    if (candidate) {
+        if (ignoresClicks) return false;
+        setUnlockedInteraction(view_, true);
+        t_atom_long index = 0;
+        if (hitOf(box, e, &index) == kHitNothing) setUnlockedInteraction(view_, false);
+        else forObject = true;
+    }
+    if (hintKind != kHitSizing)
+        if (PatcherComponent *outer = getOutermostCanvas(); outer && outer->editingCanvas_)
+            if (BoxComponent *edited = outer->editingCanvas_->editingBox_) edited->endTextEditing();
+    if (!safeBox) return false;
+    if (forObject) return true;
+
+    if (hintKind == 0) {
+        t_atom_long index = 0;
+        hitKind_ = int(hitOf(box, e, &index));
+        hitIndex_ = int(index);
+        if (!layer(kCordLayer).isVisible() && (hitKind_ == kHitInlet || hitKind_ == kHitOutlet)) hitKind_ = kHitBox;
+    } else {
+        hitKind_ = hintKind;
+        hitIndex_ = hintIndex;
+    }
+    if (editingBox_ && hintKind != kHitSizing) {
+        if (editingBox_ != &box || hitKind_ != kHitOutlet) editingBox_->endTextEditing();
+        if (!safeBox) return false;
+    }
+    setHover(hitKind_, &box, hitIndex_);
+    modifiersAtDown_ = e.mods;
+    duplicated_ = false;
+    if (hitKind_ != kHitNothing && hitKind_ != kHitInlet && hitKind_ != kHitOutlet) {
+        mouseDownBox_ = &box;
+        tellListeners([this](PatcherComponentListener &l) { l.boxMouseDown(*this); });
+    }
+    if (mouseDownBox_) {
+        const bool selected = boxSelection.isSelected(&box);
+        if (!e.mods.isShiftDown() || e.mods.isAltDown()) {
+            if (!selected) boxSelection.selectOnly(&box);
+            const bool fromClick = preferences_getlong("selecttextonclick_patching") != 0;
+            if ((selected || fromClick) && !e.mods.isShiftDown() && !e.mods.isCtrlDown() && !e.mods.isAltDown() &&
+                allowEditOnClick)
+                editOnClick_ = true;
+        } else if (!selected) {
+            boxSelection.addToSelection(&box);
+            addedByShiftClick_ = true;
+        }
+    }
+    lastPoint_ = e.getEventRelativeTo(world_.get()).getPosition();
+    return false;
+}
+
+bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
+    if (isCurrentlyBlockedByAnotherModalComponent()) return false;
+    if (getUnlockedInteraction()) return true;
+    const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
+    if (at == lastPoint_) return false;
+    lastPoint_ = at;
+    // Moving, sizing and duplicating boxes are the editing layer's gestures.
+    return false;
+}
+
+bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) {
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    if (getUnlockedInteraction()) {
+        setUnlockedInteraction(view_, false);
+        mouseDownActive_ = false;
+        notifyView("enddrag");
+        return true;
+    }
+    const bool hadCords = hasNewPatchlines();
+    if (!hadCords && mouseDownBox_ && hitKind_ == kHitBox && !moving_ && !resizing_ && !duplicated_ && !isLocked()) {
+        if (!e.mods.isShiftDown()) {
+            if (!e.mods.isAltDown() && !e.mods.isRightButtonDown()) {
+                if (editOnClick_ && mouseDownBox_ && mouseDownBox_->beginTextEditing(nullptr)) {
+                    if (!self) return false;
+                    deselectAll();
+                } else if (mouseDownBox_) {
+                    boxSelection.selectOnly(mouseDownBox_.getComponent());
+                }
+            }
+        } else if (!addedByShiftClick_) {
+            boxSelection.deselect(&box);
+        }
+    }
+    if (!self) return false;
+    previousHitKind_ = hitKind_;
+    hitKind_ = kHitNothing;
+    hitIndex_ = 0;
+    mouseDownBox_ = nullptr;
+    editOnClick_ = duplicated_ = addedByShiftClick_ = false;
+    moving_ = resizing_ = false;
+    if (!hadCords) tellListeners([this](PatcherComponentListener &l) { l.boxMouseUp(*this); });
+    notifyView("enddrag");
+    mouseDownActive_ = false;
+    return false;
+}
+
+bool PatcherComponent::boxMouseExit(const juce::MouseEvent &, BoxComponent &box) {
+    if (hoverKind_ != kHitNothing || hoverComponent() || hoverIndex_ != 0) clearHover();
+    if (!getUnlockedInteraction() && !isLocked()) {
+        box.setMouseCursor(juce::MouseCursor::NormalCursor);
+        return false;
+    }
+    return true;
+}
+
+void PatcherComponent::setEditingBox(BoxComponent *box) {
+    PatcherComponent *outer = getOutermostCanvas();
+    if (outer && outer->editingCanvas_ && outer->editingCanvas_.getComponent() != this)
+        outer->editingCanvas_->setEditingBox(nullptr);
+    if (editingBox_ && editingBox_ != box) {
+        editingBox_->invalidateEditLayers();
+        editingBox_->repaint();
+    }
+    editingBox_ = box;
+    if (outer) outer->editingCanvas_ = this;
+    if (view_)
+        if (t_object *attr = object_attr_get(view_, gensym("editbox")))
+            object_notify(view_, gensym("attr_modified"), attr);
+}
+
+void PatcherComponent::setInteractingBox(BoxComponent *box) {
+    if (interactingBox_.getComponent() == box) return;
+    if (interactingBox_) interactingBox_->repaint();
+    interactingBox_ = box;
+    if (box) box->repaint();
+}
+
+bool PatcherComponent::getSelectionColor(juce::Colour &colour) {
+    SelectableComponent *first = nullptr;
+    if (cordSelection.getNumSelected() > 0) first = cordSelection.getSelectedItem(0);
+    else if (boxSelection.getNumSelected() > 0) first = boxSelection.getSelectedItem(0);
+    if (!first) return false;
+    t_object *o = first->getObject();
+    t_symbol *name = object_attr_getsym(o, gensym("colorattrname"));
+    t_jrgba c{0, 0, 0, 1};
+    object_attr_getcolor(o, name && *name->s_name ? name : gensym("color"), &c);
+    colour = juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+    return true;
+}
+
+} // namespace tessel::patcherview

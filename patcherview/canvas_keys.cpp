@@ -1,0 +1,190 @@
+// Key presses on the canvas: in an unlocked view, the one-key commands of
+// the application's key-command table, help, and starting text editing; in
+// every view, the view's key delegate and the application's global key
+// listeners ("key" and "keyup" objects), which hear each held key once.
+// Moving, deleting and walking the selection with keys belong to the
+// editing layer.
+#include <vector>
+
+#include "graphics/keyboard.h"
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "tessel/app/keycommand.h"
+#include "tessel/app/preferences.h"
+#include "tessel/app/startup_folders.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/runtime/post.h"
+#include "uikit/event_context_scope.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+constexpr long kRepeatBit = 512;
+
+// A key press dispatched to the key listeners and not released yet.
+struct HeldKey {
+    juce::KeyPress press;
+    int32_t character, keycode, modifiers, keynum;
+};
+
+// Shared by every canvas.
+std::vector<HeldKey> &pressedKeys() {
+    static std::vector<HeldKey> keys;
+    return keys;
+}
+
+// A repeat: the key was already held when this press came.
+bool isRepeat(const juce::KeyPress &key) {
+    for (const HeldKey &k : pressedKeys())
+        if (k.press.getKeyCode() == key.getKeyCode()) return true;
+    return false;
+}
+
+bool isLetter(const juce::KeyPress &key, const char *letters) {
+    const juce::juce_wchar c = key.getTextCharacter();
+    for (const char *l = letters; *l; ++l)
+        if (c == juce::juce_wchar(*l)) return true;
+    return false;
+}
+
+t_object *application() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+// The definition of the one-key command of the character, or null.
+t_atomarray *keyCommand(juce::juce_wchar c) {
+    t_object *app = application();
+    if (!app || c == 0) return nullptr;
+    const juce::String text = juce::String::charToString(c);
+    t_atom av[2], rv;
+    atom_setsym(av, gensym("patcher"));
+    atom_setsym(av + 1, gensym(text.toRawUTF8()));
+    atom_setsym(&rv, gensym(""));
+    object_method_typed(app, gensym("lookupcommand"), 2, av, &rv);
+    if (rv.a_type != ATOMTYPE_OBJ || !rv.a_w.w_obj) return nullptr;
+    return reinterpret_cast<t_atomarray *>(rv.a_w.w_obj);
+}
+
+} // namespace
+
+bool PatcherComponent::sendKeyToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector) {
+    if (!object || !object::isLiveObject(object)) {
+        error("method %s called on invalid object", selector ? selector->s_name : "");
+        return false;
+    }
+    method m = object_getmethod(object, selector);
+    if (!m || m == reinterpret_cast<method>(method_false)) return false;
+    long mods = modifierBitsOf(key.getModifiers());
+    if (isRepeat(key) && selector == gensym("key")) mods |= kRepeatBit;
+    using Key = t_atom_long (*)(t_object *, t_object *, long, long, long);
+    return reinterpret_cast<Key>(m)(object, view_, jkeyboard_keycode_to_key(key.getKeyCode()), mods,
+                                    jkeyboard_keypress_to_charcode(key)) != 0;
+}
+
+bool PatcherComponent::handleKeyPress(const juce::KeyPress &key) {
+    uikit::EventContextScope context(uikit::kKeyEvent, this);
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    const bool escape = key.getKeyCode() == juce::KeyPress::escapeKey;
+    bool consumed = false;
+    bool skipToDelegate = false;
+    if (hasNewPatchlines()) {
+        if (escape) newPatchlines_.clear();
+        if (escape || !isLetter(key, "HZhz")) return true;
+    }
+    if (isLocked() || (!isLetter(key, "HZhz") && mouseDownActive_)) skipToDelegate = true;
+    if (!skipToDelegate) {
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (mods.isCtrlDown()) return false; // the application's menus take it
+        if (key.getKeyCode() == juce::KeyPress::tabKey) {
+            deselectAll();
+            grabKeyboardFocus();
+            consumed = true;
+        } else if (key.getKeyCode() == juce::KeyPress::F1Key) {
+            if (boxSelection.getNumSelected() == 1) object_method(view_, gensym("help"));
+            else if (t_object *app = application()) typedmess(app, gensym("docintro"), 0, nullptr);
+            consumed = true;
+        } else if (boxSelection.getNumSelected() == 1 && cordSelection.getNumSelected() == 0 && !escape &&
+                   (key.getKeyCode() == juce::KeyPress::returnKey || preferences_getlong("autoboxedit_patching")) &&
+                   !mods.isAltDown()) {
+            auto *box = dynamic_cast<BoxComponent *>(boxSelection.getSelectedItem(0));
+            if (box && box->beginTextEditing(&key)) {
+                if (!self) return true;
+                boxSelection.deselectAll();
+                consumed = true;
+            }
+        }
+        if (!consumed && !isRepeat(key)) {
+            juce::juce_wchar c = key.getTextCharacter();
+            t_atomarray *definition = keyCommand(c);
+            if (!definition && juce::CharacterFunctions::isLetter(c))
+                definition = keyCommand(juce::CharacterFunctions::isUpperCase(c) ? juce::CharacterFunctions::toLowerCase(c)
+                                                                                : juce::CharacterFunctions::toUpperCase(c));
+            int32_t ac = 0;
+            t_atom *av = nullptr;
+            if (definition && atomarray_getatoms(definition, &ac, &av) == KERNEL_ERR_NONE && ac >= 3 &&
+                atom_getsym(av + 2) != gensym("nothing") && *atom_getsym(av + 2)->s_name) {
+                t_symbol *ns = object_attr_getsym(patcher_, gensym("classnamespace"));
+                if (keycommand_validate(definition, ns && *ns->s_name ? ns : gensym("box"))) {
+                    const juce::Point<int> mouse = juce::Desktop::getMousePosition();
+                    double x = 0, y = 0;
+                    patcherview_screen_to_canvas(view_, mouse.x, mouse.y, &x, &y);
+                    t_pt point{x, y};
+                    method m = object_getmethod(view_, atom_getsym(av + 2));
+                    const t_atom_long count = atom_getlong(av);
+                    if (m)
+                        reinterpret_cast<void *(*)(t_object *, t_atom_long, t_atom *, t_pt *)>(m)(
+                            view_, count, ac > 3 ? av + 3 : nullptr, &point);
+                    consumed = true;
+                }
+            }
+            if (!self) return true;
+        }
+    }
+    if (!consumed)
+        if (auto *delegate = static_cast<t_object *>(object_attr_getobj(view_, gensym("keydelegate"))))
+            consumed = sendKeyToObject(delegate, key, gensym("key"));
+    if (!self) return consumed;
+    auto &keys = pressedKeys();
+    const bool repeat = isRepeat(key);
+    const int32_t character = int32_t(jkeyboard_keypress_to_charcode(key));
+    const int32_t keynum = int32_t(jkeyboard_keycode_to_key(key.getKeyCode()));
+    const int32_t mods = int32_t(modifierBitsOf(key.getModifiers()));
+    for (size_t i = keys.size(); i-- > 0;) {
+        if (keys[i].press.getKeyCode() != key.getKeyCode()) continue;
+        if (repeat) return consumed;
+        tessel_unicodekeyup(character, keys[i].keycode, mods, keynum);
+        keys.erase(keys.begin() + std::ptrdiff_t(i));
+        break;
+    }
+    if (getOutermostCanvas() == this) {
+        tessel_unicodekeydown(character, key.getKeyCode(), mods, keynum);
+        keys.push_back({key, character, key.getKeyCode(), mods, keynum});
+    }
+    if (consumed) {
+        if (juce::ComponentPeer *peer = getPeer()) peer->performAnyPendingRepaintsNow();
+    } else if (escape && view_) {
+        object_method(view_, gensym("finddoneclicked"));
+    }
+    return consumed;
+}
+
+bool PatcherComponent::handleKeyStateChanged(bool) {
+    auto &keys = pressedKeys();
+    for (size_t i = keys.size(); i-- > 0;) {
+        if (i >= keys.size() || keys[i].press.isCurrentlyDown()) continue;
+        const HeldKey released = keys[i];
+        keys.erase(keys.begin() + std::ptrdiff_t(i));
+        tessel_unicodekeyup(released.character, released.keycode, released.modifiers, released.keynum);
+    }
+    return false;
+}
+
+} // namespace tessel::patcherview

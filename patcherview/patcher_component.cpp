@@ -1,0 +1,328 @@
+// The editing canvas: its world of six layers inside the viewport's content,
+// the lock and presentation modes, the layout of the scrollable area, the
+// zoom, the hover state and the listeners.
+#include "patcherview/patcher_component.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/toolkit.h"
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_content.h"
+#include "patcherview/patcher_viewport.h"
+#include "patcherview/patchline_component.h"
+#include "tessel/graphics/colour.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+constexpr int kWorldSize = 65536;
+// Room below and right of the last box.
+constexpr double kExtentMargin = 20.0;
+
+// A layer of the world: it takes no clicks itself but lets its children.
+std::unique_ptr<juce::Component> makeLayer(const char *name) {
+    auto layer = std::make_unique<juce::Component>(name);
+    layer->setInterceptsMouseClicks(false, true);
+    return layer;
+}
+
+juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback) {
+    t_jrgba c{};
+    if (!patcher || object_attr_getcolor(patcher, gensym(name), &c) != KERNEL_ERR_NONE) return fallback;
+    return graphics::toolkitColour(c);
+}
+
+} // namespace
+
+PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_(patcher), view_(view) {
+    defineBoxSnapMarginPreference();
+    relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
+    content_ = std::make_unique<PatcherContentComponent>(*this);
+    world_ = std::make_unique<juce::Component>("world");
+    const char *names[kLayerCount] = {"background boxes", "boxes", "cords", "editing aids", "patching overlay",
+                                      "presentation overlay"};
+    for (int i = 0; i < kLayerCount; ++i) layers_[size_t(i)] = makeLayer(names[i]);
+    world_->setInterceptsMouseClicks(false, true);
+    layers_[kCordLayer]->setInterceptsMouseClicks(false, false);
+    zoom_.canvas = this;
+    zoom_.reference = world_.get();
+    zoom_.setZoom(1.0);
+    content_->addAndMakeVisible(*world_);
+    for (auto &l : layers_) world_->addAndMakeVisible(*l);
+    viewport_ = std::make_unique<PatcherViewport>(*this);
+    addAndMakeVisible(*viewport_);
+    viewport_->setViewedComponent(content_.get(), false);
+    world_->setBounds(-uikit::PatcherZoom::kWorldOrigin, -uikit::PatcherZoom::kWorldOrigin, kWorldSize, kWorldSize);
+    for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
+    refreshImageBuffering();
+}
+
+PatcherComponent::~PatcherComponent() {
+    if (editingBox_) editingBox_->endTextEditing();
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->release(*this);
+    listeners_.clear();
+    boxSelection.deselectAll();
+    cordSelection.deselectAll();
+    while (!cords_.empty()) cords_.pop_back();
+    while (!boxes_.empty()) boxes_.pop_back();
+    boxTable_.clear();
+    cordTable_.clear();
+    if (viewport_) viewport_->setViewedComponent(nullptr, false);
+    viewport_.reset();
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) it->reset();
+    world_.reset();
+    content_.reset();
+    if (relayout_) qelem_free(relayout_);
+    relayout_ = nullptr;
+}
+
+bool PatcherComponent::isLocked() const { return view_ && object_attr_getlong(view_, gensym("locked")) != 0; }
+
+bool PatcherComponent::isPresentation() const {
+    return view_ && object_attr_getlong(view_, gensym("presentation")) != 0;
+}
+
+juce::Colour PatcherComponent::getBackgroundColour() const {
+    return isLocked() ? colourOf(patcher_, "locked_bgcolor", juce::Colours::white)
+                      : colourOf(patcher_, "editing_bgcolor", juce::Colours::white);
+}
+
+void PatcherComponent::notifyView(const char *message, void *data) {
+    if (view_) object_notify(view_, gensym(message), data);
+}
+
+BoxComponent *PatcherComponent::getBoxComponent(t_object *box) const {
+    auto it = boxTable_.find(box);
+    return it == boxTable_.end() ? nullptr : it->second;
+}
+
+PatchlineComponent *PatcherComponent::getPatchlineComponent(t_object *cord) const {
+    auto it = cordTable_.find(cord);
+    return it == cordTable_.end() ? nullptr : it->second;
+}
+
+void PatcherComponent::deselectAll() {
+    cordSelection.deselectAll();
+    boxSelection.deselectAll();
+}
+
+void PatcherComponent::setHover(int kind, juce::Component *component, int index) {
+    if (kind == hoverKind_ && component == hoverComponent_.getComponent() && index == hoverIndex_) return;
+    switch (hoverKind_) {
+    case kHitBox: tellListeners([this](PatcherComponentListener &l) { l.boxHoverExited(*this); }); break;
+    case kHitInlet: tellListeners([this](PatcherComponentListener &l) { l.inletTargetExited(*this); }); break;
+    case kHitOutlet: tellListeners([this](PatcherComponentListener &l) { l.outletTargetExited(*this); }); break;
+    case kHitCord: tellListeners([this](PatcherComponentListener &l) { l.patchlineHoverExited(*this); }); break;
+    case kHitLockedCord:
+        tellListeners([this](PatcherComponentListener &l) { l.lockedPatchlineHoverExited(*this); });
+        break;
+    default: break;
+    }
+    hoverKind_ = kind;
+    hoverComponent_ = component;
+    hoverIndex_ = index;
+    switch (kind) {
+    case kHitBox:
+        tellListeners([this](PatcherComponentListener &l) { l.boxHoverEntered(*this); });
+        if (auto *b = dynamic_cast<BoxComponent *>(component)) b->updateClue();
+        break;
+    case kHitInlet: tellListeners([this](PatcherComponentListener &l) { l.inletTargetEntered(*this); }); break;
+    case kHitOutlet: tellListeners([this](PatcherComponentListener &l) { l.outletTargetEntered(*this); }); break;
+    case kHitCord: tellListeners([this](PatcherComponentListener &l) { l.patchlineHoverEntered(*this); }); break;
+    case kHitLockedCord:
+        tellListeners([this](PatcherComponentListener &l) { l.lockedPatchlineHoverEntered(*this); });
+        break;
+    default: break;
+    }
+}
+
+void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> listener) {
+    if (!listener) return;
+    for (auto &l : listeners_)
+        if (l.get() == listener.get()) return;
+    listeners_.push_back(std::move(listener));
+}
+
+void PatcherComponent::updateForLockAndPresentation(bool animate) {
+    const bool showing = isShowing();
+    int fade = 0;
+    if (showing) {
+        const int boxTime = int(object_attr_getlong(patcher_, gensym("boxanimatetime")));
+        const bool slow = juce::ModifierKeys::currentModifiers.isShiftDown();
+        zoom_.animationTime = animate ? (slow ? 7 * boxTime : boxTime) : 0;
+        fade = animate ? zoom_.animationTime : kFadeMs;
+    }
+    const bool locked = isLocked(), presentation = isPresentation();
+    viewport_->repaint();
+    if (showing) content_->grabKeyboardFocus();
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (auto &c : boxes_) {
+        t_object *box = c->box();
+        bool shown = !(locked && jbox_get_hidden(box));
+        if (presentation) shown = jbox_get_presentation(box) != 0;
+        if (shown) {
+            c->lockChanged(locked);
+            if (!c->isVisible()) {
+                if (fade > 0) animator.fadeIn(c.get(), fade);
+                else c->setVisible(true);
+            }
+            c->repaint();
+        } else {
+            if (c->isVisible()) {
+                if (fade > 0) animator.fadeOut(c.get(), fade);
+                else c->setVisible(false);
+            }
+            c->lockChanged(locked);
+        }
+        c->updateZoomedBounds();
+        const bool clicks = !locked || !jbox_get_ignoreclick(box);
+        c->setInterceptsMouseClicks(clicks, clicks);
+    }
+    notifyView("startdrag");
+    notifyView("enddrag");
+    zoom_.animationTime = 0;
+    juce::Component &cords = layer(kCordLayer);
+    if (locked) {
+        cords.toBehind(&layer(kBoxLayer));
+        cords.setVisible(true);
+    } else {
+        cords.toBehind(&layer(kEditingAidLayer));
+        cords.setVisible(showCordsWhenUnlocked_);
+    }
+    layer(kPatchingOverlayLayer).setVisible(!presentation);
+    layer(kPresentationOverlayLayer).setVisible(presentation);
+    for (auto &c : cords_) {
+        const bool shown = !presentation && !(locked && object_attr_getlong(c->cord(), gensym("hidden")));
+        if (shown) {
+            c->updateZoomedBounds();
+            if (!c->isVisible()) c->setVisible(true);
+        } else if (c->isVisible()) {
+            if (fade > 0) animator.fadeOut(c.get(), fade);
+            else c->setVisible(false);
+        }
+    }
+    updateBackgroundLayerClicks();
+    if (locked || presentation) {
+        moving_ = resizing_ = false;
+        content_->setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
+    const juce::Point<int> topLeft = viewport_->getViewPosition();
+    layoutCanvas();
+    viewport_->setViewPosition(topLeft);
+    content_->repaint();
+}
+
+void PatcherComponent::updateBackgroundLayerClicks() {
+    const bool take = isLocked() || !object_attr_getlong(patcher_, gensym("bglocked"));
+    layer(kBackgroundBoxLayer).setInterceptsMouseClicks(false, take);
+}
+
+void PatcherComponent::refreshImageBuffering() {
+    for (auto &c : boxes_)
+        if (object_attr_getlong(c->box(), gensym("useimagebuffer"))) {
+            c->setBufferedToImage(false);
+            c->setBufferedToImage(true);
+        }
+    viewport_->setBufferedToImage(false);
+}
+
+PatcherComponent *PatcherComponent::getOutermostCanvas() {
+    PatcherComponent *outer = this;
+    for (juce::Component *p = getParentComponent(); p; p = p->getParentComponent())
+        if (auto *c = dynamic_cast<PatcherComponent *>(p)) outer = c;
+    return outer;
+}
+
+void PatcherComponent::setZoomFactor(double z) {
+    if (z > 0.99 && z < 1.01) z = 1.0;
+    if (z <= 0 || std::abs(z - zoom_.zoom) < 0.001) return;
+    zoom_.setZoom(z);
+    for (auto &l : layers_) uikit::ZoomableComponent::updateZoomedBoundsRecursive(*l);
+    layoutCanvas();
+    content_->repaint();
+}
+
+void PatcherComponent::setRelayoutPending() {
+    if (relayout_) qelem_set(relayout_);
+}
+
+void PatcherComponent::relayoutTask(PatcherComponent *canvas) { canvas->layoutCanvas(); }
+
+void PatcherComponent::layoutCanvas() {
+    if (relayout_) qelem_unset(relayout_);
+    if (!viewport_) return;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (auto &c : boxes_) {
+        if (!c->isVisible()) continue;
+        const t_rect r = c->currentRect();
+        minX = std::min(minX, r.x);
+        minY = std::min(minY, r.y);
+        maxX = std::max(maxX, r.x + r.width);
+        maxY = std::max(maxY, r.y + r.height);
+    }
+    const double z = zoom_.zoom;
+    const int ox = int(std::ceil(-minX * z)), oy = int(std::ceil(-minY * z));
+    const int width = std::max(viewport_->getMaximumVisibleWidth(), int(std::ceil((maxX + kExtentMargin) * z)) + ox);
+    const int height =
+        std::max(viewport_->getMaximumVisibleHeight(), int(std::ceil((maxY + kExtentMargin) * z)) + oy);
+    content_->setSize(width, height);
+    world_->setTopLeftPosition(ox - zoom_.originX, oy - zoom_.originY);
+    viewport_->clampViewPosition();
+}
+
+void PatcherComponent::paint(juce::Graphics &g) {
+    g.excludeClipRegion(viewport_->getBounds());
+    g.fillAll(juce::Colour(0xffd3d3d3));
+}
+
+void PatcherComponent::resized() {
+    viewport_->setBounds(getLocalBounds());
+    if (view_) object_method(view_, gensym("resizenotify"));
+    layoutCanvas();
+}
+
+bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x, y); }
+
+void PatcherComponent::visibilityChanged() {
+    if (!isShowing()) {
+        clearHover();
+        refreshImageBuffering();
+    }
+}
+
+void PatcherComponent::lookAndFeelChanged() {
+    if (view_) object_method(view_, gensym("updatelookandfeel"));
+}
+
+void PatcherComponent::focusGained(FocusChangeType) {
+    if (content_) content_->grabKeyboardFocus();
+}
+
+juce::Point<double> PatcherComponent::patcherPoint(const juce::MouseEvent &e) const {
+    return zoom_.componentToCanvas(*e.eventComponent, e.position);
+}
+
+long PatcherComponent::modifierBits(const juce::MouseEvent &e) const { return modifierBitsOf(e.mods); }
+
+// The empty background: an unlocked view lets go of its selection; the
+// editing gestures that start here belong to the editing layer.
+void PatcherComponent::mouseDown(const juce::MouseEvent &) {
+    if (editingBox_) editingBox_->endTextEditing();
+    if (!isLocked()) deselectAll();
+}
+
+void PatcherComponent::mouseUp(const juce::MouseEvent &) {}
+
+void PatcherComponent::mouseMove(const juce::MouseEvent &) { clearHover(); }
+
+} // namespace tessel::patcherview

@@ -1,0 +1,192 @@
+// The editing canvas of one patcher view: a scrolling viewport over the
+// content component, a 65536-pixel world component holding six stacked
+// layers, one component per box and per patch cord, the view's selections,
+// what the pointer is over, and the decision for every mouse event on a box
+// whether it operates the box's object or edits the patcher. The canvas
+// never changes the patcher itself; the view tells it of every change of
+// its patcher. Main thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "patcherview/canvas_listener.h"
+#include "patcherview/selectable_component.h"
+#include "tessel/kernel/qelem.h"
+#include "uikit/zoomable_component.h"
+
+namespace tessel::patcherview {
+
+class BoxComponent;
+class PatchlineComponent;
+class PatcherViewport;
+class PatcherContentComponent;
+
+// What the pointer is over; the same numbers are the kinds of a box press.
+enum HitKind {
+    kHitNothing = 0,
+    kHitBox = 1,
+    kHitInlet = 2,
+    kHitOutlet = 3,
+    kHitSizing = 4,
+    kHitCord = 5,
+    kHitLockedCord = 6
+};
+
+class PatcherComponent : public juce::Component {
+public:
+    enum Layer {
+        kBackgroundBoxLayer,
+        kBoxLayer,
+        kCordLayer,
+        kEditingAidLayer,
+        kPatchingOverlayLayer,
+        kPresentationOverlayLayer,
+        kLayerCount
+    };
+    // The shared fade time of components that come and go.
+    static constexpr int kFadeMs = 200;
+
+    PatcherComponent(t_object *patcher, t_object *view);
+    ~PatcherComponent() override;
+
+    t_object *patcher() const { return patcher_; }
+    t_object *view() const { return view_; }
+    uikit::PatcherZoom &zoom() { return zoom_; }
+    PatcherViewport &viewport() { return *viewport_; }
+    PatcherContentComponent &content() { return *content_; }
+    juce::Component &world() { return *world_; }
+    juce::Component &layer(Layer l) { return *layers_[size_t(l)]; }
+
+    bool isLocked() const;
+    bool isPresentation() const;
+    juce::Colour getBackgroundColour() const;
+
+    // Box and cord components, as the view's notifications ask.
+    BoxComponent *getBoxComponent(t_object *box) const;
+    PatchlineComponent *getPatchlineComponent(t_object *cord) const;
+    const std::vector<std::unique_ptr<BoxComponent>> &boxComponents() const { return boxes_; }
+    const std::vector<std::unique_ptr<PatchlineComponent>> &cordComponents() const { return cords_; }
+    void addBoxComponent(t_object *box);
+    void removeBoxComponent(t_object *box);
+    void placeBoxComponent(t_object *box);
+    void updateBoxVisibility(t_object *box);
+    void updateBoxFocus(t_object *box);
+    void updateBoxClicks(t_object *box);
+    void updateBoxPresentation(t_object *box);
+    void grabBoxFocus(t_object *box);
+    void refreshBoxTextField(t_object *box);
+    void boxRectChanged(t_object *box);
+    void addPatchlineComponent(t_object *cord);
+    void removePatchlineComponent(t_object *cord);
+    void patchlineChanged(t_object *cord);
+    void updatePatchlineVisibility(t_object *cord);
+
+    void updateForLockAndPresentation(bool animate);
+    void updateBackgroundLayerClicks();
+    void refreshImageBuffering();
+    PatcherComponent *getOutermostCanvas();
+
+    // The zoom factor; values within a hair of 1 are 1.
+    void setZoomFactor(double z);
+    // Sizes the content to the boxes and the visible area; many requests
+    // through the relayout element make one run.
+    void layoutCanvas();
+    void setRelayoutPending();
+
+    // Selections of the view.
+    SelectedComponentSet boxSelection, cordSelection;
+    void deselectAll();
+
+    // The hover state: kind, component and inlet, outlet or segment index.
+    void setHover(int kind, juce::Component *component, int index);
+    void clearHover() { setHover(kHitNothing, nullptr, 0); }
+    int hoverKind() const { return hoverKind_; }
+    juce::Component *hoverComponent() const { return hoverComponent_.getComponent(); }
+    int hoverIndex() const { return hoverIndex_; }
+
+    // The box mouse decisions: true when the event goes on to the object.
+    bool boxMouseEnter(const juce::MouseEvent &e, BoxComponent &box);
+    bool boxMouseMove(const juce::MouseEvent &e, BoxComponent &box);
+    bool boxMouseDown(const juce::MouseEvent &e, BoxComponent &box, int hintKind, int hintIndex,
+                      bool allowEditOnClick);
+    bool boxMouseDrag(const juce::MouseEvent &e, BoxComponent &box);
+    bool boxMouseUp(const juce::MouseEvent &e, BoxComponent &box);
+    bool boxMouseExit(const juce::MouseEvent &e, BoxComponent &box);
+    void setEditingBox(BoxComponent *box);
+    BoxComponent *editingBox() const { return editingBox_; }
+    void setInteractingBox(BoxComponent *box);
+    BoxComponent *interactingBox() const;
+    bool getUnlockedInteraction() const;
+    bool getSelectionColor(juce::Colour &colour);
+    bool hasNewPatchlines() const { return !newPatchlines_.empty(); }
+    bool draggingBoxes() const { return moving_ || resizing_; }
+    bool mouseDownActive() const { return mouseDownActive_; }
+
+    // Keys (from the content component and the box text editors).
+    bool handleKeyPress(const juce::KeyPress &key);
+    bool handleKeyStateChanged(bool isKeyDown);
+    bool sendKeyToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
+
+    // Listeners, owned from here on; added once.
+    void addListener(std::unique_ptr<PatcherComponentListener> listener);
+    template <class F> void tellListeners(F &&f) {
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) f(**it);
+    }
+
+    void paint(juce::Graphics &g) override;
+    void resized() override;
+    bool hitTest(int x, int y) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override { visibilityChanged(); }
+    void lookAndFeelChanged() override;
+    void focusGained(FocusChangeType cause) override;
+    bool keyPressed(const juce::KeyPress &) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+
+private:
+    static void relayoutTask(PatcherComponent *canvas);
+    void notifyView(const char *message, void *data = nullptr);
+    juce::Point<double> patcherPoint(const juce::MouseEvent &e) const;
+    long modifierBits(const juce::MouseEvent &e) const;
+
+    t_object *patcher_;
+    t_object *view_;
+    uikit::PatcherZoom zoom_;
+    std::unique_ptr<PatcherViewport> viewport_;
+    std::unique_ptr<PatcherContentComponent> content_;
+    std::unique_ptr<juce::Component> world_;
+    std::array<std::unique_ptr<juce::Component>, kLayerCount> layers_;
+    std::vector<std::unique_ptr<BoxComponent>> boxes_;
+    std::vector<std::unique_ptr<PatchlineComponent>> cords_;
+    std::unordered_map<t_object *, BoxComponent *> boxTable_;
+    std::unordered_map<t_object *, PatchlineComponent *> cordTable_;
+    std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
+    t_qelem *relayout_ = nullptr;
+    bool showCordsWhenUnlocked_ = true;
+
+    // Hover.
+    int hoverKind_ = kHitNothing, hoverIndex_ = 0;
+    juce::Component::SafePointer<juce::Component> hoverComponent_;
+
+    // The box gesture in progress.
+    bool mouseDownActive_ = false, lockedAtMouseDown_ = false;
+    juce::Point<int> downPoint_, lastPoint_;
+    int hitKind_ = kHitNothing, hitIndex_ = 0, previousHitKind_ = kHitNothing;
+    juce::ModifierKeys modifiersAtDown_;
+    juce::Component::SafePointer<BoxComponent> mouseDownBox_, interactingBox_;
+    BoxComponent *editingBox_ = nullptr;
+    juce::Component::SafePointer<PatcherComponent> editingCanvas_;
+    bool editOnClick_ = false, addedByShiftClick_ = false, duplicated_ = false, moving_ = false, resizing_ = false;
+    bool rightReleaseMarker_ = false;
+    std::vector<t_object *> newPatchlines_; // cords being drawn
+};
+
+} // namespace tessel::patcherview

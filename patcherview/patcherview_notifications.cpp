@@ -1,0 +1,256 @@
+// What a view does with its patcher's notifications about itself, its boxes
+// and its cords (each becomes an operation of the canvas), and the
+// per-box messages that reach a box's component: layers, the contained
+// component, the progress bar and text editing.
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview/patchline_component.h"
+#include "patcherview/textfield_component.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcherview/boxlayer.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+template <class F> method M(F f) { return reinterpret_cast<method>(f); }
+
+bool is(t_symbol *s, const char *name) { return s == gensym(name); }
+
+// The notification symbol and the object of a notify message, or false.
+bool unpack(t_atom_long ac, t_atom *av, t_symbol *&msg, t_object *&what) {
+    if (ac < 2 || !av || av[0].a_type != ATOMTYPE_SYM || av[1].a_type != ATOMTYPE_OBJ || !av[1].a_w.w_obj)
+        return false;
+    msg = av[0].a_w.w_sym;
+    what = av[1].a_w.w_obj;
+    return true;
+}
+
+void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av || av[0].a_type != ATOMTYPE_SYM) return nullptr;
+    t_symbol *msg = av[0].a_w.w_sym;
+    PatcherComponent *canvas = v->component;
+    if (is(msg, "redraw") || is(msg, "bgcolor") || is(msg, "locked_bgcolor") || is(msg, "snaptogrid")) {
+        if (canvas) canvas->content().repaint();
+    } else if (is(msg, "title")) {
+        announceTitle(v);
+    } else if (is(msg, "free")) {
+        object_free(&v->ob);
+    } else if (is(msg, "vis")) {
+        viewVis(v, true);
+    } else if (is(msg, "invis")) {
+        viewInvis(v);
+    } else if (is(msg, "bglocked")) {
+        if (canvas) canvas->updateBackgroundLayerClicks();
+    } else if (is(msg, "imbed")) {
+        if (v->wind) object_method(v->wind, gensym("imbed"));
+        announceTitle(v);
+    } else if (is(msg, "toolbarvisible") || is(msg, "enablehscroll") || is(msg, "enablevscroll") ||
+               is(msg, "toolbarid")) {
+        t_atom_long n = 0;
+        t_atom *values = nullptr;
+        if (object_attr_getvalueof(v->patcher, msg, &n, &values) == KERNEL_ERR_NONE)
+            object_attr_setvalueof(&v->ob, msg, n, values);
+        sysmem_freeptr(values);
+    }
+    return nullptr;
+}
+
+void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) {
+    t_symbol *msg = nullptr;
+    t_object *box = nullptr;
+    PatcherComponent *canvas = v->component;
+    if (!canvas || !unpack(ac, av, msg, box)) return nullptr;
+    if (is(msg, "newobject")) {
+        canvas->addBoxComponent(box);
+        object_notify(&v->ob, gensym("boxnotify_newobject"), box);
+        return nullptr;
+    }
+    BoxComponent *c = canvas->getBoxComponent(box);
+    if (!c) return nullptr;
+    if (is(msg, "patching_rect")) {
+        canvas->boxRectChanged(box);
+        object_notify(box, gensym("moved_or_resized"), &v->ob);
+    } else if (is(msg, "presentation_rect")) {
+        c->invalidateLayers();
+        canvas->setRelayoutPending();
+        object_notify(box, gensym("moved_or_resized"), &v->ob);
+    } else if (is(msg, "hidden")) {
+        canvas->updateBoxVisibility(box);
+    } else if (is(msg, "canhilite")) {
+        canvas->updateBoxFocus(box);
+    } else if (is(msg, "background") || is(msg, "zorder")) {
+        canvas->placeBoxComponent(box);
+        canvas->setRelayoutPending();
+        if (is(msg, "zorder")) object_notify(&v->ob, gensym("boxnotify_zorder"), box);
+    } else if (is(msg, "ignoreclick")) {
+        canvas->updateBoxClicks(box);
+    } else if (is(msg, "free")) {
+        canvas->removeBoxComponent(box);
+        object_notify(&v->ob, gensym("boxnotify_freeobject"), box);
+    } else if (is(msg, "redraw")) {
+        c->repaintInterior(0);
+    } else if (is(msg, "redrawcontents")) {
+        c->repaintInterior(boxDrawParams(box).borderthickness);
+    } else if (is(msg, "color")) {
+        c->repaint();
+    } else if (is(msg, "textmargins")) {
+        if (TextfieldComponent *t = c->textfieldComponent()) t->updateZoomedBounds();
+    } else if (is(msg, "grabfocus")) {
+        canvas->grabBoxFocus(box);
+    } else if (is(msg, "outline")) {
+        boxRedraw(box);
+    } else if (is(msg, "inletoutlet")) {
+        jbox_invalidate_layer(box, &v->ob, gensym("#framelayer"));
+        jbox_invalidate_layer(box, &v->ob, gensym("#bglayer"));
+    } else if (is(msg, "presentation")) {
+        canvas->updateBoxPresentation(box);
+    } else if (is(msg, "opaque")) {
+        c->setOpaque(object_attr_getlong(box, gensym("opaque")) != 0);
+    } else if (is(msg, "useimagebuffer")) {
+        c->setBufferedToImage(object_attr_getlong(box, gensym("useimagebuffer")) != 0);
+    } else if (is(msg, "annotation")) {
+        c->invalidateEditLayers();
+        c->repaint();
+    } else if (is(msg, "textchanged") || is(msg, "textcolor") || is(msg, "readonly") || is(msg, "wordwrap") ||
+               is(msg, "useellipsis") || is(msg, "autoscroll") || is(msg, "wantsreturn") || is(msg, "wantstab")) {
+        canvas->refreshBoxTextField(box);
+        c->repaint();
+    } else if (is(msg, "editonclick")) {
+        if (TextfieldComponent *t = c->textfieldComponent()) t->updateInterceptsMouse();
+    }
+    return nullptr;
+}
+
+void *linenotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) {
+    t_symbol *msg = nullptr;
+    t_object *cord = nullptr;
+    PatcherComponent *canvas = v->component;
+    if (!canvas || !unpack(ac, av, msg, cord)) return nullptr;
+    if (is(msg, "newobject")) canvas->addPatchlineComponent(cord);
+    else if (is(msg, "free")) canvas->removePatchlineComponent(cord);
+    else if (is(msg, "linechanged")) canvas->patchlineChanged(cord);
+    else if (is(msg, "hidden")) canvas->updatePatchlineVisibility(cord);
+    else if (is(msg, "color"))
+        if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->repaint();
+    return nullptr;
+}
+
+t_max_err notifyMethod(t_patcherview *v, t_symbol *, t_symbol *msg, void *sender, void *data) {
+    // The patcher's dirty state and title are the view's too: its window
+    // hears of their changes from the view.
+    if (msg == gensym("attr_modified") && sender == v->patcher && data) {
+        auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
+        if (name == gensym("dirty") || name == gensym("title"))
+            if (t_object *own = object_attr_get(&v->ob, name)) object_notify(&v->ob, msg, own);
+        return KERNEL_ERR_NONE;
+    }
+    if (msg != gensym("free") || !sender) return KERNEL_ERR_NONE;
+    if (sender == v->explorertarget) v->explorertarget = nullptr;
+    if (sender != &v->ob && sender != v->patcher) object_detach_byptr(v, sender);
+    return KERNEL_ERR_NONE;
+}
+
+BoxComponent *componentOf(t_patcherview *v, t_object *box) {
+    return v->component && box ? v->component->getBoxComponent(box) : nullptr;
+}
+
+void *getboxlayerMethod(t_patcherview *v, t_object *box, t_symbol *name) {
+    BoxComponent *c = componentOf(v, box);
+    return c ? c->getLayer(name, true) : nullptr;
+}
+
+t_atom_long invalidateboxlayerMethod(t_patcherview *v, t_object *box, t_symbol *name) {
+    BoxComponent *c = componentOf(v, box);
+    return c ? c->invalidateLayer(name) : t_max_err(KERNEL_ERR_GENERIC);
+}
+
+t_atom_long invalidateallboxlayersMethod(t_patcherview *v, t_object *box) {
+    BoxComponent *c = componentOf(v, box);
+    if (!c) return KERNEL_ERR_GENERIC;
+    c->invalidateAllLayers();
+    return KERNEL_ERR_NONE;
+}
+
+t_atom_long removeboxlayerMethod(t_patcherview *v, t_object *box, t_symbol *name) {
+    BoxComponent *c = componentOf(v, box);
+    return c ? c->removeLayer(name) : t_max_err(KERNEL_ERR_GENERIC);
+}
+
+void *setcontainedcomponentMethod(t_patcherview *v, t_object *box, juce::Component *component) {
+    if (BoxComponent *c = componentOf(v, box)) c->setContainedComponent(component);
+    return nullptr;
+}
+
+void *forgetcontainedcomponentMethod(t_patcherview *v, t_object *box) {
+    if (BoxComponent *c = componentOf(v, box)) c->forgetContainedComponent();
+    return nullptr;
+}
+
+void *startprogressMethod(t_patcherview *v, t_object *box, double *progress) {
+    if (BoxComponent *c = componentOf(v, box)) c->startProgress(progress);
+    return nullptr;
+}
+
+void *stopprogressMethod(t_patcherview *v, t_object *box) {
+    if (BoxComponent *c = componentOf(v, box)) c->stopProgress();
+    return nullptr;
+}
+
+void *begineditboxMethod(t_patcherview *v, t_object *box) {
+    if (BoxComponent *c = componentOf(v, box)) c->beginTextEditing(nullptr);
+    return nullptr;
+}
+
+void *seteditboxhighlightedregionMethod(t_patcherview *v, t_atom_long start, t_atom_long length) {
+    if (BoxComponent *c = v->component ? v->component->editingBox() : nullptr)
+        c->setTextSelection(int(start), int(length));
+    return nullptr;
+}
+
+void *seteditboxcaretpositionMethod(t_patcherview *v, t_atom_long position) {
+    if (BoxComponent *c = v->component ? v->component->editingBox() : nullptr)
+        if (TextfieldComponent *t = c->textfieldComponent(); t && t->editor())
+            t->editor()->setCaretPosition(int(position));
+    return nullptr;
+}
+
+} // namespace
+
+void addNotificationMessages(t_class *c) {
+    class_addmethod(c, M(patchernotifyMethod), "patchernotify", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, M(boxnotifyMethod), "boxnotify", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, M(linenotifyMethod), "linenotify", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, M(notifyMethod), "notify", ATOMTYPE_CANT, 0);
+    struct Row {
+        method fn;
+        const char *name;
+    };
+    const Row rows[] = {
+        {M(getboxlayerMethod), "getboxlayer"},
+        {M(invalidateboxlayerMethod), "invalidateboxlayer"},
+        {M(invalidateallboxlayersMethod), "invalidateallboxlayers"},
+        {M(removeboxlayerMethod), "removeboxlayer"},
+        {M(setcontainedcomponentMethod), "setcontainedcomponent"},
+        {M(forgetcontainedcomponentMethod), "forgetcontainedcomponent"},
+        {M(startprogressMethod), "startprogress"},
+        {M(stopprogressMethod), "stopprogress"},
+        {M(begineditboxMethod), "begineditbox"},
+        {M(seteditboxhighlightedregionMethod), "seteditboxhighlightedregion"},
+        {M(seteditboxcaretpositionMethod), "seteditboxcaretposition"},
+    };
+    for (const Row &r : rows) class_addmethod(c, r.fn, r.name, ATOMTYPE_CANT, 0);
+}
+
+} // namespace tessel::patcherview

@@ -1,0 +1,36 @@
+// Canvas items that can be selected: boxes and patch cords. Each knows the
+// object it shows, names its kind and carries a "selected" property that
+// the canvas's selection sets.
+#pragma once
+
+#include "uikit/zoomable_component.h"
+#include "tessel/kernel/types.h"
+
+namespace tessel::patcherview {
+
+class SelectableComponent : public uikit::ZoomableComponent {
+public:
+    explicit SelectableComponent(uikit::PatcherZoom *zoom) : ZoomableComponent(zoom) {
+        getProperties().set("selected", false);
+    }
+
+    virtual t_object *getObject() = 0;
+    // "box" or "patchline".
+    virtual t_symbol *getKindSymbol() = 0;
+    virtual bool canSelect() { return true; }
+    // After the selection changed the "selected" property; the repaint follows.
+    virtual void selectionHook(bool) {}
+
+    bool isSelected() const { return bool(getProperties().getWithDefault("selected", false)); }
+};
+
+// A selection of one kind of canvas item: selecting sets an item's
+// "selected" property, tells its hook and repaints it; an item that may not
+// be selected is let go at once.
+class SelectedComponentSet : public juce::SelectedItemSet<SelectableComponent *> {
+public:
+    void itemSelected(SelectableComponent *item) override;
+    void itemDeselected(SelectableComponent *item) override;
+};
+
+} // namespace tessel::patcherview

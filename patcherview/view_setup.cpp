@@ -1,0 +1,112 @@
+// The patcher view class's one-time set-up, which is also where the
+// toolkit's interface layer starts for the whole program: the GUI layer,
+// the application look-and-feel, the tooltip window and the listener that
+// keeps the program's event contexts in step with the toolkit's events; and
+// the quit task that takes them down again at shutdown, before the toolkit.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "graphics/font.h"
+#include "patcherview/box_layers.h"
+#include "patcherview/jwind.h"
+#include "patcherview/patcher_viewport.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview/view_setup.h"
+#include "tessel/app/workspace.h"
+#include "tessel/dataview/clue.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/event_context.h"
+#include "uikit/component_window.h"
+#include "uikit/event_context_scope.h"
+#include "uikit/look_and_feel.h"
+#include "uikit/tracking_tooltip_window.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+// Event contexts of the toolkit's events: kind 2 (interface), the code of
+// the event's kind, the native window as the object.
+class PatcherviewEventContextListener : public uikit::EventContextListener {
+public:
+    void beginEventContext(int kind, void *nativeWindow) override {
+        static constexpr int32_t kCodes[] = {EVENTCONTEXT_VARIANT_MOUSE, EVENTCONTEXT_VARIANT_KEYBOARD,
+                                             EVENTCONTEXT_VARIANT_COMMAND, EVENTCONTEXT_VARIANT_PAINT,
+                                             EVENTCONTEXT_VARIANT_WINDOW};
+        const int32_t code = kind >= 0 && kind < 5 ? kCodes[kind] : 0;
+        t_eventcontext *ec = eventcontext_new(EVENTCONTEXT_CLASS_UI, code, 0, static_cast<t_object *>(nativeWindow));
+        if (!ec) return;
+        ec->previous = eventcontext_set(ec);
+    }
+    void endEventContext() override {
+        t_eventcontext *ending = eventcontext_get();
+        if (!ending) {
+            eventcontext_set(nullptr);
+            return;
+        }
+        eventcontext_set(ending->previous);
+        eventcontext_free(ending);
+    }
+};
+
+struct Toolkit {
+    std::unique_ptr<uikit::TesselLookAndFeel> lookAndFeel;
+    std::unique_ptr<uikit::TrackingTooltipWindow> tooltips;
+    std::unique_ptr<PatcherviewEventContextListener> listener;
+    bool started = false;
+};
+
+Toolkit &toolkit() {
+    static Toolkit t;
+    return t;
+}
+
+void quitTask(void *) {
+    Toolkit &t = toolkit();
+    if (!t.started) return;
+    jclue_clear();
+    uikit::setEventContextListener(nullptr);
+    t.listener.reset();
+    t.tooltips.reset();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == t.lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    t.lookAndFeel.reset();
+    t.started = false;
+    juce::shutdownJuce_GUI();
+}
+
+void toolkitStart() {
+    Toolkit &t = toolkit();
+    if (t.started) return;
+    t.started = true;
+    juce::initialiseJuce_GUI();
+    // The default typeface of the toolkit's own look, mapped to a family
+    // this system has.
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName(graphics::installedFamily("Tahoma"));
+    t.lookAndFeel = std::make_unique<uikit::TesselLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel(t.lookAndFeel.get());
+    // The tooltip window follows the pointer: only where there is one.
+    if (uikit::ComponentWindow::displayAvailable()) t.tooltips = std::make_unique<uikit::TrackingTooltipWindow>();
+    quittask_install(reinterpret_cast<method>(quitTask), nullptr);
+    t.listener = std::make_unique<PatcherviewEventContextListener>();
+    uikit::setEventContextListener(t.listener.get());
+}
+
+} // namespace
+
+uikit::TrackingTooltipWindow *trackingTooltipWindow() { return toolkit().tooltips.get(); }
+
+void viewClassSetup() {
+    static bool declared = false;
+    if (declared) return;
+    declared = true;
+    toolkitStart();
+    patcherviewInitClass();
+}
+
+void windowClassSetup() { jwindInitClass(); }
+
+void boxlayerClassSetup() { boxlayerInitClass(); }
+
+} // namespace tessel::patcherview

@@ -1,0 +1,221 @@
+#include "patcherview_support.h"
+
+#include <cstddef>
+
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
+#include "tessel/app/usergesture.h"
+#include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/event_context.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/lookups.h"
+#include "tessel/patcherview/patcherview.h"
+#include "tessel/runtime/json.h"
+#include "uikit/component_window.h"
+
+namespace tessel::test {
+
+namespace {
+
+struct TestPad {
+    t_jbox b;
+    t_outlet *out;
+    char pressed;
+};
+
+t_class *padClass = nullptr;
+bool contextMenuArmed = false;
+bool wantsUnlocked = false;
+
+void record(const char *selector, t_pt pt, long modifiers) {
+    t_usergesture *g = usergesture_current();
+    t_eventcontext *ec = eventcontext_get();
+    padCalls().push_back({selector, pt, modifiers, g ? usergesture_kind(g) : 0, ec ? ec->kind : -1,
+                          ec ? ec->variant : 0, ec ? ec->object : nullptr});
+}
+
+void *padNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<TestPad *>(object_alloc(padClass));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->out = outlet_new(x, nullptr);
+    if (t_dictionary *d = object_dictionaryarg(argc, argv)) attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void padFree(TestPad *x) { jbox_free(&x->b); }
+
+// Dark green at rest, red while pressed.
+void padPaint(TestPad *x, t_object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    if (x->pressed) jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    else jgraphics_set_source_rgba(g, 0, 0.5, 0, 1);
+    jgraphics_fill(g);
+}
+
+t_atom_long padMousedown(TestPad *x, t_object *, t_pt pt, long modifiers) {
+    record("mousedown", pt, modifiers);
+    x->pressed = 1;
+    jpatcher_boxnotify(x->b.b_patcher, &x->b.b_ob, gensym("redraw"));
+    return 0;
+}
+t_atom_long padMouseup(TestPad *x, t_object *, t_pt pt, long modifiers) {
+    record("mouseup", pt, modifiers);
+    x->pressed = 0;
+    jpatcher_boxnotify(x->b.b_patcher, &x->b.b_ob, gensym("redraw"));
+    outlet_bang(x->out);
+    return 0;
+}
+t_atom_long padMousedrag(TestPad *, t_object *, t_pt pt, long modifiers) {
+    record("mousedrag", pt, modifiers);
+    return 0;
+}
+t_atom_long padContextmenu(TestPad *, t_object *, t_pt pt, long modifiers) {
+    record("boxcontextmenu", pt, modifiers);
+    return contextMenuArmed ? 1 : 0;
+}
+t_atom_long padWantsUnlocked(TestPad *, t_object *, t_pt pt, long modifiers) {
+    record("wantsunlockedinteraction", pt, modifiers);
+    return wantsUnlocked ? 1 : 0;
+}
+
+} // namespace
+
+std::vector<PadCall> &padCalls() {
+    static std::vector<PadCall> calls;
+    return calls;
+}
+
+void registerPadClass() {
+    if (padClass) return;
+    t_class *c = class_new("pvtest_pad", reinterpret_cast<method>(padNew), reinterpret_cast<method>(padFree),
+                           int32_t(sizeof(TestPad)), nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(padPaint), "paint", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padMousedown), "mousedown", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padMouseup), "mouseup", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padMousedrag), "mousedrag", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padContextmenu), "boxcontextmenu", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padWantsUnlocked), "wantsunlockedinteraction", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    padClass = c;
+}
+
+void armPadContextMenu(bool on) { contextMenuArmed = on; }
+void setPadWantsUnlockedInteraction(bool on) { wantsUnlocked = on; }
+
+bool displayAvailable() { return uikit::ComponentWindow::displayAvailable(); }
+
+void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+t_object *patcherFromJson(const std::string &json) {
+    t_jsonreader *r = jsonreader_new();
+    t_atom result;
+    result.a_type = ATOMTYPE_NOTHING;
+    const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
+    object_free(r);
+    if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) {
+        ADD_FAILURE() << "not a dictionary: " << json;
+        return nullptr;
+    }
+    auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
+}
+
+std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords, bool locked,
+                        const char *rect) {
+    std::string s = std::string("{\"patcher\": {\"fileversion\": 1, \"rect\": ") + rect +
+                    ", \"locked\": " + (locked ? "1" : "0") +
+                    ", \"boxes\": [";
+    for (size_t i = 0; i < boxes.size(); ++i) s += (i ? ", " : "") + std::string("{\"box\": ") + boxes[i] + "}";
+    s += "], \"lines\": [";
+    for (size_t i = 0; i < cords.size(); ++i) s += (i ? ", " : "") + std::string("{\"patchline\": ") + cords[i] + "}";
+    return s + "]}}";
+}
+
+std::string padBoxJson(const char *id, double x, double y, double w, double h, const char *extra) {
+    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"pvtest_pad\", \"patching_rect\": [" +
+           std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " + std::to_string(h) +
+           "], \"numinlets\": 0, \"numoutlets\": 1" + extra + "}";
+}
+
+t_object *firstView(t_object *patcher) { return jpatcher_get_firstview(patcher); }
+
+patcherview::PatcherComponent *canvasOf(t_object *patcher) {
+    auto *v = patcherview::asView(firstView(patcher));
+    return v ? v->component : nullptr;
+}
+
+t_object *boxOf(t_object *patcher, const char *id) { return jpatcher_getboxbyid(patcher, gensym(id)); }
+
+patcherview::BoxComponent *boxComponentOf(t_object *patcher, const char *id) {
+    patcherview::PatcherComponent *c = canvasOf(patcher);
+    return c ? c->getBoxComponent(boxOf(patcher, id)) : nullptr;
+}
+
+void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = peer->globalToLocal(screen.toFloat());
+    const juce::ModifierKeys keysOnly = buttonAndKeys.withoutMouseButtons();
+    static juce::int64 clock = juce::Time::currentTimeMillis();
+    clock += 2000; // far apart: never a double click
+    using Source = juce::MouseInputSource::InputSourceType;
+    const float pressure = juce::MouseInputSource::defaultPressure;
+    const float orientation = juce::MouseInputSource::defaultOrientation;
+    // The keys held, as the system's key events would have told the toolkit.
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = keysOnly;
+    peer->handleMouseEvent(Source::mouse, at, keysOnly, pressure, orientation, clock);
+    peer->handleMouseEvent(Source::mouse, at, buttonAndKeys, pressure, orientation, clock + 10);
+    peer->handleMouseEvent(Source::mouse, at, keysOnly, pressure, orientation, clock + 60);
+    juce::ModifierKeys::currentModifiers = before;
+}
+
+void WindowTest::SetUp() {
+    if (!displayAvailable()) GTEST_SKIP() << "no display";
+    registerPadClass();
+    padCalls().clear();
+    armPadContextMenu(false);
+    setPadWantsUnlockedInteraction(false);
+}
+
+void WindowTest::TearDown() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        if (object::isLiveObject(*it)) object_free(*it);
+    made_.clear();
+    runFor(20);
+}
+
+t_object *WindowTest::make(const std::string &json) {
+    t_object *p = patcherFromJson(json);
+    if (p) made_.push_back(p);
+    return p;
+}
+
+} // namespace tessel::test

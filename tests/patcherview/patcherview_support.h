@@ -1,0 +1,75 @@
+// What the patcher window tests share: a display check, the message loop
+// run for a while, patchers made from JSON text and shown in real windows,
+// and a box class of the tests' own that records every mouse call it gets
+// together with the user gesture and the event context open at that time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+#include "tessel/graphics/geometry.h"
+#include "tessel/kernel/types.h"
+
+namespace tessel::patcherview {
+class BoxComponent;
+class PatcherComponent;
+}
+
+namespace tessel::test {
+
+// One call a test pad received.
+struct PadCall {
+    std::string selector;
+    t_pt point;
+    long modifiers;
+    int32_t gestureKind;    // the open user gesture's kind, 0 without one
+    int32_t contextKind;    // the current event context's kind, -1 without one
+    int32_t contextVariant; // and its variant
+    t_object *contextObject;
+};
+
+std::vector<PadCall> &padCalls();
+// Registers "pvtest_pad" (a box of the tests' own) once. While armed, its
+// "boxcontextmenu" answers 1; its "wantsunlockedinteraction" answers as set.
+void registerPadClass();
+void armPadContextMenu(bool on);
+void setPadWantsUnlockedInteraction(bool on);
+
+// Whether windows can be made here.
+bool displayAvailable();
+// Runs the message loop for the time.
+void runFor(int ms);
+
+// A patcher made from a patcher dictionary's JSON text, or null.
+t_object *patcherFromJson(const std::string &json);
+// The JSON of a patcher of the boxes and cords given (texts of box and
+// cord dictionaries) at the rectangle, locked or not.
+std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords,
+                        bool locked = true, const char *rect = "[ 100.0, 100.0, 400.0, 300.0 ]");
+std::string padBoxJson(const char *id, double x, double y, double w, double h, const char *extra = "");
+
+// The first view of a patcher, its canvas and the component of a box.
+t_object *firstView(t_object *patcher);
+patcherview::PatcherComponent *canvasOf(t_object *patcher);
+patcherview::BoxComponent *boxComponentOf(t_object *patcher, const char *id);
+t_object *boxOf(t_object *patcher, const char *id);
+
+// A press and release of the button given (the toolkit's modifier flags)
+// at the screen point, posted to the peer of the component's window as the
+// system's events would arrive.
+void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
+
+// Frees the patchers the test made when it ends.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    t_object *make(const std::string &json);
+    std::vector<t_object *> made_;
+};
+
+} // namespace tessel::test

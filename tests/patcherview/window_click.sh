@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# TesselRT as a user meets it: started beside a small container of its name
+# on a display of its own (a private Xvfb, so that no other program's window
+# lies over it), its main patcher's window is found by its title, the pad in
+# it is clicked with xdotool as the system delivers a click, and the
+# object behind the pad answers on the console. A screenshot of the window
+# goes to the log folder.
+# usage: window_click.sh TesselRT tesselpack samplepad.tse64 samplereport.tse64 PATCHER LOGDIR
+set -u
+app="$1" pack="$2" pad="$3" report="$4" patcher="$5" logs="$6"
+if [ -z "${TESSEL_CLICK_UNDER_XVFB:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+  TESSEL_CLICK_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
+
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$logs"
+chmod 700 "$XDG_RUNTIME_DIR"
+out="$work/console"
+
+fail() {
+  echo "FAIL: $1"
+  [ -f "$out" ] && cat "$out"
+  exit 1
+}
+
+# The application in a folder of its own, its libraries through its run
+# path, its container beside it: the clicked patcher as the main patcher,
+# the two plug-ins its boxes need.
+bundle="$work/bundle"
+mkdir -p "$bundle/resources"
+cp "$app" "$bundle/TesselRT"
+ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
+cp "$patcher" "$work/click.tesselpat"
+"$pack" -o "$bundle/TesselRT.tsf" --open click.tesselpat --main click.tesselpat \
+  --type samplepad.tse64=ts64 --type samplereport.tse64=ts64 \
+  "$work/click.tesselpat" "$pad" "$report" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
+
+"$bundle/TesselRT" >"$out" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name "^click$" 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled \"click\""
+sleep 0.5 # the first paint
+
+# The pad covers 20..220 x 40..190 of the canvas; the window's menu bar
+# lies above the canvas, so the click goes well inside it.
+xwd -silent -id "$window" -out "$logs/window_click_before.xwd" 2>/dev/null
+xdotool mousemove --window "$window" 100 140 click 1
+for _ in $(seq 1 50); do
+  grep -q "samplereport: bang" "$out" && break
+  sleep 0.1
+done
+xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
+echo "screenshots: $logs/window_click_before.xwd $logs/window_click_after.xwd"
+grep -q "samplereport: bang" "$out" || fail "the click was not answered"
+[ "$(grep -c "samplereport: bang" "$out")" = 1 ] || fail "one click, one answer"
+
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit status $rc"
+cat "$out"
+exit 0

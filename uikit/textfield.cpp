@@ -1,0 +1,445 @@
+// The text field object: the UTF-8 text of a box in a kernel block that
+// grows as needed, its look (colour, margins, wrapping, justification), the
+// measurement the box layer sizes text boxes with (cached until the text,
+// the font or the layout settings change), and the paint of the text in a
+// view. While a view edits the text its editor draws it and the field stays
+// silent there. Before the owner marks the field ready, changes tell no one.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "object/liveness.h"
+#include "tessel/box/jbox.h"
+#include "tessel/graphics/boxfont.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/textlayout.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcherview/patcherview.h"
+#include "tessel/runtime/post.h"
+#include "tessel/uikit/textfield.h"
+
+namespace {
+
+constexpr uint64_t kFirstCapacity = 31; // a 32-byte buffer
+
+struct LayoutCache {
+    t_jfont *font; // owned; null: no valid cache
+    int8_t measuring;
+    double wrap, width, height;
+    int32_t lines;
+    double minwidth, minheight;
+};
+
+} // namespace
+
+struct _textfield {
+    t_object ob;
+    void *obex;
+    t_object *owner;
+    char *buffer;
+    uint64_t capacity; // characters besides the terminator
+    t_jrgba textcolor;
+    double textmargins[4]; // left, top, right, bottom
+    LayoutCache cache;
+    double emwidth, emheight;
+    t_symbol *emptytext;
+    t_object *editview;
+    char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll;
+    char wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification;
+    char ownertextcolor;
+};
+
+namespace {
+
+t_class *theClass = nullptr;
+
+template <class F> method M(F f) { return reinterpret_cast<method>(f); }
+
+void clearCache(t_textfield *x) {
+    if (x->cache.font) jfont_destroy(x->cache.font);
+    x->cache.font = nullptr;
+}
+
+// The owner's font, underlined when the field says so.
+t_jfont *ownerFont(t_textfield *x) {
+    t_jfont *f = x->owner ? jbox_createfont(x->owner) : nullptr;
+    if (f && x->underline) jfont_set_underline(f, 1);
+    return f;
+}
+
+// The owner's "frozen_text" object, when it has one.
+t_object *frozenText(t_textfield *x) {
+    if (!x->owner || !object_attr_get(x->owner, gensym("frozen_text"))) return nullptr;
+    auto *o = static_cast<t_object *>(object_attr_getobj(x->owner, gensym("frozen_text")));
+    return o && tessel::object::isLiveObject(o) ? o : nullptr;
+}
+
+void textChanged(t_textfield *x) {
+    clearCache(x);
+    if (!x->ready) return;
+    if (t_object *patcher = x->owner ? jbox_get_patcher(x->owner) : nullptr)
+        jpatcher_boxnotify(patcher, x->owner, gensym("textchanged"));
+    if (x->owner) object_method(x->owner, gensym("textchanged"));
+}
+
+t_max_err settextMethod(t_textfield *x, const char *text) {
+    if (!x || !text) return KERNEL_ERR_GENERIC;
+    if (x->buffer && std::strcmp(x->buffer, text) == 0) return KERNEL_ERR_NONE;
+    const uint64_t length = std::strlen(text);
+    if (length > x->capacity) {
+        auto *grown = static_cast<char *>(sysmem_newptr(int64_t(length + 1)));
+        if (!grown) {
+            error("textfield_settext: out of memory\n");
+            return KERNEL_ERR_OUT_OF_MEM;
+        }
+        sysmem_freeptr(x->buffer);
+        x->buffer = grown;
+        x->capacity = length;
+    }
+    std::memcpy(x->buffer, text, length + 1);
+    textChanged(x);
+    return KERNEL_ERR_NONE;
+}
+
+bool growTo(t_textfield *x, uint64_t length) {
+    if (length <= x->capacity) return true;
+    auto *grown = static_cast<char *>(sysmem_resizeptr(x->buffer, int64_t(length + 1)));
+    if (!grown) return false;
+    x->buffer = grown;
+    x->capacity = length;
+    return true;
+}
+
+t_max_err appendtextMethod(t_textfield *x, const char *text) {
+    if (!text) return KERNEL_ERR_GENERIC;
+    const uint64_t have = std::strlen(x->buffer), add = std::strlen(text);
+    if (!growTo(x, have + add)) return KERNEL_ERR_GENERIC;
+    std::memcpy(x->buffer + have, text, add + 1);
+    textChanged(x);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err prependtextMethod(t_textfield *x, const char *text) {
+    if (!text) return KERNEL_ERR_GENERIC;
+    const uint64_t have = std::strlen(x->buffer), add = std::strlen(text);
+    if (!growTo(x, have + add)) return KERNEL_ERR_GENERIC;
+    std::memmove(x->buffer + add, x->buffer, have + 1);
+    std::memcpy(x->buffer, text, add);
+    textChanged(x);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err gettextptrMethod(t_textfield *x, char **text, int32_t *size) {
+    if (!x || !text) return KERNEL_ERR_GENERIC;
+    *text = x->buffer;
+    if (size) *size = x->capacity > uint64_t(INT32_MAX) ? -1 : int32_t(x->capacity);
+    clearCache(x);
+    return KERNEL_ERR_NONE;
+}
+
+void *getptrMethod(t_textfield *x) {
+    clearCache(x);
+    return x->buffer;
+}
+
+void *getptrForviewMethod(t_textfield *x, t_object *view) {
+    if (view && !patcherview_get_locked(view))
+        if (t_object *frozen = frozenText(x))
+            if (void *text = object_method(frozen, gensym("getptr"))) return text;
+    return getptrMethod(x);
+}
+
+t_max_err resizetextbufferMethod(t_textfield *x, t_atom_long capacity) {
+    if (capacity < 0) return KERNEL_ERR_GENERIC;
+    auto *grown = static_cast<char *>(sysmem_resizeptr(x->buffer, int64_t(capacity) + 1));
+    if (!grown) return KERNEL_ERR_GENERIC;
+    x->buffer = grown;
+    x->buffer[capacity] = '\0';
+    x->capacity = uint64_t(capacity);
+    return KERNEL_ERR_NONE;
+}
+
+t_atom_long seteditviewMethod(t_textfield *x, t_object *view) {
+    x->editview = view;
+    x->isediting = view ? 1 : 0;
+    return x->isediting;
+}
+
+void *textchangedMethod(t_textfield *x) {
+    textChanged(x);
+    return nullptr;
+}
+
+t_max_err notifyMethod(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+    if (!x->ready) {
+        clearCache(x);
+        return KERNEL_ERR_NONE;
+    }
+    if (msg != gensym("attr_modified") || sender != x) return KERNEL_ERR_NONE;
+    t_object *patcher = x->owner ? jbox_get_patcher(x->owner) : nullptr;
+    if (!patcher) {
+        error("textfield_notify: no patcher.");
+        return KERNEL_ERR_NONE;
+    }
+    auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
+    static const char *const told[] = {"textcolor", "textmargins", "noactivate", "readonly", "wordwrap", "useellipsis",
+                                       "autoscroll", "wantsreturn", "wantstab", "underline", "editonclick",
+                                       "justification"};
+    static const char *const clearing[] = {"textmargins", "wordwrap", "useellipsis", "justification"};
+    for (const char *c : clearing)
+        if (name == gensym(c)) clearCache(x);
+    for (const char *t : told)
+        if (name == gensym(t)) jpatcher_boxnotify(patcher, x->owner, name);
+    return KERNEL_ERR_NONE;
+}
+
+void *createfontMethod(t_textfield *x) { return ownerFont(x); }
+
+// The box rectangle of the view's mode.
+t_rect ownerRect(t_textfield *x, t_object *view) {
+    t_rect r{0, 0, 0, 0};
+    if (x->owner) jbox_get_rect_for_view(x->owner, view, &r);
+    return r;
+}
+
+t_max_err newtextlayoutMethod(t_textfield *x, t_object *view, t_jtextlayout **out) {
+    if (!out) return KERNEL_ERR_GENERIC;
+    const char *text = nullptr;
+    method own = x->owner ? object_getmethod(x->owner, gensym("getptr_forview")) : nullptr;
+    if (own && own != reinterpret_cast<method>(method_false))
+        text = static_cast<const char *>(reinterpret_cast<void *(*)(t_object *, t_object *)>(own)(x->owner, view));
+    else
+        text = static_cast<const char *>(getptrForviewMethod(x, view));
+    if (!text || !*text) text = x->emptytext ? x->emptytext->s_name : "";
+    t_jgraphics *g = view ? patcherview_get_jgraphics(view) : nullptr;
+    t_jtextlayout *layout = jtextlayout_withbgcolor(g, nullptr);
+    if (!layout) return KERNEL_ERR_GENERIC;
+    t_jfont *font = ownerFont(x);
+    const t_rect r = ownerRect(x, view);
+    const double *m = x->textmargins;
+    long flags = 0;
+    if (x->useellipsis) flags = JGRAPHICS_TEXTLAYOUT_NOWRAP | JGRAPHICS_TEXTLAYOUT_USEELLIPSIS;
+    else if (!x->wordwrap) flags = JGRAPHICS_TEXTLAYOUT_NOWRAP;
+    jtextlayout_set(layout, text, font, 0, 0, r.width - m[2] - m[0], r.height - m[3] - m[1], x->justification,
+                    flags);
+    if (font) jfont_destroy(font);
+    *out = layout;
+    return KERNEL_ERR_NONE;
+}
+
+void *paintMethod(t_textfield *x, t_object *view) {
+    if (!view || view == x->editview) return nullptr;
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g) return nullptr;
+    t_jtextlayout *layout = nullptr;
+    if (newtextlayoutMethod(x, view, &layout) != KERNEL_ERR_NONE || !layout) return nullptr;
+    t_jrgba colour{0.5, 0.5, 0.5, 1.0};
+    if (x->buffer && *x->buffer) object_attr_getcolor(x->owner, gensym("textcolor"), &colour);
+    jtextlayout_settextcolor(layout, &colour);
+    jtextlayout_draw(layout, g);
+    jtextlayout_destroy(layout);
+    return nullptr;
+}
+
+double ceilOf(double v) { return std::ceil(v - 0.0001); }
+
+void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, double *height, t_atom_long *lines,
+                          double *minwidth, double *minheight) {
+    if (!width || !height) return nullptr;
+    t_jfont *font = ownerFont(x);
+    if (!font) return nullptr;
+    const char *text = x->buffer ? x->buffer : "";
+    if (t_object *frozen = frozenText(x)) {
+        const char *f = static_cast<const char *>(object_method(frozen, gensym("getptr")));
+        if (f && std::strlen(f) > std::strlen(text)) {
+            text = f;
+            clearCache(x);
+        }
+    }
+    char *copy = nullptr;
+    const size_t n = std::strlen(text);
+    if (x->isediting && n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) {
+        copy = static_cast<char *>(sysmem_newptr(int64_t(n + 2)));
+        if (copy) {
+            std::memcpy(copy, text, n);
+            copy[n] = 'M';
+            copy[n + 1] = '\0';
+            text = copy;
+        }
+    }
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(font, &emw, &emh);
+    x->emwidth = emw > 0 ? ceilOf(emw) : 0;
+    x->emheight = emh > 0 ? ceilOf(emh) : 0;
+    *width = std::max(*width, x->emwidth);
+    *height = std::max(*height, x->emheight);
+    const double *m = x->textmargins;
+    const double wrap = x->wordwrap ? *width - m[2] - m[0] : 1e9;
+    LayoutCache &c = x->cache;
+    if (c.font && (c.measuring != 0) == (measuring != 0) && jfont_isequalto(c.font, font) && c.wrap == wrap) {
+        jfont_destroy(font);
+    } else {
+        clearCache(x);
+        double w = 0, h = 0;
+        long count = 0;
+        jfont_text_measuretext_wrapped(font, text, wrap, long(measuring), &w, &h, &count);
+        c.font = font;
+        c.measuring = int8_t(measuring != 0);
+        c.wrap = wrap;
+        c.width = ceilOf(w) + m[0] + m[2];
+        c.height = ceilOf(h) + m[1] + m[3];
+        c.lines = int32_t(count);
+        c.minwidth = x->emwidth + m[0] + m[2];
+        c.minheight = x->emheight + m[1] + m[3];
+    }
+    sysmem_freeptr(copy);
+    *width = c.width;
+    *height = c.height;
+    if (lines) *lines = c.lines;
+    if (minwidth) *minwidth = c.minwidth;
+    if (minheight) *minheight = c.minheight;
+    return nullptr;
+}
+
+t_max_err appendtodictionaryMethod(t_textfield *x, t_dictionary *d) {
+    if (d) dictionary_appendstring(d, gensym("text"), x->buffer ? x->buffer : "");
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err getEmptytext(t_textfield *x, t_object *, t_atom_long *ac, t_atom **av) {
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setsym(*av, x->emptytext ? x->emptytext : gensym(""));
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err setEmptytext(t_textfield *x, t_object *, t_atom_long ac, t_atom *av) {
+    x->emptytext = ac > 0 && av ? atom_getsym(av) : gensym("");
+    return KERNEL_ERR_NONE;
+}
+
+void textfieldFree(t_textfield *x) {
+    sysmem_freeptr(x->buffer);
+    x->buffer = nullptr;
+    clearCache(x);
+}
+
+} // namespace
+
+void *textfield_new(t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (!theClass) return nullptr;
+    if (argc < 1 || !argv || argv[0].a_type != ATOMTYPE_OBJ || !argv[0].a_w.w_obj) {
+        error("textfield_new: first parameter needs to be the owner.");
+        return nullptr;
+    }
+    auto *x = static_cast<t_textfield *>(object_alloc(theClass));
+    if (!x) return nullptr;
+    object_obex_enforce(x);
+    x->owner = argv[0].a_w.w_obj;
+    x->buffer = static_cast<char *>(sysmem_newptrclear(int64_t(kFirstCapacity + 1)));
+    if (!x->buffer) {
+        error("textfield_new: can't allocate text buffer.");
+        object_free(x);
+        return nullptr;
+    }
+    x->capacity = kFirstCapacity;
+    x->textcolor = t_jrgba{0, 0, 0, 1};
+    const double margins[4] = {4, 3, 4, 3};
+    std::copy(margins, margins + 4, x->textmargins);
+    x->cache = LayoutCache{};
+    x->emptytext = gensym("");
+    x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = 1;
+    x->justification = 1;
+    if (argc > 1 && argv[1].a_type == ATOMTYPE_OBJ && object_classname(argv[1].a_w.w_obj) == gensym("dictionary")) {
+        const char *text = nullptr;
+        auto *d = reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj);
+        if (dictionary_getstring(d, gensym("text"), &text) == KERNEL_ERR_NONE && text) settextMethod(x, text);
+    }
+    object_attach_byptr_register(x, x, gensym("nobox"));
+    return x;
+}
+
+void textfield_initclass(void) {
+    if (theClass) return;
+    t_class *c = class_new("textfield", M(textfield_new), M(textfieldFree), int32_t(sizeof(t_textfield)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, int32_t(offsetof(t_textfield, obex)));
+    struct Row {
+        const char *name;
+        const char *type;
+        int32_t size;
+        int32_t offset;
+        bool hidden;
+    };
+#define TESSEL_FIELD_AT(f) int32_t(offsetof(t_textfield, f))
+    const Row rows[] = {
+        {"owner", "object", 1, TESSEL_FIELD_AT(owner), true},
+        {"textcolor", "float64", 4, TESSEL_FIELD_AT(textcolor), false},
+        {"textmargins", "float64", 4, TESSEL_FIELD_AT(textmargins), false},
+        {"editview", "object", 1, TESSEL_FIELD_AT(editview), true},
+        {"editwhenunlocked", "char", 1, TESSEL_FIELD_AT(editwhenunlocked), false},
+        {"editonclick", "char", 1, TESSEL_FIELD_AT(editonclick), false},
+        {"selectallonedit", "char", 1, TESSEL_FIELD_AT(selectallonedit), false},
+        {"noactivate", "char", 1, TESSEL_FIELD_AT(noactivate), false},
+        {"readonly", "char", 1, TESSEL_FIELD_AT(readonly), false},
+        {"wordwrap", "char", 1, TESSEL_FIELD_AT(wordwrap), false},
+        {"useellipsis", "char", 1, TESSEL_FIELD_AT(useellipsis), false},
+        {"autoscroll", "char", 1, TESSEL_FIELD_AT(autoscroll), false},
+        {"wantsreturn", "char", 1, TESSEL_FIELD_AT(wantsreturn), false},
+        {"wantstab", "char", 1, TESSEL_FIELD_AT(wantstab), false},
+        {"autofixwidth", "char", 1, TESSEL_FIELD_AT(autofixwidth), false},
+        {"isediting", "char", 1, TESSEL_FIELD_AT(isediting), false},
+        {"underline", "char", 1, TESSEL_FIELD_AT(underline), false},
+        {"dontsave", "char", 1, TESSEL_FIELD_AT(dontsave), false},
+        {"visible", "char", 1, TESSEL_FIELD_AT(visible), false},
+        {"ready", "char", 1, TESSEL_FIELD_AT(ready), true},
+        {"justification", "char", 1, TESSEL_FIELD_AT(justification), false},
+        {"ownertextcolor", "char", 1, TESSEL_FIELD_AT(ownertextcolor), false},
+    };
+#undef TESSEL_FIELD_AT
+    constexpr int32_t kHidden = ATTR_FLAG_USER_NO_GET | ATTR_FLAG_USER_NO_SET;
+    for (const Row &r : rows) {
+        const int32_t flags = r.hidden ? kHidden : 0;
+        t_object *a = r.size > 1 ? attr_offset_array_new(r.name, gensym(r.type), r.size, flags, nullptr, nullptr, 0,
+                                                         r.offset)
+                                 : attr_offset_new(r.name, gensym(r.type), flags, nullptr, nullptr, r.offset);
+        class_addattr(c, a);
+    }
+    class_addattr(c, attribute_new("emptytext", gensym("symbol"), 0, M(getEmptytext), M(setEmptytext)));
+    struct Message {
+        method fn;
+        const char *name;
+    };
+    const Message messages[] = {
+        {M(settextMethod), "settext"},
+        {M(appendtextMethod), "appendtext"},
+        {M(prependtextMethod), "prependtext"},
+        {M(gettextptrMethod), "gettextptr"},
+        {M(getptrMethod), "getptr"},
+        {M(getptrForviewMethod), "getptr_forview"},
+        {M(resizetextbufferMethod), "resizetextbuffer"},
+        {M(seteditviewMethod), "seteditview"},
+        {M(textchangedMethod), "textchanged"},
+        {M(notifyMethod), "notify"},
+        {M(createfontMethod), "createfont"},
+        {M(newtextlayoutMethod), "newtextlayout"},
+        {M(paintMethod), "paint"},
+        {M(getlayoutinfoMethod), "getlayoutinfo"},
+        {M(appendtodictionaryMethod), "appendtodictionary"},
+    };
+    for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    theClass = c;
+}
