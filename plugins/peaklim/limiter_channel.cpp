@@ -38,9 +38,11 @@ struct LimiterRegisters {
         d = d + (u - d) * k;
         s = s + (d - s) * kSlowFollowerRate;
         const float g = d > s ? s : d;
+        // The clamp, in the form that compiles to a max and a min (a
+        // branch here would follow the signal).
         float out = g * y;
-        if (out < -c) out = -c;
-        else if (out > c) out = c;
+        out = out < -c ? -c : out;
+        out = out > c ? c : out;
         if (g < m) m = g;
         if (x * u > c) {
             u = c / x;
