@@ -22,7 +22,10 @@ struct LimiterTiming {
     int32_t lookAheadBytes;
 };
 
-// The registers of the per-sample loop, loaded from the record once per call.
+// The registers of the per-sample loop, loaded from the record once per
+// call: c the ceiling, u the peak gain, d the smoothed gain, s the slow
+// gain, m the block minimum gain, r the release factor, k the smoothing
+// coefficient, h the hold counter and H the hold length.
 struct LimiterRegisters {
     float c, u, d, s, m, r, k;
     int32_t h, H;

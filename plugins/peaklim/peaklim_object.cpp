@@ -25,7 +25,7 @@ constexpr t_atom_long kAssistInlet = 1;
 
 // At or above the maximum gives the maximum, else below the minimum the
 // minimum.
-int32_t clampSetting(const t_peaklim *x, t_peaklim_param_index which, t_atom_long v) {
+int32_t peaklimClampSetting(const t_peaklim *x, t_peaklim_param_index which, t_atom_long v) {
     const t_peaklim_param &p = x->params[which];
     if (v >= p.maximum) return p.maximum;
     if (v < p.minimum) return p.minimum;
@@ -34,7 +34,7 @@ int32_t clampSetting(const t_peaklim *x, t_peaklim_param_index which, t_atom_lon
 
 // Stores a setting, sends its list, then recomputes what depends on it.
 void peaklimSetSetting(t_peaklim *x, t_peaklim_param_index which, int32_t &field, t_atom_long v, int32_t reinit) {
-    peaklim_store(field, clampSetting(x, which, v));
+    peaklim_store(field, peaklimClampSetting(x, which, v));
     peaklim_sendparam(x, which);
     peaklim_updategains(x, reinit);
 }

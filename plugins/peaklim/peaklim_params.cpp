@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ParamSpec {
+struct PeaklimParamSpec {
     const char *name;
     int32_t minimum;
     int32_t maximum;
@@ -16,13 +16,13 @@ struct ParamSpec {
     int32_t display;
 };
 
-constexpr ParamSpec kParamSpecs[kParamCount] = {
+constexpr PeaklimParamSpec kPeaklimParamSpecs[kParamCount] = {
     {"bypass", 0, 1, "toggle", kDisplayPlain},   {"threshold", 0, 100, "dB", kDisplayDecibels},
     {"mode", 0, 1, "setting", kDisplayPlain},    {"ingain", 0, 100, "dB", kDisplayDecibels},
     {"outgain", 0, 100, "dB", kDisplayDecibels},
 };
 
-void copyName(char (&to)[16], const char *from) {
+void peaklimCopyName(char (&to)[16], const char *from) {
     std::strncpy(to, from, sizeof to - 1);
     to[sizeof to - 1] = 0;
 }
@@ -42,12 +42,12 @@ void peaklim_param_fill(t_peaklim_param *p) {
 void peaklim_initparams(t_peaklim *x) {
     for (int32_t i = 0; i < kParamCount; ++i) {
         t_peaklim_param &p = x->params[i];
-        const ParamSpec &spec = kParamSpecs[i];
+        const PeaklimParamSpec &spec = kPeaklimParamSpecs[i];
         p.id = 0;
-        copyName(p.name, spec.name);
+        peaklimCopyName(p.name, spec.name);
         p.minimum = spec.minimum;
         p.maximum = spec.maximum;
-        copyName(p.unit, spec.unit);
+        peaklimCopyName(p.unit, spec.unit);
         p.display = spec.display;
         peaklim_param_fill(&p);
     }
