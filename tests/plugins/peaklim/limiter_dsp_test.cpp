@@ -166,20 +166,22 @@ TEST(LimiterSignal, SilenceLeavesTheMetersAtZeroAndTheMinimumGainAtOne) {
 }
 
 TEST(LimiterSignal, BypassAndUnusableSizesPassTheInputBitForBit) {
-    std::vector<float> in = burstyNoise(2048 * 2, 7);
-    in[5] = std::nanf("");
-    in[6] = -0.0f;
+    std::vector<float> signal = burstyNoise(2049 * 2, 7);
+    signal[5] = std::nanf("");
+    signal[6] = -0.0f;
+    // Two vectors of each size.
+    auto twoVectors = [&](int vector) { return std::vector<float>(signal.begin(), signal.begin() + vector * 2); };
     for (int vector : {64, 2048}) {
         DspLimiter x({50, 50, 50, 0, 1});
         x->meterLevel[0] = x->meterLevel[1] = 17.0f;
-        std::vector<float> out = x.runMono(in, vector);
-        EXPECT_EQ(firstDifference(in, out), size_t(-1)) << vector;
+        std::vector<float> in = twoVectors(vector);
+        EXPECT_EQ(firstDifference(in, x.runMono(in, vector)), size_t(-1)) << vector;
         EXPECT_EQ(x->meterLevel[0], 0.0f);
     }
     for (int vector : {39, 2049}) {
         DspLimiter x;
-        std::vector<float> cut(in.begin(), in.begin() + vector * 2);
-        EXPECT_EQ(firstDifference(cut, x.runMono(cut, vector)), size_t(-1)) << vector;
+        std::vector<float> in = twoVectors(vector);
+        EXPECT_EQ(firstDifference(in, x.runMono(in, vector)), size_t(-1)) << vector;
     }
 }
 
