@@ -48,7 +48,10 @@ void peaklim_updategains(t_peaklim *x, int32_t reinit) {
 }
 
 void peaklim_applypending(t_peaklim *x) {
-    const bool reinit = std::atomic_ref<int32_t>(x->timingRequest).exchange(0, std::memory_order_acquire) != 0;
+    // A plain load first: the exchange, a locked write, is paid only when a
+    // request is there.
+    std::atomic_ref<int32_t> request(x->timingRequest);
+    const bool reinit = request.load(std::memory_order_acquire) && request.exchange(0, std::memory_order_acquire);
     const float ceiling = peaklim_load(x->ceiling);
     for (t_peaklim_channel &ch : x->channel) {
         if (!reinit) {
