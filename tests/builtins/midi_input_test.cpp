@@ -5,8 +5,10 @@
 
 #include "builtins/midi/port_system.h"
 #include "builtins/midi_support.h"
+#include "runtime/sysmenu_internal.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -196,6 +198,35 @@ TEST_F(MidiInput, PortMessagesAndBareNamesRebind) {
     EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, "PortA");
     object_attr_setsym(x, gensym("name"), gensym("B")); // a fragment of the name
     EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, "PortB");
+}
+
+int32_t chosenCommand = 0;
+int32_t chooseCommand(t_sysmenu *, int, int) { return chosenCommand; }
+
+TEST_F(MidiInput, TheDoubleClickMenuAndTheObjectMenuChooseAPort) {
+    twoPorts();
+    if (!tablesAreOurs()) GTEST_SKIP() << "the system has MIDI ports of its own";
+    t_object *x = make("notein");
+    runtime::setPopupTracker(chooseCommand);
+    chosenCommand = 4; // "All Devices by Channel", a separator, then the ports
+    object_method(x, gensym("dblclick"));
+    EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, "PortB");
+    chosenCommand = 1;
+    object_method(x, gensym("dblclick"));
+    EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, ""); // all devices
+    runtime::setPopupTracker(nullptr);
+
+    int32_t count = 0;
+    t_symbol **items = nullptr;
+    object_method(x, gensym("objectspecific_enumerate"), &count, &items);
+    ASSERT_EQ(count, 5);
+    EXPECT_STREQ(items[1]->s_name, "!All Devices by Channel");
+    sysmem_freeptr(items);
+    object_method(x, gensym("objectspecific_itemchosen"), reinterpret_cast<void *>(3));
+    EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, "PortA");
+    t_object *raw = make("midiin");
+    object_method(raw, gensym("objectspecific_itemchosen"), reinterpret_cast<void *>(2));
+    EXPECT_STREQ(object_attr_getsym(raw, gensym("name"))->s_name, "PortB");
 }
 
 TEST_F(MidiInput, ADisabledPortDropsItsInputAtTheDoor) {
