@@ -43,6 +43,9 @@ MidiSetupView::MidiSetupView(t_object *viewer) : viewer_(viewer) {
         if (c.hideable) flags |= juce::TableHeaderComponent::appearsOnColumnMenu;
         header.addColumn(juce::String::fromUTF8(str_tr(c.label)), id++, c.width, c.narrowest, c.widest, flags);
     }
+    // Below the last row the table shows the rows' own colour.
+    table_.setColour(juce::ListBox::backgroundColourId,
+                     graphics::toolkitColour(viewerRowColour(viewer_, nullptr, false)));
     addAndMakeVisible(table_);
     setSize(400, 400);
 }
@@ -90,6 +93,9 @@ juce::Component *MidiSetupView::refreshComponentForCell(int row, int column, boo
             toggle = new juce::ToggleButton;
         }
         toggle->setComponentID(cellId(row, column));
+        juce::Colour text = graphics::toolkitColour(viewerTextColour(viewer_));
+        toggle->setColour(juce::ToggleButton::tickColourId, text);
+        toggle->setColour(juce::ToggleButton::tickDisabledColourId, text.withAlpha(0.5f));
         toggle->setToggleState(viewerCellValue(viewer_, name, r) != 0, juce::dontSendNotification);
         toggle->onClick = [this, row, toggle] {
             if (t_object *target = rowObject(row)) viewerSetValue(viewer_, "enable", target, toggle->getToggleState());
