@@ -2,6 +2,7 @@
 // settings (and ports made on request) coming back when the file is read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +89,25 @@ TEST_F(MidiSetupFiles, OtherDriversPortsStayOutOfTheFile) {
         if (p->driver == driver()) continue;
         EXPECT_EQ(text.find(p->name->s_name), std::string::npos);
     }
+}
+
+TEST_F(MidiSetupFiles, OnlyTheDefaultDriverWithoutAFileReadsTheOlderFile) {
+    t_sysmidiport *p = addPort("Fallback", true);
+    {
+        std::ofstream older(filePath("tesselmidiprefs.txt"), std::ios::binary);
+        older << "tessel midi driverselect;\r\n#SM portabbrev innum Fallback 7;\r\n";
+    }
+    std::remove(filePath("midi@midi_loopback.txt").c_str());
+    midi::readSetup(driver()); // another driver: its own file only
+    EXPECT_EQ(p->abbrev, 0);
+    t_object *standard = nullptr;
+    for (t_object *d : midi::portSystem()->drivers)
+        if (midi::asDriver(d)->d_name == gensym(SYSMIDI_DEFAULT_DRIVER)) standard = d;
+    ASSERT_NE(standard, nullptr);
+    std::remove(filePath("midi@" SYSMIDI_DEFAULT_DRIVER ".txt").c_str());
+    midi::readSetup(standard);
+    EXPECT_EQ(p->abbrev, 7);
+    std::remove(filePath("tesselmidiprefs.txt").c_str());
 }
 
 } // namespace
