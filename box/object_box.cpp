@@ -15,6 +15,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
+#include "files/patcher_load_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -219,10 +220,9 @@ void adopt(t_jbox *b, t_object *held) {
     b->b_drawfirstin = c && !c->no_inlet ? 1 : 0;
 }
 
-// A box of the class the text names, in place of this object box.
-t_object *redirectToBoxClass(t_jbox *b, t_dictionary *old, t_symbol *classname, t_atombuf *atoms) {
-    t_object *patcher = b->b_patcher;
-    if (!patcher) return nullptr;
+// The box dictionary of a box of the class the text names, to stand in
+// place of this object box.
+t_dictionary *redirectDictionary(t_jbox *b, t_dictionary *old, t_symbol *classname, t_atombuf *atoms) {
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("tesselclass"), classname);
     if (atoms && atoms->a_argc > 1) attr_args_dictionary(d, int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
@@ -240,6 +240,11 @@ t_object *redirectToBoxClass(t_jbox *b, t_dictionary *old, t_symbol *classname, 
         if (dictionary_getatom(old, gensym(key), &a) == KERNEL_ERR_NONE) dictionary_appendatom(d, gensym(key), &a);
     }
     if (const char *text = keptText(b)) dictionary_appendstring(d, gensym("boxtext"), text);
+    return d;
+}
+
+// Makes the box from its dictionary (which it takes) in the patcher.
+t_object *makeRedirected(t_object *patcher, t_dictionary *d) {
     t_dictionary *outer = dictionary_new();
     dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<t_object *>(d));
     t_atom a, rv;
@@ -272,14 +277,14 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 
     // A text naming a box class makes that box (not while a file is read:
     // the file says which boxes it holds).
-    bool loading = gensym("#P")->s_thing != nullptr;
+    bool loading = tessel::files::patcherLoadState().patcherFileDepth > 0;
     if (!loading && !donewobj) {
         if (t_class *boxClass = boxClassNamed(ns, firstTextWord(b))) {
             t_object *patcher = b->b_patcher;
-            t_object *made = redirectToBoxClass(b, d, class_nameget(boxClass), atoms);
-            (void)patcher;
+            t_dictionary *replacement = redirectDictionary(b, d, class_nameget(boxClass), atoms);
+            // This box goes first, so that the new one takes its id.
             object_free(x);
-            return made;
+            return patcher ? makeRedirected(patcher, replacement) : (object_free(replacement), nullptr);
         }
     }
 
@@ -434,7 +439,12 @@ void *objectBoxEnter(ObjectBox *x) {
     atom_setobj(&entry, boxEntry);
     dictionary_appendatoms(patcherDict, gensym("boxes"), 1, &entry);
     jpatcher_appendappversion(patcherDict);
-    if (b->b_patcher) object_method(b->b_patcher, gensym("replace"), patcherDict, b);
+    if (t_object *patcher = b->b_patcher) {
+        t_atom args[2];
+        atom_setobj(args, patcherDict);
+        atom_setobj(args + 1, b);
+        typedmess(patcher, gensym("replace"), 2, args);
+    }
     object_free(patcherDict);
     return nullptr;
 }

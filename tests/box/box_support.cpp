@@ -97,6 +97,7 @@ struct FakeField {
     t_object ob;
     t_object *box;
     char *text;
+    t_atom_long margins[4];
 };
 t_class *fieldClass = nullptr;
 
@@ -156,11 +157,52 @@ void registerFakeField() {
     if (class_findbyname(gensym("nobox"), gensym("textfield"))) return;
     t_class *c = class_new("textfield", reinterpret_cast<method>(fieldNew), reinterpret_cast<method>(fieldFree),
                            int32_t(sizeof(FakeField)), nullptr, ATOMTYPE_GIMME, 0);
+    class_addattr(c, attr_offset_array_new("textmargins", gensym("atom_long"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(FakeField, margins))));
     class_addmethod(c, reinterpret_cast<method>(fieldSettext), "settext", ATOMTYPE_SYM, 0);
     class_addmethod(c, reinterpret_cast<method>(fieldGettextptr), "gettextptr", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(fieldLayout), "getlayoutinfo", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     fieldClass = c;
+}
+
+// --- an object for object boxes: logs "label:int n" and passes it on ---
+
+struct PlainObject {
+    t_object ob;
+    void *obex;
+    t_symbol *label;
+    t_outlet *out;
+};
+t_class *plainClass = nullptr;
+
+void *plainNew(t_symbol *s, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<PlainObject *>(object_alloc(plainClass));
+    if (!x) return nullptr;
+    x->label = argc > 0 && argv->a_type == ATOMTYPE_SYM ? argv->a_w.w_sym : s;
+    inlet_append(x, x, nullptr, nullptr);
+    x->out = outlet_new_sym(x, nullptr);
+    return x;
+}
+void *plainInt(PlainObject *x, t_atom_long n) {
+    logLines.push_back(std::string(x->label->s_name) + ":int " + std::to_string(n));
+    outlet_int(x->out, n);
+    return nullptr;
+}
+void *plainLabel(PlainObject *x, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (argc > 0 && argv->a_type == ATOMTYPE_SYM) x->label = argv->a_w.w_sym;
+    logLines.push_back(std::string(x->label->s_name) + ":label");
+    return nullptr;
+}
+
+void registerPlainObject() {
+    t_class *c = class_new("btest_obj", reinterpret_cast<method>(plainNew), nullptr, int32_t(sizeof(PlainObject)),
+                           nullptr, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, int32_t(offsetof(PlainObject, obex)));
+    class_addmethod(c, reinterpret_cast<method>(plainInt), "int", ATOMTYPE_LONG, 0);
+    class_addmethod(c, reinterpret_cast<method>(plainLabel), "label", ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), c);
+    plainClass = c;
 }
 
 } // namespace
@@ -170,6 +212,7 @@ void registerBoxTestClasses() {
     if (done) return;
     done = true;
     registerFakeField();
+    registerPlainObject();
     for (const TestClass &k : kClasses) {
         t_class *c = class_new(k.name, reinterpret_cast<method>(testBoxNew), reinterpret_cast<method>(testBoxFree),
                                int32_t(sizeof(TestBox)), nullptr, ATOMTYPE_GIMME, 0);
