@@ -348,14 +348,17 @@ t_atom_long jbox_containspoint(t_object *box, t_symbol *which, t_pt pt) {
     t_jbox *b = asBox(box);
     if (!b) return 0;
     const t_rect &r = which == presentationRectName() ? b->b_presentation_rect : b->b_patching_rect;
-    return pt.x >= r.x && pt.x <= r.x + r.width && pt.y >= r.y && pt.y <= r.y + r.height ? 1 : 0;
+    return pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height ? 1 : 0;
 }
 
 t_atom_long jbox_intersectsrect(t_object *box, t_symbol *which, t_rect rect) {
     t_jbox *b = asBox(box);
     if (!b) return 0;
     const t_rect &r = which == presentationRectName() ? b->b_presentation_rect : b->b_patching_rect;
-    return jgraphics_rectintersectsrect(r, rect) ? 1 : 0;
+    return rect.x + rect.width > r.x && rect.y + rect.height > r.y && r.x + r.width > rect.x &&
+                   r.y + r.height > rect.y && rect.width > 0 && rect.height > 0
+               ? 1
+               : 0;
 }
 
 t_atom_long jbox_hiddeninview(t_object *box, t_object *view) {

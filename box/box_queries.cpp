@@ -4,6 +4,8 @@
 #include "box/box_view_services.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 
 namespace tessel::box {
@@ -20,18 +22,39 @@ void installBoxViewServices(const BoxViewServices &services) { boxViewServices()
 using namespace tessel::box;
 
 t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet) {
-    t_jbox *source = asBox(from);
-    if (!source || !asBox(to)) return 0;
+    t_jbox *source = asBox(from), *dest = asBox(to);
+    if (!source || !dest || from == to) return 0;
     t_atom_long outs = jbox_countoutlets(from), ins = jbox_countinlets(to);
-    bool outletOk = outlet < 0 ? outs > 0 : outlet < outs;
-    bool inletOk = inlet < 0 ? ins > 0 : inlet < ins;
-    if (!outletOk || !inletOk) return 0;
-    // A second cord between the same outlet and inlet would deliver twice.
-    if (outlet >= 0 && inlet >= 0)
-        if (t_jpatcher *p = tessel::patcher::asPatcher(source->b_patcher))
-            for (t_object *o : tessel::patcher::linesOf(p)) {
-                t_cord *c = tessel::patcher::asCord(o);
-                if (c && c->box1 == from && c->box2 == to && c->outletnum == outlet && c->inletnum == inlet) return 0;
-            }
+    if (outs <= 0 || ins <= 0) return 0;
+    // The kernel's own test: not connected yet, and the receiver takes the
+    // outlet's messages.
+    auto accepts = [&](t_atom_long n, t_atom_long m) {
+        t_outlet *o = jbox_getoutlet(from, n);
+        void *in = jbox_getinlet(to, m);
+        return o && in && outlet_canadd(o, in) != 0;
+    };
+    if (outlet >= 0 && inlet >= 0) {
+        if (!accepts(outlet, inlet)) return 0;
+        static t_symbol *const sAccept = gensym("connectionaccept");
+        if (source->b_object && dest->b_object)
+            if (method m = zgetfn(source->b_object, sAccept))
+                return t_atom_long(intptr_t(reinterpret_cast<void *(*)(t_object *, t_object *, t_atom_long, t_atom_long,
+                                                                       t_outlet *, void *)>(m)(
+                    source->b_object, dest->b_object, outlet, inlet, jbox_getoutlet(from, outlet),
+                    jbox_getinlet(to, inlet))))
+                           ? 1
+                           : 0;
+        return 1;
+    }
+    if (outlet >= 0) {
+        for (t_atom_long m = 0; m < ins; ++m)
+            if (accepts(outlet, m)) return 1;
+        return 0;
+    }
+    if (inlet >= 0) {
+        for (t_atom_long n = 0; n < outs; ++n)
+            if (accepts(n, inlet)) return 1;
+        return 0;
+    }
     return 1;
 }

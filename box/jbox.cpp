@@ -4,6 +4,7 @@
 // announcement, and its leaving. A box needs its patcher: without one the
 // constructor stops and reports it, and the class frees the box.
 #include <cstring>
+#include <string>
 
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
@@ -190,6 +191,29 @@ const char *keptText(t_jbox *b) {
     if (dictionary_entryisstring(d, sText) && dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
     t_symbol *s = nullptr;
     if (dictionary_getsym(d, sText, &s) == KERNEL_ERR_NONE && s) return s->s_name;
+    // A text that begins with a dollar sign is read as one dollar atom.
+    t_atom one;
+    if (dictionary_getatom(d, sText, &one) == KERNEL_ERR_NONE && one.a_type == ATOMTYPE_DOLLSYM && one.a_w.w_sym) {
+        std::string joined = std::string("$") + one.a_w.w_sym->s_name;
+        dictionary_deleteentry(d, sText);
+        dictionary_appendstring(d, sText, joined.c_str());
+        if (dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
+        return nullptr;
+    }
+    // A text read as several atoms is kept as its text.
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sText, &ac, &av) == KERNEL_ERR_NONE && ac > 1 && av) {
+        char *joined = nullptr;
+        t_atom_long size = 0;
+        if (atom_gettext(ac, av, &size, &joined, 0) == KERNEL_ERR_NONE && joined) {
+            dictionary_deleteentry(d, sText);
+            dictionary_appendstring(d, sText, joined);
+            sysmem_freeptr(joined);
+            if (dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
+        }
+        return nullptr;
+    }
     t_object *field = nullptr;
     if (dictionary_getdictionary(d, gensym("textfield"), &field) == KERNEL_ERR_NONE && field &&
         dictionary_getsym(reinterpret_cast<t_dictionary *>(field), sText, &s) == KERNEL_ERR_NONE && s)
