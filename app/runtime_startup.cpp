@@ -34,6 +34,7 @@
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/app/userhistory.h"
+#include "tessel/builtins/transport.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
@@ -170,7 +171,7 @@ const OrderStep kStartup[] = {
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
     {35, "onecopy class", nullptr},
-    {36, "key classes and timing system", nullptr},
+    {36, "key classes and timing system", itm_initclass},
     {37, "startup folders \"init\"", [] { startupfolders_load("init"); }},
     {38, "MIDI system", nullptr},
     {39, "audio-engine library", loadAudioEngine},

@@ -4,6 +4,9 @@
 
 #include "tessel/builtins/errors.h"
 #include "tessel/builtins/loadbang.h"
+#include "tessel/builtins/setclock.h"
+#include "tessel/builtins/time.h"
 #include "tessel/builtins/toolfile.h"
+#include "tessel/builtins/transport.h"
 
 #endif
