@@ -144,7 +144,10 @@ void storeTextAtoms(t_jbox *b) {
 void makeTextField(t_jbox *b, t_dictionary *d) {
     static t_symbol *const sNobox = gensym("nobox"), *const sTextfield = gensym("textfield");
     if (!class_getifloaded(sNobox, sTextfield)) return;
-    b->b_textfield = static_cast<t_object *>(object_new(sNobox, sTextfield, b));
+    // The class takes its arguments as atoms: the box goes as one object atom.
+    t_atom owner;
+    atom_setobj(&owner, b);
+    b->b_textfield = static_cast<t_object *>(object_new_typed(sNobox, sTextfield, 1, &owner));
     if (!b->b_textfield) return;
     t_atom_long just = 0;
     if (d && dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
@@ -152,7 +155,7 @@ void makeTextField(t_jbox *b, t_dictionary *d) {
     else
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
     if (b->b_textatoms) jbox_updatetextfield(&b->b_ob);
-    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, gensym("settext"), gensym(text));
+    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, gensym("settext"), text);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (d && dictionary_getatoms(d, gensym("textcolor"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)

@@ -201,6 +201,9 @@ t_object *jpatcher_newplaceholder(t_object *po, t_symbol *classname, t_dictionar
     if (!d) return nullptr;
     dictionary_appendobject_flags(d, gensym("#P"), po, COLLFLAG_REF);
     dictionary_appendsym(d, gensym("realclass"), classname ? classname : gensym(""));
+    // The placeholder's class defaults follow this mark: the box keeps only
+    // the keys it was read with.
+    dictionary_appendlong(d, gensym("#jbox_readkeys_end"), 1);
     t_atom a;
     atom_setobj(&a, d);
     auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("juibogus"), 1, &a));

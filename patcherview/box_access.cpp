@@ -2,6 +2,8 @@
 // layer's functions.
 #include "patcherview/box_access.h"
 
+#include "patcher/patcher_internal.h"
+
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -15,39 +17,34 @@ namespace {
 
 t_jbox *record(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
-// Object boxes and placeholders frame their text; other boxes paint all of
-// themselves.
-bool framedBox(t_object *box) {
-    t_symbol *c = object_classname(box);
-    return c == gensym("newobj") || c == gensym("juibogus") || record(box)->b_placeholder;
-}
-
 } // namespace
 
 BoxDrawParams boxDrawParams(t_object *box) {
     BoxDrawParams p;
-    if (!box || !framedBox(box)) return p;
-    t_jbox *b = record(box);
-    p.cornersize = 0;
-    p.borderthickness = 1;
-    p.bordercolor = b->b_color.alpha > 0 ? b->b_color : t_jrgba{0.3, 0.3, 0.3, 1.0};
-    p.fillcolor = b->b_bgcolor.alpha > 0 ? b->b_bgcolor : t_jrgba{1.0, 1.0, 1.0, 1.0};
+    if (!box) return p;
+    t_jboxdrawparams d{};
+    jbox_getdrawparams(box, &d);
+    p.cornersize = d.d_cornersize;
+    p.borderthickness = d.d_borderthickness;
+    p.bordercolor = d.d_bordercolor;
+    p.fillcolor = d.d_boxfillcolor;
     return p;
 }
 
 int boxHit(t_object *box, t_object *view, t_pt point, long modifiers, int *index) {
     t_atom_long code = 0, part = 0;
-    jbox_hittest(box, view, point, modifiers, &code, &part);
+    // The box layer makes the point box-relative in place: a copy is passed.
+    jbox_hittest(box, view, &point, modifiers, &code, &part);
     if (index) *index = int(part);
     return int(code);
 }
 
-bool boxDrawsBackgroundLayer(t_object *box) { return box && framedBox(box); }
-bool boxDrawsInletsWhenLocked(t_object *) { return false; }
+bool boxDrawsBackgroundLayer(t_object *box) { return box && record(box)->b_backgroundlayer; }
+bool boxDrawsInletsWhenLocked(t_object *box) { return box && record(box)->b_drawiolocked; }
 bool boxPaintsOverChildren(t_object *box) { return box && object_attr_getlong(box, gensym("paintoverchildren")) != 0; }
-bool boxDragHover(t_object *) { return false; }
-bool boxOpaque(t_object *box) { return box && object_attr_getlong(box, gensym("opaque")) != 0; }
-bool boxUsesImageBuffer(t_object *box) { return box && object_attr_getlong(box, gensym("useimagebuffer")) != 0; }
+bool boxDragHover(t_object *box) { return box && record(box)->b_draghover; }
+bool boxOpaque(t_object *box) { return box && record(box)->b_opaque; }
+bool boxUsesImageBuffer(t_object *box) { return box && record(box)->b_useimagebuffer; }
 bool boxCanHilite(t_object *box) { return box && record(box)->b_canhilite; }
 bool boxMouseDragDelta(t_object *box) { return box && record(box)->b_mousedragdelta; }
 const char *boxAnnotation(t_object *box) { return box ? record(box)->b_annotation : nullptr; }
@@ -60,11 +57,16 @@ t_rect boxRectForView(t_object *box, t_object *view) {
     return r;
 }
 
-void boxValidateBeforeFirstPaint(t_object *) {}
+void boxValidateBeforeFirstPaint(t_object *box) {
+    t_jbox *b = box ? record(box) : nullptr;
+    if (!b || !(b->b_state & JBOX_STATE_UNVALIDATED)) return;
+    b->b_state &= uint8_t(~JBOX_STATE_UNVALIDATED);
+    jbox_validaterects(box);
+}
 
-int boxPendingRedraw(t_object *box) { return box ? (record(box)->b_redraw & 1 ? 1 : 0) : 0; }
+int boxPendingRedraw(t_object *box) { return box ? int(record(box)->b_redraw) : 0; }
 
-void viewShown(t_object *, int) {}
+void viewShown(t_object *patcher, int delta) { patcher::changeVisibleViewCount(patcher::asPatcher(patcher), delta); }
 
 void boxRedraw(t_object *box) {
     if (t_object *patcher = box ? jbox_get_patcher(box) : nullptr) jpatcher_boxnotify(patcher, box, gensym("redraw"));

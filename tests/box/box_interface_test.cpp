@@ -30,6 +30,22 @@ protected:
                                                      "\", \"patching_rect\": [10, 10, " + std::to_string(width) +
                                                      ", 20]}"));
     }
+    struct FieldLayout {
+        double width = 0, height = 0;
+        t_atom_long lines = 0;
+    };
+    // What the box's text field measures for its text at a width.
+    FieldLayout fieldLayout(t_jbox *b, double width) {
+        FieldLayout l;
+        method m = b->b_textfield ? zgetfn(b->b_textfield, gensym("getlayoutinfo")) : nullptr;
+        if (!m) return l;
+        double w = width, h = 0, smallest = 0, height2 = 0;
+        using LayoutInfo = void (*)(t_object *, t_atom_long, double *, double *, t_atom_long *, double *, double *);
+        reinterpret_cast<LayoutInfo>(m)(b->b_textfield, 1, &w, &h, &l.lines, &smallest, &height2);
+        l.width = w;
+        l.height = h;
+        return l;
+    }
 };
 
 } // namespace
@@ -112,21 +128,25 @@ TEST_F(BoxInterface, FontSettersTakeFacesByNameAndKeepSizesReadable) {
 }
 
 TEST_F(BoxInterface, RelineWidensUntilTheTextFitsItsLines) {
-    // Three six-letter words, 6 units a letter and a blank: one line needs
-    // 120 units.
+    // Three words that wrap in 40 units; the text field's own measure says
+    // how wide one line must be.
     t_jbox *b = textBox("aaaaaa bbbbbb cccccc", 40);
+    ASSERT_GT(fieldLayout(b, 40).lines, 1);
     method reline = zgetfn(&b->b_ob, gensym("reline"));
     ASSERT_NE(reline, nullptr);
     reinterpret_cast<void (*)(t_object *, t_symbol *, t_atom_long)>(reline)(&b->b_ob, gensym("patching_rect"), 1);
-    EXPECT_GE(b->b_patching_rect.width, 120);
-    EXPECT_LT(b->b_patching_rect.width, 122);
-    EXPECT_EQ(b->b_patching_rect.height, 14);
+    const FieldLayout at = fieldLayout(b, b->b_patching_rect.width);
+    EXPECT_EQ(at.lines, 1);
+    EXPECT_GT(fieldLayout(b, b->b_patching_rect.width - 2).lines, 1) << "no wider than one step past one line";
+    EXPECT_EQ(b->b_patching_rect.height, at.height);
 }
 
 TEST_F(BoxInterface, FixWidthMakesTheBoxAsWideAsItsText) {
     t_jbox *b = textBox("abc", 200);
+    const double textWidth = fieldLayout(b, 10000).width;
+    ASSERT_GT(textWidth, 0);
     typedmess(&b->b_ob, gensym("bfixwidth"), 0, nullptr);
-    EXPECT_EQ(b->b_patching_rect.width, std::max(18.0 + 2, double(jbox_minimumiowidth(&b->b_ob))));
+    EXPECT_EQ(b->b_patching_rect.width, std::max(textWidth + 2, double(jbox_minimumiowidth(&b->b_ob))));
     t_jbox *empty = textBox("", 77);
     typedmess(&empty->b_ob, gensym("bfixwidth"), 0, nullptr);
     EXPECT_EQ(empty->b_patching_rect.width, 77) << "an empty text leaves the box as it was";

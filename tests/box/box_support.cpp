@@ -107,12 +107,12 @@ void *fieldNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     return f;
 }
 void fieldFree(FakeField *f) { sysmem_freeptr(f->text); }
-void fieldSettext(FakeField *f, t_symbol *s) {
+void fieldSettext(FakeField *f, const char *s) {
     sysmem_freeptr(f->text);
     f->text = nullptr;
     if (!s) return;
-    size_t n = std::strlen(s->s_name) + 1;
-    if ((f->text = sysmem_newptr(n))) std::memcpy(f->text, s->s_name, n);
+    size_t n = std::strlen(s) + 1;
+    if ((f->text = sysmem_newptr(n))) std::memcpy(f->text, s, n);
 }
 void fieldGettextptr(FakeField *f, char **text, t_atom_long *size) {
     *text = f->text;
@@ -159,7 +159,7 @@ void registerFakeField() {
                            int32_t(sizeof(FakeField)), nullptr, ATOMTYPE_GIMME, 0);
     class_addattr(c, attr_offset_array_new("textmargins", gensym("atom_long"), 4, 0, nullptr, nullptr, 0,
                                            int32_t(offsetof(FakeField, margins))));
-    class_addmethod(c, reinterpret_cast<method>(fieldSettext), "settext", ATOMTYPE_SYM, 0);
+    class_addmethod(c, reinterpret_cast<method>(fieldSettext), "settext", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(fieldGettextptr), "gettextptr", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(fieldLayout), "getlayoutinfo", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);

@@ -40,7 +40,7 @@ protected:
     void type(t_object *box, const char *text) {
         t_object *field = jbox_get_textfield(box);
         ASSERT_NE(field, nullptr);
-        object_method(field, gensym("settext"), gensym(text));
+        object_method(field, gensym("settext"), text);
         object_method(box, gensym("enter"));
     }
     t_object *p_ = nullptr;
