@@ -7,8 +7,11 @@
 
 #include <memory>
 
+#include "box/box_view_services.h"
 #include "graphics/font.h"
+#include "patcherview/box_component.h"
 #include "patcherview/box_layers.h"
+#include "patcherview/patcher_component.h"
 #include "patcherview/jwind.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patcherview_record.h"
@@ -93,6 +96,15 @@ void toolkitStart() {
     uikit::setEventContextListener(t.listener.get());
 }
 
+// The box layer asks whether a box is selected in a view (its sizing
+// margin counts only then): the canvas's box selection knows.
+bool boxSelectedInView(t_object *box, t_object *view) {
+    t_patcherview *v = asView(view);
+    if (!v || !v->component || v->component->isLocked()) return false;
+    BoxComponent *c = v->component->getBoxComponent(box);
+    return c && c->isSelected();
+}
+
 } // namespace
 
 uikit::TrackingTooltipWindow *trackingTooltipWindow() { return toolkit().tooltips.get(); }
@@ -102,6 +114,9 @@ void viewClassSetup() {
     if (declared) return;
     declared = true;
     toolkitStart();
+    box::BoxViewServices services;
+    services.isSelectedInView = boxSelectedInView;
+    box::installBoxViewServices(services);
     patcherviewInitClass();
 }
 

@@ -8,6 +8,7 @@
 #include "patcherview/patcherview_record.h"
 #include "patcherview_support.h"
 #include "tessel/app/usergesture.h"
+#include "tessel/box/jbox.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -127,6 +128,26 @@ TEST_F(CanvasMouse, AnUnlockedViewGivesThePressToAnObjectThatClaimsIt) {
     std::vector<std::string> s = selectors();
     EXPECT_NE(std::find(s.begin(), s.end(), "mousedown"), s.end());
     EXPECT_EQ(object_attr_getlong(tessel::test::firstView(p), gensym("unlockedinteraction")), 0) << "reset at the release";
+}
+
+TEST_F(CanvasMouse, OnlyASelectedBoxOfAnUnlockedViewAnswersInItsSizingMargin) {
+    t_object *p = shownPad(false);
+    ASSERT_NE(p, nullptr);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    BoxComponent *c = tessel::test::boxComponentOf(p, "pad");
+    ASSERT_NE(c, nullptr);
+    t_object *view = tessel::test::firstView(p);
+    auto hitJustOutside = [&] {
+        t_pt at{101, 60}; // one unit right of the pad
+        t_atom_long code = -1, index = -1;
+        jbox_hittest(c->box(), view, &at, 0, &code, &index);
+        return code;
+    };
+    EXPECT_EQ(hitJustOutside(), JBOX_HIT_NOTHING) << "not selected";
+    canvas->boxSelection.addToSelection(c);
+    EXPECT_EQ(hitJustOutside(), JBOX_HIT_BOX) << "selected: the margin is the box's";
+    object_method(view, gensym("setlocked"), reinterpret_cast<void *>(intptr_t(1)));
+    EXPECT_EQ(hitJustOutside(), JBOX_HIT_NOTHING) << "never in a locked view";
 }
 
 } // namespace
