@@ -28,7 +28,6 @@ using namespace tessel::builtins::time;
 using tessel::kernel::Scheduler;
 using tessel::object::isLiveObject;
 
-
 namespace {
 
 constexpr double kDefaultInterval = 5.0;
@@ -52,7 +51,7 @@ t_setclock *asSetclock(void *p) {
 // The kernel's clock-list lock for a client clock: the one clock_unset
 // takes, so a chain and the scheduler lists change under the same lock.
 class SetclockClientLock {
-public:
+  public:
     explicit SetclockClientLock(t_clock *c) {
         Scheduler *s = tessel::kernel::schedulerOf(c->scheduler);
         home_ = tessel::kernel::lockHomeList(s ? s : tessel::kernel::globalScheduler());
@@ -61,7 +60,7 @@ public:
     SetclockClientLock(const SetclockClientLock &) = delete;
     SetclockClientLock &operator=(const SetclockClientLock &) = delete;
 
-private:
+  private:
     Scheduler *home_;
 };
 
@@ -155,7 +154,8 @@ void setclockTick(t_setclock *x) {
 
 void activateSetclock(t_setclock *x) {
     x->primary = nullptr;
-    if (!x->clock) x->clock = clock_new_withscheduler(x, reinterpret_cast<method>(setclockTick), scheduler_fromobject(&x->ob));
+    if (!x->clock)
+        x->clock = clock_new_withscheduler(x, reinterpret_cast<method>(setclockTick), scheduler_fromobject(&x->ob));
     x->name->s_thing = &x->ob;
     x->mode = setclockModeOf(x->modesym);
     switch (x->mode) {
