@@ -13,6 +13,7 @@
 #include "patcher/patcher_internal.h"
 #include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
+#include "tessel/media/midifile.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
@@ -42,7 +43,7 @@ const SetupStep kSteps[] = {
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},
     {15, "\"textfield\"", nullptr},
-    {16, "\"inlet\", \"outlet\"", nullptr},
+    {16, "\"inlet\", \"outlet\"", box::subpatcherIoInitClasses},
     {17, "\"clipboard\"", nullptr},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
@@ -99,7 +100,7 @@ const SetupStep kSteps[] = {
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"", nullptr},
     {68, "the suffix \".json\" as file type 'JSON'", jpatcher_registerjsonformat},
     {69, "\"tourguide\"", nullptr},
-    {70, "\"jmidifile\"", nullptr},
+    {70, "\"jmidifile\"", jmidifile_initclass},
     // Not a class: the container's entries load as patchers through the
     // loader the patcher class provides, so it is installed with it.
     {71, "the container's entry loader", files::patcherLoaderInit},
