@@ -417,15 +417,15 @@ bool clockDueTime(t_clock *c, double *due) {
 
 double setclockTimeField(t_setclock *s) { return s ? s->time : 0; }
 
-void registerSetclockCreator() {
+} // namespace tessel::builtins::time
+
+void setclock_initclass(void) {
     t_class *maker = tessel::kernel::objectMakerClass();
     if (!maker || class_messlist_lookup(maker, gensym("setclock"))) return;
     class_addmethod(maker, reinterpret_cast<method>(setclockNew), "setclock", ATOMTYPE_GIMME, 0);
     tessel::kernel::objectMakerMessagesChanged();
     nametab_add(gensym("setclock"), gensym("setclock"), gensym(""));
 }
-
-} // namespace tessel::builtins::time
 
 void setclock_fdelay(t_setclock *s, t_clock *c, double ms) {
     s = asSetclock(s);

@@ -343,8 +343,8 @@ void itm_initclass(void) {
     globalTransport->refcount = 2;
     gensym("##plugsync_host##")->s_thing = reinterpret_cast<t_object *>(globalTransport->sync);
     // "setclock" boxes are made through the object maker; its entry goes in
-    // with the timing system until the built-in set-up enters it.
-    registerSetclockCreator();
+    // with the timing system, and the built-in set-up may enter it again.
+    setclock_initclass();
 }
 
 t_itm *itm_new(t_symbol *name, t_object *scheduler, t_symbol *clocksourcename) {

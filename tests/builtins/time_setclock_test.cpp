@@ -528,6 +528,8 @@ t_object *boxObject(t_object *patcher, const char *id) {
 }
 
 TEST(SetclockInAPatcher, BoxesMakeRunAndReportTheirClock) {
+    // The built-in set-up enters the box maker's entry again at start-up.
+    setclock_initclass();
     heardClass();
     boxHeard.clear();
     fired.clear();
