@@ -98,6 +98,18 @@ TEST_F(Transport, NamesAreFoundPerScheduler) {
     EXPECT_EQ(itm_getnamed(gensym("tr_named"), nullptr, nullptr, 0), nullptr);
 }
 
+TEST_F(Transport, TheClassMakesATransportOfTheNameOnTheMainScheduler) {
+    auto *x = static_cast<t_itm *>(object_new(gensym("nobox"), gensym("itm"), gensym("tr_byclass")));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_classname(x), gensym("itm"));
+    EXPECT_EQ(itm_getname(x), gensym("tr_byclass"));
+    EXPECT_EQ(itm_getnamed(gensym("tr_byclass"), nullptr, nullptr, 0), x);
+    EXPECT_EQ(object_attr_getsym(x, gensym("clocksource")), gensym("internal"));
+    itm_reference(x);
+    itm_dereference(x);
+    EXPECT_EQ(itm_getnamed(gensym("tr_byclass"), nullptr, nullptr, 0), nullptr);
+}
+
 TEST_F(Transport, TheGlobalTransportIsNeverFreed) {
     t_itm *g = itm_getglobal();
     for (int i = 0; i < 4; ++i) itm_dereference(g);
