@@ -91,7 +91,7 @@ t_class *listenerClass() {
 
 // Setclocks and clients made by a test, freed after it (newest first).
 class SetclockObjects {
-public:
+  public:
     ~SetclockObjects() {
         for (Client *c : clients_) {
             freeobject(reinterpret_cast<t_object *>(c->clock));
@@ -116,7 +116,7 @@ public:
     }
     void setOn(const char *name, Client *c, double ms) { setclock_fdelay(setclockBoundTo(gensym(name)), c->clock, ms); }
 
-private:
+  private:
     std::vector<t_object *> made_;
     std::vector<Client *> clients_;
 };
@@ -238,6 +238,28 @@ TEST(Setclock, ASecondOfANameForwardsAndTakesOverWhenTheFirstGoes) {
     EXPECT_EQ(gensym("sc_shared")->s_thing, nullptr);
 }
 
+TEST(Setclock, ResetRestartsOnlyAnInterpolation) {
+    SetclockObjects objects;
+    t_object *x = objects.setclock({"sc_reset", "interp"});
+    t_object *second = objects.setclock({"sc_reset"});
+    t_object *passing = objects.setclock({"sc_reset_pass"});
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(second, nullptr);
+    sendNumber(second, "reset", 50); // forwarded to the holder of the name
+    EXPECT_DOUBLE_EQ(sc(x)->time, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->base, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->accumulator, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->lastupdate, 50);
+    typedmess(x, gensym("reset"), 0, nullptr); // no number: 0
+    EXPECT_DOUBLE_EQ(sc(x)->time, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->base, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->accumulator, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->lastupdate, 0);
+    sendNumber(passing, "float", 30);
+    sendNumber(passing, "reset", 50);
+    EXPECT_DOUBLE_EQ(sc(passing)->time, 30);
+}
+
 TEST(Setclock, CreationErrorsAreReported) {
     SetclockObjects objects;
     struct Case {
@@ -327,7 +349,7 @@ TEST(Setclock, TheDumpAndAssistanceTexts) {
 // Modes that tick run on the scheduler's passes: these are driven at
 // chosen logical times through the takeover hook.
 class TickingSetclock : public tessel::test::TakeoverFixture {
-protected:
+  protected:
     void SetUp() override {
         TakeoverFixture::SetUp();
         fired.clear();
@@ -528,6 +550,8 @@ t_object *boxObject(t_object *patcher, const char *id) {
 }
 
 TEST(SetclockInAPatcher, BoxesMakeRunAndReportTheirClock) {
+    // The built-in set-up enters the box maker's entry again at start-up.
+    setclock_initclass();
     heardClass();
     boxHeard.clear();
     fired.clear();
