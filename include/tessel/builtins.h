@@ -4,6 +4,8 @@
 
 #include "tessel/builtins/errors.h"
 #include "tessel/builtins/loadbang.h"
+#include "tessel/builtins/retired.h"
+#include "tessel/builtins/table.h"
 #include "tessel/builtins/toolfile.h"
 
 #endif

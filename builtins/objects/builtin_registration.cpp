@@ -1,0 +1,57 @@
+// The registration of the built-in classes at start-up, in its fixed
+// order. Classes of later rows that are not part of this runtime yet keep
+// their place in the order as comments.
+#include "builtins/objects/builtin_class.h"
+#include "builtins/objects/builtin_inits.h"
+#include "builtins/toolfile.h"
+#include "builtins/weak_object.h"
+#include "tessel/object/through.h"
+
+namespace tessel::builtins {
+
+void builtin_objects_initclasses() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    installWeakReferences();
+    opened_installhandlers();
+    menubar_initclass(); // with its receiver, bound to "menubar"
+    loadbang_initclass();
+    send_initclass();
+    receive_initclass();
+    value_initclass();
+    print_initclass();
+    // "through" (nobox): the relay class is made with the first relay.
+    abs_initclass();
+    accum_initclass();
+    active_initclass();
+    bag_initclass();
+    bangbang_initclass();
+    change_initclass();
+    closebang_initclass();
+    error_initclass();
+    // "expr", "follow" come with the expression and score-following classes.
+    freebang_initclass();
+    gate_initclass();
+    grab_initclass();
+    // "if" comes with the expression classes.
+    int_initclass();
+    key_initclass();
+    keyup_initclass();
+    // The MIDI classes (bendin ... touchout) come with the MIDI system.
+    pack_initclass();
+    pcontrol_initclass();
+    pvar_initclass();
+    unpack_initclass();
+    trigger_initclass();
+    thispatcher_initclass();
+    toolfile_initclass();
+    route_initclass();
+    messfilt_initclass();
+    switch_initclass();
+    stripnote_initclass();
+    random_initclass();
+    // "seq" comes with the MIDI sequencer.
+}
+
+} // namespace tessel::builtins
