@@ -148,7 +148,7 @@ const OrderStep kStartup[] = {
     {10, "File Preferences classes", filePreferencesClassInit},
     {11, "JSON reader and writer classes", jsonClasses},
     {12, "message-stack classes", msg_stack_setup},
-    {13, "operator classes", nullptr},
+    {13, "operator classes", builtins::operator_classes_init},
     {14, "\"__#appname#__\" hook", bindApplicationName},
     {15, "file-type table and sniffers", file_type_table_init},
     {16, "path initialisation", path_init},

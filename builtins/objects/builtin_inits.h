@@ -46,6 +46,11 @@ void messfilt_initclass();
 void switch_initclass();
 void stripnote_initclass();
 void random_initclass();
+// The expression classes.
+void expr_initclass();
+void if_initclass();
+// The operator classes, registered early in start-up.
+void operator_classes_init();
 
 // Classes made on their first use, through the creator table.
 void *float_create(double value);

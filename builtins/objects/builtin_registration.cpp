@@ -30,11 +30,12 @@ void builtin_objects_initclasses() {
     change_initclass();
     closebang_initclass();
     error_initclass();
-    // "expr", "follow" come with the expression and score-following classes.
+    expr_initclass();
+    // "follow" comes with the score follower.
     freebang_initclass();
     gate_initclass();
     grab_initclass();
-    // "if" comes with the expression classes.
+    if_initclass();
     int_initclass();
     key_initclass();
     keyup_initclass();

@@ -3,6 +3,7 @@
 #define TESSEL_BUILTINS_H
 
 #include "tessel/builtins/errors.h"
+#include "tessel/builtins/expr.h"
 #include "tessel/builtins/loadbang.h"
 #include "tessel/builtins/retired.h"
 #include "tessel/builtins/table.h"
