@@ -35,6 +35,7 @@
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/app/userhistory.h"
+#include "tessel/builtins/transport.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
@@ -177,6 +178,7 @@ const OrderStep kStartup[] = {
     {36, "key classes and timing system", [] {
          builtins::key_initclass();
          builtins::keyup_initclass();
+         itm_initclass();
      }},
     {37, "startup folders \"init\"", [] { startupfolders_load("init"); }},
     {38, "MIDI system", nullptr},

@@ -1,25 +1,33 @@
-// The common attributes of every box: geometry (rectangles and the points
-// and sizes derived from them), id and name, the flags the patcher and the
-// canvas read, font, colours, hint and annotation, and the read-only views
-// of its place in the patcher. Setters that change what others rely on tell
-// the patcher (jpatcher_boxnotify with the attribute's name).
+// The common attributes of every box, declared in their order with their
+// attribute-attributes, and the handlers the box layer owns: names and ids,
+// the flags the patcher and the canvas read, colour, hint and annotation,
+// and the read-only views of the box's place in its patcher. Setters that
+// change what others rely on tell the patcher (jpatcher_boxnotify with the
+// attribute's name). The rectangle family lives with the geometry.
 #include <cstddef>
 #include <cstring>
+#include <string>
 
-#include <vector>
-
+#include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/attribute.h"
+#include "kernel/outlet.h"
+#include "object/class_record.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
-#include "patcher/ui_symbols.h"
+#include "runtime/box_colors.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -27,29 +35,22 @@
 using tessel::patcher::asPatcher;
 using tessel::patcher::getterOut;
 
-using tessel::patcher::ui;
-
 namespace tessel::box {
 
 namespace {
 
-using Getter = t_max_err (*)(t_jbox *, t_object *, t_atom_long *, t_atom **);
-using Setter = t_max_err (*)(t_jbox *, t_object *, t_atom_long, t_atom *);
+using BoxGetter = t_max_err (*)(t_jbox *, t_object *, t_atom_long *, t_atom **);
+using BoxSetter = t_max_err (*)(t_jbox *, t_object *, t_atom_long, t_atom *);
 
-void tellPatcher(t_jbox *b, t_symbol *what) {
-    if (b->b_patcher && what) jpatcher_boxnotify(b->b_patcher, &b->b_ob, what);
+t_symbol *emptySymbol() {
+    static t_symbol *const s = gensym("");
+    return s;
 }
 
-t_max_err outFloats(t_atom_long *ac, t_atom **av, const double *v, t_atom_long n) {
-    t_atom *a = getterOut(ac, av, n);
-    if (!a) return KERNEL_ERR_OUT_OF_MEM;
-    for (t_atom_long i = 0; i < *ac; ++i) atom_setfloat(a + i, v[i]);
-    return KERNEL_ERR_NONE;
-}
 t_max_err outSym(t_atom_long *ac, t_atom **av, t_symbol *s) {
     t_atom *a = getterOut(ac, av, 1);
     if (!a) return KERNEL_ERR_OUT_OF_MEM;
-    atom_setsym(a, s ? s : gensym(""));
+    atom_setsym(a, s ? s : emptySymbol());
     return KERNEL_ERR_NONE;
 }
 t_max_err outObj(t_atom_long *ac, t_atom **av, void *o) {
@@ -58,57 +59,55 @@ t_max_err outObj(t_atom_long *ac, t_atom **av, void *o) {
     atom_setobj(a, o);
     return KERNEL_ERR_NONE;
 }
-
-// --- geometry ---
-
-t_max_err storeRect(t_jbox *b, t_rect *r, t_atom_long ac, t_atom *av, t_symbol *what) {
-    if (ac < 4 || !av) return KERNEL_ERR_GENERIC;
-    *r = t_rect{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    tellPatcher(b, what);
+t_max_err outLong(t_atom_long *ac, t_atom **av, t_atom_long v) {
+    t_atom *a = getterOut(ac, av, 1);
+    if (!a) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setlong(a, v);
     return KERNEL_ERR_NONE;
 }
-t_max_err setPatchingRect(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return storeRect(b, &b->b_patching_rect, ac, av, ui.patching_rect);
-}
-t_max_err setPresentationRect(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return storeRect(b, &b->b_presentation_rect, ac, av, ui.presentation_rect);
-}
 
-// A point or size is the half of a rectangle; setting it keeps the other
-// half.
-t_max_err getHalf(const t_rect &r, bool size, t_atom_long *ac, t_atom **av) {
-    const double v[2] = {size ? r.width : r.x, size ? r.height : r.y};
-    return outFloats(ac, av, v, 2);
-}
-t_max_err setHalf(t_jbox *b, t_rect &r, bool size, t_atom_long ac, t_atom *av, t_symbol *what) {
-    if (ac < 2 || !av) return KERNEL_ERR_GENERIC;
-    (size ? r.width : r.x) = atom_getfloat(av);
-    (size ? r.height : r.y) = atom_getfloat(av + 1);
-    tellPatcher(b, what);
-    return KERNEL_ERR_NONE;
-}
-t_max_err getPatchingPosition(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getHalf(b->b_patching_rect, false, ac, av); }
-t_max_err getPatchingSize(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getHalf(b->b_patching_rect, true, ac, av); }
-t_max_err getPresentationPosition(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
-    return getHalf(b->b_presentation_rect, false, ac, av);
-}
-t_max_err getPresentationSize(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
-    return getHalf(b->b_presentation_rect, true, ac, av);
-}
-t_max_err setPatchingPosition(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return setHalf(b, b->b_patching_rect, false, ac, av, ui.patching_rect);
-}
-t_max_err setPatchingSize(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return setHalf(b, b->b_patching_rect, true, ac, av, ui.patching_rect);
-}
-t_max_err setPresentationPosition(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return setHalf(b, b->b_presentation_rect, false, ac, av, ui.presentation_rect);
-}
-t_max_err setPresentationSize(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    return setHalf(b, b->b_presentation_rect, true, ac, av, ui.presentation_rect);
-}
+// The object a box's questions are about: the held object, else the box.
+t_object *subjectOf(t_jbox *b) { return b->b_object ? b->b_object : &b->b_ob; }
 
 // --- identity ---
+
+t_max_err getTesselclass(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, boxClassName(b)); }
+t_max_err getObject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outObj(ac, av, subjectOf(b)); }
+t_max_err getPatcher(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outObj(ac, av, b->b_patcher); }
+
+t_max_err getTesselfilename(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_class *c = object_class(subjectOf(b));
+    return outSym(ac, av, c && c->file_name ? c->file_name : emptySymbol());
+}
+
+// The box's help name: its object's class name, the first word of its
+// text for a class that is a file of its own, and the patcher's name for
+// a subpatcher.
+t_max_err getDescription(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_object *subject = subjectOf(b);
+    t_symbol *name = object_classname(subject);
+    static t_symbol *const sJpatcher = gensym("jpatcher");
+    static t_symbol *const sBpatcher = gensym("bpatcher");
+    if (name == sJpatcher) {
+        t_jpatcher *p = asPatcher(subject);
+        t_symbol *file = p && p->filename && *p->filename->s_name ? p->filename : (p ? p->name : nullptr);
+        std::string text = object_classname(&b->b_ob) == sBpatcher ? "bpatcher - " : "patcher - ";
+        text += file ? file->s_name : "";
+        return outSym(ac, av, gensym(text.c_str()));
+    }
+    return outSym(ac, av, name);
+}
+
+t_max_err getNeighbour(t_jbox *b, bool next, t_atom_long *ac, t_atom **av) {
+    void *found = nullptr;
+    if (t_jpatcher *p = asPatcher(b->b_patcher); p && p->boxes) {
+        if (next) linklist_next(p->boxes, b, &found);
+        else linklist_prev(p->boxes, b, &found);
+    }
+    return outObj(ac, av, found);
+}
+t_max_err getNextobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getNeighbour(b, true, ac, av); }
+t_max_err getPrevobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getNeighbour(b, false, ac, av); }
 
 t_max_err setId(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av || av->a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
@@ -124,44 +123,110 @@ t_max_err setId(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
+// The stem of a name without its trailing "[n]".
+std::string nameStem(const char *name) {
+    std::string s = name;
+    if (!s.empty() && s.back() == ']') {
+        size_t open = s.rfind('[');
+        if (open != std::string::npos) s.erase(open);
+    }
+    return s;
+}
+
 t_max_err setVarname(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    t_symbol *name = (ac > 0 && av) ? atom_getsym(av) : gensym("");
+    t_symbol *name = emptySymbol();
+    if (ac > 0 && av) {
+        if (av->a_type == ATOMTYPE_SYM && av->a_w.w_sym) name = av->a_w.w_sym;
+        else if (atomisstring(av)) name = atom_getsym(av);
+    }
     if (name == b->b_varname) return KERNEL_ERR_NONE;
-    tellPatcher(b, ui.varname_unset);
+    t_object *patcher = b->b_patcher;
+    if (name != emptySymbol() && patcher) {
+        t_object *holder = jpatcher_getnamedbox(patcher, name);
+        if (holder && holder != &b->b_ob) {
+            const std::string stem = nameStem(name->s_name);
+            t_symbol *requested = name;
+            for (long n = 1;; ++n) {
+                t_symbol *candidate = gensym((stem + "[" + std::to_string(n) + "]").c_str());
+                t_object *owner = jpatcher_getnamedbox(patcher, candidate);
+                if (owner == &b->b_ob) return KERNEL_ERR_NONE;
+                if (owner) continue;
+                name = candidate;
+                break;
+            }
+            if (t_jpatcher *p = asPatcher(patcher); p && p->idmap) dictionary_appendsym(p->idmap, requested, name);
+        }
+    }
+    static t_symbol *const sUnset = gensym("varname_unset");
+    static t_symbol *const sSet = gensym("varname_set");
+    if (b->b_varname && b->b_varname != emptySymbol()) tellPatcher(b, sUnset);
     b->b_varname = name;
-    tellPatcher(b, ui.varname_set);
+    tellPatcher(b, sSet);
     return KERNEL_ERR_NONE;
 }
 
-t_max_err getTesselclass(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, boxClassName(b)); }
-t_max_err getPatcher(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outObj(ac, av, b->b_patcher); }
+// --- flags ---
 
-// The neighbours in the patcher's list (front to back).
-t_max_err neighbour(t_jbox *b, bool next, t_atom_long *ac, t_atom **av) {
-    void *found = nullptr;
-    if (t_jpatcher *p = asPatcher(b->b_patcher); p && p->boxes) {
-        if (next) linklist_next(p->boxes, b, &found);
-        else linklist_prev(p->boxes, b, &found);
-    }
-    return outObj(ac, av, found);
+t_max_err setHidden(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    b->b_hidden = atom_getlong(av) ? 1 : 0;
+    static t_symbol *const what = gensym("hidden");
+    tellPatcher(b, what);
+    return KERNEL_ERR_NONE;
 }
-t_max_err getNextobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return neighbour(b, true, ac, av); }
-t_max_err getPrevobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return neighbour(b, false, ac, av); }
 
-// --- flags and texts ---
+t_max_err setBackground(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    uint8_t v = atom_getlong(av) ? 1 : 0;
+    if (v == b->b_background) return KERNEL_ERR_NONE;
+    b->b_background = v;
+    // The box moves between the background group and the rest.
+    jbox_movetoback(&b->b_ob);
+    static t_symbol *const what = gensym("background");
+    tellPatcher(b, what);
+    return KERNEL_ERR_NONE;
+}
 
-t_max_err setNotifyingFlag(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av) {
+t_max_err setIgnoreclick(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    uint8_t old = b->b_ignoreclick;
+    b->b_ignoreclick = atom_getlong(av) ? 1 : 0;
+    static t_symbol *const what = gensym("ignoreclick");
+    tellPatcher(b, what);
+    if (old || b->b_ignoreclick) object_attr_setdisabled(&b->b_ob, gensym("annotation"), b->b_ignoreclick);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err setNotifyingByte(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
     t_symbol *name = tessel::object::attributeName(attr);
-    uint8_t v = atom_getlong(av) ? 1 : 0;
-    uint8_t *field = name == ui.hidden       ? &b->b_hidden
-                     : name == ui.background ? &b->b_background
-                     : name == ui.ignoreclick ? &b->b_ignoreclick
-                                              : &b->b_presentation;
-    *field = v;
+    static t_symbol *const sOpaque = gensym("opaque");
+    uint8_t *field = name == sOpaque ? &b->b_opaque : &b->b_useimagebuffer;
+    *field = atom_getlong(av) ? 1 : 0;
     tellPatcher(b, name);
     return KERNEL_ERR_NONE;
 }
+
+t_max_err setTextjustification(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_LONG) return KERNEL_ERR_NONE;
+    jbox_settextjustification(&b->b_ob, av->a_w.w_long);
+    return KERNEL_ERR_NONE;
+}
+
+// --- colour ---
+
+t_max_err setColor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    if (!av || ac < 1 || ac == 2) return KERNEL_ERR_GENERIC;
+    if (ac == 1) b->b_color = boxColorEntry(atom_getlong(av));
+    else
+        b->b_color = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                             ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+    static t_symbol *const what = gensym("color");
+    tellPatcher(b, what);
+    return KERNEL_ERR_NONE;
+}
+
+// --- texts ---
 
 t_max_err getText(const char *text, t_atom_long *ac, t_atom **av) { return outSym(ac, av, gensym(text ? text : "")); }
 t_max_err getHint(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getText(b->b_hint, ac, av); }
@@ -172,79 +237,288 @@ t_max_err setHint(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
 }
 t_max_err setAnnotation(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     jbox_store_annotation(&b->b_ob, (ac > 0 && av) ? atom_getsym(av)->s_name : "");
-    tellPatcher(b, gensym("annotation"));
+    static t_symbol *const what = gensym("annotation");
+    tellPatcher(b, what);
     return KERNEL_ERR_NONE;
 }
 
-t_max_err refuse(t_jbox *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
-
-void add(t_class *c, const char *name, const char *type, size_t offset, Getter get = nullptr, Setter set = nullptr,
-         int32_t size = 1) {
-    if (get && !offset && !set) set = refuse;
-    method g = reinterpret_cast<method>(get), s = reinterpret_cast<method>(set);
-    t_object *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, 0, g, s, 0, int32_t(offset))
-                           : attr_offset_new(name, gensym(type), 0, g, s, int32_t(offset));
-    class_addattr(c, a);
+t_symbol *painterKey() {
+    static t_symbol *const s = gensym("jspainterfile");
+    return s;
+}
+t_max_err getJspainterfile(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_symbol *s = nullptr;
+    object_obex_lookupsym(&b->b_ob, painterKey(), &s);
+    return outSym(ac, av, s);
+}
+t_max_err setJspainterfile(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    object_obex_storesym(&b->b_ob, painterKey(), ac > 0 && av ? atom_getsym(av) : emptySymbol());
+    jbox_redraw(b);
+    return KERNEL_ERR_NONE;
 }
 
-#define OFF(field) offsetof(t_jbox, field)
+// The style the box takes its look from, kept in its object extension.
+t_symbol *styleKey() {
+    static t_symbol *const s = gensym("#jbox_style");
+    return s;
+}
+t_max_err getStyle(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_symbol *s = nullptr;
+    object_obex_lookupsym(&b->b_ob, styleKey(), &s);
+    return outSym(ac, av, s);
+}
+t_max_err setStyle(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
+    t_symbol *s = ac > 0 && av ? atom_getsym(av) : emptySymbol();
+    object_obex_storesym(&b->b_ob, styleKey(), s ? s : emptySymbol());
+    return KERNEL_ERR_NONE;
+}
 
-// The keys a new box writes, in this order.
-const char *const kBoxKeys[] = {"id",       "tesselclass", "patching_rect", "presentation_rect", "varname",
-                                "hidden",   "background",  "ignoreclick",   "presentation",      "hint",
-                                "annotation", "fontname",  "fontsize",      "fontface",          "color",
-                                "bgcolor",  "style"};
+// --- inlets and outlets ---
+
+t_max_err getNuminlets(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    return outLong(ac, av, jbox_countinlets(&b->b_ob));
+}
+t_max_err getNumoutlets(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    return outLong(ac, av, jbox_countoutlets(&b->b_ob));
+}
+t_max_err getOutlettype(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_atom_long n = jbox_countoutlets(&b->b_ob);
+    if (n <= 0) {
+        *ac = 0;
+        return KERNEL_ERR_NONE;
+    }
+    t_atom *out = getterOut(ac, av, n);
+    if (!out) return KERNEL_ERR_OUT_OF_MEM;
+    for (t_atom_long i = 0; i < *ac; ++i) {
+        t_outlet *outlet = jbox_getoutlet(&b->b_ob, i);
+        t_symbol *type = outlet ? outlet->type : nullptr;
+        atom_setsym(out + i, type ? type : emptySymbol());
+    }
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err getDroprole(t_jbox *, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, emptySymbol()); }
+
+t_max_err refuse(t_jbox *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
+
+// --- declaration ---
+
+enum : int32_t {
+    kWriteOnly = ATTR_FLAG_NO_GET | ATTR_FLAG_USER_NO_GET,                          // 0x101
+    kReadOnly = ATTR_FLAG_NO_SET | ATTR_FLAG_USER_NO_SET,                           // 0x202
+    kHiddenReadOnly = ATTR_FLAG_NO_SET | ATTR_FLAG_USER_NO_SET | ATTR_FLAG_USER_NO_GET, // 0x302
+    kInternal = ATTR_FLAG_USER_NO_SET | ATTR_FLAG_USER_NO_GET,                     // 0x300
+};
+
+// Declares one attribute at a time, then its attribute-attributes in the
+// order the inspector lists them.
+class BoxAttributeDeclarer {
+public:
+    explicit BoxAttributeDeclarer(t_class *c) : c_(c) {}
+
+    // boxFlagOnAttribute: the box-attribute flag sits on the attribute;
+    // otherwise only on its "jboxattr" attribute-attribute.
+    BoxAttributeDeclarer &attr(const char *name, const char *type, size_t offset, int32_t flags = 0,
+                               BoxGetter get = nullptr, BoxSetter set = nullptr, int32_t size = 1,
+                               bool boxFlagOnAttribute = true) {
+        name_ = name;
+        type_ = type;
+        if (get && !offset && !set) set = refuse;
+        if (boxFlagOnAttribute) flags |= ATTR_FLAG_BOX;
+        method g = reinterpret_cast<method>(get), s = reinterpret_cast<method>(set);
+        t_object *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, flags, g, s, 0, int32_t(offset))
+                               : attr_offset_new(name, gensym(type), flags, g, s, int32_t(offset));
+        class_addattr(c_, a);
+        t_atom one;
+        atom_setlong(&one, 1);
+        class_attr_addattr_atoms(c_, name_, "jboxattr", gensym("long"), boxFlagOnAttribute ? 0 : ATTR_FLAG_BOX, 1,
+                                 &one);
+        return *this;
+    }
+    BoxAttributeDeclarer &longMeta(const char *key, t_atom_long v) {
+        t_atom a;
+        atom_setlong(&a, v);
+        class_attr_addattr_atoms(c_, name_, key, gensym("long"), 0, 1, &a);
+        return *this;
+    }
+    BoxAttributeDeclarer &symMeta(const char *key, const char *text) {
+        t_atom a;
+        atom_setsym(&a, gensym(text));
+        class_attr_addattr_atoms(c_, name_, key, gensym("symbol"), 0, 1, &a);
+        return *this;
+    }
+    BoxAttributeDeclarer &save() { return longMeta("save", 1); }
+    BoxAttributeDeclarer &paint() { return longMeta("paint", 1); }
+    BoxAttributeDeclarer &style(const char *s) { return symMeta("style", s); }
+    BoxAttributeDeclarer &enumvals(const char *text) {
+        class_attr_addattr_parse(c_, name_, "enumvals", gensym("atom"), 0, text);
+        return *this;
+    }
+    BoxAttributeDeclarer &label(const char *text) { return symMeta("label", text); }
+    BoxAttributeDeclarer &category(const char *text) { return symMeta("category", text); }
+    // Parsed with the attribute's own type.
+    BoxAttributeDeclarer &parsed(const char *key, const char *text) {
+        class_attr_addattr_parse(c_, name_, key, gensym(type_), 0, text);
+        return *this;
+    }
+    BoxAttributeDeclarer &defaultValue(const char *text) { return parsed("default", text); }
+    BoxAttributeDeclarer &invisible() { return longMeta("invisible", 1); }
+    BoxAttributeDeclarer &alias(const char *of) { return symMeta("alias", of); }
+
+private:
+    t_class *c_;
+    const char *name_ = nullptr;
+    const char *type_ = nullptr;
+};
+
+#define BOXOFF(field) offsetof(t_jbox, field)
+
+// The hidden flag bytes that are only stored.
+struct StoredByte {
+    const char *name;
+    size_t offset;
+    int32_t flags;
+};
 
 } // namespace
 
-bool isBoxKey(t_symbol *key) {
-    // Interned once: the writer asks for every key of every box.
-    static const std::vector<t_symbol *> keys = [] {
-        std::vector<t_symbol *> v;
-        for (const char *k : kBoxKeys) v.push_back(gensym(k));
-        return v;
-    }();
-    for (t_symbol *k : keys)
-        if (key == k) return true;
-    return false;
+void declareBoxAttributes(t_class *c, int32_t flags) {
+    BoxAttributeDeclarer d(c);
+    const bool fontAttrs = (flags & (JBOX_FONTATTR | JBOX_TEXTFIELD)) != 0;
+    d.attr("rect", "float64", 0, kWriteOnly, nullptr, setRectAttr, 4);
+    d.attr("presentation_rect", "float64", BOXOFF(b_presentation_rect), 0, nullptr, setPresentationRectAttr, 4)
+        .save()
+        .style("rect")
+        .label("Presentation Rectangle")
+        .category("Appearance")
+        .defaultValue("0. 0. 0. 0.");
+    d.attr("patching_rect", "float64", BOXOFF(b_patching_rect), 0, nullptr, setPatchingRectAttr, 4)
+        .save()
+        .style("rect")
+        .label("Patching Rectangle")
+        .category("Appearance");
+    d.attr("position", "float64", 0, kWriteOnly, nullptr, setPositionAttr, 2);
+    d.attr("presentation_position", "float64", 0, 0, getPresentationPositionAttr, setPresentationPositionAttr, 2)
+        .alias("presentation_rect");
+    d.attr("patching_position", "float64", 0, 0, getPatchingPositionAttr, setPatchingPositionAttr, 2)
+        .alias("patching_rect");
+    d.attr("size", "float64", 0, kWriteOnly, nullptr, setSizeAttr, 2);
+    d.attr("presentation_size", "float64", 0, 0, getPresentationSizeAttr, setPresentationSizeAttr, 2)
+        .alias("presentation_rect");
+    d.attr("patching_size", "float64", 0, 0, getPatchingSizeAttr, setPatchingSizeAttr, 2)
+        .alias("patching_rect")
+        .parsed("min", "10. 10.");
+    d.attr("tesselclass", "symbol", 0, kHiddenReadOnly, getTesselclass).invisible();
+    d.attr("object", "object", 0, kHiddenReadOnly, getObject).invisible();
+    d.attr("patcher", "object", 0, kHiddenReadOnly, getPatcher).invisible();
+    d.attr("hidden", "char", BOXOFF(b_hidden), 0, nullptr, setHidden)
+        .save()
+        .style("onoff")
+        .label("Hide on Lock")
+        .category("Appearance")
+        .defaultValue("0");
+    if (fontAttrs) declareFontAttributes(c);
+    if (flags & JBOX_TEXTJUSTIFICATION)
+        d.attr("textjustification", "char", BOXOFF(b_textjustification), 0, nullptr, setTextjustification)
+            .save()
+            .paint()
+            .style("enumindex")
+            .enumvals("left center right")
+            .label("Text Justification")
+            .category("Font");
+    if (flags & JBOX_COLORMESSAGE) declareColorMessage(c);
+    d.attr("hint", "symbol", 0, 0, getHint, setHint).style("text_onesymbol").label("Hint").category("Description");
+    d.attr("hinttrack", "char", BOXOFF(b_hinttrack), kHiddenReadOnly).invisible();
+    if (flags & JBOX_COLOR)
+        d.attr("color", "float64", BOXOFF(b_color), 0, nullptr, setColor, 4)
+            .save()
+            .style("rgba")
+            .label("Color")
+            .category("Color");
+    d.attr("nextobject", "object", 0, kHiddenReadOnly, getNextobject).invisible();
+    d.attr("prevobject", "object", 0, kHiddenReadOnly, getPrevobject).invisible();
+    d.attr("varname", "symbol", BOXOFF(b_varname), 0, nullptr, setVarname)
+        .style("filtertext")
+        .label("Scripting Name")
+        .symMeta("filterval", ".:")
+        .category("Name")
+        .longMeta("unique", 1);
+    d.attr("id", "symbol", BOXOFF(b_id), kHiddenReadOnly, nullptr, setId)
+        .save()
+        .style("text")
+        .label("Object ID")
+        .invisible();
+    d.attr("canhilite", "char", BOXOFF(b_canhilite), kHiddenReadOnly).invisible();
+    d.attr("background", "char", BOXOFF(b_background), 0, nullptr, setBackground)
+        .save()
+        .style("onoff")
+        .label("Include in Background")
+        .category("Appearance")
+        .defaultValue("0");
+    if (flags & JBOX_IGNORECLICK)
+        d.attr("ignoreclick", "char", BOXOFF(b_ignoreclick), kHiddenReadOnly, nullptr, setIgnoreclick)
+            .save()
+            .style("onoff")
+            .label("Ignore Click")
+            .category("Behavior")
+            .defaultValue("1")
+            .invisible();
+    else
+        d.attr("ignoreclick", "char", BOXOFF(b_ignoreclick), 0, nullptr, setIgnoreclick)
+            .save()
+            .style("onoff")
+            .label("Ignore Click")
+            .category("Behavior")
+            .defaultValue("0");
+    d.attr("tesselfilename", "symbol", 0, kHiddenReadOnly, getTesselfilename).invisible();
+    d.attr("description", "symbol", 0, kHiddenReadOnly, getDescription).invisible();
+    const StoredByte stored[] = {{"drawfirstin", BOXOFF(b_drawfirstin), kHiddenReadOnly},
+                                 {"growy", BOXOFF(b_growy), kHiddenReadOnly},
+                                 {"growboth", BOXOFF(b_growboth), kHiddenReadOnly},
+                                 {"nogrow", BOXOFF(b_nogrow), kHiddenReadOnly},
+                                 {"drawinlast", BOXOFF(b_drawinlast), kHiddenReadOnly},
+                                 {"mousedragdelta", BOXOFF(b_mousedragdelta), kInternal}};
+    for (const StoredByte &s : stored) d.attr(s.name, "char", s.offset, s.flags).invisible();
+    // The older name of the border byte, read and written by the accessors.
+    d.attr("outline", "char", BOXOFF(b_hasborder), 0).invisible();
+    d.attr("textfield", "object", BOXOFF(b_textfield), kHiddenReadOnly).invisible();
+    d.attr("opaque", "char", BOXOFF(b_opaque), kInternal, nullptr, setNotifyingByte, 1, false).invisible();
+    d.attr("editactive", "char", BOXOFF(b_editactive), kInternal, nullptr, nullptr, 1, false).invisible();
+    d.attr("useimagebuffer", "char", BOXOFF(b_useimagebuffer), kInternal, nullptr, setNotifyingByte, 1, false)
+        .invisible();
+    d.attr("paintoverchildren", "char", BOXOFF(b_paintoverchildren), kInternal, nullptr, nullptr, 1, false)
+        .invisible();
+    d.attr("prototypename", "symbol", BOXOFF(b_prototypename), kInternal, nullptr, nullptr, 1, false).invisible();
+    d.attr("presentation", "char", BOXOFF(b_presentation), 0, nullptr, setPresentationAttr)
+        .save()
+        .style("onoff")
+        .label("Include in Presentation")
+        .category("Appearance")
+        .defaultValue("0");
+    d.attr("droprole", "atom", 0, kHiddenReadOnly, getDroprole).invisible();
+    d.attr("annotation", "symbol", 0, 0, getAnnotation, setAnnotation)
+        .style("text_onesymbol")
+        .label("Annotation")
+        .category("Description");
+    if (flags & JBOX_IGNORECLICK) d.longMeta("disabled", 1);
+    d.attr("numinlets", "long", 0, kHiddenReadOnly, getNuminlets).save().invisible();
+    d.attr("numoutlets", "long", 0, kHiddenReadOnly, getNumoutlets).save().invisible();
+    d.attr("outlettype", "symbol", 0, kHiddenReadOnly, getOutlettype, nullptr, 64).save().invisible();
+    d.attr("jspainterfile", "symbol", 0, 0, getJspainterfile, setJspainterfile)
+        .paint()
+        .style("filename")
+        .label("JS Painter File")
+        .category("Appearance");
+    d.attr("style", "symbol", 0, 0, getStyle, setStyle).invisible();
 }
 
-void declareBoxAttributes(t_class *c) {
-    add(c, "patching_rect", "float64", OFF(b_patching_rect), nullptr, setPatchingRect, 4);
-    add(c, "presentation_rect", "float64", OFF(b_presentation_rect), nullptr, setPresentationRect, 4);
-    add(c, "patching_position", "float64", 0, getPatchingPosition, setPatchingPosition, 2);
-    add(c, "patching_size", "float64", 0, getPatchingSize, setPatchingSize, 2);
-    add(c, "presentation_position", "float64", 0, getPresentationPosition, setPresentationPosition, 2);
-    add(c, "presentation_size", "float64", 0, getPresentationSize, setPresentationSize, 2);
-    add(c, "id", "symbol", OFF(b_id), nullptr, setId);
-    add(c, "varname", "symbol", OFF(b_varname), nullptr, setVarname);
-    add(c, "tesselclass", "symbol", 0, getTesselclass);
-    add(c, "patcher", "object", 0, getPatcher);
-    add(c, "nextobject", "object", 0, getNextobject);
-    add(c, "prevobject", "object", 0, getPrevobject);
-    add(c, "textfield", "object", OFF(b_textfield), nullptr, refuse);
-    add(c, "hidden", "char", OFF(b_hidden), nullptr, setNotifyingFlag);
-    add(c, "background", "char", OFF(b_background), nullptr, setNotifyingFlag);
-    add(c, "ignoreclick", "char", OFF(b_ignoreclick), nullptr, setNotifyingFlag);
-    add(c, "presentation", "char", OFF(b_presentation), nullptr, setNotifyingFlag);
-    struct Flag {
-        const char *name;
-        size_t offset;
-    };
-    const Flag flags[] = {{"drawfirstin", OFF(b_drawfirstin)}, {"outline", OFF(b_outline)},
-                          {"growy", OFF(b_growy)},             {"growboth", OFF(b_growboth)},
-                          {"nogrow", OFF(b_nogrow)},           {"drawinlast", OFF(b_drawinlast)},
-                          {"mousedragdelta", OFF(b_mousedragdelta)}, {"canhilite", OFF(b_canhilite)},
-                          {"hinttrack", OFF(b_hinttrack)}};
-    for (const Flag &f : flags) add(c, f.name, "char", f.offset);
-    add(c, "hint", "symbol", 0, getHint, setHint);
-    add(c, "annotation", "symbol", 0, getAnnotation, setAnnotation);
-    add(c, "fontname", "symbol", OFF(b_fontname));
-    add(c, "fontsize", "float64", OFF(b_fontsize));
-    add(c, "fontface", "int32", OFF(b_fontface));
-    add(c, "color", "float64", OFF(b_color), nullptr, nullptr, 4);
-    add(c, "bgcolor", "float64", OFF(b_bgcolor), nullptr, nullptr, 4);
-    add(c, "style", "symbol", OFF(b_style));
+t_jrgba boxColorEntry(t_atom_long n) {
+    // Entry 0 is white; the others follow the application's box colours,
+    // whose "boxcolor" message changes only entries 1 to 15.
+    if (n < 1 || n > 15) return t_jrgba{1, 1, 1, 1};
+    t_rgbcolor c = tessel::runtime::boxcolorAt(int32_t(n));
+    auto component = [](uint16_t v) { return double(v >> 8) / 255.0; };
+    return t_jrgba{component(c.red), component(c.green), component(c.blue), 1.0};
 }
 
 } // namespace tessel::box

@@ -1,13 +1,19 @@
 // A box's inlets and outlets, as the patch cords see them: those of the
-// object an object box holds, else the box's own (inlet 0 is the object
-// itself); a placeholder grows them on demand; and the order in which an
-// outlet delivers, rightmost destination first.
+// object a container box holds, else the box's own (the leftmost inlet is
+// the object itself); a box standing in for a missing class grows them on
+// demand; and the order in which an outlet delivers: the rightmost
+// receiver first, at an equal x the lower one first.
+#include <algorithm>
 #include <cmath>
 
+#include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "kernel/inlet.h"
+#include "kernel/outlet.h"
 #include "kernel/outlet_order.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
+#include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/outlet.h"
@@ -21,19 +27,12 @@ namespace tessel::box {
 
 namespace {
 
-// The object whose inlets and outlets a box shows.
-t_object *ioOwner(t_object *box) {
-    t_jbox *b = asBox(box);
-    if (!b) return box && isLiveObject(box) ? box : nullptr;
-    return b->b_object ? b->b_object : box;
-}
+// Inlet and outlet lists longer than this are not walked.
+constexpr t_atom_long kMaxIoCount = 4096;
 
-constexpr double kIoHeight = 3.0;
-
-// Where an inlet receiver stands: its box, and the box-relative x of the
-// inlet. Objects that stand in no box are delivered last.
-struct Place {
-    bool known = false;
+// Where a connection's receiver stands: its box's patching position plus,
+// for an inlet, the inlet's offset in the box.
+struct ReceiverPlace {
     double x = 0, y = 0;
 };
 
@@ -44,43 +43,73 @@ t_object *boxHolding(t_object *object) {
     return asBox(box) ? static_cast<t_object *>(box) : nullptr;
 }
 
-Place placeOf(t_object *receiver) {
-    Place p;
+ReceiverPlace placeOf(t_object *receiver) {
+    ReceiverPlace place;
     t_object *object = receiver;
     t_atom_long index = 0;
     if (tessel::kernel::isInlet(receiver)) {
-        auto *in = reinterpret_cast<t_inlet *>(receiver);
-        object = in->owner;
-        for (t_atom_long i = 1; i < 4096; ++i) {
+        object = reinterpret_cast<t_inlet *>(receiver)->owner;
+        for (t_atom_long i = 1; i < kMaxIoCount; ++i) {
             void *nth = inlet_nth(object, i);
             if (!nth) break;
             if (nth == receiver) {
-                index = i;
+                index = noInletOfItsOwn(object) ? i - 1 : i;
                 break;
             }
         }
     }
     t_object *box = boxHolding(object);
-    if (!box) return p;
+    if (!box) return place;
+    if (index > 0 || noInletOfItsOwn(object)) {
+        t_rect io{};
+        if (jbox_getiorect(box, index, nullptr, 0, &io) == KERNEL_ERR_NONE) place.x = io.x;
+    }
     t_jbox *b = asBox(box);
-    t_rect io{};
-    jbox_getiorect(box, index, nullptr, 0, &io);
-    p.known = true;
-    p.x = b->b_patching_rect.x + io.x;
-    p.y = b->b_patching_rect.y;
-    return p;
+    place.x += b->b_patching_rect.x;
+    place.y = b->b_patching_rect.y;
+    return place;
 }
 
-// Right to left; at equal x the lower (larger y) first.
+// Right to left; at equal x (whole units) the lower first. Compared in
+// double: coordinates beyond the integer range stay ordered.
 bool deliveredBefore(t_object *a, t_object *b, void *) {
-    Place pa = placeOf(a), pb = placeOf(b);
-    if (pa.known != pb.known) return pa.known;
-    if (!pa.known) return false;
-    if (pa.x != pb.x) return pa.x > pb.x;
-    return pa.y > pb.y;
+    ReceiverPlace pa = placeOf(a), pb = placeOf(b);
+    double ax = std::trunc(pa.x), bx = std::trunc(pb.x);
+    if (ax != bx) return ax > bx;
+    return std::trunc(pb.y - pa.y) < 0;
+}
+
+// Re-sorts the outlets that deliver to the box's object or its inlets,
+// after the box moved or its inlets changed.
+void resortConnectionsInto(t_jbox *b) {
+    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
+    if (!p || p->freeingcontents || !p->lines) return;
+    for (t_object *o : tessel::patcher::linesOf(p)) {
+        t_cord *c = tessel::patcher::asCord(o);
+        if (c && c->box2 == &b->b_ob && c->outlet) jbox_outlet_sortconnections(c->outlet);
+    }
 }
 
 } // namespace
+
+bool noInletOfItsOwn(t_object *owner) {
+    t_class *c = owner ? object_class(owner) : nullptr;
+    return c && c->no_inlet;
+}
+
+t_object *ioOwner(t_object *box) {
+    t_jbox *b = asBox(box);
+    if (!b) return box && isLiveObject(box) ? box : nullptr;
+    // A held object distinct from the box lends its lists; an interface
+    // object keeps its own.
+    if (b->b_object && b->b_object != box && isLiveObject(b->b_object)) return b->b_object;
+    return box;
+}
+
+void updateContainer(t_jbox *b) {
+    if (!b) return;
+    resortConnectionsInto(b);
+}
 
 } // namespace tessel::box
 
@@ -89,6 +118,9 @@ using namespace tessel::box;
 void *jbox_getinlet(t_object *box, t_atom_long n) {
     t_object *owner = ioOwner(box);
     if (!owner || n < 0) return nullptr;
+    // An object whose class has no inlet of its own is not its inlet 0:
+    // its inlet list counts from 0.
+    if (noInletOfItsOwn(owner)) return inlet_nth(owner, n + 1);
     return inlet_nth(owner, n);
 }
 
@@ -108,34 +140,34 @@ t_atom_long jbox_countoutlets(t_object *box) {
     return owner ? outlet_count(owner) : 0;
 }
 
-t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *, int32_t outlet, t_rect *rect) {
+t_atom_long jbox_minimumiowidth(t_object *box) {
     t_jbox *b = asBox(box);
-    if (!b || !rect) return KERNEL_ERR_GENERIC;
-    t_atom_long count = outlet ? jbox_countoutlets(box) : jbox_countinlets(box);
-    if (n < 0 || n >= count) return KERNEL_ERR_GENERIC;
+    if (!b) return 0;
     t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
-    double w = p ? p->inlettargetwidth : 7.0;
-    double span = b->b_patching_rect.width - w;
-    double x = count > 1 ? std::floor(span * double(n) / double(count - 1)) : 0.0;
-    double y = outlet ? b->b_patching_rect.height - kIoHeight : 0.0;
-    *rect = t_rect{x, y, w, kIoHeight};
-    return KERNEL_ERR_NONE;
+    const double T = p ? p->inlettargetwidth : 7.0;
+    const double I = p ? p->inletinset : 6.0;
+    t_atom_long most = std::max(jbox_countinlets(box), jbox_countoutlets(box));
+    if (most <= 1) return t_atom_long(std::ceil(T + 2 * I));
+    // Each inlet at its target width with a gap of the same width between.
+    return t_atom_long(std::ceil(double(most) * T + double(most - 1) * T + 2 * I));
 }
 
 void *jbox_appendinletpoint(t_object *box, t_atom_long n) {
     t_jbox *b = asBox(box);
-    if (!b || !b->b_placeholder || n < 0 || n > 4096) return nullptr;
-    while (inlet_count(box) <= n)
-        if (!inlet_append(box, box, nullptr, nullptr)) return nullptr;
-    return inlet_nth(box, n);
+    if (!b || !b->b_containerstate || n < 0 || n > kMaxIoCount) return nullptr;
+    t_object *owner = ioOwner(box);
+    while (jbox_countinlets(box) <= n)
+        if (!inlet_append(owner, owner, nullptr, nullptr)) return nullptr;
+    return jbox_getinlet(box, n);
 }
 
 t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n) {
     t_jbox *b = asBox(box);
-    if (!b || !b->b_placeholder || n < 0 || n > 4096) return nullptr;
-    while (outlet_count(box) <= n)
-        if (!outlet_append(box, nullptr, nullptr)) return nullptr;
-    return outlet_nth(box, n);
+    if (!b || !b->b_containerstate || n < 0 || n > kMaxIoCount) return nullptr;
+    t_object *owner = ioOwner(box);
+    while (outlet_count(owner) <= n)
+        if (!outlet_append(owner, nullptr, nullptr)) return nullptr;
+    return outlet_nth(owner, n);
 }
 
 void jbox_outlet_sortconnections(t_outlet *outlet) {

@@ -10,6 +10,8 @@
 #include "box/box_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
@@ -62,7 +64,10 @@ bool worthWriting(t_jbox *b, t_symbol *key) {
     if (!std::strcmp(k, "presentation_rect")) return b->b_presentation;
     if (!std::strcmp(k, "hint")) return hasText(b->b_hint);
     if (!std::strcmp(k, "annotation")) return hasText(b->b_annotation);
-    if (!std::strcmp(k, "style")) return b->b_style && *b->b_style->s_name;
+    if (!std::strcmp(k, "style")) {
+        t_symbol *s = object_attr_getsym(&b->b_ob, key);
+        return s && *s->s_name;
+    }
     return false;
 }
 
@@ -70,6 +75,11 @@ void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
     static t_symbol *const sClass = gensym("tesselclass");
     if (key == sClass) {
         dictionary_appendsym(d, key, boxClassName(b));
+        return;
+    }
+    // A key the class has no attribute for is written as it was read.
+    if (!object_attr_get(&b->b_ob, key)) {
+        if (t_dictionary *kept = keptKeys(b)) copyEntry(kept, key, d);
         return;
     }
     dictionary_appendattribute(d, key, key, &b->b_ob);
@@ -87,23 +97,56 @@ bool savedAttribute(t_class *c, t_symbol *name) {
 
 } // namespace
 
-t_symbol *boxClassName(t_jbox *b) { return b->b_realclass ? b->b_realclass : object_classname(&b->b_ob); }
+bool isBoxKey(t_symbol *key) {
+    // Interned once: the writer asks for every key of every box.
+    static const std::vector<t_symbol *> keys = [] {
+        std::vector<t_symbol *> v;
+        for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
+                              "background", "ignoreclick", "presentation", "hint", "annotation", "fontname",
+                              "fontsize", "fontface", "color", "style"})
+            v.push_back(gensym(k));
+        return v;
+    }();
+    for (t_symbol *k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+t_symbol *boxClassName(t_jbox *b) {
+    static t_symbol *const sRealclass = gensym("realclass");
+    if (object_attr_get(&b->b_ob, sRealclass)) {
+        t_symbol *real = object_attr_getsym(&b->b_ob, sRealclass);
+        if (real && *real->s_name) return real;
+    }
+    return object_classname(&b->b_ob);
+}
 
 t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     if (!b || !d) return KERNEL_ERR_GENERIC;
+    // The class's own keys, current values first: they replace the values
+    // it was read with, at their places.
+    t_dictionary *own = nullptr;
+    static t_symbol *const sJsave = gensym("jsave");
+    if (method jsave = zgetfn(&b->b_ob, sJsave)) {
+        own = dictionary_new();
+        reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(jsave)(&b->b_ob, own);
+    }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    if (b->b_saved && dictionary_getkeys_ordered(b->b_saved, &n, &keys) == KERNEL_ERR_NONE) {
+    t_dictionary *kept = keptKeys(b);
+    if (kept && dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < n; ++i) {
-            if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
-            else copyEntry(b->b_saved, keys[i], d);
+            if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
+            else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
+            else copyEntry(kept, keys[i], d);
         }
-        dictionary_freekeys(b->b_saved, n, keys);
+        dictionary_freekeys(kept, n, keys);
     }
+    // A box's keys in the order a new box writes them, the class name first.
     static const std::vector<t_symbol *> ownKeys = [] {
         std::vector<t_symbol *> v;
-        for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
-                              "background", "ignoreclick", "presentation", "hint", "annotation", "style"})
+        for (const char *k : {"tesselclass", "hint", "annotation", "varname", "presentation_rect", "patching_rect",
+                              "hidden", "id", "background", "ignoreclick", "presentation", "style"})
             v.push_back(gensym(k));
         return v;
     }();
@@ -111,12 +154,23 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
     t_atom_long count = 0;
     t_symbol **names = nullptr;
+    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
     if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
         t_class *c = object_class(&b->b_ob);
         for (t_atom_long i = 0; i < count; ++i)
-            if (!isBoxKey(names[i]) && !dictionary_hasentry(d, names[i]) && savedAttribute(c, names[i]))
+            if (!isBoxKey(names[i]) && !dictionary_hasentry(d, names[i]) && savedAttribute(c, names[i]) &&
+                (imprint || !jbox_isdefaultattribute(&b->b_ob, names[i])))
                 dictionary_appendattribute(d, names[i], names[i], &b->b_ob);
         sysmem_freeptr(names);
+    }
+    // The class's keys come after all common ones.
+    if (own) {
+        if (dictionary_getkeys_ordered(own, &n, &keys) == KERNEL_ERR_NONE) {
+            for (t_atom_long i = 0; i < n; ++i)
+                if (!dictionary_hasentry(d, keys[i])) copyEntry(own, keys[i], d);
+            dictionary_freekeys(own, n, keys);
+        }
+        object_free(own);
     }
     return KERNEL_ERR_NONE;
 }

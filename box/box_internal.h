@@ -1,6 +1,7 @@
 // What the files of the box layer share: telling a box from other objects,
-// the common attributes, the keys a box writes, and the box classes the
-// patcher layer registers.
+// the common attributes, the keys a box writes, the things a box keeps
+// outside its fixed record, and the box classes the patcher layer
+// registers.
 #pragma once
 
 #include "tessel/box/jbox.h"
@@ -11,24 +12,72 @@ namespace tessel::box {
 // The box record of an object whose class was declared with
 // jbox_initclass, or null.
 t_jbox *asBox(void *x);
-// Marks the class as one whose instances begin with a t_jbox.
-void markBoxClass(t_class *c);
+// Marks the class as one whose instances begin with a t_jbox, declared
+// with the flag word.
+void markBoxClass(t_class *c, int32_t flags);
+bool isBoxClass(t_class *c);
+// The flag word the class was declared with.
+int32_t boxClassFlags(t_class *c);
 
-// Declares the common box attributes on a box class.
-void declareBoxAttributes(t_class *c);
-// The keys a box writes from its current state, in the order a new box
-// writes them.
+// Declares the common box attributes on a box class, in their order, as
+// the class flags ask for them.
+void declareBoxAttributes(t_class *c, int32_t flags);
+// Declares the common box messages, after the attributes.
+void declareBoxMessages(t_class *c, int32_t flags);
+// "settext", "bfont", "fontchanged", "measuretext", "fontfixwidth" of
+// text boxes, and the prototype "bfixwidth" of boxes without a text field.
+void declareTextMessages(t_class *c, int32_t flags);
+// The ten stacking messages.
+void declareStackingMessages(t_class *c);
+// The font attributes of text and font boxes, and the fitting messages of
+// text boxes.
+void declareFontAttributes(t_class *c);
+void declareFontMessages(t_class *c, int32_t flags);
+// The "color" message, declared among the attributes where the class asks
+// for it.
+void declareColorMessage(t_class *c);
+
+// The keys a box writes from its current state.
 bool isBoxKey(t_symbol *key);
 // Writes the box's entry: the keys it was made with, in their order, with
 // the current values of its box keys; then the box keys and saved class
 // attributes it did not have.
 t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d);
-// The class name a box writes and answers as "tesselclass".
+// The class name a box writes and answers as "tesselclass": a box's
+// "realclass" when it has one, else the held object's class, else its own.
 t_symbol *boxClassName(t_jbox *b);
+
+// The dictionary a box keeps of the keys it was made with (written back as
+// they were), or null.
+t_dictionary *keptKeys(t_jbox *b);
+// The "text" the box was made with, or null.
+const char *keptText(t_jbox *b);
+
+// The object whose inlets and outlets the box shows: the held object when
+// it holds one other than itself, else the box.
+t_object *ioOwner(t_object *box);
+
+// Whether the object's class has no inlet of its own (its inlet list then
+// counts from 0).
+bool noInletOfItsOwn(t_object *owner);
+
+// Tells the box's patcher (jpatcher_boxnotify) when it has one.
+void tellPatcher(t_jbox *b, t_symbol *what);
+// Stores a box state bit.
+inline bool boxStateHas(const t_jbox *b, uint8_t bit) { return (b->b_state & bit) != 0; }
+
+// The "boxatoms" getter: the stored text atoms, separators and dollar
+// arguments as symbols.
+t_max_err getBoxAtomsAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
+
+// The box colour table: entry n (0..15) of the "color" attribute and
+// message; any other n gives entry 0.
+t_jrgba boxColorEntry(t_atom_long n);
 
 // The box classes of this layer, registered by the patcher layer's set-up.
 void objectBoxInitClass();
 void placeholderInitClass();
+void subpatcherIoInitClasses();
 
 // An object box's conversion of the older arguments (x, y, width, font,
 // then the box text) into box keys.

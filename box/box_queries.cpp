@@ -1,80 +1,60 @@
-// Geometric and connection questions asked of one box: whether a point or
-// rectangle meets it in a view's mode, whether a view shows it, the box's
-// own hit test, whether an outlet may reach an inlet, and moving it to the
-// front or back of its patcher.
+// Whether an outlet of one box may reach an inlet of another, and the view
+// layer's services the box layer reads.
 #include "box/box_internal.h"
-#include "patcher/arrangement.h"
+#include "box/box_view_services.h"
+#include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
-#include "tessel/box/jbox.h"
-#include "tessel/graphics/geometry.h"
-#include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
-#include "tessel/kernel/memory.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attribute_access.h"
-#include "tessel/object/object.h"
+
+namespace tessel::box {
+
+BoxViewServices &boxViewServices() {
+    static BoxViewServices services;
+    return services;
+}
+
+void installBoxViewServices(const BoxViewServices &services) { boxViewServices() = services; }
+
+} // namespace tessel::box
 
 using namespace tessel::box;
 
-namespace {
-
-bool rectFor(t_object *box, t_symbol *which, t_rect *r) {
-    t_jbox *b = asBox(box);
-    if (!b) return false;
-    *r = which == gensym("presentation_rect") ? b->b_presentation_rect : b->b_patching_rect;
-    return true;
-}
-
-bool inPresentation(t_object *view) { return view && object_attr_getlong(view, gensym("presentation")) != 0; }
-
-} // namespace
-
-t_symbol *jbox_rectattr_forview(t_object *view) {
-    return inPresentation(view) ? gensym("presentation_rect") : gensym("patching_rect");
-}
-
-t_atom_long jbox_containspoint(t_object *box, t_symbol *which, t_pt pt) {
-    t_rect r{};
-    if (!rectFor(box, which, &r)) return 0;
-    return pt.x >= r.x && pt.x <= r.x + r.width && pt.y >= r.y && pt.y <= r.y + r.height ? 1 : 0;
-}
-
-t_atom_long jbox_intersectsrect(t_object *box, t_symbol *which, t_rect rect) {
-    t_rect r{};
-    if (!rectFor(box, which, &r)) return 0;
-    return jgraphics_rectintersectsrect(r, rect) ? 1 : 0;
-}
-
-t_atom_long jbox_hiddeninview(t_object *box, t_object *view) {
-    t_jbox *b = asBox(box);
-    if (!b || !view) return 0;
-    if (b->b_hidden && object_attr_getlong(view, gensym("locked"))) return -1;
-    if (inPresentation(view) && !b->b_presentation) return -1;
-    return 0;
-}
-
-// A box class may answer "hittest" (box, view, point) with its own code; by
-// default the whole rectangle is the body (code 1).
-t_max_err jbox_hittest(t_object *box, t_object *view, t_pt pt, t_atom_long, t_atom_long *code, t_atom_long *part) {
-    if (code) *code = 0;
-    if (part) *part = 0;
-    if (!asBox(box)) return KERNEL_ERR_GENERIC;
-    if (method m = zgetfn(box, gensym("hittest"))) {
-        auto answer = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, t_pt *)>(m)(box, view, &pt);
-        if (code) *code = answer;
-        return KERNEL_ERR_NONE;
-    }
-    if (jbox_containspoint(box, jbox_rectattr_forview(view), pt) && code) *code = 1;
-    return KERNEL_ERR_NONE;
-}
-
 t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet) {
-    if (!asBox(from) || !asBox(to)) return 0;
+    t_jbox *source = asBox(from), *dest = asBox(to);
+    if (!source || !dest || from == to) return 0;
     t_atom_long outs = jbox_countoutlets(from), ins = jbox_countinlets(to);
-    bool outletOk = outlet < 0 ? outs > 0 : outlet < outs;
-    bool inletOk = inlet < 0 ? ins > 0 : inlet < ins;
-    return outletOk && inletOk ? 1 : 0;
+    if (outs <= 0 || ins <= 0) return 0;
+    // The kernel's own test: not connected yet, and the receiver takes the
+    // outlet's messages.
+    auto accepts = [&](t_atom_long n, t_atom_long m) {
+        t_outlet *o = jbox_getoutlet(from, n);
+        void *in = jbox_getinlet(to, m);
+        return o && in && outlet_canadd(o, in) != 0;
+    };
+    if (outlet >= 0 && inlet >= 0) {
+        if (!accepts(outlet, inlet)) return 0;
+        static t_symbol *const sAccept = gensym("connectionaccept");
+        if (source->b_object && dest->b_object)
+            if (method m = zgetfn(source->b_object, sAccept))
+                return t_atom_long(intptr_t(reinterpret_cast<void *(*)(t_object *, t_object *, t_atom_long, t_atom_long,
+                                                                       t_outlet *, void *)>(m)(
+                    source->b_object, dest->b_object, outlet, inlet, jbox_getoutlet(from, outlet),
+                    jbox_getinlet(to, inlet))))
+                           ? 1
+                           : 0;
+        return 1;
+    }
+    if (outlet >= 0) {
+        for (t_atom_long m = 0; m < ins; ++m)
+            if (accepts(outlet, m)) return 1;
+        return 0;
+    }
+    if (inlet >= 0) {
+        for (t_atom_long n = 0; n < outs; ++n)
+            if (accepts(n, inlet)) return 1;
+        return 0;
+    }
+    return 1;
 }
-
-void jbox_movetofront(t_object *box) { tessel::patcher::restackBox(box, gensym("bringtofront")); }
-void jbox_movetoback(t_object *box) { tessel::patcher::restackBox(box, gensym("sendtoback")); }

@@ -1,15 +1,19 @@
-// The life of a box: its class declared as a box class, its record filled
-// from the box dictionary (patcher, id, name, geometry and the keys it must
-// write back), its entry at the front of its patcher's boxes, the "ready"
-// announcement, and its leaving.
+// The life of a box: its record filled from the box dictionary (patcher,
+// id, name, geometry, font, flags and the keys it must write back), its
+// place in its patcher's boxes, its registration, the "ready"
+// announcement, and its leaving. A box needs its patcher: without one the
+// constructor stops and reports it, and the class frees the box.
 #include <cstring>
+#include <string>
 
+#include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -20,12 +24,13 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
 using tessel::patcher::asPatcher;
-
 
 namespace tessel::box {
 
@@ -33,6 +38,11 @@ namespace {
 
 t_symbol *layoutKey() {
     static t_symbol *const k = gensym("#jbox_layout");
+    return k;
+}
+
+t_symbol *keptKey() {
+    static t_symbol *const k = gensym("#jbox_kept");
     return k;
 }
 
@@ -45,10 +55,25 @@ void storeAtoms(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
 // The dictionary a box keeps to write back: the keys it was made with, the
 // values of "replaced_args" in place of the ones the constructor saw, and
 // none of the creation-only keys.
-t_dictionary *keptKeys(t_dictionary *d) {
+t_dictionary *keepKeys(t_dictionary *d) {
     if (!d) return dictionary_new();
     auto *kept = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
     if (!kept) return dictionary_new();
+    // The class defaults filled in after the keys that were read are not
+    // the box's own.
+    static t_symbol *const sReadEnd = gensym("#jbox_readkeys_end");
+    if (dictionary_hasentry(kept, sReadEnd)) {
+        t_atom_long n = 0;
+        t_symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
+            bool after = false;
+            for (t_atom_long i = 0; i < n; ++i) {
+                if (keys[i] == sReadEnd) after = true;
+                if (after) dictionary_deleteentry(kept, keys[i]);
+            }
+            dictionary_freekeys(kept, n, keys);
+        }
+    }
     // Creation-only keys: the patcher, a placeholder's missing class, and
     // where in the z-order a replacing box goes.
     for (const char *k : {"#P", "realclass", "orderbefore", "orderfront"}) dictionary_deleteentry(kept, gensym(k));
@@ -84,6 +109,64 @@ void readText(t_dictionary *d, const char *key, char **field) {
     if ((*field = sysmem_newptr(n))) std::memcpy(*field, s->s_name, n);
 }
 
+// The flag bytes a box takes from the flag word its class passes.
+void applyFlagWord(t_jbox *b, int32_t flags) {
+    b->b_drawfirstin = (flags & JBOX_DRAWFIRSTIN) ? 1 : 0;
+    b->b_hasborder = (flags & JBOX_NOBORDER) ? 0 : 1;
+    b->b_drawinlast = (flags & JBOX_DRAWINLAST) ? 1 : 0;
+    b->b_nogrow = (flags & JBOX_NOGROW) ? 1 : 0;
+    b->b_growy = (flags & JBOX_GROWY) ? 1 : 0;
+    b->b_growboth = (flags & JBOX_GROWBOTH) ? 1 : 0;
+    b->b_ignoreclick = (flags & JBOX_IGNORECLICK) ? 1 : 0;
+    b->b_canhilite = (flags & JBOX_CANHILITE) ? 1 : 0;
+    b->b_background = (flags & JBOX_BACKGROUND) ? 1 : 0;
+    b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) ? 1 : 0;
+    b->b_drawiolocked = (flags & JBOX_DRAWIOLOCKED) ? 1 : 0;
+    b->b_backgroundlayer = (flags & JBOX_BACKGROUNDLAYER) ? 1 : 0;
+}
+
+// The box's own text as atoms, from "text" or a "textfield" sub-dictionary.
+void storeTextAtoms(t_jbox *b) {
+    if (!b->b_textatoms) return;
+    const char *text = keptText(b);
+    if (!text || !*text) return;
+    size_t n = std::strlen(text);
+    char *copy = sysmem_newptr(n + 1);
+    if (!copy) return;
+    std::memcpy(copy, text, n + 1);
+    auto *buf = static_cast<t_atombuf *>(b->b_textatoms);
+    if (atombuf_text(&buf, &copy, t_atom_long(n)) == KERNEL_ERR_NONE) b->b_textatoms = buf;
+    sysmem_freeptr(copy);
+}
+
+// A text box's text field, made when the text field class is there; it
+// shows the stored atoms, else the text the box was made with.
+void makeTextField(t_jbox *b, t_dictionary *d) {
+    static t_symbol *const sNobox = gensym("nobox"), *const sTextfield = gensym("textfield");
+    if (!class_getifloaded(sNobox, sTextfield)) return;
+    b->b_textfield = static_cast<t_object *>(object_new(sNobox, sTextfield, b));
+    if (!b->b_textfield) return;
+    t_atom_long just = 0;
+    if (d && dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
+        jbox_settextjustification(&b->b_ob, just);
+    else
+        jbox_settextjustification(&b->b_ob, b->b_textjustification);
+    if (b->b_textatoms) jbox_updatetextfield(&b->b_ob);
+    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, gensym("settext"), gensym(text));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (d && dictionary_getatoms(d, gensym("textcolor"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)
+        object_attr_setvalueof(&b->b_ob, gensym("textcolor"), ac, av);
+}
+
+bool registeredInBoxNamespace(t_jbox *b) {
+    static t_symbol *const unregistered[] = {gensym("newobj"), gensym("message"), gensym("comment")};
+    t_symbol *name = object_classname(&b->b_ob);
+    for (t_symbol *s : unregistered)
+        if (name == s) return false;
+    return true;
+}
+
 } // namespace
 
 t_jbox *asBox(void *x) {
@@ -93,102 +176,182 @@ t_jbox *asBox(void *x) {
     return static_cast<t_jbox *>(x);
 }
 
-void markBoxClass(t_class *c) { class_extra_storeflags(c, layoutKey(), reinterpret_cast<t_object *>(1), COLLFLAG_DATA); }
+t_dictionary *keptKeys(t_jbox *b) {
+    if (!b) return nullptr;
+    void *kept = nullptr;
+    if (object_obex_lookup(&b->b_ob, keptKey(), &kept) != KERNEL_ERR_NONE) return nullptr;
+    return static_cast<t_dictionary *>(kept);
+}
+
+const char *keptText(t_jbox *b) {
+    t_dictionary *d = keptKeys(b);
+    if (!d) return nullptr;
+    static t_symbol *const sText = gensym("text");
+    const char *text = nullptr;
+    if (dictionary_entryisstring(d, sText) && dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
+    t_symbol *s = nullptr;
+    if (dictionary_getsym(d, sText, &s) == KERNEL_ERR_NONE && s) return s->s_name;
+    // A text that begins with a dollar sign is read as one dollar atom.
+    t_atom one;
+    if (dictionary_getatom(d, sText, &one) == KERNEL_ERR_NONE && one.a_type == ATOMTYPE_DOLLSYM && one.a_w.w_sym) {
+        std::string joined = std::string("$") + one.a_w.w_sym->s_name;
+        dictionary_deleteentry(d, sText);
+        dictionary_appendstring(d, sText, joined.c_str());
+        if (dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
+        return nullptr;
+    }
+    // A text read as several atoms is kept as its text.
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sText, &ac, &av) == KERNEL_ERR_NONE && ac > 1 && av) {
+        char *joined = nullptr;
+        t_atom_long size = 0;
+        if (atom_gettext(ac, av, &size, &joined, 0) == KERNEL_ERR_NONE && joined) {
+            dictionary_deleteentry(d, sText);
+            dictionary_appendstring(d, sText, joined);
+            sysmem_freeptr(joined);
+            if (dictionary_getstring(d, sText, &text) == KERNEL_ERR_NONE) return text;
+        }
+        return nullptr;
+    }
+    t_object *field = nullptr;
+    if (dictionary_getdictionary(d, gensym("textfield"), &field) == KERNEL_ERR_NONE && field &&
+        dictionary_getsym(reinterpret_cast<t_dictionary *>(field), sText, &s) == KERNEL_ERR_NONE && s)
+        return s->s_name;
+    return nullptr;
+}
+
+void tellPatcher(t_jbox *b, t_symbol *what) {
+    if (b && b->b_patcher && what) jpatcher_boxnotify(b->b_patcher, &b->b_ob, what);
+}
 
 } // namespace tessel::box
 
 using namespace tessel::box;
 
-t_max_err jbox_initclass(t_class *c, int32_t) {
-    if (!c) return KERNEL_ERR_INVALID_PTR;
-    class_obexoffset_set(c, int32_t(offsetof(t_jbox, b_obex)));
-    markBoxClass(c);
-    declareBoxAttributes(c);
-    // Box classes are made from their box dictionary; a user-interface box
-    // is its own object.
-    c->flags |= CLASS_FLAG_BOX | CLASS_FLAG_NEWDICTIONARY | CLASS_FLAG_UIOBJECT;
-    class_addmethod(c, reinterpret_cast<method>(boxAppendToDictionary), "appendtodictionary", ATOMTYPE_CANT, 0);
-    return KERNEL_ERR_NONE;
-}
-
-t_max_err jbox_new(t_jbox *b, int32_t, t_atom_long argc, t_atom *argv) {
+t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (!b) return KERNEL_ERR_INVALID_PTR;
+    t_symbol *sNewest = gensym("g_tessel_newest");
+    void *newest = sNewest->s_thing;
+    // The box part starts zeroed; the object layer owns the header and the
+    // extension pointer before it.
+    std::memset(reinterpret_cast<char *>(b) + offsetof(t_jbox, b_patcher), 0,
+                sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
     t_dictionary *d = object_dictionaryarg(argc, argv);
     t_object *patcher = nullptr;
     if (d) dictionary_getobject(d, gensym("#P"), &patcher);
     if (!asPatcher(patcher)) patcher = static_cast<t_object *>(gensym("#P")->s_thing);
     t_jpatcher *p = asPatcher(patcher);
+    if (!p) {
+        // Everything below needs the patcher (its font, its hidden state,
+        // its box list): the class frees the box.
+        object_error(&b->b_ob, "no patcher in box dictionary constructor");
+        return KERNEL_ERR_GENERIC;
+    }
+    object_obex_storeflags(b, gensym("#B"), b, COLLFLAG_REF);
 
     t_symbol *empty = gensym("");
+    b->b_patcher = &p->ob;
+    b->b_hidden = p->createhidden ? 1 : 0;
     b->b_varname = empty;
-    b->b_style = empty;
-    b->b_fontname = p ? p->fontname : gensym("Arial");
-    b->b_fontsize = p ? p->fontsize : 12.0;
-    b->b_fontface = 0;
-    b->b_color = t_jrgba{0, 0, 0, 1};
-    b->b_bgcolor = t_jrgba{1, 1, 1, 1};
-    b->b_patching_rect = t_rect{0, 0, 100, 20};
+    b->b_id = empty;
+    b->b_prototypename = empty;
+    applyFlagWord(b, flags);
+    if (object_attr_get(&b->b_ob, gensym("nextfocus"))) b->b_canhilite = 1;
+    b->b_opaque = 0;
+    b->b_useimagebuffer = 1;
+    b->b_color = t_jrgba{1, 1, 1, 1};
+    b->b_fontname = p->fontname ? p->fontname : gensym("Arial");
+    b->b_fontsize = double(float(p->fontsize));
+    b->b_fontface = uint8_t(p->fontface >= 0 && p->fontface <= 3 ? p->fontface : 0);
+    b->b_textjustification = uint8_t(p->textjustification <= 2 ? p->textjustification : 0);
+    if (flags & JBOX_TEXTSTORAGE) b->b_textatoms = atombuf_new(0, nullptr);
+    b->b_state = JBOX_STATE_UNVALIDATED;
+
+    object_obex_storeflags(b, keptKey(), keepKeys(d), COLLFLAG_NONE);
+    t_symbol *id = nullptr;
     if (d) {
+        t_symbol *cls = nullptr;
+        if (dictionary_getsym(d, gensym("tesselclass"), &cls) == KERNEL_ERR_NONE && cls == gensym("newobj"))
+            b->b_madeasnewobj = 1;
+        storeTextAtoms(b);
         t_rect r{};
         t_pt pt{};
-        if (dictionary_gettrect(d, gensym("patching_rect"), &r) == KERNEL_ERR_NONE) b->b_patching_rect = r;
-        else if (dictionary_gettpt(d, gensym("patching_position"), &pt) == KERNEL_ERR_NONE)
-            b->b_patching_rect = t_rect{pt.x, pt.y, 100, 20};
-        b->b_presentation_rect = b->b_patching_rect;
-        if (dictionary_gettrect(d, gensym("presentation_rect"), &r) == KERNEL_ERR_NONE) b->b_presentation_rect = r;
-        readFlag(d, "hidden", &b->b_hidden);
-        readFlag(d, "background", &b->b_background);
-        readFlag(d, "ignoreclick", &b->b_ignoreclick);
+        if (dictionary_gettrect(d, gensym("patching_rect"), &r) == KERNEL_ERR_NONE ||
+            dictionary_gettrect(d, gensym("rect"), &r) == KERNEL_ERR_NONE)
+            b->b_patching_rect = r;
+        if (dictionary_gettpt(d, gensym("patching_position"), &pt) == KERNEL_ERR_NONE) {
+            b->b_patching_rect.x = pt.x;
+            b->b_patching_rect.y = pt.y;
+        }
         readFlag(d, "presentation", &b->b_presentation);
+        if (dictionary_gettrect(d, gensym("presentation_rect"), &r) == KERNEL_ERR_NONE && r.width > 0 && r.height > 0)
+            b->b_presentation_rect = r;
+        else if (b->b_presentation)
+            b->b_presentation_rect = b->b_patching_rect;
+        if (dictionary_gettpt(d, gensym("presentation_position"), &pt) == KERNEL_ERR_NONE) {
+            b->b_presentation_rect.x = pt.x;
+            b->b_presentation_rect.y = pt.y;
+        }
         readText(d, "hint", &b->b_hint);
-        readText(d, "annotation", &b->b_annotation);
+        readFlag(d, "hidden", &b->b_hidden);
         t_symbol *s = nullptr;
         if (dictionary_getsym(d, gensym("fontname"), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
-        double size = 0;
-        if (dictionary_getfloat(d, gensym("fontsize"), &size) == KERNEL_ERR_NONE) b->b_fontsize = size;
         t_atom_long face = 0;
-        if (dictionary_getlong(d, gensym("fontface"), &face) == KERNEL_ERR_NONE) b->b_fontface = int32_t(face);
-        if (dictionary_getsym(d, gensym("style"), &s) == KERNEL_ERR_NONE && s) b->b_style = s;
+        if (dictionary_getlong(d, gensym("fontface"), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
+            b->b_fontface = uint8_t(face);
+        double size = 0;
+        if (dictionary_getfloat(d, gensym("fontsize"), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
         dictionary_getdefjrgba(d, gensym("color"), &b->b_color, &b->b_color);
-        dictionary_getdefjrgba(d, gensym("bgcolor"), &b->b_bgcolor, &b->b_bgcolor);
-    } else {
-        b->b_presentation_rect = b->b_patching_rect;
+        dictionary_getsym(d, gensym("id"), &id);
+        readFlag(d, "background", &b->b_background);
+        readFlag(d, "ignoreclick", &b->b_ignoreclick);
+        readText(d, "annotation", &b->b_annotation);
+        readFlag(d, "hinttrack", &b->b_hinttrack);
+        if (dictionary_getsym(d, gensym("prototypename"), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
+        if (dictionary_getsym(d, gensym("style"), &s) == KERNEL_ERR_NONE && s)
+            object_obex_storesym(&b->b_ob, gensym("#jbox_style"), s);
+        t_atom_long just = 0;
+        if (dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
+            b->b_textjustification = uint8_t(just >= 0 && just <= 2 ? just : 0);
     }
-    b->b_saved = keptKeys(d);
-    if (!p) return KERNEL_ERR_GENERIC;
 
-    b->b_patcher = &p->ob;
-    object_obex_storeflags(b, gensym("#P"), &p->ob, COLLFLAG_REF);
-    t_symbol *id = nullptr;
-    if (d) dictionary_getsym(d, gensym("id"), &id);
     if (id && id != empty && !jpatcher_getboxbyid(&p->ob, id)) {
         b->b_id = id;
     } else {
         b->b_id = jpatcher_makeboxid(&p->ob);
         if (id && id != empty && p->idmap) dictionary_appendsym(p->idmap, id, b->b_id);
     }
-    // A new box stands in front, unless it takes the place of one before
-    // another box ("orderbefore", the box that followed the one replaced).
+    // A new box stands behind every other one, unless it takes the place of
+    // one ("orderbefore": the box it goes behind) or asks for the front.
     t_symbol *before = nullptr;
-    t_object *after = nullptr;
+    t_object *behind = nullptr;
+    t_atom_long front = 0;
     if (d && dictionary_getsym(d, gensym("orderbefore"), &before) == KERNEL_ERR_NONE && before)
-        after = jpatcher_getboxbyid(&p->ob, before);
-    if (after) linklist_insertbeforeobjptr(p->boxes, b, after);
+        behind = jpatcher_getboxbyid(&p->ob, before);
+    if (d) dictionary_getlong(d, gensym("orderfront"), &front);
+    // The patcher's box list runs back to front.
+    if (behind) linklist_insertbeforeobjptr(p->boxes, b, behind);
+    else if (front) linklist_append(p->boxes, b);
     else linklist_insertindex(p->boxes, b, 0);
     tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
-    if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty) {
-        b->b_varname = varname;
-        jpatcher_boxnotify(&p->ob, &b->b_ob, tessel::patcher::ui.varname_set);
-    }
+    if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
+        object_attr_setsym(&b->b_ob, gensym("varname"), varname);
+
+    if (flags & JBOX_TEXTFIELD) makeTextField(b, d);
+    sNewest->s_thing = newest;
+    if (registeredInBoxNamespace(b)) object_register(gensym("box"), symbol_unique(), b);
     return KERNEL_ERR_NONE;
 }
 
 void jbox_ready(t_jbox *b) {
     if (!b) return;
-    b->b_ready = 1;
-    gensym("g_tessel_newest_box")->s_thing = b;
+    tessel::box::updateContainer(b);
+    if (b->b_textfield) object_attr_setlong(b->b_textfield, gensym("ready"), 1);
     if (b->b_patcher) jpatcher_boxnotify(b->b_patcher, &b->b_ob, tessel::patcher::ui.newobject);
+    gensym("g_tessel_newest_box")->s_thing = b;
+    b->b_state |= JBOX_STATE_READY;
 }
 
 void jbox_free(t_jbox *b) {
@@ -206,9 +369,17 @@ void jbox_free(t_jbox *b) {
         }
     }
     if (gensym("g_tessel_newest_box")->s_thing == b) gensym("g_tessel_newest_box")->s_thing = nullptr;
-    if (b->b_saved) object_free(b->b_saved);
-    b->b_saved = nullptr;
+    if (t_dictionary *kept = keptKeys(b)) {
+        object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));
+        object_free(kept);
+    }
+    if (b->b_textfield && isLiveObject(b->b_textfield)) object_free(b->b_textfield);
+    b->b_textfield = nullptr;
+    atombuf_free(static_cast<t_atombuf *>(b->b_textatoms));
+    sysmem_freeptr(b->b_textmetrics);
     sysmem_freeptr(b->b_hint);
     sysmem_freeptr(b->b_annotation);
+    b->b_textatoms = nullptr;
+    b->b_textmetrics = nullptr;
     b->b_hint = b->b_annotation = nullptr;
 }

@@ -1,140 +1,710 @@
-// The object box ("newobj"): a box that holds an object made from its text,
-// the class name first and the arguments after it, in the patcher's class
-// namespace. The held object knows its box ("#B") and its patcher ("#P");
-// the box shows the held object's inlets and outlets, and owns it.
+// The object box ("newobj", also "newex"): a text box that holds the object
+// its text names, made in the patcher's class namespace. The held object
+// knows its box ("#B") and its patcher ("#P"); the box shows the held
+// object's inlets and outlets and owns it. A text whose first word names a
+// box class makes a box of that class instead; "p" and "patcher" make a
+// subpatcher; a text that makes nothing leaves a placeholder ("jbogus")
+// and marks the box failed, its saved cords still attached. Entering new
+// text replaces the box through its patcher, cords kept, except where the
+// object can take the new text itself.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
+#include "files/patcher_load_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
+using tessel::patcher::asPatcher;
 
 namespace tessel::box {
 
 namespace {
 
-t_class *objectBoxClass = nullptr;
+struct ObjectBox {
+    t_jbox b;
+    t_jrgba bgcolor;
+};
 
-// The text's words as atoms in a new block, or none.
-bool textAtoms(t_dictionary *d, t_atom_long *ac, t_atom **av) {
-    *ac = 0;
-    *av = nullptr;
-    if (!d) return false;
-    // Read as the string it is where it is one: interning a whole box text
-    // as a symbol would only fill the symbol table.
-    static t_symbol *const sText = gensym("text");
-    const char *text = nullptr;
-    if (!dictionary_entryisstring(d, sText) || dictionary_getstring(d, sText, &text) != KERNEL_ERR_NONE) {
-        t_symbol *s = nullptr;
-        if (dictionary_getsym(d, sText, &s) == KERNEL_ERR_NONE && s) text = s->s_name;
-    }
-    if (!text || !*text) return false;
-    return atom_setparse(ac, av, text) == KERNEL_ERR_NONE && *ac > 0 && *av;
+t_class *objectBoxClass = nullptr;
+t_class *placeholderObjectClass = nullptr;
+
+// Text field, colour, fixed width, justification and the view-hosting
+// messages.
+constexpr int32_t kObjectBoxClassFlags =
+    JBOX_TEXTFIELD | JBOX_COLOR | JBOX_FIXWIDTH | JBOX_TEXTJUSTIFICATION | JBOX_VIEWHOST;
+// No border, text field and stored text, inlets drawn when locked, the
+// background layer filled.
+constexpr int32_t kObjectBoxNewFlags =
+    JBOX_NOBORDER | JBOX_TEXTFIELD | JBOX_TEXTSTORAGE | JBOX_DRAWIOLOCKED | JBOX_BACKGROUNDLAYER;
+// The text typed into a box is read up to this many bytes.
+constexpr size_t kEnterTextLimit = 1024;
+// Text margins of the text field: the vertical ones grow with "tallnewobj".
+constexpr t_atom_long kMarginSide = 4, kMarginShort = 4, kMarginTall = 6;
+// Completion lists hold at most this many names.
+constexpr size_t kMostCompletions = 1024;
+
+bool isSubpatcherWord(t_symbol *s) { return s == gensym("p") || s == gensym("patcher"); }
+
+t_atombuf *textAtomsOf(t_jbox *b) { return static_cast<t_atombuf *>(b->b_textatoms); }
+
+t_symbol *firstTextWord(t_jbox *b) {
+    t_atombuf *atoms = textAtomsOf(b);
+    if (!atoms || atoms->a_argc < 1 || atoms->a_argv[0].a_type != ATOMTYPE_SYM) return nullptr;
+    return atoms->a_argv[0].a_w.w_sym;
 }
 
-// Makes the held object, with the box current as "#B" so that the object
-// learns which box holds it.
-t_object *makeHeld(t_jbox *b, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || av->a_type != ATOMTYPE_SYM) return nullptr;
-    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
-    t_symbol *ns = p && p->classnamespace ? p->classnamespace : gensym("box");
+bool hasSeparator(t_atombuf *atoms) {
+    for (int32_t i = 0; atoms && i < atoms->a_argc; ++i)
+        if (atoms->a_argv[i].a_type == ATOMTYPE_SEMI || atoms->a_argv[i].a_type == ATOMTYPE_COMMA) return true;
+    return false;
+}
+
+// A registered class declared with jbox_initclass: a box of its own.
+t_class *boxClassNamed(t_symbol *ns, t_symbol *name) {
+    if (!name || isSubpatcherWord(name) || name == gensym("newobj") || name == gensym("newex")) return nullptr;
+    t_class *c = class_getifloaded_casefree(ns, name);
+    return c && isBoxClass(c) ? c : nullptr;
+}
+
+t_symbol *namespaceOf(t_jbox *b) {
+    t_jpatcher *p = asPatcher(b->b_patcher);
+    return p && p->classnamespace && *p->classnamespace->s_name ? p->classnamespace : gensym("box");
+}
+
+// The patcher's arguments, for dollar and "#N" replacement.
+void patcherArguments(t_jbox *b, t_atom_long *ac, t_atom **av) {
+    *ac = 0;
+    *av = nullptr;
+    if (b->b_patcher && object_attr_get(b->b_patcher, gensym("arguments")))
+        object_attr_getvalueof(b->b_patcher, gensym("arguments"), ac, av);
+}
+
+// Saved message lines ("save", "save2") read from a file go only to the
+// box's own targets: the class maker ("#N"), the box ("#B"), its patcher
+// ("#P") or the box's object. A line naming any other receiver is dropped:
+// a file must not reach the application object or other bound names.
+void evalSavedLines(t_jbox *b, t_atom_long ac, t_atom *av) {
+    if (ac <= 0 || !av) return;
+    t_atom_long argc = 0;
+    t_atom *args = nullptr;
+    patcherArguments(b, &argc, &args);
+    t_symbol *sB = gensym("#B"), *sP = gensym("#P"), *sN = gensym("#N");
+    void *boundB = sB->s_thing, *boundP = sP->s_thing;
+    sB->s_thing = b;
+    sP->s_thing = b->b_patcher;
+    t_atom_long start = 0;
+    while (start < ac) {
+        t_atom_long end = start;
+        while (end < ac && av[end].a_type != ATOMTYPE_SEMI) ++end;
+        if (end - start >= 2 && av[start].a_type == ATOMTYPE_SYM) {
+            t_symbol *target = av[start].a_w.w_sym;
+            void *receiver = target->s_thing;
+            bool own = target == sN || target == sB || target == sP ||
+                       (b->b_object && receiver == b->b_object);
+            if (own && receiver && isLiveObject(receiver) && av[start + 1].a_type == ATOMTYPE_SYM) {
+                std::vector<t_atom> line(av + start + 2, av + end);
+                t_atombuf *buf = atombuf_new(t_atom_long(line.size()), line.data());
+                if (buf) {
+                    // Dollar arguments take the patcher's arguments.
+                    atombuf_substargs(buf, argc, args, '$', 1);
+                    t_object *made = static_cast<t_object *>(typedmess(static_cast<t_object *>(receiver),
+                                                                       av[start + 1].a_w.w_sym,
+                                                                       int16_t(buf->a_argc), buf->a_argv));
+                    if (made && target == sN && isLiveObject(made)) gensym("g_tessel_newest")->s_thing = made;
+                    atombuf_free(buf);
+                }
+            }
+        }
+        start = end + 1;
+    }
+    sB->s_thing = boundB;
+    sP->s_thing = boundP;
+    sysmem_freeptr(args);
+}
+
+// Makes the held object from the text through the namespace's class
+// factory, with the box current as "#B" so that the object learns which
+// box holds it.
+t_object *makeFromText(t_jbox *b, t_atombuf *atoms) {
+    if (!atoms || atoms->a_argc < 1 || atoms->a_argv[0].a_type != ATOMTYPE_SYM) return nullptr;
+    t_object *factory = jpatcher_getclassfactory(b->b_patcher);
+    if (!factory) return nullptr;
     t_symbol *sB = gensym("#B");
     void *previousBox = sB->s_thing;
     sB->s_thing = b;
     raiseOneShotBoxFlag();
-    t_object *held = nullptr;
-    // The namespace's class factory makes the object: for "box" the object
-    // maker, which also loads a missing class's plug-in or an abstraction
-    // of that name. A maker that cannot take the name leaves it to the
-    // registered classes.
-    t_object *factory = jpatcher_getclassfactory(b->b_patcher);
-    t_symbol *name = av->a_w.w_sym;
-    bool factoryTakes = factory && (ns != gensym("box") || zgetfn(factory, name) || zgetfn(factory, gensym("anything")));
-    if (factoryTakes)
-        held = static_cast<t_object *>(typedmess(factory, name, int16_t(ac - 1), av + 1));
-    else if (ns == gensym("box"))
-        held = static_cast<t_object *>(object_new_typed(ns, name, ac - 1, av + 1));
+    t_symbol *name = atoms->a_argv[0].a_w.w_sym;
+    auto *made = static_cast<t_object *>(typedmess(factory, name, int16_t(atoms->a_argc - 1), atoms->a_argv + 1));
     takeOneShotBoxFlag();
     sB->s_thing = previousBox;
-    if (!held || !isLiveObject(held)) return nullptr;
+    return made && isLiveObject(made) ? made : nullptr;
+}
+
+t_object *makePlaceholder() {
+    if (!placeholderObjectClass) return nullptr;
+    return static_cast<t_object *>(object_alloc(placeholderObjectClass));
+}
+
+// A subpatcher from the box dictionary's "patcher" entry, or a new one.
+t_object *makeSubpatcher(t_jbox *b, t_dictionary *d) {
+    t_object *inner = nullptr;
+    t_dictionary *pd = nullptr;
+    bool made = false;
+    if (d && dictionary_getdictionary(d, gensym("patcher"), &inner) == KERNEL_ERR_NONE && inner)
+        pd = reinterpret_cast<t_dictionary *>(inner);
+    if (!pd) {
+        pd = dictionary_new();
+        made = true;
+        dictionary_appendlong(pd, gensym("locked"), 0);
+    }
+    t_atom_long argc = 0;
+    t_atom *args = nullptr;
+    patcherArguments(b, &argc, &args);
+    if (argc > 0) dictionary_appendatoms(pd, gensym("arguments"), argc, args);
+    sysmem_freeptr(args);
+    dictionary_appendlong(pd, gensym("vol"), 0);
+    dictionary_appendobject_flags(pd, gensym("###box###"), &b->b_ob, COLLFLAG_REF);
+    t_atom a;
+    atom_setobj(&a, pd);
+    t_symbol *sB = gensym("#B");
+    void *previousBox = sB->s_thing;
+    sB->s_thing = b;
+    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    sB->s_thing = previousBox;
+    dictionary_deleteentry(pd, gensym("arguments"));
+    dictionary_deleteentry(pd, gensym("###box###"));
+    if (made) object_free(pd);
+    return patcher && isLiveObject(patcher) ? patcher : nullptr;
+}
+
+// The box takes the object: it knows its box, and a patcher learns the box
+// that shows it.
+void adopt(t_jbox *b, t_object *held) {
+    b->b_object = held;
     object_obex_storeflags(held, gensym("#B"), b, COLLFLAG_REF);
-    return held;
+    void *hasPatcher = nullptr;
+    if (object_obex_lookup(held, gensym("#P"), &hasPatcher) != KERNEL_ERR_NONE && b->b_patcher)
+        object_obex_storeflags(held, gensym("#P"), b->b_patcher, COLLFLAG_REF);
+    static t_symbol *const sImbed = gensym("imbed");
+    if (method imbed = zgetfn(held, sImbed)) {
+        reinterpret_cast<void *(*)(t_object *, t_object *)>(imbed)(held, &b->b_ob);
+        return;
+    }
+    t_class *c = object_class(held);
+    b->b_drawfirstin = c && !c->no_inlet ? 1 : 0;
+}
+
+// The box dictionary of a box of the class the text names, to stand in
+// place of this object box.
+t_dictionary *redirectDictionary(t_jbox *b, t_dictionary *old, t_symbol *classname, t_atombuf *atoms) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("tesselclass"), classname);
+    if (atoms && atoms->a_argc > 1) attr_args_dictionary(d, int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
+    auto carryPosition = [&](const char *position, const char *rect) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(old, gensym(position), &ac, &av) != KERNEL_ERR_NONE || ac < 2)
+            if (dictionary_getatoms(old, gensym(rect), &ac, &av) != KERNEL_ERR_NONE || ac < 2) return;
+        dictionary_appendatoms(d, gensym(position), 2, av);
+    };
+    carryPosition("patching_position", "patching_rect");
+    carryPosition("presentation_position", "presentation_rect");
+    for (const char *key : {"id", "varname", "hidden", "orderfront", "orderbefore", "presentation"}) {
+        t_atom a;
+        if (dictionary_getatom(old, gensym(key), &a) == KERNEL_ERR_NONE) dictionary_appendatom(d, gensym(key), &a);
+    }
+    if (const char *text = keptText(b)) dictionary_appendstring(d, gensym("boxtext"), text);
+    return d;
+}
+
+// Makes the box from its dictionary (which it takes) in the patcher.
+t_object *makeRedirected(t_object *patcher, t_dictionary *d) {
+    t_dictionary *outer = dictionary_new();
+    dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<t_object *>(d));
+    t_atom a, rv;
+    atom_setobj(&a, outer);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject_fromdictionary(patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(outer);
+    return rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
 }
 
 void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    bool hasText = textAtoms(d, &ac, &av);
-    auto *b = static_cast<t_jbox *>(object_alloc(objectBoxClass));
-    if (!b) {
-        sysmem_freeptr(av);
+    if (!d) return nullptr;
+    t_atom_long donewobj = 0, noeval = 0;
+    dictionary_getlong(d, gensym("donewobj"), &donewobj);
+    dictionary_getlong(d, gensym("noeval"), &noeval);
+    auto *x = static_cast<ObjectBox *>(object_alloc(objectBoxClass));
+    if (!x) return nullptr;
+    t_jbox *b = &x->b;
+    jbox_processlegacydefaults(&b->b_ob, d, 0);
+    if (jbox_new(b, kObjectBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
         return nullptr;
     }
-    jbox_new(b, 0, argc, argv);
-    if (hasText) {
-        b->b_object = makeHeld(b, ac, av);
-        sysmem_freeptr(av);
-        // A box whose object cannot be made is not made either: the patcher
-        // puts a placeholder holding the whole box dictionary in its place.
-        if (!b->b_object) {
-            object_free(b);
-            return nullptr;
+    x->bgcolor = t_jrgba{1, 1, 1, 1};
+    t_symbol *sNewest = gensym("g_tessel_newest");
+    if (!donewobj) sNewest->s_thing = nullptr;
+    t_atombuf *atoms = textAtomsOf(b);
+    t_symbol *ns = namespaceOf(b);
+
+    // A text naming a box class makes that box (not while a file is read:
+    // the file says which boxes it holds).
+    bool loading = tessel::files::patcherLoadState().patcherFileDepth > 0;
+    if (!loading && !donewobj) {
+        if (t_class *boxClass = boxClassNamed(ns, firstTextWord(b))) {
+            t_object *patcher = b->b_patcher;
+            t_dictionary *replacement = redirectDictionary(b, d, class_nameget(boxClass), atoms);
+            // This box goes first, so that the new one takes its id.
+            object_free(x);
+            return patcher ? makeRedirected(patcher, replacement) : (object_free(replacement), nullptr);
         }
     }
+
+    t_object *held = nullptr;
+    bool askedPlaceholder = false;
+    if (!donewobj && ns == gensym("box") && isSubpatcherWord(firstTextWord(b))) {
+        held = makeSubpatcher(b, d);
+    } else {
+        t_atom_long sc = 0;
+        t_atom *sv = nullptr;
+        if (dictionary_getatoms(d, gensym("save"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
+            evalSavedLines(b, sc, sv);
+            held = static_cast<t_object *>(sNewest->s_thing);
+        } else if (donewobj) {
+            held = static_cast<t_object *>(sNewest->s_thing);
+        } else if (hasSeparator(atoms)) {
+            object_error(&b->b_ob, "%s", symbol_tr(gensym("object box has comma or semicolon"))->s_name);
+        } else if (!noeval && atoms && atoms->a_argc > 0) {
+            held = makeFromText(b, atoms);
+        } else {
+            held = makePlaceholder();
+            askedPlaceholder = true;
+        }
+    }
+    if (held && !isLiveObject(held)) held = nullptr;
+    // What the text made is a box of its own: not an object to hold.
+    if (held && asBox(held)) {
+        object_free(held);
+        held = nullptr;
+    }
+    if (!held) {
+        held = makePlaceholder();
+        if (!askedPlaceholder) b->b_containerstate = 1;
+    }
+    sNewest->s_thing = nullptr;
+    if (held) adopt(b, held);
+    if (askedPlaceholder) {
+        jbox_appendinletpoint(&b->b_ob, 0);
+        jbox_appendoutletpoint(&b->b_ob, 0);
+    }
+    t_atom_long sc = 0;
+    t_atom *sv = nullptr;
+    if (dictionary_getatoms(d, gensym("save2"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
+    t_object *saved = nullptr;
+    if (b->b_object && dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) == KERNEL_ERR_NONE &&
+        saved)
+        attr_dictionary_process(b->b_object, reinterpret_cast<t_dictionary *>(saved));
+    if (b->b_textfield) {
+        object_attr_setlong(b->b_textfield, gensym("editwhenunlocked"), 1);
+        object_attr_setlong(b->b_textfield, gensym("autofixwidth"), 1);
+        object_attr_setlong(b->b_textfield, gensym("editonclick"), 0);
+        object_attr_setlong(b->b_textfield, gensym("wantsreturn"), 0);
+    }
+    object_method(&b->b_ob, gensym("updatetextmargins"), b->b_patcher);
+    dictionary_getdefjrgba(d, gensym("bgcolor"), &x->bgcolor, &x->bgcolor);
     jbox_ready(b);
-    return b;
+    return x;
 }
 
-void objectBoxFree(t_jbox *b) {
-    t_object *held = b->b_object;
-    jbox_free(b);
-    b->b_object = nullptr;
-    if (held && isLiveObject(held)) object_free(held);
+void objectBoxFree(ObjectBox *x) {
+    t_object *held = x->b.b_object;
+    jbox_free(&x->b);
+    x->b.b_object = nullptr;
+    if (held && held != &x->b.b_ob && isLiveObject(held)) object_free(held);
 }
 
-// "understands": whether the held object has a method for the selector.
-t_max_err objectBoxUnderstands(t_jbox *b, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
-    t_atom_long yes = 0;
-    if (b->b_object && argc > 0 && argv && argv->a_type == ATOMTYPE_SYM)
-        yes = zgetfn(b->b_object, argv->a_w.w_sym) ? 1 : 0;
-    if (rv) atom_setlong(rv, yes);
-    return KERNEL_ERR_NONE;
+// --- entering text ---
+
+bool textField(t_jbox *b, std::string *text) {
+    if (!b->b_textfield) {
+        object_error(&b->b_ob, "jnewobj_enter: no textfield!");
+        return false;
+    }
+    method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    char *ptr = nullptr;
+    t_atom_long size = 0;
+    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &ptr, &size);
+    if (!ptr) {
+        object_error(&b->b_ob, "jnewobj_enter: textPtr is NULL!");
+        return false;
+    }
+    *text = std::string(ptr, strnlen(ptr, kEnterTextLimit - 1));
+    return true;
 }
 
-// A subpatcher held by the object is the box's.
-void *objectBoxSubpatcher(t_jbox *b, t_atom_long index, void *arg) {
-    if (!b->b_object) return nullptr;
-    t_atom_long i = index;
-    return object_subpatcher(b->b_object, &i, arg);
+std::string firstWord(const std::string &text) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    size_t end = text.find_first_of(" \t\r\n", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void appendCurrent(t_jbox *b, t_dictionary *d, const char *attr, bool onlyWhenNotDefault) {
+    t_symbol *name = gensym(attr);
+    if (!object_attr_get(&b->b_ob, name)) return;
+    if (onlyWhenNotDefault && jbox_isdefaultattribute(&b->b_ob, name)) return;
+    dictionary_appendattribute(d, name, name, &b->b_ob);
+}
+
+// The object takes the new text itself: the same class that asks for it,
+// or a subpatcher named again.
+bool retypeInPlace(t_jbox *b, const std::string &text, const std::string &word) {
+    if (!b->b_object) return false;
+    t_class *c = object_class(b->b_object);
+    t_symbol *newWord = gensym(word.substr(0, 511).c_str());
+    bool sameClass = c && (c->flags & 0x80000) && class_nameget(c) == newWord;
+    bool subpatcherAgain = isSubpatcherWord(firstTextWord(b)) && isSubpatcherWord(newWord);
+    if (!sameClass && !subpatcherAgain) return false;
+    std::string copy = text;
+    char *ptr = sysmem_newptr(copy.size() + 1);
+    if (!ptr) return false;
+    std::memcpy(ptr, copy.c_str(), copy.size() + 1);
+    auto *atoms = static_cast<t_atombuf *>(b->b_textatoms);
+    if (atombuf_text(&atoms, &ptr, t_atom_long(copy.size())) == KERNEL_ERR_NONE) b->b_textatoms = atoms;
+    sysmem_freeptr(ptr);
+    if (t_dictionary *kept = keptKeys(b)) {
+        dictionary_deleteentry(kept, gensym("text"));
+        dictionary_appendstring(kept, gensym("text"), text.c_str());
+    }
+    atoms = static_cast<t_atombuf *>(b->b_textatoms);
+    if (atoms && atoms->a_argc > 0 && atoms->a_argv[0].a_type == ATOMTYPE_SYM)
+        typedmess(b->b_object, atoms->a_argv[0].a_w.w_sym, int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
+    return true;
+}
+
+void *objectBoxEnter(ObjectBox *x) {
+    t_jbox *b = &x->b;
+    std::string text;
+    if (!textField(b, &text)) return nullptr;
+    if (text.empty() && !b->b_object) return nullptr;
+    const std::string word = firstWord(text);
+    if (retypeInPlace(b, text, word)) return nullptr;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
+    if (!boxClassNamed(namespaceOf(b), gensym(word.c_str()))) {
+        appendCurrent(b, d, "patching_rect", false);
+        appendCurrent(b, d, "presentation_rect", false);
+        dictionary_appendlong(d, gensym("linecount"), -1);
+        dictionary_appendlong(d, gensym("presentation_linecount"), -1);
+        for (const char *k : {"fontname", "fontsize", "fontface", "textjustification", "color", "bgcolor", "textcolor"})
+            appendCurrent(b, d, k, true);
+        for (const char *k : {"background", "hidden", "ignoreclick"}) appendCurrent(b, d, k, false);
+        if (b->b_varname && *b->b_varname->s_name) dictionary_appendsym(d, gensym("varname"), b->b_varname);
+        if (b->b_annotation && *b->b_annotation) dictionary_appendsym(d, gensym("annotation"), gensym(b->b_annotation));
+        if (b->b_hint && *b->b_hint) dictionary_appendsym(d, gensym("hint"), gensym(b->b_hint));
+    }
+    dictionary_appendstring(d, gensym("text"), text.c_str());
+    t_dictionary *boxEntry = dictionary_new();
+    dictionary_appenddictionary(boxEntry, gensym("box"), reinterpret_cast<t_object *>(d));
+    t_dictionary *patcherDict = dictionary_new();
+    t_atom entry;
+    atom_setobj(&entry, boxEntry);
+    dictionary_appendatoms(patcherDict, gensym("boxes"), 1, &entry);
+    jpatcher_appendappversion(patcherDict);
+    if (t_object *patcher = b->b_patcher) {
+        t_atom args[2];
+        atom_setobj(args, patcherDict);
+        atom_setobj(args + 1, b);
+        typedmess(patcher, gensym("replace"), 2, args);
+    }
+    object_free(patcherDict);
+    return nullptr;
+}
+
+// --- saving ---
+
+void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
+    t_jbox *b = &x->b;
+    if (!d || !b->b_object || b->b_object == &b->b_ob) return nullptr;
+    t_object *o = b->b_object;
+    if (object_classname(o) == gensym("jpatcher") && !isSubpatcherWord(firstTextWord(b))) return nullptr;
+    for (const char *selector : {"save", "save2"}) {
+        method m = zgetfn(o, gensym(selector));
+        if (!m) continue;
+        t_binbuf *bb = binbuf_new();
+        if (!bb) continue;
+        reinterpret_cast<void *(*)(t_object *, t_binbuf *)>(m)(o, bb);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        t_handle h = nullptr;
+        // The binbuf's atoms, read one by one.
+        std::vector<t_atom> atoms;
+        t_atom_long type = 0, value = 0;
+        t_atom a;
+        while (binbuf_getatom(bb, &type, &value, &a) == 0) atoms.push_back(a);
+        (void)ac;
+        (void)av;
+        (void)h;
+        if (!atoms.empty()) dictionary_appendatoms(d, gensym(selector), t_atom_long(atoms.size()), atoms.data());
+        object_free(bb);
+    }
+    static t_symbol *const sAppend = gensym("appendtodictionary");
+    if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
+    return nullptr;
+}
+
+// --- messages ---
+
+void *objectBoxColor(ObjectBox *x, t_atom_long index) {
+    int16_t i = int16_t(index);
+    t_jrgba c = boxColorEntry(i >= 0 && i <= 15 ? i : 0);
+    t_atom av[4];
+    for (int k = 0; k < 4; ++k) atom_setfloat(av + k, double(float((&c.red)[k])));
+    object_attr_setvalueof(&x->b.b_ob, gensym("color"), 4, av);
+    return nullptr;
+}
+
+void *objectBoxPostname(ObjectBox *x, t_symbol **out) {
+    if (!out) return nullptr;
+    t_jbox *b = &x->b;
+    if (b->b_containerstate) {
+        t_symbol *w = firstTextWord(b);
+        *out = w ? w : gensym("");
+    } else {
+        *out = object_classname(b->b_object ? b->b_object : &b->b_ob);
+    }
+    return nullptr;
+}
+
+void *objectBoxMousedoubleclick(ObjectBox *x, t_object *, t_pt pt, t_atom_long modifiers) {
+    t_object *o = x->b.b_object;
+    if (!o || o == &x->b.b_ob) return nullptr;
+    if (method m = zgetfn(o, gensym("dblclick"))) reinterpret_cast<void *(*)(t_object *)>(m)(o);
+    else if (method m2 = zgetfn(o, gensym("mousedoubleclick")))
+        reinterpret_cast<void *(*)(t_object *, t_pt, t_atom_long)>(m2)(o, pt, modifiers);
+    return nullptr;
+}
+
+void *objectBoxUpdatetextmargins(ObjectBox *x, t_object *patcher) {
+    t_jbox *b = &x->b;
+    if (!b->b_textfield) return nullptr;
+    t_jpatcher *p = asPatcher(patcher);
+    t_atom_long t = p && p->tallnewobj ? kMarginTall : kMarginShort;
+    t_atom av[4];
+    atom_setlong(av, kMarginSide);
+    atom_setlong(av + 1, t);
+    atom_setlong(av + 2, kMarginSide);
+    atom_setlong(av + 3, t);
+    object_attr_setvalueof(b->b_textfield, gensym("textmargins"), 4, av);
+    return nullptr;
+}
+
+t_symbol *objectBoxGetdescription(ObjectBox *x) { return namespaceOf(&x->b); }
+
+void *objectBoxNothing(ObjectBox *) { return nullptr; }
+t_atom_long objectBoxGetimage(ObjectBox *) { return 0; }
+void *objectBoxSetimage(ObjectBox *, t_object *) { return nullptr; }
+
+void *objectBoxAutocompletion(ObjectBox *x, void **out) {
+    if (out) *out = x;
+    return nullptr;
+}
+
+} // namespace
+
+// What the caret is in: 0 the class name, 1 the arguments, 2 the
+// attributes.
+t_atom_long objectBoxTokenMode(const char *text, t_atom_long caret, t_atom_long *start) {
+    if (!text) return 0;
+    t_atom_long i = 0;
+    while (text[i] == ' ' || text[i] == '\t') ++i;
+    if (start) *start = i;
+    const char *blank = std::strpbrk(text + i, " \t");
+    if (!blank || blank - text > caret) return 0;
+    // The words after the name, up to the caret.
+    std::string rest(blank, size_t(std::max<t_atom_long>(0, caret - (blank - text))));
+    size_t pos = 0;
+    t_atom_long mode = 1;
+    while (pos < rest.size()) {
+        size_t word = rest.find_first_not_of(" \t", pos);
+        if (word == std::string::npos) break;
+        if (rest[word] == '@') mode = 2;
+        pos = rest.find_first_of(" \t", word);
+        if (pos == std::string::npos) break;
+    }
+    return mode;
+}
+
+// The text with its first word replaced by the name (leading blanks
+// dropped); a new block the caller frees. The caret goes after the name.
+char *objectBoxReplaceNameText(const char *name, const char *text, t_atom_long *length, t_atom_long *caret) {
+    std::string n = name ? name : "", t = text ? text : "";
+    size_t start = t.find_first_not_of(" \t");
+    std::string result = n;
+    if (start != std::string::npos) {
+        size_t blank = t.find_first_of(" \t", start);
+        if (blank != std::string::npos) result += t.substr(blank);
+    }
+    char *out = sysmem_newptr(result.size() + 1);
+    if (out) std::memcpy(out, result.c_str(), result.size() + 1);
+    if (length) *length = t_atom_long(n.size());
+    if (caret) *caret = t_atom_long(n.size());
+    return out;
+}
+
+namespace {
+
+t_atom_long objectBoxTokenmodeMessage(ObjectBox *, const char *text, t_atom_long caret, t_atom_long *start) {
+    return objectBoxTokenMode(text, caret, start);
+}
+
+void *objectBoxReplacenametext(ObjectBox *, t_symbol *name, const char *text, void *, char **out, t_atom_long *length,
+                               t_atom_long *caret) {
+    if (out) *out = objectBoxReplaceNameText(name ? name->s_name : "", text, length, caret);
+    return nullptr;
+}
+
+// Completion over the class names of a namespace other than "box"; the
+// "box" namespace answers from the object database, which is not kept
+// here, so its lists stay empty.
+void *objectBoxCompletionQuery(ObjectBox *x, t_symbol *pattern, t_atom_long mode, t_atom_long *count,
+                               t_symbol ***names, t_symbol ***kinds, void **table) {
+    if (count) *count = 0;
+    if (names) *names = nullptr;
+    if (kinds) *kinds = nullptr;
+    if (table) *table = nullptr;
+    t_symbol *ns = namespaceOf(&x->b);
+    if (ns == gensym("box") || !pattern || !count || !names || !kinds) return nullptr;
+    std::vector<t_symbol *> found;
+    t_hashtab *classes = class_namespace_findorcreate(ns);
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    if (classes && hashtab_getkeys(classes, &n, &keys) == KERNEL_ERR_NONE) {
+        const std::string p = pattern->s_name;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string name = keys[i]->s_name;
+            bool begins = name.compare(0, p.size(), p) == 0;
+            bool keep = mode == 0 ? begins : mode == 1 ? (!begins && p.size() >= 2 && name.find(p) != std::string::npos)
+                                                       : false;
+            if (keep) found.push_back(keys[i]);
+        }
+        sysmem_freeptr(keys);
+    }
+    std::sort(found.begin(), found.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    if (found.size() > kMostCompletions) found.resize(kMostCompletions);
+    if (found.empty()) return nullptr;
+    *names = reinterpret_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *) * found.size()));
+    *kinds = reinterpret_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *) * found.size()));
+    if (!*names || !*kinds) {
+        sysmem_freeptr(*names);
+        sysmem_freeptr(*kinds);
+        *names = *kinds = nullptr;
+        return nullptr;
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        (*names)[i] = found[i];
+        (*kinds)[i] = gensym("object");
+    }
+    *count = t_atom_long(found.size());
+    return nullptr;
+}
+
+// "jbogus": the object a failed object box holds; it takes every message
+// and grows inlets and outlets as the box's cords need them.
+struct PlaceholderObject {
+    t_object ob;
+    void *obex;
+};
+
+void *placeholderObjectIgnore(PlaceholderObject *) { return nullptr; }
+void *placeholderObjectIgnoreAny(PlaceholderObject *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
+
+void placeholderObjectInitClass() {
+    if (placeholderObjectClass) return;
+    t_class *c = class_new("jbogus", nullptr, nullptr, int32_t(sizeof(PlaceholderObject)), nullptr, 0);
+    if (!c) return;
+    class_obexoffset_set(c, int32_t(offsetof(PlaceholderObject, obex)));
+    class_noinlet(&c);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnore), "bang", 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "int", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "float", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "list", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "anything", ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), c);
+    placeholderObjectClass = c;
 }
 
 } // namespace
 
 void objectBoxInitClass() {
     if (objectBoxClass) return;
+    placeholderObjectInitClass();
     t_class *c = class_new("newobj", reinterpret_cast<method>(objectBoxNew), reinterpret_cast<method>(objectBoxFree),
-                           int32_t(sizeof(t_jbox)), nullptr, ATOMTYPE_GIMME, 0);
+                           int32_t(sizeof(ObjectBox)), nullptr, ATOMTYPE_GIMME, 0);
     if (!c) return;
-    jbox_initclass(c, 0);
+    jbox_initclass(c, kObjectBoxClassFlags);
     // The box is not the object: messages go to the object it holds.
     c->flags &= ~uint32_t(CLASS_FLAG_UIOBJECT);
-    class_addmethod(c, reinterpret_cast<method>(objectBoxUnderstands), "understands", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(objectBoxSubpatcher), "subpatcher", ATOMTYPE_CANT, 0);
+    class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(ObjectBox, bgcolor))));
+    class_attr_addattr_parse(c, "bgcolor", "paint", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "bgcolor", "style", gensym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "bgcolor", "label", gensym("symbol"), 0, "\"Background Color\"");
+    class_attr_addattr_parse(c, "bgcolor", "category", gensym("symbol"), 0, "Color");
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 100. 0.");
+    struct Entry {
+        method fn;
+        const char *name;
+        int16_t type;
+    } entries[] = {
+        {reinterpret_cast<method>(objectBoxEnter), "enter", 0},
+        {reinterpret_cast<method>(objectBoxEnter), "pupdate", 0},
+        {reinterpret_cast<method>(objectBoxJsave), "jsave", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxColor), "color", ATOMTYPE_LONG},
+        {reinterpret_cast<method>(objectBoxMousedoubleclick), "mousedoubleclick", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxPostname), "postname", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxAutocompletion), "autocompletion", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxCompletionQuery), "autocompletion_query", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxTokenmodeMessage), "tokenmode", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxReplacenametext), "replacenametext", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxGetdescription), "getdescription", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxUpdatetextmargins), "updatetextmargins", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxNothing), "preset", 0},
+        {reinterpret_cast<method>(objectBoxGetimage), "getimage", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxSetimage), "setimage", ATOMTYPE_CANT},
+    };
+    for (const Entry &e : entries) class_addmethod(c, e.fn, e.name, e.type, 0);
     class_register(gensym("box"), c);
+    class_alias(c, gensym("newex"));
     objectBoxClass = c;
 }
 

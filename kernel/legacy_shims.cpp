@@ -2,6 +2,7 @@
 // numbers as plug-ins written against the older interface call them, each
 // passed on to the current call.
 #include "kernel/legacy_shims.h"
+#include "kernel/systime.h"
 
 #include <atomic>
 #include <cmath>
@@ -125,7 +126,7 @@ void clock_xdelay(t_clock *c, int32_t delay) { clock_fdelay2(c, delay < 0 ? 0.0 
 int32_t gettime(void) { return truncated(tessel_clock_gettime()); }
 int32_t getschedtime(void) { return truncated(tessel_clock_gettime()); }
 // The external time: a value nothing in this runtime sets.
-int32_t getexttime(void) { return 0; }
+int32_t getexttime(void) { return truncated(tessel::kernel::externalTimeMs()); }
 
 double gettime_forobject(t_object *x) {
     double t = 0.0;

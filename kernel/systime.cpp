@@ -4,6 +4,8 @@
 // constant between the epochs and the one local offset Z.
 #include "kernel/systime.h"
 
+#include <atomic>
+
 #include "platform/clock.h"
 #include "platform/local_time.h"
 
@@ -38,6 +40,18 @@ uint64_t secondsFromTime(int64_t timeMs, int64_t z) {
 int64_t timeFromSeconds(uint64_t secs, int64_t z) {
     return (int64_t(secs) - z - int64_t(SYSTIME_1904_TO_1970)) * 1000;
 }
+
+namespace {
+// Read on any scheduler thread: atomic, relaxed, as no other value is
+// published with them.
+std::atomic<double> externalTime{0.0};
+std::atomic<double> smpteTime{0.0};
+} // namespace
+
+double externalTimeMs() { return externalTime.load(std::memory_order_relaxed); }
+double smpteTimeMs() { return smpteTime.load(std::memory_order_relaxed); }
+void setExternalTimeMs(double ms) { externalTime.store(ms, std::memory_order_relaxed); }
+void setSmpteTimeMs(double ms) { smpteTime.store(ms, std::memory_order_relaxed); }
 
 } // namespace tessel::kernel
 

@@ -20,4 +20,12 @@ uint64_t secondsFromTime(int64_t timeMs, int64_t z);
 // The time value of seconds since 1904, with the given Z.
 int64_t timeFromSeconds(uint64_t secs, int64_t z);
 
+// The external time and the SMPTE time in ms that named clocks can follow.
+// They are 0 from the start: no source of outside time exists on this
+// system, and the setters are the one place such a source would write.
+double externalTimeMs();
+double smpteTimeMs();
+void setExternalTimeMs(double ms);
+void setSmpteTimeMs(double ms);
+
 } // namespace tessel::kernel

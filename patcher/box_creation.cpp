@@ -99,9 +99,13 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
         t_atom a[2];
         if (classConstructsFromDictionary(c)) {
             dictionary_appendobject_flags(b, gensym("#P"), &p->ob, COLLFLAG_REF);
+            // The keys after this mark are the class defaults the object
+            // layer fills in: the box writes back only the ones before it.
+            dictionary_appendlong(b, gensym("#jbox_readkeys_end"), 1);
             atomObj(a, b);
             box = static_cast<t_object *>(object_new_typed(ns, own, 1, a));
             dictionary_deleteentry(b, gensym("#P"));
+            dictionary_deleteentry(b, gensym("#jbox_readkeys_end"));
             restoreReplacedArgs(b);
         } else {
             atomObj(a, p);
@@ -202,7 +206,7 @@ t_object *jpatcher_newplaceholder(t_object *po, t_symbol *classname, t_dictionar
     auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("juibogus"), 1, &a));
     object_free(d);
     if (t_jbox *jb = asBox(box)) {
-        jb->b_placeholder = 1;
+        jb->b_containerstate = 1;
         object_error(box, "%s: no such object", missingName(classname, b)->s_name);
     }
     return box;

@@ -92,7 +92,8 @@ t_max_err jpatcher_hittest(t_object *po, t_object *view, t_pt pt, t_atom_long *c
         jpatcher_boxlist_nearestbox(po, view, pt.x, pt.y, n, boxes.data(), &candidate);
         if (!candidate) break;
         t_atom_long c = 0, k = 0;
-        jbox_hittest(candidate, view, pt, 0, &c, &k);
+        t_pt local = pt;
+        jbox_hittest(candidate, view, &local, 0, &c, &k);
         if (c != 0) {
             hit = candidate;
             hitCode = c;

@@ -189,6 +189,9 @@ void patcherClassInit() {
                            ATOMTYPE_GIMME, 0);
     if (!c) return;
     class_obexoffset_set(c, int32_t(offsetof(_jpatcher, obex)));
+    // A subpatcher's inlets are those its inlet boxes make: the patcher is
+    // not an inlet of its own.
+    class_noinlet(&c);
     declarePatcherAttributes(c);
     addMessages(c);
     class_register(gensym("nobox"), c);

@@ -62,6 +62,10 @@ t_jpatcher *parentOf(t_jpatcher *p);
 void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
 
 void patcherShow(t_jpatcher *p);
+// A view of the patcher was shown (+1) or hidden (-1): the count decides
+// whether the patcher's boxes schedule redraws. Any thread.
+void changeVisibleViewCount(t_jpatcher *p, int32_t delta);
+int32_t visibleViewCount(const t_jpatcher *p);
 // The registered types of patcher files, whose suffixes a patcher's name
 // leaves out.
 inline constexpr t_fourcc kPatcherFileTypes[] = {

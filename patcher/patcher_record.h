@@ -134,6 +134,9 @@ struct _jpatcher {
     // Set around the older form's "window exec" while the first view
     // applies it; the window layer reads them.
     uint8_t viewupdate[2];
+    // Views that are shown; changed atomically by the views as they show
+    // and hide (changeVisibleViewCount), read by the redraw scheduling.
+    int32_t visibleviews;
 };
 using t_jpatcher = _jpatcher;
 

@@ -334,7 +334,7 @@ void *freelinesconnectedtoMethod(t_jpatcher *p, t_object *box, void *flag, void 
     freeInletOrOutlet(outletOrInlet);
     freedInletOrOutlet(p, box);
     if (shownSomewhere(patcherOfBox(box) ? patcherOfBox(box) : p) && p->redrawqelem)
-        qelem_set(reinterpret_cast<t_qelem *>(p->redrawqelem));
+        object_method(p->redrawqelem, gensym("set"));
     return nullptr;
 }
 

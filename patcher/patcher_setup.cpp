@@ -42,7 +42,7 @@ const SetupStep kSteps[] = {
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},
     {15, "\"textfield\"", nullptr},
-    {16, "\"inlet\", \"outlet\"", nullptr},
+    {16, "\"inlet\", \"outlet\"", box::subpatcherIoInitClasses},
     {17, "\"clipboard\"", nullptr},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},

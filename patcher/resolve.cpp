@@ -195,12 +195,11 @@ bool sameAtom(const t_atom &a, const t_atom &b) {
 std::vector<t_atom> textAtoms(t_object *box) {
     std::vector<t_atom> out;
     t_jbox *b = asBox(box);
-    t_symbol *text = nullptr;
-    if (b && b->b_saved && dictionary_getsym(b->b_saved, gensym("text"), &text) == KERNEL_ERR_NONE && text &&
-        *text->s_name) {
+    const char *text = b ? tessel::box::keptText(b) : nullptr;
+    if (text && *text) {
         t_atom_long ac = 0;
         t_atom *av = nullptr;
-        if (atom_setparse(&ac, &av, text->s_name) == KERNEL_ERR_NONE && av) out.assign(av, av + ac);
+        if (atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) out.assign(av, av + ac);
         sysmem_freeptr(av);
         return out;
     }

@@ -63,9 +63,7 @@ std::string boxText(t_object *box) {
         if (text) return std::string(text, strnlen(text, kMaxText));
     }
     t_jbox *b = asBox(box);
-    t_symbol *text = nullptr;
-    if (b && b->b_saved && dictionary_getsym(b->b_saved, gensym("text"), &text) == KERNEL_ERR_NONE && text)
-        return std::string(text->s_name, strnlen(text->s_name, kMaxText));
+    if (const char *text = b ? tessel::box::keptText(b) : nullptr) return std::string(text, strnlen(text, kMaxText));
     return {};
 }
 
@@ -86,7 +84,7 @@ bool boxMatches(const Search &s, t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return false;
     if (s.flags & JPATCHER_FIND_CLASS) {
-        t_symbol *cls = b->b_realclass ? b->b_realclass : object_classname(jbox_get_object(box));
+        t_symbol *cls = b->b_containerstate ? tessel::box::boxClassName(b) : object_classname(jbox_get_object(box));
         if (matches(s, cls ? cls->s_name : "")) return true;
     }
     if ((s.flags & JPATCHER_FIND_TEXT) && matches(s, boxText(box))) return true;

@@ -55,6 +55,11 @@ void boxcolorMessage(int32_t index, int32_t red, int32_t green, int32_t blue, bo
     boxcolorSet(index, t_rgbcolor{wide(red), wide(green), wide(blue)}, save);
 }
 
+t_rgbcolor boxcolorAt(int32_t index) {
+    if (index < 0 || index >= BOXCOLOR_COUNT) index = 0;
+    return boxColors[index];
+}
+
 t_max_err boxcolorsRead() {
     TextPreferenceReader r = reader.load(std::memory_order_acquire);
     return r ? r(kFileName) : -1;

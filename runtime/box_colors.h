@@ -14,6 +14,9 @@ void boxcolorSet(int32_t index, const t_rgbcolor &c, bool save);
 // The "boxcolor" message of the global object: indexes 1-15 from 8-bit
 // components.
 void boxcolorMessage(int32_t index, int32_t red, int32_t green, int32_t blue, bool save);
+// The colour of an index 0-15 (others give index 0), without the report
+// box_getcolor makes.
+t_rgbcolor boxcolorAt(int32_t index);
 // Reads the file, whose lines are messages to the global object.
 t_max_err boxcolorsRead();
 

@@ -1,7 +1,9 @@
 // The lateness of a 1 ms periodic clock over 10 seconds, in the two ways
 // the scheduler runs: on the timer thread (overdrive) and on the main
 // thread through the pump in the toolkit's message loop. A separate program,
-// so that its 20 seconds do not slow the other benchmarks.
+// so that its 20 seconds do not slow the other benchmarks. With the second
+// argument "transport" the global transport runs meanwhile, serving 300
+// tasks that place themselves a sixteenth note on.
 //
 // Lateness of one run: the scheduler time when the pass ran minus the
 // clock's logical time.
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "kernel/systimer_state.h"
 #include "platform/timer.h"
 #include "tessel/app/runtime.h"
+#include "tessel/builtins/transport.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/systimer.h"
 #include "tessel/object/object.h"
@@ -37,6 +41,38 @@ void *onTick(Periodic *p) {
     clock_fdelay(p->clock, 1.0);
     return nullptr;
 }
+
+// The transport's load: tasks that place themselves again one sixteenth
+// note (120 ticks) later.
+constexpr int kTransportTasks = 300;
+constexpr double kSixteenthTicks = 120;
+
+struct TransportTask {
+    t_itmclock *clock = nullptr;
+};
+
+void *onTransportTask(TransportTask *t) {
+    itmclock_delay(t->clock, itm_getglobal(), nullptr, kSixteenthTicks, 0);
+    return nullptr;
+}
+
+struct TransportLoad {
+    std::vector<TransportTask> tasks;
+    explicit TransportLoad(bool on) {
+        if (!on) return;
+        tasks.resize(kTransportTasks);
+        itm_resume(itm_getglobal());
+        for (TransportTask &t : tasks) {
+            t.clock = itmclock_new(reinterpret_cast<t_object *>(&t), nullptr, (method)onTransportTask, nullptr, 0);
+            itmclock_delay(t.clock, itm_getglobal(), nullptr, kSixteenthTicks, 0);
+        }
+    }
+    ~TransportLoad() {
+        if (tasks.empty()) return;
+        itm_pause(itm_getglobal());
+        for (TransportTask &t : tasks) freeobject(reinterpret_cast<t_object *>(t.clock));
+    }
+};
 
 struct Stats {
     double median, p99, max;
@@ -82,11 +118,14 @@ void measure(bool overdrive, double seconds) {
 
 int main(int argc, char **argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    bool withTransport = argc > 2 && std::string(argv[2]) == "transport";
     juce::ScopedJuceInitialiser_GUI juce;
     runtime_startup();
     {
         tessel::kernel::MainThreadEventHandler pump;
         pump.startupRequest();
+        TransportLoad load(withTransport);
+        if (withTransport) std::printf("with the global transport serving %d tasks\n", kTransportTasks);
         measure(true, seconds);
         measure(false, seconds);
         tessel::platform::TimerPriority prio = tessel::platform::lastTimerPriority();

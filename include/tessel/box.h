@@ -3,5 +3,6 @@
 #define TESSEL_BOX_H
 
 #include "tessel/box/jbox.h"
+#include "tessel/box/jbox_interface.h"
 
 #endif

@@ -6,7 +6,10 @@
 #include "tessel/builtins/expr.h"
 #include "tessel/builtins/loadbang.h"
 #include "tessel/builtins/retired.h"
+#include "tessel/builtins/setclock.h"
 #include "tessel/builtins/table.h"
+#include "tessel/builtins/time.h"
 #include "tessel/builtins/toolfile.h"
+#include "tessel/builtins/transport.h"
 
 #endif

@@ -254,7 +254,7 @@ t_class *cordClass() { return theCordClass; }
 
 bool isPlaceholderBox(t_object *box) {
     t_jbox *b = asBox(box);
-    return b && b->b_placeholder;
+    return b && b->b_containerstate;
 }
 
 t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved) {

@@ -92,8 +92,8 @@ TEST_F(Accessors, GeometryGoesThroughTheRightAttribute) {
     t_size size{};
     ASSERT_EQ(jbox_get_patching_size(b, &size), 0);
     EXPECT_EQ(size.width, 60.0);
-    ASSERT_EQ(jbox_set_fontsize(b, 0.1), 0);
-    EXPECT_EQ(jbox_get_fontsize(b), 0.1) << "numbers keep the full double";
+    ASSERT_EQ(jbox_set_fontsize(b, 10.1), 0);
+    EXPECT_EQ(jbox_get_fontsize(b), 10.1) << "numbers keep the full double";
     t_pt moved{7, 8};
     ASSERT_EQ(jbox_set_position(b, &moved), 0);
     jbox_get_presentation_rect(b, &r);

@@ -106,7 +106,7 @@ TEST_F(BoxCreation, AnObjectBoxWithAMissingClassNamesTheClassAskedFor) {
     ConsoleCapture console;
     t_object *box = newObject(p, objectBoxJson("obj-1", "nothing_here 3 4", 0, 0));
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(console.contains("nothing_here: no such object"));
+    EXPECT_TRUE(console.contains("nothing_here: No such object"));
     EXPECT_NE(entryOf(box).find("\"text\" : \"nothing_here 3 4\""), std::string::npos);
 }
 

@@ -47,7 +47,10 @@ std::string uiName(UiBox *x) { return x->b.b_id ? x->b.b_id->s_name : "?"; }
 void *uiNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *x = static_cast<UiBox *>(object_alloc(uiClass));
     if (!x) return nullptr;
-    jbox_new(&x->b, 0, argc, argv);
+    if (jbox_new(&x->b, JBOX_FONTATTR, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
     inlet_append(x, x, nullptr, gensym("right"));
     x->out1 = outlet_new_sym(x, nullptr);
     x->out0 = outlet_new_sym(x, nullptr);
@@ -245,7 +248,7 @@ void registerPatcherTestClasses() {
     if (uiClass) return;
     t_class *c = class_new("ptest_ui", reinterpret_cast<method>(uiNew), reinterpret_cast<method>(uiFree),
                            int32_t(sizeof(UiBox)), nullptr, ATOMTYPE_GIMME, 0);
-    jbox_initclass(c, 0);
+    jbox_initclass(c, JBOX_FONTATTR);
     class_addmethod(c, reinterpret_cast<method>(uiInt), "int", ATOMTYPE_LONG, 0);
     class_addmethod(c, reinterpret_cast<method>(uiRight), "right", ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(uiLoadbang), "loadbang", ATOMTYPE_CANT, 0);

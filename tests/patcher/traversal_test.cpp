@@ -113,8 +113,9 @@ TEST_F(Traversal, SmallQueries) {
     EXPECT_EQ(index, 2);
     index = 0;
     t_object *ui = make(patcherJson({boxJson("u", "ptest_ui", 0, 0)}, {}));
+    // Every box answers "subpatcher"; one that holds no other object has none.
     EXPECT_EQ(object_subpatcher(jpatcher_getboxbyid(ui, gensym("u")), &index, nullptr), nullptr);
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(index, 1);
     t_object *objectBox = jpatcher_getboxbyid(outer, gensym("a"));
     EXPECT_EQ(newex_knows(objectBox, gensym("int")), -1);
     EXPECT_EQ(newex_knows(objectBox, gensym("nothing")), 0);

@@ -126,6 +126,54 @@ TEST(TesselAudio, RunsRefuseObjectsWithoutDspAndUnusableArguments) {
     freeobject(x);
 }
 
+TEST(TesselAudio, ASessionCarriesTheObjectsStateFromOneCallToTheNext) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    const int frames = 96;
+    std::vector<float> a(frames), b(frames, 0.5f), whole(frames, -1), pieces(frames, -1);
+    for (int i = 0; i < frames; ++i) a[i] = float(i % 7);
+    t_object *x = makeSumGain(3);
+    const float *ins[] = {a.data(), b.data()};
+    float *outs[] = {whole.data()};
+    ASSERT_EQ(dsp_offline_run32(x, 48000, 8, 2, ins, 1, outs, frames), 0);
+    freeobject(x);
+
+    // The same stream in pieces of whole vectors, through one session.
+    x = makeSumGain(3);
+    t_dsp_offline *s = dsp_offline_new(x, 48000, 8, 2, 1, 32);
+    ASSERT_NE(s, nullptr);
+    int at = 0;
+    for (int n : {24, 8, 48, 16}) {
+        const float *in[] = {a.data() + at, b.data() + at};
+        float *out[] = {pieces.data() + at};
+        ASSERT_EQ(dsp_offline_process32(s, in, out, n), 0);
+        at += n;
+    }
+    EXPECT_EQ(pieces, whole);
+    // A session serves one width only; a missing input channel is silence.
+    double d[8] = {};
+    double *douts[] = {d};
+    EXPECT_EQ(dsp_offline_process64(s, nullptr, douts, 8), -1);
+    EXPECT_EQ(dsp_offline_process32(s, ins, outs, -1), -1);
+    const float *missing[] = {nullptr, b.data()};
+    ASSERT_EQ(dsp_offline_process32(s, missing, outs, 8), 0);
+    dsp_offline_free(s);
+    freeobject(x);
+}
+
+TEST(TesselAudio, SessionsRefuseUnusableArguments) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    t_object *x = makeSumGain(1);
+    struct Case {
+        t_object *object;
+        int32_t vectorsize, numins, numouts, bits;
+    } cases[] = {{nullptr, 8, 2, 1, 64}, {x, 0, 2, 1, 64}, {x, 8, -1, 1, 64}, {x, 8, 2, -1, 32}, {x, 8, 2, 1, 16}};
+    for (const Case &c : cases)
+        EXPECT_EQ(dsp_offline_new(c.object, 44100, c.vectorsize, c.numins, c.numouts, c.bits), nullptr);
+    EXPECT_EQ(dsp_offline_process64(nullptr, nullptr, nullptr, 8), -1);
+    dsp_offline_free(nullptr);
+    freeobject(x);
+}
+
 TEST(TesselAudio, SampleHelpersConvertAndClear) {
     float f[4] = {1, 2, 3, 4};
     double d[4] = {0.5, -0.25, 1e-3, 3};

@@ -75,12 +75,33 @@ TESSEL_AUDIO_API void set_zero(float *dst, t_atom_long n);
 TESSEL_AUDIO_API void copy_32from64(float *dst, const double *src, t_atom_long n);
 TESSEL_AUDIO_API void copy_64from32(double *dst, const float *src, t_atom_long n);
 
-/* Offline runs of one signal object: the engine asks its "dsp64" (or
- * "dsp") method for a chain at the sample rate and vector size, then runs
- * the chain over `frames` samples of the input channels, writing the output
- * channels; the last vector is padded with silence. Every input and output
- * counts as connected. 0, or -1 when the object has no such method, an
- * argument is unusable, or the object added nothing. */
+/* Offline sessions: one signal object run without an audio device. A
+ * session asks the object's "dsp64" (bits 64) or "dsp" (bits 32) method for
+ * a chain at the sample rate and vector size, with every input and output
+ * counted as connected; each process call then runs the chain over `frames`
+ * samples of the input channels (a null channel is silence) and writes the
+ * output channels (a null one is skipped), one vector at a time. The last
+ * vector of a call is padded with silence, so a stream handed over in
+ * pieces runs exactly as one long call when every piece but the last is a
+ * multiple of the vector size. The object's state carries on from call to
+ * call. The session's vectors are its own: outputs never share an input's
+ * buffer. The object must outlive its session. */
+typedef struct _dsp_offline t_dsp_offline;
+
+/* A new session, or null when the object has no such method, an argument
+ * is unusable (no object, a vector size below 1, negative channel counts,
+ * bits other than 32 and 64), the object added nothing, or memory is short. */
+TESSEL_AUDIO_API t_dsp_offline *dsp_offline_new(t_object *x, double samplerate, int32_t vectorsize, int32_t numins,
+                                                int32_t numouts, int32_t bits);
+/* 0, or -1 for no session, a session of the other width or negative frames. */
+TESSEL_AUDIO_API t_max_err dsp_offline_process64(t_dsp_offline *s, const double *const *ins, double *const *outs,
+                                                 t_atom_long frames);
+TESSEL_AUDIO_API t_max_err dsp_offline_process32(t_dsp_offline *s, const float *const *ins, float *const *outs,
+                                                 t_atom_long frames);
+TESSEL_AUDIO_API void dsp_offline_free(t_dsp_offline *s);
+
+/* One session of one call: 0, or -1 as dsp_offline_new and the process
+ * calls refuse. */
 TESSEL_AUDIO_API t_max_err dsp_offline_run64(t_object *x, double samplerate, int32_t vectorsize, int32_t numins,
                                              const double *const *ins, int32_t numouts, double *const *outs,
                                              t_atom_long frames);

@@ -1,0 +1,101 @@
+// Defaults of box attributes: whether an attribute holds its declared
+// default (the dictionary writer skips those), and the old defaults an
+// older box dictionary is given before its box is made.
+#include "box/box_internal.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/dictionary_file.h"
+
+namespace tessel::box {
+
+namespace {
+
+// The attribute-attribute's value as a long, 0 when it has none.
+t_atom_long attrAttrLong(t_object *x, t_symbol *attr, const char *which) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_attr_getvalueof(x, attr, gensym(which), &ac, &av) != KERNEL_ERR_NONE) return 0;
+    t_atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
+    sysmem_freeptr(av);
+    return v;
+}
+
+// The font of a box follows its patcher's until it is set otherwise: at
+// the patcher's value it holds its default.
+bool inheritsFromPatcher(t_jbox *b, t_symbol *attr) {
+    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
+    if (!p) return false;
+    static t_symbol *const sName = gensym("fontname"), *const sSize = gensym("fontsize"),
+                           *const sFace = gensym("fontface"), *const sJust = gensym("textjustification");
+    if (attr == sName) return b->b_fontname == p->fontname;
+    if (attr == sSize) return b->b_fontsize == double(float(p->fontsize));
+    if (attr == sFace) return b->b_fontface == p->fontface;
+    if (attr == sJust) return b->b_textjustification == p->textjustification;
+    return false;
+}
+
+} // namespace
+
+} // namespace tessel::box
+
+using namespace tessel::box;
+
+t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
+    if (!x || !attrname || !object_attr_get(x, attrname)) return 0;
+    if (t_jbox *b = asBox(x); b && inheritsFromPatcher(b, attrname)) return 1;
+    t_atom_long dc = 0, vc = 0;
+    t_atom *dv = nullptr, *vv = nullptr;
+    if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return 0;
+    t_atom_long same = 0;
+    if (object_attr_getvalueof(x, attrname, &vc, &vv) == KERNEL_ERR_NONE && vc == dc) {
+        same = 1;
+        for (t_atom_long i = 0; i < dc && same; ++i)
+            if (!atom_equals(dv + i, vv + i)) same = 0;
+    }
+    sysmem_freeptr(dv);
+    sysmem_freeptr(vv);
+    return same;
+}
+
+void jbox_processlegacydefaults(t_object *box, t_dictionary *d, t_atom_long flags) {
+    if (!box || !d) return;
+    if (jpatcher_dictionary_modernui(nullptr)) return;
+    auto *table = static_cast<t_hashtab *>(class_extra_lookup(object_class(box), gensym("legacydefaults")));
+    if (!table) return;
+    int32_t n = 0;
+    t_symbol **attrs = nullptr;
+    if (hashtab_getkeys(table, &n, &attrs) != KERNEL_ERR_NONE) return;
+    // Old when a key names an attribute with a legacy default that is not
+    // excepted.
+    bool old = (flags & 1) != 0;
+    for (int32_t i = 0; i < n && !old; ++i) {
+        if (!dictionary_hasentry(d, attrs[i])) continue;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_attr_getvalueof(box, attrs[i], gensym("legacydefault"), &ac, &av) == KERNEL_ERR_NONE) {
+            if (!attrAttrLong(box, attrs[i], "legacyexception")) old = true;
+            sysmem_freeptr(av);
+        }
+    }
+    for (int32_t i = 0; i < n && old; ++i) {
+        t_object *key = nullptr;
+        if (hashtab_lookup(table, attrs[i], &key) != KERNEL_ERR_NONE) continue;
+        auto *dictKey = reinterpret_cast<t_symbol *>(key);
+        if (!dictKey || dictionary_hasentry(d, attrs[i])) continue;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_attr_getvalueof(box, attrs[i], gensym("legacydefault"), &ac, &av) != KERNEL_ERR_NONE) continue;
+        if (ac > 0 && av) dictionary_appendatoms(d, dictKey, ac, av);
+        sysmem_freeptr(av);
+    }
+    sysmem_freeptr(attrs);
+}

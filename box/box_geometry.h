@@ -1,0 +1,32 @@
+// The rectangle attributes of a box and the geometry helpers the other box
+// files share.
+#pragma once
+
+#include "tessel/box/jbox.h"
+
+namespace tessel::box {
+
+// Attribute handlers of the rectangle family (target, attribute, atoms).
+t_max_err setRectAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err setPresentationRectAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err setPatchingRectAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err setPositionAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err getPresentationPositionAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
+t_max_err setPresentationPositionAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err getPatchingPositionAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
+t_max_err setPatchingPositionAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err setSizeAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err getPresentationSizeAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
+t_max_err setPresentationSizeAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+t_max_err getPatchingSizeAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
+t_max_err setPatchingSizeAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+// The presentation flag: turning it on copies the patching rectangle into
+// the presentation, turning it off zeroes the presentation rectangle.
+t_max_err setPresentationAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom *av);
+
+// Refreshes the box's inlet and outlet placement and re-sorts the
+// connections that reach it, after its patching rectangle or its inlets
+// changed.
+void updateContainer(t_jbox *b);
+
+} // namespace tessel::box

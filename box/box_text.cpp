@@ -1,0 +1,254 @@
+// A box's text in its two places: the stored text atoms (the box's content
+// as a message list) and the text field that lays it out and shows it.
+// The atoms are turned into the field's text here, under a lock where the
+// caller asks for one, and the common text-field messages of the box layer
+// live here: "settext", "bfont", "fontchanged", "measuretext",
+// "fontfixwidth", the "boxatoms" attribute, and the prototype size of
+// "bfixwidth" for boxes without a text field.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "box/box_internal.h"
+#include "patcher/patcher_attributes.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/fontinfo.h"
+
+using tessel::patcher::asPatcher;
+using tessel::patcher::getterOut;
+
+namespace tessel::box {
+
+namespace {
+
+using LayoutInfo = void (*)(t_object *, t_atom_long, double *, double *, t_atom_long *, double *, double *);
+using Reline = void (*)(t_object *, t_symbol *, t_atom_long);
+
+t_symbol *patchingRect() {
+    static t_symbol *const s = gensym("patching_rect");
+    return s;
+}
+t_symbol *presentationRect() {
+    static t_symbol *const s = gensym("presentation_rect");
+    return s;
+}
+
+t_atombuf *storedAtoms(t_jbox *b) { return static_cast<t_atombuf *>(b->b_textatoms); }
+
+// The stored atoms as text, converted inside the lock when one is given.
+// Empty when the box stores none.
+std::string storedText(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool locked) {
+    t_atombuf *atoms = storedAtoms(b);
+    if (!atoms) return {};
+    t_handle h = sysmem_newhandle(0);
+    if (!h) return {};
+    t_atom_long length = 0;
+    if (mutex) systhread_mutex_lock(mutex);
+    else if (locked) critical_enter(lock);
+    atombuf_totext(atoms, h, &length);
+    if (mutex) systhread_mutex_unlock(mutex);
+    else if (locked) critical_exit(lock);
+    std::string text(*h ? *h : "", size_t(length));
+    sysmem_freehandle(h);
+    return text;
+}
+
+void setFieldText(t_jbox *b, const std::string &text) {
+    if (!b->b_textfield) return;
+    object_method(b->b_textfield, gensym("settext"), gensym(text.c_str()));
+    if (b->b_useimagebuffer) jbox_redraw(b);
+}
+
+bool layoutAt(t_jbox *b, double width, double height, double *textWidth, double *textHeight, t_atom_long *lines) {
+    method m = b->b_textfield ? zgetfn(b->b_textfield, gensym("getlayoutinfo")) : nullptr;
+    if (!m) return false;
+    double w = width, h = height, smallest = 0, height2 = 0;
+    t_atom_long n = 0;
+    reinterpret_cast<LayoutInfo>(m)(b->b_textfield, 1, &w, &h, &n, &smallest, &height2);
+    if (textWidth) *textWidth = w;
+    if (textHeight) *textHeight = h;
+    if (lines) *lines = n;
+    return true;
+}
+
+t_rect rectNamed(t_jbox *b, t_symbol *which) {
+    return which == presentationRect() ? b->b_presentation_rect : b->b_patching_rect;
+}
+
+// --- messages ---
+
+void *boxSettext(t_jbox *b, t_symbol *text) {
+    jbox_settextandredraw(&b->b_ob, text ? text->s_name : "");
+    return nullptr;
+}
+
+void *boxBfont(t_jbox *b, t_atom_long size, t_atom_long number) {
+    t_symbol *name = fontinfo_getname(int16_t(number));
+    if (name && *name->s_name) b->b_fontname = name;
+    int16_t s16 = int16_t(size);
+    if (s16 > 0) b->b_fontsize = s16;
+    object_method(&b->b_ob, gensym("fontchanged"), gensym("fontsize"));
+    return nullptr;
+}
+
+void *boxFontchanged(t_jbox *b, t_symbol *attr) {
+    jbox_validaterects(&b->b_ob);
+    tellPatcher(b, gensym("fontchanged"));
+    if (attr == gensym("textjustification")) jbox_settextjustification(&b->b_ob, b->b_textjustification);
+    jbox_redraw(b);
+    return nullptr;
+}
+
+void *boxMeasuretext(t_jbox *b, t_symbol *which, t_atom_long *lines, double *ratio) {
+    t_rect r = rectNamed(b, which == presentationRect() ? presentationRect() : patchingRect());
+    double w = 0;
+    t_atom_long n = 0;
+    if (!layoutAt(b, r.width, r.height, &w, nullptr, &n)) return nullptr;
+    if (lines) *lines = n;
+    if (ratio) *ratio = r.width > 0 ? w / r.width : 0;
+    return nullptr;
+}
+
+void *boxFontfixwidth(t_jbox *b, t_symbol *which, t_atom_long lines, double ratio) {
+    if (which != presentationRect()) which = patchingRect();
+    if (method reline = zgetfn(&b->b_ob, gensym("reline"))) reinterpret_cast<Reline>(reline)(&b->b_ob, which, lines);
+    t_rect r = rectNamed(b, which);
+    double measured = 0;
+    if (!layoutAt(b, r.width, r.height, &measured, nullptr, nullptr)) return nullptr;
+    double width = ratio != 0 ? std::ceil(measured / ratio) : r.width;
+    if (object_attr_getlong(b->b_textfield, gensym("isediting"))) object_method(b->b_textfield, gensym("textchanged"));
+    jbox_rectchanged(&b->b_ob, which, r.x, r.y, width, r.height);
+    return nullptr;
+}
+
+// "bfixwidth" of boxes without a text field: back to the class
+// prototype's size.
+void *boxPrototypeFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
+    t_symbol *key = patchingRect();
+    if (ac > 0 && av) {
+        if (av->a_type == ATOMTYPE_SYM && av->a_w.w_sym) key = av->a_w.w_sym;
+        else if (av->a_type == ATOMTYPE_OBJ && av->a_w.w_obj)
+            key = patcherview_get_presentation(static_cast<t_object *>(av->a_w.w_obj)) ? presentationRect()
+                                                                                         : patchingRect();
+    }
+    t_dictionary *proto = dictionary_prototypefromclass(object_class(&b->b_ob));
+    if (!proto) return nullptr;
+    t_rect r{};
+    auto found = [&](t_symbol *k) {
+        return dictionary_gettrect(proto, k, &r) == KERNEL_ERR_NONE && r.width != 0 && r.height != 0;
+    };
+    bool ok = found(key);
+    if (!ok && key == presentationRect()) ok = found(patchingRect());
+    if (!ok) ok = found(gensym("rect"));
+    if (!ok) return nullptr;
+    t_atom size[2];
+    atom_setfloat(size, r.width);
+    atom_setfloat(size + 1, r.height);
+    object_attr_setvalueof(&b->b_ob, key == patchingRect() ? gensym("patching_size") : gensym("presentation_size"), 2,
+                           size);
+    return nullptr;
+}
+
+} // namespace
+
+t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_atombuf *atoms = storedAtoms(b);
+    if (!atoms) return KERNEL_ERR_GENERIC;
+    t_atom_long n = atoms->a_argc;
+    if (n <= 0) {
+        *ac = 0;
+        return KERNEL_ERR_NONE;
+    }
+    t_atom *out = getterOut(ac, av, n);
+    if (!out) return KERNEL_ERR_OUT_OF_MEM;
+    char text[64];
+    for (t_atom_long i = 0; i < *ac; ++i) {
+        const t_atom &a = atoms->a_argv[i];
+        switch (a.a_type) {
+        case ATOMTYPE_SEMI: atom_setsym(out + i, gensym(";")); break;
+        case ATOMTYPE_COMMA: atom_setsym(out + i, gensym(",")); break;
+        case ATOMTYPE_DOLLAR:
+            std::snprintf(text, sizeof text, "$%ld ", long(a.a_w.w_long));
+            atom_setsym(out + i, gensym(text));
+            break;
+        case ATOMTYPE_DOLLSYM: {
+            std::string s = std::string("$") + (a.a_w.w_sym ? a.a_w.w_sym->s_name : "");
+            atom_setsym(out + i, gensym(s.c_str()));
+            break;
+        }
+        default: out[i] = a;
+        }
+    }
+    return KERNEL_ERR_NONE;
+}
+
+void declareTextMessages(t_class *c, int32_t flags) {
+    if (flags & JBOX_TEXTFIELD) {
+        class_addmethod(c, reinterpret_cast<method>(boxSettext), "settext", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(boxBfont), "bfont", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(boxFontchanged), "fontchanged", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(boxMeasuretext), "measuretext", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(boxFontfixwidth), "fontfixwidth", ATOMTYPE_CANT, 0);
+    } else if (flags & JBOX_FIXWIDTH) {
+        class_addmethod(c, reinterpret_cast<method>(boxPrototypeFixwidth), "bfixwidth", ATOMTYPE_GIMME, 0);
+    }
+}
+
+} // namespace tessel::box
+
+using namespace tessel::box;
+
+void jbox_updatetextfield(t_object *box) {
+    t_jbox *b = asBox(box);
+    if (!b || !b->b_textatoms) return;
+    setFieldText(b, storedText(b, nullptr, nullptr, false));
+}
+
+void jbox_updatetextfield_safe(t_object *box, t_atom_long lock) {
+    t_jbox *b = asBox(box);
+    if (!b || !b->b_textatoms) return;
+    // The scheduler's own critical section is the kernel's global one here.
+    setFieldText(b, storedText(b, nullptr, nullptr, lock != 0));
+}
+
+void jbox_updatetextfield_lockmutex(t_object *box, t_systhread_mutex mutex) {
+    t_jbox *b = asBox(box);
+    if (!b || !b->b_textatoms) return;
+    setFieldText(b, storedText(b, nullptr, mutex, true));
+}
+
+void jbox_settextandredraw(t_object *box, const char *text) {
+    t_jbox *b = asBox(box);
+    if (!b || !b->b_textfield) return;
+    setFieldText(b, text ? text : "");
+}
+
+void jbox_applyrect(t_object *box, t_symbol *which, t_rect *rect) {
+    t_jbox *b = asBox(box);
+    if (!b || !rect) return;
+    if (which != presentationRect()) which = patchingRect();
+    if (b->b_textfield && !b->b_growboth) {
+        t_rect old = rectNamed(b, which);
+        t_atom_long lines = 0;
+        layoutAt(b, old.width, old.height, nullptr, nullptr, &lines);
+        if (old.height > 0) object_attr_setfloat(box, gensym("fontsize"), b->b_fontsize * rect->height / old.height);
+        object_attr_set_rect(box, which, rect);
+        if (method reline = zgetfn(box, gensym("reline"))) reinterpret_cast<Reline>(reline)(box, which, lines);
+        return;
+    }
+    object_attr_set_rect(box, which, rect);
+}

@@ -1,0 +1,133 @@
+// Questions asked of one box: its path through the patchers that hold it,
+// line crossings, whether a cord may be made, and the text attributes of
+// text boxes (stored atoms, font setters, fitting a text's lines).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "box_support.h"
+#include "tessel/box/jbox_interface.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+using namespace tessel::test;
+
+namespace {
+
+class BoxInterface : public BoxTest {
+protected:
+    t_jbox *textBox(const char *text, double width = 60) {
+        t_object *p = patcher();
+        return reinterpret_cast<t_jbox *>(box(p, std::string("{\"tesselclass\": \"btest_text\", \"text\": \"") + text +
+                                                     "\", \"patching_rect\": [10, 10, " + std::to_string(width) +
+                                                     ", 20]}"));
+    }
+};
+
+} // namespace
+
+TEST_F(BoxInterface, TheBoxPathNamesTheHoldingBoxesOutermostFirst) {
+    t_object *p = patcher("{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"newobj\", \"id\": \"obj-7\", \"text\": "
+                          "\"p inner\", \"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_plain\", \"id\": "
+                          "\"obj-3\"}}]}}}, {\"box\": {\"tesselclass\": \"btest_plain\", \"id\": \"obj-9\"}}]}}");
+    ASSERT_NE(p, nullptr);
+    t_object *inner = jbox_get_object(jpatcher_getboxbyid(p, gensym("obj-7")));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(jbox_get_boxpath(jpatcher_getboxbyid(inner, gensym("obj-3")))->s_name, "obj-7::obj-3");
+    EXPECT_STREQ(jbox_get_boxpath(jpatcher_getboxbyid(p, gensym("obj-9")))->s_name, "obj-9");
+    EXPECT_EQ(jbox_get_boxpath(nullptr), nullptr);
+}
+
+TEST_F(BoxInterface, LineCrossingsCountTheCornersAboveTheLine) {
+    t_object *p = patcher();
+    t_object *b = box(p, "{\"tesselclass\": \"btest_plain\", \"patching_rect\": [10, 10, 20, 20]}");
+    t_symbol *r = gensym("patching_rect");
+    EXPECT_EQ(jbox_rect_linecrossings(b, r, 0, 100, 100, 100), 4);
+    EXPECT_EQ(jbox_rect_linecrossings(b, r, 0, 0, 100, 0), 0);
+    EXPECT_EQ(jbox_rect_linecrossings(b, r, 0, 20, 100, 20), 2);
+    EXPECT_EQ(jbox_rect_linecrossings(b, r, 5, 0, 5, 100), 0) << "a vertical line";
+}
+
+TEST_F(BoxInterface, NoSecondCordBetweenTheSameOutletAndInlet) {
+    t_object *p = patcher("{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_plain\", \"id\": \"a\"}}, "
+                          "{\"box\": {\"tesselclass\": \"btest_ins\", \"id\": \"b\"}}], \"lines\": [{\"patchline\": "
+                          "{\"source\": [\"a\", 0], \"destination\": [\"b\", 1]}}]}}");
+    t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
+    EXPECT_EQ(jbox_canconnect(a, b, 0, 1), 0);
+    EXPECT_EQ(jbox_canconnect(a, b, 0, 2), 1);
+    EXPECT_EQ(jbox_canconnect(a, b, 0, 3), 0);
+    EXPECT_EQ(jbox_canconnect(a, a, 0, 0), 0) << "not to itself";
+    EXPECT_EQ(jbox_canconnect(a, b, 0, -1), 1);
+}
+
+TEST_F(BoxInterface, ContainsPointIsHalfOpen) {
+    t_object *p = patcher();
+    t_object *b = box(p, "{\"tesselclass\": \"btest_plain\", \"patching_rect\": [10, 10, 20, 20]}");
+    EXPECT_EQ(jbox_containspoint(b, gensym("patching_rect"), t_pt{10, 10}), 1);
+    EXPECT_EQ(jbox_containspoint(b, gensym("patching_rect"), t_pt{30, 20}), 0);
+}
+
+TEST_F(BoxInterface, BoxAtomsShowSeparatorsAndDollarsAsSymbols) {
+    t_jbox *plain = textBox("hello world");
+    t_atom_long pc = 0;
+    t_atom *pv = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(&plain->b_ob, gensym("boxatoms"), &pc, &pv), 0);
+    EXPECT_EQ(pc, 2);
+    sysmem_freeptr(pv);
+    t_jbox *b = textBox("$1 foo ; bar");
+    ASSERT_NE(b, nullptr);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(&b->b_ob, gensym("boxatoms"), &ac, &av), 0);
+    ASSERT_EQ(ac, 4);
+    const char *expected[] = {"$1 ", "foo", ";", "bar"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(atom_getsym(av + i)->s_name, expected[i]);
+    sysmem_freeptr(av);
+}
+
+TEST_F(BoxInterface, FontSettersTakeFacesByNameAndKeepSizesReadable) {
+    t_jbox *b = textBox("hello");
+    struct Face {
+        const char *name;
+        int face;
+    } faces[] = {{"bold", 1}, {"italic", 2}, {"bold_italic", 3}, {"bold italic", 0}};
+    for (const Face &f : faces) {
+        object_attr_setsym(&b->b_ob, gensym("fontface"), gensym(f.name));
+        EXPECT_EQ(b->b_fontface, f.face) << f.name;
+    }
+    object_attr_setlong(&b->b_ob, gensym("fontface"), 3);
+    EXPECT_EQ(b->b_fontface, 3);
+    object_attr_setfloat(&b->b_ob, gensym("fontsize"), 2);
+    EXPECT_EQ(b->b_fontsize, 4.0);
+    object_attr_setlong(&b->b_ob, gensym("textjustification"), 5);
+    EXPECT_EQ(b->b_textjustification, 0);
+}
+
+TEST_F(BoxInterface, RelineWidensUntilTheTextFitsItsLines) {
+    // Three six-letter words, 6 units a letter and a blank: one line needs
+    // 120 units.
+    t_jbox *b = textBox("aaaaaa bbbbbb cccccc", 40);
+    method reline = zgetfn(&b->b_ob, gensym("reline"));
+    ASSERT_NE(reline, nullptr);
+    reinterpret_cast<void (*)(t_object *, t_symbol *, t_atom_long)>(reline)(&b->b_ob, gensym("patching_rect"), 1);
+    EXPECT_GE(b->b_patching_rect.width, 120);
+    EXPECT_LT(b->b_patching_rect.width, 122);
+    EXPECT_EQ(b->b_patching_rect.height, 14);
+}
+
+TEST_F(BoxInterface, FixWidthMakesTheBoxAsWideAsItsText) {
+    t_jbox *b = textBox("abc", 200);
+    typedmess(&b->b_ob, gensym("bfixwidth"), 0, nullptr);
+    EXPECT_EQ(b->b_patching_rect.width, std::max(18.0 + 2, double(jbox_minimumiowidth(&b->b_ob))));
+    t_jbox *empty = textBox("", 77);
+    typedmess(&empty->b_ob, gensym("bfixwidth"), 0, nullptr);
+    EXPECT_EQ(empty->b_patching_rect.width, 77) << "an empty text leaves the box as it was";
+}
