@@ -37,6 +37,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/keystate.h"
 #include "tessel/runtime/post.h"
@@ -355,8 +356,8 @@ void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *arg
     return nullptr;
 }
 
-// "magnifier" and "midisetup": objects made once, on first use, by their
-// classes when these are registered, then sent their message.
+// "magnifier": an object made once, on first use, by its class when that is
+// registered, then sent its message. "midisetup": the MIDI Setup window.
 namespace {
 void madeOnceThenSent(t_object *&slot, const char *classname, const char *selector) {
     if (!slot && class_findbyname(gensym("nobox"), gensym(classname)))
@@ -370,8 +371,7 @@ void *tessel_magnifier(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 void *tessel_midisetup(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
-    static t_object *window = nullptr;
-    madeOnceThenSent(window, "midisetup", "bringtofront");
+    midisetup_open();
     return nullptr;
 }
 

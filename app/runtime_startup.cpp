@@ -39,6 +39,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/obfile.h"
 #include "tessel/files/packages.h"
@@ -181,7 +182,7 @@ const OrderStep kStartup[] = {
          itm_initclass();
      }},
     {37, "startup folders \"init\"", [] { startupfolders_load("init"); }},
-    {38, "MIDI system", nullptr},
+    {38, "MIDI system", sysmidi_init},
     {39, "audio-engine library", loadAudioEngine},
     {40, "fast path cache", pathcache_init},
     {41, "inlet-proxy class", proxy_initclass},
@@ -222,7 +223,7 @@ const OrderStep kShutdown[] = {
     {9, "dialog folders written", files::dialogpaths_save},
     {10, "user history written", [] { userhistory_save(); }},
     {11, "system timer stopped", systimer_stop},
-    {12, "MIDI system shut down", nullptr},
+    {12, "MIDI system shut down", sysmidi_shutdown},
     {13, "temporary files deleted", files::deleteTemporaryCopies},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", unload_external_dlls},

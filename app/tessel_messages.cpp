@@ -31,6 +31,7 @@
 #include "files/locatefile_internal.h"
 #include "files/path_slots_internal.h"
 #include "kernel/scheduler.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/kernel/atom.h"
@@ -125,6 +126,11 @@ void *pathtest(t_tessel *, t_symbol *name) {
 
 void *setContext(t_tessel *, t_atom_long n) {
     utils_setcontext(n);
+    return nullptr;
+}
+
+void *midilist(t_tessel *) {
+    sysmidi_listports();
     return nullptr;
 }
 
@@ -471,7 +477,7 @@ const Row kMessages[] = {
     // Services of other subsystems.
     {"takedump", "", fn(takeDump), S},
     {"setcontext", "l", fn(setContext), S},
-    {"midilist", "", nullptr, S},
+    {"midilist", "", fn(midilist), S},
     {"fontmap", "ss", nullptr, S},
     {"genericfontmap", "ss", nullptr, S},
     {"savefontmap", "ss", nullptr, S},

@@ -6,8 +6,11 @@ find_package(PkgConfig REQUIRED)
 
 # Graphics and the GUI basics are here from the start: the drawing interface,
 # windows, alerts and menus of several subsystems build on them; the code
-# tokenisers derive from the extra GUI module's code tokeniser.
-set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+# tokenisers derive from the extra GUI module's code tokeniser. The audio
+# basics hold the MIDI messages and MIDI files, the audio devices the MIDI
+# ports (over ALSA).
+set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_devices)
 
 add_library(tessel_juce STATIC "${CMAKE_SOURCE_DIR}/cmake/juce_modules.cpp")
 set_target_properties(tessel_juce PROPERTIES

@@ -13,6 +13,7 @@
 #include "patcher/patcher_internal.h"
 #include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
+#include "tessel/media/midifile.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
@@ -99,7 +100,7 @@ const SetupStep kSteps[] = {
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"", nullptr},
     {68, "the suffix \".json\" as file type 'JSON'", jpatcher_registerjsonformat},
     {69, "\"tourguide\"", nullptr},
-    {70, "\"jmidifile\"", nullptr},
+    {70, "\"jmidifile\"", jmidifile_initclass},
     // Not a class: the container's entries load as patchers through the
     // loader the patcher class provides, so it is installed with it.
     {71, "the container's entry loader", files::patcherLoaderInit},

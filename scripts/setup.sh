@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libflac-dev libvorbis-dev libogg-dev
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
   libsqlite3-dev libyaml-dev
+  libasound2-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
   libosmesa6-dev libglu1-mesa-dev

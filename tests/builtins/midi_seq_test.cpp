@@ -1,0 +1,288 @@
+// "seq" and "follow": recording with arrival times, playing back at a
+// chosen speed or by ticks, the text and MIDI file forms, and following a
+// performer through a score.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "builtins/midi_support.h"
+#include "kernel/scheduler.h"
+#include "kernel/systimer_state.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+
+using namespace tessel;
+using namespace tessel::test;
+
+namespace {
+
+class MidiSeq : public MidiFixture {
+protected:
+    void SetUp() override {
+        MidiFixture::SetUp();
+        base_ = kernel::systimerSchedulerTime() + 10000;
+        at(0);
+    }
+    // Runs the scheduler up to base + ms.
+    void at(double ms) { kernel::schedPoll(true, base_ + ms); }
+    void msg(t_object *x, const char *selector, std::initializer_list<t_atom> args = {}) {
+        std::vector<t_atom> a(args);
+        typedmess(x, gensym(selector), int16_t(a.size()), a.data());
+    }
+    void bytes(t_object *x, std::initializer_list<int> values) {
+        for (int v : values) msg(x, "int", {longArg(v)});
+    }
+    // A seq holding the events given as (time, bytes).
+    t_object *recorded(std::initializer_list<std::pair<double, std::vector<int>>> events) {
+        t_object *x = make("seq");
+        at(0);
+        msg(x, "record");
+        for (auto &[t, b] : events) {
+            at(t);
+            for (int v : b) msg(x, "int", {longArg(v)});
+        }
+        msg(x, "stop");
+        return x;
+    }
+    double base_ = 0;
+};
+
+TEST_F(MidiSeq, RecordedBytesFormEventsAtTheirElapsedTime) {
+    t_object *x = recorded({{10, {144, 60, 100}}, {25, {254, 128, 60, 0}}});
+    ConsoleCapture console;
+    msg(x, "print");
+    EXPECT_TRUE(console.contains("midiseq:"));
+    EXPECT_TRUE(console.contains("(10) 144 60 100"));
+    EXPECT_TRUE(console.contains("(25) 128 60 0")); // active sensing is never recorded
+}
+
+TEST_F(MidiSeq, BangPlaysEachEventAtItsTimeThenBangs) {
+    t_object *x = recorded({{10, {144, 60, 100}}, {30, {128, 60, 0}}});
+    OutletRecorder r(x);
+    at(100);
+    msg(x, "bang");
+    at(105);
+    EXPECT_TRUE(r.sent().empty());
+    at(110);
+    EXPECT_EQ(r.ints(0), (std::vector<long>{144, 60, 100}));
+    at(129);
+    EXPECT_EQ(r.ints(0).size(), 3u);
+    at(130);
+    EXPECT_EQ(r.ints(0), (std::vector<long>{144, 60, 100, 128, 60, 0}));
+    ASSERT_FALSE(r.sent().empty());
+    EXPECT_EQ(r.sent().back(), (Sent{1, "bang", {}}));
+}
+
+TEST_F(MidiSeq, StartWithHalfTheRateDoublesEveryDelay) {
+    t_object *x = recorded({{10, {192, 1}}, {30, {192, 2}}});
+    OutletRecorder r(x);
+    at(100);
+    msg(x, "start", {longArg(512)});
+    at(119);
+    EXPECT_TRUE(r.sent().empty());
+    at(120);
+    EXPECT_EQ(r.ints(0), (std::vector<long>{192, 1}));
+    at(159);
+    EXPECT_EQ(r.ints(0).size(), 2u);
+    at(160);
+    EXPECT_EQ(r.ints(0).size(), 4u);
+}
+
+TEST_F(MidiSeq, StartOnAnEmptySequencePlaysNothing) {
+    t_object *x = make("seq");
+    OutletRecorder r(x);
+    msg(x, "start");
+    at(1000);
+    EXPECT_TRUE(r.sent().empty());
+}
+
+TEST_F(MidiSeq, TicksDriveThePlaybackAfterTheFirst) {
+    t_object *x = recorded({{0, {192, 1}}, {20.83333333 * 2, {192, 2}}});
+    OutletRecorder r(x);
+    msg(x, "start", {longArg(-1)});
+    at(200);
+    msg(x, "tick"); // only sets the reference
+    EXPECT_TRUE(r.sent().empty());
+    at(220.8);
+    msg(x, "tick");
+    EXPECT_EQ(r.ints(0), (std::vector<long>{192, 1}));
+    at(241.6);
+    msg(x, "tick");
+    at(262.5);
+    msg(x, "tick");
+    at(300);
+    EXPECT_EQ(r.ints(0), (std::vector<long>{192, 1, 192, 2}));
+}
+
+TEST_F(MidiSeq, StopInsideASystemExclusiveRecordingEndsIt) {
+    t_object *x = make("seq");
+    msg(x, "record");
+    bytes(x, {240, 1, 2});
+    ConsoleCapture console;
+    msg(x, "stop");
+    EXPECT_TRUE(console.contains("incomplete sysex"));
+    ConsoleCapture printed;
+    msg(x, "print");
+    EXPECT_TRUE(printed.contains("(0) -> sysex start"));
+    EXPECT_TRUE(printed.contains(" -> 1 2 247 "));
+}
+
+TEST_F(MidiSeq, DelayWarnsOnAnEmptySequenceAndBeforeTimeZero) {
+    t_object *empty = make("seq");
+    ConsoleCapture console;
+    msg(empty, "delay", {longArg(10)});
+    EXPECT_TRUE(console.contains("empty"));
+    t_object *x = recorded({{10, {192, 1}}});
+    msg(x, "delay", {longArg(-20)});
+    EXPECT_TRUE(console.contains("cannot offset before time 0"));
+    msg(x, "delay", {longArg(5)});
+    ConsoleCapture printed;
+    msg(x, "print");
+    EXPECT_TRUE(printed.contains("(15) -> unknown event c0") || printed.contains("(15) 192 1"));
+}
+
+TEST_F(MidiSeq, PrintShowsSixteenEventsAndThenDots) {
+    t_object *x = make("seq");
+    msg(x, "record");
+    for (int i = 0; i < 20; ++i) bytes(x, {192, i});
+    msg(x, "stop");
+    ConsoleCapture console;
+    msg(x, "print");
+    std::vector<std::string> texts = console.texts();
+    ASSERT_EQ(texts.size(), 18u);
+    EXPECT_EQ(texts.front(), "midiseq:");
+    EXPECT_EQ(texts.back(), "...");
+}
+
+TEST_F(MidiSeq, TextFilesRoundTripAndATruncatedLineIsReported) {
+    TempFolder folder("midiseq");
+    t_object *x = recorded({{0, {144, 60, 100}}, {12, {128, 60, 0}}});
+    std::string file = folder.file("take.txt");
+    msg(x, "write", {symArg(file.c_str())});
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "0 144 60 100;\r\n12 128 60 0;\r\n");
+
+    t_object *y = make("seq");
+    msg(y, "read", {symArg(file.c_str())});
+    ConsoleCapture console;
+    msg(y, "print");
+    EXPECT_TRUE(console.contains("(12) 128 60 0"));
+
+    std::ofstream bad(folder.file("bad.txt"), std::ios::binary);
+    bad << "0 144 60 100;\r\n5 144 2.5;\r\n";
+    bad.close();
+    ConsoleCapture errors;
+    msg(y, "read", {symArg(folder.file("bad.txt").c_str())});
+    EXPECT_TRUE(errors.contains("bad MIDI file (truncated)"));
+}
+
+TEST_F(MidiSeq, MidiFilesRoundTripAndANameGetsItsSuffix) {
+    TempFolder folder("midiseq");
+    t_object *x = recorded({{0, {144, 60, 100}}, {500, {128, 60, 0}}});
+    std::string stem = folder.file("song");
+    msg(x, "write", {symArg(stem.c_str())});
+    t_object *y = make("seq");
+    msg(y, "read", {symArg((stem + ".mid").c_str())});
+    ConsoleCapture console;
+    msg(y, "print");
+    EXPECT_TRUE(console.contains("(0) 144 60 100"));
+    EXPECT_TRUE(console.contains("(500) 128 60 0"));
+}
+
+TEST_F(MidiSeq, AMissingFileIsReported) {
+    t_object *x = make("seq");
+    ConsoleCapture console;
+    msg(x, "read", {symArg("no_such_sequence.mid")});
+    EXPECT_TRUE(console.contains("could not locate no_such_sequence.mid"));
+}
+
+// ---- follow ----
+
+class MidiFollow : public MidiSeq {
+protected:
+    // A score of note-ons made by recording pitches 10 ms apart.
+    t_object *score(std::initializer_list<int> pitches, std::initializer_list<t_atom> args = {}) {
+        t_object *x = make("follow", args);
+        at(0);
+        msg(x, "record");
+        double t = 0;
+        for (int p : pitches) {
+            at(t);
+            msg(x, "int", {longArg(p)});
+            t += 10;
+        }
+        msg(x, "stop");
+        return x;
+    }
+};
+
+TEST_F(MidiFollow, NextNeedsFollowingOn) {
+    t_object *x = score({60});
+    ConsoleCapture console;
+    msg(x, "next");
+    EXPECT_TRUE(console.contains("next: need to turn on follow"));
+}
+
+TEST_F(MidiFollow, PlayedPitchesAdvanceThroughTheScore) {
+    t_object *x = score({60, 62, 64, 65});
+    OutletRecorder r(x);
+    msg(x, "follow", {longArg(0)});
+    EXPECT_EQ(r.ints(0), (std::vector<long>{0}));
+    msg(x, "int", {longArg(64)}); // the third note first
+    EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1, 2, 3}));
+    msg(x, "int", {longArg(60)}); // a late first note: absorbed
+    EXPECT_EQ(r.ints(0).size(), 4u);
+    msg(x, "int", {longArg(70)}); // nowhere near: unchanged
+    EXPECT_EQ(r.ints(0).size(), 4u);
+    msg(x, "int", {longArg(65)});
+    EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(MidiFollow, TheOctaveFlagMatchesAnOctaveAway) {
+    t_object *x = score({60, 62}, {symArg("-o")});
+    OutletRecorder r(x);
+    msg(x, "follow", {longArg(0)});
+    msg(x, "int", {longArg(72)});
+    EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1}));
+}
+
+TEST_F(MidiFollow, RecordingAPitchRecordsANoteOn) {
+    t_object *x = score({60});
+    ConsoleCapture console;
+    msg(x, "print");
+    EXPECT_TRUE(console.contains("(0) 144 60 60"));
+}
+
+TEST_F(MidiFollow, AnEmptyScoreFollowsFromZeroAndEnds) {
+    t_object *x = make("follow");
+    OutletRecorder r(x);
+    msg(x, "follow", {longArg(0)});
+    EXPECT_EQ(r.ints(0), (std::vector<long>{0}));
+    ConsoleCapture console;
+    msg(x, "next");
+    EXPECT_TRUE(console.contains("end of score"));
+}
+
+TEST_F(MidiFollow, NextAndStartSendTheScorePitchesOutOfTheRight) {
+    t_object *x = score({60, 62});
+    OutletRecorder r(x);
+    msg(x, "follow", {longArg(0)});
+    msg(x, "next");
+    EXPECT_EQ(r.ints(1), (std::vector<long>{60}));
+    r.clear();
+    at(100);
+    msg(x, "start");
+    at(200);
+    at(300);
+    EXPECT_EQ(r.ints(1), (std::vector<long>{60, 62}));
+    EXPECT_EQ(r.ints(0).size(), 0u); // nothing at the end
+}
+
+} // namespace
