@@ -172,8 +172,10 @@ void BuiltinRig::TearDown() {
 
 t_object *BuiltinRig::box(const std::string &text) {
     t_object *b = newobject_fromboxtext(patcher, text.c_str());
-    // A box whose object could not be made stands as a placeholder.
-    if (b && object_classname(b) == gensym("juibogus")) return nullptr;
+    // A box whose object could not be made holds a placeholder object.
+    if (!b || object_classname(b) == gensym("juibogus")) return nullptr;
+    t_object *held = jbox_get_object(b);
+    if (held && object_classname(held) == gensym("jbogus")) return nullptr;
     return b;
 }
 
