@@ -6,6 +6,7 @@
 // chosen. Showing and hiding run on the main thread.
 #include <cstring>
 
+#include "app/menu_registry.h"
 #include "app/settings_messages.h"
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
@@ -207,7 +208,9 @@ void menubarFreeSlots(Menubar *x) {
                 for (t_jcommand *c : slot.commands) jmenu_removecommand(menu, c);
         }
         slot.commands.clear();
-        if (slot.menu && i >= 4) freeobject(&slot.menu->ob);
+        // The menu model frees a menu with its items and native menu, and
+        // forgets its name.
+        if (slot.menu && i >= 4) tessel::app::freeMenu(slot.menu);
         slot.menu = nullptr;
         for (MenubarItem *item : slot.items) delete item;
         slot.items.clear();
