@@ -1,10 +1,10 @@
 // The registration of the built-in classes at start-up, in its fixed
-// order. Classes of later rows that are not part of this runtime yet keep
-// their place in the order as comments.
+// order.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/toolfile.h"
 #include "builtins/weak_object.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/object/through.h"
 
 namespace tessel::builtins {
@@ -31,7 +31,7 @@ void builtin_objects_initclasses() {
     closebang_initclass();
     error_initclass();
     expr_initclass();
-    // "follow" comes with the score follower.
+    follow_initclass();
     freebang_initclass();
     gate_initclass();
     grab_initclass();
@@ -39,7 +39,24 @@ void builtin_objects_initclasses() {
     int_initclass();
     key_initclass();
     keyup_initclass();
-    // The MIDI classes (bendin ... touchout) come with the MIDI system.
+    bendin_initclass();
+    bendout_initclass();
+    ctlin_initclass();
+    ctlout_initclass();
+    midiformat_initclass();
+    midiin_initclass();
+    notein_initclass();
+    noteout_initclass();
+    midiparse_initclass();
+    midiout_initclass();
+    pgmin_initclass();
+    pgmout_initclass();
+    polyin_initclass();
+    polyout_initclass();
+    rtin_initclass();
+    sysexin_initclass();
+    touchin_initclass();
+    touchout_initclass();
     pack_initclass();
     pcontrol_initclass();
     pvar_initclass();
@@ -52,7 +69,7 @@ void builtin_objects_initclasses() {
     switch_initclass();
     stripnote_initclass();
     random_initclass();
-    // "seq" comes with the MIDI sequencer.
+    seq_initclass();
 }
 
 } // namespace tessel::builtins

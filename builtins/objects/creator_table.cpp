@@ -8,6 +8,8 @@
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/static_symbols.h"
+#include "builtins/time/setclock_record.h"
+#include "tessel/builtins/midi.h"
 #include "kernel/dispatch.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/object_byname.h"
@@ -66,6 +68,12 @@ void *creatorSelect(t_symbol *s, t_atom_long argc, t_atom *argv) { return select
 void *creatorStripnote() { return stripnote_create(); }
 void *creatorOpened(t_symbol *type, t_symbol *patcherName) { return opened_create(type, patcherName); }
 
+// A sequencer, declaring its class when the start-up has not yet.
+void *creatorSeq(t_symbol *, t_atom_long argc, t_atom *argv) {
+    seq_initclass();
+    return object_new_typed(gensym("box"), gensym("seq"), argc, argv);
+}
+
 void *creatorVtable(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_object *made = newobj_create_byname(gensym("table"), int16_t(argc), argv, nullptr);
     loader_setpath(0, 0);
@@ -89,7 +97,9 @@ void creator_table_init() {
     class_addmethod(c, M(creatorSelect), "select", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(creatorSelect), "sel", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(creatorVtable), "vtable", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, M(creatorSeq), "seq", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(creatorStripnote), "stripnote", 0);
+    time::registerSetclockCreator();
     class_addmethod(c, M(creatorOpened), "opened", ATOMTYPE_DEFSYM, ATOMTYPE_DEFSYM, 0);
     tessel::kernel::objectMakerMessagesChanged();
     // The names made only through this table are found by the object

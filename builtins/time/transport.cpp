@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "builtins/time/setclock_record.h"
 #include "builtins/time/transport_record.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
@@ -338,9 +337,6 @@ void itm_initclass(void) {
     if (!globalTransport) return;
     globalTransport->refcount = 2;
     gensym("##plugsync_host##")->s_thing = reinterpret_cast<t_object *>(globalTransport->sync);
-    // "setclock" boxes are made through the object maker; its entry goes in
-    // with the timing system until the built-in set-up enters it.
-    registerSetclockCreator();
 }
 
 t_itm *itm_new(t_symbol *name, t_object *scheduler, t_symbol *clocksourcename) {
