@@ -42,9 +42,9 @@ struct BenchScheduler {
             F *fn;
         } call{&fn};
         t_clock *c = clock_new_withscheduler(&call, reinterpret_cast<method>(+[](Call *k) -> void * {
-                                                 (*k->fn)();
-                                                 return nullptr;
-                                             }),
+            (*k->fn)();
+            return nullptr;
+        }),
                                              s);
         clock_fset(c, now);
         scheduler_run(s, now);
@@ -96,8 +96,7 @@ void *kernelTaskRun(KernelTask *t) {
 void BM_KernelClocks300PerBeat(benchmark::State &state) {
     BenchScheduler sched;
     std::vector<KernelTask> tasks(kTasks);
-    for (KernelTask &t : tasks)
-        t.clock = clock_new_withscheduler(&t, reinterpret_cast<method>(kernelTaskRun), sched.s);
+    for (KernelTask &t : tasks) t.clock = clock_new_withscheduler(&t, reinterpret_cast<method>(kernelTaskRun), sched.s);
     sched.inPass([&] {
         for (KernelTask &t : tasks) clock_fdelay(t.clock, kBeatMs);
     });

@@ -8,8 +8,8 @@
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/static_symbols.h"
-#include "builtins/time/setclock_record.h"
 #include "tessel/builtins/midi.h"
+#include "tessel/builtins/setclock.h"
 #include "kernel/dispatch.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/object_byname.h"
@@ -99,7 +99,7 @@ void creator_table_init() {
     class_addmethod(c, M(creatorVtable), "vtable", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(creatorSeq), "seq", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(creatorStripnote), "stripnote", 0);
-    time::registerSetclockCreator();
+    setclock_initclass();
     class_addmethod(c, M(creatorOpened), "opened", ATOMTYPE_DEFSYM, ATOMTYPE_DEFSYM, 0);
     tessel::kernel::objectMakerMessagesChanged();
     // The names made only through this table are found by the object

@@ -28,7 +28,6 @@ using namespace tessel::builtins::time;
 using tessel::kernel::Scheduler;
 using tessel::object::isLiveObject;
 
-
 namespace {
 
 constexpr double kDefaultInterval = 5.0;
@@ -52,7 +51,7 @@ t_setclock *asSetclock(void *p) {
 // The kernel's clock-list lock for a client clock: the one clock_unset
 // takes, so a chain and the scheduler lists change under the same lock.
 class SetclockClientLock {
-public:
+  public:
     explicit SetclockClientLock(t_clock *c) {
         Scheduler *s = tessel::kernel::schedulerOf(c->scheduler);
         home_ = tessel::kernel::lockHomeList(s ? s : tessel::kernel::globalScheduler());
@@ -61,7 +60,7 @@ public:
     SetclockClientLock(const SetclockClientLock &) = delete;
     SetclockClientLock &operator=(const SetclockClientLock &) = delete;
 
-private:
+  private:
     Scheduler *home_;
 };
 
@@ -155,7 +154,8 @@ void setclockTick(t_setclock *x) {
 
 void activateSetclock(t_setclock *x) {
     x->primary = nullptr;
-    if (!x->clock) x->clock = clock_new_withscheduler(x, reinterpret_cast<method>(setclockTick), scheduler_fromobject(&x->ob));
+    if (!x->clock)
+        x->clock = clock_new_withscheduler(x, reinterpret_cast<method>(setclockTick), scheduler_fromobject(&x->ob));
     x->name->s_thing = &x->ob;
     x->mode = setclockModeOf(x->modesym);
     switch (x->mode) {
@@ -417,15 +417,15 @@ bool clockDueTime(t_clock *c, double *due) {
 
 double setclockTimeField(t_setclock *s) { return s ? s->time : 0; }
 
-void registerSetclockCreator() {
+} // namespace tessel::builtins::time
+
+void setclock_initclass(void) {
     t_class *maker = tessel::kernel::objectMakerClass();
     if (!maker || class_messlist_lookup(maker, gensym("setclock"))) return;
     class_addmethod(maker, reinterpret_cast<method>(setclockNew), "setclock", ATOMTYPE_GIMME, 0);
     tessel::kernel::objectMakerMessagesChanged();
     nametab_add(gensym("setclock"), gensym("setclock"), gensym(""));
 }
-
-} // namespace tessel::builtins::time
 
 void setclock_fdelay(t_setclock *s, t_clock *c, double ms) {
     s = asSetclock(s);

@@ -52,8 +52,4 @@ bool clockDueTime(t_clock *c, double *due);
 // The setclock's own time field.
 double setclockTimeField(t_setclock *s);
 
-// Makes "setclock" boxes by name: the creator entry of the object maker and
-// the name-table entry that leads the object search to it.
-void registerSetclockCreator();
-
 } // namespace tessel::builtins::time

@@ -6,7 +6,9 @@
 // task runs inside an event context of the transport, so every read of the
 // transport's ticks inside it gives the task's own tick time.
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "builtins/time/transport_record.h"
@@ -146,11 +148,15 @@ void runTransportTask(t_itm *x, method fn, t_object *owner, double target) {
 
 void itmclockFree(t_itmclock *c) { itmclock_unset(c); }
 
-void dumpTaskList(TaskList *list) {
+// One line per clock, made under the list lock and posted after it.
+void dumpTaskList(TaskList *list, std::vector<std::string> &lines) {
+    char line[256];
     for (t_itmclock *c = list->head; c; c = c->next) {
-        if (!c->owner) post("<no owner> %.2f", c->target);
-        else if (!tessel::object::isLiveObject(c->owner)) post("BAD OWNER -- this is not good");
-        else post("%s %.2f", object_classname(c->owner)->s_name, c->target);
+        if (!c->owner) std::snprintf(line, sizeof line, "<no owner> %.2f", c->target);
+        else if (!tessel::object::isLiveObject(c->owner))
+            std::snprintf(line, sizeof line, "BAD OWNER -- this is not good");
+        else std::snprintf(line, sizeof line, "%s %.2f", object_classname(c->owner)->s_name, c->target);
+        lines.push_back(line);
     }
 }
 
@@ -223,8 +229,8 @@ namespace tessel::builtins::time {
 
 void itmclockInitClass() {
     if (itmclockClass) return;
-    itmclockClass = class_new("itmclock", nullptr, reinterpret_cast<method>(itmclockFree),
-                              int32_t(sizeof(t_itmclock)), nullptr, 0);
+    itmclockClass =
+        class_new("itmclock", nullptr, reinterpret_cast<method>(itmclockFree), int32_t(sizeof(t_itmclock)), nullptr, 0);
     class_register(gensym("nobox"), itmclockClass);
 }
 
@@ -439,14 +445,18 @@ void itm_poke(t_itm *x, double ticks) {
 
 void itm_dump(t_itm *x) {
     if (!x) return;
-    const char *name = x->name ? x->name->s_name : "";
-    ListGuard g(*x->listlock);
-    post("%s regular list:", name);
-    dumpTaskList(&x->regular);
-    post("%s permanent list:", name);
-    dumpTaskList(&x->permanent);
-    post("%s current eventlist:", name);
-    if (x->currenteventlist) dumpTaskList(x->currenteventlist);
+    std::string name = x->name ? x->name->s_name : "";
+    std::vector<std::string> lines;
+    {
+        ListGuard g(*x->listlock);
+        lines.push_back(name + " regular list:");
+        dumpTaskList(&x->regular, lines);
+        lines.push_back(name + " permanent list:");
+        dumpTaskList(&x->permanent, lines);
+        lines.push_back(name + " current eventlist:");
+        if (x->currenteventlist) dumpTaskList(x->currenteventlist, lines);
+    }
+    for (const std::string &line : lines) post("%s", line.c_str());
 }
 
 void itm_geteventlistnames(t_itm *x, int32_t *count, t_symbol ***names) {

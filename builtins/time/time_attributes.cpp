@@ -161,7 +161,8 @@ void addLongAttr(t_class *c, const char *attr, const char *key, t_atom_long valu
 void addUnits(t_class *c, const char *attr, int32_t flags) {
     static const char *const tickUnits[] = {"ticks", "bars.beats.units", "notevalues"};
     static const char *const fixedUnits[] = {"ms", "hh:mm:ss", "hz", "samples"};
-    static const char *const allUnits[] = {"ms", "hh:mm:ss", "ticks", "bars.beats.units", "notevalues", "hz", "samples"};
+    static const char *const allUnits[] = {"ms",         "hh:mm:ss", "ticks",  "bars.beats.units",
+                                           "notevalues", "hz",       "samples"};
     const char *const *names = allUnits;
     int n = 7;
     if (flags & TIME_OPT_TICKUNITS) {
@@ -191,8 +192,8 @@ void addCompanion(t_class *c, t_object *attribute, const char *label, t_symbol *
 t_max_err class_time_addattr(t_class *c, const char *attrname, const char *attrlabel, int32_t flags) {
     if (!c || !attrname) return KERNEL_ERR_INVALID_PTR;
     ensureTimingClasses();
-    t_object *attr =
-        attribute_new(attrname, gensym("atom"), 0, reinterpret_cast<method>(timeGet), reinterpret_cast<method>(timeSet));
+    t_object *attr = attribute_new(attrname, gensym("atom"), 0, reinterpret_cast<method>(timeGet),
+                                   reinterpret_cast<method>(timeSet));
     if (!attr) return KERNEL_ERR_OUT_OF_MEM;
     class_addattr(c, attr);
     addSymbolAttr(c, attrname, "style", gensym("time"));

@@ -195,8 +195,7 @@ void clearFormatAtoms(t_atom *av, t_atom_long n) {
 
 } // namespace
 
-void itm_format(t_itm *x, double ms, double ticks, int32_t flags, t_symbol *unit, t_atom_long *argc,
-                t_atom **argv) {
+void itm_format(t_itm *x, double ms, double ticks, int32_t flags, t_symbol *unit, t_atom_long *argc, t_atom **argv) {
     if (!argc || !argv) return;
     const Units &u = units();
     t_atom_long k = unit == u.hms ? 5 : isBbuUnit(unit) ? 4 : 2;
@@ -241,8 +240,8 @@ void itm_format(t_itm *x, double ms, double ticks, int32_t flags, t_symbol *unit
     if (withUnit) atom_setsym(av + k - 1, unit ? unit : gensym(""));
 }
 
-t_max_err itm_parse(t_itm *x, t_atom_long argc, t_atom *argv, int32_t flags, double *ticks, double *ms,
-                    t_symbol **unit, t_itm_bbu *triple, int32_t *hastriple) {
+t_max_err itm_parse(t_itm *x, t_atom_long argc, t_atom *argv, int32_t flags, double *ticks, double *ms, t_symbol **unit,
+                    t_itm_bbu *triple, int32_t *hastriple) {
     if (!x) x = itm_getglobal();
     if (ticks) *ticks = 0;
     if (ms) *ms = 0;

@@ -20,9 +20,9 @@ int32_t positionBase(t_atom_long position) { return position ? 1 : 0; }
 
 struct Grid {
     int32_t numerator;
-    double beat;        // b
-    double bar;         // B
-    int32_t wholeBeat;  // b truncated
+    double beat;       // b
+    double bar;        // B
+    int32_t wholeBeat; // b truncated
 };
 
 Grid gridOf(int32_t numerator, int32_t denominator) {
@@ -84,10 +84,9 @@ struct NoteValue {
     int32_t ticks;
 };
 constexpr NoteValue kNoteValues[] = {
-    {"1nd", 2880}, {"1n", 1920}, {"2nd", 1440}, {"1nt", 1280}, {"2n", 960},   {"4nd", 720},
-    {"2nt", 640},  {"4n", 480},  {"8nd", 360},  {"4nt", 320},  {"8n", 240},   {"16nd", 180},
-    {"8nt", 160},  {"16n", 120}, {"32nd", 90},  {"16nt", 80},  {"32n", 60},   {"64nd", 45},
-    {"32nt", 40},  {"64n", 30},  {"128nd", 22}, {"128n", 15},
+    {"1nd", 2880}, {"1n", 1920}, {"2nd", 1440}, {"1nt", 1280}, {"2n", 960},   {"4nd", 720}, {"2nt", 640}, {"4n", 480},
+    {"8nd", 360},  {"4nt", 320}, {"8n", 240},   {"16nd", 180}, {"8nt", 160},  {"16n", 120}, {"32nd", 90}, {"16nt", 80},
+    {"32n", 60},   {"64nd", 45}, {"32nt", 40},  {"64n", 30},   {"128nd", 22}, {"128n", 15},
 };
 
 t_quickmap *noteValues = nullptr;
@@ -188,14 +187,15 @@ double positionToTicks(t_itm *x, int32_t bars, int32_t beats, double units) {
     return t + ref.ticks;
 }
 
-void updateBarReference(t_itm *x, double from, double to) {
+void itm_updatebarref(t_itm *x, double from, double to) {
     if (!isInternal(x) || to < 0) return;
     if (to < from) {
         Grid g = gridOf(x);
         int32_t bars = g.bar != 0 ? truncate32(to / g.bar) : 0;
         int32_t beats = truncate32((to - double(bars) * g.bar) / g.beat);
         int32_t units = g.wholeBeat > 0 ? truncate32(to) % g.wholeBeat : 0;
-        x->barref = x->resetbarcount ? BarReference{to, bars + 1, 1, 0} : BarReference{to, bars + 1, beats + 1, double(units)};
+        x->barref =
+            x->resetbarcount ? BarReference{to, bars + 1, 1, 0} : BarReference{to, bars + 1, beats + 1, double(units)};
         return;
     }
     int32_t bar = 0, beat = 0;
@@ -239,8 +239,8 @@ double itm_sampstoms(t_itm *x, double samples) {
     return samples / (f * 0.001);
 }
 
-void itm_barbeatunitstoticks_timesig(int32_t numerator, int32_t denominator, int32_t bars, int32_t beats,
-                                     double units, double *ticks, t_atom_long position) {
+void itm_barbeatunitstoticks_timesig(int32_t numerator, int32_t denominator, int32_t bars, int32_t beats, double units,
+                                     double *ticks, t_atom_long position) {
     if (ticks) *ticks = bbuToTicksFromZero(gridOf(numerator, denominator), bars, beats, units, positionBase(position));
 }
 
@@ -249,8 +249,7 @@ void itm_tickstobarbeatunits_timesig(int32_t numerator, int32_t denominator, dou
     ticksToBbuFromZero(gridOf(numerator, denominator), ticks, positionBase(position), bars, beats, units);
 }
 
-void itm_barbeatunitstoticks(t_itm *x, int32_t bars, int32_t beats, double units, double *ticks,
-                             t_atom_long position) {
+void itm_barbeatunitstoticks(t_itm *x, int32_t bars, int32_t beats, double units, double *ticks, t_atom_long position) {
     if (!x || !ticks) return;
     if (position) *ticks = positionToTicks(x, bars, beats, units);
     else *ticks = bbuToTicksFromZero(gridOf(x), bars, beats, units, 0);

@@ -109,7 +109,8 @@ bool tripleBefore(const t_itm_bbu &v, int32_t bars, int32_t beats, double units)
 t_max_err timeNotify(t_time *t, t_symbol *, t_symbol *msg, void *, void *data) {
     if (msg == gensym("attr_modified")) {
         auto *attr = static_cast<t_object *>(data);
-        if (attr && isLiveObject(attr) && object_method(attr, gensym("getname")) == gensym("tempo")) updateTimeListener(t);
+        if (attr && isLiveObject(attr) && object_method(attr, gensym("getname")) == gensym("tempo"))
+            updateTimeListener(t);
     } else if (msg == gensym("timesigchanged")) {
         timeValueSignatureChanged(&t->ob);
     }

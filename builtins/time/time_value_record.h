@@ -17,8 +17,8 @@ struct _time {
     t_symbol *name; // the attribute name: the key in the owner's table
     int32_t flags;  // TIME_OPT
     t_object *owner;
-    t_clock *clock;       // fixed units
-    t_itmclock *tclock;   // tempo-relative units
+    t_clock *clock;     // fixed units
+    t_itmclock *tclock; // tempo-relative units
     method callback;
     t_symbol *eventlist;
     t_symbol *listenattr; // the owner's attribute that follows the value in ms

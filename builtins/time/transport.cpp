@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "builtins/time/setclock_record.h"
 #include "builtins/time/transport_record.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
@@ -168,10 +169,14 @@ t_max_err transportFloatOut(double v, t_atom_long *ac, t_atom **av) {
     return KERNEL_ERR_NONE;
 }
 
-t_max_err srGet(t_itm *x, t_object *, t_atom_long *ac, t_atom **av) { return transportFloatOut(sourceSampleRate(x), ac, av); }
+t_max_err srGet(t_itm *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return transportFloatOut(sourceSampleRate(x), ac, av);
+}
 t_max_err srSet(t_itm *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
 
-t_max_err tempoGet(t_itm *x, t_object *, t_atom_long *ac, t_atom **av) { return transportFloatOut(sourceTempo(x), ac, av); }
+t_max_err tempoGet(t_itm *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return transportFloatOut(sourceTempo(x), ac, av);
+}
 
 t_max_err tempoSet(t_itm *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
@@ -212,8 +217,8 @@ void itmClassInit() {
     t_class *c = class_new("itm", reinterpret_cast<method>(itmNewFromClass), reinterpret_cast<method>(itmFree),
                            int32_t(sizeof(t_itm)), nullptr, ATOMTYPE_SYM, 0);
     class_addmethod(c, reinterpret_cast<method>(itmNotify), "notify", ATOMTYPE_CANT, 0);
-    class_addattr(c, attribute_new("sr", gensym("float64"), 0, reinterpret_cast<method>(srGet),
-                                   reinterpret_cast<method>(srSet)));
+    class_addattr(
+        c, attribute_new("sr", gensym("float64"), 0, reinterpret_cast<method>(srGet), reinterpret_cast<method>(srSet)));
     class_addattr(c, attr_offset_new("tempo", gensym("float64"), 0, reinterpret_cast<method>(tempoGet),
                                      reinterpret_cast<method>(tempoSet), int32_t(offsetof(t_itm, tempo))));
     class_addattr(c, attr_offset_new("clocksource", gensym("symbol"), 0, nullptr,
@@ -311,7 +316,7 @@ void setTimeSignature(t_itm *x, int32_t n, int32_t d, double position, int32_t b
     } else {
         // The bar count goes on from where the change happens, under the
         // signature that held until now.
-        updateBarReference(x, 0, itm_getticks(x));
+        itm_updatebarref(x, 0, itm_getticks(x));
     }
     if (d == 0) d = 1;
     bool changed = n != x->numerator || d != x->denominator;
@@ -337,6 +342,9 @@ void itm_initclass(void) {
     if (!globalTransport) return;
     globalTransport->refcount = 2;
     gensym("##plugsync_host##")->s_thing = reinterpret_cast<t_object *>(globalTransport->sync);
+    // "setclock" boxes are made through the object maker; its entry goes in
+    // with the timing system, and the built-in set-up may enter it again.
+    setclock_initclass();
 }
 
 t_itm *itm_new(t_symbol *name, t_object *scheduler, t_symbol *clocksourcename) {
@@ -470,7 +478,7 @@ void itm_seek(t_itm *x, double from, double to, t_atom_long) {
     x->refticks = to;
     if (insideTaskOf(x)) x->currenttasktime = to;
     if (x->timesigchanged) {
-        updateBarReference(x, from, to);
+        itm_updatebarref(x, from, to);
         if (to < from && !permanentListEmpty(x)) replacePermanentClocks(x);
         x->timesigchanged = 0;
     }

@@ -64,12 +64,12 @@ struct _itmclock {
     method fn;
     t_object *owner;
     int32_t permanent;
-    int32_t quantum;       // ticks; 0 for none
-    t_symbol *eventlist;   // null: the default permanent list
-    t_itm *transport;      // null while unplaced
-    t_object *timeobj;     // the time value it belongs to, or null
+    int32_t quantum;     // ticks; 0 for none
+    t_symbol *eventlist; // null: the default permanent list
+    t_itm *transport;    // null while unplaced
+    t_object *timeobj;   // the time value it belongs to, or null
     int32_t setwhilerunning;
-    void *userdata;        // kept for the owner, never passed
+    void *userdata;                         // kept for the owner, never passed
     tessel::builtins::time::TaskList *list; // the list it is in, or null
     t_itmclock *prev;
     t_itmclock *next;
@@ -164,7 +164,7 @@ bool insideTaskOf(t_itm *x);
 // The bar grid (time_units.cpp).
 void ticksToPosition(t_itm *x, double ticks, int32_t *bars, int32_t *beats, double *units);
 double positionToTicks(t_itm *x, int32_t bars, int32_t beats, double units);
-void updateBarReference(t_itm *x, double from, double to);
+void itm_updatebarref(t_itm *x, double from, double to);
 // 32-bit truncation toward zero that saturates (and gives 0 for NaN).
 int32_t truncate32(double v);
 void buildNoteValues();

@@ -91,7 +91,7 @@ t_class *listenerClass() {
 
 // Setclocks and clients made by a test, freed after it (newest first).
 class SetclockObjects {
-public:
+  public:
     ~SetclockObjects() {
         for (Client *c : clients_) {
             freeobject(reinterpret_cast<t_object *>(c->clock));
@@ -116,7 +116,7 @@ public:
     }
     void setOn(const char *name, Client *c, double ms) { setclock_fdelay(setclockBoundTo(gensym(name)), c->clock, ms); }
 
-private:
+  private:
     std::vector<t_object *> made_;
     std::vector<Client *> clients_;
 };
@@ -327,7 +327,7 @@ TEST(Setclock, TheDumpAndAssistanceTexts) {
 // Modes that tick run on the scheduler's passes: these are driven at
 // chosen logical times through the takeover hook.
 class TickingSetclock : public tessel::test::TakeoverFixture {
-protected:
+  protected:
     void SetUp() override {
         TakeoverFixture::SetUp();
         fired.clear();
@@ -528,6 +528,8 @@ t_object *boxObject(t_object *patcher, const char *id) {
 }
 
 TEST(SetclockInAPatcher, BoxesMakeRunAndReportTheirClock) {
+    // The built-in set-up enters the box maker's entry again at start-up.
+    setclock_initclass();
     heardClass();
     boxHeard.clear();
     fired.clear();

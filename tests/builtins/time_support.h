@@ -37,12 +37,12 @@ struct TaskTag {
 void *recordTask(TaskTag *t);
 
 class TimingFixture : public ::testing::Test {
-public:
+  public:
     // Logical times are given from here: a scheduler time of 0 reads as
     // unset, so the timeline starts well after it.
     static constexpr double kBase = 10000.0;
 
-protected:
+  protected:
     void SetUp() override {
         itm_initclass();
         scheduler = scheduler_new();
@@ -105,7 +105,7 @@ protected:
 
     t_object *scheduler = nullptr;
 
-private:
+  private:
     struct Job {
         std::function<void()> fn;
         t_clock *clock = nullptr;

@@ -22,7 +22,7 @@ using tessel::test::TimingFixture;
 namespace {
 
 class TransportTasks : public TimingFixture {
-protected:
+  protected:
     void SetUp() override {
         TimingFixture::SetUp();
         x = transport("tasks_transport");
@@ -102,7 +102,8 @@ TEST_F(TransportTasks, ASeekMovesRegularClocksAndQuantizedOnesOntoTheirGrid) {
 TEST_F(TransportTasks, ATaskThatSeeksEndsTheServiceAfterItself) {
     // A marker set by the seeking task runs before the next service.
     tessel::test::TaskTag markerTag{0, nullptr, {}};
-    t_clock *marker = clock_new_withscheduler(&markerTag, reinterpret_cast<method>(tessel::test::recordTask), scheduler);
+    t_clock *marker =
+        clock_new_withscheduler(&markerTag, reinterpret_cast<method>(tessel::test::recordTask), scheduler);
     t_itmclock *perm = task(7, x, true);
     t_itmclock *seeker = task(1, x, false, [&] {
         itm_seek(x, 480, 0, 0);
@@ -225,9 +226,9 @@ TEST_F(TransportTasks, TheDumpPostsEveryList) {
     {
         ConsoleCapture console;
         itm_dump(x);
-        EXPECT_EQ(console.texts(), (std::vector<std::string>{"tasks_transport regular list:",
-                                                             "tasks_transport permanent list:",
-                                                             "tasks_transport current eventlist:"}));
+        EXPECT_EQ(console.texts(),
+                  (std::vector<std::string>{"tasks_transport regular list:", "tasks_transport permanent list:",
+                                            "tasks_transport current eventlist:"}));
     }
     auto *owner = static_cast<t_object *>(object_alloc(dumpOwnerClass()));
     t_itmclock *owned = itmclock_new(owner, nullptr, nullptr, nullptr, 0);
@@ -239,11 +240,10 @@ TEST_F(TransportTasks, TheDumpPostsEveryList) {
     itm_switcheventlist(x, nullptr);
     ConsoleCapture console;
     itm_dump(x);
-    EXPECT_EQ(console.texts(),
-              (std::vector<std::string>{"tasks_transport regular list:", "dump_owner 12.50",
-                                        "BAD OWNER -- this is not good", "tasks_transport permanent list:",
-                                        "<no owner> 960.00", "tasks_transport current eventlist:",
-                                        "<no owner> 960.00"}));
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"tasks_transport regular list:", "dump_owner 12.50",
+                                                         "BAD OWNER -- this is not good",
+                                                         "tasks_transport permanent list:", "<no owner> 960.00",
+                                                         "tasks_transport current eventlist:", "<no owner> 960.00"}));
     freeobject(reinterpret_cast<t_object *>(owned));
     freeobject(reinterpret_cast<t_object *>(ownerless));
     freeobject(owner);

@@ -43,7 +43,8 @@ t_max_err watcherNotify(TransportWatcher *w, t_symbol *, t_symbol *msg, void *, 
 
 t_class *watcherClass() {
     static t_class *c = [] {
-        t_class *k = class_new("time_transport_watcher", nullptr, nullptr, int32_t(sizeof(TransportWatcher)), nullptr, 0);
+        t_class *k =
+            class_new("time_transport_watcher", nullptr, nullptr, int32_t(sizeof(TransportWatcher)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(watcherNotify), "notify", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;

@@ -18,7 +18,7 @@ using tessel::test::TimingFixture;
 namespace {
 
 class TimeUnits : public TimingFixture {
-protected:
+  protected:
     void SetUp() override {
         TimingFixture::SetUp();
         x = transport("units_transport");
@@ -68,9 +68,9 @@ struct GridCase {
 
 TEST_F(TimeUnits, TicksAndBarsBeatsUnitsFromTickZero) {
     const GridCase cases[] = {
-        {4, 4, 2400, 1, 2, 2, 0},  {4, 4, 2400, 0, 1, 1, 0},   {4, 4, -100, 0, 0, 3, 380},
-        {4, 4, 1920, 1, 2, 1, 0},  {4, 4, 4320, 0, 2, 1, 0},   {3, 4, 1440, 1, 2, 1, 0},
-        {6, 8, 250, 0, 0, 1, 10},  {4, 4, 0, 1, 1, 1, 0},      {7, 8, 1680, 0, 1, 0, 0},
+        {4, 4, 2400, 1, 2, 2, 0}, {4, 4, 2400, 0, 1, 1, 0}, {4, 4, -100, 0, 0, 3, 380},
+        {4, 4, 1920, 1, 2, 1, 0}, {4, 4, 4320, 0, 2, 1, 0}, {3, 4, 1440, 1, 2, 1, 0},
+        {6, 8, 250, 0, 0, 1, 10}, {4, 4, 0, 1, 1, 1, 0},    {7, 8, 1680, 0, 1, 0, 0},
     };
     for (const GridCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.d) + " " + std::to_string(c.ticks));
@@ -105,7 +105,8 @@ TEST_F(TimeUnits, PositionsCountFromTheBarReference) {
         double ticks;
         int32_t bars, beats;
         double units;
-    } cases[] = {{5760, 4, 2, 0}, {3840, 3, 1, 0}, {3840 + 1440 * 2 + 500, 5, 2, 20}, {3000, 2, 2, 120}, {1920, 1, 3, 0}};
+    } cases[] = {
+        {5760, 4, 2, 0}, {3840, 3, 1, 0}, {3840 + 1440 * 2 + 500, 5, 2, 20}, {3000, 2, 2, 120}, {1920, 1, 3, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ticks);
         int32_t bars = 0, beats = 0;

@@ -29,7 +29,7 @@ struct Timed {
     t_object ob;
     t_time *interval; // attribute "interval": tempo-relative or fixed
     t_time *fixedonly;
-    double listened;  // follows a value in ms
+    double listened; // follows a value in ms
     std::vector<std::string> *log;
     t_atom_long allow; // the answer to "canschedule"
 };
@@ -57,10 +57,10 @@ t_class *timedClass() {
                                nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(timedReschedule), "reschedule", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(timedCanSchedule), "canschedule", ATOMTYPE_CANT, 0);
-        class_addattr(k, attr_offset_new("listened", gensym("float64"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(Timed, listened))));
-        class_addattr(k, attr_offset_new("quantize", gensym("long"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(Timed, allow))));
+        class_addattr(
+            k, attr_offset_new("listened", gensym("float64"), 0, nullptr, nullptr, int32_t(offsetof(Timed, listened))));
+        class_addattr(
+            k, attr_offset_new("quantize", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Timed, allow))));
         class_time_addattr(k, "interval", "Interval",
                            TIME_OPT_TRANSPORT | TIME_OPT_LOOKAHEAD | TIME_OPT_DEFER | TIME_OPT_EVENTLIST);
         class_time_addattr(k, "fixedonly", nullptr, TIME_OPT_FIXEDUNITS);
@@ -89,7 +89,7 @@ t_class *hostInterfaceClass() {
 }
 
 class TimeValues : public TimingFixture {
-protected:
+  protected:
     void SetUp() override {
         TimingFixture::SetUp();
         host = static_cast<HostInterface *>(object_alloc(hostInterfaceClass()));
@@ -232,8 +232,8 @@ TEST_F(TimeValues, TheAttributeShowsAndSetsTheValue) {
     EXPECT_EQ(units, "ms hh:mm:ss hz samples");
     struct {
         const char *attr, *key, *value;
-    } attrs[] = {{"interval", "style", "time"},     {"interval", "label", "Interval"},
-                 {"interval", "category", "Timing"}, {"defer", "style", "onoff"},
+    } attrs[] = {{"interval", "style", "time"},       {"interval", "label", "Interval"},
+                 {"interval", "category", "Timing"},  {"defer", "style", "onoff"},
                  {"transport", "label", "Transport"}, {"eventlist", "label", "Event List"},
                  {"lookahead", "timeobj", "interval"}};
     for (auto &e : attrs) {

@@ -12,6 +12,11 @@ TESSEL_BEGIN_DECLS
 
 typedef struct _setclock t_setclock;
 
+/* Makes "setclock" boxes by name: the object maker's creator entry and the
+ * name-table entry that leads the object search to it (a second call does
+ * nothing). The class itself is declared when the first object is made. */
+TESSEL_API void setclock_initclass(void);
+
 /* With a null (or not a setclock) s these act on the scheduler. A clock set
  * on s is due at s's time plus the delay, after clients due no later. */
 TESSEL_API void setclock_fdelay(t_setclock *s, t_clock *c, double ms);

@@ -28,9 +28,9 @@ enum {
     TIME_OPT_EVENTLIST = 0x200,   /* class: an "eventlist" attribute */
     TIME_OPT_ASKSCHEDULE = 0x400, /* ask the owner "canschedule" before scheduling after a set */
     TIME_OPT_LISTENTICKSONLY = 0x800,
-    TIME_OPT_NOUNIT = 0x1000,     /* itm_format leaves out the unit atom */
-    TIME_OPT_HASBBU = 0x2000,     /* state: given as bars.beats.units */
-    TIME_OPT_POSITIVE = 0x4000    /* negative parse results become 0 */
+    TIME_OPT_NOUNIT = 0x1000,  /* itm_format leaves out the unit atom */
+    TIME_OPT_HASBBU = 0x2000,  /* state: given as bars.beats.units */
+    TIME_OPT_POSITIVE = 0x4000 /* negative parse results become 0 */
 };
 
 /* Declares the attribute (type "atom", style "time") and, by the flags,
@@ -40,8 +40,7 @@ TESSEL_API t_max_err class_time_addattr(t_class *c, const char *attrname, const 
 /* The callback is called as callback(target, defer byte) by time_tick, and
  * as callback(owner) by a clock it drives directly. */
 TESSEL_API t_time *time_new(t_object *owner, t_symbol *attrname, method tick, int32_t flags);
-TESSEL_API t_time *time_new_custom(t_object *owner, t_symbol *attrname, method tick, int32_t flags,
-                                   t_object *target);
+TESSEL_API t_time *time_new_custom(t_object *owner, t_symbol *attrname, method tick, int32_t flags, t_object *target);
 TESSEL_API t_time *time_getnamed(t_object *owner, t_symbol *attrname);
 
 /* Sets the value from atoms; a selector other than null and "list" comes

@@ -35,16 +35,16 @@ typedef struct _itm_clocksource {
  * is bound to "##plugsync_host##". fill recomputes every field. */
 typedef struct _itm_syncinfo {
     int64_t reserved[3];
-    double position;       /* quarter notes: ticks / resolution */
+    double position; /* quarter notes: ticks / resolution */
     int32_t numerator;
     int32_t denominator;
-    float beatlength;      /* quarter notes: 4 / denominator */
+    float beatlength; /* quarter notes: 4 / denominator */
     int32_t beat;
     int32_t bar;
-    double units;          /* quarter notes within the beat */
+    double units; /* quarter notes within the beat */
     double samplesperquarter;
     int32_t running;
-    int32_t flags;         /* 0x1E after a fill */
+    int32_t flags; /* 0x1E after a fill */
     void (*fill)(struct _itm_syncinfo *info);
     t_itm *transport;
     double tempo;
