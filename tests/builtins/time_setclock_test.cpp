@@ -238,6 +238,28 @@ TEST(Setclock, ASecondOfANameForwardsAndTakesOverWhenTheFirstGoes) {
     EXPECT_EQ(gensym("sc_shared")->s_thing, nullptr);
 }
 
+TEST(Setclock, ResetRestartsOnlyAnInterpolation) {
+    SetclockObjects objects;
+    t_object *x = objects.setclock({"sc_reset", "interp"});
+    t_object *second = objects.setclock({"sc_reset"});
+    t_object *passing = objects.setclock({"sc_reset_pass"});
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(second, nullptr);
+    sendNumber(second, "reset", 50); // forwarded to the holder of the name
+    EXPECT_DOUBLE_EQ(sc(x)->time, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->base, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->accumulator, 50);
+    EXPECT_DOUBLE_EQ(sc(x)->lastupdate, 50);
+    typedmess(x, gensym("reset"), 0, nullptr); // no number: 0
+    EXPECT_DOUBLE_EQ(sc(x)->time, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->base, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->accumulator, 0);
+    EXPECT_DOUBLE_EQ(sc(x)->lastupdate, 0);
+    sendNumber(passing, "float", 30);
+    sendNumber(passing, "reset", 50);
+    EXPECT_DOUBLE_EQ(sc(passing)->time, 30);
+}
+
 TEST(Setclock, CreationErrorsAreReported) {
     SetclockObjects objects;
     struct Case {

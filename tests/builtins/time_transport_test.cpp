@@ -21,6 +21,7 @@
 #include "tessel/object/registry.h"
 #include "time_support.h"
 
+using tessel::builtins::time::BarReference;
 using tessel::test::ConsoleCapture;
 using tessel::test::taskRuns;
 using tessel::test::TimingFixture;
@@ -97,6 +98,18 @@ TEST_F(Transport, NamesAreFoundPerScheduler) {
     EXPECT_EQ(itm_getnamed(gensym("tr_named"), nullptr, nullptr, 0), nullptr);
 }
 
+TEST_F(Transport, TheClassMakesATransportOfTheNameOnTheMainScheduler) {
+    auto *x = static_cast<t_itm *>(object_new(gensym("nobox"), gensym("itm"), gensym("tr_byclass")));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_classname(x), gensym("itm"));
+    EXPECT_EQ(itm_getname(x), gensym("tr_byclass"));
+    EXPECT_EQ(itm_getnamed(gensym("tr_byclass"), nullptr, nullptr, 0), x);
+    EXPECT_EQ(object_attr_getsym(x, gensym("clocksource")), gensym("internal"));
+    itm_reference(x);
+    itm_dereference(x);
+    EXPECT_EQ(itm_getnamed(gensym("tr_byclass"), nullptr, nullptr, 0), nullptr);
+}
+
 TEST_F(Transport, TheGlobalTransportIsNeverFreed) {
     t_itm *g = itm_getglobal();
     for (int i = 0; i < 4; ++i) itm_dereference(g);
@@ -147,6 +160,44 @@ TEST_F(Transport, TheBarCountGoesOnWhereTheSignatureChanges) {
         EXPECT_EQ(bars, 3);
         EXPECT_EQ(beats, 1);
     });
+}
+
+// Where the bar reference lands when the signature changes at a position,
+// and again on the next seek back, with the bar count reset or going on.
+TEST_F(Transport, AResetBarCountStartsANewBarWhereTheSignatureChanges) {
+    struct Case {
+        int reset;
+        double at;
+        BarReference changed; // after 4/4 becomes 3/4 at that position
+        BarReference back;    // after the following seek back to 1000
+    } cases[] = {
+        {0, 2400, {2400, 2, 2, 0}, {1000, 1, 3, 40}},
+        {1, 2400, {2400, 3, 1, 0}, {1000, 1, 1, 0}},
+        {1, 2000, {2000, 2, 1, 0}, {1000, 1, 1, 0}},  // 2.1.80: this bar goes on
+        {1, 2300, {2300, 3, 1, 0}, {1000, 1, 1, 0}},  // 2.1.380: past half a beat
+        {0, 2300, {2300, 2, 1, 380}, {1000, 1, 3, 40}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.reset) + " at " + std::to_string(c.at));
+        t_itm *x = transport(("tr_resetbar_" + std::to_string(n++)).c_str());
+        object_attr_setlong(x, gensym("resetbarcount"), c.reset);
+        EXPECT_EQ(object_attr_getlong(x, gensym("resetbarcount")), c.reset);
+        itm_seek(x, 0, c.at, 0);
+        itm_settimesignature(x, 3, 4);
+        EXPECT_DOUBLE_EQ(x->barref.ticks, c.changed.ticks);
+        EXPECT_EQ(x->barref.bar, c.changed.bar);
+        EXPECT_EQ(x->barref.beat, c.changed.beat);
+        EXPECT_DOUBLE_EQ(x->barref.units, c.changed.units);
+        itm_seek(x, c.at, 1000, 0);
+        EXPECT_DOUBLE_EQ(x->barref.ticks, c.back.ticks);
+        EXPECT_EQ(x->barref.bar, c.back.bar);
+        EXPECT_EQ(x->barref.beat, c.back.beat);
+        EXPECT_DOUBLE_EQ(x->barref.units, c.back.units);
+        // Only the first seek after a change moves the reference.
+        itm_seek(x, 1000, 500, 0);
+        EXPECT_DOUBLE_EQ(x->barref.ticks, 1000);
+    }
 }
 
 TEST_F(Transport, ADenominatorOfZeroIsOne) {
@@ -261,6 +312,31 @@ TEST_F(Transport, AClockSourceDrivesItsTransportsByNotificationOnTheirSchedulerO
     EXPECT_EQ(x->barref.bar, 5);
     object_detach_byptr(w, x);
     freeobject(&w->ob);
+    at(1, [&] { object_attr_setsym(x, gensym("clocksource"), gensym("default")); });
+}
+
+TEST_F(Transport, AClockSourcesSeekMovesThePendingClocksOfItsTransports) {
+    t_itm_clocksource *src = itm_clocksource_getnamed(gensym("tr_seeker"), 1);
+    src->getticks = hostTicks;
+    src->getstate = hostState;
+    src->gettempo = hostTempo;
+    host = HostState{};
+    host.ticks = 1000;
+    t_itm *x = transport("tr_sought", gensym("tr_seeker"));
+    t_itmclock *plain = task(1, x);
+    t_itmclock *quantized = task(2, x);
+    at(0, [&] {
+        itmclock_set(plain, x, nullptr, 1200);
+        itmclock_delay(quantized, x, nullptr, 200, 480);
+        double fromTo[2] = {1000, 5000};
+        object_notify(src, gensym("seek"), fromTo);
+    });
+    EXPECT_DOUBLE_EQ(plain->target, 5200);
+    EXPECT_DOUBLE_EQ(quantized->target, 5280);
+    // Off the transport's scheduler the notice is ignored.
+    double back[2] = {5000, 1000};
+    object_notify(src, gensym("seek"), back);
+    EXPECT_DOUBLE_EQ(plain->target, 5200);
     at(1, [&] { object_attr_setsym(x, gensym("clocksource"), gensym("default")); });
 }
 
