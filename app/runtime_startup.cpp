@@ -18,6 +18,7 @@
 #include "app/simple_preferences.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
+#include "builtins/objects/builtin_inits.h"
 #include "files/container_load.h"
 #include "files/file_dialogs_internal.h"
 #include "files/file_types_internal.h"
@@ -149,12 +150,15 @@ const OrderStep kStartup[] = {
     {10, "File Preferences classes", filePreferencesClassInit},
     {11, "JSON reader and writer classes", jsonClasses},
     {12, "message-stack classes", msg_stack_setup},
-    {13, "operator classes", nullptr},
+    {13, "operator classes", builtins::operator_classes_init},
     {14, "\"__#appname#__\" hook", bindApplicationName},
     {15, "file-type table and sniffers", file_type_table_init},
     {16, "path initialisation", path_init},
     {17, "active interface translation", translation_init},
-    {18, "the global object tessel", tessel_create},
+    {18, "the global object tessel", [] {
+         tessel_create();
+         builtins::creator_table_init();
+     }},
     {19, "start-up event context", beginStartupContext},
     {20, "package scan", packages_scan},
     {21, "translation folders", [] { translation_definepreference(); translation_applyfolders(); }},
@@ -172,7 +176,11 @@ const OrderStep kStartup[] = {
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
     {35, "onecopy class", nullptr},
-    {36, "key classes and timing system", itm_initclass},
+    {36, "key classes and timing system", [] {
+         builtins::key_initclass();
+         builtins::keyup_initclass();
+         itm_initclass();
+     }},
     {37, "startup folders \"init\"", [] { startupfolders_load("init"); }},
     {38, "MIDI system", sysmidi_init},
     {39, "audio-engine library", loadAudioEngine},
@@ -188,7 +196,10 @@ const OrderStep kStartup[] = {
     {49, "interface description file", jmenu_interface_load},
     {50, "object prototypes", nullptr},
     {51, "image-resampling filters", nullptr},
-    {52, "built-in object classes", [] { obfile_initclass(); }},
+    {52, "built-in object classes", [] {
+         obfile_initclass();
+         builtins::builtin_objects_initclasses();
+     }},
     {53, "globalsymbol class", globalsymbol_initclass},
     {54, "open the application's container", [] { if (standalone()) open_app_collective(); }},
     {55, "application folder as the only default folder", useApplicationFolderAsDefault},

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "builtins/objects/builtin_class.h"
 #include "object/liveness.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
 
 using tessel::object::isLiveObject;
 
@@ -88,6 +90,7 @@ void loadbang_dequeue(void) {
     }
     bool outer = !dequeueing;
     dequeueing = true;
+    if (tessel::builtins::debuggingOn()) post("loadbang_dequeue...");
     t_object *rest = reversed;
     delivering.push_back(&rest);
     while (rest) {
@@ -102,7 +105,9 @@ void loadbang_dequeue(void) {
 }
 
 void loadbang_clearqueue(void) {
-    if (!dequeueing) head = nullptr;
+    if (dequeueing) return;
+    if (tessel::builtins::debuggingOn()) post("loadbang_clearqueue");
+    head = nullptr;
 }
 
 void loadbang_removefromqueue(t_object *x) {

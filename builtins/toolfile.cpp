@@ -70,14 +70,24 @@ void toolfileFree(t_toolfile *x) {
     x->file = nullptr;
 }
 
-t_toolfile *allocate() {
+// A box of this class cannot pass a file name, a folder and a type: none
+// is made.
+void *toolfileBoxNew() { return nullptr; }
+
+t_class *toolfileClassGet() {
+    // Registered with the built-in classes; a stream wanted earlier in the
+    // start-up makes the class first.
     static std::once_flag once;
     std::call_once(once, [] {
-        toolfileClass = class_new("toolfile", nullptr, reinterpret_cast<method>(toolfileFree),
-                                  int32_t(sizeof(t_toolfile)), nullptr, 0);
+        toolfileClass = class_new("toolfile", reinterpret_cast<method>(toolfileBoxNew),
+                                  reinterpret_cast<method>(toolfileFree), int32_t(sizeof(t_toolfile)), nullptr, 0);
         class_register(gensym("box"), toolfileClass);
     });
-    auto *x = static_cast<t_toolfile *>(object_alloc(toolfileClass));
+    return toolfileClass;
+}
+
+t_toolfile *allocate() {
+    auto *x = static_cast<t_toolfile *>(object_alloc(toolfileClassGet()));
     if (!x) return nullptr;
     x->file = nullptr;
     x->eof = x->writing = 0;
@@ -113,6 +123,8 @@ bool refill(t_toolfile *x) {
 } // namespace
 
 namespace tessel::builtins {
+
+void toolfile_initclass() { toolfileClassGet(); }
 
 int16_t toolfileFlush(t_toolfile *x) {
     if (!x) return -1;
@@ -218,6 +230,13 @@ t_max_err toolfile_readtohandle(t_toolfile *x) {
     uint64_t length = 0, position = 0;
     sysfile_geteof(x->file, &length);
     sysfile_getpos(x->file, &position);
+    // Bytes read ahead into the buffer and not taken yet are the start of
+    // the rest: the handle begins at the reader's position, not the file's.
+    if (!x->writing && x->end > x->pos) {
+        uint64_t unread = uint64_t(x->end - x->pos);
+        position = position > unread ? position - unread : 0;
+        sysfile_setpos(x->file, SYSFILE_FROMSTART, int64_t(position));
+    }
     uint64_t rest = length > position ? length - position : 0;
     t_handle h = sysmem_newhandle(rest);
     if (!h) return KERNEL_ERR_GENERIC;

@@ -6,6 +6,9 @@
 
 namespace tessel::builtins {
 
+// Registers the class "toolfile" (made on first use otherwise).
+void toolfile_initclass();
+
 // Writes the pending bytes; -1 once any write of the stream failed, else 0.
 int16_t toolfileFlush(t_toolfile *x);
 

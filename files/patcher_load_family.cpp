@@ -7,6 +7,7 @@
 
 #include "files/container_load.h"
 #include "files/fourcc.h"
+#include "files/open_handlers.h"
 #include "files/patcher_load_state.h"
 #include "files/path_text.h"
 #include "tessel/files/file_dialogs.h"
@@ -299,6 +300,7 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         type == fourcc("tsxb")) {
         t_object *made = fileload_reuse(name, path, type, 1);
         sendVis(made);
+        if (!made) handToOpenHandlers(name, path, type);
         return 1;
     }
     if (type == fourcc("ts64")) {
@@ -312,7 +314,9 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         packages_installarchive(name, path, 0, 0);
         return 1;
     }
-    // Lessons and projects have no opener in this build.
+    // Lessons and projects have no opener in this build; every other type
+    // goes to the open handlers.
+    handToOpenHandlers(name, path, type);
     return 0;
 }
 

@@ -687,14 +687,23 @@ void *outlet_grabsend(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc
     return walk(
         x, [s, argc, argv](Connection *c) { monitorNotify(c, s, argc, argv); },
         [x, grabbing, s, argc, argv](Connection *c) {
+            // A grab delivers to the object itself, which is its leftmost
+            // inlet: a cord to any further inlet is refused.
             t_object *r = c->receiver;
-            if ((connectionFlags(c) & kConnToInlet) && isInlet(r)) r = reinterpret_cast<t_inlet *>(r)->owner;
-            if (!r || !isLiveObject(r)) {
+            if ((connectionFlags(c) & kConnToInlet) || !r || !isLiveObject(r)) {
                 object_error(nullptr, "grab: can only connect to leftmost inlet");
                 return;
             }
             grabDeliver(r, x, grabbing, s, argc, argv);
         });
+}
+
+void *object_grabsend(t_object *target, t_outlet *stop, t_outlet *grabbing, t_symbol *s, int16_t argc,
+                      t_atom *argv) {
+    if (!target || !s || !isLiveObject(target)) return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    grabDeliver(target, stop, grabbing, s, argc, argv);
+    return reinterpret_cast<void *>(1);
 }
 
 void *outlet_grabsend_each(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc, t_atom *argv) {

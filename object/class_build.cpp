@@ -257,6 +257,9 @@ void *class_build_end(t_messlist **handle) {
         if (c->file_name && c->name) class_build_addfilealias(c->file_name->s_name, c->name->s_name);
     } else if (t_messlist *made = class_messlist_lookup(tessel::kernel::objectMakerClass(), c->name)) {
         c->flags |= CLASS_FLAG_BOX;
+        // The maker's entry takes the place of the constructor copy that
+        // the declaration made.
+        if (!r->early && c->constructor && c->constructor == r->image.constructor) sysmem_freeptr(c->constructor);
         c->constructor = made;
     }
     // A kernel class given a constructor entry when its record was pushed is

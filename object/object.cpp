@@ -349,6 +349,7 @@ void freeobject(t_object *x) {
 
     x->o_magic = 0;
     if (svc.forgetEventObject) svc.forgetEventObject(x);
+    if (svc.forgetWeakReferences) svc.forgetWeakReferences(x);
     unregisterLiveObject(x);
     sysmem_freeptr(x);
 }

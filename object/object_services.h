@@ -22,6 +22,9 @@ struct ObjectServices {
     void (*freeOwnedScheduler)(void *scheduler, t_object *x) = nullptr;
     // Clears the calling thread's event context's reference to the object.
     void (*forgetEventObject)(t_object *x) = nullptr;
+    // Clears the weak references other layers keep to the object (error
+    // subscribers, pvar targets), before its memory is released.
+    void (*forgetWeakReferences)(t_object *x) = nullptr;
     // Queues fn(x, s) for the main thread, owned by x.
     void (*deferToMainThread)(t_object *x, void (*fn)(t_object *, t_symbol *), t_symbol *s) = nullptr;
 };

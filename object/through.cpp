@@ -384,6 +384,20 @@ void through_send(t_through *x, t_object *senderScheduler, t_object *sender, int
     else if (done) done(doneArg);
 }
 
+void through_release(t_through *x) {
+    if (!x || !isRelay(x)) return;
+    if (refAdd(x, -1) <= 0) freeobject(&x->ob);
+}
+
+t_through *through_findpeer(t_through *x, t_object *scheduler) {
+    if (!x || !isRelay(x) || !scheduler) return nullptr;
+    t_through *peer = takePeer(x, scheduler);
+    // The caller keeps the relay, which keeps its peers while receivers
+    // hold them; the reference taken for the lookup is not the caller's.
+    if (peer) releasePeer(x, peer);
+    return peer;
+}
+
 void through_storeatoms(t_through *x, t_atom_long n) {
     if (!x || !isRelay(x)) return;
     sysmem_freeptr(x->atoms);

@@ -14,6 +14,7 @@
 #include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -49,10 +50,23 @@ bool builtWhileLoading(t_jpatcher *p) {
     return p->constructing & 0x10;
 }
 
+// Tells every pvar of the patcher, later on the main thread, that a box
+// took or lost the name; a pvar freed meanwhile is not called.
+void tellPvars(t_jpatcher *p, const char *selector, t_symbol *name) {
+    if (!p->pvars) return;
+    t_symbol *sel = gensym(selector);
+    for (t_atom_long i = 0, n = linklist_getsize(p->pvars); i < n; ++i) {
+        auto *pvar = static_cast<t_object *>(linklist_getindex(p->pvars, i));
+        if (!pvar || !isLiveObject(pvar)) continue;
+        if (method f = zgetfn(pvar, sel)) defer_low(pvar, f, name, 0, nullptr);
+    }
+}
+
 void forgetVarname(t_jpatcher *p, t_jbox *b) {
     t_symbol *name = b->b_varname;
     if (!name || !*name->s_name || !p->varnames) return;
     object_notify(p, ui.varname_unset, name);
+    tellPvars(p, "pvarnamegone", name);
     t_object *holder = nullptr;
     if (hashtab_lookup(p->varnames, name, &holder) == KERNEL_ERR_NONE && holder == &b->b_ob)
         hashtab_chuckkey(p->varnames, name);
@@ -65,7 +79,10 @@ void handleBoxNotification(t_jpatcher *p, t_symbol *msg, t_object *box) {
     if (b && (msg == ui.free || msg == ui.varname_unset)) forgetVarname(p, b);
     if (b && msg == ui.varname_set && b->b_varname && *b->b_varname->s_name && p->varnames) {
         hashtab_storeflags(p->varnames, b->b_varname, box, COLLFLAG_DATA);
-        if (!builtWhileLoading(p) && p->loadbangpass != 0) object_notify(p, ui.varname_set, b->b_varname);
+        if (!builtWhileLoading(p) && p->loadbangpass != 0) {
+            tellPvars(p, "pvarnameset", b->b_varname);
+            object_notify(p, ui.varname_set, b->b_varname);
+        }
     }
     static t_symbol *const sBoxnotify = gensym("boxnotify");
     for (t_object *v : viewsOf(p)) {

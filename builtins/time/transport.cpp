@@ -398,12 +398,12 @@ t_itm *itm_getfromarg(t_object *o, t_symbol *name) {
     bool live = o && tessel::object::isLiveObject(o);
     t_object *scheduler = live ? hostedScheduler(o) : nullptr;
     t_symbol *sourceName = live ? patcherDefaultSource(o) : nullptr;
-    t_itm *t = itm_getnamed(name, scheduler, sourceName, 1);
     // The default transport of a hosted patcher is named after its host's
-    // clock source.
-    if (sourceName && sourceName != gensym("") && t && t->name == internalName())
-        return itm_getnamed(sourceName, scheduler, sourceName, 1);
-    return t;
+    // clock source. It is looked up by that name alone: making the default
+    // one first would leave a transport nobody references behind.
+    bool isDefault = !name || name == gensym("") || name == gensym("<default>") || name == internalName();
+    if (sourceName && sourceName != gensym("") && isDefault) return itm_getnamed(sourceName, scheduler, sourceName, 1);
+    return itm_getnamed(name, scheduler, sourceName, 1);
 }
 
 t_itm *itm_getglobal(void) {

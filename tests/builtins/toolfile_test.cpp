@@ -96,3 +96,23 @@ TEST(Toolfile, TheRestOfAFileCanMoveIntoAHandle) {
     EXPECT_EQ(toolfile_fread(s.f, buffer, 16), 10);
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
 }
+
+TEST(Toolfile, MovingIntoAHandleKeepsTheBytesReadAheadButNotTaken) {
+    TempFolder dir("toolfile_test");
+    std::string contents;
+    for (int i = 0; i < 1500; ++i) contents += char('a' + i % 26);
+    dir.write("in", contents);
+    Stream s(toolfile_new(dir.file("in").c_str(), 0, 0));
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(toolfile_getc(s.f), contents[size_t(i)]);
+    EXPECT_EQ(toolfile_readtohandle(s.f), 0);
+    EXPECT_EQ(toolfile_getlength(s.f), 900) << "the handle holds the rest from the reader's position";
+    std::string rest(900, 0);
+    EXPECT_EQ(toolfile_fread(s.f, rest.data(), 2000), 900);
+    EXPECT_EQ(rest, contents.substr(600));
+    EXPECT_EQ(toolfile_getc(s.f), -1);
+}
+
+TEST(Toolfile, AFileThatCannotBeMadeGivesNoStream) {
+    EXPECT_EQ(toolfile_new("/nonexistent-folder/deeper/file", 0, 0), nullptr);
+    EXPECT_EQ(toolfile_new("/nonexistent-folder/deeper/file", 0, kType), nullptr);
+}

@@ -270,7 +270,6 @@ void registerPatcherTestClasses() {
     objClass = declareObjectClass("ptest_obj", true);
     declareObjectClass("ptest_quiet", false);
     declareObjectClass("preset", true);
-    declareObjectClass("loadbang", true);
 }
 
 t_dictionary *dictionaryFromJson(const std::string &json) {

@@ -49,8 +49,15 @@ TESSEL_API void *outlet_selector_strict(t_outlet *x, t_symbol *s);
  * called with the words (argc, argv). */
 TESSEL_API void *outlet_msg(t_outlet *x, t_symbol *classname, t_symbol *s, int16_t argc, t_atom *argv);
 /* The message to each connected object while its outlets send through the
- * grabbing outlet and the ones after it. */
+ * grabbing outlet and the ones after it (up to x itself); a connection to
+ * an inlet other than an object's leftmost is refused with "grab: can only
+ * connect to leftmost inlet". */
 TESSEL_API void *outlet_grabsend(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc, t_atom *argv);
+/* The message to the target while its outlets, from its leftmost, send
+ * through the grabbing outlet and the ones after it, up to `stop` (null:
+ * to the end of either list). */
+TESSEL_API void *object_grabsend(t_object *target, t_outlet *stop, t_outlet *grabbing, t_symbol *s, int16_t argc,
+                                 t_atom *argv);
 TESSEL_API void *outlet_grabsend_each(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc, t_atom *argv);
 
 /* Monitors (patch-cord watchpoints): on the connection to `receiver`, sets

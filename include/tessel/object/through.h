@@ -32,6 +32,11 @@ TESSEL_API void through_removepeer(t_through *x, t_object *scheduler, void *rece
 /* Sends to every receiver; a sender object is then told "handlesend". */
 TESSEL_API void through_send(t_through *x, t_object *sender_scheduler, t_object *sender, int32_t flags,
                              t_symbol *s, t_atom_long argc, t_atom *argv, t_through_done done, void *done_arg);
+/* Gives back one reference of through_new; the last one frees the relay,
+ * which unbinds its name. */
+TESSEL_API void through_release(t_through *x);
+/* The peer relay that serves the scheduler's receivers, or null. */
+TESSEL_API t_through *through_findpeer(t_through *x, t_object *scheduler);
 /* Replaces the atoms the relay keeps for its owners with n new ones. */
 TESSEL_API void through_storeatoms(t_through *x, t_atom_long n);
 
