@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/startup_state.h"
 #include "platform/process.h"
@@ -193,14 +194,23 @@ void *tessel_removefilefromsearchpath(t_tessel *, t_symbol *file) {
 
 // Freeing an object must purge what it has pending: none of these fires.
 // The purge takes a clock off its scheduler but leaves the clock itself to
-// whoever made it, so each is freed once its owner is gone.
+// whoever made it. The test's clocks outlive their owners until the next
+// run of the test: freed at once, a clock would be cancelled by its own
+// free, and a kernel that failed to purge would pass unseen.
+std::vector<t_clock *> &purgeTestClocks() {
+    static std::vector<t_clock *> clocks;
+    return clocks;
+}
+
 void *tessel_testschedulepurge(t_tessel *) {
+    for (t_clock *old : purgeTestClocks()) object_free(old);
+    purgeTestClocks().clear();
     t_string *first = string_new("hello");
     defer_low(first, reinterpret_cast<method>(purgedCallRan), nullptr, 0, nullptr);
     t_clock *c = clock_new(first, reinterpret_cast<method>(purgedClockFired));
     clock_fdelay(c, 1000000.0);
     object_free(first);
-    object_free(c);
+    purgeTestClocks().push_back(c);
     double delay = 1000000.0;
     for (const char *text : {"hello again", "hello", "again"}) {
         t_string *s = string_new(text);
@@ -208,7 +218,7 @@ void *tessel_testschedulepurge(t_tessel *) {
         clock_fdelay(later, delay);
         delay += 1000000.0;
         object_free(s);
-        object_free(later);
+        purgeTestClocks().push_back(later);
     }
     return nullptr;
 }
@@ -222,9 +232,46 @@ std::vector<t_object *> windowlistCollect() {
     return listed;
 }
 
+namespace {
+
+// A window item of the Window menu's list: the window and the item's data.
+struct WindowItem {
+    t_object ob;
+    t_object *window;
+    void *data;
+};
+t_class *windowItemClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("windowitem", nullptr, nullptr, int32_t(sizeof(WindowItem)), nullptr, 0);
+        if (k) class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The window an item holds; a window given in its place stands for itself.
+t_object *windowOf(t_object *itemOrWindow) {
+    if (itemOrWindow && windowItemClass() && object_classname(itemOrWindow) == gensym("windowitem"))
+        return reinterpret_cast<WindowItem *>(itemOrWindow)->window;
+    return itemOrWindow;
+}
+
+} // namespace
+
+t_object *windowitem_new(t_object *window, void *data) {
+    if (!windowItemClass()) return nullptr;
+    auto *x = static_cast<WindowItem *>(object_alloc(windowItemClass()));
+    if (!x) return nullptr;
+    x->window = window;
+    x->data = data;
+    return &x->ob;
+}
+
+t_object *windowitem_window(t_object *item) { return windowOf(item); }
+
 int windowitem_compare(t_object *a, t_object *b) {
-    const auto *ta = reinterpret_cast<const unsigned char *>(titleOf(a));
-    const auto *tb = reinterpret_cast<const unsigned char *>(titleOf(b));
+    const auto *ta = reinterpret_cast<const unsigned char *>(titleOf(windowOf(a)));
+    const auto *tb = reinterpret_cast<const unsigned char *>(titleOf(windowOf(b)));
     int c = std::strcmp(reinterpret_cast<const char *>(ta), reinterpret_cast<const char *>(tb));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -232,11 +279,9 @@ int windowitem_compare(t_object *a, t_object *b) {
 const std::vector<ShortcutRecord> &shortcutList() { return shortcuts; }
 
 // "shortcut" with a first word: the record is made of the arguments after it.
+// Sending it with less is no error: there is nothing to record.
 void *tessel_shortcut(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
-    if (argc < 2) {
-        error("shortcut needs a key and the message it stands for");
-        return nullptr;
-    }
+    if (argc < 2) return nullptr;
     shortcut_add(argc - 1, argv + 1);
     return nullptr;
 }
@@ -292,5 +337,7 @@ void windowlist_markalldirty(void) {
 
 void windowlist_collect(t_linklist *items) {
     if (!items) return;
-    for (t_object *w : windowlistCollect()) linklist_append(items, w);
+    // One window item per listed window, in title order; the list owns them.
+    for (t_object *w : windowlistCollect())
+        if (t_object *item = windowitem_new(w, nullptr)) linklist_append(items, item);
 }

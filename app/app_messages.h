@@ -35,6 +35,10 @@ std::vector<t_object *> openWindows();
 std::vector<t_object *> windowlistCollect();
 // Byte-wise title order; a window without a title counts as "<untitled>".
 int windowitem_compare(t_object *a, t_object *b);
+// A window item ("windowitem", nobox) holding a window and the item's data,
+// and the window it holds.
+t_object *windowitem_new(t_object *window, void *data);
+t_object *windowitem_window(t_object *item);
 
 // The shortcut list of the "shortcut" message: {first atom, the other
 // atoms' texts joined by blanks}.

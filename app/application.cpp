@@ -103,7 +103,6 @@ public:
         deliverHandOvers([](HandedOver h) {
             juce::MessageManager::callAsync([h] { openCommandLine(h.arguments, h.folder); });
         });
-        post("Tessel %s started", getApplicationVersion().toRawUTF8());
         std::signal(SIGINT, onQuitSignal);
         std::signal(SIGTERM, onQuitSignal);
         startTimer(50);
@@ -113,7 +112,6 @@ public:
         stopTimer();
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         releaseInstance();
-        post("Tessel stopping");
         freeApplicationObject();
         if (runtimeStarted) runtime_shutdown();
         inspector::setConsoleEcho(nullptr);

@@ -6,8 +6,12 @@
 // the shared on/off getter and setter. Main thread only.
 #include "app/preferences_internal.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/tessel_object.h"
 #include "tessel/app/preferences.h"
+#include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -48,6 +52,11 @@ void addLongAttr(t_class *c, const char *name, const char *attrattr, t_atom_long
 }
 
 } // namespace
+
+std::vector<t_symbol *> &preferenceDefinitionOrder() {
+    static std::vector<t_symbol *> order;
+    return order;
+}
 
 t_max_err onOffGet(void *, t_object *attr, t_atom_long *argc, t_atom **argv) {
     auto *byte = static_cast<uint8_t *>(pointerOf(attr, "optionpointer"));
@@ -103,9 +112,12 @@ using namespace tessel::app;
 void preferences_attr_setproperties(t_class *c, const char *name, const char *label, const char *category,
                                     const char *style, void *optionpointer, method notifier, int32_t flags) {
     if (!c || !name || !class_attr_get(c, gensym(name))) return;
-    // No interface translation exists: labels and categories stay English.
-    if (category) addSymbolAttr(c, name, "category", category);
-    if (label) addSymbolAttr(c, name, "label", label);
+    auto &order = preferenceDefinitionOrder();
+    if (std::find(order.begin(), order.end(), gensym(name)) == order.end()) order.push_back(gensym(name));
+    // Labels and categories are shown in the active interface translation;
+    // without one they stay English.
+    if (category) addSymbolAttr(c, name, "category", symbol_tr(gensym(category))->s_name);
+    if (label) addSymbolAttr(c, name, "label", symbol_tr(gensym(label))->s_name);
     if (style) addSymbolAttr(c, name, "style", style);
     if (optionpointer) addPointerAttr(c, name, "optionpointer", optionpointer);
     if (notifier) addPointerAttr(c, name, "notifier", reinterpret_cast<void *>(notifier));

@@ -6,6 +6,7 @@
 // invisible placeholder attributes from one read to the next write. A file
 // that cannot be used is reported, kept beside as a backup, and the
 // defaults apply. Main thread only.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -260,9 +261,15 @@ t_max_err preferences_attrs_fromfile(t_object *x, const char *filename, const ch
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
     dictionary_getkeys_ordered(d, &n, &keys);
+    // The global object's file sets only its saved preferences: its other
+    // attributes ("activewindow", "quitting", ...) are state that a file
+    // must never reach.
+    const bool preferencesOfTessel = x == reinterpret_cast<t_object *>(tesselObject());
     for (t_atom_long i = 0; i < n; ++i) {
         if (neverApplied(keys[i])) continue;
-        if (!object_attr_get(x, keys[i])) addPlaceholder(x, keys[i]);
+        t_object *existing = object_attr_get(x, keys[i]);
+        if (existing && preferencesOfTessel && !savedAttribute(existing)) continue;
+        if (!existing) addPlaceholder(x, keys[i]);
         dictionary_getattribute(d, keys[i], keys[i], x);
     }
     dictionary_freekeys(d, n, keys);
@@ -292,6 +299,20 @@ t_max_err preferences_attrs_tojson(t_object *x, const char *key, t_handle *text,
     t_atom_long n = 0;
     t_symbol **names = nullptr;
     object_attr_getnames(x, &n, &names);
+    // The attributes are kept by hash, in no order that lasts from one run
+    // to the next: the preferences go in the order they were defined, any
+    // others after them by name, so a save changes only what changed.
+    if (names && n > 1) {
+        const std::vector<t_symbol *> &order = preferenceDefinitionOrder();
+        auto rank = [&](t_symbol *s) {
+            auto at = std::find(order.begin(), order.end(), s);
+            return at == order.end() ? order.size() : size_t(at - order.begin());
+        };
+        std::sort(names, names + n, [&](t_symbol *a, t_symbol *b) {
+            size_t ra = rank(a), rb = rank(b);
+            return ra != rb ? ra < rb : std::strcmp(a->s_name, b->s_name) < 0;
+        });
+    }
     for (t_atom_long i = 0; i < n; ++i) {
         if (!(flags & 1) && !savedAttribute(object_attr_get(x, names[i]))) continue;
         if ((flags & 2) && equalsPrototype(x, names[i])) continue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/app_commands.h"
 #include "app/application_object.h"
@@ -306,7 +307,22 @@ void defineRow(t_class *c, const Row &r) {
         classPreferenceDefine(c, r.name, r.type, r.label, r.style, r.category, r.attrflags,
                               reinterpret_cast<method>(r.get), reinterpret_cast<method>(r.set), flags);
     }
-    if (r.enumvals) class_attr_addattr_parse(c, r.name, "enumvals", gensym("atom"), 0, r.enumvals);
+    if (r.enumvals && r.style && std::string_view(r.style) == "enumindex") {
+        // Chosen by position: the choices are only shown, so they are shown
+        // translated; the value stored stays the index.
+        std::string shown;
+        std::string_view words = r.enumvals;
+        while (!words.empty()) {
+            size_t end = words.find(' ');
+            std::string word(words.substr(0, end));
+            if (!word.empty()) shown += (shown.empty() ? "" : " ") + std::string(symbol_tr(gensym(word.c_str()))->s_name);
+            if (end == std::string_view::npos) break;
+            words.remove_prefix(end + 1);
+        }
+        class_attr_addattr_parse(c, r.name, "enumvals", gensym("atom"), 0, shown.c_str());
+    } else if (r.enumvals) {
+        class_attr_addattr_parse(c, r.name, "enumvals", gensym("atom"), 0, r.enumvals);
+    }
     if (r.basic) class_attr_addattr_parse(c, r.name, "basic", gensym("long"), 0, "1");
 }
 

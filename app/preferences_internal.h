@@ -3,6 +3,8 @@
 // file's read, write and watchers. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/types.h"
 
@@ -16,6 +18,10 @@ using PreferenceNotifier = void (*)(t_object *attr, t_atom_long value);
 // atom's value truncated to a byte (no atom: 0), then calls the notifier.
 t_max_err onOffGet(void *target, t_object *attr, t_atom_long *argc, t_atom **argv);
 t_max_err onOffSet(void *target, t_object *attr, t_atom_long argc, t_atom *argv);
+
+// The names of the preferences in the order they were first defined: the
+// order of their class's attribute list, in which the file lists them.
+std::vector<t_symbol *> &preferenceDefinitionOrder();
 
 t_object *classPreferenceDefine(t_class *c, const char *name, const char *type, const char *label, const char *style,
                                 const char *category, int32_t attrflags, method getter, method setter,

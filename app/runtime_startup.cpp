@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
-#include <juce_core/juce_core.h>
 #include <openssl/crypto.h>
 
 #include "app/app_collective.h"
@@ -62,6 +62,11 @@
 #include "tessel/runtime/sysinfo.h"
 #include "tessel/runtime/post.h"
 
+#include "app/text_preference_files.h"
+#include "files/onecopy_class.h"
+#include "files/special_folders_internal.h"
+#include "runtime/box_colors.h"
+
 namespace tessel::app {
 
 namespace {
@@ -98,8 +103,10 @@ void bindApplicationName() {
 void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr); }
 void endStartupContext() { eventcontext_end(); }
 
-// The dialogs' folders first, then the box colours.
+// The dialogs' folders first, then the box colours, whose table is then
+// written back to its file whenever a colour is saved.
 void readTextPreferenceFiles() {
+    runtime::setTextPreferenceFiles(writeTextPreferenceFile, readTextPreferenceFile);
     textpreferences_read("tesseldialogpaths.txt", 0, 0);
     textpreferences_read("tesselboxcolors.txt", 0, 0);
 }
@@ -130,9 +137,20 @@ void releaseJargon() {
     if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("killjargon"), 0, nullptr);
 }
 
+// The user's locale as this system names it (the first of LC_ALL,
+// LC_MESSAGES and LANG that is set, else the C locale), and its language's
+// ISO 639 code, the letters before the territory or the code set. The C
+// locale speaks English.
 void localeTrace() {
-    cpost("code: %s, name %s\n", juce::SystemStats::getUserLanguage().toRawUTF8(),
-          juce::SystemStats::getDisplayLanguage().toRawUTF8());
+    std::string name = "C";
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char *v = std::getenv(variable); v && *v) {
+            name = v;
+            break;
+        }
+    std::string code = name.substr(0, name.find_first_of("_.@"));
+    if (code == "C" || code == "POSIX" || code.empty()) code = "en";
+    cpost("code: %s, name %s\n", code.c_str(), name.c_str());
 }
 
 // The start-up order. Steps without a function belong to subsystems that
@@ -175,7 +193,7 @@ const OrderStep kStartup[] = {
     {32, "preference file", preferences_read},
     {33, "random seed", seedRandom},
     {34, "cryptography error strings, ciphers and digests", cryptoStrings},
-    {35, "onecopy class", nullptr},
+    {35, "onecopy class", files::onecopyClassInit},
     {36, "key classes and timing system", [] {
          builtins::key_initclass();
          builtins::keyup_initclass();
@@ -224,7 +242,10 @@ const OrderStep kShutdown[] = {
     {10, "user history written", [] { userhistory_save(); }},
     {11, "system timer stopped", systimer_stop},
     {12, "MIDI system shut down", sysmidi_shutdown},
-    {13, "temporary files deleted", files::deleteTemporaryCopies},
+    {13, "temporary files deleted", [] {
+         files::deleteTemporaryCopies();
+         files::removeTemporaryFolder();
+     }},
     {14, "quit tasks, newest first", kernel::runQuitTasks},
     {15, "plug-in modules freed, newest first", unload_external_dlls},
     {16, "window animation restored (this system has no setting to switch)", nullptr},

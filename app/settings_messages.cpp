@@ -13,6 +13,7 @@
 #include "runtime/post.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/files/container.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -210,6 +211,8 @@ void *tessel_getenablepathcache(t_tessel *, t_symbol *receiver) {
 }
 void *tessel_dumpxpcolls(t_tessel *, t_atom_long on) {
     settings.containerReadingVerbose = on != 0;
+    // Containers post each directory entry as they read it.
+    xpcoll_setdumpdirectories(on != 0 ? 1 : 0);
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "files/program_search_path.h"
 #include "platform/executable.h"
 #include "platform/private_folder.h"
 
@@ -66,12 +67,7 @@ const std::string &supportFolder() {
 const char *applicationDisplayName() { return "Tessel"; }
 
 void prependSupportFolderToPath() {
-    const std::string &support = supportFolder();
-    if (support.empty()) return;
-    const char *old = getenv("PATH");
-    std::string value = support;
-    if (old && *old) value += std::string(":") + old;
-    setenv("PATH", value.c_str(), 1);
+    files::prependToProgramSearchPath(supportFolder());
 }
 
 bool safeMode() { return safe.load(std::memory_order_acquire); }

@@ -7,6 +7,7 @@
 
 #include "app/app_collective.h"
 #include "app/startup_state.h"
+#include "kernel/diagnostics.h"
 #include "kernel/qelem.h"
 #include "kernel/scheduler.h"
 #include "kernel/systimer_state.h"
@@ -264,6 +265,9 @@ void *tessel_getruntime(t_tessel *, t_symbol *receiver) {
 
 void *tessel_debug(t_tessel *, t_atom_long on) {
     debugOn = on != 0;
+    // The kernel, the class model and the registry post their diagnostics
+    // while the switch is on.
+    kernel::setDiagnostics(debugOn);
     post(debugOn ? "turning on debugging" : "turning off debugging");
     return nullptr;
 }

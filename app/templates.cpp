@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/templates_internal.h"
+#include "files/path_files_internal.h"
 #include "patcher/patcher_record.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/templates.h"
@@ -31,6 +32,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 
@@ -231,6 +233,12 @@ t_hashtab *templateMenuTable() { return state().menuTable; }
 
 void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) {
     if (!name) return;
+    // Without a patcher there is nothing to save: a template of the name
+    // keeps its contents.
+    if (!patcher) {
+        object_error(nullptr, "%s: no patcher to save as a template", name->s_name);
+        return;
+    }
     auto &t = state();
     t_pathid folder = subfolder(path_usertesselfolder(), "Templates", true);
     if (!folder) {
@@ -239,12 +247,21 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) 
     }
     if (t.command && !jmenu_command_watchespath(t.command, folder)) jmenu_command_watchpath(t.command, folder);
     std::string file = fileNameOf(name);
-    t_sysfile *f = nullptr;
-    if (path_createsysfile(file.c_str(), folder, kJsonType, &f) != 0 || !f) return;
-    // The file is made empty: an older template of the name loses its bytes.
-    sysfile_seteof(f, 0);
-    sysfile_close(f);
-    if (makedefault && patcher) {
+    // The patcher is written under a temporary name and renamed over the
+    // template, so a failed save leaves an older template of the name whole.
+    t_dictionary *d = dictionary_new();
+    if (!d) return;
+    std::string staged = file + ".writing";
+    bool saved = jpatcher_appendtodictionary(patcher, d) == KERNEL_ERR_NONE &&
+                 dictionary_write(d, staged.c_str(), folder) == KERNEL_ERR_NONE &&
+                 tessel::files::replaceFile(staged.c_str(), folder, file.c_str()) == 0;
+    object_free(d);
+    if (!saved) {
+        path_deletefile(staged.c_str(), folder);
+        object_error(nullptr, "%s: can't save the template", name->s_name);
+        return;
+    }
+    if (makedefault) {
         t_symbol *ns = object_attr_getsym(patcher, gensym("classnamespace"));
         templates_setdefault(name, ns ? ns : gensym("box"));
     }

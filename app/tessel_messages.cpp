@@ -42,6 +42,8 @@
 #include "tessel/object/class_extras.h"
 #include "tessel/object/typed_call_family.h"
 
+#include "runtime/font_table.h"
+
 namespace tessel::app {
 
 namespace {
@@ -126,6 +128,36 @@ void *pathtest(t_tessel *, t_symbol *name) {
 
 void *setContext(t_tessel *, t_atom_long n) {
     utils_setcontext(n);
+    return nullptr;
+}
+
+// The font and class-category tables of older files and plug-ins.
+void *fontmapMessage(t_tessel *, t_symbol *source, t_symbol *target) {
+    runtime::fontmapSet(source, target, false);
+    return nullptr;
+}
+void *genericfontmapMessage(t_tessel *, t_symbol *source, t_symbol *target) {
+    runtime::fontmapSet(source, target, true);
+    return nullptr;
+}
+void *savefontmapMessage(t_tessel *, t_symbol *source, t_symbol *target) {
+    runtime::fontmapSave(source, target, false);
+    return nullptr;
+}
+void *genericsavefontmapMessage(t_tessel *, t_symbol *source, t_symbol *target) {
+    runtime::fontmapSave(source, target, true);
+    return nullptr;
+}
+void *fontinfoMessage(t_tessel *, t_atom_long number, t_symbol *name) {
+    runtime::fontinfoEnter(int32_t(number), name);
+    return nullptr;
+}
+void *oblistMessage(t_tessel *, t_symbol *category, t_symbol *classname, t_symbol *) {
+    runtime::oblistAdd(category, classname);
+    return nullptr;
+}
+void *findertestMessage(t_tessel *) {
+    runtime::findertest();
     return nullptr;
 }
 
@@ -478,13 +510,13 @@ const Row kMessages[] = {
     {"takedump", "", fn(takeDump), S},
     {"setcontext", "l", fn(setContext), S},
     {"midilist", "", fn(midilist), S},
-    {"fontmap", "ss", nullptr, S},
-    {"genericfontmap", "ss", nullptr, S},
-    {"savefontmap", "ss", nullptr, S},
-    {"genericsavefontmap", "ss", nullptr, S},
-    {"fontinfo", "ls", nullptr, S},
-    {"oblist", "ssS", nullptr, S},
-    {"findertest", "", nullptr, S},
+    {"fontmap", "ss", fn(fontmapMessage), S},
+    {"genericfontmap", "ss", fn(genericfontmapMessage), S},
+    {"savefontmap", "ss", fn(savefontmapMessage), S},
+    {"genericsavefontmap", "ss", fn(genericsavefontmapMessage), S},
+    {"fontinfo", "ls", fn(fontinfoMessage), S},
+    {"oblist", "ssS", fn(oblistMessage), S},
+    {"findertest", "", fn(findertestMessage), S},
     {"newobj_border", "a", nullptr, X},
     {"within_freeobject", "d", nullptr, S},
     {"showtour", "s", nullptr, S},

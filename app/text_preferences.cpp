@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text_preference_files.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
@@ -108,12 +109,13 @@ void textpreferences_addrect(t_binbuf *b, const char *name, int32_t left, int32_
     insertMessage(b, atoms);
 }
 
-t_max_err textpreferences_close(t_binbuf *b, const char *filename, t_pathid folder) {
-    if (!b) return -1;
+namespace {
+
+// Writes the lines' text into the file; the lines stay the caller's.
+t_max_err writeLines(t_binbuf *b, const char *filename, t_pathid folder) {
     t_handle text = sysmem_newhandle(0);
     t_atom_long length = 0;
     bool converted = text && binbuf_totext(b, text, &length) == 0;
-    freeobject(reinterpret_cast<t_object *>(b));
     if (!converted) {
         if (text) sysmem_freehandle(text);
         return -1;
@@ -127,6 +129,27 @@ t_max_err textpreferences_close(t_binbuf *b, const char *filename, t_pathid fold
         if (err == 0) err = closed;
     }
     sysmem_freehandle(text);
+    return err;
+}
+
+} // namespace
+
+namespace tessel::app {
+
+bool writeTextPreferenceFile(t_binbuf *lines, const char *filename) {
+    t_pathid prefs = 0;
+    if (!lines || preferences_path(nullptr, 1, &prefs) != 0) return false;
+    return writeLines(lines, filename, prefs) == 0;
+}
+
+t_max_err readTextPreferenceFile(const char *filename) { return textpreferences_read(filename, 0, 0); }
+
+} // namespace tessel::app
+
+t_max_err textpreferences_close(t_binbuf *b, const char *filename, t_pathid folder) {
+    if (!b) return -1;
+    t_max_err err = writeLines(b, filename, folder);
+    freeobject(reinterpret_cast<t_object *>(b));
     return err;
 }
 

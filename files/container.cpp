@@ -9,6 +9,7 @@
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/linklist.h"
@@ -53,6 +54,10 @@ void collFree(t_xpcoll *x) {
     x->releaseclock = nullptr;
     if (x->file) sysfile_close(x->file);
     x->file = nullptr;
+    // A container freed before it was finished is no container: its
+    // temporary file goes, and the file it would have replaced stays.
+    if (x->stagedname) path_deletefile(x->stagedname->s_name, x->path);
+    x->stagedname = nullptr;
     sysmem_freeptr(x->argv);
     x->argv = nullptr;
     deleteContainerTempFolder(x);

@@ -59,6 +59,8 @@ struct _xpcoll {
     t_clock *releaseclock; // only containers made from data
     t_pathid tempfolder;   // its own temporary folder, 0 when none
     int32_t writeerror;    // a write to the file failed (writers report it)
+    t_symbol *stagedname;  // while written by xpcoll_create: the file that
+                           // replaces `name` once finished, or is deleted
 };
 
 namespace tessel::files {

@@ -3,6 +3,7 @@
 // user that nobody else can write; files go into it under a temporary name
 // and are renamed into place.
 #include "files/container_tempfolder.h"
+#include "files/program_search_path.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -135,9 +136,7 @@ void xpcoll_tempfolder_addtopath(void) {
     std::string folder;
     // Only a folder that is private to this user may join PATH.
     if (!tessel::files::globalTempFolder(&folder, nullptr)) return;
-    const char *old = getenv("PATH");
-    std::string value = old && *old ? std::string(old) + ":" + folder : folder;
-    setenv("PATH", value.c_str(), 1);
+    tessel::files::appendToProgramSearchPath(folder);
 }
 
 void xpcoll_tempfolder_clear(void) {

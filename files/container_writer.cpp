@@ -4,9 +4,11 @@
 // once its payload is complete. The first write error is kept in the
 // container, so finishing reports a container that is not whole.
 #include <cstring>
+#include <string>
 
 #include "files/container_chunks.h"
 #include "files/container_record.h"
+#include "files/path_files_internal.h"
 #include "tessel/files/container_writer.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/linklist.h"
@@ -96,16 +98,23 @@ t_max_err writeEntries(t_xpcoll *x, void *) {
 int16_t xpcoll_create(const char *name, t_pathid path, t_xpcoll **out) {
     if (!out) return -1;
     *out = nullptr;
+    // The container is written under a temporary name beside its file and
+    // renamed over it when finished whole, so a rebuild that fails leaves
+    // the old container as it was.
+    std::string staged = name ? std::string(name) + ".writing" : std::string();
     t_sysfile *f = nullptr;
-    t_max_err err = name ? path_createsysfile(name, path, kContainerType, &f) : -1;
+    if (name) path_deletefile(staged.c_str(), path);
+    t_max_err err = name ? path_createsysfile(staged.c_str(), path, kContainerType, &f) : -1;
     if (err || !f) {
         error("%s: can't create file error %d", name ? name : "", int(err));
         return -1;
     }
     if (xpcoll_createfromsysfile(name, path, f, out) != 0) {
         sysfile_close(f);
+        path_deletefile(staged.c_str(), path);
         return -1;
     }
+    (*out)->stagedname = gensym(staged.c_str());
     return 0;
 }
 
@@ -300,6 +309,12 @@ t_max_err xpcoll_finishwrite(t_xpcoll *x) {
         if (closed) failed(x, closed);
     }
     if (!err && x->writeerror) err = x->writeerror;
+    if (x->stagedname) {
+        t_symbol *staged = x->stagedname;
+        x->stagedname = nullptr;
+        if (!err && replaceFile(staged->s_name, x->path, nameOf(x)) != 0) err = -1;
+        if (err) path_deletefile(staged->s_name, x->path);
+    }
     if (err) error("%s: error %d writing file", nameOf(x), int(err));
     return err;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/fourcc.h"
+#include "files/path_files_internal.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
@@ -96,7 +97,7 @@ int atsd_chunk_find(t_sysfile *f, t_fourcc *tag, uint32_t *length, t_handle *dat
         uint64_t size = tessel::files::littleEndian(header + 4);
         if (size > eof - pos) return -1; // never allocate or skip past the file
         if (!wanted || t == wanted) {
-            t_handle h = sysmem_newhandle(size ? size : 1);
+            t_handle h = sysmem_newhandle(size);
             if (!h) return -1;
             uint64_t got = size;
             if (size && (sysfile_read(f, &got, *h) != 0 || got != size)) {
@@ -209,10 +210,9 @@ int makeDeviceFile(t_fourcc type, const char *name, t_pathid path, const char *a
     uint64_t n = bytes.size();
     bool wrote = sysfile_seteof(f, 0) == 0 && sysfile_write(f, &n, bytes.data()) == 0 && n == bytes.size();
     sysfile_close(f);
-    // The old file goes only once the new one is whole: a failed write
-    // leaves it as it was.
-    if (wrote) path_deletefile(out.c_str(), path);
-    if (!wrote || path_renamefile(temp.c_str(), path, out.c_str()) != 0) {
+    // The rename replaces an old device file in one step, so there is no
+    // moment without one; a failed write leaves it as it was.
+    if (!wrote || replaceFile(temp.c_str(), path, out.c_str()) != 0) {
         path_deletefile(temp.c_str(), path);
         object_error(nullptr, "Could not open %s for writing", out.c_str());
         return -1;

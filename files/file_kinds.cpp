@@ -80,6 +80,10 @@ t_max_err definedPathGet(_filekind *x, t_object *, t_atom_long *ac, t_atom **av)
     return giveAtom(ac, av, a);
 }
 
+// The kind's parent is a kind record, set only by "definekind": a value
+// given through the attribute calls would be written over the pointer.
+t_max_err refuseSet(_filekind *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
+
 t_max_err iconfileSet(_filekind *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac > 0 && av && atom_gettype(av) == ATOMTYPE_SYM) x->iconfile = atom_getsym(av);
     return 0;
@@ -91,7 +95,8 @@ void makeClass() {
     const int32_t readOnly = ATTR_FLAG_USER_NO_SET | ATTR_FLAG_NO_SET;
     const int32_t hidden = readOnly | ATTR_FLAG_USER_NO_GET | ATTR_FLAG_NO_GET;
     t_symbol *sym = gensym("symbol");
-    class_addattr(c, attr_offset_new("parent", sym, readOnly, reinterpret_cast<method>(parentGet), nullptr,
+    class_addattr(c, attr_offset_new("parent", sym, readOnly, reinterpret_cast<method>(parentGet),
+                                     reinterpret_cast<method>(refuseSet),
                                      int32_t(offsetof(_filekind, parent))));
     class_addattr(c, attr_offset_new("name", sym, 0, nullptr, nullptr, int32_t(offsetof(_filekind, name))));
     class_addattr(c, attr_offset_new("showextension", gensym("char"), 0, nullptr, nullptr,

@@ -4,8 +4,11 @@
 #include "tessel/files/fileusage.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "kernel/binbuf.h"
 #include "projects/project_services.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/packages.h"
@@ -24,7 +27,29 @@ namespace {
 constexpr size_t kNameBuffer = 512;
 
 t_binbuf *listOf(void *list) { return static_cast<t_binbuf *>(list); }
+t_atom symbolAtom(t_symbol *s) {
+    t_atom a{};
+    atom_setsym(&a, s);
+    return a;
+}
+t_atom longAtom(t_atom_long n) {
+    t_atom a{};
+    atom_setlong(&a, n);
+    return a;
+}
 t_symbol *receiver() { return gensym("#CX"); }
+
+// Appends one message to the collector exactly as given: a file's name is
+// data, so a name such as "#1take.wav" or "$1.txt" is never read as an
+// argument.
+void report(void *list, std::initializer_list<t_atom> atoms) {
+    std::vector<t_atom> message(atoms);
+    message.insert(message.begin(), symbolAtom(receiver()));
+    t_atom semi{};
+    semi.a_type = ATOMTYPE_SEMI;
+    message.push_back(semi);
+    tessel::kernel::binbufStore(listOf(list), t_atom_long(message.size()), message.data(), true);
+}
 
 t_pathid lookUp(t_symbol *name) {
     // The lookups may rewrite the name in a buffer of their full size; the
@@ -63,23 +88,23 @@ void fileusage_addfile(void *list, t_atom_long flags, t_symbol *name, t_pathid p
     } else {
         path = lookUp(name);
     }
-    binbuf_vinsert(listOf(list), "sslsl", receiver(), gensym("addfile"), int32_t(flags), reported, int32_t(path));
+    report(list, {symbolAtom(gensym("addfile")), longAtom(int32_t(flags)), symbolAtom(reported), longAtom(int32_t(path))});
 }
 
 void fileusage_addfilename(void *list, t_atom_long flags, t_symbol *name) {
-    if (list && name) binbuf_vinsert(listOf(list), "ssls", receiver(), gensym("addfilename"), int32_t(flags), name);
+    if (list && name) report(list, {symbolAtom(gensym("addfilename")), longAtom(int32_t(flags)), symbolAtom(name)});
 }
 
 void fileusage_addpathname(void *list, t_atom_long flags, t_symbol *fullpath) {
-    if (list && fullpath) binbuf_vinsert(listOf(list), "ssls", receiver(), gensym("addpathname"), int32_t(flags), fullpath);
+    if (list && fullpath) report(list, {symbolAtom(gensym("addpathname")), longAtom(int32_t(flags)), symbolAtom(fullpath)});
 }
 
 void fileusage_copyfolder(void *list, t_symbol *folder, t_atom_long flag) {
-    if (list && folder) binbuf_vinsert(listOf(list), "sssl", receiver(), gensym("copyfolder"), folder, int32_t(flag));
+    if (list && folder) report(list, {symbolAtom(gensym("copyfolder")), symbolAtom(folder), longAtom(int32_t(flag))});
 }
 
 void fileusage_makefolder(void *list, t_symbol *folder) {
-    if (list && folder) binbuf_vinsert(listOf(list), "sss", receiver(), gensym("makefolder"), folder);
+    if (list && folder) report(list, {symbolAtom(gensym("makefolder")), symbolAtom(folder)});
 }
 
 void fileusage_addpackage(void *list, t_symbol *name, t_object *items) {
@@ -103,5 +128,5 @@ void fileusage_addpackage(void *list, t_symbol *name, t_object *items) {
         object_error(nullptr, "unable to locate package '%s', could not add to standalone", name->s_name);
         return;
     }
-    binbuf_vinsert(listOf(list), "ssss", receiver(), gensym("addpackage"), name, item);
+    report(list, {symbolAtom(gensym("addpackage")), symbolAtom(name), symbolAtom(item)});
 }

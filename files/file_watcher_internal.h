@@ -11,6 +11,7 @@ struct _filewatcher {
     t_pathid path;
     char name[MAX_PATH_CHARS]; // empty for a folder watcher
     t_atom_long moddate;      // the modification date last seen
+    int32_t modnanoseconds;   // and the nanoseconds within its second
     t_clock *clock;           // runs filewatcher_tick on the main thread
     char started;
 };

@@ -4,6 +4,7 @@
 // incompatible packages are left out, and the packages' standard subfolders
 // join the search path and their "support" folders the program search PATH.
 #include "files/packages_internal.h"
+#include "files/program_search_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -315,12 +316,7 @@ template <class Fn> void forEachRecord(t_dictionary *d, Fn fn) {
     dictionary_freekeys(d, n, keys);
 }
 
-void prependToPath(const std::string &folder) {
-    const char *old = std::getenv("PATH");
-    std::string value = folder;
-    if (old && *old) value += std::string(":") + old; // this platform's separator
-    setenv("PATH", value.c_str(), 1);
-}
+void prependToPath(const std::string &folder) { prependToProgramSearchPath(folder); }
 
 bool enabled(t_dictionary *record) { return longOf(record, "enable", 1) != 0; }
 

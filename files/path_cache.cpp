@@ -366,6 +366,18 @@ t_pathcache_fast *pathcache_fast_application(void) { return applicationCache; }
 t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder *folder, const char *name,
                                      t_pathid path) {
     if (!cache || !cache->tables || !name || !*name || name[0] == '.') return nullptr;
+    if (!folder) {
+        // A file added alone again is the record it already has, brought up
+        // to date: a second record would pass for a second file of its name.
+        t_symbol *stored = gensym(name);
+        for (_pathcache_file *held : cache->tables->singles)
+            if (held->path == path && held->name == stored) {
+                t_pathentry *entry = path_indexlookup(path);
+                if (!entry || pathentry_filedatesize(entry, name, &held->moddate, &held->size) != 0)
+                    held->moddate = held->size = 0;
+                return held;
+            }
+    }
     auto *f = static_cast<_pathcache_file *>(object_alloc(fileClass));
     if (!f) return nullptr;
     char base[MAX_PATH_CHARS];

@@ -4,6 +4,7 @@
 // of the (path, name) pair; positive identifiers reach an open container
 // through the container code's functions, for opening and type queries only.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -231,6 +232,17 @@ int16_t path_movefile(t_pathid srcpath, const char *srcname, t_pathid dstpath, c
 int16_t path_renamefile(const char *name, t_pathid path, const char *newname) {
     return path_movefile(path, name, path, newname);
 }
+
+namespace tessel::files {
+
+int16_t replaceFile(const char *from, t_pathid path, const char *to) {
+    char source[MAX_PATH_CHARS], target[MAX_PATH_CHARS];
+    if (!from || !*from || !existingItem(from, path, source, nullptr)) return -1;
+    if (!to || !isSingleName(to) || !pairPath(path, to, target, false)) return -1;
+    return std::rename(source, target) == 0 ? 0 : -1;
+}
+
+} // namespace tessel::files
 
 int16_t path_deletefile(const char *name, t_pathid path) {
     char full[MAX_PATH_CHARS];

@@ -38,6 +38,10 @@ std::string folderText(t_pathid id) {
     return entry && entry->folder ? entry->folder->s_name : std::string();
 }
 
+// The run's temporary folder, once the run made it.
+std::mutex tempLock;
+std::string tempMade;
+
 std::string executableName() {
     std::string exe = platform::executablePath();
     size_t slash = exe.rfind('/');
@@ -52,6 +56,12 @@ std::string tempFolderName(const std::string &executable) {
     if (dot != std::string::npos) base.erase(dot);
     if (base.size() > 20) base.erase(19);
     return "temp64-" + base;
+}
+
+void removeTemporaryFolder() {
+    std::lock_guard<std::mutex> g(tempLock);
+    if (tempMade.empty()) return;
+    platform::removeTree(tempMade.c_str());
 }
 
 void setApplicationFolder(t_pathid id) { applicationFolder.store(id, std::memory_order_release); }
@@ -84,18 +94,18 @@ t_pathid path_getsupportpath(void) { return supportFolder.load(std::memory_order
 t_pathid path_tempfolder(void) {
     // The first request of the run empties the folder: what an earlier run
     // left there is gone. Later requests find it.
-    static std::mutex lock;
-    static bool emptied = false;
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(tempLock);
     t_pathid prefs = 0;
     if (preferences_path(nullptr, 1, &prefs) != 0) return 0;
     std::string folder = folderText(prefs);
     if (folder.empty()) return 0;
     std::string path = folder + "/" + tempFolderName(executableName());
-    if (!emptied) {
+    if (tempMade.empty()) {
         platform::removeTree(path.c_str());
         platform::makeFolder(path.c_str());
-        emptied = true;
+        tempMade = path;
+    } else {
+        platform::makeFolder(path.c_str()); // gone since the shutdown step removed it
     }
     t_pathid id = registerFolder(path);
     if (!id && platform::makeFolder(path.c_str()) == 0) id = registerFolder(path);

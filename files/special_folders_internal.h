@@ -17,6 +17,10 @@ t_symbol *referenceFolder(int type);
 // the name without its suffix, cut to 19 characters when longer than 20.
 std::string tempFolderName(const std::string &executable);
 
+// Removes the temporary folder this run made (at shutdown, once its
+// temporary copies are gone); a run that made none removes nothing.
+void removeTemporaryFolder();
+
 // Set by path initialisation.
 void setApplicationFolder(t_pathid id);
 void setSupportFolder(t_pathid id);

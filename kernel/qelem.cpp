@@ -42,7 +42,13 @@ std::atomic<int32_t> queueThrottle{10};
 std::atomic<int32_t> lockout{0};
 std::atomic<bool> inQueue{false};
 std::atomic<uint64_t> passes{0};
-std::atomic<uint32_t> servicePasses{0};
+// Starts at 1 and skips 0 when it wraps: a patcher's last load pass starts
+// at 0, so its first load pass runs even before the pump has turned.
+std::atomic<uint32_t> servicePasses{1};
+void countServicePass() {
+    if (servicePasses.fetch_add(1, std::memory_order_relaxed) == UINT32_MAX)
+        servicePasses.fetch_add(1, std::memory_order_relaxed);
+}
 
 void lockQueue() { systhread_mutex_newlock(&queueLockSlot, 0); }
 void unlockQueue() { systhread_mutex_unlock(queueLockSlot); }
@@ -291,7 +297,7 @@ void qelem_purgeowner(t_object *x) {
 void sched_queue_service(void) {
     if (lockout.load(std::memory_order_acquire) == 0) {
         passes.fetch_add(1, std::memory_order_relaxed);
-        servicePasses.fetch_add(1, std::memory_order_relaxed);
+        countServicePass();
         SchedulerServices &svc = schedulerServices();
         bool testDisabled = svc.schedulerStopTestDisabled && svc.schedulerStopTestDisabled();
         if (!suspended() && !testDisabled && tessel::platform::ctrlAndPeriodDown()) schedulerStop();
@@ -325,7 +331,7 @@ void sched_queue_service(void) {
 void sysqelem_service(void) {
     double now = systimer_gettime();
     if (std::fabs(now - lastRedrawEnd) > kRefreshInterval) {
-        servicePasses.fetch_add(1, std::memory_order_relaxed);
+        countServicePass();
         int32_t limit = redrawThrottleValue.load(std::memory_order_relaxed);
         for (int32_t i = 0; i < limit; ++i) {
             SysQelem *e;

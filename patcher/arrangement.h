@@ -41,6 +41,12 @@ void addInspectorHooks(t_class *c);
 void addLookupMessages(t_class *c);
 // The window, naming, edit-permission and older-form messages.
 void addWindowMessages(t_class *c);
+// "noedit" and "allowedit", which are documented messages: added before
+// the undocumented range.
+void addEditPermissionMessages(t_class *c);
+// "assist": a patcher shown in a box answers for the box's inlets and
+// outlets through its inlet and outlet boxes.
+void addAssistMessage(t_class *c);
 // "notify": the patcher's project and its views' drags and moves.
 void addNotifyMessage(t_class *c);
 // "window", and the replay of what was recorded before the first view.

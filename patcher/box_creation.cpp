@@ -14,6 +14,7 @@
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_workspace.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/app/trace.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -296,6 +297,8 @@ t_max_err jpatcher_newpatchline(t_object *po, t_symbol *, t_atom_long argc, t_at
 
 t_max_err jpatcher_remove(t_object *po, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (!asPatcher(po) || argc < 1 || !argv) return KERNEL_ERR_GENERIC;
+    // No box may go away under a message the debugger holds stopped.
+    if (trace_isheld()) return KERNEL_ERR_GENERIC;
     for (t_atom_long i = 0; i < argc; ++i) {
         t_object *box = nullptr;
         if (argv[i].a_type == ATOMTYPE_SYM) box = jpatcher_getboxbyid(po, argv[i].a_w.w_sym);

@@ -120,7 +120,9 @@ t_max_err jpatcher_replace(t_object *po, t_symbol *, t_atom_long argc, t_atom *a
         t_atom_long lc = 0;
         t_atom *lines = nullptr, *lineDicts = nullptr;
         jpatcher_linestouching(po, 1, &boxAtom, &lc, &lines);
-        result = lc > 0 ? jpatcher_lines_todictionaries(po, lc, lines, &lineDicts) : t_max_err(KERNEL_ERR_GENERIC);
+        // A box without cords is replaced all the same; only cords that
+        // could not be described are a failure.
+        result = lc > 0 ? jpatcher_lines_todictionaries(po, lc, lines, &lineDicts) : t_max_err(KERNEL_ERR_NONE);
         sysmem_freeptr(lines);
         placeLike(n, old, copyAll, nw, nh, npw, nph);
         jpatcher_remove(po, gensym("removeobjects"), 1, &boxAtom);

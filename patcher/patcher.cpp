@@ -15,11 +15,13 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
 #include "patcher/tabs.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
+#include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/hashtab.h"
@@ -84,10 +86,17 @@ t_jpatcher *parentOf(t_jpatcher *p) {
 }
 
 // Font numbers are the font layer's (an unknown number names the default
-// box font); until it measures fonts, a font's height is taken as its
-// character height.
+// box font). The ratio is the plain font's own, measured by the drawing
+// layer; 1 when no font of that name and size can be made.
 t_symbol *legacyFontName(int16_t number) { return fontinfo_getname(number); }
-double legacyFontHeightRatio(t_symbol *, double) { return 1.0; }
+double legacyFontHeightRatio(t_symbol *fontname, double size) {
+    t_jfont *font = jfont_create(fontname ? fontname->s_name : "", JGRAPHICS_FONT_SLANT_NORMAL,
+                                 JGRAPHICS_FONT_WEIGHT_NORMAL, size);
+    if (!font) return 1.0;
+    double ratio = jfont_get_heighttocharheightratio(font);
+    jfont_destroy(font);
+    return ratio > 0 ? ratio : 1.0;
+}
 
 namespace {
 
@@ -450,6 +459,7 @@ void jpatcher_free(t_object *po) {
     if (x->snippetdata) object_free(x->snippetdata);
     x->snippetdata = nullptr;
     freeSnapshotList(x);
+    freeFormatKeys(x);
     countPatcher(-1);
     if (x->toolbarexclusions) object_free(x->toolbarexclusions);
     if (x->toolbaradditions) object_free(x->toolbaradditions);

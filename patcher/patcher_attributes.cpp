@@ -211,7 +211,32 @@ t_max_err getFiletype(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
     return outSym(ac, av, jpatcher_savefiletype(&x->ob));
 }
 
-t_max_err getDirty(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) { return outLong(ac, av, x->dirty); }
+// Whether a subpatcher below has changes of its own; abstractions, which
+// have a file of their own, answer for themselves.
+bool subpatcherEdited(t_jpatcher *x, int depth) {
+    if (depth > 64) return false; // deeper nesting than any patch: a loop
+    for (t_object *b : boxesOf(x)) {
+        t_atom_long index = 0;
+        t_object *holder = reinterpret_cast<t_jbox *>(b)->b_object ? reinterpret_cast<t_jbox *>(b)->b_object : b;
+        while (t_object *sub = object_subpatcher(holder, &index, nullptr)) {
+            t_jpatcher *sp = asPatcher(sub);
+            if (!sp || sp == x || sp->vol != 0) continue;
+            if (sp->dirty || subpatcherEdited(sp, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+// A patcher that cannot be saved, or that came from a container, has no
+// unsaved changes; otherwise its own edits or those of its subpatchers count.
+bool patcherDirty(t_jpatcher *x) {
+    if (!x->cansave || x->collective) return false;
+    return x->dirty || subpatcherEdited(x, 0);
+}
+
+t_max_err getDirty(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return outLong(ac, av, patcherDirty(x) ? 1 : 0);
+}
 t_max_err setDirty(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac > 0 && av) x->dirty = atom_getlong(av) ? 1 : 0;
     return KERNEL_ERR_NONE;

@@ -21,8 +21,10 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
+#include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/object/typed_call_family.h"
@@ -73,8 +75,10 @@ void factoryClassInit() {
 }
 
 void addMessages(t_class *c) {
+    addEditPermissionMessages(c);
     class_sticky(c, gensym("sticky_method"), gensym("undocumented"),
                  attribute_new_parse("undocumented", gensym("long"), 0, "1"));
+    addAssistMessage(c);
     struct Message {
         method fn;
         const char *name;
@@ -169,6 +173,8 @@ void addMessages(t_class *c) {
     addInspectorHooks(c);
     addLookupMessages(c);
     addWindowMessages(c);
+    if (auto *open = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym("editobject"))))
+        object_addattr_parse(open, "label", gensym("symbol"), 0, "Open");
     addNotifyMessage(c);
     addWindowStateMessages(c);
     addParamHookMessages(c);

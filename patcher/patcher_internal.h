@@ -50,6 +50,11 @@ bool classDefaultColor(t_symbol *attr, t_jrgba *out);
 // The text a box shows: its text field's, else the text it was made from.
 std::string boxDisplayText(t_object *box);
 
+// Whether a view is a window of its own: asked "rootpatcherview", it names
+// itself through the pointer it is given. A view that does not answer has
+// no root other than itself.
+bool isOwnRootView(t_object *view);
+
 // The patcher that holds a box (its "#P"), or null.
 t_jpatcher *patcherOfBox(t_object *box);
 // The patcher's own parent: through its box, its associated owner, then

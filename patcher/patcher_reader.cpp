@@ -9,6 +9,7 @@
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reader.h"
+#include "patcher/format_keys.h"
 
 #include "editing/style_services.h"
 #include "tessel/patcher/lookups.h"
@@ -204,6 +205,7 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
         if (x->snippetdata) object_free(x->snippetdata);
         x->snippetdata = reinterpret_cast<t_dictionary *>(object_clone(snippet));
     }
+    readFormatKeys(x, d);
     readSymbolList(d, "toolbaradditions", &x->toolbaradditions);
     readSymbolList(d, "toolbarexclusions", &x->toolbarexclusions);
 
@@ -226,10 +228,15 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     // Set once for all the boxes, so each box's own context finds it set.
     DefaultFolderScope folder(creationFolder(x));
 
+    // A dictionary without a version record reads as the older form while
+    // its boxes are made; the record is the read's own and goes with it,
+    // so the caller's dictionary comes back as it was given.
     t_object *version = nullptr;
+    bool addedVersion = false;
     if (dictionary_getobject(d, gensym("appversion"), &version) != KERNEL_ERR_NONE || !version)
         if (t_dictionary *older = jpatcher_currentappversion())
-            dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older));
+            addedVersion = dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older)) ==
+                           KERNEL_ERR_NONE;
 
     t_atom_long ac = 0;
     t_atom *av = nullptr;
@@ -270,6 +277,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         object_free(x->idmap);
         x->idmap = nullptr;
     }
+    if (addedVersion) dictionary_deleteentry(d, gensym("appversion"));
     sPD->s_thing = previousPD;
     if (loadingContext) eventcontext_end();
     return KERNEL_ERR_NONE;

@@ -66,10 +66,7 @@ bool appQuitting() {
 
 // A view that answers "rootpatcherview" with another view is a part of
 // that one's window; a view that does not answer is a window of its own.
-bool isRootView(t_object *view) {
-    if (!answers(view, "rootpatcherview")) return true;
-    return object_method(view, gensym("rootpatcherview")) == view;
-}
+bool isRootView(t_object *view) { return isOwnRootView(view); }
 
 t_dictionary *viewEntry(t_object *view) {
     t_dictionary *v = dictionary_new();

@@ -12,6 +12,7 @@
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
 #include "editing/style_services.h"
+#include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
@@ -75,9 +76,7 @@ t_object *visibilityView(t_jpatcher *x) {
     }
     t_object *v = x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;
     for (int guard = 0; v && isLiveObject(v) && guard < 1024; ++guard) {
-        t_object *root = nullptr;
-        object_method(v, gensym("rootpatcherview"), &root);
-        if (root == v) return v;
+        if (isOwnRootView(v)) return v;
         auto *next = static_cast<t_object *>(object_attr_getobj(v, ui.nextview));
         if (!next || !isLiveObject(next)) return nullptr;
         v = next;
@@ -307,6 +306,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     }
     symbolList(p, "toolbaradditions", x->toolbaradditions);
     symbolList(p, "toolbarexclusions", x->toolbarexclusions);
+    writeFormatKeys(x, p);
     if (isTop) topOfWrite = nullptr;
     return KERNEL_ERR_NONE;
 }

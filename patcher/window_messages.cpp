@@ -390,6 +390,11 @@ void setPatcherEditable(t_jpatcher *p, bool editable) {
     traverseBoxes(p, TraversalRecord{M(setNoeditOf), on, 0, nullptr});
 }
 
+void addEditPermissionMessages(t_class *c) {
+    class_addmethod(c, M(noeditMethod), "noedit", 0);
+    class_addmethod(c, M(allowEditMethod), "allowedit", ATOMTYPE_CANT, 0);
+}
+
 void addWindowMessages(t_class *c) {
     constexpr int kCant = ATOMTYPE_CANT, kGimme = ATOMTYPE_GIMME;
     struct Row {
@@ -414,11 +419,9 @@ void addWindowMessages(t_class *c) {
         {M(ownervisMethod), "ownervis", kCant},
         {M(openoriginalMethod), "openoriginal", kCant},
         {M(embedprojectMethod), "embedproject", kCant},
-        {M(noeditMethod), "noedit", 0},
         {M(setclassMethod), "setclass", kCant},
         {M(clearclassMethod), "clearclass", kCant},
         {M(noeditMethod), "lockdown", 0},
-        {M(allowEditMethod), "allowedit", kCant},
         {M(snaptogridNotifyMethod), "snaptogrid_notify", 0},
         {M(ignoreMethod), "setundoredopos", kGimme},
         {M(brgbMethod), "brgb", kGimme},

@@ -15,6 +15,7 @@ struct FileStatus {
     bool executable = false; // anybody may execute it (owner, group or others)
     uint64_t size = 0;
     int64_t modified = 0; // seconds since 1 January 1970, UTC
+    int32_t modifiedNanoseconds = 0; // within that second, where the system keeps them
     int64_t created = 0;  // the birth time where the system keeps one, else `modified`
     uint64_t device = 0;  // with `node`, what the path names: two paths name the same
     uint64_t node = 0;    // item exactly when both are equal

@@ -92,6 +92,16 @@ t_object *connection_client(t_object *x, t_symbol *name, t_symbol *classname, t_
     if (!c || !x) return nullptr;
     if (c->server && classname && object_classname(c->server) != classname) return reinterpret_cast<t_object *>(-1);
     c->next = next;
+    // A client that joins again keeps its place: relinking it would cut the
+    // list behind it and close it into a loop.
+    if (next)
+        for (void *client = c->first; client;) {
+            if (client == x) return c->server;
+            void **link = nullptr;
+            client = next(client, &link);
+        }
+    else if (c->first == x)
+        return c->server;
     if (next) {
         void **own = nullptr;
         next(x, &own);

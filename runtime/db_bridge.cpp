@@ -345,7 +345,12 @@ long db_util_datetostring(const t_ptr_uint date_seconds, char *string) {
 long db_util_stringtodate(const char *string, t_ptr_uint *date) {
     if (!string || !date) return 0;
     t_datetime d{};
-    std::sscanf(string, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second);
+    // A text that is no date gives the neutral date, 0 seconds, and is not
+    // before 1970: its zero fields would read as the year 0.
+    if (std::sscanf(string, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second) != 6) {
+        *date = 0;
+        return 0;
+    }
     *date = t_ptr_uint(systime_datetoseconds(&d));
     return d.year < 1970 ? 1 : 0;
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "files/path_table.h"
+#include "projects/project_services.h"
 #include "runtime/xmltree_internal.h"
+#include "tessel/files/file_dialogs.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -147,9 +150,23 @@ bool locate(const char *name, t_pathid *path, std::string *normalised) {
     } else {
         normalised->assign(name, n);
     }
+    // The container being loaded first, then the current project or,
+    // without one, the search path (which takes full paths as they are).
+    char buffer[MAX_PATH_CHARS] = {};
+    std::strncpy(buffer, normalised->c_str(), sizeof buffer - 1);
     *path = 0;
-    std::string full;
-    return tessel::files::pathTableFilePath(normalised->c_str(), *path, &full);
+    t_fourcc type = 0;
+    int16_t err = xpcoll_locatefile(buffer, path, &type, nullptr, 0);
+    if (err != 0) {
+        *path = 0;
+        if (t_object *project = tessel::projects::project_from_eventcontext())
+            err = tessel::projects::project_locatefile(project, buffer, path, &type, nullptr, 0, 0);
+        else
+            err = locatefile_pathlists(buffer, path, &type, nullptr, 0, 0);
+    }
+    if (err != 0) return false;
+    normalised->assign(buffer);
+    return true;
 }
 
 } // namespace
@@ -231,11 +248,17 @@ t_max_err xmltree_document_readbuffer(t_xmltree_document *x, const char *text, t
 
 t_max_err xmltree_document_read(t_xmltree_document *x, t_symbol *filename) {
     if (!x) return -1;
-    // Without a name there is nothing to ask the user with yet: as cancelled.
-    if (!filename || !*filename->s_name) return -1;
     t_pathid path = 0;
     std::string name;
-    if (!locate(filename->s_name, &path, &name)) return -1;
+    if (!filename || !*filename->s_name) {
+        // Without a name the open dialog asks for the file.
+        char chosen[MAX_PATH_CHARS] = "";
+        t_fourcc type = 0;
+        if (open_dialog(chosen, &path, &type, nullptr, 0) != 0) return -1;
+        name = chosen;
+    } else if (!locate(filename->s_name, &path, &name)) {
+        return -1;
+    }
     t_sysfile *f = nullptr;
     if (path_opensysfile(name.c_str(), path, &f, PATH_READ_PERM) != 0 || !f) return -1;
     x->path = path;

@@ -11,6 +11,7 @@
 
 #include "runtime/charset_converter.h"
 #include "runtime/xmltree_internal.h"
+#include "tessel/files/file_dialogs.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -162,15 +163,22 @@ t_max_err xmltree_node_write(t_xmltree_node *x, t_sysfile *f, t_atom_long depth)
 
 void xmltree_document_write(t_xmltree_document *x, t_symbol *filename) {
     if (!x) return;
-    // Without a name there is no one to ask yet: as a cancelled dialog.
-    if (!filename || !*filename->s_name) return;
+    t_pathid path = 0;
+    if (!filename || !*filename->s_name) {
+        // Without a name the save dialog asks, proposing "untitled.xml"; a
+        // cancelled dialog ends the write.
+        char chosen[MAX_PATH_CHARS] = "untitled.xml";
+        t_fourcc type = 0x54455854; // 'TEXT'
+        if (saveasdialog_extended(chosen, &path, &type, &type, 1) != 0) return;
+        filename = gensym(chosen);
+    }
     t_sysfile *f = nullptr;
-    if (path_createsysfile(filename->s_name, 0, 0x54455854 /* 'TEXT' */, &f) != 0 || !f) {
+    if (path_createsysfile(filename->s_name, path, 0x54455854 /* 'TEXT' */, &f) != 0 || !f) {
         error("xmltree_document_write: could not open file %s", filename->s_name);
         return;
     }
     x->filename = filename;
-    x->path = 0;
+    x->path = path;
     std::string bytes;
     bool ok = documentText(x, &bytes);
     t_handle h = ok ? sysmem_newhandle(bytes.size()) : nullptr;

@@ -5,6 +5,7 @@
 // edges in step with the cords, refusing those that would close a cycle.
 #include "tessel/patcher/domains.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -136,6 +137,17 @@ t_max_err patcherdomain_freeinlets(t_object *, t_proxy **inlets) {
     return KERNEL_ERR_NONE;
 }
 
+namespace {
+
+// The entries of a null-ended array: the most an old count can stand for.
+template <class T> t_atom_long heldCount(T **array) {
+    t_atom_long n = 0;
+    while (array && array[n]) ++n;
+    return n;
+}
+
+} // namespace
+
 t_max_err patcherdomain_outlets_resize(t_object *x, t_atom_long n, t_outlet ***arr, t_atom_long m, const char *type) {
     if (!x || !arr) return KERNEL_ERR_NONE;
     if (n <= 0) {
@@ -146,9 +158,10 @@ t_max_err patcherdomain_outlets_resize(t_object *x, t_atom_long n, t_outlet ***a
         return KERNEL_ERR_NONE;
     }
     if (m < 0) m = 0; // a count from a plug-in: never an index before the array
+    t_outlet **old = *arr;
+    m = std::min(m, heldCount(old)); // nor one past its end
     t_outlet **a = newArray<t_outlet>(n);
     if (!a) return KERNEL_ERR_NONE;
-    t_outlet **old = *arr;
     if (m < n) {
         for (t_atom_long i = 0; i < m && old; ++i) a[i] = old[i];
         for (t_atom_long i = m; i < n; ++i) a[i] = outlet_append(x, nullptr, typeSymbol(type));
@@ -173,9 +186,10 @@ t_max_err patcherdomain_inlets_resize(t_object *x, t_atom_long n, t_proxy ***arr
     }
     if (n < 0) n = 0; // counts from a plug-in: never an index before the array
     if (m < 0) m = 0;
+    t_proxy **old = *arr;
+    m = std::min(m, heldCount(old)); // nor one past its end
     t_proxy **a = newArray<t_proxy>(n);
     if (!a) return KERNEL_ERR_NONE;
-    t_proxy **old = *arr;
     if (m < n) {
         for (t_atom_long i = 0; i < m && old; ++i) a[i] = old[i];
         for (t_atom_long i = m; i < n; ++i) a[i] = proxy_append(x, int32_t(i), nullptr);

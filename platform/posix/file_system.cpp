@@ -43,6 +43,7 @@ int fileStatus(const char *path, FileStatus *out) {
     s.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     s.size = uint64_t(st.st_size);
     s.modified = int64_t(st.st_mtim.tv_sec);
+    s.modifiedNanoseconds = int32_t(st.st_mtim.tv_nsec);
     s.created = s.modified;
     s.device = uint64_t(st.st_dev);
     s.node = uint64_t(st.st_ino);

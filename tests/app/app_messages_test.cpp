@@ -10,6 +10,7 @@
 #include "app/app_messages_support.h"
 #include "files/file_dialogs_internal.h"
 #include "inspector/console_entry.h"
+#include "kernel/timing_support.h"
 #include "support/dialog_answers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
@@ -72,7 +73,6 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
     } cases[] = {
         {"installvideoengine", {}, "installvideoengine needs the name of a video engine"},
         {"installvideoengine", {longAtom(3)}, "installvideoengine needs the name of a video engine"},
-        {"shortcut", {symAtom("k")}, "shortcut needs a key and the message it stands for"},
         {"addfiletosearchpath", {symAtom("")}, "addfiletosearchpath:  is not a file"},
         {"removefilefromsearchpath", {symAtom("nofolder/x.txt")}, "removefilefromsearchpath: nofolder/x.txt is not a file"},
         {"openweb", {}, "tessel showweb needs URL/filename"},
@@ -88,6 +88,16 @@ TEST(AppMessages, BadArgumentsAreReportedAndChangeNothing) {
     }
 }
 
+TEST(AppMessages, AShortcutWithoutItsMessageIsNoErrorAndRecordsNothing) {
+    for (std::vector<t_atom> atoms : {std::vector<t_atom>{}, std::vector<t_atom>{symAtom("k")}}) {
+        size_t shortcuts = tessel::app::shortcutList().size();
+        ConsoleCapture console;
+        sendToTessel("shortcut", atoms);
+        EXPECT_TRUE(console.texts().empty()) << atoms.size();
+        EXPECT_EQ(tessel::app::shortcutList().size(), shortcuts);
+    }
+}
+
 TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     ConsoleCapture console;
     sendToTessel("openhelp", {symAtom("metro")});
@@ -96,13 +106,22 @@ TEST(AppMessages, HelpRequestsPostOnlyAfterTheCurrentEvent) {
     EXPECT_TRUE(console.mentions("no help file found for metro"));
 }
 
-// The purge test leaves nothing behind: no clock or deferred call of a
-// freed object runs, and the clocks it made are its own to free.
-TEST(AppMessages, TheSchedulePurgeTestRunsNothingAndKeepsNothing) {
+// The purge test runs nothing: no clock or deferred call of a freed object
+// runs, even once the clocks' times have passed, though the clocks live on.
+class SchedulePurge : public tessel::test::TakeoverFixture {};
+
+TEST_F(SchedulePurge, NoClockOrCallOfAFreedObjectRunsWhenItsTimeComes) {
+    static double base = 5e7;
+    base += 1e7;
+    tick(base);
     ConsoleCapture console;
     sendToTessel("testschedulepurge");
     for (int i = 0; i < 5; ++i) sched_queue_service();
-    EXPECT_FALSE(console.mentions("testschedulepurge"));
+    for (double t = base + 1e6; t <= base + 4e6; t += 5e5) {
+        tick(t);
+        sched_queue_service();
+    }
+    EXPECT_FALSE(console.mentions("testschedulepurge")) << "a purged clock or call ran";
 }
 
 TEST(AppMessages, ShortcutsJoinTheirWordsWithBlanks) {
@@ -213,6 +232,22 @@ TEST(AppMessages, WindowItemsSortByTitleWithUntitledOnesAsUntitled) {
     t_object *accented = titled("\xc3\xa9t\xc3\xa9");
     EXPECT_EQ(tessel::app::windowitem_compare(b, accented), -1);
     for (t_object *w : {a, b, u, accented}) object_free(w);
+}
+
+TEST(AppMessages, WindowItemsHoldTheirWindowAndSortByItsTitle) {
+    auto titled = [](const char *t) {
+        auto *w = static_cast<TitledWindow *>(object_alloc(titledClass()));
+        w->title = gensym(t);
+        return &w->ob;
+    };
+    t_object *b = titled("b"), *a = titled("a");
+    t_object *ib = tessel::app::windowitem_new(b, nullptr), *ia = tessel::app::windowitem_new(a, nullptr);
+    ASSERT_NE(ib, nullptr);
+    EXPECT_EQ(object_classname(ib), gensym("windowitem"));
+    EXPECT_EQ(tessel::app::windowitem_window(ib), b);
+    EXPECT_EQ(tessel::app::windowitem_compare(ia, ib), -1);
+    EXPECT_EQ(tessel::app::windowitem_compare(ib, ia), 1);
+    for (t_object *o : {ia, ib, a, b}) object_free(o);
 }
 
 TEST(SupportMessages, ResetThenCounterShowsFourZeros) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "kernel/scheduler.h"
 #include "prefs_environment.h"
 #include "support/console_capture.h"
+#include "tessel/app/app_commands.h"
 #include "tessel/app/preferences.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
@@ -239,6 +242,42 @@ TEST(PreferenceFile, UnknownKeysAreCarriedToTheNextWriteAndSkippedKeysAreDropped
     EXPECT_EQ(text.find("\n", 0) != std::string::npos && text.find("\r\n") != std::string::npos, true);
     EXPECT_EQ(text.find("default_fontname"), std::string::npos); // nothing defines it: not saved
     preferences_setlong("wiggletime", 350);
+}
+
+TEST(PreferenceFile, OnlySavedPreferencesAreSetFromTheFile) {
+    tessel::test::PrivateConfigFolder config;
+    std::string file = config.prefs() + "/tesselpreferences.tesselpref";
+    t_object *active = tessel_get_activewindow();
+    writeFile(file, R"({"preferences": {"activewindow": {"b": 2}, "quitting": 1, "isruntime": 1, "wiggletime": 450}})");
+    preferences_read();
+    EXPECT_EQ(tessel_get_activewindow(), active);
+    EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("quitting")), 0);
+    EXPECT_EQ(preferences_getlong("wiggletime"), 450) << "a saved preference is still read";
+    preferences_setlong("wiggletime", 350);
+}
+
+TEST(PreferenceFile, MembersAreWrittenInOneOrder) {
+    tessel::test::PrivateConfigFolder config;
+    preferences_save();
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(preferences_readdictionary("tesselpreferences.tesselpref", &d), 0);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("preferences"), &inner), 0);
+    t_atom_long n = 0;
+    t_symbol **names = nullptr;
+    ASSERT_EQ(dictionary_getkeys_ordered(reinterpret_cast<t_dictionary *>(inner), &n, &names), 0);
+    std::vector<std::string> keys;
+    for (t_atom_long i = 0; i < n; ++i) keys.push_back(names[i]->s_name);
+    dictionary_freekeys(reinterpret_cast<t_dictionary *>(inner), n, names);
+    object_free(d);
+    // The application's preferences in the order they are defined.
+    auto at = [&](const char *k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+    const char *defined[] = {"export_dpi", "overdrive", "autofixwidth", "refreshrate", "setinterval",
+                             "defaultprojectsfolder", "restorewindows", "crashrecovery", "wiggletime", "savesingletons"};
+    for (size_t i = 0; i + 1 < std::size(defined); ++i) {
+        ASSERT_LT(at(defined[i + 1]), t_atom_long(keys.size())) << defined[i + 1];
+        EXPECT_LT(at(defined[i]), at(defined[i + 1])) << defined[i] << " before " << defined[i + 1];
+    }
 }
 
 int32_t definedSetterCalls = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "files/container_record.h"
 #include "app/interface_colours.h"
 #include "app/settings_messages.h"
 #include "support/console_capture.h"
@@ -151,6 +152,13 @@ TEST_F(SettingsMessages, SwitchesAnswerWhatWasSet) {
     EXPECT_TRUE(interfaceSettings().consoleLeftOutOfWindowMenu);
     send("tesselinwmenu", {l(1)});
     EXPECT_FALSE(interfaceSettings().consoleLeftOutOfWindowMenu);
+}
+
+TEST_F(SettingsMessages, DumpxpcollsTurnsOnTheContainersDirectoryDump) {
+    send("dumpxpcolls", {l(1)});
+    EXPECT_TRUE(tessel::files::dumpingDirectories());
+    send("dumpxpcolls", {l(0)});
+    EXPECT_FALSE(tessel::files::dumpingDirectories());
 }
 
 TEST_F(SettingsMessages, ThePointerFlagFlipsOncePerState) {

@@ -11,6 +11,7 @@
 #include "platform/debug_output.h"
 #include "platform/key_state.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
 #include "tessel/app/main.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -109,3 +110,24 @@ TEST(StartupState, CommandLineTextJoinsTheArgumentsWithBlanks) {
 }
 
 } // namespace
+
+TEST(StartupOrder, TheLocaleTraceGivesTheLanguageCodeAndTheLocalesName) {
+    const OrderStep &step = startupSteps()[57];
+    ASSERT_STREQ(step.name, "locale trace");
+    struct Case {
+        const char *all, *messages, *lang;
+        const char *line;
+    } cases[] = {
+        {"", "", "de_DE.UTF-8", "code: de, name de_DE.UTF-8\n"},
+        {"", "fr_CA", "de_DE.UTF-8", "code: fr, name fr_CA\n"},
+        {"pt_BR.UTF-8", "fr_CA", "de_DE", "code: pt, name pt_BR.UTF-8\n"},
+        {"", "", "", "code: en, name C\n"},
+        {"", "", "C.UTF-8", "code: en, name C.UTF-8\n"},
+    };
+    for (const Case &c : cases) {
+        tessel::test::ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+        tessel::test::DebugOutputCapture debug;
+        step.run();
+        EXPECT_NE(debug.take().find(c.line), std::string::npos) << c.line;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "kernel/diagnostics.h"
 #include "kernel/qelem.h"
 #include "kernel/scheduler.h"
 #include "kernel/systimer_state.h"
@@ -257,8 +258,10 @@ TEST_F(StateMessages, DebugPostsItsStateAndFlagsFollowTheirMessages) {
     sendLong("debug", 1);
     EXPECT_TRUE(cap.mentions("turning on debugging"));
     EXPECT_TRUE(tessel::app::debugSwitch());
+    EXPECT_TRUE(tessel::kernel::diagnosticsOn()) << "the kernel's diagnostics follow the switch";
     sendLong("debug", 0);
     EXPECT_TRUE(cap.mentions("turning off debugging"));
+    EXPECT_FALSE(tessel::kernel::diagnosticsOn());
     sendLong("debugipc", 3);
     EXPECT_TRUE(tessel::app::ipcDebug());
     sendLong("debugipc", 0);

@@ -135,18 +135,35 @@ TEST_F(Templates, GridFlagsOfATemplateReadAsTheFileWritesThem) {
     }
 }
 
-TEST_F(Templates, SavingMakesAnEmptyFileInTheUsersFolderAndCanRecordTheDefault) {
+TEST_F(Templates, SavingWritesThePatcherInTheUsersFolderAndCanRecordTheDefault) {
     list();
     t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    object_attr_setlong(p, gensym("gridonopen"), 1);
     templates_savepatcher(p, gensym("Foo"), 0);
     EXPECT_TRUE(tree.exists("home/Documents/Tessel 7/Templates/Foo.tesselpat"));
+    EXPECT_FALSE(tree.exists("home/Documents/Tessel 7/Templates/Foo.tesselpat.writing"));
     tree.put("home/Documents/Tessel 7/Templates/Foo.tesselpat", "old contents");
     templates_savepatcher(p, gensym("Foo.tesselpat"), 1);
-    EXPECT_EQ(tree.read("home/Documents/Tessel 7/Templates/Foo.tesselpat"), "");
+    EXPECT_NE(tree.read("home/Documents/Tessel 7/Templates/Foo.tesselpat").find("\"patcher\""), std::string::npos);
+    // The saved template applies as it was saved.
+    list();
+    t_object *fresh = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    templates_applytopatcher(fresh, gensym("Foo"));
+    EXPECT_EQ(object_attr_getlong(fresh, gensym("gridonopen")), 1);
+    object_free(fresh);
     EXPECT_EQ(templates_getdefault(gensym("box")), gensym("Foo.tesselpat"));
     EXPECT_EQ(preferences_getsym("default_template"), gensym("Foo.tesselpat"));
     object_free(p);
     preferences_setsym("default_template", gensym("<none>"));
+}
+
+TEST_F(Templates, SavingWithoutAPatcherIsRefusedAndKeepsTheOldTemplate) {
+    list();
+    tree.put("home/Documents/Tessel 7/Templates/Keep.tesselpat", "old contents");
+    ConsoleCapture console;
+    templates_savepatcher(nullptr, gensym("Keep"), 0);
+    EXPECT_TRUE(console.mentions("Keep: no patcher to save as a template"));
+    EXPECT_EQ(tree.read("home/Documents/Tessel 7/Templates/Keep.tesselpat"), "old contents");
 }
 
 TEST_F(Templates, WithoutAUserProductFolderSavingReportsAndListingSkipsIt) {
@@ -155,7 +172,9 @@ TEST_F(Templates, WithoutAUserProductFolderSavingReportsAndListingSkipsIt) {
     list();
     ASSERT_EQ(tessel::app::templateFolders().size(), 1u);
     ConsoleCapture console;
-    templates_savepatcher(nullptr, gensym("Bar"), 0);
+    t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    templates_savepatcher(p, gensym("Bar"), 0);
+    object_free(p);
     EXPECT_TRUE(console.mentions("Bar: can't create templates folder"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/tessel_object.h"
 #include "object/video_library.h"
+#include "runtime/font_table.h"
 #include "files/path_table.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/fontinfo.h"
 #include "tessel/object/registry.h"
 #include "app/tessel_support.h"
 
@@ -224,6 +226,35 @@ TEST(TesselObject, CreatingItAgainKeepsTheOneInstance) {
     t_tessel *before = tesselObject();
     tessel_create();
     EXPECT_EQ(tesselObject(), before);
+}
+
+} // namespace
+
+namespace {
+
+t_atom symAtom(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+TEST(TesselObject, FontAndCategoryMessagesReachTheirTables) {
+    using tessel::test::sendToTessel;
+    sendToTessel("fontmap", {symAtom("Tessel Test Geneva"), symAtom("Arial")});
+    char mapped = 0;
+    EXPECT_EQ(fontmap_getmapping(gensym("Tessel Test Geneva"), &mapped), gensym("Arial"));
+    EXPECT_EQ(mapped, 1);
+    t_atom number;
+    atom_setlong(&number, 4321);
+    sendToTessel("fontinfo", {number, symAtom("Tessel Test Font")});
+    EXPECT_EQ(fontinfo_getname(4321), gensym("Tessel Test Font"));
+    sendToTessel("oblist", {symAtom("Tessel Test Category"), symAtom("tessel_test_class")});
+    auto classes = tessel::runtime::classesOfCategory(gensym("Tessel Test Category"));
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0], gensym("tessel_test_class"));
+    tessel::test::ConsoleCapture console;
+    sendToTessel("findertest");
+    EXPECT_TRUE(console.mentions("cat: Tessel Test Category"));
 }
 
 } // namespace

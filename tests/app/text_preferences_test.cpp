@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "app/run_options.h"
 #include "files/path_table.h"
 #include "prefs_environment.h"
+#include "runtime/box_colors.h"
 #include "support/console_capture.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/path_lists.h"
@@ -201,6 +203,29 @@ TEST(TextPreferences, ReadingRefusesOtherFoldersMissingFilesAndOtherFileKinds) {
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 1), -1);
     EXPECT_TRUE(cap.contains("textprefernces_default: not longer supported"));
     EXPECT_EQ(textpreferences_default(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BoxColourFile, ASavedColourIsWrittenAndReadBackAtTheNextStart) {
+    t_pathid prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    const std::string file = folderOf(prefs) + "/tesselboxcolors.txt";
+    std::remove(file.c_str());
+    t_rgbcolor before{};
+    box_getcolor(nullptr, 5, &before);
+    tessel::runtime::boxcolorMessage(5, 10, 20, 30, true);
+    std::string text = readFile(file);
+    EXPECT_NE(text.find("boxcolor 5 10 20 30 0;"), std::string::npos) << text;
+    // What start-up reads gives the saved palette back.
+    tessel::runtime::boxcolorMessage(5, 99, 99, 99, false);
+    EXPECT_EQ(tessel::runtime::boxcolorsRead(), 0);
+    t_rgbcolor saved{0x0a00, 0x1400, 0x1e00};
+    EXPECT_EQ(boxcolor_rgb2index(&saved), 5);
+    tessel::runtime::boxcolorSet(5, before, false);
+    std::remove(file.c_str());
 }
 
 } // namespace

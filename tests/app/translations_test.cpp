@@ -105,6 +105,22 @@ TEST(Translations, ATranslatedFormatIsUsedOnlyWhenItReadsTheSameArguments) {
     translationClear();
 }
 
+TEST(Translations, PreferenceLabelsAndCategoriesAreShownTranslated) {
+    translationClear();
+    TempFolder root("translation_prefs_test");
+    std::filesystem::create_directories(root.path() / "de");
+    root.write("de/prefs.csv", "Tessel Test Label,Testbeschriftung\nTessel Test Category,Testgruppe\n");
+    root.write("settings.json", R"json({"current_translation": "de"})json");
+    translationInit(root.path().string(), (root.path() / "settings.json").string());
+    ASSERT_TRUE(translationActive());
+    t_object *attr = preferences_define("tessel_test_translated", "long", "Tessel Test Label", nullptr,
+                                        "Tessel Test Category", 0, nullptr, nullptr, PREFERENCE_NOSAVE);
+    ASSERT_NE(attr, nullptr);
+    EXPECT_EQ(object_attr_getsym(attr, gensym("label")), gensym("Testbeschriftung"));
+    EXPECT_EQ(object_attr_getsym(attr, gensym("category")), gensym("Testgruppe"));
+    translationClear();
+}
+
 TEST(Translations, ChoosingWritesTheNameForTheNextStart) {
     translationClear();
     TempFolder root("translation_choice_test");

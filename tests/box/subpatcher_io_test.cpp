@@ -104,6 +104,23 @@ TEST_F(SubpatcherIo, AssistanceTextsAndSavedKeys) {
     EXPECT_NE(text.find("\"index\" : 1"), std::string::npos) << text;
 }
 
+TEST_F(SubpatcherIo, TheSubpatcherAnswersForTheEnclosingBoxsInletsAndOutlets) {
+    t_object *outer = build(ioBox("inlet", "in", 20, ", \"comment\": \"gain\"") + ", " + ioBox("outlet", "out", 20), "");
+    t_object *p = inner(outer);
+    ASSERT_NE(p, nullptr);
+    method m = zgetfn(p, gensym("assist"));
+    ASSERT_NE(m, nullptr);
+    auto ask = [&](t_atom_long direction, t_atom_long index) {
+        char text[512] = {};
+        reinterpret_cast<void *(*)(t_object *, void *, t_atom_long, t_atom_long, char *)>(m)(p, nullptr, direction,
+                                                                                              index, text);
+        return std::string(text);
+    };
+    EXPECT_EQ(ask(1, 0), "\"gain\"");
+    EXPECT_EQ(ask(2, 0), "Sends Messages Out Patcher's Outlet");
+    EXPECT_EQ(ask(1, 1), "") << "no second inlet";
+}
+
 TEST_F(SubpatcherIo, CordsOfTheEnclosingBoxFollowWhenTwoOutletBoxesSwap) {
     std::string outerBoxes = "{\"box\": {\"tesselclass\": \"btest_plain\", \"id\": \"r1\", \"patching_rect\": [0, 200, "
                              "40, 20]}}, {\"box\": {\"tesselclass\": \"btest_plain\", \"id\": \"r2\", \"patching_rect\": "

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -172,3 +173,52 @@ TEST_F(ContainerWriter, AFailedWriteIsReportedAndRecordsNothing) {
     EXPECT_EQ(none, nullptr);
     EXPECT_TRUE(created.mentions("no-such-folder/x.tsf: can't create file error "));
 }
+
+namespace {
+
+TEST_F(ContainerWriter, AFailedRebuildLeavesTheOldContainerWhole) {
+    t_xpcoll *x = create("keep.tsf");
+    ASSERT_NE(x, nullptr);
+    t_handle h = handleOf("first");
+    EXPECT_NE(xpcoll_addhandle(x, h, "a.txt", fourcc("TEXT"), 0, 0, 0, 0), nullptr);
+    sysmem_freehandle(h);
+    finish(x);
+    const std::string old = folder.read("keep.tsf");
+
+    // Abandoned half way: the old container is still the one on disk.
+    x = create("keep.tsf");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(folder.read("keep.tsf"), old);
+    object_free(x);
+    EXPECT_EQ(folder.read("keep.tsf"), old);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("keep.tsf.writing")));
+
+    // A write that fails: finishing reports it and replaces nothing.
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 100;
+    x = create("keep.tsf");
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ConsoleCapture console;
+    h = handleOf(std::string(200, 'z'));
+    EXPECT_EQ(xpcoll_addhandle(x, h, "too-big", fourcc("TEXT"), 0, 0, 0, 0), nullptr);
+    sysmem_freehandle(h);
+    EXPECT_NE(xpcoll_finishwrite(x), 0);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    object_free(x);
+    EXPECT_EQ(folder.read("keep.tsf"), old);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("keep.tsf.writing")));
+
+    // A rebuild that finishes replaces it.
+    x = create("keep.tsf");
+    ASSERT_NE(x, nullptr);
+    finish(x);
+    EXPECT_NE(folder.read("keep.tsf"), old);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("keep.tsf.writing")));
+}
+
+} // namespace

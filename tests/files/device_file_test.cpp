@@ -64,6 +64,16 @@ TEST(DeviceFile, FindsThePatcherBehindTheDeviceType) {
     EXPECT_EQ(loader_loadatsd_tohandle("absent.atsd", int16_t(tree.id()), &h), -1);
 }
 
+TEST(DeviceFile, AnEmptyPatcherChunkGivesAnEmptyHandle) {
+    Tree tree("device_empty_chunk_test");
+    tree.put("d.atsd", chunk("ampf", "aaaa") + chunk("ptch", ""));
+    t_handle h = nullptr;
+    ASSERT_EQ(loader_loadatsd_tohandle("d.atsd", int16_t(tree.id()), &h), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sysmem_handlesize(h), 0u);
+    sysmem_freehandle(h);
+}
+
 TEST(DeviceFile, ChunkFindReportsTagAndLengthOfAnyChunk) {
     Tree tree("device_chunks_test");
     tree.put("d.atsd", chunk("anno", "hi") + chunk("ampf", "aaaa"));

@@ -168,6 +168,20 @@ TEST(FileKinds, ANewParentTakesTheKindFromTheOldOne) {
     EXPECT_EQ(kindOf("f.moveb", tree.id("movefolder")), "movechild");
 }
 
+TEST(FileKinds, TheParentCannotBeWrittenThroughTheAttributeCalls) {
+    fileformat_registertype(gensym(".ropar"), gensym("ROPA"), 0, nullptr, gensym("readonlyparent"));
+    defineKind({"readonlychild", "@parent", "readonlyparent", "@folder", "rofolder"});
+    t_filekind *kind = nullptr;
+    test::Tree tree{"file-kinds-readonly"};
+    tree.put("rofolder/f.ropar", "x");
+    ASSERT_EQ(filekind_lookup("f.ropar", tree.id("rofolder"), &kind), 0);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(object_attr_getsym(kind, gensym("parent")), gensym("readonlyparent"));
+    EXPECT_NE(object_attr_setsym(kind, gensym("parent"), gensym("bogus")), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_attr_getsym(kind, gensym("parent")), gensym("readonlyparent"));
+    EXPECT_EQ(kindOf("f.ropar", tree.id("rofolder")), "readonlychild");
+}
+
 TEST(FileKinds, IconsComeFromTheIconFolderAndStay) {
     // The test programs have no "interfaces" folder with "fileicons".
     EXPECT_EQ(filekind_nametoicon(gensym("helpfile")), nullptr);

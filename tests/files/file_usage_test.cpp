@@ -52,6 +52,28 @@ TEST_F(FileUsage, EachReportBecomesOneMessageToTheCollector) {
     }
 }
 
+TEST_F(FileUsage, NamesAreAddedAsTheyAreNeverAsArguments) {
+    struct Case {
+        void (*report)(t_binbuf *);
+        const char *name;
+    } cases[] = {
+        {[](t_binbuf *b) { fileusage_addfilename(b, 0, gensym("#1weird.txt")); }, "#1weird.txt"},
+        {[](t_binbuf *b) { fileusage_addpathname(b, 0, gensym("/tmp/#2-take.wav")); }, "/tmp/#2-take.wav"},
+        {[](t_binbuf *b) { fileusage_makefolder(b, gensym("$1")); }, "$1"},
+        {[](t_binbuf *b) { fileusage_copyfolder(b, gensym(";media"), 0); }, ";media"},
+    };
+    for (const Case &k : cases) {
+        binbuf_clear(list_);
+        k.report(list_);
+        t_atom_long type = 0, value = 0;
+        t_atom a{};
+        bool found = false;
+        while (binbuf_getatom(list_, &type, &value, &a) == 0)
+            if (atom_gettype(&a) == ATOMTYPE_SYM && atom_getsym(&a) == gensym(k.name)) found = true;
+        EXPECT_TRUE(found) << k.name;
+    }
+}
+
 TEST_F(FileUsage, APackageThatIsNotInstalledIsReportedAndNotAdded) {
     t_atom items[2];
     atom_setsym(items, gensym("a"));

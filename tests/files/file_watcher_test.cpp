@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <utime.h>
 #include <vector>
 
@@ -65,6 +67,12 @@ bool waitFor(const std::function<bool()> &condition) {
 void touch(const std::string &path, time_t when) {
     struct utimbuf times{when, when};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+// The same, to the nanosecond.
+void touchPrecisely(const std::string &path, time_t when, long nanoseconds) {
+    struct timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 class FileWatchers : public test::TakeoverFixture {
@@ -132,6 +140,28 @@ TEST_F(FileWatchers, ABurstOfSavesGivesOneCallASecondAfterTheLast) {
     EXPECT_EQ(object_attr_getlong(w, gensym("moddate")), 2000000 + 2082844800);
     at(t0 + 9000);
     EXPECT_EQ(callsOf(owner).size(), 1u);
+    object_free(w);
+    object_free(owner);
+}
+
+TEST_F(FileWatchers, AChangeWithinTheSecondTheWatcherStartedIsHeard) {
+    std::string file = tree.put("quick.txt", "1");
+    touchPrecisely(file, 1000000, 100);
+    t_pathid id = tree.id();
+    t_object *owner = newOwner();
+    t_object *w = filewatcher_new(owner, id, "quick.txt");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(filewatcher_start(w), 0);
+    ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(id); }));
+
+    int before = files::folderWatchArmings(id);
+    tree.write("quick.txt", "22");
+    touchPrecisely(file, 1000000, 900000000);
+    ASSERT_TRUE(armedSince(id, before));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    at(t0 + 4000);
+    ASSERT_EQ(callsOf(owner).size(), 1u);
+    EXPECT_EQ(callsOf(owner)[0].first, "quick.txt");
     object_free(w);
     object_free(owner);
 }
@@ -218,6 +248,19 @@ TEST_F(FileWatchers, WatchersOfOneFolderShareOneWatch) {
     EXPECT_FALSE(files::folderWatchIsOpen(id));
     object_free(a);
     object_free(b);
+    object_free(owner);
+}
+
+TEST_F(FileWatchers, StartedAndPathCannotBeWrittenThroughTheAttributeCalls) {
+    tree.put("ro.txt", "1");
+    t_object *owner = newOwner();
+    t_object *w = filewatcher_new(owner, tree.id(), "ro.txt");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(object_attr_setlong(w, gensym("started"), 1), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(w, gensym("started")), 0);
+    EXPECT_NE(object_attr_setlong(w, gensym("path"), 12345), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(w, gensym("path")), tree.id());
+    object_free(w); // never started: nothing to end
     object_free(owner);
 }
 

@@ -155,6 +155,15 @@ TEST_F(Packages, SupportFoldersAndTheirSixtyFourSubfoldersLeadThePath) {
     EXPECT_EQ(path.find(support + "/32"), std::string::npos);
 }
 
+TEST_F(Packages, RescansLeaveThePathAsTheFirstScanMadeIt) {
+    packages_scan();
+    std::string first = std::getenv("PATH");
+    for (int i = 0; i < 4; ++i) packages_scan();
+    EXPECT_EQ(std::string(std::getenv("PATH")), first);
+    EXPECT_EQ(first.find("::"), std::string::npos);
+    EXPECT_NE(first.front(), ':');
+}
+
 TEST_F(Packages, TheSummaryKeepsOnlyDescriptiveKeys) {
     packages_scan();
     t_dictionary *info = packages_getinfo();

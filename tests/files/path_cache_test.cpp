@@ -223,6 +223,21 @@ TEST(ApplicationPathCache, KeepsStepWithTheSearchListAndTakesSingleFiles) {
     path_removefiles(paths);
     EXPECT_FALSE(lookup(cache, "single.json", {}).ok);
     object_free(paths);
+
+    // One file added twice is one record: looking it up warns of no other.
+    t_atom twice[2];
+    atom_setsym(&twice[0], gensym(single.c_str()));
+    atom_setsym(&twice[1], gensym(single.c_str()));
+    paths = atomarray_new(2, twice);
+    EXPECT_EQ(path_addfiles(paths), 2);
+    {
+        test::ConsoleCapture console;
+        EXPECT_TRUE(lookup(cache, "single.json", {}).ok);
+        EXPECT_FALSE(console.contains("multiple files"));
+    }
+    path_removefiles(paths);
+    EXPECT_FALSE(lookup(cache, "single.json", {}).ok);
+    object_free(paths);
 }
 
 TEST(ApplicationPathCache, ASecondInitialisationReplacesTheCache) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/special_folders_internal.h"
+#include "app/startup_order.h"
 #include "files_support.h"
 #include "platform/executable.h"
 #include "support/console_capture.h"
@@ -40,6 +41,20 @@ TEST(SpecialFolders, TheTemporaryFolderIsEmptiedOnlyByTheFirstRequestOfTheRun) {
     EXPECT_EQ(path_tempfolder(), temp);
     EXPECT_TRUE(std::filesystem::exists(kept));
     std::filesystem::remove(kept);
+}
+
+TEST(SpecialFolders, TheRunsTemporaryFolderGoesAtShutdownWithWhatIsInIt) {
+    t_pathid temp = path_tempfolder();
+    ASSERT_LT(temp, 0);
+    std::string folder = test::folderOf(temp);
+    { std::ofstream(folder + "/left.txt") << "x"; }
+    // The shutdown step that deletes the temporary files.
+    for (const tessel::app::OrderStep &step : tessel::app::shutdownSteps())
+        if (std::string(step.name) == "temporary files deleted") step.run();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    // A later request of the same run makes it again.
+    EXPECT_LT(path_tempfolder(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST(SpecialFolders, UserFoldersFollowTheXdgFoldersAndTheProductFolderIsNeverMade) {

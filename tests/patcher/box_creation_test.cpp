@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <thread>
 
+#include "app/trace_mode.h"
 #include "patcher/patcher_internal.h"
 #include "patcher_support.h"
 #include "support/atom_text.h"
@@ -108,6 +109,16 @@ TEST_F(BoxCreation, AnObjectBoxWithAMissingClassNamesTheClassAskedFor) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(console.contains("nothing_here: No such object"));
     EXPECT_NE(entryOf(box).find("\"text\" : \"nothing_here 3 4\""), std::string::npos);
+}
+
+TEST_F(BoxCreation, AnOnecopyBoxLoadsWithoutAMissingObjectError) {
+    t_object *p = makeEmpty();
+    ConsoleCapture console;
+    t_object *box = newObject(p, objectBoxJson("obj-1", "onecopy", 0, 0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(console.mentions("No such object"));
+    ASSERT_NE(jbox_get_object(box), nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("onecopy"));
 }
 
 TEST_F(BoxCreation, ADictionaryWithoutBoxIsTheBoxItselfAndOneWithoutAClassMakesNothing) {
@@ -253,6 +264,36 @@ TEST_F(BoxCreation, RemoveTakesIdsAndReferencesAndIgnoresTheRest) {
     EXPECT_EQ(jpatcher_remove(p, gensym("remove"), 1, av), 0);
     EXPECT_EQ(jpatcher_get_count(p), 1);
     EXPECT_EQ(jpatcher_remove(p, gensym("remove"), 0, nullptr), -1);
+}
+
+TEST_F(BoxCreation, RemoveIsRefusedWhileTheDebuggerHoldsExecution) {
+    t_object *p = make(patcherJson({boxJson("obj-1", "ptest_ui", 0, 0)}, {}));
+    auto &trace = tessel::app::traceState();
+    const tessel::app::TraceState saved = trace;
+    trace.on = 1;
+    trace.paused = 1;
+    t_atom a;
+    atom_setsym(&a, gensym("obj-1"));
+    EXPECT_EQ(jpatcher_remove(p, gensym("remove"), 1, &a), -1);
+    trace = saved;
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_remove(p, gensym("remove"), 1, &a), 0);
+    EXPECT_EQ(jpatcher_get_count(p), 0);
+}
+
+TEST_F(BoxCreation, ReplacingABoxWithoutCordsSucceeds) {
+    t_object *p = make(patcherJson({objectBoxJson("old", "ptest_obj O", 50, 100)}, {}));
+    t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", "ptest_obj N", 0, 0)}, {}));
+    t_object *inner = nullptr;
+    dictionary_getdictionary(r, gensym("patcher"), &inner);
+    t_atom av[2];
+    atom_setobj(av, inner);
+    atom_setsym(av + 1, gensym("old"));
+    EXPECT_EQ(jpatcher_replace(p, gensym("replace"), 2, av), 0);
+    object_free(r);
+    t_object *now = jpatcher_getboxbyid(p, gensym("old"));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
 }
 
 TEST_F(BoxCreation, ReplaceKeepsIdPositionOrderNameAndCords) {

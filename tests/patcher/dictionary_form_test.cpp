@@ -8,7 +8,9 @@
 #include "editing/style_services.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
+#include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -129,8 +131,16 @@ TEST_F(DictionaryForm, KeysTheReaderTranslates) {
     t_object *p = withKeys("\"classnamespace\": \"\", \"default_fontsize\": 10, \"bgcolor\": [0.1, 0.2, 0.3, 1], "
                            "\"name\": \"inner\", \"title\": \"T\"");
     EXPECT_EQ(object_attr_getsym(p, gensym("classnamespace")), gensym("box"));
-    EXPECT_NEAR(object_attr_getfloat(p, gensym("fontsize")), 13.333333333333, 1e-9)
-        << "a file of the older form converts its font size";
+    // A file of the older form converts its font size by the plain font's
+    // own height-to-character-height ratio.
+    t_symbol *fontname = object_attr_getsym(p, gensym("fontname"));
+    t_jfont *font = jfont_create(fontname ? fontname->s_name : "", JGRAPHICS_FONT_SLANT_NORMAL,
+                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 10);
+    ASSERT_NE(font, nullptr);
+    double ratio = jfont_get_heighttocharheightratio(font);
+    jfont_destroy(font);
+    EXPECT_NE(ratio, 1.0) << "a measured font";
+    EXPECT_NEAR(object_attr_getfloat(p, gensym("fontsize")), 10 * 1.333333333333 / ratio, 1e-9);
     t_jrgba c{};
     jpatcher_get_bgcolor(p, &c);
     EXPECT_EQ(c.green, 0.2);
@@ -154,19 +164,41 @@ TEST_F(DictionaryForm, AnEmptyTopPatcherWritesEmptyListsAndItsDependencyCache) {
     EXPECT_FALSE(writes(sub, "dependency_cache")) << "only a patcher that is its own top writes it";
 }
 
+TEST_F(DictionaryForm, ObjectFormatKeysComeBackAsTheyWereRead) {
+    t_object *p = withKeys("\"fileversion\": 1, \"color\": [1, 0, 0, 1], \"textcolor\": [0, 0, 1, 1], "
+                           "\"default_bgcolor\": [0.5, 0.5, 0.5, 1], \"bgfillcolor_type\": \"gradient\"");
+    std::string once = writtenJson(p);
+    for (const char *key : {"\"color\" : [ 1", "\"textcolor\" : [ 0", "\"default_bgcolor\" : [ 0.5",
+                            "\"bgfillcolor_type\" : \"gradient\""})
+        EXPECT_NE(once.find(key), std::string::npos) << key << " in " << once;
+    // The colours are the patcher's attributes: a change is what is written.
+    t_atom green[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(green + i, i == 1 || i == 3 ? 1 : 0);
+    object_attr_setvalueof(p, gensym("color"), 4, green);
+    t_object *again = make(writtenJson(p));
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(again, gensym("color"), &n, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(atom_getfloat(av + 1), 1.0);
+    EXPECT_EQ(atom_getfloat(av), 0.0);
+    sysmem_freeptr(av);
+    EXPECT_TRUE(writes(again, "\"textcolor\" : [ 0"));
+    EXPECT_TRUE(writes(again, "\"bgfillcolor_type\" : \"gradient\""));
+    EXPECT_FALSE(writes(withKeys("\"fileversion\": 1"), "\"textcolor\"")) << "nothing read, nothing written";
+}
+
 TEST_F(DictionaryForm, AMissingVersionRecordIsTheOlderOne) {
     t_dictionary *d = dictionaryFromJson(patcherJson({objectBoxJson("obj-1", "ptest_versionprobe", 0, 0)}, {}));
     t_object *p = makeEmpty();
     jpatcher_fromdictionary(p, d);
     EXPECT_EQ(versionSeen, 5);
     EXPECT_EQ(modernSeen, 0);
+    // The record stood in for the read only: the caller's dictionary is
+    // given back without it.
     t_object *inner = nullptr;
     dictionary_getdictionary(d, gensym("patcher"), &inner);
-    t_object *version = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<t_dictionary *>(inner), gensym("appversion"), &version), 0);
-    t_symbol *arch = nullptr;
-    dictionary_getsym(reinterpret_cast<t_dictionary *>(version), gensym("architecture"), &arch);
-    EXPECT_EQ(arch, gensym("x86"));
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(inner), gensym("appversion")));
     object_free(d);
     EXPECT_EQ(jpatcher_dictionary_version(), 7) << "outside a read";
     EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1);

@@ -152,6 +152,34 @@ TEST_F(Domains, NegativeCountsAndIndicesAreTakenAsNone) {
     object_free(x);
 }
 
+TEST_F(Domains, AnOldCountLargerThanTheArrayIsTakenAsTheArraysSize) {
+    t_object *x = domainObject(nullptr);
+    t_outlet **outlets = nullptr;
+    patcherdomain_makeoutlets(x, 2, &outlets, nullptr);
+    ASSERT_NE(outlets, nullptr);
+    t_outlet *first = outlets[0], *second = outlets[1];
+    patcherdomain_outlets_resize(x, 3, &outlets, 1000, nullptr);
+    ASSERT_NE(outlets, nullptr);
+    EXPECT_EQ(outlets[0], first);
+    EXPECT_EQ(outlets[1], second);
+    EXPECT_NE(outlets[2], nullptr) << "the third is made";
+    EXPECT_EQ(outlet_count(x), 3);
+    patcherdomain_outlets_resize(x, 0, &outlets, 3, nullptr);
+
+    t_proxy **inlets = nullptr;
+    patcherdomain_makeinlets(x, 2, &inlets, nullptr);
+    ASSERT_NE(inlets, nullptr);
+    t_proxy *proxy = inlets[0];
+    patcherdomain_inlets_resize(x, 3, &inlets, 1000);
+    ASSERT_NE(inlets, nullptr);
+    EXPECT_EQ(inlets[0], proxy);
+    EXPECT_NE(inlets[1], nullptr);
+    EXPECT_EQ(inlets[2], nullptr);
+    EXPECT_EQ(inlet_count(x), 3);
+    patcherdomain_freeinlets(x, inlets);
+    object_free(x);
+}
+
 TEST_F(Domains, AnObjectConnectedToItselfWouldCloseACycle) {
     t_object *p = makeEmpty();
     t_object *a = domainObject(p);

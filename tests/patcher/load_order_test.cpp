@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "builtins/loadbang_queue.h"
 #include "patcher_support.h"
@@ -89,6 +90,25 @@ TEST_F(LoadOrder, ALoadPassRunsOncePerPumpPass) {
     sched_queue_service();
     jpatcher_loadbang(p);
     EXPECT_EQ(patcherLog().size(), 2u);
+}
+
+TEST(LoadOrderDeathTest, TheFirstLoadPassRunsBeforeThePumpHasTurned) {
+    // A fresh process that builds a patcher and asks for its load pass at
+    // once, as a host that starts a patch right after start-up does.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            registerPatcherTestClasses();
+            t_dictionary *d = dictionaryFromJson(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0)}, {}));
+            t_atom a;
+            atom_setobj(&a, d);
+            auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+            object_free(d);
+            clearPatcherLog();
+            jpatcher_loadbang(p);
+            std::_Exit(patcherLog() == std::vector<std::string>{"A:loadbang"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoadOrder, ClosebangReachesOnlyObjectBoxesWithTheSymbolBang) {

@@ -179,6 +179,22 @@ TEST_F(Lifecycle, MessagesCarryTheUndocumentedAttribute) {
     }
 }
 
+TEST_F(Lifecycle, EditPermissionMessagesAreDocumentedAndEditobjectIsLabelledOpen) {
+    t_class *c = class_findbyname(gensym("nobox"), gensym("jpatcher"));
+    ASSERT_NE(c, nullptr);
+    for (const char *name : {"noedit", "allowedit"}) {
+        auto *m = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym(name)));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(object_attr_getlong(m, gensym("undocumented")), 0) << name;
+    }
+    auto *assist = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym("assist")));
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(object_attr_getlong(assist, gensym("undocumented")), 1);
+    auto *edit = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym("editobject")));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(object_attr_getsym(edit, gensym("label")), gensym("Open"));
+}
+
 TEST_F(Lifecycle, TheClassFactoryIsSharedPerNamespace) {
     t_object *p = makeEmpty();
     t_object *q = makeEmpty();

@@ -155,14 +155,21 @@ TEST_F(Patchline, ADisabledCordIsConnectedButCarriesNothingUntilEnabled) {
 }
 
 TEST_F(Patchline, CordsOfAVexoPatcherNeverConnect) {
-    std::string json = patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
+    // Boxes of a class the vexo namespace has, which a cord would connect
+    // in any other patcher.
+    if (!class_findbyname(gensym("vexo"), gensym("ptest_ui")))
+        ASSERT_EQ(class_copy(gensym("box"), gensym("ptest_ui"), gensym("vexo"), gensym("ptest_ui")), 0);
+    std::string json = patcherJson({boxJson("src", "ptest_ui", 0, 0), boxJson("dst", "ptest_ui", 0, 100)},
                                    {cordJson("src", 0, "dst", 0)});
+    t_object *plain = make(json);
+    sendInt(plain, "src", 7);
+    ASSERT_EQ(patcherLog(), (std::vector<std::string>{"src:int 7", "dst:int 7"})) << "connected elsewhere";
     json.insert(json.find("\"fileversion\""), "\"classnamespace\": \"vexo\", ");
     t_object *p = make(json);
     ASSERT_NE(p, nullptr);
-    // The vexo namespace has no "newobj": both boxes are placeholders.
+    ASSERT_EQ(object_classname(jpatcher_getboxbyid(p, gensym("dst"))), gensym("ptest_ui"));
     sendInt(p, "src", 8);
-    EXPECT_TRUE(patcherLog().empty());
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 8"}));
     EXPECT_EQ(cordCount(p), 1);
 }
 

@@ -117,3 +117,22 @@ TEST(Connection, LongNamesAreCutBeforeTheSuffix) {
     connection_delete(s.ob(), gensym(longName.c_str()));
     EXPECT_EQ(bound->s_thing, nullptr);
 }
+
+TEST(Connection, AClientJoiningAgainKeepsItsPlaceOnce) {
+    heard.clear();
+    t_symbol *name = gensym("conn_test_again");
+    Made s("s"), d("d"), e("e");
+    connection_server(s.ob(), name);
+    asked(d, name);
+    asked(e, name);
+    asked(d, name);
+    asked(e, name);
+    EXPECT_EQ(d.p->nextClient, e.p);
+    EXPECT_EQ(e.p->nextClient, nullptr);
+    heard.clear();
+    connection_send(s.ob(), name, gensym("hello"), const_cast<char *>("hi"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"d:hi:s", "e:hi:s"}));
+    connection_delete(d.ob(), name);
+    connection_delete(e.ob(), name);
+    connection_delete(s.ob(), name);
+}

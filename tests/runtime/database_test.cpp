@@ -142,6 +142,14 @@ TEST(Database, DateTextsRoundTripAndTellDatesBefore1970) {
     EXPECT_EQ(seconds, systime_datetoseconds(&d));
 }
 
+TEST(Database, ATextThatIsNoDateGivesTheNeutralDate) {
+    for (const char *text : {"garbage", "", "2024-02", "12:00:00"}) {
+        t_ptr_uint seconds = 12345;
+        EXPECT_EQ(db_util_stringtodate(text, &seconds), 0) << text;
+        EXPECT_EQ(seconds, 0u) << text;
+    }
+}
+
 namespace {
 int filterCalls = 0;
 t_object *countingFilter(t_symbol *) {

@@ -10,6 +10,8 @@
 #include "tessel/runtime/xmltree.h"
 
 #include "support/console_capture.h"
+#include "support/dialog_answers.h"
+#include "tessel/files/path_lists.h"
 #include "support/temp_folder.h"
 
 using tessel::test::ConsoleCapture;
@@ -163,6 +165,38 @@ TEST_F(XmlFiles, AMissingFileOrNoNameFailsQuietly) {
     // A write that cannot make its file says so.
     xmltree_document_write(doc_, gensym((dir_.file("no-such-folder") + "/out.xml").c_str()));
     EXPECT_TRUE(console.mentions("xmltree_document_write: could not open file"));
+}
+
+namespace {
+
+std::string dialogAnswer;
+std::string dialogProposed;
+bool answerDialog(const tessel::files::DialogRequest &request, std::string &chosen) {
+    dialogProposed = request.proposedName;
+    chosen = dialogAnswer;
+    return true;
+}
+
+} // namespace
+
+TEST_F(XmlFiles, WithoutANameTheDialogsAskAndTheSaveDialogProposesUntitled) {
+    dir_.write("asked.xml", "<a>asked</a>");
+    tessel::test::DialogAnswers answers(answerDialog);
+    dialogAnswer = dir_.file("asked.xml");
+    ASSERT_EQ(xmltree_document_read(doc_, nullptr), 0);
+    dialogAnswer = dir_.file("saved.xml");
+    dialogProposed.clear();
+    xmltree_document_write(doc_, nullptr);
+    EXPECT_EQ(dialogProposed, "untitled.xml");
+    EXPECT_NE(dir_.read("saved.xml").find("<a>"), std::string::npos);
+}
+
+TEST_F(XmlFiles, ANameIsFoundOnTheSearchPath) {
+    dir_.write("onpath.xml", "<b>found</b>");
+    ASSERT_EQ(pathcache_addfile(dir_.file("onpath.xml").c_str()), 0);
+    EXPECT_EQ(xmltree_document_read(doc_, gensym("onpath.xml")), 0);
+    pathcache_removefile(dir_.file("onpath.xml").c_str());
+    EXPECT_NE(written().find("<b>"), std::string::npos);
 }
 
 TEST_F(XmlFiles, CdataThatHoldsItsEndMarkerReadsBackTheSame) {

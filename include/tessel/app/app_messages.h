@@ -18,7 +18,8 @@ TESSEL_API void menubar_setwindowmenuindex(long command);
 TESSEL_API t_atom_long reference_enable(void);
 /* Sets "dirty" of the patcher of every listed window. */
 TESSEL_API void windowlist_markalldirty(void);
-/* Appends the listed, visible windows, sorted by title, to the list. */
+/* Appends a window item ("windowitem": the window, no data) for each
+ * listed, visible window, sorted by title, to the list, which owns them. */
 TESSEL_API void windowlist_collect(t_linklist *items);
 
 TESSEL_END_DECLS

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tessel/app/jmenu.h"
+#include "tessel/app/toolbar.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/sysmenu.h"
@@ -194,6 +195,34 @@ TEST_P(ShippedCommand, IsRegisteredWithItsTargetShortcutAndMenuItem) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ShippedCommand, ::testing::ValuesIn(kCommands),
                          [](const auto &info) { return std::string(info.param.message); });
+
+TEST(ShippedInterface, ThePreferencesWindowHasItsToolbarGroup) {
+    t_toolbargroup *group = toolbargroup_lookup(sym("preferenceswindow"));
+    ASSERT_NE(nullptr, group);
+    ASSERT_NE(nullptr, group->top);
+    t_toolbar *bar = toolbar_lookup(group->top);
+    ASSERT_NE(nullptr, bar);
+    bool found = false;
+    for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
+        t_symbol *name = nullptr;
+        object_method(linklist_getindex(bar->items, i), sym("getname"), &name);
+        found |= name == sym("showprefsfolder");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(ShippedInterface, TheListingMenusOfTheApplicationAreShipped) {
+    const std::pair<const char *, const char *> listings[] = {
+        {"extra", "listextras"}, {"example", "listexamples"}, {"editor", "listeditors"}};
+    for (const auto &[message, listing] : listings) {
+        t_jcommand *c = jcommand_lookup(sym(message));
+        ASSERT_NE(nullptr, c) << message;
+        EXPECT_EQ(sym(listing), c->enummsg) << message;
+        EXPECT_NE(object_getmethod(tesselObject(), sym("no such message here")),
+                  object_getmethod(tesselObject(), c->message))
+            << message;
+    }
+}
 
 // Two keys never run two different commands.
 TEST(ShippedInterface, NoTwoCommandsShareAShortcut) {
