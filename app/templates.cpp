@@ -34,13 +34,11 @@
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
-#include "tessel/runtime/sysfile.h"
 
 namespace {
 
 constexpr const char *kSuffix = ".tesselpat";
 constexpr t_fourcc kFolderType = 0x666f6c64; // 'fold'
-constexpr t_fourcc kJsonType = 0x4a534f4e;   // 'JSON'
 
 struct Templates {
     std::vector<t_pathid> folders;

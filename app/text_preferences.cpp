@@ -139,7 +139,23 @@ namespace tessel::app {
 bool writeTextPreferenceFile(t_binbuf *lines, const char *filename) {
     t_pathid prefs = 0;
     if (!lines || preferences_path(nullptr, 1, &prefs) != 0) return false;
-    return writeLines(lines, filename, prefs) == 0;
+    // Each message goes to `tessel` when the file is read back: the lines
+    // are written as the file's messages to it.
+    t_binbuf *file = textpreferences_open();
+    if (!file) return false;
+    std::vector<t_atom> message = startingWith({"tessel"});
+    t_atom_long type = 0, value = 0;
+    t_atom a{};
+    while (binbuf_getatom(lines, &type, &value, &a) == 0) {
+        if (atom_gettype(&a) == ATOMTYPE_SEMI) {
+            if (message.size() > 1) insertMessage(file, message);
+            message = startingWith({"tessel"});
+        } else {
+            message.push_back(a);
+        }
+    }
+    if (message.size() > 1) insertMessage(file, message);
+    return textpreferences_close(file, filename, prefs) == 0;
 }
 
 t_max_err readTextPreferenceFile(const char *filename) { return textpreferences_read(filename, 0, 0); }

@@ -173,8 +173,6 @@ void addMessages(t_class *c) {
     addInspectorHooks(c);
     addLookupMessages(c);
     addWindowMessages(c);
-    if (auto *open = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym("editobject"))))
-        object_addattr_parse(open, "label", gensym("symbol"), 0, "Open");
     addNotifyMessage(c);
     addWindowStateMessages(c);
     addParamHookMessages(c);
@@ -201,6 +199,12 @@ void patcherClassInit() {
     declarePatcherAttributes(c);
     addMessages(c);
     class_register(gensym("nobox"), c);
+    // The method objects are found once the class is registered: the menu
+    // label of "editobject".
+    if (auto *open = reinterpret_cast<t_object *>(class_getmethod_object(c, gensym("editobject"))))
+        if (t_object *label = attribute_new_parse("label", gensym("symbol"), 0, "Open");
+            label && object_addattr(open, label) != KERNEL_ERR_NONE)
+            freeobject(label);
     theClass = c;
     factoryClassInit();
     watchClassesInit();

@@ -218,7 +218,7 @@ TEST(BoxColourFile, ASavedColourIsWrittenAndReadBackAtTheNextStart) {
     box_getcolor(nullptr, 5, &before);
     tessel::runtime::boxcolorMessage(5, 10, 20, 30, true);
     std::string text = readFile(file);
-    EXPECT_NE(text.find("boxcolor 5 10 20 30 0;"), std::string::npos) << text;
+    EXPECT_NE(text.find("tessel boxcolor 5 10 20 30 0;"), std::string::npos) << text;
     // What start-up reads gives the saved palette back.
     tessel::runtime::boxcolorMessage(5, 99, 99, 99, false);
     EXPECT_EQ(tessel::runtime::boxcolorsRead(), 0);

@@ -188,6 +188,22 @@ TEST_F(DictionaryForm, ObjectFormatKeysComeBackAsTheyWereRead) {
     EXPECT_FALSE(writes(withKeys("\"fileversion\": 1"), "\"textcolor\"")) << "nothing read, nothing written";
 }
 
+TEST_F(DictionaryForm, AnOpenSubpatcherIsWrittenVisible) {
+    const std::string sub = "{\"box\": {\"tesselclass\": \"newobj\", \"id\": \"obj-1\", \"text\": \"p sub\", "
+                            "\"patching_rect\": [100, 100, 60, 22], \"patcher\": {\"boxes\": [], \"lines\": []}}}";
+    t_object *outer = make("{\"patcher\": {\"fileversion\": 1, \"boxes\": [" + sub + "], \"lines\": []}}");
+    ASSERT_NE(outer, nullptr);
+    t_object *inner = jbox_get_object(jpatcher_getboxbyid(outer, gensym("obj-1")));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(object_classname(inner), gensym("jpatcher"));
+    EXPECT_FALSE(writes(outer, "\"visible\"")) << "no window open";
+    // A view that is its own window: it does not answer "rootpatcherview".
+    t_object *view = makeTestView(inner);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(writes(outer, "\"visible\" : 1"));
+    freeTestView(view);
+}
+
 TEST_F(DictionaryForm, AMissingVersionRecordIsTheOlderOne) {
     t_dictionary *d = dictionaryFromJson(patcherJson({objectBoxJson("obj-1", "ptest_versionprobe", 0, 0)}, {}));
     t_object *p = makeEmpty();

@@ -16,6 +16,8 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/box/jbox.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
@@ -140,6 +142,48 @@ TEST_F(PatcherNotify, DefaultAndParameterChangesGoToTheServicesHooks) {
         object_method(p, gensym("notify"), gensym("x"), gensym(c.msg), c.sender, reinterpret_cast<void *>(c.data));
     hooks = tessel::patcher::NotifyHooks{};
     EXPECT_EQ(heard, (std::vector<std::string>{"default 7", "snapshot"}));
+}
+
+namespace {
+
+// An object registered with "addpvar" that logs what it is told.
+struct PvarWatcher {
+    t_object ob;
+};
+std::vector<std::string> pvarHeard;
+t_class *pvarWatcherClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("ptest_pvarwatcher", nullptr, nullptr, int32_t(sizeof(PvarWatcher)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](PvarWatcher *, t_symbol *name, int16_t, t_atom *) {
+                            pvarHeard.push_back(std::string("set ") + name->s_name);
+                        }),
+                        "pvarnameset", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](PvarWatcher *, t_symbol *name, int16_t, t_atom *) {
+                            pvarHeard.push_back(std::string("gone ") + name->s_name);
+                        }),
+                        "pvarnamegone", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(PatcherNotify, ObjectsRegisteredAsPvarsHearNamesSetAndUnset) {
+    t_object *p = make(patcherJson({boxJson("knob", "ptest_ui", 0, 0)}, {}));
+    jpatcher_loadbang(p); // a patcher that has had its load pass
+    auto *watcher = static_cast<t_object *>(object_alloc(pvarWatcherClass()));
+    object_method(p, gensym("addpvar"), watcher);
+    pvarHeard.clear();
+    t_object *box = jpatcher_getboxbyid(p, gensym("knob"));
+    jbox_set_varname(box, gensym("level"));
+    for (int i = 0; i < 5; ++i) sched_queue_service();
+    jbox_set_varname(box, gensym(""));
+    for (int i = 0; i < 5; ++i) sched_queue_service();
+    EXPECT_EQ(pvarHeard, (std::vector<std::string>{"set level", "gone level"}));
+    object_method(p, gensym("deletepvar"), watcher);
+    object_free(watcher);
 }
 
 TEST_F(PatcherNotify, AViewClosedDuringABoxMoveIsNotFadedAfterwards) {

@@ -13,6 +13,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
