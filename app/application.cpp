@@ -103,6 +103,7 @@ public:
         deliverHandOvers([](HandedOver h) {
             juce::MessageManager::callAsync([h] { openCommandLine(h.arguments, h.folder); });
         });
+        post("Tessel %s started", getApplicationVersion().toRawUTF8());
         std::signal(SIGINT, onQuitSignal);
         std::signal(SIGTERM, onQuitSignal);
         startTimer(50);
@@ -112,6 +113,7 @@ public:
         stopTimer();
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         releaseInstance();
+        post("Tessel stopping");
         freeApplicationObject();
         if (runtimeStarted) runtime_shutdown();
         inspector::setConsoleEcho(nullptr);
