@@ -35,6 +35,8 @@ struct PadCall {
 std::vector<PadCall> &padCalls();
 // Registers "pvtest_pad" (a box of the tests' own) once. While armed, its
 // "boxcontextmenu" answers 1; its "wantsunlockedinteraction" answers as set.
+// Its "key" and "keyup" record the key code as the point's x and the
+// character as its y, and answer 1.
 void registerPadClass();
 void armPadContextMenu(bool on);
 void setPadWantsUnlockedInteraction(bool on);
@@ -62,6 +64,13 @@ t_object *boxOf(t_object *patcher, const char *id);
 // at the screen point, posted to the peer of the component's window as the
 // system's events would arrive.
 void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
+
+// A press at one screen point, a drag in even steps and a release at the
+// other, with the button and keys given.
+void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
+            int steps = 5);
+// Two quick left clicks at the screen point.
+void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
 // Frees the patchers the test made when it ends.
 class WindowTest : public ::testing::Test {
