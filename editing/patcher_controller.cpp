@@ -3,6 +3,8 @@
 // of their own, so the history always holds whole steps.
 #include "editing/patcher_controller.h"
 
+#include "editing/patcher_clipboard.h"
+
 #include <memory>
 
 #include "object/liveness.h"
@@ -95,15 +97,39 @@ t_max_err removeobjectsMethod(Controller *c, t_symbol *, t_atom_long argc, t_ato
     return jpatchercontroller_removeobjects(&c->ob, argc, argv);
 }
 
-// Typing into a box: the box takes its new text as one step.
+// Typing into a box: the box takes its new text as one step, through its
+// "entertext", or "enter" as object boxes have it (which may replace the
+// box by a new one).
 void *entertextMethod(Controller *c, t_object *box) {
     if (!box || !tessel::object::isLiveObject(box)) return nullptr;
-    method m = object_getmethod(box, gensym("entertext"));
+    auto answer = [box](const char *selector) {
+        method m = object_getmethod(box, gensym(selector));
+        return m == reinterpret_cast<method>(method_false) ? nullptr : m;
+    };
+    method m = answer("entertext");
+    if (!m) m = answer("enter");
     if (!m) return nullptr;
     jpatchercontroller_begintransaction_tr(&c->ob, "entertext");
     ++c->state->open.changes;
     reinterpret_cast<void (*)(t_object *)>(m)(box);
     jpatchercontroller_endtransaction(&c->ob);
+    return nullptr;
+}
+
+void *copyMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
+    tessel::editing::copyBoxes(&c->ob, argc, argv);
+    return nullptr;
+}
+void *cutMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
+    tessel::editing::cutBoxes(&c->ob, argc, argv);
+    return nullptr;
+}
+void *pasteMethod(Controller *c, t_atom_long) {
+    tessel::editing::pasteClipboard(&c->ob);
+    return nullptr;
+}
+void *duplicateMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
+    tessel::editing::duplicateBoxes(&c->ob, argc, argv, 10, 10);
     return nullptr;
 }
 
@@ -122,6 +148,10 @@ void patchercontroller_initclass(void) {
     class_addmethod(k, reinterpret_cast<method>(setboxrectMethod), "setboxrect", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(removeobjectsMethod), "removeobjects", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(entertextMethod), "entertext", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(copyMethod), "copy", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(cutMethod), "cut", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(pasteMethod), "paste", ATOMTYPE_DEFLONG, 0);
+    class_addmethod(k, reinterpret_cast<method>(duplicateMethod), "duplicate", ATOMTYPE_GIMME, 0);
     class_register(gensym("nobox"), k);
     controllerClass = k;
 }
@@ -206,6 +236,43 @@ t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long arg
 }
 
 namespace tessel::editing {
+
+void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
+    Controller *c = asController(controller);
+    if (!c || argc <= 0 || !argv) return;
+    clipboard().take(c->patcher, argc, argv);
+    clipboardPasteCount() = 0;
+}
+
+void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
+    Controller *c = asController(controller);
+    if (!c || argc <= 0 || !argv) return;
+    copyBoxes(controller, argc, argv);
+    jpatchercontroller_begintransaction_tr(controller, "cut");
+    jpatchercontroller_removeobjects(controller, argc, argv);
+    jpatchercontroller_endtransaction(controller);
+}
+
+std::vector<t_object *> pasteClipboard(t_object *controller) {
+    Controller *c = asController(controller);
+    if (!c || clipboard().empty()) return {};
+    const double step = 10.0 * ++clipboardPasteCount();
+    jpatchercontroller_begintransaction_tr(controller, "paste");
+    std::vector<t_object *> made = clipboard().paste(controller, step, step);
+    jpatchercontroller_endtransaction(controller);
+    return made;
+}
+
+std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy) {
+    Controller *c = asController(controller);
+    if (!c || argc <= 0 || !argv) return {};
+    BoxCopy copy;
+    copy.take(c->patcher, argc, argv);
+    jpatchercontroller_begintransaction_tr(controller, "duplicate");
+    std::vector<t_object *> made = copy.paste(controller, dx, dy);
+    jpatchercontroller_endtransaction(controller);
+    return made;
+}
 
 const std::vector<Transaction> &transactionHistory(t_object *controller) {
     static const std::vector<Transaction> none;

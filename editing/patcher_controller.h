@@ -42,6 +42,18 @@ struct Transaction {
     int changes;
 };
 
+// Copies the boxes named by the object atoms (and the cords among them) to
+// the shared clipboard.
+void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
+// Copies the boxes, then removes them, as one step.
+void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
+// Pastes the clipboard as one step, each paste since the copy a step of
+// 10 units further right and down; answers the new boxes.
+std::vector<t_object *> pasteClipboard(t_object *controller);
+// Copies of the boxes (and the cords among them) moved by the offset, as
+// one step; answers the copies.
+std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy);
+
 // The finished transactions of the controller, oldest first.
 const std::vector<Transaction> &transactionHistory(t_object *controller);
 // The open transaction's nesting depth (0 when none is open).

@@ -1,6 +1,7 @@
 // What the canvas of an unlocked view changes in its patcher: selecting by
-// rectangle, moving the selected boxes, deleting the selection and making a
-// new object box at a point. Every change goes through the patcher's editing
+// rectangle, moving and sizing the selected boxes, the edit commands
+// (duplicate, clear, cut, copy, paste) and making a new object box at a
+// point. Every change goes through the patcher's editing
 // controller, one transaction per gesture, so that one gesture is one step.
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/textfield_component.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jbox.h"
@@ -217,23 +219,20 @@ void PatcherComponent::nudgeSelection(double dx, double dy) {
 }
 
 void PatcherComponent::deleteSelection() {
-    std::vector<t_atom> atoms;
+    std::vector<t_atom> boxes = selectedBoxAtoms(), cords;
     for (SelectableComponent *c : cordSelection) {
         t_atom a;
         atom_setobj(&a, c->getObject());
-        atoms.push_back(a);
+        cords.push_back(a);
     }
-    for (SelectableComponent *c : boxSelection) {
-        t_atom a;
-        atom_setobj(&a, c->getObject());
-        atoms.push_back(a);
-    }
-    if (atoms.empty()) return;
+    if (boxes.empty() && cords.empty()) return;
     deselectAll();
     t_object *ctl = controller();
-    jpatchercontroller_begintransaction_tr(ctl, "clear");
-    jpatchercontroller_removeobjects(ctl, t_atom_long(atoms.size()), atoms.data());
-    jpatchercontroller_endtransaction(ctl);
+    const bool both = !boxes.empty() && !cords.empty();
+    if (both) jpatchercontroller_begintransaction_tr(ctl, "delete");
+    if (!boxes.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(boxes.size()), boxes.data());
+    if (!cords.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(cords.size()), cords.data());
+    if (both) jpatchercontroller_endtransaction(ctl);
 }
 
 t_object *PatcherComponent::newObjectAtPoint(double x, double y, long modifiers) {
@@ -420,6 +419,106 @@ void PatcherComponent::endSizingBoxes() {
         sizingHandle_ = 9;
     }
     endBoxDrag();
+}
+
+std::vector<t_atom> PatcherComponent::selectedBoxAtoms() {
+    std::vector<t_atom> atoms;
+    for (SelectableComponent *c : boxSelection) {
+        t_atom a;
+        atom_setobj(&a, c->getObject());
+        atoms.push_back(a);
+    }
+    return atoms;
+}
+
+void PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes) {
+    juce::Array<SelectableComponent *> items;
+    for (t_object *b : boxes)
+        if (BoxComponent *c = getBoxComponent(b)) items.add(c);
+    cordSelection.deselectAll();
+    boxSelection.setSelection(items);
+}
+
+BoxComponent *PatcherComponent::getFocusedBoxComponent() {
+    for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c; c = c->getParentComponent())
+        if (auto *b = dynamic_cast<BoxComponent *>(c)) return &b->canvas() == this ? b : nullptr;
+    return nullptr;
+}
+
+// In a locked view the focused box takes the command; while a box's text is
+// edited its editor does. True when one of them took it.
+bool PatcherComponent::routeEditCommand(const char *boxSelector, int editorCommand) {
+    if (editingBox_) {
+        TextfieldComponent *field = editingBox_->textfieldComponent();
+        if (TextfieldTextEditor *editor = field ? field->editor() : nullptr) {
+            switch (editorCommand) {
+            case 0: editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)); break;
+            case 1: editor->paste(); break;
+            case 2: editor->copy(); break;
+            default: editor->cut(); break;
+            }
+        }
+        return true;
+    }
+    if (!isLocked()) return false;
+    if (BoxComponent *b = getFocusedBoxComponent()) object_method(b->box(), gensym(boxSelector), view_);
+    return true;
+}
+
+void PatcherComponent::duplicateSelection() {
+    if (isLocked()) return;
+    if (editingBox_) {
+        BoxComponent *edited = editingBox_;
+        t_dictionary *ref = jpatcher_makeref(patcher_, edited->box());
+        edited->endTextEditing();
+        auto *box = ref ? static_cast<t_object *>(jpatcher_resolveref(patcher_, ref)) : nullptr;
+        if (ref) object_free(ref);
+        if (BoxComponent *c = box ? getBoxComponent(box) : nullptr) boxSelection.addToSelection(c);
+    }
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    t_rect span{};
+    jpatcher_boxspan(patcher_, view_, t_atom_long(atoms.size()), atoms.data(), &span);
+    double dx = 10, dy = 10;
+    if (lastDuplicateSpan_.width != 0 || lastDuplicateSpan_.height != 0) {
+        dx = span.x - lastDuplicateSpan_.x;
+        dy = span.y - lastDuplicateSpan_.y;
+    }
+    cordSelection.deselectAll();
+    const std::vector<t_object *> made =
+        editing::duplicateBoxes(controller(), t_atom_long(atoms.size()), atoms.data(), dx, dy);
+    selectBoxes(made);
+    lastDuplicateSpan_ = span;
+}
+
+void PatcherComponent::clearSelection() {
+    if (routeEditCommand("bclear", 0)) return;
+    deleteSelection();
+}
+
+void PatcherComponent::pasteClipboard() {
+    if (routeEditCommand("bpaste", 1)) return;
+    cordSelection.deselectAll();
+    selectBoxes(editing::pasteClipboard(controller()));
+}
+
+void PatcherComponent::copySelection() {
+    if (routeEditCommand("bcopy", 2)) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (!atoms.empty()) editing::copyBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+}
+
+void PatcherComponent::cutSelection() {
+    if (routeEditCommand("bcut", 3)) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    deselectAll();
+    editing::cutBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+}
+
+void PatcherComponent::selectionChanged(SelectableComponent *item) {
+    lastDuplicateSpan_ = {};
+    updateSizingHandles(item);
 }
 
 } // namespace tessel::patcherview

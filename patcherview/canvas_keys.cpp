@@ -312,6 +312,9 @@ bool PatcherComponent::handleKeyStateChanged(bool) {
         const HeldKey released = keys[i];
         keys.erase(keys.begin() + std::ptrdiff_t(i));
         tessel_unicodekeyup(released.character, released.keycode, released.modifiers, released.keynum);
+        if (view_)
+            if (auto *delegate = static_cast<t_object *>(object_attr_getobj(view_, gensym("keydelegate"))))
+                sendKeyToObject(delegate, released.press, gensym("keyup"));
     }
     return false;
 }

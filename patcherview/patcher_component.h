@@ -17,6 +17,7 @@
 #include "patcherview/canvas_listener.h"
 #include "patcherview/selectable_component.h"
 #include "tessel/graphics/types.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "uikit/zoomable_component.h"
 
@@ -150,7 +151,17 @@ public:
     // The grow handles of a box as its selection asks.
     void updateSizingHandles(SelectableComponent *item);
     void nudgeSelection(double dx, double dy);
+    // The edit commands; in a locked view they go to the focused box, and
+    // while a box's text is edited, to its editor.
+    void duplicateSelection();
+    void clearSelection();
+    void pasteClipboard();
+    void copySelection();
+    void cutSelection();
     void deleteSelection();
+    BoxComponent *getFocusedBoxComponent();
+    // After an item joined or left a selection.
+    void selectionChanged(SelectableComponent *item);
     // A new object box at the canvas point, its text being edited.
     t_object *newObjectAtPoint(double x, double y, long modifiers);
     // The cord being made from an outlet (or back from an inlet).
@@ -188,6 +199,9 @@ public:
 
 private:
     void endBoxDrag();
+    std::vector<t_atom> selectedBoxAtoms();
+    void selectBoxes(const std::vector<t_object *> &boxes);
+    bool routeEditCommand(const char *boxSelector, int editorCommand);
     bool selectBoxInDirection(int direction);
     bool walkCords(int direction);
     void revealBox(BoxComponent &box);
@@ -240,6 +254,7 @@ private:
     bool rubberBandActive_ = false, buttonDown_ = false;
     juce::Rectangle<int> rubberBand_;
     int sizingHandle_ = 9;
+    t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
 };
 

@@ -125,14 +125,14 @@ void SelectedComponentSet::itemSelected(SelectableComponent *item) {
     item->getProperties().set("selected", true);
     item->selectionHook(true);
     item->repaint();
-    if (canvas) canvas->updateSizingHandles(item);
+    if (canvas) canvas->selectionChanged(item);
 }
 
 void SelectedComponentSet::itemDeselected(SelectableComponent *item) {
     item->getProperties().set("selected", false);
     item->selectionHook(false);
     item->repaint();
-    if (canvas) canvas->updateSizingHandles(item);
+    if (canvas) canvas->selectionChanged(item);
 }
 
 void SelectedComponentSet::setSelection(const juce::Array<SelectableComponent *> &items) {

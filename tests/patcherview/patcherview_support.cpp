@@ -1,6 +1,7 @@
 #include "patcherview_support.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
@@ -159,11 +160,31 @@ t_object *patcherFromJson(const std::string &json) {
         return nullptr;
     }
     auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
-    t_atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    t_object *p = patcherFromDictionary(d);
     object_free(d);
     return p;
+}
+
+t_object *patcherFromDictionary(t_dictionary *d) {
+    t_atom a;
+    atom_setobj(&a, d);
+    return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+}
+
+void saveSnapshot(juce::Component &c, const char *tag) {
+    const char *folder = std::getenv("TESSEL_TEST_LOGS");
+    if (!folder || !*folder) return;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const juce::File dir(juce::String::fromUTF8(folder));
+    dir.createDirectory();
+    const juce::String name = juce::String(test ? test->name() : "test") + "_" + tag + ".png";
+    const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream out(dir.getChildFile(name));
+    if (out.openedOk()) {
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
 }
 
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords, bool locked,

@@ -48,6 +48,11 @@ void runFor(int ms);
 
 // A patcher made from a patcher dictionary's JSON text, or null.
 t_object *patcherFromJson(const std::string &json);
+// A patcher made from a patcher dictionary (as a patcher saves itself).
+t_object *patcherFromDictionary(t_dictionary *d);
+// A picture of the component for the test log: a PNG named after the
+// current test and the tag in the folder TESSEL_TEST_LOGS names, when set.
+void saveSnapshot(juce::Component &c, const char *tag);
 // The JSON of a patcher of the boxes and cords given (texts of box and
 // cord dictionaries) at the rectangle, locked or not.
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords,
