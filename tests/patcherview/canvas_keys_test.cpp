@@ -82,7 +82,7 @@ protected:
     juce::Component *content_ = nullptr;
 };
 
-TEST_F(CanvasKeys, AHeldKeyIsDispatchedOnceAndAPressWithoutReleaseFirstReleasesIt) {
+TEST_F(CanvasKeys, AHeldKeyIsDispatchedOnceAndReleasedOnce) {
     ASSERT_NE(shown(true), nullptr);
     press(letter('q'));
     EXPECT_EQ(heard(), (std::vector<std::string>{"down 113"}));
@@ -170,7 +170,7 @@ TEST_F(CanvasKeys, ArrowsNudgeTheSelectionByAPixelOrTheGridAndGridsnapSwapsThem)
     }
 }
 
-TEST_F(CanvasKeys, DeleteRemovesTheSelectionAsOneStepAndEscapeClosesTheFindBar) {
+TEST_F(CanvasKeys, DeleteRemovesTheSelectionAsOneStep) {
     t_object *p = shown(false);
     ASSERT_NE(p, nullptr);
     PatcherComponent *canvas = tessel::test::canvasOf(p);
