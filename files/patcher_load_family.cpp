@@ -181,7 +181,7 @@ t_object *fileload_reuse(const char *name, t_pathid path, t_fourcc type, int16_t
 }
 
 t_object *intload(const char *name, t_pathid path, t_symbol *, int16_t argc, t_atom *argv, int16_t showText) {
-    if (!name || patcherLoadState().outOfMemory) return nullptr;
+    if (!name || loadRanOutOfMemory()) return nullptr;
     t_fourcc type = typeWithin(name, path, kPatcherTypes, countOf(kPatcherTypes));
     if (!type) return nullptr;
     t_atom args[10];
