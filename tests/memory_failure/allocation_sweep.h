@@ -45,8 +45,10 @@ struct SweepOptions {
     kernel::FailureMode mode = kernel::FailureMode::Once;
     // Every stride-th point is tried (1: all of them).
     uint64_t stride = 1;
-    // Only this point, when nonzero (TESSEL_FAIL_AT in the environment).
+    // Only this point, or the points from it to onlyTo, when nonzero
+    // (TESSEL_FAIL_AT=N or N-M in the environment).
     uint64_t only = 0;
+    uint64_t onlyTo = 0;
 };
 
 // Runs the sweep and records a test failure for every point that went wrong.

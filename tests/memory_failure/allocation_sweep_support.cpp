@@ -118,7 +118,7 @@ void sweepAllocationFailures(const Scenario &s, const SweepOptions &options) {
     int bad = 0;
     uint64_t tried = 0;
     uint64_t first = options.only ? options.only : 1;
-    uint64_t last = options.only ? options.only : total;
+    uint64_t last = options.only ? (options.onlyTo ? options.onlyTo : options.only) : total;
     for (uint64_t point = first; point <= last && bad < kReportedPoints; point += options.stride) {
         Run r = runWatched(s, options.mode, point);
         if (r.failed == 0) break; // this run took fewer allocations: nothing left to fail
@@ -146,7 +146,9 @@ SweepOptions sweepOptions(FailureMode mode, uint64_t stride) {
     o.mode = mode;
     o.stride = stride;
     if (const char *at = std::getenv("TESSEL_FAIL_AT")) {
-        o.only = std::strtoull(at, nullptr, 10);
+        char *end = nullptr;
+        o.only = std::strtoull(at, &end, 10);
+        if (end && *end == '-') o.onlyTo = std::strtoull(end + 1, nullptr, 10);
         o.stride = 1;
     }
     return o;
