@@ -132,8 +132,10 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, t_pathid path, co
     auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
     made = jpatcher_load_fromdictionary_namespace(name, path, d, argc, argv, ns);
     PatcherLoadState &s = patcherLoadState();
-    if (s.dictionaryCache && name && *name) hashtab_store(s.dictionaryCache, cacheKey(name, path), reinterpret_cast<t_object *>(d));
-    else object_free(d);
+    // A dictionary the cache cannot take is freed here, or no one would.
+    if (!s.dictionaryCache || !name || !*name ||
+        hashtab_store(s.dictionaryCache, cacheKey(name, path), reinterpret_cast<t_object *>(d)) != KERNEL_ERR_NONE)
+        object_free(d);
     return made;
 }
 

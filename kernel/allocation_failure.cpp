@@ -2,8 +2,13 @@
 // never the kernel blocks it watches, so it cannot count or fail itself.
 #include "kernel/allocation_failure.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <execinfo.h>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tessel::kernel {
 
@@ -24,6 +29,10 @@ struct Watch {
     // replaced (a list rebuilt), which balances the blocks it made anew.
     int64_t olderFreed = 0;
     std::unordered_set<void *> lasting; // made during the watch, kept by their structure
+    // With TESSEL_ALLOCATION_TRACE set: where each tracked block was made,
+    // and the failed allocation's stack on the standard error.
+    bool trace = false;
+    std::unordered_map<void *, std::vector<void *>> madeAt;
 };
 
 Watch &watch() {
@@ -45,6 +54,8 @@ void watchAllocations(FailureMode mode, uint64_t failAt) {
         w.live.clear();
         w.olderFreed = 0;
         w.lasting.clear();
+        w.madeAt.clear();
+        w.trace = std::getenv("TESSEL_ALLOCATION_TRACE") != nullptr;
     }
     watchingThread = true;
     w.mode = mode;
@@ -76,6 +87,12 @@ bool watchedAllocationFails() {
     uint64_t n = ++w.counted;
     bool fails = (w.mode == FailureMode::Once && n == w.failAt) || (w.mode == FailureMode::FromThenOn && n >= w.failAt);
     if (fails) ++w.failed;
+    if (fails && w.trace) {
+        void *frames[32];
+        int n = backtrace(frames, 32);
+        std::fprintf(stderr, "allocation %llu fails here:\n", static_cast<unsigned long long>(n));
+        backtrace_symbols_fd(frames, n, 2);
+    }
     return fails;
 }
 
@@ -84,6 +101,11 @@ void noteWatchedBlock(void *p) {
     Watch &w = watch();
     std::lock_guard<std::mutex> g(w.lock);
     w.live.insert(p);
+    if (w.trace) {
+        std::vector<void *> frames(32);
+        frames.resize(size_t(backtrace(frames.data(), 32)));
+        w.madeAt[p] = std::move(frames);
+    }
 }
 
 void noteWatchedFree(void *p) {
@@ -97,6 +119,16 @@ void noteLastingBlock(void *p) {
     Watch &w = watch();
     std::lock_guard<std::mutex> g(w.lock);
     if (w.live.erase(p)) w.lasting.insert(p);
+}
+
+void printWatchedBlocks() {
+    Watch &w = watch();
+    std::lock_guard<std::mutex> g(w.lock);
+    for (void *p : w.live) {
+        std::fprintf(stderr, "block %p still live, made here:\n", p);
+        auto at = w.madeAt.find(p);
+        if (at != w.madeAt.end()) backtrace_symbols_fd(at->second.data(), int(at->second.size()), 2);
+    }
 }
 
 int64_t watchedBlockBalance() {

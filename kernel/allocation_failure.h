@@ -43,6 +43,11 @@ size_t watchedBlocksLive();
 // balance of 0.
 int64_t watchedBlockBalance();
 
+// With TESSEL_ALLOCATION_TRACE in the environment when the watch began:
+// the stacks that made the blocks still tracked, on the standard error
+// (the failed allocation's own stack is written as it fails).
+void printWatchedBlocks();
+
 // For the allocators, only while allocationsWatched(): counts one
 // allocation and answers whether it must fail.
 bool watchedAllocationFails();

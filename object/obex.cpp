@@ -329,8 +329,8 @@ t_max_err object_sticky(t_object *x, t_symbol *category, t_symbol *name, t_objec
     if (!x || !category || !name || !value) return KERNEL_ERR_INVALID_PTR;
     t_hashtab *t = categoryTable(x, category, true);
     if (!t) return KERNEL_ERR_GENERIC;
-    hashtab_store(t, name, value);
-    return KERNEL_ERR_NONE;
+    // A value the table could not take stays the caller's, who is told.
+    return hashtab_store(t, name, value) == KERNEL_ERR_NONE ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
 t_max_err object_sticky_clear(t_object *x, t_symbol *category, t_symbol *name) {

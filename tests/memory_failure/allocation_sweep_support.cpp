@@ -51,6 +51,7 @@ Run runWatched(const Scenario &s, FailureMode mode, uint64_t failAt) {
     r.counted = kernel::allocationsCounted();
     r.failed = kernel::allocationsFailed();
     r.blocksLeft = kernel::watchedBlockBalance();
+    if (r.blocksLeft != 0) kernel::printWatchedBlocks();
     kernel::stopWatchingAllocations();
     r.regionsLeft = object::regionLiveCount() - regions;
     for (const inspector::ConsoleEntry &e : console.entries())

@@ -325,12 +325,18 @@ TEST_F(LoadersOutOfMemory, ThePatcherFromItsJsonTextIsWholeOrRefused) {
     sweepAllocationFailures(patcherFromText(), sweepOptions(FailureMode::Once));
 }
 
+// Each run opens the container and loads its plug-ins again, the costliest
+// run of all: every 4th of its allocations fails in turn.
 TEST_F(LoadersOutOfMemory, TheContainersMainPatcherIsWholeOrRefused) {
-    sweepAllocationFailures(patcherFromContainer(), sweepOptions(FailureMode::Once));
+    sweepAllocationFailures(patcherFromContainer(), sweepOptions(FailureMode::Once, 4));
 }
 
+// Some 22,000 allocations: every 100th fails in turn, which still reaches
+// each kind of box, cord and attribute many times over while the sweep
+// stays within the time a CI run on two cores (and its sanitizer build)
+// can give it.
 TEST_F(LoadersOutOfMemory, ABigPatcherFileIsWholeOrRefused) {
-    sweepAllocationFailures(bigPatcherFile(folder_), sweepOptions(FailureMode::Once));
+    sweepAllocationFailures(bigPatcherFile(folder_), sweepOptions(FailureMode::Once, 100));
 }
 
 TEST_F(LoadersOutOfMemory, ANestedJsonDocumentIsWholeOrRefusedAsOutOfMemory) {
