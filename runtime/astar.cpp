@@ -3,6 +3,8 @@
 // of equal or greater cost, so among equals the newest is taken first) and
 // two 997-slot tables of open and closed nodes. Walls and edges are the
 // owner's costs: no cell is ever refused, only made expensive.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -33,6 +35,13 @@ t_symbol *keyOf(int32_t x, int32_t y) {
 t_astarnode *lookup(t_hashtab *table, t_symbol *key) {
     t_object *o = nullptr;
     return hashtab_lookup(table, key, &o) == KERNEL_ERR_NONE ? reinterpret_cast<t_astarnode *>(o) : nullptr;
+}
+
+// Costs add up without wrapping: an owner may price a cell at the largest
+// cost to keep routes out of it, and a sum past the range stays the largest.
+int32_t saturatingSum(int32_t a, int32_t b) {
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 int32_t defaultMove(t_astarnode *n, int32_t x, int32_t y) {
@@ -156,7 +165,8 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
             bool goal = nx == goalx && ny == goaly;
             // The step into the goal is free.
             int32_t g = current->g;
-            if (!goal) g += costs.move ? costs.move(x, current, nx, ny, dir) : defaultMove(current, nx, ny);
+            if (!goal)
+                g = saturatingSum(g, costs.move ? costs.move(x, current, nx, ny, dir) : defaultMove(current, nx, ny));
             t_astarnode *n = lookup(x->opentable, key);
             if (n && n->g <= g) continue;
             if (n) {
@@ -167,7 +177,7 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
             }
             n->g = g;
             n->h = heuristic(nx, ny);
-            n->f = n->g + n->h;
+            n->f = saturatingSum(n->g, n->h);
             n->parent = current;
             n->direction = dir;
             n->x = nx;
