@@ -12,6 +12,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
+#include "kernel/memory.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -250,6 +251,10 @@ using namespace tessel::app;
 t_max_err preferences_attrs_fromfile(t_object *x, const char *filename, const char *key, t_pathid folder,
                                      t_dictionary **filedict, t_dictionary **subdict) {
     if (!x || !filename || !key) return -1;
+    // A read that ran out of memory part-way may have skipped a key or a
+    // value: it is refused whole, so that the caller keeps the file as it
+    // is rather than saving what little was read over it.
+    tessel::kernel::OutOfMemoryScope memory;
     t_dictionary *file = nullptr;
     if (dictionary_read(filename, folder, &file) != KERNEL_ERR_NONE || !file) return -1;
     t_object *sub = nullptr;
@@ -273,6 +278,10 @@ t_max_err preferences_attrs_fromfile(t_object *x, const char *filename, const ch
         dictionary_getattribute(d, keys[i], keys[i], x);
     }
     dictionary_freekeys(d, n, keys);
+    if (memory.ranOut()) {
+        object_free(file);
+        return -1;
+    }
     if (filedict) {
         if (*filedict && *filedict != file) object_free(*filedict);
         *filedict = file;

@@ -271,7 +271,8 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (flags & JBOX_TEXTSTORAGE) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
-    object_obex_storeflags(b, keptKey(), keepKeys(d), COLLFLAG_NONE);
+    if (t_dictionary *kept = keepKeys(d))
+        if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) object_free(kept);
     t_symbol *id = nullptr;
     if (d) {
         t_symbol *cls = nullptr;
@@ -334,9 +335,11 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         behind = jpatcher_getboxbyid(&p->ob, before);
     if (d) dictionary_getlong(d, gensym("orderfront"), &front);
     // The patcher's box list runs back to front.
-    if (behind) linklist_insertbeforeobjptr(p->boxes, b, behind);
-    else if (front) linklist_append(p->boxes, b);
-    else linklist_insertindex(p->boxes, b, 0);
+    bool listed = behind ? linklist_insertbeforeobjptr(p->boxes, b, behind) != nullptr
+                         : (front ? linklist_append(p->boxes, b) : linklist_insertindex(p->boxes, b, 0)) >= 0;
+    // A box its patcher does not list would never be freed with it: the
+    // class frees it now.
+    if (!listed) return KERNEL_ERR_GENERIC;
     tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty)

@@ -36,7 +36,7 @@ t_fourcc presetType = 0;
 t_pathid presetPath = 0;
 
 
-bool outOfMemory() { return patcherLoadState().outOfMemory != 0; }
+bool outOfMemory() { return loadRanOutOfMemory(); }
 
 t_symbol *boxNamespace() { return gensym("box"); }
 

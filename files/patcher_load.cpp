@@ -10,6 +10,7 @@
 #include "files/device_file_internal.h"
 #include "files/fourcc.h"
 #include "files/patcher_load_state.h"
+#include "kernel/memory.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
@@ -29,6 +30,11 @@ namespace tessel::files {
 PatcherLoadState &patcherLoadState() {
     static PatcherLoadState state;
     return state;
+}
+
+// Outside a load the flag tells nothing: it is cleared only as one begins.
+bool loadRanOutOfMemory() {
+    return patcherLoadState().inLoad && tessel::kernel::outOfMemory.load(std::memory_order_relaxed) != 0;
 }
 
 void instanceArguments(int16_t argc, const t_atom *argv, t_atom *out) {
@@ -72,11 +78,17 @@ namespace {
 // load; it owns the in-load flag and sends load-bang at its end.
 struct LoadBracket {
     bool topLevel = false;
+    // The out-of-memory flag as the load found it: the load clears it to
+    // see its own failures, and sets it again at its end when it was set,
+    // so that a caller that watches it (a patcher being read, which holds
+    // this load's abstraction) still sees its own.
+    bool ranOutBefore = false;
 
     explicit LoadBracket(t_pathid path) {
         PatcherLoadState &s = patcherLoadState();
         if (!s.inLoad) {
             topLevel = true;
+            ranOutBefore = tessel::kernel::outOfMemory.exchange(0, std::memory_order_relaxed) != 0;
             if (s.suspended == 0 && !loadbang_isdequeueing()) loadbang_clearqueue();
             s.inLoad = true;
         }
@@ -88,6 +100,7 @@ struct LoadBracket {
         s.containerLoad = false;
         if (!topLevel) return;
         s.inLoad = false;
+        if (ranOutBefore) tessel::kernel::outOfMemory.store(1, std::memory_order_relaxed);
         if (s.suspended != 0) return;
         eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_LOADBANG, 0, made);
         if (made) loadbang_sendtopatcher(made);
@@ -161,7 +174,6 @@ t_object *loadMessageFile(const char *name, t_pathid path, t_fourcc type, int16_
     if (!b) return nullptr;
     t_object *made = nullptr;
     if (binbuf_read(b, name, path, binary ? 1 : 0) == 0 && binbuf_hasfileheader(b)) {
-        patcherLoadState().outOfMemory = 0;
         t_atom_long ti = 0, vo = 0;
         t_atom first{};
         binbuf_getatom(b, &ti, &vo, &first);
@@ -232,8 +244,8 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
     if (json) made = jpatcher_load(name, path, argc, argv);
     else made = loadMessageFile(name, path, type, argc, argv, showText, &format);
 
-    if (made && s.outOfMemory) {
-        if (s.outOfMemory == 1) error("%s: can't load, out of memory", name);
+    if (made && loadRanOutOfMemory()) {
+        error("%s: can't load, out of memory", name);
         object_free(made);
         made = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "files/fourcc.h"
 #include "files/open_handlers.h"
 #include "files/patcher_load_state.h"
+#include "kernel/memory.h"
 #include "files/path_text.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/container.h"
@@ -98,9 +99,19 @@ void sendVis(t_object *x) {
 }
 
 // A folder path ID makes that folder the whole default list for a load.
+// A load without its folder could miss the abstractions beside its file,
+// so one whose folder could not be set for want of memory is refused.
 struct DefaultFolderForLoad {
+    bool set = true;
     explicit DefaultFolderForLoad(t_pathid path) {
-        if (path < 0) path_setdefaultlist(path);
+        if (path >= 0) return;
+        tessel::kernel::OutOfMemoryScope memory;
+        path_setdefaultlist(path);
+        set = !memory.ranOut();
+    }
+    bool refused(const char *name) const {
+        if (!set) error("%s: can't load, out of memory", name);
+        return !set;
     }
 };
 
@@ -138,13 +149,18 @@ t_object *fileload_extended(const char *name, t_pathid path, t_fourcc type, int1
     if (out) *out = 0;
     if (!name || !*name) return nullptr;
     std::string copy(name, std::min<size_t>(std::strlen(name), 511));
+    // Finding the file's type and reading its first bytes need memory too:
+    // a load that found nothing because memory ran out says so.
+    tessel::kernel::OutOfMemoryScope memory;
     DefaultFolderForLoad folder(path);
+    if (folder.refused(name)) return nullptr;
     PatcherLoadState &s = patcherLoadState();
     s.containerLoad = path > 0;
     if (type == 0) type = typeWithin(copy.c_str(), path, kPatcherTypes, countOf(kPatcherTypes));
     s.loadingNames.clear();
     t_object *made = lowload_jpatcher_fromfile(copy.c_str(), path, type, argc, argv, 1);
     s.containerLoad = false;
+    if (!made && memory.ranOut()) error("%s: can't load, out of memory", copy.c_str());
     return made;
 }
 
@@ -164,6 +180,7 @@ t_object *fileload_defaultpath(const char *name, t_pathid path, t_fourcc type) {
     t_atom args[10];
     crosshatch(args);
     DefaultFolderForLoad folder(path);
+    if (folder.refused(name)) return nullptr;
     PatcherLoadState &s = patcherLoadState();
     s.containerLoad = path > 0;
     t_object *made = lowload_jpatcher_fromfile(name, path, type, 10, args, 0);
@@ -181,7 +198,7 @@ t_object *fileload_reuse(const char *name, t_pathid path, t_fourcc type, int16_t
 }
 
 t_object *intload(const char *name, t_pathid path, t_symbol *, int16_t argc, t_atom *argv, int16_t showText) {
-    if (!name || patcherLoadState().outOfMemory) return nullptr;
+    if (!name || loadRanOutOfMemory()) return nullptr;
     t_fourcc type = typeWithin(name, path, kPatcherTypes, countOf(kPatcherTypes));
     if (!type) return nullptr;
     t_atom args[10];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/patcher_load_state.h"
+#include "kernel/memory.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/atom.h"
@@ -106,7 +107,10 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, t_pathid path, co
                                              int16_t argc, t_atom *argv, t_symbol *ns) {
     if (!text || length <= 0) return nullptr;
     t_jsonreader *reader = jsonreader_new();
-    if (!reader) return nullptr;
+    if (!reader) {
+        error("%s: can't load, out of memory", name && *name ? name : "patcher");
+        return nullptr;
+    }
     t_atom result;
     atom_setobj(&result, nullptr);
     t_object *made = nullptr;
@@ -128,8 +132,10 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, t_pathid path, co
     auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
     made = jpatcher_load_fromdictionary_namespace(name, path, d, argc, argv, ns);
     PatcherLoadState &s = patcherLoadState();
-    if (s.dictionaryCache && name && *name) hashtab_store(s.dictionaryCache, cacheKey(name, path), reinterpret_cast<t_object *>(d));
-    else object_free(d);
+    // A dictionary the cache cannot take is freed here, or no one would.
+    if (!s.dictionaryCache || !name || !*name ||
+        hashtab_store(s.dictionaryCache, cacheKey(name, path), reinterpret_cast<t_object *>(d)) != KERNEL_ERR_NONE)
+        object_free(d);
     return made;
 }
 
@@ -139,9 +145,10 @@ t_object *jpatcher_load_frombuffer(const char *name, t_pathid path, const char *
     return jpatcher_load_frombuffer_namespace(name, path, text, length, argc, argv, gensym("box"));
 }
 
-t_object *jpatcher_load_fromdictionary_namespace(const char *name, t_pathid path, t_dictionary *d, int16_t argc,
-                                                 t_atom *argv, t_symbol *ns) {
-    if (!d) return nullptr;
+namespace {
+
+t_object *patcherFromDictionary(const char *name, t_pathid path, t_dictionary *d, int16_t argc, t_atom *argv,
+                                t_symbol *ns) {
     t_object *inner = nullptr;
     if (dictionary_getdictionary(d, gensym("patcher"), &inner) != KERNEL_ERR_NONE || !inner) {
         error("patcher file %s missing patcher!", name ? name : "");
@@ -162,6 +169,24 @@ t_object *jpatcher_load_fromdictionary_namespace(const char *name, t_pathid path
     t_atom a;
     atom_setobj(&a, p);
     return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+}
+
+} // namespace
+
+// A patcher made while memory ran out may lack a box, a cord or a setting,
+// which its maker cannot tell: it is refused whole. The flag stays set
+// after, so the load that holds this one refuses too.
+t_object *jpatcher_load_fromdictionary_namespace(const char *name, t_pathid path, t_dictionary *d, int16_t argc,
+                                                 t_atom *argv, t_symbol *ns) {
+    if (!d) return nullptr;
+    tessel::kernel::OutOfMemoryScope memory;
+    t_object *made = patcherFromDictionary(name, path, d, argc, argv, ns);
+    if (memory.ranOut()) {
+        error("%s: can't load, out of memory", name && *name ? name : "patcher");
+        if (made) object_free(made);
+        made = nullptr;
+    }
+    return made;
 }
 
 t_object *jpatcher_load_fromdictionary(const char *name, t_pathid path, t_dictionary *d, int16_t argc, t_atom *argv) {

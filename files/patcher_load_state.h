@@ -16,13 +16,16 @@ struct PatcherLoadState {
     std::vector<t_symbol *> loadingNames; // files being loaded, innermost last
     int patcherFileDepth = 0;             // jpatcher_load_namespace calls running
     t_hashtab *dictionaryCache = nullptr; // "name+path" -> parsed dictionary, outermost load only
-    // Set when an allocation failed during a load; the loaders clear it
-    // before they evaluate a file and refuse what they made while it is set.
-    int16_t outOfMemory = 0;
     t_atom_long instanceCounter = 1000; // "#0" of the next abstraction
 };
 
 PatcherLoadState &patcherLoadState();
+
+// Whether a block could not be had since the outermost load in progress
+// began (the kernel's out-of-memory flag, cleared as a top-level load
+// begins): what a load made while it is set may miss a part, so it is
+// refused. False outside a load.
+bool loadRanOutOfMemory();
 
 // The ten arguments of an abstraction or an intload: the next instance
 // number, then up to nine of the caller's atoms, the rest the long 0.

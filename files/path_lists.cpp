@@ -378,9 +378,12 @@ t_handle pathlist_text(void) {
 
 void path_setdefault(t_pathid id, int16_t recursive) {
     if (id >= 0) return;
+    // Built aside first: when memory runs out the old list stays whole.
+    t_pathnode *fresh = nullptr;
+    path_build(&fresh, id, recursive);
+    if (!fresh) return;
     path_freedefaultlist();
-    defaultList = nullptr;
-    path_build(&defaultList, id, recursive);
+    defaultList = fresh;
 }
 
 void path_setdefaultlist(t_pathid id) { path_setdefault(id, 0); }

@@ -12,6 +12,7 @@
 #include "files/container_tempfolder.h"
 #include "files/locatefile_internal.h"
 #include "files/plugin_loading.h"
+#include "kernel/memory.h"
 #include "platform/module.h"
 #include "platform/private_folder.h"
 #include "projects/project_services.h"
@@ -81,6 +82,8 @@ void externals_remember(void *module) {
         error("out of memory !");
         return;
     }
+    if (tessel::kernel::allocationsWatched()) [[unlikely]]
+        tessel::kernel::noteLastingBlock(r); // kept until the modules are unloaded at quit
     r->module = static_cast<tessel::platform::Module *>(module);
     r->next = loaded;
     loaded = r;

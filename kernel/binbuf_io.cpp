@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kernel/binbuf.h"
+#include "kernel/memory.h"
 #include "tessel/app/alert.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
@@ -41,8 +42,13 @@ int32_t readText(t_binbuf *x, const char *name, t_pathid path) {
         error("%s: too large for binbuf to handle, truncating", name);
         size = kMaxText;
     }
+    OutOfMemoryScope memory;
     int32_t result = binbuf_text(x, h, t_atom_long(size));
     sysmem_freehandle(h);
+    if (result != 0 && memory.ranOut()) {
+        error("%s: can't load, out of memory", name);
+        return -1;
+    }
     return result;
 }
 

@@ -61,6 +61,8 @@ t_linklist *slotListForStore(t_hashtab *x, const t_symbol *key) {
     if (list) return list;
     t_linklist *fresh = linklist_new();
     if (!fresh) return nullptr;
+    if (tessel::kernel::allocationsWatched()) [[unlikely]]
+        tessel::kernel::noteLastingBlock(fresh); // it stays for the table's life
     if (x->readonly) linklist_readonly(fresh, 1);
     if (std::atomic_ref<t_linklist *>(x->slots[slot])
             .compare_exchange_strong(list, fresh, std::memory_order_acq_rel, std::memory_order_acquire))

@@ -12,12 +12,37 @@ using namespace tessel::kernel;
 
 namespace tessel::kernel {
 
+std::atomic<int16_t> outOfMemory{0};
+
 void reportAllocationFailure(uint64_t size) {
+    outOfMemory.store(1, std::memory_order_relaxed);
     // Only to the debugger output: the console may itself need memory.
     cpost("sysmem_newptr: unable to allocate block of size %lld!\n", (long long)size);
 }
 
 void reportBadFree(void *p) { cpost("sysmem_freeptr: trying to free bad ptr %p\n", p); }
+
+char *newWatchedBlock(uint64_t size) {
+    if (size == 0) return nullptr;
+    if (watchedAllocationFails()) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    char *p = newPlainBlock(size);
+    noteWatchedBlock(p);
+    return p;
+}
+
+char *growWatchedBlock(void *p, uint64_t size) {
+    if (size == 0) return nullptr;
+    if (watchedAllocationFails()) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    char *grown = growPlainBlock(p, size);
+    if (grown) noteWatchedMove(p, grown);
+    return grown;
+}
 
 } // namespace tessel::kernel
 
@@ -72,8 +97,10 @@ t_handle newHandle(uint64_t size, bool clear) {
     if (!rec) return nullptr;
     uint64_t capacity = std::max<uint64_t>(size, 16);
     rec->data = newBlock(capacity);
-    rec->size = size;
-    rec->capacity = capacity;
+    // Without its data the handle is empty, not a size with no bytes
+    // behind it; the next resize asks for the data again.
+    rec->size = rec->data ? size : 0;
+    rec->capacity = rec->data ? capacity : 0;
     rec->lock = 0;
     if (rec->data && clear) std::memset(rec->data, 0, size);
     return reinterpret_cast<t_handle>(rec);

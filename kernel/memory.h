@@ -2,8 +2,10 @@
 // paths the kernel's own hot code uses (the exported functions wrap these).
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 
+#include "kernel/allocation_failure.h"
 #include "tessel/kernel/memory.h"
 
 namespace tessel::kernel {
@@ -24,10 +26,33 @@ inline bool isLiveBlock(void *p) {
     return m == kBlockMagicLarge || m == kBlockMagicSmall;
 }
 
+// Set to 1 whenever a block cannot be had; the loaders clear it before they
+// evaluate a file and refuse what they made when it is set after, since a
+// part of it may be missing.
+extern std::atomic<int16_t> outOfMemory;
+
+// Tells whether a block could not be had while it lives, for a caller
+// that must answer "out of memory" rather than some other failure: the
+// flag is cleared for its span and set again after when it was set before,
+// so an enclosing load still sees its own failures.
+class OutOfMemoryScope {
+public:
+    OutOfMemoryScope() : before_(outOfMemory.exchange(0, std::memory_order_relaxed) != 0) {}
+    ~OutOfMemoryScope() {
+        if (before_) outOfMemory.store(1, std::memory_order_relaxed);
+    }
+    OutOfMemoryScope(const OutOfMemoryScope &) = delete;
+    OutOfMemoryScope &operator=(const OutOfMemoryScope &) = delete;
+    bool ranOut() const { return outOfMemory.load(std::memory_order_relaxed) != 0; }
+
+private:
+    bool before_;
+};
+
 void reportAllocationFailure(uint64_t size);
 void reportBadFree(void *p);
 
-inline char *newBlock(uint64_t size) {
+inline char *newPlainBlock(uint64_t size) {
     if (size == 0) return nullptr;
     if (size > UINT64_MAX - sizeof(BlockHeader)) {
         reportAllocationFailure(size);
@@ -43,12 +68,24 @@ inline char *newBlock(uint64_t size) {
     return reinterpret_cast<char *>(h + 1);
 }
 
+// The slow paths taken while a test watches allocations (memory.cpp).
+char *newWatchedBlock(uint64_t size);
+char *growWatchedBlock(void *p, uint64_t size);
+
+inline char *newBlock(uint64_t size) {
+    if (allocationsWatched()) [[unlikely]]
+        return newWatchedBlock(size);
+    return newPlainBlock(size);
+}
+
 inline void freeBlock(void *p) {
     if (!p) return;
     if (!isLiveBlock(p)) {
         reportBadFree(p);
         return;
     }
+    if (allocationsWatched()) [[unlikely]]
+        noteWatchedFree(p);
     BlockHeader *h = headerOf(p);
     h->magic = 0; // a second free of this pointer fails the check above
     std::free(h);
@@ -57,8 +94,7 @@ inline void freeBlock(void *p) {
 // Resizes a live block keeping its bytes, where the allocator can without a
 // copy (a large block grows by remapping its pages); the old pointer is
 // then invalid. Null when the memory cannot be had: the old block stays.
-inline char *growBlock(void *p, uint64_t size) {
-    if (!p) return newBlock(size);
+inline char *growPlainBlock(void *p, uint64_t size) {
     if (size == 0 || size > UINT64_MAX - sizeof(BlockHeader)) return nullptr;
     auto *h = static_cast<BlockHeader *>(std::realloc(headerOf(p), size + sizeof(BlockHeader)));
     if (!h) {
@@ -67,6 +103,13 @@ inline char *growBlock(void *p, uint64_t size) {
     }
     h->size = size;
     return reinterpret_cast<char *>(h + 1);
+}
+
+inline char *growBlock(void *p, uint64_t size) {
+    if (!p) return newBlock(size);
+    if (allocationsWatched()) [[unlikely]]
+        return growWatchedBlock(p, size);
+    return growPlainBlock(p, size);
 }
 
 // The handle record behind a t_handle; data comes first so *h is the data.

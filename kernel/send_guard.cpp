@@ -138,6 +138,8 @@ namespace detail {
 SendState *makeSendState() {
     auto *st = reinterpret_cast<SendState *>(sysmem_newptrclear(sizeof(SendState)));
     if (!st) return nullptr;
+    if (tessel::kernel::allocationsWatched()) [[unlikely]]
+        tessel::kernel::noteLastingBlock(st); // kept for the thread's life
     st->stackLimit = static_cast<char *>(stack_base_limit());
     {
         std::lock_guard<std::mutex> g(registryLock);

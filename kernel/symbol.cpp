@@ -167,10 +167,14 @@ t_symbol *insert(const Key &k, size_t bucket) {
     char *at;
     if (need > kPoolBlockSize) {
         if (!(at = sysmem_newptr(need))) return nullptr;
+        if (tessel::kernel::allocationsWatched()) [[unlikely]]
+            tessel::kernel::noteLastingBlock(at); // symbols are never freed
     } else {
         if (size_t(poolEnd - pool) < need) {
             char *block = sysmem_newptr(kPoolBlockSize);
             if (!block) return nullptr;
+            if (tessel::kernel::allocationsWatched()) [[unlikely]]
+                tessel::kernel::noteLastingBlock(block);
             pool = block; // the rest of the old block is abandoned
             poolEnd = block + kPoolBlockSize;
         }

@@ -51,7 +51,10 @@ void copyEntryInto(t_dictionary_entry *e, t_dictionary *dest, const char *caller
             value.a_w.w_obj = copy;
         }
     }
-    dictionaryStore(dest, e->key, &value, flags);
+    // A copy the destination could not take is no one's.
+    if (dictionaryStore(dest, e->key, &value, flags) != KERNEL_ERR_NONE && value.a_type == ATOMTYPE_OBJ &&
+        !(e->flags & kNotOwned) && value.a_w.w_obj)
+        freeobject(value.a_w.w_obj);
 }
 
 t_object *dictionaryClone(t_dictionary *d) {

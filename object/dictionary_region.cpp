@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/memory.h"
+
 namespace tessel::object {
 
 namespace {
@@ -19,6 +21,25 @@ constexpr size_t kChunkBytes = 64 * 1024;
 constexpr size_t kOwnChunkAbove = kChunkBytes / 4;
 
 std::atomic<int32_t> liveRegions{0};
+
+// The region's own allocations answer to the kernel's failure switch and
+// out-of-memory flag, as kernel blocks do.
+void *regionMalloc(size_t bytes) {
+    bool watched = tessel::kernel::allocationsWatched();
+    if (watched && tessel::kernel::watchedAllocationFails()) {
+        tessel::kernel::reportAllocationFailure(bytes);
+        return nullptr;
+    }
+    void *p = std::malloc(bytes);
+    if (!p) tessel::kernel::reportAllocationFailure(bytes);
+    else if (watched) tessel::kernel::noteWatchedBlock(p);
+    return p;
+}
+
+void regionFree(void *p) {
+    if (tessel::kernel::allocationsWatched()) tessel::kernel::noteWatchedFree(p);
+    std::free(p);
+}
 
 struct alignas(16) Chunk {
     Chunk *next;
@@ -34,7 +55,7 @@ struct Region {
 };
 
 Region *regionNew() {
-    auto *r = static_cast<Region *>(std::malloc(sizeof(Region)));
+    auto *r = static_cast<Region *>(regionMalloc(sizeof(Region)));
     if (!r) return nullptr;
     new (&r->refs) std::atomic<int32_t>(1);
     r->chunks = nullptr;
@@ -51,7 +72,7 @@ void *regionTake(Region *r, size_t n, size_t align) {
     }
     bool own = n > kOwnChunkAbove;
     size_t bytes = sizeof(Chunk) + (own ? n : kChunkBytes - sizeof(Chunk));
-    auto *c = static_cast<Chunk *>(std::malloc(bytes));
+    auto *c = static_cast<Chunk *>(regionMalloc(bytes));
     if (!c) return nullptr;
     c->next = r->chunks;
     r->chunks = c;
@@ -70,10 +91,10 @@ void regionRelease(Region *r) {
     if (r->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     for (Chunk *c = r->chunks; c;) {
         Chunk *next = c->next;
-        std::free(c);
+        regionFree(c);
         c = next;
     }
-    std::free(r);
+    regionFree(r);
     liveRegions.fetch_sub(1, std::memory_order_relaxed);
 }
 

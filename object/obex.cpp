@@ -222,7 +222,10 @@ t_obex *object_obex_enforce(void *p) {
     t_obex *o = makeObex();
     if (!o) return nullptr;
     if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
-        freeobject(reinterpret_cast<t_object *>(tableOf(o)));
+        t_hashtab *t = tableOf(o);
+        sysmem_freeptr(recordOf(o)); // the record is the table's only by this field
+        t->reserved = nullptr;
+        freeobject(reinterpret_cast<t_object *>(t));
         return nullptr;
     }
     return o;
@@ -256,6 +259,9 @@ t_max_err object_obex_storeflags(void *x, t_symbol *key, void *val, int32_t flag
     if (!o || !key) return KERNEL_ERR_GENERIC;
     t_max_err err = KERNEL_ERR_NONE;
     if (!recordOnly(key)) err = hashtab_storeflags(tableOf(o), key, static_cast<t_object *>(val), flags);
+    // A value the table could not take stays the caller's (who may free it
+    // at once): the record must not point at it either.
+    if (err != KERNEL_ERR_NONE) return err;
     if (t_obex_record *r = recordOf(o))
         if (t_object **field = recordField(r, key)) *field = static_cast<t_object *>(val);
     return err;
@@ -323,8 +329,8 @@ t_max_err object_sticky(t_object *x, t_symbol *category, t_symbol *name, t_objec
     if (!x || !category || !name || !value) return KERNEL_ERR_INVALID_PTR;
     t_hashtab *t = categoryTable(x, category, true);
     if (!t) return KERNEL_ERR_GENERIC;
-    hashtab_store(t, name, value);
-    return KERNEL_ERR_NONE;
+    // A value the table could not take stays the caller's, who is told.
+    return hashtab_store(t, name, value) == KERNEL_ERR_NONE ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
 t_max_err object_sticky_clear(t_object *x, t_symbol *category, t_symbol *name) {

@@ -50,6 +50,9 @@ void copyEntry(t_dictionary_entry *e, CopyInto *into) {
         if (!copy) return; // an object that cannot be cloned is left out
         value.a_w.w_obj = copy;
         flags = 0;
+        // A copy the destination could not take is no one's.
+        if (dictionaryStore(into->dest, e->key, &value, flags) != KERNEL_ERR_NONE) freeobject(copy);
+        return;
     }
     dictionaryStore(into->dest, e->key, &value, flags);
 }
@@ -92,7 +95,10 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
         }
         value.a_w.w_obj = copy;
     }
-    dictionaryStore(into->dest, e->key, &value, 0);
+    // A copy the destination could not take is no one's.
+    if (dictionaryStore(into->dest, e->key, &value, 0) != KERNEL_ERR_NONE && value.a_type == ATOMTYPE_OBJ &&
+        value.a_w.w_obj)
+        freeobject(value.a_w.w_obj);
     if (legacyValue) freeobject(reinterpret_cast<t_object *>(legacyValue));
 }
 

@@ -223,6 +223,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     } else {
         cpost("sysmem_newptr: unable to allocate block of size %d!\n", 32);
     }
+    void *previousP = sP->s_thing;
     sP->s_thing = x;
     t_dictionary *d = dictionaryArgument(argc, argv);
     x->constructing |= 1;
@@ -238,12 +239,22 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     x->boxes = linklist_new();
     x->lines = linklist_new();
     x->views = linklist_new();
-    linklist_flags(x->views, COLLFLAG_REF);
     x->pvars = linklist_new();
-    linklist_flags(x->pvars, COLLFLAG_REF);
     x->varnames = hashtab_new(0);
-    hashtab_flags(x->varnames, COLLFLAG_DATA);
     x->idcache = hashtab_new(0);
+    if (!x->boxes || !x->lines || !x->views || !x->pvars || !x->varnames || !x->idcache) {
+        // Without its lists the patcher could not hold what it reads: the
+        // boxes made for it would be lost. It is not made.
+        if (x->parentpatcher || previousScheduler) scheduler_set(previousScheduler);
+        if (pushedContext) eventcontext_end();
+        sP->s_thing = previousP;
+        countPatcher(1); // its free counts it out
+        object_free(x);
+        return nullptr;
+    }
+    linklist_flags(x->views, COLLFLAG_REF);
+    linklist_flags(x->pvars, COLLFLAG_REF);
+    hashtab_flags(x->varnames, COLLFLAG_DATA);
     x->idcacheslots = 59; // hashtab_new's own count for 0
     hashtab_flags(x->idcache, COLLFLAG_DATA);
     x->redrawqelem = static_cast<t_object *>(

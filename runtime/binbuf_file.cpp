@@ -522,7 +522,7 @@ int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path) {
         // The older format: read whole, then refused.
         int32_t length = toolfile_getlength(f);
         t_handle h = sysmem_newhandle(uint64_t(length > 0 ? length : 0));
-        if (!h) error("%s: can't load, out of memory", filename);
+        if (!h || !*h) error("%s: can't load, out of memory", filename);
         else if (toolfile_fread(f, *h, length) != length) error("%s: error reading file", filename);
         else error("%s: can't read old format files", filename);
         if (h) sysmem_freehandle(h);
@@ -550,6 +550,7 @@ int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path) {
         // Part of a file is not the file: the caller gets nothing of it.
         binbuf_clear(x);
         if (damaged) error("%s: error reading file", filename);
+        else error("%s: can't read, out of memory", filename);
         return 1;
     }
     return 0;

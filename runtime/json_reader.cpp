@@ -319,6 +319,7 @@ struct _jsonreader {
     int32_t failed;
     int32_t nesting;  // objects and arrays open
     int32_t tooDeep;  // the parse stopped at the nesting limit
+    int32_t outOfMemory; // the parse failed for want of memory
     KeySlot keys[kKeySlots];
     // Where strings, arrays of plain atoms and nested dictionaries are kept
     // in the form the dictionary code takes (kCompactString, kCompactArray,
@@ -1081,7 +1082,7 @@ void locate(t_jsonreader *r, int32_t end) {
     r->column = column;
 }
 
-t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
+t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
     if (!r || !text || !result || length < 0) return KERNEL_ERR_GENERIC;
     if (length > 0 && text[length - 1] == 0) --length;
     if (length > INT32_MAX) return KERNEL_ERR_GENERIC;
@@ -1236,10 +1237,19 @@ t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *r
     return complete ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
+// A failed parse tells a text that is damaged from memory that ran out.
+t_max_err parse(t_jsonreader *r, const char *text, t_atom_long length, t_atom *result) {
+    tessel::kernel::OutOfMemoryScope memory;
+    t_max_err err = parseText(r, text, length, result);
+    if (r) r->outOfMemory = err != KERNEL_ERR_NONE && memory.ranOut();
+    return err;
+}
+
 const char *messageFormat(t_jsonreader *r, char *out, size_t size) {
     const char *key = r->key && r->key->s_name ? r->key->s_name : "<unknown>";
     int mode = r->topMode;
     const char *modeName = kModeNames[(mode >= 0 && mode <= 9) ? mode : 0];
+    if (r->outOfMemory) return "out of memory";
     if (r->tooDeep) {
         std::snprintf(out, size, "values nested more than %d deep", int(kMaxNesting));
         return out;

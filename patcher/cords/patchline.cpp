@@ -427,7 +427,11 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
             object_method(c, gensym("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     }
     jpatchline_findpaintmethod(&c->ob);
-    linklist_insertindex(p->lines, c, 0);
+    // A cord its patcher does not list would never be freed with it.
+    if (linklist_insertindex(p->lines, c, 0) < 0) {
+        object_free(c);
+        return nullptr;
+    }
     p->lastline = &c->ob;
     jpatcher_notifyviews(patcher, &c->ob, ui.newobject);
     return c;
