@@ -6,11 +6,13 @@
 // attribute's name). The rectangle family lives with the geometry.
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/attribute.h"
+#include "kernel/inlet.h"
 #include "kernel/outlet.h"
 #include "object/class_record.h"
 #include "patcher/patcher_attributes.h"
@@ -94,6 +96,13 @@ t_max_err getDescription(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
         std::string text = object_classname(&b->b_ob) == sBpatcher ? "bpatcher - " : "patcher - ";
         text += file ? file->s_name : "";
         return outSym(ac, av, gensym(text.c_str()));
+    }
+    // A failed object box is described by what was typed into it.
+    static t_symbol *const sJbogus = gensym("jbogus");
+    if (name == sJbogus) {
+        char typed[256] = {0};
+        object_method(subject, gensym("helpname"), typed);
+        if (*typed) return outSym(ac, av, gensym(typed));
     }
     return outSym(ac, av, name);
 }
@@ -231,12 +240,16 @@ t_max_err setColor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
 t_max_err getText(const char *text, t_atom_long *ac, t_atom **av) { return outSym(ac, av, gensym(text ? text : "")); }
 t_max_err getHint(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getText(b->b_hint, ac, av); }
 t_max_err getAnnotation(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getText(b->b_annotation, ac, av); }
+// A symbol's name or a string's text; any other value clears the hint.
 t_max_err setHint(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    jbox_set_hintstring(&b->b_ob, (ac > 0 && av) ? atom_getsym(av)->s_name : "");
+    if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    jbox_set_hintstring(&b->b_ob, atom_getsym(av)->s_name);
     return KERNEL_ERR_NONE;
 }
+// Only a symbol: anything else leaves the annotation as it was.
 t_max_err setAnnotation(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    jbox_store_annotation(&b->b_ob, (ac > 0 && av) ? atom_getsym(av)->s_name : "");
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
+    jbox_store_annotation(&b->b_ob, atom_getsym(av)->s_name);
     static t_symbol *const what = gensym("annotation");
     tellPatcher(b, what);
     return KERNEL_ERR_NONE;
@@ -281,6 +294,19 @@ t_max_err getNuminlets(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
 t_max_err getNumoutlets(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     return outLong(ac, av, jbox_countoutlets(&b->b_ob));
 }
+// The type an outlet sends: its own, or, for the outlet a subpatcher's
+// outlet box makes, that of the first outlet cabled into the outlet box
+// whose type can be found (through nested outlet boxes).
+t_symbol *outletType(t_outlet *outlet, int depth = 0) {
+    if (!outlet || depth > 64) return nullptr;
+    if (outlet->type) return outlet->type;
+    t_inlet *source = outlet->forwardSource;
+    if (!source || !tessel::kernel::isInlet(source)) return nullptr;
+    for (tessel::kernel::InletLink *l = source->connected; l; l = l->next)
+        if (t_symbol *type = outletType(l->outlet, depth + 1)) return type;
+    return nullptr;
+}
+
 t_max_err getOutlettype(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     t_atom_long n = jbox_countoutlets(&b->b_ob);
     if (n <= 0) {
@@ -290,14 +316,54 @@ t_max_err getOutlettype(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     t_atom *out = getterOut(ac, av, n);
     if (!out) return KERNEL_ERR_OUT_OF_MEM;
     for (t_atom_long i = 0; i < *ac; ++i) {
-        t_outlet *outlet = jbox_getoutlet(&b->b_ob, i);
-        t_symbol *type = outlet ? outlet->type : nullptr;
+        t_symbol *type = outletType(jbox_getoutlet(&b->b_ob, i));
         atom_setsym(out + i, type ? type : emptySymbol());
     }
     return KERNEL_ERR_NONE;
 }
 
-t_max_err getDroprole(t_jbox *, t_object *, t_atom_long *ac, t_atom **av) { return outSym(ac, av, emptySymbol()); }
+// The attribute's value atoms from the first of the objects that has it;
+// false when none has.
+bool attrAtomsOf(std::initializer_list<t_object *> objects, t_symbol *name, t_atom_long *ac, t_atom **av) {
+    for (t_object *o : objects) {
+        if (!o || !object_attr_get(o, name)) continue;
+        *ac = 0;
+        *av = nullptr;
+        return object_attr_getvalueof(o, name, ac, av) == KERNEL_ERR_NONE;
+    }
+    return false;
+}
+
+// What a dragged box offers to be: in a locked view its object's locked
+// role; otherwise "box" and the roles it adds.
+t_max_err getDroprole(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
+    t_object *view = boxDropView(&b->b_ob);
+    const bool locked = view ? patcherview_get_locked(view) != 0
+                             : b->b_patcher && object_attr_getlong(b->b_patcher, gensym("locked")) != 0;
+    t_atom_long vc = 0;
+    t_atom *vv = nullptr;
+    t_max_err err = KERNEL_ERR_NONE;
+    if (locked) {
+        if (!attrAtomsOf({subjectOf(b)}, gensym("droprole_locked"), &vc, &vv) || vc < 1) {
+            err = outSym(ac, av, emptySymbol());
+        } else if (t_atom *out = getterOut(ac, av, vc)) {
+            for (t_atom_long i = 0; i < *ac; ++i) out[i] = vv[i];
+        } else {
+            err = KERNEL_ERR_OUT_OF_MEM;
+        }
+    } else {
+        attrAtomsOf({&b->b_ob, b->b_object}, gensym("droprole_unlocked"), &vc, &vv);
+        if (!vv) vc = 0;
+        if (t_atom *out = getterOut(ac, av, vc + 1)) {
+            atom_setsym(out, gensym("box"));
+            for (t_atom_long i = 0; i < vc && i + 1 < *ac; ++i) out[i + 1] = vv[i];
+        } else {
+            err = KERNEL_ERR_OUT_OF_MEM;
+        }
+    }
+    if (vv) sysmem_freeptr(vv);
+    return err;
+}
 
 t_max_err refuse(t_jbox *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
 

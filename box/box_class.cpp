@@ -3,6 +3,7 @@
 // and records where its object extension lives. Plug-in classes call it
 // through the exported interface before they register in the "box"
 // namespace, so the flag values and names are fixed.
+#include <algorithm>
 #include <cstddef>
 
 #include "box/box_internal.h"
@@ -10,6 +11,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/object.h"
@@ -77,15 +79,35 @@ void *boxStopprogress(t_jbox *b) {
     return nullptr;
 }
 
-// "color": the colour message of classes that ask for it (as the colour
-// attribute's setter: an index, or three or four components).
+// "color": an index into the box colour table (clamped to its sixteen
+// entries), or red, green, blue and an optional alpha; components above 1
+// count in 0..255.
 void *boxColorMessage(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
     if (!av || ac < 1 || ac == 2) return nullptr;
-    if (ac == 1) b->b_color = boxColorEntry(atom_getlong(av));
-    else
-        b->b_color = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
-                             ac >= 4 ? atom_getfloat(av + 3) : 1.0};
-    tellPatcher(b, gensym("color"));
+    t_jrgba c;
+    if (ac == 1) {
+        c = boxColorEntry(std::clamp<t_atom_long>(atom_getlong(av), 0, 15));
+    } else {
+        auto component = [](const t_atom *a) {
+            double v = atom_getfloat(a);
+            return v > 1 ? v / 255.0 : v;
+        };
+        c = t_jrgba{component(av), component(av + 1), component(av + 2), ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+    }
+    t_atom rgba[4];
+    atom_setfloat(rgba, c.red);
+    atom_setfloat(rgba + 1, c.green);
+    atom_setfloat(rgba + 2, c.blue);
+    atom_setfloat(rgba + 3, c.alpha);
+    // Through the attribute where the class has one, so that its watchers
+    // hear of it; the field otherwise.
+    static t_symbol *const sColor = gensym("color");
+    if (object_attr_get(&b->b_ob, sColor)) {
+        object_attr_setvalueof(&b->b_ob, sColor, 4, rgba);
+    } else {
+        b->b_color = c;
+        tellPatcher(b, sColor);
+    }
     jbox_redraw(b);
     return nullptr;
 }
@@ -118,8 +140,16 @@ void declareBoxMessages(t_class *c, int32_t flags) {
     add(boxOpenquery, "openquery", ATOMTYPE_GIMME);
     add(boxSubpatcher, "subpatcher", ATOMTYPE_GIMMEBACK);
     add(boxUnderstands, "understands", ATOMTYPE_GIMMEBACK);
+    add(boxBpupdate, "bpupdate", ATOMTYPE_CANT);
     add(boxAppendToDictionary, "appendtodictionary", ATOMTYPE_CANT);
+    add(boxContextmenu, "boxcontextmenu", ATOMTYPE_CANT);
     declareStackingMessages(c);
+    add(boxDump, "boxdump", ATOMTYPE_CANT);
+    add(boxIosetup, "iosetup", ATOMTYPE_CANT);
+    add(boxDynletBegin, "dynlet_begin", ATOMTYPE_CANT);
+    add(boxDynletEnd, "dynlet_end", ATOMTYPE_CANT);
+    add(boxDynletUpdate, "dynlet_update", ATOMTYPE_CANT);
+    declareDragMessages(c);
     add(jbox_notify, "notify", ATOMTYPE_CANT);
     add(boxStartprogress, "startprogress", ATOMTYPE_CANT);
     add(boxStopprogress, "stopprogress", ATOMTYPE_CANT);

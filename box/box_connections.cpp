@@ -140,16 +140,16 @@ t_atom_long jbox_countoutlets(t_object *box) {
     return owner ? outlet_count(owner) : 0;
 }
 
-t_atom_long jbox_minimumiowidth(t_object *box) {
+double jbox_minimumiowidth(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return 0;
     t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
     const double T = p ? p->inlettargetwidth : 7.0;
     const double I = p ? p->inletinset : 6.0;
-    t_atom_long most = std::max(jbox_countinlets(box), jbox_countoutlets(box));
-    if (most <= 1) return t_atom_long(std::ceil(T + 2 * I));
-    // Each inlet at its target width with a gap of the same width between.
-    return t_atom_long(std::ceil(double(most) * T + double(most - 1) * T + 2 * I));
+    const double k = double(std::max(jbox_countinlets(box), jbox_countoutlets(box)));
+    // Each inlet at its target width, half that between neighbours, and
+    // the inset at both ends.
+    return std::max(0.0, k * T + 2 * I + 0.5 * T * (k - 1));
 }
 
 void *jbox_appendinletpoint(t_object *box, t_atom_long n) {

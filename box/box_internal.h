@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tessel/box/jbox.h"
+#include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::box {
@@ -73,6 +74,36 @@ t_max_err getBoxAtomsAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **a
 // The box colour table: entry n (0..15) of the "color" attribute and
 // message; any other n gives entry 0.
 t_jrgba boxColorEntry(t_atom_long n);
+
+// "bpupdate": the held object's "pupdate" with the value, when it has one.
+void *boxBpupdate(t_jbox *b, t_atom_long value);
+// "boxdump": the box's name, class and background byte on the console.
+void *boxDump(t_jbox *b);
+
+// Gives the box's connected cords (into it, out of it, or both) the
+// numbers their inlets and outlets now have.
+void renumberBoxCords(t_object *box, bool inlets, bool outlets);
+// "iosetup" (object or null: the held object): the first-inlet byte and the
+// deliveries into the box after an object was put into it.
+void *boxIosetup(t_jbox *b, t_object *object);
+// "dynlet_begin" and "dynlet_end" bracket a change of the box's inlets or
+// outlets; "dynlet_update" brings cords, order and drawing up to date.
+void *boxDynletBegin(t_jbox *b);
+void *boxDynletUpdate(t_jbox *b);
+void *boxDynletEnd(t_jbox *b);
+
+// The drag messages and drop-action handlers of every box.
+void declareDragMessages(t_class *c);
+// The view a drop onto the box is landing in, while the drop runs; else
+// null.
+t_object *boxDropView(t_object *box);
+
+// "boxcontextmenu" (view): the menu of the box's own items next to it;
+// the number of items (0: none, nothing shown).
+t_atom_long boxContextmenu(t_jbox *b, t_object *view);
+// The menu of the items, ids 1, 2, ... by position ("---" a separator
+// that keeps its id); ticked may be null. Null when none can be made.
+t_jpopupmenu *boxContextMenuMake(t_symbol *const *items, t_atom_long count, const bool *ticked);
 
 // The box classes of this layer, registered by the patcher layer's set-up.
 void objectBoxInitClass();

@@ -17,8 +17,10 @@
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
@@ -162,6 +164,51 @@ void makeTextField(t_jbox *b, t_dictionary *d) {
         object_attr_setvalueof(&b->b_ob, gensym("textcolor"), ac, av);
 }
 
+t_symbol *frozenTextKey() {
+    static t_symbol *const s = gensym("frozen_text");
+    return s;
+}
+
+// "#N" in the stored text takes the patcher's arguments; the text as
+// written stays in the box's "frozen_text", for writing back.
+void replacePoundArguments(t_jbox *b, t_jpatcher *p) {
+    auto *buf = static_cast<t_atombuf *>(b->b_textatoms);
+    const char *text = keptText(b);
+    if (!buf || buf->a_argc == 0 || !text || !std::strchr(text, '#')) return;
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (!object_attr_get(&p->ob, gensym("arguments")) ||
+        object_attr_getvalueof(&p->ob, gensym("arguments"), &argc, &argv) != KERNEL_ERR_NONE || argc <= 0 || !argv) {
+        sysmem_freeptr(argv);
+        return;
+    }
+    const bool replaced = atombuf_replacepoundargs(buf, argc, argv) != 0;
+    sysmem_freeptr(argv);
+    if (!replaced) return;
+    t_string *written = string_new(text);
+    if (!written) return;
+    t_atom a;
+    atom_setobj(&a, written);
+    if (object_addattr_atoms(&b->b_ob, frozenTextKey()->s_name, gensym("object"), 0, 1, &a) != KERNEL_ERR_NONE) {
+        object_free(written);
+        return;
+    }
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_addattr_atoms(&b->b_ob, frozenTextKey()->s_name, "invisible", gensym("long"), 0, 1, &one);
+}
+
+// The string "frozen_text" holds, taken out of the attribute.
+void freeFrozenText(t_jbox *b) {
+    if (!object_attr_get(&b->b_ob, frozenTextKey())) return;
+    auto *s = static_cast<t_object *>(object_attr_getobj(&b->b_ob, frozenTextKey()));
+    if (!s || !isLiveObject(s)) return;
+    t_atom none;
+    atom_setobj(&none, nullptr);
+    object_attr_setvalueof(&b->b_ob, frozenTextKey(), 1, &none);
+    object_free(s);
+}
+
 bool registeredInBoxNamespace(t_jbox *b) {
     static t_symbol *const unregistered[] = {gensym("newobj"), gensym("message"), gensym("comment")};
     t_symbol *name = object_classname(&b->b_ob);
@@ -279,6 +326,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         if (dictionary_getsym(d, gensym("tesselclass"), &cls) == KERNEL_ERR_NONE && cls == gensym("newobj"))
             b->b_madeasnewobj = 1;
         storeTextAtoms(b);
+        replacePoundArguments(b, p);
         t_rect r{};
         t_pt pt{};
         if (dictionary_gettrect(d, gensym("patching_rect"), &r) == KERNEL_ERR_NONE ||
@@ -375,6 +423,7 @@ void jbox_free(t_jbox *b) {
         }
     }
     if (gensym("g_tessel_newest_box")->s_thing == b) gensym("g_tessel_newest_box")->s_thing = nullptr;
+    freeFrozenText(b);
     if (t_dictionary *kept = keptKeys(b)) {
         object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));
         object_free(kept);

@@ -9,6 +9,7 @@
 // object can take the new text itself.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -20,6 +21,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/app/translation.h"
+#include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/binbuf.h"
@@ -648,6 +650,29 @@ struct PlaceholderObject {
 void *placeholderObjectIgnore(PlaceholderObject *) { return nullptr; }
 void *placeholderObjectIgnoreAny(PlaceholderObject *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
 
+// "helpname" (text of 256 bytes): the first word typed into the box, or
+// the second name the file name table gives that word; "jbogus" without a
+// text.
+void *placeholderObjectHelpname(PlaceholderObject *x, char *out) {
+    if (!out) return nullptr;
+    constexpr size_t kLimit = 256;
+    std::snprintf(out, kLimit, "jbogus");
+    void *found = nullptr;
+    object_obex_lookup(&x->ob, gensym("#B"), &found);
+    t_jbox *b = asBox(found);
+    if (!b || !b->b_textfield) return nullptr;
+    method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    char *text = nullptr;
+    t_atom_long size = 0;
+    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &text, &size);
+    if (!text || !*text) return nullptr;
+    std::string word(text, std::min(std::strcspn(text, " "), kLimit - 1));
+    char alias[kLimit] = {0};
+    if (nametab_getalias(alias, gensym(word.c_str())) && *alias) word = alias;
+    std::snprintf(out, kLimit, "%s", word.c_str());
+    return nullptr;
+}
+
 void placeholderObjectInitClass() {
     if (placeholderObjectClass) return;
     t_class *c = class_new("jbogus", nullptr, nullptr, int32_t(sizeof(PlaceholderObject)), nullptr, 0);
@@ -659,6 +684,7 @@ void placeholderObjectInitClass() {
     class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "float", ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "list", ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(placeholderObjectIgnoreAny), "anything", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderObjectHelpname), "helpname", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     placeholderObjectClass = c;
 }

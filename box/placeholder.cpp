@@ -2,15 +2,26 @@
 // whose class is missing. It keeps the whole box dictionary (so the patcher
 // saves back unchanged, under the missing class's name, which its
 // "realclass" attribute answers), grows inlets and outlets as cords name
-// them, and quietly takes any message.
+// them, quietly takes any message and paints itself hatched with the
+// missing class's name.
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 #include "box/box_internal.h"
+#include "tessel/app/jcolor.h"
+#include "tessel/app/preferences.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/textlayout.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcherview/patcherview.h"
 
 namespace tessel::box {
 
@@ -22,6 +33,9 @@ struct PlaceholderBox {
 };
 
 t_class *placeholderClass = nullptr;
+
+// The help-name buffers callers give are this long.
+constexpr size_t kHelpNameLimit = 256;
 
 void *placeholderNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *x = static_cast<PlaceholderBox *>(object_alloc(placeholderClass));
@@ -39,6 +53,60 @@ void *placeholderNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 }
 
 void placeholderFree(PlaceholderBox *x) { jbox_free(&x->b); }
+
+// "postname" and "helpname": the missing class's name.
+void *placeholderPostname(PlaceholderBox *x, t_symbol **out) {
+    if (out) *out = x->realclass;
+    return nullptr;
+}
+void *placeholderHelpname(PlaceholderBox *x, char *out) {
+    if (!out) return nullptr;
+    std::snprintf(out, kHelpNameLimit, "%s", x->realclass ? x->realclass->s_name : "");
+    return nullptr;
+}
+
+// A hatched rectangle with the missing class's name in brackets, at the
+// largest size from 24 down to 10 that fits in nine tenths of the box.
+void *placeholderPaint(PlaceholderBox *x, t_object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g) return nullptr;
+    t_rect r{};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_stroke(g);
+    jgraphics_new_path(g);
+    t_jrgba hatch{0.8, 0.3, 0.3, 1};
+    jcolor_getcolor(gensym("object_bogus_color"), &hatch, nullptr);
+    jgraphics_set_source_rgba(g, hatch.red, hatch.green, hatch.blue, 0.6);
+    jgraphics_diagonal_line_fill(g, 2, 0, 0, r.width, r.height);
+    const std::string text =
+        std::string("(") + (x->realclass && *x->realclass->s_name ? x->realclass->s_name : "juibogus") + ")";
+    t_symbol *family = preferences_uifontname();
+    for (int size = 24; size >= 10; --size) {
+        t_jfont *font = jfont_create(family ? family->s_name : "", JGRAPHICS_FONT_SLANT_NORMAL,
+                                     JGRAPHICS_FONT_WEIGHT_NORMAL, size);
+        if (!font) break;
+        double w = 0, h = 0;
+        jfont_text_measure(font, text.c_str(), &w, &h);
+        if (w < 0.9 * r.width && h < 0.9 * r.height) {
+            if (t_jtextlayout *layout = jtextlayout_create()) {
+                const t_jrgba grey{0.4, 0.4, 0.4, 1};
+                jtextlayout_set(layout, text.c_str(), font, 0.1 * r.width, 0.1 * r.height, 0.9 * r.width,
+                                0.9 * r.height, 9, 3);
+                jtextlayout_settextcolor(layout, &grey);
+                jtextlayout_draw(layout, g);
+                jtextlayout_destroy(layout);
+            }
+            jfont_destroy(font);
+            break;
+        }
+        jfont_destroy(font);
+    }
+    return nullptr;
+}
+
+void *ignoreMouse(PlaceholderBox *, t_object *, t_pt, long) { return nullptr; }
 
 void *ignoreBang(PlaceholderBox *) { return nullptr; }
 void *ignoreInt(PlaceholderBox *, t_atom_long) { return nullptr; }
@@ -60,6 +128,10 @@ void placeholderInitClass() {
     class_addmethod(c, reinterpret_cast<method>(ignoreFloat), "float", ATOMTYPE_FLOAT, 0);
     class_addmethod(c, reinterpret_cast<method>(ignoreMessage), "list", ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(ignoreMessage), "anything", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(ignoreMouse), "mousedown", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderPaint), "paint", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderPostname), "postname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(placeholderHelpname), "helpname", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     placeholderClass = c;
 }

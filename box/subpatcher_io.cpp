@@ -108,19 +108,6 @@ int32_t computeIndex(SubpatcherIoBox *x) {
     return 0;
 }
 
-// Renumbers the cords of the enclosing box that use its inlets or outlets,
-// after their order changed; each keeps its inlet or outlet object.
-void renumberCords(t_object *box, bool outlets) {
-    t_jpatcher *parent = tessel::patcher::patcherOfBox(box);
-    if (!parent) return;
-    for (t_object *o : tessel::patcher::linesOf(parent)) {
-        t_cord *c = tessel::patcher::asCord(o);
-        if (!c || !c->connected) continue;
-        if (outlets && c->box1 == box) jpatchline_updateoutletnum(o, 1);
-        if (!outlets && c->box2 == box) jpatchline_updateinletnum(o, 1);
-    }
-}
-
 // Moves the link to its place by the x of the box that made it: before the
 // first other link standing at or right of it (so among equal positions
 // the one moved goes first).
@@ -156,7 +143,7 @@ void sortLink(SubpatcherIoBox *x, t_object *box) {
     }
     critical_exit(nullptr);
     if (!box) return;
-    renumberCords(box, outlet);
+    renumberBoxCords(box, !outlet, outlet);
     tellPatcher(asBox(box), gensym("inletoutlet"));
     if (t_jbox *b = asBox(box)) jbox_redraw(b);
 }

@@ -34,6 +34,8 @@ struct DragRecord {
     // The action a drop runs: 0 unless a popup chose another; -1 when the
     // popup was dismissed.
     long chosen = 0;
+    // A target asks for the menu of actions even when it offers only one.
+    bool forceMenu = false;
 };
 
 // Whether the object has a method of that name (a method-less name gives

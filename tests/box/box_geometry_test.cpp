@@ -154,7 +154,9 @@ TEST_F(BoxGeometry, HitTestWithoutAViewFindsInletsOutletsAndTheBody) {
         t_atom_long code = -1, index = -1;
         ASSERT_EQ(jbox_hittest(ob(b), nullptr, &pt, 0, &code, &index), 0);
         EXPECT_EQ(code, c.code) << c.x << "," << c.y;
-        if (c.code >= JBOX_HIT_INLET) EXPECT_EQ(index, c.index) << c.x << "," << c.y;
+        if (c.code >= JBOX_HIT_INLET) {
+            EXPECT_EQ(index, c.index) << c.x << "," << c.y;
+        }
         EXPECT_EQ(pt.x, c.x - 10);
     }
     t_pt above{10 + 8, 20 - 1};

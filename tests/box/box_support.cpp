@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "patcher/patcher_internal.h"
 #include "support/json_text.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/inlet.h"
@@ -48,6 +49,7 @@ const TestClass kClasses[] = {
     {"btest_min", 0, 1, 1},
     {"btest_text", JBOX_TEXTFIELD | JBOX_TEXTSTORAGE | JBOX_FIXWIDTH, 1, 1},
     {"btest_ins", 0, 3, 2},
+    {"btest_menu", 0, 1, 1},
 };
 
 int32_t flagsOf(t_symbol *name) {
@@ -89,6 +91,31 @@ void *testBoxInt(TestBox *x, t_atom_long n) {
 }
 
 t_atom_long refusingOksize(TestBox *, t_rect *, t_symbol *) { return 0; }
+
+// "locked_contextmenu": three items around a separator; a choice is logged.
+void *testBoxMenu(TestBox *x, t_atom_long *countOrChoice, t_symbol **items) {
+    if (*countOrChoice == 0) {
+        items[0] = gensym("alpha");
+        items[1] = gensym("---");
+        items[2] = gensym("beta");
+        *countOrChoice = 3;
+        return nullptr;
+    }
+    logLines.push_back(std::string(x->b.b_id->s_name) + ":menu " + std::to_string(*countOrChoice));
+    return nullptr;
+}
+
+// A stand-in view that only logs the box notifications it gets.
+struct WatchView {
+    t_object ob;
+};
+t_class *watchClass = nullptr;
+void *watchBoxnotify(WatchView *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (argc < 2) return nullptr;
+    auto *b = reinterpret_cast<t_jbox *>(atom_getobj(argv + 1));
+    logLines.push_back(std::string("view:") + atom_getsym(argv)->s_name + " " + (b && b->b_id ? b->b_id->s_name : "?"));
+    return nullptr;
+}
 
 // --- a stand-in text field: each character 6 units wide, lines 14 high,
 // words wrapped at the width ---
@@ -195,12 +222,18 @@ void *plainLabel(PlainObject *x, t_symbol *, t_atom_long argc, t_atom *argv) {
     return nullptr;
 }
 
+void *plainPupdate(PlainObject *x, t_atom_long value) {
+    logLines.push_back(std::string(x->label->s_name) + ":pupdate " + std::to_string(value));
+    return reinterpret_cast<void *>(intptr_t(value + 1));
+}
+
 void registerPlainObject() {
     t_class *c = class_new("btest_obj", reinterpret_cast<method>(plainNew), nullptr, int32_t(sizeof(PlainObject)),
                            nullptr, ATOMTYPE_GIMME, 0);
     class_obexoffset_set(c, int32_t(offsetof(PlainObject, obex)));
     class_addmethod(c, reinterpret_cast<method>(plainInt), "int", ATOMTYPE_LONG, 0);
     class_addmethod(c, reinterpret_cast<method>(plainLabel), "label", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, reinterpret_cast<method>(plainPupdate), "pupdate", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     plainClass = c;
 }
@@ -220,10 +253,29 @@ void registerBoxTestClasses() {
         class_addmethod(c, reinterpret_cast<method>(testBoxInt), "int", ATOMTYPE_LONG, 0);
         if (!std::strcmp(k.name, "btest_oksize"))
             class_addmethod(c, reinterpret_cast<method>(refusingOksize), "oksize", ATOMTYPE_CANT, 0);
+        if (!std::strcmp(k.name, "btest_menu"))
+            class_addmethod(c, reinterpret_cast<method>(testBoxMenu), "locked_contextmenu", ATOMTYPE_CANT, 0);
         if (!std::strcmp(k.name, "btest_min")) class_attr_addattr_parse(c, "patching_size", "min", gensym("float64"), 0, "40. 40.");
         class_register(gensym("box"), c);
     }
     (void)flagsOf;
+    watchClass = class_new("btest_view", nullptr, nullptr, int32_t(sizeof(WatchView)), nullptr, 0);
+    class_addmethod(watchClass, reinterpret_cast<method>(watchBoxnotify), "boxnotify", ATOMTYPE_GIMME, 0);
+    class_register(gensym("nobox"), watchClass);
+}
+
+std::vector<std::string> notificationsDuring(t_object *patcher, const std::function<void()> &f) {
+    t_jpatcher *p = tessel::patcher::asPatcher(patcher);
+    auto *view = static_cast<t_object *>(object_alloc(watchClass));
+    const size_t from = logLines.size();
+    if (p && p->views && view) linklist_append(p->views, view);
+    f();
+    if (p && p->views && view) linklist_chuckobject(p->views, view);
+    if (view) object_free(view);
+    std::vector<std::string> seen;
+    for (size_t i = from; i < logLines.size(); ++i)
+        if (logLines[i].rfind("view:", 0) == 0) seen.push_back(logLines[i]);
+    return seen;
 }
 
 std::vector<std::string> &boxLog() { return logLines; }

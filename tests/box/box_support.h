@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace tessel::test {
 // colour attribute and message), "btest_quiet" (JBOX_IGNORECLICK),
 // "btest_oksize" (its "oksize" answers 0), "btest_min" (patching_size's
 // min raised to 40 40), "btest_text" (a text field box with text storage),
-// and "btest_ins" with three inlets and two outlets. Each box keeps the
+// "btest_ins" with three inlets and two outlets, and "btest_menu", whose
+// "locked_contextmenu" gives "alpha", "---", "beta" and logs
+// "id:menu choice". Each box keeps the
 // box part and its inlets and outlets.
 void registerBoxTestClasses();
 
@@ -39,6 +42,10 @@ protected:
     t_object *box(t_object *p, const std::string &boxJson);
     std::vector<t_object *> patchers_;
 };
+
+// The box notifications ("view:name id") a view of the patcher saw while
+// the function ran.
+std::vector<std::string> notificationsDuring(t_object *patcher, const std::function<void()> &f);
 
 // The patcher's boxes, back to front.
 std::vector<t_object *> boxesBackToFront(t_object *patcher);

@@ -13,6 +13,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -183,4 +184,20 @@ TEST_F(ObjectBox, TallObjectBoxesGetTallerTextMargins) {
     EXPECT_EQ(margins[0], 4);
     EXPECT_EQ(margins[1], 6);
     EXPECT_EQ(margins[3], 6);
+}
+
+TEST_F(ObjectBox, PoundArgumentsTakeThePatchersArgumentsAndTheTextIsKeptAsWritten) {
+    t_object *p = patcher("{\"patcher\": {\"arguments\": [1001, 7, \"seven\"], \"boxes\": [{\"box\": {\"tesselclass\": "
+                          "\"newobj\", \"id\": \"a\", \"text\": \"btest_obj #2\"}}, {\"box\": {\"tesselclass\": "
+                          "\"newobj\", \"id\": \"b\", \"text\": \"btest_obj plain\"}}]}}");
+    ASSERT_NE(p, nullptr);
+    t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
+    boxLog().clear();
+    object_method(jbox_get_object(a), gensym("int"), reinterpret_cast<void *>(1));
+    EXPECT_EQ(boxLog(), (std::vector<std::string>{"seven:int 1"}));
+    t_object *frozen = static_cast<t_object *>(object_attr_getobj(a, gensym("frozen_text")));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(frozen)), "btest_obj #2");
+    EXPECT_EQ(object_attr_get(b, gensym("frozen_text")), nullptr) << "no pound argument, no frozen text";
+    EXPECT_NE(patcherText(p).find("\"btest_obj #2\""), std::string::npos) << patcherText(p);
 }

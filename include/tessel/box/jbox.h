@@ -253,7 +253,7 @@ TESSEL_API t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n);
  * destination boxes stand (equal x: the lower first). */
 TESSEL_API void jbox_outlet_sortconnections(t_outlet *outlet);
 /* The smallest width that shows all of the box's inlets and outlets. */
-TESSEL_API t_atom_long jbox_minimumiowidth(t_object *box);
+TESSEL_API double jbox_minimumiowidth(t_object *box);
 /* Whether the outlet of one box may reach the inlet of another (-1: any). */
 TESSEL_API t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet);
 
