@@ -12,11 +12,10 @@ find_package(PkgConfig REQUIRED)
 set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_basics juce_audio_devices)
 
-add_library(tessel_juce STATIC "${CMAKE_SOURCE_DIR}/cmake/juce_modules.cpp")
-set_target_properties(tessel_juce PROPERTIES
-  POSITION_INDEPENDENT_CODE ON
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)
+# A tree may take the toolkit archive another tree built with the same
+# toolkit flags: the sanitizer build leaves the toolkit uninstrumented, so it
+# links the normal build's archive instead of compiling the modules again.
+set(TESSEL_PREBUILT_JUCE "" CACHE FILEPATH "libtessel_juce.a of another build tree to link instead of building it")
 
 set(_juce_defs
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -27,33 +26,81 @@ set(_juce_defs
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_CHECK_MEMORY_LEAKS=0)
 foreach(_m ${TESSEL_JUCE_MODULES})
-  target_link_libraries(tessel_juce PRIVATE juce::${_m})
-  get_target_property(_inc juce::${_m} INTERFACE_INCLUDE_DIRECTORIES)
-  target_include_directories(tessel_juce SYSTEM PUBLIC ${_inc})
   list(APPEND _juce_defs JUCE_MODULE_AVAILABLE_${_m}=1)
 endforeach()
-target_compile_definitions(tessel_juce PUBLIC ${_juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
-target_link_libraries(tessel_juce PUBLIC juce::juce_recommended_config_flags)
+set(_juce_build_defs $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+if(TESSEL_PREBUILT_JUCE)
+  if(NOT EXISTS "${TESSEL_PREBUILT_JUCE}")
+    message(FATAL_ERROR "TESSEL_PREBUILT_JUCE: no archive at ${TESSEL_PREBUILT_JUCE}")
+  endif()
+  add_library(tessel_juce STATIC IMPORTED)
+  set_target_properties(tessel_juce PROPERTIES IMPORTED_LOCATION "${TESSEL_PREBUILT_JUCE}")
+  # The modules' own system libraries, which the built archive would carry
+  # as link dependencies; module targets themselves are left out, as their
+  # sources would compile into every consumer.
+  set(_todo ${TESSEL_JUCE_MODULES})
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _m)
+    if(_m IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_m})
+    get_target_property(_deps juce::${_m} INTERFACE_LINK_LIBRARIES)
+    if(NOT _deps)
+      continue()
+    endif()
+    foreach(_d ${_deps})
+      string(REGEX REPLACE "^juce::" "" _n "${_d}")
+      if(_n MATCHES "^juce_" AND TARGET juce::${_n})
+        list(APPEND _todo ${_n})
+      else()
+        target_link_libraries(tessel_juce INTERFACE ${_d})
+      endif()
+    endforeach()
+  endwhile()
+  set(_juce_scope INTERFACE)
+else()
+  add_library(tessel_juce STATIC "${CMAKE_SOURCE_DIR}/cmake/juce_modules.cpp")
+  set_target_properties(tessel_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  foreach(_m ${TESSEL_JUCE_MODULES})
+    target_link_libraries(tessel_juce PRIVATE juce::${_m})
+  endforeach()
+  # Line tables are enough for a dependency's stack traces; full debug
+  # information makes its modules the build's longest compiles.
+  target_compile_options(tessel_juce PRIVATE -g1)
+  set(_juce_scope PUBLIC)
+endif()
+foreach(_m ${TESSEL_JUCE_MODULES})
+  get_target_property(_inc juce::${_m} INTERFACE_INCLUDE_DIRECTORIES)
+  target_include_directories(tessel_juce SYSTEM ${_juce_scope} ${_inc})
+endforeach()
+target_compile_definitions(tessel_juce ${_juce_scope} ${_juce_defs} ${_juce_build_defs})
+target_link_libraries(tessel_juce ${_juce_scope} juce::juce_recommended_config_flags)
 
 # zlib: behind juce_core's GZIP streams (Debian's JUCE has no bundled copy).
 # The graphics module draws text through FreeType and finds fonts through
 # fontconfig; its image codecs use the system libpng and libjpeg.
 pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg)
 find_package(Threads REQUIRED)
-target_link_libraries(tessel_juce PUBLIC PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_link_libraries(tessel_juce ${_juce_scope} PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 # The sanitizer build instruments the project's own code, not the toolkit's
 # module sources: they are a dependency, and instrumenting them multiplies the
 # build's longest compile several times over. Toolkit code inlined into the
 # project's files is still checked there.
-if(TESSEL_SANITIZE)
-  set_property(TARGET tessel_juce PROPERTY COMPILE_OPTIONS "")
+if(TESSEL_SANITIZE AND NOT TESSEL_PREBUILT_JUCE)
+  set_property(TARGET tessel_juce PROPERTY COMPILE_OPTIONS -g1)
 endif()
 
 # The fuzz build instruments the toolkit for memory errors and coverage, so
 # faults it makes on hostile input are found, but not for undefined
 # behaviour: its geometry wraps int arithmetic on huge coordinates by design
 # of its own, and stopping there would hide every later finding.
-if(TESSEL_FUZZ)
+if(TESSEL_FUZZ AND NOT TESSEL_PREBUILT_JUCE)
   target_compile_options(tessel_juce PRIVATE -fno-sanitize=undefined)
 endif()

@@ -19,7 +19,10 @@ jobs=$(nproc)
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 if [ "${TESSEL_SKIP_SANITIZE:-0}" != 1 ]; then
-  "$root/scripts/build.sh" "$root/build-sanitize" -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_BENCH=OFF
+  # The toolkit is not instrumented there, so the normal build's archive of
+  # it is linked instead of compiling it again.
+  "$root/scripts/build.sh" "$root/build-sanitize" -DTESSEL_SANITIZE=ON -DTESSEL_BUILD_BENCH=OFF \
+    -DTESSEL_PREBUILT_JUCE="$root/build/libtessel_juce.a"
   # Leaks count as failures; the system libraries' own lifetime allocations
   # are listed in the suppressions file.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
@@ -39,12 +42,25 @@ if [ "${TESSEL_SKIP_FUZZ:-0}" != 1 ]; then
     -DTESSEL_FUZZ=ON >/dev/null
   cmake --build "$root/build-fuzz" --target "${targets[@]/%/_fuzz}"
   mkdir -p "$root/build-fuzz/artifacts"
-  for target in "${targets[@]}"; do
+  # The runs are independent: as many at once as there are processors.
+  run_fuzz_target() {
+    local target="$1" scratch status=0
     scratch="$(mktemp -d)"
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -rss_limit_mb=4096 \
-      -artifact_prefix="$root/build-fuzz/artifacts/${target}-" "$scratch" "$root/tests/fuzz/corpus/$target"
+      -artifact_prefix="$root/build-fuzz/artifacts/${target}-" "$scratch" "$root/tests/fuzz/corpus/$target" \
+      >"$root/build-fuzz/artifacts/${target}.log" 2>&1 || status=$?
     rm -rf "$scratch"
-  done
+    if [ "$status" -ne 0 ]; then
+      tail -n 60 "$root/build-fuzz/artifacts/${target}.log"
+      echo "fuzz target ${target} failed (exit $status); its log: build-fuzz/artifacts/${target}.log"
+    else
+      echo "fuzz target ${target}: $(grep -o 'Done [0-9]* runs' "$root/build-fuzz/artifacts/${target}.log" || echo done)"
+    fi
+    return "$status"
+  }
+  export -f run_fuzz_target
+  export root
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_fuzz_target "$@"' _ {}
 fi
 echo "all tests passed"

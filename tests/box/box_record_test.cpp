@@ -99,6 +99,9 @@ TEST_F(BoxRecord, IgnoreclickOfAQuietClassIsHiddenReadOnlyAndDefaultsToOne) {
     ASSERT_GE(ac, 1);
     EXPECT_EQ(atom_getlong(av), 1);
     sysmem_freeptr(av);
+    // The getter fills a caller's array in place when it is given one.
+    ac = 0;
+    av = nullptr;
     ASSERT_EQ(object_attr_attr_getvalueof(quiet, gensym("annotation"), gensym("disabled"), &ac, &av), 0);
     EXPECT_EQ(atom_getlong(av), 1);
     sysmem_freeptr(av);
