@@ -114,11 +114,15 @@ int32_t scatterCost(int32_t x, int32_t y) {
     return h % 5 == 0 ? 60 : 10;
 }
 int32_t scatterMove(t_astar *, t_astarnode *, int32_t x, int32_t y, int32_t) { return scatterCost(x, y); }
+int32_t scatterEstimate(t_astar *a, int32_t x, int32_t y) {
+    return 10 * (std::abs(x - a->goalx) + std::abs(y - a->goaly));
+}
 
 t_object *scatter() {
     static t_class *c = [] {
         t_class *k = class_new("astar_test_scatter", nullptr, nullptr, int32_t(sizeof(Walls)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(scatterMove), "movementcost", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(scatterEstimate), "heuristiccost", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
