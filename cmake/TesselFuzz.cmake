@@ -8,7 +8,7 @@ if(TESSEL_FUZZ)
   # design (message entries); clang's function-type check would stop every
   # call, so it is left out.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
-                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(TESSEL_SANITIZED=1)
 endif()

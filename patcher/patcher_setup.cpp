@@ -8,6 +8,7 @@
 #include "box/box_internal.h"
 #include "dataview/text_editor.h"
 #include "editing/invocation.h"
+#include "editing/patcher_controller.h"
 #include "files/patcher_load_state.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
@@ -38,7 +39,7 @@ const SetupStep kSteps[] = {
     {7, "\"patcherview\"", patcherview::viewClassSetup},
     {8, "\"jwind\"", patcherview::windowClassSetup},
     {9, "\"jpatchline\"", cordClassInit},
-    {10, "\"jpatchercontroller\"", nullptr},
+    {10, "\"jpatchercontroller\"", patchercontroller_initclass},
     // The undo manager's registration also declares "invocation" and
     // "undoable_command"; of these only "invocation" exists so far.
     {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", invocation_initclass},

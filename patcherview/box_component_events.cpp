@@ -408,8 +408,9 @@ bool BoxComponent::hasTextSelection() const {
 
 void BoxComponent::textChanged(const juce::String &text) {
     juce::Component::SafePointer<BoxComponent> self(this);
+    // A box takes its new text as a symbol.
     if (method m = answering(box_, "settext"))
-        reinterpret_cast<void (*)(t_object *, const char *)>(m)(box_, text.toRawUTF8());
+        reinterpret_cast<void (*)(t_object *, t_symbol *)>(m)(box_, gensym(text.toRawUTF8()));
     if (!self) return;
     t_object *field = jbox_get_textfield(box_);
     if (field && object_attr_getlong(field, gensym("editwhenunlocked"))) {

@@ -2,9 +2,10 @@
 // object, or does the canvas edit the patcher with it? In a locked view, or
 // with Ctrl held, or for the box whose object claimed unlocked interaction,
 // a press that hits the box goes to the object; otherwise the canvas
-// selects the box (the editing gestures themselves belong to the editing
-// layer). Handlers call out to objects, menus and text editing, which may
-// delete the box or the canvas: each watches them and stops.
+// selects the box, a drag moves the selection and a press on an outlet or
+// inlet starts a cord. Handlers call out to objects, menus and text
+// editing, which may delete the box or the canvas: each watches them and
+// stops.
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -16,6 +17,7 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 
 namespace tessel::patcherview {
@@ -65,6 +67,12 @@ bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box
 bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box, int hintKind, int hintIndex,
                                     bool allowEditOnClick) {
     juce::Component::SafePointer<BoxComponent> safeBox(&box);
+    if (newCord_) {
+        // A press while a cord is being made ends it: connected when it
+        // has a target, else let go.
+        if (!completeNewCord()) endNewCords();
+        return false;
+    }
     const bool ignoresClicks = jbox_get_ignoreclick(box.box()) != 0;
     mouseDownActive_ = true;
     lockedAtMouseDown_ = isLocked();
@@ -105,6 +113,11 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     setHover(hitKind_, &box, hitIndex_);
     modifiersAtDown_ = e.mods;
     duplicated_ = false;
+    if ((hitKind_ == kHitInlet || hitKind_ == kHitOutlet) && !isLocked() && layer(kCordLayer).isVisible()) {
+        beginNewCord(box, hitIndex_, hitKind_ == kHitOutlet);
+        lastPoint_ = e.getEventRelativeTo(world_.get()).getPosition();
+        return false;
+    }
     if (hitKind_ != kHitNothing && hitKind_ != kHitInlet && hitKind_ != kHitOutlet) {
         mouseDownBox_ = &box;
         tellListeners([this](PatcherComponentListener &l) { l.boxMouseDown(*this); });
@@ -132,7 +145,34 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return false;
     lastPoint_ = at;
-    // Moving, sizing and duplicating boxes are the editing layer's gestures.
+    if (newCord_) {
+        updateNewCord(at);
+        return false;
+    }
+    if (mouseDownBox_ && hitKind_ == kHitSizing && !isLocked()) {
+        if (!resizing_) beginSizingSelection(hitIndex_);
+        const double z = zoom_.zoom > 0 ? zoom_.zoom : 1.0;
+        sizeBoxes((at.x - downPoint_.x) / z, (at.y - downPoint_.y) / z);
+        return false;
+    }
+    if (!mouseDownBox_ || hitKind_ != kHitBox || isLocked()) return false;
+    if (!moving_) {
+        editOnClick_ = false;
+        beginMovingSelection(1);
+        if (!moving_) return false;
+    }
+    const double z = zoom_.zoom > 0 ? zoom_.zoom : 1.0;
+    double dx = (at.x - downPoint_.x) / z, dy = (at.y - downPoint_.y) / z;
+    if (object_attr_getlong(view_, gensym("gridsnap")) && !movingArray_.empty() && movingArray_.front()) {
+        // The first box lands on the grid; the others keep their distance.
+        auto &p = movingArray_.front()->getProperties();
+        const double x0 = p.getWithDefault("start_x", 0.0), y0 = p.getWithDefault("start_y", 0.0);
+        double x = x0 + dx, y = y0 + dy;
+        jpatcher_snaptogrid_point(patcher_, &x, &y);
+        dx = x - x0;
+        dy = y - y0;
+    }
+    moveBoxes(dx, dy);
     return false;
 }
 
@@ -145,7 +185,16 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
         return true;
     }
     const bool hadCords = hasNewPatchlines();
-    if (!hadCords && mouseDownBox_ && hitKind_ == kHitBox && !moving_ && !resizing_ && !duplicated_ && !isLocked()) {
+    if (newCord_) {
+        if (!completeNewCord()) endNewCords();
+        if (!self) return false;
+    }
+    const bool moved = moving_;
+    if (moved) endMovingBoxes();
+    if (!self) return false;
+    if (resizing_) endSizingBoxes();
+    if (!self) return false;
+    if (!hadCords && mouseDownBox_ && hitKind_ == kHitBox && !moved && !resizing_ && !duplicated_ && !isLocked()) {
         if (!e.mods.isShiftDown()) {
             if (!e.mods.isAltDown() && !e.mods.isRightButtonDown()) {
                 if (editOnClick_ && mouseDownBox_ && mouseDownBox_->beginTextEditing(nullptr)) {
@@ -165,7 +214,7 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
     hitIndex_ = 0;
     mouseDownBox_ = nullptr;
     editOnClick_ = duplicated_ = addedByShiftClick_ = false;
-    moving_ = resizing_ = false;
+    moving_ = false;
     if (!hadCords) tellListeners([this](PatcherComponentListener &l) { l.boxMouseUp(*this); });
     notifyView("enddrag");
     mouseDownActive_ = false;

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
+#include "patcherview/box_sizing_component.h"
+#include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
@@ -19,6 +22,7 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/conversions.h"
 
 namespace tessel::patcherview {
@@ -54,6 +58,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
     for (int i = 0; i < kLayerCount; ++i) layers_[size_t(i)] = makeLayer(names[i]);
     world_->setInterceptsMouseClicks(false, true);
     layers_[kCordLayer]->setInterceptsMouseClicks(false, false);
+    boxSelection.canvas = cordSelection.canvas = this;
     zoom_.canvas = this;
     zoom_.reference = world_.get();
     zoom_.setZoom(1.0);
@@ -69,10 +74,12 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
 PatcherComponent::~PatcherComponent() {
     if (editingBox_) editingBox_->endTextEditing();
+    newCord_.reset();
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->release(*this);
     listeners_.clear();
     boxSelection.deselectAll();
     cordSelection.deselectAll();
+    sizingHandles_.clear();
     while (!cords_.empty()) cords_.pop_back();
     while (!boxes_.empty()) boxes_.pop_back();
     boxTable_.clear();
@@ -213,7 +220,12 @@ void PatcherComponent::updateForLockAndPresentation(bool animate) {
     }
     updateBackgroundLayerClicks();
     if (locked || presentation) {
-        moving_ = resizing_ = false;
+        if (moving_) endMovingBoxes();
+        if (resizing_) endSizingBoxes();
+        if (locked) {
+            endNewCords();
+            deselectAll(); // a locked view has no selection
+        }
         content_->setMouseCursor(juce::MouseCursor::NormalCursor);
     }
     const juce::Point<int> topLeft = viewport_->getViewPosition();
@@ -314,14 +326,130 @@ juce::Point<double> PatcherComponent::patcherPoint(const juce::MouseEvent &e) co
 
 long PatcherComponent::modifierBits(const juce::MouseEvent &e) const { return modifierBitsOf(e.mods); }
 
-// The empty background: an unlocked view lets go of its selection; the
-// editing gestures that start here belong to the editing layer.
-void PatcherComponent::mouseDown(const juce::MouseEvent &) {
-    if (editingBox_) editingBox_->endTextEditing();
-    if (!isLocked()) deselectAll();
+PatchlineComponent *PatcherComponent::patchlineAt(juce::Point<int> world, int &segment) {
+    segment = 0;
+    if (!layer(kCordLayer).isVisible()) return nullptr;
+    auto hits = [&](PatchlineComponent *c) {
+        if (!c || !c->isVisible()) return false;
+        const juce::Point<int> local = world - c->getPosition();
+        return c->hitTestPoint(local.x, local.y, segment);
+    };
+    for (SelectableComponent *s : cordSelection)
+        if (auto *c = dynamic_cast<PatchlineComponent *>(s); hits(c)) return c;
+    for (auto &c : cords_)
+        if (hits(c.get())) return c.get();
+    return nullptr;
 }
 
-void PatcherComponent::mouseUp(const juce::MouseEvent &) {}
+void PatcherComponent::repaintRubberBand() {
+    if (rubberBand_.getWidth() == 0 && rubberBand_.getHeight() == 0) return;
+    const juce::Rectangle<int> r(rubberBand_.getX() - 1, rubberBand_.getY() - 1, rubberBand_.getWidth() + 2,
+                                 rubberBand_.getHeight() + 2);
+    content_->repaint(r + world_->getPosition());
+}
+
+// The empty background of an unlocked view: a press lets go of the
+// selection (unless Shift is held) or selects the cord under it, a drag
+// draws the rubber band, and a quick double click makes a new object box.
+void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
+    buttonDown_ = true;
+    content_->grabKeyboardFocus();
+    const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
+    downPoint_ = lastPoint_ = at;
+    rightReleaseMarker_ = false;
+    rubberBand_ = {at.x, at.y, 0, 0};
+    if (editingBox_) editingBox_->endTextEditing();
+    if (isLocked()) {
+        lockedAtMouseDown_ = true;
+        return;
+    }
+    lockedAtMouseDown_ = false;
+    notifyView("startdrag");
+    if (hasNewPatchlines()) {
+        if (!e.mods.isCtrlDown() && (hoverKind_ == kHitInlet || hoverKind_ == kHitOutlet) &&
+            dynamic_cast<BoxComponent *>(hoverComponent()))
+            completeNewCord();
+        else endNewCords();
+        return;
+    }
+    const bool keep = e.mods.isShiftDown() || e.mods.isRightButtonDown();
+    if (!keep) boxSelection.deselectAll();
+    int segment = 0;
+    if (PatchlineComponent *cord = patchlineAt(at, segment)) {
+        hitKind_ = kHitCord;
+        hitIndex_ = segment;
+        if (!cordSelection.isSelected(cord)) {
+            if (keep) cordSelection.addToSelection(cord);
+            else cordSelection.selectOnly(cord);
+            addedByShiftClick_ = true;
+        }
+        tellListeners([this](PatcherComponentListener &l) { l.patchlineMouseDown(*this); });
+        return;
+    }
+    if (!keep) cordSelection.deselectAll();
+}
+
+void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
+    if (isCurrentlyBlockedByAnotherModalComponent() || isLocked() || lockedAtMouseDown_) return;
+    const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
+    if (at == lastPoint_) return;
+    lastPoint_ = at;
+    if (hasNewPatchlines()) {
+        updateNewCord(at);
+        return;
+    }
+    if (hitKind_ != kHitNothing) return;
+    if (!rubberBandActive_) {
+        rubberBandActive_ = true;
+        for (auto &c : boxes_) c->getProperties().set("selected_at_drag_start", c->isSelected());
+        for (auto &c : cords_) c->getProperties().set("selected_at_drag_start", c->isSelected());
+    } else {
+        repaintRubberBand();
+    }
+    rubberBand_ = juce::Rectangle<int>(downPoint_, at);
+    repaintRubberBand();
+    selectInRect(e.mods.isAltDown(), &rubberBand_, e.mods.isShiftDown());
+}
+
+void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
+    if (lockedAtMouseDown_) {
+        buttonDown_ = false;
+        if (e.mods.isCtrlDown() && view_) object_method(view_, gensym("updatecommand"), gensym("edit"));
+        return;
+    }
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    const bool band = rubberBandActive_;
+    rubberBandActive_ = false;
+    if (hasNewPatchlines()) {
+        if (e.mods.isCtrlDown() || !completeNewCord()) endNewCords();
+        buttonDown_ = false;
+        notifyView("enddrag");
+        return;
+    }
+    if (transactionOpen_) {
+        jpatchercontroller_endtransaction(controller());
+        transactionOpen_ = false;
+    } else if (!band && !e.mods.isShiftDown() && !e.mods.isCtrlDown() && !e.mods.isAltDown() &&
+               hitKind_ == kHitNothing && previousHitKind_ == kHitNothing && e.getNumberOfClicks() >= 2 &&
+               e.getLengthOfMousePress() < 400) {
+        juce::Point<double> c = zoom_.referenceToCanvas(e.getEventRelativeTo(world_.get()).position);
+        if (object_attr_getlong(view_, gensym("gridsnap"))) jpatcher_snaptogrid_point(patcher_, &c.x, &c.y);
+        newObjectAtPoint(c.x, c.y, modifierBitsOf(e.mods));
+        if (!self) return;
+    }
+    if (hitKind_ == kHitCord && e.mods.isShiftDown() && !addedByShiftClick_) {
+        int segment = 0;
+        if (PatchlineComponent *cord = patchlineAt(downPoint_, segment)) cordSelection.deselect(cord);
+    }
+    previousHitKind_ = hitKind_;
+    hitKind_ = kHitNothing;
+    hitIndex_ = 0;
+    addedByShiftClick_ = false;
+    repaintRubberBand();
+    rubberBand_ = {};
+    notifyView("enddrag");
+    buttonDown_ = false;
+}
 
 void PatcherComponent::mouseMove(const juce::MouseEvent &) { clearHover(); }
 

@@ -16,6 +16,8 @@
 
 #include "patcherview/canvas_listener.h"
 #include "patcherview/selectable_component.h"
+#include "tessel/graphics/types.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "uikit/zoomable_component.h"
 
@@ -23,6 +25,8 @@ namespace tessel::patcherview {
 
 class BoxComponent;
 class PatchlineComponent;
+class NewCordComponent;
+class BoxSizingComponent;
 class PatcherViewport;
 class PatcherContentComponent;
 
@@ -123,9 +127,50 @@ public:
     BoxComponent *interactingBox() const;
     bool getUnlockedInteraction() const;
     bool getSelectionColor(juce::Colour &colour);
-    bool hasNewPatchlines() const { return !newPatchlines_.empty(); }
+    bool hasNewPatchlines() const;
     bool draggingBoxes() const { return moving_ || resizing_; }
     bool mouseDownActive() const { return mouseDownActive_; }
+
+    // Editing an unlocked view; every change goes through the patcher's
+    // editing controller, one transaction per gesture.
+    t_object *controller() const;
+    // Selects the boxes (and cords) the world rectangle meets, or all
+    // without one; toggling against the selection the band started with.
+    void selectInRect(bool includeCords, const juce::Rectangle<int> *worldRect, bool toggle);
+    void beginMovingSelection(int byMouse);
+    void beginMovingBoxes(const std::vector<BoxComponent *> &boxes, const char *name, int byMouse);
+    // Offsets from where the move began, in canvas units.
+    void moveBoxes(double dx, double dy);
+    void endMovingBoxes();
+    // Sizing by a grow handle (kinds clockwise from the top-left corner).
+    void beginSizingSelection(int handle);
+    void sizeBoxes(double dx, double dy);
+    void endSizingBoxes();
+    static void constrainProportions(int handle, double &left, double &top, double &right, double &bottom,
+                                     const t_rect &start);
+    // The grow handles of a box as its selection asks.
+    void updateSizingHandles(SelectableComponent *item);
+    void nudgeSelection(double dx, double dy);
+    // The edit commands; in a locked view they go to the focused box, and
+    // while a box's text is edited, to its editor.
+    void duplicateSelection();
+    void clearSelection();
+    void pasteClipboard();
+    void copySelection();
+    void cutSelection();
+    void deleteSelection();
+    BoxComponent *getFocusedBoxComponent();
+    // After an item joined or left a selection.
+    void selectionChanged(SelectableComponent *item);
+    // A new object box at the canvas point, its text being edited.
+    t_object *newObjectAtPoint(double x, double y, long modifiers);
+    // The cord being made from an outlet (or back from an inlet).
+    void beginNewCord(BoxComponent &box, int index, bool fromOutlet);
+    void updateNewCord(juce::Point<int> world);
+    bool completeNewCord();
+    void endNewCords();
+    // The rubber band in world pixels; empty when none is drawn.
+    juce::Rectangle<int> rubberBand() const { return rubberBandActive_ ? rubberBand_ : juce::Rectangle<int>(); }
 
     // Keys (from the content component and the box text editors).
     bool handleKeyPress(const juce::KeyPress &key);
@@ -150,8 +195,19 @@ public:
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
 
 private:
+    void endBoxDrag();
+    std::vector<t_atom> selectedBoxAtoms();
+    void selectBoxes(const std::vector<t_object *> &boxes);
+    bool routeEditCommand(const char *boxSelector, int editorCommand);
+    bool selectBoxInDirection(int direction);
+    bool walkCords(int direction);
+    void revealBox(BoxComponent &box);
+    void findCordTarget(double x, double y);
+    PatchlineComponent *patchlineAt(juce::Point<int> world, int &segment);
+    void repaintRubberBand();
     static void relayoutTask(PatcherComponent *canvas);
     void notifyView(const char *message, void *data = nullptr);
     juce::Point<double> patcherPoint(const juce::MouseEvent &e) const;
@@ -187,6 +243,19 @@ private:
     bool editOnClick_ = false, addedByShiftClick_ = false, duplicated_ = false, moving_ = false, resizing_ = false;
     bool rightReleaseMarker_ = false;
     std::vector<t_object *> newPatchlines_; // cords being drawn
+    std::unique_ptr<NewCordComponent> newCord_;
+    juce::Component::SafePointer<BoxComponent> cordFixedBox_;
+    int cordFixedIndex_ = 0;
+    bool cordFromOutlet_ = true;
+
+    // Moving boxes and the rubber band.
+    std::vector<juce::Component::SafePointer<BoxComponent>> movingArray_;
+    bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
+    bool rubberBandActive_ = false, buttonDown_ = false;
+    juce::Rectangle<int> rubberBand_;
+    int sizingHandle_ = 9;
+    t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
+    std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
 };
 
 } // namespace tessel::patcherview

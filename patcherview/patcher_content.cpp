@@ -182,13 +182,21 @@ void PatcherContentComponent::rebuildGridImage(juce::Colour c) {
     gridMade_ = true;
 }
 
-void PatcherContentComponent::paintOverChildren(juce::Graphics &) {}
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
+    const juce::Rectangle<int> band = canvas_.rubberBand();
+    if (band.isEmpty()) return;
+    const juce::Rectangle<float> r = (band + canvas_.world().getPosition()).toFloat();
+    g.setColour(juce::Colour(0x204d4d4d));
+    g.fillRect(r);
+    g.setColour(juce::Colour(0xa04d4d4d));
+    g.drawRect(r, 1.0f);
+}
 
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { canvas_.mouseMove(e.getEventRelativeTo(&canvas_)); }
 void PatcherContentComponent::mouseEnter(const juce::MouseEvent &) {}
 void PatcherContentComponent::mouseExit(const juce::MouseEvent &) { canvas_.clearHover(); }
 void PatcherContentComponent::mouseDown(const juce::MouseEvent &e) { canvas_.mouseDown(e.getEventRelativeTo(&canvas_)); }
-void PatcherContentComponent::mouseDrag(const juce::MouseEvent &) {}
+void PatcherContentComponent::mouseDrag(const juce::MouseEvent &e) { canvas_.mouseDrag(e.getEventRelativeTo(&canvas_)); }
 void PatcherContentComponent::mouseUp(const juce::MouseEvent &e) { canvas_.mouseUp(e.getEventRelativeTo(&canvas_)); }
 void PatcherContentComponent::mouseDoubleClick(const juce::MouseEvent &) {}
 

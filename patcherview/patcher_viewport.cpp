@@ -125,12 +125,24 @@ void SelectedComponentSet::itemSelected(SelectableComponent *item) {
     item->getProperties().set("selected", true);
     item->selectionHook(true);
     item->repaint();
+    if (canvas) canvas->selectionChanged(item);
 }
 
 void SelectedComponentSet::itemDeselected(SelectableComponent *item) {
     item->getProperties().set("selected", false);
     item->selectionHook(false);
     item->repaint();
+    if (canvas) canvas->selectionChanged(item);
+}
+
+void SelectedComponentSet::setSelection(const juce::Array<SelectableComponent *> &items) {
+    juce::Array<SelectableComponent *> added(items), removed;
+    for (SelectableComponent *c : *this) {
+        if (added.contains(c)) added.removeFirstMatchingValue(c);
+        else removed.add(c);
+    }
+    for (SelectableComponent *c : removed) deselect(c);
+    for (SelectableComponent *c : added) addToSelection(c);
 }
 
 } // namespace tessel::patcherview

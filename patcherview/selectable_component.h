@@ -27,10 +27,18 @@ public:
 // A selection of one kind of canvas item: selecting sets an item's
 // "selected" property, tells its hook and repaints it; an item that may not
 // be selected is let go at once.
+class PatcherComponent;
+
 class SelectedComponentSet : public juce::SelectedItemSet<SelectableComponent *> {
 public:
+    // The canvas whose selection this is; it keeps the grow handles.
+    PatcherComponent *canvas = nullptr;
+
     void itemSelected(SelectableComponent *item) override;
     void itemDeselected(SelectableComponent *item) override;
+    // Makes the selection exactly these items; items in both the old and
+    // the new selection hear nothing.
+    void setSelection(const juce::Array<SelectableComponent *> &items);
 };
 
 } // namespace tessel::patcherview

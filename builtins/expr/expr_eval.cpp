@@ -342,6 +342,102 @@ const t_ex_node *compileNode(const t_ex_node *node, std::vector<ExStep> &steps, 
     }
 }
 
+// The integer program's operation codes: pushing a constant or a
+// variable, the three unary operators, then each binary operator (by its
+// number, from "||" to "*") in its three forms.
+enum IntCode : uint8_t { INT_CONST, INT_VAR, INT_NEG, INT_NOT, INT_LNOT };
+constexpr int kFirstBinaryNumber = OP_LOR & 0xFFFF, kLastBinaryNumber = OP_MUL & 0xFFFF;
+constexpr uint8_t intCode(int64_t op, ExIntForm form) {
+    return uint8_t(8 + 3 * ((op & 0xFFFF) - kFirstBinaryNumber) + int(form));
+}
+
+// The integer program of the compiled steps, or false when some step needs
+// more than 32-bit integers: a float or a symbol, a table, a function, or
+// an operator without an evaluation. A division by a constant 0 stays with
+// the steps, which report it.
+bool intProgramOf(const std::vector<ExStep> &steps, std::vector<ExIntStep> &program) {
+    for (const ExStep &step : steps) {
+        const t_ex_node *node = step.node;
+        switch (step.kind) {
+        case ExStepKind::Value:
+            if (node->kind != EXKIND_INT) return false;
+            program.push_back({INT_CONST, node->v.i});
+            break;
+        case ExStepKind::IntVar: program.push_back({INT_VAR, int32_t(node->v.index)}); break;
+        case ExStepKind::Unary:
+            program.push_back({uint8_t(node->v.op == OP_NEG ? INT_NEG : node->v.op == OP_NOT ? INT_NOT : INT_LNOT), 0});
+            break;
+        case ExStepKind::Binary: program.push_back({intCode(node->v.op, ExIntForm::Stack), 0}); break;
+        case ExStepKind::BinaryValue:
+            if (step.operand->kind != EXKIND_INT) return false;
+            if ((node->v.op == OP_DIV || node->v.op == OP_MOD) && step.operand->v.i == 0) return false;
+            program.push_back({intCode(node->v.op, ExIntForm::Constant), step.operand->v.i});
+            break;
+        case ExStepKind::BinaryIntVar:
+            program.push_back({intCode(node->v.op, ExIntForm::Variable), int32_t(step.operand->v.index)});
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// Runs the integer program; false, with nothing reported, when a divisor
+// is 0, so that the steps evaluate the expression again and report it (the
+// program has no effects to repeat).
+inline bool runIntProgram(const t_expr *x, int32_t &result) {
+    int32_t *sp = x->intStack;
+#define TESSEL_EX_FORMS(op, expression, divides)                                                                       \
+    case intCode(op, ExIntForm::Stack): {                                                                              \
+        int32_t b = *--sp, a = sp[-1];                                                                                 \
+        if (divides && b == 0) return false;                                                                           \
+        sp[-1] = (expression);                                                                                         \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case intCode(op, ExIntForm::Constant): {                                                                           \
+        int32_t b = step->operand, a = sp[-1];                                                                         \
+        sp[-1] = (expression);                                                                                         \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case intCode(op, ExIntForm::Variable): {                                                                           \
+        int32_t b = x->vars[step->operand].v.i, a = sp[-1];                                                            \
+        if (divides && b == 0) return false;                                                                           \
+        sp[-1] = (expression);                                                                                         \
+        break;                                                                                                         \
+    }
+    for (const ExIntStep *step = x->intSteps, *end = x->intSteps + x->intStepCount; step < end; ++step) {
+        switch (step->code) {
+        case INT_CONST: *sp++ = step->operand; break;
+        case INT_VAR: *sp++ = x->vars[step->operand].v.i; break;
+        case INT_NEG: sp[-1] = int32_t(0 - uint32_t(sp[-1])); break;
+        case INT_NOT: sp[-1] = ~sp[-1]; break;
+        case INT_LNOT: sp[-1] = sp[-1] == 0; break;
+            TESSEL_EX_FORMS(OP_LOR, a || b, false)
+            TESSEL_EX_FORMS(OP_LAND, a && b, false)
+            TESSEL_EX_FORMS(OP_BOR, a | b, false)
+            TESSEL_EX_FORMS(OP_XOR, a ^ b, false)
+            TESSEL_EX_FORMS(OP_BAND, a & b, false)
+            TESSEL_EX_FORMS(OP_NE, a != b, false)
+            TESSEL_EX_FORMS(OP_EQ, a == b, false)
+            TESSEL_EX_FORMS(OP_GE, a >= b, false)
+            TESSEL_EX_FORMS(OP_GT, a > b, false)
+            TESSEL_EX_FORMS(OP_LE, a <= b, false)
+            TESSEL_EX_FORMS(OP_LT, a < b, false)
+            TESSEL_EX_FORMS(OP_SR, a >> (b & 31), false)
+            TESSEL_EX_FORMS(OP_SL, int32_t(uint32_t(a) << (b & 31)), false)
+            TESSEL_EX_FORMS(OP_SUB, wrapSub(a, b), false)
+            TESSEL_EX_FORMS(OP_ADD, wrapAdd(a, b), false)
+            TESSEL_EX_FORMS(OP_MOD, remainderOf(a, b), true)
+            TESSEL_EX_FORMS(OP_DIV, quotient(a, b), true)
+            TESSEL_EX_FORMS(OP_MUL, wrapMul(a, b), false)
+        default: return false;
+        }
+    }
+#undef TESSEL_EX_FORMS
+    result = x->intStack[0];
+    return true;
+}
+
 } // namespace
 
 int32_t toInt32(double f) {
@@ -386,6 +482,18 @@ bool exprCompile(t_expr *x) {
     x->varCount = 0;
     for (int i = 0; i < kExprInlets; ++i)
         if (x->vars[i].kind != EXKIND_END) x->varCount = i + 1;
+    std::vector<ExIntStep> program;
+    if (!steps.empty() && intProgramOf(steps, program)) {
+        size_t programBytes = sizeof(ExIntStep) * program.size();
+        programBytes = (programBytes + alignof(int32_t) - 1) / alignof(int32_t) * alignof(int32_t);
+        // Without room the steps alone evaluate.
+        if (char *ints = sysmem_newptrclear(programBytes + sizeof(int32_t) * size_t(most))) {
+            std::memcpy(ints, program.data(), sizeof(ExIntStep) * program.size());
+            x->intSteps = reinterpret_cast<ExIntStep *>(ints);
+            x->intStepCount = int32_t(program.size());
+            x->intStack = reinterpret_cast<int32_t *>(ints + programBytes);
+        }
+    }
     return true;
 }
 
@@ -394,10 +502,19 @@ void exprForgetProgram(t_expr *x) {
     x->steps = nullptr;
     x->stack = nullptr;
     x->stepCount = 0;
+    sysmem_freeptr(x->intSteps);
+    x->intSteps = nullptr;
+    x->intStack = nullptr;
+    x->intStepCount = 0;
 }
 
 bool ex_eval(t_expr *x, t_ex_node *result) {
     if (!x->steps) return false;
+    int32_t whole;
+    if (x->intSteps && runIntProgram(x, whole)) {
+        setInt(result, whole);
+        return true;
+    }
     t_ex_node *sp = x->stack;
     for (const ExStep *step = x->steps, *end = x->steps + x->stepCount; step < end; ++step) {
         const t_ex_node *node = step->node;

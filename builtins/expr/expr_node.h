@@ -108,6 +108,17 @@ struct ExStep {
     const t_ex_node *operand; // the right operand a binary step takes with itself
 };
 
+// An expression of integer constants and integer variables alone, with
+// operators that give integers, also runs as a program over 32-bit
+// integers: each step one operation code and its operand (a constant, or a
+// variable's index). The code of a binary operator says where its right
+// operand comes from.
+enum class ExIntForm : uint8_t { Stack, Constant, Variable };
+struct ExIntStep {
+    uint8_t code; // see intCode in the evaluator
+    int32_t operand;
+};
+
 } // namespace tessel::builtins::expr
 
 struct _expr {
@@ -123,6 +134,11 @@ struct _expr {
     int32_t stepCount;
     tessel::builtins::expr::t_ex_node *stack;
     int32_t varCount; // 1 + the index of the last variable an inlet has
+    // The integer program, when the expression has one (else null), and
+    // its stack, one block.
+    tessel::builtins::expr::ExIntStep *intSteps;
+    int32_t intStepCount;
+    int32_t *intStack;
 };
 
 namespace tessel::builtins::expr {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -251,6 +252,31 @@ TEST(ExpressionEvaluation, ReportsDivisionByZeroOnlyForIntegers) {
         Expression x(c.text);
         ASSERT_NE(x.e, nullptr) << c.text;
         EXPECT_NE(x.eval(), "fail");
+        EXPECT_EQ(console.contains("divide by zero detected"), c.reported) << c.text;
+    }
+}
+
+TEST(ExpressionEvaluation, IntegerVariablesFollowTheIntegerRulesEveryTime) {
+    struct Case {
+        const char *text;
+        std::vector<t_atom> args;
+        const char *expected;
+        bool reported; // "divide by zero detected"
+    } const cases[] = {
+        {"$i1 / $i2", {L(7), L(2)}, "3", false},          {"$i1 / $i2", {L(7), L(0)}, "7", true},
+        {"$i1 % $i2", {L(-7), L(0)}, "0", true},          {"$i1 % $i2", {L(-7), L(2)}, "-1", false},
+        {"$i1 / $i2", {L(INT32_MIN), L(-1)}, "-2147483648", false},
+        {"($i1 + 1) * ($i2 - 1)", {L(2), L(5)}, "12", false}, {"$i1 << $i2", {L(1), L(33)}, "2", false},
+        {"$i1 >> 1", {L(-5)}, "-3", false},               {"!$i1 + ~$i2 + -$i3", {L(0), L(0), L(4)}, "-4", false},
+        {"$i1 && $i2 || $i3", {L(2), L(0), L(0)}, "0", false}, {"$i1 > 5 == ($i2 <= 3)", {L(7), L(3)}, "1", false},
+        {"$i1 * 2 + $i2", {L(0x40000000), L(1)}, "-2147483647", false},
+        {"$i1 ^ $i2 & 6 | 8", {L(5), L(3)}, "15", false},  {"$i1 + 1", {L(0x100000005)}, "6", false},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        Expression x(c.text);
+        ASSERT_NE(x.e, nullptr) << c.text;
+        for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(x.eval(c.args), c.expected) << c.text << " pass " << pass;
         EXPECT_EQ(console.contains("divide by zero detected"), c.reported) << c.text;
     }
 }

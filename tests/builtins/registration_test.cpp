@@ -49,6 +49,31 @@ TEST_F(Registration, EveryBuiltInNameMakesItsObject) {
     EXPECT_FALSE(console.mentions("No such object"));
 }
 
+TEST_F(Registration, TheExpressionOperatorTimingAndMidiNamesMakeTheirObjects) {
+    struct Case {
+        const char *text, *classname;
+    } const cases[] = {
+        {"expr 1 + 2", "expr"}, {"if $i1 then bang", "if"}, {"seq", "seq"},
+        {"follow", "follow"},   {"setclock reg_c", "setclock"}, {"+ 1", "+"},   {"- 1.5", "-"},
+        {"*", "*"},             {"/ 2", "/"},           {"% 3.0", "%"},         {"> 1", ">"},
+        {">= 1", ">="},         {"< 1", "<"},           {"<= 1", "<="},         {"== 1", "=="},
+        {"!= 1", "!="},         {"&& 1", "&&"},         {"& 1", "&"},           {">> 1", ">>"},
+        {"<< 1", "<<"},         {"|| 1", "||"},         {"| 1", "|"},           {"bendin", "bendin"},
+        {"bendout", "bendout"}, {"ctlin", "ctlin"},     {"ctlout", "ctlout"},   {"midiformat", "midiformat"},
+        {"midiin", "midiin"},   {"notein", "notein"},   {"noteout", "noteout"}, {"midiparse", "midiparse"},
+        {"midiout", "midiout"}, {"pgmin", "pgmin"},     {"pgmout", "pgmout"},   {"polyin", "polyin"},
+        {"polyout", "polyout"}, {"rtin", "rtin"},       {"sysexin", "sysexin"}, {"touchin", "touchin"},
+        {"touchout", "touchout"},
+    };
+    ConsoleCapture console;
+    for (const Case &c : cases) {
+        t_object *b = box(c.text);
+        ASSERT_NE(b, nullptr) << c.text;
+        EXPECT_EQ(object_classname(objectOf(b)), gensym(c.classname)) << c.text;
+    }
+    EXPECT_FALSE(console.mentions("No such object"));
+}
+
 TEST_F(Registration, TheOlderClassesAreFoundByNameOnceMade) {
     for (const char *name : {"f", "float", "sel", "select", "swap", "fswap", "opened"}) {
         char file[512] = "";

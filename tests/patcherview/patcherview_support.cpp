@@ -1,6 +1,7 @@
 #include "patcherview_support.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
@@ -100,6 +101,23 @@ t_atom_long padWantsUnlocked(TestPad *, t_object *, t_pt pt, long modifiers) {
     return wantsUnlocked ? 1 : 0;
 }
 
+// A key for the pad: the point carries the key code and the character.
+t_atom_long padKey(TestPad *, t_object *, t_atom_long keycode, t_atom_long modifiers, t_atom_long character) {
+    record("key", t_pt{double(keycode), double(character)}, long(modifiers));
+    return 1;
+}
+t_atom_long padKeyup(TestPad *, t_object *, t_atom_long keycode, t_atom_long modifiers, t_atom_long character) {
+    record("keyup", t_pt{double(keycode), double(character)}, long(modifiers));
+    return 1;
+}
+
+// Far apart for every gesture: never a double click across tests.
+juce::int64 nextEventTime() {
+    static juce::int64 clock = juce::Time::currentTimeMillis();
+    clock += 2000;
+    return clock;
+}
+
 } // namespace
 
 std::vector<PadCall> &padCalls() {
@@ -118,6 +136,8 @@ void registerPadClass() {
     class_addmethod(c, reinterpret_cast<method>(padMousedrag), "mousedrag", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(padContextmenu), "boxcontextmenu", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(padWantsUnlocked), "wantsunlockedinteraction", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padKey), "key", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padKeyup), "keyup", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     padClass = c;
 }
@@ -140,11 +160,31 @@ t_object *patcherFromJson(const std::string &json) {
         return nullptr;
     }
     auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
-    t_atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    t_object *p = patcherFromDictionary(d);
     object_free(d);
     return p;
+}
+
+t_object *patcherFromDictionary(t_dictionary *d) {
+    t_atom a;
+    atom_setobj(&a, d);
+    return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+}
+
+void saveSnapshot(juce::Component &c, const char *tag) {
+    const char *folder = std::getenv("TESSEL_TEST_LOGS");
+    if (!folder || !*folder) return;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const juce::File dir(juce::String::fromUTF8(folder));
+    dir.createDirectory();
+    const juce::String name = juce::String(test ? test->name() : "test") + "_" + tag + ".png";
+    const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream out(dir.getChildFile(name));
+    if (out.openedOk()) {
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
 }
 
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords, bool locked,
@@ -183,8 +223,7 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
     ASSERT_NE(peer, nullptr);
     const juce::Point<float> at = peer->globalToLocal(screen.toFloat());
     const juce::ModifierKeys keysOnly = buttonAndKeys.withoutMouseButtons();
-    static juce::int64 clock = juce::Time::currentTimeMillis();
-    clock += 2000; // far apart: never a double click
+    const juce::int64 clock = nextEventTime();
     using Source = juce::MouseInputSource::InputSourceType;
     const float pressure = juce::MouseInputSource::defaultPressure;
     const float orientation = juce::MouseInputSource::defaultOrientation;
@@ -195,6 +234,44 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
     peer->handleMouseEvent(Source::mouse, at, buttonAndKeys, pressure, orientation, clock + 10);
     peer->handleMouseEvent(Source::mouse, at, keysOnly, pressure, orientation, clock + 60);
     juce::ModifierKeys::currentModifiers = before;
+}
+
+void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
+            int steps) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::ModifierKeys keysOnly = buttonAndKeys.withoutMouseButtons();
+    juce::int64 clock = nextEventTime();
+    using Source = juce::MouseInputSource::InputSourceType;
+    const float pressure = juce::MouseInputSource::defaultPressure;
+    const float orientation = juce::MouseInputSource::defaultOrientation;
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = keysOnly;
+    auto local = [peer](juce::Point<float> screen) { return peer->globalToLocal(screen); };
+    peer->handleMouseEvent(Source::mouse, local(from.toFloat()), keysOnly, pressure, orientation, clock);
+    peer->handleMouseEvent(Source::mouse, local(from.toFloat()), buttonAndKeys, pressure, orientation, clock += 10);
+    for (int i = 1; i <= steps; ++i) {
+        const juce::Point<float> at = from.toFloat() + (to - from).toFloat() * (float(i) / float(steps));
+        peer->handleMouseEvent(Source::mouse, local(at), buttonAndKeys, pressure, orientation, clock += 20);
+    }
+    peer->handleMouseEvent(Source::mouse, local(to.toFloat()), keysOnly, pressure, orientation, clock += 20);
+    juce::ModifierKeys::currentModifiers = before;
+}
+
+void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = peer->globalToLocal(screen.toFloat());
+    juce::int64 clock = nextEventTime();
+    using Source = juce::MouseInputSource::InputSourceType;
+    const float pressure = juce::MouseInputSource::defaultPressure;
+    const float orientation = juce::MouseInputSource::defaultOrientation;
+    const juce::ModifierKeys none, left(juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent(Source::mouse, at, none, pressure, orientation, clock);
+    for (int i = 0; i < 2; ++i) {
+        peer->handleMouseEvent(Source::mouse, at, left, pressure, orientation, clock += 50);
+        peer->handleMouseEvent(Source::mouse, at, none, pressure, orientation, clock += 30);
+    }
 }
 
 void WindowTest::SetUp() {

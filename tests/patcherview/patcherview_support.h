@@ -35,6 +35,8 @@ struct PadCall {
 std::vector<PadCall> &padCalls();
 // Registers "pvtest_pad" (a box of the tests' own) once. While armed, its
 // "boxcontextmenu" answers 1; its "wantsunlockedinteraction" answers as set.
+// Its "key" and "keyup" record the key code as the point's x and the
+// character as its y, and answer 1.
 void registerPadClass();
 void armPadContextMenu(bool on);
 void setPadWantsUnlockedInteraction(bool on);
@@ -46,6 +48,11 @@ void runFor(int ms);
 
 // A patcher made from a patcher dictionary's JSON text, or null.
 t_object *patcherFromJson(const std::string &json);
+// A patcher made from a patcher dictionary (as a patcher saves itself).
+t_object *patcherFromDictionary(t_dictionary *d);
+// A picture of the component for the test log: a PNG named after the
+// current test and the tag in the folder TESSEL_TEST_LOGS names, when set.
+void saveSnapshot(juce::Component &c, const char *tag);
 // The JSON of a patcher of the boxes and cords given (texts of box and
 // cord dictionaries) at the rectangle, locked or not.
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords,
@@ -62,6 +69,13 @@ t_object *boxOf(t_object *patcher, const char *id);
 // at the screen point, posted to the peer of the component's window as the
 // system's events would arrive.
 void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
+
+// A press at one screen point, a drag in even steps and a release at the
+// other, with the button and keys given.
+void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
+            int steps = 5);
+// Two quick left clicks at the screen point.
+void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
 // Frees the patchers the test made when it ends.
 class WindowTest : public ::testing::Test {

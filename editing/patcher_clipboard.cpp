@@ -1,0 +1,118 @@
+#include "editing/patcher_clipboard.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "editing/patcher_controller.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+namespace tessel::editing {
+
+BoxCopy::~BoxCopy() { clear(); }
+
+void BoxCopy::clear() {
+    for (t_dictionary *d : boxes_) object_free(d);
+    boxes_.clear();
+    cords_.clear();
+}
+
+void BoxCopy::take(t_object *patcher, t_atom_long argc, t_atom *argv) {
+    clear();
+    std::vector<t_object *> chosen;
+    for (t_atom_long i = 0; i < argc; ++i)
+        if (argv[i].a_type == ATOMTYPE_OBJ && argv[i].a_w.w_obj && object::isLiveObject(argv[i].a_w.w_obj))
+            chosen.push_back(static_cast<t_object *>(argv[i].a_w.w_obj));
+    if (!patcher || chosen.empty()) return;
+    t_dictionary *d = dictionary_new();
+    std::vector<t_atom> atoms;
+    for (t_object *b : chosen) {
+        t_atom a;
+        atom_setobj(&a, b);
+        atoms.push_back(a);
+    }
+    jpatcher_boxes_todictionary(patcher, d, t_atom_long(atoms.size()), atoms.data());
+    t_object *array = nullptr;
+    if (dictionary_getatomarray(d, gensym("boxes"), &array) == KERNEL_ERR_NONE && array) {
+        int32_t ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &ac, &av);
+        for (int32_t i = 0; i < ac; ++i)
+            if (atomisdictionary(av + i))
+                if (t_object *copy = object_clone(static_cast<t_object *>(av[i].a_w.w_obj)))
+                    boxes_.push_back(reinterpret_cast<t_dictionary *>(copy));
+    }
+    object_free(d);
+    // The cords whose two ends were both copied.
+    for (t_object *b : chosen) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (jpatcher_linesfrom(patcher, b, &ac, &av) != KERNEL_ERR_NONE) continue;
+        for (t_atom_long i = 0; i < ac; ++i) {
+            auto *cord = static_cast<t_object *>(atom_getobj(av + i));
+            t_object *to = cord ? jpatchline_get_box2(cord) : nullptr;
+            if (!to || std::find(chosen.begin(), chosen.end(), to) == chosen.end()) continue;
+            cords_.push_back({jbox_get_id(b), jpatchline_get_outletnum(cord), jbox_get_id(to),
+                              jpatchline_get_inletnum(cord)});
+        }
+        sysmem_freeptr(av);
+    }
+}
+
+std::vector<t_object *> BoxCopy::paste(t_object *controller, double dx, double dy) const {
+    std::vector<t_object *> made;
+    std::unordered_map<t_symbol *, t_object *> byOldId;
+    for (t_dictionary *wrapper : boxes_) {
+        auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(wrapper)));
+        if (!copy) continue;
+        t_object *inner = nullptr;
+        dictionary_getdictionary(copy, gensym("box"), &inner);
+        auto *box = inner ? reinterpret_cast<t_dictionary *>(inner) : copy;
+        t_symbol *id = nullptr;
+        dictionary_getsym(box, gensym("id"), &id);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(box, gensym("patching_rect"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4 && av) {
+            t_atom moved[4];
+            atom_setfloat(moved, atom_getfloat(av) + dx);
+            atom_setfloat(moved + 1, atom_getfloat(av + 1) + dy);
+            atom_setfloat(moved + 2, atom_getfloat(av + 2));
+            atom_setfloat(moved + 3, atom_getfloat(av + 3));
+            dictionary_appendatoms(box, gensym("patching_rect"), 4, moved);
+        }
+        t_atom a;
+        atom_setobj(&a, copy);
+        t_object *b = jpatchercontroller_newobject(controller, 0, &a);
+        object_free(copy);
+        if (!b) continue;
+        made.push_back(b);
+        if (id) byOldId[id] = b;
+    }
+    for (const Cord &c : cords_) {
+        auto from = byOldId.find(c.source), to = byOldId.find(c.destination);
+        if (from != byOldId.end() && to != byOldId.end())
+            jpatchercontroller_connectobjects(controller, from->second, c.outlet, to->second, c.inlet, 0);
+    }
+    return made;
+}
+
+BoxCopy &clipboard() {
+    // Never destroyed: its dictionaries must not be freed after the kernel
+    // has stopped.
+    static BoxCopy *shared = new BoxCopy;
+    return *shared;
+}
+
+int &clipboardPasteCount() {
+    static int count = 0;
+    return count;
+}
+
+} // namespace tessel::editing

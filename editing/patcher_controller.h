@@ -1,0 +1,62 @@
+// The editing controller of a patcher, first form: every change the canvas
+// makes to its patcher (moving and sizing boxes, making and removing boxes
+// and cords) goes through it, grouped into named transactions so that one
+// gesture is one step. It keeps the list of finished transactions, which
+// undo will replay in reverse; for now nothing is undone. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tessel/kernel/types.h"
+
+// The "jpatchercontroller" class in "nobox" (once); made with its patcher.
+void patchercontroller_initclass(void);
+
+// Opens one nesting level; the outermost level names the transaction. The
+// name is translated through the element table "transactions".
+t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const char *name);
+// Closes one level; at zero a transaction that changed anything is recorded
+// and its patcher marked changed.
+t_max_err jpatchercontroller_endtransaction(t_object *controller);
+// Drops one level; at zero the open transaction is discarded unrecorded.
+t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long undo);
+
+// "setboxrect" with 7 atoms: rectangle attribute name, mode (1, or 3 when
+// the font size is scaled too), box, x, y, width, height.
+t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, t_atom *argv);
+// A cord from the source box's outlet to the destination's inlet, or null.
+t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *source, t_atom_long outlet,
+                                            t_object *destination, t_atom_long inlet, t_atom_long extra);
+// A new box from a dictionary atom ({"box": {...}}); flags are kept for the
+// undo record. Null when the patcher made none.
+t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long flags, t_atom *dictionary);
+// Removes the boxes and cords named by the object atoms (cords first).
+t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv);
+
+namespace tessel::editing {
+
+// One finished transaction: its name and how many changes it made.
+struct Transaction {
+    std::string name;
+    int changes;
+};
+
+// Copies the boxes named by the object atoms (and the cords among them) to
+// the shared clipboard.
+void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
+// Copies the boxes, then removes them, as one step.
+void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
+// Pastes the clipboard as one step, each paste since the copy a step of
+// 10 units further right and down; answers the new boxes.
+std::vector<t_object *> pasteClipboard(t_object *controller);
+// Copies of the boxes (and the cords among them) moved by the offset, as
+// one step; answers the copies.
+std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy);
+
+// The finished transactions of the controller, oldest first.
+const std::vector<Transaction> &transactionHistory(t_object *controller);
+// The open transaction's nesting depth (0 when none is open).
+int transactionDepth(t_object *controller);
+
+} // namespace tessel::editing

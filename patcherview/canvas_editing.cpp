@@ -1,0 +1,524 @@
+// What the canvas of an unlocked view changes in its patcher: selecting by
+// rectangle, moving and sizing the selected boxes, the edit commands
+// (duplicate, clear, cut, copy, paste) and making a new object box at a
+// point. Every change goes through the patcher's editing
+// controller, one transaction per gesture, so that one gesture is one step.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editing/patcher_controller.h"
+#include "object/liveness.h"
+#include "patcherview/box_component.h"
+#include "patcherview/box_sizing_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "patcherview/patchline_component.h"
+#include "patcherview/textfield_component.h"
+#include "tessel/app/preferences.h"
+#include "tessel/app/translation.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/transactions.h"
+#include "tessel/uikit/elements.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+// The word of the element table "things" for a kind of thing.
+std::string thingWord(const char *id) {
+    const char *text = nullptr;
+    if (elements_lookup(gensym("things"), gensym(id), &text) == KERNEL_ERR_NONE && text) return text;
+    return id;
+}
+
+t_symbol *rectAttrOf(bool presentation) { return gensym(presentation ? "presentation_rect" : "patching_rect"); }
+
+bool readRect(t_object *box, t_symbol *attr, t_rect &r) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(box, attr, &ac, &av) != KERNEL_ERR_NONE || ac < 4 || !av) {
+        sysmem_freeptr(av);
+        return false;
+    }
+    r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    sysmem_freeptr(av);
+    return true;
+}
+
+void setStart(BoxComponent &c, const t_rect &r) {
+    auto &p = c.getProperties();
+    p.set("start_x", r.x);
+    p.set("start_y", r.y);
+    p.set("start_width", r.width);
+    p.set("start_height", r.height);
+    p.set("sizing_box", true);
+}
+
+void clearStart(BoxComponent &c) {
+    auto &p = c.getProperties();
+    for (const char *k : {"sizing_box", "start_x", "start_y", "start_width", "start_height", "start_fontsize"})
+        p.remove(k);
+}
+
+} // namespace
+
+t_object *PatcherComponent::controller() const { return patcher_ ? jpatcher_get_controller(patcher_) : nullptr; }
+
+void PatcherComponent::selectInRect(bool includeCords, const juce::Rectangle<int> *worldRect, bool toggle) {
+    if (isLocked()) return;
+    const bool presentation = isPresentation();
+    if (presentation) includeCords = false;
+    const int m = int(std::lround(kBoxMargin * zoom_.zoom));
+    auto taken = [&](SelectableComponent &c, bool hit) {
+        const bool before = bool(c.getProperties().getWithDefault("selected_at_drag_start", false));
+        return toggle ? hit != before : hit;
+    };
+    juce::Array<SelectableComponent *> boxes;
+    const bool bgLocked = object_attr_getlong(patcher_, gensym("bglocked")) != 0;
+    for (auto &c : boxes_) {
+        t_object *box = c->box();
+        if (jbox_get_background(box)) {
+            if (bgLocked || !layer(kBackgroundBoxLayer).isVisible()) continue;
+        } else if (!layer(kBoxLayer).isVisible()) {
+            continue;
+        }
+        if (presentation && !jbox_get_presentation(box)) continue;
+        bool hit = true;
+        if (worldRect) {
+            const juce::Rectangle<int> inner = c->getBoundsInParent().reduced(m);
+            hit = inner.getWidth() > 0 && inner.getHeight() > 0 && worldRect->intersects(inner);
+        }
+        if (taken(*c, hit)) boxes.add(c.get());
+    }
+    boxSelection.setSelection(boxes);
+    if (!includeCords || !layer(kCordLayer).isVisible()) return;
+    juce::Array<SelectableComponent *> cords;
+    for (auto &c : cords_) {
+        int segment = 0;
+        const bool hit = !worldRect || c->hitTestRect(*worldRect, segment);
+        if (taken(*c, hit)) cords.add(c.get());
+    }
+    cordSelection.setSelection(cords);
+}
+
+void PatcherComponent::beginMovingSelection(int byMouse) {
+    std::vector<BoxComponent *> boxes;
+    for (SelectableComponent *s : boxSelection)
+        if (auto *b = dynamic_cast<BoxComponent *>(s)) boxes.push_back(b);
+    if (boxes.empty()) return;
+    beginMovingBoxes(boxes, symbol_tr(gensym("Move"))->s_name, byMouse);
+}
+
+void PatcherComponent::beginMovingBoxes(const std::vector<BoxComponent *> &boxes, const char *name, int byMouse) {
+    if (moving_) {
+        endMovingBoxes();
+        return;
+    }
+    if (!transactionOpen_) {
+        char title[256];
+        std::snprintf(title, sizeof title, "%s %s", name, thingWord(boxes.size() == 1 ? "box" : "boxes").c_str());
+        jpatchercontroller_begintransaction_tr(controller(), title);
+        transactionOpen_ = true;
+    }
+    t_symbol *attr = rectAttrOf(isPresentation());
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        t_rect r{};
+        if (!*it || !readRect((*it)->box(), attr, r)) continue;
+        setStart(**it, r);
+        movingArray_.push_back(*it);
+    }
+    moving_ = true;
+    firstMoveStep_ = true;
+    tellListeners([this, byMouse](PatcherComponentListener &l) { l.boxesMoveStarted(*this, byMouse); });
+    notifyView("startmoveboxes");
+    dragFlag_ = true;
+}
+
+void PatcherComponent::moveBoxes(double dx, double dy) {
+    if (!moving_ || movingArray_.empty()) return;
+    const bool presentation = isPresentation();
+    const bool both = object_attr_getlong(view_, gensym("movebothrects")) != 0;
+    const bool patching = both || !presentation, presenting = both || presentation;
+    if (juce::ModifierKeys::currentModifiers.isShiftDown()) {
+        if (std::abs(dy) > std::abs(dx)) {
+            if (std::abs(dx) < 10) dx = 0;
+        } else if (std::abs(dy) < 10) {
+            dy = 0;
+        }
+    }
+    t_object *ctl = controller();
+    jpatcher_deferlineupdates_begin(patcher_);
+    for (auto &c : movingArray_) {
+        if (!c) continue;
+        auto &p = c->getProperties();
+        const double x = double(p.getWithDefault("start_x", 0.0)) + dx;
+        const double y = double(p.getWithDefault("start_y", 0.0)) + dy;
+        for (int which = 0; which < 2; ++which) {
+            if ((which == 0 && !patching) || (which == 1 && !presenting)) continue;
+            t_symbol *attr = rectAttrOf(which == 1);
+            t_rect now{};
+            if (!readRect(c->box(), attr, now)) continue;
+            t_atom av[7];
+            atom_setsym(av, attr);
+            atom_setlong(av + 1, 1);
+            atom_setobj(av + 2, c->box());
+            atom_setfloat(av + 3, x);
+            atom_setfloat(av + 4, y);
+            atom_setfloat(av + 5, now.width);
+            atom_setfloat(av + 6, now.height);
+            jpatchercontroller_setboxrect(ctl, 7, av);
+        }
+    }
+    jpatcher_deferlineupdates_end(patcher_);
+    tellListeners([this](PatcherComponentListener &l) { l.boxesMoved(*this); });
+    firstMoveStep_ = false;
+}
+
+void PatcherComponent::endMovingBoxes() {
+    if (moving_) {
+        tellListeners([this](PatcherComponentListener &l) { l.boxesMoveEnded(*this); });
+        moving_ = false;
+    }
+    notifyView("endmoveboxes");
+    endBoxDrag();
+}
+
+void PatcherComponent::endBoxDrag() {
+    const bool had = !movingArray_.empty();
+    for (auto it = movingArray_.rbegin(); it != movingArray_.rend(); ++it)
+        if (*it) {
+            clearStart(**it);
+            (*it)->repaint();
+        }
+    movingArray_.clear();
+    if (transactionOpen_) {
+        jpatchercontroller_endtransaction(controller());
+        transactionOpen_ = false;
+    }
+    dragFlag_ = false;
+    if (had) layoutCanvas();
+}
+
+void PatcherComponent::nudgeSelection(double dx, double dy) {
+    if (boxSelection.getNumSelected() == 0 || moving_) return;
+    beginMovingSelection(0);
+    moveBoxes(dx, dy);
+    endMovingBoxes();
+}
+
+void PatcherComponent::deleteSelection() {
+    std::vector<t_atom> boxes = selectedBoxAtoms(), cords;
+    for (SelectableComponent *c : cordSelection) {
+        t_atom a;
+        atom_setobj(&a, c->getObject());
+        cords.push_back(a);
+    }
+    if (boxes.empty() && cords.empty()) return;
+    deselectAll();
+    t_object *ctl = controller();
+    const bool both = !boxes.empty() && !cords.empty();
+    if (both) jpatchercontroller_begintransaction_tr(ctl, "delete");
+    if (!boxes.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(boxes.size()), boxes.data());
+    if (!cords.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(cords.size()), cords.data());
+    if (both) jpatchercontroller_endtransaction(ctl);
+}
+
+t_object *PatcherComponent::newObjectAtPoint(double x, double y, long modifiers) {
+    if (editingBox_) editingBox_->endTextEditing();
+    if (x == 0 && y == 0) {
+        double visible[4] = {0, 0, 0, 0};
+        object_method(view_, gensym("getvisiblecanvasrect"), visible);
+        x = visible[0] + visible[2] / 2;
+        y = visible[1] + visible[3] / 2;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "@patching_position %.2f %.2f @tesselclass newobj @orderfront 1", x, y);
+    t_dictionary *box = dictionary_sprintf("%s", text);
+    if (!box) return nullptr;
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(box));
+    t_atom d;
+    atom_setobj(&d, wrapper);
+    const bool mechanics = preferences_getlong("patchingmechanics") != 0;
+    const t_atom_long flags = mechanics && !isPresentation() && (modifiers & 2) ? 0x451 : 0x51;
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    t_object *made = jpatchercontroller_newobject(controller(), flags, &d);
+    object_free(wrapper);
+    if (!self || !made) return made;
+    if (BoxComponent *c = getBoxComponent(made)) {
+        boxSelection.deselectAll();
+        c->beginTextEditing(nullptr);
+    }
+    return made;
+}
+
+void PatcherComponent::updateSizingHandles(SelectableComponent *item) {
+    auto *box = dynamic_cast<BoxComponent *>(item);
+    if (!box) return;
+    auto &handles = sizingHandles_[box];
+    handles.clear();
+    if (!box->isSelected() || isLocked()) {
+        sizingHandles_.erase(box);
+        return;
+    }
+    t_object *b = box->box();
+    const bool growy = jbox_get_growy(b) != 0, growboth = jbox_get_growboth(b) != 0;
+    std::vector<int> kinds;
+    if (isPresentation()) {
+        if (!growy) kinds.insert(kinds.end(), {3, 7});
+        if (growboth) kinds.insert(kinds.end(), {1, 5});
+        if (growy || growboth) kinds.insert(kinds.end(), {0, 2, 4, 6});
+    } else if (growy || growboth) {
+        kinds = {0, 2, 4, 6};
+    } else {
+        // Width only: the corner places move the side edges.
+        kinds = {7, 3, 3, 7};
+    }
+    const int places[] = {0, 2, 4, 6};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const int place = isPresentation() || growy || growboth ? kinds[i] : places[i];
+        auto handle = std::make_unique<BoxSizingComponent>(*box, kinds[i], place);
+        layer(kEditingAidLayer).addAndMakeVisible(*handle);
+        handle->updateZoomedBounds();
+        handles.push_back(std::move(handle));
+    }
+}
+
+void PatcherComponent::beginSizingSelection(int handle) {
+    std::vector<BoxComponent *> boxes;
+    for (SelectableComponent *s : boxSelection)
+        if (auto *b = dynamic_cast<BoxComponent *>(s)) boxes.push_back(b);
+    if (boxes.empty()) return;
+    if (resizing_) endSizingBoxes();
+    if (!transactionOpen_) {
+        jpatchercontroller_begintransaction_tr(controller(), boxes.size() == 1 ? "sizebox" : "sizeboxes");
+        transactionOpen_ = true;
+    }
+    t_symbol *attr = rectAttrOf(isPresentation());
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        t_rect r{};
+        if (!readRect((*it)->box(), attr, r)) continue;
+        setStart(**it, r);
+        movingArray_.push_back(*it);
+    }
+    resizing_ = true;
+    sizingHandle_ = handle;
+    dragFlag_ = true;
+    tellListeners([this, handle](PatcherComponentListener &l) { l.boxesSizeStarted(*this, handle); });
+}
+
+void PatcherComponent::constrainProportions(int handle, double &left, double &top, double &right, double &bottom,
+                                            const t_rect &start) {
+    const double x0 = start.x, y0 = start.y, w0 = start.width, h0 = start.height;
+    if (w0 <= 0 || h0 <= 0) return;
+    switch (handle) {
+    case 1:
+    case 5: {
+        const double half = ((bottom - top) * w0 / h0 - w0) / 2;
+        left = x0 - half;
+        right = x0 + w0 + half;
+        break;
+    }
+    case 3:
+    case 7: {
+        const double half = ((right - left) * h0 / w0 - h0) / 2;
+        top = y0 - half;
+        bottom = y0 + h0 + half;
+        break;
+    }
+    case 4:
+        if (w0 * (bottom - y0) + h0 * (x0 - right) > 0) right = left + (bottom - top) * w0 / h0;
+        else bottom = top + (right - left) * h0 / w0;
+        break;
+    case 2:
+        if (w0 * (top - y0 - h0) + h0 * (right - x0) < 0) right = left + (bottom - top) * w0 / h0;
+        else top = bottom - (right - left) * h0 / w0;
+        break;
+    case 6:
+        if (w0 * (bottom - y0 - h0) + h0 * (left - x0) > 0) left = right - (bottom - top) * w0 / h0;
+        else bottom = top + (right - left) * h0 / w0;
+        break;
+    case 0:
+        if (w0 * (top - y0) + h0 * (x0 - left) < 0) left = right - (bottom - top) * w0 / h0;
+        else top = bottom - (right - left) * h0 / w0;
+        break;
+    default: break;
+    }
+}
+
+void PatcherComponent::sizeBoxes(double dx, double dy) {
+    if (!resizing_) return;
+    const int h = sizingHandle_;
+    const bool leftEdge = h == 0 || h == 6 || h == 7, rightEdge = h == 2 || h == 3 || h == 4;
+    const bool topEdge = h == 0 || h == 1 || h == 2, bottomEdge = h == 4 || h == 5 || h == 6;
+    const bool shift = juce::ModifierKeys::currentModifiers.isShiftDown();
+    t_symbol *attr = rectAttrOf(isPresentation());
+    t_object *ctl = controller();
+    jpatcher_deferlineupdates_begin(patcher_);
+    for (auto &c : movingArray_) {
+        if (!c) continue;
+        t_object *box = c->box();
+        if (jbox_get_nogrow(box)) continue;
+        const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
+        const bool proportional = shift || (growy && !growboth);
+        auto &p = c->getProperties();
+        const t_rect start{double(p.getWithDefault("start_x", 0.0)), double(p.getWithDefault("start_y", 0.0)),
+                           double(p.getWithDefault("start_width", 0.0)), double(p.getWithDefault("start_height", 0.0))};
+        double moveL = leftEdge ? dx : 0, moveR = rightEdge ? dx : 0;
+        double moveT = topEdge ? dy : 0, moveB = bottomEdge ? dy : 0;
+        t_rect out = start;
+        for (int pass = 0; pass < 2; ++pass) {
+            double left = start.x + moveL, top = start.y + moveT;
+            double right = start.x + start.width + moveR, bottom = start.y + start.height + moveB;
+            if (proportional) constrainProportions(h, left, top, right, bottom, start);
+            t_rect want{left, top, right - left, bottom - top};
+            if (!growy && !growboth) {
+                want.y = start.y;
+                want.height = start.height;
+            }
+            jbox_constrainrect(box, attr, &want, &out);
+            const double dw = out.width - want.width, dh = out.height - want.height;
+            if (dw == 0 && dh == 0) break;
+            // The anchored edge stays where it was.
+            if (rightEdge) moveR += dw;
+            else if (leftEdge) moveL -= dw;
+            if (bottomEdge) moveB += dh;
+            else if (topEdge) moveT -= dh;
+            if (leftEdge && dw != 0) out.x = start.x + start.width + moveR - out.width;
+        }
+        t_atom av[7];
+        atom_setsym(av, attr);
+        atom_setlong(av + 1, 1);
+        atom_setobj(av + 2, box);
+        atom_setfloat(av + 3, out.x);
+        atom_setfloat(av + 4, out.y);
+        atom_setfloat(av + 5, out.width);
+        atom_setfloat(av + 6, out.height);
+        jpatchercontroller_setboxrect(ctl, 7, av);
+    }
+    jpatcher_deferlineupdates_end(patcher_);
+    tellListeners([this](PatcherComponentListener &l) { l.boxesSized(*this); });
+}
+
+void PatcherComponent::endSizingBoxes() {
+    if (resizing_) {
+        tellListeners([this](PatcherComponentListener &l) { l.boxesSizeEnded(*this); });
+        resizing_ = false;
+        sizingHandle_ = 9;
+    }
+    endBoxDrag();
+}
+
+std::vector<t_atom> PatcherComponent::selectedBoxAtoms() {
+    std::vector<t_atom> atoms;
+    for (SelectableComponent *c : boxSelection) {
+        t_atom a;
+        atom_setobj(&a, c->getObject());
+        atoms.push_back(a);
+    }
+    return atoms;
+}
+
+void PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes) {
+    juce::Array<SelectableComponent *> items;
+    for (t_object *b : boxes)
+        if (BoxComponent *c = getBoxComponent(b)) items.add(c);
+    cordSelection.deselectAll();
+    boxSelection.setSelection(items);
+}
+
+BoxComponent *PatcherComponent::getFocusedBoxComponent() {
+    for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c; c = c->getParentComponent())
+        if (auto *b = dynamic_cast<BoxComponent *>(c)) return &b->canvas() == this ? b : nullptr;
+    return nullptr;
+}
+
+// In a locked view the focused box takes the command; while a box's text is
+// edited its editor does. True when one of them took it.
+bool PatcherComponent::routeEditCommand(const char *boxSelector, int editorCommand) {
+    if (editingBox_) {
+        TextfieldComponent *field = editingBox_->textfieldComponent();
+        if (TextfieldTextEditor *editor = field ? field->editor() : nullptr) {
+            switch (editorCommand) {
+            case 0: editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)); break;
+            case 1: editor->paste(); break;
+            case 2: editor->copy(); break;
+            default: editor->cut(); break;
+            }
+        }
+        return true;
+    }
+    if (!isLocked()) return false;
+    if (BoxComponent *b = getFocusedBoxComponent()) object_method(b->box(), gensym(boxSelector), view_);
+    return true;
+}
+
+void PatcherComponent::duplicateSelection() {
+    if (isLocked()) return;
+    if (editingBox_) {
+        BoxComponent *edited = editingBox_;
+        t_dictionary *ref = jpatcher_makeref(patcher_, edited->box());
+        edited->endTextEditing();
+        auto *box = ref ? static_cast<t_object *>(jpatcher_resolveref(patcher_, ref)) : nullptr;
+        if (ref) object_free(ref);
+        if (BoxComponent *c = box ? getBoxComponent(box) : nullptr) boxSelection.addToSelection(c);
+    }
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    t_rect span{};
+    jpatcher_boxspan(patcher_, view_, t_atom_long(atoms.size()), atoms.data(), &span);
+    double dx = 10, dy = 10;
+    if (lastDuplicateSpan_.width != 0 || lastDuplicateSpan_.height != 0) {
+        dx = span.x - lastDuplicateSpan_.x;
+        dy = span.y - lastDuplicateSpan_.y;
+    }
+    cordSelection.deselectAll();
+    const std::vector<t_object *> made =
+        editing::duplicateBoxes(controller(), t_atom_long(atoms.size()), atoms.data(), dx, dy);
+    selectBoxes(made);
+    lastDuplicateSpan_ = span;
+}
+
+void PatcherComponent::clearSelection() {
+    if (routeEditCommand("bclear", 0)) return;
+    deleteSelection();
+}
+
+void PatcherComponent::pasteClipboard() {
+    if (routeEditCommand("bpaste", 1)) return;
+    cordSelection.deselectAll();
+    selectBoxes(editing::pasteClipboard(controller()));
+}
+
+void PatcherComponent::copySelection() {
+    if (routeEditCommand("bcopy", 2)) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (!atoms.empty()) editing::copyBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+}
+
+void PatcherComponent::cutSelection() {
+    if (routeEditCommand("bcut", 3)) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    deselectAll();
+    editing::cutBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+}
+
+void PatcherComponent::selectionChanged(SelectableComponent *item) {
+    lastDuplicateSpan_ = {};
+    updateSizingHandles(item);
+}
+
+} // namespace tessel::patcherview

@@ -1,0 +1,280 @@
+// Editing an unlocked patcher with the mouse, through real events posted to
+// the window's peer: moving boxes, the rubber band, a double click making
+// an object box, and a drag from an outlet to an inlet making a cord. The
+// patcher itself is read afterwards, and each gesture is one step of the
+// editing controller.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editing/patcher_controller.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/textfield_component.h"
+#include "patcherview_support.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+
+namespace {
+
+using tessel::patcherview::BoxComponent;
+using tessel::patcherview::PatcherComponent;
+
+const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+
+std::string newobjJson(const char *id, const char *text, double x, double y, int inlets, int outlets) {
+    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
+           "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) + ", 60.0, 22.0], \"numinlets\": " +
+           std::to_string(inlets) + ", \"numoutlets\": " + std::to_string(outlets) + "}";
+}
+
+class CanvasEditing : public tessel::test::WindowTest {
+protected:
+    t_object *shown(const std::vector<std::string> &boxes) {
+        t_object *p = make(tessel::test::patcherJson(boxes, {}, false));
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(30);
+        canvas_ = tessel::test::canvasOf(p);
+        return p;
+    }
+    t_object *twoPads() {
+        return shown({tessel::test::padBoxJson("a", 40, 40, 60, 40), tessel::test::padBoxJson("b", 140, 40, 60, 40)});
+    }
+
+    // The screen point of a canvas point.
+    juce::Point<int> screen(double x, double y) {
+        juce::Component &world = canvas_->world();
+        return world.localPointToGlobal(canvas_->zoom().canvasToReference(x, y));
+    }
+
+    t_rect rectOf(t_object *p, const char *id) {
+        t_rect r{};
+        jbox_get_patching_rect(tessel::test::boxOf(p, id), &r);
+        return r;
+    }
+
+    const std::vector<tessel::editing::Transaction> &history(t_object *p) {
+        return tessel::editing::transactionHistory(jpatcher_get_controller(p));
+    }
+
+    PatcherComponent *canvas_ = nullptr;
+};
+
+TEST_F(CanvasEditing, DraggingABoxMovesItAsOneStepAndShiftKeepsTheMoveOnOneAxis) {
+    struct Case {
+        const char *what;
+        int mods;
+        double dx, dy;
+        double wantX, wantY;
+    } cases[] = {
+        {"plain", 0, 30, 12, 70, 52},
+        {"Shift, mostly across", juce::ModifierKeys::shiftModifier, 30, 8, 70, 40},
+        {"Shift, enough down", juce::ModifierKeys::shiftModifier, 30, 12, 70, 52},
+    };
+    for (const Case &k : cases) {
+        t_object *p = twoPads();
+        ASSERT_NE(p, nullptr) << k.what;
+        const size_t before = history(p).size();
+        BoxComponent *a = tessel::test::boxComponentOf(p, "a");
+        ASSERT_NE(a, nullptr);
+        tessel::test::dragAt(*a, screen(60, 60), screen(60 + k.dx, 60 + k.dy),
+                             juce::ModifierKeys(kLeft.getRawFlags() | k.mods));
+        EXPECT_EQ(rectOf(p, "a").x, k.wantX) << k.what;
+        EXPECT_EQ(rectOf(p, "a").y, k.wantY) << k.what;
+        EXPECT_EQ(rectOf(p, "b").x, 140) << k.what << ": not selected, not moved";
+        ASSERT_EQ(history(p).size(), before + 1) << k.what;
+        EXPECT_EQ(history(p).back().name, "Move box") << k.what;
+        tessel::test::saveSnapshot(*canvas_, "moved");
+        object_free(p);
+        made_.pop_back();
+    }
+}
+
+TEST_F(CanvasEditing, TheRubberBandSelectsWhatItMeetsAndASelectionMovesTogether) {
+    t_object *p = twoPads();
+    ASSERT_NE(p, nullptr);
+    BoxComponent *a = tessel::test::boxComponentOf(p, "a");
+    ASSERT_NE(a, nullptr);
+    // From empty canvas around the top of both boxes.
+    tessel::test::dragAt(*a, screen(20, 20), screen(220, 45), kLeft);
+    EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 2);
+    tessel::test::dragAt(*a, screen(20, 20), screen(30, 30), kLeft);
+    EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 0) << "a band that meets only margins selects nothing";
+
+    tessel::test::dragAt(*a, screen(20, 20), screen(220, 45), kLeft);
+    const size_t before = history(p).size();
+    tessel::test::dragAt(*a, screen(60, 60), screen(80, 90), kLeft);
+    EXPECT_EQ(rectOf(p, "a").x, 60);
+    EXPECT_EQ(rectOf(p, "a").y, 70);
+    EXPECT_EQ(rectOf(p, "b").x, 160);
+    EXPECT_EQ(rectOf(p, "b").y, 70);
+    ASSERT_EQ(history(p).size(), before + 1);
+    EXPECT_EQ(history(p).back().name, "Move boxes");
+    EXPECT_EQ(history(p).back().changes, 10) << "five steps of two boxes";
+    tessel::test::saveSnapshot(*canvas_, "moved_selection");
+}
+
+TEST_F(CanvasEditing, ADoubleClickMakesAnObjectBoxAtThePointSnappedToTheGrid) {
+    struct Case {
+        bool gridsnap;
+        double x, wantX;
+    } cases[] = {{false, 22, 22}, {true, 22, 15}, {true, 23, 30}};
+    for (const Case &k : cases) {
+        t_object *p = shown({});
+        ASSERT_NE(p, nullptr);
+        jpatcher_set_gridsize(p, 15, 15);
+        object_attr_setlong(tessel::test::firstView(p), gensym("gridsnap"), k.gridsnap ? 1 : 0);
+        tessel::test::doubleClickAt(*canvas_, screen(k.x, 100));
+        t_object *box = jpatcher_get_firstobject(p);
+        ASSERT_NE(box, nullptr) << k.x;
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        EXPECT_EQ(r.x, k.wantX) << k.x << (k.gridsnap ? " snapped" : "");
+        EXPECT_EQ(object_classname(box), gensym("newobj"));
+        BoxComponent *c = canvas_->getBoxComponent(box);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(canvas_->editingBox(), c) << "its text is being edited";
+        object_free(p);
+        made_.pop_back();
+    }
+}
+
+TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
+    t_object *p = shown({});
+    ASSERT_NE(p, nullptr);
+    tessel::test::doubleClickAt(*canvas_, screen(50, 50));
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    BoxComponent *c = canvas_->getBoxComponent(box);
+    ASSERT_TRUE(c && c->textfieldComponent() && c->textfieldComponent()->editor());
+    for (char ch : std::string("t b i"))
+        c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
+    tessel::test::runFor(30); // the editor tells of its changes from the message loop
+    c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    tessel::test::runFor(30);
+    box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    t_object *made = jbox_get_object(box);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object_classname(made), gensym("trigger"));
+    EXPECT_EQ(jbox_countoutlets(box), 2) << "a trigger of two outlets";
+    EXPECT_EQ(history(p).back().name, "entertext");
+    EXPECT_EQ(canvas_->editingBox(), nullptr);
+    tessel::test::saveSnapshot(*canvas_, "typed_object");
+}
+
+TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {
+    t_object *p = twoPads();
+    ASSERT_NE(p, nullptr);
+    BoxComponent *a = tessel::test::boxComponentOf(p, "a");
+    ASSERT_NE(a, nullptr);
+    canvas_->boxSelection.selectOnly(a);
+    const size_t before = history(p).size();
+    // The handle at the top-right corner moves the right edge.
+    tessel::test::dragAt(*a, screen(99, 41), screen(119, 61), kLeft);
+    EXPECT_EQ(rectOf(p, "a").x, 40);
+    EXPECT_EQ(rectOf(p, "a").width, 80);
+    EXPECT_EQ(rectOf(p, "a").height, 40) << "a width-only box keeps its height";
+    ASSERT_EQ(history(p).size(), before + 1);
+    EXPECT_EQ(history(p).back().name, "sizebox");
+    tessel::test::saveSnapshot(*canvas_, "sized_box");
+}
+
+TEST_F(CanvasEditing, DraggingFromAnOutletToAnInletMakesACordThatSaves) {
+    t_object *p = shown({newobjJson("src", "t b", 40, 40, 1, 1), newobjJson("dst", "t b", 40, 150, 1, 1)});
+    ASSERT_NE(p, nullptr);
+    t_object *src = tessel::test::boxOf(p, "src"), *dst = tessel::test::boxOf(p, "dst");
+    ASSERT_TRUE(src && dst);
+    ASSERT_GE(jbox_countoutlets(src), 1);
+    ASSERT_GE(jbox_countinlets(dst), 1);
+    BoxComponent *c = canvas_->getBoxComponent(src);
+    ASSERT_NE(c, nullptr);
+    const size_t before = history(p).size();
+    // The outlet at the bottom left; the inlet at the top left of the other.
+    tessel::test::dragAt(*c, screen(44, 60), screen(46, 152), kLeft);
+    EXPECT_NE(jpatcher_findline(p, src, 0, dst, 0), nullptr);
+    ASSERT_EQ(history(p).size(), before + 1);
+    EXPECT_EQ(history(p).back().name, "connect");
+    EXPECT_FALSE(canvas_->hasNewPatchlines());
+    tessel::test::saveSnapshot(*canvas_, "connected");
+    t_dictionary *saved = dictionary_new();
+    jpatcher_appendtodictionary(p, saved);
+    t_object *copy = tessel::test::patcherFromDictionary(saved);
+    object_free(saved);
+    ASSERT_NE(copy, nullptr);
+    made_.push_back(copy);
+    EXPECT_NE(jpatcher_findline(copy, tessel::test::boxOf(copy, "src"), 0, tessel::test::boxOf(copy, "dst"), 0), nullptr)
+        << "the cord is read back";
+
+    // A release on nothing makes no cord.
+    tessel::test::dragAt(*canvas_->getBoxComponent(dst), screen(44, 170), screen(300, 400), kLeft);
+    EXPECT_EQ(history(p).size(), before + 1);
+    EXPECT_FALSE(canvas_->hasNewPatchlines());
+}
+
+TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepEach) {
+    t_object *p = make(tessel::test::patcherJson(
+        {newobjJson("src", "t b", 40, 40, 1, 1), newobjJson("dst", "t b", 40, 150, 1, 1)},
+        {"{\"source\": [\"src\", 0], \"destination\": [\"dst\", 0]}"}, false));
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(30);
+    canvas_ = tessel::test::canvasOf(p);
+    t_object *view = tessel::test::firstView(p);
+    t_object *src = tessel::test::boxOf(p, "src"), *dst = tessel::test::boxOf(p, "dst");
+    ASSERT_NE(jpatcher_findline(p, src, 0, dst, 0), nullptr);
+    auto boxCount = [p] {
+        int n = 0;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) ++n;
+        return n;
+    };
+    auto selected = [this](int i) { return canvas_->boxSelection.getSelectedItem(i)->getObject(); };
+
+    canvas_->boxSelection.addToSelection(canvas_->getBoxComponent(src));
+    canvas_->boxSelection.addToSelection(canvas_->getBoxComponent(dst));
+    object_method(view, gensym("copy"));
+    object_method(view, gensym("paste"));
+    EXPECT_EQ(boxCount(), 4);
+    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 2) << "the copies are the selection";
+    EXPECT_EQ(history(p).back().name, "paste");
+    t_object *copy1 = selected(0), *copy2 = selected(1);
+    t_rect r{};
+    jbox_get_patching_rect(copy1, &r);
+    EXPECT_TRUE((r.x == 50 && r.y == 50) || (r.x == 50 && r.y == 160)) << r.x << " " << r.y;
+    EXPECT_TRUE(jpatcher_findline(p, copy1, 0, copy2, 0) || jpatcher_findline(p, copy2, 0, copy1, 0))
+        << "the copies are joined as the boxes were";
+
+    // Duplicating, moving the copy and duplicating again repeats the step.
+    canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(src));
+    object_method(view, gensym("dup"));
+    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
+    t_object *dup1 = selected(0);
+    jbox_get_patching_rect(dup1, &r);
+    EXPECT_EQ(r.x, 50);
+    EXPECT_EQ(r.y, 50);
+    canvas_->nudgeSelection(30, 0);
+    object_method(view, gensym("dup"));
+    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
+    jbox_get_patching_rect(selected(0), &r);
+    EXPECT_EQ(r.x, 120) << "the copy of the moved copy lands as far again";
+    EXPECT_EQ(r.y, 60);
+    EXPECT_EQ(history(p).back().name, "duplicate");
+
+    const int before = boxCount();
+    canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(dst));
+    object_method(view, gensym("cut"));
+    EXPECT_EQ(boxCount(), before - 1);
+    EXPECT_EQ(tessel::test::boxOf(p, "dst"), nullptr);
+    object_method(view, gensym("paste"));
+    EXPECT_EQ(boxCount(), before);
+    tessel::test::saveSnapshot(*canvas_, "pasted");
+}
+
+} // namespace
