@@ -74,13 +74,24 @@ void changed(int descriptor) {
     for (FolderWatch *w : found->second) armClients(w);
 }
 
-// On the watcher thread: opens the system watch.
+// Whether the watch's last watcher has stopped (its closing is queued).
+bool givenUp(FolderWatch *w) {
+    std::lock_guard<std::mutex> g(watchLock);
+    return w->ending;
+}
+
+// On the watcher thread: opens the system watch. A watch given up before its
+// turn is not opened: its folder may be gone already (a watcher started and
+// stopped at once, then its folder removed), and an error about it would
+// reach whoever happens to be running, about nothing anyone still wants.
 void beginWatch(void *arg) {
     auto *w = static_cast<FolderWatch *>(arg);
+    if (givenUp(w)) return;
     int err = 0;
     int descriptor = platform::folderWatchAdd(w->folder.c_str(), &err);
     if (descriptor < 0) {
-        error("folderwatcher_beginproc: error %d calling CreateFile", err);
+        // Given up while it was being opened: not a failure either.
+        if (!givenUp(w)) error("folderwatcher_beginproc: error %d calling CreateFile", err);
         return;
     }
     std::lock_guard<std::mutex> g(watchLock);

@@ -12,6 +12,7 @@
 #include "tessel/patcher/conversions.h"
 
 using tessel::graphics::colourFromToolkit;
+using tessel::graphics::saturatingInt;
 using tessel::graphics::toolkitColour;
 
 namespace {
@@ -21,7 +22,7 @@ t_jtoolkitcolour argbWord(juce::Colour c) { return c.getARGB(); }
 // A named colour's channels: red, green and blue times 255 truncated to
 // their low 8 bits, alpha as a fraction.
 juce::Colour namedShade(const t_jrgba &c) {
-    auto byte = [](double v) { return juce::uint8(int(v * 255.0) & 0xff); };
+    auto byte = [](double v) { return juce::uint8(saturatingInt(v * 255.0) & 0xff); };
     return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), float(c.alpha));
 }
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "graphics/saturating.h"
 #include "graphics/textlayout.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
@@ -125,7 +126,7 @@ void jfont_text_measuretext_wrapped(t_jfont *font, const char *text, double wrap
 long jfont_getsystemfontheight(double size) {
     if (size == 0) size = 10.5;
     juce::Font f = toolkitFont(preferences_uifontname()->s_name, float(size * fontScale()), juce::Font::bold);
-    return long(f.getHeight());
+    return saturatingLong(f.getHeight());
 }
 
 long jfont_ismonospaced(t_symbol *family) {

@@ -1,6 +1,7 @@
 // Painting the current path: fills, strokes and paints with the source, and
 // the fast primitives that skip the path and the fill for the many small
 // rectangles and lines boxes draw.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/context.h"
@@ -149,18 +150,28 @@ void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, d
     toolkit->drawLine({a, b}, thick.x - a.x);
 }
 
+// More lines than this are never drawn by one diagonal fill: the lines that
+// cross its own area are far fewer for any surface that can be made.
+constexpr long kMostDiagonalLines = 1 << 16;
+
 void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, double, double y, double width, double height) {
     if (!g) return;
     // Lines are laid out in a space scaled by the width; without a positive
     // width, height and line width there is no spacing to step by.
     if (!(width > 0) || !(height > 0) || !(linewidth > 0) || !std::isfinite(width * height * linewidth)) return;
-    jgraphics_save(g);
-    jgraphics_scale(g, width, width);
-    jgraphics_set_line_width(g, linewidth / width);
     const double k = height / width;
     const double limit = std::max(2 * width / height, 2 * height / width);
     const double step = 2.5 * linewidth / width;
-    for (double s = 0; s < limit; s += step) {
+    // Extreme sizes make the step vanish or the slope or limit endless:
+    // nothing can be drawn then, and the count of lines is bounded so the
+    // fill always ends.
+    if (!(step > 0) || !std::isfinite(k) || !std::isfinite(limit)) return;
+    const long lines = long(std::min(std::ceil(limit / step), double(kMostDiagonalLines)));
+    jgraphics_save(g);
+    jgraphics_scale(g, width, width);
+    jgraphics_set_line_width(g, linewidth / width);
+    for (long i = 0; i < lines; ++i) {
+        const double s = double(i) * step;
         jgraphics_move_to(g, s, y);
         jgraphics_rel_line_to(g, -k, k);
         jgraphics_stroke_with_alpha(g, 1.0);

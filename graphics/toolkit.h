@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "graphics/saturating.h"
 #include "tessel/graphics/types.h"
 
 namespace tessel::graphics {
@@ -36,15 +37,6 @@ inline juce::AffineTransform toolkitTransform(const t_jmatrix &m) {
 inline t_jmatrix matrixFromToolkit(const juce::AffineTransform &t) {
     return t_jmatrix{double(t.mat00), double(t.mat10), double(t.mat01),
                      double(t.mat11), double(t.mat02), double(t.mat12)};
-}
-
-// A double as an int, saturating at the int range (NaN gives 0): geometry
-// from callers may be anything.
-inline int saturatingInt(double d) {
-    if (!(d == d)) return 0;
-    if (d >= 2147483647.0) return 2147483647;
-    if (d <= -2147483648.0) return -2147483647 - 1;
-    return int(d);
 }
 
 // To the nearest integer, halves up (2.5 gives 3, -2.5 gives -2).

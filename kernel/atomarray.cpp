@@ -6,10 +6,12 @@
 // allocation instead of two); it moves them to a block of their own only
 // when it outgrows that room.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "kernel/memory.h"
+#include "kernel/thread_block.h"
 #include "object/object_alloc.h"
 #include "kernel/value_classes.h"
 #include "object/liveness.h"
@@ -49,11 +51,42 @@ void freeBlock(t_atomarray *x) {
     x->ac = 0;
 }
 
-void atomarrayDestroy(t_atomarray *x) {
-    if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) {
-        for (int32_t i = 0; i < x->ac; ++i)
-            if (x->av[i].a_type == ATOMTYPE_OBJ && x->av[i].a_w.w_obj) object_free(x->av[i].a_w.w_obj);
+// The children of arrays freed while another array's free runs on this
+// thread wait for that outermost free, which frees them one after another:
+// arrays nested in arrays (a deeply nested file, say) never grow the stack
+// with their depth.
+struct PendingChildFrees {
+    int32_t depth = 0; // array frees running on this thread
+    size_t count = 0, capacity = 0;
+    t_object **objects = nullptr;
+    ~PendingChildFrees() { std::free(objects); }
+    bool push(t_object *o) {
+        if (count == capacity) {
+            size_t grown = capacity ? capacity * 2 : 64;
+            void *block = std::realloc(objects, grown * sizeof(t_object *));
+            if (!block) return false;
+            objects = static_cast<t_object **>(block);
+            capacity = grown;
+        }
+        objects[count++] = o;
+        return true;
     }
+};
+
+void freeChildren(t_atomarray *x) {
+    PendingChildFrees *pending = tessel::kernel::threadBlock<PendingChildFrees>();
+    bool outermost = pending && pending->depth++ == 0;
+    for (int32_t i = 0; i < x->ac; ++i) {
+        t_object *child = x->av[i].a_type == ATOMTYPE_OBJ ? x->av[i].a_w.w_obj : nullptr;
+        if (child && !(pending && pending->push(child))) object_free(child);
+    }
+    if (outermost)
+        while (pending->count > 0) object_free(pending->objects[--pending->count]);
+    if (pending) --pending->depth;
+}
+
+void atomarrayDestroy(t_atomarray *x) {
+    if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) freeChildren(x);
     freeBlock(x);
 }
 

@@ -10,9 +10,10 @@ struct SharedMemory;
 
 // A named region of at least `size` bytes, made when it does not exist
 // (made regions belong to their maker, who removes the name on close).
-// Null on failure.
+// Null on failure, and for an existing region of another user.
 SharedMemory *sharedMemoryCreate(const std::string &name, uint64_t size, bool readOnly);
-// An existing named region, mapped whole; null when there is none.
+// An existing named region of this user, mapped whole; null when there is
+// none or another user owns it.
 SharedMemory *sharedMemoryOpen(const std::string &name, bool readOnly);
 void *sharedMemoryAddress(const SharedMemory *m);
 // The size asked for at creation; for an opened region its mapped size in

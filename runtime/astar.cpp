@@ -9,6 +9,7 @@
 // list (by cost, newest first among equals) and the open table. Walls and
 // edges are the owner's costs: no cell is ever refused, only made expensive.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -40,6 +41,13 @@ t_symbol *keyOf(uint32_t key) { return reinterpret_cast<t_symbol *>(uintptr_t(ke
 t_astarnode *lookup(t_hashtab *table, t_symbol *key) {
     t_object *o = nullptr;
     return hashtab_lookup(table, key, &o) == KERNEL_ERR_NONE ? reinterpret_cast<t_astarnode *>(o) : nullptr;
+}
+
+// Costs add up without wrapping: an owner may price a cell at the largest
+// cost to keep routes out of it, and a sum past the range stays the largest.
+int32_t saturatingSum(int32_t a, int32_t b) {
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 int32_t defaultMove(t_astarnode *n, int32_t x, int32_t y) {
@@ -265,13 +273,14 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
             bool goal = nx == goalx && ny == goaly;
             // The step into the goal is free.
             int32_t g = current->g;
-            if (!goal) g += costs.move ? costs.move(x, current, nx, ny, dir) : defaultMove(current, nx, ny);
+            if (!goal)
+                g = saturatingSum(g, costs.move ? costs.move(x, current, nx, ny, dir) : defaultMove(current, nx, ny));
             t_astarnode *n = met ? met->node : nullptr;
             if (n && n->g <= g) continue;
             if (!n && !(n = static_cast<t_astarnode *>(nodeNew()))) return finish(-1, nullptr);
             n->g = g;
             n->h = heuristic(nx, ny);
-            n->f = n->g + n->h;
+            n->f = saturatingSum(n->g, n->h);
             n->parent = current;
             n->direction = dir;
             n->x = nx;

@@ -74,6 +74,16 @@ void sendAll(t_connection *x, t_object *server, t_symbol *mess, void *arg) {
     }
 }
 
+// Whether x is in the connection's chain of clients.
+bool isClient(t_connection *c, t_object *x) {
+    for (void *client = c->first; client;) {
+        if (client == x) return true;
+        void **link = nullptr;
+        client = c->next(client, &link);
+    }
+    return false;
+}
+
 } // namespace
 
 void connection_server(t_object *x, t_symbol *name) {
@@ -92,6 +102,10 @@ t_object *connection_client(t_object *x, t_symbol *name, t_symbol *classname, t_
     if (!c || !x) return nullptr;
     if (c->server && classname && object_classname(c->server) != classname) return reinterpret_cast<t_object *>(-1);
     c->next = next;
+    // A client already in the chain stays where it is: cutting its link
+    // would drop the clients after it and, relinked at the end, make the
+    // chain a loop that no send ever leaves.
+    if (next && isClient(c, x)) return c->server;
     if (next) {
         void **own = nullptr;
         next(x, &own);

@@ -342,10 +342,24 @@ long db_util_datetostring(const t_ptr_uint date_seconds, char *string) {
     return n < 0 ? 0 : n;
 }
 
+// A text that is no date in that form gives the neutral date 0 and 0, not
+// the seconds of year 0 (which lie before 1970 and wrap round).
 long db_util_stringtodate(const char *string, t_ptr_uint *date) {
-    if (!string || !date) return 0;
+    if (!date) return 0;
+    *date = 0;
+    if (!string) return 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int read = std::sscanf(string, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
+    bool isDate = read == 6 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
+                  minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
+    if (!isDate) return 0;
     t_datetime d{};
-    std::sscanf(string, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second);
+    d.year = decltype(d.year)(year);
+    d.month = decltype(d.month)(month);
+    d.day = decltype(d.day)(day);
+    d.hour = decltype(d.hour)(hour);
+    d.minute = decltype(d.minute)(minute);
+    d.second = decltype(d.second)(second);
     *date = t_ptr_uint(systime_datetoseconds(&d));
-    return d.year < 1970 ? 1 : 0;
+    return year < 1970 ? 1 : 0;
 }

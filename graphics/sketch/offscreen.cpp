@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/saturating.h"
 #include "tessel/graphics/sketch.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+
+using tessel::graphics::clampedInt;
+using tessel::graphics::unitFraction;
 
 namespace {
 
@@ -18,7 +22,7 @@ inline unsigned char *pixelAt(t_sketch_offscreen *x, long px, long py) {
 
 inline bool usable(const t_sketch_offscreen *x) { return x && x->data; }
 
-inline unsigned char toByte(float v) { return static_cast<unsigned char>(int(std::clamp(v, 0.f, 1.f) * 255.f)); }
+inline unsigned char toByte(float v) { return static_cast<unsigned char>(unitFraction(v) * 255.0); }
 
 inline bool validChannel(long c) { return c >= 0 && c <= 3; }
 
@@ -138,8 +142,10 @@ long sketch_offscreen_fillcolor(t_sketch_offscreen *x, float r, float g, float b
 long sketch_offscreen_adjustchannel(t_sketch_offscreen *x, long channel, float scale, float offset) {
     if (!usable(x)) return -1;
     if (!validChannel(channel)) return -1;
-    const int off = int(offset * 255.f);
-    const int sc = int(scale * 256.f);
+    // Bounded so the products below stay within an int; past these bounds
+    // every pixel saturates the same way.
+    const int off = clampedInt(offset * 255.0, -(1 << 21), 1 << 21);
+    const int sc = clampedInt(scale * 256.0, -(1 << 20), 1 << 20);
     for (long y = 0; y < x->height; ++y) {
         unsigned char *p = pixelAt(x, 0, y) + channel;
         for (long i = 0; i < x->width; ++i, p += 4)
@@ -153,7 +159,7 @@ long sketch_offscreen_copychannel(t_sketch_offscreen *dst, t_sketch_offscreen *s
     if (!usable(dst) || !usable(src) || !validChannel(dstchannel) || !validChannel(srcchannel)) return -1;
     const long rows = std::min(dst->height, src->height);
     const long cols = std::min(dst->width, src->width);
-    const int g = int(alpha * 256.f);
+    const int g = clampedInt(alpha * 256.0, -(1 << 16), 1 << 16);
     for (long y = 0; y < rows; ++y) {
         unsigned char *d = pixelAt(dst, 0, y) + dstchannel;
         const unsigned char *s = pixelAt(src, 0, y) + srcchannel;
@@ -215,6 +221,13 @@ t_sketch_offscreen *sketch_offscreen_fromsurface(t_jsurface *s) {
             const unsigned char *sp = pix + y * long(linestride);
             unsigned char *dp = pixelAt(x, 0, y);
             for (long i = 0; i < w; ++i, sp += pixelstride, dp += 4) {
+                if (pixelstride < 3) {
+                    // A single-channel surface holds only coverage: black
+                    // at that alpha, as the mask reads premultiplied.
+                    dp[0] = dp[1] = dp[2] = 0;
+                    dp[3] = sp[0];
+                    continue;
+                }
                 dp[0] = sp[0];
                 dp[1] = sp[1];
                 dp[2] = sp[2];
@@ -269,8 +282,8 @@ long sketch_offscreen_blit(t_sketch_offscreen *dst, t_sketch_offscreen *src, lon
     h = std::min({h, dstH - dy, srcH - sy});
     if (nothingToDo() || w <= 0 || h <= 0) return 0;
 
-    alpha = std::clamp(alpha, 0.f, 1.f);
-    const int a = (flags & SKETCH_BLIT_CONSTANT_ALPHA) ? int(alpha * 255.f) : int(alpha * 256.f);
+    const double unit = unitFraction(alpha);
+    const int a = (flags & SKETCH_BLIT_CONSTANT_ALPHA) ? int(unit * 255.0) : int(unit * 256.0);
 
     for (long row = 0; row < h; ++row) {
         for (long col = 0; col < w; ++col) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "graphics/bitwrap.h"
+#include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
 #include "projects/project_services.h"
 #include "tessel/files/container.h"
@@ -239,16 +240,18 @@ long channelArg(long ac, const t_atom *av, long i) {
     return sketch_channel_index(i < ac ? s : gensym("red"));
 }
 IMAGE_MESSAGE(clearchannel) {
-    const float v = std::clamp(floatArg(ac, av, 1, 1), 0.f, 1.f);
-    return answer(sketch_offscreen_fillchannel(x->buffer, channelArg(ac, av, 0), long(v * 255.f)));
+    const double v = unitFraction(floatArg(ac, av, 1, 1));
+    return answer(sketch_offscreen_fillchannel(x->buffer, channelArg(ac, av, 0), long(v * 255.0)));
 }
 IMAGE_MESSAGE(alphachroma) {
     t_sketch_offscreen *b = x->buffer;
     if (!b || !b->data) return answer(-1);
-    const int R0 = int(std::clamp(floatArg(ac, av, 0), 0.f, 1.f) * 255), G0 = int(std::clamp(floatArg(ac, av, 1), 0.f, 1.f) * 255),
-              B0 = int(std::clamp(floatArg(ac, av, 2), 0.f, 1.f) * 255);
-    const int T = int(std::abs(floatArg(ac, av, 3)) * 256), F = int(std::abs(floatArg(ac, av, 4)) * 256);
-    const int L = int(std::clamp(floatArg(ac, av, 5), 0.f, 1.f) * 255), H = int(std::clamp(floatArg(ac, av, 6, 1), 0.f, 1.f) * 255);
+    auto byteArg = [&](long i, float def) { return int(unitFraction(floatArg(ac, av, i, def)) * 255); };
+    // Tolerances past 3 * 255 * 256 all let every colour through alike.
+    auto toleranceArg = [&](long i) { return clampedInt(std::abs(floatArg(ac, av, i)) * 256.0, 0, 1 << 20); };
+    const int R0 = byteArg(0, 0), G0 = byteArg(1, 0), B0 = byteArg(2, 0);
+    const int T = toleranceArg(3), F = toleranceArg(4);
+    const int L = byteArg(5, 0), H = byteArg(6, 1);
     for (long y = 0; y < b->height; ++y) {
         unsigned char *p = row(b, y);
         for (long i = 0; i < b->width; ++i, p += 4) {

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -185,8 +186,8 @@ long sketch_project(t_object *o, const double *world, double *pixel) {
         pixel[1] = h - wy;
     } else {
         // Not symmetric with x: scripts and stored pictures rely on this form.
-        pixel[0] = double(long((wx + 0.5) * 0.5));
-        pixel[1] = double(long(h - wy + 0.5)) * 0.5;
+        pixel[0] = double(tessel::graphics::saturatingLong((wx + 0.5) * 0.5));
+        pixel[1] = double(tessel::graphics::saturatingLong(h - wy + 0.5)) * 0.5;
     }
     pixel[2] = wz;
     return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/font.h"
@@ -32,8 +33,8 @@ t_jfont *makeFont(const Sketch *x) {
 void measure(t_jfont *font, const char *text, long &w, long &h) {
     double fw = 0, fh = 0;
     jfont_text_measure(font, text, &fw, &fh);
-    w = long(std::ceil(fw));
-    h = long(std::ceil(fh));
+    w = saturatingLong(std::ceil(fw));
+    h = saturatingLong(std::ceil(fh));
 }
 
 // Draws the text with its bottom at (x, y) of the stored picture, in the

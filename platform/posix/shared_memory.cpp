@@ -2,7 +2,10 @@
 // current user only). A name is mapped to one POSIX shared-memory name: a
 // leading "/" and no other "/". The maker removes the name when it closes
 // its region, as a named mapping of the original system goes away with its
-// last handle; regions already mapped elsewhere stay valid.
+// last handle; regions already mapped elsewhere stay valid. A region found
+// by its name is joined only when it is a plain shared-memory object of this
+// user: the shared folder is open to every user, and a region another user
+// planted under an expected name would let them read or change ours.
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
@@ -38,6 +41,9 @@ uint64_t pageRounded(uint64_t n) {
     return (n + page - 1) / page * page;
 }
 
+// Whether a region found by its name may be joined.
+bool ownRegion(const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == geteuid(); }
+
 // Maps the object whole; frees what was made on failure.
 SharedMemory *finish(SharedMemory *m, bool readOnly) {
     m->address = mmap(nullptr, m->mapped, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
@@ -66,7 +72,7 @@ SharedMemory *sharedMemoryCreate(const std::string &name, uint64_t size, bool re
         m->fd = shm_open(m->name.c_str(), O_RDWR, 0);
     }
     struct stat st{};
-    if (m->fd < 0 || fstat(m->fd, &st) != 0) {
+    if (m->fd < 0 || fstat(m->fd, &st) != 0 || !ownRegion(st)) {
         if (m->fd >= 0) close(m->fd);
         if (m->made) shm_unlink(m->name.c_str());
         delete m;
@@ -91,7 +97,7 @@ SharedMemory *sharedMemoryOpen(const std::string &name, bool readOnly) {
     m->name = posixName(name);
     m->fd = shm_open(m->name.c_str(), readOnly ? O_RDONLY : O_RDWR, 0);
     struct stat st{};
-    if (m->fd < 0 || fstat(m->fd, &st) != 0 || st.st_size <= 0) {
+    if (m->fd < 0 || fstat(m->fd, &st) != 0 || !ownRegion(st) || st.st_size <= 0) {
         if (m->fd >= 0) close(m->fd);
         delete m;
         return nullptr;

@@ -2,7 +2,10 @@
 // YAML file into a dictionary and writes a dictionary as one, with libyaml.
 // Mappings are dictionaries in their key order, sequences atom arrays,
 // plain scalars numbers where they read as one (true, false as 1, 0; null,
-// ~ as an empty atom), every other scalar a symbol.
+// ~ as an empty atom), every other scalar a symbol. Values nest at most
+// kMaxNesting deep either way, as in JSON. A write is made in memory first and
+// replaces the file only once the whole text is there, so a dictionary that
+// cannot be written leaves the old file as it was.
 #include <yaml.h>
 
 #include <cerrno>
@@ -19,6 +22,12 @@
 namespace {
 
 t_class *yamlClass = nullptr;
+
+// Mappings and sequences open at once, at most: the reader and writer go one
+// call deeper per level, and freeing stays cheap.
+constexpr int kMaxNesting = 1024;
+
+std::string tooDeepText() { return "values nested more than " + std::to_string(kMaxNesting) + " deep"; }
 
 struct t_yaml {
     t_object ob;
@@ -69,8 +78,20 @@ private:
         return nullptr;
     }
 
+    // Counts a mapping or sequence being opened; false past the limit.
+    bool enter() {
+        if (nesting_ >= kMaxNesting) {
+            fail(tooDeepText().c_str());
+            return false;
+        }
+        ++nesting_;
+        return true;
+    }
+
     // At a mapping start; returns at its end.
     t_dictionary *mapping() {
+        if (!enter()) return nullptr;
+        Leave leave{nesting_};
         t_dictionary *d = dictionary_new();
         if (!d) return nullptr;
         for (;;) {
@@ -123,6 +144,8 @@ private:
 
     // At a sequence start; returns at its end.
     t_atomarray *sequence() {
+        if (!enter()) return nullptr;
+        Leave leave{nesting_};
         t_atomarray *array = atomarray_new(0, nullptr);
         if (!array) return nullptr;
         atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
@@ -157,46 +180,89 @@ private:
         atom_setsym(a, gensym(text));
     }
 
+    struct Leave {
+        int &n;
+        ~Leave() { --n; }
+    };
+
     yaml_parser_t parser_;
     yaml_event_t event_{};
     bool haveEvent_ = false;
+    int nesting_ = 0;
     std::string error_;
 };
 
 // --- writing -------------------------------------------------------------
 
+// The text of a dictionary, made in memory. Every event is checked as it is
+// made and as it is emitted: an event libyaml refuses to make (a text that is
+// not UTF-8) stops the write with its own error instead of reaching the
+// emitter uninitialised.
 class Writer {
 public:
-    explicit Writer(FILE *f) {
-        yaml_emitter_initialize(&emitter_);
-        yaml_emitter_set_output_file(&emitter_, f);
+    Writer() {
+        ready_ = yaml_emitter_initialize(&emitter_) != 0;
+        if (!ready_) return;
+        yaml_emitter_set_output(&emitter_, &Writer::append, this);
         yaml_emitter_set_unicode(&emitter_, 1);
     }
-    ~Writer() { yaml_emitter_delete(&emitter_); }
-
-    bool document(t_dictionary *d) {
-        yaml_event_t e;
-        yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING);
-        if (!emit(e)) return false;
-        yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1);
-        if (!emit(e) || !mapping(d)) return false;
-        yaml_document_end_event_initialize(&e, 1);
-        if (!emit(e)) return false;
-        yaml_stream_end_event_initialize(&e);
-        return emit(e) && yaml_emitter_flush(&emitter_);
+    ~Writer() {
+        if (ready_) yaml_emitter_delete(&emitter_);
     }
 
-    const char *error() const { return emitter_.problem ? emitter_.problem : "cannot write YAML"; }
+    bool document(t_dictionary *d) {
+        if (!ready_) return refuse("cannot start the YAML writer");
+        yaml_event_t e;
+        if (!emit(e, yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING))) return false;
+        if (!emit(e, yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1)) || !mapping(d))
+            return false;
+        if (!emit(e, yaml_document_end_event_initialize(&e, 1))) return false;
+        if (!emit(e, yaml_stream_end_event_initialize(&e))) return false;
+        return yaml_emitter_flush(&emitter_) != 0 || refuse(nullptr);
+    }
+
+    const std::string &text() const { return text_; }
+    std::string error() const {
+        if (!error_.empty()) return error_;
+        return ready_ && emitter_.problem ? emitter_.problem : "cannot write YAML";
+    }
 
 private:
-    bool emit(yaml_event_t &e) { return yaml_emitter_emit(&emitter_, &e) != 0; }
+    static int append(void *self, unsigned char *buffer, size_t size) {
+        try {
+            static_cast<Writer *>(self)->text_.append(reinterpret_cast<const char *>(buffer), size);
+            return 1;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    // False, with the reason when one is given (else the emitter's own).
+    bool refuse(const char *why) {
+        if (why && error_.empty()) error_ = why;
+        return false;
+    }
+
+    // Emits an event that was made (made is the initialiser's result).
+    bool emit(yaml_event_t &e, int made) {
+        if (!made) return refuse("cannot make a YAML event");
+        return yaml_emitter_emit(&emitter_, &e) != 0 || refuse(nullptr);
+    }
 
     bool scalar(const std::string &text, bool quoted) {
         yaml_event_t e;
         auto *value = reinterpret_cast<yaml_char_t *>(const_cast<char *>(text.c_str()));
-        yaml_scalar_event_initialize(&e, nullptr, nullptr, value, int(text.size()), quoted ? 0 : 1, 1,
-                                     quoted ? YAML_DOUBLE_QUOTED_SCALAR_STYLE : YAML_ANY_SCALAR_STYLE);
-        return emit(e);
+        if (!yaml_scalar_event_initialize(&e, nullptr, nullptr, value, int(text.size()), quoted ? 0 : 1, 1,
+                                          quoted ? YAML_DOUBLE_QUOTED_SCALAR_STYLE : YAML_ANY_SCALAR_STYLE))
+            return refuse("a text that is not UTF-8 cannot be written");
+        return emit(e, 1);
+    }
+
+    // Counts a mapping or sequence being opened; false past the limit.
+    bool enter() {
+        if (nesting_ >= kMaxNesting) return refuse(tooDeepText().c_str());
+        ++nesting_;
+        return true;
     }
 
     // A text that a reader would take for a number or a keyword keeps its
@@ -248,19 +314,21 @@ private:
     }
 
     bool sequence(int32_t ac, const t_atom *av) {
+        if (!enter()) return false;
         yaml_event_t e;
-        yaml_sequence_start_event_initialize(&e, nullptr, nullptr, 1, YAML_ANY_SEQUENCE_STYLE);
-        if (!emit(e)) return false;
+        if (!emit(e, yaml_sequence_start_event_initialize(&e, nullptr, nullptr, 1, YAML_ANY_SEQUENCE_STYLE)))
+            return false;
         for (int32_t i = 0; i < ac; ++i)
             if (!atom(av[i])) return false;
-        yaml_sequence_end_event_initialize(&e);
-        return emit(e);
+        --nesting_;
+        return emit(e, yaml_sequence_end_event_initialize(&e));
     }
 
     bool mapping(t_dictionary *d) {
+        if (!enter()) return false;
         yaml_event_t e;
-        yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_ANY_MAPPING_STYLE);
-        if (!emit(e)) return false;
+        if (!emit(e, yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_ANY_MAPPING_STYLE)))
+            return false;
         t_atom_long count = 0;
         t_symbol **keys = nullptr;
         dictionary_getkeys_ordered(d, &count, &keys);
@@ -281,11 +349,15 @@ private:
         }
         if (keys) dictionary_freekeys(d, count, keys);
         if (!ok) return false;
-        yaml_mapping_end_event_initialize(&e);
-        return emit(e);
+        --nesting_;
+        return emit(e, yaml_mapping_end_event_initialize(&e));
     }
 
     yaml_emitter_t emitter_;
+    bool ready_ = false;
+    int nesting_ = 0;
+    std::string text_;
+    std::string error_;
 };
 
 bool fullPath(const char *filename, t_pathid path, char *out) {
@@ -313,22 +385,28 @@ t_max_err yamlRead(t_yaml *x, const char *filename, t_pathid path, t_dictionary 
     return d ? 0 : -1;
 }
 
+// The whole text replaces the file's contents in one step (a staged copy
+// renamed over it), so a failed write leaves the file as it was.
 t_max_err yamlWrite(t_yaml *x, t_dictionary *d, const char *filename, t_pathid path) {
     char full[MAX_PATH_CHARS] = "";
     if (!d || !fullPath(filename, path, full)) return -1;
-    FILE *f = std::fopen(full, "wb");
-    if (!f) {
-        object_error(&x->ob, "cannot write %s: %s", filename, std::strerror(errno));
+    Writer writer;
+    if (!writer.document(d)) {
+        object_error(&x->ob, "%s: %s", filename, writer.error().c_str());
         return -1;
     }
-    bool ok;
-    {
-        Writer writer(f);
-        ok = writer.document(d);
-        if (!ok) object_error(&x->ob, "%s: %s", filename, writer.error());
+    t_handle h = sysmem_newhandle(0);
+    if (!h || sysmem_ptrandhand(writer.text().data(), h, writer.text().size()) != 0) {
+        if (h) sysmem_freehandle(h);
+        object_error(&x->ob, "cannot write %s: out of memory", filename);
+        return -1;
     }
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : -1;
+    t_sysfile *f = nullptr;
+    t_max_err err = path_createsysfile(filename, path, 0, &f) == 0 ? sysfile_writetextfile(f, h, 0) : -1;
+    if (f && sysfile_close(f) != 0) err = -1;
+    sysmem_freehandle(h);
+    if (err) object_error(&x->ob, "cannot write %s", filename);
+    return err ? -1 : 0;
 }
 
 void *yamlNew() { return object_alloc(yamlClass); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "files/file_watcher_internal.h"
+#include "platform/folder_watch.h"
 #include "files_support.h"
 #include "kernel/timing_support.h"
 #include "support/console_capture.h"
@@ -267,6 +269,53 @@ TEST_F(FileWatchers, AFreedWatcherIsNeverCalled) {
     object_free(w); // its armed clock goes with it
     at(t0 + 2000);
     EXPECT_TRUE(callsOf(owner).empty());
+    object_free(owner);
+}
+
+namespace {
+
+// Holds the watcher thread in a queued call until released, so that what the
+// test asks of it waits behind that call.
+struct ThreadGate {
+    std::atomic<bool> held{false}, released{false};
+    static void hold(void *arg) {
+        auto *g = static_cast<ThreadGate *>(arg);
+        g->held = true;
+        while (!g->released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+void markDone(void *arg) { static_cast<std::atomic<bool> *>(arg)->store(true); }
+
+} // namespace
+
+// A watcher started and stopped before the watcher thread opened its watch,
+// its folder then removed, leaves no error for the thread to post into
+// whatever runs next: the watch it gave up is never opened.
+TEST_F(FileWatchers, AWatchGivenUpBeforeItOpenedIsNeverOpened) {
+    t_object *owner = newOwner();
+    t_object *keeper = filewatcher_new(owner, tree.id(), ""); // the thread runs
+    ASSERT_EQ(filewatcher_start(keeper), 0);
+    ASSERT_TRUE(waitFor([&] { return files::folderWatchIsOpen(tree.id()); }));
+
+    ThreadGate gate;
+    ASSERT_TRUE(platform::folderWatchQueue(&ThreadGate::hold, &gate));
+    ASSERT_TRUE(waitFor([&] { return gate.held.load(); }));
+    {
+        test::Tree doomed{"file-watchers-doomed"};
+        t_pathid id = doomed.id();
+        t_object *w = filewatcher_new(owner, id, "");
+        EXPECT_EQ(filewatcher_start(w), 0);
+        filewatcher_stop(w);
+        object_free(w);
+    } // the folder goes before the thread opens anything
+    test::ConsoleCapture console;
+    gate.released = true;
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(platform::folderWatchQueue(markDone, &done));
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    EXPECT_FALSE(console.mentions("folderwatcher_beginproc"));
+    object_free(keeper);
     object_free(owner);
 }
 

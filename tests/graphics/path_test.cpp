@@ -302,6 +302,11 @@ TEST(Path, PaintFillsTheClipAndHatchingDrawsDiagonals) {
     EXPECT_TRUE(h.g->saved.isEmpty());
     jgraphics_diagonal_line_fill(h.g, 0, 0, 0, 40, 40); // no spacing: nothing, and no endless loop
     jgraphics_diagonal_line_fill(h.g, 1, 0, 0, 0, 40);
+    // A step that vanishes against an endless limit still ends.
+    jgraphics_diagonal_line_fill(h.g, 1e-300, 0, 0, 1e300, 1e-300);
+    jgraphics_diagonal_line_fill(h.g, 1e-300, 0, 0, 1e-300, 1e300);
+    jgraphics_diagonal_line_fill(h.g, 1e-200, 0, 0, 40, 40);
+    EXPECT_TRUE(h.g->saved.isEmpty());
 }
 
 TEST(Path, ImagesDrawAtTheOpacityOfTheLastColour) {
@@ -320,6 +325,26 @@ TEST(Path, ImagesDrawAtTheOpacityOfTheLastColour) {
     EXPECT_EQ(c.at(60, 60), argb(255, 255, 0, 0));
     EXPECT_EQ(c.at(70, 70), 0u);
     jgraphics_image_surface_draw(c.g, nullptr, t_rect{}, t_rect{});
+}
+
+// A single-channel surface is a mask painted in the source colour, drawn
+// either way.
+TEST(Path, SingleChannelImagesDrawInTheSourceColour) {
+    Canvas c;
+    SurfacePtr mask = newSurface(10, 10, JGRAPHICS_FORMAT_A8);
+    int linestride = 0, pixelstride = 0;
+    unsigned char *pix = jgraphics_image_surface_lockpixels(mask.get(), 0, 0, 10, 10, &linestride, &pixelstride);
+    ASSERT_NE(pix, nullptr);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) pix[y * linestride + x * pixelstride] = 255;
+    jgraphics_image_surface_unlockpixels(mask.get());
+    jgraphics_set_source_rgb(c.g, 0, 0, 1);
+    jgraphics_image_surface_draw(c.g, mask.get(), t_rect{0, 0, 10, 10}, t_rect{20, 20, 10, 10});
+    EXPECT_EQ(c.at(25, 25), argb(255, 0, 0, 255));
+    jgraphics_set_source_rgb(c.g, 0, 1, 0);
+    jgraphics_translate(c.g, 60, 60);
+    jgraphics_image_surface_draw_fast(c.g, mask.get());
+    EXPECT_EQ(c.at(65, 65), argb(255, 0, 255, 0));
 }
 
 } // namespace

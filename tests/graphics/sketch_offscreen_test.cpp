@@ -1,12 +1,16 @@
 // The sketch's off-screen pixel buffers: layout, single pixels, fills,
-// channel operations, flips, transposes and the rectangle blit.
+// channel operations, flips, transposes, the rectangle blit and copies of
+// surfaces.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tessel/graphics/sketch.h"
+#include "tessel/graphics/surface.h"
 #include "tessel/kernel/symbol.h"
 
 namespace {
@@ -92,6 +96,40 @@ TEST(SketchOffscreen, FillsAndChannelAdjustments) {
     EXPECT_EQ(sketch_offscreen_adjustchannel(b.get(), 1, 4.f, 0.f), 0);
     EXPECT_EQ(at(b.get(), 0, 0) >> 8 & 0xFF, 255u);
     EXPECT_EQ(sketch_offscreen_adjustchannel(nullptr, 1, 1, 0), -1);
+}
+
+// Scales, offsets and alphas past any sensible range, and NaN, saturate as
+// the largest and smallest ones do; NaN counts as 0.
+TEST(SketchOffscreen, ExtremeAndNanFactorsSaturate) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float scale, offset;
+        unsigned expected;
+    } cases[] = {{1e10f, 0.f, 255}, {-1e10f, 0.f, 0}, {nan, 0.f, 0}, {1.f, 1e10f, 255}, {1.f, -1e10f, 0},
+                 {0.f, nan, 0},     {1.f, nan, 100}};
+    for (const Case &c : cases) {
+        Offscreen b = make(1, 1);
+        put(b.get(), 0, 0, 0xFF000064u);
+        ASSERT_EQ(sketch_offscreen_adjustchannel(b.get(), 0, c.scale, c.offset), 0);
+        EXPECT_EQ(at(b.get(), 0, 0) & 0xFF, c.expected) << c.scale << " " << c.offset;
+    }
+    for (float alpha : {nan, -1e30f}) {
+        for (long flags : {long(SKETCH_BLIT_BLEND), long(SKETCH_BLIT_BLEND | SKETCH_BLIT_CONSTANT_ALPHA)}) {
+            Offscreen src = make(1, 1), dst = make(1, 1);
+            put(src.get(), 0, 0, 0xFFFFFFFFu);
+            put(dst.get(), 0, 0, 0xFF102030u);
+            ASSERT_EQ(sketch_offscreen_blit(dst.get(), src.get(), flags, 0, 0, 0, 0, 0, 0, 0, 0, alpha), 0);
+            EXPECT_EQ(at(dst.get(), 0, 0), 0xFF102030u) << alpha << " " << flags;
+        }
+    }
+    Offscreen src = make(1, 1), dst = make(1, 1);
+    put(src.get(), 0, 0, 0x000000C8u);
+    put(dst.get(), 0, 0, 0x00000064u);
+    ASSERT_EQ(sketch_offscreen_copychannel(dst.get(), src.get(), SKETCH_CHANNEL_BLEND, 0, 0, nan), 0);
+    EXPECT_EQ(at(dst.get(), 0, 0) & 0xFF, 100u);
+    Offscreen b = make(1, 1);
+    ASSERT_EQ(sketch_offscreen_setpixel(b.get(), 0, 0, nan, 2.f, -1.f, nan), 0);
+    EXPECT_EQ(at(b.get(), 0, 0), 0x0000FF00u);
 }
 
 TEST(SketchOffscreen, CopyChannelModes) {
@@ -210,3 +248,44 @@ TEST(SketchOffscreen, BlitResamplesDoubledBuffers) {
 }
 
 } // namespace
+
+// A surface's pixels copied into a new buffer: colour as stored, alpha as
+// stored where the surface has it, opaque where it has none, and a
+// single-channel surface (one byte a pixel, read no further) as black at its
+// coverage.
+TEST(SketchOffscreen, CopiesOfSurfacesOfEveryFormat) {
+    constexpr int kW = 64, kH = 64; // a single-channel surface of a whole page
+    struct Case {
+        t_jgraphics_format format;
+        uint32_t expected;
+    } cases[] = {{JGRAPHICS_FORMAT_ARGB32, 0x80402010u},
+                 {JGRAPHICS_FORMAT_RGB24, 0xFF804020u},
+                 {JGRAPHICS_FORMAT_A8, 0x80000000u}};
+    for (const Case &c : cases) {
+        t_jsurface *s = jgraphics_image_surface_create(c.format, kW, kH);
+        ASSERT_NE(s, nullptr);
+        int linestride = 0, pixelstride = 0;
+        unsigned char *pix = jgraphics_image_surface_lockpixels(s, 0, 0, kW, kH, &linestride, &pixelstride);
+        ASSERT_NE(pix, nullptr);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                unsigned char *p = pix + y * linestride + x * pixelstride;
+                if (pixelstride == 1) {
+                    p[0] = 0x80;
+                } else if (pixelstride == 4) {
+                    p[0] = 0x10, p[1] = 0x20, p[2] = 0x40, p[3] = 0x80;
+                } else {
+                    p[0] = 0x20, p[1] = 0x40, p[2] = 0x80;
+                }
+            }
+        jgraphics_image_surface_unlockpixels(s);
+        Offscreen b(sketch_offscreen_fromsurface(s));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->width, kW);
+        EXPECT_EQ(b->height, kH);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{kW - 1, kH - 1}, std::pair{7, 33}})
+            EXPECT_EQ(at(b.get(), x, y), c.expected) << c.format << " " << x << "," << y;
+        jgraphics_surface_destroy(s);
+    }
+    EXPECT_EQ(sketch_offscreen_fromsurface(nullptr), nullptr);
+}

@@ -280,6 +280,24 @@ TEST(AtomArray, OwnedObjectsAreFreedOnlyWithTheArray) {
     for (Counted *o : {a, b, c}) object_free(o);
 }
 
+// A deeply nested file read into arrays of arrays is freed from the top:
+// the free must not recurse once per level, and still frees every level.
+TEST(AtomArray, ArraysNestedDeeplyAreFreedWithoutRecursion) {
+    constexpr int kDepth = 300000;
+    FreeLog::get().reset();
+    t_atom leaf = objAtom(makeCounted(9));
+    t_atomarray *inner = atomarray_new(1, &leaf);
+    atomarray_flags(inner, ATOMARRAY_FLAG_FREECHILDREN);
+    for (int i = 0; i < kDepth; ++i) {
+        t_atom a = objAtom(inner);
+        t_atomarray *outer = atomarray_new(1, &a);
+        atomarray_flags(outer, ATOMARRAY_FLAG_FREECHILDREN);
+        inner = outer;
+    }
+    object_free(inner);
+    EXPECT_EQ(FreeLog::get().ids(), std::vector<int>{9});
+}
+
 TEST(AtomArray, DuplicateOwnsNothing) {
     FreeLog::get().reset();
     Counted *a = makeCounted(7);

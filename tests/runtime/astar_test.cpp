@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -41,6 +42,24 @@ t_object *walls() {
         t_class *k = class_new("astar_test_walls", nullptr, nullptr, int32_t(sizeof(Walls)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(wallCost), "movementcost", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(noHeuristic), "heuristiccost", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+// An owner whose wall at x = 1, y = -1..1, costs the largest cost a cell can
+// have, with a gap at y = 2; outside the box of cells 0..2 by -2..2 costs
+// a fortune.
+int32_t blockingWallCost(t_astar *, t_astarnode *, int32_t x, int32_t y, int32_t) {
+    if (x < 0 || x > 2 || y < -2 || y > 2) return 1000000;
+    return x == 1 && y >= -1 && y <= 1 ? INT32_MAX : 10;
+}
+
+t_object *blockingWalls() {
+    static t_class *c = [] {
+        t_class *k = class_new("astar_test_blocking", nullptr, nullptr, int32_t(sizeof(Walls)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(blockingWallCost), "movementcost", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -214,5 +233,19 @@ TEST(GridSearch, NodesAreTakenInTheSortedListsOrderAmongEqualCosts) {
         EXPECT_EQ(size_t(hashtab_getsize(a->opentable)), ref.openCells.size());
         object_free(a);
     }
+
+// Sums of costs saturate: the largest cost never wraps round to a cheap one
+// that would lead the route through the wall.
+TEST(GridSearch, TheLargestCostsNeverWrapIntoCheapRoutes) {
+    t_object *owner = blockingWalls();
+    t_astar *a = astar_new(owner, 1500);
+    ASSERT_EQ(astar_search(a, 0, 0, 2, 0), 0);
+    Path p = pathTo(a);
+    for (auto [x, y] : p) EXPECT_FALSE(x == 1 && y >= -1 && y <= 1) << x << "," << y;
+    t_astarnode *goal = astar_getnode(a, 2, 0);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_GT(goal->g, 0);
+    EXPECT_LT(goal->g, 1000);
+    object_free(a);
     object_free(owner);
 }

@@ -93,6 +93,24 @@ TEST(Connection, ClientsHearServersComeAndGoInChainOrder) {
     EXPECT_EQ(gensym("conn_test_a.connect")->s_thing, nullptr);
 }
 
+// Joining again keeps the chain as it was: every client hears a send once.
+TEST(Connection, AClientJoiningAgainKeepsItsPlace) {
+    heard.clear();
+    t_symbol *name = gensym("conn_test_again");
+    Made server("srv"), d("d"), e("e");
+    connection_server(server.ob(), name);
+    EXPECT_EQ(asked(d, name), server.ob());
+    EXPECT_EQ(asked(e, name), server.ob());
+    EXPECT_EQ(asked(d, name), server.ob());
+    EXPECT_EQ(asked(e, name), server.ob());
+    connection_send(server.ob(), name, gensym("hello"), const_cast<char *>("hi"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"d:hi:srv", "e:hi:srv"}));
+    connection_delete(d.ob(), name);
+    connection_delete(e.ob(), name);
+    connection_delete(server.ob(), name);
+    EXPECT_EQ(gensym("conn_test_again.connect")->s_thing, nullptr);
+}
+
 TEST(Connection, AClientOfTheWrongServerClassDoesNotJoin) {
     heard.clear();
     t_symbol *name = gensym("conn_test_b");

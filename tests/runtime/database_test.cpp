@@ -140,6 +140,12 @@ TEST(Database, DateTextsRoundTripAndTellDatesBefore1970) {
     EXPECT_STREQ(text, "2024-02-29 13:05:09");
     t_datetime d{2024, 2, 29, 13, 5, 9, 0};
     EXPECT_EQ(seconds, systime_datetoseconds(&d));
+    // What is no date gives the neutral date and no claim of lying before 1970.
+    for (const char *notADate : {"garbage", "", "2024-02-29", "2024-13-01 00:00:00", "2024-02-29 25:00:00"}) {
+        seconds = 12345;
+        EXPECT_EQ(db_util_stringtodate(notADate, &seconds), 0) << notADate;
+        EXPECT_EQ(seconds, 0u) << notADate;
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,4 +60,27 @@ TEST(SharedMemory, MissingNamesAndBadArgumentsGiveMinusOne) {
     EXPECT_EQ(sysshmem_close(nullptr), -1);
     EXPECT_EQ(sysshmem_getptr(nullptr), nullptr);
     EXPECT_EQ(sysshmem_getsize(nullptr), 0u);
+}
+
+// A region under the name that another user made is neither opened nor
+// joined by a maker: it could be read or changed by them.
+TEST(SharedMemory, ARegionAnotherUserOwnsIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a region another user owns";
+    std::string name = uniqueName("foreign");
+    int fd = shm_open(("/" + name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(fchown(fd, kNobody, kNobody), 0);
+    close(fd);
+    t_sysshmem *x = reinterpret_cast<t_sysshmem *>(1);
+    EXPECT_EQ(sysshmem_open(&x, name.c_str(), 0), -1);
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(sysshmem_open(&x, name.c_str(), SYSSHMEM_FLAGS_READONLY), -1);
+    EXPECT_EQ(sysshmem_alloc(&x, name.c_str(), 8192, 0), -1);
+    EXPECT_EQ(x, nullptr);
+    struct stat st{};
+    ASSERT_EQ(stat(("/dev/shm/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4096) << "a refused maker never grows the region";
+    shm_unlink(("/" + name).c_str());
 }

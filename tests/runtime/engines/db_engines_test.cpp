@@ -225,3 +225,60 @@ TEST(YamlEngine, MalformedFilesGiveTheLibrarysErrorAndNoDictionary) {
         EXPECT_EQ(d, nullptr) << file;
     }
 }
+
+// A write that cannot finish leaves the file it would have replaced as it
+// was: a text that is not UTF-8, or values nested past the limit.
+TEST(YamlEngine, AWriteThatFailsLeavesTheOldFile) {
+    Yaml yaml;
+    ASSERT_NE(yaml.engine, nullptr);
+    tessel::test::TempFolder folder("yaml-engine");
+    t_pathid path = folderId(folder.path().string());
+
+    t_dictionary *badText = dictionary_new();
+    dictionary_appendlong(badText, gensym("a"), 1);
+    dictionary_appendsym(badText, gensym("b"), gensym("caf\xE9"));
+
+    t_dictionary *tooDeep = dictionary_new();
+    t_dictionary *d = tooDeep;
+    for (int i = 0; i < 1100; ++i) {
+        t_dictionary *next = dictionary_new();
+        dictionary_appenddictionary(d, gensym("n"), reinterpret_cast<t_object *>(next));
+        d = next;
+    }
+
+    for (t_dictionary *bad : {badText, tooDeep}) {
+        folder.write("kept.yaml", "old: content\n");
+        EXPECT_EQ(yaml.write(yaml.engine, bad, "kept.yaml", path), -1);
+        EXPECT_EQ(folder.read("kept.yaml"), "old: content\n");
+    }
+    object_free(badText);
+    object_free(tooDeep);
+
+    // A good write still replaces the file.
+    t_dictionary *good = dictionary_new();
+    dictionary_appendlong(good, gensym("new"), 2);
+    ASSERT_EQ(yaml.write(yaml.engine, good, "kept.yaml", path), 0);
+    EXPECT_EQ(folder.read("kept.yaml"), "new: 2\n");
+    object_free(good);
+}
+
+// Values nested as deep as JSON allows read; deeper ones are refused before
+// they could exhaust the stack, on reading or on freeing.
+TEST(YamlEngine, NestingPastTheLimitIsRefused) {
+    Yaml yaml;
+    ASSERT_NE(yaml.engine, nullptr);
+    tessel::test::TempFolder folder("yaml-engine");
+    t_pathid path = folderId(folder.path().string());
+    struct Case {
+        int brackets;
+        t_max_err result;
+    } cases[] = {{1000, 0}, {1023, 0}, {1024, -1}, {200000, -1}};
+    for (const Case &c : cases) {
+        folder.write("deep.yaml", "a: " + std::string(size_t(c.brackets), '[') + std::string(size_t(c.brackets), ']') +
+                                      "\n");
+        t_dictionary *d = nullptr;
+        EXPECT_EQ(yaml.read(yaml.engine, "deep.yaml", path, &d), c.result) << c.brackets;
+        EXPECT_EQ(d != nullptr, c.result == 0) << c.brackets;
+        if (d) object_free(d);
+    }
+}
