@@ -12,7 +12,7 @@
 namespace {
 
 // Names that differ within their first eight characters, as selectors and
-// attribute names mostly do (the hash reads at most eight characters).
+// attribute names mostly do.
 std::vector<std::string> makeNames(size_t n, const char *suffix) {
     std::vector<std::string> names;
     names.reserve(n);
@@ -74,8 +74,9 @@ void BM_GensymExistingThreads(benchmark::State &state) {
 }
 BENCHMARK(BM_GensymExistingThreads)->Threads(1)->Threads(4)->Threads(8);
 
-// The price of the eight-character hash: names that share their first eight
-// characters share one chain, walked with a comparison per name.
+// Names that share their first eight characters, as box texts and numbered
+// names do: the chain is chosen by the whole name, so they cost what other
+// names cost.
 void BM_GensymSharedPrefix(benchmark::State &state) {
     static auto names = [] {
         std::vector<std::string> v;

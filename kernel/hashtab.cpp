@@ -83,8 +83,10 @@ void notify(t_hashtab *x, t_symbol *message, void *data) {
 
 // The store of every store function, in one hold of the slot's lock.
 // replace: an existing entry gets the new value and flags, its old value
-// freed when owned; else (store_safe) only the value changes.
-t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags, bool replace) {
+// freed when owned; else (store_safe) only the value changes. knownNew: the
+// caller knows the key is not in the table, so the slot is not searched.
+t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags, bool replace,
+                     bool knownNew = false) {
     if (!usable(x)) return KERNEL_ERR_GENERIC;
     t_linklist *list = slotListForStore(x, key);
     if (!list) return KERNEL_ERR_GENERIC;
@@ -93,7 +95,7 @@ t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags
     int32_t storedFlags;
     {
         ListLock lock(list);
-        _llelem *node = findKeyLocked(list, key, nullptr);
+        _llelem *node = knownNew ? nullptr : findKeyLocked(list, key, nullptr);
         if (node) {
             auto *e = static_cast<t_hashtab_entry *>(node->thing);
             if (replace) {
@@ -230,6 +232,9 @@ void *methodallMessage(t_hashtab *x, t_symbol *s, void *p1, void *p2, void *p3, 
 } // namespace
 
 namespace tessel::kernel {
+t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags) {
+    return storeEntry(x, key, value, flags, true, true);
+}
 void setHashtabNotifyObserver(HashtabNotifyObserver observer) { notifyObserver.store(observer, std::memory_order_release); }
 } // namespace tessel::kernel
 

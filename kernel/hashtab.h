@@ -35,6 +35,11 @@ void hashtab_destroy(t_hashtab *x);
 
 namespace tessel::kernel {
 
+// Stores a key that the caller knows the table does not hold (a table it
+// fills itself), without searching the key's slot first: a table whose
+// slots hold thousands of keys fills in time proportional to its keys.
+t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags);
+
 // Sees every notification a table sends, after object_notify; null stops it.
 // A seam for tests while the registry has no listeners to attach.
 using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);

@@ -23,15 +23,17 @@ constexpr size_t kBucketHeads = 32768;
 constexpr size_t kBucketsUsed = 32749;
 constexpr size_t kPoolBlockSize = 32768;
 
-// What a lookup knows of a name before it reads any stored one: its length
-// and a tag of 32 bits taken from its first and last eight bytes and its
-// length, beside the eight-character hash that places it.
+// What a lookup knows of a name before it reads any stored one: its length,
+// its first and last eight bytes, and a hash of all of it, whose low half
+// picks the chain and whose high half is the tag that tells most other
+// names apart without reading them.
 struct Key {
     const char *name;
     size_t length;
     uint64_t first, last; // the first and the last eight bytes (zero-filled when shorter)
-    uint32_t hash;
-    uint32_t tag;
+    uint64_t hash;
+    uint32_t bucket() const { return uint32_t(hash); }
+    uint32_t tag() const { return uint32_t(hash >> 32) | 1u; }
 };
 
 // A run-time symbol: the two public words, the chain link, the tag and the
@@ -119,23 +121,35 @@ inline uint32_t hashWord(uint64_t w) {
     return all.a + all.b;
 }
 
-// Inlined into gensym: a call here costs as much as the work.
+// Inlined into gensym: a call here costs as much as the work. Names that
+// begin alike (box texts, numbered names) must not share a chain, so every
+// byte counts: the first and last words, then the words between.
 __attribute__((always_inline)) inline Key makeKey(const char *name, size_t length) {
+    uint64_t first = loadPrefix(name, length);
+    uint64_t last = length >= 8 ? loadWord(name + length - 8) : first;
+    uint64_t h = (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ length;
+    for (size_t i = 8; i + 8 < length; i += 8) h = (h ^ loadWord(name + i)) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return Key{name, length, first, last, h};
+}
+
+// The hash of the table's contract: h = 1, then h = (h + c) * c over the
+// first eight characters (the last eight of an "obj:" reference).
+uint32_t eightCharacterHash(const char *name, size_t length) {
     uint64_t first = loadPrefix(name, length);
     uint64_t last = length >= 8 ? loadWord(name + length - 8) : first;
     // Registered-object references differ at their end.
     bool objectReference = length > 8 && (first & 0xFFFFFFFFu) == 0x3A6A626Fu; // "obj:"
-    uint32_t hash = hashWord(objectReference ? last : first);
-    uint64_t mix = (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ length;
-    auto tag = uint32_t(mix >> 32) ^ uint32_t(mix);
-    return Key{name, length, first, last, hash, tag ? tag : 1};
+    return hashWord(objectReference ? last : first);
 }
 
 inline t_symbol *lookupStatic(const Key &k) {
-    for (size_t slot = k.hash % kStaticSlots;; slot = slot + 1 == kStaticSlots ? 0 : slot + 1) {
+    for (size_t slot = k.bucket() % kStaticSlots;; slot = slot + 1 == kStaticSlots ? 0 : slot + 1) {
         uint32_t tag = staticTags[slot];
         if (!tag) return nullptr;
-        if (tag == k.tag && std::memcmp(staticTable[slot]->s_name, k.name, k.length + 1) == 0)
+        if (tag == k.tag() && std::memcmp(staticTable[slot]->s_name, k.name, k.length + 1) == 0)
             return staticTable[slot];
     }
 }
@@ -155,8 +169,9 @@ inline bool sameName(DynamicSymbol *d, const Key &k) {
 }
 
 inline t_symbol *lookupChain(DynamicSymbol *d, const Key &k) {
+    const uint32_t tag = k.tag();
     for (; d; d = d->next)
-        if (d->tag == k.tag && d->length == k.length && sameName(d, k)) return &d->sym;
+        if (d->tag == tag && d->length == k.length && sameName(d, k)) return &d->sym;
     return nullptr;
 }
 
@@ -186,7 +201,7 @@ t_symbol *insert(const Key &k, size_t bucket) {
     std::memset(d->text() + k.length, 0, textBytes - k.length);
     d->sym.s_name = d->text();
     d->sym.s_thing = nullptr;
-    d->tag = k.tag;
+    d->tag = k.tag();
     d->length = uint32_t(k.length);
     uintptr_t head = buckets[bucket].load(std::memory_order_relaxed);
     d->next = chainOf(head);
@@ -204,11 +219,11 @@ void initialise() {
     for (size_t i = 0; i < kStaticSymbolCount; ++i) {
         const char *name = staticRecords[i].s_name;
         Key k = makeKey(name, std::strlen(name));
-        size_t slot = k.hash % kStaticSlots;
+        size_t slot = k.bucket() % kStaticSlots;
         while (staticTable[slot]) slot = (slot + 1) % kStaticSlots;
         staticTable[slot] = &staticRecords[i];
-        staticTags[slot] = k.tag;
-        if (buckets) buckets[k.hash % kBucketsUsed].fetch_or(kStaticHere, std::memory_order_relaxed);
+        staticTags[slot] = k.tag();
+        if (buckets) buckets[k.bucket() % kBucketsUsed].fetch_or(kStaticHere, std::memory_order_relaxed);
     }
     initialised.store(true, std::memory_order_release);
     common_symbols_build();
@@ -223,7 +238,7 @@ char *nameWorkBuffer() { return threadBuffer<kMaxSymbolLength + 1, NameWorkTag>(
 
 } // namespace
 
-uint32_t symbolHash(const char *name) { return makeKey(name, std::strlen(name)).hash; }
+uint32_t symbolHash(const char *name) { return eightCharacterHash(name, std::strlen(name)); }
 
 t_symbol *staticSymbols() {
     ensureInitialised();
@@ -279,7 +294,7 @@ t_symbol *gensym(const char *name) {
     }
 
     Key k = makeKey(name, len);
-    size_t bucket = k.hash % kBucketsUsed;
+    size_t bucket = k.bucket() % kBucketsUsed;
     uintptr_t head = buckets[bucket].load(std::memory_order_acquire);
     if (head & kStaticHere)
         if (t_symbol *s = lookupStatic(k)) return s;

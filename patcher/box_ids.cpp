@@ -42,6 +42,10 @@ void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
     hashtab_storeflags(p->idcache, id, box, COLLFLAG_DATA);
     // The table does not grow by itself: past four entries a slot, the
     // entries move to one with four times the slots (an odd count).
+    // Counting the entries walks every slot, so it waits for as many
+    // stores as there are slots.
+    if (++p->idcacheadds < p->idcacheslots) return;
+    p->idcacheadds = 0;
     if (hashtab_getsize(p->idcache) <= t_atom_long(p->idcacheslots) * 4) return;
     int32_t slots = p->idcacheslots * 4 + 1;
     t_hashtab *bigger = hashtab_new(slots);

@@ -256,6 +256,7 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     linklist_flags(x->pvars, COLLFLAG_REF);
     hashtab_flags(x->varnames, COLLFLAG_DATA);
     x->idcacheslots = 59; // hashtab_new's own count for 0
+    x->idcacheadds = 0;
     hashtab_flags(x->idcache, COLLFLAG_DATA);
     x->redrawqelem = static_cast<t_object *>(
         object_new(gensym("nobox"), gensym("sysqelem"), x, reinterpret_cast<method>(redrawCallback)));

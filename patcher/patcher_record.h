@@ -130,6 +130,7 @@ struct _jpatcher {
     uint8_t objectsnaponopen;
     t_hashtab *idcache;   // box id -> box, values not owned
     int32_t idcacheslots; // its slot count, grown with the boxes (idIndexAdd)
+    int32_t idcacheadds;  // stores since its entries were last counted (idIndexAdd)
     uint8_t dirty;        // edited since it was read or saved
     // Set around the older form's "window exec" while the first view
     // applies it; the window layer reads them.

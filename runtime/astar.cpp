@@ -1,12 +1,19 @@
-// Grid path search: A* over cells keyed by (y << 16) | (x & 0xFFFF), with the
-// open set as a list sorted by total cost (a new node goes before the first
-// of equal or greater cost, so among equals the newest is taken first) and
-// two 997-slot tables of open and closed nodes. Walls and edges are the
-// owner's costs: no cell is ever refused, only made expensive.
+// Grid path search: A* over cells keyed by (y << 16) | (x & 0xFFFF). The
+// open set is kept as a binary heap ordered by total cost and, among equal
+// costs, newest first: the same order as a list sorted by cost in which a
+// new node goes before the first of equal or greater cost, so the nodes are
+// taken in the same order and the paths are the same. The cells the search
+// has met are found through a flat table of its own. The search's public
+// record keeps its meaning: each closed node is stored in the closed table
+// as it closes, and when a search ends the nodes still open are in the open
+// list (by cost, newest first among equals) and the open table. Walls and
+// edges are the owner's costs: no cell is ever refused, only made expensive.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "kernel/hashtab.h"
 #include "platform/clock.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -26,11 +33,10 @@ t_class *nodeClass = nullptr;
 using MoveCost = int32_t (*)(t_astar *, t_astarnode *, int32_t, int32_t, int32_t);
 using HeuristicCost = int32_t (*)(t_astar *, int32_t, int32_t);
 
+uint32_t cellKey(int32_t x, int32_t y) { return (uint32_t(y) << 16) | (uint32_t(x) & 0xFFFFu); }
+
 // The key of a cell, as a hash-table key (the tables never read through it).
-t_symbol *keyOf(int32_t x, int32_t y) {
-    uint32_t key = (uint32_t(y) << 16) | (uint32_t(x) & 0xFFFFu);
-    return reinterpret_cast<t_symbol *>(uintptr_t(key));
-}
+t_symbol *keyOf(uint32_t key) { return reinterpret_cast<t_symbol *>(uintptr_t(key)); }
 
 t_astarnode *lookup(t_hashtab *table, t_symbol *key) {
     t_object *o = nullptr;
@@ -54,27 +60,111 @@ struct Costs {
     HeuristicCost heuristic = nullptr;
 };
 
-t_atom_long fAtLeast(t_astarnode *n, t_astarnode *probe) { return n->f >= probe->f; }
+// A cell the search has met: its node, whether it is closed, and the
+// number of the node's latest entry into the open set.
+struct Cell {
+    uint32_t key;
+    bool closed;
+    t_astarnode *node; // null: an empty slot
+    uint64_t entry;
+};
 
-// Into the open list before the first node of equal or greater cost, and
-// into the open table; refused for a closed cell.
-void openNode(t_astar *x, t_astarnode *n) {
-    t_symbol *key = keyOf(n->x, n->y);
-    if (lookup(x->closedtable, key)) {
-        object_free(n);
-        return;
+// Cells by key, open addressing with linear probing, kept at most half full.
+class CellTable {
+public:
+    CellTable() : slots_(1024) {}
+    // The cell of the key, made empty (node null) when it is new.
+    Cell &at(uint32_t key) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        Cell &c = probe(slots_, key);
+        if (!c.node) c.key = key;
+        return c;
     }
-    void *before = nullptr;
-    linklist_findfirst(x->open, &before, reinterpret_cast<t_cmpfn>(fAtLeast), n);
-    if (before) linklist_insertbeforeobjptr(x->open, n, before);
-    else linklist_append(x->open, n);
-    hashtab_storeflags(x->opentable, key, &n->ob, COLLFLAG_REF);
-}
+    Cell *find(uint32_t key) {
+        Cell &c = probe(slots_, key);
+        return c.node ? &c : nullptr;
+    }
+    void added() { ++used_; }
+    const std::vector<Cell> &cells() const { return slots_; }
+
+private:
+    // The slot count is a power of two; the product's high bits mix both
+    // coordinates of the key (its low bits would see x alone).
+    static Cell &probe(std::vector<Cell> &slots, uint32_t key) {
+        const size_t mask = slots.size() - 1;
+        const int bits = __builtin_ctzll(slots.size());
+        for (size_t i = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits));; i = (i + 1) & mask)
+            if (!slots[i].node || slots[i].key == key) return slots[i];
+    }
+    void grow() {
+        std::vector<Cell> bigger(slots_.size() * 2);
+        for (const Cell &c : slots_)
+            if (c.node) probe(bigger, c.key) = c;
+        slots_.swap(bigger);
+    }
+    std::vector<Cell> slots_;
+    size_t used_ = 0;
+};
+
+// An entry of the open set. An entry is out of date once its cell closed
+// or its node entered the open set again (a smaller cost): it is dropped
+// when it reaches the top.
+struct OpenEntry {
+    int32_t f;
+    uint64_t entry;
+    t_astarnode *node;
+    uint32_t key;
+};
+
+// The heap's order: the entry taken first is "greatest".
+bool takenLater(const OpenEntry &a, const OpenEntry &b) { return a.f != b.f ? a.f > b.f : a.entry < b.entry; }
+
+class OpenSet {
+public:
+    void push(t_astarnode *n, uint32_t key, Cell &cell) {
+        cell.entry = ++entries_;
+        heap_.push_back(OpenEntry{n->f, cell.entry, n, key});
+        std::push_heap(heap_.begin(), heap_.end(), takenLater);
+    }
+    // The first node in the open set's order, taken out; null when empty.
+    t_astarnode *take(CellTable &cells, uint32_t &key) {
+        while (!heap_.empty()) {
+            std::pop_heap(heap_.begin(), heap_.end(), takenLater);
+            OpenEntry e = heap_.back();
+            heap_.pop_back();
+            Cell *c = cells.find(e.key);
+            if (!c || c->closed || c->entry != e.entry) continue;
+            key = e.key;
+            return e.node;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<OpenEntry> heap_;
+    uint64_t entries_ = 0;
+};
 
 void forget(t_astar *x) {
     hashtab_clear(x->opentable); // references only: the list owns the open nodes
     linklist_clear(x->open);
     hashtab_clear(x->closedtable);
+}
+
+// The nodes still open into the open list, by cost and newest first among
+// equals, and into the open table. `except` was taken out (it is freed by
+// the caller or closed).
+void publishOpen(t_astar *x, const CellTable &cells, const t_astarnode *except) {
+    std::vector<const Cell *> open;
+    for (const Cell &c : cells.cells())
+        if (c.node && !c.closed && c.node != except) open.push_back(&c);
+    std::sort(open.begin(), open.end(), [](const Cell *a, const Cell *b) {
+        return a->node->f != b->node->f ? a->node->f < b->node->f : a->entry > b->entry;
+    });
+    for (const Cell *c : open) {
+        linklist_append(x->open, c->node);
+        tessel::kernel::hashtabStoreNew(x->opentable, keyOf(c->key), &c->node->ob, COLLFLAG_REF);
+    }
 }
 
 void *searchNew(t_object *owner, int32_t budget) { return astar_new(owner, budget); }
@@ -120,7 +210,7 @@ t_astar *astar_new(t_object *owner, int32_t budget) {
 }
 
 t_astarnode *astar_getnode(t_astar *x, int32_t cx, int32_t cy) {
-    return x ? lookup(x->closedtable, keyOf(cx, cy)) : nullptr;
+    return x ? lookup(x->closedtable, keyOf(cellKey(cx, cy))) : nullptr;
 }
 
 t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx, int32_t goaly) {
@@ -143,38 +233,51 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
     if (!start) return -1;
     start->x = startx;
     start->y = starty;
-    openNode(x, start);
+
+    CellTable cells;
+    OpenSet open;
+    {
+        Cell &c = cells.at(cellKey(startx, starty));
+        c.node = start;
+        cells.added();
+        open.push(start, c.key, c);
+    }
+    // Every way out leaves the open nodes in the record's open list and table.
+    auto finish = [&](t_max_err result, const t_astarnode *taken) {
+        publishOpen(x, cells, taken);
+        return result;
+    };
 
     const int first = x->orthogonal ? 1 : 0, stride = x->orthogonal ? 2 : 1;
     for (;;) {
-        auto *current = static_cast<t_astarnode *>(linklist_getindex(x->open, 0));
-        if (!current) return -1;
-        linklist_chuckindex(x->open, 0);
-        hashtab_chuckkey(x->opentable, keyOf(current->x, current->y));
+        uint32_t currentKey = 0;
+        t_astarnode *current = open.take(cells, currentKey);
+        if (!current) return finish(-1, nullptr);
+        Cell *currentCell = cells.find(currentKey);
         if (tessel::platform::monotonicMs() - started > double(x->budget)) {
-            object_free(current); // taken out of the open set, in no table: freed here
+            // Taken out of the open set, in no table: freed here.
+            finish(-1, current);
+            object_free(current);
             return -1;
         }
-        hashtab_store(x->closedtable, keyOf(current->x, current->y), &current->ob);
-        if (current->x == goalx && current->y == goaly) return 0;
+        currentCell->closed = true;
+        // A key closes once a search, into a table cleared when it began.
+        tessel::kernel::hashtabStoreNew(x->closedtable, keyOf(currentKey), &current->ob, 0);
+        if (current->x == goalx && current->y == goaly) return finish(0, current);
 
         for (int dir = first; dir < 8; dir += stride) {
             int32_t nx = current->x + kStep[dir][0], ny = current->y + kStep[dir][1];
-            t_symbol *key = keyOf(nx, ny);
-            if (lookup(x->closedtable, key)) continue;
+            uint32_t key = cellKey(nx, ny);
+            Cell *met = cells.find(key);
+            if (met && met->closed) continue;
             bool goal = nx == goalx && ny == goaly;
             // The step into the goal is free.
             int32_t g = current->g;
             if (!goal)
                 g = saturatingSum(g, costs.move ? costs.move(x, current, nx, ny, dir) : defaultMove(current, nx, ny));
-            t_astarnode *n = lookup(x->opentable, key);
+            t_astarnode *n = met ? met->node : nullptr;
             if (n && n->g <= g) continue;
-            if (n) {
-                linklist_chuckobject(x->open, n);
-                hashtab_chuckkey(x->opentable, key);
-            } else if (!(n = static_cast<t_astarnode *>(nodeNew()))) {
-                return -1;
-            }
+            if (!n && !(n = static_cast<t_astarnode *>(nodeNew()))) return finish(-1, nullptr);
             n->g = g;
             n->h = heuristic(nx, ny);
             n->f = saturatingSum(n->g, n->h);
@@ -182,7 +285,13 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
             n->direction = dir;
             n->x = nx;
             n->y = ny;
-            openNode(x, n);
+            // (the table may have grown while the costs were asked: look again)
+            Cell &c = cells.at(key);
+            if (!c.node) {
+                c.node = n;
+                cells.added();
+            }
+            open.push(n, key, c);
         }
     }
 }

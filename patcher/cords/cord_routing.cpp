@@ -4,6 +4,7 @@
 // A search that fails or runs out of time leaves the cord lined up instead.
 #include "patcher/cords/cord_routing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -31,18 +32,74 @@ struct IntRect {
     int32_t x, y, w, h;
 };
 
-// Present only while "route" runs (the cord's `obstacles`).
-struct Obstacles {
-    std::vector<IntRect> hard; // the boxes
-    std::vector<IntRect> soft; // the boxes grown by the margin
+// The rectangles of one kind, found by the square of the patcher they
+// reach into: a cell lies in exactly one square (the side is a whole number
+// of cells), so only the rectangles of its square need testing, and the
+// answer is the one a test of every rectangle would give.
+class RectIndex {
+public:
+    void add(const IntRect &r) { rects_.push_back(r); }
+    // Called once every rectangle is in.
+    void build() {
+        if (rects_.empty()) return;
+        int32_t x0 = rects_[0].x, y0 = rects_[0].y, x1 = x0 + rects_[0].w, y1 = y0 + rects_[0].h;
+        for (const IntRect &r : rects_) {
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w);
+            y1 = std::max(y1, r.y + r.h);
+        }
+        // Squares of 32 cells, larger for a patcher spread far apart, so
+        // that there are never more than 65,536 of them.
+        for (square_ = 32 * kCell;; square_ *= 2) {
+            originX_ = floorDiv(x0, square_);
+            originY_ = floorDiv(y0, square_);
+            columns_ = floorDiv(x1, square_) - originX_ + 1;
+            rows_ = floorDiv(y1, square_) - originY_ + 1;
+            if (int64_t(columns_) * rows_ <= 65536 || square_ > (1 << 29)) break;
+        }
+        squares_.assign(size_t(columns_) * size_t(rows_), {});
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            const IntRect &r = rects_[i];
+            if (r.w <= 0 || r.h <= 0) { // no square holds it: tested at every cell
+                loose_.push_back(uint32_t(i));
+                continue;
+            }
+            for (int32_t sy = floorDiv(r.y, square_); sy <= floorDiv(r.y + r.h - 1, square_); ++sy)
+                for (int32_t sx = floorDiv(r.x, square_); sx <= floorDiv(r.x + r.w - 1, square_); ++sx)
+                    squares_[size_t(sy - originY_) * size_t(columns_) + size_t(sx - originX_)].push_back(
+                        uint32_t(i));
+        }
+    }
+    bool hits(int32_t cx, int32_t cy) const {
+        const int32_t x = cx * kCell, y = cy * kCell;
+        for (uint32_t i : loose_)
+            if (overlaps(rects_[i], x, y)) return true;
+        if (squares_.empty()) return false;
+        const int32_t sx = floorDiv(x, square_) - originX_, sy = floorDiv(y, square_) - originY_;
+        if (sx < 0 || sy < 0 || sx >= columns_ || sy >= rows_) return false;
+        for (uint32_t i : squares_[size_t(sy) * size_t(columns_) + size_t(sx)])
+            if (overlaps(rects_[i], x, y)) return true;
+        return false;
+    }
+
+private:
+    static bool overlaps(const IntRect &r, int32_t x, int32_t y) {
+        return x < r.x + r.w && r.x < x + kCell && y < r.y + r.h && r.y < y + kCell;
+    }
+    static int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+    std::vector<IntRect> rects_;
+    std::vector<std::vector<uint32_t>> squares_;
+    std::vector<uint32_t> loose_;
+    int32_t square_ = 32 * kCell; // a whole number of cells, in units
+    int32_t originX_ = 0, originY_ = 0, columns_ = 0, rows_ = 0;
 };
 
-bool hits(const std::vector<IntRect> &list, int32_t cx, int32_t cy) {
-    const int32_t x = cx * kCell, y = cy * kCell;
-    for (const IntRect &r : list)
-        if (x < r.x + r.w && r.x < x + kCell && y < r.y + r.h && r.y < y + kCell) return true;
-    return false;
-}
+// Present only while "route" runs (the cord's `obstacles`).
+struct Obstacles {
+    RectIndex hard; // the boxes
+    RectIndex soft; // the boxes grown by the margin
+};
 
 bool contains(const t_rect &outer, const t_rect &inner) {
     return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
@@ -67,9 +124,11 @@ Obstacles *buildObstacles(t_cord *c) {
         if (b != c->box1 && c->box1 && contains(r, r1)) continue;
         if (b != c->box2 && c->box2 && contains(r, r2)) continue;
         const IntRect hard{int32_t(r.x), int32_t(r.y), int32_t(r.width), int32_t(r.height)};
-        o->hard.push_back(hard);
-        o->soft.push_back({hard.x - kMargin, hard.y - kMargin, hard.w + 2 * kMargin, hard.h + 2 * kMargin});
+        o->hard.add(hard);
+        o->soft.add({hard.x - kMargin, hard.y - kMargin, hard.w + 2 * kMargin, hard.h + 2 * kMargin});
     }
+    o->hard.build();
+    o->soft.build();
     return o;
 }
 
@@ -106,8 +165,8 @@ int32_t movementcostMethod(t_astar *search, t_astarnode *from, int32_t x, int32_
     if (x * kCell < 0 || y * kCell < 0) return cost * 10;
     auto *o = c ? static_cast<Obstacles *>(c->obstacles) : nullptr;
     if (!o) return cost;
-    if (hits(o->hard, x, y)) return cost * 50;
-    if (hits(o->soft, x, y)) return cost * 2;
+    if (o->hard.hits(x, y)) return cost * 50;
+    if (o->soft.hits(x, y)) return cost * 2;
     return cost;
 }
 

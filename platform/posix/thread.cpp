@@ -3,6 +3,7 @@
 // maps the ids of threads started here to their joinable pthread handles.
 #include "platform/thread.h"
 #include "platform/fatal_signal.h"
+#include "platform/hot_thread_local.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -56,7 +57,23 @@ void *threadMain(void *p) {
 
 } // namespace
 
-ThreadId currentThreadId() { return ThreadId(syscall(SYS_gettid)); }
+namespace {
+
+// The id is asked for on every main-thread check, and the kernel call costs
+// more than the check itself: each thread asks the kernel once. A child
+// made by fork is a new thread with the same memory, so it forgets the id.
+TESSEL_HOT_THREAD_LOCAL ThreadId cachedThreadId = 0;
+void forgetThreadIdInChild() { cachedThreadId = 0; }
+
+} // namespace
+
+ThreadId currentThreadId() {
+    if (ThreadId id = cachedThreadId) [[likely]]
+        return id;
+    static const bool forkHook = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild) == 0;
+    (void)forkHook;
+    return cachedThreadId = ThreadId(syscall(SYS_gettid));
+}
 
 int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out) {
     pthread_attr_t attr;

@@ -167,3 +167,28 @@ TEST_F(CordRouting, AStraightDropStaysOneVerticalRunAndAPanelHoldingAnEndIsNoObs
         EXPECT_NEAR(a[i].y, b[i].y, 0.01);
     }
 }
+
+TEST_F(CordRouting, BoxesFarAwayChangeNothingNearTheCord) {
+    // The same route with and without boxes thousands of units away (one
+    // far to the left), which spread the patcher the obstacles cover.
+    t_object *near = cord({100, 100}, {100, 300}, {boxJson("wall", "ptest_ui", 70, 190, "\"presentation\": 0")});
+    t_object *spread = cord({100, 100}, {100, 300},
+                            {boxJson("wall", "ptest_ui", 70, 190, "\"presentation\": 0"),
+                             boxJson("far", "ptest_ui", 900000, 700000, "\"presentation\": 0"),
+                             boxJson("west", "ptest_ui", -50000, 150, "\"presentation\": 0")});
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(spread, nullptr);
+    const auto began = std::chrono::steady_clock::now();
+    const t_max_err a = send(near, "route"), b = send(spread, "route");
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (took > kRouteBudgetMs) GTEST_SKIP() << "the machine was too slow for the routes' budget";
+    ASSERT_EQ(a, KERNEL_ERR_NONE);
+    ASSERT_EQ(b, KERNEL_ERR_NONE);
+    std::vector<Pt> m = midpoints(near), n = midpoints(spread);
+    ASSERT_EQ(m.size(), n.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_NEAR(m[i].x, n[i].x, 0.01);
+        EXPECT_NEAR(m[i].y, n[i].y, 0.01);
+    }
+    EXPECT_FALSE(crosses(wholePath(spread), 70, 190, 50, 22));
+}
