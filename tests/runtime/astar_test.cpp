@@ -233,6 +233,8 @@ TEST(GridSearch, NodesAreTakenInTheSortedListsOrderAmongEqualCosts) {
         EXPECT_EQ(size_t(hashtab_getsize(a->opentable)), ref.openCells.size());
         object_free(a);
     }
+    object_free(owner);
+}
 
 // Sums of costs saturate: the largest cost never wraps round to a cheap one
 // that would lead the route through the wall.
