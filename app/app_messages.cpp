@@ -197,9 +197,10 @@ void *tessel_removefilefromsearchpath(t_tessel *, t_symbol *file) {
 // whoever made it. The test's clocks outlive their owners until the next
 // run of the test: freed at once, a clock would be cancelled by its own
 // free, and a kernel that failed to purge would pass unseen.
+// The list is never destroyed, so clocks kept at exit stay reachable.
 std::vector<t_clock *> &purgeTestClocks() {
-    static std::vector<t_clock *> clocks;
-    return clocks;
+    static auto *clocks = new std::vector<t_clock *>;
+    return *clocks;
 }
 
 void *tessel_testschedulepurge(t_tessel *) {
