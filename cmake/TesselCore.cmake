@@ -56,7 +56,7 @@ set_target_properties(TesselAPI PROPERTIES
   INSTALL_RPATH "$ORIGIN")
 # Toolkit code stays private to the library even where its headers ask for
 # default visibility.
-target_link_options(TesselAPI PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,libtessel_juce.a)
+target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
 function(tessel_add_plugin name)
@@ -66,5 +66,5 @@ function(tessel_add_plugin name)
     PREFIX "" SUFFIX ".tse64"
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${TESSEL_LINK_NO_UNDEFINED})
 endfunction()

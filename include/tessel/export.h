@@ -20,4 +20,13 @@
 #define TESSEL_PRINTF(fmt, args)
 #endif
 
+/* An enumeration whose calls take any int, not only its named values (the
+ * drawing settings are stored as given). In C++ it gets int as its fixed
+ * underlying type, so every int is one of its values there as well. */
+#ifdef __cplusplus
+#define TESSEL_OPEN_ENUM : int
+#else
+#define TESSEL_OPEN_ENUM
+#endif
+
 #endif
