@@ -24,6 +24,7 @@ protected:
     void TearDown() override {
         window_.reset();
         owner_.reset();
+        settle();
     }
 
     // An owner on the screen at the point and an editor window over it,
@@ -34,7 +35,11 @@ protected:
         owner_->addToDesktop(0);
         owner_->setVisible(true);
         window_ = std::make_unique<ModalEditorWindow>(owner_.get(), "one", "caption", returnConfirms);
-        window_->enterModalState(false, juce::ModalCallbackFunction::create([this](int r) { result_ = r; }));
+        // The modal manager reports asynchronously, possibly after this test:
+        // each window reports into a result of its own.
+        auto result = std::make_shared<int>(-1);
+        result_ = result;
+        window_->enterModalState(false, juce::ModalCallbackFunction::create([result](int r) { *result = r; }));
         return *window_;
     }
     void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
@@ -42,7 +47,7 @@ protected:
     juce::Rectangle<int> area_;
     std::unique_ptr<juce::Component> owner_;
     std::unique_ptr<ModalEditorWindow> window_;
-    int result_ = -1; // the modal loop has not ended
+    std::shared_ptr<int> result_ = std::make_shared<int>(-1); // -1: the modal loop has not ended
 };
 
 } // namespace
@@ -61,16 +66,15 @@ TEST_F(ModalEditor, ReturnStartsALineUnlessItConfirmsAndEscapeCancels) {
     editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     settle();
     EXPECT_EQ(w.getText(), "one\n");
-    EXPECT_EQ(result_, -1) << "still open";
+    EXPECT_EQ(*result_, -1) << "still open";
     editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     settle();
-    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(*result_, 0);
 
-    result_ = -1;
     ModalEditorWindow &confirming = open(area_.getPosition() + juce::Point<int>(100, 80), true);
     confirming.content().editor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     settle();
-    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(*result_, 1);
     EXPECT_EQ(confirming.getText(), "one");
 }
 
