@@ -327,6 +327,11 @@ Scenario preferenceFile(const TempFolder &folder) {
 
 class LoadersOutOfMemory : public ::testing::Test {
 protected:
+    // Classes made on first use that a clean load does not reach, but a
+    // load's error path may (a patcher file read as text makes a binbuf):
+    // made here, so that a failing run does not count them as its own.
+    static void SetUpTestSuite() { object_free(binbuf_new()); }
+
     TempFolder folder_{"tessel-oom"};
 };
 
