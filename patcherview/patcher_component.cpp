@@ -9,12 +9,15 @@
 #include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
+#include "patcherview/alignment_guide_component.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_sizing_component.h"
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/sizing_listener.h"
+#include "patcherview/tinge_component.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -30,8 +33,6 @@ namespace tessel::patcherview {
 namespace {
 
 constexpr int kWorldSize = 65536;
-// Room below and right of the last box.
-constexpr double kExtentMargin = 20.0;
 
 // A layer of the world: it takes no clicks itself but lets its children.
 std::unique_ptr<juce::Component> makeLayer(const char *name) {
@@ -70,6 +71,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
     world_->setBounds(-uikit::PatcherZoom::kWorldOrigin, -uikit::PatcherZoom::kWorldOrigin, kWorldSize, kWorldSize);
     for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
     refreshImageBuffering();
+    addListener(std::make_unique<SizingPatcherComponentListener>());
 }
 
 PatcherComponent::~PatcherComponent() {
@@ -80,6 +82,8 @@ PatcherComponent::~PatcherComponent() {
     boxSelection.deselectAll();
     cordSelection.deselectAll();
     sizingHandles_.clear();
+    guides_.clear();
+    tinges_.clear();
     while (!cords_.empty()) cords_.pop_back();
     while (!boxes_.empty()) boxes_.pop_back();
     boxTable_.clear();
@@ -255,41 +259,18 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
     return outer;
 }
 
-void PatcherComponent::setZoomFactor(double z) {
-    if (z > 0.99 && z < 1.01) z = 1.0;
-    if (z <= 0 || std::abs(z - zoom_.zoom) < 0.001) return;
-    zoom_.setZoom(z);
-    for (auto &l : layers_) uikit::ZoomableComponent::updateZoomedBoundsRecursive(*l);
-    layoutCanvas();
-    content_->repaint();
-}
-
-void PatcherComponent::setRelayoutPending() {
-    if (relayout_) qelem_set(relayout_);
-}
-
-void PatcherComponent::relayoutTask(PatcherComponent *canvas) { canvas->layoutCanvas(); }
-
-void PatcherComponent::layoutCanvas() {
-    if (relayout_) qelem_unset(relayout_);
-    if (!viewport_) return;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (auto &c : boxes_) {
-        if (!c->isVisible()) continue;
-        const t_rect r = c->currentRect();
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        maxX = std::max(maxX, r.x + r.width);
-        maxY = std::max(maxY, r.y + r.height);
-    }
-    const double z = zoom_.zoom;
-    const int ox = int(std::ceil(-minX * z)), oy = int(std::ceil(-minY * z));
-    const int width = std::max(viewport_->getMaximumVisibleWidth(), int(std::ceil((maxX + kExtentMargin) * z)) + ox);
-    const int height =
-        std::max(viewport_->getMaximumVisibleHeight(), int(std::ceil((maxY + kExtentMargin) * z)) + oy);
-    content_->setSize(width, height);
-    world_->setTopLeftPosition(ox - zoom_.originX, oy - zoom_.originY);
-    viewport_->clampViewPosition();
+TingeComponent *PatcherComponent::showTinge(const t_rect &span, bool keep) {
+    auto tinge = std::make_unique<TingeComponent>(&zoom_, span);
+    TingeComponent *t = tinge.get();
+    layer(isPresentation() ? kPresentationOverlayLayer : kPatchingOverlayLayer).addAndMakeVisible(*t);
+    t->updateZoomedBounds();
+    t->onFaded = [this](TingeComponent &done) {
+        auto it = std::find_if(tinges_.begin(), tinges_.end(), [&done](auto &p) { return p.get() == &done; });
+        if (it != tinges_.end()) tinges_.erase(it);
+    };
+    if (!keep) t->fadeAfter(TingeComponent::kShowMs);
+    tinges_.push_back(std::move(tinge));
+    return t;
 }
 
 void PatcherComponent::paint(juce::Graphics &g) {
@@ -391,6 +372,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
     if (isCurrentlyBlockedByAnotherModalComponent() || isLocked() || lockedAtMouseDown_) return;
+    autoscrollForDrag(e);
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return;
     lastPoint_ = at;

@@ -27,6 +27,8 @@ class BoxComponent;
 class PatchlineComponent;
 class NewCordComponent;
 class BoxSizingComponent;
+class AlignmentGuideComponent;
+class TingeComponent;
 class PatcherViewport;
 class PatcherContentComponent;
 
@@ -95,12 +97,29 @@ public:
     void refreshImageBuffering();
     PatcherComponent *getOutermostCanvas();
 
-    // The zoom factor; values within a hair of 1 are 1.
-    void setZoomFactor(double z);
-    // Sizes the content to the boxes and the visible area; many requests
-    // through the relayout element make one run.
+    // The zoom factor (values within a hair of 1 are 1), keeping the point
+    // given in place, else the centre of the selected boxes or of the
+    // visible area.
+    void setZoom(double zoom, bool keepPoint, juce::Point<double> point);
+    // Sizes the content to the boxes, the view's minimum span and the
+    // visible area, keeping the visible top-left canvas point; many
+    // requests through the relayout element make one run. Does nothing
+    // while boxes are moved or sized.
     void layoutCanvas();
     void setRelayoutPending();
+    // The visible part of the canvas in canvas units.
+    t_rect visibleCanvasArea() const;
+    // Scrolling, over 200 ms when animated: the least movement that shows
+    // the rectangle; the point to the top-left; the selected boxes with a
+    // margin of 20; the canvas point (-x, -y) to the top-left with the
+    // view's minimum span set to show it.
+    void scrollToShowRect(const t_rect &r, bool animate);
+    void scrollToPoint(double x, double y, bool animate);
+    void scrollToShowSelection(bool animate);
+    void setViewOrigin(double x, double y);
+    // Every drag step of the canvas and its boxes: past the visible area
+    // the view moves by a fifth of the overshoot.
+    void autoscrollForDrag(const juce::MouseEvent &e);
 
     // Selections of the view.
     SelectedComponentSet boxSelection, cordSelection;
@@ -171,6 +190,25 @@ public:
     void endNewCords();
     // The rubber band in world pixels; empty when none is drawn.
     juce::Rectangle<int> rubberBand() const { return rubberBandActive_ ? rubberBand_ : juce::Rectangle<int>(); }
+
+    // Snapping: the view's "gridsnap" and "snaptoobjects" with Ctrl
+    // inverting them as a pair; a dragged screen position aligned with a
+    // box's left or top edge (within 3) or put on the grid, with guides.
+    void getSnapModes(bool &grid, bool &objects) const;
+    void snapDragPosition(int &screenX, int &screenY);
+    // The alignment guides on the editing-aid layer; the canvas owns them.
+    AlignmentGuideComponent *addAlignmentGuide(double x1, double y1, double x2, double y2);
+    void removeAlignmentGuide(AlignmentGuideComponent *guide, bool fade);
+    void removeAlignmentGuides();
+    size_t alignmentGuideCount() const { return guides_.size(); }
+    // The boxes of the move or size gesture in progress, and its grow handle.
+    const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
+    int sizingHandle() const { return sizingHandle_; }
+
+    // A tinge over the canvas span; it fades after a second unless kept.
+    // The canvas owns it until it has faded.
+    TingeComponent *showTinge(const t_rect &span, bool keep);
+    size_t tingeCount() const { return tinges_.size(); }
 
     // Keys (from the content component and the box text editors).
     bool handleKeyPress(const juce::KeyPress &key);
@@ -251,11 +289,14 @@ private:
     // Moving boxes and the rubber band.
     std::vector<juce::Component::SafePointer<BoxComponent>> movingArray_;
     bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
+    double lastMoveDx_ = 0, lastMoveDy_ = 0; // the offset of the last move step
     bool rubberBandActive_ = false, buttonDown_ = false;
     juce::Rectangle<int> rubberBand_;
     int sizingHandle_ = 9;
     t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
+    std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
+    std::vector<std::unique_ptr<TingeComponent>> tinges_;
 };
 
 } // namespace tessel::patcherview
