@@ -1,7 +1,8 @@
 // Notification: an object tells itself (when attached to itself), each of
 // its clients and then its box. The clients are read from a snapshot taken
 // under the global lock and no lock is held while a listener runs; a client
-// that was detached (or freed) by an earlier listener is skipped.
+// that was detached (or freed) by an earlier listener is skipped, and one
+// being called is pinned so that another thread's free waits for the call.
 #include "object/notify.h"
 
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/notify_pin.h"
 #include "object/registry.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/object/obex.h"
@@ -54,13 +56,12 @@ void notifyClients(t_object *x, t_symbol *msg, void *data) {
     }
     for (int32_t i = 0; i < n; ++i) {
         auto *client = reinterpret_cast<t_object *>(keys[i]);
-        // The first client was a member a moment ago; later ones may have
-        // been detached or freed by the listeners before them.
-        if (i > 0 && !stillAttached(x, rec, client)) {
-            if (!isLiveObject(x)) break;
-            continue;
-        }
-        if (isLiveObject(client)) callNotify(client, name, msg, x, data);
+        // Any client may have been detached or freed since the snapshot, by
+        // an earlier listener or by another thread.
+        if (!pinForNotify(client)) continue;
+        if (stillAttached(x, rec, client) && isLiveObject(client)) callNotify(client, name, msg, x, data);
+        unpinForNotify(client);
+        if (!isLiveObject(x)) break;
     }
     if (keys != stackKeys) sysmem_freeptr(keys);
 }

@@ -15,6 +15,7 @@
 #include "object/attribute_access.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/notify_pin.h"
 #include "object/obex.h"
 #include "object/object_alloc.h"
 #include "object/prototype.h"
@@ -286,6 +287,8 @@ void freeobject(t_object *x) {
     }
 
     object_notify(x, gensym("willfree"), nullptr);
+    // Another thread may be inside this object's notify method.
+    tessel::object::retireNotifyPins(x);
 
     ObjectServices &svc = objectServices();
     void *scheduler = nullptr;
@@ -304,6 +307,7 @@ void freeobject(t_object *x) {
     objectsBeingFreed.fetch_add(1, std::memory_order_acq_rel);
     if (object_unregister(x) != KERNEL_ERR_NONE) {
         objectsBeingFreed.fetch_sub(1, std::memory_order_acq_rel);
+        tessel::object::forgetNotifyPins(x);
         leave();
         return;
     }
@@ -351,6 +355,7 @@ void freeobject(t_object *x) {
     if (svc.forgetEventObject) svc.forgetEventObject(x);
     if (svc.forgetWeakReferences) svc.forgetWeakReferences(x);
     unregisterLiveObject(x);
+    tessel::object::forgetNotifyPins(x);
     sysmem_freeptr(x);
 }
 

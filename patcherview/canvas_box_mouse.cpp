@@ -142,6 +142,7 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
 bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
     if (isCurrentlyBlockedByAnotherModalComponent()) return false;
     if (getUnlockedInteraction()) return true;
+    autoscrollForDrag(e);
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return false;
     lastPoint_ = at;

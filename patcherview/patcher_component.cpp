@@ -30,8 +30,6 @@ namespace tessel::patcherview {
 namespace {
 
 constexpr int kWorldSize = 65536;
-// Room below and right of the last box.
-constexpr double kExtentMargin = 20.0;
 
 // A layer of the world: it takes no clicks itself but lets its children.
 std::unique_ptr<juce::Component> makeLayer(const char *name) {
@@ -255,43 +253,6 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
     return outer;
 }
 
-void PatcherComponent::setZoomFactor(double z) {
-    if (z > 0.99 && z < 1.01) z = 1.0;
-    if (z <= 0 || std::abs(z - zoom_.zoom) < 0.001) return;
-    zoom_.setZoom(z);
-    for (auto &l : layers_) uikit::ZoomableComponent::updateZoomedBoundsRecursive(*l);
-    layoutCanvas();
-    content_->repaint();
-}
-
-void PatcherComponent::setRelayoutPending() {
-    if (relayout_) qelem_set(relayout_);
-}
-
-void PatcherComponent::relayoutTask(PatcherComponent *canvas) { canvas->layoutCanvas(); }
-
-void PatcherComponent::layoutCanvas() {
-    if (relayout_) qelem_unset(relayout_);
-    if (!viewport_) return;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (auto &c : boxes_) {
-        if (!c->isVisible()) continue;
-        const t_rect r = c->currentRect();
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        maxX = std::max(maxX, r.x + r.width);
-        maxY = std::max(maxY, r.y + r.height);
-    }
-    const double z = zoom_.zoom;
-    const int ox = int(std::ceil(-minX * z)), oy = int(std::ceil(-minY * z));
-    const int width = std::max(viewport_->getMaximumVisibleWidth(), int(std::ceil((maxX + kExtentMargin) * z)) + ox);
-    const int height =
-        std::max(viewport_->getMaximumVisibleHeight(), int(std::ceil((maxY + kExtentMargin) * z)) + oy);
-    content_->setSize(width, height);
-    world_->setTopLeftPosition(ox - zoom_.originX, oy - zoom_.originY);
-    viewport_->clampViewPosition();
-}
-
 void PatcherComponent::paint(juce::Graphics &g) {
     g.excludeClipRegion(viewport_->getBounds());
     g.fillAll(juce::Colour(0xffd3d3d3));
@@ -391,6 +352,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
     if (isCurrentlyBlockedByAnotherModalComponent() || isLocked() || lockedAtMouseDown_) return;
+    autoscrollForDrag(e);
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return;
     lastPoint_ = at;

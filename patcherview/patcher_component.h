@@ -95,12 +95,29 @@ public:
     void refreshImageBuffering();
     PatcherComponent *getOutermostCanvas();
 
-    // The zoom factor; values within a hair of 1 are 1.
-    void setZoomFactor(double z);
-    // Sizes the content to the boxes and the visible area; many requests
-    // through the relayout element make one run.
+    // The zoom factor (values within a hair of 1 are 1), keeping the point
+    // given in place, else the centre of the selected boxes or of the
+    // visible area.
+    void setZoom(double zoom, bool keepPoint, juce::Point<double> point);
+    // Sizes the content to the boxes, the view's minimum span and the
+    // visible area, keeping the visible top-left canvas point; many
+    // requests through the relayout element make one run. Does nothing
+    // while boxes are moved or sized.
     void layoutCanvas();
     void setRelayoutPending();
+    // The visible part of the canvas in canvas units.
+    t_rect visibleCanvasArea() const;
+    // Scrolling, over 200 ms when animated: the least movement that shows
+    // the rectangle; the point to the top-left; the selected boxes with a
+    // margin of 20; the canvas point (-x, -y) to the top-left with the
+    // view's minimum span set to show it.
+    void scrollToShowRect(const t_rect &r, bool animate);
+    void scrollToPoint(double x, double y, bool animate);
+    void scrollToShowSelection(bool animate);
+    void setViewOrigin(double x, double y);
+    // Every drag step of the canvas and its boxes: past the visible area
+    // the view moves by a fifth of the overshoot.
+    void autoscrollForDrag(const juce::MouseEvent &e);
 
     // Selections of the view.
     SelectedComponentSet boxSelection, cordSelection;

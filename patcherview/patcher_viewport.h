@@ -27,6 +27,8 @@ public:
     bool animating() const { return deadline_ != 0; }
     juce::Point<int> target() const { return {targetX_, targetY_}; }
     bool clampToContent = true;
+    // The toolkit shows and hides the scroll bars as the content needs.
+    bool dynamicScrollBars = true;
 
     void paint(juce::Graphics &g) override;
     void visibleAreaChanged(const juce::Rectangle<int> &area) override;

@@ -71,7 +71,8 @@ t_max_err getZoomfactor(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **
 
 t_max_err setZoomfactor(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    if (v->component) v->component->setZoomFactor(atom_getfloat(av));
+    if (v->component)
+        v->component->setZoom(atom_getfloat(av), v->zoomanchored != 0, {v->zoomanchor.x, v->zoomanchor.y});
     return KERNEL_ERR_NONE;
 }
 

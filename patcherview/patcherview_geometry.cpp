@@ -98,10 +98,22 @@ void *screentocanvasMethod(t_patcherview *v, int32_t sx, int32_t sy, double *x, 
 
 // Scrolls so that the canvas point is at the top left of the visible area.
 void *scrolltoMethod(t_patcherview *v, t_pt *point, t_atom_long animate) {
-    if (!point || !v->component) return nullptr;
-    PatcherContentComponent &content = v->component->content();
-    const juce::Point<int> at = v->component->zoom().canvasToComponent(content, point->x, point->y);
-    v->component->viewport().scrollToAnimated(at.x, at.y, animate ? 200 : 0);
+    if (point && v->component) v->component->scrollToPoint(point->x, point->y, animate != 0);
+    return nullptr;
+}
+
+void *scrollviewtoshowMethod(t_patcherview *v, t_rect *r, t_atom_long animate) {
+    if (r && v->component) v->component->scrollToShowRect(*r, animate != 0);
+    return nullptr;
+}
+
+void *scrollselectedobjectsintoviewMethod(t_patcherview *v, t_atom_long animate) {
+    if (v->component) v->component->scrollToShowSelection(animate != 0);
+    return nullptr;
+}
+
+void *updateoffsetMethod(t_patcherview *v, double x, double y) {
+    if (v->component) v->component->setViewOrigin(x, y);
     return nullptr;
 }
 
@@ -225,6 +237,9 @@ void addGeometryMessages(t_class *c) {
         {M(canvastoscreenMethod), "canvastoscreen"},
         {M(screentocanvasMethod), "screentocanvas"},
         {M(scrolltoMethod), "scrollto"},
+        {M(scrollviewtoshowMethod), "scrollviewtoshow"},
+        {M(scrollselectedobjectsintoviewMethod), "scrollselectedobjectsintoview"},
+        {M(updateoffsetMethod), "updateoffset"},
         {M(getdevicescalefactorMethod), "getdevicescalefactor"},
         {M(moveifoffdisplayMethod), "moveifoffdisplay"},
         {M(setlockedMethod), "setlocked"},

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,9 +21,18 @@ public:
     bool tryLock();
     void unlock();
 
+    // Whether the calling thread holds the lock: code that may wait for
+    // another thread must not do so while holding a lock that thread needs.
+    bool heldByCurrentThread() const;
+
 private:
+    void noteAcquired();
+
     pthread_mutex_t m_;
     int spin_;
+    // Written only by the holder; read by anyone asking whether they hold it.
+    std::atomic<pthread_t> owner_{};
+    int depth_ = 0;
 };
 
 // The two events behind a kernel condition variable: an auto-reset signal

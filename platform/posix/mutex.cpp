@@ -13,16 +13,34 @@ RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {
 
 RecursiveMutex::~RecursiveMutex() { pthread_mutex_destroy(&m_); }
 
+void RecursiveMutex::noteAcquired() {
+    if (depth_++ == 0) owner_.store(pthread_self(), std::memory_order_relaxed);
+}
+
 void RecursiveMutex::lock() {
     // Spin a little first: most kernel sections are a few instructions long.
     for (int i = 0; i < spin_; ++i)
-        if (pthread_mutex_trylock(&m_) == 0) return;
+        if (pthread_mutex_trylock(&m_) == 0) return noteAcquired();
     pthread_mutex_lock(&m_);
+    noteAcquired();
 }
 
-bool RecursiveMutex::tryLock() { return pthread_mutex_trylock(&m_) == 0; }
+bool RecursiveMutex::tryLock() {
+    if (pthread_mutex_trylock(&m_) != 0) return false;
+    noteAcquired();
+    return true;
+}
 
-void RecursiveMutex::unlock() { pthread_mutex_unlock(&m_); }
+void RecursiveMutex::unlock() {
+    if (--depth_ == 0) owner_.store(pthread_t{}, std::memory_order_relaxed);
+    pthread_mutex_unlock(&m_);
+}
+
+bool RecursiveMutex::heldByCurrentThread() const {
+    // Only this thread can store its own id here, so a relaxed read that
+    // sees it is exact; any other value means another thread or nobody.
+    return pthread_equal(owner_.load(std::memory_order_relaxed), pthread_self());
+}
 
 void EventPair::set(Which w) {
     {

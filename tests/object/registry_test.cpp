@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -536,6 +537,34 @@ TEST_F(Registry, ConcurrentRegistrationAttachAndNotifyStayConsistent) {
     EXPECT_EQ(reg_object_findregistered(nobox(), shared)->count, 1);
     EXPECT_EQ(object_findregistered(nobox(), shared), anchor);
     freeobject(&anchor->ob);
+}
+
+TEST_F(Registry, AFreeOnAnotherThreadWaitsForTheClientsNotifyToReturn) {
+    struct Gate {
+        std::atomic<bool> entered{false}, freeing{false}, freedDuringCall{false};
+    } gate;
+    t_symbol *name = fresh("pinned");
+    Listener *server = newListener(1);
+    Listener *client = newListener(2);
+    client->context = &gate;
+    client->react = [](Listener *self, const tessel::test::Heard &) {
+        auto *g = static_cast<Gate *>(self->context);
+        g->entered = true;
+        while (!g->freeing) std::this_thread::yield();
+        // Long enough for an unguarded free to finish; a guarded one waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (!isLiveObject(self)) g->freedDuringCall = true;
+    };
+    object_register(nobox(), name, server);
+    object_attach(nobox(), name, client);
+    std::thread notifier([&] { object_notify(server, gensym("ping"), nullptr); });
+    while (!gate.entered) std::this_thread::yield();
+    gate.freeing = true;
+    freeobject(&client->ob);
+    notifier.join();
+    EXPECT_FALSE(gate.freedDuringCall);
+    EXPECT_FALSE(isLiveObject(client));
+    freeobject(&server->ob);
 }
 
 TEST_F(Registry, AnObjectWithoutAnObexIsRegisteredAndUnregisteredByPointer) {
