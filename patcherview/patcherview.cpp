@@ -484,6 +484,7 @@ void patcherviewInitClass() {
     addNotificationMessages(c);
     addGeometryMessages(c);
     addEditMessages(c);
+    addFindMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);

@@ -16,10 +16,13 @@
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/view_setup.h"
+#include "patcherview/window_list.h"
 #include "tessel/app/workspace.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/event_context.h"
+#include "uikit/bubble_message_component.h"
+#include "uikit/builtin_ui_services.h"
 #include "uikit/component_window.h"
 #include "uikit/event_context_scope.h"
 #include "uikit/look_and_feel.h"
@@ -117,6 +120,8 @@ void viewClassSetup() {
     box::BoxViewServices services;
     services.isSelectedInView = boxSelectedInView;
     box::installBoxViewServices(services);
+    uikit::MyBubbleMessageComponent::setForegroundTest(applicationActive);
+    uikit::installBuiltinUiServices();
     patcherviewInitClass();
 }
 

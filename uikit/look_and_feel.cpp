@@ -15,26 +15,20 @@
 
 namespace tessel::uikit {
 
-namespace {
-
-juce::Colour grey(int n) { return juce::Colour::fromRGB(juce::uint8(n), juce::uint8(n), juce::uint8(n)); }
-
-// The two shades of a named interface colour; transparent black for a name
-// the interface file does not define.
-struct ColourPair {
-    juce::Colour first, second;
-};
 ColourPair interfaceColours(const char *name) {
     t_jtoolkitcolour a = 0, b = 0;
     jcolor_gettoolkitcolourpair(gensym(name), &a, &b);
     return {juce::Colour(a), juce::Colour(b)};
 }
 
-// The interface font (from the preferences, "Lato Regular" by default).
 juce::Font interfaceFont(float height, int style) {
     t_symbol *family = preferences_uifontname();
     return tessel::graphics::toolkitFont(family ? family->s_name : "Lato Regular", height, style);
 }
+
+namespace {
+
+juce::Colour grey(int n) { return juce::Colour::fromRGB(juce::uint8(n), juce::uint8(n), juce::uint8(n)); }
 
 // The vertical track's gradient (or the horizontal one's, along y).
 juce::ColourGradient trackGradient(float w, float h, bool vertical) {

@@ -10,6 +10,16 @@
 
 namespace tessel::uikit {
 
+// The two shades of a named interface colour; transparent black for a name
+// the interface file does not define.
+struct ColourPair {
+    juce::Colour first, second;
+};
+ColourPair interfaceColours(const char *name);
+
+// The interface font (from the preferences, "Lato Regular" by default).
+juce::Font interfaceFont(float height, int style);
+
 class TesselLookAndFeel : public juce::LookAndFeel_V1 {
 public:
     TesselLookAndFeel();

@@ -1,8 +1,10 @@
-/* Shared UI components: the element-name table and the text field. */
+/* Shared UI components: the element-name table, the text field and
+ * popups. */
 #ifndef TESSEL_UIKIT_H
 #define TESSEL_UIKIT_H
 
 #include "tessel/uikit/elements.h"
+#include "tessel/uikit/popup.h"
 #include "tessel/uikit/textfield.h"
 
 #endif

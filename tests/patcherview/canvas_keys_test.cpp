@@ -12,12 +12,14 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcherview_record.h"
 #include "patcherview_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 
 namespace {
 
@@ -184,6 +186,53 @@ TEST_F(CanvasKeys, DeleteRemovesTheSelectionAsOneStep) {
     ASSERT_EQ(tessel::editing::transactionHistory(controller).size(), before + 1);
     EXPECT_EQ(tessel::editing::transactionHistory(controller).back().changes, 2);
     EXPECT_FALSE(press(special(juce::KeyPress::deleteKey))) << "nothing left to delete";
+}
+
+TEST_F(CanvasKeys, ANestedCanvasLeavesTheGlobalKeyListenersToItsOutermostCanvas) {
+    t_object *outer = shown(true);
+    ASSERT_NE(outer, nullptr);
+    PatcherComponent *outerCanvas = tessel::test::canvasOf(outer);
+    t_object *inner = make(tessel::test::patcherJson({tessel::test::padBoxJson("c", 10, 10, 40, 30)}, {}, true));
+    ASSERT_NE(inner, nullptr);
+    // A view held by a box of the outer patcher, its canvas inside the outer one.
+    t_object *innerView = jpatcher_makeview(inner, tessel::test::boxOf(outer, "a"));
+    ASSERT_NE(innerView, nullptr);
+    void *found = nullptr;
+    object_method(innerView, gensym("patchercomponent"), &found);
+    auto *innerCanvas = static_cast<PatcherComponent *>(found);
+    ASSERT_NE(innerCanvas, nullptr);
+    outerCanvas->layer(PatcherComponent::kBoxLayer).addAndMakeVisible(innerCanvas);
+    innerCanvas->setBounds(20, 100, 200, 120);
+    ASSERT_EQ(innerCanvas->getOutermostCanvas(), outerCanvas);
+
+    innerCanvas->content().keyPressed(letter('n'));
+    EXPECT_TRUE(heard().empty()) << "the nested canvas calls no global key listener";
+    innerCanvas->content().keyStateChanged(false);
+    EXPECT_TRUE(heard().empty());
+    press(letter('o'));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"down 111"})) << "the outermost canvas does";
+
+    outerCanvas->layer(PatcherComponent::kBoxLayer).removeChildComponent(innerCanvas);
+    object_free(innerView);
+}
+
+TEST_F(CanvasKeys, EscapeWithNothingElseToDoClosesTheViewsFindBar) {
+    t_object *p = shown(true);
+    ASSERT_NE(p, nullptr);
+    t_object *view = tessel::test::firstView(p);
+    auto findActive = [view] { return reinterpret_cast<t_atom_long>(object_method(view, gensym("find_active"))); };
+    // As the find bar's opening leaves a locked view.
+    tessel::patcherview::asView(view)->findbarshownlocked = 1;
+    ASSERT_EQ(findActive(), 1);
+    // A key that something takes leaves the find bar alone.
+    object_attr_setobj(view, gensym("keydelegate"), tessel::test::boxOf(p, "a"));
+    EXPECT_TRUE(press(special(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(findActive(), 1);
+    object_attr_setobj(view, gensym("keydelegate"), nullptr);
+    content_->keyStateChanged(false);
+    EXPECT_FALSE(press(special(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(findActive(), 0) << "Escape sent the view \"finddoneclicked\"";
+    content_->keyStateChanged(false);
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+// A print with "popup" on shows what it printed in a bubble beside its box
+// in the patcher's window; turning "popup" off takes the bubble away.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "patcherview/box_component.h"
+#include "patcherview_support.h"
+#include "support/queue_drain.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "uikit/popup_component.h"
+
+namespace {
+
+using tessel::uikit::PopupComponent;
+
+std::vector<PopupComponent *> popupsOnScreen() {
+    std::vector<PopupComponent *> found;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *p = dynamic_cast<PopupComponent *>(desktop.getComponent(i)); p && p->isVisible()) found.push_back(p);
+    return found;
+}
+
+class PrintPopup : public tessel::test::WindowTest {};
+
+} // namespace
+
+TEST_F(PrintPopup, ThePrintedTextShowsInABubbleAtTheBoxUntilPopupIsTurnedOff) {
+    t_object *p = make(tessel::test::patcherJson(
+        {R"({"id": "print", "tesselclass": "newobj", "text": "print @popup 1", "patching_rect": [40.0, 40.0, 90.0, 22.0],
+             "numinlets": 1, "numoutlets": 0})"},
+        {}));
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(30);
+    t_object *print = jbox_get_object(tessel::test::boxOf(p, "print"));
+    tessel::patcherview::BoxComponent *box = tessel::test::boxComponentOf(p, "print");
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isShowing());
+
+    t_atom word;
+    atom_setsym(&word, gensym("world"));
+    typedmess(print, gensym("hello"), 1, &word);
+    tessel::test::drainQueue(); // the print hands the bubble its text on the main thread
+    std::vector<PopupComponent *> shown = popupsOnScreen();
+    ASSERT_EQ(shown.size(), 1u);
+    PopupComponent &bubble = *shown[0];
+    EXPECT_EQ(bubble.getText(), "hello world");
+    EXPECT_EQ(bubble.getTarget(), box);
+    // Beside the box's right edge (its arrow tip one pixel out), centred on it.
+    const juce::Rectangle<int> at = box->getScreenBounds(), bounds = bubble.getScreenBounds();
+    EXPECT_NEAR(bounds.getX(), at.getRight() + 1 - 3, 1);
+    EXPECT_NEAR(bounds.getCentreY(), at.getCentreY(), 2);
+    tessel::test::saveSnapshot(bubble, "bubble");
+
+    // A second print reuses the bubble.
+    typedmess(print, gensym("again"), 0, nullptr);
+    tessel::test::drainQueue();
+    shown = popupsOnScreen();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], &bubble);
+    EXPECT_EQ(bubble.getText(), "again ");
+
+    object_attr_setlong(print, gensym("popup"), 0);
+    EXPECT_TRUE(popupsOnScreen().empty());
+}
