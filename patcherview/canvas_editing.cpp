@@ -141,6 +141,7 @@ void PatcherComponent::beginMovingBoxes(const std::vector<BoxComponent *> &boxes
     }
     moving_ = true;
     firstMoveStep_ = true;
+    lastMoveDx_ = lastMoveDy_ = 0;
     tellListeners([this, byMouse](PatcherComponentListener &l) { l.boxesMoveStarted(*this, byMouse); });
     notifyView("startmoveboxes");
     dragFlag_ = true;
@@ -158,6 +159,17 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
             dy = 0;
         }
     }
+    // One rectangle over the moving boxes' old and new places first: the
+    // toolkit then folds each box's own repaint into it instead of keeping
+    // a list of rectangles that grows (and is searched) with every box.
+    const double z = zoom_.zoom;
+    const juce::Point<int> step(int(std::lround((dx - lastMoveDx_) * z)), int(std::lround((dy - lastMoveDy_) * z)));
+    juce::Rectangle<int> span;
+    for (auto &c : movingArray_)
+        if (c) span = span.isEmpty() ? c->getBoundsInParent() : span.getUnion(c->getBoundsInParent());
+    if (!span.isEmpty()) world_->repaint(span.getUnion(span + step));
+    lastMoveDx_ = dx;
+    lastMoveDy_ = dy;
     t_object *ctl = controller();
     jpatcher_deferlineupdates_begin(patcher_);
     for (auto &c : movingArray_) {

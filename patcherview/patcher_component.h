@@ -268,6 +268,7 @@ private:
     // Moving boxes and the rubber band.
     std::vector<juce::Component::SafePointer<BoxComponent>> movingArray_;
     bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
+    double lastMoveDx_ = 0, lastMoveDy_ = 0; // the offset of the last move step
     bool rubberBandActive_ = false, buttonDown_ = false;
     juce::Rectangle<int> rubberBand_;
     int sizingHandle_ = 9;

@@ -10,6 +10,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "uikit/component_window.h"
 #include "uikit/modal_editor_window.h"
 
 namespace tessel::uikit {
@@ -17,7 +18,7 @@ namespace tessel::uikit {
 int menubar_editscript(t_object *box, const char *text, char **edited) {
     t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
-    if (!view) return -1;
+    if (!view || !ComponentWindow::displayAvailable()) return -1;
     void *canvas = nullptr, *component = nullptr;
     object_method(view, gensym("patchercomponent"), &canvas);
     if (!canvas) return -1;

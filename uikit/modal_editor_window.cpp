@@ -70,7 +70,8 @@ void ModalEditorComponent::paint(juce::Graphics &g) { g.fillAll(interfaceColours
 void ModalEditorComponent::mouseDown(const juce::MouseEvent &) { windowAtMouseDown_ = window_.getPosition(); }
 
 void ModalEditorComponent::mouseDrag(const juce::MouseEvent &e) {
-    window_.setTopLeftPosition(windowAtMouseDown_ + e.getOffsetFromDragStart());
+    // On the screen: the component moves with the window under the pointer.
+    window_.setTopLeftPosition(windowAtMouseDown_ + (e.getScreenPosition() - e.getMouseDownScreenPosition()));
 }
 
 void ModalEditorComponent::buttonClicked(juce::Button *button) {

@@ -7,6 +7,7 @@
 
 #include "tessel/object/object.h"
 #include "tessel/kernel/symbol.h"
+#include "uikit/component_window.h"
 #include "uikit/popup_component.h"
 
 struct _popup {
@@ -50,7 +51,8 @@ using tessel::uikit::PopupComponent;
 t_popup *popup_new(void) { return new (std::nothrow) _popup; }
 
 void popup_show(t_popup *popup, t_object *box, t_object *view, const char *text) {
-    if (!popup || !box || !view) return;
+    // Without a display a bubble has no window to be.
+    if (!popup || !box || !view || !tessel::uikit::ComponentWindow::displayAvailable()) return;
     PopupComponent *bubble = popup->bubble.getComponent();
     if (bubble && !bubble->owner()) { // made for a box component that went
         delete bubble;

@@ -1,5 +1,6 @@
 // A print with "popup" on shows what it printed in a bubble beside its box
-// in the patcher's window; turning "popup" off takes the bubble away.
+// in the patcher's window, reusing the bubble while it lasts; turning
+// "popup" off takes the bubble away.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -67,6 +68,15 @@ TEST_F(PrintPopup, ThePrintedTextShowsInABubbleAtTheBoxUntilPopupIsTurnedOff) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], &bubble);
     EXPECT_EQ(bubble.getText(), "again ");
+
+    // Once the bubble has gone (as it does when it has faded out), the next
+    // print makes a new one.
+    delete &bubble;
+    typedmess(print, gensym("bang"), 0, nullptr);
+    tessel::test::drainQueue();
+    shown = popupsOnScreen();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->getText(), "bang");
 
     object_attr_setlong(print, gensym("popup"), 0);
     EXPECT_TRUE(popupsOnScreen().empty());

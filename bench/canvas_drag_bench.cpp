@@ -1,0 +1,213 @@
+// Dragging a selection of 200 boxes on a canvas of 1,000 boxes and 975
+// cords: 100 replayed mouse moves per iteration, each one moving the boxes
+// through the editing controller, the cords following, and then painting.
+// After each move the window paints at once: in one run what the move
+// invalidated (the boxes' old and new places, the cords that follow), in
+// the other the whole canvas. The window needs a display.
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview/patchline_component.h"
+#include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/textlayout.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/patcherview/patcherview.h"
+
+namespace {
+
+using tessel::patcherview::PatcherComponent;
+
+// At the end of the file: Xlib's macros would clash with the toolkit's names.
+void ignoreXErrors();
+
+constexpr int kBoxes = 1000, kColumns = 25, kSelected = 200, kMoves = 100;
+constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
+const int kCanvasWidth = int(10 + kStepX * kColumns), kCanvasHeight = int(10 + kStepY * (kBoxes / kColumns));
+
+struct DragBox {
+    t_jbox b;
+    t_outlet *out;
+};
+t_class *dragClass = nullptr;
+
+void *dragNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<DragBox *>(object_alloc(dragClass));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->out = outlet_new(x, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void dragFree(DragBox *x) { jbox_free(&x->b); }
+
+// A fill and one line of text, as a text box paints itself.
+void dragPaint(DragBox *x, t_object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_set_source_rgba(g, 0.85, 0.85, 0.85, 1);
+    jgraphics_fill(g);
+    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
+    jgraphics_set_font_size(g, 12);
+    jgraphics_move_to(g, 4, 15);
+    jgraphics_show_text(g, x->b.b_id ? x->b.b_id->s_name : "");
+}
+
+void registerDragClass() {
+    if (dragClass) return;
+    t_class *c = class_new("pvdrag_box", reinterpret_cast<method>(dragNew), reinterpret_cast<method>(dragFree),
+                           int32_t(sizeof(DragBox)), nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(dragPaint), "paint", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    dragClass = c;
+}
+
+// Box i at its grid place; a cord from each box to the one below it.
+t_object *makePatcher() {
+    registerDragClass();
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    std::vector<t_object *> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        t_dictionary *d = dictionary_new();
+        t_atom rect[4];
+        atom_setfloat(rect, 10 + kStepX * (i % kColumns));
+        atom_setfloat(rect + 1, 10 + kStepY * (i / kColumns));
+        atom_setfloat(rect + 2, kBoxWidth);
+        atom_setfloat(rect + 3, kBoxHeight);
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("pvdrag_box"));
+        dictionary_appendsym(d, gensym("id"), gensym(("box " + std::to_string(i)).c_str()));
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
+        boxes.push_back(newobject_fromdictionary(p, d));
+        object_free(d);
+    }
+    for (int i = 0; i + kColumns < kBoxes; ++i) jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t(i + kColumns)], 0);
+    return p;
+}
+
+// The canvas of a windowless view over the patcher, its first 200 boxes
+// selected, and the components a move of them changes.
+struct DragScene {
+    t_object *patcher = nullptr, *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+    std::vector<juce::Component *> changing;
+
+    DragScene() {
+        patcher = makePatcher();
+        t_atom args[2];
+        atom_setobj(args, patcher);
+        atom_setsym(args + 1, gensym(""));
+        view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+        canvas = tessel::patcherview::asView(view)->component;
+        canvas->setBounds(0, 0, kCanvasWidth, kCanvasHeight);
+        // On screen, as while a user drags: a moved component keeps its
+        // cached image only while it is showing.
+        canvas->setVisible(true);
+        canvas->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        canvas->layoutCanvas();
+        std::vector<t_object *> selected;
+        for (int i = 0; i < kSelected; ++i) {
+            // The first rows of the grid, on screen at the window's top.
+            auto *c = canvas->getBoxComponent(jpatcher_getboxbyid(patcher, gensym(("box " + std::to_string(i)).c_str())));
+            canvas->boxSelection.addToSelection(c);
+            changing.push_back(c);
+            selected.push_back(c->box());
+        }
+        for (auto &c : canvas->cordComponents()) {
+            t_object *a = jpatchline_get_box1(c->cord()), *b = jpatchline_get_box2(c->cord());
+            for (t_object *s : selected)
+                if (s == a || s == b) {
+                    changing.push_back(c.get());
+                    break;
+                }
+        }
+        canvas->getPeer()->performAnyPendingRepaintsNow();
+    }
+    ~DragScene() {
+        canvas->removeFromDesktop();
+        object_free(view);
+        object_free(patcher);
+    }
+
+    // The offset of move i: out and back, so that every iteration ends
+    // where it started.
+    static double offset(int i) { return i < kMoves / 2 ? i + 1 : kMoves - 1 - i; }
+
+    // One replayed drag; after each move the window paints what the move
+    // invalidated, or the whole canvas.
+    void drag(bool whole) {
+        juce::ComponentPeer *peer = canvas->getPeer();
+        canvas->beginMovingSelection(1);
+        for (int i = 0; i < kMoves; ++i) {
+            canvas->moveBoxes(offset(i), offset(i) / 2);
+            if (whole) canvas->repaint();
+            peer->performAnyPendingRepaintsNow();
+        }
+        canvas->endMovingBoxes();
+        peer->performAnyPendingRepaintsNow();
+    }
+};
+
+void dragBench(benchmark::State &state, bool whole) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (DISPLAY)");
+        return;
+    }
+    ignoreXErrors();
+    DragScene scene;
+    for (auto _ : state) {
+        scene.drag(whole);
+    }
+    state.counters["moves"] = benchmark::Counter(double(kMoves), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["selected"] = double(scene.canvas->boxSelection.getNumSelected());
+    state.counters["changing"] = double(scene.changing.size());
+}
+
+void CanvasDragChangedArea(benchmark::State &state) { dragBench(state, false); }
+
+void CanvasDragWholeCanvas(benchmark::State &state) { dragBench(state, true); }
+BENCHMARK(CanvasDragChangedArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(CanvasDragWholeCanvas)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// A benchmark program is no standalone toolkit application: Xlib's default
+// handler would end it at the first protocol error (a display without a
+// window manager lacks some atoms the toolkit asks for).
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+void ignoreXErrors() { XSetErrorHandler(ignoreXError); }
+
+} // namespace
