@@ -60,7 +60,11 @@ t_object *snapshotlist_setup(t_object *owner, t_symbol *, t_symbol *, t_atom_lon
         if (dictionary_getdictionary(d, gensym("snapshot"), &snapshot) == KERNEL_ERR_NONE && snapshot)
             x->snapshot = reinterpret_cast<t_dictionary *>(object_clone(snapshot));
     }
-    object_obex_storeflags(owner, gensym("snapshotlist"), x, COLLFLAG_REF);
+    // An owner that cannot find its list could never free it.
+    if (object_obex_storeflags(owner, gensym("snapshotlist"), x, COLLFLAG_REF) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
     return &x->ob;
 }
 

@@ -26,7 +26,7 @@ using namespace tessel::kernel;
 
 namespace {
 
-t_class *binbufClass = nullptr;
+std::atomic<t_class *> binbufClass{nullptr};
 
 constexpr int32_t kInitialSize = 8;
 constexpr t_atom_long kMaxInsert = 4096;
@@ -50,9 +50,13 @@ t_max_err appendMessage(t_binbuf *x, t_symbol *s, t_atom_long argc, t_atom *argv
 
 // An older kernel class, built through the pending-class builder into
 // "nobox"; its constructor entry lets it be made by name as well.
+// A build that failed for want of memory is tried again by the next
+// binbuf_new, so that a process that ran short once can still make binbufs.
 void initClass() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static std::mutex building;
+    std::lock_guard<std::mutex> hold(building);
+    if (binbufClass) return;
+    [] {
         static t_messlist constructor{};
         static t_messlist *handle = nullptr;
         t_symbol *name = gensym("binbuf");
@@ -66,8 +70,8 @@ void initClass() {
         if (!handle) return;
         auto *c = reinterpret_cast<t_class *>(handle[0].m_sym);
         class_noinlet(&c);
-        binbufClass = c;
-    });
+        binbufClass.store(c, std::memory_order_release);
+    }();
 }
 
 // A symbol "#d" (d a digit) becomes the numbered dollar d, "#d" and a
@@ -198,8 +202,8 @@ t_max_err binbufStore(t_binbuf *x, t_atom_long n, const t_atom *atoms, bool rese
 } // namespace tessel::kernel
 
 t_binbuf *binbuf_new() {
-    if (!binbufClass) initClass();
-    auto *x = static_cast<t_binbuf *>(object_alloc(binbufClass));
+    if (!binbufClass.load(std::memory_order_acquire)) initClass();
+    auto *x = static_cast<t_binbuf *>(object_alloc(binbufClass.load(std::memory_order_acquire)));
     if (!x) return nullptr;
     x->handle = sysmem_newhandleclear(kInitialSize);
     if (!x->handle || !*x->handle) {

@@ -236,8 +236,14 @@ void jpatcher_addsnapshothooks(t_object *po, t_dictionary *d) {
     for (const Hook &h : hooks) object_addmethod(po, h.fn, h.name, ATOMTYPE_CANT, 0);
     if (snapshotListOf(x)) return; // installed once
     t_symbol *types[2] = {gensym("patcher"), gensym("list")};
-    if (t_object *list = snapshotlist_setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0))
-        object_obex_storeflags(po, listKey(), list, COLLFLAG_REF);
+    t_object *list = snapshotlist_setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0);
+    if (!list) return;
+    // The patcher frees the list it finds under its own key; one it could
+    // not file there (no memory for the entry) would outlive it.
+    if (object_obex_storeflags(po, listKey(), list, COLLFLAG_REF) != KERNEL_ERR_NONE) {
+        object_obex_chuck(po, gensym("snapshotlist"));
+        object_free(list);
+    }
 }
 
 void jpatcher_box_aftersnapshotrestore(t_object *box) {

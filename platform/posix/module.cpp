@@ -6,25 +6,22 @@
 
 namespace tessel::platform {
 
-struct Module {
-    void *handle;
-};
-
+// A module is the loader's own handle: nothing of ours is allocated for it,
+// so a module that is kept loaded without a record (there was no memory
+// for one) costs no block of ours.
 Module *loadModule(const char *path, std::string *error) {
     void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         if (error) *error = dlerror();
         return nullptr;
     }
-    return new Module{h};
+    return static_cast<Module *>(h);
 }
 
-void *findSymbol(Module *m, const char *name) { return m ? dlsym(m->handle, name) : nullptr; }
+void *findSymbol(Module *m, const char *name) { return m ? dlsym(m, name) : nullptr; }
 
 void unloadModule(Module *m) {
-    if (!m) return;
-    dlclose(m->handle);
-    delete m;
+    if (m) dlclose(m);
 }
 
 } // namespace tessel::platform

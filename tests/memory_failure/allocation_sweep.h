@@ -46,7 +46,8 @@ struct SweepOptions {
     // Every stride-th point is tried (1: all of them).
     uint64_t stride = 1;
     // Only this point, or the points from it to onlyTo, when nonzero
-    // (TESSEL_FAIL_AT=N or N-M in the environment).
+    // (TESSEL_FAIL_AT=N, N-M, or N-M/S for every S-th of them, in the
+    // environment).
     uint64_t only = 0;
     uint64_t onlyTo = 0;
 };

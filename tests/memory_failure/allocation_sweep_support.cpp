@@ -1,6 +1,7 @@
 // The allocation-failure sweep over one scenario.
 #include "allocation_sweep.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -20,6 +21,14 @@
 #endif
 #ifdef TESSEL_SWEEP_LSAN
 #include <sanitizer/lsan_interface.h>
+#endif
+
+#ifdef TESSEL_SWEEP_LSAN
+// The sample's plug-ins pull in libTesselAPI beside this program's own copy
+// of the core, whose exported interface they bind to. The library's few
+// exported variables (constant data) are then defined twice, which is what
+// the one-definition check would stop the run for.
+extern "C" const char *__asan_default_options() { return "detect_odr_violation=0"; }
 #endif
 
 namespace tessel::test {
@@ -149,8 +158,10 @@ SweepOptions sweepOptions(FailureMode mode, uint64_t stride) {
     if (const char *at = std::getenv("TESSEL_FAIL_AT")) {
         char *end = nullptr;
         o.only = std::strtoull(at, &end, 10);
-        if (end && *end == '-') o.onlyTo = std::strtoull(end + 1, nullptr, 10);
-        o.stride = 1;
+        if (end && *end == '-') o.onlyTo = std::strtoull(end + 1, &end, 10);
+        // "N-M/S" keeps a stride, so that a fault that depends on the
+        // points tried before it comes back as the sweep found it.
+        o.stride = end && *end == '/' ? std::max<uint64_t>(1, std::strtoull(end + 1, nullptr, 10)) : 1;
     }
     return o;
 }

@@ -6,6 +6,8 @@
 // no file and leave the runtime working.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <fstream>
 #include <sstream>
@@ -93,6 +95,15 @@ Scenario patcherFromText() {
 
 Scenario patcherFromContainer() {
     static std::string expected;
+    // The plug-ins bring libTesselAPI in; it must stay mapped once they are
+    // unloaded at quit, or the blocks its start-up made and still holds
+    // would look lost to the leak check at exit.
+    static void *api = [] {
+        void *h = dlopen(TESSEL_API_LIBRARY, RTLD_NOW | RTLD_NODELETE);
+        if (h) dlclose(h);
+        return h;
+    }();
+    (void)api;
     return {"the sample container's main patcher", [] {
                 t_xpcoll *x = xpcoll_open("TesselRT.tsf", folderOf(TESSEL_SAMPLE_CONTAINER_DIR), tessel::files::fourcc("ts@c"), 0, 0,
                                           nullptr);
@@ -316,24 +327,23 @@ Scenario preferenceFile(const TempFolder &folder) {
 
 class LoadersOutOfMemory : public ::testing::Test {
 protected:
+    // Classes made on first use that a clean load does not reach, but a
+    // load's error path may (a patcher file read as text makes a binbuf):
+    // made here, so that a failing run does not count them as its own.
+    static void SetUpTestSuite() { object_free(binbuf_new()); }
+
     TempFolder folder_{"tessel-oom"};
 };
 
 } // namespace
 
-// Off until one block left behind near allocation 1015 of the 1,312 is
-// found (TESSEL_ALLOCATION_TRACE shows where it is made); every other
-// point passes.
-TEST_F(LoadersOutOfMemory, DISABLED_ThePatcherFromItsJsonTextIsWholeOrRefused) {
+TEST_F(LoadersOutOfMemory, ThePatcherFromItsJsonTextIsWholeOrRefused) {
     sweepAllocationFailures(patcherFromText(), sweepOptions(FailureMode::Once));
 }
 
-// Each run opens the container and loads its plug-ins again, the costliest
-// run of all: every 4th of its allocations fails in turn.
-// Off until the 10 blocks left near allocation 573 of 1,405 (a point the
-// every-4th grid reaches only since the load's count moved) are found.
-TEST_F(LoadersOutOfMemory, DISABLED_TheContainersMainPatcherIsWholeOrRefused) {
-    sweepAllocationFailures(patcherFromContainer(), sweepOptions(FailureMode::Once, 4));
+// Each run opens the container and loads its plug-ins again.
+TEST_F(LoadersOutOfMemory, TheContainersMainPatcherIsWholeOrRefused) {
+    sweepAllocationFailures(patcherFromContainer(), sweepOptions(FailureMode::Once));
 }
 
 // Some 22,000 allocations: every 100th fails in turn, which still reaches
