@@ -166,6 +166,11 @@ void keepUnusableFile(t_pathid folder) {
     if (bytes) sysmem_freehandle(bytes);
 }
 
+// Set when the file could not be read for want of memory: it is then
+// never written over until a read succeeds, so that the settings it holds
+// are not replaced by the defaults this run had to fall back on.
+bool fileUnread = false;
+
 bool sameAtoms(t_atom_long ac, const t_atom *av, t_atom_long bc, const t_atom *bv) {
     if (ac != bc) return false;
     for (t_atom_long i = 0; i < ac; ++i) {
@@ -209,11 +214,26 @@ void preferences_read() {
     if (preferences_path(nullptr, 1, &folder) != 0) return;
     t_tessel *x = tesselObject();
     if (!x) return;
+    // Whether the file is there, and whether it could be read, are only
+    // known when memory lasted: a check or read that ran short tells
+    // nothing about the file, which must neither be taken for missing nor
+    // for unusable.
+    tessel::kernel::OutOfMemoryScope memory;
     bool present = fileExists(kPreferenceFileName, folder);
     if (preferences_attrs_fromfile(reinterpret_cast<t_object *>(x), kPreferenceFileName, "preferences", folder,
                                    &fileDictionary, &preferencesDictionary) != 0) {
-        if (present) keepUnusableFile(folder);
+        if (memory.ranOut()) {
+            fileUnread = true;
+            error("%s could not be read, out of memory: the default preferences apply, and the file is kept as "
+                  "it is",
+                  kPreferenceFileName);
+        } else {
+            fileUnread = false;
+            if (present) keepUnusableFile(folder);
+        }
         preferences_setdefaults();
+    } else {
+        fileUnread = false;
     }
     tellWatchers(1, folder);
     makeWatcher();
@@ -225,7 +245,8 @@ void preferences_save() {
     t_tessel *x = tesselObject();
     if (!x) return;
     t_handle text = nullptr;
-    if (preferences_attrs_tojson(reinterpret_cast<t_object *>(x), "preferences", &text, 0) == KERNEL_ERR_NONE &&
+    if (!fileUnread &&
+        preferences_attrs_tojson(reinterpret_cast<t_object *>(x), "preferences", &text, 0) == KERNEL_ERR_NONE &&
         text) {
         writeFileText(text, kPreferenceFileName, folder, SYSFILE_TEXT_CRLF);
         sysmem_freehandle(text);

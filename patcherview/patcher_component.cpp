@@ -9,12 +9,14 @@
 #include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
+#include "patcherview/alignment_guide_component.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_sizing_component.h"
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/sizing_listener.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -68,6 +70,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
     world_->setBounds(-uikit::PatcherZoom::kWorldOrigin, -uikit::PatcherZoom::kWorldOrigin, kWorldSize, kWorldSize);
     for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
     refreshImageBuffering();
+    addListener(std::make_unique<SizingPatcherComponentListener>());
 }
 
 PatcherComponent::~PatcherComponent() {
@@ -78,6 +81,7 @@ PatcherComponent::~PatcherComponent() {
     boxSelection.deselectAll();
     cordSelection.deselectAll();
     sizingHandles_.clear();
+    guides_.clear();
     while (!cords_.empty()) cords_.pop_back();
     while (!boxes_.empty()) boxes_.pop_back();
     boxTable_.clear();

@@ -27,6 +27,7 @@ class BoxComponent;
 class PatchlineComponent;
 class NewCordComponent;
 class BoxSizingComponent;
+class AlignmentGuideComponent;
 class PatcherViewport;
 class PatcherContentComponent;
 
@@ -189,6 +190,20 @@ public:
     // The rubber band in world pixels; empty when none is drawn.
     juce::Rectangle<int> rubberBand() const { return rubberBandActive_ ? rubberBand_ : juce::Rectangle<int>(); }
 
+    // Snapping: the view's "gridsnap" and "snaptoobjects" with Ctrl
+    // inverting them as a pair; a dragged screen position aligned with a
+    // box's left or top edge (within 3) or put on the grid, with guides.
+    void getSnapModes(bool &grid, bool &objects) const;
+    void snapDragPosition(int &screenX, int &screenY);
+    // The alignment guides on the editing-aid layer; the canvas owns them.
+    AlignmentGuideComponent *addAlignmentGuide(double x1, double y1, double x2, double y2);
+    void removeAlignmentGuide(AlignmentGuideComponent *guide, bool fade);
+    void removeAlignmentGuides();
+    size_t alignmentGuideCount() const { return guides_.size(); }
+    // The boxes of the move or size gesture in progress, and its grow handle.
+    const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
+    int sizingHandle() const { return sizingHandle_; }
+
     // Keys (from the content component and the box text editors).
     bool handleKeyPress(const juce::KeyPress &key);
     bool handleKeyStateChanged(bool isKeyDown);
@@ -274,6 +289,7 @@ private:
     int sizingHandle_ = 9;
     t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
+    std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
 };
 
 } // namespace tessel::patcherview

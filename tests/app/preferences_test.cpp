@@ -11,6 +11,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
+#include "kernel/allocation_failure.h"
 #include "kernel/qelem.h"
 #include "kernel/scheduler.h"
 #include "prefs_environment.h"
@@ -340,6 +341,42 @@ TEST(PreferenceFile, AMissingFileIsNoErrorAndLeavesNoBackup) {
     EXPECT_EQ(preferences_getlong("wiggletime"), 350);
     EXPECT_THAT(cap.texts(), ::testing::IsEmpty());
     EXPECT_FALSE(fs::exists(config.prefs() + "/tesselpreferences.tesselpref.bak"));
+}
+
+// A read that runs out of memory at any of its allocations says so and
+// keeps the file as it is: neither taken for missing nor for unusable, and
+// not written over with the defaults it had to fall back on.
+TEST(PreferenceFile, AReadThatRunsOutOfMemoryIsReportedAndKeepsTheFile) {
+    using tessel::kernel::FailureMode;
+    tessel::test::PrivateConfigFolder config;
+    std::string file = config.prefs() + "/tesselpreferences.tesselpref";
+    const std::string contents = "{\r\n\t\"preferences\" : \t{\r\n\t\t\"wiggletime\" : 500\r\n\t}\r\n\r\n}\r\n";
+    writeFile(file, contents);
+    tessel::kernel::watchAllocations(FailureMode::None, 0);
+    preferences_read();
+    const uint64_t count = tessel::kernel::allocationsCounted();
+    tessel::kernel::stopWatchingAllocations();
+    ASSERT_EQ(preferences_getlong("wiggletime"), 500);
+    int refused = 0;
+    for (uint64_t point = 1; point <= count; ++point) {
+        tessel::test::ConsoleCapture cap;
+        tessel::kernel::watchAllocations(FailureMode::Once, point);
+        preferences_read();
+        tessel::kernel::stopWatchingAllocations();
+        if (preferences_getlong("wiggletime") == 500) continue; // read whole
+        ++refused;
+        EXPECT_TRUE(cap.mentions("tesselpreferences.tesselpref could not be read, out of memory")) << point;
+        EXPECT_FALSE(cap.mentions("kept as tesselpreferences.tesselpref.bak")) << point;
+        preferences_save();
+        EXPECT_EQ(readFile(file), contents) << point;
+        EXPECT_FALSE(fs::exists(file + ".bak")) << point;
+    }
+    EXPECT_GT(refused, 0);
+    // A read that succeeds lets the file be written again.
+    preferences_read();
+    preferences_setlong("wiggletime", 350);
+    preferences_save();
+    EXPECT_NE(readFile(file).find("\"wiggletime\" : 350"), std::string::npos);
 }
 
 TEST(PreferenceFile, ABurstOfChangesGivesOneWrite) {

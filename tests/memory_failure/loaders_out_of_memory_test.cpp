@@ -327,10 +327,15 @@ Scenario preferenceFile(const TempFolder &folder) {
 
 class LoadersOutOfMemory : public ::testing::Test {
 protected:
-    // Classes made on first use that a clean load does not reach, but a
-    // load's error path may (a patcher file read as text makes a binbuf):
-    // made here, so that a failing run does not count them as its own.
-    static void SetUpTestSuite() { object_free(binbuf_new()); }
+    // Tables made on first use that a clean load does not reach, but a
+    // load's error path may: the binbuf class (a patcher file read as
+    // text) and the registry's "box" namespace (a box that could not be
+    // made stands as a placeholder, which registers there). Made here, so
+    // that a failing run does not count them as its own.
+    static void SetUpTestSuite() {
+        object_free(binbuf_new());
+        reg_object_namespace_findorcreate(gensym("box"));
+    }
 
     TempFolder folder_{"tessel-oom"};
 };
@@ -350,9 +355,7 @@ TEST_F(LoadersOutOfMemory, TheContainersMainPatcherIsWholeOrRefused) {
 // each kind of box, cord and attribute many times over while the sweep
 // stays within the time a CI run on two cores (and its sanitizer build)
 // can give it.
-// Off until the 4 blocks left behind when allocation 3401 fails (a point the
-// every-100th grid reaches since the load's count moved) are found.
-TEST_F(LoadersOutOfMemory, DISABLED_ABigPatcherFileIsWholeOrRefused) {
+TEST_F(LoadersOutOfMemory, ABigPatcherFileIsWholeOrRefused) {
     sweepAllocationFailures(bigPatcherFile(folder_), sweepOptions(FailureMode::Once, 100));
 }
 

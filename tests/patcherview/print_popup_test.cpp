@@ -28,18 +28,35 @@ std::vector<PopupComponent *> popupsOnScreen() {
     return found;
 }
 
-class PrintPopup : public tessel::test::WindowTest {};
+// Every bubble on the desktop, shown or not.
+std::vector<PopupComponent *> popupsOnDesktop() {
+    std::vector<PopupComponent *> found;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *p = dynamic_cast<PopupComponent *>(desktop.getComponent(i))) found.push_back(p);
+    return found;
+}
+
+class PrintPopup : public tessel::test::WindowTest {
+protected:
+    // A shown patcher with "print @popup 1" at (40, 40).
+    t_object *shownPrint() {
+        t_object *p = make(tessel::test::patcherJson(
+            {R"({"id": "print", "tesselclass": "newobj", "text": "print @popup 1",
+                 "patching_rect": [40.0, 40.0, 90.0, 22.0], "numinlets": 1, "numoutlets": 0})"},
+            {}));
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(30);
+        return p;
+    }
+};
 
 } // namespace
 
 TEST_F(PrintPopup, ThePrintedTextShowsInABubbleAtTheBoxUntilPopupIsTurnedOff) {
-    t_object *p = make(tessel::test::patcherJson(
-        {R"({"id": "print", "tesselclass": "newobj", "text": "print @popup 1", "patching_rect": [40.0, 40.0, 90.0, 22.0],
-             "numinlets": 1, "numoutlets": 0})"},
-        {}));
+    t_object *p = shownPrint();
     ASSERT_NE(p, nullptr);
-    object_method(p, gensym("vis"));
-    tessel::test::runFor(30);
     t_object *print = jbox_get_object(tessel::test::boxOf(p, "print"));
     tessel::patcherview::BoxComponent *box = tessel::test::boxComponentOf(p, "print");
     ASSERT_NE(print, nullptr);
@@ -80,4 +97,34 @@ TEST_F(PrintPopup, ThePrintedTextShowsInABubbleAtTheBoxUntilPopupIsTurnedOff) {
 
     object_attr_setlong(print, gensym("popup"), 0);
     EXPECT_TRUE(popupsOnScreen().empty());
+}
+
+TEST_F(PrintPopup, ABoxUnderAnotherWindowGetsNoBubbleYetTheBubbleFollowsIt) {
+    t_object *p = shownPrint();
+    ASSERT_NE(p, nullptr);
+    t_object *print = jbox_get_object(tessel::test::boxOf(p, "print"));
+    tessel::patcherview::BoxComponent *box = tessel::test::boxComponentOf(p, "print");
+    ASSERT_NE(box, nullptr);
+    // A window over the box's top-left corner.
+    juce::Component cover;
+    cover.setBounds(juce::Rectangle<int>(30, 30).withCentre(box->getScreenPosition()));
+    cover.addToDesktop(0);
+    cover.setVisible(true);
+    cover.toFront(false);
+    tessel::test::runFor(30);
+
+    typedmess(print, gensym("bang"), 0, nullptr);
+    tessel::test::drainQueue();
+    EXPECT_TRUE(popupsOnScreen().empty());
+    std::vector<PopupComponent *> made = popupsOnDesktop();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->getTarget(), box);
+
+    const int before = made[0]->getY();
+    t_rect r{40, 140, 90, 22};
+    jbox_set_patching_rect(tessel::test::boxOf(p, "print"), &r);
+    tessel::test::runFor(20);
+    ASSERT_EQ(popupsOnDesktop().size(), 1u);
+    EXPECT_EQ(made[0]->getY(), before + 100) << "it moved with the box";
+    cover.removeFromDesktop();
 }

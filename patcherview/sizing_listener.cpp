@@ -1,0 +1,286 @@
+// Guides and snapping for moved and sized boxes. The reference box's edges
+// are snapped first (to other boxes' edges and centres, then to an abutting
+// place, then to the grid); the moving boxes then follow by how far its
+// edges moved.
+#include "patcherview/sizing_listener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "editing/patcher_controller.h"
+#include "patcherview/alignment_guide_component.h"
+#include "patcherview/box_component.h"
+#include "patcherview/canvas_snapping.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_viewport.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/boxlist.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+constexpr double kMouseTolerance = 3.0;
+constexpr double kNeighbourReach = 10.0;
+enum AlignMode {
+    kAlignLeft = 1,
+    kAlignTop = 2,
+    kAlignRight = 3,
+    kAlignBottom = 4,
+    kAlignVerticalCentre = 5,
+    kAlignHorizontalCentre = 6
+};
+constexpr t_atom_long kSetRect = 1, kSetRectKeepFont = 3;
+
+struct Snapper {
+    t_object *patcher, *view;
+    std::vector<t_atom> moving;
+    double tolerance;
+
+    // The box whose edge of `mode` lies within the tolerance of `value`
+    // (among `among`, or all boxes), `value` moved onto that edge.
+    t_object *snap(double &value, t_atom_long mode, std::vector<t_atom> *among = nullptr) {
+        const bool horizontal = mode == kAlignLeft || mode == kAlignRight || mode == kAlignHorizontalCentre;
+        double x = horizontal ? value : 0, y = horizontal ? 0 : value;
+        t_atom_long count = among ? t_atom_long(among->size()) : 0;
+        if (among && count == 0) return nullptr;
+        t_object *box = jpatcher_alignmentsnap(patcher, view, &x, &y, count, among ? among->data() : nullptr,
+                                               t_atom_long(moving.size()), moving.data(), mode, tolerance);
+        if (box) value = horizontal ? x : y;
+        return box;
+    }
+
+    // The boxes that meet the rectangle grown by the reach, the moving ones left out.
+    std::vector<t_atom> neighbours(const t_rect &r) {
+        std::vector<t_atom> all;
+        for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+            t_atom a;
+            atom_setobj(&a, b);
+            all.push_back(a);
+        }
+        int32_t n = int32_t(all.size());
+        const t_rect grown{r.x - kNeighbourReach, r.y - kNeighbourReach, r.width + 2 * kNeighbourReach,
+                           r.height + 2 * kNeighbourReach};
+        jpatcher_boxlist_filterrect(patcher, grown, jbox_rectattr_forview(view), &n, all.data());
+        jpatcher_boxlist_exclude(patcher, int32_t(moving.size()), moving.data(), &n, all.data());
+        all.resize(size_t(std::max(n, int32_t(0))));
+        return all;
+    }
+};
+
+} // namespace
+
+SizingPatcherComponentListener::~SizingPatcherComponentListener() { stopTimer(); }
+
+void SizingPatcherComponentListener::release(PatcherComponent &) {
+    stopTimer();
+    canvas_ = nullptr;
+}
+
+void SizingPatcherComponentListener::deleteGuides(bool fade) {
+    if (canvas_) {
+        if (vertical_) canvas_->removeAlignmentGuide(vertical_.getComponent(), fade);
+        if (horizontal_) canvas_->removeAlignmentGuide(horizontal_.getComponent(), fade);
+    }
+    vertical_ = horizontal_ = nullptr;
+}
+
+void SizingPatcherComponentListener::started(PatcherComponent &canvas, bool followsMouse) {
+    stopTimer();
+    canvas_ = &canvas;
+    deleteGuides(false);
+    followsMouse_ = followsMouse;
+}
+
+void SizingPatcherComponentListener::ended(PatcherComponent &canvas) {
+    canvas_ = &canvas;
+    if (followsMouse_) deleteGuides(true);
+    else startTimer(kGuideLingerMs);
+}
+
+void SizingPatcherComponentListener::timerCallback() {
+    stopTimer();
+    deleteGuides(true);
+}
+
+void SizingPatcherComponentListener::boxesMoveStarted(PatcherComponent &canvas, bool followsMouse) {
+    started(canvas, followsMouse);
+}
+
+void SizingPatcherComponentListener::boxesSizeStarted(PatcherComponent &canvas, int) { started(canvas, true); }
+
+void SizingPatcherComponentListener::boxesMoveEnded(PatcherComponent &canvas) { ended(canvas); }
+void SizingPatcherComponentListener::boxesSizeEnded(PatcherComponent &canvas) { ended(canvas); }
+
+void SizingPatcherComponentListener::boxesMoved(PatcherComponent &canvas) {
+    canvas_ = &canvas;
+    const auto &moving = canvas.movingBoxes();
+    if (moving.empty() || !moving.front()) return;
+    BoxComponent *reference = moving.front().getComponent();
+    if (followsMouse_) {
+        // The pressed box when it moves; else the moving box nearest the
+        // top-left of their span.
+        auto *hover = dynamic_cast<BoxComponent *>(canvas.hoverComponent());
+        if (!hover) return;
+        if (!hover->isSelected()) {
+            std::vector<t_atom> atoms;
+            for (auto &c : moving)
+                if (c) {
+                    t_atom a;
+                    atom_setobj(&a, c->box());
+                    atoms.push_back(a);
+                }
+            t_rect span{};
+            jpatcher_boxspan(canvas.patcher(), canvas.view(), t_atom_long(atoms.size()), atoms.data(), &span);
+            t_object *nearest = nullptr;
+            jpatcher_boxlist_nearestbox(canvas.patcher(), canvas.view(), span.x, span.y, int32_t(atoms.size()),
+                                        atoms.data(), &nearest);
+            if (BoxComponent *c = nearest ? canvas.getBoxComponent(nearest) : nullptr) reference = c;
+        } else {
+            reference = hover;
+        }
+    }
+    guidesAndSnapping(canvas, *reference, kMoveEdges);
+}
+
+void SizingPatcherComponentListener::boxesSized(PatcherComponent &canvas) {
+    canvas_ = &canvas;
+    auto *hover = dynamic_cast<BoxComponent *>(canvas.hoverComponent());
+    if (!hover || canvas.movingBoxes().empty()) return;
+    guidesAndSnapping(canvas, *hover, edgeFlagsOfHandle(canvas.sizingHandle()));
+}
+
+void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas, BoxComponent &reference,
+                                                       int flags) {
+    deleteGuides(false);
+    bool grid = false, objects = false;
+    canvas.getSnapModes(grid, objects);
+    if (!grid && !objects) return;
+    const bool moving = (flags & kEdgeMove) != 0;
+    Snapper s{canvas.patcher(), canvas.view(), {}, followsMouse_ ? kMouseTolerance : 0.0};
+    for (auto &c : canvas.movingBoxes())
+        if (c) {
+            t_atom a;
+            atom_setobj(&a, c->box());
+            s.moving.push_back(a);
+        }
+    const t_rect R = reference.currentRect();
+    double x = R.x, y = R.y, r = R.x + R.width, b = R.y + R.height;
+    t_object *across = nullptr, *down = nullptr; // the boxes aligned with horizontally and vertically
+    double guideX = 0, guideY = 0;
+    // Moves keep the width: an edge matched on the right shifts the left.
+    auto setRight = [&](double snapped) {
+        if (moving) x += snapped - r;
+        else r = snapped;
+    };
+    auto setBottom = [&](double snapped) {
+        if (moving) y += snapped - b;
+        else b = snapped;
+    };
+    if (objects) {
+        const double gap = boxSnapMargin();
+        double v = x;
+        if ((flags & kEdgeLeft) && (across = s.snap(v, kAlignLeft))) {
+            x = guideX = v;
+        } else if ((flags & kEdgeLeft) && (v = x + R.width / 2, across = s.snap(v, kAlignHorizontalCentre))) {
+            x += v - (R.x + R.width / 2);
+            guideX = v;
+        } else if ((v = r, across = s.snap(v, kAlignRight))) {
+            setRight(v);
+            guideX = v;
+        } else {
+            std::vector<t_atom> near = s.neighbours(R);
+            if ((v = x, across = s.snap(v, kAlignRight, &near))) {
+                x = v + gap;
+                guideX = v;
+            } else if ((v = r, across = s.snap(v, kAlignLeft, &near))) {
+                setRight(v - gap);
+                guideX = v;
+            }
+        }
+        v = y;
+        if ((flags & kEdgeTop) && (down = s.snap(v, kAlignTop))) {
+            y = guideY = v;
+        } else if ((flags & kEdgeTop) && (v = y + R.height / 2, down = s.snap(v, kAlignVerticalCentre))) {
+            y += v - (R.y + R.height / 2);
+            guideY = v;
+        } else if ((v = b, down = s.snap(v, kAlignBottom))) {
+            setBottom(v);
+            guideY = v;
+        } else {
+            std::vector<t_atom> near = s.neighbours(R);
+            if ((v = y, down = s.snap(v, kAlignBottom, &near))) {
+                y = v + gap;
+                guideY = v;
+            } else if ((v = b, down = s.snap(v, kAlignTop, &near))) {
+                setBottom(v - gap);
+                guideY = v;
+            }
+        }
+    }
+    if (grid) {
+        double unused = 0;
+        if (!across) {
+            jpatcher_snaptogrid_point(s.patcher, &x, &unused);
+            jpatcher_snaptogrid_point(s.patcher, &r, &unused);
+        }
+        if (!down) {
+            jpatcher_snaptogrid_point(s.patcher, &unused, &y);
+            jpatcher_snaptogrid_point(s.patcher, &unused, &b);
+        }
+    }
+    const EdgeDeltas d = edgeDeltas(flags, R, x, y, r, b);
+    if (across) {
+        const t_rect a = boxRectForView(across, canvas.view());
+        vertical_ = canvas.addAlignmentGuide(guideX, std::min(a.y, R.y + d.top), guideX,
+                                             std::max(a.y + a.height, R.y + R.height + d.bottom));
+    }
+    if (down) {
+        const t_rect a = boxRectForView(down, canvas.view());
+        horizontal_ = canvas.addAlignmentGuide(std::min(a.x, R.x + d.left), guideY,
+                                               std::max(a.x + a.width, R.x + R.width + d.right), guideY);
+    }
+    if (!followsMouse_ || (d.left == 0 && d.top == 0 && d.right == 0 && d.bottom == 0)) return;
+    t_symbol *attr = jbox_rectattr_forview(canvas.view());
+    t_object *ctl = canvas.controller();
+    const double dw = d.right - d.left, dh = d.bottom - d.top;
+    for (auto &c : canvas.movingBoxes()) {
+        if (!c) continue;
+        t_object *box = c->box();
+        t_rect n = c->currentRect();
+        n.x += d.left;
+        n.y += d.top;
+        if (!jbox_get_nogrow(box)) {
+            if (jbox_get_growboth(box)) {
+                n.width += dw;
+                n.height += dh;
+            } else if (jbox_get_growy(box)) {
+                const double w0 = n.width, h0 = n.height;
+                if (std::abs(dw) > std::abs(dh)) {
+                    n.width += dw;
+                    if (w0 > 0) n.height = n.width * h0 / w0;
+                } else {
+                    n.height += dh;
+                    if (h0 > 0) n.width = n.height * w0 / h0;
+                }
+            } else {
+                n.width += dw;
+            }
+        }
+        t_atom av[7];
+        atom_setsym(av, attr);
+        atom_setlong(av + 1, c->getProperties().contains("start_fontsize") ? kSetRectKeepFont : kSetRect);
+        atom_setobj(av + 2, box);
+        atom_setfloat(av + 3, n.x);
+        atom_setfloat(av + 4, n.y);
+        atom_setfloat(av + 5, n.width);
+        atom_setfloat(av + 6, n.height);
+        jpatchercontroller_setboxrect(ctl, 7, av);
+    }
+}
+
+} // namespace tessel::patcherview

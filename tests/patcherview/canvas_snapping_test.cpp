@@ -1,0 +1,160 @@
+// Snapping on the canvas: the numeric rules on their own, then boxes
+// dragged with real events onto the grid, onto another box's edge and
+// beside another box, and dragged positions snapped with their guides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "patcherview/box_component.h"
+#include "patcherview/canvas_snapping.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview_support.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+
+namespace {
+
+using tessel::patcherview::EdgeDeltas;
+using tessel::patcherview::PatcherComponent;
+namespace pv = tessel::patcherview;
+
+TEST(CanvasSnapRules, CtrlInvertsTheSnapSwitchesAsAPair) {
+    const struct {
+        bool grid, objects, ctrl, wantGrid, wantObjects;
+    } cases[] = {
+        {true, false, false, true, false}, {true, false, true, false, false}, {false, true, true, false, false},
+        {true, true, true, false, false},  {false, false, true, false, true}, {false, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const pv::SnapModes m = pv::effectiveSnapModes(c.grid, c.objects, c.ctrl);
+        EXPECT_EQ(m.grid, c.wantGrid) << c.grid << c.objects << c.ctrl;
+        EXPECT_EQ(m.objects, c.wantObjects) << c.grid << c.objects << c.ctrl;
+    }
+}
+
+TEST(CanvasSnapRules, EachGrowHandleMovesItsOwnEdges) {
+    const int want[8] = {3, 2, 6, 4, 12, 8, 9, 1};
+    for (int kind = 0; kind < 8; ++kind) EXPECT_EQ(pv::edgeFlagsOfHandle(kind), want[kind]) << kind;
+    EXPECT_EQ(pv::edgeFlagsOfHandle(8), 0);
+    EXPECT_EQ(pv::kMoveEdges, 19);
+}
+
+TEST(CanvasSnapRules, AMoveTakesTheLargerEdgeMovementOnEachAxisLeftwardSnapsIncluded) {
+    const t_rect start{100, 100, 60, 20};
+    const int allEdges = pv::kMoveEdges | pv::kEdgeRight | pv::kEdgeBottom;
+    const struct {
+        const char *what;
+        int flags;
+        double l, t, r, b;
+        EdgeDeltas want;
+    } cases[] = {
+        {"a move shifted 2 left by a right-edge snap", pv::kMoveEdges, 98, 100, 160, 120, {-2, 0, -2, 0}},
+        {"a move shifted 3 up by a bottom-edge snap", pv::kMoveEdges, 100, 97, 160, 120, {0, -3, 0, -3}},
+        {"all edges: the right one snapped 2 to the left", allEdges, 100, 100, 158, 120, {-2, 0, -2, 0}},
+        {"all edges: the bottom one snapped 3 up", allEdges, 100, 100, 160, 117, {0, -3, 0, -3}},
+        {"all edges: the left one moved more", allEdges, 97, 100, 161, 120, {-3, 0, -3, 0}},
+        {"sizing the right edge leaves the left", pv::edgeFlagsOfHandle(3), 90, 95, 158, 125, {0, 0, -2, 0}},
+        {"sizing the top-left corner", pv::edgeFlagsOfHandle(0), 95, 98, 170, 130, {-5, -2, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const EdgeDeltas d = pv::edgeDeltas(c.flags, start, c.l, c.t, c.r, c.b);
+        EXPECT_EQ(d.left, c.want.left) << c.what;
+        EXPECT_EQ(d.top, c.want.top) << c.what;
+        EXPECT_EQ(d.right, c.want.right) << c.what;
+        EXPECT_EQ(d.bottom, c.want.bottom) << c.what;
+    }
+}
+
+class CanvasSnapping : public tessel::test::WindowTest {
+protected:
+    PatcherComponent *show(const std::vector<std::string> &boxes, bool grid, bool objects) {
+        t_object *p = make(tessel::test::patcherJson(boxes, {}, false));
+        if (!p) return nullptr;
+        patcher_ = p;
+        t_atom size[2];
+        atom_setfloat(size, 15);
+        atom_setfloat(size + 1, 15);
+        object_attr_setvalueof(p, gensym("gridsize"), 2, size);
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(30);
+        object_attr_setlong(tessel::test::firstView(p), gensym("gridsnap"), grid);
+        object_attr_setlong(tessel::test::firstView(p), gensym("snaptoobjects"), objects);
+        canvas_ = tessel::test::canvasOf(p);
+        return canvas_;
+    }
+    juce::Point<int> screen(double x, double y) {
+        return canvas_->world().localPointToGlobal(canvas_->zoom().canvasToReference(x, y));
+    }
+    t_rect rectOf(const char *id) {
+        t_rect r{};
+        jbox_get_patching_rect(tessel::test::boxOf(patcher_, id), &r);
+        return r;
+    }
+    void drag(const char *id, double fromX, double fromY, double dx, double dy) {
+        tessel::test::dragAt(*tessel::test::boxComponentOf(patcher_, id), screen(fromX, fromY),
+                             screen(fromX + dx, fromY + dy), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    }
+    t_object *patcher_ = nullptr;
+    PatcherComponent *canvas_ = nullptr;
+};
+
+TEST_F(CanvasSnapping, GridSnapFifteenTakesADraggedBoxToTheNearestLine) {
+    const struct {
+        double dx, wantX;
+    } cases[] = {{12, 15}, {13, 30}};
+    for (const auto &c : cases) {
+        ASSERT_NE(show({tessel::test::padBoxJson("a", 10, 45, 60, 40)}, true, false), nullptr);
+        drag("a", 30, 60, c.dx, 0);
+        EXPECT_EQ(rectOf("a").x, c.wantX) << "x " << 10 + c.dx;
+        EXPECT_EQ(rectOf("a").y, 45);
+        tessel::test::saveSnapshot(*canvas_, "grid");
+    }
+}
+
+TEST_F(CanvasSnapping, ABoxLandsOnAnEdgeWithinThreeAndBesideANeighbourWithTheSnapMargin) {
+    ASSERT_NE(show({tessel::test::padBoxJson("a", 40, 40, 60, 40), tessel::test::padBoxJson("b", 150, 150, 60, 40)},
+                   false, true),
+              nullptr);
+    drag("a", 60, 60, 108, 0);
+    EXPECT_EQ(rectOf("a").x, 150) << "2 short of the other's left edge";
+    EXPECT_EQ(rectOf("a").y, 40);
+    EXPECT_EQ(canvas_->alignmentGuideCount(), 0u) << "the guides go with the gesture";
+
+    ASSERT_NE(show({tessel::test::padBoxJson("a", 40, 40, 60, 40), tessel::test::padBoxJson("b", 140, 40, 60, 40)},
+                   false, true),
+              nullptr);
+    drag("a", 60, 60, 37, 0);
+    EXPECT_EQ(rectOf("a").x + 60, 140 - 2) << "right edge 2 before the neighbour's left";
+    EXPECT_EQ(rectOf("a").y, 40);
+    tessel::test::saveSnapshot(*canvas_, "abutting");
+}
+
+TEST_F(CanvasSnapping, ADraggedPositionAlignsWithABoxEdgeShowingAGuideOrGoesOnTheGrid) {
+    ASSERT_NE(show({tessel::test::padBoxJson("b", 150, 150, 60, 40)}, true, true), nullptr);
+    juce::Point<int> at = screen(148, 100);
+    canvas_->snapDragPosition(at.x, at.y);
+    EXPECT_EQ(at, screen(150, 100)) << "onto the left edge";
+    EXPECT_EQ(canvas_->alignmentGuideCount(), 1u) << "one vertical guide up to the box's top";
+    canvas_->removeAlignmentGuides();
+    EXPECT_EQ(canvas_->alignmentGuideCount(), 0u);
+
+    const struct {
+        double x, wantX;
+    } cases[] = {{22, 15}, {23, 30}};
+    for (const auto &c : cases) {
+        at = screen(c.x, 40);
+        canvas_->snapDragPosition(at.x, at.y);
+        EXPECT_EQ(at, screen(c.wantX, 45)) << "far from any box: the grid";
+    }
+
+    object_method(tessel::test::firstView(patcher_), gensym("setlocked"), reinterpret_cast<void *>(1));
+    at = screen(148, 100);
+    canvas_->snapDragPosition(at.x, at.y);
+    EXPECT_EQ(at, screen(148, 100)) << "a locked view does not snap";
+}
+
+} // namespace
