@@ -17,6 +17,7 @@
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/sizing_listener.h"
+#include "patcherview/tinge_component.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -82,6 +83,7 @@ PatcherComponent::~PatcherComponent() {
     cordSelection.deselectAll();
     sizingHandles_.clear();
     guides_.clear();
+    tinges_.clear();
     while (!cords_.empty()) cords_.pop_back();
     while (!boxes_.empty()) boxes_.pop_back();
     boxTable_.clear();
@@ -255,6 +257,20 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
     for (juce::Component *p = getParentComponent(); p; p = p->getParentComponent())
         if (auto *c = dynamic_cast<PatcherComponent *>(p)) outer = c;
     return outer;
+}
+
+TingeComponent *PatcherComponent::showTinge(const t_rect &span, bool keep) {
+    auto tinge = std::make_unique<TingeComponent>(&zoom_, span);
+    TingeComponent *t = tinge.get();
+    layer(isPresentation() ? kPresentationOverlayLayer : kPatchingOverlayLayer).addAndMakeVisible(*t);
+    t->updateZoomedBounds();
+    t->onFaded = [this](TingeComponent &done) {
+        auto it = std::find_if(tinges_.begin(), tinges_.end(), [&done](auto &p) { return p.get() == &done; });
+        if (it != tinges_.end()) tinges_.erase(it);
+    };
+    if (!keep) t->fadeAfter(TingeComponent::kShowMs);
+    tinges_.push_back(std::move(tinge));
+    return t;
 }
 
 void PatcherComponent::paint(juce::Graphics &g) {

@@ -28,6 +28,7 @@ class PatchlineComponent;
 class NewCordComponent;
 class BoxSizingComponent;
 class AlignmentGuideComponent;
+class TingeComponent;
 class PatcherViewport;
 class PatcherContentComponent;
 
@@ -204,6 +205,11 @@ public:
     const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
     int sizingHandle() const { return sizingHandle_; }
 
+    // A tinge over the canvas span; it fades after a second unless kept.
+    // The canvas owns it until it has faded.
+    TingeComponent *showTinge(const t_rect &span, bool keep);
+    size_t tingeCount() const { return tinges_.size(); }
+
     // Keys (from the content component and the box text editors).
     bool handleKeyPress(const juce::KeyPress &key);
     bool handleKeyStateChanged(bool isKeyDown);
@@ -290,6 +296,7 @@ private:
     t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
     std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
+    std::vector<std::unique_ptr<TingeComponent>> tinges_;
 };
 
 } // namespace tessel::patcherview

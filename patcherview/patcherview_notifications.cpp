@@ -2,6 +2,8 @@
 // and its cords (each becomes an operation of the canvas), and the
 // per-box messages that reach a box's component: layers, the contained
 // component, the progress bar and text editing.
+#include <vector>
+
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -9,6 +11,10 @@
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/textfield_component.h"
+#include "patcherview/tinge_component.h"
+#include "tessel/object/obex.h"
+#include "tessel/patcher/boxlist.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -226,6 +232,72 @@ void *seteditboxcaretpositionMethod(t_patcherview *v, t_atom_long position) {
     return nullptr;
 }
 
+void *endeditboxMethod(t_patcherview *v) {
+    BoxComponent *c = v->component ? v->component->editingBox() : nullptr;
+    if (!c) return nullptr;
+    t_object *box = c->box();
+    c->endTextEditing();
+    return box;
+}
+
+void *insertboxtextMethod(t_patcherview *v, t_object *box, t_symbol *text) {
+    BoxComponent *c = componentOf(v, box);
+    if (!c) return nullptr;
+    v->component->deselectAll();
+    c->beginTextEditing(nullptr);
+    if (TextfieldComponent *t = c->textfieldComponent(); t && t->editor() && text)
+        t->editor()->insertTextAtCaret(juce::String::fromUTF8(text->s_name));
+    return nullptr;
+}
+
+void *selectMethod(t_patcherview *v) {
+    if (v->component) v->component->content().grabKeyboardFocus();
+    return nullptr;
+}
+
+// The box an atom names: an id, or a box (or a reference to one).
+t_object *namedBox(t_patcherview *v, const t_atom &a) {
+    if (a.a_type == ATOMTYPE_SYM) return jpatcher_getboxbyid(v->patcher, a.a_w.w_sym);
+    if (a.a_type == ATOMTYPE_OBJ && a.a_w.w_obj)
+        return static_cast<t_object *>(jpatcher_resolveref(v->patcher, a.a_w.w_obj));
+    return nullptr;
+}
+
+// Highlights the boxes named (after each box had its say through
+// "tingeaction"); with keep, answers a safe pointer for "fadetinge".
+void *tingeMethod(t_patcherview *v, t_atom_long count, t_atom *av, t_atom *data, t_atom_long scroll,
+                  t_atom_long animate, t_atom_long keep) {
+    if (count <= 0 || !av || !v->component) return nullptr;
+    std::vector<t_atom> collected;
+    for (t_atom_long i = 0; i < count; ++i) {
+        t_object *box = namedBox(v, av[i]);
+        if (!box) continue;
+        t_atom_long handled = 0;
+        if (object_getmethod(box, gensym("tingeaction")))
+            object_method(box, gensym("tingeaction"), data ? data + i : nullptr, &handled);
+        if (handled) continue;
+        t_object *own = nullptr;
+        if (object_obex_lookup(box, gensym("#B"), &own) != KERNEL_ERR_NONE || !own) own = box;
+        t_atom a;
+        atom_setobj(&a, own);
+        collected.push_back(a);
+    }
+    if (collected.empty()) return nullptr;
+    t_rect span{};
+    jpatcher_boxspan(v->patcher, &v->ob, t_atom_long(collected.size()), collected.data(), &span);
+    if (span.width <= 0 || span.height <= 0) return nullptr;
+    if (scroll && v->enablehscroll && v->enablevscroll) v->component->scrollToShowRect(span, animate != 0);
+    TingeComponent *t = v->component->showTinge(span, keep != 0);
+    return keep ? new juce::Component::SafePointer<TingeComponent>(t) : nullptr;
+}
+
+void *fadetingeMethod(t_patcherview *, juce::Component::SafePointer<TingeComponent> *tinge) {
+    if (!tinge) return nullptr;
+    if (TingeComponent *t = tinge->getComponent()) t->fadeAfter(100);
+    delete tinge;
+    return nullptr;
+}
+
 } // namespace
 
 void addNotificationMessages(t_class *c) {
@@ -249,6 +321,11 @@ void addNotificationMessages(t_class *c) {
         {M(begineditboxMethod), "begineditbox"},
         {M(seteditboxhighlightedregionMethod), "seteditboxhighlightedregion"},
         {M(seteditboxcaretpositionMethod), "seteditboxcaretposition"},
+        {M(endeditboxMethod), "endeditbox"},
+        {M(insertboxtextMethod), "insertboxtext"},
+        {M(selectMethod), "select"},
+        {M(tingeMethod), "tinge"},
+        {M(fadetingeMethod), "fadetinge"},
     };
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, ATOMTYPE_CANT, 0);
 }

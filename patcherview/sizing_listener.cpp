@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "editing/patcher_controller.h"
@@ -15,10 +17,14 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_viewport.h"
 #include "tessel/box/jbox.h"
+#include "tessel/app/translation.h"
+#include "tessel/dataview/clue.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
+#include "uikit/bubble_message_component.h"
 
 namespace tessel::patcherview {
 
@@ -72,9 +78,42 @@ struct Snapper {
     }
 };
 
+constexpr int kBubbleMargin = 10;
+constexpr int kBubbleStyle = 1030; // temporary, ignores clicks and keys
+
+std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char *format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+const char *descriptionOf(t_object *box) {
+    t_symbol *d = object_attr_getsym(box, gensym("description"));
+    return d && d->s_name ? d->s_name : "";
+}
+
 } // namespace
 
-SizingPatcherComponentListener::~SizingPatcherComponentListener() { stopTimer(); }
+std::string moveReadout(const char *description, bool oneBox, int dx, int dy, int x, int y) {
+    if (!oneBox) return formatted("dx: %d dy: %d", dx, dy);
+    return formatted("%s: dx: %d dy: %d, x: %d y: %d", description ? description : "", dx, dy, x, y);
+}
+
+std::string sizeReadout(const char *description, bool oneBox, bool growBoth, int dw, int dh, int width, int height) {
+    const char *d = description ? description : "";
+    if (!oneBox) return formatted("\u0394w: %d \u0394h: %d", dw, dh);
+    if (growBoth) return formatted("%s: \u0394w: %d \u0394h: %d, w: %d h: %d", d, dw, dh, width, height);
+    return formatted("%s: \u0394w: %d, w: %d h: %d", d, dw, width, height);
+}
+
+SizingPatcherComponentListener::~SizingPatcherComponentListener() {
+    stopTimer();
+    if (bubble_) bubble_->disappear();
+}
 
 void SizingPatcherComponentListener::release(PatcherComponent &) {
     stopTimer();
@@ -94,10 +133,19 @@ void SizingPatcherComponentListener::started(PatcherComponent &canvas, bool foll
     canvas_ = &canvas;
     deleteGuides(false);
     followsMouse_ = followsMouse;
+    if (bubble_) bubble_->disappear();
+    bubble_ = nullptr;
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) return; // no screen: the clue window
+    auto *bubble = new uikit::MyBubbleMessageComponent(); // owns itself
+    bubble->setFadeTimes(0, 0);
+    bubble->addToDesktop(kBubbleStyle);
+    bubble_ = bubble;
 }
 
 void SizingPatcherComponentListener::ended(PatcherComponent &canvas) {
     canvas_ = &canvas;
+    if (bubble_) bubble_->disappear();
+    bubble_ = nullptr;
     if (followsMouse_) deleteGuides(true);
     else startTimer(kGuideLingerMs);
 }
@@ -144,7 +192,16 @@ void SizingPatcherComponentListener::boxesMoved(PatcherComponent &canvas) {
             reference = hover;
         }
     }
+    juce::Component::SafePointer<BoxComponent> safe(reference);
     guidesAndSnapping(canvas, *reference, kMoveEdges);
+    if (!followsMouse_ || !safe) return;
+    const t_rect r = safe->currentRect();
+    auto &p = safe->getProperties();
+    const int dx = int(r.x - double(p.getWithDefault("start_x", r.x)));
+    const int dy = int(r.y - double(p.getWithDefault("start_y", r.y)));
+    const bool one = canvas.movingBoxes().size() == 1;
+    showReadout(canvas, *safe, moveReadout(descriptionOf(safe->box()), one, dx, dy, int(r.x), int(r.y)),
+                one ? "Move Object" : "Move Objects");
 }
 
 void SizingPatcherComponentListener::boxesSized(PatcherComponent &canvas) {
@@ -152,6 +209,32 @@ void SizingPatcherComponentListener::boxesSized(PatcherComponent &canvas) {
     auto *hover = dynamic_cast<BoxComponent *>(canvas.hoverComponent());
     if (!hover || canvas.movingBoxes().empty()) return;
     guidesAndSnapping(canvas, *hover, edgeFlagsOfHandle(canvas.sizingHandle()));
+    BoxComponent *first = canvas.movingBoxes().empty() ? nullptr : canvas.movingBoxes().front().getComponent();
+    if (!first) return;
+    const t_rect r = first->currentRect();
+    auto &p = first->getProperties();
+    const int dw = int(r.width - double(p.getWithDefault("start_width", r.width)));
+    const int dh = int(r.height - double(p.getWithDefault("start_height", r.height)));
+    const bool one = canvas.movingBoxes().size() == 1;
+    showReadout(canvas, *first,
+                sizeReadout(descriptionOf(first->box()), one, jbox_get_growboth(first->box()) != 0, dw, dh,
+                            int(r.width), int(r.height)),
+                one ? "Size Object" : "Size Objects");
+}
+
+void SizingPatcherComponentListener::showReadout(PatcherComponent &canvas, BoxComponent &box, const std::string &text,
+                                                 const char *headline) {
+    if (!bubble_) {
+        jclue_settext(0, symbol_tr(gensym(headline))->s_name, text.c_str());
+        return;
+    }
+    const t_rect r = box.currentRect();
+    juce::Component &world = canvas.world();
+    const juce::Point<int> a = world.localPointToGlobal(canvas.zoom().canvasToReference(r.x, r.y));
+    const juce::Point<int> b = world.localPointToGlobal(canvas.zoom().canvasToReference(r.x + r.width, r.y + r.height));
+    const juce::Rectangle<int> target(a.x - kBubbleMargin, a.y - kBubbleMargin,
+                                      std::max(0, b.x - a.x + 2 * kBubbleMargin), std::max(0, b.y - a.y + 2 * kBubbleMargin));
+    bubble_->showNear(target, juce::String::fromUTF8(text.c_str()));
 }
 
 void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas, BoxComponent &reference,

@@ -8,6 +8,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/canvas_snapping.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/sizing_listener.h"
 #include "patcherview_support.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -155,6 +156,23 @@ TEST_F(CanvasSnapping, ADraggedPositionAlignsWithABoxEdgeShowingAGuideOrGoesOnTh
     at = screen(148, 100);
     canvas_->snapDragPosition(at.x, at.y);
     EXPECT_EQ(at, screen(148, 100)) << "a locked view does not snap";
+}
+
+} // namespace
+
+namespace {
+
+TEST(CanvasReadouts, MoveAndSizeReadoutsNameOneBoxAndGiveOnlyTheChangeForSeveral) {
+    const struct {
+        std::string got, want;
+    } cases[] = {
+        {pv::moveReadout("pad", true, 12, -3, 52, 37), "pad: dx: 12 dy: -3, x: 52 y: 37"},
+        {pv::moveReadout("pad", false, 12, -3, 52, 37), "dx: 12 dy: -3"},
+        {pv::sizeReadout("pad", true, true, 10, 5, 110, 25), "pad: \u0394w: 10 \u0394h: 5, w: 110 h: 25"},
+        {pv::sizeReadout("pad", true, false, 10, 0, 110, 20), "pad: \u0394w: 10, w: 110 h: 20"},
+        {pv::sizeReadout("", false, false, 10, 5, 110, 25), "\u0394w: 10 \u0394h: 5"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 } // namespace
