@@ -103,7 +103,10 @@ public:
         deliverHandOvers([](HandedOver h) {
             juce::MessageManager::callAsync([h] { openCommandLine(h.arguments, h.folder); });
         });
-        post("Tessel %s started", getApplicationVersion().toRawUTF8());
+        // A line for the debugger output only (the console's texts are the
+        // runtime's own): the smoke test and anyone watching a launch from a
+        // shell learn from it that the start is over.
+        cpost("Tessel %s started\n", getApplicationVersion().toRawUTF8());
         std::signal(SIGINT, onQuitSignal);
         std::signal(SIGTERM, onQuitSignal);
         startTimer(50);
@@ -113,7 +116,7 @@ public:
         stopTimer();
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         releaseInstance();
-        post("Tessel stopping");
+        cpost("Tessel stopping\n");
         freeApplicationObject();
         if (runtimeStarted) runtime_shutdown();
         inspector::setConsoleEcho(nullptr);

@@ -22,6 +22,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/binbuf_file.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 
@@ -241,8 +242,19 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
 
     t_object *made = nullptr;
     int16_t format = 0;
-    if (json) made = jpatcher_load(name, path, argc, argv);
-    else made = loadMessageFile(name, path, type, argc, argv, showText, &format);
+    int16_t binbufFile = 0;
+    if (json) {
+        made = jpatcher_load(name, path, argc, argv);
+    } else if (type == fourcc("tsxb") && bf_checkheader(name, path, &binbufFile) != 0) {
+        // Not opened (the check said so): the load ends with nothing.
+    } else if (binbufFile) {
+        // The older binary patcher form: its symbols are in the older
+        // character set, which its own reader converts.
+        made = static_cast<t_object *>(bf_readpatcherfile(name, path, argc, argv));
+        format = 2;
+    } else {
+        made = loadMessageFile(name, path, type, argc, argv, showText, &format);
+    }
 
     if (made && loadRanOutOfMemory()) {
         error("%s: can't load, out of memory", name);

@@ -95,14 +95,12 @@ void setLegacyCordColor(t_object *cord, t_atom_long entry);
 t_symbol *legacyFontName(int16_t number);
 double legacyFontHeightRatio(t_symbol *fontname, double size);
 
-// Where the patcher's "notify" hands what other services own: an object
-// default changed (the record names class, attribute, key, old and new
-// value; the service applies it to the patcher and its boxes unless the
-// patcher's own defaults object wins), and a parameter value changed (the
-// patcher's current snapshot is no longer valid). Unset hooks do nothing.
+// Where the patcher's "notify" hands what the object defaults service
+// owns: an object default changed (the record names class, attribute, key,
+// old and new value; the service applies it to the patcher and its boxes
+// unless the patcher's own defaults object wins). Unset, it does nothing.
 struct NotifyHooks {
     void (*defaultValueChanged)(t_object *patcher, t_object *sender, void *record) = nullptr;
-    void (*snapshotInvalidated)(t_object *patcher) = nullptr;
 };
 NotifyHooks &notifyHooks();
 

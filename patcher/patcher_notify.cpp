@@ -8,6 +8,7 @@
 
 #include "patcher/arrangement.h"
 #include "object/liveness.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -80,8 +81,8 @@ t_max_err jpatcher_notify(t_object *po, t_symbol *, t_symbol *msg, void *from, v
         return KERNEL_ERR_NONE;
     }
     if (m == "param_valuechanged") {
-        if (data == reinterpret_cast<void *>(1) && notifyHooks().snapshotInvalidated)
-            notifyHooks().snapshotInvalidated(&p->ob);
+        // A parameter moved by hand: the current snapshot no longer holds.
+        if (data == reinterpret_cast<void *>(1)) snapshotDevalidate(p);
         return KERNEL_ERR_NONE;
     }
     if (!sender || !isViewOf(p, sender) || linklist_getsize(p->views) < 2) return KERNEL_ERR_NONE;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "builtins/loadbang_queue.h"
 #include "files/path_lists_internal.h"
@@ -25,6 +26,7 @@
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -292,6 +294,49 @@ TEST_F(PatcherLoad, TextFilesOfOtherWordsOrTablesMakeNoPatcher) {
     EXPECT_EQ(load("words.txt", "hello there;\r\n", fourcc("TEXT")), nullptr);
     EXPECT_EQ(load("table.txt", "table 1 2 3;\r\n", fourcc("TEXT")), nullptr);
     EXPECT_EQ(load("other.bin", "x", fourcc("ABCD")), nullptr);
+}
+
+namespace {
+std::vector<std::string> binaryHeard;
+}
+
+// A binary file of the older kind goes through its own reader, which
+// evaluates its messages with their symbols taken from the older character
+// set; a file that cannot be opened loads nothing.
+TEST_F(PatcherLoad, AnOlderBinaryFileIsReadByItsOwnReader) {
+    static t_class *listener = [] {
+        t_class *c = class_new("ptest_binary_listener", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(+[](t_object *, t_symbol *s, int16_t argc, t_atom *argv) {
+                            std::string heard = s->s_name;
+                            for (int16_t i = 0; i < argc; ++i)
+                                if (argv[i].a_type == ATOMTYPE_SYM) heard += std::string(" ") + argv[i].a_w.w_sym->s_name;
+                            binaryHeard.push_back(heard);
+                            return static_cast<void *>(nullptr);
+                        }),
+                        "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *x = static_cast<t_object *>(object_alloc(listener));
+    gensym("ptest_binary_receiver")->s_thing = x;
+    t_binbuf *b = binbuf_new();
+    t_atom av[4];
+    atom_setsym(av, gensym("ptest_binary_receiver"));
+    atom_setsym(av + 1, gensym("caf\x8E")); // "café" in the older character set
+    atom_setsym(av + 2, gensym("plain"));
+    av[3].a_type = ATOMTYPE_SEMI;
+    av[3].a_w.w_long = 0;
+    binbuf_append(b, nullptr, 4, av);
+    binaryHeard.clear();
+    ASSERT_EQ(binbuf_write(b, "old.tsxb", folder(), 1), 0);
+    EXPECT_EQ(fileload_type("old.tsxb", folder(), fourcc("tsxb")), nullptr); // messages, no patcher
+    EXPECT_EQ(binaryHeard, (std::vector<std::string>{"caf\xC3\xA9 plain"}));
+    tessel::test::ConsoleCapture cap;
+    EXPECT_EQ(fileload_type("gone.tsxb", folder(), fourcc("tsxb")), nullptr);
+    EXPECT_TRUE(cap.mentions("gone.tsxb"));
+    gensym("ptest_binary_receiver")->s_thing = nullptr;
+    object_free(b);
+    object_free(x);
 }
 
 TEST_F(PatcherLoad, TheEmptyBufferMakesAnEmptyPatcher) {

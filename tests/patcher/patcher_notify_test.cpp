@@ -21,6 +21,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -121,27 +122,37 @@ TEST_F(PatcherNotify, ADragTingesOnlyUnlockedViewsInTheOtherMode) {
     EXPECT_EQ(tinges, (std::vector<std::string>{"presentation:tinge 1 1", "presentation:fade 7"}));
 }
 
-TEST_F(PatcherNotify, DefaultAndParameterChangesGoToTheServicesHooks) {
+TEST_F(PatcherNotify, ADefaultChangeGoesToTheDefaultsServicesHook) {
     static std::vector<std::string> heard;
     heard.clear();
     auto &hooks = tessel::patcher::notifyHooks();
     hooks.defaultValueChanged = [](t_object *, t_object *, void *record) {
         heard.push_back("default " + std::to_string(reinterpret_cast<uintptr_t>(record)));
     };
-    hooks.snapshotInvalidated = [](t_object *) { heard.push_back("snapshot"); };
     t_object *p = makeEmpty();
     t_object *other = makeEmpty();
-    struct Case {
-        const char *msg;
-        uintptr_t data;
-        t_object *sender;
-    };
-    const Case cases[] = {{"defaultvaluechanged", 7, other}, {"param_valuechanged", 1, other},
-                          {"param_valuechanged", 0, other},  {"defaultvaluechanged", 8, p}}; // its own: ignored
-    for (const Case &c : cases)
-        object_method(p, gensym("notify"), gensym("x"), gensym(c.msg), c.sender, reinterpret_cast<void *>(c.data));
+    object_method(p, gensym("notify"), gensym("x"), gensym("defaultvaluechanged"), other, reinterpret_cast<void *>(7));
+    object_method(p, gensym("notify"), gensym("x"), gensym("defaultvaluechanged"), p, reinterpret_cast<void *>(8));
     hooks = tessel::patcher::NotifyHooks{};
-    EXPECT_EQ(heard, (std::vector<std::string>{"default 7", "snapshot"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"default 7"})); // its own is ignored
+}
+
+// A parameter changed by hand (data 1) makes the patcher's current snapshot
+// invalid through its snapshot list; other changes leave it valid.
+TEST_F(PatcherNotify, AParameterChangedByHandInvalidatesTheSnapshot) {
+    t_object *p = makeEmpty();
+    t_object *other = makeEmpty();
+    ASSERT_EQ(object_addattr(p, attribute_new("snapshotvalid", gensym("long"), 0, nullptr, nullptr)), KERNEL_ERR_NONE);
+    struct Case {
+        uintptr_t data;
+        t_atom_long validAfter;
+    } const cases[] = {{0, 1}, {2, 1}, {1, 0}};
+    for (const Case &c : cases) {
+        object_attr_setlong(p, gensym("snapshotvalid"), 1);
+        object_method(p, gensym("notify"), gensym("x"), gensym("param_valuechanged"), other,
+                      reinterpret_cast<void *>(c.data));
+        EXPECT_EQ(object_attr_getlong(p, gensym("snapshotvalid")), c.validAfter) << c.data;
+    }
 }
 
 namespace {

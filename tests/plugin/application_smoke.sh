@@ -32,7 +32,9 @@ fail() {
   exit 1
 }
 
-# start EXECUTABLE OUTPUT: runs it in the background until it reports its start.
+# start EXECUTABLE OUTPUT: runs it in the background until it reports its
+# start (a debugger-output line, shown on the standard error with
+# TESSEL_DEBUG_OUTPUT=1; the console itself says nothing of it).
 start() {
   out="$2"
   "$1" >"$out" 2>&1 &
