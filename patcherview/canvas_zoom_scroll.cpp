@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "patcherview/box_component.h"
-#include "patcherview/box_sizing_component.h"
+#include "patcherview/box_scaling_component.h"
 #include "patcherview/canvas_scrolling.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
@@ -76,8 +76,7 @@ void PatcherComponent::relayoutTask(PatcherComponent *canvas) { canvas->layoutCa
 
 void PatcherComponent::layoutCanvas() {
     if (!viewport_) return;
-    for (auto &entry : sizingHandles_)
-        for (auto &handle : entry.second) handle->updateZoomedBounds();
+    if (scalingTool_) scalingTool_->updateZoomedBounds();
     // The extent catches up when the gesture ends.
     if (dragFlag_) return;
     const t_rect visible = visibleCanvasArea();

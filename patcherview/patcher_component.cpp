@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcherview/alignment_guide_component.h"
 #include "patcherview/box_component.h"
+#include "patcherview/box_scaling_component.h"
 #include "patcherview/box_sizing_component.h"
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
@@ -84,6 +85,7 @@ PatcherComponent::~PatcherComponent() {
     sizingHandles_.clear();
     guides_.clear();
     tinges_.clear();
+    scalingTool_.reset();
     while (!cords_.empty()) cords_.pop_back();
     while (!boxes_.empty()) boxes_.pop_back();
     boxTable_.clear();
@@ -259,6 +261,19 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
     return outer;
 }
 
+void PatcherComponent::toggleScalingTool() {
+    if (scalingTool_) {
+        scalingTool_.reset();
+        return;
+    }
+    if (boxSelection.getNumSelected() == 0) return;
+    scalingTool_ = std::make_unique<BoxScalingComponent>(*this);
+    layer(kEditingAidLayer).addAndMakeVisible(*scalingTool_);
+    scalingTool_->toFront(false);
+    scalingTool_->updateZoomedBounds();
+    for (SelectableComponent *s : boxSelection) s->repaint();
+}
+
 TingeComponent *PatcherComponent::showTinge(const t_rect &span, bool keep) {
     auto tinge = std::make_unique<TingeComponent>(&zoom_, span);
     TingeComponent *t = tinge.get();
@@ -408,6 +423,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
         notifyView("enddrag");
         return;
     }
+    if (band && e.mods.isCtrlDown()) toggleScalingTool();
     if (transactionOpen_) {
         jpatchercontroller_endtransaction(controller());
         transactionOpen_ = false;

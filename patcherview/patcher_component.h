@@ -29,6 +29,7 @@ class NewCordComponent;
 class BoxSizingComponent;
 class AlignmentGuideComponent;
 class TingeComponent;
+class BoxScalingComponent;
 class PatcherViewport;
 class PatcherContentComponent;
 
@@ -205,6 +206,11 @@ public:
     const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
     int sizingHandle() const { return sizingHandle_; }
 
+    // The scaling tool over the selected boxes: made, or deleted when it
+    // exists.
+    void toggleScalingTool();
+    BoxScalingComponent *scalingTool() const { return scalingTool_.get(); }
+
     // A tinge over the canvas span; it fades after a second unless kept.
     // The canvas owns it until it has faded.
     TingeComponent *showTinge(const t_rect &span, bool keep);
@@ -297,6 +303,7 @@ private:
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
     std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
     std::vector<std::unique_ptr<TingeComponent>> tinges_;
+    std::unique_ptr<BoxScalingComponent> scalingTool_;
 };
 
 } // namespace tessel::patcherview

@@ -1,0 +1,181 @@
+// The scaling tool's handles, its gesture and what it does to the boxes:
+// each box keeps its place relative to the frame's edges, so that doubling
+// the frame's width doubles the boxes' distances from its left edge.
+#include "patcherview/box_scaling_component.h"
+
+#include <algorithm>
+
+#include "editing/patcher_controller.h"
+#include "patcherview/box_component.h"
+#include "patcherview/canvas_snapping.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/selectable_component.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/patcher/boxlist.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/transactions.h"
+
+namespace tessel::patcherview {
+
+namespace {
+
+constexpr t_atom_long kSetRect = 1, kSetRectScaled = 3;
+
+juce::MouseCursor cursorOf(int handle) {
+    switch (handle) {
+    case 0:
+    case 4: return juce::MouseCursor::TopLeftCornerResizeCursor;
+    case 2:
+    case 6: return juce::MouseCursor::TopRightCornerResizeCursor;
+    case 1:
+    case 5: return juce::MouseCursor::UpDownResizeCursor;
+    case 3:
+    case 7: return juce::MouseCursor::LeftRightResizeCursor;
+    case BoxScalingComponent::kMoveHandle: return juce::MouseCursor::DraggingHandCursor;
+    default: return juce::MouseCursor::NormalCursor;
+    }
+}
+
+double property(BoxComponent &c, const char *name) { return double(c.getProperties().getWithDefault(name, 0.0)); }
+
+} // namespace
+
+BoxScalingComponent::BoxScalingComponent(PatcherComponent &canvas)
+    : ZoomableComponent(&canvas.zoom()), canvas_(canvas) {
+    for (SelectableComponent *s : canvas.boxSelection) {
+        t_atom a;
+        atom_setobj(&a, s->getObject());
+        boxes_.push_back(a);
+    }
+}
+
+t_rect BoxScalingComponent::span() const {
+    t_rect r{0, 0, 0, 0};
+    if (!boxes_.empty())
+        jpatcher_boxspan(canvas_.patcher(), canvas_.view(), t_atom_long(boxes_.size()),
+                         const_cast<t_atom *>(boxes_.data()), &r);
+    return r;
+}
+
+void BoxScalingComponent::getCanvasRect(double &x, double &y, double &width, double &height) {
+    current_ = span();
+    x = current_.x - kHandleMargin;
+    y = current_.y - kHandleMargin;
+    width = current_.width + 2 * kHandleMargin;
+    height = current_.height + 2 * kHandleMargin;
+}
+
+void BoxScalingComponent::resized() {
+    const float w = float(current_.width), h = float(current_.height), d = kHandleSize / 2, s = kHandleSize;
+    const juce::Point<float> places[8] = {{-d, -d},        {w / 2 - d, -d}, {w - d, -d},    {w - d, h / 2 - d},
+                                          {w - d, h - d},  {w / 2 - d, h - d}, {-d, h - d}, {-d, h / 2 - d}};
+    for (int i = 0; i < 8; ++i) handles_[size_t(i)] = {places[i].x, places[i].y, s, s};
+    handles_[kMoveHandle] = {0, 0, w, h};
+}
+
+int BoxScalingComponent::handleAt(juce::Point<float> local) const {
+    const juce::Point<double> c = getZoom()->componentToCanvas(*this, local);
+    const juce::Point<float> p(float(c.x - current_.x), float(c.y - current_.y));
+    for (int i = 0; i < 9; ++i)
+        if (handles_[size_t(i)].contains(p)) return i;
+    return -1;
+}
+
+bool BoxScalingComponent::hitTest(int x, int y) { return handleAt(juce::Point<float>(float(x), float(y))) >= 0; }
+
+void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) { setMouseCursor(cursorOf(handleAt(e.position))); }
+
+void BoxScalingComponent::mouseExit(const juce::MouseEvent &) { setMouseCursor(juce::MouseCursor::NormalCursor); }
+
+void BoxScalingComponent::mouseDown(const juce::MouseEvent &e) {
+    active_ = handleAt(e.position);
+    start_ = current_;
+    gesture_ = false;
+}
+
+void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
+    if (active_ < 0) return;
+    const double z = getZoom()->zoom > 0 ? getZoom()->zoom : 1.0;
+    const double dx = e.getDistanceFromDragStartX() / z, dy = e.getDistanceFromDragStartY() / z;
+    if (!gesture_) {
+        std::vector<BoxComponent *> boxes;
+        for (const t_atom &a : boxes_)
+            if (BoxComponent *c = canvas_.getBoxComponent(static_cast<t_object *>(atom_getobj(&a)))) boxes.push_back(c);
+        canvas_.beginMovingBoxes(boxes, "Scale", 1);
+        gesture_ = true;
+    }
+    if (active_ == kMoveHandle) {
+        canvas_.moveBoxes(dx, dy);
+    } else {
+        const int edges = edgeFlagsOfHandle(active_);
+        double left = start_.x, top = start_.y, right = start_.x + start_.width, bottom = start_.y + start_.height;
+        if (edges & kEdgeLeft) left += dx;
+        if (edges & kEdgeRight) right += dx;
+        if (edges & kEdgeTop) top += dy;
+        if (edges & kEdgeBottom) bottom += dy;
+        if (e.mods.isShiftDown()) PatcherComponent::constrainProportions(active_, left, top, right, bottom, start_);
+        jpatcher_deferlineupdates_begin(canvas_.patcher());
+        scaleBoxes(left, top, right, bottom, !e.mods.isCtrlDown());
+        jpatcher_deferlineupdates_end(canvas_.patcher());
+    }
+    updateZoomedBounds();
+}
+
+void BoxScalingComponent::scaleBoxes(double left, double top, double right, double bottom, bool scaleSizes) {
+    const double oldW = start_.width, oldH = start_.height, newW = right - left, newH = bottom - top;
+    auto mapX = [&](double x) { return oldW != 0 ? left + (x - start_.x) * newW / oldW : left + (x - start_.x); };
+    auto mapY = [&](double y) { return oldH != 0 ? top + (y - start_.y) * newH / oldH : top + (y - start_.y); };
+    t_symbol *attr = jbox_rectattr_forview(canvas_.view());
+    t_object *ctl = canvas_.controller();
+    for (auto &safe : canvas_.movingBoxes()) {
+        BoxComponent *c = safe.getComponent();
+        if (!c) continue;
+        t_object *box = c->box();
+        const double sx = property(*c, "start_x"), sy = property(*c, "start_y");
+        const double sw = property(*c, "start_width"), sh = property(*c, "start_height");
+        t_rect n{mapX(sx), mapY(sy), sw, sh};
+        const bool sizes = scaleSizes && !jbox_get_nogrow(box);
+        if (sizes) {
+            n.width = mapX(sx + sw) - n.x;
+            if (jbox_get_growboth(box)) n.height = mapY(sy + sh) - n.y;
+            else if (jbox_get_growy(box)) n.height = n.width;
+            else n.height = sw != 0 ? n.width * sh / sw : sh;
+        }
+        t_atom av[7];
+        atom_setsym(av, attr);
+        atom_setlong(av + 1, sizes ? kSetRectScaled : kSetRect);
+        atom_setobj(av + 2, box);
+        atom_setfloat(av + 3, n.x);
+        atom_setfloat(av + 4, n.y);
+        atom_setfloat(av + 5, n.width);
+        atom_setfloat(av + 6, n.height);
+        jpatchercontroller_setboxrect(ctl, 7, av);
+    }
+}
+
+void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
+    if (gesture_) canvas_.endMovingBoxes();
+    gesture_ = false;
+    active_ = -1;
+}
+
+void BoxScalingComponent::paintZoomed(juce::Graphics &g, const juce::AffineTransform &t) {
+    t_jrgba bg{1, 1, 1, 1};
+    object_attr_getcolor(canvas_.patcher(), gensym("editing_bgcolor"), &bg);
+    const juce::Colour base = juce::Colour::fromFloatRGBA(float(bg.red), float(bg.green), float(bg.blue), 1.0f);
+    const juce::Colour ink = (base.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white)
+                                 .withAlpha(0.75f);
+    g.setColour(base.interpolatedWith(ink, 0.75f).withAlpha(0.75f));
+    const float off = float(kHandleMargin) - 0.5f;
+    for (const auto &h : handles_) {
+        juce::Path p;
+        p.addRectangle(h.translated(off, off));
+        g.strokePath(p, juce::PathStrokeType(float(getZoom()->zoom)), t);
+    }
+}
+
+} // namespace tessel::patcherview

@@ -1,0 +1,79 @@
+// The scaling tool, made by a rubber band drawn with Ctrl and used with
+// real events: its right handle doubles the selection's width, scaling the
+// boxes' distances from the left edge and (without Ctrl) their sizes.
+#include <gtest/gtest.h>
+
+#include "editing/patcher_controller.h"
+#include "patcherview/box_component.h"
+#include "patcherview/box_scaling_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview_support.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+
+namespace {
+
+using tessel::patcherview::PatcherComponent;
+
+class BoxScaling : public tessel::test::WindowTest {
+protected:
+    PatcherComponent *show() {
+        t_object *p = make(tessel::test::patcherJson({tessel::test::padBoxJson("a", 40, 40, 40, 20),
+                                                      tessel::test::padBoxJson("b", 100, 40, 40, 20),
+                                                      tessel::test::padBoxJson("c", 160, 40, 40, 20)},
+                                                     {}, false));
+        if (!p) return nullptr;
+        patcher_ = p;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(30);
+        canvas_ = tessel::test::canvasOf(p);
+        return canvas_;
+    }
+    juce::Point<int> screen(double x, double y) {
+        return canvas_->world().localPointToGlobal(canvas_->zoom().canvasToReference(x, y));
+    }
+    t_rect rectOf(const char *id) {
+        t_rect r{};
+        jbox_get_patching_rect(tessel::test::boxOf(patcher_, id), &r);
+        return r;
+    }
+    t_object *patcher_ = nullptr;
+    PatcherComponent *canvas_ = nullptr;
+};
+
+TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeepsSizes) {
+    const struct {
+        const char *what;
+        int keys;
+        double wantWidth;
+    } cases[] = {{"scale", 0, 80}, {"scale spacing", juce::ModifierKeys::ctrlModifier, 40}};
+    for (const auto &k : cases) {
+        ASSERT_NE(show(), nullptr);
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        tessel::test::dragAt(*canvas_, screen(20, 20), screen(220, 70),
+                             juce::ModifierKeys(left.getRawFlags() | juce::ModifierKeys::ctrlModifier));
+        ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 3) << k.what;
+        ASSERT_NE(canvas_->scalingTool(), nullptr) << "a band drawn with Ctrl makes the tool";
+        const size_t before = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_)).size();
+
+        tessel::test::dragAt(*canvas_->scalingTool(), screen(200, 50), screen(360, 50),
+                             juce::ModifierKeys(left.getRawFlags() | k.keys));
+        EXPECT_EQ(rectOf("a").x, 40) << k.what;
+        EXPECT_EQ(rectOf("b").x, 160) << k.what << ": 60 from the left edge becomes 120";
+        EXPECT_EQ(rectOf("c").x, 280) << k.what;
+        EXPECT_EQ(rectOf("b").width, k.wantWidth) << k.what;
+        const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+        ASSERT_EQ(history.size(), before + 1) << k.what;
+        EXPECT_EQ(history.back().name, "Scale boxes") << k.what;
+        tessel::test::saveSnapshot(*canvas_, "scaled");
+
+        canvas_->toggleScalingTool();
+        EXPECT_EQ(canvas_->scalingTool(), nullptr) << "toggled off";
+        object_free(patcher_);
+        made_.pop_back();
+    }
+}
+
+} // namespace
