@@ -50,9 +50,11 @@ struct Registry {
     std::vector<ClassRecord *> order; // the classes in the order first met
 };
 
+// Never destroyed: the records stay reachable through the end of the
+// program, whatever runs at exit.
 Registry &registry() {
-    static Registry r;
-    return r;
+    static Registry *const r = new Registry;
+    return *r;
 }
 
 ClassRecord *recordOf(t_symbol *classname) {
