@@ -40,6 +40,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/builtins/midi.h"
+#include "tessel/editing/prototypes.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/obfile.h"
 #include "tessel/files/packages.h"
@@ -212,7 +213,7 @@ const OrderStep kStartup[] = {
     {47, "1 ms system timer", systimer_start},
     {48, "native menu bar", sysmenu_appmenu_create},
     {49, "interface description file", jmenu_interface_load},
-    {50, "object prototypes", nullptr},
+    {50, "object prototypes", prototypes_init},
     {51, "image-resampling filters", nullptr},
     {52, "built-in object classes", [] {
          obfile_initclass();

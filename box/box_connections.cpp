@@ -5,6 +5,7 @@
 // receiver first, at an equal x the lower one first.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
@@ -46,24 +47,11 @@ t_object *boxHolding(t_object *object) {
 ReceiverPlace placeOf(t_object *receiver) {
     ReceiverPlace place;
     t_object *object = receiver;
-    t_atom_long index = 0;
-    if (tessel::kernel::isInlet(receiver)) {
-        object = reinterpret_cast<t_inlet *>(receiver)->owner;
-        for (t_atom_long i = 1; i < kMaxIoCount; ++i) {
-            void *nth = inlet_nth(object, i);
-            if (!nth) break;
-            if (nth == receiver) {
-                index = noInletOfItsOwn(object) ? i - 1 : i;
-                break;
-            }
-        }
-    }
+    if (tessel::kernel::isInlet(receiver)) object = reinterpret_cast<t_inlet *>(receiver)->owner;
+    // An inlet after the first stands where its box last placed it.
+    if (tessel::kernel::isInlet(receiver)) place.x = reinterpret_cast<t_inlet *>(receiver)->offset;
     t_object *box = boxHolding(object);
     if (!box) return place;
-    if (index > 0 || noInletOfItsOwn(object)) {
-        t_rect io{};
-        if (jbox_getiorect(box, index, nullptr, 0, &io) == KERNEL_ERR_NONE) place.x = io.x;
-    }
     t_jbox *b = asBox(box);
     place.x += b->b_patching_rect.x;
     place.y = b->b_patching_rect.y;
@@ -106,8 +94,21 @@ t_object *ioOwner(t_object *box) {
     return box;
 }
 
+namespace {
+
+// A placement in whole units that fits the 16-bit field: a box far beyond
+// its range keeps the nearest value instead of an undefined one.
+int16_t storedOffset(double x) {
+    double whole = std::trunc(x);
+    if (!(whole >= -32768.0)) return INT16_MIN;
+    return whole > 32767.0 ? INT16_MAX : int16_t(whole);
+}
+
+} // namespace
+
 void updateContainer(t_jbox *b) {
     if (!b) return;
+    jbox_updateiooffsets(&b->b_ob);
     resortConnectionsInto(b);
 }
 
@@ -168,6 +169,25 @@ t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n) {
     while (outlet_count(owner) <= n)
         if (!outlet_append(owner, nullptr, nullptr)) return nullptr;
     return outlet_nth(owner, n);
+}
+
+void jbox_updateiooffsets(t_object *box) {
+    if (!asBox(box)) return;
+    t_object *owner = ioOwner(box);
+    if (!owner) return;
+    // The proxies follow the object's own inlet; an object that is not its
+    // own first inlet has its proxies counted from the box's inlet 0.
+    const t_atom_long first = noInletOfItsOwn(owner) ? 0 : 1;
+    t_rect io{};
+    for (t_atom_long i = 1; i < kMaxIoCount; ++i) {
+        auto *in = static_cast<t_inlet *>(inlet_nth(owner, i));
+        if (!in || in == static_cast<void *>(owner)) break;
+        t_atom_long index = first + i - 1;
+        in->offset = jbox_getiorect(box, index, nullptr, 0, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
+    }
+    t_atom_long n = 0;
+    for (t_outlet *out = outlet_nth(owner, 0); out && n < kMaxIoCount; out = out->next, ++n)
+        out->offset = jbox_getiorect(box, n, nullptr, 1, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
 }
 
 void jbox_outlet_sortconnections(t_outlet *outlet) {

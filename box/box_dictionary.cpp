@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/dispatch.h"
@@ -82,14 +83,17 @@ void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
         if (t_dictionary *kept = keptKeys(b)) copyEntry(kept, key, d);
         return;
     }
-    dictionary_appendattribute(d, key, key, &b->b_ob);
+    // An attribute frozen (by the patcher's arguments, say) saves the value
+    // it was frozen to.
+    tessel::object::dictionary_appendattribute_imp(d, key, key, &b->b_ob, true);
 }
 
-// The class attributes marked to be saved with the box.
-bool savedAttribute(t_class *c, t_symbol *name) {
+// The attributes marked to be saved with the box (the box's own copy of a
+// class attribute keeps the mark).
+bool savedAttribute(t_jbox *b, t_symbol *name) {
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    if (class_attr_attr_getvalueof(c, name, gensym("save"), &ac, &av) != KERNEL_ERR_NONE) return false;
+    if (object_attr_attr_getvalueof(&b->b_ob, name, gensym("save"), &ac, &av) != KERNEL_ERR_NONE) return false;
     bool on = ac > 0 && av && atom_getlong(av) != 0;
     sysmem_freeptr(av);
     return on;
@@ -134,9 +138,13 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
     t_dictionary *kept = keptKeys(b);
+    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
+    AttributeState state;
+    collectAttributeState(b, imprint, state);
     if (kept && dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < n; ++i) {
-            if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
+            if (isAttributeStateKey(keys[i])) writeAttributeStateKey(state, keys[i], d);
+            else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
             else copyEntry(kept, keys[i], d);
         }
@@ -154,15 +162,23 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
     t_atom_long count = 0;
     t_symbol **names = nullptr;
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
     if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
-        t_class *c = object_class(&b->b_ob);
-        for (t_atom_long i = 0; i < count; ++i)
-            if (!isBoxKey(names[i]) && !dictionary_hasentry(d, names[i]) && savedAttribute(c, names[i]) &&
-                (imprint || !jbox_isdefaultattribute(&b->b_ob, names[i])))
-                dictionary_appendattribute(d, names[i], names[i], &b->b_ob);
+        for (t_atom_long i = 0; i < count; ++i) {
+            t_symbol *name = names[i];
+            // The box's own attributes go into their own key.
+            if (isBoxKey(name) || dictionary_hasentry(d, name) || attributeIsInstanceAttr(b, name)) continue;
+            // A frozen attribute is written whether saved or not, with the
+            // value it was frozen to; a saved one unless at its default.
+            const bool frozen = attributeIsFrozen(b, name);
+            if (frozen || (savedAttribute(b, name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
+                tessel::object::dictionary_appendattribute_imp(d, name, name, &b->b_ob, true);
+        }
         sysmem_freeptr(names);
     }
+    static t_symbol *const stateKeys[] = {gensym("instance_attributes"), gensym("frozen_box_attributes"),
+                                          gensym("saved_attribute_attributes")};
+    for (t_symbol *key : stateKeys)
+        if (!dictionary_hasentry(d, key)) writeAttributeStateKey(state, key, d);
     // The class's keys come after all common ones.
     if (own) {
         if (dictionary_getkeys_ordered(own, &n, &keys) == KERNEL_ERR_NONE) {

@@ -163,8 +163,8 @@ void *acceptsdragMethod(t_jbox *b, DragRecord *d, t_object *view) {
     if (locked) return askTarget(target, "acceptsdrag_locked", d, view);
     if (dragMatchRole(d, gensym("attribute"), 0) || dragMatchRole(d, gensym("message"), 0))
         return acceptNames(b, d, target);
-    // Prototypes are applied through the editing controller's prototype
-    // store, which this runtime does not have: a prototype offers nothing.
+    // A prototype is applied by the editing controller, which cannot apply
+    // one yet: offering it would promise a drop that does nothing.
     if (dragMatchRole(d, gensym("prototype"), 0)) return answer(false);
     if (dragMatchRole(d, gensym("color"), 0)) return acceptColor(b, d);
     return askTarget(target, "acceptsdrag_unlocked", d, view);

@@ -4,6 +4,8 @@
 // registers.
 #pragma once
 
+#include <vector>
+
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
@@ -47,6 +49,42 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d);
 // The class name a box writes and answers as "tesselclass": a box's
 // "realclass" when it has one, else the held object's class, else its own.
 t_symbol *boxClassName(t_jbox *b);
+
+// "#N" in the box dictionary's entries other than "text": each entry takes
+// the patcher's arguments, its value as written goes into the dictionary's
+// "replaced_args", and the box's attribute of that name is frozen to it.
+void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv);
+// The hidden "boxtextinfo" (fixwidth, linecount, presentation_linecount)
+// the box component reads at the box's first paint.
+void addBoxTextInfo(t_jbox *b, t_dictionary *d);
+// The dictionary's "instance_attributes" made and set on the box, the names
+// of "frozen_box_attributes" queued and "saved_attribute_attributes" kept
+// (its "valueof" part with the arguments in), both until the box is ready.
+void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv);
+// At ready: the queued attributes frozen at their values, the kept
+// attribute-attributes given to their attributes.
+void applyPendingAttributeState(t_jbox *b);
+// A box freed before it was ready lets go of what it queued.
+void dropPendingAttributeState(t_jbox *b);
+
+// What a box writes about its attributes beyond their values: its own
+// attributes, the names of the frozen ones and the attribute-attributes
+// saved per attribute. Each is written once, at the place of the key the
+// box was made with, else in that order after the class attributes.
+struct AttributeState {
+    t_dictionary *instance = nullptr;
+    std::vector<t_symbol *> frozen;
+    t_dictionary *saved = nullptr;
+    AttributeState() = default;
+    AttributeState(const AttributeState &) = delete;
+    AttributeState &operator=(const AttributeState &) = delete;
+    ~AttributeState();
+};
+void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state);
+bool isAttributeStateKey(t_symbol *key);
+void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *d);
+bool attributeIsFrozen(t_jbox *b, t_symbol *name);
+bool attributeIsInstanceAttr(t_jbox *b, t_symbol *name);
 
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.

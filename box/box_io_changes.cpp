@@ -7,8 +7,10 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
+#include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
@@ -59,3 +61,24 @@ void *boxDynletEnd(t_jbox *b) {
 }
 
 } // namespace tessel::box
+
+using namespace tessel::box;
+
+void jbox_adoptnewobject(t_object *box) {
+    t_jbox *b = asBox(box);
+    if (!b) return;
+    jbox_redraw(b);
+    b->b_drawfirstin = 0;
+    auto *made = static_cast<t_object *>(gensym("g_tessel_newest")->s_thing);
+    b->b_object = made && tessel::object::isLiveObject(made) ? made : nullptr;
+    if (!b->b_object) {
+        updateContainer(b);
+        return;
+    }
+    static t_symbol *const sImbed = gensym("imbed");
+    if (method imbed = zgetfn(b->b_object, sImbed)) {
+        reinterpret_cast<void *(*)(t_object *, t_object *)>(imbed)(b->b_object, box);
+        return;
+    }
+    boxIosetup(b, b->b_object);
+}

@@ -321,12 +321,19 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (t_dictionary *kept = keepKeys(d))
         if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) object_free(kept);
     t_symbol *id = nullptr;
+    // The patcher's arguments, for "#N" in the dictionary's values.
+    t_atom_long argn = 0;
+    t_atom *args = nullptr;
+    if (d && object_attr_get(&p->ob, gensym("arguments")) &&
+        object_attr_getvalueof(&p->ob, gensym("arguments"), &argn, &args) != KERNEL_ERR_NONE)
+        argn = 0;
     if (d) {
         t_symbol *cls = nullptr;
         if (dictionary_getsym(d, gensym("tesselclass"), &cls) == KERNEL_ERR_NONE && cls == gensym("newobj"))
             b->b_madeasnewobj = 1;
         storeTextAtoms(b);
         replacePoundArguments(b, p);
+        if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
         t_pt pt{};
         if (dictionary_gettrect(d, gensym("patching_rect"), &r) == KERNEL_ERR_NONE ||
@@ -366,6 +373,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         t_atom_long just = 0;
         if (dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
             b->b_textjustification = uint8_t(just >= 0 && just <= 2 ? just : 0);
+        addBoxTextInfo(b, d);
     }
 
     if (id && id != empty && !jpatcher_getboxbyid(&p->ob, id)) {
@@ -387,11 +395,16 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
                          : (front ? linklist_append(p->boxes, b) : linklist_insertindex(p->boxes, b, 0)) >= 0;
     // A box its patcher does not list would never be freed with it: the
     // class frees it now.
-    if (!listed) return KERNEL_ERR_GENERIC;
+    if (!listed) {
+        sysmem_freeptr(args);
+        return KERNEL_ERR_GENERIC;
+    }
     tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
         object_attr_setsym(&b->b_ob, gensym("varname"), varname);
+    readAttributeState(b, d, argn, args);
+    sysmem_freeptr(args);
 
     if (flags & JBOX_TEXTFIELD) makeTextField(b, d);
     sNewest->s_thing = newest;
@@ -401,6 +414,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
 
 void jbox_ready(t_jbox *b) {
     if (!b) return;
+    applyPendingAttributeState(b);
     tessel::box::updateContainer(b);
     if (b->b_textfield) object_attr_setlong(b->b_textfield, gensym("ready"), 1);
     if (b->b_patcher) jpatcher_boxnotify(b->b_patcher, &b->b_ob, tessel::patcher::ui.newobject);
@@ -423,6 +437,7 @@ void jbox_free(t_jbox *b) {
         }
     }
     if (gensym("g_tessel_newest_box")->s_thing == b) gensym("g_tessel_newest_box")->s_thing = nullptr;
+    dropPendingAttributeState(b);
     freeFrozenText(b);
     if (t_dictionary *kept = keptKeys(b)) {
         object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));

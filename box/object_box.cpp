@@ -208,18 +208,14 @@ t_object *makeSubpatcher(t_jbox *b, t_dictionary *d) {
 // The box takes the object: it knows its box, and a patcher learns the box
 // that shows it.
 void adopt(t_jbox *b, t_object *held) {
-    b->b_object = held;
     object_obex_storeflags(held, gensym("#B"), b, COLLFLAG_REF);
     void *hasPatcher = nullptr;
     if (object_obex_lookup(held, gensym("#P"), &hasPatcher) != KERNEL_ERR_NONE && b->b_patcher)
         object_obex_storeflags(held, gensym("#P"), b->b_patcher, COLLFLAG_REF);
-    static t_symbol *const sImbed = gensym("imbed");
-    if (method imbed = zgetfn(held, sImbed)) {
-        reinterpret_cast<void *(*)(t_object *, t_object *)>(imbed)(held, &b->b_ob);
-        return;
-    }
-    t_class *c = object_class(held);
-    b->b_drawfirstin = c && !c->no_inlet ? 1 : 0;
+    t_symbol *sNewest = gensym("g_tessel_newest");
+    sNewest->s_thing = held;
+    jbox_adoptnewobject(&b->b_ob);
+    sNewest->s_thing = nullptr;
 }
 
 // The box dictionary of a box of the class the text names, to stand in

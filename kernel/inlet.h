@@ -17,6 +17,7 @@ struct _inlet {
     t_inlet *next;  // the owner's next inlet
     tessel::kernel::InletLink *connected;
     uint8_t flags;
+    int16_t offset; // where the inlet stands in its owner's box, from the left edge
     t_obex *obex; // the owner's obex when the owner keeps it in its inlet chain
 };
 

@@ -19,6 +19,7 @@ struct _outlet {
     t_inlet *forwardSource;
     t_outlet *next; // the owner's next outlet
     uint8_t flags;
+    int16_t offset; // where the outlet stands in its owner's box, from the left edge
     void *cache[2]; // cleared whenever a connection is added or removed
     // While a grab lends this outlet another outlet's connections: the
     // saved own list (edits go there meanwhile). Changed under the edit lock.

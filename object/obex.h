@@ -17,6 +17,7 @@ struct InletHead {
     void *next;      // the owner's next inlet
     void *connected; // the outlets connected to this inlet
     uint8_t flags;
+    int16_t offset;
     t_obex *obex;
 };
 

@@ -13,6 +13,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
@@ -33,6 +34,8 @@ struct TestBox {
     t_jbox b;
     t_outlet *out;
     int32_t flags;
+    t_atom_long level;
+    t_atom_long valueof;
 };
 
 struct TestClass {
@@ -50,6 +53,7 @@ const TestClass kClasses[] = {
     {"btest_text", JBOX_TEXTFIELD | JBOX_TEXTSTORAGE | JBOX_FIXWIDTH, 1, 1},
     {"btest_ins", 0, 3, 2},
     {"btest_menu", 0, 1, 1},
+    {"btest_value", 0, 1, 1},
 };
 
 int32_t flagsOf(t_symbol *name) {
@@ -78,6 +82,10 @@ void *testBoxNew(t_symbol *s, t_atom_long argc, t_atom *argv) {
     for (int i = 1; i < k->inlets; ++i) inlet_append(x, x, nullptr, nullptr);
     for (int i = 0; i < k->outlets; ++i) outlet_append(x, nullptr, nullptr);
     x->out = outlet_nth(x, 0);
+    // The value box takes its own attributes from the box dictionary, as
+    // the classes that save attributes do.
+    if (s == gensym("btest_value"))
+        if (t_dictionary *d = object_dictionaryarg(argc, argv)) attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;
 }
@@ -238,6 +246,22 @@ void registerPlainObject() {
     plainClass = c;
 }
 
+// "level" (saved, default 0) and "valueof", whose attribute-attribute
+// "parameter_longname" is saved with the box.
+void addValueAttributes(t_class *c) {
+    class_addattr(c, attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(TestBox, level))));
+    class_attr_addattr_parse(c, "level", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "level", "default", gensym("long"), 0, "0");
+    class_addattr(c,
+                  attr_offset_new("valueof", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(TestBox, valueof))));
+    class_attr_addattr_parse(c, "valueof", "attr_attr_save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "valueof", "parameter_longname", gensym("symbol"), 0, "");
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_addattr_atoms(class_attr_get(c, gensym("valueof")), "parameter_longname", "save", gensym("long"), 0, 1,
+                              &one);
+}
+
 } // namespace
 
 void registerBoxTestClasses() {
@@ -256,6 +280,7 @@ void registerBoxTestClasses() {
         if (!std::strcmp(k.name, "btest_menu"))
             class_addmethod(c, reinterpret_cast<method>(testBoxMenu), "locked_contextmenu", ATOMTYPE_CANT, 0);
         if (!std::strcmp(k.name, "btest_min")) class_attr_addattr_parse(c, "patching_size", "min", gensym("float64"), 0, "40. 40.");
+        if (!std::strcmp(k.name, "btest_value")) addValueAttributes(c);
         class_register(gensym("box"), c);
     }
     (void)flagsOf;

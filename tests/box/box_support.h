@@ -20,7 +20,8 @@ namespace tessel::test {
 // min raised to 40 40), "btest_text" (a text field box with text storage),
 // "btest_ins" with three inlets and two outlets, and "btest_menu", whose
 // "locked_contextmenu" gives "alpha", "---", "beta" and logs
-// "id:menu choice". Each box keeps the
+// "id:menu choice", "btest_value" with a saved "level" (default 0) and a
+// "valueof" whose "parameter_longname" is saved. Each box keeps the
 // box part and its inlets and outlets.
 void registerBoxTestClasses();
 

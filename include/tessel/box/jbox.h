@@ -252,6 +252,14 @@ TESSEL_API t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n);
 /* Re-sorts the outlet's connections right to left by where their
  * destination boxes stand (equal x: the lower first). */
 TESSEL_API void jbox_outlet_sortconnections(t_outlet *outlet);
+/* Stores in each inlet after the first and in each outlet where it stands
+ * in the box, from the box's left edge (whole units); the delivery order
+ * reads them. */
+TESSEL_API void jbox_updateiooffsets(t_object *box);
+/* Makes the newest object (the one the last typed message call made) the
+ * box's held object: an object that answers "imbed" places itself into the
+ * box, any other gets the box's inlet and outlet set-up. */
+TESSEL_API void jbox_adoptnewobject(t_object *box);
 /* The smallest width that shows all of the box's inlets and outlets. */
 TESSEL_API double jbox_minimumiowidth(t_object *box);
 /* Whether the outlet of one box may reach the inlet of another (-1: any). */

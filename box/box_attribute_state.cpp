@@ -1,0 +1,422 @@
+// What a box's dictionary says about its attributes beyond their values:
+// attributes added to this box alone ("instance_attributes"), attributes
+// whose values are frozen ("frozen_box_attributes"), the attributes of
+// attributes kept per attribute ("saved_attribute_attributes"), the values
+// in which "#N" patcher arguments were replaced ("replaced_args", the
+// attribute frozen to the value as written), and the text-layout hints the
+// box component takes at its first paint ("boxtextinfo"). The box reads
+// them when it is made, finishes the frozen and saved ones when it is
+// ready, and writes them back from its attributes when it is saved.
+#include <algorithm>
+#include <vector>
+
+#include "box/box_internal.h"
+#include "object/dictionary_record.h"
+#include "patcher/patcher_internal.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+
+namespace tessel::box {
+
+namespace {
+
+struct StateSymbols {
+    t_symbol *instanceAttributes = gensym("instance_attributes");
+    t_symbol *frozenBoxAttributes = gensym("frozen_box_attributes");
+    t_symbol *savedAttributeAttributes = gensym("saved_attribute_attributes");
+    t_symbol *replacedArgs = gensym("replaced_args");
+    t_symbol *frozenPending = gensym("frozen_pendingattrs");
+    t_symbol *instanceattr = gensym("instanceattr");
+    t_symbol *frozen = gensym("frozen");
+    t_symbol *autofrozen = gensym("autofrozen");
+    t_symbol *freezevalue = gensym("freezevalue");
+    t_symbol *attrAttrSave = gensym("attr_attr_save");
+    t_symbol *save = gensym("save");
+    t_symbol *deflt = gensym("default");
+    t_symbol *valueof = gensym("valueof");
+    t_symbol *attributes = gensym("attributes");
+    t_symbol *text = gensym("text");
+    t_symbol *patcher = gensym("#P");
+    t_symbol *atom = gensym("atom");
+    t_symbol *longType = gensym("long");
+    t_symbol *charType = gensym("char");
+    t_symbol *boxtextinfo = gensym("boxtextinfo");
+};
+
+const StateSymbols &syms() {
+    static const StateSymbols s;
+    return s;
+}
+
+// Flags of the attributes a box is given from its dictionary: neither
+// users nor the inspector read or set them.
+constexpr int32_t kInstanceAttrFlags = 0x300;
+
+// An attribute-attribute's value as a long, 0 when there is none.
+t_atom_long attrAttrLong(t_object *x, t_symbol *attr, t_symbol *which) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_attr_getvalueof(x, attr, which, &ac, &av) != KERNEL_ERR_NONE) return 0;
+    t_atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
+    sysmem_freeptr(av);
+    return v;
+}
+
+void addAttrAttr(t_object *x, t_symbol *attr, t_symbol *name, t_symbol *type, t_atom_long ac, t_atom *av) {
+    // An attribute-attribute the attribute has already takes the value;
+    // another is added to the box's own copy of the attribute.
+    if (object_attr_attr_get(x, attr, name)) {
+        object_attr_enforcelocal(x, attr);
+        object_attr_attr_setvalueof(x, attr, name, ac, av);
+        return;
+    }
+    object_attr_addattr_atoms(x, attr->s_name, name->s_name, type, 0, ac, av);
+}
+
+void addCharAttrAttr(t_object *x, t_symbol *attr, t_symbol *name) {
+    t_atom one;
+    atom_setlong(&one, 1);
+    addAttrAttr(x, attr, name, syms().charType, 1, &one);
+}
+
+// The atoms of a dictionary entry that can be an attribute's value, texts
+// as symbols; false for a nested dictionary, which is no value.
+bool entryAtoms(t_dictionary *d, t_symbol *key, t_atom_long *ac, t_atom **av) {
+    if (dictionary_entryisdictionary(d, key)) return false;
+    return dictionary_getatoms_ext(d, key, 1, ac, av) == KERNEL_ERR_NONE && *ac > 0 && *av;
+}
+
+t_symbol *nameOf(const t_atom &a) {
+    if (a.a_type == ATOMTYPE_SYM) return a.a_w.w_sym;
+    if (atomisstring(&a)) return gensym(string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj)));
+    return nullptr;
+}
+
+t_linklist *pendingFrozen(t_jbox *b) {
+    void *list = nullptr;
+    if (object_obex_lookup(&b->b_ob, syms().frozenPending, &list) != KERNEL_ERR_NONE) return nullptr;
+    return static_cast<t_linklist *>(list);
+}
+
+t_dictionary *pendingSaved(t_jbox *b) {
+    void *d = nullptr;
+    if (object_obex_lookup(&b->b_ob, syms().savedAttributeAttributes, &d) != KERNEL_ERR_NONE) return nullptr;
+    return static_cast<t_dictionary *>(d);
+}
+
+t_dictionary *subDictionary(t_dictionary *d, t_symbol *key) {
+    t_object *o = nullptr;
+    if (!dictionary_entryisdictionary(d, key) || dictionary_getdictionary(d, key, &o) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_dictionary *>(o);
+}
+
+std::vector<t_symbol *> orderedKeys(t_dictionary *d) {
+    std::vector<t_symbol *> out;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (!d || dictionary_getkeys_ordered(d, &n, &keys) != KERNEL_ERR_NONE) return out;
+    out.assign(keys, keys + n);
+    dictionary_freekeys(d, n, keys);
+    return out;
+}
+
+// The names of the attributes the box carries in its own table.
+std::vector<t_symbol *> ownAttributeNames(t_jbox *b) {
+    std::vector<t_symbol *> out;
+    void *table = nullptr;
+    if (object_obex_lookup(&b->b_ob, syms().attributes, &table) != KERNEL_ERR_NONE || !table) return out;
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    if (hashtab_getkeys(static_cast<t_hashtab *>(table), &n, &keys) != KERNEL_ERR_NONE) return out;
+    out.assign(keys, keys + n);
+    sysmem_freeptr(keys);
+    return out;
+}
+
+bool sameAtoms(t_atom_long ac, const t_atom *av, t_atom_long bc, const t_atom *bv) {
+    if (ac != bc) return false;
+    for (t_atom_long i = 0; i < ac; ++i)
+        if (!atom_equals(av + i, bv + i)) return false;
+    return true;
+}
+
+// One atom as itself, several as an atom array.
+void storeValue(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
+    if (ac == 1) dictionary_appendatom(d, key, av);
+    else if (t_atomarray *a = atomarray_new(ac, av)) dictionary_appendatomarray(d, key, reinterpret_cast<t_object *>(a));
+}
+
+// No value at all, or only the empty symbol: nothing to write.
+bool emptyValue(t_atom_long ac, const t_atom *av) {
+    return ac <= 0 || !av || (ac == 1 && av[0].a_type == ATOMTYPE_SYM && av[0].a_w.w_sym && !*av[0].a_w.w_sym->s_name);
+}
+
+// The attribute's attribute-attributes that are saved with it, at values
+// other than their defaults; null when there is none.
+t_dictionary *savedAttrAttrsOf(t_object *attr) {
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    if (object_attr_getnames(attr, &count, &names) != KERNEL_ERR_NONE || !names) return nullptr;
+    t_dictionary *out = nullptr;
+    for (t_atom_long i = 0; i < count; ++i) {
+        if (!attrAttrLong(attr, names[i], syms().save)) continue;
+        t_atom_long ac = 0, dc = 0;
+        t_atom *av = nullptr, *dv = nullptr;
+        bool frozen = attrAttrLong(attr, names[i], syms().frozen) != 0;
+        t_max_err err = frozen ? object_attr_attr_getvalueof(attr, names[i], syms().freezevalue, &ac, &av)
+                               : object_attr_getvalueof(attr, names[i], &ac, &av);
+        if (err == KERNEL_ERR_NONE && !emptyValue(ac, av)) {
+            bool atDefault = object_attr_attr_getvalueof(attr, names[i], syms().deflt, &dc, &dv) == KERNEL_ERR_NONE &&
+                             dv && sameAtoms(ac, av, dc, dv);
+            if (!atDefault) {
+                if (!out) out = dictionary_new();
+                if (out) storeValue(out, names[i], ac, av);
+            }
+        }
+        sysmem_freeptr(av);
+        sysmem_freeptr(dv);
+    }
+    sysmem_freeptr(names);
+    return out;
+}
+
+} // namespace
+
+void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {
+    if (!b || !d || argc <= 0 || !argv) return;
+    const StateSymbols &s = syms();
+    t_dictionary *replaced = subDictionary(d, s.replacedArgs);
+    for (t_symbol *key : orderedKeys(d)) {
+        if (key == s.text || key == s.patcher || key == s.replacedArgs || dictionary_entryisdictionary(d, key))
+            continue;
+        t_atom_long oc = 0;
+        t_atom *ov = nullptr;
+        if (!dictionary_getatoms_substargs(d, key, argc, argv, &oc, &ov) || !ov) continue;
+        if (!replaced) {
+            replaced = dictionary_new();
+            if (replaced) dictionary_appenddictionary(d, s.replacedArgs, reinterpret_cast<t_object *>(replaced));
+        }
+        // The entry's value as written, which the box also saves: its
+        // attribute is frozen to it, and being frozen through the patcher's
+        // arguments it is not listed among the frozen ones.
+        if (replaced) {
+            dictionary_deleteentry(replaced, key);
+            storeValue(replaced, key, oc, ov);
+        }
+        if (object_attr_get(&b->b_ob, key)) {
+            addCharAttrAttr(&b->b_ob, key, s.frozen);
+            addCharAttrAttr(&b->b_ob, key, s.autofrozen);
+            addAttrAttr(&b->b_ob, key, s.freezevalue, s.atom, oc, ov);
+        }
+        sysmem_freeptr(ov);
+    }
+}
+
+void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
+    if (!b || !d) return;
+    t_atom_long fixwidth = 0, linecount = 1, presentationLinecount = 1;
+    dictionary_getlong(d, gensym("fixwidth"), &fixwidth);
+    dictionary_getlong(d, gensym("linecount"), &linecount);
+    dictionary_getlong(d, gensym("presentation_linecount"), &presentationLinecount);
+    t_atom info[3];
+    atom_setlong(info, fixwidth);
+    atom_setlong(info + 1, linecount);
+    atom_setlong(info + 2, presentationLinecount);
+    const StateSymbols &s = syms();
+    if (object_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info) !=
+        KERNEL_ERR_NONE)
+        return;
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, "invisible", s.longType, 0, 1, &one);
+}
+
+void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {
+    if (!b || !d) return;
+    const StateSymbols &s = syms();
+    if (t_dictionary *own = subDictionary(d, s.instanceAttributes)) {
+        t_atom one;
+        atom_setlong(&one, 1);
+        for (t_symbol *name : orderedKeys(own)) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            if (!entryAtoms(own, name, &ac, &av)) continue;
+            if (object_addattr_atoms(&b->b_ob, name->s_name, s.atom, kInstanceAttrFlags, ac, av) != KERNEL_ERR_NONE)
+                continue;
+            object_attr_addattr_atoms(&b->b_ob, name->s_name, s.instanceattr->s_name, s.longType, 0, 1, &one);
+        }
+    }
+    t_atom_long fc = 0;
+    t_atom *fv = nullptr;
+    if (dictionary_getatoms_ext(d, s.frozenBoxAttributes, 0, &fc, &fv) == KERNEL_ERR_NONE && fc > 0 && fv) {
+        // Names, not objects: the list is freed by the box, never with
+        // its entries.
+        if (t_linklist *names = linklist_new()) {
+            for (t_atom_long i = 0; i < fc; ++i)
+                if (t_symbol *name = nameOf(fv[i])) linklist_append(names, name);
+            if (object_obex_storeflags(&b->b_ob, s.frozenPending, names, COLLFLAG_REF) != KERNEL_ERR_NONE)
+                linklist_chuck(names);
+        }
+    }
+    if (t_dictionary *saved = subDictionary(d, s.savedAttributeAttributes)) {
+        auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(saved)));
+        if (copy) {
+            if (t_dictionary *valueof = subDictionary(copy, s.valueof); valueof && argc > 0 && argv)
+                for (t_symbol *key : orderedKeys(valueof))
+                    dictionary_getatoms_substargs(valueof, key, argc, argv, nullptr, nullptr);
+            if (object_obex_storeflags(&b->b_ob, s.savedAttributeAttributes, copy, COLLFLAG_NONE) != KERNEL_ERR_NONE)
+                object_free(copy);
+        }
+    }
+}
+
+void applyPendingAttributeState(t_jbox *b) {
+    if (!b) return;
+    const StateSymbols &s = syms();
+    if (t_linklist *names = pendingFrozen(b)) {
+        object_obex_chuck(&b->b_ob, s.frozenPending);
+        for (t_atom_long i = 0, n = linklist_getsize(names); i < n; ++i) {
+            auto *name = static_cast<t_symbol *>(linklist_getindex(names, i));
+            if (!name || !object_attr_get(&b->b_ob, name)) continue;
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            object_attr_enforcelocal(&b->b_ob, name);
+            object_attr_getvalueof(&b->b_ob, name, &ac, &av);
+            addCharAttrAttr(&b->b_ob, name, s.frozen);
+            addAttrAttr(&b->b_ob, name, s.freezevalue, s.atom, ac, av);
+            sysmem_freeptr(av);
+        }
+        linklist_chuck(names);
+    }
+    if (t_dictionary *saved = pendingSaved(b)) {
+        object_obex_chuck(&b->b_ob, s.savedAttributeAttributes);
+        for (t_symbol *attr : orderedKeys(saved)) {
+            t_dictionary *values = subDictionary(saved, attr);
+            if (!values || !object_attr_get(&b->b_ob, attr)) continue;
+            for (t_symbol *key : orderedKeys(values)) {
+                t_atom_long ac = 0;
+                t_atom *av = nullptr;
+                if (entryAtoms(values, key, &ac, &av)) addAttrAttr(&b->b_ob, attr, key, s.atom, ac, av);
+            }
+        }
+        object_free(saved);
+    }
+}
+
+void dropPendingAttributeState(t_jbox *b) {
+    if (!b) return;
+    if (t_linklist *names = pendingFrozen(b)) {
+        object_obex_chuck(&b->b_ob, syms().frozenPending);
+        linklist_chuck(names);
+    }
+}
+
+bool isAttributeStateKey(t_symbol *key) {
+    const StateSymbols &s = syms();
+    return key == s.instanceAttributes || key == s.frozenBoxAttributes || key == s.savedAttributeAttributes;
+}
+
+bool attributeIsFrozen(t_jbox *b, t_symbol *name) { return attrAttrLong(&b->b_ob, name, syms().frozen) != 0; }
+
+bool attributeIsInstanceAttr(t_jbox *b, t_symbol *name) {
+    return attrAttrLong(&b->b_ob, name, syms().instanceattr) != 0;
+}
+
+void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state) {
+    if (!b) return;
+    const StateSymbols &s = syms();
+    // Instance attributes: those of this box alone, at values worth
+    // keeping, in the order the box was given them where it was.
+    std::vector<t_symbol *> own;
+    for (t_symbol *name : ownAttributeNames(b))
+        if (attributeIsInstanceAttr(b, name)) own.push_back(name);
+    if (!own.empty()) {
+        std::vector<t_symbol *> ordered;
+        if (t_dictionary *kept = keptKeys(b))
+            for (t_symbol *name : orderedKeys(subDictionary(kept, s.instanceAttributes)))
+                for (t_symbol *o : own)
+                    if (o == name) ordered.push_back(name);
+        for (t_symbol *o : own)
+            if (std::find(ordered.begin(), ordered.end(), o) == ordered.end()) ordered.push_back(o);
+        state.instance = dictionary_new();
+        for (t_symbol *name : ordered) {
+            const bool frozen = attributeIsFrozen(b, name);
+            if (!frozen && !imprint && jbox_isdefaultattribute(&b->b_ob, name)) continue;
+            if (state.instance)
+                tessel::object::dictionary_appendattribute_imp(state.instance, name, name, &b->b_ob, true);
+        }
+    }
+    // Frozen ones, the class's and the box's own, except those the
+    // patcher's arguments froze.
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
+        for (t_atom_long i = 0; i < count; ++i)
+            if (attributeIsFrozen(b, names[i]) && !attrAttrLong(&b->b_ob, names[i], s.autofrozen))
+                state.frozen.push_back(names[i]);
+        // Saved attribute-attributes, for a box with a value to save.
+        if (object_attr_get(&b->b_ob, s.valueof)) {
+            for (t_atom_long i = 0; i < count; ++i) {
+                if (!attrAttrLong(&b->b_ob, names[i], s.attrAttrSave)) continue;
+                t_dictionary *one = savedAttrAttrsOf(object_attr_get(&b->b_ob, names[i]));
+                if (!one) continue;
+                if (!state.saved) state.saved = dictionary_new();
+                if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));
+                else object_free(one);
+            }
+        }
+        sysmem_freeptr(names);
+    }
+    // The order of a listed name follows the box's reading when it had one.
+    if (t_dictionary *kept = keptKeys(b); kept && state.frozen.size() > 1) {
+        t_atom_long fc = 0;
+        t_atom *fv = nullptr;
+        if (dictionary_getatoms_ext(kept, s.frozenBoxAttributes, 0, &fc, &fv) == KERNEL_ERR_NONE && fv) {
+            std::vector<t_symbol *> ordered;
+            for (t_atom_long i = 0; i < fc; ++i)
+                if (t_symbol *name = nameOf(fv[i]);
+                    name && std::find(state.frozen.begin(), state.frozen.end(), name) != state.frozen.end() &&
+                    std::find(ordered.begin(), ordered.end(), name) == ordered.end())
+                    ordered.push_back(name);
+            for (t_symbol *name : state.frozen)
+                if (std::find(ordered.begin(), ordered.end(), name) == ordered.end()) ordered.push_back(name);
+            state.frozen = ordered;
+        }
+    }
+}
+
+void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *d) {
+    const StateSymbols &s = syms();
+    if (key == s.instanceAttributes && state.instance) {
+        dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(state.instance));
+        state.instance = nullptr;
+    } else if (key == s.frozenBoxAttributes && !state.frozen.empty()) {
+        std::vector<t_atom> atoms(state.frozen.size());
+        for (size_t i = 0; i < atoms.size(); ++i) atom_setsym(&atoms[i], state.frozen[i]);
+        if (t_atomarray *a = atomarray_new(t_atom_long(atoms.size()), atoms.data()))
+            dictionary_appendatomarray(d, key, reinterpret_cast<t_object *>(a));
+        state.frozen.clear();
+    } else if (key == s.savedAttributeAttributes && state.saved) {
+        dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(state.saved));
+        state.saved = nullptr;
+    }
+}
+
+AttributeState::~AttributeState() {
+    if (instance) object_free(instance);
+    if (saved) object_free(saved);
+}
+
+} // namespace tessel::box

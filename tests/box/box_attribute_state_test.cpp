@@ -1,0 +1,165 @@
+// What a box's dictionary says about its attributes beyond their values:
+// attributes of the box alone, frozen attributes, attribute-attributes
+// saved per attribute, values with the patcher's arguments in them and the
+// text-layout hints. Each takes effect when the box is made and ready, and
+// a patcher read and written again keeps it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "box_support.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+
+using namespace tessel::test;
+
+namespace {
+
+class BoxAttributeState : public BoxTest {
+protected:
+    // A patcher of one box (id "a") with the keys given, and its arguments
+    // ("#1" is the second of them: the first is the patcher's own number).
+    t_object *oneBox(const std::string &cls, const std::string &keys, const std::string &arguments = "") {
+        std::string args = arguments.empty() ? "" : "\"arguments\": [" + arguments + "], ";
+        return patcher("{\"patcher\": {" + args + "\"boxes\": [{\"box\": {\"tesselclass\": \"" + cls +
+                       "\", \"id\": \"a\", \"patching_rect\": [10, 10, 50, 20]" + (keys.empty() ? "" : ", ") + keys +
+                       "}}]}}");
+    }
+    static t_object *boxA(t_object *p) { return jpatcher_getboxbyid(p, gensym("a")); }
+    // The box's entry as its patcher writes it.
+    static std::string savedEntry(t_object *box) {
+        t_dictionary *d = dictionary_new();
+        object_method(box, gensym("appendtodictionary"), d);
+        std::string text = boxTestJson(d);
+        object_free(d);
+        return text;
+    }
+    static std::vector<t_atom_long> longs(t_object *x, t_symbol *attr, t_symbol *attrattr = nullptr) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        t_max_err err = attrattr ? object_attr_attr_getvalueof(x, attr, attrattr, &ac, &av)
+                                 : object_attr_getvalueof(x, attr, &ac, &av);
+        std::vector<t_atom_long> out;
+        if (err == KERNEL_ERR_NONE)
+            for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getlong(av + i));
+        sysmem_freeptr(av);
+        return out;
+    }
+    static std::string symbolAttrAttr(t_object *x, const char *attr, const char *attrattr) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        std::string out;
+        if (object_attr_attr_getvalueof(x, gensym(attr), gensym(attrattr), &ac, &av) == KERNEL_ERR_NONE && ac > 0 &&
+            av[0].a_type == ATOMTYPE_SYM)
+            out = av[0].a_w.w_sym->s_name;
+        sysmem_freeptr(av);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(BoxAttributeState, ReadingAndWritingAgainKeepsEachKey) {
+    struct Case {
+        const char *name, *cls, *keys, *arguments;
+        std::vector<const char *> written;
+    };
+    const Case cases[] = {
+        {"instance attributes", "btest_plain", "\"instance_attributes\": {\"mood\": 5, \"pair\": [\"x\", 2.5]}", "",
+         {"\"instance_attributes\"", "\"mood\" : 5", "\"pair\""}},
+        {"frozen attributes", "btest_value", "\"level\": 7, \"frozen_box_attributes\": [\"level\"]", "",
+         {"\"level\" : 7", "\"frozen_box_attributes\" : [ \"level\" ]"}},
+        {"saved attribute-attributes", "btest_value",
+         "\"saved_attribute_attributes\": {\"valueof\": {\"parameter_longname\": \"gain\"}}", "",
+         {"\"saved_attribute_attributes\"", "\"parameter_longname\" : \"gain\""}},
+        {"values with arguments", "btest_value", "\"level\": \"#1\", \"varname\": \"#2-x\"", "1001, 4, \"left\"",
+         {"\"level\" : \"#1\"", "\"varname\" : \"#2-x\""}},
+        {"text-layout hints", "btest_plain", "\"fixwidth\": 1, \"linecount\": 3, \"presentation_linecount\": 2", "",
+         {"\"fixwidth\" : 1", "\"linecount\" : 3", "\"presentation_linecount\" : 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_object *p = oneBox(c.cls, c.keys, c.arguments);
+        ASSERT_NE(boxA(p), nullptr);
+        std::string first = patcherText(p);
+        for (const char *w : c.written) EXPECT_NE(first.find(w), std::string::npos) << w << "\n" << first;
+        for (const char *never : {"replaced_args", "boxtextinfo", "frozen_pendingattrs"})
+            EXPECT_EQ(first.find(never), std::string::npos) << never << "\n" << first;
+        t_object *again = patcher(first);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(patcherText(again), first);
+    }
+}
+
+TEST_F(BoxAttributeState, InstanceAttributesBelongToTheBoxAloneAndSaveTheirCurrentValues) {
+    t_object *p = oneBox("btest_plain", "\"instance_attributes\": {\"mood\": 5}");
+    t_object *a = boxA(p);
+    t_object *other = box(p, "{\"tesselclass\": \"btest_plain\", \"id\": \"b\"}");
+    EXPECT_EQ(longs(a, gensym("mood")), (std::vector<t_atom_long>{5}));
+    EXPECT_EQ(longs(a, gensym("mood"), gensym("instanceattr")), (std::vector<t_atom_long>{1}));
+    EXPECT_EQ(object_attr_get(other, gensym("mood")), nullptr);
+    object_attr_setlong(a, gensym("mood"), 9);
+    EXPECT_NE(savedEntry(a).find("\"mood\" : 9"), std::string::npos) << savedEntry(a);
+    EXPECT_EQ(savedEntry(other).find("instance_attributes"), std::string::npos);
+}
+
+TEST_F(BoxAttributeState, ReadyFreezesTheListedAttributesAtTheirValues) {
+    t_object *p = oneBox("btest_value", "\"level\": 7, \"frozen_box_attributes\": [\"level\"]");
+    t_object *a = boxA(p);
+    EXPECT_EQ(longs(a, gensym("level"), gensym("frozen")), (std::vector<t_atom_long>{1}));
+    EXPECT_EQ(longs(a, gensym("level"), gensym("freezevalue")), (std::vector<t_atom_long>{7}));
+    void *pending = nullptr;
+    EXPECT_NE(object_obex_lookup(a, gensym("frozen_pendingattrs"), &pending), KERNEL_ERR_NONE);
+    // The frozen value is what the box saves, whatever the attribute holds
+    // meanwhile.
+    object_attr_setlong(a, gensym("level"), 3);
+    std::string saved = savedEntry(a);
+    EXPECT_NE(saved.find("\"level\" : 7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"frozen_box_attributes\""), std::string::npos) << saved;
+}
+
+TEST_F(BoxAttributeState, ReadyGivesTheSavedAttributeAttributesToTheirAttributes) {
+    t_object *p = oneBox("btest_value",
+                         "\"saved_attribute_attributes\": {\"valueof\": {\"parameter_longname\": \"#1-gain\"}}", "1001, \"ch\"");
+    t_object *a = boxA(p);
+    EXPECT_EQ(symbolAttrAttr(a, "valueof", "parameter_longname"), "ch-gain");
+    void *kept = nullptr;
+    EXPECT_NE(object_obex_lookup(a, gensym("saved_attribute_attributes"), &kept), KERNEL_ERR_NONE);
+    // Only this box's attribute took it.
+    t_object *other = box(p, "{\"tesselclass\": \"btest_value\", \"id\": \"b\"}");
+    EXPECT_EQ(symbolAttrAttr(other, "valueof", "parameter_longname"), "");
+    EXPECT_EQ(savedEntry(other).find("saved_attribute_attributes"), std::string::npos) << savedEntry(other);
+}
+
+TEST_F(BoxAttributeState, AValueWithArgumentsTakesThemAndIsFrozenToItsTextWithoutBeingListed) {
+    t_object *p = oneBox("btest_value", "\"level\": \"#1\", \"varname\": \"#2-x\"", "1001, 4, \"left\"");
+    t_object *a = boxA(p);
+    EXPECT_EQ(object_attr_getlong(a, gensym("level")), 4);
+    EXPECT_STREQ(object_attr_getsym(a, gensym("varname"))->s_name, "left-x");
+    EXPECT_EQ(longs(a, gensym("level"), gensym("autofrozen")), (std::vector<t_atom_long>{1}));
+    std::string saved = savedEntry(a);
+    EXPECT_EQ(saved.find("frozen_box_attributes"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("left-x"), std::string::npos) << saved;
+}
+
+TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {
+    struct Case {
+        const char *keys;
+        std::vector<t_atom_long> info;
+    };
+    for (const Case &c : {Case{"", {0, 1, 1}}, Case{"\"fixwidth\": 1, \"linecount\": 3", {1, 3, 1}},
+                          Case{"\"presentation_linecount\": 4", {0, 1, 4}}}) {
+        SCOPED_TRACE(c.keys);
+        t_object *a = boxA(oneBox("btest_plain", c.keys));
+        EXPECT_EQ(longs(a, gensym("boxtextinfo")), c.info);
+        EXPECT_EQ(longs(a, gensym("boxtextinfo"), gensym("invisible")), (std::vector<t_atom_long>{1}));
+    }
+}

@@ -1,0 +1,104 @@
+// The prototype registry as the program builds it at start-up, from the
+// user's "Prototypes" folder: which prototypes a class has, under which
+// names, and what dictionary a prototype gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+#include "tessel/editing/prototypes.h"
+#include "tessel/files/path_files.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+
+using namespace tessel::test;
+
+namespace {
+
+const char *const kProto = "{\"boxes\": [{\"box\": {\"tesselclass\": \"slider\", \"size\": 300}}]}";
+
+void put(const std::filesystem::path &file, const std::string &text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The checks run in the fresh process, whose start-up built the registry;
+// each failed check sets its bit of the exit code.
+int checkRegistry() {
+    int failed = 0;
+    auto check = [&](int bit, bool ok) {
+        if (!ok) failed |= 1 << bit;
+    };
+    t_symbol *slider = gensym("slider"), *dial = gensym("dial");
+    t_prototype_entry *wide = prototypes_find(slider, gensym("wide.tesselproto"));
+    check(0, wide && wide->filename == gensym("wide.tesselproto"));
+    // In a subfolder of the class folder: still the class's.
+    check(1, prototypes_find(slider, gensym("narrow.tesselproto")) != nullptr);
+    // A class folder inside "tessel" is named by the inner folder.
+    check(2, prototypes_find(dial, gensym("big.tesselproto")) != nullptr);
+    check(3, prototypes_find(gensym("tessel"), gensym("big.tesselproto")) == nullptr);
+    // A registered suffix is not part of the name; a file of another type
+    // is no prototype; a file beside the class folders belongs to none.
+    check(4, prototypes_find(slider, gensym("legacy")) != nullptr);
+    check(5, prototypes_find(slider, gensym("picture")) == nullptr &&
+                 prototypes_find(slider, gensym("picture.png")) == nullptr);
+    check(6, prototypes_find(gensym("loose.tesselproto"), gensym("loose.tesselproto")) == nullptr);
+    check(7, prototypes_find(dial, gensym("wide.tesselproto")) == nullptr);
+
+    t_dictionary *d = nullptr;
+    check(8, prototypes_getdictionary(slider, gensym("wide.tesselproto"), &d) == 0 && d &&
+                 dictionary_hasentry(d, gensym("boxes")));
+    if (d) object_free(d);
+    // An older prototype is read by the caller: no dictionary here.
+    d = reinterpret_cast<t_dictionary *>(1);
+    check(9, prototypes_getdictionary(slider, gensym("legacy"), &d) != 0 && d == nullptr);
+    // Without a class: whichever class has the name.
+    d = nullptr;
+    check(10, prototypes_getdictionary(nullptr, gensym("big.tesselproto"), &d) == 0 && d);
+    if (d) object_free(d);
+    // A file removed after start-up is found but gives nothing.
+    t_prototype_entry *gone = prototypes_find(slider, gensym("gone.tesselproto"));
+    check(11, gone && path_deletefile(gone->filename->s_name, gone->path) == 0);
+    d = nullptr;
+    check(12, gone && prototypes_getdictionary(slider, gensym("gone.tesselproto"), &d) != 0 && d == nullptr);
+    check(13, prototypes_getdictionary(slider, gensym("nothing"), &d) != 0);
+    // Messages to "#XXX" are swallowed.
+    t_object *sink = static_cast<t_object *>(gensym("#XXX")->s_thing);
+    check(14, sink != nullptr);
+    if (sink) typedmess(sink, gensym("whatever"), 0, nullptr);
+    return failed;
+}
+
+} // namespace
+
+TEST(PrototypesDeathTest, TheUsersPrototypesAreFoundByClassAndName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The fresh process runs this test again from the start, with the home
+    // the first one made: it only checks.
+    if (std::getenv("TESSEL_PROTOTYPES_TEST")) {
+        EXPECT_EXIT(std::_Exit(checkRegistry()), ::testing::ExitedWithCode(0), "");
+        return;
+    }
+    TempFolder home("tessel-prototypes");
+    ASSERT_TRUE(home.made());
+    const std::filesystem::path prototypes = home.path() / "Documents" / "Tessel 7" / "Prototypes";
+    put(prototypes / "slider" / "wide.tesselproto", kProto);
+    put(prototypes / "slider" / "gone.tesselproto", kProto);
+    put(prototypes / "slider" / "more" / "narrow.tesselproto", kProto);
+    put(prototypes / "slider" / "legacy.json", "{\"patcher\": {\"boxes\": []}}");
+    put(prototypes / "slider" / "picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    put(prototypes / "tessel" / "dial" / "big.tesselproto", kProto);
+    put(prototypes / "loose.tesselproto", kProto);
+    // A fresh process: the registry is built once, at start-up, from the
+    // home it finds then.
+    ScopedEnv env("HOME", home.path().string());
+    ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
+    ScopedEnv marker("TESSEL_PROTOTYPES_TEST", "1");
+    EXPECT_EXIT(std::_Exit(checkRegistry()), ::testing::ExitedWithCode(0), "");
+}
