@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "bench/canvas_bench_box.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/box/jbox.h"
@@ -34,56 +35,9 @@
 
 namespace {
 
-constexpr int kBoxes = 1000, kColumns = 25;
-constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
-
-struct BenchBox {
-    t_jbox b;
-    void *in;
-    t_outlet *out;
-};
-t_class *benchClass = nullptr;
+using namespace tessel::bench;
 
 std::string labelOf(int i) { return "box " + std::to_string(i); }
-
-void *benchNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    auto *x = static_cast<BenchBox *>(object_alloc(benchClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->out = outlet_new(x, nullptr);
-    jbox_ready(&x->b);
-    return x;
-}
-
-void benchFree(BenchBox *x) { jbox_free(&x->b); }
-
-// A fill and one line of text, as a text box paints itself.
-void benchPaint(BenchBox *x, t_object *view) {
-    t_jgraphics *g = patcherview_get_jgraphics(view);
-    t_rect r{0, 0, 0, 0};
-    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
-    jgraphics_rectangle(g, 0, 0, r.width, r.height);
-    jgraphics_set_source_rgba(g, 0.85, 0.85, 0.85, 1);
-    jgraphics_fill(g);
-    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
-    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
-    jgraphics_set_font_size(g, 12);
-    jgraphics_move_to(g, 4, 15);
-    jgraphics_show_text(g, x->b.b_id ? x->b.b_id->s_name : "");
-}
-
-void registerBenchClass() {
-    if (benchClass) return;
-    t_class *c = class_new("pvbench_box", reinterpret_cast<method>(benchNew), reinterpret_cast<method>(benchFree),
-                           int32_t(sizeof(BenchBox)), nullptr, ATOMTYPE_GIMME, 0);
-    jbox_initclass(c, 0);
-    class_addmethod(c, reinterpret_cast<method>(benchPaint), "paint", ATOMTYPE_CANT, 0);
-    class_register(gensym("box"), c);
-    benchClass = c;
-}
 
 juce::Rectangle<double> boxRect(int i) {
     return {10 + kStepX * (i % kColumns), 10 + kStepY * (i / kColumns), kBoxWidth, kBoxHeight};
@@ -92,7 +46,7 @@ juce::Rectangle<double> boxRect(int i) {
 // The patcher: box i at its grid place, a cord from each box to the one
 // below it (and from the last row back to the first).
 t_object *makePatcher() {
-    registerBenchClass();
+    registerBenchBoxClass();
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     std::vector<t_object *> boxes;
     for (int i = 0; i < kBoxes; ++i) {
@@ -103,7 +57,7 @@ t_object *makePatcher() {
         atom_setfloat(rect + 1, r.getY());
         atom_setfloat(rect + 2, r.getWidth());
         atom_setfloat(rect + 3, r.getHeight());
-        dictionary_appendsym(d, gensym("tesselclass"), gensym("pvbench_box"));
+        dictionary_appendsym(d, gensym("tesselclass"), gensym(kBenchBoxClass));
         dictionary_appendsym(d, gensym("id"), gensym(labelOf(i).c_str()));
         dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
         boxes.push_back(newobject_fromdictionary(p, d));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/canvas_bench_box.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
@@ -42,58 +43,14 @@ using tessel::patcherview::PatcherComponent;
 // At the end of the file: Xlib's macros would clash with the toolkit's names.
 void ignoreXErrors();
 
-constexpr int kBoxes = 1000, kColumns = 25, kSelected = 200, kMoves = 100;
-constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
+using namespace tessel::bench;
+
+constexpr int kSelected = 200, kMoves = 100;
 const int kCanvasWidth = int(10 + kStepX * kColumns), kCanvasHeight = int(10 + kStepY * (kBoxes / kColumns));
-
-struct DragBox {
-    t_jbox b;
-    t_outlet *out;
-};
-t_class *dragClass = nullptr;
-
-void *dragNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    auto *x = static_cast<DragBox *>(object_alloc(dragClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->out = outlet_new(x, nullptr);
-    jbox_ready(&x->b);
-    return x;
-}
-
-void dragFree(DragBox *x) { jbox_free(&x->b); }
-
-// A fill and one line of text, as a text box paints itself.
-void dragPaint(DragBox *x, t_object *view) {
-    t_jgraphics *g = patcherview_get_jgraphics(view);
-    t_rect r{0, 0, 0, 0};
-    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
-    jgraphics_rectangle(g, 0, 0, r.width, r.height);
-    jgraphics_set_source_rgba(g, 0.85, 0.85, 0.85, 1);
-    jgraphics_fill(g);
-    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
-    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
-    jgraphics_set_font_size(g, 12);
-    jgraphics_move_to(g, 4, 15);
-    jgraphics_show_text(g, x->b.b_id ? x->b.b_id->s_name : "");
-}
-
-void registerDragClass() {
-    if (dragClass) return;
-    t_class *c = class_new("pvdrag_box", reinterpret_cast<method>(dragNew), reinterpret_cast<method>(dragFree),
-                           int32_t(sizeof(DragBox)), nullptr, ATOMTYPE_GIMME, 0);
-    jbox_initclass(c, 0);
-    class_addmethod(c, reinterpret_cast<method>(dragPaint), "paint", ATOMTYPE_CANT, 0);
-    class_register(gensym("box"), c);
-    dragClass = c;
-}
 
 // Box i at its grid place; a cord from each box to the one below it.
 t_object *makePatcher() {
-    registerDragClass();
+    registerBenchBoxClass();
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     std::vector<t_object *> boxes;
     for (int i = 0; i < kBoxes; ++i) {
@@ -103,7 +60,7 @@ t_object *makePatcher() {
         atom_setfloat(rect + 1, 10 + kStepY * (i / kColumns));
         atom_setfloat(rect + 2, kBoxWidth);
         atom_setfloat(rect + 3, kBoxHeight);
-        dictionary_appendsym(d, gensym("tesselclass"), gensym("pvdrag_box"));
+        dictionary_appendsym(d, gensym("tesselclass"), gensym(kBenchBoxClass));
         dictionary_appendsym(d, gensym("id"), gensym(("box " + std::to_string(i)).c_str()));
         dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
         boxes.push_back(newobject_fromdictionary(p, d));

@@ -1,0 +1,76 @@
+// The box the canvas benchmarks fill their patchers with: a box with one
+// outlet that paints a fill and one line of text, as a text box does, and
+// the grid both benchmarks lay their boxes out on.
+#pragma once
+
+#include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcherview/patcherview.h"
+
+namespace tessel::bench {
+
+inline constexpr int kBoxes = 1000, kColumns = 25;
+inline constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
+// The box class's name, for the patchers' "tesselclass" keys.
+inline constexpr const char *kBenchBoxClass = "pvbench_box";
+
+struct BenchBox {
+    t_jbox b;
+    t_outlet *out;
+};
+
+inline t_class *&benchBoxClass() {
+    static t_class *c = nullptr;
+    return c;
+}
+
+inline void *benchBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<BenchBox *>(object_alloc(benchBoxClass()));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->out = outlet_new(x, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+inline void benchBoxFree(BenchBox *x) { jbox_free(&x->b); }
+
+inline void benchBoxPaint(BenchBox *x, t_object *view) {
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_set_source_rgba(g, 0.85, 0.85, 0.85, 1);
+    jgraphics_fill(g);
+    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    jgraphics_select_font_face(g, "Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL);
+    jgraphics_set_font_size(g, 12);
+    jgraphics_move_to(g, 4, 15);
+    jgraphics_show_text(g, x->b.b_id ? x->b.b_id->s_name : "");
+}
+
+// Registered once per process, whichever benchmark runs first.
+inline void registerBenchBoxClass() {
+    if (benchBoxClass()) return;
+    t_class *c = class_new(kBenchBoxClass, reinterpret_cast<method>(benchBoxNew),
+                           reinterpret_cast<method>(benchBoxFree), int32_t(sizeof(BenchBox)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(benchBoxPaint), "paint", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    benchBoxClass() = c;
+}
+
+} // namespace tessel::bench
