@@ -37,34 +37,8 @@ namespace {
 
 using namespace tessel::bench;
 
-std::string labelOf(int i) { return "box " + std::to_string(i); }
-
 juce::Rectangle<double> boxRect(int i) {
     return {10 + kStepX * (i % kColumns), 10 + kStepY * (i / kColumns), kBoxWidth, kBoxHeight};
-}
-
-// The patcher: box i at its grid place, a cord from each box to the one
-// below it (and from the last row back to the first).
-t_object *makePatcher() {
-    registerBenchBoxClass();
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-    std::vector<t_object *> boxes;
-    for (int i = 0; i < kBoxes; ++i) {
-        t_dictionary *d = dictionary_new();
-        const juce::Rectangle<double> r = boxRect(i);
-        t_atom rect[4];
-        atom_setfloat(rect, r.getX());
-        atom_setfloat(rect + 1, r.getY());
-        atom_setfloat(rect + 2, r.getWidth());
-        atom_setfloat(rect + 3, r.getHeight());
-        dictionary_appendsym(d, gensym("tesselclass"), gensym(kBenchBoxClass));
-        dictionary_appendsym(d, gensym("id"), gensym(labelOf(i).c_str()));
-        dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
-        boxes.push_back(newobject_fromdictionary(p, d));
-        object_free(d);
-    }
-    for (int i = 0; i < kBoxes; ++i) jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t((i + kColumns) % kBoxes)], 0);
-    return p;
 }
 
 // The same work straight on a Graphics.
@@ -76,7 +50,7 @@ void paintDirect(juce::Graphics &g, const juce::Font &font) {
         g.fillRect(r);
         g.setColour(juce::Colours::black);
         g.setFont(font);
-        g.drawSingleLineText(labelOf(i), int(r.getX()) + 4, int(r.getY()) + 15);
+        g.drawSingleLineText(benchBoxLabel(i), int(r.getX()) + 4, int(r.getY()) + 15);
     }
     juce::Path cords;
     for (int i = 0; i < kBoxes; ++i) {
@@ -88,16 +62,15 @@ void paintDirect(juce::Graphics &g, const juce::Font &font) {
     g.strokePath(cords, juce::PathStrokeType(1.0f));
 }
 
-const int kImageWidth = int(10 + kStepX * kColumns), kImageHeight = int(10 + kStepY * (kBoxes / kColumns));
 
 void CanvasFullRepaint(benchmark::State &state) {
-    t_object *p = makePatcher();
+    t_object *p = makeBenchPatcher(true);
     t_atom args[2];
     atom_setobj(args, p);
     atom_setsym(args + 1, gensym(""));
     auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
     auto *canvas = tessel::patcherview::asView(view)->component;
-    canvas->setBounds(0, 0, kImageWidth, kImageHeight);
+    canvas->setBounds(0, 0, kCanvasWidth, kCanvasHeight);
     canvas->layoutCanvas();
     for (auto _ : state) {
         juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds(), true, 1.0f);
@@ -113,7 +86,7 @@ BENCHMARK(CanvasFullRepaint)->Unit(benchmark::kMillisecond);
 void ToolkitSameDrawing(benchmark::State &state) {
     const juce::Font font = tessel::graphics::toolkitFont("Arial", 12.0f, juce::Font::plain);
     for (auto _ : state) {
-        juce::Image image(juce::Image::ARGB, kImageWidth, kImageHeight, true);
+        juce::Image image(juce::Image::ARGB, kCanvasWidth, kCanvasHeight, true);
         {
             juce::Graphics g(image);
             paintDirect(g, font);

@@ -1,25 +1,34 @@
 // The box the canvas benchmarks fill their patchers with: a box with one
 // outlet that paints a fill and one line of text, as a text box does, and
-// the grid both benchmarks lay their boxes out on.
+// the patcher of such boxes on a grid that both benchmarks lay out.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/font.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/patcherview/patcherview.h"
 
 namespace tessel::bench {
 
 inline constexpr int kBoxes = 1000, kColumns = 25;
 inline constexpr double kBoxWidth = 70, kBoxHeight = 22, kStepX = 90, kStepY = 60;
+inline const int kCanvasWidth = int(10 + kStepX * kColumns), kCanvasHeight = int(10 + kStepY * (kBoxes / kColumns));
 // The box class's name, for the patchers' "tesselclass" keys.
 inline constexpr const char *kBenchBoxClass = "pvbench_box";
 
@@ -71,6 +80,33 @@ inline void registerBenchBoxClass() {
     class_addmethod(c, reinterpret_cast<method>(benchBoxPaint), "paint", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     benchBoxClass() = c;
+}
+
+inline std::string benchBoxLabel(int i) { return "box " + std::to_string(i); }
+
+// Box i at its grid place, named by its label; a cord from each box to the
+// one below it, and with `wrapToFirstRow` from the last row to the first.
+inline t_object *makeBenchPatcher(bool wrapToFirstRow) {
+    registerBenchBoxClass();
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    std::vector<t_object *> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        t_dictionary *d = dictionary_new();
+        t_atom rect[4];
+        atom_setfloat(rect, 10 + kStepX * (i % kColumns));
+        atom_setfloat(rect + 1, 10 + kStepY * (i / kColumns));
+        atom_setfloat(rect + 2, kBoxWidth);
+        atom_setfloat(rect + 3, kBoxHeight);
+        dictionary_appendsym(d, gensym("tesselclass"), gensym(kBenchBoxClass));
+        dictionary_appendsym(d, gensym("id"), gensym(benchBoxLabel(i).c_str()));
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
+        boxes.push_back(newobject_fromdictionary(p, d));
+        object_free(d);
+    }
+    for (int i = 0; i < kBoxes; ++i)
+        if (wrapToFirstRow || i + kColumns < kBoxes)
+            jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t((i + kColumns) % kBoxes)], 0);
+    return p;
 }
 
 } // namespace tessel::bench

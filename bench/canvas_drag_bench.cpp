@@ -46,29 +46,6 @@ void ignoreXErrors();
 using namespace tessel::bench;
 
 constexpr int kSelected = 200, kMoves = 100;
-const int kCanvasWidth = int(10 + kStepX * kColumns), kCanvasHeight = int(10 + kStepY * (kBoxes / kColumns));
-
-// Box i at its grid place; a cord from each box to the one below it.
-t_object *makePatcher() {
-    registerBenchBoxClass();
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-    std::vector<t_object *> boxes;
-    for (int i = 0; i < kBoxes; ++i) {
-        t_dictionary *d = dictionary_new();
-        t_atom rect[4];
-        atom_setfloat(rect, 10 + kStepX * (i % kColumns));
-        atom_setfloat(rect + 1, 10 + kStepY * (i / kColumns));
-        atom_setfloat(rect + 2, kBoxWidth);
-        atom_setfloat(rect + 3, kBoxHeight);
-        dictionary_appendsym(d, gensym("tesselclass"), gensym(kBenchBoxClass));
-        dictionary_appendsym(d, gensym("id"), gensym(("box " + std::to_string(i)).c_str()));
-        dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
-        boxes.push_back(newobject_fromdictionary(p, d));
-        object_free(d);
-    }
-    for (int i = 0; i + kColumns < kBoxes; ++i) jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t(i + kColumns)], 0);
-    return p;
-}
 
 // The canvas of a windowless view over the patcher, its first 200 boxes
 // selected, and the components a move of them changes.
@@ -78,7 +55,7 @@ struct DragScene {
     std::vector<juce::Component *> changing;
 
     DragScene() {
-        patcher = makePatcher();
+        patcher = makeBenchPatcher(false);
         t_atom args[2];
         atom_setobj(args, patcher);
         atom_setsym(args + 1, gensym(""));
