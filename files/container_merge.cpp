@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
 #include "files/container_entries.h"
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/fourcc.h"
+#include "files/lookup_scope.h"
 #include "platform/local_time.h"
 #include "platform/private_folder.h"
 #include "projects/project_services.h"
@@ -339,7 +339,7 @@ bool findOnDisk(const t_xpcentry *e, t_pathid *path) {
     t_fourcc type = 0;
     t_fourcc types[1] = {e->type};
     t_object *project = currentProject();
-    int16_t r = project && !tessel::app::containerOnly()
+    int16_t r = project && !tessel::files::containerOnlyLookup()
                     ? tessel::projects::project_locatefile(project, name, path, &type, types, 1,
                                                            LOCATEFILE_NOCONTAINERS)
                     : locatefile_pathlists(name, path, &type, types, 1, LOCATEFILE_NOCONTAINERS);

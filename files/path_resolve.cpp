@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
 #include "files/container_record.h"
 #include "files/locatefile_internal.h"
 #include "projects/project_services.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_options.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/locatefile_internal.h"
+#include "files/lookup_scope.h"
 #include "files/plugin_loading.h"
 #include "kernel/memory.h"
 #include "platform/module.h"
@@ -185,7 +185,7 @@ int xpcoll_loaddll_preferdisk(const char *filename, t_pathid path, t_symbol *cla
         t_fourcc type = 0;
         const t_fourcc types[] = {kPlugin};
         t_object *project = tessel::projects::project_from_eventcontext();
-        int16_t r = project && !tessel::app::containerOnly()
+        int16_t r = project && !tessel::files::containerOnlyLookup()
                         ? tessel::projects::project_locatefile(project, name, &found, &type, types, 1,
                                                                LOCATEFILE_NOCONTAINERS)
                         : locatefile_pathlists(name, &found, &type, types, 1, LOCATEFILE_NOCONTAINERS);
