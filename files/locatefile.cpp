@@ -10,7 +10,7 @@
 #include "files/locatefile_internal.h"
 #include "files/lookup_scope.h"
 #include "files/path_cache.h"
-#include "projects/project_services.h"
+#include "files/project_lookup.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_files.h"
@@ -74,8 +74,8 @@ bool completeInContainers(char *name, const t_fourcc *types, int16_t count, t_pa
 // The current project's lookup; without a project the path lists.
 int16_t projectOrPathLists(char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types, int16_t count,
                            int32_t flags) {
-    if (t_object *project = tessel::projects::project_from_eventcontext())
-        return tessel::projects::project_locatefile(project, name, path, type, types, count, flags);
+    if (t_object *project = tessel::files::currentProject())
+        return tessel::files::projectLocateFile(project, name, path, type, types, count, flags);
     return locatefile_pathlists(name, path, type, types, count, flags);
 }
 
@@ -370,10 +370,10 @@ t_pathid updatepath_pathhaschanged(const char *name, t_pathid path) {
     copyName(buf, name);
     t_pathid found = 0;
     t_fourcc type = 0;
-    t_object *project = tessel::projects::project_from_eventcontext();
+    t_object *project = tessel::files::currentProject();
     int16_t r = tessel::files::containerOnlyLookup() || !project
                     ? locatefile_pathlists(buf, &found, &type, nullptr, 0, LOCATEFILE_NOCONTAINERS)
-                    : tessel::projects::project_locatefile(project, buf, &found, &type, nullptr, 0, 0);
+                    : tessel::files::projectLocateFile(project, buf, &found, &type, nullptr, 0, 0);
     if (r != 0) return 0;
     if (found == path && std::strcmp(buf, name) == 0) return 0;
     return found;
