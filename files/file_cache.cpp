@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "tessel/app/preferences.h"
+#include "files/application_services.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/qelem.h"
@@ -41,9 +41,9 @@ void init() {
     static std::once_flag once;
     std::call_once(once, [] {
         t_pathid prefs = 0;
-        if (preferences_path(nullptr, 1, &prefs) != 0) return; // unusable for the run
+        if (tessel::files::applicationPreferencesPath(nullptr, 1, &prefs) != 0) return; // unusable for the run
         t_pathid folder = 0;
-        if (preferences_subpath("Cache", prefs, 1, &folder) != 0) return;
+        if (tessel::files::applicationPreferencesSubpath("Cache", prefs, 1, &folder) != 0) return;
         cache.folder = folder;
         t_dictionary *d = nullptr;
         if (dictionary_read(kIndexFile, folder, &d) != 0 || !d) d = dictionary_new();

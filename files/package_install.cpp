@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_state.h"
+#include "files/application_services.h"
 #include "files/fourcc.h"
 #include "files/package_install_internal.h"
 #include "files/packages_internal.h"
-#include "tessel/app/alert.h"
-#include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/special_folders.h"
@@ -53,8 +51,8 @@ std::string absolute(t_pathid folder, const char *name) {
 
 t_pathid queueFolder(bool create) {
     t_pathid prefs = 0, queue = 0;
-    if (preferences_path(nullptr, create ? 1 : 0, &prefs) != 0) return 0;
-    return preferences_subpath(kQueueFolder, prefs, create ? 1 : 0, &queue) == 0 ? queue : 0;
+    if (applicationPreferencesPath(nullptr, create ? 1 : 0, &prefs) != 0) return 0;
+    return applicationPreferencesSubpath(kQueueFolder, prefs, create ? 1 : 0, &queue) == 0 ? queue : 0;
 }
 
 // Appends a text to one of the queue file's arrays; false when the queue
@@ -360,7 +358,7 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
     if (!force && !atstartup) {
         char message[MAX_PATH_CHARS + 64];
         std::snprintf(message, sizeof message, "Install the package \"%s\"?", name);
-        if (advise_dialog(message, "Its patchers and plug-ins will run in this program. Install only packages you trust.",
+        if (askUser(message, "Its patchers and plug-ins will run in this program. Install only packages you trust.",
                           "Install", "Cancel", "", 1) != 1)
             return -1;
     }
@@ -445,11 +443,11 @@ t_atom_long packages_installarchive(const char *filename, t_pathid folder, t_ato
 }
 
 void packages_installpending(void) {
-    if (tessel::app::safeMode()) return;
+    if (tessel::files::applicationSafeMode()) return;
     packages_initroots();
     atStartup = true;
     t_pathid prefs = 0, queue = 0;
-    if (preferences_path(nullptr, 0, &prefs) == 0 && preferences_subpath(kQueueFolder, prefs, 0, &queue) == 0) {
+    if (applicationPreferencesPath(nullptr, 0, &prefs) == 0 && applicationPreferencesSubpath(kQueueFolder, prefs, 0, &queue) == 0) {
         t_dictionary *d = nullptr;
         if (dictionary_read(kQueueFile, queue, &d) == 0 && d) {
             for (const std::string &name : queued(d, "remove")) packages_remove(name.c_str());
