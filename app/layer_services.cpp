@@ -2,10 +2,12 @@
 
 #include "app/app_collective.h"
 #include "app/startup_state.h"
+#include "app/console_window.h"
 #include "builtins/loadbang_queue.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "inspector/console_entry.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
 #include "tessel/app/alert.h"
@@ -14,6 +16,7 @@
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/graphics/surface.h"
+#include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -56,6 +59,10 @@ void installLayerServices() {
     application.translate = str_tr;
     files::installApplicationServices(&application);
     files::installReferenceDocumentViewer(showReferenceDocument);
+    ConsoleWindow console;
+    console.show = postwindow_show;
+    console.clearPending = inspector::clearPendingConsoleEntries;
+    installConsoleWindow(&console);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
     patcher::installFileServices();
     loadbang_installqueue();
