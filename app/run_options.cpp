@@ -8,6 +8,7 @@
 
 #include "app/run_options.h"
 #include "app/tessel_object.h"
+#include "files/lookup_scope.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/special_folders.h"
 #include "tessel/inspector/console.h"
@@ -19,7 +20,6 @@
 namespace {
 
 std::atomic<uint8_t> cantCloseFlag{0};
-std::atomic<uint8_t> containerOnlyFlag{0};
 
 // The option's name: a symbol, or the text of a string object; anything
 // else names no option.
@@ -33,7 +33,7 @@ void setPreferenceChar(const char *name, t_atom_long value) {
 
 namespace tessel::app {
 
-bool containerOnly() { return containerOnlyFlag.load(std::memory_order_relaxed) != 0; }
+bool containerOnly() { return tessel::files::containerOnlyLookup(); }
 bool cantCloseTopLevelPatchers() { return cantCloseFlag.load(std::memory_order_relaxed) != 0; }
 
 } // namespace tessel::app
@@ -52,7 +52,7 @@ void *tessel_setoption(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     } else if (name == "noloadbangdisable") {
         noloadbangdisable_set(int32_t(uint8_t(value)));
     } else if (name == "searchformissingfiles") {
-        containerOnlyFlag.store(value == 0 ? 1 : 0, std::memory_order_relaxed);
+        tessel::files::setContainerOnlyLookup(value == 0);
     } else if (name == "overdrive") {
         setPreferenceChar("overdrive", value);
     } else if (name == "tesselwindowvisible") {

@@ -10,7 +10,7 @@
 namespace tessel::app {
 
 // Set by "searchformissingfiles" 0: file lookup looks only inside the open
-// containers.
+// containers (the flag lives with file lookup, files/lookup_scope.h).
 bool containerOnly();
 // Set by "cantclosetoplevelpatchers": in standalone mode the main patcher's
 // window gets no close box.

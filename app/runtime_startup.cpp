@@ -16,6 +16,7 @@
 #include "app/file_preferences_window.h"
 #include "app/preferences_internal.h"
 #include "app/simple_preferences.h"
+#include "app/layer_services.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "builtins/objects/builtin_inits.h"
@@ -270,6 +271,7 @@ using namespace tessel::app;
 
 int runtime_startup(void) {
     if (started.exchange(true)) return 0;
+    installLayerServices();
     for (const OrderStep &step : kStartup) {
         if (step.run) step.run();
         if (step.number == kStandaloneLastStep && standalone()) break;

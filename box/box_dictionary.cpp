@@ -1,8 +1,9 @@
 // A box's entry in the patcher dictionary. A box writes back every key it
 // was made with, in the order it read them (so a file read and written is
 // the same file, keys the box does not know included), with the current
-// value of each key it keeps itself; a key it gained since, or a new box's
-// keys, follow in the box layer's own order.
+// value of each key it keeps itself and of each class attribute (which the
+// class's rule may now leave out, at its default say); a key it gained
+// since, or a new box's keys, follow in the box layer's own order.
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -58,6 +59,7 @@ bool worthWriting(t_jbox *b, t_symbol *key) {
     const char *k = key->s_name;
     if (!std::strcmp(k, "id") || !std::strcmp(k, "tesselclass") || !std::strcmp(k, "patching_rect")) return true;
     if (!std::strcmp(k, "varname")) return b->b_varname && *b->b_varname->s_name;
+    if (!std::strcmp(k, "prototypename")) return b->b_prototypename && *b->b_prototypename->s_name;
     if (!std::strcmp(k, "hidden")) return b->b_hidden;
     if (!std::strcmp(k, "background")) return b->b_background;
     if (!std::strcmp(k, "ignoreclick")) return b->b_ignoreclick;
@@ -99,6 +101,64 @@ bool savedAttribute(t_jbox *b, t_symbol *name) {
     return on;
 }
 
+// A class attribute, by the class's rule: a frozen one always (with the
+// value it was frozen to), a saved one unless it holds its default and the
+// patcher does not imprint defaults, any other never. "valueof" has its own
+// rule.
+bool isClassAttribute(t_jbox *b, t_symbol *name) {
+    static t_symbol *const sValueof = gensym("valueof");
+    return name != sValueof && class_attr_get(object_class(&b->b_ob), name) && !attributeIsInstanceAttr(b, name);
+}
+
+void writeClassAttribute(t_jbox *b, t_symbol *name, t_dictionary *d, bool imprint) {
+    const bool frozen = attributeIsFrozen(b, name);
+    if (frozen || (savedAttribute(b, name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
+        tessel::object::dictionary_appendattribute_imp(d, name, name, &b->b_ob, true);
+}
+
+// Whether the entry holds a "#N" patcher argument that was never replaced
+// (the patcher was opened without arguments): the attribute then holds what
+// the text made of it, and the text is what the box writes back.
+bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms_ext(kept, key, 1, &ac, &av) != KERNEL_ERR_NONE || !av) return false;
+    bool found = false;
+    for (t_atom_long i = 0; i < ac && !found; ++i) {
+        const char *text = av[i].a_type == ATOMTYPE_SYM && av[i].a_w.w_sym ? av[i].a_w.w_sym->s_name : nullptr;
+        found = text && text[0] == '#' && text[1] >= '0' && text[1] <= '9';
+    }
+    sysmem_freeptr(av);
+    return found;
+}
+
+// A class attribute the box was read with. A box that stands in for a
+// missing class or a failed object writes what it read: its own attributes
+// describe the stand-in, not the object the file holds.
+void writeKeptClassAttribute(t_jbox *b, t_dictionary *kept, t_symbol *key, t_dictionary *d, bool imprint) {
+    if (b->b_containerstate || (!attributeIsFrozen(b, key) && holdsUnreplacedArgument(kept, key)))
+        copyEntry(kept, key, d);
+    else
+        writeClassAttribute(b, key, d, imprint);
+}
+
+// "valueof": its current value, whenever it is marked to be saved, at its
+// default too.
+void writeValueof(t_jbox *b, t_dictionary *d) {
+    static t_symbol *const sValueof = gensym("valueof");
+    if (dictionary_hasentry(d, sValueof) || !object_attr_get(&b->b_ob, sValueof) || !savedAttribute(b, sValueof))
+        return;
+    tessel::object::dictionary_appendattribute_imp(d, sValueof, sValueof, &b->b_ob, false);
+}
+
+// "jspainterfile", after every other common key, when it names a file.
+void writeJspainterfile(t_jbox *b, t_dictionary *d) {
+    static t_symbol *const sKey = gensym("jspainterfile");
+    if (dictionary_hasentry(d, sKey) || !object_attr_get(&b->b_ob, sKey)) return;
+    t_symbol *file = object_attr_getsym(&b->b_ob, sKey);
+    if (file && *file->s_name) dictionary_appendsym(d, sKey, file);
+}
+
 } // namespace
 
 bool isBoxKey(t_symbol *key) {
@@ -107,7 +167,7 @@ bool isBoxKey(t_symbol *key) {
         std::vector<t_symbol *> v;
         for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
                               "background", "ignoreclick", "presentation", "hint", "annotation", "fontname",
-                              "fontsize", "fontface", "color", "style"})
+                              "fontsize", "fontface", "color", "style", "prototypename"})
             v.push_back(gensym(k));
         return v;
     }();
@@ -141,11 +201,21 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
     AttributeState state;
     collectAttributeState(b, imprint, state);
+    static t_symbol *const sValueof = gensym("valueof");
+    static t_symbol *const sJspainterfile = gensym("jspainterfile");
+    static t_symbol *const sSavedAttributeAttributes = gensym("saved_attribute_attributes");
     if (kept && dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < n; ++i) {
-            if (isAttributeStateKey(keys[i])) writeAttributeStateKey(state, keys[i], d);
+            if (isAttributeStateKey(keys[i])) {
+                // "valueof" comes before the attribute-attributes it owns.
+                if (keys[i] == sSavedAttributeAttributes) writeValueof(b, d);
+                writeAttributeStateKey(state, keys[i], d);
+            }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
+            else if (keys[i] == sValueof) writeValueof(b, d);
+            else if (keys[i] == sJspainterfile) writeJspainterfile(b, d);
+            else if (isClassAttribute(b, keys[i])) writeKeptClassAttribute(b, kept, keys[i], d, imprint);
             else copyEntry(kept, keys[i], d);
         }
         dictionary_freekeys(kept, n, keys);
@@ -153,7 +223,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     // A box's keys in the order a new box writes them, the class name first.
     static const std::vector<t_symbol *> ownKeys = [] {
         std::vector<t_symbol *> v;
-        for (const char *k : {"tesselclass", "hint", "annotation", "varname", "presentation_rect", "patching_rect",
+        for (const char *k : {"tesselclass", "hint", "annotation", "varname", "prototypename", "presentation_rect", "patching_rect",
                               "hidden", "id", "background", "ignoreclick", "presentation", "style"})
             v.push_back(gensym(k));
         return v;
@@ -166,19 +236,20 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         for (t_atom_long i = 0; i < count; ++i) {
             t_symbol *name = names[i];
             // The box's own attributes go into their own key.
-            if (isBoxKey(name) || dictionary_hasentry(d, name) || attributeIsInstanceAttr(b, name)) continue;
-            // A frozen attribute is written whether saved or not, with the
-            // value it was frozen to; a saved one unless at its default.
-            const bool frozen = attributeIsFrozen(b, name);
-            if (frozen || (savedAttribute(b, name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
-                tessel::object::dictionary_appendattribute_imp(d, name, name, &b->b_ob, true);
+            if (isBoxKey(name) || dictionary_hasentry(d, name) || attributeIsInstanceAttr(b, name) ||
+                name == sValueof || name == sJspainterfile)
+                continue;
+            writeClassAttribute(b, name, d, imprint);
         }
         sysmem_freeptr(names);
     }
     static t_symbol *const stateKeys[] = {gensym("instance_attributes"), gensym("frozen_box_attributes"),
                                           gensym("saved_attribute_attributes")};
-    for (t_symbol *key : stateKeys)
+    for (t_symbol *key : stateKeys) {
+        if (key == stateKeys[2]) writeValueof(b, d);
         if (!dictionary_hasentry(d, key)) writeAttributeStateKey(state, key, d);
+    }
+    writeJspainterfile(b, d);
     // The class's keys come after all common ones.
     if (own) {
         if (dictionary_getkeys_ordered(own, &n, &keys) == KERNEL_ERR_NONE) {

@@ -8,6 +8,7 @@
 
 #include "box/box_internal.h"
 #include "builtins/objects/builtin_class.h"
+#include "files/load_services.h"
 #include "object/liveness.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -123,3 +124,9 @@ void loadbang_sendtopatcher(t_object *patcher) {
 }
 
 bool loadbang_isdequeueing(void) { return dequeueing; }
+
+void loadbang_installqueue(void) {
+    static const tessel::files::LoadbangQueue queue{loadbang_isdequeueing, loadbang_clearqueue, loadbang_sendtopatcher,
+                                                    loadbang_dequeue};
+    tessel::files::installLoadbangQueue(&queue);
+}

@@ -12,3 +12,7 @@ void loadbang_removefromqueue(t_object *x);
 void loadbang_sendtopatcher(t_object *patcher);
 // Whether a dequeue is delivering now.
 bool loadbang_isdequeueing(void);
+
+// Makes the queue the one patcher loading serves (files/load_services.h).
+// Called at start-up before the first file loads.
+void loadbang_installqueue(void);

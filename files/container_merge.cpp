@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
 #include "files/container_entries.h"
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/fourcc.h"
+#include "files/lookup_scope.h"
+#include "files/patcher_model.h"
+#include "files/project_lookup.h"
 #include "platform/local_time.h"
 #include "platform/private_folder.h"
-#include "projects/project_services.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
@@ -28,7 +29,6 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::files;
@@ -42,8 +42,8 @@ constexpr t_fourcc kPatcherType = fourcc("JSON");
 // that project's event context, so it is the current project meanwhile.
 t_object *unfreezingProject = nullptr;
 
-t_object *currentProject() {
-    return unfreezingProject ? unfreezingProject : tessel::projects::project_from_eventcontext();
+t_object *projectInEffect() {
+    return unfreezingProject ? unfreezingProject : tessel::files::currentProject();
 }
 
 const char *storedName(const t_xpcentry *e) { return e->storedname ? e->storedname->s_name : ""; }
@@ -285,11 +285,11 @@ void useContainerCopy(MergeContext &m, t_xpcentry *e) {
     std::string where = dest ? shownPath(dest, name) : name;
     if (dest && writeEntry(m.coll, e, dest)) {
         post("file written to %s\n", where.c_str());
-        if (e->type == kPatcherType) patcher_eachdo(updateUser, e->storedname);
+        if (auto each = patcherModel().eachPatcher; each && e->type == kPatcherType) each(updateUser, e->storedname);
     } else {
         error("error writing file to %s\n", where.c_str());
     }
-    if (t_object *project = currentProject()) object_method(project, gensym("setfilewantsglobal"), e->storedname);
+    if (t_object *project = projectInEffect()) object_method(project, gensym("setfilewantsglobal"), e->storedname);
 }
 
 void useDiskCopy(MergeContext &m, t_xpcentry *e) {
@@ -338,9 +338,9 @@ bool findOnDisk(const t_xpcentry *e, t_pathid *path) {
     path_nfcnormalize(name);
     t_fourcc type = 0;
     t_fourcc types[1] = {e->type};
-    t_object *project = currentProject();
-    int16_t r = project && !tessel::app::containerOnly()
-                    ? tessel::projects::project_locatefile(project, name, path, &type, types, 1,
+    t_object *project = projectInEffect();
+    int16_t r = project && !tessel::files::containerOnlyLookup()
+                    ? tessel::files::projectLocateFile(project, name, path, &type, types, 1,
                                                            LOCATEFILE_NOCONTAINERS)
                     : locatefile_pathlists(name, path, &type, types, 1, LOCATEFILE_NOCONTAINERS);
     return r == 0 && *path < 0;
@@ -389,7 +389,7 @@ t_atom_long initMerge(t_xpcoll *x, t_atom_long flags) {
         path_getfilemoddate(storedName(e), found, &date);
         if (path_getfilesize(storedName(e), found, &size) != 0) size = 0;
         t_atom_long choice = XPCENTRY_MERGE_USECOLL;
-        t_object *project = currentProject();
+        t_object *project = projectInEffect();
         if (project && object_method(project, gensym("filewantsglobal"), e->storedname))
             choice = XPCENTRY_MERGE_USEDISK;
         // A disk file unchanged since the last look keeps the action chosen

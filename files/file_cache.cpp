@@ -7,7 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "tessel/app/preferences.h"
+#include "files/application_services.h"
+#include "files/patcher_model.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/qelem.h"
@@ -15,7 +16,6 @@
 #include "tessel/kernel/systime.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Cache {
 Cache cache;
 
 void writeIndex() {
-    if (cache.index && cache.folder) dictionary_write(cache.index, kIndexFile, cache.folder);
+    if (cache.index && cache.folder) tessel::files::writeDictionaryFile(cache.index, kIndexFile, cache.folder);
 }
 
 void *saveLater(void *) {
@@ -41,12 +41,12 @@ void init() {
     static std::once_flag once;
     std::call_once(once, [] {
         t_pathid prefs = 0;
-        if (preferences_path(nullptr, 1, &prefs) != 0) return; // unusable for the run
+        if (tessel::files::applicationPreferencesPath(nullptr, 1, &prefs) != 0) return; // unusable for the run
         t_pathid folder = 0;
-        if (preferences_subpath("Cache", prefs, 1, &folder) != 0) return;
+        if (tessel::files::applicationPreferencesSubpath("Cache", prefs, 1, &folder) != 0) return;
         cache.folder = folder;
         t_dictionary *d = nullptr;
-        if (dictionary_read(kIndexFile, folder, &d) != 0 || !d) d = dictionary_new();
+        if (tessel::files::readDictionaryFile(kIndexFile, folder, &d) != 0 || !d) d = dictionary_new();
         cache.index = d;
         cache.saver = qelem_new(&cache, reinterpret_cast<method>(saveLater));
     });

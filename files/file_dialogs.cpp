@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/application_services.h"
 #include "files/fourcc.h"
-#include "tessel/app/preferences.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/symbol.h"
@@ -217,8 +217,10 @@ t_pathid dialogpath_get(t_fourcc key) {
 
 void dialogpaths_save() {
     t_pathid prefs = 0;
-    if (preferences_path(nullptr, 1, &prefs) != 0 || !prefs) return;
-    t_binbuf *b = textpreferences_open();
+    if (applicationPreferencesPath(nullptr, 1, &prefs) != 0 || !prefs) return;
+    const ApplicationServices &app = applicationServices();
+    if (!app.openTextPreferences || !app.addTextPreference || !app.closeTextPreferences) return;
+    t_binbuf *b = app.openTextPreferences();
     if (!b) return;
     for (auto &[key, folder] : state().folders) {
         std::string path = nativeFolder(folder);
@@ -226,9 +228,9 @@ void dialogpaths_save() {
         std::string k = typeText(key);
         k = k.substr(0, k.find(' '));
         // The format's "s" takes symbols, not texts.
-        textpreferences_add(b, "sss", gensym("setdialogpath"), gensym(k.c_str()), gensym(path.c_str()));
+        app.addTextPreference(b, "sss", gensym("setdialogpath"), gensym(k.c_str()), gensym(path.c_str()));
     }
-    textpreferences_close(b, "tesseldialogpaths.txt", prefs);
+    app.closeTextPreferences(b, "tesseldialogpaths.txt", prefs);
 }
 
 void *dialogMessageSetPath(void *, t_symbol *key, t_symbol *folder) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/fourcc.h"
-#include "projects/project_services.h"
+#include "files/project_lookup.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
@@ -186,8 +186,8 @@ t_max_err openFile(ObFile *x) {
         err = xpcoll_locatefile(name, &folder, &found, list, n);
         if (err) {
             folder = 0;
-            if (t_object *project = tessel::projects::project_from_eventcontext())
-                err = tessel::projects::project_locatefile(project, name, &folder, &found, list, n, 0);
+            if (t_object *project = tessel::files::currentProject())
+                err = tessel::files::projectLocateFile(project, name, &folder, &found, list, n, 0);
             else
                 err = locatefile_pathlists(name, &folder, &found, list, n, 0);
         }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/project_lookup.h"
 #include "kernel/binbuf.h"
-#include "projects/project_services.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/packages.h"
 #include "tessel/files/path.h"
@@ -62,8 +62,8 @@ t_pathid lookUp(t_symbol *name) {
     if (xpcoll_locatefile(buffer, &path, &type, nullptr, 0) == 0) return path;
     path = 0;
     int16_t err = 1;
-    if (t_object *project = tessel::projects::project_from_eventcontext())
-        err = tessel::projects::project_locatefile(project, buffer, &path, &type, nullptr, 0, 0);
+    if (t_object *project = tessel::files::currentProject())
+        err = tessel::files::projectLocateFile(project, buffer, &path, &type, nullptr, 0, 0);
     else
         err = locatefile_pathlists(buffer, &path, &type, nullptr, 0, 0);
     return err == 0 ? path : 0;

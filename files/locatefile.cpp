@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_options.h"
 #include "files/container_record.h"
 #include "files/locatefile_internal.h"
+#include "files/lookup_scope.h"
 #include "files/path_cache.h"
-#include "projects/project_services.h"
+#include "files/project_lookup.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_files.h"
@@ -74,8 +74,8 @@ bool completeInContainers(char *name, const t_fourcc *types, int16_t count, t_pa
 // The current project's lookup; without a project the path lists.
 int16_t projectOrPathLists(char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types, int16_t count,
                            int32_t flags) {
-    if (t_object *project = tessel::projects::project_from_eventcontext())
-        return tessel::projects::project_locatefile(project, name, path, type, types, count, flags);
+    if (t_object *project = tessel::files::currentProject())
+        return tessel::files::projectLocateFile(project, name, path, type, types, count, flags);
     return locatefile_pathlists(name, path, type, types, count, flags);
 }
 
@@ -162,7 +162,7 @@ int16_t locatefile_pathlists(char *name, t_pathid *path, t_fourcc *type, const t
         copyName(name, given.c_str());
         return int16_t(1);
     };
-    const bool containerOnly = tessel::app::containerOnly() || (flags & LOCATEFILE_CONTAINERONLY);
+    const bool containerOnly = tessel::files::containerOnlyLookup() || (flags & LOCATEFILE_CONTAINERONLY);
     const bool containers = !(flags & LOCATEFILE_NOCONTAINERS);
 
     // A remembered low-priority container hit.
@@ -285,7 +285,7 @@ int16_t locatefile_extended_flags(char *name, t_pathid *path, t_fourcc *type, co
                                   int32_t flags) {
     if (!name) return 1;
     path_nfcnormalize(name);
-    bool containerOnly = tessel::app::containerOnly() || (flags & LOCATEFILE_CONTAINERONLY);
+    bool containerOnly = tessel::files::containerOnlyLookup() || (flags & LOCATEFILE_CONTAINERONLY);
     if (!containerOnly) return projectOrPathLists(name, path, type, types, count, flags);
     return locatefile_pathlists(name, path, type, types, count, flags);
 }
@@ -311,7 +311,7 @@ int16_t locatefile(const char *name, t_pathid *path, int16_t *is_old_patcher) {
         t_xpcentry *e = xpcoll_findentry(x, gensym(name));
         if (e) return answer(x->vol, e->type);
     }
-    if (tessel::app::containerOnly()) {
+    if (tessel::files::containerOnlyLookup()) {
         error("%s: can't find in collective", name);
         return 1;
     }
@@ -336,7 +336,7 @@ int16_t locatefiletype(const char *name, t_pathid *path, t_fourcc type, t_fourcc
         low = true;
     }
     // Files and entries carry creator 0, so another creator matches nothing.
-    if (!tessel::app::containerOnly() && creator == 0) {
+    if (!tessel::files::containerOnlyLookup() && creator == 0) {
         t_pathid p = 0;
         if (findInList(pathListHead(PathList::Default), name, one, count, &p, &found) ||
             findInList(pathListHead(PathList::Search), name, one, count, &p, &found)) {
@@ -370,10 +370,10 @@ t_pathid updatepath_pathhaschanged(const char *name, t_pathid path) {
     copyName(buf, name);
     t_pathid found = 0;
     t_fourcc type = 0;
-    t_object *project = tessel::projects::project_from_eventcontext();
-    int16_t r = tessel::app::containerOnly() || !project
+    t_object *project = tessel::files::currentProject();
+    int16_t r = tessel::files::containerOnlyLookup() || !project
                     ? locatefile_pathlists(buf, &found, &type, nullptr, 0, LOCATEFILE_NOCONTAINERS)
-                    : tessel::projects::project_locatefile(project, buf, &found, &type, nullptr, 0, 0);
+                    : tessel::files::projectLocateFile(project, buf, &found, &type, nullptr, 0, 0);
     if (r != 0) return 0;
     if (found == path && std::strcmp(buf, name) == 0) return 0;
     return found;

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/application_services.h"
 #include "files/patcher_load_state.h"
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
 #include "object/liveness.h"
-#include "tessel/app/translation.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
@@ -99,7 +99,7 @@ t_symbol *packageHolding(t_symbol *classname) {
 void noSuchObject(t_symbol *classname) {
     auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
     if (!tessel::object::isLiveObject(box)) box = nullptr;
-    object_error(box, "%s: %s", classname->s_name, str_tr("No such object"));
+    object_error(box, "%s: %s", classname->s_name, translatedText("No such object"));
     if (t_symbol *package = packageHolding(classname))
         object_bug(box, "%s: object is available in the %s package", classname->s_name, package->s_name);
 }

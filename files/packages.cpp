@@ -16,9 +16,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/startup_state.h"
-#include "platform/file_system.h"
+#include "files/application_services.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
+#include "platform/file_system.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -33,7 +34,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::files {
@@ -171,7 +171,7 @@ bool factoryCopyIsNewer(const char *name, t_dictionary *record) {
     t_pathid folder = 0;
     if (!roots.factory || path_getsubfolder(roots.factory, name, &folder) != 0) return false;
     t_dictionary *factory = nullptr;
-    if (dictionary_read("package-info.json", folder, &factory) != 0 || !factory) return false;
+    if (readDictionaryFile("package-info.json", folder, &factory) != 0 || !factory) return false;
     const char *theirs = textOf(factory, "version"), *ours = textOf(record, "version");
     bool newer = theirs && (!ours || compareVersionTexts(ours, theirs) < 0);
     object_free(factory);
@@ -214,7 +214,7 @@ void scanRoot(t_pathid root) {
         t_pathid id = 0;
         if (path_getsubfolder(root, folderName, &id) != 0 || !id) continue;
         t_dictionary *info = nullptr;
-        if (dictionary_read("package-info.json", id, &info) != 0) info = nullptr;
+        if (readDictionaryFile("package-info.json", id, &info) != 0) info = nullptr;
         std::string name = folderName;
         if (const char *declared = info ? textOf(info, "name") : nullptr) {
             // The name becomes a folder name elsewhere (settings, removal):
@@ -393,7 +393,7 @@ bool packageNameIsSingleComponent(const char *name) {
 using namespace tessel::files;
 
 void packages_initroots(void) {
-    if (roots.set || tessel::app::safeMode()) return;
+    if (roots.set || tessel::files::applicationSafeMode()) return;
     roots.set = true;
     resolveFolder("H31:/packages/", &roots.factory);
     resolveFolder("./packages/", &roots.local);
@@ -407,7 +407,7 @@ void packages_initroots(void) {
 t_dictionary *packages_getdictionary(void) { return packages; }
 
 void packages_scan(void) {
-    if (tessel::app::safeMode()) return;
+    if (tessel::files::applicationSafeMode()) return;
     packages_initroots();
     t_dictionary *previous = packages;
     packages = dictionary_new();
@@ -457,14 +457,14 @@ t_linklist *packages_createsubpathlist(const char *name, int16_t flags) {
     t_linklist *list = linklist_new();
     if (!list) return nullptr;
     linklist_flags(list, COLLFLAG_DATA);
-    if (!name || tessel::app::safeMode() || !packages) return list;
+    if (!name || tessel::files::applicationSafeMode() || !packages) return list;
     if (flags < 0) {
         addSubpaths(list, t_pathid(flags));
     } else if (flags > 0) {
         t_pathid own = 0;
         if (!std::strcmp(name, ".")) {
             char name2[MAX_PATH_CHARS] = "";
-            if (path_frompathname(tessel::app::supportFolder().c_str(), &own, name2) == 0 && !*name2) addSubpaths(list, own);
+            if (path_frompathname(tessel::files::applicationSupportFolder().c_str(), &own, name2) == 0 && !*name2) addSubpaths(list, own);
         } else if (path_sysnameinpath(name, &own) == 0) {
             addSubpaths(list, own);
         }
@@ -595,7 +595,7 @@ t_dictionary *packages_getinfo(void) {
 }
 
 void packages_scansubfolder(t_symbol *translation, t_pathid folder) {
-    if (translationScanned || tessel::app::safeMode()) return;
+    if (translationScanned || tessel::files::applicationSafeMode()) return;
     translationScanned = true;
     t_pathid sub = 0;
     if (!translation || path_getsubfolder(folder, "packages", &sub) != 0) return;
@@ -607,7 +607,7 @@ void packages_scansubfolder(t_symbol *translation, t_pathid folder) {
         t_pathid id = 0;
         if (type != fourcc("fold") || path_getsubfolder(sub, name, &id) != 0 || !id) continue;
         t_dictionary *record = nullptr;
-        if (dictionary_read("package-info.json", id, &record) != 0 || !record) {
+        if (readDictionaryFile("package-info.json", id, &record) != 0 || !record) {
             record = dictionary_new();
             if (!record) continue;
             dictionary_appendstring(record, gensym("name"), name);

@@ -4,10 +4,9 @@
 // The file is read afresh for every query and replaced whole on each change.
 #include <cstring>
 
+#include "files/application_services.h"
 #include "files/package_install_internal.h"
 #include "files/packages_internal.h"
-#include "tessel/app/preferences.h"
-#include "tessel/app/startup_folders.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
@@ -48,12 +47,12 @@ void takeOffSearchPath(t_pathid vol) {
 
 t_dictionary *readPackageSettings() {
     t_dictionary *d = nullptr;
-    if (preferences_readdictionary(kSettingsFile, &d) != 0 || !d) return nullptr;
+    if (readPreferenceDictionary(kSettingsFile, &d) != 0 || !d) return nullptr;
     return d;
 }
 
 void writePackageSettings(t_dictionary *settings) {
-    if (settings) preferences_writedictionary(settings, kSettingsFile);
+    if (settings) writePreferenceDictionary(settings, kSettingsFile);
 }
 
 void setSettingsDomain(const char *name, t_atom_long domain) {
@@ -115,7 +114,7 @@ void packages_setenabled(const char *name, t_atom_long state) {
         // would have.
         t_pathid vol = packages_getpackagepath(name), sub = 0;
         for (const char *startup : {"init", "extensions"})
-            if (vol && path_getsubfolder(vol, startup, &sub) == 0) startupfolder_walk(sub);
+            if (vol && path_getsubfolder(vol, startup, &sub) == 0) walkStartupFolder(sub);
     } else if (folder) {
         takeOffSearchPath(folder);
     }

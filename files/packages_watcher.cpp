@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "files/application_services.h"
 #include "files/packages_internal.h"
-#include "tessel/app/extras.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/filewatcher.h"
 #include "tessel/files/path.h"
@@ -148,6 +148,6 @@ t_object *packagesObject() { return theObject; }
 t_object *packagesWatcherObject() { return watcher ? &watcher->ob : nullptr; }
 bool packagesRootWatched(int i) { return watcher && i >= 0 && i < 3 && watcher->active[i]; }
 
-void packagesRefreshExtras() { extras_menu_refresh(); }
+void packagesRefreshExtras() { refreshExtrasMenu(); }
 
 } // namespace tessel::files

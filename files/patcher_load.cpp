@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/loadbang_queue.h"
 #include "files/container_load.h"
 #include "files/device_file_internal.h"
 #include "files/fourcc.h"
+#include "files/load_services.h"
 #include "files/patcher_load_state.h"
 #include "kernel/memory.h"
 #include "tessel/files/fileformat.h"
@@ -77,6 +77,16 @@ namespace {
 
 // The begin and end of one load. Only the outermost one is a top-level
 // load; it owns the in-load flag and sends load-bang at its end.
+// The load-bang queue as installed; a part left out does nothing.
+bool loadbangDequeueing() {
+    auto fn = tessel::files::loadbangQueue().dequeueing;
+    return fn && fn();
+}
+
+void clearLoadbangQueue() {
+    if (auto fn = tessel::files::loadbangQueue().clear) fn();
+}
+
 struct LoadBracket {
     bool topLevel = false;
     // The out-of-memory flag as the load found it: the load clears it to
@@ -90,7 +100,7 @@ struct LoadBracket {
         if (!s.inLoad) {
             topLevel = true;
             ranOutBefore = tessel::kernel::outOfMemory.exchange(0, std::memory_order_relaxed) != 0;
-            if (s.suspended == 0 && !loadbang_isdequeueing()) loadbang_clearqueue();
+            if (s.suspended == 0 && !loadbangDequeueing()) clearLoadbangQueue();
             s.inLoad = true;
         }
         s.containerLoad = path > 0;
@@ -104,8 +114,8 @@ struct LoadBracket {
         if (ranOutBefore) tessel::kernel::outOfMemory.store(1, std::memory_order_relaxed);
         if (s.suspended != 0) return;
         eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_LOADBANG, 0, made);
-        if (made) loadbang_sendtopatcher(made);
-        if (!loadbang_isdequeueing()) loadbang_clearqueue();
+        if (auto send = tessel::files::loadbangQueue().sendToPatcher; made && send) send(made);
+        if (!loadbangDequeueing()) clearLoadbangQueue();
         eventcontext_end();
     }
 };
@@ -125,14 +135,12 @@ bool containsAny(const std::string &text, std::initializer_list<const char *> pa
 void showReferenceDocument(const char *name, t_pathid path) {
     char full[MAX_PATH_CHARS] = {};
     if (path_topathname(path, name, full) != 0) std::strncpy(full, name, sizeof full - 1);
-    t_object *global = static_cast<t_object *>(gensym("tessel")->s_thing);
-    if (!global) {
+    tessel::files::ReferenceDocumentViewer show = tessel::files::referenceDocumentViewer();
+    if (!show) {
         error("method %s called on invalid object", "showdoc");
         return;
     }
-    t_atom a;
-    atom_setsym(&a, gensym(full));
-    typedmess(global, gensym("showdoc"), 1, &a);
+    show(full);
 }
 
 // How a TEXT file is read. false: not opened at all (a reference document).
@@ -287,7 +295,7 @@ t_object *lowload_jpatcher_frombuffer_withobexprototype(const char *text, t_atom
 
 t_atom_long loadbang_suspend(void) {
     PatcherLoadState &s = patcherLoadState();
-    if (s.suspended == 0 && !loadbang_isdequeueing()) loadbang_clearqueue();
+    if (s.suspended == 0 && !loadbangDequeueing()) clearLoadbangQueue();
     return ++s.suspended;
 }
 
@@ -301,7 +309,7 @@ void loadbang_resume(void) {
     }
     bool wasOne = s.suspended == 1;
     --s.suspended;
-    if (wasOne && !s.inLoad) loadbang_dequeue();
+    if (auto dequeue = tessel::files::loadbangQueue().dequeue; wasOne && !s.inLoad && dequeue) dequeue();
 }
 
 void inspector_open(t_object *, t_object *, t_object *) {}

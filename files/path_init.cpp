@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_collective.h"
-#include "app/startup_state.h"
+#include "files/application_services.h"
 #include "files/path_cache.h"
 #include "files/path_lists_internal.h"
 #include "files/path_table.h"
-#include "files/remote_path_sync_internal.h"
 #include "files/path_text.h"
+#include "files/remote_path_sync_internal.h"
 #include "files/special_folders_internal.h"
 #include "kernel/legacy_shims.h"
 #include "platform/executable.h"
@@ -45,7 +44,7 @@ constexpr int16_t kVersionWord = 0x735;
 constexpr int16_t kStandaloneBit = 0x4000;
 
 std::string executablePath() {
-    const std::string &recorded = app::applicationPath();
+    const std::string &recorded = applicationExecutablePath();
     return recorded.empty() ? platform::executablePath() : recorded;
 }
 
@@ -160,7 +159,7 @@ void path_init(void) {
     if (app < 0) path_setdefault(app, 0);
 
     // Standalone when the application's container lies beside it.
-    bool standalone = app::standalone();
+    bool standalone = applicationStandalone();
 
     // The support folder and its resource folders; "unibrowser" folders
     // are never part of the search path.

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_options.h"
 #include "files/container_record.h"
 #include "files/locatefile_internal.h"
-#include "projects/project_services.h"
+#include "files/project_lookup.h"
 #include "tessel/files/container.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/memory.h"
@@ -107,8 +106,8 @@ int16_t path_absolutepath(t_symbol **out, t_symbol *name, const t_fourcc *types,
     t_fourcc type = 0;
     bool found = xpcoll_locatefile(buf, &path, &type, types, count) == 0;
     if (!found) {
-        t_object *project = tessel::projects::project_from_eventcontext();
-        found = (project ? tessel::projects::project_locatefile(project, buf, &path, &type, types, count, 0)
+        t_object *project = tessel::files::currentProject();
+        found = (project ? tessel::files::projectLocateFile(project, buf, &path, &type, types, count, 0)
                          : locatefile_pathlists(buf, &path, &type, types, count, 0)) == 0;
     }
     if (found) {
@@ -176,7 +175,7 @@ int16_t searchpath_forcontext(int16_t *count, t_pathid **paths) {
                 return *count;
             }
         }
-        if (t_object *project = tessel::projects::project_from_eventcontext()) {
+        if (t_object *project = tessel::files::currentProject()) {
             t_atom_long n = 0;
             object_method(project, gensym("getsearchpath"), &n, paths);
             *count = int16_t(n);

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_options.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
 #include "files/locatefile_internal.h"
+#include "files/lookup_scope.h"
 #include "files/plugin_loading.h"
+#include "files/project_lookup.h"
 #include "kernel/memory.h"
 #include "platform/module.h"
 #include "platform/private_folder.h"
-#include "projects/project_services.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/hashtab.h"
@@ -184,9 +184,9 @@ int xpcoll_loaddll_preferdisk(const char *filename, t_pathid path, t_symbol *cla
         t_pathid found = 0;
         t_fourcc type = 0;
         const t_fourcc types[] = {kPlugin};
-        t_object *project = tessel::projects::project_from_eventcontext();
-        int16_t r = project && !tessel::app::containerOnly()
-                        ? tessel::projects::project_locatefile(project, name, &found, &type, types, 1,
+        t_object *project = tessel::files::currentProject();
+        int16_t r = project && !tessel::files::containerOnlyLookup()
+                        ? tessel::files::projectLocateFile(project, name, &found, &type, types, 1,
                                                                LOCATEFILE_NOCONTAINERS)
                         : locatefile_pathlists(name, &found, &type, types, 1, LOCATEFILE_NOCONTAINERS);
         if (r == 0 && found <= 0 && factoryexternal_checkversion(name, found, shown, 0) != -1)
@@ -228,8 +228,8 @@ const t_fourcc kClassFileTypes[kClassFileTypeCount] = {
 int16_t locateClassFile(char *name, t_pathid *path, t_fourcc *type) {
     path_nfcnormalize(name);
     if (xpcoll_locatefile(name, path, type, kClassFileTypes, kClassFileTypeCount) == 0) return 0;
-    if (t_object *project = tessel::projects::project_from_eventcontext())
-        return tessel::projects::project_locatefile(project, name, path, type, kClassFileTypes,
+    if (t_object *project = tessel::files::currentProject())
+        return tessel::files::projectLocateFile(project, name, path, type, kClassFileTypes,
                                                     kClassFileTypeCount, 0);
     return locatefile_pathlists(name, path, type, kClassFileTypes, kClassFileTypeCount, 0);
 }

@@ -9,8 +9,8 @@
 
 #include "files/fourcc.h"
 #include "files/locatefile_internal.h"
+#include "files/project_lookup.h"
 #include "platform/module_sections.h"
-#include "projects/project_services.h"
 #include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -108,8 +108,8 @@ int16_t objectproperties_locateandread(const char *filename, t_pathid path, t_ha
         t_fourcc type = 0;
         bool found = xpcoll_locatefile(name, &path, &type, types, 1) == 0;
         if (!found) {
-            t_object *project = tessel::projects::project_from_eventcontext();
-            found = (project ? tessel::projects::project_locatefile(project, name, &path, &type, types, 1, 0)
+            t_object *project = tessel::files::currentProject();
+            found = (project ? tessel::files::projectLocateFile(project, name, &path, &type, types, 1, 0)
                              : locatefile_pathlists(name, &path, &type, types, 1, 0)) == 0;
         }
         if (!found) return -1;

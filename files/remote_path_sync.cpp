@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/application_services.h"
 #include "platform/own_folder.h"
-#include "tessel/app/alert.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/path_slots.h"
@@ -127,7 +127,7 @@ bool consented(t_pathid id) {
     std::string explanation = std::string(folder) +
                               "\n\nObjects and plug-ins in this folder could then be loaded. Add it only if you "
                               "trust the program and the folder.";
-    int16_t answer = advise_dialog("A connected program asks to add a folder outside your own folders to the "
+    int16_t answer = askUser("A connected program asks to add a folder outside your own folders to the "
                                    "search path.",
                                    explanation.c_str(), "Add Folder", "Don't Add", "", 1);
     if (answer == 1) return true;

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <string>
 
+#include "files/application_services.h"
 #include "files/special_folders_internal.h"
 #include "platform/executable.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
-#include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tessel/runtime/post.h"
 
@@ -96,7 +96,7 @@ t_pathid path_tempfolder(void) {
     // left there is gone. Later requests find it.
     std::lock_guard<std::mutex> g(tempLock);
     t_pathid prefs = 0;
-    if (preferences_path(nullptr, 1, &prefs) != 0) return 0;
+    if (applicationPreferencesPath(nullptr, 1, &prefs) != 0) return 0;
     std::string folder = folderText(prefs);
     if (folder.empty()) return 0;
     std::string path = folder + "/" + tempFolderName(executableName());

@@ -11,10 +11,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "files/project_lookup.h"
 #include "graphics/context.h"
 #include "graphics/file_access.h"
 #include "graphics/resource_registry.h"
-#include "projects/project_services.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -89,8 +89,8 @@ bool locate(char *name, t_pathid *path) {
     registerSvgType();
     t_fourcc type = 0;
     if (xpcoll_locatefile(name, path, &type, &kSvgType, 1) == 0) return true;
-    if (t_object *project = tessel::projects::project_from_eventcontext())
-        return tessel::projects::project_locatefile(project, name, path, &type, &kSvgType, 1, 0) == 0;
+    if (t_object *project = tessel::files::currentProject())
+        return tessel::files::projectLocateFile(project, name, path, &type, &kSvgType, 1, 0) == 0;
     return locatefile_extended(name, path, &type, &kSvgType, 1) == 0;
 }
 

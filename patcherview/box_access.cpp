@@ -4,7 +4,9 @@
 
 #include "patcher/patcher_internal.h"
 
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -16,6 +18,20 @@ namespace tessel::patcherview {
 namespace {
 
 t_jbox *record(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
+
+// The saved text layout: fit the width to the text, and the lines the text
+// took at the patching and presentation sizes (below 1: not known).
+struct TextInfo {
+    t_atom_long fixwidth = 0;
+    t_atom_long linecount = -1;
+    t_atom_long presentationLinecount = -1;
+};
+
+// The text boxes whose saved line counts shape them again.
+bool keepsLineCounts(t_object *box) {
+    t_symbol *c = object_classname(box);
+    return c == gensym("newobj") || c == gensym("comment") || c == gensym("message");
+}
 
 } // namespace
 
@@ -61,6 +77,25 @@ void boxValidateBeforeFirstPaint(t_object *box) {
     t_jbox *b = box ? record(box) : nullptr;
     if (!b || !(b->b_state & JBOX_STATE_UNVALIDATED)) return;
     b->b_state &= uint8_t(~JBOX_STATE_UNVALIDATED);
+    // The text layout the box was saved with is known only once a view can
+    // measure its text: it is taken once, here, and then forgotten.
+    static t_symbol *const sInfo = gensym("boxtextinfo");
+    TextInfo info;
+    if (object_attr_get(box, sInfo)) {
+        t_atom_long values[3] = {info.fixwidth, info.linecount, info.presentationLinecount};
+        object_attr_getlong_array(box, sInfo, 3, values);
+        info = TextInfo{values[0], values[1], values[2]};
+        object_deleteattr(box, sInfo);
+    }
+    if (info.fixwidth) object_method(box, gensym("bfixwidth"));
+    if (keepsLineCounts(box) && !b->b_growboth) {
+        using Reline = void (*)(t_object *, t_symbol *, t_atom_long);
+        if (method reline = zgetfn(box, gensym("reline"))) {
+            if (info.linecount > 0) reinterpret_cast<Reline>(reline)(box, gensym("patching_rect"), info.linecount);
+            if (jbox_get_presentation(box) && info.presentationLinecount > 0)
+                reinterpret_cast<Reline>(reline)(box, gensym("presentation_rect"), info.presentationLinecount);
+        }
+    }
     jbox_validaterects(box);
 }
 

@@ -10,10 +10,10 @@
 
 #include "app/alert.h"
 #include "files/file_dialogs_internal.h"
+#include "files/project_lookup.h"
 #include "object/liveness.h"
 #include "patcherview/jwind.h"
 #include "patcherview/top_level_window.h"
-#include "projects/project_services.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/runtime.h"
 #include "tessel/app/translation.h"
@@ -252,7 +252,7 @@ t_atom_long save(t_jwind *w) {
             return 0;
         return saveAs(w);
     }
-    if (t_object *project = projects::project_from_eventcontext()) {
+    if (t_object *project = files::currentProject()) {
         if (!object_attr_getlong(project, gensym("readonly"))) {
             const t_atom_long vol = object_attr_getlong(project, gensym("pluginvol"));
             char resolved[MAX_PATH_CHARS];

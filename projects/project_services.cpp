@@ -2,6 +2,7 @@
 // class is registered yet.
 #include "projects/project_services.h"
 
+#include "files/project_lookup.h"
 #include "tessel/files/locatefile.h"
 
 namespace tessel::projects {
@@ -14,5 +15,10 @@ int16_t project_locatefile(t_object *, char *name, t_pathid *path, t_fourcc *typ
 }
 
 void project_initclass() {}
+
+void project_installlookup() {
+    static const files::ProjectLookup lookup{project_from_eventcontext, project_locatefile};
+    files::installProjectLookup(&lookup);
+}
 
 } // namespace tessel::projects

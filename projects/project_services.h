@@ -1,4 +1,4 @@
-// What the class-file search and the object-system start-up ask of projects.
+// What file lookup and the object-system start-up ask of projects.
 #pragma once
 
 #include "tessel/kernel/types.h"
@@ -13,5 +13,7 @@ int16_t project_locatefile(t_object *project, char *name, t_pathid *path, t_four
                            int16_t count, int32_t flags);
 // Registers the project classes.
 void project_initclass();
+// Makes these the project lookup that file lookup asks (files/project_lookup.h).
+void project_installlookup();
 
 } // namespace tessel::projects

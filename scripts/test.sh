@@ -6,6 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 
+# The includes that run up the layer order, counted only until none is left;
+# `scripts/check_layers.py` alone lists them.
+python3 "$root/scripts/check_layers.py" --count --report-only
+
 # GUI tests need a display: start a private Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then
   display=":$((90 + RANDOM % 500))"

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "graphics/bitwrap.h"
+#include "files/project_lookup.h"
 #include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
-#include "projects/project_services.h"
 #include "tessel/files/container.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -73,8 +73,8 @@ long readFile(Image *x, t_symbol *name) {
     t_fourcc type = 0;
     bool found = xpcoll_locatefile(file, &path, &type, nullptr, 0) == 0;
     if (!found) {
-        if (t_object *project = tessel::projects::project_from_eventcontext())
-            found = tessel::projects::project_locatefile(project, file, &path, &type, nullptr, 0, 0) == 0;
+        if (t_object *project = tessel::files::currentProject())
+            found = tessel::files::projectLocateFile(project, file, &path, &type, nullptr, 0, 0) == 0;
         else
             found = locatefile_pathlists(file, &path, &type, nullptr, 0, 0) == 0;
     }

@@ -1,0 +1,65 @@
+#include "app/layer_services.h"
+
+#include "app/app_collective.h"
+#include "app/startup_state.h"
+#include "builtins/loadbang_queue.h"
+#include "files/application_services.h"
+#include "files/icon_loader.h"
+#include "files/load_services.h"
+#include "patcher/file_services.h"
+#include "projects/project_services.h"
+#include "tessel/app/alert.h"
+#include "tessel/app/extras.h"
+#include "tessel/app/preferences.h"
+#include "tessel/app/startup_folders.h"
+#include "tessel/app/translation.h"
+#include "tessel/graphics/surface.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/runtime/post.h"
+
+namespace tessel::app {
+namespace {
+
+// A reference document that a load meets goes to the global object's
+// "showdoc", whatever object is bound to `tessel` at the time.
+void showReferenceDocument(const char *fullName) {
+    t_object *global = static_cast<t_object *>(gensym("tessel")->s_thing);
+    if (!global) {
+        error("method %s called on invalid object", "showdoc");
+        return;
+    }
+    t_atom a;
+    atom_setsym(&a, gensym(fullName));
+    typedmess(global, gensym("showdoc"), 1, &a);
+}
+
+} // namespace
+
+void installLayerServices() {
+    files::ApplicationServices application;
+    application.executablePath = applicationPath;
+    application.supportFolder = supportFolder;
+    application.safeMode = safeMode;
+    application.standalone = standalone;
+    application.preferencesPath = preferences_path;
+    application.preferencesSubpath = preferences_subpath;
+    application.readPreferenceDictionary = preferences_readdictionary;
+    application.writePreferenceDictionary = preferences_writedictionary;
+    application.openTextPreferences = textpreferences_open;
+    application.addTextPreference = textpreferences_add;
+    application.closeTextPreferences = textpreferences_close;
+    application.askUser = advise_dialog;
+    application.walkStartupFolder = startupfolder_walk;
+    application.refreshExtrasMenu = extras_menu_refresh;
+    application.translate = str_tr;
+    files::installApplicationServices(&application);
+    files::installReferenceDocumentViewer(showReferenceDocument);
+    files::installIconLoader(jgraphics_image_surface_create_referenced);
+    patcher::installFileServices();
+    loadbang_installqueue();
+    projects::project_installlookup();
+}
+
+} // namespace tessel::app
