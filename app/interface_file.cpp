@@ -11,6 +11,7 @@
 #include "app/menu_registry.h"
 #include "app/toolbars.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -21,7 +22,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::app;
@@ -152,7 +152,7 @@ long jmenu_interface_fromfile(const char *name, t_pathid path) {
     // the console says so, since the reader's own account goes only to the
     // debug output and the application would otherwise just lack its menus.
     t_dictionary *file = nullptr;
-    t_max_err err = dictionary_read(filename, path, &file);
+    t_max_err err = tessel::files::readDictionaryFile(filename, path, &file);
     if (err != 0 || !file) {
         error("%s: the interface description cannot be read, nothing was built from it", filename);
         return err ? long(err) : -1;

@@ -4,13 +4,16 @@
 #include "app/startup_state.h"
 #include "builtins/loadbang_queue.h"
 #include "files/application_services.h"
+#include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "patcher/file_services.h"
 #include "projects/project_services.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
+#include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -53,6 +56,8 @@ void installLayerServices() {
     application.translate = str_tr;
     files::installApplicationServices(&application);
     files::installReferenceDocumentViewer(showReferenceDocument);
+    files::installIconLoader(jgraphics_image_surface_create_referenced);
+    patcher::installFileServices();
     loadbang_installqueue();
     projects::project_installlookup();
 }

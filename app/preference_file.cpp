@@ -12,6 +12,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
+#include "files/patcher_model.h"
 #include "kernel/memory.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -26,7 +27,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
@@ -277,7 +277,7 @@ t_max_err preferences_attrs_fromfile(t_object *x, const char *filename, const ch
     // is rather than saving what little was read over it.
     tessel::kernel::OutOfMemoryScope memory;
     t_dictionary *file = nullptr;
-    if (dictionary_read(filename, folder, &file) != KERNEL_ERR_NONE || !file) return -1;
+    if (tessel::files::readDictionaryFile(filename, folder, &file) != KERNEL_ERR_NONE || !file) return -1;
     t_object *sub = nullptr;
     if (dictionary_getdictionary(file, gensym(key), &sub) != KERNEL_ERR_NONE || !sub) {
         object_free(file);
@@ -381,11 +381,11 @@ t_max_err preferences_getatomforkey(const char *key, t_atom *atom) {
 t_max_err preferences_readdictionary(const char *filename, t_dictionary **d) {
     t_pathid folder = 0;
     if (t_max_err err = preferences_path(nullptr, 1, &folder)) return err;
-    return dictionary_read(filename, folder, d);
+    return tessel::files::readDictionaryFile(filename, folder, d);
 }
 
 t_max_err preferences_writedictionary(t_dictionary *d, const char *filename) {
     t_pathid folder = 0;
     if (t_max_err err = preferences_path(nullptr, 1, &folder)) return err;
-    return dictionary_write(d, filename, folder);
+    return tessel::files::writeDictionaryFile(d, filename, folder);
 }

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "tessel/app/preferences.h"
-#include "tessel/files/loading.h"
 #include "tessel/files/container.h"
+#include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
-#include "files/fourcc.h"
 
 namespace tessel::app {
 
@@ -138,7 +138,7 @@ void recent_openitem(const char *name, t_pathid path, t_fourcc type) {
     }
     if (type == fourcc("tLsn") || std::string(name).find(".tessellesson") != std::string::npos) {
         t_dictionary *lesson = nullptr;
-        if (dictionary_read(name, path, &lesson) != 0 || !lesson) {
+        if (tessel::files::readDictionaryFile(name, path, &lesson) != 0 || !lesson) {
             error("lesson %s: can't open", name);
             return;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/simple_preferences.h"
+#include "files/patcher_model.h"
 #include "object/dictionary_record.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/path_files.h"
@@ -14,7 +15,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/patcher/dictionary_file.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void writeFile(SimplePrefsWatcher *) {
     if (!simplePrefs) return;
     t_pathid folder = 0;
     if (preferences_path(nullptr, 1, &folder) != 0) return;
-    dictionary_write(simplePrefs, tessel::app::kSimplePreferencesFile, folder);
+    tessel::files::writeDictionaryFile(simplePrefs, tessel::app::kSimplePreferencesFile, folder);
 }
 
 // Told by the entry table for every entry stored, new or replaced. It may
@@ -87,7 +87,7 @@ void simplePreferencesSetup() {
 t_dictionary *simplePreferencesRead(t_pathid folder) {
     t_dictionary *read = nullptr;
     if (folder && path_fileexists(folder, kSimplePreferencesFile) &&
-        dictionary_read(kSimplePreferencesFile, folder, &read) != 0) {
+        tessel::files::readDictionaryFile(kSimplePreferencesFile, folder, &read) != 0) {
         if (read) object_free(read);
         read = nullptr;
         std::string kept = std::string(kSimplePreferencesFile) + ".bak";

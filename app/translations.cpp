@@ -13,6 +13,7 @@
 #include "app/startup_state.h"
 #include "app/translations.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/packages.h"
@@ -23,7 +24,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 
@@ -243,7 +243,7 @@ std::string readText(const char *name, t_pathid folder) {
 
 int32_t versionOf(t_pathid folder) {
     t_dictionary *d = nullptr;
-    if (dictionary_read("versioninfo.json", folder, &d) != 0 || !d) return 0;
+    if (tessel::files::readDictionaryFile("versioninfo.json", folder, &d) != 0 || !d) return 0;
     t_atom_long v = 0;
     dictionary_getlong(d, gensym("version"), &v);
     object_free(d);
@@ -334,7 +334,7 @@ void translationInit(const std::string &translationsFolder, const std::string &s
     size_t slash = settingsFile.rfind('/');
     if (slash != std::string::npos) {
         t_pathid folder = folderIdOf(settingsFile.substr(0, slash));
-        if (folder && dictionary_read(settingsFile.c_str() + slash + 1, folder, &settings) != 0) settings = nullptr;
+        if (folder && tessel::files::readDictionaryFile(settingsFile.c_str() + slash + 1, folder, &settings) != 0) settings = nullptr;
     }
     translationInitFrom(folderIdOf(translationsFolder), settings);
 }
@@ -367,9 +367,9 @@ void translation_init(void) {
     t_dictionary *settings = nullptr;
     t_pathid prefs = 0;
     bool havePrefs = preferences_path(nullptr, 0, &prefs) == 0 && prefs;
-    if (!(havePrefs && dictionary_read("translation2.tesselpref", prefs, &settings) == 0 && settings) &&
-        !(support && dictionary_read("translation.tesselpref", support, &settings) == 0 && settings) &&
-        !(havePrefs && dictionary_read("translation.tesselpref", prefs, &settings) == 0 && settings))
+    if (!(havePrefs && tessel::files::readDictionaryFile("translation2.tesselpref", prefs, &settings) == 0 && settings) &&
+        !(support && tessel::files::readDictionaryFile("translation.tesselpref", support, &settings) == 0 && settings) &&
+        !(havePrefs && tessel::files::readDictionaryFile("translation.tesselpref", prefs, &settings) == 0 && settings))
         settings = nullptr;
     translationInitFrom(root, settings);
 }
@@ -399,7 +399,7 @@ int translationChoose(const std::string &name, const std::string &settingsFile) 
     size_t slash = settingsFile.rfind('/');
     if (slash == std::string::npos) return 0;
     t_pathid folder = folderIdOf(settingsFile.substr(0, slash));
-    if (!folder || dictionary_write(settingsDictionary, settingsFile.c_str() + slash + 1, folder) != 0) return -1;
+    if (!folder || tessel::files::writeDictionaryFile(settingsDictionary, settingsFile.c_str() + slash + 1, folder) != 0) return -1;
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 
@@ -109,6 +110,18 @@ int16_t storedOffset(double x) {
 void updateContainer(t_jbox *b) {
     if (!b) return;
     jbox_updateiooffsets(&b->b_ob);
+    resortConnectionsInto(b);
+}
+
+void updateContainerAfterMove(t_jbox *b) {
+    if (!b) return;
+    jbox_updateiooffsets(&b->b_ob);
+    // In a batch of moves on the main thread the patcher marks the box when
+    // told of the move, and the batch's end re-sorts every outlet reaching a
+    // marked box: sorting here too would walk all the patcher's cords once
+    // per moved box.
+    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
+    if (p && p->batchmove && systhread_ismainthread()) return;
     resortConnectionsInto(b);
 }
 

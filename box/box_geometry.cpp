@@ -217,7 +217,7 @@ t_max_err jbox_rectchanged(t_object *box, t_symbol *which, double x, double y, d
     if (sameRect(r, *field)) return KERNEL_ERR_NONE;
     *field = r;
     bool patching = which == patchingRectName();
-    if (patching) updateContainer(b);
+    if (patching) updateContainerAfterMove(b);
     tellPatcher(b, which);
     // Subpatcher inlet and outlet boxes renumber the enclosing box's inlets
     // or outlets when they move; their siblings' numbers change with them.

@@ -28,5 +28,8 @@ t_max_err setPresentationAttr(t_jbox *b, t_object *attr, t_atom_long ac, t_atom 
 // connections that reach it, after its patching rectangle or its inlets
 // changed.
 void updateContainer(t_jbox *b);
+// The same after a move of its patching rectangle, leaving the re-sort to
+// the end of a batch of moves when one is open.
+void updateContainerAfterMove(t_jbox *b);
 
 } // namespace tessel::box

@@ -38,6 +38,13 @@ target_include_directories(TesselCore
   PUBLIC "${CMAKE_SOURCE_DIR}/include"
   PRIVATE "${CMAKE_SOURCE_DIR}")
 target_compile_definitions(TesselCore PUBLIC TESSEL_BUILDING_API=1)
+# The checks are on unless this is defined (platform/assertion.h): only the
+# build that leaves them out carries a definition, so the trees that test
+# compile with the same commands as before. Public so the tests, which
+# include internal headers, see the same checks.
+if(NOT TESSEL_ASSERTIONS)
+  target_compile_definitions(TesselCore PUBLIC TESSEL_NO_ASSERTIONS=1)
+endif()
 target_link_libraries(TesselCore
   PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF PkgConfig::TESSEL_GL
   PRIVATE tessel_warnings)

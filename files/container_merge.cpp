@@ -16,6 +16,7 @@
 #include "files/container_tempfolder.h"
 #include "files/fourcc.h"
 #include "files/lookup_scope.h"
+#include "files/patcher_model.h"
 #include "files/project_lookup.h"
 #include "platform/local_time.h"
 #include "platform/private_folder.h"
@@ -28,7 +29,6 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::files;
@@ -285,7 +285,7 @@ void useContainerCopy(MergeContext &m, t_xpcentry *e) {
     std::string where = dest ? shownPath(dest, name) : name;
     if (dest && writeEntry(m.coll, e, dest)) {
         post("file written to %s\n", where.c_str());
-        if (e->type == kPatcherType) patcher_eachdo(updateUser, e->storedname);
+        if (auto each = patcherModel().eachPatcher; each && e->type == kPatcherType) each(updateUser, e->storedname);
     } else {
         error("error writing file to %s\n", where.c_str());
     }

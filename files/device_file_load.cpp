@@ -10,10 +10,11 @@
 #include "files/container_record.h"
 #include "files/device_file_internal.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_load.h"
-#include "tessel/files/fileformat.h"
 #include "tessel/files/file_dialogs.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/nametable.h"
@@ -25,7 +26,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -138,7 +138,7 @@ t_object *lowload_jpatcher_fromatsd_data(t_symbol *name, const char *data, t_ato
     t_object *patcher = lowload_jpatcher_frombuffer_withobexprototype(text, t_atom_long(textLength), options);
     // Made from bytes, the patcher has no file name: its window shows the
     // name it was loaded under.
-    if (patcher && name && *name->s_name) jpatcher_set_title(patcher, name);
+    if (auto setTitle = patcherModel().setTitle; patcher && name && *name->s_name && setTitle) setTitle(patcher, name);
     if (ownOptions && options) object_free(options);
     if (coll) xpcoll_dereference(coll);
     return patcher;

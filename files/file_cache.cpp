@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/application_services.h"
+#include "files/patcher_model.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/qelem.h"
@@ -15,7 +16,6 @@
 #include "tessel/kernel/systime.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Cache {
 Cache cache;
 
 void writeIndex() {
-    if (cache.index && cache.folder) dictionary_write(cache.index, kIndexFile, cache.folder);
+    if (cache.index && cache.folder) tessel::files::writeDictionaryFile(cache.index, kIndexFile, cache.folder);
 }
 
 void *saveLater(void *) {
@@ -46,7 +46,7 @@ void init() {
         if (tessel::files::applicationPreferencesSubpath("Cache", prefs, 1, &folder) != 0) return;
         cache.folder = folder;
         t_dictionary *d = nullptr;
-        if (dictionary_read(kIndexFile, folder, &d) != 0 || !d) d = dictionary_new();
+        if (tessel::files::readDictionaryFile(kIndexFile, folder, &d) != 0 || !d) d = dictionary_new();
         cache.index = d;
         cache.saver = qelem_new(&cache, reinterpret_cast<method>(saveLater));
     });

@@ -4,6 +4,7 @@
 // file lies in. Every (suffix, type) pair of the file-type table may map to
 // one kind; the first mapping of a pair stays. Kinds and mappings live
 // until the process ends. Main thread only.
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +12,10 @@
 #include <string>
 
 #include "files/file_kinds.h"
+#include "files/icon_loader.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
-#include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -154,7 +155,8 @@ t_pathid iconFolderId() {
 
 t_jsurface *loadIcon(const char *file) {
     t_pathid folder = iconFolderId();
-    return folder ? jgraphics_image_surface_create_referenced(file, folder) : nullptr;
+    tessel::files::IconLoader load = tessel::files::iconLoader();
+    return folder && load ? load(file, folder) : nullptr;
 }
 
 void setParent(_filekind *kind, _filekind *parent) {
@@ -370,3 +372,15 @@ int16_t filekind_getfiletypes(t_symbol *kindname, int32_t *count, t_fourcc **typ
     if (has_types) *has_types = 1;
     return 0;
 }
+
+namespace tessel::files {
+namespace {
+
+std::atomic<IconLoader> installedIconLoader{nullptr};
+
+} // namespace
+
+void installIconLoader(IconLoader loader) { installedIconLoader.store(loader, std::memory_order_release); }
+IconLoader iconLoader() { return installedIconLoader.load(std::memory_order_acquire); }
+
+} // namespace tessel::files

@@ -19,6 +19,7 @@
 #include "files/fourcc.h"
 #include "files/package_install_internal.h"
 #include "files/packages_internal.h"
+#include "files/patcher_model.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/special_folders.h"
@@ -29,7 +30,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -61,7 +61,7 @@ bool enqueue(const char *key, const char *text) {
     t_pathid queue = queueFolder(true);
     if (!queue) return false;
     t_dictionary *d = nullptr;
-    if (dictionary_read(kQueueFile, queue, &d) != 0 || !d) d = dictionary_new();
+    if (readDictionaryFile(kQueueFile, queue, &d) != 0 || !d) d = dictionary_new();
     if (!d) return false;
     t_atom a;
     atom_setobj(&a, reinterpret_cast<t_object *>(string_new(text)));
@@ -73,7 +73,7 @@ bool enqueue(const char *key, const char *text) {
         if (fresh) atomarray_flags(fresh, ATOMARRAY_FLAG_FREECHILDREN);
         dictionary_appendatomarray(d, gensym(key), reinterpret_cast<t_object *>(fresh));
     }
-    bool ok = dictionary_write(d, kQueueFile, queue) == 0;
+    bool ok = writeDictionaryFile(d, kQueueFile, queue) == 0;
     object_free(d);
     return ok;
 }
@@ -290,12 +290,12 @@ uint64_t newestBelow(t_pathid folder, FolderTrail &trail, int depth = 0) {
 // untouched copy never looks changed.
 void stampInstall(t_pathid folder) {
     t_dictionary *d = nullptr;
-    if (dictionary_read("package-info.json", folder, &d) != 0 || !d) return;
+    if (readDictionaryFile("package-info.json", folder, &d) != 0 || !d) return;
     FolderTrail trail;
     uint64_t now = uint64_t(std::time(nullptr)) + kEpoch1904, newest = newestBelow(folder, trail);
     dictionary_appendlong(d, gensym("h31install"), 1);
     dictionary_appendlong(d, gensym("installdate"), t_atom_long(newest > now ? newest : now));
-    dictionary_write(d, "package-info.json", folder);
+    writeDictionaryFile(d, "package-info.json", folder);
     object_free(d);
 }
 
@@ -449,7 +449,7 @@ void packages_installpending(void) {
     t_pathid prefs = 0, queue = 0;
     if (applicationPreferencesPath(nullptr, 0, &prefs) == 0 && applicationPreferencesSubpath(kQueueFolder, prefs, 0, &queue) == 0) {
         t_dictionary *d = nullptr;
-        if (dictionary_read(kQueueFile, queue, &d) == 0 && d) {
+        if (readDictionaryFile(kQueueFile, queue, &d) == 0 && d) {
             for (const std::string &name : queued(d, "remove")) packages_remove(name.c_str());
             for (const std::string &file : queued(d, "install"))
                 if (packageNameIsSingleComponent(file.c_str()) && path_fileexists(queue, file.c_str()))

@@ -18,6 +18,7 @@
 
 #include "files/application_services.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "platform/file_system.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
@@ -33,7 +34,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::files {
@@ -171,7 +171,7 @@ bool factoryCopyIsNewer(const char *name, t_dictionary *record) {
     t_pathid folder = 0;
     if (!roots.factory || path_getsubfolder(roots.factory, name, &folder) != 0) return false;
     t_dictionary *factory = nullptr;
-    if (dictionary_read("package-info.json", folder, &factory) != 0 || !factory) return false;
+    if (readDictionaryFile("package-info.json", folder, &factory) != 0 || !factory) return false;
     const char *theirs = textOf(factory, "version"), *ours = textOf(record, "version");
     bool newer = theirs && (!ours || compareVersionTexts(ours, theirs) < 0);
     object_free(factory);
@@ -214,7 +214,7 @@ void scanRoot(t_pathid root) {
         t_pathid id = 0;
         if (path_getsubfolder(root, folderName, &id) != 0 || !id) continue;
         t_dictionary *info = nullptr;
-        if (dictionary_read("package-info.json", id, &info) != 0) info = nullptr;
+        if (readDictionaryFile("package-info.json", id, &info) != 0) info = nullptr;
         std::string name = folderName;
         if (const char *declared = info ? textOf(info, "name") : nullptr) {
             // The name becomes a folder name elsewhere (settings, removal):
@@ -607,7 +607,7 @@ void packages_scansubfolder(t_symbol *translation, t_pathid folder) {
         t_pathid id = 0;
         if (type != fourcc("fold") || path_getsubfolder(sub, name, &id) != 0 || !id) continue;
         t_dictionary *record = nullptr;
-        if (dictionary_read("package-info.json", id, &record) != 0 || !record) {
+        if (readDictionaryFile("package-info.json", id, &record) != 0 || !record) {
             record = dictionary_new();
             if (!record) continue;
             dictionary_appendstring(record, gensym("name"), name);

@@ -9,16 +9,17 @@
 #include "files/fourcc.h"
 #include "files/open_handlers.h"
 #include "files/patcher_load_state.h"
-#include "kernel/memory.h"
+#include "files/patcher_model.h"
 #include "files/path_text.h"
-#include "tessel/files/file_dialogs.h"
+#include "kernel/memory.h"
 #include "tessel/files/container.h"
+#include "tessel/files/file_dialogs.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
-#include "tessel/files/packages.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/object_byname.h"
+#include "tessel/files/packages.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -28,8 +29,6 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::files;
@@ -378,9 +377,10 @@ namespace {
 // on the console with what it holds (its load-bang has run by now).
 t_object *loadContainerEntry(const char *name, t_pathid vol, t_fourcc type) {
     t_object *made = fileload_type(name, vol, type);
-    if (made && ispatcher(made)) {
-        t_atom_long boxes = jpatcher_get_count(made), cords = 0;
-        for (t_object *l = jpatcher_get_firstline(made); l; l = jpatchline_get_nextline(l)) ++cords;
+    const PatcherModel &model = patcherModel();
+    if (made && model.isPatcher && model.isPatcher(made)) {
+        t_atom_long boxes = model.boxCount ? model.boxCount(made) : 0;
+        t_atom_long cords = model.cordCount ? model.cordCount(made) : 0;
         post("%s: patcher opened, %ld box%s, %ld patch cord%s, load-bang sent", name, long(boxes),
              boxes == 1 ? "" : "es", long(cords), cords == 1 ? "" : "s");
     }

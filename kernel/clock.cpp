@@ -9,6 +9,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
+#include "platform/assertion.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -125,6 +126,8 @@ void runClock(void *owner, method fn, t_qelem *qelem, void *purgeOwner) {
     if (purgeOwner && !tessel::object::isLiveObject(purgeOwner)) return;
     SchedulerServices &svc = schedulerServices();
     void *token = svc.beginEvent ? svc.beginEvent(4, owner) : nullptr;
+    // No list lock is held while a clock's function runs: it may set clocks.
+    TESSEL_ASSERT(!globalScheduler() || !globalScheduler()->list_lock->heldByCurrentThread());
     fn(owner);
     if (svc.endEvent) svc.endEvent(token);
 }

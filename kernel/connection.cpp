@@ -15,6 +15,8 @@
 
 #include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/thread_state.h"
+#include "platform/assertion.h"
 #include "kernel/send_guard.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -120,6 +122,7 @@ void connectionsForgetEntriesOf(t_class *k) {
 }
 
 void connectionLinkHead(Connection *&head, Connection *c) {
+    TESSEL_ASSERT(globalLock().heldByCurrentThread());
     Connection *first = head;
     c->prev = nullptr;
     c->next = first;
@@ -129,6 +132,7 @@ void connectionLinkHead(Connection *&head, Connection *c) {
 }
 
 void connectionRemove(Connection *&head, Connection *c) {
+    TESSEL_ASSERT(globalLock().heldByCurrentThread());
     Connection *next = c->next;
     if (c->prev) storeRelease(c->prev->next, next);
     else if (head == c) storeRelease(head, next);
@@ -137,9 +141,13 @@ void connectionRemove(Connection *&head, Connection *c) {
     retireLater(c, freeConnection);
 }
 
-void connectionRetire(Connection *c) { retireLater(c, freeConnection); }
+void connectionRetire(Connection *c) {
+    TESSEL_ASSERT(globalLock().heldByCurrentThread());
+    retireLater(c, freeConnection);
+}
 
 bool inletLinkInsert(InletLink *&head, t_outlet *outlet, Connection *c) {
+    TESSEL_ASSERT(globalLock().heldByCurrentThread());
     auto *node = reinterpret_cast<InletLink *>(sysmem_newptrclear(sizeof(InletLink)));
     if (!node) return false;
     node->outlet = outlet;
@@ -150,6 +158,7 @@ bool inletLinkInsert(InletLink *&head, t_outlet *outlet, Connection *c) {
 }
 
 void inletLinkRemove(InletLink *&head, InletLink *node) {
+    TESSEL_ASSERT(globalLock().heldByCurrentThread());
     InletLink **link = &head;
     while (*link && *link != node) link = &(*link)->next;
     if (!*link) return;

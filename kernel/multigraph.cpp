@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -518,6 +519,7 @@ t_multigraph *multigraph_new(t_object *owner, int32_t flags) {
 }
 
 t_atom_long multigraph_add(t_multigraph *x, t_multinode *node) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !node) return -1;
     linklist_append(x->nodes, node);
     graphOf(node) = x;
@@ -528,6 +530,7 @@ t_atom_long multigraph_add(t_multigraph *x, t_multinode *node) {
 }
 
 t_atom_long multigraph_remove(t_multigraph *x, t_multinode *node) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !node) return -1;
     multigraph_disconnectnode(x, node);
     linklist_chuckobject(x->inputless, node);
@@ -576,6 +579,7 @@ t_max_err multigraph_disconnect(t_multigraph *x, t_multinode *src, int32_t outle
 }
 
 t_max_err multigraph_disconnectnode(t_multigraph *x, t_multinode *node) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !node) return -1;
     for (int32_t i = 0; i < node->numinputs; ++i)
         if (node->inputs && node->inputs[i])

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/main_thread.h"
 #include "kernel/main_thread_pump.h"
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
@@ -329,6 +330,7 @@ void sched_queue_service(void) {
 // The redraw pass: at most once per refresh interval, up to the redraw
 // throttle elements, each unset before it is called.
 void sysqelem_service(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     double now = systimer_gettime();
     if (std::fabs(now - lastRedrawEnd) > kRefreshInterval) {
         countServicePass();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "kernel/thread_state.h"
 #include "tessel/runtime/post.h"
@@ -66,6 +67,11 @@ void threadLayerInit() {
 }
 
 platform::ThreadId mainThreadId() { return mainId.load(std::memory_order_acquire); }
+
+bool onMainThread() {
+    platform::ThreadId main = mainThreadId();
+    return main == platform::ThreadId{} || platform::currentThreadId() == main;
+}
 void *mainThreadStackLimit() { return mainStackLimit; }
 
 void markSchedulerThread() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/dispatch.h"
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/symbol.h"
@@ -139,6 +140,7 @@ t_class *pendingClassForInstances() {
 } // namespace tessel::object
 
 void class_build_begin(t_messlist *constructor, t_symbol *name, t_pathid path, t_symbol *filename) {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto *r = reinterpret_cast<t_classbuild *>(sysmem_newptrclear(sizeof(t_classbuild)));
     if (!r) return;
     r->messages = sysmem_newhandleclear(sizeof(t_messlist) * kEntriesAtFirst);
@@ -204,6 +206,7 @@ void class_build_addfilealias(const char *filename, const char *classname) {
 }
 
 void *class_build_end(t_messlist **handle) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_classbuild *r = top;
     if (!r) return nullptr;
     if (r->refused) {
@@ -275,6 +278,7 @@ void *class_build_end(t_messlist **handle) {
 }
 
 void setup(t_messlist **ident, method makefun, method freefun, int32_t size, method menufun, int32_t type, ...) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_classbuild *r = top;
     if (!r) {
         post_bug("extern class install: no newmess defined");
@@ -313,6 +317,7 @@ void setup(t_messlist **ident, method makefun, method freefun, int32_t size, met
 }
 
 t_symbol *addmess(method f, const char *s, int32_t type, ...) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *sel = gensym(s ? s : "");
     t_messlist *e = class_build_newentry();
     if (!e) return sel;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "kernel/memory.h"
+#include "platform/assertion.h"
 
 namespace tessel::object {
 
@@ -65,6 +66,7 @@ Region *regionNew() {
 }
 
 void *regionTake(Region *r, size_t n, size_t align) {
+    TESSEL_ASSERT(align != 0 && align <= 16 && (align & (align - 1)) == 0);
     char *at = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(r->at) + (align - 1)) & ~uintptr_t(align - 1));
     if (r->at && at <= r->end && size_t(r->end - at) >= n) {
         r->at = at + n;

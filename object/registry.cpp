@@ -16,6 +16,7 @@
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
 #include "object/notify.h"
+#include "platform/assertion.h"
 #include "platform/debug_output.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
@@ -99,6 +100,7 @@ bool splitSingleName(t_symbol *s, t_symbol **ns, t_symbol **name) {
 }
 
 t_object *registeredObjectLocked(t_symbol *ns, t_symbol *name) {
+    TESSEL_ASSERT(tessel::kernel::globalLock().heldByCurrentThread());
     t_reg_object *rec = lookupRecord(reg_object_namespace_lookup(ns), name);
     return rec ? static_cast<t_object *>(rec->object) : nullptr;
 }
@@ -124,6 +126,7 @@ t_symbol *resolveName(t_symbol *ns, t_symbol *s) {
 }
 
 void retainLocked(t_object *x) {
+    TESSEL_ASSERT(tessel::kernel::globalLock().heldByCurrentThread());
     if (t_obex_record *r = object_obex_getreginfo(x))
         std::atomic_ref<int32_t>(r->retain_count).fetch_add(1, std::memory_order_acq_rel);
 }
@@ -165,6 +168,7 @@ enum class Unregistered { NotFound, GoesOn, Ended };
 std::atomic<int32_t> withoutRecord{0};
 
 Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &posts, EndedRegistration &ended) {
+    TESSEL_ASSERT(tessel::kernel::globalLock().heldByCurrentThread());
     t_obex_record *r = object_obex_getreginfo(x);
     t_symbol *ns = nullptr, *name = nullptr;
     t_reg_object *rec = nullptr;
@@ -349,6 +353,7 @@ void PostsAfterLock::flush() {
 }
 
 t_reg_object *recordOfLocked(t_object *x) {
+    TESSEL_ASSERT(tessel::kernel::globalLock().heldByCurrentThread());
     t_obex_record *r = object_obex_getreginfo(x);
     if (!r || !(regFlags(r) & OBEX_FLAG_REGISTERED)) return nullptr;
     return static_cast<t_reg_object *>(regLoad(r->reg_record));

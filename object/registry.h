@@ -25,7 +25,9 @@ void registryDecrement(t_object *x);
 
 // Registry fields of an obex record may be read without the global lock
 // (notification checks the flags first), so they are read and written as
-// atomics; they change only under the global lock.
+// atomics. The registry changes them under the global lock; other marks
+// (obexMarkFlags, the object_obex_set* calls) come from any thread, and
+// the atomic or and and keep every bit either side sets.
 inline uint32_t regFlags(t_obex_record *r) {
     return std::atomic_ref<uint32_t>(r->flags).load(std::memory_order_acquire);
 }

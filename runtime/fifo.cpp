@@ -2,6 +2,7 @@
 // capacity. The list holds symbols, not objects: it is flagged so that
 // nothing it drops is ever freed.
 #include "tessel/kernel/atom.h"
+#include "kernel/main_thread.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -48,6 +49,7 @@ t_symbol *trim(t_fifo *x) {
 } // namespace
 
 t_fifo *fifo_new(int32_t capacity) {
+    TESSEL_ASSERT_MAIN_THREAD();
     fifo_initclass();
     auto *x = fifoClass ? static_cast<t_fifo *>(object_alloc(fifoClass)) : nullptr;
     if (!x) return nullptr;
@@ -63,12 +65,14 @@ t_fifo *fifo_new(int32_t capacity) {
 }
 
 t_symbol *fifo_push(t_fifo *x, t_symbol *s) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !s) return nullptr;
     linklist_insertindex(x->list, s, 0);
     return trim(x);
 }
 
 t_symbol *fifo_touch(t_fifo *x, t_symbol *s) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !s) return nullptr;
     if (linklist_getsize(x->list) > 0 && linklist_getindex(x->list, 0) == s) return nullptr;
     t_atom_long at = linklist_objptr2index(x->list, s);
@@ -77,6 +81,7 @@ t_symbol *fifo_touch(t_fifo *x, t_symbol *s) {
 }
 
 void fifo_putatoms(t_fifo *x, t_atom_long ac, const t_atom *av, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !av || ac <= 0) return;
     bool forward = (flags & FIFO_FLAG_FORWARD) != 0;
     for (t_atom_long n = 0; n < ac; ++n) {

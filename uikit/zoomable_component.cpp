@@ -59,7 +59,9 @@ void ZoomableComponent::updateZoomedBounds() {
         b = parent->getLocalPoint(zoom_->reference, b);
     }
     const juce::Rectangle<int> bounds(a.x, a.y, b.x - a.x, b.y - a.y);
-    if (isShowing() && zoom_->animationTime != 0) {
+    // Asking whether a top-level component is showing costs the display a
+    // round trip (is the window minimised?): ask only when it would animate.
+    if (zoom_->animationTime != 0 && isShowing()) {
         zoom_->animator.animateComponent(this, bounds, 1.0f, zoom_->animationTime, false, 1.0, 1.0);
     } else {
         zoom_->animator.cancelAnimation(this, false);

@@ -12,6 +12,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/transactions.h"
 
 using namespace tessel::test;
 
@@ -73,6 +74,17 @@ TEST_F(BoxOrder, MovingAReceiverSortsTheOutletAgain) {
     t_pt moved{400, 100};
     jbox_set_patching_position(jpatcher_getboxbyid(p, gensym("b")), &moved);
     EXPECT_EQ(deliveries(p), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(BoxOrder, MovesInABatchAreSortedWhenTheBatchEnds) {
+    t_object *p = build({{"a", 300, 100}, {"b", 100, 100}, {"c", 200, 100}});
+    ASSERT_EQ(deliveries(p), (std::vector<std::string>{"a", "c", "b"}));
+    jpatcher_deferlineupdates_begin(p);
+    t_pt b{500, 100}, a{0, 100};
+    jbox_set_patching_position(jpatcher_getboxbyid(p, gensym("b")), &b);
+    jbox_set_patching_position(jpatcher_getboxbyid(p, gensym("a")), &a);
+    jpatcher_deferlineupdates_end(p);
+    EXPECT_EQ(deliveries(p), (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST_F(BoxOrder, CoordinatesBeyondTheIntegerRangeStayOrdered) {

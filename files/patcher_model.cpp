@@ -1,0 +1,39 @@
+#include "files/patcher_model.h"
+
+#include <atomic>
+
+namespace tessel::files {
+namespace {
+
+std::atomic<const PatcherModel *> installed{nullptr};
+
+} // namespace
+
+void installPatcherModel(const PatcherModel *functions) {
+    static PatcherModel copy;
+    if (!functions) {
+        installed.store(nullptr, std::memory_order_release);
+        return;
+    }
+    copy = *functions;
+    installed.store(&copy, std::memory_order_release);
+}
+
+const PatcherModel &patcherModel() {
+    static const PatcherModel none{};
+    const PatcherModel *m = installed.load(std::memory_order_acquire);
+    return m ? *m : none;
+}
+
+t_max_err readDictionaryFile(const char *filename, t_pathid path, t_dictionary **d) {
+    if (auto fn = patcherModel().readDictionary) return fn(filename, path, d);
+    if (d) *d = nullptr;
+    return KERNEL_ERR_GENERIC;
+}
+
+t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid path) {
+    auto fn = patcherModel().writeDictionary;
+    return fn ? fn(d, filename, path) : KERNEL_ERR_GENERIC;
+}
+
+} // namespace tessel::files
