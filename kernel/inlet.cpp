@@ -11,11 +11,11 @@
 
 #include "builtins/static_symbols.h"
 #include "kernel/outlet.h"
+#include "kernel/patcher_services.h"
 #include "kernel/send_guard.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
-#include "patcher/patcher_services.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
@@ -358,7 +358,8 @@ void inlet_delete(t_inlet *x) {
     void *patcher = nullptr, *box = nullptr;
     if (ownerLive && object_obex_lookup(owner, gensym("#P"), &patcher) == KERNEL_ERR_NONE &&
         object_obex_lookup(owner, gensym("#B"), &box) == KERNEL_ERR_NONE && patcher && box)
-        tessel::patcher::freeLinesConnectedTo(static_cast<t_object *>(patcher), static_cast<t_object *>(box), x);
+        if (auto freeLines = tessel::kernel::patcherServices().freeLinesConnectedTo)
+            freeLines(static_cast<t_object *>(patcher), static_cast<t_object *>(box), x);
     if (!isInlet(x)) return;
     if (x->obex && ownerLive) {
         EditLock lock;

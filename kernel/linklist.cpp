@@ -10,8 +10,8 @@
 #include "kernel/collection_classes.h"
 #include "kernel/hashtab.h"
 #include "kernel/memory.h"
+#include "kernel/patcher_services.h"
 #include "object/class_record.h"
-#include "patcher/patcher_services.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/random.h"
@@ -938,12 +938,15 @@ void linklist_swap(t_linklist *x, t_atom_long a, t_atom_long b) {
 }
 
 // The patcher model's comparison is its own code and reads only its boxes,
-// so it runs with the lock held.
+// so it runs with the lock held. Without the patcher model there are no
+// tabs to put out of order.
 t_atom_long linklist_isordered_tabs(t_linklist *x) {
     if (!x) return 1;
+    auto tabCompare = tessel::kernel::patcherServices().tabCompare;
+    if (!tabCompare) return 1;
     ListLock lock(x);
     for (_llelem *a = firstLive(x), *b = a ? nextLive(a) : nullptr; b; a = b, b = nextLive(b))
-        if (!tessel::patcher::jpatcher_tabcompare(static_cast<t_object *>(a->thing), static_cast<t_object *>(b->thing)))
+        if (!tabCompare(static_cast<t_object *>(a->thing), static_cast<t_object *>(b->thing)))
             return 0;
     return 1;
 }

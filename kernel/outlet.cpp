@@ -18,10 +18,10 @@
 
 #include "builtins/static_symbols.h"
 #include "kernel/inlet.h"
+#include "kernel/patcher_services.h"
 #include "kernel/send_guard.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
-#include "patcher/patcher_services.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/symbol.h"
@@ -496,7 +496,8 @@ void outlet_delete(t_outlet *x) {
     void *patcher = nullptr, *box = nullptr;
     if (owner && isLiveObject(owner) && object_obex_lookup(owner, gensym("#P"), &patcher) == KERNEL_ERR_NONE &&
         object_obex_lookup(owner, gensym("#B"), &box) == KERNEL_ERR_NONE && patcher && box)
-        tessel::patcher::freeLinesConnectedTo(static_cast<t_object *>(patcher), static_cast<t_object *>(box), x);
+        if (auto freeLines = tessel::kernel::patcherServices().freeLinesConnectedTo)
+            freeLines(static_cast<t_object *>(patcher), static_cast<t_object *>(box), x);
     if (isOutlet(x)) freeobject(reinterpret_cast<t_object *>(x));
 }
 

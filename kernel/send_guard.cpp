@@ -13,12 +13,12 @@
 #include "kernel/inlet.h"
 #include "kernel/memory.h"
 #include "kernel/outlet.h"
+#include "kernel/patcher_services.h"
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
-#include "patcher/patcher_services.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
@@ -59,6 +59,23 @@ thread_local StateReleaser releaser;
 // that feed each other would otherwise send it round for ever.
 constexpr int kTopPatcherSteps = 64;
 
+// The patcher model's byte, as its services give it: without them there is
+// no patcher, so none is disabled.
+bool setPatcherOutletsDisabled(t_object *patcher, bool on) {
+    auto set = tessel::kernel::patcherServices().setOutletsDisabled;
+    return set && set(patcher, on);
+}
+
+bool patcherOutletsDisabled(t_object *patcher) {
+    auto get = tessel::kernel::patcherServices().outletsDisabled;
+    return get && get(patcher);
+}
+
+t_object *topPatcherOfObject(t_object *x) {
+    auto top = tessel::kernel::patcherServices().topPatcherOfObject;
+    return top ? top(x) : nullptr;
+}
+
 // --- the error listener: one per disabled top patcher ---
 
 struct ErrorListener {
@@ -68,7 +85,7 @@ struct ErrorListener {
 };
 
 void listenerFree(ErrorListener *x) {
-    if (x->patcher && tessel::patcher::setOutletsDisabled(x->patcher, false))
+    if (x->patcher && setPatcherOutletsDisabled(x->patcher, false))
         detail::overflowCount.fetch_sub(1, std::memory_order_acq_rel);
     x->patcher = nullptr;
 }
@@ -92,7 +109,8 @@ t_class *listenerClass() {
 void listenerShow(t_object *listener, t_symbol *) {
     auto *x = reinterpret_cast<ErrorListener *>(listener);
     t_object *reporter = tessel::object::isLiveObject(x->owner) ? x->owner : nullptr;
-    jpatcher_postobtrusiveerror(x->patcher, reporter, kOverflowText, &x->ob, 0, nullptr, nullptr, nullptr);
+    if (auto show = tessel::kernel::patcherServices().postOwnedObtrusiveError)
+        show(x->patcher, reporter, kOverflowText, &x->ob);
 }
 
 void listenerNew(t_object *owner, t_object *patcher) {
@@ -100,7 +118,7 @@ void listenerNew(t_object *owner, t_object *patcher) {
     auto *x = k ? static_cast<ErrorListener *>(object_alloc(k)) : nullptr;
     if (!x) {
         // Without a listener nothing could ever enable the patcher again.
-        if (tessel::patcher::setOutletsDisabled(patcher, false))
+        if (setPatcherOutletsDisabled(patcher, false))
             detail::overflowCount.fetch_sub(1, std::memory_order_acq_rel);
         return;
     }
@@ -119,7 +137,7 @@ void listenerNew(t_object *owner, t_object *patcher) {
 // listener; an overflow outside any patcher disables nothing.
 void overflowReport(t_object *owner) {
     t_object *top = topPatcherOf(owner);
-    if (!top || !tessel::patcher::setOutletsDisabled(top, true)) return;
+    if (!top || !setPatcherOutletsDisabled(top, true)) return;
     detail::overflowCount.fetch_add(1, std::memory_order_acq_rel);
     listenerNew(owner, top);
 }
@@ -155,7 +173,7 @@ SendState *makeSendState() {
 bool sendBlockedSlow(SendState *st, t_object *owner) {
     if (st->overflowFlag) return true;
     t_object *top = topPatcherOf(owner);
-    return top && tessel::patcher::outletsDisabled(top);
+    return top && patcherOutletsDisabled(top);
 }
 
 void raiseOverflow(SendState *st, t_object *owner) {
@@ -212,8 +230,8 @@ t_object *topPatcherOf(t_object *x) {
         if (!tessel::object::isLiveObject(x)) return nullptr;
         void *p = nullptr;
         if (object_obex_lookup(x, sP, &p) == KERNEL_ERR_NONE && p && tessel::object::isLiveObject(p))
-            return tessel::patcher::topPatcherOfObject(static_cast<t_object *>(p));
-        if (object_classname(x) == sJpatcher) return tessel::patcher::topPatcherOfObject(x);
+            return topPatcherOfObject(static_cast<t_object *>(p));
+        if (object_classname(x) == sJpatcher) return topPatcherOfObject(x);
         if (tessel::object::classOf(x)->header_only) return nullptr;
         auto *o = static_cast<t_outlet *>(x->o_outlet);
         if (!o || !isOutlet(o)) return nullptr;

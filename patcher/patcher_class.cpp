@@ -16,6 +16,7 @@
 #include "patcher/patcher_kinds.h"
 #include "patcher/patcher_workspace.h"
 #include "patcher/patcher_reload.h"
+#include "patcher/patcher_services.h"
 #include "patcher/script_message.h"
 #include "patcher/tabs.h"
 #include "tessel/kernel/atom.h"
@@ -189,6 +190,7 @@ t_class *patcherClass() { return theClass; }
 
 void patcherClassInit() {
     if (theClass) return;
+    installKernelServices();
     t_class *c = class_new("jpatcher", M(jpatcher_new), M(jpatcher_free), int32_t(sizeof(t_jpatcher)), nullptr,
                            ATOMTYPE_GIMME, 0);
     if (!c) return;

@@ -21,6 +21,7 @@
 
 #include "object/liveness.h"
 #include "kernel/inlet.h"
+#include "kernel/patcher_services.h"
 #include "kernel/outlet.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/inlet.h"
@@ -348,6 +349,20 @@ int32_t jpatcher_tabcompare(t_object *a, t_object *b) {
     const t_rect &ra = ba->b_patching_rect, &rb = bb->b_patching_rect;
     if (ra.x != rb.x) return ra.x < rb.x ? 1 : 0;
     return ra.y < rb.y ? 1 : 0;
+}
+
+void installKernelServices() {
+    kernel::PatcherServices &s = kernel::patcherServices();
+    s.patcherOfObject = patcherOfObject;
+    s.topPatcherOfObject = topPatcherOfObject;
+    s.outletsDisabled = outletsDisabled;
+    s.setOutletsDisabled = setOutletsDisabled;
+    s.postObtrusiveError = postObtrusiveError;
+    s.postOwnedObtrusiveError = [](t_object *patcher, t_object *reporter, const char *text, t_object *owner) {
+        jpatcher_postobtrusiveerror(patcher, reporter, text, owner, 0, nullptr, nullptr, nullptr);
+    };
+    s.freeLinesConnectedTo = freeLinesConnectedTo;
+    s.tabCompare = jpatcher_tabcompare;
 }
 
 } // namespace tessel::patcher

@@ -1,4 +1,4 @@
-// What the kernel asks of the patcher model: the patcher an object stands in,
+// What the kernel asks of the patcher model, installed as its services: the patcher an object stands in,
 // the top patcher, the outlets-disabled byte, the patcher's display of
 // obtrusive errors, the removal of the cords of an outlet or inlet, and the
 // order of its tabs.
@@ -8,6 +8,10 @@
 #include "tessel/patcher/lookups.h"
 
 namespace tessel::patcher {
+
+// Installs these as the kernel's patcher services (kernel/patcher_services.h),
+// at the patcher class's set-up.
+void installKernelServices();
 
 // The patcher of an object (its box's patcher), or null when it stands in none.
 t_object *patcherOfObject(t_object *x);

@@ -9,7 +9,7 @@
 
 #include "builtins/error_subscribers.h"
 #include "kernel/atom_text.h"
-#include "patcher/patcher_services.h"
+#include "kernel/patcher_services.h"
 #include "platform/c_locale.h"
 #include "platform/debug_output.h"
 #include "tessel/builtins/errors.h"
@@ -102,9 +102,10 @@ void post_bug(const char *fmt, ...) {
 
 void object_error_obtrusive(t_object *x, const char *fmt, ...) {
     TESSEL_FORMAT(b, false, fmt);
-    t_object *patcher = tessel::patcher::patcherOfObject(x);
-    if (patcher) {
-        tessel::patcher::postObtrusiveError(patcher, x, b.text);
+    const tessel::kernel::PatcherServices &patchers = tessel::kernel::patcherServices();
+    t_object *patcher = patchers.patcherOfObject ? patchers.patcherOfObject(x) : nullptr;
+    if (patcher && patchers.postObtrusiveError) {
+        patchers.postObtrusiveError(patcher, x, b.text);
         return;
     }
     emitError(x, b.text);
