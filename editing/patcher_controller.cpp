@@ -190,6 +190,24 @@ t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, 
     return err;
 }
 
+t_max_err jpatchercontroller_setattrforobjects(t_object *controller, t_atom_long objc, t_atom *objv, t_symbol *attr,
+                                               t_atom_long, t_atom_long argc, t_atom *argv) {
+    Controller *c = asController(controller);
+    if (!c || !attr || objc < 0 || (objc > 0 && !objv) || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
+    bool any = false;
+    t_max_err result = KERNEL_ERR_NONE;
+    for (t_atom_long i = 0; i < objc; ++i) {
+        if (objv[i].a_type != ATOMTYPE_OBJ || !objv[i].a_w.w_obj) continue;
+        auto *o = static_cast<t_object *>(objv[i].a_w.w_obj);
+        if (!tessel::object::isLiveObject(o)) continue;
+        const t_max_err err = object_attr_setvalueof(o, attr, argc, argv);
+        if (err == KERNEL_ERR_NONE) any = true;
+        else result = err;
+    }
+    if (any) changed(c, "setattr");
+    return result;
+}
+
 t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *source, t_atom_long outlet,
                                             t_object *destination, t_atom_long inlet, t_atom_long) {
     Controller *c = asController(controller);

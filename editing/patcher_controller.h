@@ -25,6 +25,10 @@ t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long
 // "setboxrect" with 7 atoms: rectangle attribute name, mode (1, or 3 when
 // the font size is scaled too), box, x, y, width, height.
 t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, t_atom *argv);
+// Sets the attribute to the values on each live object named by the object
+// atoms, as one change (flags are kept for the undo record).
+t_max_err jpatchercontroller_setattrforobjects(t_object *controller, t_atom_long objc, t_atom *objv, t_symbol *attr,
+                                               t_atom_long flags, t_atom_long argc, t_atom *argv);
 // A cord from the source box's outlet to the destination's inlet, or null.
 t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *source, t_atom_long outlet,
                                             t_object *destination, t_atom_long inlet, t_atom_long extra);

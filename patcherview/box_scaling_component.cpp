@@ -11,6 +11,8 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/selectable_component.h"
 #include "tessel/box/jbox.h"
+#include "object/liveness.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/patcher/boxlist.h"
@@ -47,9 +49,19 @@ double property(BoxComponent &c, const char *name) { return double(c.getProperti
 BoxScalingComponent::BoxScalingComponent(PatcherComponent &canvas)
     : ZoomableComponent(&canvas.zoom()), canvas_(canvas) {
     for (SelectableComponent *s : canvas.boxSelection) {
+        // A band also selects cords: the tool scales only boxes.
+        if (!dynamic_cast<BoxComponent *>(s)) continue;
         t_atom a;
         atom_setobj(&a, s->getObject());
         boxes_.push_back(a);
+    }
+    t_atom_long n = 0;
+    t_atom *cords = nullptr;
+    if (!boxes_.empty() && jpatcher_linesconnectedto(canvas.patcher(), t_atom_long(boxes_.size()), boxes_.data(), &n,
+                                                     &cords) == KERNEL_ERR_NONE &&
+        cords) {
+        cords_.assign(cords, cords + n);
+        sysmem_freeptr(cords);
     }
 }
 
@@ -107,6 +119,20 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
             if (BoxComponent *c = canvas_.getBoxComponent(static_cast<t_object *>(atom_getobj(&a)))) boxes.push_back(c);
         canvas_.beginMovingBoxes(boxes, "Scale", 1);
         gesture_ = true;
+        corners_.clear();
+        for (const t_atom &a : cords_) {
+            CordCorners cc;
+            cc.cord = static_cast<t_object *>(atom_getobj(&a));
+            t_atom_long n = 0;
+            t_atom *points = nullptr;
+            cc.readable = tessel::object::isLiveObject(cc.cord) &&
+                          object_attr_getvalueof(cc.cord, gensym("midpoints"), &n, &points) == KERNEL_ERR_NONE;
+            if (points) {
+                if (cc.readable) cc.points.assign(points, points + n);
+                sysmem_freeptr(points);
+            }
+            corners_.push_back(std::move(cc));
+        }
     }
     if (active_ == kMoveHandle) {
         canvas_.moveBoxes(dx, dy);
@@ -121,6 +147,7 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
         jpatcher_deferlineupdates_begin(canvas_.patcher());
         scaleBoxes(left, top, right, bottom, !e.mods.isCtrlDown());
         jpatcher_deferlineupdates_end(canvas_.patcher());
+        scaleCordCorners(left, top, right, bottom);
     }
     updateZoomedBounds();
 }
@@ -157,8 +184,31 @@ void BoxScalingComponent::scaleBoxes(double left, double top, double right, doub
     }
 }
 
+// The corners keep their places relative to the frame's edges, as the boxes
+// do. A cord whose corners could not be read keeps them.
+void BoxScalingComponent::scaleCordCorners(double left, double top, double right, double bottom) {
+    const double oldW = start_.width, oldH = start_.height, newW = right - left, newH = bottom - top;
+    auto mapX = [&](double x) { return oldW != 0 ? left + (x - start_.x) * newW / oldW : left + (x - start_.x); };
+    auto mapY = [&](double y) { return oldH != 0 ? top + (y - start_.y) * newH / oldH : top + (y - start_.y); };
+    static t_symbol *const sMidpoints = gensym("midpoints");
+    t_object *ctl = canvas_.controller();
+    std::vector<t_atom> scaled;
+    for (const CordCorners &cc : corners_) {
+        if (!cc.readable || cc.points.size() < 2 || !tessel::object::isLiveObject(cc.cord)) continue;
+        scaled.assign(cc.points.begin(), cc.points.end());
+        for (size_t i = 0; i + 1 < scaled.size(); i += 2) {
+            atom_setfloat(&scaled[i], mapX(atom_getfloat(&cc.points[i])));
+            atom_setfloat(&scaled[i + 1], mapY(atom_getfloat(&cc.points[i + 1])));
+        }
+        t_atom cord;
+        atom_setobj(&cord, cc.cord);
+        jpatchercontroller_setattrforobjects(ctl, 1, &cord, sMidpoints, 0, t_atom_long(scaled.size()), scaled.data());
+    }
+}
+
 void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
     if (gesture_) canvas_.endMovingBoxes();
+    corners_.clear();
     gesture_ = false;
     active_ = -1;
 }

@@ -42,9 +42,20 @@ public:
 private:
     t_rect span() const;
     void scaleBoxes(double left, double top, double right, double bottom, bool scaleSizes);
+    void scaleCordCorners(double left, double top, double right, double bottom);
+
+    // A connected cord and its corner points when the gesture started, read
+    // at its first step; `readable` is false when they could not be read.
+    struct CordCorners {
+        t_object *cord = nullptr;
+        bool readable = false;
+        std::vector<t_atom> points;
+    };
 
     PatcherComponent &canvas_;
     std::vector<t_atom> boxes_;
+    std::vector<t_atom> cords_; // the cords connected to the boxes
+    std::vector<CordCorners> corners_;
     t_rect current_{0, 0, 0, 0}, start_{0, 0, 0, 0};
     int active_ = -1;
     bool gesture_ = false;

@@ -78,6 +78,59 @@ struct Snapper {
     }
 };
 
+// A cord without corners from another box, above, to the reference box
+// below, or from the reference box down to another: the inlet or outlet
+// index at the reference box's end, and both ends' x.
+struct StraightCord {
+    t_object *cord = nullptr;
+    bool referenceIsDestination = false;
+    t_atom_long index = 0;
+    double referenceX = 0, otherX = 0;
+};
+
+// The cord whose two ends are within the tolerance of one vertical line.
+// A cord into the reference box is kept over one out of it; otherwise a
+// later cord replaces the kept one unless its index is lower. While sizing,
+// index 0 does not count: its end stays at the box's left.
+StraightCord straightCordAt(t_object *patcher, t_object *reference, const std::vector<t_atom> &moving,
+                            double tolerance, bool sizing) {
+    auto isMoving = [&moving](t_object *box) {
+        return std::any_of(moving.begin(), moving.end(), [box](const t_atom &a) { return a.a_w.w_obj == box; });
+    };
+    StraightCord kept;
+    for (t_object *c = jpatcher_get_firstline(patcher); c; c = jpatchline_get_nextline(c)) {
+        t_object *from = jpatchline_get_box1(c), *to = jpatchline_get_box2(c);
+        const bool intoReference = to == reference;
+        if ((!intoReference && from != reference) || isMoving(intoReference ? from : to)) continue;
+        if (jpatchline_get_nummidpoints(c) > 0) continue;
+        double sx = 0, sy = 0, ex = 0, ey = 0;
+        if (jpatchline_get_startpoint(c, &sx, &sy) != KERNEL_ERR_NONE ||
+            jpatchline_get_endpoint(c, &ex, &ey) != KERNEL_ERR_NONE)
+            continue;
+        if (!(sy < ey) || std::abs(ex - sx) > tolerance) continue;
+        const t_atom_long index = intoReference ? jpatchline_get_inletnum(c) : jpatchline_get_outletnum(c);
+        if (sizing && index == 0) continue;
+        if (kept.cord && ((kept.referenceIsDestination && !intoReference) || index < kept.index)) continue;
+        kept = {c, intoReference, index, intoReference ? ex : sx, intoReference ? sx : ex};
+    }
+    return kept;
+}
+
+// The vertical guide along a straight cord: both ends pulled in by 4, or
+// less on a short cord; none when the pulled-in ends cross.
+bool straightCordGuide(const StraightCord &m, double referenceShift, double &top, double &bottom) {
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_get_startpoint(m.cord, &sx, &sy);
+    jpatchline_get_endpoint(m.cord, &ex, &ey);
+    if (m.referenceIsDestination) ey += referenceShift;
+    else sy += referenceShift;
+    const double length = std::abs(ey - sy);
+    const double pull = length < 14 ? std::max(0.0, (length - 6) / 2) : 4.0;
+    top = std::min(sy, ey) + pull;
+    bottom = std::max(sy, ey) - pull;
+    return top <= bottom;
+}
+
 constexpr int kBubbleMargin = 10;
 constexpr int kBubbleStyle = 1030; // temporary, ignores clicks and keys
 
@@ -255,6 +308,7 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
     double x = R.x, y = R.y, r = R.x + R.width, b = R.y + R.height;
     t_object *across = nullptr, *down = nullptr; // the boxes aligned with horizontally and vertically
     double guideX = 0, guideY = 0;
+    StraightCord straight;
     // Moves keep the width: an edge matched on the right shifts the left.
     auto setRight = [&](double snapped) {
         if (moving) x += snapped - r;
@@ -266,8 +320,25 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
     };
     if (objects) {
         const double gap = boxSnapMargin();
+        if (!canvas.isPresentation()) {
+            straight = straightCordAt(s.patcher, reference.box(), s.moving, s.tolerance, !moving);
+            const double shift = straight.otherX - straight.referenceX;
+            if (straight.cord && moving) {
+                x += shift;
+            } else if (straight.cord && straight.index != 0) {
+                // The inlets or outlets spread over the width: the one at
+                // `index` moves index/(n-1) as far as the right edge.
+                const t_atom_long n = straight.referenceIsDestination ? jbox_countinlets(reference.box())
+                                                                      : jbox_countoutlets(reference.box());
+                r += double(n - 1) * shift / double(straight.index);
+            } else {
+                straight = {};
+            }
+        }
         double v = x;
-        if ((flags & kEdgeLeft) && (across = s.snap(v, kAlignLeft))) {
+        if (straight.cord) {
+            // The cord decides the horizontal place.
+        } else if ((flags & kEdgeLeft) && (across = s.snap(v, kAlignLeft))) {
             x = guideX = v;
         } else if ((flags & kEdgeLeft) && (v = x + R.width / 2, across = s.snap(v, kAlignHorizontalCentre))) {
             x += v - (R.x + R.width / 2);
@@ -307,7 +378,7 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
     }
     if (grid) {
         double unused = 0;
-        if (!across) {
+        if (!across && !straight.cord) {
             jpatcher_snaptogrid_point(s.patcher, &x, &unused);
             jpatcher_snaptogrid_point(s.patcher, &r, &unused);
         }
@@ -317,7 +388,9 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
         }
     }
     const EdgeDeltas d = edgeDeltas(flags, R, x, y, r, b);
-    if (across) {
+    if (double top = 0, bottom = 0; straight.cord && straightCordGuide(straight, d.top, top, bottom)) {
+        vertical_ = canvas.addAlignmentGuide(straight.otherX + 4, top, straight.otherX + 4, bottom);
+    } else if (across) {
         const t_rect a = boxRectForView(across, canvas.view());
         vertical_ = canvas.addAlignmentGuide(guideX, std::min(a.y, R.y + d.top), guideX,
                                              std::max(a.y + a.height, R.y + R.height + d.bottom));

@@ -9,7 +9,10 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
 #include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 
@@ -19,11 +22,11 @@ using tessel::patcherview::PatcherComponent;
 
 class BoxScaling : public tessel::test::WindowTest {
 protected:
-    PatcherComponent *show() {
+    PatcherComponent *show(const std::vector<std::string> &cords = {}) {
         t_object *p = make(tessel::test::patcherJson({tessel::test::padBoxJson("a", 40, 40, 40, 20),
                                                       tessel::test::padBoxJson("b", 100, 40, 40, 20),
                                                       tessel::test::padBoxJson("c", 160, 40, 40, 20)},
-                                                     {}, false));
+                                                     cords, false));
         if (!p) return nullptr;
         patcher_ = p;
         object_method(p, gensym("vis"));
@@ -74,6 +77,34 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
         object_free(patcher_);
         made_.pop_back();
     }
+}
+
+TEST_F(BoxScaling, TheCornersOfConnectedCordsScaleWithTheBoxes) {
+    ASSERT_NE(show({"{\"source\": [\"a\", 0], \"destination\": [\"c\", 0], \"midpoints\": [120, 100, 120, 130]}"}),
+              nullptr);
+    t_object *cord = jpatcher_get_firstline(patcher_);
+    ASSERT_NE(cord, nullptr);
+    ASSERT_EQ(jpatchline_get_nummidpoints(cord), 2);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    tessel::test::dragAt(*canvas_, screen(20, 20), screen(220, 70),
+                         juce::ModifierKeys(left.getRawFlags() | juce::ModifierKeys::ctrlModifier));
+    ASSERT_NE(canvas_->scalingTool(), nullptr);
+    const size_t before = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_)).size();
+    // The frame spans the cord too: its right handle is at the frame's middle.
+    auto *tool = canvas_->scalingTool();
+    const juce::Point<int> handle = tool->localPointToGlobal(juce::Point<int>(tool->getWidth() - 6, tool->getHeight() / 2));
+    ASSERT_EQ(tool->handleAt(tool->getLocalPoint(nullptr, handle).toFloat()), 3);
+    tessel::test::dragAt(*tool, handle, handle + juce::Point<int>(160, 0), left);
+    t_atom_long n = 0;
+    t_atom *points = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(cord, gensym("midpoints"), &n, &points), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 4);
+    const double want[4] = {200, 100, 200, 130}; // x twice as far from the left edge, y kept
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(atom_getfloat(points + i), want[i]) << i;
+    sysmem_freeptr(points);
+    const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+    ASSERT_EQ(history.size(), before + 1) << "the corners go with the boxes in one step";
+    EXPECT_EQ(history.back().name, "Scale boxes");
 }
 
 } // namespace

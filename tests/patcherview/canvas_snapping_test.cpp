@@ -72,8 +72,9 @@ TEST(CanvasSnapRules, AMoveTakesTheLargerEdgeMovementOnEachAxisLeftwardSnapsIncl
 
 class CanvasSnapping : public tessel::test::WindowTest {
 protected:
-    PatcherComponent *show(const std::vector<std::string> &boxes, bool grid, bool objects) {
-        t_object *p = make(tessel::test::patcherJson(boxes, {}, false));
+    PatcherComponent *show(const std::vector<std::string> &boxes, bool grid, bool objects,
+                           const std::vector<std::string> &cords = {}) {
+        t_object *p = make(tessel::test::patcherJson(boxes, cords, false));
         if (!p) return nullptr;
         patcher_ = p;
         t_atom size[2];
@@ -132,6 +133,33 @@ TEST_F(CanvasSnapping, ABoxLandsOnAnEdgeWithinThreeAndBesideANeighbourWithTheSna
     EXPECT_EQ(rectOf("a").x + 60, 140 - 2) << "right edge 2 before the neighbour's left";
     EXPECT_EQ(rectOf("a").y, 40);
     tessel::test::saveSnapshot(*canvas_, "abutting");
+}
+
+TEST_F(CanvasSnapping, ABoxDraggedNearlyUnderAnOutletStraightensItsCord) {
+    auto newobj = [](const char *id, const char *text, double x, double y, int outlets) {
+        return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
+               "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) +
+               ", 60.0, 22.0], \"numinlets\": 1, \"numoutlets\": " + std::to_string(outlets) + "}";
+    };
+    // The cord leaves the source's right outlet, so no box edge lines up
+    // with it: only the cord can take the box there.
+    ASSERT_NE(show({newobj("src", "t b b", 40, 40, 2), newobj("dst", "t b", 200, 150, 1)}, false, true,
+                   {"{\"source\": [\"src\", 1], \"destination\": [\"dst\", 0]}"}),
+              nullptr);
+    t_object *cord = jpatcher_get_firstline(patcher_);
+    ASSERT_NE(cord, nullptr);
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_get_startpoint(cord, &sx, &sy);
+    jpatchline_get_endpoint(cord, &ex, &ey);
+    const double dx = std::round(sx + 2 - ex);
+    ASSERT_GT(std::abs(ex + dx - sx), 0.5) << "the drag alone leaves the cord slanted";
+    ASSERT_LE(std::abs(ex + dx - sx), 3.0);
+    drag("dst", 220, 160, dx, 0);
+    jpatchline_get_startpoint(cord, &sx, &sy);
+    jpatchline_get_endpoint(cord, &ex, &ey);
+    EXPECT_DOUBLE_EQ(ex, sx) << "the cord runs straight down";
+    EXPECT_EQ(rectOf("dst").y, 150);
+    tessel::test::saveSnapshot(*canvas_, "straight_cord");
 }
 
 TEST_F(CanvasSnapping, ADraggedPositionAlignsWithABoxEdgeShowingAGuideOrGoesOnTheGrid) {
