@@ -1,13 +1,15 @@
 #include "app/layer_services.h"
 
+#include "app/alert.h"
 #include "app/app_collective.h"
-#include "app/startup_state.h"
 #include "app/console_window.h"
+#include "app/startup_state.h"
 #include "builtins/loadbang_queue.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
 #include "inspector/console_entry.h"
+#include "kernel/user_alert.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
 #include "tessel/app/alert.h"
@@ -58,6 +60,7 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
+    kernel::installUserAlert(ouchstringv);
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;
