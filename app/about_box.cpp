@@ -130,7 +130,7 @@ void *aboutNew() { return object_alloc(aboutClass); }
 // The "about" command is always available.
 t_atom_long aboutUpdateCommand(SysAbout *, t_symbol *) { return 1; }
 
-void initClass() {
+void initAboutBoxClass() {
     if (aboutClass) return;
     t_class *c = class_new("sysabout", reinterpret_cast<method>(aboutNew), nullptr, int32_t(sizeof(SysAbout)),
                            nullptr, 0);
@@ -172,7 +172,7 @@ void sysabout_versionstring(char *buffer, long size) {
 
 void sysabout_show(void) {
     if (!tessel::uikit::ComponentWindow::displayAvailable()) return;
-    initClass();
+    initAboutBoxClass();
     if (!instance) {
         instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));
         // A window still open at the end of the run goes before the toolkit.

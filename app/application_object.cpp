@@ -114,7 +114,7 @@ t_max_err applicationNotify(ApplicationObject *x, t_symbol *, t_symbol *msg, voi
     return 0;
 }
 
-void initClass() {
+void initApplicationClass() {
     if (applicationClass) return;
     gensym("tessel");
     gensym("eventinterval");
@@ -156,7 +156,7 @@ int32_t applicationRunDepth() {
 
 void createApplicationObject() {
     if (theApplication.load()) return;
-    initClass();
+    initApplicationClass();
     auto *x = static_cast<ApplicationObject *>(applicationNew());
     if (!x) return;
     copyEventInterval(x);

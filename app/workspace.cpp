@@ -83,7 +83,7 @@ void workspaceFreeMethod(t_tesselworkspace *x) {
     if (instance == x) instance = nullptr;
 }
 
-void initClass() {
+void initWorkspaceClass() {
     if (workspaceClass) return;
     t_class *c = class_new("tesselworkspace", reinterpret_cast<method>(workspaceNew),
                            reinterpret_cast<method>(workspaceFreeMethod), int32_t(sizeof(t_tesselworkspace)), nullptr,
@@ -230,7 +230,7 @@ void workspaceRestorePrevious(bool reopen) {
 
 t_tesselworkspace *workspaceGet(bool offerPrevious) {
     if (instance) return instance;
-    initClass();
+    initWorkspaceClass();
     auto *x = static_cast<t_tesselworkspace *>(object_new(gensym("nobox"), gensym("tesselworkspace")));
     if (!x) return nullptr;
     instance = x;

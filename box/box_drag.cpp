@@ -28,6 +28,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/patchline.h"
+#include "object/method_cast.h"
 
 using tessel::patcher::DragRecord;
 using tessel::patcher::dragAnswers;
@@ -271,8 +272,6 @@ void *dragJboxMessage(t_jbox *b, DragRecord *d, void *, t_object *, t_symbol *se
 }
 
 void *dragApplyprototype(t_jbox *, DragRecord *, void *, t_object *, t_symbol *) { return nullptr; }
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 } // namespace
 

@@ -19,6 +19,8 @@ list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/tesselaudio/")
 set(TESSEL_SUPPORT_DIR "${CMAKE_BINARY_DIR}/bin/resources/support")
 
 add_library(TesselCore STATIC ${TESSEL_CORE_SOURCES})
+include(TesselToolkitBatches)
+tessel_batch_toolkit_sources(TesselCore)
 
 # The build's revision (seven characters) names crash dumps. Only that one
 # file sees it, so a new revision recompiles nothing else.

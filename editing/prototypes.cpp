@@ -122,6 +122,17 @@ std::vector<std::string> subfoldersOf(t_pathid folder) {
     return out;
 }
 
+// The names of every entry of a folder, read before any is moved.
+std::vector<std::string> entriesOf(t_pathid folder) {
+    std::vector<std::string> out;
+    t_pathfolder *f = path_openfolder(folder);
+    if (!f) return out;
+    std::vector<char> name(MAX_PATH_CHARS);
+    while (path_foldernextfile(f, nullptr, name.data(), 0)) out.emplace_back(name.data());
+    path_closefolder(f);
+    return out;
+}
+
 void addClassFolder(t_symbol *classname, t_pathid folder) {
     Registry &r = registry();
     ClassRecord *record = recordOf(classname);
@@ -168,16 +179,51 @@ void bindSink() {
     if (void *sink = object_alloc(sinkClass)) gensym("#XXX")->s_thing = static_cast<t_object *>(sink);
 }
 
+bool isFolder(t_pathid folder, const char *name) { return path_isfolder(folder, name, 0) != 0; }
+
+// Moves every entry of the folder into the target folder under its own
+// name. A folder whose name the target has already gives its entries to
+// that one; a file whose name is taken stays where it is, so nothing the
+// user has is replaced and nothing old is lost.
+void moveEntries(t_pathid from, t_pathid to, int depth) {
+    if (depth > 16) return;
+    for (const std::string &name : entriesOf(from)) {
+        if (path_movefile(from, name.c_str(), to, name.c_str()) == 0) continue;
+        t_pathid inner = 0, target = 0;
+        if (isFolder(from, name.c_str()) && isFolder(to, name.c_str()) &&
+            path_getsubfolder(from, name.c_str(), &inner) == 0 && path_getsubfolder(to, name.c_str(), &target) == 0)
+            moveEntries(inner, target, depth + 1);
+    }
+}
+
+// Prototypes of the older place, the product's own package in the
+// all-users folder, move into the user's "Prototypes" folder. What could
+// not be moved keeps its folder; the package folder goes once nothing but
+// hidden files is left in it.
+void migratePrototypes(t_pathid userPrototypes) {
+    t_pathid common = path_commontesselfolder(), packages = 0, product = 0, old = 0;
+    if (!common || !isFolder(common, "Packages") || path_getsubfolder(common, "Packages", &packages) != 0 ||
+        !isFolder(packages, "Tessel") || path_getsubfolder(packages, "Tessel", &product) != 0)
+        return;
+    if (isFolder(product, "object-prototypes") && path_getsubfolder(product, "object-prototypes", &old) == 0) {
+        moveEntries(old, userPrototypes, 0);
+        if (path_folderisempty(old)) path_deleterecursive(product, "object-prototypes");
+    }
+    if (path_folderisempty(product)) path_deleterecursive(packages, "Tessel");
+}
+
 // The user's folder for prototypes: "Prototypes" in the user's product
-// folder (made when missing), else the product folder itself; 0 when there
-// is none.
+// folder (made when missing; older prototypes are moved into it first),
+// else the product folder itself; 0 when there is none.
 t_pathid userFolder() {
     t_pathid product = path_usertesselfolder();
     if (!product) return 0;
     t_pathid folder = 0;
-    if (path_getsubfolder(product, "Prototypes", &folder) == 0) return folder;
-    if (path_createfolder(product, "Prototypes", &folder) == 0 && folder) return folder;
-    return product;
+    if (path_getsubfolder(product, "Prototypes", &folder) != 0 &&
+        (path_createfolder(product, "Prototypes", &folder) != 0 || !folder))
+        return product;
+    migratePrototypes(folder);
+    return folder;
 }
 
 } // namespace

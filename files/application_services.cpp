@@ -53,12 +53,12 @@ bool applicationStandalone() {
 
 t_max_err applicationPreferencesPath(const char *name, int16_t create, t_pathid *folder) {
     auto fn = applicationServices().preferencesPath;
-    return fn ? fn(name, create, folder) : KERNEL_ERR_GENERIC;
+    return fn ? fn(name, create, folder) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
 t_max_err applicationPreferencesSubpath(const char *name, t_pathid folder, int16_t create, t_pathid *subfolder) {
     auto fn = applicationServices().preferencesSubpath;
-    return fn ? fn(name, folder, create, subfolder) : KERNEL_ERR_GENERIC;
+    return fn ? fn(name, folder, create, subfolder) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
 t_max_err readPreferenceDictionary(const char *filename, t_dictionary **d) {
@@ -69,7 +69,7 @@ t_max_err readPreferenceDictionary(const char *filename, t_dictionary **d) {
 
 t_max_err writePreferenceDictionary(t_dictionary *d, const char *filename) {
     auto fn = applicationServices().writePreferenceDictionary;
-    return fn ? fn(d, filename) : KERNEL_ERR_GENERIC;
+    return fn ? fn(d, filename) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
 int16_t askUser(const char *message, const char *explanation, const char *button1, const char *button2,

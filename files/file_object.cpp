@@ -24,6 +24,9 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
+#include "object/method_cast.h"
+
+using tessel::M;
 
 namespace {
 
@@ -515,8 +518,6 @@ void *obfileNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     return x;
 }
 void obfileFree(ObFile *x) { closeFile(x); }
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 } // namespace
 

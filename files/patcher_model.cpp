@@ -33,7 +33,7 @@ t_max_err readDictionaryFile(const char *filename, t_pathid path, t_dictionary *
 
 t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid path) {
     auto fn = patcherModel().writeDictionary;
-    return fn ? fn(d, filename, path) : KERNEL_ERR_GENERIC;
+    return fn ? fn(d, filename, path) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
 } // namespace tessel::files

@@ -1,6 +1,6 @@
 // Folders through path identifiers: reading a folder's entries in their
 // sorted order, making folders and finding subfolders, a folder's own name
-// and parent, and copying whole folders.
+// and parent, whether a folder holds any file, and copying whole folders.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -9,6 +9,7 @@
 
 #include "files/fourcc.h"
 #include "files/path_text.h"
+#include "files/visited_folders.h"
 #include "platform/file_system.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atomarray.h"
@@ -107,7 +108,34 @@ int16_t copyEntries(t_pathid src, t_pathid dst, t_pathid top, int16_t recursive,
     return result;
 }
 
+// Whether the folder and the folders inside it hold no file but hidden
+// ones (names beginning with "."). A folder the walk met before (through a
+// link) adds nothing; one that cannot be read counts as empty.
+bool holdsOnlyHiddenFiles(t_pathid path, VisitedFolders &visited, int depth) {
+    if (depth > 64 || !visited.firstVisit(path)) return true;
+    t_pathfolder *folder = path_openfolder(path);
+    if (!folder) return true;
+    bool empty = true;
+    t_fourcc type;
+    char name[MAX_PATH_CHARS];
+    while (empty && path_foldernextfile(folder, &type, name, PATH_NEXT_BUNDLEASFOLDER)) {
+        if (!(folder->current.flags & FILEENTRY_FOLDER)) {
+            empty = name[0] == '.';
+            continue;
+        }
+        t_pathid sub = 0;
+        if (path_getsubfolder(path, name, &sub) == 0) empty = holdsOnlyHiddenFiles(sub, visited, depth + 1);
+    }
+    path_closefolder(folder);
+    return empty;
+}
+
 } // namespace
+
+int16_t path_folderisempty(t_pathid path) {
+    VisitedFolders visited;
+    return holdsOnlyHiddenFiles(path, visited, 0) ? 1 : 0;
+}
 
 t_pathfolder *path_openfolder(t_pathid path) {
     t_pathentry record;

@@ -19,6 +19,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
@@ -317,8 +318,6 @@ void *isindropMethod(t_jpatcher *p, void **out) {
     if (out) *out = d;
     return answer(d != nullptr);
 }
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 } // namespace
 

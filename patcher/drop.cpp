@@ -31,6 +31,7 @@
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/string_utils.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
@@ -466,8 +467,6 @@ void *colorEditingBg(t_jpatcher *p, DragRecord *d, void *, t_object *, t_symbol 
     setColourFromItem(p, d, "editing_bgcolor");
     return nullptr;
 }
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "object/method_cast.h"
 
 using namespace tessel::patcher;
 
@@ -74,8 +75,6 @@ void *getboxnamesMethod(t_jpatcher *p, int32_t *count, t_symbol ***keys) {
     if (p->varnames) hashtab_getkeys(p->varnames, count, keys);
     return nullptr;
 }
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 } // namespace
 

@@ -26,12 +26,13 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/resolve.h"
+#include "object/method_cast.h"
+
+using tessel::M;
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 // The key is spelled so in stored patchers' extension tables.
 t_symbol *listKey() { return gensym("jpatcher_snaphotlist"); }

@@ -31,6 +31,7 @@
 #include "tessel/object/typed_call_family.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
@@ -38,8 +39,6 @@ namespace {
 
 t_class *theClass = nullptr;
 t_class *factoryClass = nullptr;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 // The words of the older text form that make a box of their kind.
 const char *const kLegacyWords[] = {"button", "toggle", "slider", "message", "newobj", "newex",   "comment", "number",

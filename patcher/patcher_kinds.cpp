@@ -17,12 +17,11 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/kinds.h"
 #include "tessel/patcher/lookups.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 t_symbol *plugDeviceClass(t_jpatcher *p) {
     t_object *device = plugDeviceOf(p);

@@ -37,14 +37,13 @@
 #include "tessel/patcher/queries.h"
 #include "tessel/patcher/resolve.h"
 #include "tessel/runtime/post.h"
+#include "object/method_cast.h"
 
 using tessel::box::asBox;
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 t_object *firstView(t_jpatcher *x) {
     return x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;

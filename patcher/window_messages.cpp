@@ -29,12 +29,13 @@
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/resolve.h"
 #include "tessel/runtime/post.h"
+#include "object/method_cast.h"
+
+using tessel::M;
 
 using namespace tessel::patcher;
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void send(t_object *x, const char *selector) {
     if (x) object_method_imp(x, gensym(selector), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

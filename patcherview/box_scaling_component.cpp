@@ -27,7 +27,7 @@ namespace {
 
 constexpr t_atom_long kSetRect = 1, kSetRectScaled = 3;
 
-juce::MouseCursor cursorOf(int handle) {
+juce::MouseCursor scalingCursorOf(int handle) {
     switch (handle) {
     case 0:
     case 4: return juce::MouseCursor::TopLeftCornerResizeCursor;
@@ -99,7 +99,7 @@ int BoxScalingComponent::handleAt(juce::Point<float> local) const {
 
 bool BoxScalingComponent::hitTest(int x, int y) { return handleAt(juce::Point<float>(float(x), float(y))) >= 0; }
 
-void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) { setMouseCursor(cursorOf(handleAt(e.position))); }
+void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) { setMouseCursor(scalingCursorOf(handleAt(e.position))); }
 
 void BoxScalingComponent::mouseExit(const juce::MouseEvent &) { setMouseCursor(juce::MouseCursor::NormalCursor); }
 

@@ -8,7 +8,7 @@ namespace tessel::patcherview {
 
 namespace {
 
-juce::MouseCursor::StandardCursorType cursorOf(int kind) {
+juce::MouseCursor::StandardCursorType sizingCursorOf(int kind) {
     switch (kind) {
     case 0:
     case 4: return juce::MouseCursor::BottomRightCornerResizeCursor;
@@ -24,7 +24,7 @@ juce::MouseCursor::StandardCursorType cursorOf(int kind) {
 
 BoxSizingComponent::BoxSizingComponent(BoxComponent &box, int kind, int place)
     : ZoomableComponent(box.getZoom()), box_(&box), kind_(kind), place_(place) {
-    setMouseCursor(cursorOf(kind));
+    setMouseCursor(sizingCursorOf(kind));
     box.addComponentListener(this);
 }
 

@@ -28,14 +28,13 @@
 #include "tessel/object/registry.h"
 #include "tessel/runtime/post.h"
 #include "uikit/component_window.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
 
 t_class *theClass = nullptr;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 // Pixel values: the nearest integer, halves going up.
 int pixel(double v) { return int(std::floor(v + 0.5 + 1.5e-8)); }

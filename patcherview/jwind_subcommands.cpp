@@ -14,14 +14,13 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
 
 constexpr int kLimitLeast = 50, kLimitMost = 32768;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void append(t_jwind *x, t_symbol *word) {
     if (x->pendingcount < kPendingFlagsMax) x->pendingflags[x->pendingcount++] = word;

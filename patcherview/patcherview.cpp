@@ -32,6 +32,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/resolve.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
@@ -39,8 +40,6 @@ namespace {
 
 t_class *theClass = nullptr;
 int32_t liveViews = 0;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void publishCount() { tesseldebug_set("patcherview_instances", "l", t_atom_long(liveViews)); }
 

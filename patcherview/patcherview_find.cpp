@@ -4,12 +4,11 @@
 // itself belongs to the window frame.
 #include "patcherview/patcherview_record.h"
 #include "tessel/object/class.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void *finddoneclickedMethod(t_patcherview *v) {
     v->findbarshown = 0;

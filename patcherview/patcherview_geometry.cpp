@@ -20,12 +20,11 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 t_max_err answerRect(t_atom_long *ac, t_atom **av, const t_rect &r) {
     const double v[4] = {r.x, r.y, r.width, r.height};

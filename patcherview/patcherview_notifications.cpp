@@ -25,12 +25,11 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcherview/boxlayer.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 bool is(t_symbol *s, const char *name) { return s == gensym(name); }
 

@@ -27,12 +27,11 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/resolve.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void notifyAttribute(t_patcherview *v, const char *name) {
     if (t_object *attr = object_attr_get(&v->ob, gensym(name))) object_notify(&v->ob, gensym("attr_modified"), attr);

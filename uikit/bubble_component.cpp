@@ -22,7 +22,7 @@ constexpr int kTipOffset = 5;
 // Between the arrow tip and the body, in the placement beside a target.
 constexpr int kTipToBody = 6;
 
-juce::Colour grey(int n) { return juce::Colour::fromRGB(juce::uint8(n), juce::uint8(n), juce::uint8(n)); }
+juce::Colour bubbleGrey(int n) { return juce::Colour::fromRGB(juce::uint8(n), juce::uint8(n), juce::uint8(n)); }
 
 // A rounded rectangle with an arrow from the middle of one edge to the tip.
 void addSpeechBubble(juce::Path &path, juce::Rectangle<float> body, float corner, juce::Point<float> tip,
@@ -184,15 +184,15 @@ void MyBubbleComponent::paint(juce::Graphics &g) {
     if (customColours_) {
         g.setGradientFill(juce::ColourGradient(gradientTop_, 0, p.getY(), gradientBottom_, 0, p.getBottom(), false));
     } else {
-        juce::ColourGradient fill(grey(151), 0, p.getY(), grey(18), 0, p.getBottom(), false);
+        juce::ColourGradient fill(bubbleGrey(151), 0, p.getY(), bubbleGrey(18), 0, p.getBottom(), false);
         const float height = std::max(p.getHeight(), 1.0f);
         const float d = float(bodyArea_.getY()) - p.getY(), bh = float(bodyArea_.getHeight());
         auto at = [height](float v) { return juce::jlimit(0.0f, 1.0f, v / height); };
         fill.clearColours();
-        fill.addColour(at(d), grey(151));
-        fill.addColour(at(d + 0.45f * bh), grey(92));
-        fill.addColour(at(d + 0.55f * bh), grey(56));
-        fill.addColour(at(d + bh), grey(18));
+        fill.addColour(at(d), bubbleGrey(151));
+        fill.addColour(at(d + 0.45f * bh), bubbleGrey(92));
+        fill.addColour(at(d + 0.55f * bh), bubbleGrey(56));
+        fill.addColour(at(d + bh), bubbleGrey(18));
         g.setGradientFill(fill);
     }
     g.fillPath(shape_);

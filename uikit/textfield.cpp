@@ -29,6 +29,9 @@
 #include "tessel/patcherview/patcherview.h"
 #include "tessel/runtime/post.h"
 #include "tessel/uikit/textfield.h"
+#include "object/method_cast.h"
+
+using tessel::M;
 
 namespace {
 
@@ -64,8 +67,6 @@ struct _textfield {
 namespace {
 
 t_class *theClass = nullptr;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 void clearCache(t_textfield *x) {
     if (x->cache.font) jfont_destroy(x->cache.font);

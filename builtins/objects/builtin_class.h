@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "tessel/kernel/types.h"
+#include "object/method_cast.h"
 
 namespace tessel::builtins {
 
@@ -18,9 +19,6 @@ constexpr size_t kAssistRoom = 256;
 
 // The direction argument of "assist".
 enum : t_atom_long { kAssistInlet = 1, kAssistOutlet = 2 };
-
-// Functions of every signature become message entries.
-template <class F> inline method M(F f) { return reinterpret_cast<method>(f); }
 
 // The leftmost outlet of an object (the head of its outlet list).
 inline t_outlet *leftOutlet(const void *x) {

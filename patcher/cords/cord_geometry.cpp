@@ -13,12 +13,11 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/patcher/patchline.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 constexpr int32_t kGrowBy = 20;
 

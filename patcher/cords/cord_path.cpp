@@ -18,12 +18,11 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/patchline.h"
+#include "object/method_cast.h"
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 bool curvedCords = false;
 t_jgraphics *scratch = nullptr;

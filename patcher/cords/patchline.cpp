@@ -33,6 +33,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/runtime/post.h"
+#include "object/method_cast.h"
 
 using tessel::box::asBox;
 using tessel::object::isLiveObject;
@@ -43,8 +44,6 @@ namespace {
 
 t_class *theCordClass = nullptr;
 t_hashtab *paintRecords = nullptr;
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 CordPoints *newPoints(int32_t capacity) {
     auto *p = reinterpret_cast<CordPoints *>(

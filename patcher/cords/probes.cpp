@@ -34,14 +34,13 @@
 #include "tessel/patcher/probes.h"
 #include "tessel/box/jbox.h"
 #include "tessel/patcher/accessors.h"
+#include "object/method_cast.h"
 
 using tessel::object::isLiveObject;
 
 namespace tessel::patcher {
 
 namespace {
-
-template <class F> method M(F f) { return reinterpret_cast<method>(f); }
 
 // --- source candidates ---
 

@@ -80,11 +80,8 @@ int checkRegistry() {
 TEST(PrototypesDeathTest, TheUsersPrototypesAreFoundByClassAndName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The fresh process runs this test again from the start, with the home
-    // the first one made: it only checks.
-    if (std::getenv("TESSEL_PROTOTYPES_TEST")) {
-        EXPECT_EXIT(std::_Exit(checkRegistry()), ::testing::ExitedWithCode(0), "");
-        return;
-    }
+    // the first one made: it only checks, and its exit code is the result.
+    if (std::getenv("TESSEL_PROTOTYPES_TEST")) std::_Exit(checkRegistry());
     TempFolder home("tessel-prototypes");
     ASSERT_TRUE(home.made());
     const std::filesystem::path prototypes = home.path() / "Documents" / "Tessel 7" / "Prototypes";
@@ -101,4 +98,68 @@ TEST(PrototypesDeathTest, TheUsersPrototypesAreFoundByClassAndName) {
     ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
     ScopedEnv marker("TESSEL_PROTOTYPES_TEST", "1");
     EXPECT_EXIT(std::_Exit(checkRegistry()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The folders of the migration as the fresh process sees them.
+std::filesystem::path userPrototypes() {
+    return std::filesystem::path(std::getenv("HOME")) / "Documents" / "Tessel 7" / "Prototypes";
+}
+std::filesystem::path oldProduct() {
+    return std::filesystem::path(std::getenv("XDG_DATA_DIRS")) / "Tessel 7" / "Packages" / "Tessel";
+}
+
+// Scenario 1: the older prototypes all move and the old folders go.
+// Scenario 2: the user has a prototype of the same name already: the
+// user's stays, the older one is left where it was, and so are its folders.
+int checkMigration(int scenario) {
+    int failed = 0;
+    auto check = [&](int bit, bool ok) {
+        if (!ok) failed |= 1 << bit;
+    };
+    namespace fs = std::filesystem;
+    t_symbol *slider = gensym("slider");
+    check(0, fs::exists(userPrototypes() / "slider" / "old.tesselproto"));
+    check(1, prototypes_find(slider, gensym("old.tesselproto")) != nullptr);
+    check(2, fs::exists(userPrototypes() / "dial" / "round.tesselproto"));
+    if (scenario == 1) {
+        check(3, !fs::exists(oldProduct()));
+    } else {
+        std::ifstream mine(userPrototypes() / "slider" / "mine.tesselproto");
+        std::string text((std::istreambuf_iterator<char>(mine)), std::istreambuf_iterator<char>());
+        check(3, text == "{\"boxes\": []}");
+        check(4, fs::exists(oldProduct() / "object-prototypes" / "slider" / "mine.tesselproto"));
+        check(5, !fs::exists(oldProduct() / "object-prototypes" / "slider" / "old.tesselproto"));
+    }
+    return failed;
+}
+
+} // namespace
+
+TEST(PrototypesDeathTest, OlderPrototypesMoveIntoTheUsersFolderWithoutReplacingAny) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char *scenario = std::getenv("TESSEL_PROTOTYPES_MIGRATE_TEST"))
+        std::_Exit(checkMigration(std::atoi(scenario)));
+    for (int scenario : {1, 2}) {
+        SCOPED_TRACE(scenario);
+        TempFolder home("tessel-prototypes-home"), common("tessel-prototypes-common");
+        ASSERT_TRUE(home.made());
+        ASSERT_TRUE(common.made());
+        const std::filesystem::path old = common.path() / "Tessel 7" / "Packages" / "Tessel";
+        put(old / "object-prototypes" / "slider" / "old.tesselproto", kProto);
+        put(old / "object-prototypes" / "dial" / "round.tesselproto", kProto);
+        put(old / ".index", "hidden");
+        const std::filesystem::path user = home.path() / "Documents" / "Tessel 7" / "Prototypes";
+        std::filesystem::create_directories(user.parent_path());
+        if (scenario == 2) {
+            put(old / "object-prototypes" / "slider" / "mine.tesselproto", kProto);
+            put(user / "slider" / "mine.tesselproto", "{\"boxes\": []}");
+        }
+        ScopedEnv env("HOME", home.path().string());
+        ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
+        ScopedEnv data("XDG_DATA_DIRS", common.path().string());
+        ScopedEnv marker("TESSEL_PROTOTYPES_MIGRATE_TEST", std::to_string(scenario));
+        EXPECT_EXIT(std::_Exit(checkMigration(scenario)), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -178,3 +178,34 @@ TEST(PathFolders, AFolderIsNeverCopiedOverItselfOrIntoItselfForEver) {
     EXPECT_TRUE(tree.exists("src/inner/src/a.txt"));
     EXPECT_FALSE(tree.exists("src/inner/src/inner"));
 }
+
+TEST(PathFolders, AFolderIsEmptyWhenItAndItsSubfoldersHoldOnlyHiddenFiles) {
+    struct Case {
+        const char *what;
+        std::vector<const char *> files, folders;
+        int16_t empty;
+    } cases[] = {
+        {"nothing at all", {}, {}, 1},
+        {"only the system's extras and an empty subfolder", {".DS_Store"}, {"sub"}, 1},
+        {"hidden files deep down", {".a", "sub/.b", "sub/deeper/.c"}, {}, 1},
+        {"a file at the top", {".a", "readme.txt"}, {}, 0},
+        {"a file deep down", {"sub/deeper/x.json"}, {}, 0},
+        {"a plain file inside a hidden folder", {".hidden/config"}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        test::Tree tree("path-folders-empty");
+        for (const char *f : c.folders) tree.mkdir(f);
+        for (const char *f : c.files) tree.put(f, "x");
+        EXPECT_EQ(path_folderisempty(tree.id()), c.empty) << c.what;
+    }
+}
+
+TEST(PathFolders, AFolderThatCannotBeReadOrLinksBackUpCountsAsEmpty) {
+    EXPECT_EQ(path_folderisempty(-32000), 1);
+    test::Tree tree("path-folders-empty-loop");
+    tree.put("sub/.only", "x");
+    symlink(tree.path().c_str(), (tree.path() / "sub" / "up").c_str());
+    EXPECT_EQ(path_folderisempty(tree.id()), 1) << "the link back up is not walked again";
+    tree.put("late.txt", "x");
+    EXPECT_EQ(path_folderisempty(tree.id("sub")), 0) << "reached through the link, the file counts";
+}

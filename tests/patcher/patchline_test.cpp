@@ -158,8 +158,9 @@ TEST_F(Patchline, ADisabledCordIsConnectedButCarriesNothingUntilEnabled) {
 TEST_F(Patchline, CordsOfAVexoPatcherNeverConnect) {
     // Boxes of a class the vexo namespace has, which a cord would connect
     // in any other patcher.
-    if (!class_findbyname(gensym("vexo"), gensym("ptest_ui")))
+    if (!class_findbyname(gensym("vexo"), gensym("ptest_ui"))) {
         ASSERT_EQ(class_copy(gensym("box"), gensym("ptest_ui"), gensym("vexo"), gensym("ptest_ui")), 0);
+    }
     std::string json = patcherJson({boxJson("src", "ptest_ui", 0, 0), boxJson("dst", "ptest_ui", 0, 100)},
                                    {cordJson("src", 0, "dst", 0)});
     t_object *plain = make(json);

@@ -76,6 +76,9 @@ enum { PATH_NEXT_BUNDLEASFOLDER = 1, PATH_NEXT_SNIFF = 2 };
 /* 1 with the next entry's type and name (MAX_PATH_CHARS bytes), 0 at the end. */
 TESSEL_API int16_t path_foldernextfile(t_pathfolder *folder, t_fourcc *type, char *name, int16_t flags);
 TESSEL_API void path_closefolder(t_pathfolder *folder);
+/* 1 when the folder and its subfolders hold no file but those whose name
+ * begins with "."; also 1 when the folder cannot be read. */
+TESSEL_API int16_t path_folderisempty(t_pathid path);
 TESSEL_API int16_t path_createfolder(t_pathid path, const char *name, t_pathid *newpath);
 TESSEL_API int16_t path_createsubfolder(t_pathid path, const char *name, t_pathid *newpath, int16_t replace);
 TESSEL_API int16_t path_getpath(t_pathid path, const char *name, t_pathid *out);
