@@ -8,11 +8,14 @@
 //   "dragenter", "dragexit" (drag, view); "dragmove" does nothing;
 //   "dragdrop" (drag, view, data, double x, double y): runs the chosen
 //   action and answers what it answered.
+// A dragged prototype of the box's class is applied by the patcher's
+// editing controller, which the box reaches by message.
 // Each action handler takes (drag, item index, view, data word).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "box/box_editing_services.h"
 #include "box/box_internal.h"
 #include "object/liveness.h"
 #include "patcher/drag_record.h"
@@ -156,6 +159,26 @@ void *acceptColor(t_jbox *b, DragRecord *d) {
     return answer(offered);
 }
 
+// The prototype the first dragged item names, or null.
+t_symbol *draggedPrototype(DragRecord *d, size_t index) {
+    const BoxEditingServices &s = boxEditingServices();
+    if (!s.prototypeNameOf || index >= d->items.size()) return nullptr;
+    return s.prototypeNameOf(dragItemName(d, index)->s_name);
+}
+
+// A prototype of the target's class, dragged onto the box, is offered to be
+// applied to it.
+void *acceptPrototype(t_jbox *b, DragRecord *d, t_object *target) {
+    const BoxEditingServices &s = boxEditingServices();
+    t_symbol *name = draggedPrototype(d, 0);
+    if (!name || !s.hasPrototype || !s.hasPrototype(object_classname(target), name)) return answer(false);
+    std::string text = str_tr("Apply the %s prototype to this object");
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name->s_name);
+    offer(b, d, "drag_applyprototype", text);
+    return answer(true);
+}
+
 void *acceptsdragMethod(t_jbox *b, DragRecord *d, t_object *view) {
     if (!d) return answer(false);
     const bool locked = viewLocked(b, view);
@@ -164,9 +187,7 @@ void *acceptsdragMethod(t_jbox *b, DragRecord *d, t_object *view) {
     if (locked) return askTarget(target, "acceptsdrag_locked", d, view);
     if (dragMatchRole(d, gensym("attribute"), 0) || dragMatchRole(d, gensym("message"), 0))
         return acceptNames(b, d, target);
-    // A prototype is applied by the editing controller, which cannot apply
-    // one yet: offering it would promise a drop that does nothing.
-    if (dragMatchRole(d, gensym("prototype"), 0)) return answer(false);
+    if (dragMatchRole(d, gensym("prototype"), 0)) return acceptPrototype(b, d, target);
     if (dragMatchRole(d, gensym("color"), 0)) return acceptColor(b, d);
     return askTarget(target, "acceptsdrag_unlocked", d, view);
 }
@@ -271,7 +292,16 @@ void *dragJboxMessage(t_jbox *b, DragRecord *d, void *, t_object *, t_symbol *se
     return nullptr;
 }
 
-void *dragApplyprototype(t_jbox *, DragRecord *, void *, t_object *, t_symbol *) { return nullptr; }
+// The patcher's editing controller replaces the box by the prototype (the
+// box is gone afterwards).
+void *dragApplyprototype(t_jbox *b, DragRecord *d, void *index, t_object *, t_symbol *) {
+    if (!d || !b->b_patcher) return nullptr;
+    t_symbol *name = draggedPrototype(d, size_t(reinterpret_cast<intptr_t>(index)));
+    t_object *controller = jpatcher_get_controller(b->b_patcher);
+    if (!name || !controller) return nullptr;
+    object_method(controller, gensym("applyprototype"), &b->b_ob, name);
+    return nullptr;
+}
 
 } // namespace
 
@@ -295,6 +325,13 @@ void declareDragMessages(t_class *c) {
     };
     for (const auto &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
 }
+
+BoxEditingServices &boxEditingServices() {
+    static BoxEditingServices services;
+    return services;
+}
+
+void installBoxEditingServices(const BoxEditingServices &services) { boxEditingServices() = services; }
 
 t_object *boxDropView(t_object *box) {
     void *view = nullptr;

@@ -59,11 +59,7 @@ void changed(Controller *c, const char *what) {
     else record(c, {what, 1});
 }
 
-std::string translated(const char *name) {
-    const char *text = nullptr;
-    if (elements_lookup(gensym("transactions"), gensym(name), &text) == KERNEL_ERR_NONE && text) return text;
-    return name;
-}
+std::string translated(const char *name) { return tessel::editing::transactionText(name); }
 
 void *controllerNew(t_object *patcher) {
     auto *c = static_cast<Controller *>(object_alloc(controllerClass));
@@ -116,6 +112,13 @@ void *entertextMethod(Controller *c, t_object *box) {
     return nullptr;
 }
 
+t_max_err replaceMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
+    return jpatchercontroller_replace(&c->ob, argc, argv);
+}
+t_max_err applyprototypeMethod(Controller *c, t_object *box, t_symbol *name) {
+    return jpatchercontroller_applyprototype(&c->ob, box, name);
+}
+
 void *copyMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
     tessel::editing::copyBoxes(&c->ob, argc, argv);
     return nullptr;
@@ -148,6 +151,8 @@ void patchercontroller_initclass(void) {
     class_addmethod(k, reinterpret_cast<method>(setboxrectMethod), "setboxrect", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(removeobjectsMethod), "removeobjects", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(entertextMethod), "entertext", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(replaceMethod), "replace", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(applyprototypeMethod), "applyprototype", ATOMTYPE_CANT, 0);
     class_addmethod(k, reinterpret_cast<method>(copyMethod), "copy", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(cutMethod), "cut", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(pasteMethod), "paste", ATOMTYPE_DEFLONG, 0);
@@ -175,6 +180,16 @@ t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long
     if (!c || c->state->depth == 0) return KERNEL_ERR_GENERIC;
     if (--c->state->depth == 0) c->state->open = {};
     return KERNEL_ERR_NONE;
+}
+
+t_max_err jpatchercontroller_replace(t_object *controller, t_atom_long argc, t_atom *argv) {
+    Controller *c = asController(controller);
+    if (!c || !c->patcher || argc < 1 || !argv) return KERNEL_ERR_GENERIC;
+    t_atom_long at = argv[0].a_type == ATOMTYPE_LONG ? 1 : 0;
+    if (at >= argc || !atomisdictionary(argv + at) || at + 1 >= argc) return KERNEL_ERR_GENERIC;
+    const t_max_err err = jpatcher_replace(c->patcher, gensym("replace"), argc - at, argv + at);
+    if (err == KERNEL_ERR_NONE) changed(c, "replace");
+    return err;
 }
 
 t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, t_atom *argv) {
@@ -254,6 +269,12 @@ t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long arg
 }
 
 namespace tessel::editing {
+
+std::string transactionText(const char *key) {
+    const char *text = nullptr;
+    if (elements_lookup(gensym("transactions"), gensym(key), &text) == KERNEL_ERR_NONE && text) return text;
+    return key;
+}
 
 void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
     Controller *c = asController(controller);

@@ -37,8 +37,23 @@ t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *sour
 t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long flags, t_atom *dictionary);
 // Removes the boxes and cords named by the object atoms (cords first).
 t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv);
+// "replace": an optional flags word, a dictionary ({"boxes": [{"box":
+// {...}}]}) and the boxes (objects or ids) the box it describes replaces,
+// each in its place, under its id and with its cords. -1 without a
+// dictionary or boxes, else the patcher's answer.
+t_max_err jpatchercontroller_replace(t_object *controller, t_atom_long argc, t_atom *argv);
+// "replace" with flags 0 for one box.
+t_max_err jpatchercontroller_replacebox(t_object *controller, t_dictionary *replacement, t_atom *box);
+// Replaces the box by the prototype of that name of its class (the class of
+// the object an object box holds), as one step named after the prototype.
+// Answers -1 whether or not a prototype was found.
+t_max_err jpatchercontroller_applyprototype(t_object *controller, t_object *box, t_symbol *name);
 
 namespace tessel::editing {
+
+// The text of a transaction's key in the element table "transactions", or
+// the key itself when the table has none.
+std::string transactionText(const char *key);
 
 // One finished transaction: its name and how many changes it made.
 struct Transaction {

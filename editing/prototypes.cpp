@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "box/box_editing_services.h"
 #include "editing/prototype_registry.h"
 #include "files/fourcc.h"
 #include "tessel/files/fileformat.h"
@@ -226,6 +227,22 @@ t_pathid userFolder() {
     return folder;
 }
 
+// A dragged item's prototype name: the file name of a path, without a
+// suffix registered for a prototype type (as the registry names files).
+t_symbol *prototypeNameOf(const char *item) {
+    if (!item || !*item) return nullptr;
+    const char *name = item;
+    for (const char *p = item; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') name = p + 1;
+    std::vector<char> base(MAX_PATH_CHARS);
+    std::strncpy(base.data(), name, base.size() - 1);
+    if (!base[0]) return nullptr;
+    fileformat_matchsuffix(base.data(), kPrototypeTypes, kPrototypeTypeCount, 0);
+    return gensym(base.data());
+}
+
+bool hasPrototype(t_symbol *classname, t_symbol *name) { return prototypes_find(classname, name) != nullptr; }
+
 } // namespace
 
 void buildPrototypeRegistry(const std::vector<t_pathid> &roots, t_pathid applicationRoot) {
@@ -245,6 +262,10 @@ void buildPrototypeRegistry(const std::vector<t_pathid> &roots, t_pathid applica
 using namespace tessel::editing;
 
 void prototypes_init(void) {
+    tessel::box::BoxEditingServices services;
+    services.prototypeNameOf = prototypeNameOf;
+    services.hasPrototype = hasPrototype;
+    tessel::box::installBoxEditingServices(services);
     if (registry().initialised) return;
     std::vector<t_pathid> roots;
     if (t_linklist *list = packages_createsubpathlist("object-prototypes", 1)) {
