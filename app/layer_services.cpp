@@ -2,6 +2,7 @@
 
 #include "app/alert.h"
 #include "app/app_collective.h"
+#include "app/console_window.h"
 #include "app/startup_state.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
@@ -12,6 +13,7 @@
 #include "files/icon_loader.h"
 #include "files/load_services.h"
 #include "graphics/sketch.h"
+#include "inspector/console_entry.h"
 #include "kernel/user_alert.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
@@ -25,6 +27,7 @@
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/graphics/surface.h"
+#include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -85,6 +88,10 @@ void installLayerServices() {
     objects.styleFromDictionary = editing::style_setfromdictionary;
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
     files::installReferenceDocumentViewer(showReferenceDocument);
+    ConsoleWindow console;
+    console.show = postwindow_show;
+    console.clearPending = inspector::clearPendingConsoleEntries;
+    installConsoleWindow(&console);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
     patcher::installFileServices();
     loadbang_installqueue();
