@@ -216,8 +216,12 @@ int16_t wind_advise_explain(t_object *, const char *message, const char *explana
 void ouchstring(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string text = format(fmt, ap, 255);
+    tessel::app::ouchstringv(fmt, ap);
     va_end(ap);
+}
+
+void tessel::app::ouchstringv(const char *fmt, va_list ap) {
+    std::string text = format(fmt, ap, 255);
     if (systhread_ismainthread()) {
         showOk(text);
         return;

@@ -2,6 +2,7 @@
 // answerer that tests (and headless runs) put in place of a person.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -33,5 +34,9 @@ void clearAlertNoCancel();
 
 // Whether an alert is on screen now.
 bool alertShowing();
+
+// ouchstring with its arguments in a list: the kernel's alert (installed by
+// the application's layer services).
+void ouchstringv(const char *fmt, va_list ap);
 
 } // namespace tessel::app

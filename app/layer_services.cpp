@@ -1,11 +1,13 @@
 #include "app/layer_services.h"
 
+#include "app/alert.h"
 #include "app/app_collective.h"
 #include "app/startup_state.h"
 #include "builtins/loadbang_queue.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "kernel/user_alert.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
 #include "tessel/app/alert.h"
@@ -55,6 +57,7 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
+    kernel::installUserAlert(ouchstringv);
     files::installReferenceDocumentViewer(showReferenceDocument);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
     patcher::installFileServices();

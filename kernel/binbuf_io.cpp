@@ -5,7 +5,7 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
-#include "tessel/app/alert.h"
+#include "kernel/user_alert.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/post.h"
@@ -110,7 +110,7 @@ int32_t readtohandle(const char *filename, t_pathid path, t_handle *out, t_atom_
     if (!h || (size && !*h)) {
         sysmem_freehandle(h);
         sysfile_close(f);
-        ouchstring("Not enough memory to open %s", filename);
+        tessel::kernel::alertUser("Not enough memory to open %s", filename);
         return 1;
     }
     if (sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_CRLF)) {

@@ -10,7 +10,7 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
-#include "tessel/app/alert.h"
+#include "kernel/user_alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/string_object.h"
@@ -226,7 +226,7 @@ void *evaluate(Source src, t_atom_long argc, t_atom *argv, t_object *receiver, t
                 continue;
             }
             if (n >= stacksize) {
-                if (!arrayForm) ouchstring("Message stack overflow");
+                if (!arrayForm) tessel::kernel::alertUser("Message stack overflow");
                 else error("Message stack overflow");
                 drop = true;
                 continue;

@@ -13,12 +13,12 @@
 #include "kernel/scheduler_services.h"
 #include "kernel/systimer_state.h"
 #include "kernel/thread_state.h"
+#include "kernel/user_alert.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
 #include "platform/hot_thread_local.h"
-#include "tessel/app/alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/qelem.h"
@@ -433,7 +433,7 @@ bool suspended() { return suspendedFlag.load(std::memory_order_relaxed); }
 void schedulerStop() {
     if (stopCounter.fetch_add(1, std::memory_order_acq_rel) != 0) return;
     if (global) emptyList(global);
-    ouchstring("Choose Resume to restart the scheduler.");
+    tessel::kernel::alertUser("Choose Resume to restart the scheduler.");
 }
 
 void schedulerResume() { stopCounter.store(0, std::memory_order_release); }
