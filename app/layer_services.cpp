@@ -4,14 +4,23 @@
 #include "app/app_collective.h"
 #include "app/console_window.h"
 #include "app/startup_state.h"
+#include "box/box_services.h"
+#include "browser/refpage.h"
 #include "builtins/loadbang_queue.h"
+#include "editing/object_defaults.h"
+#include "editing/style_services.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "graphics/sketch.h"
 #include "inspector/console_entry.h"
 #include "kernel/user_alert.h"
+#include "object/layer_classes.h"
+#include "object/object_services.h"
+#include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
+#include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
@@ -23,6 +32,8 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/symobject.h"
+#include "tessel/runtime/xmltree.h"
 
 namespace tessel::app {
 namespace {
@@ -61,6 +72,21 @@ void installLayerServices() {
     application.translate = str_tr;
     files::installApplicationServices(&application);
     kernel::installUserAlert(ouchstringv);
+    object::LayerClasses &classes = object::layerClasses();
+    classes.seedSharedRandom = runtime::seedSharedRandom;
+    classes.sketch = graphics::sketch_initclass;
+    classes.referencePages = browser::refpage_init;
+    classes.symobject = symobject_initclass;
+    classes.xmlTree = xmltree_init;
+    classes.parameters = params::param_initclass;
+    classes.projects = projects::project_initclass;
+    object::ObjectServices &objects = object::objectServices();
+    objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
+    objects.heldObject = box::heldObject;
+    objects.classParameterInit = params::class_parameter_init;
+    objects.objectParameterSetup = params::object_parameter_setup;
+    objects.styleFromDictionary = editing::style_setfromdictionary;
+    objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;
