@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/static_symbols.h"
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"

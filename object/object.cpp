@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/static_symbols.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "kernel/thread_state.h"
 #include "object/attribute_access.h"
