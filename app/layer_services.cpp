@@ -6,6 +6,7 @@
 #include "app/startup_state.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
+#include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
 #include "editing/object_defaults.h"
 #include "editing/style_services.h"
@@ -20,12 +21,14 @@
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
+#include "runtime/post_services.h"
 #include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
+#include "tessel/builtins/errors.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
@@ -71,6 +74,10 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
+    runtime::PostServices &posting = runtime::postServices();
+    posting.postString = object_poststring;
+    posting.haveErrorSubscribers = builtins::haveErrorSubscribers;
+    posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     object::LayerClasses &classes = object::layerClasses();
     classes.seedSharedRandom = runtime::seedSharedRandom;
