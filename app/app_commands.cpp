@@ -13,6 +13,7 @@
 
 #include "app/app_messages.h"
 #include "app/console_window.h"
+#include "app/midi_setup.h"
 #include "app/preferences_internal.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
@@ -21,7 +22,6 @@
 #include "object/liveness.h"
 #include "tessel/app/about.h"
 #include "tessel/app/trace.h"
-#include "tessel/builtins/midi.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
@@ -371,7 +371,7 @@ void *tessel_magnifier(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 void *tessel_midisetup(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
-    midisetup_open();
+    openMidiSetupWindow();
     return nullptr;
 }
 

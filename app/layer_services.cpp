@@ -3,6 +3,7 @@
 #include "app/alert.h"
 #include "app/app_collective.h"
 #include "app/console_window.h"
+#include "app/midi_setup.h"
 #include "app/startup_state.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
@@ -28,6 +29,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
@@ -99,6 +101,10 @@ void installLayerServices() {
     console.show = postwindow_show;
     console.clearPending = inspector::clearPendingConsoleEntries;
     installConsoleWindow(&console);
+    MidiSetup midi;
+    midi.openWindow = midisetup_open;
+    midi.listPorts = sysmidi_listports;
+    installMidiSetup(&midi);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
     patcher::installFileServices();
     loadbang_installqueue();

@@ -6,19 +6,20 @@
 // sticky method attribute while the table is registered.
 #include <string_view>
 
-#include "app/quit.h"
-#include "app/run_options.h"
 #include "app/app_commands.h"
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
 #include "app/extras_menus.h"
-#include "app/preferences_window.h"
 #include "app/key_commands.h"
 #include "app/listing_messages.h"
 #include "app/menus_update.h"
+#include "app/midi_setup.h"
 #include "app/named_patchers.h"
+#include "app/preferences_window.h"
+#include "app/quit.h"
 #include "app/recent_items.h"
 #include "app/relay_messages.h"
+#include "app/run_options.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
 #include "app/templates_internal.h"
@@ -31,7 +32,6 @@
 #include "files/locatefile_internal.h"
 #include "files/path_slots_internal.h"
 #include "kernel/scheduler.h"
-#include "tessel/builtins/midi.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/kernel/atom.h"
@@ -162,7 +162,7 @@ void *findertestMessage(t_tessel *) {
 }
 
 void *midilist(t_tessel *) {
-    sysmidi_listports();
+    tessel::app::listMidiPorts();
     return nullptr;
 }
 

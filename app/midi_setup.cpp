@@ -1,0 +1,20 @@
+#include "app/midi_setup.h"
+
+namespace tessel::app {
+namespace {
+
+MidiSetup installed;
+
+} // namespace
+
+void installMidiSetup(const MidiSetup *functions) { installed = functions ? *functions : MidiSetup{}; }
+
+void openMidiSetupWindow() {
+    if (installed.openWindow) installed.openWindow();
+}
+
+void listMidiPorts() {
+    if (installed.listPorts) installed.listPorts();
+}
+
+} // namespace tessel::app
