@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_messages.h"
+#include "app/console_window.h"
 #include "app/preferences_internal.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
@@ -20,27 +21,26 @@
 #include "object/liveness.h"
 #include "tessel/app/about.h"
 #include "tessel/app/trace.h"
+#include "tessel/builtins/midi.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/loading.h"
-#include "tessel/files/path_files.h"
-#include "tessel/inspector/console.h"
-#include "tessel/object/dictionary.h"
-#include "tessel/object/object_fromdictionary.h"
-#include "tessel/object/event_context.h"
-#include "tessel/runtime/sysfile.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
-#include "tessel/builtins/midi.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/keystate.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/sysfile.h"
 
 namespace tessel::app {
 
@@ -351,7 +351,7 @@ void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
 // "tesselwindow": the console; "showclue": the clue window, which the
 // runtime does not have yet, so only the window menu index follows.
 void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *argv) {
-    if (s == gensym("tesselwindow")) postwindow_show();
+    if (s == gensym("tesselwindow")) showConsoleWindow();
     setWindowMenuIndex(argc, argv);
     return nullptr;
 }

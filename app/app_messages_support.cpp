@@ -9,10 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "files/visited_folders.h"
 #include "app/app_messages_support.h"
+#include "app/console_window.h"
 #include "app/tessel_object.h"
-#include "inspector/console_entry.h"
+#include "files/visited_folders.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/file_dialogs.h"
@@ -160,7 +160,7 @@ void *tessel_copysupportinfotoclipboard(t_tessel *) {
 }
 
 void *tessel_cleartesselwindow(t_tessel *) {
-    inspector::clearPendingConsoleEntries();
+    clearPendingConsoleEntries();
     return nullptr;
 }
 

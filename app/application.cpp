@@ -16,11 +16,11 @@
 #include "app/instance_handover.h"
 #include "app/startup_state.h"
 #include "app/tessel_object.h"
+#include "app/window_list.h"
 #include "inspector/console_entry.h"
-#include "patcherview/window_list.h"
 #include "platform/module.h"
-#include "platform/window_manager_atoms.h"
 #include "platform/special_folders.h"
+#include "platform/window_manager_atoms.h"
 #include "tessel/app/main.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/atom.h"
@@ -138,7 +138,7 @@ public:
         if (foreground == !inBackground) return;
         inBackground = !foreground;
         std::vector<t_object *> windows;
-        patcherview::forEachWindowObject([&](t_object *w) { windows.push_back(w); });
+        forEachWindowObject([&](t_object *w) { windows.push_back(w); });
         t_atom a;
         atom_setlong(&a, foreground ? 1 : 0);
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)

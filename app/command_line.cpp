@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/console_window.h"
+#include "app/window_list.h"
+#include "platform/special_folders.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
-#include "patcherview/window_list.h"
-#include "platform/special_folders.h"
-#include "tessel/inspector/console.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/runtime/post.h"
@@ -74,10 +74,10 @@ void openCommandLine(const std::vector<std::string> &arguments, const std::strin
 
 void ensureMenuBar() {
     bool hasMenu = false;
-    patcherview::forEachWindowObject([&](t_object *w) {
+    forEachWindowObject([&](t_object *w) {
         if (w && object_attr_getlong(w, gensym("reallyhasmenu"))) hasMenu = true;
     });
-    if (!hasMenu) postwindow_show();
+    if (!hasMenu) showConsoleWindow();
 }
 
 } // namespace tessel::app

@@ -2,11 +2,13 @@
 
 #include "app/alert.h"
 #include "app/app_collective.h"
+#include "app/console_window.h"
 #include "app/startup_state.h"
 #include "builtins/loadbang_queue.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "inspector/console_entry.h"
 #include "kernel/user_alert.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
@@ -16,6 +18,7 @@
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
 #include "tessel/graphics/surface.h"
+#include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -59,6 +62,10 @@ void installLayerServices() {
     files::installApplicationServices(&application);
     kernel::installUserAlert(ouchstringv);
     files::installReferenceDocumentViewer(showReferenceDocument);
+    ConsoleWindow console;
+    console.show = postwindow_show;
+    console.clearPending = inspector::clearPendingConsoleEntries;
+    installConsoleWindow(&console);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
     patcher::installFileServices();
     loadbang_installqueue();

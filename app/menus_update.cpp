@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/menu_registry.h"
-#include "patcherview/window_list.h"
+#include "app/window_list.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -83,7 +83,7 @@ void *tessel_updatemenu(t_tessel *x, t_sysmenu *native) {
                 c.stale = false;
                 jmenu_command_invalidate(gensym(c.command), nullptr, &x->ob);
             }
-    if (!patcherview::titleChanging()) tessel_updatemenus(native);
+    if (!titleChanging()) tessel_updatemenus(native);
     return nullptr;
 }
 

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <string_view>
 
+#include "app/console_window.h"
 #include "app/run_options.h"
 #include "app/tessel_object.h"
 #include "files/lookup_scope.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/files/special_folders.h"
-#include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -58,7 +58,7 @@ void *tessel_setoption(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     } else if (name == "tesselwindowvisible") {
         setPreferenceChar("tesselatstartup", value);
         if (t_tessel *x = tessel::app::tesselObject(); x && object_attr_getchar(x, gensym("tesselatstartup")))
-            postwindow_show();
+            tessel::app::showConsoleWindow();
     }
     return nullptr;
 }

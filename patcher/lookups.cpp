@@ -4,14 +4,14 @@
 // a loaded subpatcher by file name.
 #include <string>
 
-#include "patcher/arrangement.h"
-#include "patcher/patcher_internal.h"
-#include "patcher/patcher_services.h"
+#include "app/window_list.h"
 #include "editing/style_services.h"
 #include "files/patcher_load_state.h"
 #include "object/liveness.h"
+#include "patcher/arrangement.h"
+#include "patcher/patcher_internal.h"
+#include "patcher/patcher_services.h"
 #include "patcher/traversal.h"
-#include "patcherview/window_list.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -150,7 +150,7 @@ t_object *jpatcher_findopenbyname(const char *name, t_pathid folder) {
     if (!name) return nullptr;
     t_symbol *file = gensym(name);
     t_object *found = nullptr;
-    tessel::patcherview::forEachWindowObject([&](t_object *w) {
+    tessel::app::forEachWindowObject([&](t_object *w) {
         if (found || !w || !isLiveObject(w)) return;
         auto *view = static_cast<t_object *>(object_attr_getobj(w, gensym("assoc")));
         if (!view || !isLiveObject(view)) return;

@@ -50,7 +50,8 @@ juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback
 
 } // namespace
 
-PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_(patcher), view_(view) {
+PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
+    : editing::DragRecipient(this), patcher_(patcher), view_(view) {
     defineBoxSnapMarginPreference();
     relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
     content_ = std::make_unique<PatcherContentComponent>(*this);

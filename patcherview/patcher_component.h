@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editing/drag_recipient.h"
 #include "patcherview/canvas_listener.h"
 #include "patcherview/selectable_component.h"
 #include "tessel/graphics/types.h"
@@ -44,7 +45,7 @@ enum HitKind {
     kHitLockedCord = 6
 };
 
-class PatcherComponent : public juce::Component {
+class PatcherComponent : public juce::Component, public editing::DragRecipient {
 public:
     enum Layer {
         kBackgroundBoxLayer,
@@ -202,6 +203,18 @@ public:
     void removeAlignmentGuide(AlignmentGuideComponent *guide, bool fade);
     void removeAlignmentGuides();
     size_t alignmentGuideCount() const { return guides_.size(); }
+
+    // Drops onto the canvas: the patcher is the target; everything but a
+    // colour is snapped like a dragged position, the drop reaching the
+    // patcher in canvas coordinates.
+    t_object *getTargetObject() override { return patcher_; }
+    t_object *getTargetView() override { return view_; }
+    bool adjustDropPosition(const juce::String &description, juce::Component *source, int x, int y,
+                            juce::Point<int> &offset) override;
+    void itemDragExit(const juce::String &description, juce::Component *source) override;
+    void itemDropped(const juce::String &description, juce::Component *source, int x, int y) override;
+    using editing::DragRecipient::itemDragExit;
+    using editing::DragRecipient::itemDropped;
     // The boxes of the move or size gesture in progress, and its grow handle.
     const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
     int sizingHandle() const { return sizingHandle_; }

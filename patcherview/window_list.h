@@ -1,37 +1,17 @@
-// What the lower layers may know of the patcher windows without the
-// toolkit: the window objects of the top-level patcher windows, the
-// application's activation state, and whether a window is retitling.
-// Main thread only.
+// The window list lives with the application (app/window_list.h); the
+// windows keep it under their own names.
 #pragma once
 
-#include <functional>
-
-#include "tessel/kernel/types.h"
+#include "app/window_list.h"
 
 namespace tessel::patcherview {
 
-// Visits the window object (a "jwind") of every top-level patcher window
-// that lives, oldest first. A visit may open or close windows.
-void forEachWindowObject(const std::function<void(t_object *windowObject)> &visit);
-
-// The application became active or inactive: the scheduler resumes or is
-// suspended, only when the state changes. The application starts active.
-void applicationActivation(bool active);
-bool applicationActive();
-
-// Raised while a window sets its title: menus are not updated then, as
-// the system may ask for them in the middle of the change.
-class TitleChange {
-public:
-    TitleChange();
-    ~TitleChange();
-    TitleChange(const TitleChange &) = delete;
-    TitleChange &operator=(const TitleChange &) = delete;
-};
-bool titleChanging();
-
-// The registry behind forEachWindowObject, kept by the windows themselves.
-void listWindowObject(t_object *windowObject);
-void unlistWindowObject(t_object *windowObject);
+using app::applicationActivation;
+using app::applicationActive;
+using app::forEachWindowObject;
+using app::listWindowObject;
+using app::titleChanging;
+using app::TitleChange;
+using app::unlistWindowObject;
 
 } // namespace tessel::patcherview

@@ -1,13 +1,13 @@
 // The list of top-level patcher windows' window objects and the
 // application's activation state.
-#include "patcherview/window_list.h"
+#include "app/window_list.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "tessel/kernel/clock.h"
 
-namespace tessel::patcherview {
+namespace tessel::app {
 
 namespace {
 
@@ -48,4 +48,4 @@ TitleChange::TitleChange() { ++titleChanges; }
 TitleChange::~TitleChange() { --titleChanges; }
 bool titleChanging() { return titleChanges > 0; }
 
-} // namespace tessel::patcherview
+} // namespace tessel::app

@@ -1,0 +1,138 @@
+// The messages go straight to the target's methods: the drag record and the
+// toolkit component travel as pointers, the drop point as two doubles.
+#include "editing/drag_recipient.h"
+
+#include "editing/drag_service.h"
+#include "object/liveness.h"
+#include "tessel/dataview/clue.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+
+namespace tessel::editing {
+
+namespace {
+
+using patcher::DragRecord;
+
+void *asArg(int v) { return reinterpret_cast<void *>(intptr_t(v)); }
+
+bool yes(void *answer) { return answer != nullptr; }
+
+DragRecord *dragOf(const juce::String &description) { return dragFromString(description.toStdString()); }
+
+// Empties the action list and asks the target to fill it again.
+bool askAccepts(t_object *target, t_object *view, DragRecord *drag, bool orCould) {
+    drag->actions.clear();
+    if (yes(object_method(target, gensym("acceptsdrag"), drag, view))) return true;
+    return orCould && yes(object_method(target, gensym("couldacceptdrag"), drag, view));
+}
+
+} // namespace
+
+bool DragRecipient::ensureTarget() {
+    if (!target_) target_ = getTargetObject();
+    if (!target_ || !tessel::object::isLiveObject(target_)) return false;
+    view_ = getTargetView();
+    return true;
+}
+
+bool DragRecipient::isInterestedInDragSource(const SourceDetails &details) {
+    if (!ensureTarget()) return false;
+    DragRecord *drag = dragOf(details.description.toString());
+    if (!drag || !patcher::dragAnswers(target_, "acceptsdrag")) return false;
+    return askAccepts(target_, view_, drag, true);
+}
+
+void DragRecipient::itemDragEnter(const SourceDetails &details) {
+    itemDragEnter(details.description.toString(), details.sourceComponent.get(), details.localPosition.x,
+                  details.localPosition.y);
+}
+
+void DragRecipient::itemDragMove(const SourceDetails &details) {
+    juce::Point<int> offset;
+    const juce::String description = details.description.toString();
+    adjustDropPosition(description, details.sourceComponent.get(), details.localPosition.x, details.localPosition.y,
+                       offset);
+    itemDragMove(description, details.sourceComponent.get(), details.localPosition.x, details.localPosition.y);
+}
+
+void DragRecipient::itemDragExit(const SourceDetails &details) {
+    itemDragExit(details.description.toString(), details.sourceComponent.get());
+}
+
+void DragRecipient::itemDropped(const SourceDetails &details) {
+    const juce::String description = details.description.toString();
+    juce::Point<int> at = details.localPosition, offset;
+    if (adjustDropPosition(description, details.sourceComponent.get(), at.x, at.y, offset)) at += offset;
+    // The screen point is taken here, in the component's own coordinates: a
+    // component may hand its own form other coordinates (the canvas hands
+    // the patcher's).
+    if (component_) {
+        const juce::Point<int> screen = component_->localPointToGlobal(at);
+        dragSetGlobalCoords(screen.x, screen.y);
+    }
+    itemDropped(description, details.sourceComponent.get(), at.x, at.y);
+}
+
+void DragRecipient::itemDragEnter(const juce::String &description, juce::Component *source, int x, int y) {
+    if (!ensureTarget()) return;
+    DragRecord *drag = dragOf(description);
+    if (!drag) return;
+    object_method(target_, gensym("dragenter"), drag, view_, source, asArg(x), asArg(y));
+    if (drag->actions.empty()) {
+        pending_ = drag;
+        pendingSource_ = source;
+        startTimer(kPollMs);
+    }
+}
+
+void DragRecipient::itemDragMove(const juce::String &description, juce::Component *source, int x, int y) {
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = dragOf(description)) sendDragMove(drag, source, x, y);
+}
+
+bool DragRecipient::adjustDropPosition(const juce::String &, juce::Component *, int, int, juce::Point<int> &) {
+    return false;
+}
+
+void DragRecipient::sendDragMove(DragRecord *drag, juce::Component *source, int x, int y) {
+    t_atom_long recollect = 0;
+    object_method(target_, gensym("dragmove"), drag, view_, source, asArg(x), asArg(y), &recollect);
+    if (recollect) askAccepts(target_, view_, drag, false);
+}
+
+void DragRecipient::timerCallback() {
+    if (!pending_ || !ensureTarget() || !component_) {
+        stopTimer();
+        return;
+    }
+    const juce::Point<int> at =
+        component_->getLocalPoint(nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toInt());
+    sendDragMove(pending_, pendingSource_.getComponent(), at.x, at.y);
+}
+
+void DragRecipient::itemDragExit(const juce::String &description, juce::Component *source) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = dragOf(description)) object_method(target_, gensym("dragexit"), drag, view_, source);
+    jclue_settext(0, "", "");
+}
+
+void DragRecipient::itemDropped(const juce::String &description, juce::Component *source, int x, int y) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    DragRecord *drag = dragOf(description);
+    if (!drag) return;
+    if (drag->actions.empty()) {
+        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
+        return;
+    }
+    method m = object_getmethod(target_, gensym("dragdrop"));
+    if (!m) return;
+    reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
+        target_, drag, view_, source, double(x), double(y));
+}
+
+} // namespace tessel::editing

@@ -1,0 +1,63 @@
+// The drop-target part that canvas components mix in: it turns the
+// toolkit's drag-and-drop calls for drags inside the program into messages
+// to one target object ("acceptsdrag", "couldacceptdrag", "dragenter",
+// "dragmove", "dragexit", "dragdrop", "dragfail"), which offers the drop
+// actions and carries out the drop. While a drag that found no actions
+// rests over the component, the target hears "dragmove" every 500 ms.
+//
+// Before a drop lands, the recipient may move it: `adjustDropPosition`
+// answers true when it changed the offset, and the drop lands at the point
+// moved by it. The same question is asked on every move, so that a target
+// can show where the drop would land. Main thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "patcher/drag_record.h"
+#include "tessel/kernel/types.h"
+
+namespace tessel::editing {
+
+class DragRecipient : public juce::DragAndDropTarget, public juce::Timer {
+public:
+    static constexpr int kPollMs = 500;
+
+    explicit DragRecipient(juce::Component *component) : component_(component) {}
+    ~DragRecipient() override { stopTimer(); }
+
+    // The toolkit's operations.
+    bool isInterestedInDragSource(const SourceDetails &details) override;
+    void itemDragEnter(const SourceDetails &details) override;
+    void itemDragMove(const SourceDetails &details) override;
+    void itemDragExit(const SourceDetails &details) override;
+    void itemDropped(const SourceDetails &details) override;
+    bool shouldDrawDragImageWhenOver() override { return true; }
+
+    // The recipient's own forms of the operations, in the component's
+    // coordinates; a component changes what its drops do through these.
+    virtual void itemDragEnter(const juce::String &description, juce::Component *source, int x, int y);
+    virtual void itemDragMove(const juce::String &description, juce::Component *source, int x, int y);
+    virtual bool adjustDropPosition(const juce::String &description, juce::Component *source, int x, int y,
+                                    juce::Point<int> &offset);
+    virtual void itemDragExit(const juce::String &description, juce::Component *source);
+    virtual void itemDropped(const juce::String &description, juce::Component *source, int x, int y);
+
+    virtual t_object *getTargetObject() { return nullptr; }
+    virtual t_object *getTargetView() { return nullptr; }
+    void setComponent(juce::Component *component) { component_ = component; }
+
+    void timerCallback() override;
+
+protected:
+    // The target, asked for once and kept; the view is asked for each time.
+    bool ensureTarget();
+    void sendDragMove(patcher::DragRecord *drag, juce::Component *source, int x, int y);
+
+    juce::Component *component_;
+    t_object *target_ = nullptr;
+    t_object *view_ = nullptr;
+    patcher::DragRecord *pending_ = nullptr;
+    juce::Component::SafePointer<juce::Component> pendingSource_;
+};
+
+} // namespace tessel::editing

@@ -1,0 +1,50 @@
+// Each new drag gets the next number, which its text carries: a stale
+// description names no drag even though the record is the same.
+#include "editing/drag_service.h"
+
+namespace tessel::editing {
+
+namespace {
+
+struct Drag {
+    patcher::DragRecord record;
+    unsigned long serial = 0;
+    long screenX = 0, screenY = 0;
+};
+
+Drag &theDrag() {
+    static Drag d;
+    return d;
+}
+
+constexpr const char *kPrefix = "tessel-drag:";
+
+} // namespace
+
+patcher::DragRecord &newDrag() {
+    Drag &d = theDrag();
+    d.record = patcher::DragRecord{};
+    d.screenX = d.screenY = 0;
+    ++d.serial;
+    return d.record;
+}
+
+std::string dragToString() { return kPrefix + std::to_string(theDrag().serial); }
+
+patcher::DragRecord *dragFromString(const std::string &description) {
+    Drag &d = theDrag();
+    if (d.serial == 0 || description != dragToString()) return nullptr;
+    return &d.record;
+}
+
+void dragSetGlobalCoords(long x, long y) {
+    theDrag().screenX = x;
+    theDrag().screenY = y;
+}
+
+void dragGetGlobalCoords(long &x, long &y) {
+    x = theDrag().screenX;
+    y = theDrag().screenY;
+}
+
+} // namespace tessel::editing
