@@ -4,25 +4,39 @@
 #include "app/app_collective.h"
 #include "app/console_window.h"
 #include "app/startup_state.h"
+#include "box/box_services.h"
+#include "browser/refpage.h"
+#include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
+#include "editing/object_defaults.h"
+#include "editing/style_services.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "graphics/sketch.h"
 #include "inspector/console_entry.h"
 #include "kernel/user_alert.h"
+#include "object/layer_classes.h"
+#include "object/object_services.h"
+#include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
+#include "runtime/post_services.h"
+#include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
+#include "tessel/builtins/errors.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/symobject.h"
+#include "tessel/runtime/xmltree.h"
 
 namespace tessel::app {
 namespace {
@@ -60,7 +74,26 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
+    runtime::PostServices &posting = runtime::postServices();
+    posting.postString = object_poststring;
+    posting.haveErrorSubscribers = builtins::haveErrorSubscribers;
+    posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
+    object::LayerClasses &classes = object::layerClasses();
+    classes.seedSharedRandom = runtime::seedSharedRandom;
+    classes.sketch = graphics::sketch_initclass;
+    classes.referencePages = browser::refpage_init;
+    classes.symobject = symobject_initclass;
+    classes.xmlTree = xmltree_init;
+    classes.parameters = params::param_initclass;
+    classes.projects = projects::project_initclass;
+    object::ObjectServices &objects = object::objectServices();
+    objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
+    objects.heldObject = box::heldObject;
+    objects.classParameterInit = params::class_parameter_init;
+    objects.objectParameterSetup = params::object_parameter_setup;
+    objects.styleFromDictionary = editing::style_setfromdictionary;
+    objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;

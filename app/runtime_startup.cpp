@@ -102,7 +102,7 @@ void bindApplicationName() {
     gensym("__#appname#__")->s_thing = const_cast<char *>(applicationDisplayName());
 }
 
-void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr); }
+void beginStartupContext() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, EVENTCONTEXT_VARIANT_NONE, 0, nullptr); }
 void endStartupContext() { eventcontext_end(); }
 
 // The dialogs' folders first, then the box colours, whose table is then

@@ -6,6 +6,7 @@
 // since, or a new box's keys, follow in the box layer's own order.
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "box/box_internal.h"
@@ -151,6 +152,32 @@ void writeValueof(t_jbox *b, t_dictionary *d) {
     tessel::object::dictionary_appendattribute_imp(d, sValueof, sValueof, &b->b_ob, false);
 }
 
+// The box's text and the lines it takes, from the box as it is now; a
+// one-line text writes no line count.
+void writeTextKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
+    static t_symbol *const sText = gensym("text"), *const sLinecount = gensym("linecount");
+    if (dictionary_hasentry(d, key)) return;
+    if (key == sText) {
+        std::string text;
+        if (boxSavedText(b, &text)) dictionary_appendstring(d, key, text.c_str());
+        return;
+    }
+    const t_atom_long lines = boxSavedLineCount(b, key != sLinecount);
+    if (lines > 1) dictionary_appendlong(d, key, lines);
+}
+
+// A box with neither stored text nor a text field has no text of its
+// own (a class that keeps its text elsewhere, a stand-in): what it was read
+// with is written back as it was.
+bool keepsItsText(t_jbox *b) { return !b->b_containerstate && (b->b_textatoms || b->b_textfield); }
+
+bool isTextKey(t_symbol *key) {
+    static t_symbol *const keys[] = {gensym("text"), gensym("linecount"), gensym("presentation_linecount")};
+    for (t_symbol *k : keys)
+        if (key == k) return true;
+    return false;
+}
+
 // "jspainterfile", after every other common key, when it names a file.
 void writeJspainterfile(t_jbox *b, t_dictionary *d) {
     static t_symbol *const sKey = gensym("jspainterfile");
@@ -204,6 +231,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     static t_symbol *const sValueof = gensym("valueof");
     static t_symbol *const sJspainterfile = gensym("jspainterfile");
     static t_symbol *const sSavedAttributeAttributes = gensym("saved_attribute_attributes");
+    static t_symbol *const sPrototypename = gensym("prototypename");
     if (kept && dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < n; ++i) {
             if (isAttributeStateKey(keys[i])) {
@@ -213,6 +241,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
+            else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
             else if (keys[i] == sValueof) writeValueof(b, d);
             else if (keys[i] == sJspainterfile) writeJspainterfile(b, d);
             else if (isClassAttribute(b, keys[i])) writeKeptClassAttribute(b, kept, keys[i], d, imprint);
@@ -228,8 +257,12 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             v.push_back(gensym(k));
         return v;
     }();
-    for (t_symbol *key : ownKeys)
+    for (t_symbol *key : ownKeys) {
         if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
+        // The text and its lines come before the class attributes.
+        if (key == sPrototypename)
+            for (const char *k : {"text", "linecount", "presentation_linecount"}) writeTextKey(b, gensym(k), d);
+    }
     t_atom_long count = 0;
     t_symbol **names = nullptr;
     if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {

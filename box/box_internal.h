@@ -4,6 +4,7 @@
 // registers.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tessel/box/jbox.h"
@@ -104,6 +105,14 @@ bool noInletOfItsOwn(t_object *owner);
 void tellPatcher(t_jbox *b, t_symbol *what);
 // Stores a box state bit.
 inline bool boxStateHas(const t_jbox *b, uint8_t bit) { return (b->b_state & bit) != 0; }
+
+// The "text" a box writes: its stored atoms as text (the text as written
+// when the patcher's arguments went into it), else its text field's text
+// unless the field is not saved. False when there is none.
+bool boxSavedText(t_jbox *b, std::string *out);
+// The lines its text takes at its patching or presentation size (0 without
+// a saved text field, or without a presentation size).
+t_atom_long boxSavedLineCount(t_jbox *b, bool presentation);
 
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.

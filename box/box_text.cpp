@@ -10,12 +10,14 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "object/liveness.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
@@ -194,6 +196,39 @@ t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
         }
     }
     return KERNEL_ERR_NONE;
+}
+
+bool boxSavedText(t_jbox *b, std::string *out) {
+    out->clear();
+    if (storedAtoms(b)) {
+        // The text as written, before the patcher's arguments went into it.
+        static t_symbol *const sFrozen = gensym("frozen_text"), *const sSaveFrozen = gensym("save_frozen_text");
+        if (object_attr_get(&b->b_ob, sFrozen) && b->b_patcher && object_attr_getlong(b->b_patcher, sSaveFrozen)) {
+            auto *frozen = static_cast<t_object *>(object_attr_getobj(&b->b_ob, sFrozen));
+            if (frozen && tessel::object::isLiveObject(frozen)) {
+                const char *text = string_getptr(reinterpret_cast<t_string *>(frozen));
+                *out = text ? text : "";
+                return true;
+            }
+        }
+        *out = storedText(b, nullptr, nullptr, false);
+        return !out->empty();
+    }
+    if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("dontsave"))) return false;
+    const char *text = nullptr;
+    object_method(b->b_textfield, gensym("gettextptr"), &text, nullptr);
+    if (!text || !*text) return false;
+    *out = text;
+    return true;
+}
+
+t_atom_long boxSavedLineCount(t_jbox *b, bool presentation) {
+    if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("dontsave"))) return 0;
+    const t_rect r = presentation ? b->b_presentation_rect : b->b_patching_rect;
+    if (presentation && (r.width <= 0 || r.height <= 0)) return 0;
+    t_atom_long lines = 0;
+    if (!layoutAt(b, r.width, r.height, nullptr, nullptr, &lines)) return 0;
+    return lines;
 }
 
 void declareTextMessages(t_class *c, int32_t flags) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel/char_class.h"
 #include "kernel/number_text.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
@@ -15,7 +16,7 @@ using namespace tessel::kernel;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+using tessel::kernel::isBlank;
 
 bool holdsBlank(const char *s) {
     for (; *s; ++s)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/atom_text.h"
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/thread_block.h"
@@ -18,9 +19,9 @@ namespace {
 
 enum : int32_t { kCommaIsText = 0x1, kSemicolonIsText = 0x2 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using tessel::kernel::isBlank;
+using tessel::kernel::isDigit;
+using tessel::kernel::isHexDigit;
 
 // What the tokenizer does with a token: Count only tells whether there is
 // an atom (atom_setparse's sizing pass skips symbols and numbers).

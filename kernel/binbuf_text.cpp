@@ -9,6 +9,7 @@
 
 #include "kernel/atom_text.h"
 #include "kernel/binbuf.h"
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "object/liveness.h"
@@ -21,9 +22,9 @@ using namespace tessel::kernel;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using tessel::kernel::isBlank;
+using tessel::kernel::isDigit;
+using tessel::kernel::isHexDigit;
 
 // Whether the tokenizer would read the text as a number rather than a
 // symbol: digits with at most one '.', a '-' only first and at least one

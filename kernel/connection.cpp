@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "kernel/thread_state.h"
 #include "platform/assertion.h"
 #include "kernel/send_guard.h"

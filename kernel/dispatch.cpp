@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "kernel/typed_call.h"
 #include "object/attribute_access.h"
 #include "object/class_record.h"

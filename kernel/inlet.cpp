@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/static_symbols.h"
 #include "kernel/outlet.h"
 #include "kernel/patcher_services.h"
 #include "kernel/send_guard.h"
+#include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "builtins/static_symbols.h"
 #include "files/default_volume.h"
 #include "kernel/dispatch.h"
 #include "kernel/scheduler_services.h"
+#include "kernel/static_symbols.h"
 #include "object/class_build.h"
 #include "object/liveness.h"
 #include "tessel/kernel/clock.h"

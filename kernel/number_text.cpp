@@ -1,6 +1,7 @@
 // Number texts in the C locale's form, through std::to_chars/from_chars,
 // which never consult the process locale (printf and strtod do).
 #include "kernel/number_text.h"
+#include "kernel/char_class.h"
 
 #include <cfloat>
 #include <charconv>
@@ -11,9 +12,6 @@
 namespace tessel::kernel {
 
 namespace {
-
-bool isCBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t finish(char *buf, std::to_chars_result r) {
     if (r.ec != std::errc()) { // cannot happen with kNumberTextCapacity; keep the text defined
@@ -70,7 +68,7 @@ size_t formatRoundTrip(char *buf, double v) {
 
 bool parseLongPrefix(const char *s, t_atom_long *out) {
     if (!s) return false;
-    while (isCBlank(*s)) ++s;
+    while (isBlank(*s)) ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = (*s++ == '-');
     if (!isDigit(*s)) return false;
@@ -89,7 +87,7 @@ bool parseLongPrefix(const char *s, t_atom_long *out) {
 
 bool parseFloatPrefix(const char *s, float *out) {
     if (!s) return false;
-    while (isCBlank(*s)) ++s;
+    while (isBlank(*s)) ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = (*s++ == '-');
     if (*s == '+' || *s == '-') return false; // from_chars would take a second sign

@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "builtins/static_symbols.h"
 #include "kernel/inlet.h"
 #include "kernel/patcher_services.h"
 #include "kernel/send_guard.h"
+#include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/dispatch.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "platform/mutex.h"
 #include "runtime/common_symbols.h"

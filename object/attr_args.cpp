@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editing/style_services.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/object/attribute.h"
@@ -124,7 +124,7 @@ void attr_args_dictionary(t_dictionary *d, int16_t ac, t_atom *av) {
 
 void attr_dictionary_process(void *x, t_dictionary *d) {
     if (!isLiveObject(x) || !d) return;
-    tessel::editing::style_setfromdictionary(static_cast<t_object *>(x), d);
+    if (auto setStyle = objectServices().styleFromDictionary) setStyle(static_cast<t_object *>(x), d);
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
     dictionary_getkeys_ordered(d, &n, &keys);

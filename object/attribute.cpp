@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "box/box_services.h"
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -102,7 +102,7 @@ Found findAttribute(t_object *x, t_symbol *s) {
     f.attr = object_attr_get(x, s);
     f.owner = x;
     if (!f.attr && classOf(x)->name == syms().newobj) {
-        t_object *held = tessel::box::heldObject(x);
+        t_object *held = heldObjectOf(x);
         if (!held) held = x;
         if (held != x && isLiveObject(held)) {
             f.attr = object_attr_get(held, s);

@@ -4,12 +4,12 @@
 // attributes of class attributes; and the per-object disabled state.
 #include <cstdarg>
 
-#include "box/box_services.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
 #include "object/format.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
@@ -259,7 +259,7 @@ t_atom_long object_attr_getdisabled(void *x, t_symbol *name) {
     if (!isLiveObject(x) || !name) return 0;
     t_hashtab *t = disabledTable(x, false);
     if (!t && (classOf(static_cast<t_object *>(x))->flags & CLASS_FLAG_UIOBJECT)) {
-        t_object *boxed = tessel::box::heldObject(static_cast<t_object *>(x));
+        t_object *boxed = heldObjectOf(static_cast<t_object *>(x));
         if (boxed && boxed != x) t = disabledTable(boxed, false);
     }
     if (t) {

@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/static_symbols.h"
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/liveness.h"
 #include "object/method_object.h"
 #include "object/obex.h"
-#include "params/parameter_setup.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
@@ -325,7 +325,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
         method mf = reinterpret_cast<method>(method_false);
         if (class_method(c, gensym("getvalueof")) != mf && class_method(c, gensym("setvalueof")) != mf &&
             !class_attr_get(c, gensym("parameter_enable"))) {
-            tessel::params::class_parameter_init(c);
+            if (auto init = objectServices().classParameterInit) init(c);
             c->flags |= CLASS_FLAG_PARAMETER;
         }
         // A constructor declared through the older interface lends its

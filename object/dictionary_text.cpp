@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/char_class.h"
 #include "kernel/number_text.h"
 #include "tessel/kernel/memory.h"
 
@@ -48,7 +49,7 @@ Tokens tokenize(const char *text) {
     return out;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using tessel::kernel::isDigit;
 
 // A single value written bare: digits, at most one point anywhere, a minus
 // first when there are at least two characters.

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "builtins/static_symbols.h"
 #include "kernel/inlet.h"
+#include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/dispatch.h"

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "box/box_services.h"
-#include "builtins/static_symbols.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "kernel/thread_state.h"
 #include "object/attribute_access.h"
@@ -22,7 +21,6 @@
 #include "object/object_services.h"
 #include "object/registry.h"
 #include "object/video_library.h"
-#include "params/parameter_setup.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -159,11 +157,13 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     if (k->flags & CLASS_FLAG_BOX) {
         auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
         if (isLiveObject(patcher)) object_obex_store(x, gensym("#P"), patcher);
-        bool oneShot = tessel::box::takeOneShotBoxFlag();
+        auto takeFlag = objectServices().takeOneShotBoxFlag;
+        bool oneShot = takeFlag && takeFlag();
         auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
         if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) object_obex_store(x, gensym("#B"), box);
     }
-    if (k->flags & CLASS_FLAG_PARAMETER) tessel::params::object_parameter_setup(x);
+    if (k->flags & CLASS_FLAG_PARAMETER)
+        if (auto setup = objectServices().objectParameterSetup) setup(x);
     return x;
 }
 
@@ -444,7 +444,7 @@ void *object_method_imp(void *obj, void *sym, void *p1, void *p2, void *p3, void
         // An object box holding another object passes on what it does not
         // answer itself, once.
         if (c->name != gensym("newobj")) return nullptr;
-        t_object *held = tessel::box::heldObject(x);
+        t_object *held = heldObjectOf(x);
         if (!held) held = x;
         if (held == x || held == previous) return nullptr;
         previous = held;

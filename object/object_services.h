@@ -1,7 +1,10 @@
 // What freeing objects and deferred posting ask of the scheduler, the queue
-// and the event contexts. Each layer installs its part at its start-up
-// (before other threads run); a part not installed is skipped, as there is
-// nothing of that kind to act on.
+// and the event contexts, and what making objects and classes asks of the
+// box layer, the parameter system, styles and object defaults. Each layer
+// installs its part at its start-up (before other threads run; the layers
+// above the runtime through the application's layer services, before
+// start-up); a part not installed is skipped, as there is nothing of that
+// kind to act on.
 #pragma once
 
 #include "tessel/kernel/types.h"
@@ -27,8 +30,28 @@ struct ObjectServices {
     void (*forgetWeakReferences)(t_object *x) = nullptr;
     // Queues fn(x, s) for the main thread, owned by x.
     void (*deferToMainThread)(t_object *x, void (*fn)(t_object *, t_symbol *), t_symbol *s) = nullptr;
+
+    // The box layer: reads and clears the one-shot flag an object box raises
+    // just before it makes the object it holds; the object a box holds
+    // (null when it holds none).
+    bool (*takeOneShotBoxFlag)() = nullptr;
+    t_object *(*heldObject)(t_object *box) = nullptr;
+    // The parameter system: the set-up of a box class that answers
+    // "getvalueof" and "setvalueof", and of each object of such a class.
+    void (*classParameterInit)(t_class *c) = nullptr;
+    t_max_err (*objectParameterSetup)(t_object *x) = nullptr;
+    // Styles: sets the object's "style" attribute from a box dictionary's
+    // entry. Object defaults: a class attribute whose default is named.
+    void (*styleFromDictionary)(t_object *x, t_dictionary *d) = nullptr;
+    void (*registerDefaultsAttribute)(t_class *c, t_object *attr) = nullptr;
 };
 
 ObjectServices &objectServices();
+
+// The object a box holds, as the box layer answers; null without it.
+inline t_object *heldObjectOf(t_object *box) {
+    auto held = objectServices().heldObject;
+    return held ? held(box) : nullptr;
+}
 
 } // namespace tessel::object

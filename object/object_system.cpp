@@ -2,8 +2,6 @@
 // the class namespaces, and the internal classes in their fixed order.
 #include <atomic>
 
-#include "browser/refpage.h"
-#include "graphics/sketch.h"
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
 #include "kernel/multigraph.h"
@@ -15,21 +13,17 @@
 #include "object/class_tables.h"
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
+#include "object/layer_classes.h"
 #include "object/method_object.h"
 #include "object/obex_tester.h"
 #include "object/object_reference.h"
 #include "object/registry.h"
-#include "params/parameter_setup.h"
 #include "platform/clock.h"
-#include "projects/project_services.h"
-#include "runtime/random.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
-#include "tessel/runtime/symobject.h"
-#include "tessel/runtime/xmltree.h"
 
 namespace tessel::object {
 
@@ -39,10 +33,12 @@ std::atomic<bool> ready{false};
 std::atomic<bool> started{false};
 
 // The internal classes in the order they are registered. A slot without an
-// init function is a class whose layer is not built yet.
+// init function is a class whose layer is not built yet; a slot of a layer
+// above is read from what that layer installed (object/layer_classes.h).
 struct InitSlot {
     const char *what;
     void (*init)();
+    void (*LayerClasses::*installed)() = nullptr;
 };
 
 const InitSlot kInternalClasses[] = {
@@ -56,16 +52,16 @@ const InitSlot kInternalClasses[] = {
     {"dictionary", dictionary_initclass},
     {"obex_tester", obexTesterClassInit},
     {"obex_tester_subclass", obexTesterSubclassInit},
-    {"sketch", tessel::graphics::sketch_initclass},
+    {"sketch", nullptr, &LayerClasses::sketch},
     {"obfile", nullptr},
-    {"reference pages", tessel::browser::refpage_init},
+    {"reference pages", nullptr, &LayerClasses::referencePages},
     {"quickmap", quickmap_initclass},
-    {"symobject", symobject_initclass},
-    {"xml tree", xmltree_init},
-    {"parameters", tessel::params::param_initclass},
+    {"symobject", nullptr, &LayerClasses::symobject},
+    {"xml tree", nullptr, &LayerClasses::xmlTree},
+    {"parameters", nullptr, &LayerClasses::parameters},
     {"graph", multigraph_initclass},
     {"dict", dict_setup},
-    {"projects", tessel::projects::project_initclass},
+    {"projects", nullptr, &LayerClasses::projects},
 };
 
 // Registers the classes of the collections, which were built before the
@@ -89,11 +85,16 @@ void registerCollectionClasses() {
 
 } // namespace
 
+LayerClasses &layerClasses() {
+    static LayerClasses classes;
+    return classes;
+}
+
 bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
     if (started.exchange(true, std::memory_order_acq_rel)) return;
-    tessel::runtime::seedSharedRandom(int32_t(tessel::platform::tickCountMs()));
+    if (auto seed = layerClasses().seedSharedRandom) seed(int32_t(tessel::platform::tickCountMs()));
 
     staticEntriesInit();
     attributeEntriesInit();
@@ -118,8 +119,10 @@ void objectSystemInit() {
     }
     tessel::kernel::objectMakerInit();
 
-    for (const InitSlot &slot : kInternalClasses)
-        if (slot.init) slot.init();
+    for (const InitSlot &slot : kInternalClasses) {
+        void (*init)() = slot.installed ? layerClasses().*slot.installed : slot.init;
+        if (init) init();
+    }
 }
 
 } // namespace tessel::object

@@ -4,13 +4,13 @@
 // made from dictionaries start from.
 #include "object/prototype.h"
 
-#include "editing/object_defaults.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_record.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -116,7 +116,8 @@ void prototypeStep(t_class *c, t_object *attr) {
     t_dictionary *proto = name ? dictionary_prototypefromclass(c) : nullptr;
     if (!proto) return;
     dictionary_appendattribute_imp(proto, name, source, attr, false);
-    if (source == gensym("defaultname")) tessel::editing::defaults_registerclassattr(c, attr);
+    if (source == gensym("defaultname"))
+        if (auto registerAttribute = objectServices().registerDefaultsAttribute) registerAttribute(c, attr);
 }
 
 void prototypeCopyMissing(t_dictionary *d, t_class *c) { dictionary_copyunique_defaults(d, c); }

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "builtins/static_symbols.h"
 #include "kernel/diagnostics.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
 #include "object/notify.h"

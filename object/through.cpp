@@ -12,10 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
 #include "kernel/outlet.h"
 #include "kernel/scheduler.h"
+#include "kernel/static_symbols.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"

@@ -6,8 +6,8 @@
 
 #include <cstdarg>
 
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "object/format.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"

@@ -95,7 +95,7 @@ void jpatcher_deviceready(t_object *po) {
     t_object *top = objAttr(po, gensym("toppatcher"));
     t_object *project = top ? objAttr(top, gensym("project")) : nullptr;
     if (!collective || !project) return;
-    eventcontext_begin(0, 0, 0, project);
+    eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, EVENTCONTEXT_VARIANT_NONE, 0, project);
     xpcoll_unfreezedevice(reinterpret_cast<t_xpcoll *>(collective), po, project);
     jpatcher_notifyparentpatcher(po, project);
     eventcontext_end();

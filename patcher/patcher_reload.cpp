@@ -249,7 +249,7 @@ void *pupdateMethod(t_jpatcher *x, t_object *target, void *) {
     if (!target || !isLiveObject(target)) return nullptr;
     DefaultFolderScope folder(x->vol < 0 ? t_pathid(x->vol) : 0);
     t_object *top = tessel::patcher::topPatcherOfObject(&x->ob);
-    const bool context = eventcontext_begin(0, 0, 0, top) != nullptr;
+    const bool context = eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, EVENTCONTEXT_VARIANT_NONE, 0, top) != nullptr;
     object_method(target, gensym("pupdate"), target, &x->ob);
     if (context) eventcontext_end();
     return nullptr;

@@ -171,6 +171,7 @@ void PatcherComponent::updatePatchlineVisibility(t_object *cord) {
     if (shown && isLocked() && object_attr_getlong(cord, gensym("hidden"))) shown = false;
     if (shown) c->updateZoomedBounds();
     c->setVisible(shown);
+    c->updateBadge();
     setRelayoutPending();
 }
 
@@ -180,6 +181,7 @@ void PatcherComponent::patchlineChanged(t_object *cord) {
     c->updateZoomedBounds();
     c->repaint();
     c->sendChangeMessage();
+    c->updateBadge();
     setRelayoutPending();
 }
 

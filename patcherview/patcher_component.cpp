@@ -224,6 +224,7 @@ void PatcherComponent::updateForLockAndPresentation(bool animate) {
             if (fade > 0) animator.fadeOut(c.get(), fade);
             else c->setVisible(false);
         }
+        c->updateBadge();
     }
     updateBackgroundLayerClicks();
     if (locked || presentation) {

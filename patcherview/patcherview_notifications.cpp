@@ -147,6 +147,12 @@ void *linenotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av)
     else if (is(msg, "free")) canvas->removePatchlineComponent(cord);
     else if (is(msg, "linechanged")) canvas->patchlineChanged(cord);
     else if (is(msg, "hidden")) canvas->updatePatchlineVisibility(cord);
+    else if (is(msg, "disabled")) {
+        if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) {
+            c->repaint();
+            c->updateBadge();
+        }
+    }
     else if (is(msg, "color"))
         if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->repaint();
     return nullptr;

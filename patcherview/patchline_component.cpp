@@ -7,6 +7,8 @@
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_badge_component.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/graphics/context.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -25,9 +27,25 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
 }
 
 PatchlineComponent::~PatchlineComponent() {
+    badge_.reset();
     setComponentEffect(nullptr);
     shadow_.reset();
     if (juce::Component *parent = getParentComponent()) parent->repaint(getBounds());
+}
+
+void PatchlineComponent::updateBadge() {
+    const bool wanted = object::isLiveObject(cord_) && isVisible() &&
+                        (object_attr_getlong(cord_, gensym("disabled")) != 0 || jpatchline_get_wiretap(cord_));
+    if (!wanted) {
+        badge_.reset();
+        return;
+    }
+    if (!badge_) {
+        badge_ = std::make_unique<PatchlineBadgeComponent>(*this);
+        canvas_.layer(PatcherComponent::kPatchingOverlayLayer).addAndMakeVisible(badge_.get());
+    }
+    badge_->updateZoomedBounds();
+    badge_->repaint();
 }
 
 t_symbol *PatchlineComponent::getKindSymbol() { return gensym("patchline"); }

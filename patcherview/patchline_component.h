@@ -13,6 +13,7 @@
 namespace tessel::patcherview {
 
 class PatcherComponent;
+class PatchlineBadgeComponent;
 
 class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
 public:
@@ -20,6 +21,7 @@ public:
     ~PatchlineComponent() override;
 
     t_object *cord() const { return cord_; }
+    PatcherComponent &canvas() const { return canvas_; }
     t_object *getObject() override { return cord_; }
     t_symbol *getKindSymbol() override;
     void getCanvasRect(double &x, double &y, double &width, double &height) override;
@@ -34,6 +36,10 @@ public:
     void getLongestSegment(double &x1, double &y1, double &x2, double &y2);
     void showShadow();
     static int hitTolerance(double zoom);
+    // Makes, re-places and repaints the badge while the cord is disabled or
+    // has a watchpoint and the cord is shown; deletes it otherwise.
+    void updateBadge();
+    PatchlineBadgeComponent *badge() const { return badge_.get(); }
 
     bool hilite = false;
 
@@ -41,6 +47,7 @@ private:
     PatcherComponent &canvas_;
     t_object *cord_;
     std::unique_ptr<juce::DropShadowEffect> shadow_;
+    std::unique_ptr<PatchlineBadgeComponent> badge_;
 };
 
 } // namespace tessel::patcherview

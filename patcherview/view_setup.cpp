@@ -36,11 +36,12 @@ namespace {
 // the event's kind, the native window as the object.
 class PatcherviewEventContextListener : public uikit::EventContextListener {
 public:
-    void beginEventContext(int kind, void *nativeWindow) override {
+    void beginEventContext(uikit::ToolkitEventKind kind, void *nativeWindow) override {
         static constexpr int32_t kCodes[] = {EVENTCONTEXT_VARIANT_MOUSE, EVENTCONTEXT_VARIANT_KEYBOARD,
                                              EVENTCONTEXT_VARIANT_COMMAND, EVENTCONTEXT_VARIANT_PAINT,
                                              EVENTCONTEXT_VARIANT_WINDOW};
-        const int32_t code = kind >= 0 && kind < 5 ? kCodes[kind] : 0;
+        const int32_t code =
+            kind >= uikit::kMouseEvent && kind <= uikit::kWindowEvent ? kCodes[kind] : EVENTCONTEXT_VARIANT_NONE;
         t_eventcontext *ec = eventcontext_new(EVENTCONTEXT_CLASS_UI, code, 0, static_cast<t_object *>(nativeWindow));
         if (!ec) return;
         ec->previous = eventcontext_set(ec);

@@ -1,19 +1,18 @@
 // Console posting. Every function formats on the caller's stack into a
-// 2,048-character buffer and hands the finished text to object_poststring,
-// which copies it; the text is never used as a format a second time.
+// 2,048-character buffer and hands the finished text to the console's entry
+// point (object_poststring, installed as a post service), which copies it;
+// the text is never used as a format a second time.
 #include "runtime/post.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
-#include "builtins/error_subscribers.h"
 #include "kernel/atom_text.h"
 #include "kernel/patcher_services.h"
 #include "platform/c_locale.h"
 #include "platform/debug_output.h"
-#include "tessel/builtins/errors.h"
-#include "tessel/inspector/console.h"
+#include "runtime/post_services.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::runtime;
@@ -36,17 +35,31 @@ void format(PostBuffer &b, bool keepOverlong, const char *fmt, va_list ap) {
     if ((n < 0 || n > kPostBufferSize) && !keepOverlong) b.text[kPostBufferSize - 1] = 0;
 }
 
-void emit(t_object *x, int kind, const char *text) { object_poststring(x, kind, kPostEntryFlags, text); }
+void emit(t_object *x, int kind, const char *text) {
+    if (auto postString = postServices().postString) {
+        postString(x, kind, kPostEntryFlags, text);
+    } else {
+        tessel::platform::debugOutput(text);
+        tessel::platform::debugOutput("\n");
+    }
+}
 
 void emitError(t_object *x, const char *text) {
     emit(x, POSTKIND_ERROR, text);
-    if (tessel::builtins::haveErrorSubscribers()) error_notifysubscribers(x, text);
+    const PostServices &svc = postServices();
+    if (svc.haveErrorSubscribers && svc.notifyErrorSubscribers && svc.haveErrorSubscribers())
+        svc.notifyErrorSubscribers(x, text);
     errorCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace
 
 namespace tessel::runtime {
+PostServices &postServices() {
+    static PostServices services;
+    return services;
+}
+
 void setMirrorToConsole(bool on) { mirror.store(on, std::memory_order_relaxed); }
 bool mirrorToConsole() { return mirror.load(std::memory_order_relaxed); }
 } // namespace tessel::runtime

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kernel/char_class.h"
 #include "kernel/thread_block.h"
 #include "platform/c_locale.h"
 #include "tessel/files/semver.h"
@@ -24,7 +25,7 @@ char *quoteBuffer() { return tessel::kernel::threadBuffer<kQuoteBufferSize, Quot
 char *escapedQuoteBuffer() { return tessel::kernel::threadBuffer<kQuoteBufferSize, EscapedQuoteTag>(); }
 
 // Blanks are the C locale's white space; bytes of 0x80 and above never are.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+using tessel::kernel::isBlank;
 
 bool holdsBlank(const char *s, size_t n) {
     for (size_t i = 0; i < n; ++i)

@@ -1,7 +1,7 @@
 // The "symobject" class (nobox): a symbol and two fields for the user.
 #include "tessel/runtime/symobject.h"
 
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "object/liveness.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"

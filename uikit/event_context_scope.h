@@ -16,7 +16,7 @@ enum ToolkitEventKind { kMouseEvent = 0, kKeyEvent = 1, kCommandEvent = 2, kPain
 class EventContextListener {
 public:
     virtual ~EventContextListener() = default;
-    virtual void beginEventContext(int kind, void *nativeWindow) = 0;
+    virtual void beginEventContext(ToolkitEventKind kind, void *nativeWindow) = 0;
     virtual void endEventContext() = 0;
 };
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "builtins/objects/builtin_class.h"
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/inlet.h"

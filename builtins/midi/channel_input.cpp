@@ -153,7 +153,7 @@ void *channelInOne(ChannelIn *x, t_sysmidiport *p, t_atom_long d, t_atom_long c)
 // The relay's delivery: (port, data 1[, data 2], channel).
 void *channelInInput(ChannelIn *x, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc < 3) return nullptr;
-    eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, &x->m.ob);
+    eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, EVENTCONTEXT_VARIANT_NONE, 0, &x->m.ob);
     auto *p = atom_gettype(argv) == ATOMTYPE_OBJ ? reinterpret_cast<t_sysmidiport *>(atom_getobj(argv)) : nullptr;
     if (argc == 3) channelInOne(x, p, atom_getlong(argv + 1), atom_getlong(argv + 2));
     else channelInTwo(x, p, atom_getlong(argv + 1), atom_getlong(argv + 2), atom_getlong(argv + 3));

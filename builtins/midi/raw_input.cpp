@@ -77,7 +77,7 @@ void *rawInBytes(RawIn *x, t_sysmidiport *p, const unsigned char *data, t_atom_l
 // The relay's delivery: (port, the bytes' block, the length).
 void *rawInInput(RawIn *x, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc < 3) return nullptr;
-    eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, &x->m.ob);
+    eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, EVENTCONTEXT_VARIANT_NONE, 0, &x->m.ob);
     auto *p = atom_gettype(argv) == ATOMTYPE_OBJ ? reinterpret_cast<t_sysmidiport *>(atom_getobj(argv)) : nullptr;
     auto *data =
         atom_gettype(argv + 1) == ATOMTYPE_OBJ ? reinterpret_cast<const unsigned char *>(atom_getobj(argv + 1)) : nullptr;

@@ -7,7 +7,7 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/builtins/setclock.h"
 #include "kernel/dispatch.h"

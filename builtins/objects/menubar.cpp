@@ -11,7 +11,7 @@
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/objects/menubar_record.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "runtime/sysmenu_internal.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"

@@ -11,7 +11,7 @@
 #include "builtins/objects/menubar_record.h"
 #include "builtins/objects/ui_services.h"
 #include "files/file_dialogs_internal.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"

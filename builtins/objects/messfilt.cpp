@@ -5,7 +5,7 @@
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/objects/route_message.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"

@@ -10,8 +10,8 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "files/open_handlers.h"
+#include "kernel/static_symbols.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"

@@ -4,9 +4,9 @@
 // the whole list.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "editing/preset_collector.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"

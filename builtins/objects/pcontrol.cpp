@@ -5,7 +5,7 @@
 // creator, which only a plug-in class of that name can serve.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"

@@ -8,8 +8,8 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "builtins/weak_object.h"
+#include "kernel/static_symbols.h"
 #include "object/liveness.h"
 #include "kernel/memory.h"
 #include "tessel/kernel/atom.h"

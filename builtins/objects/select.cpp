@@ -5,8 +5,8 @@
 // older-interface class, declared when the first one is made.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/outlet.h"

@@ -7,8 +7,8 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "editing/preset_collector.h"
+#include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/through.h"
 #include "tessel/kernel/atom.h"

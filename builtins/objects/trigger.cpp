@@ -9,8 +9,8 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
 #include "kernel/memory.h"
+#include "kernel/static_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"

@@ -6,7 +6,7 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 #include "object/through.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"

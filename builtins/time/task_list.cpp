@@ -139,7 +139,7 @@ void placeClock(t_itmclock *c, t_itm *x, t_symbol *eventlist) {
 
 // Runs one task inside the transport's task context.
 void runTransportTask(t_itm *x, method fn, t_object *owner, double target) {
-    t_eventcontext *ec = eventcontext_begin(kTransportTaskContext, 0, 0, &x->ob);
+    t_eventcontext *ec = eventcontext_begin(kTransportTaskContext, EVENTCONTEXT_VARIANT_NONE, 0, &x->ob);
     x->currenttasktime = target;
     if (fn) fn(owner);
     x->currenttasktime = 0;

@@ -200,6 +200,8 @@ t_max_err setDisabled(t_cord *c, t_object *, t_atom_long ac, t_atom *av) {
     }
     if (c->box1)
         if (t_outlet *o = jbox_getoutlet(c->box1, c->outletnum)) outlet_notify(o);
+    // Views mark a disabled cord.
+    jpatcher_notifyviews(c->patcher, &c->ob, gensym("disabled"));
     return KERNEL_ERR_NONE;
 }
 

@@ -8,11 +8,13 @@
 
 #include "box_support.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 
 using namespace tessel::test;
@@ -110,4 +112,66 @@ TEST_F(BoxDictionary, ThePrototypeNameAndThePainterFileAreWrittenWhenNamed) {
     ASSERT_NE(painter, std::string::npos) << named;
     EXPECT_LT(varname, proto) << named;
     EXPECT_LT(named.find("\"numinlets\""), painter) << "after the class attributes\n" << named;
+}
+
+namespace {
+
+class BoxTextKeys : public BoxDictionary {
+protected:
+    t_object *textBox(const std::string &keys) {
+        t_object *p = patcher();
+        return box(p, "{\"tesselclass\": \"btest_text\", \"id\": \"t\", " + keys + "}");
+    }
+    static t_atom_long linesAt(t_object *box, double width) {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        r.width = width;
+        jbox_set_patching_rect(box, &r);
+        t_atom_long lines = 0;
+        double ratio = 0;
+        using Measure = void *(*)(t_object *, t_symbol *, t_atom_long *, double *);
+        if (method m = zgetfn(box, gensym("measuretext")))
+            reinterpret_cast<Measure>(m)(box, gensym("patching_rect"), &lines, &ratio);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(BoxTextKeys, TheLineCountsAreThoseOfTheBoxAsItIsNow) {
+    t_object *b = textBox("\"text\": \"aaaaaa bbbbbb cccccc dddddd\", \"linecount\": 1, "
+                          "\"patching_rect\": [10, 10, 400, 20]");
+    ASSERT_NE(b, nullptr);
+    const t_atom_long lines = linesAt(b, 40);
+    ASSERT_GT(lines, 1);
+    const std::string narrow = savedEntry(b);
+    EXPECT_NE(narrow.find("\"linecount\" : " + std::to_string(lines)), std::string::npos) << narrow;
+    EXPECT_LT(narrow.find("\"text\""), narrow.find("\"linecount\"")) << narrow;
+    EXPECT_EQ(narrow.find("presentation_linecount"), std::string::npos) << "no presentation size\n" << narrow;
+
+    ASSERT_EQ(linesAt(b, 2000), 1);
+    const std::string wide = savedEntry(b);
+    EXPECT_EQ(wide.find("linecount"), std::string::npos) << "one line writes no count\n" << wide;
+    EXPECT_NE(wide.find("\"text\" : \"aaaaaa bbbbbb cccccc dddddd\""), std::string::npos) << wide;
+}
+
+TEST_F(BoxTextKeys, APresentationSizeWritesItsOwnCount) {
+    t_object *b = textBox("\"text\": \"aaaaaa bbbbbb cccccc dddddd\", \"patching_rect\": [10, 10, 2000, 20], "
+                          "\"presentation\": 1, \"presentation_rect\": [10, 10, 40, 20]");
+    ASSERT_NE(b, nullptr);
+    const std::string saved = savedEntry(b);
+    EXPECT_EQ(saved.find("\"linecount\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"presentation_linecount\" : "), std::string::npos) << saved;
+}
+
+TEST_F(BoxTextKeys, TheTextIsTheBoxsStoredTextAsItIsNow) {
+    t_object *p = patcher();
+    t_object *b = box(p, "{\"tesselclass\": \"newobj\", \"id\": \"n\", \"text\": \"t   b\", "
+                         "\"patching_rect\": [10, 10, 80, 20]}");
+    ASSERT_NE(b, nullptr);
+    const std::string saved = savedEntry(b);
+    EXPECT_NE(saved.find("\"text\" : \"t b\""), std::string::npos) << saved;
+    t_object *empty = textBox("\"patching_rect\": [10, 10, 400, 20]");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(savedEntry(empty).find("\"text\""), std::string::npos) << "no text, no key";
 }

@@ -1,7 +1,7 @@
 // Publishes the addresses of the static symbols that kernel code uses by
 // global name. Runs inside the symbol table's start, before any lookup works,
 // so it finds the records by their text in the static list.
-#include "builtins/static_symbols.h"
+#include "kernel/static_symbols.h"
 
 #include <cstring>
 
