@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/main_thread.h"
 #include "tessel/kernel/clock.h"
 
 namespace tessel::app {
@@ -21,14 +22,19 @@ int titleChanges = 0;
 
 } // namespace
 
-void listWindowObject(t_object *windowObject) { listed().push_back(windowObject); }
+void listWindowObject(t_object *windowObject) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    listed().push_back(windowObject);
+}
 
 void unlistWindowObject(t_object *windowObject) {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &w = listed();
     w.erase(std::remove(w.begin(), w.end(), windowObject), w.end());
 }
 
 void forEachWindowObject(const std::function<void(t_object *)> &visit) {
+    TESSEL_ASSERT_MAIN_THREAD();
     // A copy: a visit may open or close windows; one closed meanwhile is skipped.
     const std::vector<t_object *> now = listed();
     for (t_object *w : now)

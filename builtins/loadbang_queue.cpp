@@ -9,6 +9,7 @@
 #include "box/box_internal.h"
 #include "builtins/objects/builtin_class.h"
 #include "files/load_services.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -73,12 +74,14 @@ void sendInto(t_object *patcher, int depth) {
 } // namespace
 
 void loadbang_queueobject(t_object *x) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !isLiveObject(x)) return;
     setNext(x, head);
     head = x;
 }
 
 void loadbang_dequeue(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *chain = head;
     head = nullptr;
     // Reversed in place, so the object queued first comes first.
@@ -106,12 +109,14 @@ void loadbang_dequeue(void) {
 }
 
 void loadbang_clearqueue(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (dequeueing) return;
     if (tessel::builtins::debuggingOn()) post("loadbang_clearqueue");
     head = nullptr;
 }
 
 void loadbang_removefromqueue(t_object *x) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!x || unlinkFrom(&head, x)) return;
     for (t_object **rest : delivering)
         if (unlinkFrom(rest, x)) return;

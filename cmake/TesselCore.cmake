@@ -13,6 +13,8 @@ endforeach()
 # stand-in audio engine is a library of its own (platform/tesselaudio).
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/tesselaudio/")
+# The GL entry points are an archive of their own (platform/gl_library).
+list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/gl_library/")
 
 # The "support" folder inside "resources" beside the executable holds the
 # shared libraries the program and plug-ins link against.
@@ -48,7 +50,7 @@ if(NOT TESSEL_ASSERTIONS)
   target_compile_definitions(TesselCore PUBLIC TESSEL_NO_ASSERTIONS=1)
 endif()
 target_link_libraries(TesselCore
-  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF PkgConfig::TESSEL_GL
+  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library
   PRIVATE tessel_warnings)
 
 # The shared library plug-ins link against: the whole core archive, exporting
@@ -65,7 +67,8 @@ set_target_properties(TesselAPI PROPERTIES
   INSTALL_RPATH "$ORIGIN")
 # Toolkit code stays private to the library even where its headers ask for
 # default visibility.
-target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a)
+target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a
+  -Wl,--exclude-libs,libtessel_gl_library.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
 function(tessel_add_plugin name)

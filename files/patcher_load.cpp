@@ -10,6 +10,7 @@
 #include "files/fourcc.h"
 #include "files/load_services.h"
 #include "files/patcher_load_state.h"
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
@@ -96,6 +97,7 @@ struct LoadBracket {
     bool ranOutBefore = false;
 
     explicit LoadBracket(t_pathid path) {
+        TESSEL_ASSERT_MAIN_THREAD();
         PatcherLoadState &s = patcherLoadState();
         if (!s.inLoad) {
             topLevel = true;
@@ -294,12 +296,14 @@ t_object *lowload_jpatcher_frombuffer_withobexprototype(const char *text, t_atom
 }
 
 t_atom_long loadbang_suspend(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     PatcherLoadState &s = patcherLoadState();
     if (s.suspended == 0 && !loadbangDequeueing()) clearLoadbangQueue();
     return ++s.suspended;
 }
 
 void loadbang_resume(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     PatcherLoadState &s = patcherLoadState();
     // An unmatched resume leaves the count at 0: below it, every later load
     // would end without its load-bang.

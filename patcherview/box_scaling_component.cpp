@@ -4,6 +4,7 @@
 #include "patcherview/box_scaling_component.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
@@ -13,7 +14,9 @@
 #include "tessel/box/jbox.h"
 #include "object/liveness.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
+#include "uikit/bubble_message_component.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/accessors.h"
@@ -44,7 +47,25 @@ juce::MouseCursor scalingCursorOf(int handle) {
 
 double property(BoxComponent &c, const char *name) { return double(c.getProperties().getWithDefault(name, 0.0)); }
 
+constexpr int kBubbleMargin = 10;
+constexpr int kBubbleStyle = 1030; // temporary, ignores clicks and keys
+
+const char *translated(const char *word) { return symbol_tr(gensym(word))->s_name; }
+
 } // namespace
+
+std::string scalingReadout(int handle, bool ctrl, const t_rect &start, const t_rect &current) {
+    char values[256];
+    if (handle == BoxScalingComponent::kMoveHandle) {
+        std::snprintf(values, sizeof values, "\u0394x=%.0f \u0394y=%.0f", current.x - start.x, current.y - start.y);
+    } else {
+        const double w = start.width != 0 ? 100 * current.width / start.width : 100;
+        const double h = start.height != 0 ? 100 * current.height / start.height : 100;
+        std::snprintf(values, sizeof values, "%s=%.1f%% %s=%.1f%%", translated("width"), w, translated("height"), h);
+    }
+    const char *label = handle == BoxScalingComponent::kMoveHandle ? "move" : ctrl ? "scale spacing" : "scale";
+    return std::string(translated(label)) + ": " + values;
+}
 
 BoxScalingComponent::BoxScalingComponent(PatcherComponent &canvas)
     : ZoomableComponent(&canvas.zoom()), canvas_(canvas) {
@@ -63,6 +84,10 @@ BoxScalingComponent::BoxScalingComponent(PatcherComponent &canvas)
         cords_.assign(cords, cords + n);
         sysmem_freeptr(cords);
     }
+}
+
+BoxScalingComponent::~BoxScalingComponent() {
+    if (bubble_) bubble_->disappear();
 }
 
 t_rect BoxScalingComponent::span() const {
@@ -150,6 +175,24 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
         scaleCordCorners(left, top, right, bottom);
     }
     updateZoomedBounds();
+    showReadout(e.mods.isCtrlDown());
+}
+
+void BoxScalingComponent::showReadout(bool ctrl) {
+    if (!bubble_) {
+        if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) return;
+        auto *bubble = new uikit::MyBubbleMessageComponent(); // owns itself
+        bubble->setFadeTimes(0, 0);
+        bubble->addToDesktop(kBubbleStyle);
+        bubble_ = bubble;
+    }
+    juce::Component &world = canvas_.world();
+    const t_rect &r = current_;
+    const juce::Point<int> a = world.localPointToGlobal(canvas_.zoom().canvasToReference(r.x, r.y));
+    const juce::Point<int> b = world.localPointToGlobal(canvas_.zoom().canvasToReference(r.x + r.width, r.y + r.height));
+    const juce::Rectangle<int> target(a.x - kBubbleMargin, a.y - kBubbleMargin,
+                                      std::max(0, b.x - a.x + 2 * kBubbleMargin), std::max(0, b.y - a.y + 2 * kBubbleMargin));
+    bubble_->showNear(target, juce::String::fromUTF8(scalingReadout(active_, ctrl, start_, current_).c_str()));
 }
 
 void BoxScalingComponent::scaleBoxes(double left, double top, double right, double bottom, bool scaleSizes) {
@@ -208,6 +251,8 @@ void BoxScalingComponent::scaleCordCorners(double left, double top, double right
 
 void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
     if (gesture_) canvas_.endMovingBoxes();
+    if (bubble_) bubble_->disappear();
+    bubble_ = nullptr;
     corners_.clear();
     gesture_ = false;
     active_ = -1;

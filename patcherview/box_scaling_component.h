@@ -8,15 +8,25 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/atom.h"
 #include "uikit/zoomable_component.h"
 
+namespace tessel::uikit {
+class MyBubbleMessageComponent;
+}
+
 namespace tessel::patcherview {
 
 class PatcherComponent;
+
+// The read-out of a scaling gesture: for the frame, how far it moved; for
+// an edge or corner, the new width and height in percent of the old ones;
+// after the gesture's name ("move", "scale", or "scale spacing" with Ctrl).
+std::string scalingReadout(int handle, bool ctrl, const t_rect &start, const t_rect &current);
 
 class BoxScalingComponent : public uikit::ZoomableComponent {
 public:
@@ -25,6 +35,7 @@ public:
     static constexpr float kHandleSize = 6.0f;
 
     explicit BoxScalingComponent(PatcherComponent &canvas);
+    ~BoxScalingComponent() override;
 
     // The handle under a point of this component (kinds 0-8), or -1.
     int handleAt(juce::Point<float> local) const;
@@ -43,6 +54,7 @@ private:
     t_rect span() const;
     void scaleBoxes(double left, double top, double right, double bottom, bool scaleSizes);
     void scaleCordCorners(double left, double top, double right, double bottom);
+    void showReadout(bool ctrl);
 
     // A connected cord and its corner points when the gesture started, read
     // at its first step; `readable` is false when they could not be read.
@@ -57,6 +69,7 @@ private:
     std::vector<t_atom> cords_; // the cords connected to the boxes
     std::vector<CordCorners> corners_;
     t_rect current_{0, 0, 0, 0}, start_{0, 0, 0, 0};
+    juce::Component::SafePointer<uikit::MyBubbleMessageComponent> bubble_;
     int active_ = -1;
     bool gesture_ = false;
     std::array<juce::Rectangle<float>, 9> handles_;

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "builtins/midi/port_system.h"
+#include "builtins/objects/builtin_class.h"
 #include "object/through.h"
-#include "tessel/kernel/clock.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/clock.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attr_args.h"
@@ -222,7 +223,7 @@ void midiobjectBegin(MidiObject *x, Family family, int16_t abbrev) {
     x->bind.enabled = 1;
     x->bind.portFixed = 0;
     x->bind.plug = nullptr;
-    auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
+    t_object *patcher = tessel::builtins::patcherBeingBuilt();
     void *iface = nullptr;
     if (patcher && object_obex_lookup(patcher, gensym("##pluginterface##"), &iface) == KERNEL_ERR_NONE && iface &&
         object_attr_getlong(iface, gensym("plugcontext")) != 2)

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/console_window.h"
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/objects/ui_services.h"
 #include "kernel/memory.h"
 #include "kernel/static_symbols.h"
 #include "tessel/app/translation.h"
-#include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -152,7 +152,7 @@ void printAnything(Print *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
     printPost(x, text);
 }
 
-void printDblclick(Print *) { postwindow_show(); }
+void printDblclick(Print *) { app::showConsoleWindow(); }
 
 // The name for the console's object column: "print" itself answers the
 // empty symbol, so that the class name shows.

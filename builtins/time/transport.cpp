@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "builtins/objects/builtin_class.h"
 #include "builtins/time/setclock_record.h"
 #include "builtins/time/transport_record.h"
 #include "kernel/scheduler.h"
@@ -246,8 +247,8 @@ t_itm *lookupTransport(t_symbol *name, t_object *scheduler) {
 
 // The default clock source name of the object's patcher, or null.
 t_symbol *patcherDefaultSource(t_object *o) {
-    t_object *patcher = nullptr;
-    if (object_obex_lookup(o, gensym("#P"), &patcher) != KERNEL_ERR_NONE || !patcher) return nullptr;
+    t_object *patcher = tessel::builtins::patcherOfObject(o);
+    if (!patcher) return nullptr;
     t_symbol *name = nullptr;
     if (object_obex_lookup(patcher, gensym("##defaultclocksourcename##"), &name) != KERNEL_ERR_NONE) return nullptr;
     return name;

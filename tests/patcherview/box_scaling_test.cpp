@@ -79,6 +79,22 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
     }
 }
 
+TEST(BoxScalingReadout, TheFrameGivesItsMoveAndTheHandlesTheNewSizeInPercent) {
+    const t_rect start{40, 40, 160, 20};
+    const struct {
+        int handle;
+        bool ctrl;
+        t_rect now;
+        std::string want;
+    } cases[] = {
+        {tessel::patcherview::BoxScalingComponent::kMoveHandle, false, {52, 37, 160, 20}, "move: \u0394x=12 \u0394y=-3"},
+        {3, false, {40, 40, 320, 20}, "scale: width=200.0% height=100.0%"},
+        {4, true, {40, 40, 80, 25}, "scale spacing: width=50.0% height=125.0%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tessel::patcherview::scalingReadout(c.handle, c.ctrl, start, c.now), c.want) << c.handle;
+}
+
 TEST_F(BoxScaling, TheCornersOfConnectedCordsScaleWithTheBoxes) {
     ASSERT_NE(show({"{\"source\": [\"a\", 0], \"destination\": [\"c\", 0], \"midpoints\": [120, 100, 120, 130]}"}),
               nullptr);
