@@ -89,9 +89,9 @@ bool watchedAllocationFails() {
     if (fails) ++w.failed;
     if (fails && w.trace) {
         void *frames[32];
-        int n = backtrace(frames, 32);
+        int depth = backtrace(frames, 32);
         std::fprintf(stderr, "allocation %llu fails here:\n", static_cast<unsigned long long>(n));
-        backtrace_symbols_fd(frames, n, 2);
+        backtrace_symbols_fd(frames, depth, 2);
     }
     return fails;
 }
