@@ -2,10 +2,12 @@
 #include "allocation_sweep.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "object/dictionary_region.h"
 #include "support/console_capture.h"
@@ -37,6 +39,9 @@ namespace {
 
 using kernel::FailureMode;
 
+// How long frees on other threads are waited for after a run.
+constexpr int kSettleMs = 2000;
+
 // A failing scenario stops its sweep after this many bad points: the first
 // ones tell the story, the rest only flood the log.
 constexpr int kReportedPoints = 5;
@@ -50,13 +55,20 @@ struct Run {
     int32_t regionsLeft = 0;
 };
 
-Run runWatched(const Scenario &s, FailureMode mode, uint64_t failAt) {
+// settle: wait for frees on other threads (not for the warm-up run, whose
+// blocks the caches keep).
+Run runWatched(const Scenario &s, FailureMode mode, uint64_t failAt, bool settle = true) {
     Run r;
     if (s.prepare) s.prepare();
     int32_t regions = object::regionLiveCount();
     ConsoleCapture console;
     kernel::watchAllocations(mode, failAt);
     r.outcome = s.run();
+    // A block the run handed to another thread is freed there, a moment
+    // later on a loaded machine: give such frees a bounded time before the
+    // balance is taken. A block that is never freed still counts.
+    for (int waited = 0; settle && waited < kSettleMs && kernel::watchedBlockBalance() > 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.counted = kernel::allocationsCounted();
     r.failed = kernel::allocationsFailed();
     r.blocksLeft = kernel::watchedBlockBalance();
@@ -101,7 +113,7 @@ void leakCheck(const Scenario &s) {
 // A clean run: its count of allocations (0 when it went wrong), and the
 // errors it posts anyway (a missing plug-in's, say), which tell nothing.
 uint64_t cleanRun(const Scenario &s, std::set<std::string> *errors, bool warmingUp = false) {
-    Run r = runWatched(s, FailureMode::None, 0);
+    Run r = runWatched(s, FailureMode::None, 0, !warmingUp);
     if (warmingUp) r.blocksLeft = 0; // what it leaves is the caches'
     std::string fault = faultOf(r, false, false);
     EXPECT_EQ(fault, "") << s.name << ", clean run";
