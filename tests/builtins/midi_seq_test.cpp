@@ -43,7 +43,7 @@ protected:
         pendingFor_ = this;
         t_clock *c = clock_new(x, reinterpret_cast<method>(&MidiSeq::deliverPending));
         clock_fset(c, base_ + now_);
-        kernel::schedPoll(true, base_ + now_);
+        at(now_);
         object_free(c);
         ASSERT_EQ(pending_.x, nullptr) << selector << " was not delivered in the pass";
     }
