@@ -23,7 +23,6 @@
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
-#include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
@@ -82,7 +81,6 @@ void installLayerServices() {
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     object::LayerClasses &classes = object::layerClasses();
-    classes.seedSharedRandom = runtime::seedSharedRandom;
     classes.sketch = graphics::sketch_initclass;
     classes.referencePages = browser::refpage_init;
     classes.symobject = symobject_initclass;
