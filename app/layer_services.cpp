@@ -17,6 +17,7 @@
 #include "graphics/sketch.h"
 #include "inspector/console_entry.h"
 #include "kernel/file_services.h"
+#include "kernel/legacy_text.h"
 #include "kernel/posting.h"
 #include "kernel/user_alert.h"
 #include "object/layer_classes.h"
@@ -37,6 +38,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/runtime/charset.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
@@ -103,6 +105,7 @@ void installLayerServices() {
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     installFileServices();
+    kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();
     classes.sketch = graphics::sketch_initclass;
     classes.referencePages = browser::refpage_init;
