@@ -484,6 +484,7 @@ void patcherviewInitClass() {
     addGeometryMessages(c);
     addEditMessages(c);
     addFindMessages(c);
+    addImageMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);
