@@ -3,9 +3,13 @@
 // aliases and copies, and typed wrappers.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
@@ -239,6 +243,47 @@ t_class *class_new(const char *name, method mnew, method mfree, int32_t size, me
     return c;
 }
 
+namespace {
+
+// Lists a class outgrew. Instances and alias copies point into the list
+// they were made with (an instance finds its class through the entry
+// before its message pointer), so an outgrown list stays until the class
+// is freed. Lists grow by doubling, so a class keeps few of them.
+std::mutex outgrownLock;
+// Never destroyed: classes live until the process ends, and their lists
+// with them.
+auto &outgrownLists = *new std::unordered_map<t_class *, std::vector<t_messlist *>>;
+
+// Makes room in the class's list for one more entry.
+bool roomForOneMore(t_class *c) {
+    uint64_t capacity = sysmem_ptrsize(c->messages) / sizeof(t_messlist);
+    if (uint64_t(c->message_count) + 1 <= capacity) return true;
+    uint64_t wanted = std::max<uint64_t>(capacity * 2, uint64_t(c->message_count) + 1);
+    auto *grown = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * wanted));
+    if (!grown) return false;
+    std::memcpy(grown, c->messages, sizeof(t_messlist) * uint64_t(c->message_count));
+    {
+        std::lock_guard<std::mutex> g(outgrownLock);
+        outgrownLists[c].push_back(c->messages);
+    }
+    c->messages = grown;
+    return true;
+}
+
+void freeOutgrownLists(t_class *c) {
+    std::vector<t_messlist *> lists;
+    {
+        std::lock_guard<std::mutex> g(outgrownLock);
+        auto it = outgrownLists.find(c);
+        if (it == outgrownLists.end()) return;
+        lists = std::move(it->second);
+        outgrownLists.erase(it);
+    }
+    for (t_messlist *l : lists) sysmem_freeptr(l);
+}
+
+} // namespace
+
 t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
     t_symbol *sel = gensym(name ? name : "");
@@ -266,10 +311,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
         if (same) {
             *same = entry;
         } else {
-            auto *grown = reinterpret_cast<t_messlist *>(
-                sysmem_resizeptrclear(c->messages, sizeof(t_messlist) * uint64_t(c->message_count + 1)));
-            if (!grown) return KERNEL_ERR_OUT_OF_MEM;
-            c->messages = grown;
+            if (!roomForOneMore(c)) return KERNEL_ERR_OUT_OF_MEM;
             c->messages[c->message_count - 1] = entry; // the old terminator
             c->messages[c->message_count] = t_messlist{};
             ++c->message_count;
@@ -534,6 +576,7 @@ t_max_err class_free(t_class *c) {
     // An alias copy shares its source's list, tables and constructor: only
     // its own record goes.
     if (!(c->flags & CLASS_FLAG_ALIAS)) {
+        freeOutgrownLists(c);
         sysmem_freeptr(c->messages);
         if (c->attributes && isLiveObject(c->attributes)) freeobject(reinterpret_cast<t_object *>(c->attributes));
         c->attributes = nullptr;
