@@ -16,13 +16,13 @@
 #include "files/load_services.h"
 #include "graphics/sketch.h"
 #include "inspector/console_entry.h"
+#include "kernel/posting.h"
 #include "kernel/user_alert.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
-#include "runtime/post_services.h"
 #include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
@@ -76,7 +76,7 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
-    runtime::PostServices &posting = runtime::postServices();
+    kernel::PostServices &posting = kernel::postServices();
     posting.postString = object_poststring;
     posting.haveErrorSubscribers = builtins::haveErrorSubscribers;
     posting.notifyErrorSubscribers = error_notifysubscribers;

@@ -5,10 +5,10 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/user_alert.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
-#include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 
 using namespace tessel::kernel;
@@ -22,31 +22,31 @@ int32_t readText(t_binbuf *x, const char *name, t_pathid path) {
     t_sysfile *f = nullptr;
     int16_t openErr = path_opensysfile(name, path, &f, PATH_READ_PERM);
     if (openErr || !f) {
-        error("%s: can't load, error %d", name, int(openErr ? openErr : -1));
+        postError("%s: can't load, error %d", name, int(openErr ? openErr : -1));
         return -1;
     }
     t_handle h = nullptr;
     t_max_err err = sysfile_readtohandle(f, &h);
     sysfile_close(f);
     if (err == KERNEL_ERR_OUT_OF_MEM) {
-        error("%s: can't load, out of memory", name);
+        postError("%s: can't load, out of memory", name);
         return -1;
     }
     if (err || !h) {
         sysmem_freehandle(h);
-        error("%s: can't load, error %d", name, int(err ? err : -1));
+        postError("%s: can't load, error %d", name, int(err ? err : -1));
         return -1;
     }
     uint64_t size = sysmem_handlesize(h);
     if (size > kMaxText) {
-        error("%s: too large for binbuf to handle, truncating", name);
+        postError("%s: too large for binbuf to handle, truncating", name);
         size = kMaxText;
     }
     OutOfMemoryScope memory;
     int32_t result = binbuf_text(x, h, t_atom_long(size));
     sysmem_freehandle(h);
     if (result != 0 && memory.ranOut()) {
-        error("%s: can't load, out of memory", name);
+        postError("%s: can't load, out of memory", name);
         return -1;
     }
     return result;
@@ -57,7 +57,7 @@ int32_t writeText(t_binbuf *x, const char *name, t_pathid path) {
     t_atom_long length = 0;
     if (!h || binbuf_totext(x, h, &length)) {
         sysmem_freehandle(h);
-        error("%s: out of memory before writing file", name);
+        postError("%s: out of memory before writing file", name);
         return 1;
     }
     sysmem_resizehandle(h, uint64_t(length));
@@ -65,7 +65,7 @@ int32_t writeText(t_binbuf *x, const char *name, t_pathid path) {
     t_max_err err = path_createsysfile(name, path, kTextType, &f);
     if (err || !f) {
         sysmem_freehandle(h);
-        error("%s: error %d creating file", name, int(err ? err : -1));
+        postError("%s: error %d creating file", name, int(err ? err : -1));
         return 1;
     }
     err = sysfile_writetextfile(f, h, SYSFILE_TEXT_CRLF);
@@ -73,7 +73,7 @@ int32_t writeText(t_binbuf *x, const char *name, t_pathid path) {
     sysmem_freehandle(h);
     // A file that was not written whole is a failure, not a saved file.
     if (err || closeErr) {
-        error("%s: error %d writing file", name, int(err ? err : closeErr));
+        postError("%s: error %d writing file", name, int(err ? err : closeErr));
         return 1;
     }
     return 0;
@@ -97,13 +97,13 @@ int32_t readtohandle(const char *filename, t_pathid path, t_handle *out, t_atom_
     *length = 0;
     t_sysfile *f = nullptr;
     if (path_opensysfile(filename, path, &f, PATH_READ_PERM) || !f) {
-        error("%s: can't open", filename);
+        postError("%s: can't open", filename);
         return 1;
     }
     uint64_t size = 0;
     if (sysfile_geteof(f, &size)) {
         sysfile_close(f);
-        error("%s: read failed", filename);
+        postError("%s: read failed", filename);
         return 1;
     }
     t_handle h = sysmem_newhandle(size);
@@ -116,13 +116,13 @@ int32_t readtohandle(const char *filename, t_pathid path, t_handle *out, t_atom_
     if (sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_CRLF)) {
         sysmem_freehandle(h);
         sysfile_close(f);
-        error("%s: read failed", filename);
+        postError("%s: read failed", filename);
         return 1;
     }
     sysfile_close(f);
     uint64_t n = sysmem_handlesize(h);
     if (n > kMaxText) {
-        error("readtohandle: size is being truncated reading %s", filename);
+        postError("readtohandle: size is being truncated reading %s", filename);
         n = kMaxText;
     }
     *out = h;

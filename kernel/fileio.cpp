@@ -11,10 +11,13 @@
 #include <deque>
 #include <mutex>
 
+#include "kernel/posting.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/thread.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::postError;
 
 namespace {
 
@@ -164,7 +167,7 @@ void *stopTask(void *) {
     // end is left behind, so shutdown completes.
     if (thread) {
         if (ended) systhread_join(thread, nullptr);
-        else if (systhread_terminate(thread) != 0) cpost("asyncfile: the I/O thread did not stop; left behind\n");
+        else if (systhread_terminate(thread) != 0) debugPost("asyncfile: the I/O thread did not stop; left behind\n");
     }
     std::lock_guard<std::mutex> g(ringLock);
     ioThread = 0;
@@ -179,7 +182,7 @@ t_max_err asyncfile_init(void) {
     initialised = true;
     t_max_err err = systhread_create((method)ioLoop, nullptr, 0, 0, 0, &ioThread);
     if (err) {
-        error("asyncfile thread could not be created: %d", int(err));
+        postError("asyncfile thread could not be created: %d", int(err));
         ioThread = 0;
         return -1;
     }

@@ -5,6 +5,7 @@
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
 #include "kernel/multigraph.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
 #include "kernel/value_classes.h"
 #include "object/attribute.h"
@@ -23,7 +24,8 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
 
 namespace tessel::object {
 
@@ -107,13 +109,13 @@ void objectSystemInit() {
     hashtab_initclass();
     linklist_initclass();
     if (!classNamespacesInit()) {
-        error("couldn't make class namespace");
+        postError("couldn't make class namespace");
         ready.store(false, std::memory_order_release);
         return;
     }
     registerCollectionClasses();
     if (!registryTablesInit()) {
-        error("couldn't make registered object namespace");
+        postError("couldn't make registered object namespace");
         ready.store(false, std::memory_order_release);
         return;
     }

@@ -11,10 +11,12 @@
 #include <unordered_set>
 
 #include "kernel/diagnostics.h"
+#include "kernel/posting.h"
 #include "object/registry.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/runtime/post.h"
 #include "tessel/runtime/random.h"
+
+using tessel::kernel::postMessage;
 
 namespace {
 
@@ -86,7 +88,7 @@ t_symbol *symbol_unique(void) {
             }
         }
         if (reused) {
-            if (tessel::kernel::diagnosticsOn()) post("symbol_unique: reusing %s", reused->s_name);
+            if (tessel::kernel::diagnosticsOn()) postMessage("symbol_unique: reusing %s", reused->s_name);
             return reused;
         }
     }
