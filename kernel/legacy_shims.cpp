@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files/default_volume.h"
 #include "kernel/dispatch.h"
 #include "kernel/posting.h"
 #include "kernel/scheduler_services.h"
@@ -143,11 +142,6 @@ int32_t evnum_get(void) { return eventCounter().load(std::memory_order_relaxed);
 void evnum_incr(void) {
     ps_emptysymbol->s_thing = nullptr;
     eventCounter().fetch_add(1, std::memory_order_relaxed);
-}
-
-int16_t defvolume(void) {
-    const int16_t *record = tessel::files::defaultVolumeRecord();
-    return record ? record[0] : 0;
 }
 
 int16_t tesselversion(void) { return versionWord.load(std::memory_order_relaxed); }

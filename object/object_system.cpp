@@ -7,6 +7,7 @@
 #include "kernel/multigraph.h"
 #include "kernel/posting.h"
 #include "kernel/scheduler.h"
+#include "kernel/shared_random.h"
 #include "kernel/value_classes.h"
 #include "object/attribute.h"
 #include "object/attribute_access.h"
@@ -96,7 +97,7 @@ bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
     if (started.exchange(true, std::memory_order_acq_rel)) return;
-    if (auto seed = layerClasses().seedSharedRandom) seed(int32_t(tessel::platform::tickCountMs()));
+    tessel::kernel::seedSharedRandom(int32_t(tessel::platform::tickCountMs()));
 
     staticEntriesInit();
     attributeEntriesInit();
