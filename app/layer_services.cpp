@@ -22,12 +22,14 @@
 #include "kernel/posting.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/user_alert.h"
+#include "object/dict_file_services.h"
 #include "object/json_services.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
+#include "runtime/yaml_bridge.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
@@ -35,7 +37,10 @@
 #include "tessel/app/translation.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
+#include "tessel/files/file_dialogs.h"
+#include "tessel/files/locatefile.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
@@ -125,6 +130,31 @@ void installRings() {
     scheduler.freeRing = [](void *ring) { lockfreequeue_free(static_cast<t_lockfreequeue *>(ring)); };
 }
 
+// The dict objects' files: the path layer's lookup and dialogs, the
+// dictionary file functions and the YAML bridge.
+static_assert(object::kDictFileNameChars == MAX_PATH_CHARS);
+
+void installDictFileServices() {
+    object::DictFileServices &files = object::dictFileServices();
+    files.normaliseName = path_nfcnormalize;
+    files.locate = [](char *name, t_pathid *path, t_fourcc *type) {
+        return locatefile_extended(name, path, type, nullptr, 0);
+    };
+    files.openDialog = [](char *name, t_pathid *path, t_fourcc *type) {
+        return open_dialog(name, path, type, nullptr, -1);
+    };
+    files.saveDialog = [](const char *prompt, char *name, t_pathid *path, t_fourcc *type, const t_fourcc *types,
+                          int16_t count) {
+        saveas_promptset(prompt);
+        return saveasdialog_extended(name, path, type, types, count);
+    };
+    files.readJson = dictionary_read;
+    files.writeJson = dictionary_write;
+    files.readYaml = runtime::yamlRead;
+    files.writeYaml = runtime::yamlWrite;
+    files.absolutePath = path_toabsolutesystempath;
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -161,6 +191,7 @@ void installLayerServices() {
     classes.parameters = params::param_initclass;
     classes.projects = projects::project_initclass;
     installJsonServices();
+    installDictFileServices();
     object::ObjectServices &objects = object::objectServices();
     objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
     objects.heldObject = box::heldObject;

@@ -1,16 +1,14 @@
 // Reading and writing the dict objects' dictionary as files: JSON through
-// the dictionary file functions, YAML through the runtime's YAML bridge.
-// File work runs on the main thread; calls from elsewhere are deferred.
+// the dictionary file functions, YAML through the runtime's YAML bridge,
+// both reached through the dict file services. File work runs on the main
+// thread; calls from elsewhere are deferred.
 #include <cstring>
 #include <string>
 
-#include "files/fourcc.h"
+#include "kernel/fourcc.h"
 #include "kernel/posting.h"
+#include "object/dict_file_services.h"
 #include "object/dict_object.h"
-#include "runtime/yaml_bridge.h"
-#include "tessel/files/file_dialogs.h"
-#include "tessel/files/locatefile.h"
-#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -18,9 +16,8 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/dictionary_file.h"
 
-using tessel::files::fourcc;
+using tessel::kernel::fourcc;
 using tessel::kernel::objectError;
 
 namespace tessel::object {
@@ -42,14 +39,34 @@ void append(char *name, size_t size, const char *suffix) {
     if (n + std::strlen(suffix) < size) std::strcat(name, suffix);
 }
 
+constexpr t_max_err kFailed = KERNEL_ERR_GENERIC;
+constexpr int16_t kNotFound = -1;
+
 // YAML goes through the runtime's YAML bridge and its outside engine,
 // which posts why when it cannot help.
 t_max_err yamlRead(t_dict_object *, const char *name, t_pathid path, t_dictionary **d) {
-    return tessel::runtime::yamlRead(name, path, d);
+    auto read = dictFileServices().readYaml;
+    return read ? read(name, path, d) : kFailed;
 }
 
 t_max_err yamlWrite(t_dict_object *, t_dictionary *d, const char *name, t_pathid path) {
-    return tessel::runtime::yamlWrite(d, name, path);
+    auto write = dictFileServices().writeYaml;
+    return write ? write(d, name, path) : kFailed;
+}
+
+t_max_err jsonRead(const char *name, t_pathid path, t_dictionary **d) {
+    auto read = dictFileServices().readJson;
+    return read ? read(name, path, d) : kFailed;
+}
+
+t_max_err jsonWrite(t_dictionary *d, const char *name, t_pathid path) {
+    auto write = dictFileServices().writeJson;
+    return write ? write(d, name, path) : kFailed;
+}
+
+int16_t locate(char *name, t_pathid *path, t_fourcc *type) {
+    auto find = dictFileServices().locate;
+    return find ? find(name, path, type) : kNotFound;
 }
 
 void readDeferred(t_dict_object *x, t_symbol *message, t_atom_long argc, t_atom *argv) {
@@ -67,6 +84,11 @@ void deferWithName(t_dict_object *x, method fn, t_symbol *message, t_symbol *nam
 }
 
 } // namespace
+
+DictFileServices &dictFileServices() {
+    static DictFileServices services;
+    return services;
+}
 
 void dictCompleteSuffix(char *name, size_t size, t_fourcc *type) {
     if (*type == kJson) {
@@ -88,7 +110,7 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
         deferWithName(x, reinterpret_cast<method>(readDeferred), message, name);
         return KERNEL_ERR_NONE;
     }
-    char buffer[MAX_PATH_CHARS];
+    char buffer[kDictFileNameChars];
     t_pathid path = 0;
     t_fourcc type = 0;
     if (name && name->s_name[0]) {
@@ -98,9 +120,9 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
         }
         std::strcpy(buffer, name->s_name);
         if (message != gensym("readany")) dictCompleteSuffix(buffer, sizeof buffer, &type);
-        path_nfcnormalize(buffer);
+        if (auto normalise = dictFileServices().normaliseName) normalise(buffer);
         t_fourcc found = 0;
-        if (locatefile_extended(buffer, &path, &found, nullptr, 0) != 0) {
+        if (locate(buffer, &path, &found) != 0) {
             objectError(&x->ob, "file not found: %s", name->s_name);
             return KERNEL_ERR_GENERIC;
         }
@@ -108,10 +130,11 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
         if (!type && (endsWith(buffer, ".yaml") || endsWith(buffer, ".yml"))) type = kYaml;
     } else {
         buffer[0] = 0;
-        if (open_dialog(buffer, &path, &type, nullptr, -1) != 0) return KERNEL_ERR_GENERIC;
+        auto openDialog = dictFileServices().openDialog;
+        if (!openDialog || openDialog(buffer, &path, &type) != 0) return KERNEL_ERR_GENERIC;
     }
     t_dictionary *d = nullptr;
-    t_max_err err = type == kYaml ? yamlRead(x, buffer, path, &d) : dictionary_read(buffer, path, &d);
+    t_max_err err = type == kYaml ? yamlRead(x, buffer, path, &d) : jsonRead(buffer, path, &d);
     if (err || !d) {
         objectError(&x->ob, "cannot read dictionary: %ld", long(err ? err : -1));
         return err ? err : t_max_err(KERNEL_ERR_GENERIC);
@@ -127,7 +150,7 @@ t_max_err dictWrite(t_dict_object *x, t_symbol *name) {
         deferWithName(x, reinterpret_cast<method>(writeDeferred), nullptr, name);
         return KERNEL_ERR_NONE;
     }
-    char buffer[MAX_PATH_CHARS];
+    char buffer[kDictFileNameChars];
     t_pathid path = 0;
     t_fourcc type = 0;
     if (name && name->s_name[0]) {
@@ -136,16 +159,17 @@ t_max_err dictWrite(t_dict_object *x, t_symbol *name) {
     } else {
         std::strcpy(buffer, x->name ? x->name->s_name : "untitled");
         t_fourcc types[] = {kDict, kJson, kYaml};
-        saveas_promptset("Export as file...");
-        if (saveasdialog_extended(buffer, &path, &type, types, 3) != 0) return KERNEL_ERR_GENERIC;
+        auto saveDialog = dictFileServices().saveDialog;
+        if (!saveDialog || saveDialog("Export as file...", buffer, &path, &type, types, 3) != 0)
+            return KERNEL_ERR_GENERIC;
     }
     dictCompleteSuffix(buffer, sizeof buffer, &type);
-    t_max_err err = type == kYaml ? yamlWrite(x, x->dictionary, buffer, path)
-                                  : dictionary_write(x->dictionary, buffer, path);
+    t_max_err err = type == kYaml ? yamlWrite(x, x->dictionary, buffer, path) : jsonWrite(x->dictionary, buffer, path);
     x->lastFile = nullptr;
     if (err) return err;
     char full[512];
-    if (path_toabsolutesystempath(path, buffer, full) == 0) x->lastFile = gensym(full);
+    auto absolutePath = dictFileServices().absolutePath;
+    if (absolutePath && absolutePath(path, buffer, full) == 0) x->lastFile = gensym(full);
     return KERNEL_ERR_NONE;
 }
 
