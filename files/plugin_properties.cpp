@@ -129,7 +129,10 @@ t_symbol *objectproperties_get(t_symbol *filename, t_pathid path, t_symbol *key)
         table = hashtab_new(0);
         if (!table) return nullptr;
         hashtab_flags(table, COLLFLAG_DATA);
-        hashtab_store(propertyCache, filename, reinterpret_cast<t_object *>(table));
+        if (hashtab_store(propertyCache, filename, reinterpret_cast<t_object *>(table)) != KERNEL_ERR_NONE) {
+            object_free(table);
+            return nullptr;
+        }
         objectproperties_locateandread(filename->s_name, path, table);
     }
     t_symbol *value = nullptr;

@@ -120,7 +120,10 @@ t_object *jpatcheranimator_get(t_object *patcher) {
     if (!animatorClass) return nullptr;
     auto *a = static_cast<t_object *>(animatorNew(patcher));
     if (!a) return nullptr;
-    object_obex_storeflags(patcher, key, a, 0);
+    if (object_obex_storeflags(patcher, key, a, 0) != KERNEL_ERR_NONE) {
+        object_free(a); // the patcher could not take it
+        return nullptr;
+    }
     return a;
 }
 

@@ -67,8 +67,8 @@ t_max_err class_addadornment(t_class *c, t_object *o) {
     t_hashtab *table = classExtraTable(c, sAdornments());
     if (!table) return KERNEL_ERR_INVALID_PTR;
     t_symbol *name = object_classname(o);
-    hashtab_store(table, name ? name : gensym(""), o);
-    return KERNEL_ERR_NONE;
+    // The adornment stays the caller's when the table cannot take it.
+    return hashtab_store(table, name ? name : gensym(""), o);
 }
 
 void *class_adornment_get(t_class *c, t_symbol *classname) {

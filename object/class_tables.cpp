@@ -37,7 +37,10 @@ t_hashtab *classTable(t_symbol *ns, bool create) {
     if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);
     t_hashtab *ct = hashtab_new(0);
     if (!ct) return nullptr;
-    hashtab_store(t, ns, reinterpret_cast<t_object *>(ct));
+    if (hashtab_store(t, ns, reinterpret_cast<t_object *>(ct)) != KERNEL_ERR_NONE) {
+        object_free(ct);
+        return nullptr;
+    }
     return ct;
 }
 

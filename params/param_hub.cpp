@@ -16,7 +16,10 @@ t_object *param_hub_get(t_object *patcher, t_atom_long create) {
     if (!create) return nullptr;
     hub = static_cast<t_object *>(object_new(gensym("nobox"), gensym("param_hub"), patcher));
     if (!hub) return nullptr;
-    object_obex_storeflags(patcher, key, hub, 0);
+    if (object_obex_storeflags(patcher, key, hub, 0) != KERNEL_ERR_NONE) {
+        object_free(hub); // the patcher could not take it
+        return nullptr;
+    }
     object_attach_byptr_register(patcher, hub, gensym("nobox"));
     return hub;
 }

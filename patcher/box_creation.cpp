@@ -333,11 +333,17 @@ t_dictionary *jpatcher_getoverriddenprototype(t_object *po, t_class *c) {
         table = hashtab_new(0);
         if (!table) return nullptr;
         hashtab_readonly(table, 1);
-        object_obex_storeflags(po, sTable, table, 0);
+        if (object_obex_storeflags(po, sTable, table, 0) != KERNEL_ERR_NONE) {
+            object_free(table);
+            return nullptr;
+        }
     }
     auto *proto = static_cast<t_dictionary *>(object_method(defaults, gensym("createoverridenprototype"), c));
     if (!proto) return nullptr;
     dictionary_appendobject_flags(proto, gensym("#P"), po, COLLFLAG_REF);
-    hashtab_store(table, name, reinterpret_cast<t_object *>(proto));
+    if (hashtab_store(table, name, reinterpret_cast<t_object *>(proto)) != KERNEL_ERR_NONE) {
+        object_free(proto);
+        return nullptr;
+    }
     return proto;
 }

@@ -160,7 +160,12 @@ void inheritValues(t_jpatcher *x, bool topOfLoad) {
     }
     if (copy) {
         hashtab_storeflags(copy, gensym("#RP"), &x->ob, COLLFLAG_REF);
-        object_obex_storeflags(x, sProto, copy, 0);
+        if (object_obex_storeflags(x, sProto, copy, 0) != KERNEL_ERR_NONE) {
+            // The copy shares its values with the load's table, which keeps
+            // them: only the copy itself goes.
+            hashtab_flags(copy, COLLFLAG_REF);
+            object_free(copy);
+        }
     } else {
         object_obex_storeflags(x, sProto, table, COLLFLAG_REF);
     }
@@ -171,7 +176,10 @@ void makeScheduler(t_jpatcher *x, t_object **previous) {
         t_object *s = scheduler_new();
         if (!s) return;
         object_attr_setobj(s, gensym("owner"), &x->ob);
-        object_obex_storeflags(x, gensym("#S"), s, 0);
+        if (object_obex_storeflags(x, gensym("#S"), s, 0) != KERNEL_ERR_NONE) {
+            object_free(s); // nothing would own it
+            return;
+        }
         // No outside audio host runs this patcher's clocks, so they are
         // chained to the global scheduler; left on their own, they would
         // never run.

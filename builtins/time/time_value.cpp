@@ -144,7 +144,10 @@ TimeInterface *interfaceOf(t_object *owner, bool create, t_symbol *transportName
     iface->table = new std::vector<std::pair<t_symbol *, t_time *>>;
     iface->transport = itm_getfromarg(owner, transportName ? transportName : gensym(""));
     itm_reference(iface->transport);
-    object_obex_storeflags(owner, timeKey(), iface, 0);
+    if (object_obex_storeflags(owner, timeKey(), iface, 0) != KERNEL_ERR_NONE) {
+        object_free(iface); // the owner could not take it
+        return nullptr;
+    }
     return iface;
 }
 

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/clock.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -29,11 +30,36 @@ protected:
         at(0);
     }
     // Runs the scheduler up to base + ms.
-    void at(double ms) { kernel::schedPoll(true, base_ + ms); }
-    void msg(t_object *x, const char *selector, std::initializer_list<t_atom> args = {}) {
-        std::vector<t_atom> a(args);
-        typedmess(x, gensym(selector), int16_t(a.size()), a.data());
+    void at(double ms) {
+        now_ = ms;
+        kernel::schedPoll(true, base_ + ms);
     }
+    // Sends a message inside a scheduler pass at the current test time, so
+    // that what the object reads as "now" is that time exactly: between
+    // passes the scheduler's time runs on with the system clock, and a slow
+    // or loaded machine would shift recorded and scheduled times.
+    void msg(t_object *x, const char *selector, std::initializer_list<t_atom> args = {}) {
+        pending_ = {x, gensym(selector), std::vector<t_atom>(args)};
+        pendingFor_ = this;
+        t_clock *c = clock_new(x, reinterpret_cast<method>(&MidiSeq::deliverPending));
+        clock_fset(c, base_ + now_);
+        at(now_);
+        object_free(c);
+        ASSERT_EQ(pending_.x, nullptr) << selector << " was not delivered in the pass";
+    }
+    struct Message {
+        t_object *x = nullptr;
+        t_symbol *selector = nullptr;
+        std::vector<t_atom> args;
+    };
+    static void deliverPending(t_object *) {
+        Message m = std::move(pendingFor_->pending_);
+        pendingFor_->pending_ = {};
+        typedmess(m.x, m.selector, int16_t(m.args.size()), m.args.data());
+    }
+    static inline MidiSeq *pendingFor_ = nullptr;
+    Message pending_;
+    double now_ = 0;
     void bytes(t_object *x, std::initializer_list<int> values) {
         for (int v : values) msg(x, "int", {longArg(v)});
     }

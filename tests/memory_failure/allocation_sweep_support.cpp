@@ -144,6 +144,14 @@ void sweepAllocationFailures(const Scenario &s, const SweepOptions &options) {
     for (uint64_t point = first; point <= last && bad < kReportedPoints; point += options.stride) {
         Run r = runWatched(s, options.mode, point);
         if (r.failed == 0) break; // this run took fewer allocations: nothing left to fail
+        if (r.blocksLeft > 0) {
+            // A table that only an error path reaches keeps the slot its
+            // first entry made; which slot a key falls in follows the
+            // addresses of this process. Such blocks are kept once, a leak
+            // is left again: the same point is run a second time to tell.
+            Run second = runWatched(s, options.mode, point);
+            if (second.failed != 0) r = second;
+        }
         ++tried;
         if (toldAnError(r, cleanErrors)) r.outcome.errorTold = true;
         std::string fault = faultOf(r, true, errorRequired);
