@@ -3,13 +3,18 @@
 // aliases and copies, and typed wrappers.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
@@ -27,7 +32,9 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postBug;
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -53,7 +60,7 @@ t_pathid pendingPath() {
 
 t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
     if (tessel::kernel::diagnosticsOn()) {
-        post("registering class %s in %s", c->name->s_name, ns->s_name);
+        postMessage("registering class %s in %s", c->name->s_name, ns->s_name);
         if (c->attributes) hashtab_print(c->attributes);
     }
     if (!namespaceEnsure(ns)) return KERNEL_ERR_OUT_OF_MEM;
@@ -64,8 +71,8 @@ t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
         void *old = nullptr;
         if (classExtraFind(c, sNamespace, &old)) {
             auto *was = static_cast<t_symbol *>(old);
-            post("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
-                 was ? was->s_name : "", ns->s_name);
+            postMessage("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
+                        was ? was->s_name : "", ns->s_name);
             classExtraRemove(c, sNamespace, true);
         }
         classExtraStore(c, sNamespace, ns, COLLFLAG_DATA);
@@ -225,7 +232,7 @@ t_class *class_new(const char *name, method mnew, method mfree, int32_t size, me
 
     c->messages = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * 3));
     if (!c->messages) {
-        post_bug("class_new: could not allocate messlist handle");
+        postBug("class_new: could not allocate messlist handle");
         sysmem_freeptr(c->constructor);
         sysmem_freeptr(c);
         return nullptr;
@@ -239,6 +246,47 @@ t_class *class_new(const char *name, method mnew, method mfree, int32_t size, me
     return c;
 }
 
+namespace {
+
+// Lists a class outgrew. Instances and alias copies point into the list
+// they were made with (an instance finds its class through the entry
+// before its message pointer), so an outgrown list stays until the class
+// is freed. Lists grow by doubling, so a class keeps few of them.
+std::mutex outgrownLock;
+// Never destroyed: classes live until the process ends, and their lists
+// with them.
+auto &outgrownLists = *new std::unordered_map<t_class *, std::vector<t_messlist *>>;
+
+// Makes room in the class's list for one more entry.
+bool roomForOneMore(t_class *c) {
+    uint64_t capacity = sysmem_ptrsize(c->messages) / sizeof(t_messlist);
+    if (uint64_t(c->message_count) + 1 <= capacity) return true;
+    uint64_t wanted = std::max<uint64_t>(capacity * 2, uint64_t(c->message_count) + 1);
+    auto *grown = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * wanted));
+    if (!grown) return false;
+    std::memcpy(grown, c->messages, sizeof(t_messlist) * uint64_t(c->message_count));
+    {
+        std::lock_guard<std::mutex> g(outgrownLock);
+        outgrownLists[c].push_back(c->messages);
+    }
+    c->messages = grown;
+    return true;
+}
+
+void freeOutgrownLists(t_class *c) {
+    std::vector<t_messlist *> lists;
+    {
+        std::lock_guard<std::mutex> g(outgrownLock);
+        auto it = outgrownLists.find(c);
+        if (it == outgrownLists.end()) return;
+        lists = std::move(it->second);
+        outgrownLists.erase(it);
+    }
+    for (t_messlist *l : lists) sysmem_freeptr(l);
+}
+
+} // namespace
+
 t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
     t_symbol *sel = gensym(name ? name : "");
@@ -247,7 +295,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_start(ap, name);
     bool tooMany = collectTypes(ap, types, 7);
     va_end(ap);
-    if (tooMany) post_bug("class_addmethod: too many args!");
+    if (tooMany) postBug("class_addmethod: too many args!");
 
     t_messlist entry{sel, m, {}};
     std::memcpy(entry.m_type, types, sizeof types);
@@ -266,10 +314,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
         if (same) {
             *same = entry;
         } else {
-            auto *grown = reinterpret_cast<t_messlist *>(
-                sysmem_resizeptrclear(c->messages, sizeof(t_messlist) * uint64_t(c->message_count + 1)));
-            if (!grown) return KERNEL_ERR_OUT_OF_MEM;
-            c->messages = grown;
+            if (!roomForOneMore(c)) return KERNEL_ERR_OUT_OF_MEM;
             c->messages[c->message_count - 1] = entry; // the old terminator
             c->messages[c->message_count] = t_messlist{};
             ++c->message_count;
@@ -534,6 +579,7 @@ t_max_err class_free(t_class *c) {
     // An alias copy shares its source's list, tables and constructor: only
     // its own record goes.
     if (!(c->flags & CLASS_FLAG_ALIAS)) {
+        freeOutgrownLists(c);
         sysmem_freeptr(c->messages);
         if (c->attributes && isLiveObject(c->attributes)) freeobject(reinterpret_cast<t_object *>(c->attributes));
         c->attributes = nullptr;

@@ -102,6 +102,23 @@ TEST(Class, AddingAMethodTwiceReplacesItInPlace) {
     class_free(c);
 }
 
+// An instance finds its class through the list it was made with; methods
+// added later must neither leave it pointing into a freed list nor be
+// missed when it is sent them.
+TEST(Class, MethodsAddedAfterAnInstanceIsMadeReachIt) {
+    t_class *c = newClass("class_test_grows");
+    class_register(gensym("nobox"), c);
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("late" + std::to_string(i));
+    for (const std::string &n : names) class_addmethod(c, reinterpret_cast<method>(other), n.c_str(), ATOMTYPE_CANT, 0);
+    EXPECT_EQ(object_class(x), c);
+    EXPECT_EQ(object_getmethod(x, gensym("late39")), reinterpret_cast<method>(other));
+    EXPECT_EQ(object_method(x, gensym("late0")), reinterpret_cast<void *>(1));
+    object_free(x);
+}
+
 TEST(Class, TooManyMethodTypesKeepsSeven) {
     t_class *c = newClass("class_test_toomany");
     tessel::test::ConsoleCapture console;
