@@ -17,8 +17,11 @@
 #include "graphics/sketch.h"
 #include "inspector/console_entry.h"
 #include "kernel/file_services.h"
+#include "kernel/legacy_text.h"
 #include "kernel/posting.h"
+#include "kernel/scheduler_services.h"
 #include "kernel/user_alert.h"
+#include "object/json_services.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
@@ -31,12 +34,17 @@
 #include "tessel/app/translation.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
+#include "tessel/files/nametable.h"
 #include "tessel/files/path_files.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/runtime/charset.h"
+#include "tessel/runtime/json.h"
+#include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
@@ -77,6 +85,45 @@ void installFileServices() {
     files.writeText = sysfile_writetextfile;
 }
 
+// The dictionaries' reader and writer are the runtime's JSON objects.
+static_assert(object::kJsonErrorTextSize == JSONREADER_ERRORSTRING_SIZE);
+
+void installJsonServices() {
+    object::JsonServices &json = object::jsonServices();
+    json.newWriter = [] { return reinterpret_cast<t_object *>(jsonwriter_new()); };
+    json.writeDictionary = [](t_object *w, t_dictionary *d) {
+        return jsonwriter_writedictionary(reinterpret_cast<t_jsonwriter *>(w), d);
+    };
+    json.writerOutput = [](t_object *w, t_handle *out) {
+        return jsonwriter_getoutput(reinterpret_cast<t_jsonwriter *>(w), out);
+    };
+    json.detachOutput = [](t_object *w, t_atom_long detach) {
+        return jsonwriter_detachoutput(reinterpret_cast<t_jsonwriter *>(w), detach);
+    };
+    json.newReader = [] { return reinterpret_cast<t_object *>(jsonreader_new()); };
+    json.parse = [](t_object *r, const char *text, t_atom_long length, t_atom *result) {
+        return jsonreader_parse(reinterpret_cast<t_jsonreader *>(r), text, length, result);
+    };
+    json.errorString = [](t_object *r, const char *text, char *buf) {
+        return jsonreader_errorstring(reinterpret_cast<t_jsonreader *>(r), text, buf);
+    };
+}
+
+// Schedule queues keep their values in the runtime's lock-free rings.
+void installRings() {
+    kernel::SchedulerServices &scheduler = kernel::schedulerServices();
+    scheduler.newRing = [](int32_t capacity, int32_t elementSize) -> void * {
+        return lockfreequeue_new(capacity, elementSize);
+    };
+    scheduler.ringPush = [](void *ring, const void *element) {
+        return lockfreequeue_push(static_cast<t_lockfreequeue *>(ring), element);
+    };
+    scheduler.ringPop = [](void *ring, void *element) {
+        return lockfreequeue_pop(static_cast<t_lockfreequeue *>(ring), element);
+    };
+    scheduler.freeRing = [](void *ring) { lockfreequeue_free(static_cast<t_lockfreequeue *>(ring)); };
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -103,6 +150,8 @@ void installLayerServices() {
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     installFileServices();
+    installRings();
+    kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();
     classes.sketch = graphics::sketch_initclass;
     classes.referencePages = browser::refpage_init;
@@ -110,6 +159,7 @@ void installLayerServices() {
     classes.xmlTree = xmltree_init;
     classes.parameters = params::param_initclass;
     classes.projects = projects::project_initclass;
+    installJsonServices();
     object::ObjectServices &objects = object::objectServices();
     objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
     objects.heldObject = box::heldObject;
@@ -117,6 +167,8 @@ void installLayerServices() {
     objects.objectParameterSetup = params::object_parameter_setup;
     objects.styleFromDictionary = editing::style_setfromdictionary;
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
+    objects.applyFileAliases = nametab_applyaliases;
+    objects.loadingPatcherModernUi = [] { return jpatcher_dictionary_modernui(nullptr); };
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;
