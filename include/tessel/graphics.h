@@ -18,5 +18,6 @@
 #include "tessel/graphics/desktop.h"
 #include "tessel/graphics/resources.h"
 #include "tessel/graphics/svg.h"
+#include "tessel/graphics/bitwrap.h"
 
 #endif
