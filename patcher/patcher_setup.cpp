@@ -10,6 +10,7 @@
 #include "editing/invocation.h"
 #include "editing/patcher_controller.h"
 #include "files/patcher_load_state.h"
+#include "graphics/qd.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -51,7 +52,7 @@ const SetupStep kSteps[] = {
     {17, "\"clipboard\"", nullptr},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
-    {20, "\"qd\"", nullptr},
+    {20, "\"qd\"", graphics::qd_initclass},
     {21, "\"bpatcher\", \"jpatcherholder\"", nullptr},
     {22, "\"jpopupholder\"", nullptr},
     {23, "\"jgraphics_tester\"", nullptr},

@@ -19,5 +19,6 @@
 #include "tessel/graphics/resources.h"
 #include "tessel/graphics/svg.h"
 #include "tessel/graphics/bitwrap.h"
+#include "tessel/graphics/qd.h"
 
 #endif
