@@ -20,5 +20,6 @@
 #include "tessel/graphics/svg.h"
 #include "tessel/graphics/bitwrap.h"
 #include "tessel/graphics/qd.h"
+#include "tessel/graphics/mgraphics.h"
 
 #endif
