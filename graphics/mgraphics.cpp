@@ -3,14 +3,17 @@
 // a result atom, the owner's paint, clearing the private surface). The
 // drawing messages go through its table (mgraphics_table.cpp).
 #include <cstddef>
+#include <vector>
 
 #include "graphics/mgraphics_record.h"
+#include "tessel/graphics/boxfont.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/font.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
@@ -168,6 +171,29 @@ MG_QUERY(textMeasure) {
     return answerFloats(rv, v, 2);
 }
 
+// The installed families, at most this many.
+constexpr long kMaxFontNames = 512;
+
+MG_QUERY(getFontList) {
+    (void)argc, (void)argv;
+    long count = 0;
+    t_symbol **names = nullptr;
+    jfont_getfontlist(&count, &names);
+    if (count <= 0 || !names || !rv) {
+        if (names) sysmem_freeptr(names);
+        if (count <= 0) object_error(&x->ob, "no fonts available");
+        return -1;
+    }
+    if (count > kMaxFontNames) count = kMaxFontNames;
+    std::vector<t_atom> atoms(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) atom_setsym(&atoms[size_t(i)], names[i]);
+    sysmem_freeptr(names);
+    t_atomarray *list = atomarray_new(count, atoms.data());
+    if (!list) return -1;
+    atom_setobj(rv, list);
+    return 0;
+}
+
 void selectFontFace(t_mgraphics *x, t_symbol *, long argc, t_atom *argv) {
     if (!x->context || argc < 1) return;
     t_symbol *family = atom_getsym(argv);
@@ -255,7 +281,7 @@ void addDirect(t_class *c) {
         {"get_line_cap", getLineCap},      {"get_line_join", getLineJoin},
         {"get_line_width", getLineWidth},  {"in_fill", inFill},
         {"fill_extents", fillExtents},     {"font_extents", fontExtents},
-        {"text_measure", textMeasure},
+        {"text_measure", textMeasure},     {"getfontlist", getFontList},
     };
     for (const Query &q : queries) class_addmethod(c, reinterpret_cast<method>(q.fn), q.name, ATOMTYPE_GIMMEBACK, 0);
     class_addmethod(c, reinterpret_cast<method>(selectFontFace), "select_font_face", ATOMTYPE_GIMME, 0);

@@ -225,6 +225,20 @@ TEST(Mgraphics, LineSettingsByWord) {
     EXPECT_EQ(atom_getfloat(&rv), 3.5);
 }
 
+TEST(Mgraphics, ListsTheInstalledFontFamilies) {
+    Drawing d;
+    t_atom rv{};
+    ASSERT_EQ(d.send("getfontlist", {}, &rv), 0);
+    auto *list = static_cast<t_atomarray *>(atom_getobj(&rv));
+    int32_t ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(list, &ac, &av);
+    EXPECT_GT(ac, 0);
+    EXPECT_LE(ac, 512);
+    for (int32_t i = 0; i < ac; ++i) EXPECT_EQ(atom_gettype(av + i), ATOMTYPE_SYM);
+    object_free(list);
+}
+
 TEST(Mgraphics, DashesAreSetAndRemoved) {
     Drawing d({num(40), num(10)});
     d.draw("set_dash", {4, 4});
