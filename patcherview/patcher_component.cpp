@@ -17,6 +17,7 @@
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/signal_probe_listener.h"
 #include "patcherview/sizing_listener.h"
 #include "patcherview/tinge_component.h"
 #include "tessel/graphics/colour.h"
@@ -74,6 +75,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
     refreshImageBuffering();
     addListener(std::make_unique<SizingPatcherComponentListener>());
+    addListener(std::make_unique<SignalProbePatcherComponentListener>());
 }
 
 PatcherComponent::~PatcherComponent() {
