@@ -16,14 +16,15 @@
 #include "files/load_services.h"
 #include "graphics/sketch.h"
 #include "inspector/console_entry.h"
+#include "kernel/file_services.h"
+#include "kernel/legacy_text.h"
+#include "kernel/posting.h"
 #include "kernel/user_alert.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
 #include "projects/project_services.h"
-#include "runtime/post_services.h"
-#include "runtime/random.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
@@ -31,12 +32,15 @@
 #include "tessel/app/translation.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
+#include "tessel/files/path_files.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/runtime/charset.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
 #include "tessel/runtime/xmltree.h"
 
@@ -54,6 +58,25 @@ void showReferenceDocument(const char *fullName) {
     t_atom a;
     atom_setsym(&a, gensym(fullName));
     typedmess(global, gensym("showdoc"), 1, &a);
+}
+
+static_assert(kernel::kFileReadPermission == PATH_READ_PERM);
+static_assert(kernel::kFileFromStart == SYSFILE_FROMSTART);
+static_assert(kernel::kFileTextCrlf == SYSFILE_TEXT_CRLF);
+
+void installFileServices() {
+    kernel::FileServices &files = kernel::fileServices();
+    files.open = path_opensysfile;
+    files.create = path_createsysfile;
+    files.close = sysfile_close;
+    files.setPosition = sysfile_setpos;
+    files.readDirect = sysfile_readdirect;
+    files.writeDirect = sysfile_writedirect;
+    files.length = sysfile_geteof;
+    files.setLength = sysfile_seteof;
+    files.readToHandle = sysfile_readtohandle;
+    files.readText = sysfile_readtextfile;
+    files.writeText = sysfile_writetextfile;
 }
 
 } // namespace
@@ -76,13 +99,14 @@ void installLayerServices() {
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
     files::installApplicationServices(&application);
-    runtime::PostServices &posting = runtime::postServices();
+    kernel::PostServices &posting = kernel::postServices();
     posting.postString = object_poststring;
     posting.haveErrorSubscribers = builtins::haveErrorSubscribers;
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
+    installFileServices();
+    kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();
-    classes.seedSharedRandom = runtime::seedSharedRandom;
     classes.sketch = graphics::sketch_initclass;
     classes.referencePages = browser::refpage_init;
     classes.symobject = symobject_initclass;

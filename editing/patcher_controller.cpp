@@ -324,4 +324,9 @@ int transactionDepth(t_object *controller) {
     return c ? c->state->depth : 0;
 }
 
+void renameTransaction(t_object *controller, const char *key) {
+    Controller *c = asController(controller);
+    if (c && c->state->depth > 0) c->state->open.name = translated(key ? key : "");
+}
+
 } // namespace tessel::editing

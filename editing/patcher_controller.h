@@ -77,5 +77,8 @@ std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t
 const std::vector<Transaction> &transactionHistory(t_object *controller);
 // The open transaction's nesting depth (0 when none is open).
 int transactionDepth(t_object *controller);
+// Names the open transaction anew by its key (translated as at its
+// beginning); a gesture that ends otherwise than it began says so.
+void renameTransaction(t_object *controller, const char *key);
 
 } // namespace tessel::editing

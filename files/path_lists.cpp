@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "files/default_volume.h"
 #include "files/fourcc.h"
 #include "files/path_cache.h"
 #include "files/path_lists_internal.h"
@@ -16,6 +15,7 @@
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
@@ -140,10 +140,6 @@ void walk(const t_pathentry &folder, t_pathlist_walkfn fn, t_pathnode **list, t_
 
 t_pathid defaultPathId() { return defaultList ? defaultList->id : 0; }
 
-// The default-volume record is the default list's first node, whose first
-// field is its folder's identifier.
-const int16_t *defaultVolumeRecord() { return defaultList ? &defaultList->id : nullptr; }
-
 t_pathnode **headOf(PathList list) {
     switch (list) {
     case PathList::Search: return &searchList;
@@ -187,6 +183,9 @@ t_pathnode **path_helplist(void) { return &helpList; }
 t_pathnode **path_defaultlist(void) { return &defaultList; }
 t_pathnode **path_supportlist(void) { return &supportList; }
 t_pathnode **path_actionlist(void) { return &actionList; }
+
+// The default volume is the default list's first node's folder, 0 without one.
+int16_t defvolume(void) { return defaultList ? defaultList->id : 0; }
 
 int16_t pathlist_addnode(t_pathnode **list, t_pathnode *node, t_pathnode **existing) {
     if (existing) *existing = nullptr;

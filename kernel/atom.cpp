@@ -5,11 +5,11 @@
 
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
+#include "kernel/posting.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -94,7 +94,7 @@ t_atom_long atom_getlong(const t_atom *a) {
         const char *text = a->a_w.w_sym && a->a_w.w_sym->s_name ? a->a_w.w_sym->s_name : "";
         t_atom_long v = 0;
         if (parseLongPrefix(text, &v)) return v;
-        object_warn(nullptr, "%s: bad number", text);
+        objectWarn(nullptr, "%s: bad number", text);
         return 0;
     }
     default: return 0;
@@ -110,7 +110,7 @@ t_atom_float atom_getfloat(const t_atom *a) {
         const char *text = a->a_w.w_sym && a->a_w.w_sym->s_name ? a->a_w.w_sym->s_name : "";
         float f = 0;
         if (parseFloatPrefix(text, &f)) return double(f);
-        object_warn(nullptr, "%s: bad number", text);
+        objectWarn(nullptr, "%s: bad number", text);
         return 0.0;
     }
     default: return 0.0;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/thread_block.h"
 #include "object/object_alloc.h"
 #include "kernel/value_classes.h"
@@ -20,7 +21,8 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
 
 struct _atomarray {
     t_object ob;
@@ -305,7 +307,7 @@ t_atomarray *atomarray_clone(t_atomarray *x) {
         t_object *source = a.a_w.w_obj;
         void *cloned = nullptr;
         if (source && tessel::object::isLiveObject(source)) cloned = object_method(source, objectClone);
-        if (!cloned) cpost("atomarray_clone: non-clonable entity; class is %s", classNameOf(source));
+        if (!cloned) debugPost("atomarray_clone: non-clonable entity; class is %s", classNameOf(source));
         a.a_w.w_obj = static_cast<t_object *>(cloned);
     }
     return copy;

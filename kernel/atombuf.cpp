@@ -12,12 +12,12 @@
 #include "kernel/atom_text.h"
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/message_eval.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -183,7 +183,7 @@ t_max_err atombuf_text(t_atombuf **x, char **text, t_atom_long length) {
     // The work area is full: the text goes on past what a box holds, and
     // the first 4,096 atoms are kept.
     t_atom extra;
-    if (n == kMaxTextAtoms && readatom(work.get(), text, &pos, length, &extra)) post_bug("atombuf_text");
+    if (n == kMaxTextAtoms && readatom(work.get(), text, &pos, length, &extra)) postBug("atombuf_text");
     t_atombuf *fresh = atombuf_new(n, atoms.get());
     if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
     installed(x, fresh);
@@ -267,7 +267,7 @@ t_max_err cloneatoms(t_atom_long srcc, const t_atom *srcv, t_atom_long *dstc, t_
         void *cloned = tessel::object::isLiveObject(source) ? object_method(source, objectClone) : nullptr;
         if (!cloned) {
             t_symbol *name = tessel::object::isLiveObject(source) ? object_classname(source) : nullptr;
-            cpost("cloneatoms: non-clonable object; class is %s", name && name->s_name ? name->s_name : "");
+            debugPost("cloneatoms: non-clonable object; class is %s", name && name->s_name ? name->s_name : "");
         }
         // Never the source's object: the copy must not share what another owns.
         a.a_w.w_obj = static_cast<t_object *>(cloned);

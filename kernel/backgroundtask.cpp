@@ -14,11 +14,14 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/posting.h"
 #include "platform/thread.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::postError;
 
 namespace {
 
@@ -151,7 +154,7 @@ void initialiseLocked() {
         w = 0;
         t_max_err err = systhread_create((method)workerLoop, nullptr, 0, 0, 0, &w);
         if (err) {
-            error("backgroundtask thread could not be created: %d", int(err));
+            postError("backgroundtask thread could not be created: %d", int(err));
             w = 0;
         }
     }
@@ -273,7 +276,7 @@ void backgroundtask_joinall(void) {
         if (!w) continue;
         bool timedOut = false;
         if (!tessel::platform::joinThread(w, nullptr, kShutdownWaitMs, &timedOut) && timedOut) {
-            cpost("backgroundtask: a task was still running at shutdown; its worker is left behind\n");
+            debugPost("backgroundtask: a task was still running at shutdown; its worker is left behind\n");
             tessel::platform::detachThread(w);
         }
         w = 0;

@@ -13,6 +13,7 @@
 
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
@@ -20,7 +21,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/legacy_class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -95,7 +95,7 @@ void convertPoundSymbols(t_atom *atoms, t_atom_long n) {
 t_max_err insertMessage(t_binbuf *x, t_atom_long argc, t_atom *argv) {
     if (!usable(x) || argc <= 0 || !argv) return argc <= 0 ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
     if (argc > kMaxInsert) {
-        object_warn(nullptr, "message too long");
+        objectWarn(nullptr, "message too long");
         argc = kMaxInsert;
     }
     convertPoundSymbols(argv, argc);
@@ -172,7 +172,7 @@ t_max_err binbufStore(t_binbuf *x, t_atom_long n, const t_atom *atoms, bool rese
     int64_t growth = typesize - x->typesize;
     int64_t used = int64_t(x->used) + growth + 8 * valued;
     if (used > INT32_MAX || sysmem_resizehandle(x->handle, uint64_t(used)) != KERNEL_ERR_NONE) {
-        object_warn(nullptr, "couldn't grow binbuf to %ld", long(used));
+        objectWarn(nullptr, "couldn't grow binbuf to %ld", long(used));
         return KERNEL_ERR_GENERIC;
     }
     char *d = data(x);
@@ -348,7 +348,7 @@ int32_t binbuf_gethandle(t_binbuf *x, t_handle *h, t_atom_long *count, t_symbol 
     t_atom_long startP = p, startV = v, n = 0;
     int32_t ended;
     while (!(ended = binbuf_getatom(x, &p, &v, &a)) && a.a_type == ATOMTYPE_LONG) ++n;
-    if (!ended) post_warning("extra baggage after table");
+    if (!ended) postWarning("extra baggage after table");
     // Room for 8 bytes per value; the data is the 4-byte values.
     t_handle out = sysmem_newhandle(uint64_t(n) * 8);
     if (!out || (n > 0 && !*out)) {

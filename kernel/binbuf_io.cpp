@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "kernel/binbuf.h"
+#include "kernel/file_services.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/user_alert.h"
-#include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
-#include "tessel/runtime/post.h"
-#include "tessel/runtime/sysfile.h"
 
 using namespace tessel::kernel;
 
@@ -20,33 +19,33 @@ constexpr t_fourcc kTextType = 0x54455854; // 'TEXT'
 
 int32_t readText(t_binbuf *x, const char *name, t_pathid path) {
     t_sysfile *f = nullptr;
-    int16_t openErr = path_opensysfile(name, path, &f, PATH_READ_PERM);
+    int16_t openErr = fileOpen(name, path, &f, kFileReadPermission);
     if (openErr || !f) {
-        error("%s: can't load, error %d", name, int(openErr ? openErr : -1));
+        postError("%s: can't load, error %d", name, int(openErr ? openErr : -1));
         return -1;
     }
     t_handle h = nullptr;
-    t_max_err err = sysfile_readtohandle(f, &h);
-    sysfile_close(f);
+    t_max_err err = fileReadToHandle(f, &h);
+    fileClose(f);
     if (err == KERNEL_ERR_OUT_OF_MEM) {
-        error("%s: can't load, out of memory", name);
+        postError("%s: can't load, out of memory", name);
         return -1;
     }
     if (err || !h) {
         sysmem_freehandle(h);
-        error("%s: can't load, error %d", name, int(err ? err : -1));
+        postError("%s: can't load, error %d", name, int(err ? err : -1));
         return -1;
     }
     uint64_t size = sysmem_handlesize(h);
     if (size > kMaxText) {
-        error("%s: too large for binbuf to handle, truncating", name);
+        postError("%s: too large for binbuf to handle, truncating", name);
         size = kMaxText;
     }
     OutOfMemoryScope memory;
     int32_t result = binbuf_text(x, h, t_atom_long(size));
     sysmem_freehandle(h);
     if (result != 0 && memory.ranOut()) {
-        error("%s: can't load, out of memory", name);
+        postError("%s: can't load, out of memory", name);
         return -1;
     }
     return result;
@@ -57,23 +56,23 @@ int32_t writeText(t_binbuf *x, const char *name, t_pathid path) {
     t_atom_long length = 0;
     if (!h || binbuf_totext(x, h, &length)) {
         sysmem_freehandle(h);
-        error("%s: out of memory before writing file", name);
+        postError("%s: out of memory before writing file", name);
         return 1;
     }
     sysmem_resizehandle(h, uint64_t(length));
     t_sysfile *f = nullptr;
-    t_max_err err = path_createsysfile(name, path, kTextType, &f);
+    t_max_err err = fileCreate(name, path, kTextType, &f);
     if (err || !f) {
         sysmem_freehandle(h);
-        error("%s: error %d creating file", name, int(err ? err : -1));
+        postError("%s: error %d creating file", name, int(err ? err : -1));
         return 1;
     }
-    err = sysfile_writetextfile(f, h, SYSFILE_TEXT_CRLF);
-    t_max_err closeErr = sysfile_close(f);
+    err = fileWriteText(f, h, kFileTextCrlf);
+    t_max_err closeErr = fileClose(f);
     sysmem_freehandle(h);
     // A file that was not written whole is a failure, not a saved file.
     if (err || closeErr) {
-        error("%s: error %d writing file", name, int(err ? err : closeErr));
+        postError("%s: error %d writing file", name, int(err ? err : closeErr));
         return 1;
     }
     return 0;
@@ -96,33 +95,33 @@ int32_t readtohandle(const char *filename, t_pathid path, t_handle *out, t_atom_
     *out = nullptr;
     *length = 0;
     t_sysfile *f = nullptr;
-    if (path_opensysfile(filename, path, &f, PATH_READ_PERM) || !f) {
-        error("%s: can't open", filename);
+    if (fileOpen(filename, path, &f, kFileReadPermission) || !f) {
+        postError("%s: can't open", filename);
         return 1;
     }
     uint64_t size = 0;
-    if (sysfile_geteof(f, &size)) {
-        sysfile_close(f);
-        error("%s: read failed", filename);
+    if (fileLength(f, &size)) {
+        fileClose(f);
+        postError("%s: read failed", filename);
         return 1;
     }
     t_handle h = sysmem_newhandle(size);
     if (!h || (size && !*h)) {
         sysmem_freehandle(h);
-        sysfile_close(f);
+        fileClose(f);
         tessel::kernel::alertUser("Not enough memory to open %s", filename);
         return 1;
     }
-    if (sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_CRLF)) {
+    if (fileReadText(f, h, 0, kFileTextCrlf)) {
         sysmem_freehandle(h);
-        sysfile_close(f);
-        error("%s: read failed", filename);
+        fileClose(f);
+        postError("%s: read failed", filename);
         return 1;
     }
-    sysfile_close(f);
+    fileClose(f);
     uint64_t n = sysmem_handlesize(h);
     if (n > kMaxText) {
-        error("readtohandle: size is being truncated reading %s", filename);
+        postError("readtohandle: size is being truncated reading %s", filename);
         n = kMaxText;
     }
     *out = h;

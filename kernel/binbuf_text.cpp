@@ -10,13 +10,14 @@
 #include "kernel/atom_text.h"
 #include "kernel/binbuf.h"
 #include "kernel/char_class.h"
+#include "kernel/legacy_text.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
+#include "kernel/utf.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/charset.h"
 
 using namespace tessel::kernel;
 
@@ -256,9 +257,9 @@ constexpr t_atom_long kParseChunk = 4096;
 // converted copy (a kernel block) is returned in *converted.
 bool utf8Text(const char *text, t_atom_long length, char **converted, t_atom_long *convertedLength) {
     *converted = nullptr;
-    if (charset_isvalidutf8(text, length, nullptr)) return true;
+    if (checkUtf8(text, length, nullptr)) return true;
     int64_t outlen = 0;
-    char *utf8 = charset_macromantoutf8(text, length, &outlen);
+    char *utf8 = macRomanToUtf8(text, length, &outlen);
     if (!utf8) return false;
     // Both quotes are E2 80 98 / E2 80 99; each becomes one '"'.
     char *w = utf8;

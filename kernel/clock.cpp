@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
 #include "object/class_record.h"
@@ -15,7 +16,6 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -61,7 +61,7 @@ void setClock(t_clock *c, double logical, double offset) {
     unlockList(home);
     if (!finite) {
         void *owner = c->purge_owner && tessel::object::isLiveObject(c->purge_owner) ? c->purge_owner : nullptr;
-        object_error(static_cast<t_object *>(owner), "clock: time %g is not a finite number", due);
+        objectError(static_cast<t_object *>(owner), "clock: time %g is not a finite number", due);
     }
 }
 

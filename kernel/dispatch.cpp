@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/typed_call.h"
 #include "object/attribute_access.h"
@@ -17,8 +18,11 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
 
+using tessel::kernel::objectBug;
+using tessel::kernel::objectError;
+using tessel::kernel::objectWarn;
+using tessel::kernel::postBug;
 using tessel::object::classOf;
 using tessel::object::isLiveObject;
 
@@ -80,11 +84,11 @@ int coerce(t_object *x, const int8_t *types, int argc, const t_atom *argv, t_ato
                 t_symbol *s = a.a_w.w_sym;
                 void *thing = s->s_thing;
                 if (!thing) {
-                    object_error(x, "%s: no such object", s->s_name);
+                    objectError(x, "%s: no such object", s->s_name);
                     return kCoerceBad;
                 }
                 if (!isLiveObject(thing)) {
-                    object_bug(x, "%s: garbage object", s->s_name);
+                    objectBug(x, "%s: garbage object", s->s_name);
                     return kCoerceBad;
                 }
                 o.a_type = ATOMTYPE_OBJ;
@@ -94,7 +98,7 @@ int coerce(t_object *x, const int8_t *types, int argc, const t_atom *argv, t_ato
             }
             break;
         default:
-            object_bug(x, "unknown message argument type");
+            objectBug(x, "unknown message argument type");
             return kCoerceBad;
         }
     }
@@ -203,7 +207,7 @@ t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
         }
     }
     if (report && !refusedAttribute) {
-        object_error(x, "doesn't understand \"%s\"", sel);
+        objectError(x, "doesn't understand \"%s\"", sel);
         return nullptr;
     }
     t_messlist *anything = anythingEntry(c);
@@ -212,7 +216,7 @@ t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
         if (r && r != anything) return r;
     }
     if (anything) return anything;
-    object_error(x, "doesn't understand \"%s\"", sel);
+    objectError(x, "doesn't understand \"%s\"", sel);
     return nullptr;
 }
 
@@ -245,11 +249,11 @@ void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *ar
     t_atom converted[kMaxTypes];
     int count = 0;
     switch (coerce(x, m->m_type, argc, argv, converted, &count)) {
-    case kCoerceBad: object_error(x, "bad arguments for message \"%s\"", sel); return nullptr;
-    case kCoerceMissing: object_error(x, "missing arguments for message \"%s\"", sel); return nullptr;
+    case kCoerceBad: objectError(x, "bad arguments for message \"%s\"", sel); return nullptr;
+    case kCoerceMissing: objectError(x, "missing arguments for message \"%s\"", sel); return nullptr;
     case kCoerceExtra: {
         t_symbol *cn = object_classname(x);
-        object_warn(x, "%s: extra arguments for message \"%s\"", cn ? cn->s_name : "", sel);
+        objectWarn(x, "%s: extra arguments for message \"%s\"", cn ? cn->s_name : "", sel);
         break;
     }
     default: break;
@@ -263,7 +267,7 @@ void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *ar
 
 t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
     if (!isLiveObject(x)) {
-        post_bug("typedmess: %s: corrupt object", s ? s->s_name : "");
+        postBug("typedmess: %s: corrupt object", s ? s->s_name : "");
         return nullptr;
     }
     return resolveLive(x, s, report);
@@ -276,7 +280,7 @@ void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_at
 
 void *typedmess(t_object *x, t_symbol *s, int16_t argc, t_atom *argv) {
     if (!isLiveObject(x)) {
-        post_bug("typedmess: %s: corrupt object", s ? s->s_name : "");
+        postBug("typedmess: %s: corrupt object", s ? s->s_name : "");
         return nullptr;
     }
     t_messlist *m = resolveLive(x, s, 0);
@@ -294,18 +298,18 @@ method getfn_lookup(t_object *x, t_symbol *s) {
 method getfn(t_object *x, t_symbol *s) {
     const char *sel = s ? s->s_name : "";
     if (!isLiveObject(x)) {
-        post_bug("getfn (%s): corrupt object", sel);
+        postBug("getfn (%s): corrupt object", sel);
         return reinterpret_cast<method>(nullfn);
     }
     method f = getfn_lookup(x, s);
     if (f) return f;
-    object_error(x, "doesn't understand \"%s\"", sel);
+    objectError(x, "doesn't understand \"%s\"", sel);
     return reinterpret_cast<method>(nullfn);
 }
 
 method zgetfn(t_object *x, t_symbol *s) {
     if (!isLiveObject(x)) {
-        post_bug("zgetfn (%s): corrupt object", s ? s->s_name : "");
+        postBug("zgetfn (%s): corrupt object", s ? s->s_name : "");
         return reinterpret_cast<method>(nullfn);
     }
     return getfn_lookup(x, s);
@@ -313,7 +317,7 @@ method zgetfn(t_object *x, t_symbol *s) {
 
 method egetfn(t_object *x, t_symbol *s) {
     if (!isLiveObject(x)) {
-        post_bug("egetfn (%s): corrupt object", s ? s->s_name : "");
+        postBug("egetfn (%s): corrupt object", s ? s->s_name : "");
         return reinterpret_cast<method>(nullfn);
     }
     method f = getfn_lookup(x, s);

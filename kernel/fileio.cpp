@@ -11,10 +11,22 @@
 #include <deque>
 #include <mutex>
 
-#include "tessel/files/path.h"
+#include "kernel/file_services.h"
+#include "kernel/posting.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/thread.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::fileClose;
+using tessel::kernel::fileCreate;
+using tessel::kernel::fileLength;
+using tessel::kernel::fileOpen;
+using tessel::kernel::fileReadDirect;
+using tessel::kernel::fileSetLength;
+using tessel::kernel::fileSetPosition;
+using tessel::kernel::fileWriteDirect;
+using tessel::kernel::kFileFromStart;
+using tessel::kernel::postError;
 
 namespace {
 
@@ -55,15 +67,15 @@ void carryOut(t_asyncfile_params *p) {
         }
         // A request whose position cannot be reached fails: nothing is
         // transferred at another offset.
-        t_max_err err = sysfile_setpos(f, SYSFILE_FROMSTART, p->position);
+        t_max_err err = fileSetPosition(f, kFileFromStart, p->position);
         if (err) {
             p->result = err;
             p->count = p->transferred = 0;
             break;
         }
         uint64_t n = p->count;
-        p->result = p->operation == ASYNCFILE_READ ? sysfile_readdirect(f, &n, p->buffer)
-                                                   : sysfile_writedirect(f, &n, p->buffer);
+        p->result = p->operation == ASYNCFILE_READ ? fileReadDirect(f, &n, p->buffer)
+                                                   : fileWriteDirect(f, &n, p->buffer);
         p->count = p->transferred = n;
         break;
     }
@@ -72,17 +84,17 @@ void carryOut(t_asyncfile_params *p) {
             p->result = -1;
             break;
         }
-        p->result = sysfile_close(f);
+        p->result = fileClose(f);
         if (p->result == 0) h->file = nullptr;
         break;
     case ASYNCFILE_GETEOF: {
         uint64_t len = 0;
-        p->result = f ? sysfile_geteof(f, &len) : -1;
+        p->result = f ? fileLength(f, &len) : -1;
         if (f && p->result == 0) p->position = int64_t(len);
         break;
     }
     case ASYNCFILE_SETEOF:
-        p->result = f && p->position >= 0 ? sysfile_seteof(f, uint64_t(p->position)) : -1;
+        p->result = f && p->position >= 0 ? fileSetLength(f, uint64_t(p->position)) : -1;
         break;
     default:
         p->result = -1;
@@ -164,7 +176,7 @@ void *stopTask(void *) {
     // end is left behind, so shutdown completes.
     if (thread) {
         if (ended) systhread_join(thread, nullptr);
-        else if (systhread_terminate(thread) != 0) cpost("asyncfile: the I/O thread did not stop; left behind\n");
+        else if (systhread_terminate(thread) != 0) debugPost("asyncfile: the I/O thread did not stop; left behind\n");
     }
     std::lock_guard<std::mutex> g(ringLock);
     ioThread = 0;
@@ -179,7 +191,7 @@ t_max_err asyncfile_init(void) {
     initialised = true;
     t_max_err err = systhread_create((method)ioLoop, nullptr, 0, 0, 0, &ioThread);
     if (err) {
-        error("asyncfile thread could not be created: %d", int(err));
+        postError("asyncfile thread could not be created: %d", int(err));
         ioThread = 0;
         return -1;
     }
@@ -196,8 +208,8 @@ int16_t asyncfile_create(const char *name, t_pathid path, int32_t permission, t_
     if (!h) return -1;
     h->value = value;
     h->permission = permission;
-    int16_t result = permission == 2 || permission == 3 ? int16_t(path_createsysfile(name, path, type, &h->file))
-                                                        : path_opensysfile(name, path, &h->file, int16_t(permission));
+    int16_t result = permission == 2 || permission == 3 ? int16_t(fileCreate(name, path, type, &h->file))
+                                                        : fileOpen(name, path, &h->file, int16_t(permission));
     if (result != 0 || !h->file) {
         sysmem_freeptr(h);
         return result ? result : int16_t(-1);

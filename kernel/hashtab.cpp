@@ -10,12 +10,12 @@
 #include "kernel/collection_classes.h"
 #include "kernel/linklist.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -626,15 +626,15 @@ t_max_err hashtab_print(t_hashtab *x) {
         t_linklist *list = slotList(x, uint32_t(i));
         if (!list) continue;
         t_atom_long n = linklist_getsize(list);
-        post("slot[%d] contains %d entries", int(i), int(n));
+        postMessage("slot[%d] contains %d entries", int(i), int(n));
         total += n;
         ++used;
         if (n > largest) largest = n;
     }
-    post("total size is %d entries", int(total));
-    post("using %d out of %d slots", int(used), int(x->slotcount));
-    post("average entries per non-empty slot is %f", used ? double(total) / double(used) : 0.0);
-    post("maximum entries in a slot is %d", int(largest));
+    postMessage("total size is %d entries", int(total));
+    postMessage("using %d out of %d slots", int(used), int(x->slotcount));
+    postMessage("average entries per non-empty slot is %f", used ? double(total) / double(used) : 0.0);
+    postMessage("maximum entries in a slot is %d", int(largest));
     return KERNEL_ERR_NONE;
 }
 

@@ -11,6 +11,7 @@
 
 #include "kernel/outlet.h"
 #include "kernel/patcher_services.h"
+#include "kernel/posting.h"
 #include "kernel/send_guard.h"
 #include "kernel/static_symbols.h"
 #include "object/class_record.h"
@@ -22,7 +23,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using tessel::object::classOf;
 using tessel::object::isLiveObject;
@@ -60,7 +60,7 @@ t_atom_long truncate32(double f) {
 void *inletBang(t_inlet *x) {
     if (x->type == ps_bang) return reinterpret_cast<BangFn>(x->fn)(x->receiver);
     if (x->type) {
-        object_error(x->owner, "inlet: bang: wrong message %s", typeText(x));
+        objectError(x->owner, "inlet: bang: wrong message %s", typeText(x));
         return nullptr;
     }
     return reinterpret_cast<BangFn>(getfn(x->receiver, ps_bang))(x->receiver);
@@ -70,7 +70,7 @@ void *inletInt(t_inlet *x, t_atom_long n) {
     if (x->type == ps_int) return reinterpret_cast<IntFn>(x->fn)(x->receiver, n);
     if (x->type == ps_float) return reinterpret_cast<FloatFn>(x->fn)(x->receiver, double(n));
     if (x->type) {
-        object_error(x->owner, "inlet: int: wrong message or type %s", typeText(x));
+        objectError(x->owner, "inlet: int: wrong message or type %s", typeText(x));
         return nullptr;
     }
     return reinterpret_cast<IntFn>(getfn(x->receiver, ps_int))(x->receiver, n);
@@ -80,7 +80,7 @@ void *inletFloat(t_inlet *x, double f) {
     if (x->type == ps_float) return reinterpret_cast<FloatFn>(x->fn)(x->receiver, f);
     if (x->type == ps_int) return reinterpret_cast<IntFn>(x->fn)(x->receiver, truncate32(f));
     if (x->type) {
-        object_error(x->owner, "inlet: float: wrong message or type %s", typeText(x));
+        objectError(x->owner, "inlet: float: wrong message or type %s", typeText(x));
         return nullptr;
     }
     return reinterpret_cast<FloatFn>(getfn(x->receiver, ps_float))(x->receiver, f);
@@ -90,7 +90,7 @@ void *inletFixfix(t_inlet *x, t_atom_long a, t_atom_long b) {
     static t_symbol *const sFixfix = gensym("fixfix");
     if (x->type == sFixfix) return reinterpret_cast<FixfixFn>(x->fn)(x->receiver, a, b);
     if (x->type) {
-        object_error(x->owner, "inlet: fixfix: wrong message or type %s", typeText(x));
+        objectError(x->owner, "inlet: fixfix: wrong message or type %s", typeText(x));
         return nullptr;
     }
     return reinterpret_cast<FixfixFn>(getfn(x->receiver, sFixfix))(x->receiver, a, b);
@@ -99,7 +99,7 @@ void *inletFixfix(t_inlet *x, t_atom_long a, t_atom_long b) {
 void *inletList(t_inlet *x, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (x->type == ps_list) return reinterpret_cast<ListFn>(x->fn)(x->receiver, ps_list, argc, argv);
     if (x->type) {
-        object_error(x->owner, "inlet: list: wrong message or type");
+        objectError(x->owner, "inlet: list: wrong message or type");
         return nullptr;
     }
     return typedmess(x->receiver, ps_list, int16_t(argc), argv);
@@ -108,7 +108,7 @@ void *inletList(t_inlet *x, t_symbol *, t_atom_long argc, t_atom *argv) {
 void *inletAnything(t_inlet *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
     if (x->type && x->type == s) return reinterpret_cast<ListFn>(x->fn)(x->receiver, s, argc, argv);
     if (x->type) {
-        object_error(x->owner, "inlet: wrong message or type");
+        objectError(x->owner, "inlet: wrong message or type");
         return nullptr;
     }
     return typedmess(x->receiver, s, int16_t(argc), argv);
@@ -180,7 +180,7 @@ void inletFree(t_inlet *x) {
         auto **link = reinterpret_cast<t_inlet **>(&owner->o_inlet);
         while (*link && *link != x) link = &(*link)->next;
         if (*link) *link = x->next;
-        else post_bug("inlet: %s: didn't find it", object_classname(owner)->s_name);
+        else postBug("inlet: %s: didn't find it", object_classname(owner)->s_name);
     }
     reclaimRetiredIfMany();
 }
@@ -200,7 +200,7 @@ enum class Where { Head, Tail, After };
 t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *selector, Where where, t_inlet *after) {
     auto *w = static_cast<t_object *>(owner);
     if (w && !canHoldInlets(w)) {
-        post_bug("inlet_new: %s: object has no inlet list", object_classname(w)->s_name);
+        postBug("inlet_new: %s: object has no inlet list", object_classname(w)->s_name);
         return nullptr;
     }
     t_inlet *x = inletMake(w, static_cast<t_object *>(receiver), type, selector);
@@ -232,8 +232,8 @@ t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *sele
         }
     }
     if (strayFollowers)
-        object_error(nullptr, "%s: inlet obex_container should be only inlet, but is not",
-                     object_classname(w)->s_name);
+        objectError(nullptr, "%s: inlet obex_container should be only inlet, but is not",
+                    object_classname(w)->s_name);
     // The container is no longer in the list: its free function finds
     // nothing to unlink.
     if (container) freeobject(reinterpret_cast<t_object *>(container));
@@ -282,12 +282,12 @@ bool isObexContainer(const void *p) {
 void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c) {
     if (c) {
         if (!isOutlet(outlet)) {
-            object_error(in->owner, "inlet: can only be connected to outlets");
+            objectError(in->owner, "inlet: can only be connected to outlets");
             return;
         }
         for (InletLink *l = in->connected; l; l = l->next)
             if (l->outlet == outlet) {
-                post_bug("inlet_notify: already in table");
+                postBug("inlet_notify: already in table");
                 break;
             }
         inletLinkInsert(in->connected, outlet, c);
@@ -298,13 +298,13 @@ void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c) {
             inletLinkRemove(in->connected, l);
             return;
         }
-    post_bug("disconnect: not in inlet");
+    postBug("disconnect: not in inlet");
     std::string listing = "inlet:";
     for (InletLink *l = in->connected; l; l = l->next) {
         listing += ' ';
         listing += isOutlet(l->outlet) ? object_classname(l->outlet->owner)->s_name : "?";
     }
-    post_bug("%s", listing.c_str());
+    postBug("%s", listing.c_str());
 }
 
 } // namespace tessel::kernel

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files/default_volume.h"
 #include "kernel/dispatch.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/static_symbols.h"
 #include "object/class_build.h"
@@ -22,7 +22,8 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
 
 namespace {
 
@@ -49,8 +50,8 @@ int32_t truncated(double t) {
 
 t_inlet *numberedInlet(void *x, int16_t n, t_symbol *type, const char *prefix) {
     if (n < 1 || n > 9) {
-        error("- external object error:");
-        error("inlet %ld out of range", long(n));
+        postError("- external object error:");
+        postError("inlet %ld out of range", long(n));
         return nullptr;
     }
     char sel[4] = {prefix[0], prefix[1], char('0' + n), 0};
@@ -141,11 +142,6 @@ int32_t evnum_get(void) { return eventCounter().load(std::memory_order_relaxed);
 void evnum_incr(void) {
     ps_emptysymbol->s_thing = nullptr;
     eventCounter().fetch_add(1, std::memory_order_relaxed);
-}
-
-int16_t defvolume(void) {
-    const int16_t *record = tessel::files::defaultVolumeRecord();
-    return record ? record[0] : 0;
 }
 
 int16_t tesselversion(void) { return versionWord.load(std::memory_order_relaxed); }

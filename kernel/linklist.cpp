@@ -11,10 +11,10 @@
 #include "kernel/hashtab.h"
 #include "kernel/memory.h"
 #include "kernel/patcher_services.h"
+#include "kernel/shared_random.h"
 #include "object/class_record.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/random.h"
 
 namespace tessel::kernel {
 
@@ -914,7 +914,7 @@ void linklist_shuffle(t_linklist *x) {
     int32_t k = 0;
     for (_llelem *n = firstLive(x); n && k < count; n = nextLive(n)) nodes[k++] = n;
     for (int32_t i = 0; i < k; ++i) {
-        int32_t j = int32_t(rerand() % k);
+        int32_t j = tessel::kernel::nextSharedRandom() % k;
         void *t = nodes[i]->thing;
         nodes[i]->thing = nodes[j]->thing;
         nodes[j]->thing = t;

@@ -3,10 +3,11 @@
 // header; handles are growable byte blocks that double their capacity.
 #include "kernel/memory.h"
 
+#include "kernel/posting.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -17,10 +18,10 @@ std::atomic<int16_t> outOfMemory{0};
 void reportAllocationFailure(uint64_t size) {
     outOfMemory.store(1, std::memory_order_relaxed);
     // Only to the debugger output: the console may itself need memory.
-    cpost("sysmem_newptr: unable to allocate block of size %lld!\n", (long long)size);
+    debugPost("sysmem_newptr: unable to allocate block of size %lld!\n", (long long)size);
 }
 
-void reportBadFree(void *p) { cpost("sysmem_freeptr: trying to free bad ptr %p\n", p); }
+void reportBadFree(void *p) { debugPost("sysmem_freeptr: trying to free bad ptr %p\n", p); }
 
 char *newWatchedBlock(uint64_t size) {
     if (size == 0) return nullptr;

@@ -10,15 +10,16 @@
 
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/user_alert.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using tessel::kernel::isValuedType;
+using tessel::kernel::postError;
 
 namespace {
 
@@ -101,11 +102,11 @@ t_object *receiverOf(const t_atom &a, t_atom_long argc, t_atom *argv) {
     case ATOMTYPE_DOLLAR: {
         t_atom_long n = a.a_w.w_long;
         if (n < 1 || n > argc || !argv) {
-            error("%s: argument out of range", atom_string(&a));
+            postError("%s: argument out of range", atom_string(&a));
             return nullptr;
         }
         if (argv[n].a_type != ATOMTYPE_SYM) {
-            error("%s: not a symbol", atom_string(&argv[n]));
+            postError("%s: not a symbol", atom_string(&argv[n]));
             return nullptr;
         }
         name = argv[n].a_w.w_sym;
@@ -114,14 +115,14 @@ t_object *receiverOf(const t_atom &a, t_atom_long argc, t_atom *argv) {
     case ATOMTYPE_DOLLSYM:
         name = dollsym_expand(a.a_w.w_sym, argc, argv);
         if (!name) {
-            error("%s: argument out of range", atom_string(&a));
+            postError("%s: argument out of range", atom_string(&a));
             return nullptr;
         }
         break;
-    default: error("%s: not a symbol", atom_string(&a)); return nullptr;
+    default: postError("%s: not a symbol", atom_string(&a)); return nullptr;
     }
     if (!name || !name->s_thing) {
-        error("%s: no such object", name && name->s_name ? name->s_name : "");
+        postError("%s: no such object", name && name->s_name ? name->s_name : "");
         return nullptr;
     }
     return static_cast<t_object *>(name->s_thing);
@@ -131,7 +132,7 @@ t_object *receiverOf(const t_atom &a, t_atom_long argc, t_atom *argv) {
 // number alone is "int" or "float", with more atoms a "list".
 void *send(t_object *receiver, t_atom *stack, t_atom_long n) {
     if (n > kMaxMessageAtoms) {
-        error("Message stack overflow");
+        postError("Message stack overflow");
         return nullptr;
     }
     const t_atom &first = stack[0];
@@ -139,7 +140,7 @@ void *send(t_object *receiver, t_atom *stack, t_atom_long n) {
     case ATOMTYPE_SYM: return typedmess(receiver, first.a_w.w_sym, int16_t(n - 1), stack + 1);
     case ATOMTYPE_LONG: return typedmess(receiver, gensym(n == 1 ? "int" : "list"), int16_t(n), stack);
     case ATOMTYPE_FLOAT: return typedmess(receiver, gensym(n == 1 ? "float" : "list"), int16_t(n), stack);
-    default: error("badly formed message"); return nullptr;
+    default: postError("badly formed message"); return nullptr;
     }
 }
 
@@ -201,9 +202,9 @@ void *evaluate(Source src, t_atom_long argc, t_atom *argv, t_object *receiver, t
                     out = argv[k];
                 } else {
                     if (arrayForm)
-                        error("\"$\" variable out of range (%ld)", long(k));
+                        postError("\"$\" variable out of range (%ld)", long(k));
                     else
-                        error("\"$\" variable out of range");
+                        postError("\"$\" variable out of range");
                     atom_setsym(&out, dollarSymbol(k));
                 }
                 break;
@@ -211,7 +212,7 @@ void *evaluate(Source src, t_atom_long argc, t_atom *argv, t_object *receiver, t
             case ATOMTYPE_DOLLSYM: {
                 t_symbol *s = dollsym_expand(a.a_w.w_sym, argc, argv);
                 if (!s) {
-                    error(arrayForm ? "\"$\" symbol variable out of range" : "\"$\" variable out of range");
+                    postError(arrayForm ? "\"$\" symbol variable out of range" : "\"$\" variable out of range");
                     s = a.a_w.w_sym;
                 }
                 atom_setsym(&out, s);
@@ -219,15 +220,15 @@ void *evaluate(Source src, t_atom_long argc, t_atom *argv, t_object *receiver, t
             }
             default:
                 if (arrayForm)
-                    error("bad argument (%d)", int(a.a_type));
+                    postError("bad argument (%d)", int(a.a_type));
                 else
-                    error("%s: bad argument", atom_string(&a));
+                    postError("%s: bad argument", atom_string(&a));
                 drop = true;
                 continue;
             }
             if (n >= stacksize) {
                 if (!arrayForm) tessel::kernel::alertUser("Message stack overflow");
-                else error("Message stack overflow");
+                else postError("Message stack overflow");
                 drop = true;
                 continue;
             }

@@ -18,6 +18,7 @@
 
 #include "kernel/inlet.h"
 #include "kernel/patcher_services.h"
+#include "kernel/posting.h"
 #include "kernel/send_guard.h"
 #include "kernel/static_symbols.h"
 #include "object/class_record.h"
@@ -28,7 +29,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using tessel::object::classOf;
 using tessel::object::isLiveObject;
@@ -88,12 +88,12 @@ enum class Value { Bang, Int, Float };
 void deliverLookedUp(Connection *c, t_symbol *s, Value kind, t_atom_long n, double f) {
     t_object *r = c->receiver;
     if (!isLiveObject(r)) {
-        error("bad receiver");
+        postError("bad receiver");
         return;
     }
     t_messlist *m = object_mess(r, s);
     if (!m || m->m_sym != s || !m->m_fun) {
-        object_error(r, "doesn't understand \"%s\"", s->s_name);
+        objectError(r, "doesn't understand \"%s\"", s->s_name);
         return;
     }
     switch (kind) {
@@ -170,11 +170,11 @@ struct Pair {
 // Non-zero refuses the whole request. Runs inside a walk section.
 int flatten(t_outlet *x, t_object *r, std::vector<Pair> &pairs, bool report, int depth) {
     if (!isOutlet(x)) {
-        if (report) post_bug("chainapply");
+        if (report) postBug("chainapply");
         return 1;
     }
     if (depth > kMaxForwarding) {
-        if (report) object_error(ownerOf(x), "outlet loop");
+        if (report) objectError(ownerOf(x), "outlet loop");
         return 1;
     }
     if (!(x->flags & kOutletForwarding)) {
@@ -191,7 +191,7 @@ int flatten(t_outlet *x, t_object *r, std::vector<Pair> &pairs, bool report, int
         return 0;
     }
     if (r && r == reinterpret_cast<t_object *>(x->forwardSource)) {
-        if (report) object_error(ownerOf(x), "outlet loop");
+        if (report) objectError(ownerOf(x), "outlet loop");
         return 1;
     }
     t_inlet *source = x->forwardSource;
@@ -222,7 +222,7 @@ bool alreadyConnected(t_outlet *x, t_object *r) {
 int canConnect(t_outlet *x, t_object *r, bool report) {
     if (!r || !isLiveObject(r)) return 1;
     if (alreadyConnected(x, r)) {
-        if (report) object_warn(r, "outlet_add: already in table");
+        if (report) objectWarn(r, "outlet_add: already in table");
         return 1;
     }
     t_symbol *type = x->type;
@@ -233,9 +233,9 @@ int canConnect(t_outlet *x, t_object *r, bool report) {
         auto answer = int32_t(intptr_t(reinterpret_cast<void *(*)(t_object *, t_symbol *)>(checkin)(r, type)));
         if (!answer) return 0;
         if (report) {
-            object_error(ownerOf(x), "can't connect (%s) to (%s)", object_classname(ownerOf(x))->s_name,
-                         receiverClassName(r)->s_name);
-            object_error(ownerOf(x), "(doesn't match \"%s\")", type->s_name);
+            objectError(ownerOf(x), "can't connect (%s) to (%s)", object_classname(ownerOf(x))->s_name,
+                        receiverClassName(r)->s_name);
+            objectError(ownerOf(x), "(doesn't match \"%s\")", type->s_name);
         }
         return 1;
     }
@@ -267,7 +267,7 @@ void disconnectPair(t_outlet *x, t_object *r) {
     Connection *&head = editableConnections(x);
     Connection *c = findConnection(head, r, false);
     if (!c) {
-        post_bug("outlet_rm: wasn't in table");
+        postBug("outlet_rm: wasn't in table");
         return;
     }
     if ((connectionFlags(c) & kConnToInlet) && isInlet(r)) inletNotify(reinterpret_cast<t_inlet *>(r), x, nullptr);
@@ -320,7 +320,7 @@ enum class Where { Head, Tail, After };
 t_outlet *outletLinked(void *owner, t_symbol *type, Where where, t_outlet *after) {
     auto *w = static_cast<t_object *>(owner);
     if (w && !canHoldOutlets(w)) {
-        post_bug("outlet_new: %s: object has no outlet list", object_classname(w)->s_name);
+        postBug("outlet_new: %s: object has no outlet list", object_classname(w)->s_name);
         return nullptr;
     }
     t_outlet *o = outletMake(owner, type);
@@ -374,7 +374,7 @@ void outletFree(t_outlet *x) {
         auto **link = reinterpret_cast<t_outlet **>(&owner->o_outlet);
         while (*link && *link != x) link = &(*link)->next;
         if (*link) *link = x->next;
-        else post_bug("outlet: %s: didn't find it", object_classname(owner)->s_name);
+        else postBug("outlet: %s: didn't find it", object_classname(owner)->s_name);
     }
     reclaimRetiredIfMany();
 }
@@ -692,7 +692,7 @@ void *outlet_grabsend(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc
             // inlet: a cord to any further inlet is refused.
             t_object *r = c->receiver;
             if ((connectionFlags(c) & kConnToInlet) || !r || !isLiveObject(r)) {
-                object_error(nullptr, "grab: can only connect to leftmost inlet");
+                objectError(nullptr, "grab: can only connect to leftmost inlet");
                 return;
             }
             grabDeliver(r, x, grabbing, s, argc, argv);

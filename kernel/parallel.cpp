@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "kernel/posting.h"
 #include "platform/thread.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -20,7 +21,9 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::postMessage;
 
 namespace {
 
@@ -66,7 +69,7 @@ void *slotThread(Slot *slot) {
         uint8_t p = slot->worker->task->priority;
         if (p & SYSPARALLEL_PRIORITY_TIMECRITICAL) {
             if (!tessel::platform::setThreadPriority(systhread_self(), 15))
-                cpost("sysparallel: the system refused the time-critical priority for a pool thread\n");
+                debugPost("sysparallel: the system refused the time-critical priority for a pool thread\n");
         } else if (p & SYSPARALLEL_PRIORITY_HIGH) {
             systhread_setpriority(systhread_self(), 15);
         }
@@ -311,22 +314,22 @@ int32_t sysparallel_task_cancelled(t_sysparallel_task *x) {
 
 void sysparallel_task_benchprint(t_sysparallel_task *x) {
     if (!x) return;
-    post("SYSPARALLEL BENCH");
-    post("PROCESSOR COUNT: %d", processorCount());
-    post("WORKER COUNT: %d", x->workercount);
-    post("TOTAL TASK TIME:  %f", x->endtime - x->begintime);
+    postMessage("SYSPARALLEL BENCH");
+    postMessage("PROCESSOR COUNT: %d", processorCount());
+    postMessage("WORKER COUNT: %d", x->workercount);
+    postMessage("TOTAL TASK TIME:  %f", x->endtime - x->begintime);
     double sum = 0;
     for (int32_t i = 0; i < x->workercount; ++i) {
         t_sysparallel_worker *w = x->workers ? x->workers[i] : nullptr;
         if (!w) {
-            post("error trying to print worker[%d]", i);
+            postMessage("error trying to print worker[%d]", i);
             continue;
         }
         double t = w->endtime - w->begintime;
         sum += t;
-        post("WORKER[%d] TIME:  %f", i, t);
+        postMessage("WORKER[%d] TIME:  %f", i, t);
     }
-    post("AVERAGE WORKER TIME: %f", x->workercount ? sum / x->workercount : 0.0);
+    postMessage("AVERAGE WORKER TIME: %f", x->workercount ? sum / x->workercount : 0.0);
 }
 
 t_sysparallel_worker *sysparallel_worker_new(void *data, method workerproc, t_sysparallel_task *task) {

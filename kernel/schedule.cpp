@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -18,7 +19,6 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/lockfree_queue.h"
-#include "tessel/runtime/post.h"
 
 using namespace tessel::kernel;
 
@@ -108,8 +108,8 @@ t_max_err scheduleCall(void *owner, method fn, double delay, t_symbol *s, int16_
     // kept unrun (and allocated) for ever.
     if (!std::isfinite(delay)) {
         bool liveOwner = owner && tessel::object::isLiveObject(owner);
-        object_error(liveOwner ? static_cast<t_object *>(owner) : nullptr, "schedule: time %g is not a finite number",
-                     delay);
+        objectError(liveOwner ? static_cast<t_object *>(owner) : nullptr, "schedule: time %g is not a finite number",
+                    delay);
         return KERNEL_ERR_GENERIC;
     }
     if (delay < 0) delay = 0;

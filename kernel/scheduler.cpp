@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/diagnostics.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/systimer_state.h"
 #include "kernel/thread_state.h"
@@ -29,7 +30,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
 using tessel::platform::RecursiveMutex;
 
@@ -198,7 +198,7 @@ void sendSuspendState(void *, t_symbol *, int16_t argc, t_atom *argv) {
 }
 
 void announceSuspension(bool on) {
-    if (diagnosticsOn()) post(on ? "sched_suspend" : "sched_resume");
+    if (diagnosticsOn()) postMessage(on ? "sched_suspend" : "sched_resume");
     if (!__atomic_load_n(&suspendOutlet, __ATOMIC_ACQUIRE)) return;
     t_atom a;
     atom_setlong(&a, on ? 0 : 1);
@@ -444,7 +444,7 @@ bool takenOver() { return takenOverFlag.load(std::memory_order_acquire); }
 
 void clockListDump() {
     if (!global) return;
-    post("time %.4f", loadTime(global->current));
+    postMessage("time %.4f", loadTime(global->current));
     struct Line {
         double due, logical;
     };
@@ -453,7 +453,7 @@ void clockListDump() {
     for (t_clock *c = global->list.head; c; c = c->next) lines.push_back({c->due, c->logical});
     global->list_lock->unlock();
     long n = 0;
-    for (const Line &l : lines) post("%3ld: t %8.2f %8.2f", ++n, l.due, l.logical);
+    for (const Line &l : lines) postMessage("%3ld: t %8.2f %8.2f", ++n, l.due, l.logical);
 }
 
 void schedulerSetChainToGlobal(t_object *so, int32_t on) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/bounded_text.h"
 #include "kernel/memory.h"
 #include "kernel/string_object.h"
 #include "object/object_alloc.h"
@@ -15,7 +16,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/string_utils.h"
 
 struct _string {
     t_object ob;
@@ -205,7 +205,7 @@ t_max_err stringDeserialize(t_string *x, t_atom_long size, const char *data) {
     char *block = sysmem_newptr(uint64_t(size));
     if (!block) return KERNEL_ERR_GENERIC;
     block[0] = 0;
-    if (data) strncpy_zero(block, data, int32_t(size));
+    if (data) tessel::kernel::copyTextZero(block, data, int32_t(size));
     adopt(x, block, uint64_t(size));
     return KERNEL_ERR_NONE;
 }
@@ -307,12 +307,12 @@ t_max_err string_append(t_string *x, const char *text) {
         if (own) text = x->text + offset;
     }
     if (own) {
-        // strncat_zero must not read a source that it is overwriting.
+        // appendTextZero must not read a source that it is overwriting.
         std::memmove(x->text + length, text, added);
         x->text[length + added] = 0;
         return KERNEL_ERR_NONE;
     }
-    strncat_zero(x->text, text, x->capacity);
+    tessel::kernel::appendTextZero(x->text, text, x->capacity);
     return KERNEL_ERR_NONE;
 }
 

@@ -8,11 +8,11 @@
 #include <mutex>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "platform/mutex.h"
 #include "runtime/common_symbols.h"
-#include "tessel/runtime/post.h"
 
 namespace tessel::kernel {
 
@@ -308,7 +308,7 @@ t_symbol *gensym(const char *name) {
 t_atom_long gensym_count(void) {
     ensureInitialised();
     std::lock_guard<tessel::platform::RecursiveMutex> guard(tableLock());
-    post("%lld static symbols", (long long)kStaticSymbolCount);
+    postMessage("%lld static symbols", (long long)kStaticSymbolCount);
     t_atom_long count = 0;
     for (size_t i = 0; i < kBucketHeads; ++i)
         for (DynamicSymbol *d = chainOf(buckets[i].load(std::memory_order_acquire)); d; d = d->next) ++count;

@@ -7,10 +7,11 @@
 
 #include "kernel/main_thread.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/thread_state.h"
-#include "tessel/runtime/post.h"
 
 namespace platform = tessel::platform;
+using tessel::kernel::postError;
 
 namespace {
 
@@ -47,7 +48,7 @@ constexpr size_t kMaxGuardedDepth = size_t(8) << 20;
 void *computeStackLimit() {
     char *base = nullptr, *top = nullptr;
     if (!platform::currentStackBounds(&base, &top)) {
-        error("Error querying stack base.");
+        postError("Error querying stack base.");
         // Fall back to a fixed depth below the current frame.
         return static_cast<char *>(__builtin_frame_address(0)) - 250000;
     }
@@ -141,7 +142,7 @@ t_max_err systhread_setpriority(t_systhread thread, int32_t priority) {
     priority = std::clamp<int32_t>(priority, -30, 30);
     int system = int(priority / 2);
     if (!platform::setThreadPriority(thread, system)) {
-        cpost("systhread_setpriority: the system refused priority %d for thread %u\n", system, thread);
+        debugPost("systhread_setpriority: the system refused priority %d for thread %u\n", system, thread);
         return -1;
     }
     return 0;
@@ -174,7 +175,7 @@ void *stack_base_limit(void) {
 t_max_err systhread_key_create(t_systhread_key *key, void (*destructor)(void *)) {
     if (key) *key = nullptr;
     if (destructor) {
-        error("systhread_key_create: destructor must be NULL!");
+        postError("systhread_key_create: destructor must be NULL!");
         return -1;
     }
     if (!key) return -1;

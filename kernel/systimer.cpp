@@ -10,13 +10,16 @@
 
 #include "kernel/crash_dump.h"
 #include "kernel/main_thread_pump.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
 #include "kernel/scheduler_services.h"
 #include "kernel/systimer_state.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::postMessage;
 
 namespace {
 
@@ -104,8 +107,8 @@ void reportPriorityOnce() {
     if (priorityReported.exchange(true, std::memory_order_relaxed)) return;
     tessel::platform::TimerPriority p = tessel::platform::lastTimerPriority();
     if (!p.realtime)
-        cpost("systimer: real-time scheduling of the timer thread was refused (error %d); %s\n", p.error,
-              p.raised ? "running at a raised ordinary priority" : "running at normal priority");
+        debugPost("systimer: real-time scheduling of the timer thread was refused (error %d); %s\n", p.error,
+                  p.raised ? "running at a raised ordinary priority" : "running at normal priority");
 }
 
 } // namespace
@@ -184,11 +187,11 @@ void systimer_callback(uint64_t g) {
 }
 
 int32_t isr_set(int32_t) {
-    post("isr_set: not supported!");
+    postMessage("isr_set: not supported!");
     return 0;
 }
 
 int32_t inisr_set(int32_t) {
-    post("inisr_set: not supported!");
+    postMessage("inisr_set: not supported!");
     return 0;
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "kernel/posting.h"
 #include "tessel/kernel/dispatch.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 namespace tessel::kernel {
 
@@ -90,8 +92,8 @@ void *callTyped(method f, void *self, bool maker, t_symbol *s, int n, const t_at
     // and 1 otherwise, the first argument in the highest digit.
     int64_t code = 0;
     for (int i = 0; i < n && i < 15; ++i) code = code * 16 + (atoms[i].a_type == ATOMTYPE_FLOAT ? 2 : 1);
-    object_error(maker ? nullptr : static_cast<t_object *>(self), "%s: %lld: unknown argument combination",
-                 s ? s->s_name : "", (long long)code);
+    objectError(maker ? nullptr : static_cast<t_object *>(self), "%s: %lld: unknown argument combination",
+                s ? s->s_name : "", (long long)code);
     return nullptr;
 }
 

@@ -20,4 +20,10 @@ size_t utf16ToUtf8Length(const char16_t *s, size_t n);
 // Converts into `out`, which holds utf16ToUtf8Length bytes; returns that count.
 size_t utf16ToUtf8(const char16_t *s, size_t n, char *out);
 
+// 1 when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF), else 0. With len < 0 the text ends at its NUL; with
+// a length only a NUL at the very end is allowed. *ascii (when given) is 1
+// when no byte is 0x80 or above. What charset_isvalidutf8 answers.
+int32_t checkUtf8(const char *text, int64_t len, int32_t *ascii);
+
 } // namespace tessel::kernel

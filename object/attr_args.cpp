@@ -16,12 +16,14 @@
 #include "tessel/kernel/string_object.h"
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 using namespace tessel::object;
 
@@ -92,8 +94,8 @@ void attr_args_process(void *x, int16_t ac, t_atom *av) {
                               nullptr, nullptr, nullptr, nullptr, nullptr);
             return;
         }
-        object_error(static_cast<t_object *>(x), "%s: \"%s\" is not a valid attribute argument",
-                     object_classname(x)->s_name, name->s_name);
+        objectError(static_cast<t_object *>(x), "%s: \"%s\" is not a valid attribute argument",
+                    object_classname(x)->s_name, name->s_name);
     });
 }
 
@@ -151,7 +153,7 @@ void attr_dictionary_check(void *x, t_dictionary *d) {
         if (keys[i] == patcher) continue;
         t_object *attr = object_attr_get(x, keys[i]);
         if (!attr || isBoxAttribute(attr))
-            object_error(static_cast<t_object *>(x), "invalid attribute %s", keys[i]->s_name);
+            objectError(static_cast<t_object *>(x), "invalid attribute %s", keys[i]->s_name);
     }
     dictionary_freekeys(d, n, keys);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -20,7 +21,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -797,7 +799,7 @@ size_t attrTypeWidth(t_symbol *type) {
     case AttrType::Filepath: return 2;
     case AttrType::Unknown: break;
     }
-    post("attribute: unknown type '%s'", type ? type->s_name : "NULL");
+    postMessage("attribute: unknown type '%s'", type ? type->s_name : "NULL");
     return 0;
 }
 

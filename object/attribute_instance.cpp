@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/format.h"
 #include "object/attribute.h"
@@ -20,7 +21,8 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 using namespace tessel::object;
 
@@ -86,8 +88,8 @@ t_max_err object_attr_enforcelocal(void *x, t_symbol *name) {
     t_object *found = object_attr_get(x, name);
     t_object *copy = found ? object_clone(found) : nullptr;
     if (!copy) {
-        object_error(nullptr, "object_attr_enforcelocal: could not enforce %s in %s", name->s_name,
-                     object_classname(x)->s_name);
+        objectError(nullptr, "object_attr_enforcelocal: could not enforce %s in %s", name->s_name,
+                    object_classname(x)->s_name);
         return KERNEL_ERR_GENERIC;
     }
     if (object_addattr(x, copy) != KERNEL_ERR_NONE) {

@@ -14,6 +14,7 @@
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
@@ -31,7 +32,9 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postBug;
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -57,7 +60,7 @@ t_pathid pendingPath() {
 
 t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
     if (tessel::kernel::diagnosticsOn()) {
-        post("registering class %s in %s", c->name->s_name, ns->s_name);
+        postMessage("registering class %s in %s", c->name->s_name, ns->s_name);
         if (c->attributes) hashtab_print(c->attributes);
     }
     if (!namespaceEnsure(ns)) return KERNEL_ERR_OUT_OF_MEM;
@@ -68,8 +71,8 @@ t_max_err namespaceInsert(t_symbol *ns, t_class *c) {
         void *old = nullptr;
         if (classExtraFind(c, sNamespace, &old)) {
             auto *was = static_cast<t_symbol *>(old);
-            post("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
-                 was ? was->s_name : "", ns->s_name);
+            postMessage("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
+                        was ? was->s_name : "", ns->s_name);
             classExtraRemove(c, sNamespace, true);
         }
         classExtraStore(c, sNamespace, ns, COLLFLAG_DATA);
@@ -229,7 +232,7 @@ t_class *class_new(const char *name, method mnew, method mfree, int32_t size, me
 
     c->messages = reinterpret_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist) * 3));
     if (!c->messages) {
-        post_bug("class_new: could not allocate messlist handle");
+        postBug("class_new: could not allocate messlist handle");
         sysmem_freeptr(c->constructor);
         sysmem_freeptr(c);
         return nullptr;
@@ -292,7 +295,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_start(ap, name);
     bool tooMany = collectTypes(ap, types, 7);
     va_end(ap);
-    if (tooMany) post_bug("class_addmethod: too many args!");
+    if (tooMany) postBug("class_addmethod: too many args!");
 
     t_messlist entry{sel, m, {}};
     std::memcpy(entry.m_type, types, sizeof types);

@@ -12,13 +12,16 @@
 #include "kernel/dispatch.h"
 #include "kernel/main_thread.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/legacy_class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postBug;
+using tessel::kernel::postError;
 
 using namespace tessel::object;
 
@@ -281,16 +284,16 @@ void setup(t_messlist **ident, method makefun, method freefun, int32_t size, met
     TESSEL_ASSERT_MAIN_THREAD();
     t_classbuild *r = top;
     if (!r) {
-        post_bug("extern class install: no newmess defined");
+        postBug("extern class install: no newmess defined");
         return;
     }
     if (menufun) {
-        error("%s: old user interface objects not supported", r->image.name ? r->image.name->s_name : "");
+        postError("%s: old user interface objects not supported", r->image.name ? r->image.name->s_name : "");
         r->refused = 1;
         return;
     }
     if (!r->constructor) {
-        post_bug("extern class install: no newmess defined");
+        postBug("extern class install: no newmess defined");
         return;
     }
     t_messlist *ctor = r->constructor;
@@ -335,7 +338,7 @@ void addbang(method f) { addmess(f, "bang", 0); }
 namespace {
 void addNumbered(method f, int16_t n, const char *prefix, int16_t type) {
     if (n < 1 || n > 9) {
-        error("inlet method out of range");
+        postError("inlet method out of range");
         n = 1;
     }
     char sel[4] = {prefix[0], prefix[1], char('0' + n), 0};

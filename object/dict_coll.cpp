@@ -3,6 +3,7 @@
 // coll of that name, which shares its data with every coll of the name.
 #include <vector>
 
+#include "kernel/posting.h"
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
@@ -11,7 +12,8 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 namespace tessel::object {
 
@@ -22,11 +24,11 @@ t_object *boundColl(t_dict_object *x, t_symbol *name) {
     if (!name) return nullptr;
     auto *bound = static_cast<t_object *>(name->s_thing);
     if (!bound || !isLiveObject(bound)) {
-        object_error(&x->ob, "%s is not an object reference", name->s_name);
+        objectError(&x->ob, "%s is not an object reference", name->s_name);
         return nullptr;
     }
     if (object_classname(bound) != gensym("coll")) {
-        object_error(&x->ob, "%s is not a valid coll reference", name->s_name);
+        objectError(&x->ob, "%s is not a valid coll reference", name->s_name);
         return nullptr;
     }
     return bound;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataview/text_editor.h"
+#include "kernel/posting.h"
 #include "object/dict_object.h"
 #include "object/liveness.h"
 #include "tessel/app/alert.h"
@@ -16,7 +17,8 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 namespace tessel::object {
 
@@ -76,7 +78,7 @@ void dict_okclose(t_dict_object *x, void *, int16_t *code) {
         // keeps the window open.
         if (choice == 2) {
             *code = 3;
-            object_error(&x->ob, "unable to parse dictionary from the editor window");
+            objectError(&x->ob, "unable to parse dictionary from the editor window");
         } else {
             *code = 4;
         }

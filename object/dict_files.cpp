@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/fourcc.h"
+#include "kernel/posting.h"
 #include "object/dict_object.h"
 #include "runtime/yaml_bridge.h"
 #include "tessel/files/file_dialogs.h"
@@ -18,9 +19,9 @@
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dictionary_file.h"
-#include "tessel/runtime/post.h"
 
 using tessel::files::fourcc;
+using tessel::kernel::objectError;
 
 namespace tessel::object {
 
@@ -92,7 +93,7 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
     t_fourcc type = 0;
     if (name && name->s_name[0]) {
         if (std::strlen(name->s_name) > kMaxName) {
-            object_error(&x->ob, "file not found: %s", name->s_name);
+            objectError(&x->ob, "file not found: %s", name->s_name);
             return KERNEL_ERR_GENERIC;
         }
         std::strcpy(buffer, name->s_name);
@@ -100,7 +101,7 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
         path_nfcnormalize(buffer);
         t_fourcc found = 0;
         if (locatefile_extended(buffer, &path, &found, nullptr, 0) != 0) {
-            object_error(&x->ob, "file not found: %s", name->s_name);
+            objectError(&x->ob, "file not found: %s", name->s_name);
             return KERNEL_ERR_GENERIC;
         }
         if (!type) type = found;
@@ -112,7 +113,7 @@ t_max_err dictRead(t_dict_object *x, t_symbol *message, t_symbol *name) {
     t_dictionary *d = nullptr;
     t_max_err err = type == kYaml ? yamlRead(x, buffer, path, &d) : dictionary_read(buffer, path, &d);
     if (err || !d) {
-        object_error(&x->ob, "cannot read dictionary: %ld", long(err ? err : -1));
+        objectError(&x->ob, "cannot read dictionary: %ld", long(err ? err : -1));
         return err ? err : t_max_err(KERNEL_ERR_GENERIC);
     }
     dictionary_clone_to_existing(d, x->dictionary);

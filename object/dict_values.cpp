@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/posting.h"
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "object/dictobj_internal.h"
@@ -19,7 +20,9 @@
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
+using tessel::kernel::objectWarn;
 
 namespace tessel::object {
 
@@ -82,7 +85,7 @@ bool storeValues(t_dict_object *x, t_dictionary *d, t_symbol *key, t_atom_long a
     if (argc <= 0) return dictionary_appendsym(d, key, gensym("")) == KERNEL_ERR_NONE;
     if (argc == 1) {
         if (!isPlainType(argv[0].a_type)) {
-            object_error(&x->ob, "can't set key with this data type");
+            objectError(&x->ob, "can't set key with this data type");
             return false;
         }
         t_atom v = dictConvertValue(argv[0]);
@@ -135,11 +138,11 @@ bool dictGet(t_dict_object *x, const t_atom *key, t_atom_long *ac, t_atom **av) 
     errtext[0] = 0;
     if (dictionary_get_ex(x->dictionary, k, ac, av, errtext) != KERNEL_ERR_NONE && errtext[0]) {
         // The lookup's own message, posted as it stands.
-        object_error(&x->ob, "%s", errtext);
+        objectError(&x->ob, "%s", errtext);
         return false;
     }
     if (*ac <= 0 || !*av) {
-        if (!x->quiet) object_error(&x->ob, "index out of range for key %s", k->s_name);
+        if (!x->quiet) objectError(&x->ob, "index out of range for key %s", k->s_name);
         return false;
     }
     for (t_atom_long i = 0; i < *ac; ++i)
@@ -155,14 +158,14 @@ void dictSet(t_dict_object *x, t_atom_long argc, t_atom *argv, bool create) {
     t_atom *values = argv + 1;
     if (w.index >= 0) {
         if (nvalues != 1) {
-            object_error(&x->ob, "wrong number of values for setting array member %s", keyText(argv));
+            objectError(&x->ob, "wrong number of values for setting array member %s", keyText(argv));
             return;
         }
         t_atom *current = nullptr;
         t_atom_long n = storedAtoms(w.d, w.key, &current);
         if (!current) return;
         if (w.index >= n) {
-            if (!x->quiet) object_error(&x->ob, "index out of range for key %s", keyText(argv));
+            if (!x->quiet) objectError(&x->ob, "index out of range for key %s", keyText(argv));
             return;
         }
         t_atom v = dictConvertValue(values[0]);
@@ -219,7 +222,7 @@ t_max_err dictRemove(t_dict_object *x, const t_atom *key) {
         dictNotify(x, w.d ? w.d : x->dictionary);
         return KERNEL_ERR_NONE;
     }
-    object_error(&x->ob, "failed to remove key named '%s'", keyText(key));
+    objectError(&x->ob, "failed to remove key named '%s'", keyText(key));
     return KERNEL_ERR_GENERIC;
 }
 
@@ -286,7 +289,7 @@ void dictClear(t_dict_object *x) {
 void dictCloneFrom(t_dict_object *x, t_symbol *name) {
     if (!name) return;
     if (name == x->name) {
-        object_warn(&x->ob, "cannot clone dictionary '%s' to itself.", name->s_name);
+        objectWarn(&x->ob, "cannot clone dictionary '%s' to itself.", name->s_name);
         return;
     }
     t_dictionary *source = dictobj_findregistered_retain(name);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/number_text.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
 #include "object/liveness.h"
@@ -19,7 +20,10 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::objectWarn;
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -194,8 +198,8 @@ void dumpLine(const DumpContext &c, const char *fmt, ...) {
     va_start(ap, fmt);
     tessel::platform::formatInCLocale(line, sizeof line, fmt, ap);
     va_end(ap);
-    if (c.debugOutput) cpost("%s\n", line);
-    else post("%s", line);
+    if (c.debugOutput) debugPost("%s\n", line);
+    else postMessage("%s", line);
 }
 
 void dumpDictionary(t_dictionary *d, const DumpContext &c);
@@ -497,7 +501,7 @@ t_max_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value)
         const char *text = v.a_w.w_sym && v.a_w.w_sym->s_name ? v.a_w.w_sym->s_name : "";
         t_atom_long n = 0;
         if (!tessel::kernel::parseLongPrefix(text, &n)) {
-            object_warn(nullptr, "%s: bad number", text);
+            objectWarn(nullptr, "%s: bad number", text);
             n = 0;
         }
         *value = n;
@@ -521,7 +525,7 @@ t_max_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value) {
         const char *text = v.a_w.w_sym && v.a_w.w_sym->s_name ? v.a_w.w_sym->s_name : "";
         float f = 0;
         if (!tessel::kernel::parseFloatPrefix(text, &f)) {
-            object_warn(nullptr, "%s: bad number", text);
+            objectWarn(nullptr, "%s: bad number", text);
             f = 0;
         }
         *value = double(f);

@@ -5,12 +5,14 @@
 // strings) are cloned, values the source only refers to stay references.
 #include "tessel/object/dictionary_clone.h"
 
+#include "kernel/posting.h"
 #include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
 
 namespace tessel::object {
 
@@ -45,8 +47,8 @@ void copyEntryInto(t_dictionary_entry *e, t_dictionary *dest, const char *caller
             t_object *copy = source ? object_clone(source) : nullptr;
             if (!copy) {
                 t_symbol *cls = source ? object_classname(source) : nullptr;
-                cpost("%s: non-clonable entity for key %s; class is %s", caller, e->key->s_name,
-                      cls ? cls->s_name : "<NULL>");
+                debugPost("%s: non-clonable entity for key %s; class is %s", caller, e->key->s_name,
+                          cls ? cls->s_name : "<NULL>");
             }
             value.a_w.w_obj = copy;
         }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kernel/posting.h"
 #include "kernel/thread_state.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
@@ -15,7 +16,8 @@
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
 
 namespace tessel::object {
 
@@ -33,7 +35,7 @@ const DictobjSymbols &dictobjSymbols() {
 t_symbol *dictionaryReference(t_symbol *name) {
     if (!name) return nullptr;
     if (t_symbol *ref = reg_object_objname(dictionaryNamespace(), name)) return ref;
-    error("could not create registered object single symbol for %s", name->s_name);
+    postError("could not create registered object single symbol for %s", name->s_name);
     return gensym((std::string("obj:dictionary:") + name->s_name).c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/posting.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -17,8 +18,8 @@
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
-#include "tessel/runtime/post.h"
 
+using tessel::kernel::debugPost;
 using tessel::object::isDictionary;
 
 namespace {
@@ -69,7 +70,7 @@ t_dictionary *parseJson(const char *text, char *errorstring, t_max_err *err) {
     t_max_err parsed = jsonreader_parse(reader, text, t_atom_long(std::strlen(text)), &result);
     if (parsed != KERNEL_ERR_NONE) {
         if (errorstring) jsonreader_errorstring(reader, text, errorstring);
-        else cpost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
+        else debugPost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
         *err = parsed;
     } else if (result.a_type == ATOMTYPE_OBJ && result.a_w.w_obj) {
         if (isDictionary(result.a_w.w_obj)) {

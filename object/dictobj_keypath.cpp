@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/posting.h"
 #include "object/dictionary_record.h"
 #include "object/dictobj_internal.h"
 #include "tessel/kernel/atom.h"
@@ -15,7 +16,8 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 namespace tessel::object {
 bool keyParseQuiet = false;
@@ -91,7 +93,7 @@ t_max_err dictobj_key_parse(t_object *x, t_dictionary *d, t_atom *akey, int32_t 
             continue;
         }
         if (!create) {
-            if (!keyParseQuiet) object_error(x, "no dictionary named %s, cannot access values", part->s_name);
+            if (!keyParseQuiet) objectError(x, "no dictionary named %s, cannot access values", part->s_name);
             return KERNEL_ERR_GENERIC;
         }
         t_dictionary *made = dictionary_new();

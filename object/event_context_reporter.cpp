@@ -1,6 +1,7 @@
 // The "eventreporter" box class: any message makes it send "event" with the
 // current event context's kind and variant names, its value, and the class,
 // patcher file and project of the object the event concerns.
+#include "kernel/posting.h"
 #include "object/event_context.h"
 
 #include "object/liveness.h"
@@ -11,8 +12,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
 
+using tessel::kernel::objectPost;
 using tessel::object::isLiveObject;
 
 namespace {
@@ -81,7 +82,7 @@ void *reporterAnything(Reporter *x, t_symbol *, t_atom_long, t_atom *) {
     atom_setlong(out + 2, 0);
     t_eventcontext *ec = eventcontext_get();
     if (!ec) {
-        object_post(&x->ob, "no event context");
+        objectPost(&x->ob, "no event context");
     } else {
         atom_setsym(out, gensym(kindName(ec->kind)));
         atom_setsym(out + 1, gensym(variantName(ec->variant)));

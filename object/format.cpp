@@ -9,13 +9,15 @@
 #include <cstring>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -76,7 +78,7 @@ t_max_err setFormatInto(Writer &w, const char *fmt, va_list ap) {
             char letter = *p;
             t_atom_long count = va_arg(ap, int);
             void *values = va_arg(ap, void *);
-            if (letter == 'L') post("atom_setformat: warning! 'L' is ambiguous!");
+            if (letter == 'L') postMessage("atom_setformat: warning! 'L' is ambiguous!");
             t_atom_long k = std::min(count < 0 ? 0 : count, w.left());
             if (!values && letter != 'Z') break;
             t_atom *out = w.out + w.n;
@@ -230,7 +232,7 @@ t_max_err atomGetFormatV(t_atom_long ac, t_atom *av, const char *fmt, va_list ap
             char letter = *p;
             t_atom_long count = va_arg(ap, int);
             void *values = va_arg(ap, void *);
-            if (letter == 'L') post("atom_getformat: warning! 'L' is ambiguous!");
+            if (letter == 'L') postMessage("atom_getformat: warning! 'L' is ambiguous!");
             t_atom_long k = std::min(count < 0 ? 0 : count, ac - i);
             for (t_atom_long j = 0; values && j < k; ++j) {
                 const t_atom *e = a + j;

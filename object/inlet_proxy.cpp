@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "kernel/inlet.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -15,7 +16,8 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 using namespace tessel::object;
 
@@ -77,7 +79,7 @@ private:
 
 void notUnderstood(t_proxy *x, t_symbol *s) {
     t_symbol *cn = object_classname(x->owner);
-    object_error(x->owner, "%s doesn't understand \"%s\"", cn ? cn->s_name : "", s->s_name);
+    objectError(x->owner, "%s doesn't understand \"%s\"", cn ? cn->s_name : "", s->s_name);
 }
 
 void *typedToOwner(t_proxy *x, t_symbol *s, t_atom_long argc, t_atom *argv) {

@@ -1,17 +1,13 @@
 // The internal classes of layers above the object system that its start-up
 // still makes in its fixed order: the drawing object, reference pages, the
-// runtime's symbol object and XML tree, parameters and projects, and the
-// seed of the runtime's shared random numbers. The application installs
-// them before start-up runs; an empty slot is skipped, as the class of a
-// layer that is not there.
+// runtime's symbol object and XML tree, parameters and projects. The
+// application installs them before start-up runs; an empty slot is skipped,
+// as the class of a layer that is not there.
 #pragma once
-
-#include <cstdint>
 
 namespace tessel::object {
 
 struct LayerClasses {
-    void (*seedSharedRandom)(int32_t seed) = nullptr;
     void (*sketch)() = nullptr;
     void (*referencePages)() = nullptr;
     void (*symobject)() = nullptr;

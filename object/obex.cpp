@@ -11,6 +11,7 @@
 #include "kernel/diagnostics.h"
 #include "kernel/hashtab.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/registry.h"
@@ -20,7 +21,11 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
+using tessel::kernel::postError;
+using tessel::kernel::postMessage;
+using tessel::kernel::postWarning;
 
 using namespace tessel::object;
 
@@ -147,8 +152,8 @@ void obexTeardown(t_object *x) {
     if (t_obex_record *r = recordOf(o)) {
         if (r->attached_count > 0) {
             if (tessel::kernel::diagnosticsOn())
-                post("warning: object %p was freed but was still attached to %d registered object(s)",
-                     static_cast<void *>(x), int(r->attached_count));
+                postMessage("warning: object %p was freed but was still attached to %d registered object(s)",
+                            static_cast<void *>(x), int(r->attached_count));
             detachFromAllServers(x);
         }
         t->reserved = nullptr;
@@ -292,7 +297,7 @@ t_max_err object_obex_dumpout(void *x, t_symbol *s, int32_t argc, t_atom *argv) 
     // A send carries at most INT16_MAX atoms: a longer message is refused
     // aloud rather than cut to the count that wraps through 16 bits.
     if (argc > INT16_MAX) {
-        error("object_obex_dumpout: message of %ld atoms is too long to send", long(argc));
+        postError("object_obex_dumpout: message of %ld atoms is too long to send", long(argc));
         return KERNEL_ERR_GENERIC;
     }
     // An outlet answers every selector by sending it on.
@@ -302,7 +307,7 @@ t_max_err object_obex_dumpout(void *x, t_symbol *s, int32_t argc, t_atom *argv) 
 
 void object_obex_free(void *) {}
 
-void object_obex_quickref(void *, int32_t *, t_symbol **) { post_warning("object_obex_quickref obsolete"); }
+void object_obex_quickref(void *, int32_t *, t_symbol **) { postWarning("object_obex_quickref obsolete"); }
 
 t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
     auto *x = static_cast<t_object *>(p);
@@ -320,8 +325,8 @@ t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
         first->obex = obex;
         return KERNEL_ERR_NONE;
     }
-    object_error(nullptr, "object_obex_set_sneaky: already existing outlet object %s for %s",
-                 object_classname(first)->s_name, object_classname(x)->s_name);
+    objectError(nullptr, "object_obex_set_sneaky: already existing outlet object %s for %s",
+                object_classname(first)->s_name, object_classname(x)->s_name);
     return KERNEL_ERR_GENERIC;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/method_object.h"
@@ -30,7 +31,8 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -65,7 +67,7 @@ __attribute__((format(printf, 1, 2))) void both(const char *fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    post("%s", text);
+    postMessage("%s", text);
     std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\n");
     tessel::platform::debugOutput(text);
 }
@@ -137,22 +139,22 @@ void *testerAnything(Tester *, t_symbol *s, t_atom_long, t_atom *) {
     return nullptr;
 }
 void *testerTask(Tester *) {
-    post("obex tester starting backgroundtask");
+    postMessage("obex tester starting backgroundtask");
     auto start = std::chrono::steady_clock::now();
     double x = 0.74;
     for (int i = 0; i < 100000000; ++i) x = std::sqrt(std::cos(x) * std::cos(x) + std::sin(x) * std::sin(x));
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    post("obex tester finished backgroundtask result=%f time=%f", x, ms);
+    postMessage("obex tester finished backgroundtask result=%f time=%f", x, ms);
     return nullptr;
 }
 void *testerComplete(Tester *x) {
-    post("obex tester backgroundtask COMPLETE");
+    postMessage("obex tester backgroundtask COMPLETE");
     freeobject(&x->ob);
     return nullptr;
 }
 void *testerNotify(Tester *, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-    post("obex tester NOTIFY: sender=%s, msg=%s, class=%s, obj=%p, data=%x", s ? s->s_name : "",
-         msg ? msg->s_name : "", object_classname(sender)->s_name, sender, unsigned(uintptr_t(data)));
+    postMessage("obex tester NOTIFY: sender=%s, msg=%s, class=%s, obj=%p, data=%x", s ? s->s_name : "",
+                msg ? msg->s_name : "", object_classname(sender)->s_name, sender, unsigned(uintptr_t(data)));
     return nullptr;
 }
 
@@ -245,15 +247,15 @@ void *subclassNew(t_symbol *s, t_atom_long ac, t_atom *av) {
 }
 
 void *subclassFakebang(Tester *) {
-    post("obex tester bang");
+    postMessage("obex tester bang");
     return nullptr;
 }
 
 void *subclassInt(Tester *x, t_atom_long n) {
     both("SUBCLASS int %lld", static_cast<long long>(n));
-    post("SUBCLASS calling super int");
+    postMessage("SUBCLASS calling super int");
     object_super_method(&x->ob, gensym("int"), n);
-    post("SUBCLASS calling fakebang");
+    postMessage("SUBCLASS calling fakebang");
     object_this_method(&x->ob, gensym("fakebang"));
     return nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "kernel/thread_state.h"
@@ -32,7 +33,12 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
+using tessel::kernel::objectError;
+using tessel::kernel::objectPost;
+using tessel::kernel::postBug;
+using tessel::kernel::postWarning;
 
 using namespace tessel::object;
 
@@ -81,8 +87,8 @@ bool isDictionaryAtom(const t_atom *a) {
            object_classname(a->a_w.w_obj) == gensym("dictionary");
 }
 
-void postSymNow(t_object *x, t_symbol *s) { object_post(x, "%s", s ? s->s_name : ""); }
-void errorSymNow(t_object *x, t_symbol *s) { object_error(x, "%s", s ? s->s_name : ""); }
+void postSymNow(t_object *x, t_symbol *s) { objectPost(x, "%s", s ? s->s_name : ""); }
+void errorSymNow(t_object *x, t_symbol *s) { objectError(x, "%s", s ? s->s_name : ""); }
 
 void postOnMainThread(t_object *x, t_symbol *s, void (*fn)(t_object *, t_symbol *)) {
     auto defer = objectServices().deferToMainThread;
@@ -144,12 +150,12 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     if (!registerLiveObject(x)) {
         // The kernel allocator hands out 16-byte aligned user addresses; one
         // outside the registry's range could never be recognised as live.
-        post_bug("object_alloc: %p: unusable object address", static_cast<void *>(x));
+        postBug("object_alloc: %p: unusable object address", static_cast<void *>(x));
         sysmem_freeptr(x);
         return nullptr;
     }
     if (!objectSystemReady()) {
-        cpost("trying to do this too early");
+        debugPost("trying to do this too early");
         return x;
     }
     if (k->header_only && k->obex_offset <= 0) return x;
@@ -268,7 +274,7 @@ void object_zero(void *) {}
 
 void freeobject(t_object *x) {
     if (!isLiveObject(x) || tearingDown(x)) {
-        object_error(nullptr, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
+        objectError(nullptr, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
         return;
     }
     t_class *c = classOf(x);
@@ -403,12 +409,12 @@ void *object_method_imp(void *obj, void *sym, void *p1, void *p2, void *p3, void
     auto *x = static_cast<t_object *>(obj);
     t_object *previous = nullptr;
     if (!s) {
-        post_warning("trying to call NULL method");
+        postWarning("trying to call NULL method");
         return nullptr;
     }
     for (;;) {
         if (!isLiveObject(x)) {
-            post_warning("method %s called on invalid object", s->s_name);
+            postWarning("method %s called on invalid object", s->s_name);
             return nullptr;
         }
         t_class *c = classOf(x);
@@ -498,7 +504,7 @@ t_max_err object_method_typed(void *obj, t_symbol *s, int64_t argc, t_atom *argv
         }
     }
     if (!isLiveObject(x)) {
-        post_warning("method %s called on invalid object", s ? s->s_name : "");
+        postWarning("method %s called on invalid object", s ? s->s_name : "");
         return KERNEL_ERR_GENERIC;
     }
     t_messlist *m = typedmess_resolve(x, s, 0);
@@ -509,7 +515,7 @@ t_max_err attr_typedfun_set(void *x, t_object *attr, int64_t argc, t_atom *argv)
     if (!attr) return KERNEL_ERR_INVALID_PTR;
     auto *mo = reinterpret_cast<MethodObject *>(attributeTypedFun(attr));
     if (!mo || !isLiveObject(mo)) {
-        object_error(nullptr, "attr_typedfun_set: no method object");
+        objectError(nullptr, "attr_typedfun_set: no method object");
         return KERNEL_ERR_NONE;
     }
     t_messlist *m = &mo->entry;
@@ -556,11 +562,11 @@ void *object_method_direct_getobject(t_object *x, t_symbol *s) {
 method object_method_direct_getmethod(t_object *x, t_symbol *s) {
     auto nothing = reinterpret_cast<method>(nullfn);
     if (!s) {
-        post_warning("trying to call NULL method");
+        postWarning("trying to call NULL method");
         return nothing;
     }
     if (!isLiveObject(x)) {
-        post_warning("method %s called on invalid object", s->s_name);
+        postWarning("method %s called on invalid object", s->s_name);
         return nothing;
     }
     t_class *c = classOf(x);
@@ -570,7 +576,7 @@ method object_method_direct_getmethod(t_object *x, t_symbol *s) {
     t_object *attr = nullptr;
     int64_t getter = 0;
     if (object_attr_method(x, s, &attr, &getter)) {
-        post_warning("not allowed to get attr method %s with object_method_get", s->s_name);
+        postWarning("not allowed to get attr method %s with object_method_get", s->s_name);
         return nothing;
     }
     t_messlist *decorator = class_messlist_lookup(c, gensym("decorator"));
@@ -579,7 +585,7 @@ method object_method_direct_getmethod(t_object *x, t_symbol *s) {
         return target ? egetfn(target, s) : nothing;
     }
     if (s == gensym("getvalueof"))
-        post_warning("not allowed to get getvalueof method %s with object_method_get", s->s_name);
+        postWarning("not allowed to get getvalueof method %s with object_method_get", s->s_name);
     return nothing;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/posting.h"
 #include "object/liveness.h"
 #include "platform/c_locale.h"
 #include "tessel/kernel/atom.h"
@@ -17,8 +18,8 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/json.h"
-#include "tessel/runtime/post.h"
 
+using tessel::kernel::objectWarn;
 using tessel::object::isLiveObject;
 
 namespace {
@@ -46,7 +47,7 @@ t_object *newobjectFromBox(t_object *patcher, t_dictionary *box) {
 
 t_object *newobject_fromdictionary(t_object *patcher, t_dictionary *d) {
     if (!patcher || !isLiveObject(patcher)) {
-        object_warn(nullptr, "method %s called on invalid object", "newobject");
+        objectWarn(nullptr, "method %s called on invalid object", "newobject");
         return nullptr;
     }
     t_atom arg, result;

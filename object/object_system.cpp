@@ -5,7 +5,9 @@
 #include "kernel/collection_classes.h"
 #include "kernel/dispatch.h"
 #include "kernel/multigraph.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
+#include "kernel/shared_random.h"
 #include "kernel/value_classes.h"
 #include "object/attribute.h"
 #include "object/attribute_access.h"
@@ -23,7 +25,8 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
 
 namespace tessel::object {
 
@@ -94,7 +97,7 @@ bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
 
 void objectSystemInit() {
     if (started.exchange(true, std::memory_order_acq_rel)) return;
-    if (auto seed = layerClasses().seedSharedRandom) seed(int32_t(tessel::platform::tickCountMs()));
+    tessel::kernel::seedSharedRandom(int32_t(tessel::platform::tickCountMs()));
 
     staticEntriesInit();
     attributeEntriesInit();
@@ -107,13 +110,13 @@ void objectSystemInit() {
     hashtab_initclass();
     linklist_initclass();
     if (!classNamespacesInit()) {
-        error("couldn't make class namespace");
+        postError("couldn't make class namespace");
         ready.store(false, std::memory_order_release);
         return;
     }
     registerCollectionClasses();
     if (!registryTablesInit()) {
-        error("couldn't make registered object namespace");
+        postError("couldn't make registered object namespace");
         ready.store(false, std::memory_order_release);
         return;
     }

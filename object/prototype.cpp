@@ -5,6 +5,7 @@
 #include "object/prototype.h"
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_record.h"
@@ -23,7 +24,8 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/patcher/dictionary_file.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::debugPost;
 
 using namespace tessel::object;
 
@@ -90,8 +92,8 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
         t_object *copy = object_clone(source);
         if (!copy) {
             t_symbol *cls = object_classname(source);
-            cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s", e->key->s_name,
-                  cls ? cls->s_name : "<NULL>");
+            debugPost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s", e->key->s_name,
+                      cls ? cls->s_name : "<NULL>");
         }
         value.a_w.w_obj = copy;
     }

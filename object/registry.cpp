@@ -12,6 +12,7 @@
 
 #include "kernel/diagnostics.h"
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
@@ -24,7 +25,9 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
+using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
@@ -118,8 +121,8 @@ t_symbol *resolveName(t_symbol *ns, t_symbol *s) {
     }
     if (!registered) return s;
     if (innerNs != ns) {
-        error("object_findregistered: looking for single sym registered object %s in namespace:%s, but found in %s",
-              s->s_name, ns ? ns->s_name : "", innerNs->s_name);
+        postError("object_findregistered: looking for single sym registered object %s in namespace:%s, but found in %s",
+                  s->s_name, ns ? ns->s_name : "", innerNs->s_name);
         return nullptr;
     }
     return inner;
@@ -346,8 +349,8 @@ void PostsAfterLock::diagnostic(const char *fmt, ...) {
 
 void PostsAfterLock::flush() {
     for (auto &[kind, text] : texts_) {
-        if (kind == Error) error("%s", text.c_str());
-        else post("%s", text.c_str());
+        if (kind == Error) postError("%s", text.c_str());
+        else postMessage("%s", text.c_str());
     }
     texts_.clear();
 }
@@ -495,9 +498,10 @@ void *object_register(t_symbol *ns, t_symbol *s, void *p) {
     }
     if (!s) s = symbol_unique();
     if (!ns) ns = names().nobox;
-    if (tessel::kernel::diagnosticsOn()) post("registering: %s in %p", s->s_name, static_cast<void *>(ns));
+    if (tessel::kernel::diagnosticsOn()) postMessage("registering: %s in %p", s->s_name, static_cast<void *>(ns));
     if (std::strncmp(s->s_name, "obj:", 4) == 0) {
-        error("object_register: trying to register object using single symbol registered object syntax %s", s->s_name);
+        postError("object_register: trying to register object using single symbol registered object syntax %s",
+                  s->s_name);
         return x;
     }
     t_hashtab *table = reg_object_namespace_findorcreate(ns);

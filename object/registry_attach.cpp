@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
 #include "object/notify.h"
@@ -17,7 +18,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postError;
 
 using namespace tessel::object;
 
@@ -306,8 +308,8 @@ t_max_err object_attach_byptr(void *x, void *server) {
             return attachLocked(rec, static_cast<t_object *>(x), posts) ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
         }
     }
-    error("object_attach_byptr: %s is not registered. trying to attach %s", object_classname(server)->s_name,
-          object_classname(x)->s_name);
+    postError("object_attach_byptr: %s is not registered. trying to attach %s", object_classname(server)->s_name,
+              object_classname(x)->s_name);
     return KERNEL_ERR_GENERIC;
 }
 

@@ -11,10 +11,12 @@
 #include <unordered_set>
 
 #include "kernel/diagnostics.h"
+#include "kernel/posting.h"
+#include "kernel/shared_random.h"
 #include "object/registry.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/runtime/post.h"
-#include "tessel/runtime/random.h"
+
+using tessel::kernel::postMessage;
 
 namespace {
 
@@ -86,12 +88,12 @@ t_symbol *symbol_unique(void) {
             }
         }
         if (reused) {
-            if (tessel::kernel::diagnosticsOn()) post("symbol_unique: reusing %s", reused->s_name);
+            if (tessel::kernel::diagnosticsOn()) postMessage("symbol_unique: reusing %s", reused->s_name);
             return reused;
         }
     }
     int64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
-    int64_t r = rerand() % 1000;
+    int64_t r = tessel::kernel::nextSharedRandom() % 1000;
     if (r < 0) r += 1000;
     char text[32];
     // Past 999,999 the count takes more digits: the name grows.

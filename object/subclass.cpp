@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/method_object.h"
@@ -22,7 +23,8 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectError;
 
 using namespace tessel::object;
 
@@ -141,7 +143,7 @@ void *object_this_method_imp(t_object *x, t_symbol *s, void *p1, void *p2, void 
     t_class *c = isLiveObject(x) ? classStackOf(x) : nullptr;
     if (!c && isLiveObject(x)) c = classOf(x);
     if (method f = methodOf(c, s)) return reinterpret_cast<Words8>(f)(x, p1, p2, p3, p4, p5, p6, p7, p8);
-    object_error(nullptr, "object_this_method: no method for %s", s ? s->s_name : "");
+    objectError(nullptr, "object_this_method: no method for %s", s ? s->s_name : "");
     return nullptr;
 }
 
@@ -153,7 +155,7 @@ void *object_super_method_imp(t_object *x, t_symbol *s, void *p1, void *p2, void
     else if (isLiveObject(x)) super = classOf(x)->superclass;
     method f = methodOf(super, s);
     if (!f) {
-        object_error(nullptr, "object_super_method: no super class or method for %s", s ? s->s_name : "");
+        objectError(nullptr, "object_super_method: no super class or method for %s", s ? s->s_name : "");
         return nullptr;
     }
     setClassStack(x, super);

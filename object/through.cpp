@@ -14,6 +14,7 @@
 
 #include "kernel/memory.h"
 #include "kernel/outlet.h"
+#include "kernel/posting.h"
 #include "kernel/scheduler.h"
 #include "kernel/static_symbols.h"
 #include "object/liveness.h"
@@ -27,7 +28,9 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::postBug;
+using tessel::kernel::postError;
 
 using namespace tessel::object;
 
@@ -298,7 +301,7 @@ t_through *through_new(t_symbol *name) {
     // Anything else bound to the name (an object or a hook) is left alone.
     if (bound) {
         if (!isRelay(bound)) {
-            error("%s: already exists", name->s_name);
+            postError("%s: already exists", name->s_name);
             return nullptr;
         }
         x = static_cast<t_through *>(bound);
@@ -313,7 +316,7 @@ t_through *through_new(t_symbol *name) {
 
 void through_add(t_through *x, t_object *scheduler, void *receiver) {
     if (!x || !isRelay(x)) {
-        post_bug("through_add: peer is NULL!");
+        postBug("through_add: peer is NULL!");
         return;
     }
     if (!scheduler) {

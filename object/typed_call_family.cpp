@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "kernel/memory.h"
+#include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "object/format.h"
 #include "object/liveness.h"
@@ -17,7 +18,8 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/format.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/post.h"
+
+using tessel::kernel::objectWarn;
 
 using namespace tessel::object;
 
@@ -82,7 +84,7 @@ t_max_err oneBySelector(void *obj, t_symbol *s, t_atom *a, t_atom *rv) {
     auto *x = static_cast<t_object *>(obj);
     if (!s) s = ps_list;
     if (!isLiveObject(x)) {
-        object_warn(nullptr, "method %s called on invalid object", s->s_name);
+        objectWarn(nullptr, "method %s called on invalid object", s->s_name);
         return KERNEL_ERR_GENERIC;
     }
     t_messlist *m = typedmess_resolve(x, s, 0);

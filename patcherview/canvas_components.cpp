@@ -7,6 +7,8 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/patchline_deleter_component.h"
+#include "patcherview/patchline_handle_component.h"
 #include "patcherview/textfield_component.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -181,6 +183,8 @@ void PatcherComponent::patchlineChanged(t_object *cord) {
     c->updateZoomedBounds();
     c->repaint();
     c->sendChangeMessage();
+    for (auto &h : handles_)
+        if (h->cordComponent() == c) h->updateZoomedBounds();
     c->updateBadge();
     setRelayoutPending();
 }
@@ -190,6 +194,8 @@ void PatcherComponent::removePatchlineComponent(t_object *cord) {
     if (!c) return;
     newPatchlines_.erase(std::remove(newPatchlines_.begin(), newPatchlines_.end(), cord), newPatchlines_.end());
     if (hoverComponent() == c) clearHover();
+    forgetPatchlineHandleTarget(c);
+    if (deleter_ && deleter_->cordComponent() == c) deleter_.reset();
     tellListeners([this, c](PatcherComponentListener &l) { l.patchlineRemoved(*this, c); });
     fadeAway(*c, kFadeMs);
     cordSelection.deselect(c);

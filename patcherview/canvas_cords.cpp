@@ -14,6 +14,7 @@
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/patchline_handle_component.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -70,6 +71,7 @@ void PatcherComponent::updateNewCord(juce::Point<int> world) {
     double fx = 0, fy = 0;
     ioPoint(*cordFixedBox_, cordFixedIndex_, cordFromOutlet_, fx, fy);
     newCord_->setEnds(zoom_.canvasToReference(fx, fy), world);
+    if (handleDragSeveral_) updateMovedEnds(world);
     const juce::Point<double> c = zoom_.referenceToCanvas(world.toFloat());
     findCordTarget(c.x, c.y);
 }
@@ -90,8 +92,10 @@ void PatcherComponent::findCordTarget(double x, double y) {
     int32_t count = int32_t(ac);
     t_symbol *patching = gensym("patching_rect");
     jpatcher_boxlist_filterrect(patcher_, t_rect{x - 100, y - 100, 200, 200}, patching, &count, av);
-    t_atom self = objAtom(fixed);
-    jpatcher_boxlist_exclude(patcher_, 1, &self, &count, av);
+    std::vector<t_atom> fixedBoxes{objAtom(fixed)};
+    for (const MovedCordEnd &m : movedEnds_)
+        if (m.fixed) fixedBoxes.push_back(objAtom(m.fixed->box()));
+    jpatcher_boxlist_exclude(patcher_, t_atom_long(fixedBoxes.size()), fixedBoxes.data(), &count, av);
     const bool bgLocked = object_attr_getlong(patcher_, gensym("bglocked")) != 0;
     const bool fromOutlet = cordFromOutlet_;
     const int fixedIndex = cordFixedIndex_;
@@ -128,7 +132,12 @@ void PatcherComponent::findCordTarget(double x, double y) {
     if (target && index >= 0) {
         const bool can = fromOutlet ? jbox_canconnect(fixed, target, fixedIndex, index) != 0
                                     : jbox_canconnect(target, fixed, index, fixedIndex) != 0;
-        if (!can) target = nullptr;
+        // Cord ends carried by a handle land together or not at all; the
+        // place they came from always takes them back.
+        const bool back = handleDragSeveral_ && target == (handleStartBox_ ? handleStartBox_->box() : nullptr) &&
+                          index == handleStartIndex_;
+        if (handleDragSeveral_ && !back && !handleTargetTakesAll(target, index)) target = nullptr;
+        else if (!can && !back) target = nullptr;
     }
     BoxComponent *component = target ? getBoxComponent(target) : nullptr;
     if (component) setHover(fromOutlet ? kHitInlet : kHitOutlet, component, index);
@@ -138,6 +147,12 @@ void PatcherComponent::findCordTarget(double x, double y) {
 bool PatcherComponent::completeNewCord() {
     const int kind = hoverKind_;
     auto *target = dynamic_cast<BoxComponent *>(hoverComponent());
+    if (handleDragSeveral_) {
+        const bool lands = target && ((cordFromOutlet_ && kind == kHitInlet) || (!cordFromOutlet_ && kind == kHitOutlet));
+        finishHandleDrag(lands ? target : nullptr, hoverIndex_, false);
+        endNewCords();
+        return true;
+    }
     t_object *fixed = cordFixedBox_ ? cordFixedBox_->box() : nullptr;
     t_object *made = nullptr;
     if (fixed && target && ((cordFromOutlet_ && kind == kHitInlet) || (!cordFromOutlet_ && kind == kHitOutlet))) {
@@ -154,14 +169,20 @@ bool PatcherComponent::completeNewCord() {
     return made != nullptr;
 }
 
-void PatcherComponent::endNewCords() {
+void PatcherComponent::endNewCords(bool atOnce) {
     newPatchlines_.clear();
+    if (handleDragSeveral_) finishHandleDrag(nullptr, 0, atOnce);
     if (!newCord_) return;
     newCord_.reset();
     cordFixedBox_ = nullptr;
     cordFixedIndex_ = 0;
     clearHover();
     tellListeners([this](PatcherComponentListener &l) { l.newCordsEnded(*this); });
+    // The handle that carried the ends goes unless its cord is selected.
+    if (PatchlineHandleComponent *h = activeHandle_)
+        if (!(h->cordComponent() && h->cordComponent()->isSelected())) eraseHandle(h);
+    activeHandle_ = nullptr;
+    if (handleRefresh_) qelem_set(handleRefresh_);
 }
 
 } // namespace tessel::patcherview

@@ -531,6 +531,7 @@ void PatcherComponent::cutSelection() {
 void PatcherComponent::selectionChanged(SelectableComponent *item) {
     lastDuplicateSpan_ = {};
     updateSizingHandles(item);
+    if (dynamic_cast<PatchlineComponent *>(item) && handleRefresh_) qelem_set(handleRefresh_);
 }
 
 } // namespace tessel::patcherview

@@ -17,6 +17,8 @@
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/patchline_deleter_component.h"
+#include "patcherview/patchline_handle_component.h"
 #include "patcherview/signal_probe_listener.h"
 #include "patcherview/sizing_listener.h"
 #include "patcherview/tinge_component.h"
@@ -55,6 +57,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     : editing::DragRecipient(this), patcher_(patcher), view_(view) {
     defineBoxSnapMarginPreference();
     relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
+    handleRefresh_ = qelem_new(this, reinterpret_cast<method>(handleRefreshTask));
     content_ = std::make_unique<PatcherContentComponent>(*this);
     world_ = std::make_unique<juce::Component>("world");
     const char *names[kLayerCount] = {"background boxes", "boxes", "cords", "editing aids", "patching overlay",
@@ -80,6 +83,15 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
 
 PatcherComponent::~PatcherComponent() {
     if (editingBox_) editingBox_->endTextEditing();
+    // A handle drag cut short leaves its step unrecorded; the patcher may
+    // be going away too, so nothing is put back.
+    if (transactionOpen_) jpatchercontroller_canceltransaction(controller(), 0);
+    transactionOpen_ = false;
+    for (MovedCordEnd &m : movedEnds_)
+        if (m.state) object_free(m.state);
+    movedEnds_.clear();
+    removePatchlineHandles();
+    deleter_.reset();
     newCord_.reset();
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->release(*this);
     listeners_.clear();
@@ -100,6 +112,8 @@ PatcherComponent::~PatcherComponent() {
     content_.reset();
     if (relayout_) qelem_free(relayout_);
     relayout_ = nullptr;
+    if (handleRefresh_) qelem_free(handleRefresh_);
+    handleRefresh_ = nullptr;
 }
 
 bool PatcherComponent::isLocked() const { return view_ && object_attr_getlong(view_, gensym("locked")) != 0; }
@@ -229,11 +243,13 @@ void PatcherComponent::updateForLockAndPresentation(bool animate) {
         c->updateBadge();
     }
     updateBackgroundLayerClicks();
+    if (!locked) deleter_.reset(); // the deleter belongs to locked views
     if (locked || presentation) {
         if (moving_) endMovingBoxes();
         if (resizing_) endSizingBoxes();
         if (locked) {
-            endNewCords();
+            endNewCords(true);
+            removePatchlineHandles();
             deselectAll(); // a locked view has no selection
         }
         content_->setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -328,6 +344,7 @@ long PatcherComponent::modifierBits(const juce::MouseEvent &e) const { return mo
 
 PatchlineComponent *PatcherComponent::patchlineAt(juce::Point<int> world, int &segment) {
     segment = 0;
+    if (activeHandle_ && activeHandle_->cordComponent()) return activeHandle_->cordComponent();
     if (!layer(kCordLayer).isVisible()) return nullptr;
     auto hits = [&](PatchlineComponent *c) {
         if (!c || !c->isVisible()) return false;
@@ -399,6 +416,10 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
         updateNewCord(at);
         return;
     }
+    if (activeHandle_ && hitKind_ == kHitCord) {
+        if (!handleDragSeveral_) dragPatchlineHandle(e);
+        return;
+    }
     if (hitKind_ != kHitNothing) return;
     if (!rubberBandActive_) {
         rubberBandActive_ = true;
@@ -423,6 +444,11 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     rubberBandActive_ = false;
     if (hasNewPatchlines()) {
         if (e.mods.isCtrlDown() || !completeNewCord()) endNewCords();
+        if (!self) return;
+        previousHitKind_ = hitKind_;
+        hitKind_ = kHitNothing;
+        hitIndex_ = 0;
+        addedByShiftClick_ = false;
         buttonDown_ = false;
         notifyView("enddrag");
         return;
@@ -453,6 +479,31 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     buttonDown_ = false;
 }
 
-void PatcherComponent::mouseMove(const juce::MouseEvent &) { clearHover(); }
+// Over a cord the hover names it; a locked view with "lockededit" on also
+// offers the cord deleter there.
+void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
+    const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
+    lastPoint_ = at;
+    if (hasNewPatchlines()) {
+        updateNewCord(at);
+        return;
+    }
+    int segment = 0;
+    PatchlineComponent *cord = patchlineAt(at, segment);
+    if (!cord) {
+        clearHover();
+        return;
+    }
+    if (!isLocked()) {
+        setHover(kHitCord, cord, segment);
+        tellListeners([this](PatcherComponentListener &l) { l.patchlineMouseMove(*this); });
+        return;
+    }
+    setHover(kHitLockedCord, cord, segment);
+    if (object_attr_getlong(patcher_, gensym("lockededit"))) {
+        const juce::Point<double> c = zoom_.referenceToCanvas(at.toFloat());
+        showPatchlineDeleter(*cord, c.x, c.y);
+    }
+}
 
 } // namespace tessel::patcherview

@@ -33,6 +33,8 @@ class TingeComponent;
 class BoxScalingComponent;
 class PatcherViewport;
 class PatcherContentComponent;
+class PatchlineHandleComponent;
+class PatchlineDeleterComponent;
 
 // What the pointer is over; the same numbers are the kinds of a box press.
 enum HitKind {
@@ -189,7 +191,24 @@ public:
     void beginNewCord(BoxComponent &box, int index, bool fromOutlet);
     void updateNewCord(juce::Point<int> world);
     bool completeNewCord();
-    void endNewCords();
+    // Lets the cords being made go; at once (the view is locked or goes
+    // away) cord ends carried by a handle go back where they were.
+    void endNewCords(bool atOnce = false);
+    // Cord handles: two per selected cord on the editing-aid layer, and at
+    // most one active handle (the one under the pointer or being dragged),
+    // which outlives the selection of its cord until the pointer leaves it.
+    void setActivePatchlineHandle(PatchlineHandleComponent *handle);
+    PatchlineHandleComponent *activePatchlineHandle() const { return activeHandle_; }
+    void updatePatchlineHandles();
+    void addPatchlineHandles(PatchlineComponent &cord);
+    void removePatchlineHandles();
+    void forgetPatchlineHandleTarget(PatchlineComponent *cord);
+    std::vector<PatchlineHandleComponent *> patchlineHandles() const;
+    // The cord deleter over a cord of a locked view with "lockededit" on,
+    // centred on the canvas point; the canvas owns it.
+    void showPatchlineDeleter(PatchlineComponent &cord, double x, double y);
+    void removePatchlineDeleter();
+    PatchlineDeleterComponent *patchlineDeleter() const { return deleter_.get(); }
     // The rubber band in world pixels; empty when none is drawn.
     juce::Rectangle<int> rubberBand() const { return rubberBandActive_ ? rubberBand_ : juce::Rectangle<int>(); }
 
@@ -255,6 +274,7 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
 
 private:
+    struct MovedCordEnd;
     void endBoxDrag();
     std::vector<t_atom> selectedBoxAtoms();
     void selectBoxes(const std::vector<t_object *> &boxes);
@@ -263,6 +283,17 @@ private:
     bool walkCords(int direction);
     void revealBox(BoxComponent &box);
     void findCordTarget(double x, double y);
+    void dragPatchlineHandle(const juce::MouseEvent &e);
+    // Lands the moved ends on the target box from the index on, puts them
+    // back where they were, or (neither) leaves moved cords removed.
+    void finishHandleDrag(BoxComponent *target, int index, bool putBack);
+    t_object *reconnectMovedEnd(MovedCordEnd &m, t_object *box, int index, bool moved);
+    void updateMovedEnds(juce::Point<int> world);
+    void eraseHandle(PatchlineHandleComponent *handle);
+    // The offset of a moved cord end from the pointer, by its own index.
+    double handleOffset(int freeIndex) const;
+    bool handleTargetTakesAll(t_object *target, int index) const;
+    static void handleRefreshTask(PatcherComponent *canvas);
     PatchlineComponent *patchlineAt(juce::Point<int> world, int &segment);
     void repaintRubberBand();
     static void relayoutTask(PatcherComponent *canvas);
@@ -304,6 +335,29 @@ private:
     juce::Component::SafePointer<BoxComponent> cordFixedBox_;
     int cordFixedIndex_ = 0;
     bool cordFromOutlet_ = true;
+
+    // Cord handles and the ends they drag. Each moved end is drawn from its
+    // cord's fixed end to the pointer; the cords themselves change only when
+    // the drag lands, as one step.
+    struct MovedCordEnd {
+        juce::Component::SafePointer<BoxComponent> fixed;
+        int fixedIndex = 0;
+        int freeIndex = 0;                 // the index the end had at the handle's box
+        std::unique_ptr<NewCordComponent> line; // null for the cord the handle follows
+        t_dictionary *state = nullptr;     // colour, hidden, disabled; owned
+        std::vector<t_atom> midpoints;     // of a moved cord
+        t_symbol *paintMethod = nullptr;
+    };
+    std::vector<std::unique_ptr<PatchlineHandleComponent>> handles_;
+    PatchlineHandleComponent *activeHandle_ = nullptr;
+    t_qelem *handleRefresh_ = nullptr;
+    std::vector<MovedCordEnd> movedEnds_;
+    bool handleDragSeveral_ = false, moveNotDuplicate_ = false;
+    juce::Point<double> handleDragPoint_; // where the drag began, canvas units
+    juce::Component::SafePointer<BoxComponent> handleStartBox_;
+    int handleStartIndex_ = 0;
+    double ioSpacing_ = 0;
+    std::unique_ptr<PatchlineDeleterComponent> deleter_;
 
     // Moving boxes and the rubber band.
     std::vector<juce::Component::SafePointer<BoxComponent>> movingArray_;

@@ -425,57 +425,7 @@ char *charset_unicodetoutf8(const char16_t *s, int64_t len, int64_t *outlen) {
 char16_t *charset_utf8tounicode(const char *s, int64_t *outlen) { return charset_utf8toutf16(s, outlen); }
 
 int32_t charset_isvalidutf8(const char *text, int64_t len, int32_t *ascii) {
-    if (ascii) *ascii = 0;
-    if (!text) return 0;
-    auto *s = reinterpret_cast<const unsigned char *>(text);
-    bool counted = len >= 0;
-    uint64_t remaining = counted ? uint64_t(len) : 0;
-    bool high = false;
-    int32_t valid = 1;
-    for (size_t i = 0; !counted || remaining > 0;) {
-        unsigned c = s[i];
-        if (c < 0x80) {
-            if (c == 0) {
-                // With a length only a NUL at the very end is allowed.
-                if (counted && remaining > 1) valid = 0;
-                break;
-            }
-            ++i;
-            --remaining;
-            continue;
-        }
-        high = true;
-        // Second-byte bounds refuse overlong forms (E0 80-9F, F0 80-8F),
-        // surrogates (ED A0-BF) and values past U+10FFFF (F4 90-BF).
-        unsigned need, lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            valid = 0;
-            break;
-        }
-        if (counted && remaining < need + 1) {
-            valid = 0;
-            break;
-        }
-        for (unsigned k = 1; k <= need && valid; ++k) {
-            unsigned b = s[i + k]; // a NUL here fails the range test, so the walk never passes it
-            if (b < (k == 1 ? lo : 0x80u) || b > (k == 1 ? hi : 0xBFu)) valid = 0;
-        }
-        if (!valid) break;
-        i += need + 1;
-        remaining -= need + 1;
-    }
-    if (ascii) *ascii = high ? 0 : 1;
-    return valid;
+    return tessel::kernel::checkUtf8(text, len, ascii);
 }
 
 namespace {

@@ -1,11 +1,8 @@
-// Inside view of posting: the mirror switch and the subscriber test that the
-// console entry point and object_error share.
+// Inside view of posting: the mirror switch that the console entry point
+// reads. The buffer size and entry flags are the kernel's (kernel/posting.h).
 #pragma once
 
 namespace tessel::runtime {
-
-constexpr int kPostBufferSize = 2048;
-constexpr int kPostEntryFlags = 7;
 
 // When on, every console entry is also written to the debugger output.
 void setMirrorToConsole(bool on);

@@ -1,6 +1,6 @@
-// Inside view of the random numbers: seeding of the shared generators (the
-// object system's start-up, from the tick count) and the same generator
-// over a caller's own state.
+// Inside view of the random numbers: seeding of the shared generators and
+// the same generator over a caller's own state, the runtime's names for
+// what the kernel keeps (kernel/shared_random.h).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kernel/bounded_text.h"
 #include "kernel/char_class.h"
 #include "kernel/thread_block.h"
 #include "platform/c_locale.h"
@@ -37,24 +38,9 @@ size_t min(size_t a, size_t b) { return a < b ? a : b; }
 
 } // namespace
 
-char *strncpy_zero(char *dst, const char *src, int32_t size) {
-    if (!dst || !src || size <= 0) return nullptr;
-    size_t n = strnlen(src, size_t(size) - 1);
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-    return dst;
-}
+char *strncpy_zero(char *dst, const char *src, int32_t size) { return tessel::kernel::copyTextZero(dst, src, size); }
 
-char *strncat_zero(char *dst, const char *src, int32_t size) {
-    if (!dst || !src || size <= 0) return nullptr;
-    size_t len = strnlen(dst, size_t(size));
-    if (len >= size_t(size) - 1) return nullptr;
-    size_t room = size_t(size) - len - 1;
-    size_t n = strnlen(src, room);
-    std::memmove(dst + len, src, n);
-    dst[len + n] = 0; // at size - 1 when the source was cut
-    return dst;
-}
+char *strncat_zero(char *dst, const char *src, int32_t size) { return tessel::kernel::appendTextZero(dst, src, size); }
 
 int32_t snprintf_zero(char *buffer, size_t size, const char *format, ...) {
     if (!buffer || size == 0 || !format) return 0;

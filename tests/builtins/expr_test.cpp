@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_makers.h"
 #include "builtins_support.h"
 #include "support/console_capture.h"
 #include "tessel/builtins/expr.h"
@@ -20,6 +21,8 @@
 #include "tessel/object/object.h"
 
 using tessel::test::ConsoleCapture;
+
+using namespace tessel::test;
 
 namespace {
 
@@ -52,21 +55,6 @@ struct Expression {
     t_atom types[9] = {};
 };
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom F(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom S(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 
 struct Result {
     const char *text;

@@ -5,6 +5,7 @@
 
 #include <clocale>
 
+#include "support/atom_makers.h"
 #include "support/comma_locale.h"
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/string_utils.h"
+
+using namespace tessel::test;
 
 namespace {
 
@@ -71,33 +74,6 @@ std::vector<t_atom> tokenize(const std::string &text, int32_t flags = 0, Reader 
     return out;
 }
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom F(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom S(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom tagged(int type, t_atom_long v = 0) {
-    t_atom a;
-    a.a_type = int16_t(type);
-    a.a_w.w_long = v;
-    return a;
-}
-t_atom dollsym(const char *s) {
-    t_atom a;
-    a.a_type = ATOMTYPE_DOLLSYM;
-    a.a_w.w_sym = gensym(s);
-    return a;
-}
 t_atom O(void *o) {
     t_atom a;
     atom_setobj(&a, o);
@@ -418,13 +394,13 @@ TEST(AtomGettext, WritesEachTypeAsTheTokenizerReadsIt) {
         {{S("tab\there")}, 0, "\"tab\there\""},
         {{S("")}, 0, ""},
         {{S("")}, 4, "\"\""},
-        {{dollsym("1-foo")}, 0, "$1-foo"},
-        {{dollsym("1-foo")}, 4, "\"$1-foo\""},
-        {{dollsym("1 x")}, 0, "\"$1 x\""},
-        {{tagged(DOLLAR, 3)}, 0, "$3"},
-        {{S("a"), tagged(COMMA), S("b"), tagged(SEMI), S("c")}, 0, "a, b ; c"},
-        {{S("a"), S("b"), tagged(COMMA), S("c")}, 8, "a, b,, c"},
-        {{nullsym, tagged(ATOMTYPE_NOTHING), tagged(99)}, 0, "<unknown> <unknown> <unknown>"},
+        {{named("1-foo")}, 0, "$1-foo"},
+        {{named("1-foo")}, 4, "\"$1-foo\""},
+        {{named("1 x")}, 0, "\"$1 x\""},
+        {{typed(DOLLAR, 3)}, 0, "$3"},
+        {{S("a"), typed(COMMA), S("b"), typed(SEMI), S("c")}, 0, "a, b ; c"},
+        {{S("a"), S("b"), typed(COMMA), S("c")}, 8, "a, b,, c"},
+        {{nullsym, typed(ATOMTYPE_NOTHING), typed(99)}, 0, "<unknown> <unknown> <unknown>"},
         {{O(valued), O(plain)}, 0, "value text plainthing"},
         {{O(&notAnObject), O(nullptr)}, 0, "<nogood_object> <nogood_object>"},
     };
@@ -480,8 +456,8 @@ TEST(AtomGettext, LongTextsGrowPastAnyFixedBuffer) {
 
 TEST(AtomGettext, TextReadsBackAsTheSameAtoms) {
     std::vector<t_atom> atoms = {L(-12), F(0.1), F(-1e-9), F(123456.789), S("a b"), S("x;y"), S("$1"),
-                                 S("back\\slash"), S("q\"uote"), S(","), S(";"), S("$"), dollsym("1-foo"),
-                                 tagged(DOLLAR, 7), tagged(SEMI), tagged(COMMA), S("end")};
+                                 S("back\\slash"), S("q\"uote"), S(","), S(";"), S("$"), named("1-foo"),
+                                 typed(DOLLAR, 7), typed(SEMI), typed(COMMA), S("end")};
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     std::string text = gettext(atoms, 0x20);
@@ -513,12 +489,12 @@ TEST(AtomString, GivesAShortTextOfEachType) {
         {O(nullptr), "NULL"},
         {O(plain), "plainthing"},
         {O(&notAnObject), "<nogood_object>"},
-        {tagged(SEMI), ";"},
-        {tagged(COMMA), ","},
-        {tagged(DOLLAR, 3), "$3"},
-        {dollsym("x"), "$x"},
-        {tagged(ATOMTYPE_NOTHING), "(end)"},
-        {tagged(99), "?"},
+        {typed(SEMI), ";"},
+        {typed(COMMA), ","},
+        {typed(DOLLAR, 3), "$3"},
+        {named("x"), "$x"},
+        {typed(ATOMTYPE_NOTHING), "(end)"},
+        {typed(99), "?"},
     };
     for (auto &c : cases) EXPECT_STREQ(atom_string(&c.atom), c.expected);
     EXPECT_STREQ(atom_string(nullptr), "?");
@@ -555,11 +531,11 @@ TEST(AtomAppendtext, AppendsThePlainTextAndABlank) {
         {S("a b"), "> a b "},
         {O(plain), "> plainthing "},
         {O(nullptr), ">  "},
-        {tagged(DOLLAR, 2), "> $2 "},
-        {dollsym("x"), "> $x "},
-        {tagged(SEMI), "> "},
-        {tagged(COMMA), "> "},
-        {tagged(ATOMTYPE_NOTHING), "> "},
+        {typed(DOLLAR, 2), "> $2 "},
+        {named("x"), "> $x "},
+        {typed(SEMI), "> "},
+        {typed(COMMA), "> "},
+        {typed(ATOMTYPE_NOTHING), "> "},
     };
     for (auto &c : cases) {
         char text[64] = "> ";
@@ -570,7 +546,7 @@ TEST(AtomAppendtext, AppendsThePlainTextAndABlank) {
 }
 
 TEST(AtomAppendtext, TotextJoinsAtomsWithoutATrailingBlank) {
-    t_atom atoms[] = {L(1), S("foo"), tagged(SEMI), F(2.5), tagged(COMMA)};
+    t_atom atoms[] = {L(1), S("foo"), typed(SEMI), F(2.5), typed(COMMA)};
     char text[64] = "old text";
     EXPECT_EQ(atoms_totext(text, 5, atoms), t_atom_long(std::strlen("1 foo 2.500000")));
     EXPECT_STREQ(text, "1 foo 2.500000");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_makers.h"
 #include "support/console_capture.h"
 #include "tests/kernel/counted_object.h"
 #include "tests/kernel/message_recorder.h"
@@ -23,27 +24,6 @@ using namespace tessel::test;
 
 namespace {
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom F(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom S(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom typed(int type, t_atom_long v = 0) {
-    t_atom a;
-    a.a_type = int16_t(type);
-    a.a_w.w_long = v;
-    return a;
-}
 t_atom objAtom(void *o) {
     t_atom a;
     atom_setobj(&a, o);

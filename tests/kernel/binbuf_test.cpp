@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_makers.h"
 #include "kernel/binbuf.h"
 #include "object/class_record.h"
 #include "support/console_capture.h"
@@ -30,33 +31,6 @@ using tessel::kernel::binbufStore;
 
 namespace {
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom F(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom S(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom typed(int type, t_atom_long v = 0) {
-    t_atom a;
-    a.a_type = int16_t(type);
-    a.a_w.w_long = v;
-    return a;
-}
-t_atom named(const char *name) {
-    t_atom a;
-    a.a_type = ATOMTYPE_DOLLSYM;
-    a.a_w.w_sym = gensym(name);
-    return a;
-}
 
 struct Binbuf {
     t_binbuf *b = binbuf_new();

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/atom_makers.h"
 #include "kernel/dispatch.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
@@ -12,6 +13,8 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+
+using namespace tessel::test;
 
 namespace {
 
@@ -170,24 +173,6 @@ struct ProbeObject {
     ~ProbeObject() { freeobject(x); }
 };
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    a.a_type = ATOMTYPE_LONG;
-    a.a_w.w_long = v;
-    return a;
-}
-t_atom F(double v) {
-    t_atom a;
-    a.a_type = ATOMTYPE_FLOAT;
-    a.a_w.w_float = v;
-    return a;
-}
-t_atom S(const char *v) {
-    t_atom a;
-    a.a_type = ATOMTYPE_SYM;
-    a.a_w.w_sym = gensym(v);
-    return a;
-}
 } // namespace
 
 struct CoercionCase {

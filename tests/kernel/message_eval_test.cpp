@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atom_makers.h"
 #include "kernel/binbuf.h"
 #include "support/console_capture.h"
 #include "tests/kernel/message_recorder.h"
@@ -32,22 +33,6 @@ std::vector<t_atom> parse(const char *text) {
     return out;
 }
 
-t_atom L(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom S(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom typed(int type, t_atom_long v) {
-    t_atom a;
-    a.a_type = int16_t(type);
-    a.a_w.w_long = v;
-    return a;
-}
 
 // A frame addressed from 1: element 0 is the caller's.
 std::vector<t_atom> frame(std::vector<t_atom> args) {

@@ -258,6 +258,14 @@ void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> t
     juce::ModifierKeys::currentModifiers = before;
 }
 
+void moveAt(juce::Component &inWindow, juce::Point<int> screen) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal(screen.toFloat()),
+                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, nextEventTime());
+}
+
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen) {
     juce::ComponentPeer *peer = inWindow.getPeer();
     ASSERT_NE(peer, nullptr);

@@ -74,6 +74,8 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
 // other, with the button and keys given.
 void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
             int steps = 5);
+// The pointer moved to the screen point with no button held.
+void moveAt(juce::Component &inWindow, juce::Point<int> screen);
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
