@@ -20,6 +20,7 @@
 #include "kernel/legacy_text.h"
 #include "kernel/posting.h"
 #include "kernel/user_alert.h"
+#include "object/json_services.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
@@ -39,6 +40,7 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/charset.h"
+#include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
@@ -79,6 +81,30 @@ void installFileServices() {
     files.writeText = sysfile_writetextfile;
 }
 
+// The dictionaries' reader and writer are the runtime's JSON objects.
+static_assert(object::kJsonErrorTextSize == JSONREADER_ERRORSTRING_SIZE);
+
+void installJsonServices() {
+    object::JsonServices &json = object::jsonServices();
+    json.newWriter = [] { return reinterpret_cast<t_object *>(jsonwriter_new()); };
+    json.writeDictionary = [](t_object *w, t_dictionary *d) {
+        return jsonwriter_writedictionary(reinterpret_cast<t_jsonwriter *>(w), d);
+    };
+    json.writerOutput = [](t_object *w, t_handle *out) {
+        return jsonwriter_getoutput(reinterpret_cast<t_jsonwriter *>(w), out);
+    };
+    json.detachOutput = [](t_object *w, t_atom_long detach) {
+        return jsonwriter_detachoutput(reinterpret_cast<t_jsonwriter *>(w), detach);
+    };
+    json.newReader = [] { return reinterpret_cast<t_object *>(jsonreader_new()); };
+    json.parse = [](t_object *r, const char *text, t_atom_long length, t_atom *result) {
+        return jsonreader_parse(reinterpret_cast<t_jsonreader *>(r), text, length, result);
+    };
+    json.errorString = [](t_object *r, const char *text, char *buf) {
+        return jsonreader_errorstring(reinterpret_cast<t_jsonreader *>(r), text, buf);
+    };
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -113,6 +139,7 @@ void installLayerServices() {
     classes.xmlTree = xmltree_init;
     classes.parameters = params::param_initclass;
     classes.projects = projects::project_initclass;
+    installJsonServices();
     object::ObjectServices &objects = object::objectServices();
     objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
     objects.heldObject = box::heldObject;

@@ -68,6 +68,7 @@
 #include "files/onecopy_class.h"
 #include "files/special_folders_internal.h"
 #include "runtime/box_colors.h"
+#include "runtime/common_symbols.h"
 
 namespace tessel::app {
 
@@ -162,7 +163,7 @@ const OrderStep kStartup[] = {
     {2, "the executable's file entry", recordApplicationNames},
     {3, "the executable's file name and display name", [] { appname_init(); recordApplicationNames(); }},
     {4, "kernel: main thread, stack limit, kernel lock", kernelThreads},
-    {5, "symbol table and common symbols", gensym_init},
+    {5, "symbol table and common symbols", [] { gensym_init(); common_symbols_build(); }},
     {6, "small-block memory pools", nullptr},
     {7, "the queue's \"idlepriority\" symbol", [] { gensym("idlepriority"); }},
     {8, "object system: namespaces and the kernel's classes", objectSystem},

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/common_symbol_names.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/thread_block.h"
 #include "platform/mutex.h"
-#include "runtime/common_symbols.h"
 
 namespace tessel::kernel {
 
@@ -226,7 +226,7 @@ void initialise() {
         if (buckets) buckets[k.bucket() % kBucketsUsed].fetch_or(kStaticHere, std::memory_order_relaxed);
     }
     initialised.store(true, std::memory_order_release);
-    common_symbols_build();
+    for (const char *name : kCommonSymbolNames) gensym(name);
 }
 
 void ensureInitialised() {

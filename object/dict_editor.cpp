@@ -6,6 +6,7 @@
 #include "dataview/text_editor.h"
 #include "kernel/posting.h"
 #include "object/dict_object.h"
+#include "object/json_services.h"
 #include "object/liveness.h"
 #include "tessel/app/alert.h"
 #include "tessel/kernel/memory.h"
@@ -16,7 +17,6 @@
 #include "tessel/object/dictobj.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/json.h"
 
 using tessel::kernel::objectError;
 
@@ -26,12 +26,12 @@ namespace {
 
 std::string jsonText(t_dictionary *d) {
     std::string out;
-    t_jsonwriter *w = jsonwriter_new();
+    t_object *w = newJsonWriter();
     if (!w) return out;
-    jsonwriter_writedictionary(w, d);
+    jsonWriteDictionary(w, d);
     t_handle h = nullptr;
-    if (jsonwriter_getoutput(w, &h) == KERNEL_ERR_NONE && h && *h) out = *h;
-    freeobject(reinterpret_cast<t_object *>(w));
+    if (jsonWriterOutput(w, &h) == KERNEL_ERR_NONE && h && *h) out = *h;
+    freeobject(w);
     return out;
 }
 
@@ -70,7 +70,7 @@ void dict_okclose(t_dict_object *x, void *, int16_t *code) {
     object_method(x->editor, gensym("gettext"), &text);
     if (!text || !text[0]) return;
     t_dictionary *parsed = nullptr;
-    char errors[JSONREADER_ERRORSTRING_SIZE];
+    char errors[kJsonErrorTextSize];
     errors[0] = 0;
     if (dictobj_dictionaryfromstring(&parsed, text, 1, errors) != KERNEL_ERR_NONE || !parsed) {
         int16_t choice = advise_dialog("Cannot Parse JSON: Please Fix The Errors", errors, "Fix", "Discard", nullptr, 1);

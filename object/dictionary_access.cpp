@@ -10,6 +10,7 @@
 #include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
+#include "object/json_services.h"
 #include "object/liveness.h"
 #include "platform/c_locale.h"
 #include "tessel/kernel/atom.h"
@@ -19,7 +20,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/json.h"
 
 using tessel::kernel::debugPost;
 using tessel::kernel::objectWarn;
@@ -350,14 +350,14 @@ t_max_err dictionary_appendattribute_imp(t_dictionary *d, t_symbol *key, t_symbo
 
 t_max_err dictionarySerializeBlob(t_dictionary *d, t_handle *out) {
     if (!d || !out) return KERNEL_ERR_GENERIC;
-    t_jsonwriter *w = jsonwriter_new();
+    t_object *w = newJsonWriter();
     if (!w) return KERNEL_ERR_GENERIC;
-    t_max_err err = jsonwriter_writedictionary(w, d);
+    t_max_err err = jsonWriteDictionary(w, d);
     if (err == KERNEL_ERR_NONE) {
         t_handle h = nullptr;
-        err = jsonwriter_getoutput(w, &h);
+        err = jsonWriterOutput(w, &h);
         if (err == KERNEL_ERR_NONE && h) {
-            jsonwriter_detachoutput(w, 1);
+            jsonDetachOutput(w, 1);
             *out = h;
         }
     }
@@ -370,12 +370,12 @@ t_max_err dictionarySerializeBlob(t_dictionary *d, t_handle *out) {
 // hold an object, or does not parse, leaves it unchanged and fails.
 t_max_err dictionaryDeserializeBlob(t_dictionary *d, t_atom_long, const char *text) {
     if (!d || !text) return KERNEL_ERR_GENERIC;
-    t_jsonreader *r = jsonreader_new();
+    t_object *r = newJsonReader();
     if (!r) return KERNEL_ERR_GENERIC;
     t_atom result;
     result.a_type = ATOMTYPE_NOTHING;
     result.a_w.w_obj = nullptr;
-    t_max_err err = jsonreader_parse(r, text, t_atom_long(std::strlen(text)), &result);
+    t_max_err err = jsonParse(r, text, t_atom_long(std::strlen(text)), &result);
     object_free(r);
     if (err != KERNEL_ERR_NONE) return err;
     if (result.a_type != ATOMTYPE_OBJ || !isDictionary(result.a_w.w_obj)) {

@@ -8,6 +8,7 @@
 
 #include "kernel/posting.h"
 #include "object/dictionary_record.h"
+#include "object/json_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
@@ -17,10 +18,12 @@
 #include "tessel/object/dictionary_text.h"
 #include "tessel/object/dictobj.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/json.h"
 
 using tessel::kernel::debugPost;
 using tessel::object::isDictionary;
+using tessel::object::jsonErrorString;
+using tessel::object::jsonParse;
+using tessel::object::newJsonReader;
 
 namespace {
 
@@ -62,14 +65,14 @@ void toAtoms(t_dictionary *d, std::vector<t_atom> &out) {
 // error in *err.
 t_dictionary *parseJson(const char *text, char *errorstring, t_max_err *err) {
     *err = KERNEL_ERR_GENERIC;
-    t_jsonreader *reader = jsonreader_new();
+    t_object *reader = newJsonReader();
     if (!reader) return nullptr;
     t_atom result;
     atom_setobj(&result, nullptr);
     t_dictionary *d = nullptr;
-    t_max_err parsed = jsonreader_parse(reader, text, t_atom_long(std::strlen(text)), &result);
+    t_max_err parsed = jsonParse(reader, text, t_atom_long(std::strlen(text)), &result);
     if (parsed != KERNEL_ERR_NONE) {
-        if (errorstring) jsonreader_errorstring(reader, text, errorstring);
+        if (errorstring) jsonErrorString(reader, text, errorstring);
         else debugPost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
         *err = parsed;
     } else if (result.a_type == ATOMTYPE_OBJ && result.a_w.w_obj) {
@@ -80,7 +83,7 @@ t_dictionary *parseJson(const char *text, char *errorstring, t_max_err *err) {
             freeobject(result.a_w.w_obj);
         }
     }
-    freeobject(reinterpret_cast<t_object *>(reader));
+    freeobject(reader);
     return d;
 }
 

@@ -9,6 +9,7 @@
 #include "object/dict_object.h"
 #include "object/dictobj_internal.h"
 #include "object/dictionary_record.h"
+#include "object/json_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -18,7 +19,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/json.h"
 
 namespace tessel::object {
 
@@ -144,13 +144,13 @@ t_max_err wrapGetType(t_dict_object *x, t_symbol *, t_atom_long argc, t_atom *ar
 
 t_max_err wrapStringify(t_dict_object *x, t_symbol *, t_atom_long, t_atom *, t_atom *rv) {
     setNothing(rv);
-    t_jsonwriter *w = jsonwriter_new();
+    t_object *w = newJsonWriter();
     if (!w) return KERNEL_ERR_GENERIC;
-    jsonwriter_writedictionary(w, x->dictionary);
+    jsonWriteDictionary(w, x->dictionary);
     t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
+    jsonWriterOutput(w, &h);
     t_string *text = string_new(h && *h ? *h : "");
-    freeobject(reinterpret_cast<t_object *>(w));
+    freeobject(w);
     if (!text) return KERNEL_ERR_GENERIC;
     if (x->text) freeobject(x->text);
     x->text = reinterpret_cast<t_object *>(text);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/posting.h"
+#include "object/json_services.h"
 #include "object/liveness.h"
 #include "platform/c_locale.h"
 #include "tessel/kernel/atom.h"
@@ -17,10 +18,11 @@
 #include "tessel/object/attr_args.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/json.h"
 
 using tessel::kernel::objectWarn;
 using tessel::object::isLiveObject;
+using tessel::object::jsonParse;
+using tessel::object::newJsonReader;
 
 namespace {
 
@@ -101,18 +103,18 @@ t_object *newobject_sprintf(t_object *patcher, const char *fmt, ...) {
 
 t_dictionary *dictionary_newfromjson(const char *json) {
     if (!json) return nullptr;
-    t_jsonreader *reader = jsonreader_new();
+    t_object *reader = newJsonReader();
     if (!reader) return nullptr;
     t_atom result;
     atom_setobj(&result, nullptr);
     t_dictionary *d = nullptr;
-    if (jsonreader_parse(reader, json, t_atom_long(std::strlen(json)), &result) == KERNEL_ERR_NONE &&
+    if (jsonParse(reader, json, t_atom_long(std::strlen(json)), &result) == KERNEL_ERR_NONE &&
         result.a_type == ATOMTYPE_OBJ && result.a_w.w_obj) {
         if (object_classname(result.a_w.w_obj) == gensym("dictionary"))
             d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
         else
             freeobject(result.a_w.w_obj);
     }
-    freeobject(reinterpret_cast<t_object *>(reader));
+    freeobject(reader);
     return d;
 }

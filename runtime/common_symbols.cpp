@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "kernel/common_symbol_names.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 
@@ -14,10 +15,6 @@ static_assert(sizeof(t_common_symbols_table) == 1455 * sizeof(void *));
 t_common_symbols_table *_common_symbols = nullptr;
 
 namespace {
-
-const char *const kNames[1454] = {
-#include "runtime/common_symbol_names.inc"
-};
 
 std::atomic<t_common_symbols_table *> published{nullptr};
 std::mutex buildMutex;
@@ -31,9 +28,10 @@ void common_symbols_build() {
     auto *table = reinterpret_cast<t_common_symbols_table *>(sysmem_newptr(sizeof(t_common_symbols_table)));
     if (!table) return;
     table->version = 500;
-    // gensym in slot order, so the symbols come into being in that order.
+    // The symbol table made these symbols in slot order at its start.
     t_symbol **slots = &table->s__preset;
-    for (int k = 0; k < 1454; ++k) slots[k] = gensym(kNames[k]);
+    for (int k = 0; k < tessel::kernel::kCommonSymbolCount; ++k)
+        slots[k] = gensym(tessel::kernel::kCommonSymbolNames[k]);
     _common_symbols = table;
     published.store(table, std::memory_order_release);
 }
