@@ -19,6 +19,7 @@
 #include "kernel/file_services.h"
 #include "kernel/legacy_text.h"
 #include "kernel/posting.h"
+#include "kernel/scheduler_services.h"
 #include "kernel/user_alert.h"
 #include "object/json_services.h"
 #include "object/layer_classes.h"
@@ -41,6 +42,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
+#include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
@@ -105,6 +107,21 @@ void installJsonServices() {
     };
 }
 
+// Schedule queues keep their values in the runtime's lock-free rings.
+void installRings() {
+    kernel::SchedulerServices &scheduler = kernel::schedulerServices();
+    scheduler.newRing = [](int32_t capacity, int32_t elementSize) -> void * {
+        return lockfreequeue_new(capacity, elementSize);
+    };
+    scheduler.ringPush = [](void *ring, const void *element) {
+        return lockfreequeue_push(static_cast<t_lockfreequeue *>(ring), element);
+    };
+    scheduler.ringPop = [](void *ring, void *element) {
+        return lockfreequeue_pop(static_cast<t_lockfreequeue *>(ring), element);
+    };
+    scheduler.freeRing = [](void *ring) { lockfreequeue_free(static_cast<t_lockfreequeue *>(ring)); };
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -131,6 +148,7 @@ void installLayerServices() {
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     installFileServices();
+    installRings();
     kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();
     classes.sketch = graphics::sketch_initclass;

@@ -9,6 +9,7 @@
 
 #include "kernel/posting.h"
 #include "kernel/scheduler.h"
+#include "kernel/scheduler_services.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
@@ -18,7 +19,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/lockfree_queue.h"
 
 using namespace tessel::kernel;
 
@@ -39,12 +39,33 @@ struct ScheduleCall {
 struct ScheduleQueue {
     t_object ob;
     void *owner;
-    t_lockfreequeue *values;
+    void *values; // a ring of the scheduler services
     t_clock *clock;
     method fn; // fn(owner, value)
 };
 
 constexpr int kDrainLimit = 32;
+constexpr int32_t kQueueCapacity = 32;
+
+void *newValueRing() {
+    auto make = schedulerServices().newRing;
+    return make ? make(kQueueCapacity, int32_t(sizeof(t_atom_long))) : nullptr;
+}
+
+bool popValue(void *ring, t_atom_long *v) {
+    auto pop = schedulerServices().ringPop;
+    return pop && pop(ring, v) == 0;
+}
+
+bool pushValue(void *ring, const t_atom_long *v) {
+    auto push = schedulerServices().ringPush;
+    return push && push(ring, v) == 0;
+}
+
+void freeValueRing(void *ring) {
+    auto release = schedulerServices().freeRing;
+    if (ring && release) release(ring);
+}
 
 t_class *callClass = nullptr;
 t_class *queueClass = nullptr;
@@ -65,7 +86,7 @@ void drain(ScheduleQueue *q) {
     using Fn = void *(*)(void *, t_atom_long);
     for (int i = 0; i < kDrainLimit; ++i) {
         t_atom_long v;
-        if (lockfreequeue_pop(q->values, &v) != 0) break;
+        if (!popValue(q->values, &v)) break;
         if (q->fn && !ownerGone) reinterpret_cast<Fn>(q->fn)(q->owner, v);
     }
 }
@@ -74,7 +95,7 @@ void queueFree(ScheduleQueue *q) {
     if (q->clock) freeobject(reinterpret_cast<t_object *>(q->clock));
     q->clock = nullptr;
     drain(q); // what is still pending is handed over once more
-    lockfreequeue_free(q->values);
+    freeValueRing(q->values);
     q->values = nullptr;
 }
 
@@ -182,7 +203,7 @@ t_object *schedule_queue_new(void *owner, method fn) {
     if (!q) return nullptr;
     q->owner = owner;
     q->fn = fn;
-    q->values = lockfreequeue_new(32, 8);
+    q->values = newValueRing();
     Scheduler *g = globalScheduler();
     q->clock = clock_new_withscheduler(q, (method)drain, g ? &g->ob : nullptr);
     if (!q->values || !q->clock) {
@@ -196,7 +217,7 @@ t_max_err schedule_queue(t_object *queue, t_atom_long value) {
     if (!queueClass || !queue || !tessel::object::isLiveObject(queue) || tessel::object::classOf(queue) != queueClass)
         return -1;
     auto *q = reinterpret_cast<ScheduleQueue *>(queue);
-    if (lockfreequeue_push(q->values, &value) != 0) return -1;
+    if (!pushValue(q->values, &value)) return -1;
     clock_fdelay2(q->clock, 0, 0);
     return 0;
 }

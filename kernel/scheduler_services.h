@@ -1,6 +1,6 @@
 // What the queue, the clocks and the scheduler ask of other subsystems: the
 // event contexts and event numbers of the object model, the MIDI system's
-// input and the application's preferences. Each
+// input, the application's preferences and the runtime's lock-free rings. Each
 // subsystem installs its part at its start-up, before other threads run; a
 // part not installed is skipped (the empty symbol's binding is still
 // cleared where an event number would advance).
@@ -46,6 +46,14 @@ struct SchedulerServices {
     // The application's "disableschedstop" preference, which turns off the
     // Ctrl-and-period test.
     bool (*schedulerStopTestDisabled)() = nullptr;
+
+    // The runtime's lock-free rings (one thread pushes, one pops) that hold
+    // a schedule queue's values: made for a capacity and element size, push
+    // and pop answer 0 when done. Without them no schedule queue is made.
+    void *(*newRing)(int32_t capacity, int32_t elementSize) = nullptr;
+    int32_t (*ringPush)(void *ring, const void *element) = nullptr;
+    int32_t (*ringPop)(void *ring, void *element) = nullptr;
+    void (*freeRing)(void *ring) = nullptr;
 };
 
 SchedulerServices &schedulerServices();

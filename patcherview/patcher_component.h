@@ -125,6 +125,13 @@ public:
     // the view moves by a fifth of the overshoot.
     void autoscrollForDrag(const juce::MouseEvent &e);
 
+    // Pictures: the canvas rectangle as the canvas paints it at its current
+    // zoom (background, boxes, cords); a box's interior alone, without its
+    // children or the selection highlight, the size given in canvas units at
+    // the current zoom. Invalid images when there is nothing to grab.
+    juce::Image renderImage(const t_rect &r);
+    juce::Image snapshotBox(t_object *box, double width, double height);
+
     // Selections of the view.
     SelectedComponentSet boxSelection, cordSelection;
     void deselectAll();

@@ -13,6 +13,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/patcherview_record.h"
@@ -314,6 +315,9 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
     if (p->views) linklist_append(p->views, v);
+    // A window of its own shows the canvas inside the window frame.
+    if (v->wind && v->ownswind && object_classname(v->wind) == gensym("jwind"))
+        v->frame = new PatcherFrameComponent(&v->ob);
 
     for (t_object *box = jpatcher_get_firstobject(patcherObject); box; box = jbox_get_nextobject(box))
         v->component->addBoxComponent(box);
@@ -347,6 +351,8 @@ void viewFree(t_patcherview *v) {
     t_object *wind = v->ownswind ? v->wind : nullptr;
     v->wind = nullptr;
     if (wind) object_free(wind);
+    delete v->frame;
+    v->frame = nullptr;
     delete v->component;
     v->component = nullptr;
     t_jpatcher *p = patcher::asPatcher(v->patcher);
@@ -484,6 +490,7 @@ void patcherviewInitClass() {
     addGeometryMessages(c);
     addEditMessages(c);
     addFindMessages(c);
+    addImageMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);

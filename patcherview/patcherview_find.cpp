@@ -1,28 +1,286 @@
-// The view's find-bar state: whether its find bar is shown (kept apart for
-// a locked view, whose searches a find master serves), and its closing,
-// which Escape on the canvas and the find bar's Done both ask for. The bar
-// itself belongs to the window frame.
+// The view's find bar search: the bar belongs to the window frame of the
+// root view (the window's "assoc" view), the search itself runs from the
+// view's find element so that quick typing starts one search. The view
+// keeps the matching boxes and the subpatchers with matches, labels the
+// result, steps through the matches and can go on in a subpatcher.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"
+#include "tessel/app/translation.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dependencies.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/queries.h"
+#include "uikit/find_component.h"
 #include "object/method_cast.h"
 
 namespace tessel::patcherview {
 
 namespace {
 
-void *finddoneclickedMethod(t_patcherview *v) {
-    v->findbarshown = 0;
-    if (v->locked) v->findbarshownlocked = 0;
+t_patcherview *rootView(t_patcherview *v) {
+    if (v->wind)
+        if (t_patcherview *root = asView(object_attr_getobj(v->wind, gensym("assoc")))) return root;
+    return v;
+}
+
+PatcherFrameComponent *rootFrame(t_patcherview *v) {
+    return dynamic_cast<PatcherFrameComponent *>(rootView(v)->frame);
+}
+
+void findTask(t_patcherview *v);
+
+void queueFind(t_patcherview *v) {
+    if (!v->findqelem) v->findqelem = qelem_new(v, M(findTask));
+    if (v->findqelem) qelem_set(v->findqelem);
+}
+
+void releaseResults(t_patcherview *v) {
+    v->findcount = v->findsubcount = 0;
+    sysmem_freeptr(v->findresults);
+    sysmem_freeptr(v->findsubresults);
+    v->findresults = v->findsubresults = nullptr;
+}
+
+void openFindBar(t_patcherview *v) {
+    PatcherFrameComponent *frame = rootFrame(v);
+    if (!frame) return;
+    t_object *serving = &v->ob;
+    if (v->locked) {
+        serving = v->findmaster;
+        if (!serving) return;
+        int32_t answer = 0;
+        object_method(serving, gensym("showfind"), &answer);
+        if (!answer) return;
+    }
+    const bool selectAll = object_method(serving, gensym("find_enableselectall")) != nullptr;
+    frame->showFindBar(true, selectAll);
+    v->findbarshown = 1;
+    if (v->locked) v->findbarshownlocked = 1;
+    frame->findComponent().setTarget(serving);
+}
+
+void findTask(t_patcherview *v) {
+    if (v->locked) return;
+    PatcherFrameComponent *frame = rootFrame(v);
+    const std::string text = frame ? frame->findComponent().getText().toStdString() : std::string();
+    const t_atom_long flags = frame ? frame->findComponent().flags() : 0;
+    releaseResults(v);
+    t_atom_long count = 0, subcount = 0;
+    t_atom *found = nullptr, *subs = nullptr;
+    object_method(v->patcher, gensym("find"), text.c_str(), reinterpret_cast<void *>(flags), &count, &found,
+                  &subcount, &subs);
+    // The patcher names its matches by box id; the view keeps the boxes.
+    for (t_atom_long i = 0; i < count && found; ++i)
+        if (found[i].a_type == ATOMTYPE_SYM)
+            if (t_object *box = jpatcher_getboxbyid(v->patcher, found[i].a_w.w_sym)) atom_setobj(found + i, box);
+    v->findresults = found;
+    v->findcount = uint32_t(count);
+    v->findsubresults = subs;
+    v->findsubcount = uint32_t(subcount);
+    if (!frame) return;
+    uikit::FindComponent &bar = frame->findComponent();
+    bar.setSteppingEnabled(v->findcount != 0);
+    char label[256];
+    std::snprintf(label, sizeof label, "%ld %s", long(v->findcount), str_tr(v->findcount == 1 ? "match" : "matches"));
+    bar.setResultText(1, label);
+    label[0] = 0;
+    if (v->findsubcount == 1)
+        sprintf_tr(label, "(%lld in a subpatcher)", static_cast<long long>(atom_getlong(v->findsubresults + 1)));
+    else if (v->findsubcount > 1)
+        sprintf_tr(label, "(%ld subpatchers have matches)", long(v->findsubcount));
+    bar.setResultText(2, label);
+}
+
+void showMatches(t_patcherview *v, t_atom_long count, t_atom *matches) {
+    object_attr_setvalueof(&v->ob, gensym("selectedboxes"), count, matches);
+    object_method(&v->ob, gensym("scrollselectedobjectsintoview"), reinterpret_cast<void *>(1));
+    if (v->component && v->component->content().isShowing()) v->component->content().grabKeyboardFocus();
+}
+
+void step(t_patcherview *v, int by) {
+    const auto n = int32_t(v->findcount);
+    v->findindex += by;
+    if (by > 0 && v->findindex >= n) v->findindex = 0;
+    if (by < 0 && v->findindex < 0) v->findindex = n - 1;
+    if (v->findindex >= 0 && v->findindex < n) showMatches(v, 1, v->findresults + v->findindex);
+}
+
+void *updatefindMethod(t_patcherview *v) {
+    queueFind(v);
     return nullptr;
 }
 
+void *executefindMethod(t_patcherview *v, const char *text) {
+    if (v->locked) return nullptr;
+    openFindBar(v);
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setText(text ? text : "");
+    queueFind(v);
+    return nullptr;
+}
+
+void *findnextclickedMethod(t_patcherview *v) {
+    step(v, 1);
+    return nullptr;
+}
+
+void *findprevclickedMethod(t_patcherview *v) {
+    step(v, -1);
+    return nullptr;
+}
+
+void *findselectallclickedMethod(t_patcherview *v) {
+    if (v->findcount > 0) showMatches(v, t_atom_long(v->findcount), v->findresults);
+    return nullptr;
+}
+
+void *findreturnkeypressedMethod(t_patcherview *v) {
+    queueFind(v);
+    for (uint32_t i = 0; i < v->findcount; ++i)
+        object_method(&v->ob, gensym("tinge"), reinterpret_cast<void *>(1), v->findresults + i, nullptr,
+                      reinterpret_cast<void *>(0), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0));
+    return nullptr;
+}
+
+void *findresults1clickedMethod(t_patcherview *) { return nullptr; }
+
+// Opens the subpatcher's first view (in its tab, or its own window) and
+// runs the same search there.
+void goToSubpatcher(t_patcherview *v, t_symbol *name) {
+    t_object *sub = jpatcher_findbypatcherid(name);
+    if (!sub) return;
+    object_method(sub, gensym("vis"));
+    t_patcherview *there = asView(jpatcher_get_firstview(sub));
+    if (!there) return;
+    PatcherFrameComponent *frame = rootFrame(v);
+    const std::string text = frame ? frame->findComponent().getText().toStdString() : std::string();
+    object_method(&there->ob, gensym("setlocked"), reinterpret_cast<void *>(0));
+    object_method(&there->ob, gensym("executefind"), text.c_str());
+}
+
+t_symbol *subpatcherName(const t_atom *a) {
+    if (a->a_type == ATOMTYPE_SYM) return a->a_w.w_sym;
+    if (a->a_type == ATOMTYPE_OBJ && a->a_w.w_obj)
+        if (auto *s = static_cast<const char *>(object_method(a->a_w.w_obj, gensym("getptr")))) return gensym(s);
+    return nullptr;
+}
+
+void *findresults2clickedMethod(t_patcherview *v, double *x, double *y) {
+    if (v->findsubcount == 0) return nullptr;
+    if (v->findsubcount == 1) {
+        goToSubpatcher(v, subpatcherName(v->findsubresults));
+        return nullptr;
+    }
+    juce::PopupMenu menu;
+    for (uint32_t i = 0; i < v->findsubcount; ++i) {
+        t_object *sub = jpatcher_findbypatcherid(subpatcherName(v->findsubresults + 2 * i));
+        if (!sub) continue;
+        char described[512] = "";
+        jpatcher_describe(sub, described);
+        const long long n = atom_getlong(v->findsubresults + 2 * i + 1);
+        char text[600];
+        std::snprintf(text, sizeof text, "%s (%lld match%s)", described, n, n == 1 ? "" : "es");
+        menu.addItem(int(i + 1), text, true, false);
+    }
+    const juce::Point<int> at(x ? juce::roundToInt(*x) : 0, y ? juce::roundToInt(*y) : 0);
+    juce::Component::SafePointer<juce::Component> alive(v->component);
+    t_object *self = &v->ob;
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({at.x, at.y, 1, 1}),
+                       [self, alive](int chosen) {
+                           t_patcherview *view = alive ? asView(self) : nullptr;
+                           if (!view || chosen < 1 || uint32_t(chosen) > view->findsubcount) return;
+                           goToSubpatcher(view, subpatcherName(view->findsubresults + 2 * (chosen - 1)));
+                       });
+    return nullptr;
+}
+
+void *finddoneclickedMethod(t_patcherview *v) {
+    v->findbarshown = 0;
+    if (v->locked) v->findbarshownlocked = 0;
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->showFindBar(false, false);
+    return nullptr;
+}
+
+t_atom_long findEnableselectallMethod(t_patcherview *) { return 1; }
+
 t_atom_long findActiveMethod(t_patcherview *v) { return v->locked ? v->findbarshownlocked : v->findbarshown; }
+
+void *getfindtextMethod(t_patcherview *v, char **out) {
+    PatcherFrameComponent *frame = rootFrame(v);
+    if (!frame || !out) return nullptr;
+    const std::string text = frame->findComponent().getText().toStdString();
+    *out = sysmem_newptr(long(text.size() + 1));
+    if (*out) std::memcpy(*out, text.c_str(), text.size() + 1);
+    return nullptr;
+}
+
+void *setfindtextMethod(t_patcherview *v, const char *text) {
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setText(text ? text : "");
+    return nullptr;
+}
+
+void *getfindflagsMethod(t_patcherview *v, t_atom_long *out) {
+    PatcherFrameComponent *frame = rootFrame(v);
+    if (out) *out = frame ? frame->findComponent().flags() : 0;
+    return nullptr;
+}
+
+void *setfindflagsMethod(t_patcherview *v, t_atom_long flags) {
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setFlags(flags);
+    return nullptr;
+}
+
+template <int Label> void *setfindresulttextMethod(t_patcherview *v, const char *text) {
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setResultText(Label, text ? text : "");
+    return nullptr;
+}
+
+void *setfindenablementMethod(t_patcherview *v, t_atom_long on) {
+    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setSteppingEnabled(on != 0);
+    return nullptr;
+}
 
 } // namespace
 
 void addFindMessages(t_class *c) {
-    class_addmethod(c, M(finddoneclickedMethod), "finddoneclicked", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(findActiveMethod), "find_active", ATOMTYPE_CANT, 0);
+    struct Row {
+        method fn;
+        const char *name;
+    };
+    const Row rows[] = {
+        {M(updatefindMethod), "updatefind"},
+        {M(updatefindMethod), "findtextchanged"},
+        {M(executefindMethod), "executefind"},
+        {M(findnextclickedMethod), "findnextclicked"},
+        {M(findprevclickedMethod), "findprevclicked"},
+        {M(findselectallclickedMethod), "findselectallclicked"},
+        {M(findreturnkeypressedMethod), "findreturnkeypressed"},
+        {M(findresults1clickedMethod), "findresults1clicked"},
+        {M(findresults2clickedMethod), "findresults2clicked"},
+        {M(finddoneclickedMethod), "finddoneclicked"},
+        {M(findEnableselectallMethod), "find_enableselectall"},
+        {M(findActiveMethod), "find_active"},
+        {M(getfindtextMethod), "getfindtext"},
+        {M(setfindtextMethod), "setfindtext"},
+        {M(getfindflagsMethod), "getfindflags"},
+        {M(setfindflagsMethod), "setfindflags"},
+        {M(setfindresulttextMethod<1>), "setfindresult1text"},
+        {M(setfindresulttextMethod<2>), "setfindresult2text"},
+        {M(setfindenablementMethod), "setfindenablement"},
+    };
+    for (const Row &r : rows) class_addmethod(c, r.fn, r.name, ATOMTYPE_CANT, 0);
 }
 
 } // namespace tessel::patcherview

@@ -236,11 +236,16 @@ TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepE
         return n;
     };
     auto selected = [this](int i) { return canvas_->boxSelection.getSelectedItem(i)->getObject(); };
+    // The edit commands are typed messages, as the menus send them.
+    auto command = [view](const char *name) {
+        t_atom rv;
+        object_method_typed(view, gensym(name), 0, nullptr, &rv);
+    };
 
     canvas_->boxSelection.addToSelection(canvas_->getBoxComponent(src));
     canvas_->boxSelection.addToSelection(canvas_->getBoxComponent(dst));
-    object_method(view, gensym("copy"));
-    object_method(view, gensym("paste"));
+    command("copy");
+    command("paste");
     EXPECT_EQ(boxCount(), 4);
     ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 2) << "the copies are the selection";
     EXPECT_EQ(history(p).back().name, "paste");
@@ -253,14 +258,14 @@ TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepE
 
     // Duplicating, moving the copy and duplicating again repeats the step.
     canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(src));
-    object_method(view, gensym("dup"));
+    command("dup");
     ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
     t_object *dup1 = selected(0);
     jbox_get_patching_rect(dup1, &r);
     EXPECT_EQ(r.x, 50);
     EXPECT_EQ(r.y, 50);
     canvas_->nudgeSelection(30, 0);
-    object_method(view, gensym("dup"));
+    command("dup");
     ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
     jbox_get_patching_rect(selected(0), &r);
     EXPECT_EQ(r.x, 120) << "the copy of the moved copy lands as far again";
@@ -269,10 +274,10 @@ TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepE
 
     const int before = boxCount();
     canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(dst));
-    object_method(view, gensym("cut"));
+    command("cut");
     EXPECT_EQ(boxCount(), before - 1);
     EXPECT_EQ(tessel::test::boxOf(p, "dst"), nullptr);
-    object_method(view, gensym("paste"));
+    command("paste");
     EXPECT_EQ(boxCount(), before);
     tessel::test::saveSnapshot(*canvas_, "pasted");
 }

@@ -1,0 +1,224 @@
+// The patcher window's frame: layout, the bars under the top toolbar and
+// the drawer.
+#include "patcherview/patcher_frame_component.h"
+
+#include <algorithm>
+
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "uikit/find_component.h"
+
+namespace tessel::patcherview {
+
+PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
+    focusContainer_.setInterceptsMouseClicks(false, true);
+    addAndMakeVisible(focusContainer_);
+    void *canvas = nullptr;
+    object_method(view, gensym("patchercomponent"), &canvas);
+    canvas_ = static_cast<PatcherComponent *>(canvas);
+    if (canvas_) {
+        setBounds(canvas_->getBounds());
+        canvas_->setTopLeftPosition(0, 0);
+        focusContainer_.addAndMakeVisible(*canvas_);
+        canvas_->addComponentListener(this);
+    }
+    setToolbarMode(object_attr_getlong(view, gensym("toolbarvisible")) ? 2 : 0, false);
+    for (juce::Component &t : toolbars_) focusContainer_.addChildComponent(t);
+    find_ = std::make_unique<uikit::FindComponent>();
+    find_->setTarget(view);
+    bars_[0] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], toolbars_[kTop], toolbars_[kRight], nullptr);
+    bars_[1] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[0], toolbars_[kRight], find_.get());
+    bars_[2] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[1], toolbars_[kRight], nullptr);
+    // Lower bars slide behind the ones above them.
+    for (int i = 2; i >= 0; --i) focusContainer_.addAndMakeVisible(*bars_[size_t(i)]);
+    relayout();
+}
+
+PatcherFrameComponent::~PatcherFrameComponent() {
+    if (canvas_) {
+        canvas_->removeComponentListener(this);
+        focusContainer_.removeChildComponent(canvas_.getComponent());
+    }
+    for (auto &b : bars_) b.reset();
+    drawer_.reset();
+    divider_.reset();
+    removeAllChildren();
+}
+
+void PatcherFrameComponent::setToolbarMode(int mode, bool animate) {
+    t_symbol *id = object_attr_getsym(view_, gensym("toolbarid"));
+    if (mode == 2 && id != gensym("patchereditor") && id != gensym("loomeditor9")) mode = 1;
+    toolbarMode_ = mode;
+    if (animate) relayout();
+}
+
+// The toolbars hold no items yet: none takes room.
+int PatcherFrameComponent::toolbarThickness(int) const { return 0; }
+
+int PatcherFrameComponent::getAllBarsHeight() const {
+    int h = 0;
+    for (const auto &b : bars_)
+        if (b && b->counts()) h += b->getHeight();
+    return h;
+}
+
+int PatcherFrameComponent::getTopInset() const { return getAllBarsHeight(); }
+
+bool PatcherFrameComponent::isFindBarShown() const { return bars_[1] && bars_[1]->counts(); }
+
+juce::Rectangle<int> PatcherFrameComponent::getBoundsWithToolbars(juce::Rectangle<int> main) const {
+    int top = main.getY() - toolbarThickness(kTop) - getTopInset();
+    int left = main.getX() - toolbarThickness(kLeft);
+    int right = main.getRight() + toolbarThickness(kRight);
+    const int bottom = main.getBottom() + toolbarThickness(kBottom);
+    if (drawerOpen_) {
+        if (divider_ && divider_->isVisible()) right += divider_->getWidth();
+        if (drawer_ && drawer_->isVisible()) right += drawer_->getWidth();
+    }
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+juce::Rectangle<int> PatcherFrameComponent::getContentBounds() const {
+    const juce::Rectangle<int> main = canvas_ ? canvas_->getBounds() : getLocalBounds();
+    const int top = main.getY() - toolbarThickness(kTop) - getTopInset();
+    const int left = main.getX() - toolbarThickness(kLeft);
+    const int right = main.getRight() + toolbarThickness(kRight);
+    const int bottom = main.getBottom() + toolbarThickness(kBottom);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+juce::Rectangle<int> PatcherFrameComponent::getAvailableScreenArea() const {
+    const juce::Rectangle<int> on = isOnDesktop() || getPeer() ? getScreenBounds() : getBounds();
+    if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on))
+        return d->userArea;
+    return on;
+}
+
+void PatcherFrameComponent::relayout() {
+    if (layingOut_ || !bars_[2]) return; // not until the frame is made
+    const juce::ScopedValueSetter<bool> guard(layingOut_, true);
+    focusContainer_.setBounds(getLocalBounds());
+    const auto *window = dynamic_cast<juce::ResizableWindow *>(getTopLevelComponent());
+    const bool fullScreen = window && window != static_cast<juce::Component *>(this) &&
+                            (window->isFullScreen() || window->isKioskMode());
+    if (fullScreen != fullScreen_) {
+        if (divider_) divider_->setVisible(!fullScreen && drawerOpen_);
+        if (drawer_) drawer_->setVisible(!fullScreen && drawerOpen_);
+        fullScreen_ = fullScreen;
+    }
+    const bool drawerCounts = drawerOpen_ && !fullScreen_ && drawer_ && divider_;
+    const int W = getWidth(), F = getHeight(), H = getTopInset();
+    const int T = fullScreen_ ? 0 : toolbarThickness(kTop), Bt = fullScreen_ ? 0 : toolbarThickness(kBottom);
+    const int L = fullScreen_ ? 0 : toolbarThickness(kLeft), R = fullScreen_ ? 0 : toolbarThickness(kRight);
+    const int dv = drawerCounts ? divider_->getWidth() : 0;
+    int dw = drawerCounts ? drawer_->getWidth() : 0;
+    int mw = W - R - L - (drawerCounts ? dw + dv : 0);
+    if (drawerCounts && windowCarriesDrawer_ && canvas_) {
+        mw = canvas_->getWidth();
+        dw = std::max(0, W - mw - dv - R - L);
+    }
+    mw = std::max(0, mw);
+    const int mh = std::max(0, F - H - Bt - T);
+    const juce::Rectangle<int> main(L, H + T, mw, mh);
+    if (canvas_) canvas_->setBounds(main);
+    if (drawerCounts) {
+        divider_->setBounds(main.getWidth() + R + L, 0, dv, F);
+        drawer_->setBounds(divider_->getRight(), 0, dw, F);
+    }
+    const int across = main.getWidth() + R + L;
+    toolbars_[kBottom].setBounds(0, main.getBottom(), across, Bt);
+    toolbars_[kTop].setBounds(0, main.getY() - T - H, across, T);
+    toolbars_[kLeft].setBounds(main.getX() - L, main.getY() - T - H, L, main.getHeight() + Bt + T + H);
+    toolbars_[kRight].setBounds(main.getRight(), main.getY() - T - H, R, main.getHeight() + Bt + T + H);
+    for (auto &b : bars_) b->repositionAll();
+}
+
+void PatcherFrameComponent::resized() { relayout(); }
+
+void PatcherFrameComponent::paint(juce::Graphics &g) {
+    g.fillAll(canvas_ ? canvas_->getBackgroundColour() : juce::Colours::white);
+}
+
+void PatcherFrameComponent::componentMovedOrResized(juce::Component &, bool, bool wasResized) {
+    if (wasResized) relayout();
+}
+
+void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
+    find_->setSelectAllEnabled(selectAllEnabled);
+    find_->setShown(show);
+    const bool wasShown = isFindBarShown();
+    bars_[1]->showBar(show, kFindBarSlideMs);
+    if (!show && wasShown && canvas_ && canvas_->isShowing()) canvas_->content().grabKeyboardFocus();
+    relayout();
+    if (show) find_->focusText();
+}
+
+void PatcherFrameComponent::openDrawer(juce::Component *content) {
+    if (!drawer_) {
+        drawer_ = std::make_unique<DrawerComponent>(view_, [this] { relayout(); });
+        DividerComponentListener &listener = *this;
+        divider_ = std::make_unique<DividerComponent>(*drawer_, listener);
+        focusContainer_.addChildComponent(*divider_);
+        focusContainer_.addChildComponent(*drawer_);
+    }
+    drawer_->setContent(content);
+    if (drawerOpen_) return;
+    drawerOpen_ = true;
+    divider_->setVisible(!fullScreen_);
+    drawer_->setVisible(!fullScreen_);
+    drawer_->setSize(drawer_->rememberedWidth(), getHeight());
+    showOrHideDrawerSide();
+}
+
+void PatcherFrameComponent::closeDrawer() {
+    if (!drawer_ || !drawerOpen_) return;
+    drawerOpen_ = false;
+    drawerClosing_ = true;
+    showOrHideDrawerSide();
+}
+
+void PatcherFrameComponent::showOrHideDrawerSide() {
+    juce::Component *window = getTopLevelComponent();
+    const bool inWindow = window && window != this && isShowing();
+    const int side = DividerComponent::kWidth + drawer_->rememberedWidth();
+    if (drawerOpen_) {
+        windowCarriesDrawer_ = false;
+        const juce::Rectangle<int> area = getAvailableScreenArea();
+        const bool covers = inWindow && area.getRight() < getScreenX() + getWidth() + side;
+        if (inWindow && !covers) {
+            window->setSize(window->getWidth() + side, window->getHeight());
+        } else if (canvas_) {
+            // No room on the screen: the drawer covers the canvas's right.
+            windowCarriesDrawer_ = true;
+            canvas_->setSize(std::max(0, canvas_->getWidth() - side), canvas_->getHeight());
+        }
+    } else {
+        if (windowCarriesDrawer_ || !inWindow) {
+            if (canvas_) canvas_->setSize(canvas_->getWidth() + divider_->getWidth() + drawer_->getWidth(),
+                                          canvas_->getHeight());
+        } else {
+            window->setSize(std::max(0, window->getWidth() - divider_->getWidth() - drawer_->getWidth()),
+                            window->getHeight());
+        }
+        windowCarriesDrawer_ = false;
+        drawerClosing_ = false;
+        divider_->setVisible(false);
+        drawer_->setVisible(false);
+    }
+    relayout();
+}
+
+void PatcherFrameComponent::dividerMoved(juce::Rectangle<int>) {
+    if (!drawer_) return;
+    if (drawer_->getWidth() < kDrawerClosingWidth) {
+        closeDrawer();
+        return;
+    }
+    drawer_->rememberWidth();
+}
+
+} // namespace tessel::patcherview

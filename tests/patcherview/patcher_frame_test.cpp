@@ -1,0 +1,242 @@
+// The patcher window's frame around the canvas: the find bar sliding in
+// and the search it runs (by text, by class, into subpatchers), and the
+// drawer with the divider that closes it below 50 pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patcherview/drawer_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview_support.h"
+#include "support/queue_drain.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "uikit/find_component.h"
+
+namespace {
+
+using tessel::patcherview::PatcherFrameComponent;
+
+std::string objectBox(const char *id, const char *text, double x, double y, const char *extra = "") {
+    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
+           "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) + ", 80.0, 22.0]" + extra + "}";
+}
+
+std::string subpatcher(const char *id, const char *name, double y, const std::vector<std::string> &inside) {
+    std::string boxes;
+    for (size_t i = 0; i < inside.size(); ++i) boxes += (i ? ", " : "") + std::string("{\"box\": ") + inside[i] + "}";
+    return objectBox(id, (std::string("p ") + name).c_str(), 300, y,
+                     (", \"patcher\": {\"boxes\": [" + boxes + "], \"lines\": []}").c_str());
+}
+
+// The drawer's controller keeps the width the user left the drawer at.
+struct Controller {
+    t_object ob;
+    t_atom_long drawerwidth;
+};
+t_class *controllerClass = nullptr;
+
+t_object *makeController() {
+    if (!controllerClass) {
+        t_class *c = class_new("pvtest_drawercontroller", nullptr, nullptr, int32_t(sizeof(Controller)), nullptr, 0);
+        class_addattr(c, attr_offset_new("drawerwidth", gensym("long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(Controller, drawerwidth))));
+        class_register(gensym("nobox"), c);
+        controllerClass = c;
+    }
+    auto *x = static_cast<Controller *>(object_alloc(controllerClass));
+    if (x) x->drawerwidth = 120;
+    return &x->ob;
+}
+
+class PatcherFrame : public tessel::test::WindowTest {
+protected:
+    t_object *show(const std::vector<std::string> &boxes) {
+        t_object *p = make(tessel::test::patcherJson(boxes, {}, false));
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(40);
+        view_ = tessel::test::firstView(p);
+        auto *v = tessel::patcherview::asView(view_);
+        frame_ = v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr;
+        return p;
+    }
+    // The search runs from the view's queue element.
+    void searched() { tessel::test::drainQueue(); }
+    void find(const char *text, t_atom_long flags) {
+        frame_->findComponent().setResultText(1, "");
+        object_method(view_, gensym("setfindflags"), reinterpret_cast<void *>(intptr_t(flags)));
+        object_method(view_, gensym("executefind"), text);
+        searched();
+    }
+    std::vector<t_object *> selected() {
+        tessel::patcherview::PatcherComponent *c = tessel::test::canvasOf(patcher());
+        std::vector<t_object *> out;
+        for (int i = 0; c && i < c->boxSelection.getNumSelected(); ++i)
+            out.push_back(c->boxSelection.getSelectedItem(i)->getObject());
+        return out;
+    }
+    t_object *patcher() { return static_cast<t_object *>(object_attr_getobj(view_, gensym("patcher"))); }
+
+    t_object *view_ = nullptr;
+    PatcherFrameComponent *frame_ = nullptr;
+};
+
+using Find = tessel::uikit::FindComponent;
+
+TEST_F(PatcherFrame, TheFindBarSlidesInAboveTheCanvasAndFindsByTextAndByClass) {
+    t_object *p = show({objectBox("t1", "t b", 40, 40), objectBox("t2", "t i i", 40, 100),
+                        objectBox("t3", "t b b", 40, 160), tessel::test::padBoxJson("pad", 160, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr) << "a window of its own has a frame";
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->getParentComponent()->getParentComponent(), frame_);
+    EXPECT_EQ(canvas->getBounds(), frame_->getLocalBounds()) << "no bar, no toolbar: the canvas fills the frame";
+
+    find("b", Find::kByText);
+    ASSERT_TRUE(frame_->isFindBarShown());
+    EXPECT_EQ(object_method(view_, gensym("find_active")), reinterpret_cast<void *>(1));
+    EXPECT_EQ(canvas->getY(), Find::kHeight) << "the canvas makes room for the bar";
+    EXPECT_EQ(canvas->getBottom(), frame_->getHeight());
+    EXPECT_EQ(frame_->findComponent().resultText(1), "2 matches");
+    EXPECT_TRUE(frame_->findComponent().steppingEnabled());
+    tessel::test::runFor(250); // the slide has ended
+    EXPECT_EQ(frame_->bar(1).getY(), 0);
+    tessel::test::saveSnapshot(*frame_->getTopLevelComponent(), "find bar");
+
+    // Stepping wraps at both ends; before any step "previous" is the last.
+    auto *v = tessel::patcherview::asView(view_);
+    ASSERT_EQ(v->findcount, 2u);
+    auto *first = static_cast<t_object *>(atom_getobj(v->findresults));
+    auto *last = static_cast<t_object *>(atom_getobj(v->findresults + 1));
+    const std::vector<t_object *> both{tessel::test::boxOf(p, "t1"), tessel::test::boxOf(p, "t3")};
+    EXPECT_TRUE((std::vector<t_object *>{first, last} == both) ||
+                (std::vector<t_object *>{last, first} == both)) << "the matching boxes, in the patcher's order";
+    object_method(view_, gensym("findprevclicked"));
+    EXPECT_EQ(selected(), std::vector<t_object *>{last});
+    object_method(view_, gensym("findnextclicked"));
+    EXPECT_EQ(selected(), std::vector<t_object *>{first}) << "next from the last is the first";
+    object_method(view_, gensym("findselectallclicked"));
+    EXPECT_EQ(selected().size(), 2u);
+
+    find("i i", Find::kByText);
+    EXPECT_EQ(frame_->findComponent().resultText(1), "1 match");
+    find("zzz", Find::kByText | Find::kByClass);
+    EXPECT_EQ(frame_->findComponent().resultText(1), "0 matches");
+    EXPECT_FALSE(frame_->findComponent().steppingEnabled());
+    find("pvtest_pad", Find::kByClass);
+    EXPECT_EQ(frame_->findComponent().resultText(1), "1 match") << "by class";
+    object_method(view_, gensym("findnextclicked"));
+    EXPECT_EQ(selected(), std::vector<t_object *>{tessel::test::boxOf(p, "pad")});
+
+    object_method(view_, gensym("finddoneclicked"));
+    EXPECT_FALSE(frame_->isFindBarShown());
+    EXPECT_EQ(canvas->getY(), 0);
+    EXPECT_EQ(object_method(view_, gensym("find_active")), nullptr);
+    tessel::test::runFor(250);
+    EXPECT_EQ(frame_->bar(1).getBottom(), 0) << "slid up behind the top";
+}
+
+TEST_F(PatcherFrame, MatchesInSubpatchersAreCountedOnTheSecondLabel) {
+    t_object *p = show({objectBox("t1", "t b", 40, 40), subpatcher("s1", "one", 40, {objectBox("i1", "t b", 20, 20)}),
+                        subpatcher("s2", "two", 100, {objectBox("i2", "t b", 20, 20), objectBox("i3", "t b", 20, 60)})});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    find("t b", Find::kByText);
+    EXPECT_EQ(frame_->findComponent().resultText(2), "(2 subpatchers have matches)");
+
+    t_object *only = show({subpatcher("s3", "three", 40, {objectBox("i4", "t b", 20, 20)})});
+    ASSERT_NE(only, nullptr);
+    find("t b", Find::kByText);
+    EXPECT_EQ(frame_->findComponent().resultText(1), "0 matches");
+    EXPECT_EQ(frame_->findComponent().resultText(2), "(1 in a subpatcher)");
+    // With one subpatcher the click goes there at once and searches again.
+    double x = 0, y = 0;
+    object_method(view_, gensym("findresults2clicked"), &x, &y);
+    tessel::test::runFor(40);
+    t_object *inner = jbox_get_object(tessel::test::boxOf(only, "s3"));
+    ASSERT_NE(inner, nullptr);
+    auto *there = tessel::patcherview::asView(tessel::test::firstView(inner));
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->findbarshown, 1);
+    tessel::test::drainQueue();
+    EXPECT_EQ(there->findcount, 1u);
+}
+
+TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixels) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_object *controller = makeController();
+    object_attr_setobj(view_, gensym("drawercontroller"), controller);
+    juce::Component *window = frame_->getTopLevelComponent();
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const int windowWidth = window->getWidth(), canvasWidth = canvas->getWidth();
+
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_NE(frame_->drawer(), nullptr);
+    EXPECT_TRUE(frame_->isDrawerOpen());
+    EXPECT_EQ(frame_->drawer()->getWidth(), 120) << "the controller's width";
+    EXPECT_EQ(window->getWidth(), windowWidth + 126) << "the window makes room for the divider and the drawer";
+    EXPECT_EQ(canvas->getWidth(), canvasWidth);
+    EXPECT_EQ(frame_->divider()->getX(), canvasWidth);
+    EXPECT_EQ(content.getWidth(), 120);
+    tessel::test::saveSnapshot(*window, "drawer");
+
+    // Dragged to 50 pixels the drawer stays and remembers the width.
+    tessel::patcherview::DividerComponent *divider = frame_->divider();
+    auto dividerCentre = [&] { return divider->localPointToGlobal(divider->getLocalBounds().getCentre()); };
+    juce::Point<int> from = dividerCentre();
+    tessel::test::dragAt(*divider, from, from + juce::Point<int>(70, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(frame_->drawer()->getWidth(), 50);
+    EXPECT_TRUE(frame_->isDrawerOpen());
+    EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 50);
+    EXPECT_EQ(canvas->getWidth(), canvasWidth + 70) << "the canvas takes what the drawer gave";
+
+    from = dividerCentre();
+    tessel::test::dragAt(*divider, from, from + juce::Point<int>(1, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_FALSE(frame_->isDrawerOpen()) << "49 pixels close it";
+    EXPECT_FALSE(frame_->drawer()->isVisible());
+    EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 50) << "the width kept is the last one left";
+    EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(controller);
+}
+
+TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    juce::Component *window = frame_->getTopLevelComponent();
+    const juce::Rectangle<int> area = frame_->getAvailableScreenArea();
+    window->setBounds(area.getRight() - 300, 100, 300, 300);
+    tessel::test::runFor(20);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    EXPECT_EQ(window->getWidth(), 300) << "the window stays inside the screen";
+    EXPECT_TRUE(frame_->drawerCoversContent());
+    EXPECT_EQ(frame_->drawer()->getRight(), frame_->getWidth());
+    EXPECT_EQ(canvas->getWidth() + tessel::patcherview::DividerComponent::kWidth + frame_->drawer()->getWidth(),
+              frame_->getWidth());
+    frame_->closeDrawer();
+    tessel::test::runFor(20);
+    EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
+    EXPECT_EQ(window->getWidth(), 300);
+}
+
+} // namespace

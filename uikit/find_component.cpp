@@ -1,0 +1,142 @@
+// The find bar's component: its controls and the messages they send.
+#include "uikit/find_component.h"
+
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+
+namespace tessel::uikit {
+
+// A click on the second result label asks for the subpatcher menu at the
+// pointer's screen position.
+class FindComponent::ClickableLabel : public juce::MouseListener {
+public:
+    explicit ClickableLabel(FindComponent &owner) : owner_(owner) {}
+    void mouseDown(const juce::MouseEvent &e) override {
+        if (!owner_.target_) return;
+        const juce::Point<int> at = e.getScreenPosition();
+        double x = at.x, y = at.y;
+        object_method(owner_.target_, gensym("findresults2clicked"), &x, &y);
+    }
+
+private:
+    FindComponent &owner_;
+};
+
+FindComponent::FindComponent() {
+    field_.setTextToShowWhenEmpty("Find", juce::Colours::grey);
+    field_.addListener(this);
+    addAndMakeVisible(field_);
+    for (juce::ToggleButton *b : {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_}) {
+        b->setClickingTogglesState(true);
+        b->onClick = [this] { send("findtextchanged"); };
+        addAndMakeVisible(*b);
+    }
+    setFlags(kByClass | kByText | kByName);
+    previous_.onClick = [this] { send("findprevclicked"); };
+    next_.onClick = [this] { send("findnextclicked"); };
+    selectAll_.onClick = [this] { send("findselectallclicked"); };
+    done_.onClick = [this] { send("finddoneclicked"); };
+    for (juce::Button *b : {static_cast<juce::Button *>(&previous_), static_cast<juce::Button *>(&next_),
+                            static_cast<juce::Button *>(&selectAll_), static_cast<juce::Button *>(&done_)})
+        addAndMakeVisible(*b);
+    addAndMakeVisible(result1_);
+    addAndMakeVisible(result2_);
+    result2Listener_ = std::make_unique<ClickableLabel>(*this);
+    result2_.addMouseListener(result2Listener_.get(), false);
+    setSteppingEnabled(false);
+    setSize(600, kHeight);
+}
+
+FindComponent::~FindComponent() { result2_.removeMouseListener(result2Listener_.get()); }
+
+void FindComponent::setText(const juce::String &text) {
+    settingText_ = true;
+    field_.setText(text, juce::dontSendNotification);
+    settingText_ = false;
+}
+
+t_atom_long FindComponent::flags() const {
+    t_atom_long f = 0;
+    if (byClass_.getToggleState()) f |= kByClass;
+    if (byText_.getToggleState()) f |= kByText;
+    if (byName_.getToggleState()) f |= kByName;
+    if (caseSensitive_.getToggleState()) f |= kCaseSensitive;
+    if (whole_.getToggleState()) f |= kWholeWord;
+    return f;
+}
+
+void FindComponent::setFlags(t_atom_long f) {
+    byClass_.setToggleState((f & kByClass) != 0, juce::dontSendNotification);
+    byText_.setToggleState((f & kByText) != 0, juce::dontSendNotification);
+    byName_.setToggleState((f & kByName) != 0, juce::dontSendNotification);
+    caseSensitive_.setToggleState((f & kCaseSensitive) != 0, juce::dontSendNotification);
+    whole_.setToggleState((f & kWholeWord) != 0, juce::dontSendNotification);
+}
+
+void FindComponent::setResultText(int label, const juce::String &text) {
+    (label == 1 ? result1_ : result2_).setText(text, juce::dontSendNotification);
+    resized();
+}
+
+juce::String FindComponent::resultText(int label) const { return (label == 1 ? result1_ : result2_).getText(); }
+
+void FindComponent::setSteppingEnabled(bool on) {
+    previous_.setEnabled(on);
+    next_.setEnabled(on);
+    selectAll_.setEnabled(on);
+}
+
+void FindComponent::setSelectAllEnabled(bool on) {
+    selectAll_.setVisible(on);
+    resized();
+}
+
+void FindComponent::focusText() {
+    if (field_.isShowing()) field_.grabKeyboardFocus();
+}
+
+juce::Button &FindComponent::button(const char *name) {
+    const juce::String n(name);
+    for (juce::Button *b : {static_cast<juce::Button *>(&previous_), static_cast<juce::Button *>(&next_),
+                            static_cast<juce::Button *>(&selectAll_), static_cast<juce::Button *>(&done_),
+                            static_cast<juce::Button *>(&byClass_), static_cast<juce::Button *>(&byText_),
+                            static_cast<juce::Button *>(&byName_), static_cast<juce::Button *>(&caseSensitive_),
+                            static_cast<juce::Button *>(&whole_)})
+        if (b->getButtonText() == n) return *b;
+    return done_;
+}
+
+void FindComponent::resized() {
+    juce::Rectangle<int> r = getLocalBounds().reduced(4, 3);
+    done_.setBounds(r.removeFromRight(50));
+    field_.setBounds(r.removeFromLeft(160));
+    r.removeFromLeft(4);
+    for (juce::ToggleButton *b : {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_})
+        b->setBounds(r.removeFromLeft(b == &whole_ ? 64 : 54));
+    for (juce::Button *b : {static_cast<juce::Button *>(&previous_), static_cast<juce::Button *>(&next_)})
+        b->setBounds(r.removeFromLeft(26));
+    if (selectAll_.isVisible()) selectAll_.setBounds(r.removeFromLeft(36));
+    const int w1 = result1_.getFont().getStringWidth(result1_.getText()) + 12;
+    result1_.setBounds(r.removeFromLeft(w1));
+    result2_.setBounds(r);
+}
+
+void FindComponent::paint(juce::Graphics &g) {
+    g.fillAll(juce::Colour(0xffe8e8e8));
+    g.setColour(juce::Colour(0xffb0b0b0));
+    g.drawHorizontalLine(getHeight() - 1, 0.0f, float(getWidth()));
+}
+
+void FindComponent::textEditorTextChanged(juce::TextEditor &) {
+    if (!settingText_) send("findtextchanged");
+}
+
+void FindComponent::textEditorReturnKeyPressed(juce::TextEditor &) { send("findreturnkeypressed"); }
+
+void FindComponent::textEditorEscapeKeyPressed(juce::TextEditor &) { send("finddoneclicked"); }
+
+void FindComponent::send(const char *message) {
+    if (target_) object_method(target_, gensym(message));
+}
+
+} // namespace tessel::uikit
