@@ -34,12 +34,14 @@
 #include "tessel/app/translation.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
+#include "tessel/files/nametable.h"
 #include "tessel/files/path_files.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/lockfree_queue.h"
@@ -165,6 +167,8 @@ void installLayerServices() {
     objects.objectParameterSetup = params::object_parameter_setup;
     objects.styleFromDictionary = editing::style_setfromdictionary;
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
+    objects.applyFileAliases = nametab_applyaliases;
+    objects.loadingPatcherModernUi = [] { return jpatcher_dictionary_modernui(nullptr); };
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;

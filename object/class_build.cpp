@@ -13,7 +13,7 @@
 #include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
-#include "tessel/files/nametable.h"
+#include "object/object_services.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
@@ -79,7 +79,8 @@ void fillEntry(t_messlist *e, method f, t_symbol *s, int first, va_list ap) {
 
 // Registers the aliases of the record for the class: copies of its record.
 void registerAliases(t_classbuild *r, t_class *c) {
-    if (c->file_name) nametab_applyaliases(c->file_name);
+    auto applyAliases = objectServices().applyFileAliases;
+    if (c->file_name && applyAliases) applyAliases(c->file_name);
     t_symbol *ns = gensym((c->flags & CLASS_FLAG_BOX) ? "box" : "nobox");
     for (ClassAlias *a = r->aliases; a; a = a->next) {
         if (a->name == c->name) continue;

@@ -8,6 +8,7 @@
 #include "object/dict_object.h"
 #include "object/dictionary_record.h"
 #include "object/dictobj_internal.h"
+#include "object/inlet_info.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/memory.h"
@@ -19,7 +20,6 @@
 #include "tessel/object/dictobj.h"
 #include "tessel/object/inlet_proxy.h"
 #include "tessel/object/object.h"
-#include "tessel/runtime/compat.h"
 
 void dict_okclose(t_dict_object *x, void *, int16_t *code);
 
@@ -164,7 +164,7 @@ void dictAssist(t_dict_object *, void *, int32_t m, int32_t a, char *s) {
     std::snprintf(s, 512, "%s", text);
 }
 
-void dictInletInfo(t_dict_object *x, void *b, int32_t index, char *t) { stdinletinfo(&x->ob, b, index, t); }
+void dictInletInfo(t_dict_object *, void *, int32_t index, char *t) { standardInletInfo(index, t); }
 
 t_max_err dictGetValueOf(t_dict_object *x, t_atom_long *ac, t_atom **av) {
     if (!ac || !av) return KERNEL_ERR_GENERIC;

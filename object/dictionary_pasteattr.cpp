@@ -3,6 +3,7 @@
 // value has the shape of the attribute's current value (so a colour copied
 // from one attribute pastes onto another colour attribute).
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
@@ -11,7 +12,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
-#include "tessel/patcher/accessors.h"
 
 #include <cstring>
 
@@ -72,7 +72,7 @@ t_max_err dictionary_pasteattr(t_dictionary *d, t_object *obj, t_symbol *attrnam
 
     t_object *target = obj;
     if (!attr) {
-        t_object *inner = jbox_get_object(obj);
+        t_object *inner = tessel::object::heldObjectOf(obj);
         if (inner && isLiveObject(inner) && (attr = object_attr_get(inner, attrname))) target = inner;
     }
     if (!attr) return KERNEL_ERR_GENERIC;

@@ -1,10 +1,10 @@
 // What freeing objects and deferred posting ask of the scheduler, the queue
 // and the event contexts, and what making objects and classes asks of the
-// box layer, the parameter system, styles and object defaults. Each layer
-// installs its part at its start-up (before other threads run; the layers
-// above the runtime through the application's layer services, before
-// start-up); a part not installed is skipped, as there is nothing of that
-// kind to act on.
+// box layer, the parameter system, styles, object defaults, the class-name
+// table and the patcher files. Each layer installs its part at its start-up
+// (before other threads run; the layers above the runtime through the
+// application's layer services, before start-up); a part not installed is
+// skipped, as there is nothing of that kind to act on.
 #pragma once
 
 #include "tessel/kernel/types.h"
@@ -44,6 +44,11 @@ struct ObjectServices {
     // entry. Object defaults: a class attribute whose default is named.
     void (*styleFromDictionary)(t_object *x, t_dictionary *d) = nullptr;
     void (*registerDefaultsAttribute)(t_class *c, t_object *attr) = nullptr;
+    // The class-name table: maps the aliases declared for a plug-in file's
+    // classes. The patcher files: the "modernui" flag of the patcher being
+    // loaded (1 when none is).
+    void (*applyFileAliases)(t_symbol *fileName) = nullptr;
+    t_atom_long (*loadingPatcherModernUi)() = nullptr;
 };
 
 ObjectServices &objectServices();

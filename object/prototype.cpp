@@ -23,7 +23,6 @@
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
-#include "tessel/patcher/dictionary_file.h"
 
 using tessel::kernel::debugPost;
 
@@ -142,7 +141,8 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     }
     t_dictionary *source = overridden ? overridden : dictionary_prototypefromclass(c);
     if (source) {
-        DefaultsInto into{dest, c, jpatcher_dictionary_modernui(nullptr) == 0};
+        auto modernUi = objectServices().loadingPatcherModernUi;
+        DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0};
         dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
     }
     if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));

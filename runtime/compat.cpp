@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "object/inlet_info.h"
 #include "tessel/runtime/post.h"
 
 namespace {
@@ -28,9 +29,7 @@ int32_t noloadbangdisable_set(int32_t value) {
     return value;
 }
 
-void stdinletinfo(t_object *, void *, int32_t index, char *t) {
-    if (t && index != 0) *t = 1;
-}
+void stdinletinfo(t_object *, void *, int32_t index, char *t) { tessel::object::standardInletInfo(index, t); }
 
 int16_t assist_string(int16_t, int32_t, int32_t, int16_t, int16_t, char *dst, ...) {
     // No string lists are registered: the chosen string is always empty.
