@@ -6,7 +6,17 @@
 
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
+#include "object/liveness.h"
+#include "patcher/patcher_record.h"
+#include "patcher/patcher_services.h"
+#include "tessel/app/simpleprefs.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/object/obex.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -32,7 +42,10 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
     find_->setTarget(view);
     bars_[0] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], toolbars_[kTop], toolbars_[kRight], nullptr);
     bars_[1] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[0], toolbars_[kRight], find_.get());
-    bars_[2] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[1], toolbars_[kRight], nullptr);
+    messageBar_ = std::make_unique<uikit::MessageBarComponent>();
+    messageBar_->setListener(this);
+    bars_[2] =
+        std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[1], toolbars_[kRight], messageBar_.get());
     // Lower bars slide behind the ones above them.
     for (int i = 2; i >= 0; --i) focusContainer_.addAndMakeVisible(*bars_[size_t(i)]);
     relayout();
@@ -155,6 +168,102 @@ void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
     if (!show && wasShown && canvas_ && canvas_->isShowing()) canvas_->content().grabKeyboardFocus();
     relayout();
     if (show) find_->focusText();
+}
+
+namespace {
+
+// The patcher's first pending message, or null.
+t_dictionary *firstPendingMessage(t_object *view) {
+    auto *p = static_cast<t_jpatcher *>(object_attr_getobj(view, gensym("patcher")));
+    if (!p || !p->errorlist || linklist_getsize(p->errorlist) == 0) return nullptr;
+    return static_cast<t_dictionary *>(linklist_getindex(p->errorlist, 0));
+}
+
+juce::String entryText(t_dictionary *d, const char *key) {
+    const char *text = nullptr;
+    if (dictionary_getstring(d, gensym(key), &text) == KERNEL_ERR_NONE && text) return juce::String::fromUTF8(text);
+    t_symbol *s = nullptr;
+    if (dictionary_getsym(d, gensym(key), &s) == KERNEL_ERR_NONE && s) return juce::String::fromUTF8(s->s_name);
+    return {};
+}
+
+t_object *entryObject(t_dictionary *d) {
+    t_object *o = nullptr;
+    if (!d || dictionary_getobject(d, gensym("object"), &o) != KERNEL_ERR_NONE) return nullptr;
+    return o && object::isLiveObject(o) ? o : nullptr;
+}
+
+bool suppressed(t_symbol *dontShowId) {
+    t_dictionary *prefs = dontShowId ? simpleprefs_dictionary() : nullptr;
+    t_atom_long value = 0;
+    return prefs && dictionary_getlong(prefs, dontShowId, &value) == KERNEL_ERR_NONE && value != 0;
+}
+
+} // namespace
+
+void PatcherFrameComponent::updateMessageBar() {
+    t_dictionary *entry = firstPendingMessage(view_);
+    juce::String message, linkText, hyperlink;
+    t_symbol *dontShowId = nullptr;
+    t_object *reporter = nullptr;
+    if (entry) {
+        message = entryText(entry, "message");
+        linkText = entryText(entry, "linktext");
+        hyperlink = entryText(entry, "hyperlink");
+        dictionary_getsym(entry, gensym("dontshowid"), &dontShowId);
+        reporter = entryObject(entry);
+    }
+    const bool show = message.isNotEmpty() && !suppressed(dontShowId);
+    if (show) {
+        messageBar_->setMessage(reporter ? object_classname(reporter)->s_name : "", message, dontShowId);
+        if (linkText != messageBar_->linkText() || hyperlink != messageBar_->linkAddress())
+            messageBar_->setLink(linkText, hyperlink);
+    } else {
+        messageBar_->clear();
+    }
+    messageBar_->repaint();
+    if (bars_[2]->getHeight() > 0) bars_[2]->showBar(show, kMessageBarSlideMs);
+    relayout();
+}
+
+void PatcherFrameComponent::messageBarObjectLinkClicked() {
+    t_object *o = entryObject(firstPendingMessage(view_));
+    t_object *patcher = o ? jbox_get_patcher(o) : nullptr;
+    if (!patcher) {
+        t_object *found = nullptr;
+        if (o && object_obex_lookup(o, gensym("#P"), &found) == KERNEL_ERR_NONE) patcher = found;
+    }
+    if (!patcher) return;
+    if (patcher != object_attr_getobj(view_, gensym("patcher"))) {
+        object_method(patcher, gensym("vis"));
+        return;
+    }
+    t_atom a;
+    atom_setobj(&a, o);
+    object_method(view_, gensym("tinge"), reinterpret_cast<void *>(1), &a, nullptr, reinterpret_cast<void *>(0),
+                  reinterpret_cast<void *>(1), reinterpret_cast<void *>(0));
+}
+
+void PatcherFrameComponent::messageBarDismissed() {
+    auto *patcher = static_cast<t_object *>(object_attr_getobj(view_, gensym("patcher")));
+    if (!patcher) return;
+    patcher::dismissFirstObtrusiveError(patcher);
+    jpatcher_patchernotify(patcher, gensym("obtrusiveerror"));
+}
+
+void PatcherFrameComponent::messageBarButtonClicked(const juce::String &address) {
+    static const juce::String scheme("tessel:");
+    if (!address.startsWith(scheme)) return;
+    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
+    const juce::String rest = address.substring(scheme.length()).trim();
+    if (!app || rest.isEmpty()) return;
+    const juce::String selector = rest.upToFirstOccurrenceOf(" ", false, false);
+    const juce::String args = rest.fromFirstOccurrenceOf(" ", false, false);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (args.isNotEmpty()) atom_setparse(&ac, &av, args.toRawUTF8());
+    object_method_typed(app, gensym(selector.toRawUTF8()), ac, av, nullptr);
+    sysmem_freeptr(av);
 }
 
 void PatcherFrameComponent::openDrawer(juce::Component *content) {

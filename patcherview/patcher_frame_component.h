@@ -15,6 +15,8 @@
 #include "patcherview/frame_bar_container.h"
 #include "tessel/kernel/types.h"
 
+#include "uikit/message_bar_component.h"
+
 namespace tessel::uikit {
 class FindComponent;
 }
@@ -25,12 +27,14 @@ class PatcherComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               private juce::ComponentListener,
+                              private uikit::MessageBarComponentListener,
                               private DividerComponentListener {
 public:
     enum ToolbarPosition { kBottom = 0, kTop = 1, kLeft = 2, kRight = 3 };
     // Below this width a drawer let go of at its divider closes.
     static constexpr int kDrawerClosingWidth = 50;
     static constexpr int kFindBarSlideMs = 150;
+    static constexpr int kMessageBarSlideMs = 250;
 
     explicit PatcherFrameComponent(t_object *view);
     ~PatcherFrameComponent() override;
@@ -47,6 +51,10 @@ public:
     void showFindBar(bool show, bool selectAllEnabled);
     bool isFindBarShown() const;
     FrameBarContainer &bar(int index) { return *bars_[size_t(index)]; } // 0 spare, 1 find, 2 message
+
+    // Shows the patcher's first pending message, or hides the bar.
+    void updateMessageBar();
+    uikit::MessageBarComponent &messageBar() { return *messageBar_; }
 
     // The drawer: made when first opened, then kept.
     void openDrawer(juce::Component *content);
@@ -71,6 +79,9 @@ public:
 
 private:
     void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
+    void messageBarObjectLinkClicked() override;
+    void messageBarDismissed() override;
+    void messageBarButtonClicked(const juce::String &address) override;
     void dividerDragStarted() override {}
     void dividerMoved(juce::Rectangle<int> atPress) override;
     // Widens the window for an opening drawer, or lets the drawer cover
@@ -83,6 +94,7 @@ private:
     juce::Component focusContainer_;
     std::array<juce::Component, 4> toolbars_;
     std::unique_ptr<uikit::FindComponent> find_;
+    std::unique_ptr<uikit::MessageBarComponent> messageBar_;
     std::array<std::unique_ptr<FrameBarContainer>, 3> bars_;
     std::unique_ptr<DrawerComponent> drawer_;
     std::unique_ptr<DividerComponent> divider_;

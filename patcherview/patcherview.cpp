@@ -378,6 +378,9 @@ void *getcomponentMethod(t_patcherview *v, void **out) {
     return c;
 }
 
+// The view's own window frame, without looking for another view's.
+void *getframecomponentNosearchMethod(t_patcherview *v) { return v->frame; }
+
 void *patchercontentcomponentMethod(t_patcherview *v, void **out) {
     juce::Component *c = v->component ? &v->component->content() : nullptr;
     if (out) *out = c;
@@ -491,9 +494,11 @@ void patcherviewInitClass() {
     addEditMessages(c);
     addFindMessages(c);
     addImageMessages(c);
+    addSaveQuestionMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(getframecomponentNosearchMethod), "getframecomponent_nosearch", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercontentcomponentMethod), "patchercontentcomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(boxcomponentMethod), "boxcomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getholderMethod), "getholder", ATOMTYPE_CANT, 0);

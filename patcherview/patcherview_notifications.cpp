@@ -8,6 +8,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/textfield_component.h"
@@ -56,6 +57,8 @@ void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *
         viewVis(v, true);
     } else if (is(msg, "invis")) {
         viewInvis(v);
+    } else if (is(msg, "obtrusiveerror")) {
+        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) frame->updateMessageBar();
     } else if (is(msg, "bglocked")) {
         if (canvas) canvas->updateBackgroundLayerClicks();
     } else if (is(msg, "imbed")) {

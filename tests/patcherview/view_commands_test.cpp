@@ -14,6 +14,7 @@
 #include "tessel/app/toolbar.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
@@ -264,6 +265,31 @@ TEST_F(ViewCommands, TheParentsMenuListsTheOuterPatchersOutermostFirst) {
     t_jmenu *top = makeMenu("vct_parents_top");
     object_method(tessel::test::firstView(outer), gensym("listparents"), top, command);
     EXPECT_EQ(linklist_getsize(top->items), 0) << "a top-level patcher adds nothing, not even the separator";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewCommands, TheSaveQuestionsAnswerWithThePatchersSaveTypeWithoutAnOwner) {
+    t_object *p = show(false);
+    ASSERT_NE(p, nullptr);
+    int32_t handled = 0;
+    EXPECT_EQ(object_method(view_, gensym("rawsave"), &handled), reinterpret_cast<void *>(intptr_t(-1)));
+    EXPECT_EQ(handled, 0) << "nobody saved it raw";
+    t_fourcc type = 0;
+    object_method(view_, gensym("getdeftype"), &type);
+    EXPECT_NE(type, 0u);
+    int16_t count = 0;
+    t_fourcc *types = nullptr;
+    object_method(view_, gensym("gettypelist"), &count, &types);
+    ASSERT_EQ(count, 1);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types[0], type);
+    sysmem_freeptr(types);
+    char ext[65] = "";
+    object_method(view_, gensym("getdefext"), ext);
+    EXPECT_EQ(ext[0], '.') << ext;
 }
 
 } // namespace

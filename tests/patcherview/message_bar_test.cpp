@@ -1,0 +1,147 @@
+// The patcher window's message bar: a patcher's pending messages shown one
+// at a time above the canvas, "Don't show again", dismissing, and the
+// hyperlink button that may talk to the application.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview_support.h"
+#include "tessel/app/simpleprefs.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/lookups.h"
+#include "uikit/message_bar_component.h"
+
+namespace {
+
+using tessel::patcherview::PatcherFrameComponent;
+
+// Stands in for the application object: records the messages it gets.
+struct Recorder {
+    t_object ob;
+};
+t_class *recorderClass = nullptr;
+std::vector<std::string> received;
+
+void *recorderAnything(Recorder *, t_symbol *s, t_atom_long ac, t_atom *) {
+    received.push_back(std::string(s->s_name) + " " + std::to_string(ac));
+    return nullptr;
+}
+
+t_object *makeRecorder() {
+    if (!recorderClass) {
+        t_class *c = class_new("pvtest_apprecorder", nullptr, nullptr, int32_t(sizeof(Recorder)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(recorderAnything), "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), c);
+        recorderClass = c;
+    }
+    return static_cast<t_object *>(object_alloc(recorderClass));
+}
+
+class MessageBar : public tessel::test::WindowTest {
+protected:
+    t_object *show() {
+        t_object *p = make(tessel::test::patcherJson({tessel::test::padBoxJson("pad", 40, 40, 40, 40)}, {}, false));
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(40);
+        auto *v = tessel::patcherview::asView(tessel::test::firstView(p));
+        frame_ = v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr;
+        return p;
+    }
+    PatcherFrameComponent *frame_ = nullptr;
+};
+
+TEST_F(MessageBar, PendingMessagesShowOneAtATimeAndGoWhenDismissed) {
+    t_object *p = show();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    t_object *pad = tessel::test::boxOf(p, "pad");
+    jpatcher_postobtrusiveerror(p, pad, "first trouble", nullptr, 0, "More", "https://example.invalid/", nullptr);
+    jpatcher_postobtrusiveerror(p, pad, "second trouble", nullptr, 0, nullptr, nullptr, nullptr);
+    tessel::test::runFor(20);
+    tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
+    EXPECT_EQ(bar.text(), "first trouble");
+    EXPECT_EQ(bar.title(), "pvtest_pad") << "the class of the reporting object";
+    EXPECT_EQ(bar.linkText(), "More");
+    EXPECT_TRUE(frame_->bar(2).counts());
+    EXPECT_EQ(canvas->getY(), tessel::uikit::MessageBarComponent::kHeight);
+    tessel::test::runFor(300);
+    tessel::test::saveSnapshot(*frame_->getTopLevelComponent(), "message bar");
+
+    bar.dismissButton().triggerClick();
+    tessel::test::runFor(20);
+    EXPECT_EQ(bar.text(), "second trouble") << "the next one follows";
+    EXPECT_FALSE(bar.linkButton().isVisible());
+    bar.dismissButton().triggerClick();
+    tessel::test::runFor(20);
+    EXPECT_FALSE(frame_->bar(2).counts()) << "nothing more to show";
+    EXPECT_EQ(canvas->getY(), 0);
+}
+
+TEST_F(MessageBar, AMessageDismissedForGoodIsNeverShownAgain) {
+    t_object *p = show();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_dictionary *prefs = simpleprefs_dictionary();
+    ASSERT_NE(prefs, nullptr);
+    t_symbol *id = gensym("pvtest_dontshow");
+    dictionary_deleteentry(prefs, id);
+    t_object *pad = tessel::test::boxOf(p, "pad");
+    jpatcher_postobtrusiveerror(p, pad, "nagging", nullptr, 0, nullptr, nullptr, id);
+    tessel::test::runFor(20);
+    tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
+    ASSERT_EQ(bar.text(), "nagging");
+    ASSERT_TRUE(bar.dontShowButton().isVisible());
+    bar.dontShowButton().setToggleState(true, juce::dontSendNotification);
+    bar.dismissButton().triggerClick();
+    tessel::test::runFor(20);
+    t_atom_long stored = 0;
+    EXPECT_EQ(dictionary_getlong(prefs, id, &stored), KERNEL_ERR_NONE);
+    EXPECT_EQ(stored, 1);
+
+    jpatcher_postobtrusiveerror(p, pad, "nagging again", nullptr, 0, nullptr, nullptr, id);
+    tessel::test::runFor(20);
+    EXPECT_FALSE(frame_->bar(2).counts()) << "suppressed by its identifier";
+    dictionary_deleteentry(prefs, id);
+}
+
+TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeIsFollowed) {
+    t_object *p = show();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_symbol *app = gensym("tessel");
+    void *realApp = app->s_thing;
+    t_object *recorder = makeRecorder();
+    app->s_thing = recorder;
+    received.clear();
+    tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
+    struct Case {
+        const char *address;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {{"tessel:pvtest_ping 1 2", {"pvtest_ping 2"}},
+                          {"tessel:pvtest_ping", {"pvtest_ping 0"}},
+                          {"https://example.invalid/", {}},
+                          {"file:tessel:pvtest_ping", {}}};
+    for (const Case &c : cases) {
+        received.clear();
+        bar.setLink("Go", c.address);
+        bar.linkButton().triggerClick();
+        tessel::test::runFor(10);
+        EXPECT_EQ(received, c.sent) << c.address;
+    }
+    app->s_thing = realApp;
+    object_free(recorder);
+}
+
+} // namespace
