@@ -9,6 +9,7 @@
 #include "browser/refpage.h"
 #include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
+#include "dataview/text_editor.h"
 #include "editing/object_defaults.h"
 #include "editing/style_services.h"
 #include "files/application_services.h"
@@ -169,6 +170,8 @@ void installLayerServices() {
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
     objects.applyFileAliases = nametab_applyaliases;
     objects.loadingPatcherModernUi = [] { return jpatcher_dictionary_modernui(nullptr); };
+    objects.textEditorClass = dataview::textEditorClassInit;
+    objects.askUser = advise_dialog;
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;

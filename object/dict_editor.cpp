@@ -3,12 +3,11 @@
 // that is not JSON asks whether to fix it or to discard the changes.
 #include <string>
 
-#include "dataview/text_editor.h"
 #include "kernel/posting.h"
 #include "object/dict_object.h"
 #include "object/json_services.h"
 #include "object/liveness.h"
-#include "tessel/app/alert.h"
+#include "object/object_services.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -43,7 +42,7 @@ void dictEdit(t_dict_object *x) {
         object_attr_setlong(x->editor, gensym("visible"), 1);
         return;
     }
-    tessel::dataview::textEditorClassInit();
+    if (auto makeClass = objectServices().textEditorClass) makeClass();
     x->editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), &x->ob));
     if (!x->editor) return;
     object_attr_setsym(x->editor, gensym("title"), gensym("Dictionary Editor"));
@@ -73,7 +72,9 @@ void dict_okclose(t_dict_object *x, void *, int16_t *code) {
     char errors[kJsonErrorTextSize];
     errors[0] = 0;
     if (dictobj_dictionaryfromstring(&parsed, text, 1, errors) != KERNEL_ERR_NONE || !parsed) {
-        int16_t choice = advise_dialog("Cannot Parse JSON: Please Fix The Errors", errors, "Fix", "Discard", nullptr, 1);
+        auto ask = objectServices().askUser;
+        int16_t choice =
+            ask ? ask("Cannot Parse JSON: Please Fix The Errors", errors, "Fix", "Discard", nullptr, 1) : 0;
         // Only "Discard" loses the edits; an alert closed without a choice
         // keeps the window open.
         if (choice == 2) {

@@ -49,6 +49,12 @@ struct ObjectServices {
     // loaded (1 when none is).
     void (*applyFileAliases)(t_symbol *fileName) = nullptr;
     t_atom_long (*loadingPatcherModernUi)() = nullptr;
+    // The dictionary editor: makes the text editor window class (before the
+    // first editor), and asks the user a question (the button chosen, 1 to
+    // 3; 0 when nobody can be asked).
+    void (*textEditorClass)() = nullptr;
+    int16_t (*askUser)(const char *message, const char *explanation, const char *button1, const char *button2,
+                       const char *button3, int16_t button1enabled) = nullptr;
 };
 
 ObjectServices &objectServices();

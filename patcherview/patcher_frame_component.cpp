@@ -56,6 +56,7 @@ PatcherFrameComponent::~PatcherFrameComponent() {
         canvas_->removeComponentListener(this);
         focusContainer_.removeChildComponent(canvas_.getComponent());
     }
+    clickScreen_.reset();
     for (auto &b : bars_) b.reset();
     drawer_.reset();
     divider_.reset();
@@ -148,9 +149,53 @@ void PatcherFrameComponent::relayout() {
     toolbars_[kLeft].setBounds(main.getX() - L, main.getY() - T - H, L, main.getHeight() + Bt + T + H);
     toolbars_[kRight].setBounds(main.getRight(), main.getY() - T - H, R, main.getHeight() + Bt + T + H);
     for (auto &b : bars_) b->repositionAll();
+    layoutClickScreen();
 }
 
-void PatcherFrameComponent::resized() { relayout(); }
+void PatcherFrameComponent::resized() {
+    relayout();
+    layoutClickScreen();
+}
+
+namespace {
+
+// Catches the clicks over the frame and tells its owner of each press.
+class ClickScreen : public juce::Component {
+public:
+    explicit ClickScreen(t_object *owner) : owner_(owner) {}
+    ~ClickScreen() override {
+        if (juce::Component *parent = getParentComponent()) parent->removeChildComponent(this);
+    }
+    void mouseDown(const juce::MouseEvent &) override {
+        if (owner_) object_method(owner_, gensym("clickinscreen"));
+    }
+
+private:
+    t_object *owner_;
+};
+
+} // namespace
+
+void PatcherFrameComponent::addClickScreen(t_object *owner, bool top, bool left, bool bottom, bool right) {
+    clickScreen_ = std::make_unique<ClickScreen>(owner);
+    clickScreenExcludes_ = {top, left, bottom, right};
+    layoutClickScreen();
+    addAndMakeVisible(*clickScreen_);
+    clickScreen_->toFront(false);
+}
+
+void PatcherFrameComponent::removeClickScreen() { clickScreen_.reset(); }
+
+void PatcherFrameComponent::layoutClickScreen() {
+    if (!clickScreen_) return;
+    juce::Rectangle<int> r = getLocalBounds();
+    if (clickScreenExcludes_[0]) r.removeFromTop(toolbarThickness(kTop));
+    if (clickScreenExcludes_[1]) r.removeFromLeft(toolbarThickness(kLeft));
+    if (clickScreenExcludes_[2]) r.removeFromBottom(toolbarThickness(kBottom));
+    if (clickScreenExcludes_[3]) r.removeFromRight(toolbarThickness(kRight));
+    r.removeFromTop(getAllBarsHeight());
+    clickScreen_->setBounds(r);
+}
 
 void PatcherFrameComponent::paint(juce::Graphics &g) {
     g.fillAll(canvas_ ? canvas_->getBackgroundColour() : juce::Colours::white);

@@ -64,6 +64,13 @@ public:
     DividerComponent *divider() const { return divider_.get(); }
     bool drawerCoversContent() const { return windowCarriesDrawer_; }
 
+    // A screen over the frame that catches every click for the owner
+    // ("clickinscreen"); the flags leave the toolbar of that side free. The
+    // bars under the top toolbar always stay free. One at a time.
+    void addClickScreen(t_object *owner, bool top, bool left, bool bottom, bool right);
+    void removeClickScreen();
+    juce::Component *clickScreen() const { return clickScreen_.get(); }
+
     // The room of the shown bars under the top toolbar.
     int getTopInset() const;
     int getAllBarsHeight() const;
@@ -88,6 +95,7 @@ private:
     // the canvas where the screen has no room; narrows it again on closing.
     void showOrHideDrawerSide();
     int toolbarThickness(int position) const;
+    void layoutClickScreen();
 
     t_object *view_;
     juce::Component::SafePointer<PatcherComponent> canvas_;
@@ -98,6 +106,8 @@ private:
     std::array<std::unique_ptr<FrameBarContainer>, 3> bars_;
     std::unique_ptr<DrawerComponent> drawer_;
     std::unique_ptr<DividerComponent> divider_;
+    std::unique_ptr<juce::Component> clickScreen_;
+    std::array<bool, 4> clickScreenExcludes_{}; // top, left, bottom, right
     int toolbarMode_ = 1;
     bool drawerOpen_ = false, drawerClosing_ = false, windowCarriesDrawer_ = false, fullScreen_ = false;
     bool layingOut_ = false;

@@ -495,6 +495,7 @@ void patcherviewInitClass() {
     addFindMessages(c);
     addImageMessages(c);
     addSaveQuestionMessages(c);
+    addFrameAccessMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);

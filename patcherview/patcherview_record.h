@@ -68,6 +68,7 @@ void addEditMessages(t_class *c);
 void addFindMessages(t_class *c);
 void addImageMessages(t_class *c);
 void addSaveQuestionMessages(t_class *c);
+void addFrameAccessMessages(t_class *c);
 
 // The geometry attributes (four doubles each).
 t_max_err getViewRect(t_patcherview *v, t_object *attr, t_atom_long *ac, t_atom **av);

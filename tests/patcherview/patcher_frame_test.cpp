@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "patcherview/box_component.h"
 #include "patcherview/drawer_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
@@ -237,6 +238,62 @@ TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     tessel::test::runFor(20);
     EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
     EXPECT_EQ(window->getWidth(), 300);
+}
+
+} // namespace
+
+namespace {
+
+struct ScreenOwner {
+    t_object ob;
+    int clicks;
+};
+t_class *screenOwnerClass = nullptr;
+
+void *screenOwnerClicked(ScreenOwner *x) {
+    ++x->clicks;
+    return nullptr;
+}
+
+ScreenOwner *makeScreenOwner() {
+    if (!screenOwnerClass) {
+        t_class *c = class_new("pvtest_screenowner", nullptr, nullptr, int32_t(sizeof(ScreenOwner)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(screenOwnerClicked), "clickinscreen", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        screenOwnerClass = c;
+    }
+    auto *x = static_cast<ScreenOwner *>(object_alloc(screenOwnerClass));
+    if (x) x->clicks = 0;
+    return x;
+}
+
+TEST_F(PatcherFrame, AClickScreenCatchesClicksBelowTheBarsForItsOwner) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    object_method(view_, gensym("executefind"), "pad");
+    tessel::test::drainQueue();
+    ScreenOwner *owner = makeScreenOwner();
+    object_method(view_, gensym("addclickscreen"), owner, nullptr, nullptr, nullptr, nullptr);
+    juce::Component *screen = frame_->clickScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getBounds(), frame_->getLocalBounds().withTrimmedTop(tessel::uikit::FindComponent::kHeight))
+        << "the find bar stays free";
+    tessel::patcherview::BoxComponent *pad = tessel::test::boxComponentOf(p, "pad");
+    ASSERT_NE(pad, nullptr);
+    tessel::test::padCalls().clear();
+    tessel::test::clickAt(*frame_, pad->localPointToGlobal(pad->getLocalBounds().getCentre()),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(owner->clicks, 1);
+    EXPECT_TRUE(tessel::test::padCalls().empty()) << "the box under the screen hears nothing";
+
+    object_method(view_, gensym("removeclickscreen"));
+    EXPECT_EQ(frame_->clickScreen(), nullptr);
+    t_atom_long width = -1;
+    object_method(view_, gensym("getdrawerwidth"), &width);
+    EXPECT_EQ(width, 0) << "no drawer open";
+    object_free(owner);
 }
 
 } // namespace
