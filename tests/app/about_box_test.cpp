@@ -9,14 +9,15 @@
 
 #include "app/about_box.h"
 #include "app/app_messages_support.h"
+#include "graphics/gui_support.h"
 #include "platform/window_manager_atoms.h"
 #include "tessel/app/about.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 
-namespace {
+using tessel::test::runFor;
 
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+namespace {
 
 class AboutBox : public ::testing::Test {
 protected:

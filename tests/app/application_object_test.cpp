@@ -9,6 +9,7 @@
 #include "app/application_object.h"
 #include "app/quit.h"
 #include "app/tessel_object.h"
+#include "graphics/gui_support.h"
 #include "kernel/main_thread_pump.h"
 #include "tessel/app/main.h"
 #include "tessel/app/preferences.h"
@@ -21,6 +22,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
+using tessel::test::later;
+using tessel::test::runFor;
 using namespace tessel::app;
 
 namespace {
@@ -33,8 +36,6 @@ void countFontChooser() { ++fontChoosers; }
 t_object *app() { return applicationObject(); }
 void quitMessage(t_atom_long request) { object_method(app(), gensym("quit"), reinterpret_cast<void *>(request)); }
 void runMessage() { object_method(app(), gensym("run")); }
-void later(std::function<void()> f) { juce::MessageManager::callAsync(std::move(f)); }
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 class ApplicationObject : public ::testing::Test {
 protected:

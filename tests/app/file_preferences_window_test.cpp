@@ -10,6 +10,7 @@
 #include "app/file_preferences_window_view.h"
 #include "files/path_lists_internal.h"
 #include "files/path_slots_internal.h"
+#include "graphics/gui_support.h"
 #include "platform/window_manager_atoms.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
+using tessel::test::runFor;
 using namespace tessel::app;
 using tessel::test::ConsoleCapture;
 using tessel::test::TempFolder;
@@ -44,8 +46,6 @@ void setValue(t_object *viewer, const char *selector, t_atom_long row, t_atom va
     object_method(viewer, gensym(selector), reinterpret_cast<void *>(row), reinterpret_cast<void *>(t_atom_long(1)),
                   &value);
 }
-
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 class FilePreferencesWindow : public ::testing::Test {
 protected:

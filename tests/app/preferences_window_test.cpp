@@ -11,6 +11,7 @@
 #include "app/preferences_window.h"
 #include "app/preferences_window_view.h"
 #include "files/files_support.h"
+#include "graphics/gui_support.h"
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
 #include "app/menu_support.h"
@@ -35,6 +36,7 @@
 using tessel::test::ConsoleCapture;
 using tessel::test::ScopedAppFolders;
 using tessel::test::Tree;
+using tessel::test::runFor;
 
 namespace {
 
@@ -154,8 +156,6 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     ASSERT_NE(opened, nullptr);
     object_free(opened);
 }
-
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 class PreferencesWindow : public ::testing::Test {
 protected:

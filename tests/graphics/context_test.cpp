@@ -9,16 +9,14 @@
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
 
-using tessel::test::argb;
 using tessel::test::Canvas;
+using tessel::test::kBlack;
+using tessel::test::kRed;
 using tessel::test::newSurface;
 using tessel::test::pixelAt;
 using tessel::test::SurfacePtr;
 
 namespace {
-
-const uint32_t kBlack = argb(255, 0, 0, 0);
-const uint32_t kRed = argb(255, 255, 0, 0);
 
 void fillRect(t_jgraphics *g, double x, double y, double w, double h) {
     jgraphics_rectangle(g, x, y, w, h);

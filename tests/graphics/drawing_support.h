@@ -17,7 +17,15 @@ inline uint32_t pixelAt(t_jsurface *s, int x, int y) {
     return jrgba_to_colour(&c);
 }
 
-inline uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+inline constexpr uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// Opaque pixels as pixelAt reads them.
+inline constexpr uint32_t kBlack = argb(255, 0, 0, 0);
+inline constexpr uint32_t kRed = argb(255, 255, 0, 0);
+inline constexpr uint32_t kGreen = argb(255, 0, 255, 0);
+inline constexpr uint32_t kBlue = argb(255, 0, 0, 255);
 
 // The alpha byte of a pixel.
 inline unsigned alphaAt(t_jsurface *s, int x, int y) { return pixelAt(s, x, y) >> 24; }

@@ -12,13 +12,12 @@
 
 using tessel::test::argb;
 using tessel::test::Canvas;
+using tessel::test::kBlack;
 using tessel::test::newSurface;
 using tessel::test::pixelAt;
 using tessel::test::SurfacePtr;
 
 namespace {
-
-const uint32_t kBlack = argb(255, 0, 0, 0);
 
 std::vector<t_jgraphics_path_elem> elements(t_jgraphics *g) {
     t_jpath *copy = jgraphics_copy_path(g);

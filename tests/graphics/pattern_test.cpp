@@ -17,7 +17,7 @@ using tessel::test::SurfacePtr;
 
 namespace {
 
-void fillRect(t_jgraphics *g, double x, double y, double w, double h, double alpha = 1) {
+void fillRectWithAlpha(t_jgraphics *g, double x, double y, double w, double h, double alpha = 1) {
     jgraphics_rectangle(g, x, y, w, h);
     jgraphics_fill_with_alpha(g, alpha);
 }
@@ -28,8 +28,8 @@ unsigned blue(uint32_t c) { return c & 0xff; }
 TEST(Pattern, AlphaBelongsToOnePaintingCall) {
     Canvas c;
     jgraphics_set_source_rgb(c.g, 1, 0, 0);
-    fillRect(c.g, 0, 0, 10, 10, 0.5);
-    fillRect(c.g, 20, 0, 10, 10);
+    fillRectWithAlpha(c.g, 0, 0, 10, 10, 0.5);
+    fillRectWithAlpha(c.g, 20, 0, 10, 10);
     EXPECT_NEAR(c.alpha(5, 5), 128, 1);
     EXPECT_EQ(c.alpha(25, 5), 255u);
 
@@ -37,8 +37,8 @@ TEST(Pattern, AlphaBelongsToOnePaintingCall) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) jgraphics_image_surface_set_pixel(tile.get(), x, y, t_jrgba{0, 0, 1, 1});
     jgraphics_set_source_surface(c.g, tile.get(), 0, 0);
-    fillRect(c.g, 0, 40, 10, 10, 0.5);
-    fillRect(c.g, 20, 40, 10, 10, 0.5);
+    fillRectWithAlpha(c.g, 0, 40, 10, 10, 0.5);
+    fillRectWithAlpha(c.g, 20, 40, 10, 10, 0.5);
     EXPECT_NEAR(c.alpha(5, 45), 128, 1);
     EXPECT_NEAR(c.alpha(25, 45), 128, 1);
     EXPECT_EQ(blue(c.at(25, 45)), 255u);
@@ -69,12 +69,12 @@ TEST(Pattern, SettingTheSameSourceKeepsIt) {
     jgraphics_set_source(c.g, p);
     EXPECT_EQ(p->refcount, 2);
     jgraphics_pattern_destroy(p);
-    fillRect(c.g, 0, 0, 10, 10);
+    fillRectWithAlpha(c.g, 0, 0, 10, 10);
     EXPECT_EQ(c.at(5, 5), argb(255, 0, 255, 0));
     // No source at all: the toolkit's own fill applies.
     jgraphics_set_source(c.g, nullptr);
     EXPECT_EQ(c.g->state->source, nullptr);
-    fillRect(c.g, 20, 0, 10, 10);
+    fillRectWithAlpha(c.g, 20, 0, 10, 10);
     EXPECT_EQ(c.at(25, 5), argb(255, 0, 0, 0));
 }
 
@@ -85,7 +85,7 @@ TEST(Pattern, ASurfaceSourceHasItsOriginAtTheGivenPoint) {
     jgraphics_set_source_surface(c.g, dot.get(), 10, 20);
     EXPECT_EQ(jgraphics_pattern_get_surface(c.g->state->source), dot.get());
     EXPECT_EQ(jgraphics_pattern_get_extend(c.g->state->source), JGRAPHICS_EXTEND_NONE);
-    fillRect(c.g, 10, 20, 1, 1);
+    fillRectWithAlpha(c.g, 10, 20, 1, 1);
     EXPECT_EQ(c.at(10, 20), argb(255, 255, 0, 0));
     EXPECT_EQ(pixelAt(c.surface.get(), 11, 20), 0u);
 }
@@ -99,7 +99,7 @@ TEST(Pattern, GradientsBlendAlongTheirLine) {
     jgraphics_pattern_add_color_stop_rgba(linear, 1, 0, 0, 1, 1);
     jgraphics_set_source(c.g, linear);
     jgraphics_pattern_destroy(linear);
-    fillRect(c.g, 0, 0, 100, 10);
+    fillRectWithAlpha(c.g, 0, 0, 100, 10);
     EXPECT_GT(red(c.at(2, 5)), 240u);
     EXPECT_GT(blue(c.at(97, 5)), 240u);
     EXPECT_NEAR(red(c.at(50, 5)), 128, 4);
@@ -123,10 +123,10 @@ TEST(Pattern, GradientsWithoutEnoughStopsPaintWhatTheStopsSay) {
     Canvas c;
     t_jpattern *none = jgraphics_pattern_create_linear(0, 0, 10, 0);
     jgraphics_set_source(c.g, none);
-    fillRect(c.g, 0, 0, 10, 10);
+    fillRectWithAlpha(c.g, 0, 0, 10, 10);
     EXPECT_EQ(c.at(5, 5), 0u);
     jgraphics_pattern_add_color_stop_rgba(none, 7, 0, 1, 0, 1); // offsets clamp to 0..1
-    fillRect(c.g, 0, 0, 10, 10);
+    fillRectWithAlpha(c.g, 0, 0, 10, 10);
     EXPECT_EQ(c.at(5, 5), argb(255, 0, 255, 0));
     jgraphics_pattern_destroy(none);
 
@@ -135,7 +135,7 @@ TEST(Pattern, GradientsWithoutEnoughStopsPaintWhatTheStopsSay) {
     jgraphics_pattern_add_color_stop_rgba(flat, 1, 0, 0, 1, 1);
     jgraphics_set_source(c.g, flat);
     jgraphics_pattern_destroy(flat);
-    fillRect(c.g, 20, 0, 10, 10);
+    fillRectWithAlpha(c.g, 20, 0, 10, 10);
     EXPECT_EQ(c.at(25, 5), argb(255, 0, 0, 255));
 }
 

@@ -21,7 +21,7 @@ using tessel::test::SurfacePtr;
 
 namespace {
 
-const t_jrgba kRed{1, 0, 0, 1};
+const t_jrgba kRedColour{1, 0, 0, 1};
 
 std::string encoded(t_jsurface *s, long kind) {
     void *data = nullptr;
@@ -35,7 +35,7 @@ std::string encoded(t_jsurface *s, long kind) {
 // A 4 x 3 picture with a red, a half-transparent blue and an empty pixel.
 SurfacePtr picture() {
     SurfacePtr s = newSurface(4, 3);
-    jgraphics_image_surface_set_pixel(s.get(), 0, 0, kRed);
+    jgraphics_image_surface_set_pixel(s.get(), 0, 0, kRedColour);
     jgraphics_image_surface_set_pixel(s.get(), 1, 0, t_jrgba{0, 0, 1, 0.5});
     return s;
 }
@@ -66,8 +66,8 @@ TEST(Surface, PixelsReadBackAndOutsideTheImageIsNothing) {
     EXPECT_EQ(pixelAt(s.get(), 1, 0) >> 24, 128u);
     EXPECT_EQ(pixelAt(s.get(), -1, 0), 0u);
     EXPECT_EQ(pixelAt(s.get(), 4, 0), 0u);
-    jgraphics_image_surface_set_pixel(s.get(), 99, 99, kRed); // ignored
-    jgraphics_image_surface_set_pixel(nullptr, 0, 0, kRed);
+    jgraphics_image_surface_set_pixel(s.get(), 99, 99, kRedColour); // ignored
+    jgraphics_image_surface_set_pixel(nullptr, 0, 0, kRedColour);
     jgraphics_image_surface_clear(s.get(), -5, -5, 6, 6); // clipped to the image
     EXPECT_EQ(pixelAt(s.get(), 0, 0), 0u);
     EXPECT_NE(pixelAt(s.get(), 1, 0), 0u);
@@ -135,7 +135,7 @@ TEST(Surface, LockedPixelsAreTheImagesOwnAndOnlyInsideIt) {
 
 TEST(Surface, ScrollingMovesPixelsAndReportsTheStaleBand) {
     SurfacePtr s = newSurface(100, 100);
-    jgraphics_image_surface_set_pixel(s.get(), 5, 0, kRed);
+    jgraphics_image_surface_set_pixel(s.get(), 5, 0, kRedColour);
     t_jpath *stale = nullptr;
     jgraphics_image_surface_scroll(s.get(), 0, 0, 100, 100, 0, 10, &stale);
     ASSERT_TRUE(stale);

@@ -16,12 +16,12 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 
-using tessel::test::argb;
 using tessel::test::Canvas;
+using tessel::test::kBlue;
+using tessel::test::kGreen;
+using tessel::test::kRed;
 
 namespace {
-
-const uint32_t kRed = argb(255, 255, 0, 0), kBlue = argb(255, 0, 0, 255), kGreen = argb(255, 0, 255, 0);
 
 // A 10 x 20 red rectangle.
 const char *kTall = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="20">

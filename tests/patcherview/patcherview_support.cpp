@@ -147,8 +147,6 @@ void setPadWantsUnlockedInteraction(bool on) { wantsUnlocked = on; }
 
 bool displayAvailable() { return uikit::ComponentWindow::displayAvailable(); }
 
-void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
 t_object *patcherFromJson(const std::string &json) {
     t_jsonreader *r = jsonreader_new();
     t_atom result;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gui_support.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
 
@@ -43,8 +44,6 @@ void setPadWantsUnlockedInteraction(bool on);
 
 // Whether windows can be made here.
 bool displayAvailable();
-// Runs the message loop for the time.
-void runFor(int ms);
 
 // A patcher made from a patcher dictionary's JSON text, or null.
 t_object *patcherFromJson(const std::string &json);
