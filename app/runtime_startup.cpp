@@ -21,6 +21,7 @@
 #include "app/startup_state.h"
 #include "builtins/objects/builtin_inits.h"
 #include "files/container_load.h"
+#include "graphics/bitwrap.h"
 #include "files/file_dialogs_internal.h"
 #include "files/file_types_internal.h"
 #include "files/path_files_internal.h"
@@ -216,7 +217,7 @@ const OrderStep kStartup[] = {
     {48, "native menu bar", sysmenu_appmenu_create},
     {49, "interface description file", jmenu_interface_load},
     {50, "object prototypes", prototypes_init},
-    {51, "image-resampling filters", nullptr},
+    {51, "image-resampling filters", graphics::bitwrap_setup},
     {52, "built-in object classes", [] {
          obfile_initclass();
          builtins::builtin_objects_initclasses();
@@ -256,7 +257,7 @@ const OrderStep kShutdown[] = {
          closeApplicationContainer(); // its own folder of copied-out members goes with it
          files::containerShutdown();
      }},
-    {18, "image-resampling tables freed", nullptr},
+    {18, "image-resampling tables freed", graphics::bitwrap_release},
     {19, "file-type table freed", files::freeFileTypeTable},
     {20, "audio-engine library freed, last", freeAudioEngine},
 };

@@ -161,4 +161,8 @@ void subpatcherIoInitClasses();
 // then the box text) into box keys.
 void objectBoxFromLegacyArgs(t_dictionary *d, t_symbol *word, t_atom_long argc, t_atom *argv);
 
+// Copies at most `limit` - 1 bytes of the text, never ending inside a
+// UTF-8 sequence.
+void copyCut(char *out, size_t limit, const char *text, size_t length);
+
 } // namespace tessel::box

@@ -23,16 +23,6 @@ using tessel::object::isLiveObject;
 
 namespace tessel::box {
 
-namespace {
-
-// The object a box's questions are about: the held object, else the box.
-t_object *subjectOf(t_object *box) {
-    t_jbox *b = asBox(box);
-    return b && b->b_object ? b->b_object : box;
-}
-
-// Copies at most `limit` - 1 bytes of the text, never ending inside a
-// UTF-8 sequence.
 void copyCut(char *out, size_t limit, const char *text, size_t length) {
     if (length >= limit) {
         length = limit - 1;
@@ -40,6 +30,14 @@ void copyCut(char *out, size_t limit, const char *text, size_t length) {
     }
     std::memcpy(out, text, length);
     out[length] = 0;
+}
+
+namespace {
+
+// The object a box's questions are about: the held object, else the box.
+t_object *subjectOf(t_object *box) {
+    t_jbox *b = asBox(box);
+    return b && b->b_object ? b->b_object : box;
 }
 
 // The one object in the box's attribute of that name.

@@ -25,7 +25,7 @@ using namespace tessel::graphics;
 
 namespace {
 
-constexpr size_t kMaxName = 2048;
+constexpr size_t kMaxSvgFileName = 2048;
 constexpr t_fourcc kSvgType = t_fourcc('s') << 24 | t_fourcc('v') << 16 | t_fourcc('g') << 8 | t_fourcc(' ');
 
 // The toolkit's path-data reader, at a horizontal or vertical line command
@@ -97,7 +97,7 @@ bool locate(char *name, t_pathid *path) {
 } // namespace
 
 t_jsvg *jsvg_create_from_file(const char *filename, t_pathid path) {
-    if (!filename || std::strlen(filename) >= kMaxName) return nullptr;
+    if (!filename || std::strlen(filename) >= kMaxSvgFileName) return nullptr;
     std::string name = filename;
     TempCopy temp;
     if (path > 0) {

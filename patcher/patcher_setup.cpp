@@ -10,6 +10,8 @@
 #include "editing/invocation.h"
 #include "editing/patcher_controller.h"
 #include "files/patcher_load_state.h"
+#include "graphics/mgraphics_record.h"
+#include "graphics/qd.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -32,7 +34,7 @@ const SetupStep kSteps[] = {
     {1, "the done flag", nullptr},
     {2, "shared symbols", jpatcher_ui_symbols},
     {3, "font scale 1.0 and the shared checkerboard source", jgraphics_init_shared_sources},
-    {4, "\"mgraphics\", \"mgraphics_pattern\", \"mgraphics_path\", \"mgraphics_svg\"", nullptr},
+    {4, "\"mgraphics\", \"mgraphics_pattern\", \"mgraphics_path\", \"mgraphics_svg\"", graphics::mgraphics_initclass},
     {5, "\"style\", \"inheritab\"", nullptr},
     {6, "\"jpatcher\" (with its class factory and patcher tables)", patcherClassInit},
     // The view's declaration starts the toolkit's interface layer too.
@@ -51,7 +53,7 @@ const SetupStep kSteps[] = {
     {17, "\"clipboard\"", nullptr},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
-    {20, "\"qd\"", nullptr},
+    {20, "\"qd\"", graphics::qd_initclass},
     {21, "\"bpatcher\", \"jpatcherholder\"", nullptr},
     {22, "\"jpopupholder\"", nullptr},
     {23, "\"jgraphics_tester\"", nullptr},

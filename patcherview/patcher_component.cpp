@@ -19,6 +19,7 @@
 #include "patcherview/patchline_component.h"
 #include "patcherview/patchline_deleter_component.h"
 #include "patcherview/patchline_handle_component.h"
+#include "patcherview/signal_probe_listener.h"
 #include "patcherview/sizing_listener.h"
 #include "patcherview/tinge_component.h"
 #include "tessel/graphics/colour.h"
@@ -77,6 +78,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
     refreshImageBuffering();
     addListener(std::make_unique<SizingPatcherComponentListener>());
+    addListener(std::make_unique<SignalProbePatcherComponentListener>());
 }
 
 PatcherComponent::~PatcherComponent() {

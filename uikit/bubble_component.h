@@ -39,6 +39,11 @@ public:
     void setTargetGap(int gap) { targetGap_ = gap; }
     void setAboveBelowOnly(bool on) { aboveBelowOnly_ = on; }
     void setExtraBodyHeight(int h) { extraBodyHeight_ = h; }
+    // The room around the content, across and down, in total.
+    void setPadding(int horizontal, int vertical) {
+        horizontalPadding_ = horizontal;
+        verticalPadding_ = vertical;
+    }
     void setMinimumBodyWidth(int w) { minimumBodyWidth_ = w; }
     void setColours(juce::Colour gradientTop, juce::Colour gradientBottom, juce::Colour outline);
     void disablePaint() { paintEnabled_ = false; }

@@ -106,19 +106,28 @@ juce::Button &FindComponent::button(const char *name) {
     return done_;
 }
 
+// From the right: done, the result labels, the stepping buttons; from the
+// left: the text field. The option buttons take what is left between, and
+// those that do not fit are hidden, so that a narrow window still shows the
+// search's result.
 void FindComponent::resized() {
     juce::Rectangle<int> r = getLocalBounds().reduced(4, 3);
-    done_.setBounds(r.removeFromRight(50));
-    field_.setBounds(r.removeFromLeft(160));
+    done_.setBounds(r.removeFromRight(48));
+    auto labelWidth = [](const juce::Label &l) {
+        return l.getText().isEmpty() ? 0 : l.getFont().getStringWidth(l.getText()) + 10;
+    };
+    result2_.setBounds(r.removeFromRight(labelWidth(result2_)));
+    result1_.setBounds(r.removeFromRight(labelWidth(result1_)));
+    if (selectAll_.isVisible()) selectAll_.setBounds(r.removeFromRight(34));
+    next_.setBounds(r.removeFromRight(26));
+    previous_.setBounds(r.removeFromRight(26));
+    field_.setBounds(r.removeFromLeft(juce::jlimit(80, 200, r.getWidth() / 3)));
     r.removeFromLeft(4);
-    for (juce::ToggleButton *b : {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_})
-        b->setBounds(r.removeFromLeft(b == &whole_ ? 64 : 54));
-    for (juce::Button *b : {static_cast<juce::Button *>(&previous_), static_cast<juce::Button *>(&next_)})
-        b->setBounds(r.removeFromLeft(26));
-    if (selectAll_.isVisible()) selectAll_.setBounds(r.removeFromLeft(36));
-    const int w1 = result1_.getFont().getStringWidth(result1_.getText()) + 12;
-    result1_.setBounds(r.removeFromLeft(w1));
-    result2_.setBounds(r);
+    for (juce::ToggleButton *b : {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_}) {
+        const int w = juce::Font(14.0f).getStringWidth(b->getButtonText()) + r.getHeight() + 8; // text and tick
+        b->setVisible(w <= r.getWidth());
+        if (b->isVisible()) b->setBounds(r.removeFromLeft(w));
+    }
 }
 
 void FindComponent::paint(juce::Graphics &g) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/bitwrap.h"
 #include "files/project_lookup.h"
 #include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
@@ -16,6 +15,7 @@
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
+#include "tessel/graphics/bitwrap.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -27,10 +27,6 @@
 #include "tessel/runtime/post.h"
 
 namespace tessel::graphics::sketch {
-
-using tessel::graphics::bitwrap_interp;
-using tessel::graphics::bitwrap_mitchell_filter;
-using tessel::graphics::t_bitwrap_desc;
 
 namespace {
 
@@ -327,9 +323,9 @@ IMAGE_MESSAGE(scale) {
     t_sketch_offscreen *old = x->buffer;
     t_sketch_offscreen *fresh = sketch_offscreen_new(w, h);
     if (old && fresh) {
-        const t_bitwrap_desc from{old->data, old->width, old->height, old->rowstride, 4, 8, 0};
-        const t_bitwrap_desc to{fresh->data, fresh->width, fresh->height, fresh->rowstride, 4, 8, 0};
-        bitwrap_interp(&from, &to, bitwrap_mitchell_filter, 0);
+        const t_bitwrap from{old->data, old->width, old->height, old->rowstride, 4, 8, nullptr};
+        t_bitwrap to{fresh->data, fresh->width, fresh->height, fresh->rowstride, 4, 8, nullptr};
+        bitwrap_interp(&from, &to, bitwrap_filter_default(), 0);
     }
     if (!fresh) error("sketch_image: could not create image");
     sketch_offscreen_free(old);

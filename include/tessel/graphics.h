@@ -18,5 +18,8 @@
 #include "tessel/graphics/desktop.h"
 #include "tessel/graphics/resources.h"
 #include "tessel/graphics/svg.h"
+#include "tessel/graphics/bitwrap.h"
+#include "tessel/graphics/qd.h"
+#include "tessel/graphics/mgraphics.h"
 
 #endif

@@ -178,6 +178,18 @@ TESSEL_API void *jbox_getinlet(t_object *box, t_atom_long n);
 TESSEL_API t_outlet *jbox_getoutlet(t_object *box, t_atom_long n);
 TESSEL_API t_atom_long jbox_countinlets(t_object *box);
 TESSEL_API t_atom_long jbox_countoutlets(t_object *box);
+/* Assistance: the text for inlet (kind ASSIST_INLET) or outlet
+ * (ASSIST_OUTLET) `index` of a box, written into `text` (ASSIST_STRING_MAXSIZE
+ * bytes, cut on a whole character), and for an inlet whether it is cold.
+ * `object` answers for the box: its held object, or the box itself. Its own
+ * "assist" writes after a "description (name): " prefix and its
+ * "inletinfo" marks cold inlets; without "assist" the text is made from
+ * the description, the scripting name and the message type, and every
+ * inlet is hot. */
+#define ASSIST_STRING_MAXSIZE 512
+enum { ASSIST_INLET = 1, ASSIST_OUTLET = 2 };
+TESSEL_API void box_assiststring(t_object *box, t_atom_long kind, t_atom_long index, char *text, char *cold,
+                                 t_object *object);
 /* The rectangle of inlet or outlet n relative to the box's patching
  * rectangle (view may be null): 0, or -1 out of range. */
 TESSEL_API t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *view, int32_t outlet, t_rect *rect);

@@ -1,0 +1,259 @@
+// The scripted drawing object driven by message name: pixels it draws into
+// its private surface, its relative frame, automatic fills, its queries and
+// the errors it posts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics/drawing_support.h"
+#include "support/console_capture.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/mgraphics.h"
+#include "tessel/graphics/surface.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+using tessel::test::argb;
+using tessel::test::pixelAt;
+
+t_atom num(double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+t_atom word(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+struct Drawing {
+    explicit Drawing(std::vector<t_atom> args = {}) {
+        x = reinterpret_cast<t_object *>(mgraphics_new(gensym("mgraphics"), long(args.size()), args.data()));
+    }
+    ~Drawing() { object_free(x); }
+    Drawing(const Drawing &) = delete;
+    Drawing &operator=(const Drawing &) = delete;
+
+    t_max_err send(const char *selector, std::vector<t_atom> args = {}, t_atom *rv = nullptr) {
+        return object_method_typed(x, gensym(selector), int64_t(args.size()), args.data(), rv);
+    }
+    void draw(const char *selector, std::initializer_list<double> values = {}) {
+        std::vector<t_atom> args;
+        for (double v : values) args.push_back(num(v));
+        send(selector, args);
+    }
+    // The numbers of a list answer.
+    std::vector<double> ask(const char *selector, std::initializer_list<double> values = {}) {
+        std::vector<t_atom> args;
+        for (double v : values) args.push_back(num(v));
+        t_atom rv{};
+        if (send(selector, args, &rv) != 0) return {};
+        auto *list = static_cast<t_atomarray *>(atom_getobj(&rv));
+        int32_t ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(list, &ac, &av);
+        std::vector<double> out;
+        for (int32_t i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+        object_free(list);
+        return out;
+    }
+    t_jsurface *surface() { return static_cast<t_jsurface *>(object_method(x, gensym("get_surface_private"))); }
+    uint32_t at(int px, int py) { return pixelAt(surface(), px, py); }
+    void setSize(t_atom_long w, t_atom_long h) {
+        t_atom_long v[2] = {w, h};
+        object_attr_setlong_array(x, gensym("size"), 2, v);
+    }
+
+    t_object *x;
+};
+
+TEST(Mgraphics, SizesTheirPrivateSurfaceFromTheArguments) {
+    struct Case {
+        std::vector<t_atom> args;
+        int w, h;
+    };
+    const Case cases[] = {{{}, 64, 64}, {{num(0), num(-5)}, 1, 1}, {{num(30)}, 30, 30}, {{num(20), num(8)}, 20, 8}};
+    for (const Case &c : cases) {
+        Drawing d(c.args);
+        ASSERT_NE(d.x, nullptr);
+        ASSERT_NE(d.surface(), nullptr);
+        EXPECT_EQ(jgraphics_image_surface_get_width(d.surface()), c.w);
+        EXPECT_EQ(jgraphics_image_surface_get_height(d.surface()), c.h);
+        t_atom_long size[2] = {0, 0};
+        object_attr_getlong_array(d.x, gensym("size"), 2, size);
+        EXPECT_EQ(size[0], c.w);
+        EXPECT_EQ(size[1], c.h);
+        EXPECT_EQ(object_attr_getlong(d.x, gensym("autosketch")), 1);
+    }
+}
+
+TEST(Mgraphics, FillsARectangleAndStrokesALineToExactPixels) {
+    Drawing d({num(40), num(40)});
+    d.draw("set_source_rgba", {1, 0, 0, 1});
+    d.draw("rectangle", {10, 10, 20, 20});
+    d.draw("fill");
+    EXPECT_EQ(d.at(10, 10), argb(255, 255, 0, 0));
+    EXPECT_EQ(d.at(29, 29), argb(255, 255, 0, 0));
+    EXPECT_EQ(d.at(9, 10), 0u);
+    EXPECT_EQ(d.at(30, 29), 0u);
+
+    d.send("clear_surface");
+    EXPECT_EQ(d.at(15, 15), 0u);
+    d.draw("set_source_rgb", {0, 0, 1});
+    d.draw("set_line_width", {2});
+    d.draw("move_to", {0, 5});
+    d.draw("line_to", {40, 5});
+    d.draw("stroke");
+    EXPECT_EQ(d.at(20, 4), argb(255, 0, 0, 255));
+    EXPECT_EQ(d.at(20, 5), argb(255, 0, 0, 255));
+    EXPECT_EQ(d.at(20, 3), 0u);
+    EXPECT_EQ(d.at(20, 6), 0u);
+}
+
+TEST(Mgraphics, AutofillFillsShapesAndLeavesNoPath) {
+    for (bool autofill : {true, false}) {
+        Drawing d({num(40), num(40)});
+        object_attr_setlong(d.x, gensym("autofill"), autofill);
+        d.draw("rectangle", {10, 10, 20, 20});
+        EXPECT_EQ(d.at(15, 15), autofill ? argb(255, 0, 0, 0) : 0u);
+        t_atom inside{};
+        ASSERT_EQ(d.send("in_fill", {num(15), num(15)}, &inside), 0);
+        EXPECT_EQ(atom_getlong(&inside), autofill ? 0 : 1) << "the path is left empty after a fill";
+        if (!autofill) {
+            EXPECT_EQ(d.ask("fill_extents"), (std::vector<double>{10, 10, 30, 30}));
+        }
+        d.draw("new_path");
+        d.draw("curve_to", {0, 0, 5, 5, 10, 0});
+        EXPECT_EQ(d.ask("fill_extents")[2], 10) << "curves never fill by themselves";
+    }
+}
+
+TEST(Mgraphics, RelativeCoordinatesMapASideTwoSquareWithYUp) {
+    Drawing d({num(200), num(100)});
+    auto pixelsOf = [&d](const char *selector, std::initializer_list<double> values) {
+        object_attr_setlong(d.x, gensym("relative_coords"), 1);
+        d.draw(selector, values);
+        object_attr_setlong(d.x, gensym("relative_coords"), 0);
+        return d.ask("get_current_point");
+    };
+    EXPECT_EQ(pixelsOf("move_to", {0, 0}), (std::vector<double>{100, 50}));
+    EXPECT_EQ(pixelsOf("line_to", {-2, 1}), (std::vector<double>{0, 0}));
+    EXPECT_EQ(pixelsOf("rel_line_to", {0, -1}), (std::vector<double>{0, 50})) << "down by H/2";
+
+    object_attr_setlong(d.x, gensym("relative_coords"), 1);
+    EXPECT_EQ(d.ask("get_current_point"), (std::vector<double>{-2, 0}));
+    d.draw("translate", {0, 1});
+    object_attr_setlong(d.x, gensym("relative_coords"), 0);
+    EXPECT_EQ(d.ask("get_matrix"), (std::vector<double>{1, 0, 0, 1, 0, 50})) << "translations are not inverted";
+
+    object_attr_setlong(d.x, gensym("relative_coords"), 1);
+    d.draw("set_matrix", {1, 0, 0, 1, 1, 1});
+    EXPECT_EQ(d.ask("get_matrix"), (std::vector<double>{1, 0, 0, 1, 1, 1}));
+    object_attr_setlong(d.x, gensym("relative_coords"), 0);
+    EXPECT_EQ(d.ask("get_matrix"), (std::vector<double>{1, 0, 0, 1, 50, 50}));
+}
+
+TEST(Mgraphics, AnOwnedObjectDrawsOnTheContextItIsGiven) {
+    tessel::test::Canvas canvas(20, 20);
+    t_object *owner = reinterpret_cast<t_object *>(mgraphics_new(gensym("mgraphics"), 0, nullptr));
+    t_atom ownerAtom;
+    atom_setobj(&ownerAtom, owner);
+    {
+        Drawing d({ownerAtom});
+        EXPECT_EQ(d.surface(), nullptr);
+        tessel::test::ConsoleCapture console;
+        d.draw("move_to", {1, 1});
+        EXPECT_TRUE(console.contains("mgraphics: no jgraphics context"));
+
+        object_attr_setobj(d.x, gensym("jgraphics"), canvas.g);
+        object_attr_setlong(d.x, gensym("relative_coords"), 1);
+        // No size was set: the relative frame has no height, so numbers pass.
+        d.draw("move_to", {3, 4});
+        EXPECT_EQ(d.ask("get_current_point"), (std::vector<double>{3, 4}));
+        d.setSize(20, 20);
+        d.draw("rectangle", {-1, 1, 1, 1});
+        d.draw("fill");
+        EXPECT_EQ(canvas.at(4, 4), argb(255, 0, 0, 0));
+        EXPECT_EQ(canvas.at(12, 12), 0u);
+    }
+    EXPECT_NE(jgraphics_get_target(canvas.g), nullptr) << "an owned object releases nothing";
+    object_free(owner);
+}
+
+TEST(Mgraphics, PostsItsErrorsAndReadsBadNumbersAsZero) {
+    Drawing d({num(20), num(20)});
+    tessel::test::ConsoleCapture console;
+    d.draw("arc", {0, 0, 5, 0});
+    EXPECT_TRUE(console.contains("mgraphics: not enough arguments for arc"));
+    d.send("move_to", {word("foo"), num(3)});
+    EXPECT_TRUE(console.contains("foo: bad number"));
+    EXPECT_EQ(d.ask("get_current_point"), (std::vector<double>{0, 3}));
+    d.send("move_to", {num(1e-310), num(INFINITY)});
+    EXPECT_EQ(d.ask("get_current_point"), (std::vector<double>{0, 0})) << "denormals and infinities read as 0";
+    t_atom rv{};
+    EXPECT_EQ(d.send("in_fill", {num(1)}, &rv), -1);
+    EXPECT_TRUE(console.contains("mgraphics: in_fill needs x and y args"));
+}
+
+TEST(Mgraphics, LineSettingsByWord) {
+    Drawing d;
+    struct Case {
+        const char *selector, *query, *in, *out;
+    };
+    const Case cases[] = {
+        {"set_line_cap", "get_line_cap", "round", "round"}, {"set_line_cap", "get_line_cap", "square", "square"},
+        {"set_line_cap", "get_line_cap", "wobbly", "butt"}, {"set_line_join", "get_line_join", "bevel", "bevel"},
+        {"set_line_join", "get_line_join", "round", "round"}, {"set_line_join", "get_line_join", "x", "miter"},
+    };
+    for (const Case &c : cases) {
+        d.send(c.selector, {word(c.in)});
+        t_atom rv{};
+        ASSERT_EQ(d.send(c.query, {}, &rv), 0);
+        EXPECT_STREQ(atom_getsym(&rv)->s_name, c.out) << c.selector << " " << c.in;
+    }
+    d.draw("set_line_width", {3.5});
+    t_atom rv{};
+    ASSERT_EQ(d.send("get_line_width", {}, &rv), 0);
+    EXPECT_EQ(atom_getfloat(&rv), 3.5);
+}
+
+TEST(Mgraphics, ListsTheInstalledFontFamilies) {
+    Drawing d;
+    t_atom rv{};
+    ASSERT_EQ(d.send("getfontlist", {}, &rv), 0);
+    auto *list = static_cast<t_atomarray *>(atom_getobj(&rv));
+    int32_t ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(list, &ac, &av);
+    EXPECT_GT(ac, 0);
+    EXPECT_LE(ac, 512);
+    for (int32_t i = 0; i < ac; ++i) EXPECT_EQ(atom_gettype(av + i), ATOMTYPE_SYM);
+    object_free(list);
+}
+
+TEST(Mgraphics, DashesAreSetAndRemoved) {
+    Drawing d({num(40), num(10)});
+    d.draw("set_dash", {4, 4});
+    d.draw("set_line_width", {2});
+    d.draw("move_to", {0, 5});
+    d.draw("line_to", {40, 5});
+    d.draw("stroke");
+    EXPECT_NE(d.at(1, 5), 0u);
+    EXPECT_EQ(d.at(6, 5), 0u) << "in the gap";
+    d.send("clear_surface");
+    d.draw("set_dash", {0, 0});
+    d.draw("move_to", {0, 5});
+    d.draw("line_to", {40, 5});
+    d.draw("stroke");
+    EXPECT_NE(d.at(6, 5), 0u) << "solid again";
+}
+
+} // namespace
