@@ -3,6 +3,7 @@
 #include "editing/drag_recipient.h"
 
 #include "editing/drag_service.h"
+#include "editing/file_drag.h"
 #include "object/liveness.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/symbol.h"
@@ -133,6 +134,73 @@ void DragRecipient::itemDropped(const juce::String &description, juce::Component
     if (!m) return;
     reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
         target_, drag, view_, source, double(x), double(y));
+}
+
+DragRecord *DragRecipient::fileDrag(const juce::StringArray &files) {
+    std::vector<std::string> paths;
+    for (const juce::String &f : files) paths.push_back(f.toStdString());
+    bool isNew = false;
+    return dragFromFiles(paths, nullptr, isNew);
+}
+
+bool DragRecipient::isInterestedInFileDrag(const juce::StringArray &files) {
+    if (!ensureTarget()) return false;
+    DragRecord *drag = fileDrag(files);
+    if (!drag || !patcher::dragAnswers(target_, "acceptsdrag")) return false;
+    return askAccepts(target_, view_, drag, true);
+}
+
+void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y) {
+    if (!ensureTarget()) return;
+    DragRecord *drag = fileDrag(files);
+    if (!drag) return;
+    object_method(target_, gensym("dragenter"), drag, view_, nullptr, asArg(x), asArg(y));
+    if (drag->actions.empty()) {
+        pending_ = drag;
+        pendingSource_ = nullptr;
+        startTimer(kPollMs);
+    }
+}
+
+void DragRecipient::fileDragMove(const juce::StringArray &files, int x, int y) {
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = fileDrag(files)) sendDragMove(drag, nullptr, x, y);
+}
+
+void DragRecipient::fileDragExit(const juce::StringArray &files) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = fileDrag(files)) object_method(target_, gensym("dragexit"), drag, view_, nullptr);
+    jclue_settext(0, "", "");
+}
+
+void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y) {
+    const juce::Point<int> screen = component_ ? component_->localPointToGlobal(juce::Point<int>(x, y))
+                                               : juce::Point<int>(x, y);
+    dropFiles(files, screen, x, y);
+}
+
+void DragRecipient::dropFiles(const juce::StringArray &files, juce::Point<int> screen, int x, int y) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    DragRecord *drag = fileDrag(files);
+    if (!drag) return;
+    if (drag->actions.empty()) {
+        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
+        return;
+    }
+    dragSetGlobalCoords(screen.x, screen.y);
+    dragShortenFileNames(drag);
+    // The drop may free the component (a box replaced by what was dropped).
+    juce::Component::SafePointer<juce::Component> alive(component_);
+    const bool hadComponent = component_ != nullptr;
+    if (method m = object_getmethod(target_, gensym("dragdrop")))
+        reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
+            target_, drag, view_, nullptr, double(x), double(y));
+    if (hadComponent && !alive) return;
+    fileDragExit(files);
 }
 
 } // namespace tessel::editing

@@ -8,7 +8,12 @@
 // Before a drop lands, the recipient may move it: `adjustDropPosition`
 // answers true when it changed the offset, and the drop lands at the point
 // moved by it. The same question is asked on every move, so that a target
-// can show where the drop would land. Main thread only.
+// can show where the drop would land.
+//
+// Files dragged in from the system take the same road: the list of paths
+// becomes the program's drag (one item per file, see file_drag.h), the
+// target is asked as for any drag, and a drop names files that file lookup
+// finds by name by their bare names. Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +23,7 @@
 
 namespace tessel::editing {
 
-class DragRecipient : public juce::DragAndDropTarget, public juce::Timer {
+class DragRecipient : public juce::DragAndDropTarget, public juce::FileDragAndDropTarget, public juce::Timer {
 public:
     static constexpr int kPollMs = 500;
 
@@ -42,6 +47,13 @@ public:
     virtual void itemDragExit(const juce::String &description, juce::Component *source);
     virtual void itemDropped(const juce::String &description, juce::Component *source, int x, int y);
 
+    // The toolkit's file-drop operations.
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+
     virtual t_object *getTargetObject() { return nullptr; }
     virtual t_object *getTargetView() { return nullptr; }
     void setComponent(juce::Component *component) { component_ = component; }
@@ -52,6 +64,10 @@ protected:
     // The target, asked for once and kept; the view is asked for each time.
     bool ensureTarget();
     void sendDragMove(patcher::DragRecord *drag, juce::Component *source, int x, int y);
+    // The drop of files at the screen point, handed to the target at (x, y)
+    // in the coordinates the component gives its drops.
+    void dropFiles(const juce::StringArray &files, juce::Point<int> screen, int x, int y);
+    static patcher::DragRecord *fileDrag(const juce::StringArray &files);
 
     juce::Component *component_;
     t_object *target_ = nullptr;

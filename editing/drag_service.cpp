@@ -2,6 +2,10 @@
 // description names no drag even though the record is the same.
 #include "editing/drag_service.h"
 
+#include <vector>
+
+#include "tessel/object/object.h"
+
 namespace tessel::editing {
 
 namespace {
@@ -10,6 +14,8 @@ struct Drag {
     patcher::DragRecord record;
     unsigned long serial = 0;
     long screenX = 0, screenY = 0;
+    t_symbol *key = nullptr;
+    std::vector<t_object *> owned;
 };
 
 Drag &theDrag() {
@@ -24,6 +30,9 @@ constexpr const char *kPrefix = "tessel-drag:";
 patcher::DragRecord &newDrag() {
     Drag &d = theDrag();
     d.record = patcher::DragRecord{};
+    for (t_object *item : d.owned) object_free(item);
+    d.owned.clear();
+    d.key = nullptr;
     d.screenX = d.screenY = 0;
     ++d.serial;
     return d.record;
@@ -35,6 +44,18 @@ patcher::DragRecord *dragFromString(const std::string &description) {
     Drag &d = theDrag();
     if (d.serial == 0 || description != dragToString()) return nullptr;
     return &d.record;
+}
+
+patcher::DragRecord *currentDrag() { return theDrag().serial ? &theDrag().record : nullptr; }
+
+t_symbol *dragKey() { return theDrag().key; }
+
+void setDragKey(t_symbol *key) { theDrag().key = key; }
+
+void dragOwnItem(t_object *item) {
+    if (!item) return;
+    theDrag().owned.push_back(item);
+    theDrag().record.items.push_back(item);
 }
 
 void dragSetGlobalCoords(long x, long y) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/drag_record.h"
+#include "tessel/kernel/types.h"
 
 namespace tessel::editing {
 
@@ -17,6 +18,15 @@ patcher::DragRecord &newDrag();
 std::string dragToString();
 // The drag a description names, or null.
 patcher::DragRecord *dragFromString(const std::string &description);
+
+// The drag under way (whether or not a text names it).
+patcher::DragRecord *currentDrag();
+// What the drag carries, when it can be told apart from another drag of
+// the same kind (a list of files); null after a reset.
+t_symbol *dragKey();
+void setDragKey(t_symbol *key);
+// Appends an item that the drag owns: it is freed with the next reset.
+void dragOwnItem(t_object *item);
 
 // The drop point on the screen ("setglobalcoords"), kept until the next drag.
 void dragSetGlobalCoords(long x, long y);

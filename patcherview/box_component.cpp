@@ -135,7 +135,7 @@ private:
 };
 
 BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
-    : SelectableComponent(&canvas.zoom()), canvas_(canvas), box_(box) {
+    : SelectableComponent(&canvas.zoom()), editing::DragRecipient(this), canvas_(canvas), box_(box) {
     if (boxOpaque(box)) setOpaque(true);
     if (boxUsesImageBuffer(box)) setBufferedToImage(true);
     mouseListener_ = std::make_unique<MouseListener>(*this);
@@ -580,6 +580,13 @@ void BoxComponent::invalidateAllLayers() {
 t_max_err BoxComponent::removeLayer(t_symbol *name) {
     if (!layers_ || !name) return KERNEL_ERR_GENERIC;
     return hashtab_delete(layers_, name);
+}
+
+// A drop lands in this box's own coordinates, whichever component the
+// toolkit found first.
+void BoxComponent::itemDropped(const juce::String &description, juce::Component *source, int x, int y) {
+    setComponent(this);
+    editing::DragRecipient::itemDropped(description, source, x, y);
 }
 
 } // namespace tessel::patcherview

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "editing/drag_recipient.h"
 #include "patcherview/selectable_component.h"
 #include "patcherview/box_access.h"
 #include "tessel/graphics/types.h"
@@ -24,7 +25,7 @@ class TextfieldComponent;
 // Canvas units a box component reaches beyond its box.
 constexpr double kBoxMargin = 7.0;
 
-class BoxComponent : public SelectableComponent, public juce::TooltipClient {
+class BoxComponent : public SelectableComponent, public juce::TooltipClient, public editing::DragRecipient {
 public:
     BoxComponent(PatcherComponent &canvas, t_object *box);
     ~BoxComponent() override;
@@ -38,6 +39,11 @@ public:
     t_rect currentRect() const;
 
     t_object *getObject() override { return box_; }
+    // Drops onto the box: the box is the target, in its own view.
+    t_object *getTargetObject() override { return box_; }
+    t_object *getTargetView() override { return view(); }
+    void itemDropped(const juce::String &description, juce::Component *source, int x, int y) override;
+    using editing::DragRecipient::itemDropped;
     t_symbol *getKindSymbol() override;
     bool canSelect() override;
     void getCanvasRect(double &x, double &y, double &width, double &height) override;

@@ -411,6 +411,11 @@ struct AttributeRow {
 
 int roundHalfUpToInt(double v) { return int(std::floor(v + 0.5)); }
 
+method realMethod(t_object *o, t_symbol *name) {
+    method m = o && name ? object_getmethod(o, name) : nullptr;
+    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
+}
+
 t_patcherview *asView(void *x) {
     if (!theClass || !x || !object::isLiveObject(x) || object_class(x) != theClass) return nullptr;
     return static_cast<t_patcherview *>(x);
@@ -496,6 +501,7 @@ void patcherviewInitClass() {
     addImageMessages(c);
     addSaveQuestionMessages(c);
     addFrameAccessMessages(c);
+    addOwnerAccessMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);

@@ -67,7 +67,7 @@ TextfieldTextEditor *editedBoxEditor(PatcherComponent &c) {
 // The box with keyboard focus in this canvas answers the box method.
 bool focusedBoxAnswers(PatcherComponent &c, const char *boxMethod) {
     BoxComponent *b = boxMethod ? c.getFocusedBoxComponent() : nullptr;
-    return b && object_getmethod(b->box(), gensym(boxMethod));
+    return b && realMethod(b->box(), gensym(boxMethod));
 }
 
 // "copy", and the shared part of "cut" and "copycompressed"; in a locked
@@ -140,7 +140,7 @@ private:
 // view's own command.
 t_max_err dispatchCommand(t_patcherview *v, t_symbol *selector, t_atom_long ac, t_atom *av, t_atom *rv) {
     if (!selector) return KERNEL_ERR_GENERIC;
-    if (v->owner && object_getmethod(v->owner, selector)) {
+    if (v->owner && realMethod(v->owner, selector)) {
         t_atom result;
         atom_setlong(&result, 1);
         t_max_err err = KERNEL_ERR_GENERIC;
@@ -178,7 +178,7 @@ t_atom_long updatecommandMethod(t_patcherview *v, t_symbol *command, int32_t *en
     auto *controller = v->patcher ? static_cast<t_object *>(object_attr_getobj(v->patcher, gensym("controller"))) : nullptr;
     if (controller && editing::transactionDepth(controller) > 0) return answer(0);
     if (v->owner)
-        if (method m = object_getmethod(v->owner, gensym("updatecommand"))) {
+        if (method m = realMethod(v->owner, gensym("updatecommand"))) {
             int32_t word = INT32_MIN; // left as it is when the owner has no opinion
             t_atom_long ownerAnswer = 0;
             {
@@ -228,7 +228,7 @@ PatcherKind kindOf(t_object *patcher) {
 t_atom_long toolbarcommandvisibleMethod(t_patcherview *v, t_toolbaritem *item, t_atom_long mode) {
     if (!item || !item->name) return 0;
     if (v->owner)
-        if (method m = object_getmethod(v->owner, gensym("toolbarcommandvisible")))
+        if (method m = realMethod(v->owner, gensym("toolbarcommandvisible")))
             return reinterpret_cast<t_atom_long (*)(t_object *, t_toolbaritem *, t_atom_long)>(m)(v->owner, item,
                                                                                                   mode);
     t_symbol *name = item->name;

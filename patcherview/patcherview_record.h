@@ -69,6 +69,7 @@ void addFindMessages(t_class *c);
 void addImageMessages(t_class *c);
 void addSaveQuestionMessages(t_class *c);
 void addFrameAccessMessages(t_class *c);
+void addOwnerAccessMessages(t_class *c);
 
 // The geometry attributes (four doubles each).
 t_max_err getViewRect(t_patcherview *v, t_object *attr, t_atom_long *ac, t_atom **av);
@@ -86,6 +87,10 @@ void viewVis(t_patcherview *v, bool toFront);
 void viewInvis(t_patcherview *v);
 t_symbol *viewTitle(t_patcherview *v);
 void announceTitle(t_patcherview *v);
+
+// The object's method of that name; the method that only answers false,
+// which objects give for every name they lack, counts as none.
+method realMethod(t_object *o, t_symbol *name);
 
 // The rounding of the canvas's placement: halves upward.
 int roundHalfUpToInt(double v);

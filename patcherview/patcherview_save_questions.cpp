@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kSuffixBytes = 65; // what the window's buffer holds
 
 method ownerMethod(t_patcherview *v, const char *name) {
-    return v->owner ? object_getmethod(v->owner, gensym(name)) : nullptr;
+    return v->owner ? realMethod(v->owner, gensym(name)) : nullptr;
 }
 
 t_fourcc saveType(t_patcherview *v) {

@@ -215,6 +215,14 @@ TEST_F(ViewCommands, ToolbarItemsShowByThePatchersKindAndItsOwnLists) {
     object_method(p, gensym("excludetoolbaritem"), gensym("vct_plain"));
     EXPECT_EQ(visible("vct_plain", 1), 0) << "the patcher's exclusions";
     EXPECT_EQ(visible("vct_plain", 0), 1) << "mode 0 reads only the groups";
+
+    // An owner without an opinion of its own leaves the answer to the groups.
+    t_object *owner = makeOwner();
+    object_attr_setobj(view_, gensym("owner"), owner);
+    EXPECT_EQ(visible("vct_plain", 0), 1);
+    EXPECT_EQ(visible("vct_hidden", 0), 0);
+    object_attr_setobj(view_, gensym("owner"), nullptr);
+    object_free(owner);
 }
 
 TEST_F(ViewCommands, TheParentsMenuListsTheOuterPatchersOutermostFirst) {
