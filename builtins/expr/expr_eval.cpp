@@ -347,6 +347,7 @@ const t_ex_node *compileNode(const t_ex_node *node, std::vector<ExStep> &steps, 
 // number, from "||" to "*") in its three forms.
 enum IntCode : uint8_t { INT_CONST, INT_VAR, INT_NEG, INT_NOT, INT_LNOT };
 constexpr int kFirstBinaryNumber = OP_LOR & 0xFFFF, kLastBinaryNumber = OP_MUL & 0xFFFF;
+static_assert(8 + 3 * (kLastBinaryNumber - kFirstBinaryNumber) + 2 <= 0xFF, "every operation code fits its byte");
 constexpr uint8_t intCode(int64_t op, ExIntForm form) {
     return uint8_t(8 + 3 * ((op & 0xFFFF) - kFirstBinaryNumber) + int(form));
 }
