@@ -176,6 +176,15 @@ int BoxComponent::marginPixels() const { return int(std::lround(kBoxMargin * get
 
 t_rect BoxComponent::currentRect() const { return boxRectForView(box_, view()); }
 
+bool BoxComponent::cordPoint(int index, bool outlet, double &x, double &y) const {
+    t_rect io{};
+    if (jbox_getiorect(box_, index, view(), outlet ? 1 : 0, &io) != KERNEL_ERR_NONE) return false;
+    const t_rect r = currentRect();
+    x = r.x + io.x + io.width / 2;
+    y = r.y + io.y + (outlet ? io.height : 0);
+    return true;
+}
+
 t_symbol *BoxComponent::getKindSymbol() { return gensym("box"); }
 
 bool BoxComponent::canSelect() { return !(textfield_ && !hostsView() && textfield_->editing()); }

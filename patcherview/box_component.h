@@ -37,6 +37,10 @@ public:
     int marginPixels() const;
     // The box's rectangle of the view's mode.
     t_rect currentRect() const;
+    // Where a cord meets inlet or outlet `index`: the centre of its top
+    // (inlet) or bottom (outlet) edge, in canvas units; false when the box
+    // has no such inlet or outlet.
+    bool cordPoint(int index, bool outlet, double &x, double &y) const;
 
     t_object *getObject() override { return box_; }
     // Drops onto the box: the box is the target, in its own view.

@@ -50,15 +50,6 @@ double ioSpacing(t_object *box, t_object *view, bool toInlets) {
     return kDefaultSpacing;
 }
 
-bool handleIoPoint(BoxComponent &box, int index, bool outlet, double &x, double &y) {
-    t_rect io{};
-    if (jbox_getiorect(box.box(), index, box.view(), outlet ? 1 : 0, &io) != KERNEL_ERR_NONE) return false;
-    const t_rect r = box.currentRect();
-    x = r.x + io.x + io.width / 2;
-    y = r.y + io.y + (outlet ? io.height : 0);
-    return true;
-}
-
 } // namespace
 
 void PatcherComponent::handleRefreshTask(PatcherComponent *canvas) { canvas->updatePatchlineHandles(); }
@@ -226,7 +217,7 @@ void PatcherComponent::updateMovedEnds(juce::Point<int> world) {
     for (MovedCordEnd &m : movedEnds_) {
         if (!m.line || !m.fixed) continue;
         double fx = 0, fy = 0;
-        handleIoPoint(*m.fixed, m.fixedIndex, cordFromOutlet_, fx, fy);
+        m.fixed->cordPoint(m.fixedIndex, cordFromOutlet_, fx, fy);
         const int dx = int(std::lround(handleOffset(m.freeIndex) * zoom_.zoom));
         m.line->setEnds(zoom_.canvasToReference(fx, fy), world + juce::Point<int>(dx, 0));
     }

@@ -34,24 +34,13 @@ t_atom objAtom(t_object *o) {
     return a;
 }
 
-// The centre of the bottom (outlet) or top (inlet) edge of an inlet or
-// outlet, in canvas units.
-bool ioPoint(BoxComponent &box, int index, bool outlet, double &x, double &y) {
-    t_rect io{};
-    if (jbox_getiorect(box.box(), index, box.view(), outlet ? 1 : 0, &io) != KERNEL_ERR_NONE) return false;
-    const t_rect r = box.currentRect();
-    x = r.x + io.x + io.width / 2;
-    y = r.y + io.y + (outlet ? io.height : 0);
-    return true;
-}
-
 } // namespace
 
 bool PatcherComponent::hasNewPatchlines() const { return !newPatchlines_.empty() || newCord_ != nullptr; }
 
 void PatcherComponent::beginNewCord(BoxComponent &box, int index, bool fromOutlet) {
     double x = 0, y = 0;
-    if (!ioPoint(box, index, fromOutlet, x, y)) return;
+    if (!box.cordPoint(index, fromOutlet, x, y)) return;
     endNewCords();
     cordFixedBox_ = &box;
     cordFixedIndex_ = index;
@@ -69,7 +58,7 @@ void PatcherComponent::updateNewCord(juce::Point<int> world) {
         return;
     }
     double fx = 0, fy = 0;
-    ioPoint(*cordFixedBox_, cordFixedIndex_, cordFromOutlet_, fx, fy);
+    cordFixedBox_->cordPoint(cordFixedIndex_, cordFromOutlet_, fx, fy);
     newCord_->setEnds(zoom_.canvasToReference(fx, fy), world);
     if (handleDragSeveral_) updateMovedEnds(world);
     const juce::Point<double> c = zoom_.referenceToCanvas(world.toFloat());
