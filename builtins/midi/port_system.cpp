@@ -10,6 +10,7 @@
 #include <string>
 
 #include "builtins/midi/port_system.h"
+#include "builtins/midi/setup_window.h"
 #include "object/liveness.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/locatefile.h"
@@ -408,6 +409,8 @@ void sysmidi_init(void) {
 }
 
 void sysmidi_shutdown(void) {
+    // The MIDI Setup window reads the drivers' ports: it closes before they stop.
+    tessel::midi::midisetupClose();
     if (!theSystem) return;
     for (t_object *d : theSystem->drivers) saveSetup(d);
     for (t_object *d : theSystem->drivers) object_method(d, gensym("stop"));

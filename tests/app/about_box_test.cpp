@@ -25,6 +25,9 @@ protected:
         const char *display = getenv("DISPLAY");
         if (!display || !*display) return;
         tessel::platform::ensureWindowManagerAtoms();
+        // The program's own toolkit start, held to its end: this suite's
+        // hold then never shuts the toolkit down under later suites.
+        tessel::test::haveDisplay();
         gui_ = new juce::ScopedJuceInitialiser_GUI;
     }
     static void TearDownTestSuite() {

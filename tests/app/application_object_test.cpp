@@ -40,6 +40,9 @@ void runMessage() { object_method(app(), gensym("run")); }
 class ApplicationObject : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The program's own toolkit start, held to its end: this suite's
+        // hold then never shuts the toolkit down under later suites.
+        tessel::test::haveDisplay();
         juce_ = new juce::ScopedJuceInitialiser_GUI;
         setToolkitQuit(countToolkitQuit);
         main_createappobject();

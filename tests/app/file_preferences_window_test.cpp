@@ -51,6 +51,9 @@ class FilePreferencesWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tessel::platform::ensureWindowManagerAtoms();
+        // The program's own toolkit start, held to its end: this suite's
+        // hold then never shuts the toolkit down under later suites.
+        tessel::test::haveDisplay();
         gui_ = new juce::ScopedJuceInitialiser_GUI;
     }
     static void TearDownTestSuite() {

@@ -161,6 +161,9 @@ class PreferencesWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tessel::platform::ensureWindowManagerAtoms();
+        // The program's own toolkit start, held to its end: this suite's
+        // hold then never shuts the toolkit down under later suites.
+        tessel::test::haveDisplay();
         gui_ = new juce::ScopedJuceInitialiser_GUI;
         // The window's toolbar group, as the interface file defines it.
         static Tree interface("prefs_interface");
