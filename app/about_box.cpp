@@ -12,8 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/component_window.h"
 #include "tessel/app/about.h"
-#include "uikit/component_window.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/locatefile.h"
@@ -171,7 +171,7 @@ void sysabout_versionstring(char *buffer, long size) {
 }
 
 void sysabout_show(void) {
-    if (!tessel::uikit::ComponentWindow::displayAvailable()) return;
+    if (!tessel::app::ComponentWindow::displayAvailable()) return;
     initAboutBoxClass();
     if (!instance) {
         instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));

@@ -17,9 +17,9 @@
 #include "app/preferences_internal.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
-#include "dataview/text_editor.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "tessel/app/about.h"
 #include "tessel/app/trace.h"
 #include "tessel/files/file_dialogs.h"
@@ -249,7 +249,7 @@ t_max_err tessel_window(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv, 
 }
 
 void *tessel_newtext(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
-    dataview::textEditorClassInit();
+    object::makeTextEditorClass();
     auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));
     if (!editor) return nullptr;
     char title[64];
@@ -401,7 +401,7 @@ void *tessel_openastext(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     t_max_err err = sysfile_readtextfile(f, contents, 0, SYSFILE_TEXT_NULLTERMINATE);
     sysfile_close(f);
     if (err == KERNEL_ERR_NONE) {
-        dataview::textEditorClassInit();
+        object::makeTextEditorClass();
         if (auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr))) {
             object_method(editor, gensym("settext"), *contents, gensym("utf-8"));
             object_attr_setsym(editor, gensym("title"), gensym(name));

@@ -11,6 +11,7 @@
 
 #include "app/app_messages_support.h"
 #include "app/console_window.h"
+#include "app/patcher_services.h"
 #include "app/tessel_object.h"
 #include "files/visited_folders.h"
 #include "tessel/app/about.h"
@@ -27,7 +28,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/save.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/post.h"
 
@@ -88,7 +88,7 @@ void convertFolder(t_pathid source, t_pathid destination, files::VisitedFolders 
         t_object *p = jpatcher_load_namespace(snippet, destination, 0, nullptr, gensym("box"));
         if (!p) continue;
         object_method(p, gensym("vis"));
-        jpatcher_saveto(p, snippet, destination, nullptr, 0);
+        patcherSaveTo(p, snippet, destination);
         object_free(p);
     }
     path_closefolder(folder);

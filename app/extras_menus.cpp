@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/extras_menus.h"
+#include "app/patcher_services.h"
 #include "app/translations.h"
+#include "files/patcher_model.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
@@ -21,8 +23,6 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 namespace {
@@ -90,8 +90,8 @@ long examplesFilter(t_fourcc type, const char *name, t_pathid) {
 void openRecord(t_jenum *record) {
     if (!record) return;
     t_object *made = onecopy_fileload(record->name->s_name, record->path);
-    if (!made || !ispatcher(made)) return;
-    if (t_object *view = jpatcher_get_firstview(made)) object_attr_setlong(view, gensym("listwindow"), 0);
+    if (!made || !tessel::files::isPatcherObject(made)) return;
+    if (t_object *view = tessel::app::patcherFirstView(made)) object_attr_setlong(view, gensym("listwindow"), 0);
 }
 
 void openById(t_hashtab *table, const char *selector, t_atom_long argc, t_atom *argv) {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/component_window.h"
 #include "app/file_preferences_window_view.h"
-#include "dataview/text_editor.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
@@ -23,6 +23,7 @@
 #include "tessel/files/path_slots.h"
 #include "files/fourcc.h"
 #include "files/path_slots_internal.h"
+#include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -33,7 +34,6 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
-#include "uikit/component_window.h"
 
 namespace tessel::app {
 
@@ -66,7 +66,7 @@ struct Controller {
     Viewer *viewer;    // null while the window is closed
     t_object *owner;   // answers the path-slot messages; null for the global slots
     t_symbol *title;
-    uikit::ComponentWindow *window; // the window on screen, when there is a display
+    ComponentWindow *window; // the window on screen, when there is a display
 };
 
 t_class *controllerClass = nullptr;
@@ -367,7 +367,7 @@ void *removepathCommand(Controller *c) {
 
 void *listpathsCommand(Controller *c) {
     t_handle text = pathslot_listpaths(c->owner);
-    tessel::dataview::textEditorClassInit();
+    tessel::object::makeTextEditorClass();
     if (auto *ed = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr))) {
         std::string body = text ? std::string(*text, size_t(sysmem_handlesize(text))) : std::string();
         object_method(ed, gensym("settext"), body.c_str(), gensym("utf-8"));
@@ -403,9 +403,9 @@ void buildWindow(Controller *c) {
         error("could not make fpviewer");
         return;
     }
-    if (!uikit::ComponentWindow::displayAvailable()) return;
+    if (!ComponentWindow::displayAvailable()) return;
     auto view = std::make_unique<FilePreferencesView>(&c->viewer->ob, &c->ob);
-    c->window = new uikit::ComponentWindow(c->title ? c->title->s_name : "File Preferences", std::move(view),
+    c->window = new ComponentWindow(c->title ? c->title->s_name : "File Preferences", std::move(view),
                                            {kLeft, kTop, kRight - kLeft, kBottom - kTop},
                                            [c] { closeWindow(c); });
 }

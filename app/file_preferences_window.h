@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tessel/app/filepreferences.h"
-#include "tessel/graphics/types.h"
+#include "tessel/kernel/types.h"
 
 namespace tessel::app {
 

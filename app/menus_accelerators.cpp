@@ -5,10 +5,10 @@
 #include "app/menus_accelerators.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "app/menu_registry.h"
+#include "kernel/char_class.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -28,7 +28,7 @@ constexpr const char *kUnshifted = "`1234567890-=[]\\;',./";
 bool typedWithShift(int c) { return c > 0 && std::strchr(kShifted, c); }
 
 uint16_t characterKey(int c) {
-    if (std::isalpha(c)) return uint16_t(std::toupper(c));
+    if (tessel::kernel::isLetter(c)) return uint16_t(tessel::kernel::toUpperAscii(char(c)));
     if (const char *at = c > 0 ? std::strchr(kShifted, c) : nullptr) return uint16_t(kUnshifted[at - kShifted]);
     return uint16_t(c);
 }
@@ -64,7 +64,7 @@ void jmenu_buildaccelerators(void) {
             } else {
                 int c = s.key & 0xff;
                 a.key = characterKey(c);
-                if (!std::isalpha(c) && typedWithShift(c)) a.flags |= kAccelShift;
+                if (!tessel::kernel::isLetter(c) && typedWithShift(c)) a.flags |= kAccelShift;
             }
         } else {
             a.key = uint16_t(kFirstFKey - 1 + s.fkey);

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "files/fourcc.h"
+#include "files/patcher_model.h"
 #include "object/liveness.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
@@ -25,9 +27,6 @@
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/graphics/types.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::app {
@@ -72,7 +71,7 @@ void unbindFreed(t_object *patcher) {
 
 t_object *boundPatcher(t_symbol *name) {
     auto *o = static_cast<t_object *>(name->s_thing);
-    return o && object::isLiveObject(o) && ispatcher(o) ? o : nullptr;
+    return o && object::isLiveObject(o) && files::isPatcherObject(o) ? o : nullptr;
 }
 
 void *deferredOpen(t_tessel *x, t_symbol *name, int16_t argc, t_atom *argv) {
@@ -88,7 +87,7 @@ void tingeBoxes(t_atom_long argc, t_atom *argv, bool reveal) {
     std::vector<t_atom> boxes;
     for (t_atom_long i = 1; i < argc && boxes.size() < kMostTingedBoxes; ++i) {
         if (atom_gettype(argv + i) != ATOMTYPE_SYM) continue;
-        if (t_object *box = jpatcher_getnamedbox(patcher, atom_getsym(argv + i))) {
+        if (t_object *box = patcherNamedBox(patcher, atom_getsym(argv + i))) {
             t_atom a;
             atom_setobj(&a, box);
             boxes.push_back(a);
@@ -98,7 +97,7 @@ void tingeBoxes(t_atom_long argc, t_atom *argv, bool reveal) {
     // The view that shows the boxes' patcher; revealing a patcher embedded
     // in another one's box is the patcher view's to do once it exists.
     (void)reveal;
-    t_object *view = jpatcher_get_firstview(patcher);
+    t_object *view = patcherFirstView(patcher);
     if (!view || !object::isLiveObject(view)) return;
     object_method(view, gensym("tinge"), reinterpret_cast<void *>(t_atom_long(boxes.size())), boxes.data(),
                   nullptr, reinterpret_cast<void *>(t_atom_long(1)), reinterpret_cast<void *>(t_atom_long(1)));
@@ -237,7 +236,7 @@ void *tessel_exportimage(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
         error("exportimage: no patcher associated with %s", name->s_name);
         return nullptr;
     }
-    t_object *view = jpatcher_get_firstview(patcher);
+    t_object *view = patcherFirstView(patcher);
     if (!view || !object::isLiveObject(view)) {
         error("exportimage: no patcherview for patcher");
         return nullptr;

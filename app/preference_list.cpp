@@ -10,6 +10,7 @@
 
 #include "app/app_commands.h"
 #include "app/application_object.h"
+#include "app/drawing_services.h"
 #include "app/preferences_folder.h"
 #include "kernel/main_thread_pump.h"
 #include "app/preferences_internal.h"
@@ -21,7 +22,6 @@
 #include "kernel/systimer_state.h"
 #include "tessel/app/templates.h"
 #include "tessel/app/translation.h"
-#include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/memory.h"
@@ -100,7 +100,7 @@ t_max_err getNativeText(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
 }
 t_max_err setNativeText(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
     nativeTextRendering = uint8_t(longArg(argc, argv));
-    jgraphics_set_nativetextrendering(nativeTextRendering);
+    if (auto set = drawingServices().setNativeTextRendering) set(nativeTextRendering);
     return KERNEL_ERR_NONE;
 }
 t_max_err getSubpixelSize(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/component_window.h"
 #include "tessel/app/toolbar.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -16,7 +17,6 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "uikit/component_window.h"
 
 namespace tessel::app {
 
@@ -252,7 +252,7 @@ struct SingleInspector {
 
 t_class *inspectorClass = nullptr;
 SingleInspector *theInspector = nullptr;
-uikit::ComponentWindow *window = nullptr;
+ComponentWindow *window = nullptr;
 PreferencesView *view = nullptr;
 bool open = false;
 
@@ -319,7 +319,7 @@ void preferencesWindowShow(t_object *inspected) {
     object_attach_byptr_register(&theInspector->ob, inspected, gensym("nobox"));
     object_method(inspected, gensym("inspector_customize"), &theInspector->ob);
     open = true;
-    if (!uikit::ComponentWindow::displayAvailable()) return;
+    if (!ComponentWindow::displayAvailable()) return;
     double r[4] = {0, 0, 560, 500};
     object_method(inspected, gensym("inspector_rect"), r, r + 1, r + 2, r + 3);
     int left = r[0] > 0 ? int(r[0]) : kDefaultLeft, top = r[1] > 0 ? int(r[1]) : kDefaultTop;
@@ -327,7 +327,7 @@ void preferencesWindowShow(t_object *inspected) {
     object_method(inspected, gensym("inspector_title"), &title);
     auto content = std::make_unique<PreferencesView>(inspected, int(theInspector->name_width));
     view = content.get();
-    window = new uikit::ComponentWindow(title ? title->s_name : "Inspector", std::move(content),
+    window = new ComponentWindow(title ? title->s_name : "Inspector", std::move(content),
                                         {left, top, int(r[2]), int(r[3])}, [] { preferencesWindowClose(); });
 }
 

@@ -4,7 +4,6 @@
 #include "app/relay_messages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 
+#include "kernel/char_class.h"
 #include "object/liveness.h"
 #include "platform/debug_output.h"
 #include "platform/document_opener.h"
@@ -35,6 +35,8 @@ namespace tessel::app {
 
 namespace {
 
+using kernel::startsWithIgnoringCase;
+
 t_object *serverObject = nullptr;
 
 constexpr size_t kNameBuffer = 2048;
@@ -42,13 +44,6 @@ constexpr size_t kNameBuffer = 2048;
 t_object *liveBinding(t_symbol *name) {
     auto *o = name ? static_cast<t_object *>(name->s_thing) : nullptr;
     return o && object::isLiveObject(o) ? o : nullptr;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
 }
 
 bool hasControlCharacters(std::string_view text) {
@@ -61,7 +56,7 @@ bool hasControlCharacters(std::string_view text) {
 bool namesProgram(std::string_view path) {
     for (std::string_view suffix : {".desktop", ".jar", ".jnlp", ".exe", ".msi", ".bat", ".cmd", ".com", ".scr",
                                     ".pif", ".appimage"})
-        if (path.size() > suffix.size() && startsWithNoCase(path.substr(path.size() - suffix.size()), suffix))
+        if (path.size() > suffix.size() && tessel::kernel::endsWithIgnoringCase(path, suffix))
             return true;
     return false;
 }
@@ -82,8 +77,8 @@ bool asksForAttachment(std::string_view mailto) {
     if (query == std::string_view::npos) return false;
     std::string decoded;
     for (size_t i = query; i < mailto.size(); ++i) {
-        if (mailto[i] == '%' && i + 2 < mailto.size() && std::isxdigit(static_cast<unsigned char>(mailto[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(mailto[i + 2]))) {
+        if (mailto[i] == '%' && i + 2 < mailto.size() && tessel::kernel::isHexDigit(mailto[i + 1]) &&
+            tessel::kernel::isHexDigit(mailto[i + 2])) {
             decoded += char(std::stoi(std::string(mailto.substr(i + 1, 2)), nullptr, 16));
             i += 2;
         } else {
@@ -92,7 +87,7 @@ bool asksForAttachment(std::string_view mailto) {
     }
     std::string_view q = decoded;
     for (size_t at = 0; at < q.size(); ++at)
-        if ((q[at] == '?' || q[at] == '&') && startsWithNoCase(q.substr(at + 1), "attach")) return true;
+        if ((q[at] == '?' || q[at] == '&') && startsWithIgnoringCase(q.substr(at + 1), "attach")) return true;
     return false;
 }
 
@@ -109,11 +104,12 @@ std::string launchTarget(const char *text) {
     std::string_view t = text ? text : "";
     if (t.empty() || hasControlCharacters(t)) return {};
     for (std::string_view scheme : {"http://", "https://"})
-        if (startsWithNoCase(t, scheme) && t.size() > scheme.size()) return std::string(t);
+        if (startsWithIgnoringCase(t, scheme) && t.size() > scheme.size()) return std::string(t);
     // A mail address, but no request that the mail program attach files
     // to the new message: that would let a patcher have any file sent on.
-    if (startsWithNoCase(t, "mailto:") && t.size() > 7) return asksForAttachment(t) ? std::string() : std::string(t);
-    if (startsWithNoCase(t, "file://")) {
+    if (startsWithIgnoringCase(t, "mailto:") && t.size() > 7)
+        return asksForAttachment(t) ? std::string() : std::string(t);
+    if (startsWithIgnoringCase(t, "file://")) {
         std::string path(t.substr(7));
         return isDocument(path) ? std::string(t) : std::string();
     }

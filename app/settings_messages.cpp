@@ -7,14 +7,15 @@
 
 #include <map>
 
+#include "app/clue_window.h"
 #include "app/tessel_object.h"
 #include "files/file_dialogs_internal.h"
 #include "runtime/box_colors.h"
+#include "runtime/pointer.h"
 #include "runtime/post.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/files/container.h"
-#include "tessel/dataview/clue.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -43,15 +44,12 @@ ClueShown clue;
 // The system pointer lives with the toolkit, which runs only where the
 // application's message loop exists.
 bool toolkitRunning() { return juce::MessageManager::getInstanceWithoutCreating() != nullptr; }
-void movePointer(int x, int y) {
-    if (toolkitRunning()) juce::Desktop::setMousePosition({x, y});
-}
 
 void showClue(const std::string &title, const std::string &text) {
     clue.title = title;
     clue.text = text;
     ++clue.shownCount;
-    jclue_settext(0, title.c_str(), text.c_str());
+    setClueText(0, title.c_str(), text.c_str());
 }
 
 using WindowCallback = t_atom_long (*)(t_object *window, void *arg);
@@ -110,11 +108,11 @@ void *tessel_showcursor(t_tessel *) {
     return nullptr;
 }
 void *tessel_movecursor(t_tessel *, t_atom_long px, t_atom_long py) {
-    movePointer(int16_t(px), int16_t(py));
+    runtime::movePointer(int16_t(px), int16_t(py));
     return nullptr;
 }
 void *tessel_pupdate(t_tessel *, t_atom_long px, t_atom_long py) {
-    movePointer(int32_t(px), int32_t(py));
+    runtime::movePointer(int32_t(px), int32_t(py));
     return nullptr;
 }
 

@@ -10,9 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "app/templates_internal.h"
 #include "files/path_files_internal.h"
-#include "patcher/patcher_record.h"
+#include "files/patcher_model.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/templates.h"
 #include "tessel/app/translation.h"
@@ -31,8 +32,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
-#include "tessel/patcher/dictionary_file.h"
-#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 namespace {
@@ -250,8 +249,8 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) 
     t_dictionary *d = dictionary_new();
     if (!d) return;
     std::string staged = file + ".writing";
-    bool saved = jpatcher_appendtodictionary(patcher, d) == KERNEL_ERR_NONE &&
-                 dictionary_write(d, staged.c_str(), folder) == KERNEL_ERR_NONE &&
+    bool saved = tessel::app::patcherAppendToDictionary(patcher, d) == KERNEL_ERR_NONE &&
+                 tessel::files::writeDictionaryFile(d, staged.c_str(), folder) == KERNEL_ERR_NONE &&
                  tessel::files::replaceFile(staged.c_str(), folder, file.c_str()) == 0;
     object_free(d);
     if (!saved) {
@@ -276,7 +275,7 @@ void templates_applytopatcher(t_object *patcher, t_symbol *name) {
         }
     if (!found) return;
     t_dictionary *d = nullptr;
-    if (dictionary_read(file.c_str(), found, &d) != 0 || !d) return;
+    if (tessel::files::readDictionaryFile(file.c_str(), found, &d) != 0 || !d) return;
     t_object *inner = nullptr;
     if (!dictionary_entryisdictionary(d, gensym("patcher")) ||
         dictionary_getdictionary(d, gensym("patcher"), &inner) != 0 || !inner) {
@@ -298,11 +297,11 @@ void templates_applytopatcher(t_object *patcher, t_symbol *name) {
         }
         dictionary_freekeys(pd, count, keys);
     }
-    if (object_classname(patcher) == gensym("jpatcher")) {
-        auto *x = reinterpret_cast<t_jpatcher *>(patcher);
-        appendSymbols(pd, "toolbaradditions", &x->toolbaradditions);
-        appendSymbols(pd, "toolbarexclusions", &x->toolbarexclusions);
-    }
+    const tessel::app::PatcherServices &patchers = tessel::app::patcherServices();
+    if (t_linklist **additions = patchers.toolbarAdditions ? patchers.toolbarAdditions(patcher) : nullptr)
+        appendSymbols(pd, "toolbaradditions", additions);
+    if (t_linklist **exclusions = patchers.toolbarExclusions ? patchers.toolbarExclusions(patcher) : nullptr)
+        appendSymbols(pd, "toolbarexclusions", exclusions);
     object_free(d);
 }
 

@@ -2,13 +2,13 @@
 // its language's own name and its code, and the "translation" preference
 // of tessel offers English and every translation found at start-up. The
 // choice takes effect at the next start.
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/tessel_object.h"
 #include "app/translations.h"
+#include "kernel/char_class.h"
 #include "tessel/app/translation.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
@@ -39,10 +39,7 @@ constexpr LanguageName kLanguages[] = {
 
 const char *nativeName(const std::string &code) {
     for (const LanguageName &l : kLanguages) {
-        bool same = std::strlen(l.code) == code.size();
-        for (size_t i = 0; same && i < code.size(); ++i)
-            same = std::tolower((unsigned char)code[i]) == l.code[i];
-        if (same) return l.name;
+        if (tessel::kernel::equalsIgnoringCase(code, l.code)) return l.name;
     }
     return nullptr;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_messages.h"
+#include "app/patcher_services.h"
 #include "app/preferences_folder.h"
 #include "app/tessel_object.h"
 #include "app/user_history.h"
@@ -32,9 +33,6 @@
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/patcher/workspace.h"
-#include "tessel/patcher/dictionary_file.h"
 #include "tessel/runtime/post.h"
 
 struct _tesselworkspace {
@@ -102,7 +100,7 @@ std::vector<t_object *> openTopPatchers() {
     for (t_object *window : openWindows()) {
         auto *patcher = static_cast<t_object *>(object_attr_getobj(window, gensym("patcher")));
         if (!patcher) continue;
-        if (t_object *top = jpatcher_get_toppatcher(patcher)) patcher = top;
+        if (t_object *top = patcherTop(patcher)) patcher = top;
         if (std::find(found.begin(), found.end(), patcher) == found.end()) found.push_back(patcher);
     }
     return found;
@@ -115,7 +113,7 @@ t_atomarray *windowEntries() {
     for (t_object *p : openTopPatchers()) {
         if (object_attr_getlong(p, gensym("workspacedisabled"))) continue;
         t_dictionary *w = dictionary_new();
-        jpatcher_gettesselworkspacedata(p, w);
+        if (auto data = patcherServices().workspaceData) data(p, w);
         if (dictionary_getentrycount(w) == 0) {
             object_free(w);
             continue;
@@ -185,7 +183,8 @@ bool workspaceReadFile(const char *name, std::vector<t_object *> *reopened) {
             if (atomisdictionary(argv + i)) windows.push_back(reinterpret_cast<t_dictionary *>(atom_getobj(argv + i)));
     if (x) changed(x);
     for (t_dictionary *w : windows) {
-        t_object *p = jpatcher_restorefromtesselworkspace(w);
+        auto restore = patcherServices().restoreFromWorkspace;
+        t_object *p = restore ? restore(w) : nullptr;
         if (p && reopened) reopened->push_back(p);
     }
     object_free(file);

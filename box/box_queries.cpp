@@ -17,6 +17,11 @@ BoxViewServices &boxViewServices() {
 
 void installBoxViewServices(const BoxViewServices &services) { boxViewServices() = services; }
 
+t_jgraphics *viewDrawingContext(t_object *view) {
+    auto context = boxViewServices().drawingContext;
+    return context ? context(view) : nullptr;
+}
+
 } // namespace tessel::box
 
 using namespace tessel::box;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "box/box_internal.h"
+#include "box/box_view_services.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/preferences.h"
 #include "tessel/graphics/font.h"
@@ -21,7 +22,6 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
-#include "tessel/patcherview/patcherview.h"
 
 namespace tessel::box {
 
@@ -68,7 +68,7 @@ void *placeholderHelpname(PlaceholderBox *x, char *out) {
 // A hatched rectangle with the missing class's name in brackets, at the
 // largest size from 24 down to 10 that fits in nine tenths of the box.
 void *placeholderPaint(PlaceholderBox *x, t_object *view) {
-    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_jgraphics *g = tessel::box::viewDrawingContext(view);
     if (!g) return nullptr;
     t_rect r{};
     jbox_get_rect_for_view(&x->b.b_ob, view, &r);

@@ -131,7 +131,8 @@ void loadbang_sendtopatcher(t_object *patcher) {
 bool loadbang_isdequeueing(void) { return dequeueing; }
 
 void loadbang_installqueue(void) {
-    static const tessel::files::LoadbangQueue queue{loadbang_isdequeueing, loadbang_clearqueue, loadbang_sendtopatcher,
-                                                    loadbang_dequeue};
+    static const tessel::files::LoadbangQueue queue{loadbang_isdequeueing, loadbang_clearqueue,
+                                                    loadbang_sendtopatcher, loadbang_dequeue,
+                                                    loadbang_queueobject,   loadbang_removefromqueue};
     tessel::files::installLoadbangQueue(&queue);
 }

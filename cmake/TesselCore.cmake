@@ -1,28 +1,158 @@
-# libTesselAPI: the runtime core. Sources are collected per subsystem folder,
-# so adding a file to a folder needs no edit here.
-set(TESSEL_SUBSYSTEMS
-  platform kernel object runtime files app patcher graphics box patcherview
-  builtins editing params uikit inspector dataview media browser projects)
-
-set(TESSEL_CORE_SOURCES "")
-foreach(_dir ${TESSEL_SUBSYSTEMS})
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${_dir}/*.cpp")
-  list(APPEND TESSEL_CORE_SOURCES ${_src})
+# libTesselAPI: the runtime core, one static archive per layer
+# (cmake/layers.txt). Sources are collected per subsystem folder, so adding a
+# file to a folder needs no edit here.
+file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/layers.txt" _layer_lines REGEX "^[a-z]")
+set(TESSEL_SUBSYSTEMS "")
+set(TESSEL_LAYER_ARCHIVES "")
+foreach(_line ${_layer_lines})
+  string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
+  list(POP_FRONT _fields _layer _archive)
+  list(APPEND TESSEL_SUBSYSTEMS ${_fields})
+  if(NOT _archive IN_LIST TESSEL_LAYER_ARCHIVES)
+    list(APPEND TESSEL_LAYER_ARCHIVES ${_archive})
+  endif()
+  list(APPEND _archive_folders_${_archive} ${_fields})
+  # The folders an archive may see: its own and every one below it.
+  set(_visible_${_archive} ${TESSEL_SUBSYSTEMS})
 endforeach()
-# The program entry belongs to the TesselRT executable, not the library; the
-# stand-in audio engine is a library of its own (platform/tesselaudio).
-list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
-list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/tesselaudio/")
-# The GL entry points are an archive of their own (platform/gl_library).
-list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/gl_library/")
+
+# A layer may hold a subfolder of another layer's folder (app/startup): the
+# folder's sources leave out the subfolder's.
+function(_tessel_layer_sources folders out)
+  set(_all "")
+  foreach(_dir ${folders})
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${_dir}/*.cpp")
+    foreach(_other ${TESSEL_SUBSYSTEMS})
+      if(_other MATCHES "^${_dir}/")
+        list(FILTER _src EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${_other}/")
+      endif()
+    endforeach()
+    list(APPEND _all ${_src})
+  endforeach()
+  # The program entry belongs to the TesselRT executable, not the library;
+  # the stand-in audio engine is a library of its own (platform/tesselaudio),
+  # as are the GL entry points (platform/gl_library).
+  list(FILTER _all EXCLUDE REGEX "/app/main\\.cpp$")
+  list(FILTER _all EXCLUDE REGEX "/platform/tesselaudio/")
+  list(FILTER _all EXCLUDE REGEX "/platform/gl_library/")
+  set(${out} "${_all}" PARENT_SCOPE)
+endfunction()
+
+# A lower archive's include folder is a view of the source tree holding only
+# the folders it may see (links to them), so that an upward include is not
+# found. The view is made again at each configure; stale links go.
+function(_tessel_layer_view archive folders out)
+  set(_view "${CMAKE_BINARY_DIR}/layer-views/${archive}")
+  set(_want "")
+  foreach(_dir ${folders})
+    if(_dir MATCHES "/")
+      continue() # inside the link to its parent folder
+    endif()
+    list(APPEND _want "src/${_dir}")
+    foreach(_pub "${_dir}" "${_dir}.h")
+      if(EXISTS "${CMAKE_SOURCE_DIR}/include/tessel/${_pub}")
+        list(APPEND _want "include/tessel/${_pub}")
+      endif()
+    endforeach()
+    if(_dir STREQUAL "platform")
+      list(APPEND _want "include/tessel/export.h")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY "${_view}/src" "${_view}/include/tessel")
+  file(GLOB _have RELATIVE "${_view}" LIST_DIRECTORIES true "${_view}/src/*" "${_view}/include/tessel/*")
+  foreach(_link ${_have})
+    if(NOT _link IN_LIST _want)
+      file(REMOVE "${_view}/${_link}")
+    endif()
+  endforeach()
+  foreach(_link ${_want})
+    if(NOT IS_SYMLINK "${_view}/${_link}")
+      string(REGEX REPLACE "^src/" "" _target "${_link}")
+      if(_link MATCHES "^include/")
+        set(_target "${_link}")
+      endif()
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${_target}" "${_view}/${_link}" SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} "${_view}/src" "${_view}/include" PARENT_SCOPE)
+endfunction()
 
 # The "support" folder inside "resources" beside the executable holds the
 # shared libraries the program and plug-ins link against.
 set(TESSEL_SUPPORT_DIR "${CMAKE_BINARY_DIR}/bin/resources/support")
 
-add_library(TesselCore STATIC ${TESSEL_CORE_SOURCES})
 include(TesselToolkitBatches)
-tessel_batch_toolkit_sources(TesselCore)
+# The checks are on unless TESSEL_NO_ASSERTIONS is defined
+# (platform/assertion.h): only the build that leaves them out carries a
+# definition, so the trees that test compile with the same commands as
+# before. Public on the top archive so the tests, which include internal
+# headers, see the same checks.
+set(_layer_definitions TESSEL_BUILDING_API=1)
+if(NOT TESSEL_ASSERTIONS)
+  list(APPEND _layer_definitions TESSEL_NO_ASSERTIONS=1)
+endif()
+set(_layer_dependencies tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library)
+set(TESSEL_LAYER_TARGETS "")
+foreach(_archive ${TESSEL_LAYER_ARCHIVES})
+  _tessel_layer_sources("${_archive_folders_${_archive}}" _src)
+  if(_archive STREQUAL "core")
+    set(_target TesselCore)
+  else()
+    set(_target TesselLayer_${_archive})
+  endif()
+  add_library(${_target} STATIC ${_src})
+  tessel_batch_toolkit_sources(${_target})
+  set_target_properties(${_target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(_target STREQUAL "TesselCore")
+    # The top archive sees the whole tree; it is what tests, tools and
+    # benchmarks link, and through it every archive below.
+    target_include_directories(TesselCore
+      PUBLIC "${CMAKE_SOURCE_DIR}/include"
+      PRIVATE "${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(TesselCore PUBLIC ${_layer_definitions})
+    target_link_libraries(TesselCore
+      PUBLIC ${_layer_dependencies}
+      PRIVATE tessel_warnings ${TESSEL_LAYER_TARGETS})
+  else()
+    _tessel_layer_view(${_archive} "${_visible_${_archive}}" _view_dirs)
+    target_include_directories(${_target} PRIVATE ${_view_dirs})
+    target_compile_definitions(${_target} PRIVATE ${_layer_definitions})
+    target_link_libraries(${_target} PRIVATE ${_layer_dependencies} tessel_warnings ${TESSEL_LAYER_TARGETS})
+  endif()
+  list(APPEND TESSEL_LAYER_TARGETS ${_target})
+endforeach()
+list(GET TESSEL_LAYER_ARCHIVES -1 _top)
+if(NOT _top STREQUAL "core")
+  message(FATAL_ERROR "cmake/layers.txt: the top layers' archive must be \"core\"")
+endif()
+# Every layer archive's file, bottom up, for the programs that link them whole.
+set(TESSEL_LAYER_FILES "")
+foreach(_target ${TESSEL_LAYER_TARGETS})
+  list(APPEND TESSEL_LAYER_FILES "$<TARGET_FILE:${_target}>")
+endforeach()
+# The whole core as linker options: each archive linked whole.
+set(TESSEL_WHOLE_CORE "LINKER:--whole-archive" ${TESSEL_LAYER_FILES} "LINKER:--no-whole-archive")
+
+# A call that runs up without an include (a declaration of its own) is found
+# in the archives: no archive may leave a symbol undefined that only an
+# archive above it defines. Checked before the shared library links.
+find_program(TESSEL_PYTHON python3 REQUIRED)
+set(_layer_args "")
+foreach(_target ${TESSEL_LAYER_TARGETS})
+  list(APPEND _layer_args "${_target}=$<TARGET_FILE:${_target}>")
+endforeach()
+set(_layer_stamp "${CMAKE_BINARY_DIR}/layer-calls.checked")
+add_custom_command(OUTPUT "${_layer_stamp}"
+  COMMAND "${TESSEL_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/check_layer_calls.py" ${_layer_args}
+  COMMAND "${CMAKE_COMMAND}" -E touch "${_layer_stamp}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/check_layer_calls.py" ${TESSEL_LAYER_TARGETS}
+  COMMENT "Checking that no layer archive calls one above it"
+  VERBATIM)
+add_custom_target(tessel_layer_calls DEPENDS "${_layer_stamp}")
 
 # The build's revision (seven characters) names crash dumps. Only that one
 # file sees it, so a new revision recompiles nothing else.
@@ -33,30 +163,12 @@ if(TESSEL_REVISION MATCHES "^[0-9a-f]+$")
   set_source_files_properties("${CMAKE_SOURCE_DIR}/kernel/crash_dump.cpp"
     PROPERTIES COMPILE_DEFINITIONS "TESSEL_BUILD_REVISION=\"${TESSEL_REVISION}\"")
 endif()
-set_target_properties(TesselCore PROPERTIES
-  POSITION_INDEPENDENT_CODE ON
-  CXX_VISIBILITY_PRESET hidden
-  C_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(TesselCore
-  PUBLIC "${CMAKE_SOURCE_DIR}/include"
-  PRIVATE "${CMAKE_SOURCE_DIR}")
-target_compile_definitions(TesselCore PUBLIC TESSEL_BUILDING_API=1)
-# The checks are on unless this is defined (platform/assertion.h): only the
-# build that leaves them out carries a definition, so the trees that test
-# compile with the same commands as before. Public so the tests, which
-# include internal headers, see the same checks.
-if(NOT TESSEL_ASSERTIONS)
-  target_compile_definitions(TesselCore PUBLIC TESSEL_NO_ASSERTIONS=1)
-endif()
-target_link_libraries(TesselCore
-  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library
-  PRIVATE tessel_warnings)
-
-# The shared library plug-ins link against: the whole core archive, exporting
-# only what the interface headers mark with TESSEL_API.
+# The shared library plug-ins link against: every core archive linked whole,
+# exporting only what the interface headers mark with TESSEL_API.
 add_library(TesselAPI SHARED "${CMAKE_SOURCE_DIR}/cmake/tessel_api.cpp")
-target_link_libraries(TesselAPI PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,TesselCore>" tessel_warnings)
+target_link_libraries(TesselAPI PRIVATE TesselCore tessel_warnings)
+target_link_options(TesselAPI PRIVATE ${TESSEL_WHOLE_CORE})
+add_dependencies(TesselAPI tessel_layer_calls)
 target_include_directories(TesselAPI INTERFACE "${CMAKE_SOURCE_DIR}/include")
 # Its own run path finds the audio engine beside it, which start-up loads by
 # name.

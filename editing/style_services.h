@@ -1,32 +1,16 @@
-// The style system's services to the object model and the patcher in their
-// first form: setting an object's style from a box dictionary, and the
-// styles local to a patcher with the table of the names some of them had to
-// take when they were read.
+// The style system's services to the object model and the patcher. The
+// patcher's style table holds them, since it needs nothing above it.
 #pragma once
 
-#include <vector>
-
-#include "tessel/kernel/types.h"
+#include "patcher/style_table.h"
 
 namespace tessel::editing {
 
-// When the object has a "style" attribute and the dictionary a "style"
-// entry, sets the attribute from the entry.
-void style_setfromdictionary(t_object *x, t_dictionary *d);
-
-// Adds a style read from a dictionary (its "name" and the rest) to the
-// patcher's local styles. A name already used by one of them takes the
-// first free "name.N" instead, recorded in the patcher's rename table;
-// answers whether it was renamed. A style without a name is skipped.
-bool style_addtotable(t_object *patcher, t_dictionary *style);
-// The patcher's local styles in the order they were added (owned by the
-// table).
-std::vector<t_dictionary *> style_getstylenames(t_object *patcher);
-// The name an old style name was given in the patcher, or null.
-t_symbol *style_renamed(t_object *patcher, t_symbol *name);
-// Drops the patcher's rename table; its styles stay.
-void style_clearrenames(t_object *patcher);
-// Drops everything the style table keeps for the patcher (its end).
-void style_forgetpatcher(t_object *patcher);
+using patcher::style_addtotable;
+using patcher::style_clearrenames;
+using patcher::style_forgetpatcher;
+using patcher::style_getstylenames;
+using patcher::style_renamed;
+using patcher::style_setfromdictionary;
 
 } // namespace tessel::editing

@@ -1,7 +1,7 @@
 // What loading a patcher file asks of the layers above it: the load-bang
 // queue of the built-in objects, which a top-level load empties as it
-// begins and serves as it ends, and the application's viewer of reference
-// documents. Each is installed at start-up, before the first file loads;
+// begins and serves as it ends and a patcher joins and leaves, and the
+// application's viewer of reference documents. Each is installed at start-up, before the first file loads;
 // main thread only, like loading. With no queue installed a load sends no
 // load-bang; with no viewer a reference document is refused with the
 // message a missing application object gives.
@@ -21,6 +21,10 @@ struct LoadbangQueue {
     void (*sendToPatcher)(t_object *patcher) = nullptr;
     // Sends every queued object its "loadbang" and empties the queue.
     void (*dequeue)() = nullptr;
+    // Queues the object for its "loadbang"; unlinks it from the queue, if
+    // it is there.
+    void (*enqueue)(t_object *x) = nullptr;
+    void (*remove)(t_object *x) = nullptr;
 };
 
 // Installs the functions (copied); null uninstalls them.

@@ -20,6 +20,7 @@
 #include "files/package_install_internal.h"
 #include "files/packages_internal.h"
 #include "files/patcher_model.h"
+#include "kernel/char_class.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/special_folders.h"
@@ -252,7 +253,7 @@ bool clearWay(t_object *reader, t_pathid user, const std::string &name, t_pathid
             removed = 0;
         std::string stamp = juce::Time::getCurrentTime().toString(true, true).toStdString();
         for (char &c : stamp)
-            if (std::isspace((unsigned char)c) || std::ispunct((unsigned char)c)) c = '_';
+            if (tessel::kernel::isBlank(c) || std::ispunct((unsigned char)c)) c = '_';
         std::string backup = name + "_" + stamp;
         bool saved = removed && object_method(reader, gensym("zipext"), gensym(absolute(user, name.c_str()).c_str()),
                                               gensym(absolute(removed, backup.c_str()).c_str()),

@@ -7,7 +7,6 @@
 #include "files/program_search_path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "files/application_services.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "kernel/char_class.h"
 #include "platform/file_system.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
@@ -37,6 +37,8 @@
 #include "tessel/runtime/post.h"
 
 namespace tessel::files {
+
+using kernel::equalsIgnoringCase;
 
 namespace {
 
@@ -73,12 +75,6 @@ bool resolveFolder(const char *text, t_pathid *out) {
     return path_getsubfolder(id, name, out) == 0;
 }
 
-bool equalIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-    return *a == *b;
-}
-
 const char *textOf(t_dictionary *d, const char *key) {
     t_symbol *s = nullptr;
     if (dictionary_getsym(d, gensym(key), &s) == 0 && s) return s->s_name;
@@ -108,7 +104,7 @@ t_symbol *keyIgnoringCase(const char *name) {
     if (dictionary_getkeys_ordered(packages, &n, &keys) != 0) return nullptr;
     std::string cut(name, strnlen(name, 511));
     for (t_atom_long i = 0; i < n && !found; ++i)
-        if (equalIgnoringCase(std::string(keys[i]->s_name, strnlen(keys[i]->s_name, 511)).c_str(), cut.c_str()))
+        if (equalsIgnoringCase(std::string(keys[i]->s_name, strnlen(keys[i]->s_name, 511)).c_str(), cut.c_str()))
             found = keys[i];
     dictionary_freekeys(packages, n, keys);
     return found;
@@ -223,7 +219,7 @@ void scanRoot(t_pathid root) {
                 cpost("packages: package name (%s) is not a single folder name, using (%s)\n", declared, folderName);
             } else {
                 name = declared;
-                if (!equalIgnoringCase(declared, folderName)) {
+                if (!equalsIgnoringCase(declared, folderName)) {
                     cpost("packages: package name (%s) is different from folder name (%s)\n", declared, folderName);
                     t_dictionary *same = dictionaryOf(packages, declared);
                     if (same && longOf(same, "domain", -1) == domainOf(root, declared))
@@ -391,6 +387,7 @@ bool packageNameIsSingleComponent(const char *name) {
 } // namespace tessel::files
 
 using namespace tessel::files;
+using tessel::kernel::equalsIgnoringCase;
 
 void packages_initroots(void) {
     if (roots.set || tessel::files::applicationSafeMode()) return;
@@ -485,7 +482,7 @@ t_linklist *packages_createsubpathlist(const char *name, int16_t flags) {
         char entry[MAX_PATH_CHARS];
         while (f && path_foldernextfile(f, &type, entry, 0)) {
             t_pathid sub = 0;
-            if (type == fourcc("fold") && equalIgnoringCase(entry, name) && path_getsubfolder(vol, entry, &sub) == 0)
+            if (type == fourcc("fold") && equalsIgnoringCase(entry, name) && path_getsubfolder(vol, entry, &sub) == 0)
                 addSubpaths(list, sub);
         }
         if (f) path_closefolder(f);
@@ -517,7 +514,7 @@ int32_t packages_checkcompat(const char *name, t_dictionary *info) {
         hasPlatform = dictionary_getatoms(windows, gensym("platform"), &platformCount, &platform) == 0;
     }
     auto limit = [](const char *text, t_semver *v) {
-        return text && std::isdigit((unsigned char)*text) && semver_parse(text, v) == 0;
+        return text && tessel::kernel::isDigit(*text) && semver_parse(text, v) == 0;
     };
     t_semver v{};
     bool refuse = false;
@@ -649,7 +646,8 @@ t_max_err packages_getsubpathcontents(const char *name, const char *suffix, int1
     }
     if (files) {
         std::stable_sort(found.begin(), found.end(), [](const t_packagefile &a, const t_packagefile &b) {
-            return std::tolower((unsigned char)a.filename->s_name[0]) < std::tolower((unsigned char)b.filename->s_name[0]);
+            return static_cast<unsigned char>(tessel::kernel::toLowerAscii(a.filename->s_name[0])) <
+                   static_cast<unsigned char>(tessel::kernel::toLowerAscii(b.filename->s_name[0]));
         });
         *files = linklist_new();
         if (*files) {

@@ -10,6 +10,7 @@
 #include "files/fourcc.h"
 #include "files/load_services.h"
 #include "files/patcher_load_state.h"
+#include "kernel/char_class.h"
 #include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "tessel/files/fileformat.h"
@@ -153,9 +154,7 @@ bool textIsJson(const char *name, t_pathid path, const std::string &suffix, bool
         *json = isPatcherFile(name, path);
         return true;
     }
-    std::string lower = suffix;
-    for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.rfind(".xml", 0) != 0) return true;
+    if (!tessel::kernel::startsWithIgnoringCase(suffix, ".xml")) return true;
     // The double suffix: ".tesselref.xml" and the like.
     std::string n(name);
     std::string dbl;

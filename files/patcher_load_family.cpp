@@ -1,7 +1,6 @@
 // The loading family: files loaded by name and folder, by name on the
 // search path, with instance-numbered arguments, reusing an open window, and
 // documents opened by their type. Each ends in lowload_jpatcher_fromfile.
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "files/patcher_load_state.h"
 #include "files/patcher_model.h"
 #include "files/path_text.h"
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "tessel/files/container.h"
 #include "tessel/files/file_dialogs.h"
@@ -77,15 +77,6 @@ t_fourcc typeWithin(const char *name, t_pathid path, const t_fourcc *types, int1
             if (types[i] == t) return t;
     }
     return 0;
-}
-
-bool hasSuffixNoCase(const char *name, const char *suffix) {
-    size_t n = std::strlen(name), m = std::strlen(suffix);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[n - m + i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
 }
 
 t_object *patcherOfWindow(t_object *window) {
@@ -217,7 +208,8 @@ t_object *nameload_unique_internal(const char *name, t_pathid path, t_fourcc typ
         patcherLoadState().loadingNames.clear();
         t_object *made = newobj_abstraction(name, path, type, argc, argv);
         if (made && front) {
-            if (hasSuffixNoCase(name, ".tesselhelp")) object_attr_setlong(made, gensym("ishelpfile"), 1);
+            if (tessel::kernel::endsWithIgnoringCase(name, ".tesselhelp"))
+                object_attr_setlong(made, gensym("ishelpfile"), 1);
             sendVis(made);
         }
         return made;

@@ -36,4 +36,9 @@ t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid pa
     return fn ? fn(d, filename, path) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
+bool isPatcherObject(t_object *x) {
+    auto fn = patcherModel().isPatcher;
+    return fn && fn(x);
+}
+
 } // namespace tessel::files

@@ -35,5 +35,6 @@ const PatcherModel &patcherModel();
 // The installed functions with their stand-ins.
 t_max_err readDictionaryFile(const char *filename, t_pathid path, t_dictionary **d);
 t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid path);
+bool isPatcherObject(t_object *x);
 
 } // namespace tessel::files

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/char_class.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/runtime/string_utils.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr size_t kMaxVersionText = 255;
 constexpr size_t kMaxPiece = 50; // core pieces and whole tails
 constexpr size_t kMaxTailNumbers = 50;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using tessel::kernel::isDigit;
 
 bool isValid(const char *text) {
     if (!text) return false;
@@ -153,4 +155,18 @@ int32_t semver_compare(const char *a, const char *b) {
     } catch (...) {
         return -1;
     }
+}
+
+// Declared with the string helpers; it compares two version texts with the
+// ordering above.
+int32_t semver_comparestrings(const char *a, const char *b) {
+    t_semver x{}, y{};
+    int32_t result = 0;
+    // This function answers "b is higher" with 1, the reverse of the ordering.
+    if (semver_parse(a, &x) == 0 && semver_parse(b, &y) == 0) result = -semver_compareversions(&x, &y);
+    sysmem_freeptr(x.prerelease);
+    sysmem_freeptr(x.build);
+    sysmem_freeptr(y.prerelease);
+    sysmem_freeptr(y.build);
+    return result;
 }

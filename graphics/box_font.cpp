@@ -1,5 +1,4 @@
-// Fonts made from a box's font attributes, the list of installed font
-// families, and the interface font's name.
+// The list of installed font families and the interface font's name.
 #include <string>
 #include <vector>
 
@@ -9,51 +8,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attribute_access.h"
-#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/string_utils.h"
-
-namespace {
-
-// The low 8 bits of the box's "fontface", as a signed value; 0 when it
-// cannot be read.
-int fontFace(t_object *box) {
-    if (!box) return 0;
-    static t_symbol *fontface = gensym("fontface");
-    t_atom_long argc = 0;
-    t_atom *argv = nullptr;
-    if (object_attr_getvalueof(box, fontface, &argc, &argv) != 0 || !argv) return 0;
-    int face = argc > 0 ? int(int8_t(atom_getlong(argv) & 0xff)) : 0;
-    sysmem_freeptr(argv);
-    return face;
-}
-
-bool isBold(int face) { return face == 1 || face == 3; }
-bool isItalic(int face) { return face == 2 || face == 3; }
-
-} // namespace
-
-t_jfont *jbox_createfont(t_object *box) {
-    if (!box) return nullptr;
-    int face = fontFace(box);
-    t_symbol *name = jbox_get_fontname(box);
-    // A box without a readable font name shows the interface font.
-    if (!name || !*name->s_name) name = preferences_uifontname();
-    return jfont_create(name ? name->s_name : nullptr,
-                        isItalic(face) ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
-                        isBold(face) ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL,
-                        jbox_get_fontsize(box));
-}
-
-long jbox_get_font_slant(t_object *box) { return isItalic(fontFace(box)) ? 1 : 0; }
-
-long jbox_get_font_weight(t_object *box) { return isBold(fontFace(box)) ? 1 : 0; }
-
-void jbox_fontface_to_weight_slant(t_object *box, int32_t *weight, int32_t *slant) {
-    int face = fontFace(box);
-    if (weight) *weight = isBold(face) ? 1 : 0;
-    if (slant) *slant = isItalic(face) ? 1 : 0;
-}
 
 t_max_err jfont_getfontlist(long *count, t_symbol ***list) {
     juce::StringArray names;

@@ -9,7 +9,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/conversions.h"
+#include "tessel/graphics/conversions.h"
 
 using tessel::graphics::colourFromToolkit;
 using tessel::graphics::saturatingInt;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/toolkit.h"
-#include "tessel/editing/fill.h"
+#include "tessel/graphics/fill.h"
 
 namespace tessel::graphics {
 

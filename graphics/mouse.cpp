@@ -3,11 +3,11 @@
 #include "graphics/mouse.h"
 
 #include "graphics/surface.h"
+#include "graphics/view_services.h"
+#include "runtime/pointer.h"
 #include "tessel/graphics/desktop.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/patcher/conversions.h"
 
 namespace {
 
@@ -15,11 +15,6 @@ void setOnBoxComponent(t_object *view, t_object *box, const juce::MouseCursor &c
     void *component = nullptr;
     object_method(view, gensym("boxcomponent"), box, &component);
     if (component) static_cast<juce::Component *>(component)->setMouseCursor(cursor);
-}
-
-void movePointer(int32_t x, int32_t y) {
-    if (juce::MessageManager::getInstanceWithoutCreating())
-        juce::Desktop::getInstance().setMousePosition({int(x), int(y)});
 }
 
 } // namespace
@@ -35,7 +30,7 @@ void jmouse_applycursor(t_object *view, t_object *box, const juce::MouseCursor &
     if (box && view) {
         setOnBoxComponent(view, box, cursor);
     } else if (box) {
-        for (t_object *v = jpatcher_get_firstview(jbox_get_patcher(box)); v; v = patcherview_get_nextview(v))
+        for (t_object *v = tessel::graphics::firstViewOfBox(box); v; v = tessel::graphics::nextView(v))
             setOnBoxComponent(v, box, cursor);
     } else if (view) {
         void *component = nullptr;
@@ -64,22 +59,19 @@ void jmouse_getposition_global(int *x, int *y) {
     if (y) *y = p.y;
 }
 
-void jmouse_setposition_global(int x, int y) { movePointer(x, y); }
+void jmouse_setposition_global(int x, int y) { tessel::runtime::movePointer(x, y); }
 
 void jmouse_setposition_box(t_object *view, t_object *box, double x, double y) {
     if (!view) return;
-    t_rect r{0, 0, 0, 0};
-    if (box)
-        object_attr_get_rect(box, gensym(patcherview_get_presentation(view) ? "presentation_rect" : "patching_rect"),
-                             &r);
+    t_rect r = tessel::graphics::boxRectInView(box, view);
     int32_t sx = 0, sy = 0;
-    patcherview_canvas_to_screen(view, r.x + x, r.y + y, &sx, &sy);
-    movePointer(sx, sy);
+    tessel::graphics::viewCanvasToScreen(view, r.x + x, r.y + y, &sx, &sy);
+    tessel::runtime::movePointer(sx, sy);
 }
 
 void jmouse_setposition_view(t_object *view, double x, double y) {
     if (!view) return;
     int32_t sx = 0, sy = 0;
-    patcherview_canvas_to_screen(view, x, y, &sx, &sy);
-    movePointer(sx, sy);
+    tessel::graphics::viewCanvasToScreen(view, x, y, &sx, &sy);
+    tessel::runtime::movePointer(sx, sy);
 }

@@ -7,12 +7,11 @@
 
 #include "graphics/font.h"
 #include "graphics/surface.h"
+#include "graphics/view_services.h"
 #include "tessel/app/main.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
-#include "tessel/patcher/accessors.h"
-#include "tessel/patcher/conversions.h"
 #include "tessel/runtime/post.h"
 
 using namespace tessel::graphics;
@@ -81,12 +80,10 @@ juce::Point<int> menuSize(t_jpopupmenu *m) {
 // The box's rectangle in the view's mode, its top-left on the screen.
 bool boxOnScreen(t_object *box, t_object *view, t_rect *rect, int32_t *sx, int32_t *sy, double xoffset) {
     if (!box || !view) return false;
-    *rect = t_rect{0, 0, 0, 0};
-    object_attr_get_rect(box, gensym(patcherview_get_presentation(view) ? "presentation_rect" : "patching_rect"),
-                         rect);
+    *rect = tessel::graphics::boxRectInView(box, view);
     *sx = 0;
     *sy = 0;
-    patcherview_canvas_to_screen(view, rect->x + xoffset, rect->y, sx, sy);
+    tessel::graphics::viewCanvasToScreen(view, rect->x + xoffset, rect->y, sx, sy);
     return true;
 }
 

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "tessel/graphics/popupmenu.h"
-#include "uikit/look_and_feel.h"
+#include "graphics/look_and_feel.h"
 
 namespace tessel::graphics {
 
 // The menu look-and-feel: the program's, with a menu font of its own.
-class JPopupMenuLookAndFeel : public tessel::uikit::TesselLookAndFeel {
+class JPopupMenuLookAndFeel : public TesselLookAndFeel {
 public:
     JPopupMenuLookAndFeel();
     juce::Font getPopupMenuFont() override { return menuFont; }

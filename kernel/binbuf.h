@@ -81,11 +81,3 @@ void *binbufEvaluateLive(t_binbuf *x, t_atom_long argc, t_atom *argv, t_object *
 
 } // namespace tessel::kernel
 
-namespace tessel::kernel {
-
-// The binbuf file form behind binbuf_read and binbuf_write with the binary
-// flag: 0 on success, else the value those functions return.
-int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path);
-int32_t binbufWriteBinary(t_binbuf *x, const char *filename, t_pathid path);
-
-} // namespace tessel::kernel

@@ -15,6 +15,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
 
 using namespace tessel::kernel;
@@ -125,7 +126,7 @@ void runClock(void *owner, method fn, t_qelem *qelem, void *purgeOwner) {
     if (!fn) return;
     if (purgeOwner && !tessel::object::isLiveObject(purgeOwner)) return;
     SchedulerServices &svc = schedulerServices();
-    void *token = svc.beginEvent ? svc.beginEvent(4, owner) : nullptr;
+    void *token = svc.beginEvent ? svc.beginEvent(EVENTCONTEXT_CLASS_SCHEDULER, owner) : nullptr;
     // No list lock is held while a clock's function runs: it may set clocks.
     TESSEL_ASSERT(!globalScheduler() || !globalScheduler()->list_lock->heldByCurrentThread());
     fn(owner);

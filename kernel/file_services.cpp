@@ -7,6 +7,7 @@ namespace tessel::kernel {
 namespace {
 constexpr int16_t kNoFile = -1;
 constexpr t_max_err kFailed = -1;
+constexpr int32_t kNoBinbufFile = 1; // what binbuf_read and binbuf_write answer for a file they cannot use
 } // namespace
 
 FileServices &fileServices() {
@@ -67,6 +68,16 @@ t_max_err fileReadText(t_sysfile *f, t_handle h, uint64_t maxlen, uint32_t flags
 t_max_err fileWriteText(t_sysfile *f, t_handle h, uint32_t flags) {
     auto writeText = fileServices().writeText;
     return writeText ? writeText(f, h, flags) : kFailed;
+}
+
+int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path) {
+    auto read = fileServices().readBinbufBinary;
+    return read ? read(x, filename, path) : kNoBinbufFile;
+}
+
+int32_t binbufWriteBinary(t_binbuf *x, const char *filename, t_pathid path) {
+    auto write = fileServices().writeBinbufBinary;
+    return write ? write(x, filename, path) : kNoBinbufFile;
 }
 
 } // namespace tessel::kernel

@@ -1,9 +1,10 @@
 // What the kernel's file users (binbufs read from and written to text files,
 // whole files read into handles, the asynchronous file thread) ask of the
 // path layer and the system files: opening and creating a file by name in a
-// path, and the operations on an open file. The application installs them
-// before start-up. Until then no file opens: an open or a create answers -1
-// and every operation on a file fails with -1.
+// path, the operations on an open file, and the binary binbuf file form of
+// the runtime. The application installs them before start-up. Until then no
+// file opens: an open or a create answers -1, every operation on a file
+// fails with -1, and a binary binbuf file is neither read nor written (1).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,10 @@ struct FileServices {
     t_max_err (*readToHandle)(t_sysfile *f, t_handle *h) = nullptr;
     t_max_err (*readText)(t_sysfile *f, t_handle h, uint64_t maxlen, uint32_t flags) = nullptr;
     t_max_err (*writeText)(t_sysfile *f, t_handle h, uint32_t flags) = nullptr;
+    // The binbuf file form behind binbuf_read and binbuf_write with the
+    // binary flag: 0 on success, else the value those functions return.
+    int32_t (*readBinbufBinary)(t_binbuf *x, const char *filename, t_pathid path) = nullptr;
+    int32_t (*writeBinbufBinary)(t_binbuf *x, const char *filename, t_pathid path) = nullptr;
 };
 
 FileServices &fileServices();
@@ -51,5 +56,7 @@ t_max_err fileSetLength(t_sysfile *f, uint64_t length);
 t_max_err fileReadToHandle(t_sysfile *f, t_handle *h);
 t_max_err fileReadText(t_sysfile *f, t_handle h, uint64_t maxlen, uint32_t flags);
 t_max_err fileWriteText(t_sysfile *f, t_handle h, uint32_t flags);
+int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path);
+int32_t binbufWriteBinary(t_binbuf *x, const char *filename, t_pathid path);
 
 } // namespace tessel::kernel

@@ -23,6 +23,7 @@
 #include "tessel/kernel/systimer.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/class.h"
+#include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
 
 using namespace tessel::kernel;
@@ -315,7 +316,7 @@ void sched_queue_service(void) {
             method fn = q->fn;
             unlockQueue();
             if (fn) {
-                void *token = svc.beginEvent ? svc.beginEvent(3, owner) : nullptr;
+                void *token = svc.beginEvent ? svc.beginEvent(EVENTCONTEXT_CLASS_QUEUE, owner) : nullptr;
                 fn(owner);
                 if (svc.endEvent) svc.endEvent(token);
             }

@@ -501,10 +501,10 @@ void deliverMidiPacket(void *port, const uint8_t *bytes, double time, int32_t co
     if (s) storeTime(s->current, time);
     if (!svc.midiDeliver || !bytes || count <= 0) return;
     if (bytes[0] >= 0xF8) {
-        svc.midiDeliver(1, s, port, bytes, 1);
+        svc.midiDeliver(kMidiRealtimeByte, s, port, bytes, 1);
         return;
     }
-    svc.midiDeliver(2, s, port, bytes, count);
+    svc.midiDeliver(kMidiPacket, s, port, bytes, count);
     if (!st) return;
     const uint8_t *rest = bytes;
     if (bytes[0] & 0x80) {
@@ -515,7 +515,7 @@ void deliverMidiPacket(void *port, const uint8_t *bytes, double time, int32_t co
     }
     if (svc.midiParseChannel) svc.midiParseChannel(s, st, port, rest);
     if (st->inSysex) {
-        svc.midiDeliver(3, s, port, bytes, count);
+        svc.midiDeliver(kMidiSysex, s, port, bytes, count);
         for (int32_t i = 0; i < count; ++i)
             if (bytes[i] == 0xF7) {
                 st->inSysex = 0;

@@ -21,6 +21,11 @@ struct MidiPortState {
     const uint8_t *bytes;
 };
 
+// What the scheduler hands to the MIDI system's delivery: a real-time byte
+// (0xF8 and up), a whole packet, or the packet again while a system-exclusive
+// message is open.
+enum MidiInputKind : int32_t { kMidiRealtimeByte = 1, kMidiPacket = 2, kMidiSysex = 3 };
+
 struct SchedulerServices {
     // Event contexts: begin one of a kind for an object (returns what end
     // needs to restore the previous one), and replace the current context's
@@ -33,9 +38,8 @@ struct SchedulerServices {
     void (*advanceEventNumber)() = nullptr;
 
     // MIDI input: whether input ports exist, whether the input ring holds
-    // unread entries, taking one packet, the port's fields, and delivery
-    // of an event of kind 1 (real-time byte), 2 (packet) or 3 (system
-    // exclusive), and the channel-message parse.
+    // unread entries, taking one packet, the port's fields, delivery of an
+    // event of a MidiInputKind, and the channel-message parse.
     bool (*midiHasInputPorts)() = nullptr;
     bool (*midiInputWaiting)() = nullptr;
     bool (*midiTakePacket)(void **port, const uint8_t **bytes, double *time, int32_t *count) = nullptr;

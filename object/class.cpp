@@ -1,7 +1,6 @@
 // Class records, their message lists, registration into the class
 // namespaces, lookup by name (with on-demand loading of plug-in files),
 // aliases and copies, and typed wrappers.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/memory.h"
@@ -158,7 +158,7 @@ bool collectTypes(va_list ap, int8_t (&types)[8], int max) {
 t_symbol *withoutPluginSuffix(t_symbol *name) {
     if (!name) return nullptr;
     size_t n = std::strlen(name->s_name), k = sizeof kPluginSuffix - 1;
-    if (n <= k || strcasecmp(name->s_name + n - k, kPluginSuffix) != 0) return nullptr;
+    if (n <= k || !tessel::kernel::equalsIgnoringCase(name->s_name + n - k, kPluginSuffix)) return nullptr;
     char stackBuf[256];
     char *buf = n - k < sizeof stackBuf ? stackBuf : sysmem_newptr(n - k + 1);
     if (!buf) return nullptr;

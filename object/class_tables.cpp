@@ -3,11 +3,11 @@
 // class record, as data), and each class's extras. Tables are never freed.
 #include "object/class_tables.h"
 
-#include <strings.h>
 
 #include <atomic>
 #include <mutex>
 
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -74,7 +74,7 @@ t_class *namespaceLookupCaseFree(t_symbol *ns, const char *name) {
     hashtab_getkeys(ct, &count, &names);
     t_class *found = nullptr;
     for (int32_t i = 0; i < count && !found; ++i) {
-        if (strcasecmp(names[i]->s_name, name) != 0) continue;
+        if (!tessel::kernel::equalsIgnoringCase(names[i]->s_name, name)) continue;
         t_object *c = nullptr;
         if (hashtab_lookup(ct, names[i], &c) == KERNEL_ERR_NONE && c) found = reinterpret_cast<t_class *>(c);
     }

@@ -42,7 +42,7 @@ void dictEdit(t_dict_object *x) {
         object_attr_setlong(x->editor, gensym("visible"), 1);
         return;
     }
-    if (auto makeClass = objectServices().textEditorClass) makeClass();
+    makeTextEditorClass();
     x->editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), &x->ob));
     if (!x->editor) return;
     object_attr_setsym(x->editor, gensym("title"), gensym("Dictionary Editor"));

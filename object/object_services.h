@@ -49,9 +49,10 @@ struct ObjectServices {
     // loaded (1 when none is).
     void (*applyFileAliases)(t_symbol *fileName) = nullptr;
     t_atom_long (*loadingPatcherModernUi)() = nullptr;
-    // The dictionary editor: makes the text editor window class (before the
-    // first editor), and asks the user a question (the button chosen, 1 to
-    // 3; 0 when nobody can be asked).
+    // The text editor window class, made before the first editor opens
+    // (the dictionary editor's, the application's text windows), and a
+    // question to the user (the button chosen, 1 to 3; 0 when nobody can be
+    // asked).
     void (*textEditorClass)() = nullptr;
     int16_t (*askUser)(const char *message, const char *explanation, const char *button1, const char *button2,
                        const char *button3, int16_t button1enabled) = nullptr;
@@ -63,6 +64,12 @@ ObjectServices &objectServices();
 inline t_object *heldObjectOf(t_object *box) {
     auto held = objectServices().heldObject;
     return held ? held(box) : nullptr;
+}
+
+// Makes the text editor window class "jed" unless it is made; nothing
+// without the service.
+inline void makeTextEditorClass() {
+    if (auto make = objectServices().textEditorClass) make();
 }
 
 } // namespace tessel::object

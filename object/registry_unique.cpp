@@ -3,13 +3,13 @@
 // than 10,000 wait there; and the sorting of symbol arrays by their text.
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_set>
 
+#include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
 #include "kernel/posting.h"
 #include "kernel/shared_random.h"
@@ -47,7 +47,7 @@ bool isUniqueName(t_symbol *s) {
     size_t n = std::strlen(s->s_name);
     if (n < 10) return false;
     for (size_t i = 1; i < n; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(s->s_name[i]))) return false;
+        if (!tessel::kernel::isDigit(s->s_name[i])) return false;
     return true;
 }
 

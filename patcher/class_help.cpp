@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "browser/refpage.h"
 #include "object/liveness.h"
+#include "patcher/upper_services.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -32,14 +32,15 @@ void classname_openhelp(const char *classname) {
 }
 
 void classname_openrefpage(const char *classname) {
-    if (classname) refpage_classname_resolve(gensym(classname));
+    if (auto page = tessel::patcher::upperServices().referencePage; page && classname) page(gensym(classname));
 }
 
 const char *classname_refpagefilename(t_symbol *c, const char *classname) {
     std::string text;
     if (c == gensym("dsp.kyt") || c == gensym("wft.kyt")) text = "kyt_";
     if (classname)
-        if (t_symbol *page = refpage_classname_resolve(gensym(classname))) text += page->s_name;
+        if (auto resolve = tessel::patcher::upperServices().referencePage)
+            if (t_symbol *page = resolve(gensym(classname))) text += page->s_name;
     if (text.size() > 511) text.resize(511);
     // An interned text outlives the call.
     return gensym(text.c_str())->s_name;

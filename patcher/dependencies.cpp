@@ -12,11 +12,11 @@
 
 #include "files/fourcc.h"
 #include "object/liveness.h"
-#include "projects/dependency_list.h"
 #include "patcher/dependencies.h"
 #include "files/path_table.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/traversal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/translation.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
@@ -191,9 +191,10 @@ void *updatedependenciesMethod(t_jpatcher *x) {
 
 t_object *jpatcher_getdependencylist(t_jpatcher *x) {
     if (!x->dependencylist || !isLiveObject(x->dependencylist)) {
-        x->dependencylist = tessel::projects::dependencylist_new(&x->ob);
+        auto make = upperServices().newDependencyList;
+        x->dependencylist = make ? make(&x->ob) : nullptr;
     } else if (x->dirty) {
-        tessel::projects::dependencylist_refresh(x->dependencylist);
+        if (auto refresh = upperServices().refreshDependencyList) refresh(x->dependencylist);
     }
     return x->dependencylist;
 }
@@ -204,13 +205,13 @@ namespace {
 
 // The full list on the console, one block per dependency.
 void dumpAll(t_jpatcher *x) {
-    using namespace tessel::projects;
+    const UpperServices &upper = upperServices();
     t_object *list = jpatcher_getdependencylist(x);
-    if (!list) return;
-    const t_atom_long n = dependencylist_getsize(list);
+    if (!list || !upper.dependencyCount || !upper.dependencyAt) return;
+    const t_atom_long n = upper.dependencyCount(list);
     post("dependencies: %d total\n", int(n));
     for (t_atom_long i = 0; i < n; ++i) {
-        t_object *d = dependencylist_get(list, i);
+        t_object *d = upper.dependencyAt(list, i);
         t_symbol *name = object_attr_getsym(d, gensym("name"));
         post("  name=%s\n", name ? name->s_name : "");
         post("    type=%lld\n", (long long)object_attr_getlong(d, gensym("type")));
@@ -220,7 +221,7 @@ void dumpAll(t_jpatcher *x) {
         if (flags & kDependencyFromOnlyFolder) line += ", DEPENDENCY_FLAG_FROMONLYFOLDER";
         post("%s\n", line.c_str());
         DependencyFile file{};
-        dependency_fileinfo(d, &file);
+        if (upper.dependencyFile) upper.dependencyFile(d, &file);
         t_datetime date{};
         systime_secondstodate(file.modified, &date);
         post("    diskfilemodtime=%.4d-%.2d-%.2d %.2d:%.2d:%.2d\n", int(date.year), int(date.month), int(date.day),
@@ -243,7 +244,8 @@ void dumpAll(t_jpatcher *x) {
 // "build": the patcher and what it needs, packed into a container file the
 // user names.
 void build(t_jpatcher *x) {
-    t_object *list = tessel::projects::dependencylist_new(&x->ob);
+    const UpperServices &upper = upperServices();
+    t_object *list = upper.newDependencyList ? upper.newDependencyList(&x->ob) : nullptr;
     if (!list) return;
     char name[MAX_PATH_CHARS] = "";
     if (x->name && std::strlen(x->name->s_name) < sizeof name) std::strcpy(name, x->name->s_name);
@@ -261,7 +263,7 @@ void build(t_jpatcher *x) {
         } else {
             t_xpcoll *coll = nullptr;
             if (xpcoll_createfromsysfile(name, folder, f, &coll) == 0 && coll) {
-                tessel::projects::dependencylist_buildcollective(list, reinterpret_cast<t_object *>(coll), 0);
+                if (upper.buildCollective) upper.buildCollective(list, reinterpret_cast<t_object *>(coll), 0);
                 xpcoll_finishwrite(coll);
                 object_free(coll);
             } else {

@@ -4,7 +4,7 @@
 // "freebang" once (inner patchers first), and the end of a patcher of the
 // older text form, which queues it for its load pass.
 #include "box/box_internal.h"
-#include "builtins/loadbang_queue.h"
+#include "files/load_services.h"
 #include "kernel/qelem.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -66,7 +66,7 @@ void patcherPop(t_jpatcher *p, t_atom_long show) {
     if (show && !subpatcherShowingInhibited()) patcherShow(p);
     p->importing = 0;
     if (auto *f = static_cast<LegacyFont *>(p->legacyfont)) f->number = -1;
-    loadbang_queueobject(&p->ob);
+    if (auto enqueue = files::loadbangQueue().enqueue) enqueue(&p->ob);
     gensym("g_tessel_newest")->s_thing = p;
 }
 

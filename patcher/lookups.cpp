@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/window_list.h"
-#include "editing/style_services.h"
 #include "files/patcher_load_state.h"
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
+#include "patcher/style_table.h"
 #include "patcher/traversal.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -164,7 +164,7 @@ void jpatcher_box_remapstyle(t_object *p, t_object *box) {
     if (!asPatcher(p) || !box) return;
     t_symbol *style = object_attr_getsym(box, gensym("style"));
     if (!style || !*style->s_name) return;
-    if (t_symbol *renamed = tessel::editing::style_renamed(p, style)) object_attr_setsym(box, gensym("style"), renamed);
+    if (t_symbol *renamed = tessel::patcher::style_renamed(p, style)) object_attr_setsym(box, gensym("style"), renamed);
 }
 
 // A patcher file was written: every box outside containers whose

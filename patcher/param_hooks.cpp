@@ -4,10 +4,9 @@
 // attribute definer, which gives the patcher its fixed "latency" attribute.
 #include "patcher/param_hooks.h"
 
-#include "editing/snapshot_list.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
-#include "tessel/editing/transforms.h"
+#include "patcher/upper_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -22,7 +21,6 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_methods.h"
-#include "tessel/params/hub.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/resolve.h"
@@ -37,7 +35,12 @@ namespace {
 // The key is spelled so in stored patchers' extension tables.
 t_symbol *listKey() { return gensym("jpatcher_snaphotlist"); }
 
-t_object *hubOf(t_jpatcher *x) { return param_hub_get(&x->ob, 0); }
+t_object *hubGet(t_jpatcher *x, t_atom_long create) {
+    auto get = upperServices().parameterHub;
+    return get ? get(&x->ob, create) : nullptr;
+}
+
+t_object *hubOf(t_jpatcher *x) { return hubGet(x, 0); }
 
 // A dictionary value: an object whose class is "dictionary".
 t_dictionary *dictionaryEntry(t_dictionary *d, const char *key) {
@@ -92,7 +95,7 @@ void *backtodefaultMethod(t_jpatcher *x, t_symbol *) {
     return hub ? object_method(hub, gensym("backtodefault")) : nullptr;
 }
 
-void *gethubMethod(t_jpatcher *x, t_atom_long create) { return param_hub_get(&x->ob, create); }
+void *gethubMethod(t_jpatcher *x, t_atom_long create) { return hubGet(x, create); }
 
 // A bpatcher box to take the patcher's place: one that names the patcher's
 // file, or, for a patcher without one, one that embeds its contents. The
@@ -195,7 +198,8 @@ void addParamHookMessages(t_class *c) {
     class_addmethod(c, M(saveattributesMethod), "saveattributes", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(backtodefaultMethod), "backtodefault", ATOMTYPE_DEFSYM, 0);
     class_addmethod(c, M(gethubMethod), "gethub", ATOMTYPE_CANT, 0);
-    class_addtransform(c, M(transformToBpatcherMethod), "transform_tobpatcher", nullptr, "Patcher to Bpatcher");
+    if (auto add = upperServices().addTransform)
+        add(c, M(transformToBpatcherMethod), "transform_tobpatcher", nullptr, "Patcher to Bpatcher");
 }
 
 t_object *snapshotListOf(t_jpatcher *p) {
@@ -204,9 +208,13 @@ t_object *snapshotListOf(t_jpatcher *p) {
     return list;
 }
 
-void snapshotDevalidate(t_jpatcher *p) { snapshotlist_devalidate_snapshot(snapshotListOf(p)); }
+void snapshotDevalidate(t_jpatcher *p) {
+    if (auto devalidate = upperServices().snapshotListDevalidate) devalidate(snapshotListOf(p));
+}
 
-void appendSnapshotList(t_jpatcher *p, t_dictionary *d) { snapshotlist_appendtodictionary(snapshotListOf(p), d); }
+void appendSnapshotList(t_jpatcher *p, t_dictionary *d) {
+    if (auto append = upperServices().snapshotListAppend) append(snapshotListOf(p), d);
+}
 
 void freeSnapshotList(t_jpatcher *p) {
     t_object *list = snapshotListOf(p);
@@ -237,7 +245,8 @@ void jpatcher_addsnapshothooks(t_object *po, t_dictionary *d) {
     for (const Hook &h : hooks) object_addmethod(po, h.fn, h.name, ATOMTYPE_CANT, 0);
     if (snapshotListOf(x)) return; // installed once
     t_symbol *types[2] = {gensym("patcher"), gensym("list")};
-    t_object *list = snapshotlist_setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0);
+    auto setup = upperServices().snapshotListSetup;
+    t_object *list = setup ? setup(po, gensym("snapshotlist"), object_classname(po), 2, types, d, 0) : nullptr;
     if (!list) return;
     // The patcher frees the list it finds under its own key; one it could
     // not file there (no memory for the entry) would outlive it.

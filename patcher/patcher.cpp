@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "box/box_internal.h"
-#include "editing/style_services.h"
+#include "files/load_services.h"
 #include "kernel/connection.h"
-#include "builtins/loadbang_queue.h"
 #include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -17,6 +16,7 @@
 #include "patcher/patcher_reader.h"
 #include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
+#include "patcher/style_table.h"
 #include "patcher/tabs.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
@@ -405,7 +405,7 @@ void jpatcher_free(t_object *po) {
     t_jpatcher *x = asPatcher(po);
     if (!x) return;
     if (x->boxes) jpatcher_closepass(&x->ob);
-    loadbang_removefromqueue(&x->ob);
+    if (auto remove = tessel::files::loadbangQueue().remove) remove(&x->ob);
     watchRelease(x);
     freeDependencies(x);
     x->freeing = 1;
@@ -456,7 +456,7 @@ void jpatcher_free(t_object *po) {
     sysmem_freeptr(x->legacyfont);
     x->legacyfont = nullptr;
 
-    tessel::editing::style_forgetpatcher(&x->ob);
+    tessel::patcher::style_forgetpatcher(&x->ob);
     setGlobalPatcherName(x, nullptr);
     forgetPatcherId(x);
     if (x->pendingselection) object_free(x->pendingselection);

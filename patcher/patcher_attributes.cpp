@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "editing/format_attributes.h"
 #include "files/path_table.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
@@ -17,6 +16,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/tabs.h"
 #include "patcher/ui_symbols.h"
+#include "patcher/upper_services.h"
 #include "tessel/patcher/save.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -740,7 +740,7 @@ void declarePatcherAttributes(t_class *c) {
     d.attr("globalpatchername", "symbol", OFF(globalpatchername), 0, nullptr, setGlobalpatchername)
         .selfsave().label("Global Patcher Name", "Description");
     patcherTablesInit();
-    jpatcher_initclass_formatattrs(c);
+    if (auto declare = upperServices().declareFormatAttributes) declare(c);
     d.attr("isolateaudio", "char", OFF(isolateaudio)).selfsave().label("Isolate Start and Stop of Patcher Audio", "Editing")
         .style("onoff");
 }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "box/box_internal.h"
-#include "editing/object_defaults.h"
-#include "editing/style_services.h"
 #include "kernel/message_stack.h"
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style_table.h"
 #include "patcher/traversal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/colour.h"
@@ -347,7 +347,7 @@ void jpatcher_styleentry(t_object *po, t_symbol *name, t_atom *a) {
     if (!asPatcher(po) || !name || !a) return;
     // The patcher's local styles are kept as their dictionaries, "name"
     // first: the entry is a copy of the one of that name.
-    for (t_dictionary *style : tessel::editing::style_getstylenames(po)) {
+    for (t_dictionary *style : tessel::patcher::style_getstylenames(po)) {
         t_symbol *n = nullptr;
         if (dictionary_getsym(style, gensym("name"), &n) != KERNEL_ERR_NONE || n != name) continue;
         if (t_object *copy = object_clone(reinterpret_cast<t_object *>(style))) atom_setobj(a, copy);
@@ -360,7 +360,8 @@ void jpatcher_getdefaultcolor(t_object *x, t_symbol *attr, t_jrgba *color) {
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     char owned = 0;
-    if (defaults_getattrdefault(x, attr, &ac, &av, &owned) != KERNEL_ERR_NONE) return;
+    auto getDefault = tessel::patcher::upperServices().attributeDefault;
+    if (!getDefault || getDefault(x, attr, &ac, &av, &owned) != KERNEL_ERR_NONE) return;
     if (ac >= 4 && av)
         *color = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
     if (owned) sysmem_freeptr(av);

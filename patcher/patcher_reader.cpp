@@ -11,9 +11,10 @@
 #include "patcher/patcher_reader.h"
 #include "patcher/format_keys.h"
 
-#include "editing/style_services.h"
+#include "patcher/style_table.h"
 #include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
+#include "patcher/upper_services.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
@@ -31,7 +32,6 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/dependencies.h"
-#include "tessel/params/hub.h"
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::object::isLiveObject;
@@ -95,7 +95,9 @@ void readParameters(t_jpatcher *x, t_dictionary *d) {
         }
     }
     sysmem_freeptr(argv);
-    if (t_object *hub = param_hub_get(&x->ob, 1)) object_method(hub, gensym("restorefromdictionary"), copy);
+    auto hubGet = upperServices().parameterHub;
+    if (t_object *hub = hubGet ? hubGet(&x->ob, 1) : nullptr)
+        object_method(hub, gensym("restorefromdictionary"), copy);
     object_free(copy);
 }
 
@@ -246,7 +248,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (dictionary_entryisatomarray(d, gensym("styles")) && dictionary_getatoms(d, gensym("styles"), &ac, &av) == KERNEL_ERR_NONE)
         for (t_atom_long i = 0; i < ac; ++i)
             if (atomisdictionary(av + i))
-                renamed |= tessel::editing::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
+                renamed |= tessel::patcher::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
     readParameters(x, d);
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < ac; ++i) {
@@ -257,7 +259,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj) jpatcher_box_remapstyle(po, rv.a_w.w_obj);
         }
     }
-    if (renamed) tessel::editing::style_clearrenames(po);
+    if (renamed) tessel::patcher::style_clearrenames(po);
     if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
         t_symbol *sPatchline = gensym("patchline");
         for (t_atom_long i = 0; i < ac; ++i) {

@@ -11,11 +11,11 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
-#include "editing/style_services.h"
 #include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
+#include "patcher/style_table.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
@@ -292,7 +292,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
             dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
     }
     appendSnapshotList(x, p);
-    if (std::vector<t_dictionary *> styles = tessel::editing::style_getstylenames(po); !styles.empty()) {
+    if (std::vector<t_dictionary *> styles = tessel::patcher::style_getstylenames(po); !styles.empty()) {
         if (t_atomarray *list = atomarray_new(0, nullptr)) {
             atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the copies go with the array
             for (t_dictionary *style : styles)

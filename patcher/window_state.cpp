@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "patcher/arrangement.h"
-#include "editing/invocation.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
+#include "patcher/upper_services.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -208,7 +208,8 @@ void *disposeMethod(t_jpatcher *p) {
 namespace tessel::patcher {
 
 void keepForView(t_jpatcher *p, t_symbol *selector, t_atom_long ac, t_atom *av) {
-    t_object *x = invocation_new(&p->ob, selector, ac, av);
+    auto make = upperServices().newInvocation;
+    t_object *x = make ? make(&p->ob, selector, ac, av) : nullptr;
     if (!x) return;
     if (!p->pendingselection) p->pendingselection = linklist_new();
     linklist_append(p->pendingselection, x);

@@ -22,7 +22,6 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/event_context.h"
 #include "uikit/bubble_message_component.h"
-#include "uikit/builtin_ui_services.h"
 #include "uikit/component_window.h"
 #include "uikit/event_context_scope.h"
 #include "uikit/look_and_feel.h"
@@ -120,9 +119,9 @@ void viewClassSetup() {
     toolkitStart();
     box::BoxViewServices services;
     services.isSelectedInView = boxSelectedInView;
+    services.drawingContext = patcherview_get_jgraphics;
     box::installBoxViewServices(services);
     uikit::MyBubbleMessageComponent::setForegroundTest(applicationActive);
-    uikit::installBuiltinUiServices();
     patcherviewInitClass();
 }
 

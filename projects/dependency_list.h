@@ -7,15 +7,16 @@
 
 #include <cstdint>
 
+#include "patcher/upper_services.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::projects {
 
 // Flag bits of a dependency.
-enum : int32_t {
-    kDependencyExplicit = 1,       // listed by the patcher itself
-    kDependencyFromOnlyFolder = 2, // found only through a folder entry
-};
+// The flags and the file of a dependency are the patcher's terms.
+using patcher::DependencyFile;
+using patcher::kDependencyExplicit;
+using patcher::kDependencyFromOnlyFolder;
 
 // A new list object (class "dependencylist") for the patcher, filled; null
 // without a patcher.
@@ -31,11 +32,6 @@ t_atom_long dependencylist_buildcollective(t_object *list, t_object *container, 
 
 // What a dependency holds besides its attributes "name", "type", "flags"
 // and "sources".
-struct DependencyFile {
-    t_pathid folder;   // 0 when the file was not found
-    uint64_t modified; // seconds, the file layer's dates
-    uint64_t size;
-};
 bool dependency_fileinfo(t_object *dependency, DependencyFile *out);
 
 // Registers "dependencylist" and "dependency" once.

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "builtins/toolfile.h"
-#include "files/path_files_internal.h"
 #include "kernel/binbuf.h"
-#include "tessel/files/path_files.h"
+#include "runtime/path_services.h"
+#include "runtime/toolfile.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/message_eval.h"
@@ -23,6 +22,7 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/post.h"
+#include "tessel/runtime/sysfile.h"
 
 namespace {
 
@@ -268,14 +268,14 @@ int16_t bf_closewrite(int16_t err) {
     s.usingTemp = false;
     if (err) {
         // A half-written temporary file is of no use to anyone.
-        path_deletefile(s.tempName.c_str(), s.targetPath);
+        tessel::runtime::pathDeleteFile(s.tempName.c_str(), s.targetPath);
         return err;
     }
-    tessel::files::setPendingCommit(s.tempName.c_str(), s.targetName.c_str());
-    t_max_err committed = bf_committempfile(s.targetPath, kBinbufType);
+    t_max_err committed =
+        tessel::runtime::pathCommitFile(s.tempName.c_str(), s.targetName.c_str(), s.targetPath, kBinbufType);
     // A failed commit leaves the temporary file and the target as they are.
     if (committed) return int16_t(committed);
-    path_deletefile(s.tempName.c_str(), s.targetPath);
+    tessel::runtime::pathDeleteFile(s.tempName.c_str(), s.targetPath);
     return 0;
 }
 
@@ -511,7 +511,7 @@ void *bf_singlefast(t_handle h, t_atom_long length, t_atom_long argc, t_atom *ar
     return whole ? evaluate(atoms, argc, argv) : nullptr;
 }
 
-namespace tessel::kernel {
+namespace tessel::runtime {
 
 int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path) {
     binbuf_clear(x);
@@ -539,7 +539,7 @@ int32_t binbufReadBinary(t_binbuf *x, const char *filename, t_pathid path) {
         t_atom a;
         bf_getatom(&a);
         if (a.a_type == ATOMTYPE_NOTHING) break;
-        if (binbufStore(x, 1, &a, true) != KERNEL_ERR_NONE) {
+        if (kernel::binbufStore(x, 1, &a, true) != KERNEL_ERR_NONE) {
             appended = false;
             break;
         }
@@ -562,7 +562,7 @@ int32_t binbufWriteBinary(t_binbuf *x, const char *filename, t_pathid path) {
     t_atom a;
     while (binbuf_getatom(x, &typeindex, &valueoffset, &a) == 0) bf_putatom(&a);
     t_toolfile *f = state().file;
-    int16_t err = tessel::builtins::toolfileFlush(f);
+    int16_t err = tessel::runtime::toolfileFlush(f);
     freeobject(reinterpret_cast<t_object *>(f));
     state().file = nullptr;
     err = bf_closewrite(err);
@@ -573,4 +573,4 @@ int32_t binbufWriteBinary(t_binbuf *x, const char *filename, t_pathid path) {
     return 0;
 }
 
-} // namespace tessel::kernel
+} // namespace tessel::runtime

@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 
+#include "kernel/char_class.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/syntax.h"
 
@@ -59,8 +60,8 @@ FunctionLists &lists() {
 
 bool isWordStart(juce::juce_wchar c) { return juce::CharacterFunctions::isLetter(c) || c == '_' || c == '@'; }
 bool isWordChar(juce::juce_wchar c) { return isWordStart(c) || juce::CharacterFunctions::isDigit(c); }
-bool isDigit(juce::juce_wchar c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(juce::juce_wchar c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using tessel::kernel::isDigit;
+using tessel::kernel::isHexDigit;
 bool isOctalDigit(juce::juce_wchar c) { return c >= '0' && c <= '7'; }
 
 int classifyWord(const juce::String &word, const juce::StringArray &keywords, SyntaxLanguage language) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/db_statement.h"
-#include "tessel/files/path.h"
+#include "runtime/path_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systime.h"
@@ -161,8 +161,8 @@ t_max_err db_open(t_symbol *dbname, const char *fullpath, t_database **db) {
     t_atom args[6];
     int count = 0;
     if (fullpath) {
-        char native[MAX_PATH_CHARS];
-        if (path_nameconform(fullpath, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0) return -1;
+        char native[tessel::runtime::kPathChars];
+        if (tessel::runtime::pathToNativeAbsolute(fullpath, native) != 0) return -1;
         atom_setsym(args + count++, gensym("@rambased"));
         atom_setlong(args + count++, 0);
         atom_setsym(args + count++, gensym("@filename"));

@@ -2,9 +2,9 @@
 // conversion is formatted on its own, and where it lands (inside a quoted
 // literal, or where a name stands) decides whether it is bound, kept as a
 // checked name or written in place.
+#include "kernel/char_class.h"
 #include "runtime/db_statement.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ Conversion formatOne(const char *&p, va_list *ap) {
             ++p;
             directive += std::to_string(va_arg(*ap, int));
         } else {
-            while (std::isdigit(static_cast<unsigned char>(*p))) directive += *p++;
+            while (tessel::kernel::isDigit(*p)) directive += *p++;
         }
     };
     number();
@@ -112,20 +112,20 @@ Conversion formatOne(const char *&p, va_list *ap) {
 } // namespace
 
 bool isPlainIdentifier(const std::string &s) {
-    if (s.empty() || s.size() > 255 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    if (s.empty() || s.size() > 255 || tessel::kernel::isDigit(s[0])) return false;
     for (unsigned char ch : s)
-        if (!(std::isalnum(ch) || ch == '_') || ch >= 0x80) return false;
+        if (!(tessel::kernel::isLetterOrDigit(ch) || ch == '_') || ch >= 0x80) return false;
     return true;
 }
 
 bool isColumnType(const char *s) {
     if (!s || !*s) return false;
     const char *p = s;
-    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == ' ') ++p;
-    if (p == s || std::isdigit(static_cast<unsigned char>(*s))) return false;
+    while (tessel::kernel::isLetterOrDigit(*p) || *p == '_' || *p == ' ') ++p;
+    if (p == s || tessel::kernel::isDigit(*s)) return false;
     if (*p == '(') {
         ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p)) || *p == ',' || *p == ' ') ++p;
+        while (tessel::kernel::isDigit(*p) || *p == ',' || *p == ' ') ++p;
         if (*p++ != ')') return false;
         while (*p == ' ') ++p;
     }
@@ -140,7 +140,7 @@ bool isColumnConstraint(const char *s) {
             const char *end = std::strchr(p + 1, '\'');
             if (!end) return false;
             p = end;
-        } else if (!(std::isalnum(ch) || std::strchr("_ ,.()+", ch) || (ch == '-' && p[1] != '-'))) {
+        } else if (!(tessel::kernel::isLetterOrDigit(ch) || std::strchr("_ ,.()+", ch) || (ch == '-' && p[1] != '-'))) {
             return false;
         }
     }

@@ -4,12 +4,11 @@
 #include "runtime/font_table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
-#include <strings.h>
 
+#include "kernel/char_class.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
@@ -111,7 +110,7 @@ std::vector<Mapping> &saveMappings() {
     return m;
 }
 
-bool before(t_symbol *a, t_symbol *b) { return strcasecmp(a->s_name, b->s_name) < 0; }
+bool before(t_symbol *a, t_symbol *b) { return tessel::kernel::compareIgnoringCase(a->s_name, b->s_name) < 0; }
 
 struct Category {
     t_symbol *name;
@@ -154,7 +153,7 @@ void oblistAdd(t_symbol *category, t_symbol *classname) {
     std::vector<Category> &cats = categories();
     auto at = std::lower_bound(cats.begin(), cats.end(), category,
                                [](const Category &c, t_symbol *s) { return before(c.name, s); });
-    if (at == cats.end() || strcasecmp(at->name->s_name, category->s_name) != 0)
+    if (at == cats.end() || !tessel::kernel::equalsIgnoringCase(at->name->s_name, category->s_name))
         at = cats.insert(at, Category{category, {}});
     auto &names = at->classes;
     names.insert(std::upper_bound(names.begin(), names.end(), classname, before), classname);
@@ -175,7 +174,7 @@ std::vector<t_symbol *> classCategories() {
 
 std::vector<t_symbol *> classesOfCategory(t_symbol *category) {
     for (const Category &c : categories())
-        if (category && strcasecmp(c.name->s_name, category->s_name) == 0) return c.classes;
+        if (category && tessel::kernel::equalsIgnoringCase(c.name->s_name, category->s_name)) return c.classes;
     return {};
 }
 

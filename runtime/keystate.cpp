@@ -3,15 +3,26 @@
 // are not supported.
 #include "tessel/runtime/keystate.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "platform/key_state.h"
-#include "tessel/graphics/desktop.h"
+#include "runtime/pointer.h"
 #include "tessel/runtime/post.h"
 
 using tessel::platform::keyboardState;
 
+namespace tessel::runtime {
+
+void movePointer(int32_t x, int32_t y) {
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        juce::Desktop::getInstance().setMousePosition({int(x), int(y)});
+}
+
+} // namespace tessel::runtime
+
 int32_t movecursor(int32_t packed) {
     auto x = int16_t(uint32_t(packed) >> 16), y = int16_t(uint32_t(packed) & 0xFFFF);
-    jmouse_setposition_global(x, y);
+    tessel::runtime::movePointer(x, y);
     return 0;
 }
 

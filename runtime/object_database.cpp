@@ -3,7 +3,7 @@
 // and drops it, so callers find no files through it.
 #include <string>
 
-#include "tessel/files/path.h"
+#include "runtime/path_services.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -36,10 +36,10 @@ std::string fourccText(t_fourcc code) {
 } // namespace
 
 void tesseldb_enumfolder(t_pathid path, t_tesseldb_filterproc filter, const t_fourcc *typelist, int32_t typecount) {
-    char folder[MAX_PATH_CHARS] = "";
-    char anystyle[MAX_PATH_CHARS] = "";
-    if (path_topathname(path, "", folder) != 0) folder[0] = 0;
-    path_nameconform_anystyle(folder, anystyle);
+    char folder[tessel::runtime::kPathChars] = "";
+    char anystyle[tessel::runtime::kPathChars] = "";
+    if (tessel::runtime::pathFolderText(path, folder) != 0) folder[0] = 0;
+    tessel::runtime::pathToAnyStyle(folder, anystyle);
     std::string query = "SELECT DISTINCT _filename, _type FROM _things WHERE _status = '' AND _path = \"";
     query += anystyle;
     query += '"';

@@ -11,7 +11,6 @@
 #include "kernel/char_class.h"
 #include "kernel/thread_block.h"
 #include "platform/c_locale.h"
-#include "tessel/files/semver.h"
 #include "tessel/kernel/memory.h"
 
 namespace {
@@ -112,16 +111,4 @@ char *sysmem_strdup(const char *s) {
     char *out = sysmem_newptr(n); // reports a failure on the debugger output
     if (out) std::memcpy(out, s, n);
     return out;
-}
-
-int32_t semver_comparestrings(const char *a, const char *b) {
-    t_semver x{}, y{};
-    int32_t result = 0;
-    // This function answers "b is higher" with 1, the reverse of the ordering.
-    if (semver_parse(a, &x) == 0 && semver_parse(b, &y) == 0) result = -semver_compareversions(&x, &y);
-    sysmem_freeptr(x.prerelease);
-    sysmem_freeptr(x.build);
-    sysmem_freeptr(y.prerelease);
-    sysmem_freeptr(y.build);
-    return result;
 }

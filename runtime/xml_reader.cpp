@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/path_table.h"
-#include "projects/project_services.h"
+#include "kernel/file_services.h"
+#include "runtime/path_services.h"
 #include "runtime/xmltree_internal.h"
-#include "tessel/files/file_dialogs.h"
-#include "tessel/files/locatefile.h"
-#include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/utf.h"
@@ -152,19 +149,11 @@ bool locate(const char *name, t_pathid *path, std::string *normalised) {
     }
     // The container being loaded first, then the current project or,
     // without one, the search path (which takes full paths as they are).
-    char buffer[MAX_PATH_CHARS] = {};
+    char buffer[tessel::runtime::kPathChars] = {};
     std::strncpy(buffer, normalised->c_str(), sizeof buffer - 1);
     *path = 0;
     t_fourcc type = 0;
-    int16_t err = xpcoll_locatefile(buffer, path, &type, nullptr, 0);
-    if (err != 0) {
-        *path = 0;
-        if (t_object *project = tessel::projects::project_from_eventcontext())
-            err = tessel::projects::project_locatefile(project, buffer, path, &type, nullptr, 0, 0);
-        else
-            err = locatefile_pathlists(buffer, path, &type, nullptr, 0, 0);
-    }
-    if (err != 0) return false;
+    if (tessel::runtime::pathLocate(buffer, path, &type) != 0) return false;
     normalised->assign(buffer);
     return true;
 }
@@ -252,19 +241,19 @@ t_max_err xmltree_document_read(t_xmltree_document *x, t_symbol *filename) {
     std::string name;
     if (!filename || !*filename->s_name) {
         // Without a name the open dialog asks for the file.
-        char chosen[MAX_PATH_CHARS] = "";
+        char chosen[tessel::runtime::kPathChars] = "";
         t_fourcc type = 0;
-        if (open_dialog(chosen, &path, &type, nullptr, 0) != 0) return -1;
+        if (tessel::runtime::pathOpenDialog(chosen, &path, &type) != 0) return -1;
         name = chosen;
     } else if (!locate(filename->s_name, &path, &name)) {
         return -1;
     }
     t_sysfile *f = nullptr;
-    if (path_opensysfile(name.c_str(), path, &f, PATH_READ_PERM) != 0 || !f) return -1;
+    if (tessel::kernel::fileOpen(name.c_str(), path, &f, tessel::kernel::kFileReadPermission) != 0 || !f) return -1;
     x->path = path;
     x->filename = gensym(name.c_str());
     std::string full;
-    if (!tessel::files::pathTableFilePath(name.c_str(), path, &full)) full = name;
+    if (!tessel::runtime::pathFilePath(name.c_str(), path, &full)) full = name;
 
     removeAllChildren(&x->node);
     t_handle h = sysmem_newhandle(0);

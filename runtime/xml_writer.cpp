@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/file_services.h"
 #include "runtime/charset_converter.h"
+#include "runtime/path_services.h"
 #include "runtime/xmltree_internal.h"
-#include "tessel/files/file_dialogs.h"
-#include "tessel/files/path.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -167,13 +167,13 @@ void xmltree_document_write(t_xmltree_document *x, t_symbol *filename) {
     if (!filename || !*filename->s_name) {
         // Without a name the save dialog asks, proposing "untitled.xml"; a
         // cancelled dialog ends the write.
-        char chosen[MAX_PATH_CHARS] = "untitled.xml";
+        char chosen[tessel::runtime::kPathChars] = "untitled.xml";
         t_fourcc type = 0x54455854; // 'TEXT'
-        if (saveasdialog_extended(chosen, &path, &type, &type, 1) != 0) return;
+        if (tessel::runtime::pathSaveDialog(chosen, &path, &type, &type, 1) != 0) return;
         filename = gensym(chosen);
     }
     t_sysfile *f = nullptr;
-    if (path_createsysfile(filename->s_name, path, 0x54455854 /* 'TEXT' */, &f) != 0 || !f) {
+    if (tessel::kernel::fileCreate(filename->s_name, path, 0x54455854 /* 'TEXT' */, &f) != 0 || !f) {
         error("xmltree_document_write: could not open file %s", filename->s_name);
         return;
     }

@@ -1,9 +1,9 @@
 // XML tree documents: the document class with its node factory, its file
 // name, declaration and processing instruction, and the set-up of all six
 // tree classes.
-#include <cctype>
 #include <cstring>
 
+#include "kernel/char_class.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -29,12 +29,6 @@ T *makeWithData(t_symbol *className, t_xmltree_document *doc, const char *text) 
         return nullptr;
     }
     return x;
-}
-
-bool equalsIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
 }
 
 } // namespace
@@ -104,7 +98,7 @@ void xmltree_document_createheader(t_xmltree_document *x, t_symbol *encoding) {
     // Encoding names are compared as XML compares them, without regard to
     // case; the tree keeps the known name.
     for (t_symbol *known : {n.utf8, n.utf16, n.latin1, n.ascii}) {
-        if (encoding && equalsIgnoringCase(encoding->s_name, known->s_name)) {
+        if (encoding && tessel::kernel::equalsIgnoringCase(encoding->s_name, known->s_name)) {
             x->header = 1;
             x->encoding = known;
             return;

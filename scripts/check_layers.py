@@ -3,13 +3,12 @@
 that runs up the layer order, so the rule "a layer calls only the layers
 below it" is checked rather than only written down.
 
-The order is the folder layout of the runtime, from the bottom up. platform/
-is below everything. kernel/ and object/ are one layer by design: outlets,
-inlets and typed dispatch read class records, and classes, the registry and
-dictionaries are built from the kernel's collections, so each needs the other.
-Every other folder is a layer of its own: a folder may include only folders
-listed before it (or its own). The later subsystems (builtins/ onwards) are ordered the
-same way, by the order they are built in; none of them is a peer of another.
+The order is cmake/layers.txt, from the bottom up, which the build reads too:
+a folder may include only its own layer and the layers listed before it.
+platform/ is below everything; kernel/ and object/ are one layer by design.
+The build refuses an upward include only between layers whose archives
+differ; this script checks every layer, those that still share the top
+archive among them.
 
 The public headers count as part of their layer: include/tessel/<folder>/ and
 include/tessel/<folder>.h belong to <folder>; include/tessel/export.h (the
@@ -34,27 +33,20 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# From the bottom up; folders in one group are one layer.
-LAYERS = [
-    ["platform"],
-    ["kernel", "object"],
-    ["runtime"],
-    ["files"],
-    ["app"],
-    ["patcher"],
-    ["graphics"],
-    ["box"],
-    ["patcherview"],
-    ["builtins"],
-    ["editing"],
-    ["params"],
-    ["uikit"],
-    ["inspector"],
-    ["dataview"],
-    ["media"],
-    ["browser"],
-    ["projects"],
-]
+
+
+def read_layers():
+    """The layers from the bottom up, each a list of its folders."""
+    layers = []
+    with open(os.path.join(ROOT, "cmake", "layers.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if fields and not fields[0].startswith("#"):
+                layers.append(fields[2:])
+    return layers
+
+
+LAYERS = read_layers()
 TOP = "tessel.h"  # the umbrella header: above every layer
 
 LEVEL = {folder: level for level, group in enumerate(LAYERS) for folder in group}
@@ -69,10 +61,14 @@ SEARCH_DIRS = [ROOT, os.path.join(ROOT, "include"),
 
 
 def folder_of(path):
-    """The layer folder a file belongs to, or None when it is outside them."""
+    """The layer folder a file belongs to, or None when it is outside them. A
+    layer may hold a subfolder of another layer's folder (app/startup): the
+    longest folder that holds the file wins."""
     rel = os.path.relpath(path, ROOT).split(os.sep)
-    if rel[0] in LEVEL:
-        return rel[0]
+    for n in range(len(rel) - 1, 0, -1):
+        folder = "/".join(rel[:n])
+        if folder in LEVEL:
+            return folder
     if rel[0] == "include" and len(rel) >= 3 and rel[1] == "tessel":
         name = rel[2]
         if len(rel) == 3:
@@ -102,7 +98,9 @@ def checked_files():
     roots.append(os.path.join(ROOT, "include", "tessel"))
     for top in roots:
         for dirpath, dirnames, filenames in os.walk(top):
-            dirnames[:] = sorted(d for d in dirnames if os.path.join(dirpath, d) not in OUTSIDE)
+            # A subfolder that is a layer's folder of its own is walked as one.
+            dirnames[:] = sorted(d for d in dirnames if os.path.join(dirpath, d) not in OUTSIDE
+                                 and os.path.join(dirpath, d) not in roots)
             for name in sorted(filenames):
                 if name.endswith(SOURCE_SUFFIXES):
                     yield os.path.join(dirpath, name)

@@ -6,9 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 
-# The includes that run up the layer order, counted only until none is left;
-# `scripts/check_layers.py` alone lists them.
-python3 "$root/scripts/check_layers.py" --count --report-only
+# No include may run up the layer order (cmake/layers.txt); the list of any
+# that does is printed before the build starts.
+python3 "$root/scripts/check_layers.py"
 
 # GUI tests need a display: start a private Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then

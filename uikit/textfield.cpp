@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "box/box_view_services.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/boxfont.h"
@@ -26,7 +27,6 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
-#include "tessel/patcherview/patcherview.h"
 #include "tessel/runtime/post.h"
 #include "tessel/uikit/textfield.h"
 #include "object/method_cast.h"
@@ -224,7 +224,7 @@ t_max_err newtextlayoutMethod(t_textfield *x, t_object *view, t_jtextlayout **ou
     else
         text = static_cast<const char *>(getptrForviewMethod(x, view));
     if (!text || !*text) text = x->emptytext ? x->emptytext->s_name : "";
-    t_jgraphics *g = view ? patcherview_get_jgraphics(view) : nullptr;
+    t_jgraphics *g = view ? tessel::box::viewDrawingContext(view) : nullptr;
     t_jtextlayout *layout = jtextlayout_withbgcolor(g, nullptr);
     if (!layout) return KERNEL_ERR_GENERIC;
     t_jfont *font = ownerFont(x);
@@ -242,7 +242,7 @@ t_max_err newtextlayoutMethod(t_textfield *x, t_object *view, t_jtextlayout **ou
 
 void *paintMethod(t_textfield *x, t_object *view) {
     if (!view || view == x->editview) return nullptr;
-    t_jgraphics *g = patcherview_get_jgraphics(view);
+    t_jgraphics *g = tessel::box::viewDrawingContext(view);
     if (!g) return nullptr;
     t_jtextlayout *layout = nullptr;
     if (newtextlayoutMethod(x, view, &layout) != KERNEL_ERR_NONE || !layout) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "builtins/expr/expr_node.h"
 #include "builtins/expr/expr_parse.h"
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -23,7 +24,6 @@ constexpr t_atom_long kTokensGrowth = 200;
 bool isNameChar(char c) {
     return c == '#' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 int hexDigitOf(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -159,7 +159,7 @@ ScanResult getoken(t_expr *x, const char *&p, t_ex_node &n) {
         object_error(ob, "getoken: expression string not set\n");
         return ScanResult::Failed;
     }
-    while (isBlankChar(*p)) ++p;
+    while (tessel::kernel::isSpaceOrTab(*p)) ++p;
     char c = *p;
     if (!c) return ScanResult::Token;
     if (c == ';') {

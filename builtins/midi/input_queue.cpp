@@ -41,9 +41,8 @@ static_assert(offsetof(t_sysmidiport_parse, msgtype) == offsetof(kernel::MidiPor
 static_assert(offsetof(t_sysmidiport_parse, insysex) == offsetof(kernel::MidiPortState, inSysex));
 static_assert(offsetof(t_sysmidiport_parse, data) == offsetof(kernel::MidiPortState, bytes));
 
-enum RelayKind { kRealtime = 1, kRaw = 2, kSysex = 3 };
 
-t_through *rawRelays[4] = {};      // by RelayKind
+t_through *rawRelays[4] = {};      // by kernel::MidiInputKind
 t_through *channelRelays[8] = {};  // by message type (7: none)
 t_symbol *inputSymbol = nullptr;
 
@@ -114,7 +113,7 @@ void freeBlock(void *block) { sysmem_freeptr(block); }
 t_object *senderScheduler(void *scheduler) { return static_cast<t_object *>(scheduler); }
 
 void rawRelay(int32_t kind, void *scheduler, void *port, const uint8_t *bytes, int32_t length) {
-    if (kind < kRealtime || kind > kSysex) return;
+    if (kind < kernel::kMidiRealtimeByte || kind > kernel::kMidiSysex) return;
     t_through *relay = rawRelays[kind];
     if (!relayHasReceivers(relay)) return;
     void *block = nullptr;
@@ -261,10 +260,10 @@ int32_t dequeue(t_sysmidiport **port, unsigned char *data, double *time, int32_t
 }
 
 void makeRawRelays() {
-    if (rawRelays[kRaw]) return;
-    rawRelays[kRaw] = makeRelay("##midiin_midiin##");
-    rawRelays[kSysex] = makeRelay("##midiin_sysexin##");
-    rawRelays[kRealtime] = makeRelay("##midiin_rtin##");
+    if (rawRelays[kernel::kMidiPacket]) return;
+    rawRelays[kernel::kMidiPacket] = makeRelay("##midiin_midiin##");
+    rawRelays[kernel::kMidiSysex] = makeRelay("##midiin_sysexin##");
+    rawRelays[kernel::kMidiRealtimeByte] = makeRelay("##midiin_rtin##");
 }
 
 void makeChannelRelays() {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <vector>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "builtins/midi/port_system.h"
 #include "builtins/objects/builtin_class.h"
+#include "kernel/char_class.h"
 #include "object/through.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
@@ -46,7 +46,7 @@ std::vector<MidiObject *> &liveObjects() {
 bool isPatcherArgument(const t_atom &a) {
     if (a.a_type != ATOMTYPE_SYM) return false;
     const char *t = a.a_w.w_sym->s_name;
-    return t[0] == '#' && std::isdigit(static_cast<unsigned char>(t[1]));
+    return t[0] == '#' && tessel::kernel::isDigit(t[1]);
 }
 
 int32_t directionOf(const MidiObject *x) { return isInputFamily(x->bind.family) ? 1 : 0; }

@@ -3,7 +3,6 @@
 // saves each driver's setup file and stops it, and its messages, through
 // which setup files, the setup window and the application act on ports.
 // Everything here runs on the main thread.
-#include <strings.h>
 
 #include <cstring>
 #include <new>
@@ -11,6 +10,7 @@
 
 #include "builtins/midi/port_system.h"
 #include "builtins/midi/setup_window.h"
+#include "kernel/char_class.h"
 #include "object/liveness.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/locatefile.h"
@@ -47,7 +47,7 @@ t_symbol *symbolArg(t_atom_long argc, t_atom *argv, t_atom_long i) {
 t_object *driverNamed(t_symbol *name) {
     for (t_object *d : theSystem->drivers) {
         t_mididriver *md = asDriver(d);
-        if (md && md->d_name && strcasecmp(md->d_name->s_name, name->s_name) == 0) return d;
+        if (md && md->d_name && tessel::kernel::equalsIgnoringCase(md->d_name->s_name, name->s_name)) return d;
     }
     return nullptr;
 }

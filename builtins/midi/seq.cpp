@@ -17,7 +17,7 @@
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
-#include "tessel/builtins/toolfile.h"
+#include "tessel/runtime/toolfile.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/clock.h"

@@ -2,8 +2,8 @@
 // order.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
-#include "builtins/toolfile.h"
 #include "builtins/weak_object.h"
+#include "runtime/toolfile.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/object/through.h"
 
@@ -63,7 +63,7 @@ void builtin_objects_initclasses() {
     unpack_initclass();
     trigger_initclass();
     thispatcher_initclass();
-    toolfile_initclass();
+    runtime::toolfile_initclass();
     route_initclass();
     messfilt_initclass();
     switch_initclass();

@@ -11,6 +11,7 @@
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/font.h"
+#include "tessel/graphics/conversions.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/graphics/textlayout.h"
 #include "tessel/graphics/popupmenu.h"

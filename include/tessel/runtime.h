@@ -30,5 +30,6 @@
 #include "tessel/runtime/keystate.h"
 #include "tessel/runtime/sysmenu.h"
 #include "tessel/runtime/binbuf_file.h"
+#include "tessel/runtime/toolfile.h"
 
 #endif

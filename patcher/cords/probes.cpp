@@ -14,6 +14,7 @@
 #include "object/liveness.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/preferences.h"
 #include "tessel/graphics/desktop.h"
 #include "tessel/kernel/atom.h"
@@ -23,7 +24,6 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/systimer.h"
-#include "tessel/media/animator.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/event_context.h"
@@ -385,16 +385,17 @@ namespace tessel::patcher {
 CordAnimation *startCordAnimation(t_object *l, double duration) {
     t_cord *c = asCord(l);
     if (!c || !c->patcher) return nullptr;
-    t_object *animator = jpatcheranimator_get(c->patcher);
+    const UpperServices &upper = upperServices();
+    t_object *animator = upper.animator ? upper.animator(c->patcher) : nullptr;
     if (!animator) return nullptr;
     if (c->animation) {
-        jpatcheranimator_cancel(animator, l);
+        if (upper.cancelAnimation) upper.cancelAnimation(animator, l);
         freeAnimation(c);
     }
     auto *record = reinterpret_cast<CordAnimation *>(sysmem_newptrclear(sizeof(CordAnimation)));
     if (!record) return nullptr;
     c->animation = record;
-    jpatcheranimator_add(animator, l, record, duration);
+    if (upper.animate) upper.animate(animator, l, record, duration);
     return record;
 }
 
@@ -405,8 +406,9 @@ void jpatchline_startanimation(t_object *l, double duration) { startCordAnimatio
 void jpatchline_stopanimation(t_object *l) {
     t_cord *c = asCord(l);
     if (!c || !c->animation) return;
-    if (t_object *animator = c->patcher ? jpatcheranimator_get(c->patcher) : nullptr)
-        jpatcheranimator_cancel(animator, l);
+    const UpperServices &upper = upperServices();
+    if (t_object *animator = c->patcher && upper.animator ? upper.animator(c->patcher) : nullptr)
+        if (upper.cancelAnimation) upper.cancelAnimation(animator, l);
     freeAnimation(c);
 }
 

@@ -4,7 +4,7 @@
 #ifndef TESSEL_APP_JCOLOR_H
 #define TESSEL_APP_JCOLOR_H
 
-#include "tessel/graphics/types.h"
+#include "tessel/kernel/types.h"
 
 TESSEL_BEGIN_DECLS
 

@@ -10,40 +10,8 @@
 
 TESSEL_BEGIN_DECLS
 
-/* A colour: four channels, nominally 0..1. */
-typedef struct _jrgba {
-    double red;
-    double green;
-    double blue;
-    double alpha;
-} t_jrgba;
-
-typedef struct _rect {
-    double x;
-    double y;
-    double width;
-    double height;
-} t_rect;
-
-typedef struct _pt {
-    double x;
-    double y;
-} t_pt;
-
-typedef struct _size {
-    double width;
-    double height;
-} t_size;
-
-/* An affine matrix: x' = xx*x + xy*y + x0, y' = yx*x + yy*y + y0. */
-typedef struct _jmatrix {
-    double xx;
-    double yx;
-    double xy;
-    double yy;
-    double x0;
-    double y0;
-} t_jmatrix;
+/* The colours, rectangles, points, sizes and matrices are declared with the
+ * interface's shared types (tessel/kernel/types.h). */
 
 /* The toolkit's 8-bit colour as one word: alpha in the top byte, then red,
  * green and blue. */

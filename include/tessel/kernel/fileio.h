@@ -6,12 +6,11 @@
 #define TESSEL_KERNEL_FILEIO_H
 
 #include "tessel/kernel/types.h"
-#include "tessel/runtime/sysfile.h"
 
 TESSEL_BEGIN_DECLS
 
 typedef struct _asyncfile {
-    t_sysfile *file; /* null once closed */
+    struct _sysfile *file; /* the t_sysfile of tessel/runtime/sysfile.h; null once closed */
     uint32_t value;  /* the caller's, not interpreted */
     int32_t permission;
 } t_asyncfile;

@@ -121,6 +121,43 @@ typedef struct _qelem t_qelem;
 typedef void *t_critical;
 typedef void *t_systhread_mutex;
 
+/* The value types of the drawing interface, which the application's
+ * colours, the patcher's and the boxes' geometry speak as well. */
+/* A colour: four channels, nominally 0..1. */
+typedef struct _jrgba {
+    double red;
+    double green;
+    double blue;
+    double alpha;
+} t_jrgba;
+
+typedef struct _rect {
+    double x;
+    double y;
+    double width;
+    double height;
+} t_rect;
+
+typedef struct _pt {
+    double x;
+    double y;
+} t_pt;
+
+typedef struct _size {
+    double width;
+    double height;
+} t_size;
+
+/* An affine matrix: x' = xx*x + xy*y + x0, y' = yx*x + yy*y + y0. */
+typedef struct _jmatrix {
+    double xx;
+    double yx;
+    double xy;
+    double yy;
+    double x0;
+    double y0;
+} t_jmatrix;
+
 /* Ownership flags of collections (hash tables, linked lists, dictionaries).
  * A value is owned unless REF or DATA is set; an owned value is freed as a
  * memory block with MEMORY, else as an object. */

@@ -2,7 +2,7 @@
 // dictionary's "style" entry, and a patcher keeps the style dictionaries it
 // read, renaming a clash so that neither style is lost. No style sheet
 // applies them to boxes yet.
-#include "editing/style_services.h"
+#include "patcher/style_table.h"
 
 #include <cstdio>
 #include <map>
@@ -13,7 +13,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 
-namespace tessel::editing {
+namespace tessel::patcher {
 
 namespace {
 
@@ -92,4 +92,4 @@ void style_forgetpatcher(t_object *patcher) {
     table().erase(it);
 }
 
-} // namespace tessel::editing
+} // namespace tessel::patcher

@@ -2,7 +2,7 @@
 // on the screen (y grows downwards): 0 is left to right, 270 top to bottom;
 // points derived from an angle lie on a circle of radius 0.45 around the
 // rectangle's centre.
-#include "tessel/editing/fill.h"
+#include "tessel/graphics/fill.h"
 
 #include <cmath>
 

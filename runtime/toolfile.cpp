@@ -2,13 +2,13 @@
 // 512-byte buffer. Reading refills the buffer from the file; writing sends
 // it to the file (or appends it to a handle) whenever it is full, and once
 // more on rewind and on free.
-#include "builtins/toolfile.h"
+#include "runtime/toolfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-#include "tessel/files/path_files.h"
+#include "kernel/file_services.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -122,7 +122,7 @@ bool refill(t_toolfile *x) {
 
 } // namespace
 
-namespace tessel::builtins {
+namespace tessel::runtime {
 
 void toolfile_initclass() { toolfileClassGet(); }
 
@@ -132,15 +132,16 @@ int16_t toolfileFlush(t_toolfile *x) {
     return x->writeError;
 }
 
-} // namespace tessel::builtins
+} // namespace tessel::runtime
 
 t_toolfile *toolfile_new(const char *filename, t_pathid path, t_fourcc type) {
     if (!filename) return nullptr;
     t_sysfile *f = nullptr;
     if (type == 0) {
-        if (path_opensysfile(filename, path, &f, PATH_READ_PERM) != 0 || !f) return nullptr;
+        if (tessel::kernel::fileOpen(filename, path, &f, tessel::kernel::kFileReadPermission) != 0 || !f)
+            return nullptr;
     } else {
-        if (path_createsysfile(filename, path, type, &f) != 0 || !f) return nullptr;
+        if (tessel::kernel::fileCreate(filename, path, type, &f) != 0 || !f) return nullptr;
         sysfile_seteof(f, 0);
     }
     t_toolfile *x = allocate();

@@ -1,10 +1,10 @@
 // The component window: a native-titled document window with a close box,
 // listed on the desktop while it lives.
-#include "uikit/component_window.h"
+#include "app/component_window.h"
 
 #include <cstdlib>
 
-namespace tessel::uikit {
+namespace tessel::app {
 
 ComponentWindow::ComponentWindow(const std::string &title, std::unique_ptr<juce::Component> content,
                                  juce::Rectangle<int> bounds, std::function<void()> onClose)
@@ -32,4 +32,4 @@ bool ComponentWindow::displayAvailable() {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-} // namespace tessel::uikit
+} // namespace tessel::app

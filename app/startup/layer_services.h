@@ -6,5 +6,8 @@
 namespace tessel::app {
 
 void installLayerServices();
+// Hands the built-in objects the interface pieces they show: the popup
+// bubble of "print" and the script editor of "menubar".
+void installBuiltinUiServices();
 
 } // namespace tessel::app

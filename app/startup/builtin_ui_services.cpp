@@ -1,13 +1,13 @@
-// The built-in objects' interface services, filled with this folder's
-// popup and modal editor.
-#include "uikit/builtin_ui_services.h"
+// The built-in objects' interface services, filled with the shared
+// components' popup bubble and modal editor.
+#include "app/startup/layer_services.h"
 
 #include "builtins/objects/ui_services.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/uikit/popup.h"
 #include "uikit/menubar_script_editor.h"
 
-namespace tessel::uikit {
+namespace tessel::app {
 
 namespace {
 
@@ -21,7 +21,7 @@ void releasePopup(void *popup) { popup_free(static_cast<t_popup *>(popup)); }
 
 int editScript(t_object *box, const std::string &text, std::string *edited) {
     char *block = nullptr;
-    if (menubar_editscript(box, text.c_str(), &block) != 0) return -1;
+    if (uikit::menubar_editscript(box, text.c_str(), &block) != 0) return -1;
     if (edited) edited->assign(block);
     sysmem_freeptr(block);
     return 0;
@@ -37,4 +37,4 @@ void installBuiltinUiServices() {
     services.editMenubarScript = editScript;
 }
 
-} // namespace tessel::uikit
+} // namespace tessel::app

@@ -4,7 +4,7 @@
 // that holds exactly the values of the type.
 #include "tessel/kernel/atom.h"
 #include "tessel/object/attribute_access.h"
-#include "tessel/patcher/conversions.h"
+#include "tessel/graphics/conversions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/file_preferences_window.h"
 #include "app/preferences_internal.h"
 #include "app/simple_preferences.h"
-#include "app/layer_services.h"
+#include "app/startup/layer_services.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
 #include "builtins/objects/builtin_inits.h"

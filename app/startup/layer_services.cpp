@@ -1,21 +1,29 @@
-#include "app/layer_services.h"
+#include "app/startup/layer_services.h"
 
 #include "app/alert.h"
 #include "app/app_collective.h"
+#include "app/clue_window.h"
 #include "app/console_window.h"
+#include "app/drawing_services.h"
 #include "app/midi_setup.h"
+#include "app/patcher_services.h"
 #include "app/startup_state.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
 #include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
 #include "dataview/text_editor.h"
+#include "editing/format_attributes.h"
+#include "editing/invocation.h"
 #include "editing/object_defaults.h"
-#include "editing/style_services.h"
+#include "editing/snapshot_list.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
 #include "files/load_services.h"
+#include "files/path_files_internal.h"
+#include "files/path_table.h"
 #include "graphics/sketch.h"
+#include "graphics/view_services.h"
 #include "inspector/console_entry.h"
 #include "kernel/file_services.h"
 #include "kernel/legacy_text.h"
@@ -28,32 +36,48 @@
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
 #include "patcher/file_services.h"
+#include "patcher/patcher_record.h"
+#include "patcher/style_table.h"
+#include "patcher/upper_services.h"
+#include "projects/dependency_list.h"
 #include "projects/project_services.h"
+#include "runtime/binbuf_file.h"
+#include "runtime/path_services.h"
 #include "runtime/yaml_bridge.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
-#include "tessel/builtins/midi.h"
 #include "tessel/builtins/errors.h"
+#include "tessel/builtins/midi.h"
+#include "tessel/dataview/clue.h"
+#include "tessel/editing/transforms.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
+#include "tessel/graphics/font.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/media/animator.h"
+#include "tessel/object/object.h"
+#include "tessel/params/hub.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
+#include "tessel/patcher/workspace.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/lockfree_queue.h"
 #include "tessel/runtime/post.h"
-#include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/symobject.h"
+#include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/xmltree.h"
 
 namespace tessel::app {
@@ -89,6 +113,8 @@ void installFileServices() {
     files.readToHandle = sysfile_readtohandle;
     files.readText = sysfile_readtextfile;
     files.writeText = sysfile_writetextfile;
+    files.readBinbufBinary = runtime::binbufReadBinary;
+    files.writeBinbufBinary = runtime::binbufWriteBinary;
 }
 
 // The dictionaries' reader and writer are the runtime's JSON objects.
@@ -155,6 +181,86 @@ void installDictFileServices() {
     files.absolutePath = path_toabsolutesystempath;
 }
 
+// The runtime's file users name, find and choose files through the path
+// layer.
+static_assert(runtime::kPathChars == MAX_PATH_CHARS);
+
+void installPathServices() {
+    runtime::PathServices &paths = runtime::pathServices();
+    paths.toNativeAbsolute = [](const char *path, char *native) {
+        return path_nameconform(path, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE);
+    };
+    paths.folderText = [](t_pathid path, char *text) { return path_topathname(path, "", text); };
+    paths.toAnyStyle = path_nameconform_anystyle;
+    paths.filePath = files::pathTableFilePath;
+    // The container being loaded first, then the current project or,
+    // without one, the search path (which takes full paths as they are).
+    paths.locate = [](char *name, t_pathid *path, t_fourcc *type) {
+        int16_t err = xpcoll_locatefile(name, path, type, nullptr, 0);
+        if (err == 0) return err;
+        *path = 0;
+        if (t_object *project = projects::project_from_eventcontext())
+            return projects::project_locatefile(project, name, path, type, nullptr, 0, 0);
+        return locatefile_pathlists(name, path, type, nullptr, 0, 0);
+    };
+    paths.openDialog = [](char *name, t_pathid *path, t_fourcc *type) {
+        return open_dialog(name, path, type, nullptr, 0);
+    };
+    paths.saveDialog = saveasdialog_extended;
+    paths.deleteFile = path_deletefile;
+    paths.commitFile = [](const char *tempName, const char *targetName, t_pathid path, t_fourcc type) {
+        files::setPendingCommit(tempName, targetName);
+        return bf_committempfile(path, type);
+    };
+}
+
+// The application's templates, workspace, named patchers and snippets work
+// on patchers through the patcher model.
+void installApplicationPatchers() {
+    PatcherServices patchers;
+    patchers.firstView = jpatcher_get_firstview;
+    patchers.topPatcher = jpatcher_get_toppatcher;
+    patchers.namedBox = jpatcher_getnamedbox;
+    patchers.appendToDictionary = jpatcher_appendtodictionary;
+    patchers.saveTo = [](t_object *p, const char *filename, t_pathid path) {
+        return jpatcher_saveto(p, filename, path, nullptr, 0);
+    };
+    patchers.toolbarAdditions = [](t_object *p) -> t_linklist ** {
+        return object_classname(p) == gensym("jpatcher") ? &reinterpret_cast<t_jpatcher *>(p)->toolbaradditions
+                                                          : nullptr;
+    };
+    patchers.toolbarExclusions = [](t_object *p) -> t_linklist ** {
+        return object_classname(p) == gensym("jpatcher") ? &reinterpret_cast<t_jpatcher *>(p)->toolbarexclusions
+                                                          : nullptr;
+    };
+    patchers.workspaceData = jpatcher_gettesselworkspacedata;
+    patchers.restoreFromWorkspace = jpatcher_restorefromtesselworkspace;
+    app::installPatcherServices(&patchers);
+}
+
+// What the patcher document asks of the subsystems built on it.
+void installPatcherUpperServices() {
+    patcher::UpperServices &upper = patcher::upperServices();
+    upper.parameterHub = param_hub_get;
+    upper.snapshotListSetup = snapshotlist_setup;
+    upper.snapshotListAppend = snapshotlist_appendtodictionary;
+    upper.snapshotListDevalidate = snapshotlist_devalidate_snapshot;
+    upper.addTransform = class_addtransform;
+    upper.declareFormatAttributes = jpatcher_initclass_formatattrs;
+    upper.attributeDefault = defaults_getattrdefault;
+    upper.newInvocation = invocation_new;
+    upper.newDependencyList = projects::dependencylist_new;
+    upper.refreshDependencyList = projects::dependencylist_refresh;
+    upper.dependencyCount = projects::dependencylist_getsize;
+    upper.dependencyAt = projects::dependencylist_get;
+    upper.buildCollective = projects::dependencylist_buildcollective;
+    upper.dependencyFile = projects::dependency_fileinfo;
+    upper.referencePage = refpage_classname_resolve;
+    upper.animator = jpatcheranimator_get;
+    upper.animate = jpatcheranimator_add;
+    upper.cancelAnimation = jpatcheranimator_cancel;
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -181,6 +287,7 @@ void installLayerServices() {
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
     installFileServices();
+    installPathServices();
     installRings();
     kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();
@@ -197,7 +304,7 @@ void installLayerServices() {
     objects.heldObject = box::heldObject;
     objects.classParameterInit = params::class_parameter_init;
     objects.objectParameterSetup = params::object_parameter_setup;
-    objects.styleFromDictionary = editing::style_setfromdictionary;
+    objects.styleFromDictionary = patcher::style_setfromdictionary;
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;
     objects.applyFileAliases = nametab_applyaliases;
     objects.loadingPatcherModernUi = [] { return jpatcher_dictionary_modernui(nullptr); };
@@ -208,12 +315,26 @@ void installLayerServices() {
     console.show = postwindow_show;
     console.clearPending = inspector::clearPendingConsoleEntries;
     installConsoleWindow(&console);
+    ClueWindow clues;
+    clues.setText = jclue_settext;
+    clues.clear = jclue_clear;
+    clues.lookup = jclue_lookup;
+    installClueWindow(&clues);
     MidiSetup midi;
     midi.openWindow = midisetup_open;
     midi.listPorts = sysmidi_listports;
     installMidiSetup(&midi);
     files::installIconLoader(jgraphics_image_surface_create_referenced);
+    drawingServices().setNativeTextRendering = jgraphics_set_nativetextrendering;
+    graphics::ViewServices &views = graphics::viewServices();
+    views.firstViewOfBox = [](t_object *box) { return jpatcher_get_firstview(jbox_get_patcher(box)); };
+    views.nextView = patcherview_get_nextview;
+    views.presentation = [](t_object *view) { return patcherview_get_presentation(view) != 0; };
+    views.canvasToScreen = patcherview_canvas_to_screen;
     patcher::installFileServices();
+    installApplicationPatchers();
+    installPatcherUpperServices();
+    installBuiltinUiServices();
     loadbang_installqueue();
     projects::project_installlookup();
 }

@@ -3,7 +3,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/object/dictionary.h"
-#include "tessel/patcher/conversions.h"
+#include "tessel/graphics/conversions.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // file before it lets it go.
 #pragma once
 
-#include "tessel/builtins/toolfile.h"
+#include "tessel/runtime/toolfile.h"
 
-namespace tessel::builtins {
+namespace tessel::runtime {
 
 // Registers the class "toolfile" (made on first use otherwise).
 void toolfile_initclass();
@@ -12,4 +12,4 @@ void toolfile_initclass();
 // Writes the pending bytes; -1 once any write of the stream failed, else 0.
 int16_t toolfileFlush(t_toolfile *x);
 
-} // namespace tessel::builtins
+} // namespace tessel::runtime

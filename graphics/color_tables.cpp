@@ -1,6 +1,6 @@
 // The built-in colour tables: the 48-colour palette, the 16 box colours as
 // colours, and the 16 current box colours, which the preferences may change.
-#include "tessel/patcher/conversions.h"
+#include "tessel/graphics/conversions.h"
 
 #include <cstdint>
 

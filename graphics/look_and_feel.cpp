@@ -3,7 +3,7 @@
 // interface colours, and the shared row and strip drawings. Colours named by
 // the interface file are looked up at every paint, so a changed scheme shows
 // at the next repaint; a name the file lacks stays transparent.
-#include "uikit/look_and_feel.h"
+#include "graphics/look_and_feel.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 
-namespace tessel::uikit {
+namespace tessel::graphics {
 
 ColourPair interfaceColours(const char *name) {
     t_jtoolkitcolour a = 0, b = 0;
@@ -506,4 +506,4 @@ void TesselLookAndFeel::drawTabBackground(juce::Graphics &g, int width, int heig
     g.drawLine(0, float(height - 1), float(width), float(height - 1), 1.0f);
 }
 
-} // namespace tessel::uikit
+} // namespace tessel::graphics

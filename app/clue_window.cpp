@@ -1,0 +1,24 @@
+#include "app/clue_window.h"
+
+namespace tessel::app {
+namespace {
+
+ClueWindow installed;
+
+} // namespace
+
+void installClueWindow(const ClueWindow *functions) { installed = functions ? *functions : ClueWindow{}; }
+
+void setClueText(long mode, const char *headline, const char *text) {
+    if (installed.setText) installed.setText(mode, headline, text);
+}
+
+void clearClue() {
+    if (installed.clear) installed.clear();
+}
+
+long lookupClue(t_symbol *classname, t_symbol *id, t_symbol **headline, t_symbol **text) {
+    return installed.lookup ? installed.lookup(classname, id, headline, text) : 0;
+}
+
+} // namespace tessel::app

@@ -1,0 +1,68 @@
+// What the patcher document asks of the subsystems built on it: the
+// parameter hub, the snapshot lists, box transforms, format attributes,
+// object defaults and deferred invocations of the editing layer, the
+// dependency lists of projects, reference pages, and the animator that
+// morphs curved cords. They are installed before the first start-up step;
+// main thread only. With a part not installed the patcher does without it:
+// no hub, snapshot list, invocation or dependency list is made (a message
+// that needs one does nothing), no transform or format attribute is
+// declared, no attribute has a named default, no class has a reference
+// page and cords change shape at once.
+#pragma once
+
+#include <cstdint>
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::patcher {
+
+// A dependency's flags: listed by the patcher itself, found only through a
+// folder entry.
+enum : int32_t {
+    kDependencyExplicit = 1,
+    kDependencyFromOnlyFolder = 2,
+};
+
+// A file a dependency names, as the dependency list found it.
+struct DependencyFile {
+    t_pathid folder;   // 0 when the file was not found
+    uint64_t modified; // seconds, the file layer's dates
+    uint64_t size;
+};
+
+struct UpperServices {
+    // param_hub_get.
+    t_object *(*parameterHub)(t_object *patcher, t_atom_long create) = nullptr;
+    // snapshotlist_setup, snapshotlist_appendtodictionary,
+    // snapshotlist_devalidate_snapshot.
+    t_object *(*snapshotListSetup)(t_object *owner, t_symbol *name, t_symbol *classname, t_atom_long count,
+                                   t_symbol **types, t_dictionary *d, t_atom_long defaultAutosave) = nullptr;
+    void (*snapshotListAppend)(t_object *list, t_dictionary *d) = nullptr;
+    void (*snapshotListDevalidate)(t_object *list) = nullptr;
+    // class_addtransform and the format attributes of the patcher class.
+    void (*addTransform)(t_class *c, method m, const char *name, const char *enabler, const char *label) = nullptr;
+    void (*declareFormatAttributes)(t_class *c) = nullptr;
+    // defaults_getattrdefault.
+    t_max_err (*attributeDefault)(t_object *x, t_symbol *attr, t_atom_long *argc, t_atom **argv,
+                                  char *owned) = nullptr;
+    // invocation_new.
+    t_object *(*newInvocation)(t_object *target, t_symbol *selector, t_atom_long argc, t_atom *argv) = nullptr;
+    // The dependency list of a patcher: made, refreshed, its size, an entry,
+    // the collective build, and the file an entry names.
+    t_object *(*newDependencyList)(t_object *patcher) = nullptr;
+    void (*refreshDependencyList)(t_object *list) = nullptr;
+    t_atom_long (*dependencyCount)(t_object *list) = nullptr;
+    t_object *(*dependencyAt)(t_object *list, t_atom_long index) = nullptr;
+    t_atom_long (*buildCollective)(t_object *list, t_object *container, t_atom_long flags) = nullptr;
+    bool (*dependencyFile)(t_object *dependency, DependencyFile *out) = nullptr;
+    // The reference page of a class name, or null.
+    t_symbol *(*referencePage)(t_symbol *classname) = nullptr;
+    // jpatcheranimator_get, jpatcheranimator_add, jpatcheranimator_cancel.
+    t_object *(*animator)(t_object *patcher) = nullptr;
+    void (*animate)(t_object *animator, t_object *object, void *data, double duration) = nullptr;
+    void (*cancelAnimation)(t_object *animator, t_object *object) = nullptr;
+};
+
+UpperServices &upperServices();
+
+} // namespace tessel::patcher
