@@ -373,7 +373,10 @@ void *internalnewpatcherviewMethod(t_jbox *b, t_object *outer) {
         }
         object_attach_byptr(x, outer);
     }
+    // A hosted view is always locked; a view that keeps its lock to itself
+    // takes it through its own lock message.
     object_attr_setlong(inner, gensym("locked"), 1);
+    if (method lock = realMethod(inner, "setlocked")) reinterpret_cast<void *(*)(t_object *, t_atom_long)>(lock)(inner, 1);
     object_attr_setlong(inner, gensym("enablehscroll"), x->enablehscroll);
     object_attr_setlong(inner, gensym("enablevscroll"), x->enablevscroll);
     object_attr_setfloat(inner, gensym("zoomfactor"), zoomOf(outer));

@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "files/patcher_load_state.h"
 #include "object/liveness.h"
@@ -164,7 +166,7 @@ void takeCords(Bpatcher *x, SavedCords &saved) {
     if (n > 0 && cords && jpatcher_lines_todictionaries(&p->ob, n, cords, &saved.dicts) == KERNEL_ERR_NONE) {
         saved.count = n;
         for (t_atom_long i = 0; i < n; ++i) {
-            t_object *cord = atom_getobj(cords + i);
+            auto *cord = static_cast<t_object *>(atom_getobj(cords + i));
             if (!cord || !isLiveObject(cord)) continue;
             linklist_chuckobject(p->lines, cord);
             object_free(cord);
@@ -264,16 +266,14 @@ void setPatcher(Bpatcher *x, t_object *o) {
     b->b_containerstate = 1;
     x->hasPatcher = 0;
     x->fromFile = 0;
-    if (o) object_error(&b->b_ob, "%s", str_tr("what was loaded is not a patcher!"));
+    if (o) error("%s", str_tr("what was loaded is not a patcher!"));
     updateContainer(b);
     restoreCords(x, cords);
 }
 
 // ---- loading ----
 
-void postLoadError(Bpatcher *x, const char *name) {
-    object_error(&x->box.b_ob, str_tr("bpatcher: error loading patcher %s"), name);
-}
+void postLoadError(const char *name) { error(str_tr("bpatcher: error loading patcher %s"), name); }
 
 // The name of a file that is not in the current form, with ".tesselpat":
 // such a file beside it is read instead.
@@ -305,7 +305,7 @@ void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
     if (!locate(file, &path, &type)) {
         fileformat_stripsuffix(file, kPatcherTypes, kPatcherTypeCount);
         if (!locate(file, &path, &type)) {
-            postLoadError(x, name->s_name);
+            postLoadError(name->s_name);
             setPatcher(x, nullptr);
             return;
         }
@@ -326,7 +326,7 @@ void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
         BpatcherLoading loading;
         made = lowload_jpatcher_fromfile(file, path, type, 10, args, 0);
     }
-    if (!made) postLoadError(x, name->s_name);
+    if (!made) postLoadError(name->s_name);
     x->name = gensym(file);
     x->path = path;
     x->fileType = type;
@@ -337,7 +337,7 @@ void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
         std::snprintf(again, sizeof again, "%s", file);
         t_pathid p2 = 0;
         t_fourcc t2 = 0;
-        if (!locate(again, &p2, &t2)) object_warn(&b->b_ob, str_tr("%s: patcher is not in the search path"), file);
+        if (!locate(again, &p2, &t2)) object_warn(nullptr, str_tr("%s: patcher is not in the search path"), file);
     }
 }
 
@@ -520,7 +520,7 @@ void *pupdateMethod(Bpatcher *x) {
         Binding box("#B", &x->box);
         BpatcherLoading loading;
         made = lowload_jpatcher_fromfile(x->name->s_name, x->path, x->fileType, 10, args, 0);
-        if (!made) postLoadError(x, x->name->s_name);
+        if (!made) postLoadError(x->name->s_name);
     }
     setPatcher(x, made);
     return nullptr;

@@ -15,6 +15,7 @@
 #include "patcherview/tinge_component.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/object/obex.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/kernel/atom.h"

@@ -8,7 +8,10 @@
 #include "patcherview/textfield_component.h"
 #include "tessel/box/jbox.h"
 #include "tessel/box/jboxview.h"
+#include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcherview/patcherview.h"
 

@@ -90,7 +90,7 @@ TEST_F(ViewHolder, TheHostedPatcherIsPaintedAndClickedInsideTheBox) {
     EXPECT_NEAR(tessel::test::padCalls().front().point.y, 20, 1.5);
 }
 
-TEST_F(ViewHolder, TheOffsetMovesTheContentsAndHidingTheViewRemovesIt) {
+TEST_F(ViewHolder, TheOffsetMovesTheContents) {
     t_object *p = shown();
     ASSERT_NE(p, nullptr);
     t_object *box = tessel::test::boxOf(p, "bp");
@@ -98,19 +98,37 @@ TEST_F(ViewHolder, TheOffsetMovesTheContentsAndHidingTheViewRemovesIt) {
     object_attr_setdouble_array(box, gensym("offset"), 2, offset);
     tessel::test::runFor(80);
     EXPECT_EQ(pixelAt(p, 90 - 15, 100 - 25), juce::Colour::fromRGB(0, 128, 0)) << "moved with the offset";
+    EXPECT_NE(pixelAt(p, 90 + 40, 100 + 15), juce::Colour::fromRGB(0, 128, 0)) << "no longer there";
+}
 
-    object_attr_setlong(box, gensym("viewvisibility"), 0);
+// A subpatcher box shows its patcher inside itself while its view is shown.
+TEST_F(ViewHolder, ASubpatcherBoxShowsItsPatcherWhileItsViewIsShown) {
+    const std::string sub = "{\"id\": \"sub\", \"tesselclass\": \"newobj\", \"text\": \"p inside\", "
+                            "\"patching_rect\": [40.0, 50.0, 200.0, 150.0], \"patcher\": " +
+                            tessel::test::patcherJson({tessel::test::padBoxJson("inner", 20, 30, 60, 40)}, {}, true)
+                                .substr(std::string("{\"patcher\": ").size());
+    std::string json = tessel::test::patcherJson({sub.substr(0, sub.size() - 1) + "}"}, {}, true);
+    t_object *p = make(json);
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
     tessel::test::runFor(80);
-    BoxComponent *plain = tessel::test::boxComponentOf(p, "bp");
+    t_object *box = tessel::test::boxOf(p, "sub");
+    ASSERT_NE(box, nullptr);
+    BoxComponent *plain = tessel::test::boxComponentOf(p, "sub");
     ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(plain->hostsView());
-    EXPECT_EQ(jboxview_getforview(box, tessel::test::firstView(p)), nullptr) << "the hosted view is freed";
+    EXPECT_FALSE(plain->hostsView()) << "hidden by default";
     object_attr_setlong(box, gensym("viewvisibility"), 1);
     tessel::test::runFor(80);
-    BoxComponent *again = tessel::test::boxComponentOf(p, "bp");
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->hostsView());
+    BoxComponent *holder = tessel::test::boxComponentOf(p, "sub");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->hostsView());
     EXPECT_NE(jboxview_getforview(box, tessel::test::firstView(p)), nullptr);
+    object_attr_setlong(box, gensym("viewvisibility"), 0);
+    tessel::test::runFor(80);
+    BoxComponent *again = tessel::test::boxComponentOf(p, "sub");
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->hostsView());
+    EXPECT_EQ(jboxview_getforview(box, tessel::test::firstView(p)), nullptr) << "the hosted view is freed";
 }
 
 TEST_F(ViewHolder, AShownParentSavesAndReopensUnchangedAndReloadsKeepTheView) {
