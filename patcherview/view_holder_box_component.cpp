@@ -38,7 +38,7 @@ void ViewHolderBoxComponent::paintZoomed(juce::Graphics &, const juce::AffineTra
 
 void ViewHolderBoxComponent::paintOverChildrenZoomed(juce::Graphics &g, const juce::AffineTransform &t) {
     const int d = marginPixels();
-    const juce::Rectangle<float> frame(float(d), float(d), float(getWidth() - 2 * d), float(getHeight() - 2 * d));
+    const juce::Rectangle<float> frame{float(d), float(d), float(getWidth() - 2 * d), float(getHeight() - 2 * d)};
     if (boxFlag(box(), "viewvisibility") && boxFlag(box(), "border")) {
         g.setColour(juce::Colours::black);
         g.drawRect(frame, 1.0f);

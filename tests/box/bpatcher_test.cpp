@@ -5,6 +5,7 @@
 // with the box and swap its size when the view is shown or hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "support/temp_folder.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/files/path_cache.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
@@ -52,16 +54,26 @@ std::string innerFile(const std::string &extra = "") {
            cordJson("mid", 0, "out", 0) + "]}}";
 }
 
+// The parent's two cords of the box, as cords() lists them.
+const std::vector<std::string> kBoth{"bp:0>dst:1", "src:0>bp:0"};
+
 class Bpatcher : public BoxTest {
 protected:
     void SetUp() override {
         BoxTest::SetUp();
         ASSERT_TRUE(dir_.made());
         ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, dir_.path().c_str(), 0), 0);
+        folder_ = tessel::files::pathTableAdd(dir_.path().string());
     }
     void TearDown() override {
         BoxTest::TearDown();
-        path_removepath(tessel::files::pathTableAdd(dir_.path().string()));
+        path_removepath(folder_);
+    }
+    // A file of the folder; the path cache learns of it as the search path
+    // is read again.
+    void write(const char *name, const std::string &text) {
+        dir_.write(name, text);
+        if (t_pathcache_fast *cache = pathcache_fast_application()) pathcache_addfolder(cache, folder_);
     }
     // A parent holding "src" -> the bpatcher "bp" -> "dst".
     t_object *parentWith(const std::string &bpatcherKeys) {
@@ -79,15 +91,18 @@ protected:
             out.push_back(std::string(jbox_get_id(jpatchline_get_box1(l))->s_name) + ":" +
                           std::to_string(jpatchline_get_outletnum(l)) + ">" +
                           jbox_get_id(jpatchline_get_box2(l))->s_name + ":" + std::to_string(jpatchline_get_inletnum(l)));
+        // The patcher keeps its cords in an order of its own.
+        std::sort(out.begin(), out.end());
         return out;
     }
     // The patcher written and read back as a new parent.
     t_object *reopened(t_object *p) { return patcher(patcherText(p)); }
     TempFolder dir_{"tessel-bpatcher"};
+    t_pathid folder_ = 0, previousDefault_ = 0;
 };
 
 TEST_F(Bpatcher, AFileFoundByNameIsShownWithTheBoxsCordsConnected) {
-    dir_.write("inner.tesselpat", innerFile());
+    write("inner.tesselpat", innerFile());
     t_object *p = parentWith(", \"name\": \"inner.tesselpat\"");
     ASSERT_NE(p, nullptr);
     t_object *box = bp(p);
@@ -99,12 +114,12 @@ TEST_F(Bpatcher, AFileFoundByNameIsShownWithTheBoxsCordsConnected) {
     EXPECT_EQ(jbox_countinlets(box), 1);
     EXPECT_EQ(jbox_countoutlets(box), 1);
     EXPECT_EQ(reinterpret_cast<t_jbox *>(box)->b_containerstate, 0);
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(p), kBoth);
     EXPECT_EQ(jbox_displaycontainingview(box), 1) << "a bpatcher shows its view";
 }
 
 TEST_F(Bpatcher, TheLoadedPatcherSeesTheLoadNumberAndTheFirstNineArguments) {
-    dir_.write("inner.tesselpat", innerFile());
+    write("inner.tesselpat", innerFile());
     t_object *p = parentWith(", \"name\": \"inner.tesselpat\", \"args\": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]");
     ASSERT_NE(p, nullptr);
     t_object *inner = jbox_get_object(bp(p));
@@ -118,21 +133,21 @@ TEST_F(Bpatcher, TheLoadedPatcherSeesTheLoadNumberAndTheFirstNineArguments) {
 }
 
 TEST_F(Bpatcher, ReadingTheRewrittenFileAgainKeepsEveryCordOfTheBox) {
-    dir_.write("inner.tesselpat", innerFile());
+    write("inner.tesselpat", innerFile());
     t_object *p = parentWith(", \"name\": \"inner.tesselpat\"");
     ASSERT_NE(p, nullptr);
     t_object *box = bp(p);
-    dir_.write("inner.tesselpat", innerFile(", " + plainBox("btest_plain", "added", 80, 60)));
+    write("inner.tesselpat", innerFile(", " + plainBox("btest_plain", "added", 80, 60)));
     object_method(box, gensym("pupdate"));
     t_object *after = jbox_get_object(box);
     ASSERT_NE(after, box);
     EXPECT_NE(jpatcher_getboxbyid(after, gensym("added")), nullptr) << "the file's new contents";
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(p), kBoth);
     // Replacing by a message keeps them too.
-    dir_.write("other.tesselpat", innerFile());
+    write("other.tesselpat", innerFile());
     object_method(box, gensym("replace"), gensym("other.tesselpat"));
     EXPECT_EQ(object_attr_getsym(box, gensym("name")), gensym("other.tesselpat"));
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(p), kBoth);
 }
 
 TEST_F(Bpatcher, AMissingFileLeavesAFailedBoxThatSavesBackUnchanged) {
@@ -143,7 +158,7 @@ TEST_F(Bpatcher, AMissingFileLeavesAFailedBoxThatSavesBackUnchanged) {
     EXPECT_TRUE(console.contains("bpatcher: error loading patcher nowhere.tesselpat"));
     EXPECT_EQ(jbox_get_object(box), box);
     EXPECT_EQ(reinterpret_cast<t_jbox *>(box)->b_containerstate, 1);
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"})) << "on appended points";
+    EXPECT_EQ(cords(p), kBoth) << "on appended points";
     const std::string text = patcherText(p);
     EXPECT_EQ(patcherText(reopened(p)), text);
 }
@@ -161,34 +176,34 @@ TEST_F(Bpatcher, AnEmbeddedPatcherComesFromTheBoxAndIsSavedWithIt) {
     ASSERT_NE(held, box);
     EXPECT_NE(jpatcher_getboxbyid(held, gensym("mid")), nullptr);
     EXPECT_EQ(object_attr_getdisabled(box, gensym("name")), 1) << "an embedded box's name is not its source";
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(p), kBoth);
     const std::string text = patcherText(p);
     EXPECT_NE(text.find("\"mid\""), std::string::npos) << "the contents are in the parent's file";
     t_object *again = reopened(p);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(patcherText(again), text);
-    EXPECT_EQ(cords(again), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(again), kBoth);
 }
 
 TEST_F(Bpatcher, EmbeddingAndUnembeddingSwitchBetweenTheBoxAndTheFile) {
-    dir_.write("inner.tesselpat", innerFile());
+    write("inner.tesselpat", innerFile());
     t_object *p = parentWith(", \"name\": \"inner.tesselpat\"");
     t_object *box = bp(p);
     object_attr_setlong(box, gensym("embed"), 1);
     EXPECT_NE(patcherText(p).find("\"mid\""), std::string::npos) << "now saved inside the parent";
     // The file changes meanwhile; the box keeps its own copy until it lets
     // go of it, and then reads the file by its name.
-    dir_.write("inner.tesselpat", innerFile(", " + plainBox("btest_plain", "added", 80, 60)));
+    write("inner.tesselpat", innerFile(", " + plainBox("btest_plain", "added", 80, 60)));
     EXPECT_EQ(jpatcher_getboxbyid(jbox_get_object(box), gensym("added")), nullptr);
     object_attr_setlong(box, gensym("embed"), 0);
     EXPECT_NE(jpatcher_getboxbyid(jbox_get_object(box), gensym("added")), nullptr);
     EXPECT_EQ(patcherText(p).find("\"mid\""), std::string::npos) << "no longer inside the parent";
-    EXPECT_EQ(cords(p), (std::vector<std::string>{"src:0>bp:0", "bp:0>dst:1"}));
+    EXPECT_EQ(cords(p), kBoth);
 }
 
 TEST_F(Bpatcher, ANameFoundOnlyInTheOlderFormReadsTheCurrentFormBesideIt) {
-    dir_.write("both.txt", "this is not a patcher");
-    dir_.write("both.tesselpat", innerFile());
+    write("both.txt", "this is not a patcher");
+    write("both.tesselpat", innerFile());
     t_object *p = parentWith(", \"name\": \"both.txt\"");
     t_object *box = bp(p);
     EXPECT_EQ(object_attr_getsym(box, gensym("name")), gensym("both.tesselpat"));
@@ -223,7 +238,8 @@ TEST_F(Bpatcher, ViewHostValuesOfTheDictionaryArriveWhenTheBoxIsReady) {
 }
 
 TEST_F(Bpatcher, HidingTheViewGivesTheBoxBackItsOwnSizeAndShowingItTheViewsSize) {
-    t_object *p = parentWith("");
+    write("inner.tesselpat", innerFile());
+    t_object *p = parentWith(", \"name\": \"inner.tesselpat\"");
     t_object *box = bp(p);
     auto *b = reinterpret_cast<t_jbox *>(box);
     ASSERT_EQ(b->b_patching_rect.width, 200);

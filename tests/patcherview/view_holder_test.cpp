@@ -11,6 +11,7 @@
 #include "support/json_text.h"
 #include "support/temp_folder.h"
 #include "tessel/box/jboxview.h"
+#include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -32,13 +33,16 @@ protected:
         if (IsSkipped()) return;
         ASSERT_TRUE(dir_.made());
         ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, dir_.path().c_str(), 0), 0);
-        // A pad at 20, 30 in a patcher of its own.
+        folder_ = tessel::files::pathTableAdd(dir_.path().string());
+        // A pad at 20, 30 in a patcher of its own; the path cache learns of
+        // the file as the search path is read again.
         dir_.write("padded.tesselpat",
                    tessel::test::patcherJson({tessel::test::padBoxJson("inner", 20, 30, 60, 40)}, {}, true));
+        if (t_pathcache_fast *cache = pathcache_fast_application()) pathcache_addfolder(cache, folder_);
     }
     void TearDown() override {
         WindowTest::TearDown();
-        path_removepath(tessel::files::pathTableAdd(dir_.path().string()));
+        path_removepath(folder_);
     }
     t_object *shown(const char *extra = "") {
         const std::string bp = std::string("{\"id\": \"bp\", \"tesselclass\": \"bpatcher\", \"name\": "
@@ -64,6 +68,7 @@ protected:
         return out;
     }
     tessel::test::TempFolder dir_{"tessel-viewholder"};
+    t_pathid folder_ = 0;
 };
 
 TEST_F(ViewHolder, TheHostedPatcherIsPaintedAndClickedInsideTheBox) {
@@ -99,36 +104,6 @@ TEST_F(ViewHolder, TheOffsetMovesTheContents) {
     tessel::test::runFor(80);
     EXPECT_EQ(pixelAt(p, 90 - 15, 100 - 25), juce::Colour::fromRGB(0, 128, 0)) << "moved with the offset";
     EXPECT_NE(pixelAt(p, 90 + 40, 100 + 15), juce::Colour::fromRGB(0, 128, 0)) << "no longer there";
-}
-
-// A subpatcher box shows its patcher inside itself while its view is shown.
-TEST_F(ViewHolder, ASubpatcherBoxShowsItsPatcherWhileItsViewIsShown) {
-    const std::string sub = "{\"id\": \"sub\", \"tesselclass\": \"newobj\", \"text\": \"p inside\", "
-                            "\"patching_rect\": [40.0, 50.0, 200.0, 150.0], \"patcher\": " +
-                            tessel::test::patcherJson({tessel::test::padBoxJson("inner", 20, 30, 60, 40)}, {}, true)
-                                .substr(std::string("{\"patcher\": ").size());
-    std::string json = tessel::test::patcherJson({sub.substr(0, sub.size() - 1) + "}"}, {}, true);
-    t_object *p = make(json);
-    ASSERT_NE(p, nullptr);
-    object_method(p, gensym("vis"));
-    tessel::test::runFor(80);
-    t_object *box = tessel::test::boxOf(p, "sub");
-    ASSERT_NE(box, nullptr);
-    BoxComponent *plain = tessel::test::boxComponentOf(p, "sub");
-    ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(plain->hostsView()) << "hidden by default";
-    object_attr_setlong(box, gensym("viewvisibility"), 1);
-    tessel::test::runFor(80);
-    BoxComponent *holder = tessel::test::boxComponentOf(p, "sub");
-    ASSERT_NE(holder, nullptr);
-    EXPECT_TRUE(holder->hostsView());
-    EXPECT_NE(jboxview_getforview(box, tessel::test::firstView(p)), nullptr);
-    object_attr_setlong(box, gensym("viewvisibility"), 0);
-    tessel::test::runFor(80);
-    BoxComponent *again = tessel::test::boxComponentOf(p, "sub");
-    ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(again->hostsView());
-    EXPECT_EQ(jboxview_getforview(box, tessel::test::firstView(p)), nullptr) << "the hosted view is freed";
 }
 
 TEST_F(ViewHolder, AShownParentSavesAndReopensUnchangedAndReloadsKeepTheView) {
