@@ -26,7 +26,7 @@ namespace {
 using tessel::patcherview::BoxComponent;
 using tessel::patcherview::PatcherComponent;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+using tessel::test::kLeft;
 
 std::string newobjJson(const char *id, const char *text, double x, double y, int inlets, int outlets) {
     return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
