@@ -116,6 +116,11 @@ public:
     int hotInlet = -1, hotOutlet = -1;
     bool ioExpanded = false;
 
+protected:
+    // Lets go of the contained component without deleting it (a hosted
+    // view owns its canvas).
+    void releaseContainedComponent() { (void)contained_.release(); }
+
 private:
     class MouseListener;
     class MovementWatcher;

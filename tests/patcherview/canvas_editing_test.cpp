@@ -26,7 +26,7 @@ namespace {
 using tessel::patcherview::BoxComponent;
 using tessel::patcherview::PatcherComponent;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+using tessel::test::kLeft;
 
 class CanvasEditing : public tessel::test::WindowTest {
 protected:
@@ -153,6 +153,7 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     for (char ch : std::string("t b i"))
         c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
     tessel::test::runFor(30); // the editor tells of its changes from the message loop
+    ASSERT_TRUE(c->textfieldComponent()->editor()) << "the editor stays open while its box is typed into";
     c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     tessel::test::runFor(30);
     box = jpatcher_get_firstobject(p);

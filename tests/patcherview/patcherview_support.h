@@ -82,6 +82,9 @@ void moveAt(juce::Component &inWindow, juce::Point<int> screen);
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
+// The left button, as the toolkit's modifier flags of a press.
+inline const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+
 // Frees the patchers the test made when it ends.
 class WindowTest : public ::testing::Test {
 protected:
