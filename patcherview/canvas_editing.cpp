@@ -11,7 +11,7 @@
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_sizing_component.h"
-#include "patcherview/dragover_badge_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patchline_component.h"
@@ -319,9 +319,13 @@ void PatcherComponent::findDragoverResponders() {
         if (respondsTo(b, gensym("testdragoverfeedback"))) dragoverResponders_.push_back(b);
 }
 
+juce::String PatcherComponent::dragoverBadgeName(t_object *box) {
+    return juce::String::toHexString(juce::pointer_sized_int(box)).toLowerCase() + "_dofbadge";
+}
+
 DragoverFeedbackBadgeComponent *PatcherComponent::dragoverBadge(t_object *box) const {
     for (auto &b : dragoverBadges_)
-        if (b->boxComponent().box() == box) return b.get();
+        if (b.box == box) return b.badge.get();
     return nullptr;
 }
 
@@ -331,15 +335,15 @@ void PatcherComponent::showDragoverBadge(BoxComponent &box, t_object *other) {
         return;
     }
     auto badge = std::make_unique<DragoverFeedbackBadgeComponent>(box, respondsTo(other, gensym("drawdragoverfeedback")));
+    badge->setName(dragoverBadgeName(box.box()));
     layer(kPatchingOverlayLayer).addAndMakeVisible(*badge);
     badge->updateZoomedBounds();
     badge->repaint();
-    dragoverBadges_.push_back(std::move(badge));
+    dragoverBadges_.push_back({box.box(), std::move(badge)});
 }
 
 void PatcherComponent::removeDragoverBadge(t_object *box) {
-    auto it = std::find_if(dragoverBadges_.begin(), dragoverBadges_.end(),
-                           [box](auto &b) { return b->boxComponent().box() == box; });
+    auto it = std::find_if(dragoverBadges_.begin(), dragoverBadges_.end(), [box](auto &b) { return b.box == box; });
     if (it != dragoverBadges_.end()) dragoverBadges_.erase(it);
 }
 

@@ -14,7 +14,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/box_scaling_component.h"
 #include "patcherview/box_sizing_component.h"
-#include "patcherview/dragover_badge_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"

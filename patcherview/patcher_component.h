@@ -190,6 +190,9 @@ public:
     // when the gesture ends.
     void updateDragoverFeedback(bool ending);
     DragoverFeedbackBadgeComponent *dragoverBadge(t_object *box) const;
+    // The component name of a box's badge: the box's identity in lower-case
+    // hexadecimal followed by "_dofbadge".
+    static juce::String dragoverBadgeName(t_object *box);
     // The grow handles of a box as its selection asks.
     void updateSizingHandles(SelectableComponent *item);
     void nudgeSelection(double dx, double dy);
@@ -446,7 +449,11 @@ private:
     // The boxes of the patcher that react to boxes moved over them, found
     // when a gesture begins, and the badges shown in this canvas.
     std::vector<t_object *> dragoverResponders_;
-    std::vector<std::unique_ptr<DragoverFeedbackBadgeComponent>> dragoverBadges_;
+    struct DragoverBadge {
+        t_object *box;
+        std::unique_ptr<DragoverFeedbackBadgeComponent> badge;
+    };
+    std::vector<DragoverBadge> dragoverBadges_;
     void findDragoverResponders();
     void showDragoverBadge(BoxComponent &box, t_object *other);
     void removeDragoverBadge(t_object *box);

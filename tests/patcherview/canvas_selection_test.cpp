@@ -9,7 +9,7 @@
 
 #include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
-#include "patcherview/dragover_badge_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview_support.h"
@@ -236,7 +236,7 @@ TEST_F(CanvasDragover, ABoxMovedOverOneThatReactsGetsABadgeUntilTheMoveEnds) {
     canvas->moveBoxes(150, 0);
     ASSERT_NE(canvas->dragoverBadge(a), nullptr) << "over a box that takes it";
     EXPECT_NE(canvas->dragoverBadge(b), nullptr) << "the moved box reacts to the one under it too";
-    EXPECT_EQ(canvas->dragoverBadge(a)->getName(), tessel::patcherview::DragoverFeedbackBadgeComponent::nameFor(a));
+    EXPECT_EQ(canvas->dragoverBadge(a)->getName(), PatcherComponent::dragoverBadgeName(a));
     tessel::test::saveSnapshot(*canvas, "dragover");
     canvas->moveBoxes(0, 150);
     EXPECT_EQ(canvas->dragoverBadge(a), nullptr) << "moved off again";
