@@ -120,6 +120,7 @@ void viewClassSetup() {
     box::BoxViewServices services;
     services.isSelectedInView = boxSelectedInView;
     services.drawingContext = patcherview_get_jgraphics;
+    services.showClue = [](const char *title, const char *text) { jclue_settext(0, title, text); };
     box::installBoxViewServices(services);
     uikit::MyBubbleMessageComponent::setForegroundTest(applicationActive);
     patcherviewInitClass();
