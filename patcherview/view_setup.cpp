@@ -125,6 +125,7 @@ void viewClassSetup() {
     toolkitStart();
     box::BoxViewServices services;
     services.isSelectedInView = boxSelectedInView;
+    services.showClue = [](const char *title, const char *text) { jclue_settext(0, title, text); };
     box::installBoxViewServices(services);
     uikit::MyBubbleMessageComponent::setForegroundTest(applicationActive);
     uikit::installBuiltinUiServices();
