@@ -21,6 +21,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 
 namespace tessel::patcherview {
 

@@ -49,8 +49,9 @@ PatcherTabRecord::PatcherTabRecord(t_object *owner, t_object *tab) : ownerView(o
     if (p == q || !q) {
         tabView = owner;
     } else {
+        // The tab's view shares the window of the frame's view.
         t_object *holder = nullptr;
-        object_method(owner, gensym("getholder"), &holder);
+        object_method(owner, gensym("getwind"), &holder);
         t_atom args[3];
         atom_setobj(args, q);
         atom_setsym(args + 1, gensym("jwind"));
@@ -122,7 +123,7 @@ PatcherTabbedComponent::PatcherTabbedComponent(t_object *view)
     setTabBarDepth(kTabBarDepth);
     setOutline(0);
     setIndent(0);
-    object_method(view_, gensym("getholder"), &holder_);
+    object_method(view_, gensym("getwind"), &holder_);
     tabBarMouseListener_ = std::make_unique<TabbedButtonBarMouseListener>(*this, getTabbedButtonBar());
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }

@@ -419,10 +419,9 @@ void *boxcomponentMethod(t_patcherview *v, t_object *box, void **out) {
     return c;
 }
 
-// The window object that shows the view.
 void *getholderMethod(t_patcherview *v, t_object **out) {
-    if (out) *out = v->wind;
-    return v->wind;
+    if (out) *out = v->owner;
+    return v->owner;
 }
 
 struct AttributeRow {
