@@ -99,6 +99,7 @@ void PatcherComponent::removeBoxComponent(t_object *box) {
     }
     if (hoverComponent() == c) clearHover();
     if (editingBox_ == c) editingBox_ = nullptr;
+    removeDragoverBadge(box);
     c->repaint();
     fadeAway(*c, kFadeMs);
     boxSelection.deselect(c);

@@ -136,11 +136,7 @@ t_max_err getSelectedboxes(t_patcherview *v, t_object *, t_atom_long *ac, t_atom
 
 t_max_err setSelectedboxes(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (!v->component) return KERNEL_ERR_GENERIC;
-    v->component->boxSelection.deselectAll();
-    for (t_atom_long i = 0; i < ac && av; ++i)
-        if (av[i].a_type == ATOMTYPE_OBJ)
-            if (BoxComponent *c = v->component->getBoxComponent(av[i].a_w.w_obj))
-                v->component->boxSelection.addToSelection(c);
+    v->component->boxSelection.setSelectionFromAtoms(ac, av);
     return KERNEL_ERR_NONE;
 }
 
@@ -154,11 +150,7 @@ t_max_err getSelectedlines(t_patcherview *v, t_object *, t_atom_long *ac, t_atom
 
 t_max_err setSelectedlines(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (!v->component) return KERNEL_ERR_GENERIC;
-    v->component->cordSelection.deselectAll();
-    for (t_atom_long i = 0; i < ac && av; ++i)
-        if (av[i].a_type == ATOMTYPE_OBJ)
-            if (PatchlineComponent *c = v->component->getPatchlineComponent(av[i].a_w.w_obj))
-                v->component->cordSelection.addToSelection(c);
+    v->component->cordSelection.setSelectionFromAtoms(ac, av);
     return KERNEL_ERR_NONE;
 }
 
@@ -167,14 +159,14 @@ t_max_err getEditbox(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av)
     return answerObject(ac, av, edited ? edited->box() : nullptr);
 }
 
-t_max_err getFonttarget(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av) {
-    t_object *target = nullptr;
+// What a font change applies to: the box being edited, else the selected
+// boxes, else the patcher itself.
+t_max_err getFonttarget(t_patcherview *v, t_object *attr, t_atom_long *ac, t_atom **av) {
     if (v->component) {
-        if (BoxComponent *edited = v->component->editingBox()) target = edited->box();
-        else if (v->component->boxSelection.getNumSelected() > 0)
-            target = v->component->boxSelection.getSelectedItem(0)->getObject();
+        if (BoxComponent *edited = v->component->editingBox()) return answerObject(ac, av, edited->box());
+        if (v->component->boxSelection.getNumSelected() > 0) return getSelectedboxes(v, attr, ac, av);
     }
-    return answerObject(ac, av, target);
+    return answerObject(ac, av, v->patcher);
 }
 
 // "dirty": the owner's when it answers, else the patcher's.

@@ -331,6 +331,7 @@ void addEditMessages(t_class *c) {
         {"copy", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopy)},
         {"copycompressed", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopyCompressed)},
         {"paste", M(onCanvas<&PatcherComponent::pasteClipboard>), M(enablePaste)},
+        {"contextualpaste", M(onCanvas<&PatcherComponent::contextualPasteClipboard>), M(enablePaste)},
         {"clr", M(onCanvas<&PatcherComponent::clearSelection>), M(enableClear)},
         {"dup", M(onCanvas<&PatcherComponent::duplicateSelection>), M(enableDuplicate)},
     };

@@ -261,7 +261,10 @@ void *stopprogressMethod(t_patcherview *v, t_object *box) {
 }
 
 void *begineditboxMethod(t_patcherview *v, t_object *box) {
-    if (BoxComponent *c = componentOf(v, box)) c->beginTextEditing(nullptr);
+    BoxComponent *c = componentOf(v, box);
+    if (!c) return nullptr;
+    v->component->deselectAll();
+    c->beginTextEditing(nullptr);
     return nullptr;
 }
 
@@ -279,11 +282,10 @@ void *seteditboxcaretpositionMethod(t_patcherview *v, t_atom_long position) {
 }
 
 void *endeditboxMethod(t_patcherview *v) {
-    BoxComponent *c = v->component ? v->component->editingBox() : nullptr;
-    if (!c) return nullptr;
-    t_object *box = c->box();
-    c->endTextEditing();
-    return box;
+    // The box that stands there once editing ended: a retyped object box
+    // is a new box, and the edited one is gone.
+    BoxComponent *c = v->component ? v->component->endEditingBox() : nullptr;
+    return c ? c->box() : nullptr;
 }
 
 void *insertboxtextMethod(t_patcherview *v, t_object *box, t_symbol *text) {
