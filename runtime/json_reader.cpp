@@ -54,6 +54,44 @@ enum Action : int8_t {
 };
 
 constexpr int kStates = 30;
+
+// The automaton's states. A value starts in kValue (or kArrayStart, right
+// after '['); a string runs through kString, kEscape and the four digits of
+// a \u escape, a number from kMinus to kExponentDigits, and the words true,
+// false and null through the letters read so far.
+enum State : int8_t {
+    kStart = 0,       // before the document's '{' or '['
+    kObjectStart = 1, // after '{': a key or '}'
+    kArrayStart = 2,  // after '[': a value or ']'
+    kString = 3,
+    kEscape = 4, // after a backslash
+    kHex1 = 5,
+    kHex2 = 6,
+    kHex3 = 7,
+    kHex4 = 8,
+    kAfterValue = 9, // ',' or a closing bracket
+    kTrueT = 10,
+    kTrueR = 11,
+    kTrueU = 12,
+    kFalseF = 13,
+    kFalseA = 14,
+    kFalseL = 15,
+    kFalseS = 16,
+    kNullN = 17,
+    kNullU = 18,
+    kNullL = 19,
+    kMinus = 20,
+    kZero = 21,
+    kInteger = 22,
+    kFraction = 23,
+    kExponent = 24,
+    kExponentSign = 25,
+    kExponentDigits = 26,
+    kAfterKey = 27, // ':' expected
+    kValue = 28,    // a value expected: after ':' or an array's ','
+    kNextKey = 29,  // a key expected: after an object's ','
+};
+static_assert(kNextKey + 1 == kStates);
 constexpr int kClasses = 31;
 constexpr int8_t kIgnored = -1;
 
@@ -103,13 +141,13 @@ constexpr void blanks(Table &t, int s, int next) {
 constexpr void valueStart(Table &t, int s) {
     t[s][C_LCURB] = kBeginObject;
     t[s][C_LSQRB] = kBeginArray;
-    t[s][C_QUOTE] = 3;
-    t[s][C_MINUS] = 20;
-    t[s][C_ZERO] = 21;
-    t[s][C_DIGIT] = 22;
-    t[s][C_LOW_T] = 10;
-    t[s][C_LOW_F] = 13;
-    t[s][C_LOW_N] = 17;
+    t[s][C_QUOTE] = kString;
+    t[s][C_MINUS] = kMinus;
+    t[s][C_ZERO] = kZero;
+    t[s][C_DIGIT] = kInteger;
+    t[s][C_LOW_T] = kTrueT;
+    t[s][C_LOW_F] = kFalseF;
+    t[s][C_LOW_N] = kNullN;
 }
 
 constexpr void valueEnd(Table &t, int s) {
@@ -131,74 +169,74 @@ constexpr void digits(Table &t, int s, int next) {
 constexpr Table buildTable() {
     Table t{};
     for (auto &row : t) row.fill(kError);
-    blanks(t, 0, 0);
-    t[0][C_LCURB] = kBeginObject;
-    t[0][C_LSQRB] = kBeginArray;
-    blanks(t, 1, 1);
-    t[1][C_RCURB] = kEndEmptyObject;
-    t[1][C_QUOTE] = 3;
-    blanks(t, 2, 2);
-    valueStart(t, 2);
-    t[2][C_RSQRB] = kEndArray;
-    for (int c = 0; c < kClasses; ++c) t[3][c] = 3;
-    t[3][C_WHITE] = kError;
-    t[3][C_QUOTE] = kEndString;
-    t[3][C_BACKS] = 4;
-    for (int c : {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T}) t[4][c] = 3;
-    t[4][C_LOW_U] = 5;
-    hexDigits(t, 5, 6);
-    hexDigits(t, 6, 7);
-    hexDigits(t, 7, 8);
-    hexDigits(t, 8, 3);
-    blanks(t, 9, 9);
-    valueEnd(t, 9);
-    t[10][C_LOW_R] = 11;
-    t[11][C_LOW_U] = 12;
-    t[12][C_LOW_E] = 9;
-    t[13][C_LOW_A] = 14;
-    t[14][C_LOW_L] = 15;
-    t[15][C_LOW_S] = 16;
-    t[16][C_LOW_E] = 9;
-    t[17][C_LOW_U] = 18;
-    t[18][C_LOW_L] = 19;
-    t[19][C_LOW_L] = 9;
-    t[20][C_ZERO] = 21;
-    t[20][C_DIGIT] = 22;
-    blanks(t, 21, 9);
-    valueEnd(t, 21);
-    t[21][C_POINT] = 23;
-    t[21][C_LOW_E] = 24; // 0e1 is a number, as 1e1 is
-    t[21][C_E] = 24;
-    blanks(t, 22, 9);
-    valueEnd(t, 22);
-    t[22][C_POINT] = 23;
-    digits(t, 22, 22);
-    t[22][C_LOW_E] = 24;
-    t[22][C_E] = 24;
-    blanks(t, 23, 9);
-    valueEnd(t, 23);
-    digits(t, 23, 23);
-    t[23][C_LOW_E] = 24;
-    t[23][C_E] = 24;
-    t[24][C_PLUS] = 25;
-    t[24][C_MINUS] = 25;
-    digits(t, 24, 26);
-    digits(t, 25, 26);
-    blanks(t, 26, 9);
-    valueEnd(t, 26);
-    digits(t, 26, 26);
-    blanks(t, 27, 27);
-    t[27][C_COLON] = kColon;
-    blanks(t, 28, 28);
-    valueStart(t, 28);
-    blanks(t, 29, 29);
-    t[29][C_QUOTE] = 3;
+    blanks(t, kStart, kStart);
+    t[kStart][C_LCURB] = kBeginObject;
+    t[kStart][C_LSQRB] = kBeginArray;
+    blanks(t, kObjectStart, kObjectStart);
+    t[kObjectStart][C_RCURB] = kEndEmptyObject;
+    t[kObjectStart][C_QUOTE] = kString;
+    blanks(t, kArrayStart, kArrayStart);
+    valueStart(t, kArrayStart);
+    t[kArrayStart][C_RSQRB] = kEndArray;
+    for (int c = 0; c < kClasses; ++c) t[kString][c] = kString;
+    t[kString][C_WHITE] = kError;
+    t[kString][C_QUOTE] = kEndString;
+    t[kString][C_BACKS] = kEscape;
+    for (int c : {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T}) t[kEscape][c] = kString;
+    t[kEscape][C_LOW_U] = kHex1;
+    hexDigits(t, kHex1, kHex2);
+    hexDigits(t, kHex2, kHex3);
+    hexDigits(t, kHex3, kHex4);
+    hexDigits(t, kHex4, kString);
+    blanks(t, kAfterValue, kAfterValue);
+    valueEnd(t, kAfterValue);
+    t[kTrueT][C_LOW_R] = kTrueR;
+    t[kTrueR][C_LOW_U] = kTrueU;
+    t[kTrueU][C_LOW_E] = kAfterValue;
+    t[kFalseF][C_LOW_A] = kFalseA;
+    t[kFalseA][C_LOW_L] = kFalseL;
+    t[kFalseL][C_LOW_S] = kFalseS;
+    t[kFalseS][C_LOW_E] = kAfterValue;
+    t[kNullN][C_LOW_U] = kNullU;
+    t[kNullU][C_LOW_L] = kNullL;
+    t[kNullL][C_LOW_L] = kAfterValue;
+    t[kMinus][C_ZERO] = kZero;
+    t[kMinus][C_DIGIT] = kInteger;
+    blanks(t, kZero, kAfterValue);
+    valueEnd(t, kZero);
+    t[kZero][C_POINT] = kFraction;
+    t[kZero][C_LOW_E] = kExponent; // 0e1 is a number, as 1e1 is
+    t[kZero][C_E] = kExponent;
+    blanks(t, kInteger, kAfterValue);
+    valueEnd(t, kInteger);
+    t[kInteger][C_POINT] = kFraction;
+    digits(t, kInteger, kInteger);
+    t[kInteger][C_LOW_E] = kExponent;
+    t[kInteger][C_E] = kExponent;
+    blanks(t, kFraction, kAfterValue);
+    valueEnd(t, kFraction);
+    digits(t, kFraction, kFraction);
+    t[kFraction][C_LOW_E] = kExponent;
+    t[kFraction][C_E] = kExponent;
+    t[kExponent][C_PLUS] = kExponentSign;
+    t[kExponent][C_MINUS] = kExponentSign;
+    digits(t, kExponent, kExponentDigits);
+    digits(t, kExponentSign, kExponentDigits);
+    blanks(t, kExponentDigits, kAfterValue);
+    valueEnd(t, kExponentDigits);
+    digits(t, kExponentDigits, kExponentDigits);
+    blanks(t, kAfterKey, kAfterKey);
+    t[kAfterKey][C_COLON] = kColon;
+    blanks(t, kValue, kValue);
+    valueStart(t, kValue);
+    blanks(t, kNextKey, kNextKey);
+    t[kNextKey][C_QUOTE] = kString;
     return t;
 }
 
 constexpr Table kTable = buildTable();
 
-constexpr bool isNumberState(int s) { return s >= 20 && s <= 26; }
+constexpr bool isNumberState(int s) { return s >= kMinus && s <= kExponentDigits; }
 
 int hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -776,7 +814,7 @@ bool stringAtom(t_jsonreader *r, const char *t, int32_t n, bool isKey, t_atom *a
 bool endString(t_jsonreader *r, const char *t, int32_t n) {
     JsonStackEntry *e = top(r);
     if (!e) return false;
-    int next = e->mode == kKey ? 27 : (e->mode == kDictValue || e->mode == kArray) ? 9 : -1;
+    int next = e->mode == kKey ? kAfterKey : (e->mode == kDictValue || e->mode == kArray) ? kAfterValue : -1;
     if (next < 0) return false;
     t_atom a;
     if (!stringAtom(r, t, n, e->mode == kKey, &a)) return false;
@@ -829,13 +867,13 @@ bool shortDecimal(const char *p, const char *end, double *out) {
     return true;
 }
 
-// The number token ends: longs in the start states 21 and 22, floats after a
+// The number token ends: longs in the states kZero and kInteger, floats after a
 // point or an exponent. A long outside the 64-bit range is an error.
 bool finishNumber(t_jsonreader *r, int state) {
     t_atom a;
     const char *t = r->token;
     int32_t n = r->tokenLength;
-    if (state == 21 || state == 22) {
+    if (state == kZero || state == kInteger) {
         t_atom_long v = 0;
         auto res = std::from_chars(t, t + n, v);
         if (res.ec != std::errc() || res.ptr != t + n) return false;
@@ -852,7 +890,7 @@ bool finishNumber(t_jsonreader *r, int state) {
 // A number in its plain form (-?digits, a fraction of at least one digit, no
 // exponent) that ends where the automaton would end it (a blank, ',', ']'
 // or '}'), read straight from the text at a value's start: the same atom the
-// automaton's states 20 to 23 make, and the state after a value. Any other
+// automaton's states kMinus to kFraction make, and the state after a value. Any other
 // form (exponents, "01", a bare "1.", a number at the end of the text, one
 // the bracket after it makes an error) is left to the automaton: false,
 // having changed nothing.
@@ -973,27 +1011,27 @@ bool act(t_jsonreader *r, int action) {
         JsonStackEntry *e = push(r, kDictionary);
         if (!e) return false;
         if (!push(r, kKey)) return false;
-        r->state = 1;
+        r->state = kObjectStart;
         return true;
     }
     case kEndEmptyObject:
         if (!pop(r, kKey) || !pop(r, kDictionary)) return false;
         --r->nesting;
-        r->state = 9;
+        r->state = kAfterValue;
         return true;
     case kEndObject:
         if (!pop(r, kDictValue) || !pop(r, kDictionary)) return false;
         --r->nesting;
-        r->state = 9;
+        r->state = kAfterValue;
         return true;
     case kBeginArray:
         if (!enter(r) || !push(r, kArray)) return false;
-        r->state = 2;
+        r->state = kArrayStart;
         return true;
     case kEndArray:
         if (!pop(r, kArray)) return false;
         --r->nesting;
-        r->state = 9;
+        r->state = kAfterValue;
         return true;
     case kEndString: {
         if (!flushSurrogate(r) || !tokenReserve(r, 1)) return false;
@@ -1008,11 +1046,11 @@ bool act(t_jsonreader *r, int action) {
             if (!handOnPair(r, e)) return false;
             e->mode = kKey;
             e->count = 0;
-            r->state = 29;
+            r->state = kNextKey;
             return true;
         }
         if (e && e->mode == kArray) {
-            r->state = 28;
+            r->state = kValue;
             return true;
         }
         return false;
@@ -1026,7 +1064,7 @@ bool act(t_jsonreader *r, int action) {
         if (!r->key) return false;
         e->mode = kDictValue;
         e->count = 1;
-        r->state = 28;
+        r->state = kValue;
         return true;
     }
     default: return false;
@@ -1036,14 +1074,14 @@ bool act(t_jsonreader *r, int action) {
 // Character collection for the states that gather a token.
 bool collect(t_jsonreader *r, uint8_t c, int next) {
     int state = r->state;
-    if (!(state >= 3 && state <= 8) && !isNumberState(state)) { // not inside a string or number
+    if (!(state >= kString && state <= kHex4) && !isNumberState(state)) { // not inside a string or number
         r->tokenLength = 0;
         r->unicode = 0;
         r->highSurrogate = 0;
     }
-    if (state == 8) return putEscapedUnit(r, uint32_t((r->hex << 4) | hexValue(c)));
+    if (state == kHex4) return putEscapedUnit(r, uint32_t((r->hex << 4) | hexValue(c)));
     if (!flushSurrogate(r)) return false;
-    if (state == 4) {
+    if (state == kEscape) {
         char e = char(c);
         switch (c) {
         case 'b': e = '\b'; break;
@@ -1055,7 +1093,7 @@ bool collect(t_jsonreader *r, uint8_t c, int next) {
         }
         return tokenPut(r, &e, 1);
     }
-    if (state != 3 && next == 3) return true; // the opening quote
+    if (state != kString && next == kString) return true; // the opening quote
     char ch = char(c);
     return tokenPut(r, &ch, 1);
 }
@@ -1090,7 +1128,7 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
     r->length = int32_t(length);
     r->position = 0;
     r->result = 0;
-    r->state = 0;
+    r->state = kStart;
     r->line = 1;
     r->column = 1;
     r->topMode = 0;
@@ -1122,12 +1160,13 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
         // without its table: each step below ends in the state the automaton
         // would be in after the same bytes, so leaving to it at any point
         // (an escape, an unexpected byte) changes nothing it would do.
-        if (int state = r->state; c == '"' && (state == 1 || state == 29 || state == 28 || state == 2)) {
+        if (int state = r->state; c == '"' && (state == kObjectStart || state == kNextKey || state == kValue ||
+                                              state == kArrayStart)) {
             // The opening quote starts a token, as collect() does.
             r->tokenLength = 0;
             r->unicode = 0;
             r->highSurrogate = 0;
-            r->state = 3;
+            r->state = kString;
             int32_t from = pos + 1, end = plainRunEnd(t, from, n);
             if (end >= n || t[end] != '"') continue; // escapes and the rest: byte by byte
             pos = end;
@@ -1135,7 +1174,7 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
                 failAt(r);
                 break;
             }
-            if (r->state == 27) {
+            if (r->state == kAfterKey) {
                 // A key: the blanks and the colon after it, and the blanks
                 // before its value.
                 int32_t p = blankRunEnd(t, pos + 1, n);
@@ -1150,7 +1189,7 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
                 pos = p - 1;
             }
             continue;
-        } else if (state == 9 && (c == ',' || c == '}' || c == ']')) {
+        } else if (state == kAfterValue && (c == ',' || c == '}' || c == ']')) {
             if (!act(r, c == ',' ? kNextItem : c == '}' ? kEndObject : kEndArray)) {
                 failAt(r);
                 break;
@@ -1161,7 +1200,7 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
         }
         // Runs that the automaton would take one byte at a time without a
         // change of state: plain string bytes, blanks between tokens, digits.
-        if (int state = r->state; state == 3 && isPlainStringByte(c)) {
+        if (int state = r->state; state == kString && isPlainStringByte(c)) {
             int32_t end = pos + 1;
             end = plainRunEnd(t, end, n);
             // A whole string without escapes is taken from the text as it stands.
@@ -1180,19 +1219,19 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
             }
             pos = end - 1;
             continue;
-        } else if (kBlanks[c] && state != 3 && kTable[size_t(state)][C_SPACE] == state) {
+        } else if (kBlanks[c] && state != kString && kTable[size_t(state)][C_SPACE] == state) {
             int32_t end = pos + 1;
             end = blankRunEnd(t, end, n);
             pos = end - 1;
             continue;
-        } else if ((state == 28 || state == 2) && (c == '-' || (c >= '0' && c <= '9'))) {
+        } else if ((state == kValue || state == kArrayStart) && (c == '-' || (c >= '0' && c <= '9'))) {
             int32_t end;
             if (plainNumber(r, t, pos, n, &end)) {
-                r->state = 9;
+                r->state = kAfterValue;
                 pos = end - 1;
                 continue;
             }
-        } else if ((state == 22 || state == 23 || state == 26) && c >= '0' && c <= '9') {
+        } else if ((state == kInteger || state == kFraction || state == kExponentDigits) && c >= '0' && c <= '9') {
             int32_t end = pos + 1;
             while (end < n && t[end] >= '0' && t[end] <= '9') ++end;
             if (!tokenPut(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
@@ -1223,10 +1262,10 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
             }
             continue;
         }
-        if (next == 9 && (state == 12 || state == 16 || state == 19)) {
+        if (next == kAfterValue && (state == kTrueU || state == kFalseS || state == kNullL)) {
             t_atom a;
-            if (state == 12) setLong(a, 1);
-            else if (state == 16) setLong(a, 0);
+            if (state == kTrueU) setLong(a, 1);
+            else if (state == kFalseS) setLong(a, 0);
             else {
                 a.a_type = ATOMTYPE_NOTHING;
                 a.a_w.w_obj = nullptr;
@@ -1236,7 +1275,7 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
                 failAt(r);
                 break;
             }
-            r->state = 9;
+            r->state = kAfterValue;
             continue;
         }
         if (next < 0) {
@@ -1246,20 +1285,20 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
             }
             continue;
         }
-        if (next == 3 || isNumberState(next)) {
+        if (next == kString || isNumberState(next)) {
             if (!collect(r, c, next)) {
                 failAt(r);
                 break;
             }
-        } else if (next >= 5 && next <= 8) {
-            r->hex = next == 5 ? 0 : (r->hex << 4) | hexValue(c);
+        } else if (next >= kHex1 && next <= kHex4) {
+            r->hex = next == kHex1 ? 0 : (r->hex << 4) | hexValue(c);
         }
         r->state = next;
     }
     r->position = pos;
 
     JsonStackEntry *done = top(r);
-    bool complete = !r->failed && r->state == 9 && done && done->mode == kDone && done->count == 1;
+    bool complete = !r->failed && r->state == kAfterValue && done && done->mode == kDone && done->count == 1;
     r->topMode = done ? done->mode : 0;
     if (complete) {
         *result = done->atoms[0];
@@ -1309,34 +1348,36 @@ const char *messageFormat(t_jsonreader *r, char *out, size_t size) {
         if (mode == kDictValue) std::snprintf(out, size, "syntax error in value for key '%s'", key);
         else std::snprintf(out, size, "syntax error in %s", modeName);
         return out;
-    case 0: return "parsing object, possible missing initial '{' character";
-    case 1: return "parsing object";
-    case 2: return "parsing array";
-    case 3:
-    case 4: return mode == kKey ? "parsing key, possible missing quote" : "parsing string, possible missing quote";
-    case 5:
-    case 6:
-    case 7:
-    case 8: return "parsing unicode escape";
-    case 9:
+    case kStart: return "parsing object, possible missing initial '{' character";
+    case kObjectStart: return "parsing object";
+    case kArrayStart: return "parsing array";
+    case kString:
+    case kEscape:
+        return mode == kKey ? "parsing key, possible missing quote" : "parsing string, possible missing quote";
+    case kHex1:
+    case kHex2:
+    case kHex3:
+    case kHex4: return "parsing unicode escape";
+    case kAfterValue:
         if (mode == kDictValue) {
             std::snprintf(out, size, "',' or '}' character expected after value for key '%s'", key);
             return out;
         }
         return mode == kArray ? "',' or ']' character expected in array" : "',' or ']' or '}' character expected";
-    case 27: return (mode == kKey || mode == kDictValue) ? "':' character expected after key" : "':' character expected";
-    case 28:
+    case kAfterKey:
+        return (mode == kKey || mode == kDictValue) ? "':' character expected after key" : "':' character expected";
+    case kValue:
         if (mode == kDictValue) {
             std::snprintf(out, size, "value expected for key '%s'", key);
             return out;
         }
         return mode == kArray ? "value expected in array, possible extra comma or missing ']'"
                               : "value expected, possible extra comma";
-    case 29: return "key expected, possible extra comma or missing '}'";
+    case kNextKey: return "key expected, possible extra comma or missing '}'";
     default:
-        if (s >= 10 && s <= 16) return "parsing boolean";
-        if (s >= 17 && s <= 19) return "parsing null";
-        if (s >= 20 && s <= 26) return "parsing number";
+        if (s >= kTrueT && s <= kFalseS) return "parsing boolean";
+        if (s >= kNullN && s <= kNullL) return "parsing null";
+        if (s >= kMinus && s <= kExponentDigits) return "parsing number";
         std::snprintf(out, size, "state=%d", s);
         return out;
     }
