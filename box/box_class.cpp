@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "box/box_internal.h"
+#include "graphics/mgraphics_record.h"
 #include "object/class_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -155,6 +156,7 @@ void declareBoxMessages(t_class *c, int32_t flags) {
     add(boxStopprogress, "stopprogress", ATOMTYPE_CANT);
     declareFontMessages(c, flags);
     declareTextMessages(c, flags);
+    if (flags & JBOX_VIEWHOST) declareViewHostMessages(c);
 }
 
 } // namespace tessel::box
@@ -170,5 +172,10 @@ t_max_err jbox_initclass(t_class *c, int32_t flags) {
     // Box classes are made from their box dictionary; a user-interface box
     // is its own object.
     c->flags |= CLASS_FLAG_BOX | CLASS_FLAG_NEWDICTIONARY | CLASS_FLAG_UIOBJECT;
+    registerViewHostClass();
+    // A drawing object working for a box draws it again through the box.
+    tessel::graphics::mgraphics::installOwnerRedraw([](t_object *owner) {
+        if (t_jbox *b = asBox(owner)) jbox_redraw(b);
+    });
     return KERNEL_ERR_NONE;
 }

@@ -240,6 +240,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
                 writeAttributeStateKey(state, keys[i], d);
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
+            else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
             else if (keys[i] == sValueof) writeValueof(b, d);
@@ -259,7 +260,9 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     }();
     for (t_symbol *key : ownKeys) {
         if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
-        // The text and its lines come before the class attributes.
+        // The view-host attributes, then the text and its lines, come before
+        // the class attributes.
+        if (key == sPrototypename && viewHostAttributesWorthWriting(b)) appendViewHostAttributes(b, d);
         if (key == sPrototypename)
             for (const char *k : {"text", "linecount", "presentation_linecount"}) writeTextKey(b, gensym(k), d);
     }
@@ -270,7 +273,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             t_symbol *name = names[i];
             // The box's own attributes go into their own key.
             if (isBoxKey(name) || dictionary_hasentry(d, name) || attributeIsInstanceAttr(b, name) ||
-                name == sValueof || name == sJspainterfile)
+                name == sValueof || name == sJspainterfile || (isViewHostKey(name) && hasViewHostRecord(b)))
                 continue;
             writeClassAttribute(b, name, d, imprint);
         }

@@ -224,9 +224,12 @@ void *dragdropMethod(t_jbox *b, DragRecord *d, t_object *view, void *, double x,
 // Connects the new box's first outlet to this box's first inlet.
 t_object *connectToBox(t_jbox *b, t_object *source) {
     if (!source || !b->b_patcher) return source;
-    jpatcher_makeline(b->b_patcher, source, 0, &b->b_ob, 0);
+    tessel::patcher::dragConnect(b->b_patcher, source, 0, &b->b_ob, 0);
     return source;
 }
+
+// Each message box a drop makes and its cord to the box are one step.
+constexpr const char *kInsertStep = "insertobject";
 
 void *dragApplycolor(t_jbox *b, DragRecord *d, void *, t_object *, t_symbol *attr) {
     t_object *item = tessel::patcher::dragItemObject(d, 0);
@@ -234,7 +237,7 @@ void *dragApplycolor(t_jbox *b, DragRecord *d, void *, t_object *, t_symbol *att
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (object_attr_getvalueof(item, gensym("color"), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av)
-        object_attr_setvalueof(&b->b_ob, attr, ac, av);
+        tessel::patcher::dragSetAttribute(b->b_patcher, &b->b_ob, attr, ac, av);
     if (av) sysmem_freeptr(av);
     return nullptr;
 }
@@ -243,6 +246,7 @@ void *dragJboxConnect(t_jbox *b, DragRecord *d, void *, t_object *view, t_symbol
     if (!d || !b->b_patcher) return nullptr;
     t_object *last = nullptr;
     for (size_t i = 0; i < d->items.size(); ++i) {
+        tessel::patcher::DragEditStep step(b->b_patcher, kInsertStep);
         t_object *made =
             tessel::patcher::dragCreateMessage(d, b->b_patcher, view, dragItemName(d, i), 0, nullptr);
         last = connectToBox(b, made);
@@ -257,12 +261,14 @@ void *dragGenericConnectmessage(t_jbox *b, DragRecord *d, void *, t_object *view
     if (!box) return nullptr;
     dictionary_appendsym(box, gensym("tesselclass"), gensym("message"));
     dictionary_appendsym(box, gensym("text"), word);
+    tessel::patcher::DragEditStep step(b->b_patcher, kInsertStep);
     return connectToBox(b, tessel::patcher::dragCreateObject(d, b->b_patcher, view, box, 0));
 }
 
 // The patcher makes the box for the drag, which is then connected.
 void *connectPatcherMade(t_jbox *b, DragRecord *d, void *index, t_object *view, const char *patcherAction) {
     if (!d || !b->b_patcher || !dragAnswers(b->b_patcher, patcherAction)) return nullptr;
+    tessel::patcher::DragEditStep step(b->b_patcher, kInsertStep);
     auto *made = static_cast<t_object *>(
         object_method(b->b_patcher, gensym(patcherAction), d, index, view, static_cast<t_symbol *>(nullptr)));
     return connectToBox(b, made && tessel::object::isLiveObject(made) ? made : nullptr);

@@ -152,14 +152,48 @@ t_atom_long boxContextmenu(t_jbox *b, t_object *view);
 // that keeps its id); ticked may be null. Null when none can be made.
 t_jpopupmenu *boxContextMenuMake(t_symbol *const *items, t_atom_long count, const bool *ticked);
 
+// The view-hosting record ("jboxview") of boxes that show a patcher view.
+// The class is registered once, by the first view-host box class.
+void registerViewHostClass();
+// The messages of a class declared with JBOX_VIEWHOST.
+void declareViewHostMessages(t_class *c);
+// Whether the key names one of the eight view-host attributes.
+bool isViewHostKey(t_symbol *key);
+bool hasViewHostRecord(t_jbox *b);
+// Writes one (or every) view-host attribute of a box with a record, with
+// its current value, unless the dictionary has it already.
+void appendViewHostAttribute(t_jbox *b, t_symbol *name, t_dictionary *d);
+void appendViewHostAttributes(t_jbox *b, t_dictionary *d);
+// A box that shows its view, or whose view-host attributes left their
+// defaults, writes them all; a hidden one at its defaults writes none, so
+// a file of subpatcher boxes reads and writes unchanged.
+bool viewHostAttributesWorthWriting(t_jbox *b);
+// Life cycle: the view-host values of the box dictionary are kept from
+// jbox_new to jbox_ready, applied then (the object exists by then), and
+// the record goes with the box.
+void cacheViewHostAttributes(t_jbox *b, t_dictionary *d);
+void finishViewHostRecord(t_jbox *b);
+void dropViewHostRecord(t_jbox *b);
+// jbox_notify's part for the view-host box: scroll bars and background.
+void viewHostAttributeChanged(t_jbox *b, t_symbol *name);
+
 // The box classes of this layer, registered by the patcher layer's set-up.
 void objectBoxInitClass();
+void bpatcherInitClass();
+void jgraphicsTesterInitClass();
+// The inspector's four preferences of `tessel`, defined once.
+void inspectorPreferencesDefine();
 void placeholderInitClass();
 void subpatcherIoInitClasses();
 
 // An object box's conversion of the older arguments (x, y, width, font,
 // then the box text) into box keys.
 void objectBoxFromLegacyArgs(t_dictionary *d, t_symbol *word, t_atom_long argc, t_atom *argv);
+
+// The n atoms an attribute getter fills: the caller's when it gave at least
+// that many, else a new block the caller frees; null when it gave too few,
+// or there is no memory.
+t_atom *getterAtoms(t_atom_long *ac, t_atom **av, t_atom_long n);
 
 // Copies at most `limit` - 1 bytes of the text, never ending inside a
 // UTF-8 sequence.

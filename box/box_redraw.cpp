@@ -101,15 +101,19 @@ t_max_err jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *
     static t_symbol *const sBgmode = gensym("bgmode");
     static t_symbol *const sBorder = gensym("border");
     static t_symbol *const sTextcolor = gensym("textcolor");
+    static t_symbol *const sHscroll = gensym("enablehscroll"), *const sVscroll = gensym("enablevscroll");
     if (name == sViewvisibility) {
         tellPatcher(b, gensym("viewvisibilitychanged"));
     } else if (name == sLockedBg || name == sBgmode) {
+        viewHostAttributeChanged(b, name);
         jbox_redraw(b);
         return KERNEL_ERR_NONE;
     } else if (name == sBorder) {
         tellPatcher(b, gensym("inletoutlet"));
         jbox_redraw(b);
         return KERNEL_ERR_NONE;
+    } else if (name == sHscroll || name == sVscroll) {
+        viewHostAttributeChanged(b, name);
     } else if (name == sTextcolor) {
         if (b->b_textfield && object_attr_getlong(b->b_textfield, gensym("isediting")))
             tellPatcher(b, gensym("textchanged"));

@@ -404,6 +404,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
         object_attr_setsym(&b->b_ob, gensym("varname"), varname);
     readAttributeState(b, d, argn, args);
+    cacheViewHostAttributes(b, d);
     sysmem_freeptr(args);
 
     if (flags & JBOX_TEXTFIELD) makeTextField(b, d);
@@ -415,6 +416,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
 void jbox_ready(t_jbox *b) {
     if (!b) return;
     applyPendingAttributeState(b);
+    finishViewHostRecord(b);
     tessel::box::updateContainer(b);
     if (b->b_textfield) object_attr_setlong(b->b_textfield, gensym("ready"), 1);
     if (b->b_patcher) jpatcher_boxnotify(b->b_patcher, &b->b_ob, tessel::patcher::ui.newobject);
@@ -438,6 +440,7 @@ void jbox_free(t_jbox *b) {
     }
     if (gensym("g_tessel_newest_box")->s_thing == b) gensym("g_tessel_newest_box")->s_thing = nullptr;
     dropPendingAttributeState(b);
+    dropViewHostRecord(b);
     freeFrozenText(b);
     if (t_dictionary *kept = keptKeys(b)) {
         object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));

@@ -21,6 +21,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/app/translation.h"
+#include "tessel/box/jboxview.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
@@ -428,6 +429,7 @@ void *objectBoxEnter(ObjectBox *x) {
         if (b->b_varname && *b->b_varname->s_name) dictionary_appendsym(d, gensym("varname"), b->b_varname);
         if (b->b_annotation && *b->b_annotation) dictionary_appendsym(d, gensym("annotation"), gensym(b->b_annotation));
         if (b->b_hint && *b->b_hint) dictionary_appendsym(d, gensym("hint"), gensym(b->b_hint));
+        if (jbox_candisplayview(&b->b_ob) && viewHostAttributesWorthWriting(b)) appendViewHostAttributes(b, d);
     }
     dictionary_appendstring(d, gensym("text"), text.c_str());
     t_dictionary *boxEntry = dictionary_new();

@@ -66,15 +66,40 @@ void BoxCopy::take(t_object *patcher, t_atom_long argc, t_atom *argv) {
     }
 }
 
+namespace {
+
+// The box dictionary inside a {"box": {...}} wrapper, or the wrapper itself.
+t_dictionary *innerBox(t_dictionary *wrapper) {
+    t_object *inner = nullptr;
+    dictionary_getdictionary(wrapper, gensym("box"), &inner);
+    return inner ? reinterpret_cast<t_dictionary *>(inner) : wrapper;
+}
+
+} // namespace
+
+bool BoxCopy::origin(double &x, double &y) const {
+    bool any = false;
+    for (t_dictionary *wrapper : boxes_) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(innerBox(wrapper), gensym("patching_rect"), &ac, &av) != KERNEL_ERR_NONE || ac < 2 ||
+            !av)
+            continue;
+        const double bx = atom_getfloat(av), by = atom_getfloat(av + 1);
+        x = any ? std::min(x, bx) : bx;
+        y = any ? std::min(y, by) : by;
+        any = true;
+    }
+    return any;
+}
+
 std::vector<t_object *> BoxCopy::paste(t_object *controller, double dx, double dy) const {
     std::vector<t_object *> made;
     std::unordered_map<t_symbol *, t_object *> byOldId;
     for (t_dictionary *wrapper : boxes_) {
         auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(wrapper)));
         if (!copy) continue;
-        t_object *inner = nullptr;
-        dictionary_getdictionary(copy, gensym("box"), &inner);
-        auto *box = inner ? reinterpret_cast<t_dictionary *>(inner) : copy;
+        t_dictionary *box = innerBox(copy);
         t_symbol *id = nullptr;
         dictionary_getsym(box, gensym("id"), &id);
         t_atom_long ac = 0;

@@ -21,6 +21,9 @@ public:
     // Takes the boxes named by the object atoms and the cords among them.
     void take(t_object *patcher, t_atom_long argc, t_atom *argv);
     bool empty() const { return boxes_.empty(); }
+    // The top-left corner of the copied boxes' patching rectangles; false
+    // when no copied box has one.
+    bool origin(double &x, double &y) const;
     // Makes the copies in the controller's patcher, moved by (dx, dy), as
     // changes of the open transaction; answers the new boxes.
     std::vector<t_object *> paste(t_object *controller, double dx, double dy) const;

@@ -95,8 +95,10 @@ t_max_err removeobjectsMethod(Controller *c, t_symbol *, t_atom_long argc, t_ato
 
 // Typing into a box: the box takes its new text as one step, through its
 // "entertext", or "enter" as object boxes have it (which may replace the
-// box by a new one).
-void *entertextMethod(Controller *c, t_object *box) {
+// box by a new one). With the fix-width flag the box that stands there
+// afterwards becomes as wide as its text (in the view given, else in its
+// patching rectangle): while typing, a box grows to the visible edge.
+void *entertextMethod(Controller *c, t_object *box, t_atom_long fixWidth, t_object *view) {
     if (!box || !tessel::object::isLiveObject(box)) return nullptr;
     auto answer = [box](const char *selector) {
         method m = object_getmethod(box, gensym(selector));
@@ -107,7 +109,17 @@ void *entertextMethod(Controller *c, t_object *box) {
     if (!m) return nullptr;
     jpatchercontroller_begintransaction_tr(&c->ob, "entertext");
     ++c->state->open.changes;
+    t_dictionary *ref = c->patcher ? jpatcher_makeref(c->patcher, box) : nullptr;
     reinterpret_cast<void (*)(t_object *)>(m)(box);
+    auto *now = ref ? static_cast<t_object *>(jpatcher_resolveref(c->patcher, ref)) : box;
+    if (ref) object_free(ref);
+    if (fixWidth && now && tessel::object::isLiveObject(now)) {
+        t_atom where;
+        if (view && tessel::object::isLiveObject(view)) atom_setobj(&where, view);
+        else atom_setsym(&where, gensym("patching_rect"));
+        t_atom rv;
+        object_method_typed(now, gensym("bfixwidth"), 1, &where, &rv);
+    }
     jpatchercontroller_endtransaction(&c->ob);
     return nullptr;
 }
@@ -136,7 +148,30 @@ void *duplicateMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 
+// The direct calls of the layers below the editing layer (drops made by the
+// patcher and its boxes), which reach the controller by message.
+void *newobjectMethod(Controller *c, t_atom_long flags, t_atom *dictionary) {
+    return jpatchercontroller_newobject(&c->ob, flags, dictionary);
+}
+void *connectobjectsMethod(Controller *c, t_object *source, t_atom_long outlet, t_object *destination,
+                           t_atom_long inlet, t_atom_long extra) {
+    return jpatchercontroller_connectobjects(&c->ob, source, outlet, destination, inlet, extra);
+}
+void *setattrforobjectsMethod(Controller *c, t_atom_long objc, t_atom *objv, t_symbol *attr, t_atom_long flags,
+                              t_atom_long argc, t_atom *argv) {
+    jpatchercontroller_setattrforobjects(&c->ob, objc, objv, attr, flags, argc, argv);
+    return nullptr;
+}
+void *setpatcherattrvalueMethod(Controller *c, t_symbol *attr, t_atom_long argc, t_atom *argv) {
+    jpatchercontroller_setpatcherattrvalue(&c->ob, attr, argc, argv);
+    return nullptr;
+}
+
 bool isCord(t_object *o) { return object_classname(o) == gensym("jpatchline"); }
+
+t_object *liveCord(t_object *cord) {
+    return cord && tessel::object::isLiveObject(cord) && isCord(cord) ? cord : nullptr;
+}
 
 } // namespace
 
@@ -157,6 +192,11 @@ void patchercontroller_initclass(void) {
     class_addmethod(k, reinterpret_cast<method>(cutMethod), "cut", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(pasteMethod), "paste", ATOMTYPE_DEFLONG, 0);
     class_addmethod(k, reinterpret_cast<method>(duplicateMethod), "duplicate", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(newobjectMethod), "newobject", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(connectobjectsMethod), "connectobjects", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(setattrforobjectsMethod), "setattrforobjects", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(setpatcherattrvalueMethod), "setpatcherattrvalue", ATOMTYPE_CANT,
+                    0);
     class_register(gensym("nobox"), k);
     controllerClass = k;
 }
@@ -268,6 +308,56 @@ t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long arg
     return jpatchercontroller_endtransaction(controller);
 }
 
+t_max_err jpatchercontroller_movesegment(t_object *controller, t_object *cord, t_atom_long, t_atom_long index,
+                                         double dx, double dy) {
+    Controller *c = asController(controller);
+    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
+    t_atom av[3];
+    atom_setlong(av, index);
+    atom_setfloat(av + 1, dx);
+    atom_setfloat(av + 2, dy);
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    const t_max_err err = object_method_typed(cord, gensym("movesegment"), 3, av, &rv);
+    if (err == KERNEL_ERR_NONE) changed(c, "movesegment");
+    return err;
+}
+
+t_max_err jpatchercontroller_removesegment(t_object *controller, t_object *cord, t_atom_long index) {
+    Controller *c = asController(controller);
+    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
+    jpatchercontroller_begintransaction_tr(controller, "removesegment");
+    t_atom a;
+    atom_setlong(&a, index);
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    if (object_method_typed(cord, gensym("removesegment"), 1, &a, &rv) == KERNEL_ERR_NONE) ++c->state->open.changes;
+    return jpatchercontroller_endtransaction(controller);
+}
+
+t_max_err jpatchercontroller_movemidpoints(t_object *controller, t_atom_long, t_object *cord, double dx, double dy) {
+    Controller *c = asController(controller);
+    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
+    if (dx == 0 && dy == 0) return KERNEL_ERR_NONE;
+    t_atom av[2];
+    atom_setfloat(av, dx);
+    atom_setfloat(av + 1, dy);
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    const t_max_err err = object_method_typed(cord, gensym("offsetmidpoints"), 2, av, &rv);
+    if (err == KERNEL_ERR_NONE) changed(c, "movemidpoints");
+    return err;
+}
+
+t_max_err jpatchercontroller_setpatcherattrvalue(t_object *controller, t_symbol *attr, t_atom_long argc,
+                                                 t_atom *argv) {
+    Controller *c = asController(controller);
+    if (!c || !c->patcher || !attr || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
+    const t_max_err err = object_attr_setvalueof(c->patcher, attr, argc, argv);
+    if (err == KERNEL_ERR_NONE) changed(c, "setpatcherattr");
+    return err;
+}
+
 namespace tessel::editing {
 
 std::string transactionText(const char *key) {
@@ -298,6 +388,16 @@ std::vector<t_object *> pasteClipboard(t_object *controller) {
     const double step = 10.0 * ++clipboardPasteCount();
     jpatchercontroller_begintransaction_tr(controller, "paste");
     std::vector<t_object *> made = clipboard().paste(controller, step, step);
+    jpatchercontroller_endtransaction(controller);
+    return made;
+}
+
+std::vector<t_object *> pasteClipboardAt(t_object *controller, double x, double y) {
+    Controller *c = asController(controller);
+    double ox = 0, oy = 0;
+    if (!c || clipboard().empty() || !clipboard().origin(ox, oy)) return {};
+    jpatchercontroller_begintransaction_tr(controller, "paste");
+    std::vector<t_object *> made = clipboard().paste(controller, x - ox, y - oy);
     jpatchercontroller_endtransaction(controller);
     return made;
 }

@@ -37,6 +37,21 @@ t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *sour
 t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long flags, t_atom *dictionary);
 // Removes the boxes and cords named by the object atoms (cords first).
 t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv);
+// Moves the cord's segment (the points index - 1 and index) by (dx, dy) as a
+// change of the open transaction; first is set on a gesture's first step.
+// The cord's answer, or -1 for a missing cord.
+t_max_err jpatchercontroller_movesegment(t_object *controller, t_object *cord, t_atom_long first, t_atom_long index,
+                                         double dx, double dy);
+// Removes the cord's midpoint at the index as a step of its own named
+// "removesegment"; -1 for a missing cord.
+t_max_err jpatchercontroller_removesegment(t_object *controller, t_object *cord, t_atom_long index);
+// Moves every midpoint of the cord by (dx, dy) as a change of the open
+// transaction (a moved box carries the corners of its cords along).
+t_max_err jpatchercontroller_movemidpoints(t_object *controller, t_atom_long first, t_object *cord, double dx,
+                                           double dy);
+// Sets a patcher attribute as one change ("openrect", "devicewidth").
+t_max_err jpatchercontroller_setpatcherattrvalue(t_object *controller, t_symbol *attr, t_atom_long argc,
+                                                 t_atom *argv);
 // "replace": an optional flags word, a dictionary ({"boxes": [{"box":
 // {...}}]}) and the boxes (objects or ids) the box it describes replaces,
 // each in its place, under its id and with its cords. -1 without a
@@ -69,6 +84,9 @@ void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
 // Pastes the clipboard as one step, each paste since the copy a step of
 // 10 units further right and down; answers the new boxes.
 std::vector<t_object *> pasteClipboard(t_object *controller);
+// Pastes the clipboard as one step with the copies' top-left corner at
+// the canvas point; answers the new boxes.
+std::vector<t_object *> pasteClipboardAt(t_object *controller, double x, double y);
 // Copies of the boxes (and the cords among them) moved by the offset, as
 // one step; answers the copies.
 std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy);

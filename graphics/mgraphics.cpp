@@ -306,6 +306,7 @@ void mgraphics_initclass() {
     addAttributes(c);
     mgraphics::addTableMessages(c);
     addDirect(c);
+    mgraphics::addObjectMessages(c);
     class_register(gensym("nobox"), c);
     mgraphicsClass = c;
 }

@@ -64,6 +64,17 @@ struct ImageArgument {
 void addTableMessages(t_class *c);
 // The messages registered on their own.
 void addDirectMessages(t_class *c);
+// The pattern, path and SVG classes (registered here, once) and the
+// messages of "mgraphics" that make and use them, with "redraw" and
+// "attr_setfill".
+void addObjectMessages(t_class *c);
+// "set_source": an "mgraphics_pattern" holding a pattern becomes the
+// source; anything else is ignored.
+void setSourcePattern(t_mgraphics *x, long argc, t_atom *argv);
+// How an owner box is drawn again ("redraw"): the box layer installs it;
+// without it the message does nothing.
+using OwnerRedraw = void (*)(t_object *owner);
+void installOwnerRedraw(OwnerRedraw redraw);
 
 } // namespace tessel::graphics::mgraphics
 

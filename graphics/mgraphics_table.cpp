@@ -129,9 +129,7 @@ void setMatrix(t_mgraphics *x, t_symbol *, long argc, t_atom *argv) {
     jgraphics_set_matrix(x->context, &m);
 }
 
-// Patterns arrive as "mgraphics_pattern" objects, which this build does not
-// make yet; anything else is ignored, as the message asks.
-void setSource(t_mgraphics *, t_symbol *, long, t_atom *) {}
+void setSource(t_mgraphics *x, t_symbol *, long argc, t_atom *argv) { setSourcePattern(x, argc, argv); }
 
 void setSourceSurface(t_mgraphics *x, t_symbol *, long argc, t_atom *argv) {
     ImageArgument image(argc, argv);

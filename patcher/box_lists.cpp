@@ -148,7 +148,9 @@ t_atom_long jpatcher_boxlist_iowithin(t_object *box, void *data) {
     int ref1 = sign(side(w->refx, w->refy, w->line1)), ref2 = sign(side(w->refx, w->refy, w->line2));
     t_atom_long n = w->inlets ? jbox_countinlets(box) : jbox_countoutlets(box);
     for (t_atom_long j = 0; j < n; ++j) {
-        bool ok = w->inlets ? jbox_canconnect(box, w->other, w->otherindex, j) : jbox_canconnect(w->other, box, j, w->otherindex);
+        // jbox_canconnect takes the source first: the other box sends to
+        // the candidate's inlets, or the candidate's outlets send to it.
+        bool ok = w->inlets ? jbox_canconnect(w->other, box, w->otherindex, j) : jbox_canconnect(box, w->other, j, w->otherindex);
         if (!ok) continue;
         double x = 0, y = 0;
         if (!ioCentre(box, which, j, !w->inlets, w->view, &x, &y)) continue;

@@ -1,7 +1,7 @@
 // The drag record's operations: item names and roles, the action list, the
-// drop itself and the boxes a drop makes. Boxes go straight into the
-// patcher; once the editing controller exists they become its undoable
-// creation instead, with the same placement.
+// drop itself and the boxes a drop makes. Every box, cord and attribute a
+// drop makes is a change of the patcher's editing controller, so that it
+// can be undone like any other edit.
 #include "patcher/drag_record.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/runtime/string_utils.h"
 
 namespace tessel::patcher {
@@ -31,6 +32,15 @@ t_symbol *roleOf(t_object *item) {
     sysmem_freeptr(av);
     return role;
 }
+
+// The patcher's editing controller when it takes the drop's edits.
+t_object *editingController(t_object *patcher) {
+    t_object *c = patcher ? jpatcher_get_controller(patcher) : nullptr;
+    return c && dragAnswers(c, "newobject") ? c : nullptr;
+}
+
+// Bring to front; the controller keeps the flags for its record.
+constexpr t_atom_long kDropCreationFlags = 1;
 
 t_dictionary *wrapped(t_dictionary *box) {
     t_dictionary *outer = dictionary_new();
@@ -175,7 +185,14 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
         object_free(box);
         return nullptr;
     }
-    t_object *made = newobject_fromdictionary(patcher, outer);
+    t_object *made = nullptr;
+    if (t_object *controller = editingController(patcher)) {
+        t_atom a;
+        atom_setobj(&a, outer);
+        made = static_cast<t_object *>(object_method(controller, gensym("newobject"), kDropCreationFlags, &a));
+    } else {
+        made = newobject_fromdictionary(patcher, outer);
+    }
     object_free(outer);
     if (made && index >= 0)
         if (t_object *item = dragItemObject(d, size_t(index));
@@ -214,6 +231,39 @@ t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_
     dictionary_appendsym(box, gensym("tesselclass"), gensym("message"));
     dictionary_appendsym(box, gensym("text"), gensym(text.c_str()));
     return dragCreateObject(d, patcher, view, box, 0);
+}
+
+DragEditStep::DragEditStep(t_object *patcher, const char *name) : controller_(editingController(patcher)) {
+    if (controller_) object_method(controller_, gensym("begintransaction"), gensym(name));
+}
+
+DragEditStep::~DragEditStep() {
+    if (controller_) object_method(controller_, gensym("endtransaction"));
+}
+
+t_object *dragConnect(t_object *patcher, t_object *source, t_atom_long outlet, t_object *destination,
+                      t_atom_long inlet) {
+    if (!patcher || !source || !destination) return nullptr;
+    if (t_object *controller = editingController(patcher))
+        return static_cast<t_object *>(
+            object_method(controller, gensym("connectobjects"), source, outlet, destination, inlet, t_atom_long(0)));
+    return jpatcher_makeline(patcher, source, outlet, destination, inlet);
+}
+
+void dragSetAttribute(t_object *patcher, t_object *object, t_symbol *attr, t_atom_long argc, t_atom *argv) {
+    if (!object || !attr) return;
+    t_object *controller = editingController(patcher);
+    if (!controller) {
+        object_attr_setvalueof(object, attr, argc, argv);
+        return;
+    }
+    if (object == patcher) {
+        object_method(controller, gensym("setpatcherattrvalue"), attr, argc, argv);
+        return;
+    }
+    t_atom target;
+    atom_setobj(&target, object);
+    object_method(controller, gensym("setattrforobjects"), t_atom_long(1), &target, attr, t_atom_long(0), argc, argv);
 }
 
 } // namespace tessel::patcher

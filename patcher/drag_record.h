@@ -74,4 +74,32 @@ t_object *dragCreateNewObj(DragRecord *d, t_object *patcher, t_object *view, con
 t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_symbol *selector, t_atom_long argc,
                             const t_atom *argv);
 
+// A drop that makes several changes (a box and its cord, a box and its
+// attribute) is one step of the patcher's editing controller: the scope
+// opens a transaction of that name and closes it. The editing layer sits
+// above this one, so the controller is reached by message; without one the
+// scope does nothing.
+class DragEditStep {
+public:
+    DragEditStep(t_object *patcher, const char *name);
+    ~DragEditStep();
+    DragEditStep(const DragEditStep &) = delete;
+    DragEditStep &operator=(const DragEditStep &) = delete;
+    // The controller, or null when the patcher has none.
+    t_object *controller() const { return controller_; }
+
+private:
+    t_object *controller_ = nullptr;
+};
+
+// A cord from the source's outlet to the destination's inlet made through
+// the patcher's editing controller (straight into the patcher without
+// one); the cord or null.
+t_object *dragConnect(t_object *patcher, t_object *source, t_atom_long outlet, t_object *destination,
+                      t_atom_long inlet);
+// Sets an attribute of the object (the patcher's own, when the object is
+// the patcher) through the patcher's editing controller (directly without
+// one).
+void dragSetAttribute(t_object *patcher, t_object *object, t_symbol *attr, t_atom_long argc, t_atom *argv);
+
 } // namespace tessel::patcher

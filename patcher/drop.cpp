@@ -404,9 +404,14 @@ void *attrAttrui(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_sy
     AttrItem a = attrItem(d);
     if (!a.object) return nullptr;
     t_symbol *name = askSymbol(a.object, "getname");
+    // The box and its attribute are one step.
+    DragEditStep step(&p->ob, "insertobject");
     t_object *box = makeBox(p, d, view, indexOf(index), "newobj", {sym("text", "attrui")});
-    // One undoable edit once the editing controller exists; a plain set now.
-    if (t_object *o = box && name ? jbox_get_object(box) : nullptr) object_attr_setsym(o, gensym("attr"), name);
+    if (t_object *o = box && name ? jbox_get_object(box) : nullptr) {
+        t_atom value;
+        atom_setsym(&value, name);
+        dragSetAttribute(&p->ob, o, gensym("attr"), 1, &value);
+    }
     return box;
 }
 
@@ -454,9 +459,8 @@ void setColourFromItem(t_jpatcher *p, DragRecord *d, const char *attr) {
     if (!p || !o) return;
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    // One undoable edit once the editing controller exists; a plain set now.
     if (object_attr_getvalueof(o, gensym("color"), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av)
-        object_attr_setvalueof(&p->ob, gensym(attr), ac, av);
+        dragSetAttribute(&p->ob, &p->ob, gensym(attr), ac, av);
     sysmem_freeptr(av);
 }
 void *colorBg(t_jpatcher *p, DragRecord *d, void *, t_object *, t_symbol *) {

@@ -104,8 +104,12 @@ struct NotifyHooks {
 };
 NotifyHooks &notifyHooks();
 
-// The "dontshowsubpatcher" flag and the "inhibit_subpatcher_vis" binding.
+// The "dontshowsubpatcher" flag, the "inhibit_subpatcher_vis" binding and
+// an embedded patcher box's load in progress (a patcher it loads that was
+// saved open gets no window of its own).
 bool subpatcherShowingInhibited();
 void setDontShowSubpatcher(bool on);
+void bpatcherLoadBegin();
+void bpatcherLoadEnd();
 
 } // namespace tessel::patcher

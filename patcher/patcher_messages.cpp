@@ -7,6 +7,7 @@
 
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
+#include "platform/assertion.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_reload.h"
@@ -32,11 +33,20 @@ namespace tessel::patcher {
 
 namespace {
 bool dontShowSubpatchers = false;
+// Nested embedded-patcher loads in progress.
+int bpatcherLoads = 0;
 // The longest file name the patcher keeps (its name buffer holds 512 bytes).
 constexpr size_t kMaxFileNameChars = 511;
 } // namespace
 
-bool subpatcherShowingInhibited() { return dontShowSubpatchers || gensym("inhibit_subpatcher_vis")->s_thing; }
+bool subpatcherShowingInhibited() {
+    return dontShowSubpatchers || bpatcherLoads > 0 || gensym("inhibit_subpatcher_vis")->s_thing;
+}
+void bpatcherLoadBegin() { ++bpatcherLoads; }
+void bpatcherLoadEnd() {
+    TESSEL_ASSERT(bpatcherLoads > 0);
+    --bpatcherLoads;
+}
 void setDontShowSubpatcher(bool on) { dontShowSubpatchers = on; }
 
 // Every road that makes a patcher visible ends in the show operation,

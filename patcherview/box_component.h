@@ -110,9 +110,16 @@ public:
 
     juce::String getTooltip() override;
 
-    // Hover marks the canvas sets while cords are made.
+    // Hover marks the canvas's listeners set: the inlet or outlet a cord
+    // would connect to, and the box under the pointer (its inlets and
+    // outlets drawn larger).
     int hotInlet = -1, hotOutlet = -1;
     bool ioExpanded = false;
+
+protected:
+    // Lets go of the contained component without deleting it (a hosted
+    // view owns its canvas).
+    void releaseContainedComponent() { (void)contained_.release(); }
 
 private:
     class MouseListener;

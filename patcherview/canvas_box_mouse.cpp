@@ -56,7 +56,14 @@ bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box
         if (hoverKind_ == kHitLockedCord) clearHover();
         return true;
     }
-    if (hasNewPatchlines()) return false;
+    const juce::Point<int> world = e.getEventRelativeTo(world_.get()).getPosition();
+    addToMouseTrail(world);
+    if (hasNewPatchlines()) {
+        // A cord that stays with the pointer between presses follows it
+        // over boxes too.
+        if (newCord_ && !mouseDownActive_) updateNewCord(world);
+        return false;
+    }
     t_atom_long index = 0;
     const t_atom_long code = hitOf(box, e, &index);
     setHover(int(code), &box, int(index));
@@ -67,10 +74,18 @@ bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box
 bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box, int hintKind, int hintIndex,
                                     bool allowEditOnClick) {
     juce::Component::SafePointer<BoxComponent> safeBox(&box);
+    const juce::Point<int> world = e.getEventRelativeTo(world_.get()).getPosition();
+    clearMouseTrail();
+    addToMouseTrail(world);
     if (newCord_) {
         // A press while a cord is being made ends it: connected when it
-        // has a target, else let go.
-        if (!completeNewCord()) endNewCords();
+        // has a target, else let go; in segmented mode it bends there.
+        if (segmentedCord_ && e.mods.isAltDown()) removeLastSegmentOfNewCord();
+        else if (!e.mods.isCtrlDown() && (hoverKind_ == kHitInlet || hoverKind_ == kHitOutlet) &&
+                 dynamic_cast<BoxComponent *>(hoverComponent()))
+            completeNewCord(e.mods.isShiftDown());
+        else if (segmentedCord_ && !e.mods.isCtrlDown()) addSegmentToNewCord(world);
+        else endNewCords(true);
         return false;
     }
     const bool ignoresClicks = jbox_get_ignoreclick(box.box()) != 0;
@@ -114,7 +129,8 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     modifiersAtDown_ = e.mods;
     duplicated_ = false;
     if ((hitKind_ == kHitInlet || hitKind_ == kHitOutlet) && !isLocked() && layer(kCordLayer).isVisible()) {
-        beginNewCord(box, hitIndex_, hitKind_ == kHitOutlet);
+        const bool segmented = (preferences_getlong("segpatchcords") != 0) != e.mods.isShiftDown();
+        beginNewCord(box, hitIndex_, hitKind_ == kHitOutlet, segmented);
         lastPoint_ = e.getEventRelativeTo(world_.get()).getPosition();
         return false;
     }
@@ -146,6 +162,7 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return false;
     lastPoint_ = at;
+    addToMouseTrail(at);
     if (newCord_) {
         updateNewCord(at);
         return false;
@@ -186,8 +203,9 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
         return true;
     }
     const bool hadCords = hasNewPatchlines();
-    if (newCord_) {
-        if (!completeNewCord()) endNewCords();
+    if (newCord_ && ((!segmentedCord_ && !cordCompleted_) || e.mods.isCtrlDown())) {
+        if (e.mods.isCtrlDown()) endNewCords(true);
+        else if (!completeNewCord(e.mods.isShiftDown())) endNewCords();
         if (!self) return false;
     }
     const bool moved = moving_;

@@ -10,6 +10,7 @@
 #include "patcherview/patchline_deleter_component.h"
 #include "patcherview/patchline_handle_component.h"
 #include "patcherview/textfield_component.h"
+#include "patcherview/view_holder_box_component.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -37,7 +38,7 @@ void fadeAway(juce::Component &c, int ms) {
 void PatcherComponent::addBoxComponent(t_object *box) {
     if (!box || getBoxComponent(box)) return;
     deselectAll();
-    auto component = std::make_unique<BoxComponent>(*this, box);
+    std::unique_ptr<BoxComponent> component = makeBoxComponent(*this, box);
     BoxComponent *c = component.get();
     boxTable_[box] = c;
     boxes_.push_back(std::move(component));
@@ -98,6 +99,7 @@ void PatcherComponent::removeBoxComponent(t_object *box) {
     }
     if (hoverComponent() == c) clearHover();
     if (editingBox_ == c) editingBox_ = nullptr;
+    removeDragoverBadge(box);
     c->repaint();
     fadeAway(*c, kFadeMs);
     boxSelection.deselect(c);

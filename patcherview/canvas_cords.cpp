@@ -4,8 +4,10 @@
 // hover, and the release there connects the two boxes through the editing
 // controller as one step. The cord being made is drawn by a component of
 // the editing-aid layer; it becomes a cord of the patcher only when it
-// connects.
+// connects. Presses on a cord select it, remove a bend (Ctrl) or drag the
+// segment between two bends.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "editing/patcher_controller.h"
@@ -23,10 +25,28 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
 
 namespace tessel::patcherview {
 
 namespace {
+
+// The pointer positions kept for the gesture of a cord being made.
+constexpr size_t kMouseTrailLength = 10;
+// A gesture shorter than this points nowhere.
+constexpr double kGestureMinimum = 4.0;
+// The wedge a gesture opens (about 168 degrees): its reach, how far its
+// side lines start ahead of its apex, and how far back from the pointer the
+// apex lies along a vertical and a horizontal gesture.
+constexpr double kWedgeReach = 200.0, kWedgeSideAhead = 20.0;
+constexpr double kWedgeBackVertical = 30.0, kWedgeBackHorizontal = 50.0;
+// Half the square around the pointer in which targets are sought.
+constexpr double kTargetReach = 100.0;
+// How far a bend of a segmented cord may lie off the level (or the plumb)
+// of the point before it and still line up with it.
+constexpr double kBendStraightReach = 5.0;
+// How long a cord let go glides back: normally, and with Shift held.
+constexpr int kRetractMs = 125, kRetractSlowMs = 2000;
 
 t_atom objAtom(t_object *o) {
     t_atom a;
@@ -36,20 +56,51 @@ t_atom objAtom(t_object *o) {
 
 } // namespace
 
+juce::Rectangle<int> PatcherComponent::newCordBounds() const {
+    return newCord_ ? newCord_->getBounds() : juce::Rectangle<int>();
+}
+
 bool PatcherComponent::hasNewPatchlines() const { return !newPatchlines_.empty() || newCord_ != nullptr; }
 
-void PatcherComponent::beginNewCord(BoxComponent &box, int index, bool fromOutlet) {
+void PatcherComponent::beginNewCord(BoxComponent &box, int index, bool fromOutlet, bool segmented) {
     double x = 0, y = 0;
     if (!box.cordPoint(index, fromOutlet, x, y)) return;
-    endNewCords();
+    endNewCords(true);
     cordFixedBox_ = &box;
     cordFixedIndex_ = index;
     cordFromOutlet_ = fromOutlet;
+    segmentedCord_ = segmented;
+    cordBends_.clear();
     newCord_ = std::make_unique<NewCordComponent>(std::max(1.0, zoom_.zoom));
     const juce::Point<int> at = zoom_.canvasToReference(x, y);
     newCord_->setEnds(at, at);
     layer(kEditingAidLayer).addAndMakeVisible(*newCord_);
     tellListeners([this](PatcherComponentListener &l) { l.newCordStarted(*this); });
+}
+
+void PatcherComponent::addToMouseTrail(juce::Point<int> world) {
+    mouseTrail_.insert(mouseTrail_.begin(), zoom_.referenceToCanvas(world.toFloat()));
+    if (mouseTrail_.size() > kMouseTrailLength) mouseTrail_.resize(kMouseTrailLength);
+}
+
+void PatcherComponent::addSegmentToNewCord(juce::Point<int> world) {
+    if (!newCord_ || !cordFixedBox_) return;
+    // A bend nearly level with (or nearly above) the point before it lines
+    // up with it, as the cord's own corner points do.
+    juce::Point<double> at = zoom_.referenceToCanvas(world.toFloat()), before;
+    if (!cordBends_.empty()) before = cordBends_.back();
+    else cordFixedBox_->cordPoint(cordFixedIndex_, cordFromOutlet_, before.x, before.y);
+    const double dx = std::abs(at.x - before.x), dy = std::abs(at.y - before.y);
+    if (dx > dy && dy <= kBendStraightReach) at.y = before.y;
+    else if (dx <= dy && dx <= kBendStraightReach) at.x = before.x;
+    cordBends_.push_back(at);
+    updateNewCord(world);
+}
+
+void PatcherComponent::removeLastSegmentOfNewCord() {
+    if (!newCord_ || cordBends_.empty()) return;
+    cordBends_.pop_back();
+    updateNewCord(newCord_->freeEnd());
 }
 
 void PatcherComponent::updateNewCord(juce::Point<int> world) {
@@ -59,10 +110,38 @@ void PatcherComponent::updateNewCord(juce::Point<int> world) {
     }
     double fx = 0, fy = 0;
     cordFixedBox_->cordPoint(cordFixedIndex_, cordFromOutlet_, fx, fy);
+    std::vector<juce::Point<int>> bends;
+    for (const juce::Point<double> &b : cordBends_) bends.push_back(zoom_.canvasToReference(b.x, b.y));
+    newCord_->setBends(std::move(bends));
     newCord_->setEnds(zoom_.canvasToReference(fx, fy), world);
     if (handleDragSeveral_) updateMovedEnds(world);
     const juce::Point<double> c = zoom_.referenceToCanvas(world.toFloat());
     findCordTarget(c.x, c.y);
+}
+
+void PatcherComponent::filterByGesture(t_object *fixed, int fixedIndex, int32_t &count, t_atom *av) {
+    if (mouseTrail_.size() < 2) return;
+    const juce::Point<double> newest = mouseTrail_.front(), oldest = mouseTrail_.back();
+    const juce::Point<double> d = newest - oldest;
+    const double length = std::hypot(d.x, d.y);
+    if (length < kGestureMinimum) return;
+    const juce::Point<double> u = d / length, across(-u.y, u.x);
+    // Back from the newest point by 30 along a vertical gesture, 50 along a
+    // horizontal one, so that boxes just beside the pointer still count.
+    const double cos2 = (d.y * d.y) / (length * length), sin2 = 1.0 - cos2;
+    const juce::Point<double> start = newest - u * (kWedgeBackVertical * cos2 + kWedgeBackHorizontal * sin2);
+    const juce::Point<double> ahead = start + u * kWedgeReach;
+    const juce::Point<double> side1 = start + u * kWedgeSideAhead + across * kWedgeReach;
+    const juce::Point<double> side2 = start + u * kWedgeSideAhead - across * kWedgeReach;
+    t_boxlist_wedge wedge{view_,
+                          fixed,
+                          int32_t(fixedIndex),
+                          cordFromOutlet_ ? 1 : 0,
+                          ahead.x,
+                          ahead.y,
+                          {start.x, start.y, side1.x, side1.y},
+                          {start.x, start.y, side2.x, side2.y}};
+    jpatcher_boxlist_filter(jpatcher_boxlist_iowithin, &wedge, &count, av);
 }
 
 void PatcherComponent::findCordTarget(double x, double y) {
@@ -80,7 +159,10 @@ void PatcherComponent::findCordTarget(double x, double y) {
     jpatcher_boxes_toatoms(patcher_, &ac, &av);
     int32_t count = int32_t(ac);
     t_symbol *patching = gensym("patching_rect");
-    jpatcher_boxlist_filterrect(patcher_, t_rect{x - 100, y - 100, 200, 200}, patching, &count, av);
+    // A bend is placed exactly, so only what lies under the pointer counts.
+    const double reach = segmentedCord_ ? 1.0 : kTargetReach;
+    jpatcher_boxlist_filterrect(patcher_, t_rect{x - reach, y - reach, 2 * reach, 2 * reach}, patching, &count, av);
+    filterByGesture(fixed, cordFixedIndex_, count, av);
     std::vector<t_atom> fixedBoxes{objAtom(fixed)};
     for (const MovedCordEnd &m : movedEnds_)
         if (m.fixed) fixedBoxes.push_back(objAtom(m.fixed->box()));
@@ -133,7 +215,7 @@ void PatcherComponent::findCordTarget(double x, double y) {
     else setHover(int(code), nullptr, 0);
 }
 
-bool PatcherComponent::completeNewCord() {
+bool PatcherComponent::completeNewCord(bool shift) {
     const int kind = hoverKind_;
     auto *target = dynamic_cast<BoxComponent *>(hoverComponent());
     if (handleDragSeveral_) {
@@ -142,6 +224,9 @@ bool PatcherComponent::completeNewCord() {
         endNewCords();
         return true;
     }
+    juce::Component::SafePointer<BoxComponent> fixedBox = cordFixedBox_;
+    const int fixedIndex = cordFixedIndex_;
+    const bool fromOutlet = cordFromOutlet_, segmented = segmentedCord_;
     t_object *fixed = cordFixedBox_ ? cordFixedBox_->box() : nullptr;
     t_object *made = nullptr;
     if (fixed && target && ((cordFromOutlet_ && kind == kHitInlet) || (!cordFromOutlet_ && kind == kHitOutlet))) {
@@ -150,21 +235,55 @@ bool PatcherComponent::completeNewCord() {
         made = cordFromOutlet_
                    ? jpatchercontroller_connectobjects(ctl, fixed, cordFixedIndex_, target->box(), hoverIndex_, 0)
                    : jpatchercontroller_connectobjects(ctl, target->box(), hoverIndex_, fixed, cordFixedIndex_, 0);
+        if (made && !cordBends_.empty()) {
+            // The bends run from the source to the destination.
+            std::vector<t_atom> points;
+            auto add = [&points](const juce::Point<double> &p) {
+                t_atom a[2];
+                atom_setfloat(a, p.x);
+                atom_setfloat(a + 1, p.y);
+                points.insert(points.end(), a, a + 2);
+            };
+            if (cordFromOutlet_) std::for_each(cordBends_.begin(), cordBends_.end(), add);
+            else std::for_each(cordBends_.rbegin(), cordBends_.rend(), add);
+            t_atom cord = objAtom(made);
+            jpatchercontroller_setattrforobjects(ctl, 1, &cord, gensym("midpoints"), 0, t_atom_long(points.size()),
+                                                 points.data());
+        }
         jpatchercontroller_endtransaction(ctl);
     }
-    endNewCords();
-    if (made)
+    endNewCords(made != nullptr);
+    if (made && !shift)
         if (PatchlineComponent *c = getPatchlineComponent(made)) cordSelection.selectOnly(c);
+    // With Shift the same outlet (or inlet) goes on to the next connection.
+    if (made && shift && fixedBox) {
+        beginNewCord(*fixedBox, fixedIndex, fromOutlet, segmented);
+        cordCompleted_ = true;
+    }
     return made != nullptr;
 }
 
 void PatcherComponent::endNewCords(bool atOnce) {
     newPatchlines_.clear();
     if (handleDragSeveral_) finishHandleDrag(nullptr, 0, atOnce);
+    cordCompleted_ = false;
     if (!newCord_) return;
-    newCord_.reset();
+    if (atOnce) {
+        newCord_.reset();
+    } else {
+        // A cord that found no target glides back to where it started.
+        const int ms = juce::ModifierKeys::currentModifiers.isShiftDown() ? kRetractSlowMs : kRetractMs;
+        NewCordComponent *cord = newCord_.get();
+        retracting_.push_back(std::move(newCord_));
+        cord->retract(ms, [this](NewCordComponent &done) {
+            auto it = std::find_if(retracting_.begin(), retracting_.end(), [&done](auto &p) { return p.get() == &done; });
+            if (it != retracting_.end()) retracting_.erase(it);
+        });
+    }
     cordFixedBox_ = nullptr;
     cordFixedIndex_ = 0;
+    cordBends_.clear();
+    segmentedCord_ = false;
     clearHover();
     tellListeners([this](PatcherComponentListener &l) { l.newCordsEnded(*this); });
     // The handle that carried the ends goes unless its cord is selected.
@@ -172,6 +291,54 @@ void PatcherComponent::endNewCords(bool atOnce) {
         if (!(h->cordComponent() && h->cordComponent()->isSelected())) eraseHandle(h);
     activeHandle_ = nullptr;
     if (handleRefresh_) qelem_set(handleRefresh_);
+}
+
+void PatcherComponent::pressPatchline(const juce::MouseEvent &e, PatchlineComponent &cord, int segment) {
+    hitKind_ = kHitCord;
+    hitIndex_ = segment;
+    modifiersAtDown_ = e.mods;
+    tellListeners([this](PatcherComponentListener &l) { l.patchlineMouseDown(*this); });
+    t_object *line = cord.cord();
+    if (e.mods.isCtrlDown() && segment > 0) {
+        jpatchercontroller_removesegment(controller(), line, segment - 1);
+        return;
+    }
+    if (e.mods.isShiftDown()) {
+        if (!cordSelection.isSelected(&cord)) {
+            cordSelection.addToSelection(&cord);
+            addedByShiftClick_ = true;
+        }
+        if (!(cordSelection.getNumSelected() > 0 && e.mods.isRightButtonDown())) return;
+    } else {
+        if (!cordSelection.isSelected(&cord)) {
+            cordSelection.deselectAll();
+            boxSelection.deselectAll();
+        }
+        cordSelection.addToSelection(&cord);
+        if (!e.mods.isRightButtonDown()) {
+            if (segment > 0 && segment < jpatchline_get_nummidpoints(line)) {
+                if (!transactionOpen_) {
+                    jpatchercontroller_begintransaction_tr(controller(), "movesegment");
+                    transactionOpen_ = true;
+                }
+                segmentCord_ = &cord;
+                segmentIndex_ = segment;
+                firstSegmentStep_ = true;
+            }
+            return;
+        }
+    }
+    rightReleaseMarker_ = !rightReleaseMarker_;
+}
+
+void PatcherComponent::dragCordSegment(juce::Point<int> world) {
+    if (!segmentCord_ || !object::isLiveObject(segmentCord_->cord())) return;
+    dragFlag_ = true;
+    const juce::Point<double> now = zoom_.referenceToCanvas(world.toFloat());
+    const juce::Point<double> last = zoom_.referenceToCanvas(lastPoint_.toFloat());
+    jpatchercontroller_movesegment(controller(), segmentCord_->cord(), firstSegmentStep_ ? 1 : 0, segmentIndex_,
+                                   now.x - last.x, now.y - last.y);
+    firstSegmentStep_ = false;
 }
 
 } // namespace tessel::patcherview

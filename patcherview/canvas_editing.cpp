@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_sizing_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patchline_component.h"
@@ -71,6 +72,30 @@ void clearStart(BoxComponent &c) {
     for (const char *k : {"sizing_box", "start_x", "start_y", "start_width", "start_height", "start_fontsize"})
         p.remove(k);
 }
+
+// The boxes whose badges the last feedback step showed for a box under
+// them, in whichever canvas; shared by every canvas.
+std::vector<t_object *> &badgedBoxes() {
+    static std::vector<t_object *> boxes;
+    return boxes;
+}
+
+// The box, or the object it holds, when it answers the question itself.
+t_object *respondsTo(t_object *box, t_symbol *selector) {
+    for (t_object *o : {box, jbox_get_object(box)}) {
+        if (!o || !object::isLiveObject(o)) continue;
+        method m = object_getmethod(o, selector);
+        if (m && m != reinterpret_cast<method>(method_false)) return o;
+    }
+    return nullptr;
+}
+
+bool reactsTo(t_object *box, t_object *other) {
+    t_object *o = respondsTo(box, gensym("testdragoverfeedback"));
+    return o && object_method(o, gensym("testdragoverfeedback"), other) != nullptr;
+}
+
+bool isBadged(const std::vector<t_object *> &v, t_object *o) { return std::find(v.begin(), v.end(), o) != v.end(); }
 
 } // namespace
 
@@ -139,7 +164,9 @@ void PatcherComponent::beginMovingBoxes(const std::vector<BoxComponent *> &boxes
         setStart(**it, r);
         movingArray_.push_back(*it);
     }
+    findDragoverResponders();
     moving_ = true;
+    translateWhileMoving(true);
     firstMoveStep_ = true;
     lastMoveDx_ = lastMoveDy_ = 0;
     tellListeners([this, byMouse](PatcherComponentListener &l) { l.boxesMoveStarted(*this, byMouse); });
@@ -171,6 +198,10 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
     lastMoveDx_ = dx;
     lastMoveDy_ = dy;
     t_object *ctl = controller();
+    // The cords' bends go with the boxes, by the first box's step.
+    t_rect firstBefore{}, firstAfter{};
+    t_object *first = movingArray_.front() ? movingArray_.front()->box() : nullptr;
+    const bool trackFirst = patching && first && readRect(first, rectAttrOf(false), firstBefore);
     jpatcher_deferlineupdates_begin(patcher_);
     for (auto &c : movingArray_) {
         if (!c) continue;
@@ -195,7 +226,32 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
     }
     jpatcher_deferlineupdates_end(patcher_);
     tellListeners([this](PatcherComponentListener &l) { l.boxesMoved(*this); });
+    if (trackFirst && readRect(first, rectAttrOf(false), firstAfter) &&
+        (firstAfter.x != firstBefore.x || firstAfter.y != firstBefore.y)) {
+        std::vector<t_atom> moved;
+        for (auto &c : movingArray_)
+            if (c) {
+                t_atom a;
+                atom_setobj(&a, c->box());
+                moved.push_back(a);
+            }
+        // The cords between moved boxes; a cord to a box that stays keeps
+        // its bends.
+        std::vector<t_object *> bent;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (jpatcher_linesconnectedto(patcher_, t_atom_long(moved.size()), moved.data(), &ac, &av) == KERNEL_ERR_NONE) {
+            for (t_atom_long i = 0; i < ac; ++i)
+                if (auto *cord = static_cast<t_object *>(atom_getobj(av + i)); cord && jpatchline_get_nummidpoints(cord) > 0)
+                    bent.push_back(cord);
+            sysmem_freeptr(av);
+        }
+        for (t_object *cord : bent)
+            jpatchercontroller_movemidpoints(ctl, firstMoveStep_ ? 1 : 0, cord, firstAfter.x - firstBefore.x,
+                                             firstAfter.y - firstBefore.y);
+    }
     firstMoveStep_ = false;
+    updateDragoverFeedback(false);
 }
 
 void PatcherComponent::endMovingBoxes() {
@@ -204,6 +260,7 @@ void PatcherComponent::endMovingBoxes() {
         moving_ = false;
     }
     notifyView("endmoveboxes");
+    updateDragoverFeedback(true);
     endBoxDrag();
 }
 
@@ -214,13 +271,121 @@ void PatcherComponent::endBoxDrag() {
             clearStart(**it);
             (*it)->repaint();
         }
+    translateWhileMoving(false);
     movingArray_.clear();
+    dragoverResponders_.clear();
     if (transactionOpen_) {
         jpatchercontroller_endtransaction(controller());
         transactionOpen_ = false;
     }
     dragFlag_ = false;
     if (had) layoutCanvas();
+}
+
+void PatcherComponent::translateWhileMoving(bool on) {
+    if (!on) {
+        for (auto &c : translated_)
+            if (c) c->setTranslatingMoves(false);
+        translated_.clear();
+        return;
+    }
+    std::vector<t_atom> boxes;
+    for (auto &c : movingArray_) {
+        if (!c) continue;
+        translated_.emplace_back(c.getComponent());
+        auto handles = sizingHandles_.find(c.getComponent());
+        if (handles != sizingHandles_.end())
+            for (auto &h : handles->second) translated_.emplace_back(h.get());
+        t_atom a;
+        atom_setobj(&a, c->box());
+        boxes.push_back(a);
+    }
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (!boxes.empty() &&
+        jpatcher_linestouching(patcher_, t_atom_long(boxes.size()), boxes.data(), &ac, &av) == KERNEL_ERR_NONE) {
+        for (t_atom_long i = 0; i < ac; ++i)
+            if (PatchlineComponent *cord = getPatchlineComponent(static_cast<t_object *>(atom_getobj(av + i))))
+                translated_.emplace_back(cord);
+        sysmem_freeptr(av);
+    }
+    for (auto &c : translated_)
+        if (c) c->setTranslatingMoves(true);
+}
+
+void PatcherComponent::findDragoverResponders() {
+    dragoverResponders_.clear();
+    for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b))
+        if (respondsTo(b, gensym("testdragoverfeedback"))) dragoverResponders_.push_back(b);
+}
+
+juce::String PatcherComponent::dragoverBadgeName(t_object *box) {
+    return juce::String::toHexString(juce::pointer_sized_int(box)).toLowerCase() + "_dofbadge";
+}
+
+DragoverFeedbackBadgeComponent *PatcherComponent::dragoverBadge(t_object *box) const {
+    for (auto &b : dragoverBadges_)
+        if (b.box == box) return b.badge.get();
+    return nullptr;
+}
+
+void PatcherComponent::showDragoverBadge(BoxComponent &box, t_object *other) {
+    if (DragoverFeedbackBadgeComponent *badge = dragoverBadge(box.box())) {
+        badge->updateZoomedBounds();
+        return;
+    }
+    auto badge = std::make_unique<DragoverFeedbackBadgeComponent>(box, respondsTo(other, gensym("drawdragoverfeedback")));
+    badge->setName(dragoverBadgeName(box.box()));
+    layer(kPatchingOverlayLayer).addAndMakeVisible(*badge);
+    badge->updateZoomedBounds();
+    badge->repaint();
+    dragoverBadges_.push_back({box.box(), std::move(badge)});
+}
+
+void PatcherComponent::removeDragoverBadge(t_object *box) {
+    auto it = std::find_if(dragoverBadges_.begin(), dragoverBadges_.end(), [box](auto &b) { return b.box == box; });
+    if (it != dragoverBadges_.end()) dragoverBadges_.erase(it);
+}
+
+void PatcherComponent::updateDragoverFeedback(bool ending) {
+    if (!ending && !moving_ && !resizing_) return;
+    // Without a box that reacts there is nothing to ask, and a badge left
+    // from before goes.
+    if (!ending && dragoverResponders_.empty() && dragoverBadges_.empty()) return;
+    t_symbol *attr = rectAttrOf(isPresentation());
+    std::vector<t_object *> remembered, badged;
+    for (auto &c : movingArray_) {
+        if (!c) continue;
+        t_object *d = c->box();
+        bool answered = false;
+        t_rect dr{};
+        if (!ending && readRect(d, attr, dr))
+            for (t_object *m : dragoverResponders_) {
+                if (!object::isLiveObject(m) || !jbox_intersectsrect(m, attr, dr)) continue;
+                if (m == d) {
+                    remembered.push_back(d);
+                } else if (reactsTo(m, d)) {
+                    showDragoverBadge(*c, m);
+                    answered = true;
+                }
+            }
+        if (ending || !answered) removeDragoverBadge(d);
+    }
+    // A moved box that reacts itself marks the boxes it now lies on.
+    for (t_object *r : remembered) {
+        t_rect rr{};
+        if (!readRect(r, attr, rr)) continue;
+        for (t_object *q : dragoverResponders_) {
+            if (q == r || !object::isLiveObject(q) || !jbox_intersectsrect(q, attr, rr) || !reactsTo(r, q)) continue;
+            if (BoxComponent *qc = getBoxComponent(q)) {
+                showDragoverBadge(*qc, r);
+                badged.push_back(q);
+            }
+        }
+    }
+    for (t_object *b : badgedBoxes())
+        if (!isBadged(badged, b)) removeDragoverBadge(b);
+    badgedBoxes() = badged;
 }
 
 void PatcherComponent::nudgeSelection(double dx, double dy) {
@@ -325,6 +490,7 @@ void PatcherComponent::beginSizingSelection(int handle) {
         setStart(**it, r);
         movingArray_.push_back(*it);
     }
+    findDragoverResponders();
     resizing_ = true;
     sizingHandle_ = handle;
     dragFlag_ = true;
@@ -422,6 +588,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
     }
     jpatcher_deferlineupdates_end(patcher_);
     tellListeners([this](PatcherComponentListener &l) { l.boxesSized(*this); });
+    updateDragoverFeedback(false);
 }
 
 void PatcherComponent::endSizingBoxes() {
@@ -430,6 +597,7 @@ void PatcherComponent::endSizingBoxes() {
         resizing_ = false;
         sizingHandle_ = 9;
     }
+    updateDragoverFeedback(true);
     endBoxDrag();
 }
 
@@ -477,16 +645,22 @@ bool PatcherComponent::routeEditCommand(const char *boxSelector, int editorComma
     return true;
 }
 
+BoxComponent *PatcherComponent::endEditingBox() {
+    if (!editingBox_) return nullptr;
+    // Ending can replace the box (a retyped object box): the reference
+    // names whichever box stands there afterwards.
+    t_dictionary *ref = jpatcher_makeref(patcher_, editingBox_->box());
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    editingBox_->endTextEditing();
+    auto *box = ref && self ? static_cast<t_object *>(jpatcher_resolveref(patcher_, ref)) : nullptr;
+    if (ref) object_free(ref);
+    return box && self ? getBoxComponent(box) : nullptr;
+}
+
 void PatcherComponent::duplicateSelection() {
     if (isLocked()) return;
-    if (editingBox_) {
-        BoxComponent *edited = editingBox_;
-        t_dictionary *ref = jpatcher_makeref(patcher_, edited->box());
-        edited->endTextEditing();
-        auto *box = ref ? static_cast<t_object *>(jpatcher_resolveref(patcher_, ref)) : nullptr;
-        if (ref) object_free(ref);
-        if (BoxComponent *c = box ? getBoxComponent(box) : nullptr) boxSelection.addToSelection(c);
-    }
+    if (editingBox_)
+        if (BoxComponent *c = endEditingBox()) boxSelection.addToSelection(c);
     std::vector<t_atom> atoms = selectedBoxAtoms();
     if (atoms.empty()) return;
     t_rect span{};
@@ -514,6 +688,13 @@ void PatcherComponent::pasteClipboard() {
     selectBoxes(editing::pasteClipboard(controller()));
 }
 
+void PatcherComponent::contextualPasteClipboard() {
+    if (routeEditCommand("bpaste", 1)) return;
+    cordSelection.deselectAll();
+    const juce::Point<double> at = zoom_.referenceToCanvas(downPoint_.toFloat());
+    selectBoxes(editing::pasteClipboardAt(controller(), at.x, at.y));
+}
+
 void PatcherComponent::copySelection() {
     if (routeEditCommand("bcopy", 2)) return;
     std::vector<t_atom> atoms = selectedBoxAtoms();
@@ -529,9 +710,15 @@ void PatcherComponent::cutSelection() {
 }
 
 void PatcherComponent::selectionChanged(SelectableComponent *item) {
+    auto *cord = dynamic_cast<PatchlineComponent *>(item);
+    // A selected cord is drawn over the others.
+    if (cord) cord->toFront(false);
+    if (view_)
+        if (t_object *attr = object_attr_get(view_, gensym(cord ? "selectedlines" : "selectedboxes")))
+            object_notify(view_, gensym("attr_modified"), attr);
     lastDuplicateSpan_ = {};
     updateSizingHandles(item);
-    if (dynamic_cast<PatchlineComponent *>(item) && handleRefresh_) qelem_set(handleRefresh_);
+    if (cord && handleRefresh_) qelem_set(handleRefresh_);
 }
 
 } // namespace tessel::patcherview

@@ -10,9 +10,11 @@
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
 #include "patcherview/alignment_guide_component.h"
+#include "patcherview/assistance_listener.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_scaling_component.h"
 #include "patcherview/box_sizing_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/new_cord_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
@@ -23,7 +25,9 @@
 #include "patcherview/sizing_listener.h"
 #include "patcherview/tinge_component.h"
 #include "tessel/graphics/colour.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/notify.h"
@@ -37,6 +41,9 @@ namespace tessel::patcherview {
 namespace {
 
 constexpr int kWorldSize = 65536;
+// How near the pointer must be to an edge of the initial window rectangle
+// to take it, and the least width or height that edge can be dragged to.
+constexpr double kOpenRectEdgeReach = 2.0, kOpenRectMinimum = 5.0;
 
 // A layer of the world: it takes no clicks itself but lets its children.
 std::unique_ptr<juce::Component> makeLayer(const char *name) {
@@ -79,6 +86,9 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     refreshImageBuffering();
     addListener(std::make_unique<SizingPatcherComponentListener>());
     addListener(std::make_unique<SignalProbePatcherComponentListener>());
+    addListener(std::make_unique<AssistancePatcherComponentListener>());
+    addListener(std::make_unique<BoxIOComponentListener>());
+    addListener(std::make_unique<PatchlinePatcherComponentListener>());
 }
 
 PatcherComponent::~PatcherComponent() {
@@ -93,6 +103,8 @@ PatcherComponent::~PatcherComponent() {
     removePatchlineHandles();
     deleter_.reset();
     newCord_.reset();
+    retracting_.clear();
+    dragoverBadges_.clear();
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->release(*this);
     listeners_.clear();
     boxSelection.deselectAll();
@@ -367,13 +379,16 @@ void PatcherComponent::repaintRubberBand() {
 
 // The empty background of an unlocked view: a press lets go of the
 // selection (unless Shift is held) or selects the cord under it, a drag
-// draws the rubber band, and a quick double click makes a new object box.
+// draws the rubber band or moves an edge of the initial window rectangle,
+// and a quick double click makes a new object box.
 void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     buttonDown_ = true;
     content_->grabKeyboardFocus();
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     downPoint_ = lastPoint_ = at;
     rightReleaseMarker_ = false;
+    clearMouseTrail();
+    addToMouseTrail(at);
     rubberBand_ = {at.x, at.y, 0, 0};
     if (editingBox_) editingBox_->endTextEditing();
     if (isLocked()) {
@@ -383,27 +398,91 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     lockedAtMouseDown_ = false;
     notifyView("startdrag");
     if (hasNewPatchlines()) {
-        if (!e.mods.isCtrlDown() && (hoverKind_ == kHitInlet || hoverKind_ == kHitOutlet) &&
-            dynamic_cast<BoxComponent *>(hoverComponent()))
-            completeNewCord();
-        else endNewCords();
+        if (segmentedCord_ && e.mods.isAltDown()) {
+            removeLastSegmentOfNewCord();
+        } else if (!e.mods.isCtrlDown() && (hoverKind_ == kHitInlet || hoverKind_ == kHitOutlet) &&
+                   dynamic_cast<BoxComponent *>(hoverComponent())) {
+            completeNewCord(e.mods.isShiftDown());
+        } else if (!segmentedCord_) {
+            endNewCords(true);
+        } else {
+            addSegmentToNewCord(at);
+        }
         return;
     }
     const bool keep = e.mods.isShiftDown() || e.mods.isRightButtonDown();
     if (!keep) boxSelection.deselectAll();
     int segment = 0;
     if (PatchlineComponent *cord = patchlineAt(at, segment)) {
-        hitKind_ = kHitCord;
-        hitIndex_ = segment;
-        if (!cordSelection.isSelected(cord)) {
-            if (keep) cordSelection.addToSelection(cord);
-            else cordSelection.selectOnly(cord);
-            addedByShiftClick_ = true;
-        }
-        tellListeners([this](PatcherComponentListener &l) { l.patchlineMouseDown(*this); });
+        pressPatchline(e, *cord, segment);
         return;
     }
-    if (!keep) cordSelection.deselectAll();
+    const OpenRectEdges edges = hitTestOpenRectEdges(zoom_.referenceToCanvas(at.toFloat()));
+    if (!edges.right && !edges.bottom) {
+        if (!keep) cordSelection.deselectAll();
+        return;
+    }
+    // The initial window rectangle's edge: one step from press to release.
+    openRectDrag_ = edges;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    openRectAtPress_ = {0, 0, 0, 0};
+    if (object_attr_getvalueof(patcher_, gensym("openrect"), &ac, &av) == KERNEL_ERR_NONE && av && ac >= 4)
+        openRectAtPress_ = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    sysmem_freeptr(av);
+    if (edges.deviceWidth) openRectAtPress_.width = object_attr_getfloat(patcher_, gensym("devicewidth"));
+    if (!transactionOpen_) {
+        jpatchercontroller_begintransaction_tr(
+            controller(), edges.deviceWidth ? "Change Device Width" : "Change Initial Window Position");
+        transactionOpen_ = true;
+    }
+}
+
+PatcherComponent::OpenRectEdges PatcherComponent::hitTestOpenRectEdges(juce::Point<double> c) {
+    OpenRectEdges edges;
+    t_atom_long canWidth = 1, canHeight = 1;
+    if (t_object *owner = view_ ? static_cast<t_object *>(object_attr_getobj(view_, gensym("owner"))) : nullptr)
+        if (object_getmethod(owner, gensym("cansizeopenrect")))
+            object_method(owner, gensym("cansizeopenrect"), &canWidth, &canHeight);
+    double width = 0, height = 0;
+    if (!canHeight) {
+        edges.deviceWidth = true;
+        width = object_attr_getfloat(patcher_, gensym("devicewidth"));
+        height = object_attr_getfloat(patcher_, gensym("deviceheight"));
+    } else {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(patcher_, gensym("openrect"), &ac, &av) == KERNEL_ERR_NONE && av && ac >= 4) {
+            width = atom_getfloat(av + 2);
+            height = atom_getfloat(av + 3);
+        }
+        sysmem_freeptr(av);
+    }
+    edges.right = canWidth && width > 0 && std::abs(c.x - width) <= kOpenRectEdgeReach &&
+                  (height < 1 || c.y < height + kOpenRectEdgeReach);
+    edges.bottom = canHeight && !edges.deviceWidth && height != 0 && std::abs(c.y - height) <= kOpenRectEdgeReach &&
+                   (width < 1 || c.x < width + kOpenRectEdgeReach);
+    return edges;
+}
+
+void PatcherComponent::dragOpenRect(juce::Point<int> world) {
+    const juce::Point<double> now = zoom_.referenceToCanvas(world.toFloat());
+    const juce::Point<double> then = zoom_.referenceToCanvas(downPoint_.toFloat());
+    const t_rect &r = openRectAtPress_;
+    const double width = openRectDrag_.right ? std::max(kOpenRectMinimum, r.width + now.x - then.x) : r.width;
+    const double height = openRectDrag_.bottom ? std::max(kOpenRectMinimum, r.height + now.y - then.y) : r.height;
+    if (openRectDrag_.deviceWidth) {
+        t_atom a;
+        atom_setfloat(&a, width);
+        jpatchercontroller_setpatcherattrvalue(controller(), gensym("devicewidth"), 1, &a);
+        return;
+    }
+    t_atom av[4];
+    atom_setfloat(av, r.x);
+    atom_setfloat(av + 1, r.y);
+    atom_setfloat(av + 2, width);
+    atom_setfloat(av + 3, height);
+    jpatchercontroller_setpatcherattrvalue(controller(), gensym("openrect"), 4, av);
 }
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
@@ -411,26 +490,28 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
     autoscrollForDrag(e);
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return;
-    lastPoint_ = at;
     if (hasNewPatchlines()) {
         updateNewCord(at);
-        return;
-    }
-    if (activeHandle_ && hitKind_ == kHitCord) {
+    } else if (segmentCord_) {
+        dragCordSegment(at);
+    } else if (activeHandle_ && hitKind_ == kHitCord) {
         if (!handleDragSeveral_) dragPatchlineHandle(e);
-        return;
-    }
-    if (hitKind_ != kHitNothing) return;
-    if (!rubberBandActive_) {
-        rubberBandActive_ = true;
-        for (auto &c : boxes_) c->getProperties().set("selected_at_drag_start", c->isSelected());
-        for (auto &c : cords_) c->getProperties().set("selected_at_drag_start", c->isSelected());
-    } else {
+    } else if (openRectDrag_.right || openRectDrag_.bottom) {
+        dragOpenRect(at);
+    } else if (hitKind_ == kHitNothing) {
+        if (!rubberBandActive_) {
+            rubberBandActive_ = true;
+            for (auto &c : boxes_) c->getProperties().set("selected_at_drag_start", c->isSelected());
+            for (auto &c : cords_) c->getProperties().set("selected_at_drag_start", c->isSelected());
+        } else {
+            repaintRubberBand();
+        }
+        rubberBand_ = juce::Rectangle<int>(downPoint_, at);
         repaintRubberBand();
+        selectInRect(e.mods.isAltDown(), &rubberBand_, e.mods.isShiftDown());
     }
-    rubberBand_ = juce::Rectangle<int>(downPoint_, at);
-    repaintRubberBand();
-    selectInRect(e.mods.isAltDown(), &rubberBand_, e.mods.isShiftDown());
+    lastPoint_ = at;
+    addToMouseTrail(at);
 }
 
 void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
@@ -443,8 +524,13 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     const bool band = rubberBandActive_;
     rubberBandActive_ = false;
     if (hasNewPatchlines()) {
-        if (e.mods.isCtrlDown() || !completeNewCord()) endNewCords();
-        if (!self) return;
+        // In segmented mode, and after a connection that goes on (Shift),
+        // the cord stays with the pointer until a press ends it.
+        if ((!segmentedCord_ && !cordCompleted_) || e.mods.isCtrlDown()) {
+            if (e.mods.isCtrlDown()) endNewCords(true);
+            else if (!completeNewCord(e.mods.isShiftDown())) endNewCords();
+            if (!self) return;
+        }
         previousHitKind_ = hitKind_;
         hitKind_ = kHitNothing;
         hitIndex_ = 0;
@@ -469,21 +555,36 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
         int segment = 0;
         if (PatchlineComponent *cord = patchlineAt(downPoint_, segment)) cordSelection.deselect(cord);
     }
+    const bool segmentDragged = segmentCord_ != nullptr;
     previousHitKind_ = hitKind_;
     hitKind_ = kHitNothing;
     hitIndex_ = 0;
     addedByShiftClick_ = false;
+    openRectDrag_ = {};
+    segmentCord_ = nullptr;
+    segmentIndex_ = 0;
+    dragFlag_ = false;
     repaintRubberBand();
     rubberBand_ = {};
     notifyView("enddrag");
+    if (segmentDragged) layoutCanvas();
     buttonDown_ = false;
+    int segment = 0;
+    if (PatchlineComponent *cord = patchlineAt(e.getEventRelativeTo(world_.get()).getPosition(), segment)) {
+        setHover(kHitCord, cord, segment);
+        tellListeners([this](PatcherComponentListener &l) { l.patchlineMouseUp(*this); });
+    } else {
+        clearHover();
+    }
 }
 
 // Over a cord the hover names it; a locked view with "lockededit" on also
-// offers the cord deleter there.
+// offers the cord deleter there. Elsewhere in an unlocked view the cursor
+// shows where an edge of the initial window rectangle can be dragged.
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     lastPoint_ = at;
+    addToMouseTrail(at);
     if (hasNewPatchlines()) {
         updateNewCord(at);
         return;
@@ -492,6 +593,12 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     PatchlineComponent *cord = patchlineAt(at, segment);
     if (!cord) {
         clearHover();
+        if (isLocked()) return;
+        const OpenRectEdges edges = hitTestOpenRectEdges(zoom_.referenceToCanvas(at.toFloat()));
+        content_->setMouseCursor(edges.right && edges.bottom ? juce::MouseCursor::BottomRightCornerResizeCursor
+                                 : edges.right               ? juce::MouseCursor::RightEdgeResizeCursor
+                                 : edges.bottom              ? juce::MouseCursor::BottomEdgeResizeCursor
+                                                             : juce::MouseCursor::NormalCursor);
         return;
     }
     if (!isLocked()) {

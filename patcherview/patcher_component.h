@@ -35,6 +35,7 @@ class PatcherViewport;
 class PatcherContentComponent;
 class PatchlineHandleComponent;
 class PatchlineDeleterComponent;
+class DragoverFeedbackBadgeComponent;
 
 // What the pointer is over; the same numbers are the kinds of a box press.
 enum HitKind {
@@ -130,6 +131,12 @@ public:
     // children or the selection highlight, the size given in canvas units at
     // the current zoom. Invalid images when there is nothing to grab.
     juce::Image renderImage(const t_rect &r);
+    // The content with its children over the canvas rectangle (all of it
+    // without a positive size), without selection marks; with selected
+    // only, just the selected boxes and the cords between them. Hidden
+    // states and selections are as before afterwards.
+    juce::Image createSnapshot(const t_rect &r, bool selectedOnly);
+    bool snapshotInProgress() const { return snapshotInProgress_; }
     juce::Image snapshotBox(t_object *box, double width, double height);
 
     // Selections of the view.
@@ -178,6 +185,14 @@ public:
     void endSizingBoxes();
     static void constrainProportions(int handle, double &left, double &top, double &right, double &bottom,
                                      const t_rect &start);
+    // While boxes move or are sized: the badges of boxes that another
+    // box's object reacts to (it answers "testdragoverfeedback"); all go
+    // when the gesture ends.
+    void updateDragoverFeedback(bool ending);
+    DragoverFeedbackBadgeComponent *dragoverBadge(t_object *box) const;
+    // The component name of a box's badge: the box's identity in lower-case
+    // hexadecimal followed by "_dofbadge".
+    static juce::String dragoverBadgeName(t_object *box);
     // The grow handles of a box as its selection asks.
     void updateSizingHandles(SelectableComponent *item);
     void nudgeSelection(double dx, double dy);
@@ -186,20 +201,44 @@ public:
     void duplicateSelection();
     void clearSelection();
     void pasteClipboard();
+    // Paste with the copies' top-left corner where the last press was (the
+    // context menu's paste).
+    void contextualPasteClipboard();
     void copySelection();
     void cutSelection();
     void deleteSelection();
     BoxComponent *getFocusedBoxComponent();
+    // Ends the text editing of the box being edited; the component of the
+    // box that stands there afterwards (a retyped box is a new one), or
+    // none.
+    BoxComponent *endEditingBox();
     // After an item joined or left a selection.
     void selectionChanged(SelectableComponent *item);
     // A new object box at the canvas point, its text being edited.
     t_object *newObjectAtPoint(double x, double y, long modifiers);
-    // The cord being made from an outlet (or back from an inlet).
-    void beginNewCord(BoxComponent &box, int index, bool fromOutlet);
+    // The cord being made from an outlet (or back from an inlet). In
+    // segmented mode (the "segpatchcords" preference, inverted by Shift at
+    // the press) each press adds a bend until one lands on a target.
+    void beginNewCord(BoxComponent &box, int index, bool fromOutlet, bool segmented = false);
     void updateNewCord(juce::Point<int> world);
-    bool completeNewCord();
+    // Connects the cord being made to the hovered inlet (or outlet); with
+    // Shift held a new cord starts at once from the same end.
+    bool completeNewCord(bool shift = false);
+    void addSegmentToNewCord(juce::Point<int> world);
+    void removeLastSegmentOfNewCord();
+    bool segmentedCord() const { return segmentedCord_; }
+    bool cordCompleted() const { return cordCompleted_; }
+    size_t retractingCordCount() const { return retracting_.size(); }
+    // The world pixels the cord being made covers (empty without one).
+    juce::Rectangle<int> newCordBounds() const;
+    // The last pointer positions in canvas units, the newest first; the
+    // direction of a cord gesture comes from them.
+    void addToMouseTrail(juce::Point<int> world);
+    void clearMouseTrail() { mouseTrail_.clear(); }
+    const std::vector<juce::Point<double>> &mouseTrail() const { return mouseTrail_; }
     // Lets the cords being made go; at once (the view is locked or goes
-    // away) cord ends carried by a handle go back where they were.
+    // away) cord ends carried by a handle go back where they were and a
+    // loose cord vanishes, otherwise it retracts (slowly with Shift held).
     void endNewCords(bool atOnce = false);
     // Cord handles: two per selected cord on the editing-aid layer, and at
     // most one active handle (the one under the pointer or being dragged),
@@ -291,6 +330,19 @@ private:
     bool walkCords(int direction);
     void revealBox(BoxComponent &box);
     void findCordTarget(double x, double y);
+    // The candidates the gesture of the mouse trail points at.
+    void filterByGesture(t_object *fixed, int fixedIndex, int32_t &count, t_atom *av);
+    // Presses and drags on a cord: selecting, removing a bend with Ctrl,
+    // dragging a segment between two bends.
+    void pressPatchline(const juce::MouseEvent &e, PatchlineComponent &cord, int segment);
+    void dragCordSegment(juce::Point<int> world);
+    // The edges of the patcher's initial window rectangle under the
+    // pointer, and their drag.
+    struct OpenRectEdges {
+        bool right = false, bottom = false, deviceWidth = false;
+    };
+    OpenRectEdges hitTestOpenRectEdges(juce::Point<double> canvasPoint);
+    void dragOpenRect(juce::Point<int> world);
     void dragPatchlineHandle(const juce::MouseEvent &e);
     // Lands the moved ends on the target box from the index on, puts them
     // back where they were, or (neither) leaves moved cords removed.
@@ -366,9 +418,24 @@ private:
     int handleStartIndex_ = 0;
     double ioSpacing_ = 0;
     std::unique_ptr<PatchlineDeleterComponent> deleter_;
+    bool segmentedCord_ = false, cordCompleted_ = false, snapshotInProgress_ = false;
+    std::vector<juce::Point<double>> cordBends_; // canvas units, from the fixed end
+    std::vector<std::unique_ptr<NewCordComponent>> retracting_;
+    std::vector<juce::Point<double>> mouseTrail_;
+    juce::Component::SafePointer<PatchlineComponent> segmentCord_;
+    int segmentIndex_ = 0;
+    bool firstSegmentStep_ = false;
+    // The initial window rectangle's drag: which edges, and the rectangle
+    // (width from "devicewidth" in device-width mode) at the press.
+    OpenRectEdges openRectDrag_;
+    t_rect openRectAtPress_{0, 0, 0, 0};
 
     // Moving boxes and the rubber band.
     std::vector<juce::Component::SafePointer<BoxComponent>> movingArray_;
+    // The items that follow a move by translation until it ends: the moving
+    // boxes, their grow handles and their cords.
+    std::vector<juce::Component::SafePointer<uikit::ZoomableComponent>> translated_;
+    void translateWhileMoving(bool on);
     bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
     double lastMoveDx_ = 0, lastMoveDy_ = 0; // the offset of the last move step
     bool rubberBandActive_ = false, buttonDown_ = false;
@@ -379,6 +446,17 @@ private:
     std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
     std::vector<std::unique_ptr<TingeComponent>> tinges_;
     std::unique_ptr<BoxScalingComponent> scalingTool_;
+    // The boxes of the patcher that react to boxes moved over them, found
+    // when a gesture begins, and the badges shown in this canvas.
+    std::vector<t_object *> dragoverResponders_;
+    struct DragoverBadge {
+        t_object *box;
+        std::unique_ptr<DragoverFeedbackBadgeComponent> badge;
+    };
+    std::vector<DragoverBadge> dragoverBadges_;
+    void findDragoverResponders();
+    void showDragoverBadge(BoxComponent &box, t_object *other);
+    void removeDragoverBadge(t_object *box);
 };
 
 } // namespace tessel::patcherview

@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_component.h"
 #include "patcherview/selectable_component.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/box/jbox.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
 #include "uikit/look_and_feel.h"
 
 namespace tessel::patcherview {
@@ -133,6 +138,43 @@ void SelectedComponentSet::itemDeselected(SelectableComponent *item) {
     item->selectionHook(false);
     item->repaint();
     if (canvas) canvas->selectionChanged(item);
+}
+
+void SelectedComponentSet::setSelectionFromAtoms(t_atom_long count, t_atom *atoms) {
+    if (!canvas) return;
+    t_object *patcher = canvas->patcher();
+    const bool presentation = canvas->isPresentation();
+    juce::Array<SelectableComponent *> items;
+    for (t_atom_long i = 0; atoms && i < count; ++i) {
+        t_object *o = nullptr;
+        if (atoms[i].a_type == ATOMTYPE_SYM) o = jpatcher_getboxbyid(patcher, atom_getsym(atoms + i));
+        else if (atoms[i].a_type == ATOMTYPE_OBJ && atoms[i].a_w.w_obj)
+            o = static_cast<t_object *>(jpatcher_resolveref(patcher, atoms[i].a_w.w_obj));
+        if (!o) continue;
+        if (BoxComponent *b = canvas->getBoxComponent(o)) {
+            if (presentation && !jbox_get_presentation(o)) continue;
+            items.add(b);
+        } else if (PatchlineComponent *c = canvas->getPatchlineComponent(o)) {
+            items.add(c);
+        }
+    }
+    setSelection(items);
+}
+
+t_max_err SelectedComponentSet::getSelectionAsAtoms(t_atom_long *count, t_atom **atoms) const {
+    if (!count || !atoms) return KERNEL_ERR_GENERIC;
+    const int n = getNumSelected();
+    if (*count == 0) {
+        *atoms = n > 0 ? reinterpret_cast<t_atom *>(sysmem_newptr(uint64_t(sizeof(t_atom)) * uint64_t(n))) : nullptr;
+        if (n > 0 && !*atoms) return KERNEL_ERR_OUT_OF_MEM;
+        *count = n;
+    } else if (*count < n || !*atoms) {
+        return KERNEL_ERR_GENERIC;
+    } else {
+        *count = n;
+    }
+    for (int i = 0; i < n; ++i) atom_setobj(*atoms + i, getSelectedItem(i)->getObject());
+    return KERNEL_ERR_NONE;
 }
 
 void SelectedComponentSet::setSelection(const juce::Array<SelectableComponent *> &items) {

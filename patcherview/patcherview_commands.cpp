@@ -14,6 +14,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
+#include "patcherview/selection_summary.h"
 #include "patcherview/textfield_component.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/toolbar.h"
@@ -259,7 +260,7 @@ t_object *referenceTarget(t_patcherview *v) {
 }
 
 void *referenceMethod(t_patcherview *v) {
-    if (t_object *box = referenceTarget(v)) jbox_reference(box);
+    if (v->component) openReference(*v->component);
     return nullptr;
 }
 
@@ -320,6 +321,8 @@ void *listparentsMethod(t_patcherview *v, t_jmenu *menu, t_jcommand *command) {
 
 } // namespace
 
+method viewCommandDispatcher() { return M(dispatchCommand); }
+
 void addEditMessages(t_class *c) {
     struct Row {
         const char *name;
@@ -330,6 +333,7 @@ void addEditMessages(t_class *c) {
         {"copy", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopy)},
         {"copycompressed", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopyCompressed)},
         {"paste", M(onCanvas<&PatcherComponent::pasteClipboard>), M(enablePaste)},
+        {"contextualpaste", M(onCanvas<&PatcherComponent::contextualPasteClipboard>), M(enablePaste)},
         {"clr", M(onCanvas<&PatcherComponent::clearSelection>), M(enableClear)},
         {"dup", M(onCanvas<&PatcherComponent::duplicateSelection>), M(enableDuplicate)},
     };

@@ -13,7 +13,9 @@
 #include "patcherview/patchline_component.h"
 #include "patcherview/textfield_component.h"
 #include "patcherview/tinge_component.h"
+#include "tessel/box/jboxview.h"
 #include "tessel/object/obex.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/kernel/atom.h"
@@ -59,6 +61,8 @@ void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *
         viewInvis(v);
     } else if (is(msg, "obtrusiveerror")) {
         if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) frame->updateMessageBar();
+    } else if (is(msg, "tabschanged")) {
+        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) frame->updateTabs();
     } else if (is(msg, "bglocked")) {
         if (canvas) canvas->updateBackgroundLayerClicks();
     } else if (is(msg, "imbed")) {
@@ -75,6 +79,37 @@ void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *
     return nullptr;
 }
 
+// Only the patcher's first view swaps a view-hosting box's size: every view
+// hears the change, and the swap must happen once.
+bool firstViewOf(t_patcherview *v) { return jpatcher_get_firstview(v->patcher) == &v->ob; }
+
+// A box that hosts a patcher view shows it or stops, or the patcher it
+// shows goes or comes: the box's component is made again when it must
+// change kind, and the hosted view follows.
+void containedViewChanged(t_patcherview *v, t_object *box, t_symbol *msg) {
+    PatcherComponent *canvas = v->component;
+    BoxComponent *c = canvas->getBoxComponent(box);
+    if (is(msg, "freecontainedview")) {
+        if (!jbox_displaycontainingview(box)) return;
+        c->forgetContainedComponent();
+        object_method(box, gensym("freepatcherview"), &v->ob);
+        return;
+    }
+    const bool shows = jbox_displaycontainingview(box) != 0;
+    if (is(msg, "viewvisibilitychanged") || c->hostsView() != shows) {
+        canvas->removeBoxComponent(box);
+        canvas->addBoxComponent(box);
+        if (is(msg, "viewvisibilitychanged") && jbox_candisplayview(box) && firstViewOf(v)) jboxview_updaterects(box);
+        BoxComponent *made = canvas->getBoxComponent(box);
+        if (made && is(msg, "viewvisibilitychanged") && !canvas->isLocked()) {
+            canvas->boxSelection.deselectAll();
+            canvas->boxSelection.addToSelection(made);
+        }
+        return;
+    }
+    if (shows) object_method(box, gensym("internalnewpatcherview"), &v->ob);
+}
+
 void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) {
     t_symbol *msg = nullptr;
     t_object *box = nullptr;
@@ -82,11 +117,16 @@ void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) 
     if (!canvas || !unpack(ac, av, msg, box)) return nullptr;
     if (is(msg, "newobject")) {
         canvas->addBoxComponent(box);
+        if (jbox_displaycontainingview(box) && firstViewOf(v)) jboxview_updaterects(box);
         object_notify(&v->ob, gensym("boxnotify_newobject"), box);
         return nullptr;
     }
     BoxComponent *c = canvas->getBoxComponent(box);
     if (!c) return nullptr;
+    if (is(msg, "viewvisibilitychanged") || is(msg, "freecontainedview") || is(msg, "rebuildcontainedview")) {
+        containedViewChanged(v, box, msg);
+        return nullptr;
+    }
     if (is(msg, "patching_rect")) {
         canvas->boxRectChanged(box);
         object_notify(box, gensym("moved_or_resized"), &v->ob);
@@ -223,7 +263,10 @@ void *stopprogressMethod(t_patcherview *v, t_object *box) {
 }
 
 void *begineditboxMethod(t_patcherview *v, t_object *box) {
-    if (BoxComponent *c = componentOf(v, box)) c->beginTextEditing(nullptr);
+    BoxComponent *c = componentOf(v, box);
+    if (!c) return nullptr;
+    v->component->deselectAll();
+    c->beginTextEditing(nullptr);
     return nullptr;
 }
 
@@ -241,11 +284,10 @@ void *seteditboxcaretpositionMethod(t_patcherview *v, t_atom_long position) {
 }
 
 void *endeditboxMethod(t_patcherview *v) {
-    BoxComponent *c = v->component ? v->component->editingBox() : nullptr;
-    if (!c) return nullptr;
-    t_object *box = c->box();
-    c->endTextEditing();
-    return box;
+    // The box that stands there once editing ended: a retyped object box
+    // is a new box, and the edited one is gone.
+    BoxComponent *c = v->component ? v->component->endEditingBox() : nullptr;
+    return c ? c->box() : nullptr;
 }
 
 void *insertboxtextMethod(t_patcherview *v, t_object *box, t_symbol *text) {

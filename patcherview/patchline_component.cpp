@@ -130,6 +130,8 @@ void PatchlineComponent::getLongestSegment(double &x1, double &y1, double &x2, d
     sysmem_freeptr(av);
 }
 
+void PatchlineComponent::hideShadow() { setComponentEffect(nullptr); }
+
 void PatchlineComponent::showShadow() {
     if (!shadow_) shadow_ = std::make_unique<juce::DropShadowEffect>();
     shadow_->setShadowProperties(juce::DropShadow(juce::Colours::black.withAlpha(0.5f), 3, {1, 0}));

@@ -35,6 +35,7 @@ public:
     bool hitTestRect(juce::Rectangle<int> world, int &segment);
     void getLongestSegment(double &x1, double &y1, double &x2, double &y2);
     void showShadow();
+    void hideShadow();
     static int hitTolerance(double zoom);
     // Makes, re-places and repaints the badge while the cord is disabled or
     // has a watchpoint and the cord is shown; deletes it otherwise.

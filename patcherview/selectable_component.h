@@ -39,6 +39,14 @@ public:
     // Makes the selection exactly these items; items in both the old and
     // the new selection hear nothing.
     void setSelection(const juce::Array<SelectableComponent *> &items);
+    // The selection from atoms naming boxes (by id symbol, object or
+    // reference) or cords, in atom order; others are skipped, and so are
+    // boxes without "presentation" while the view is in presentation.
+    void setSelectionFromAtoms(t_atom_long count, t_atom *atoms);
+    // The selected objects as object atoms. With a count of 0 an array is
+    // allocated (the caller frees it); a smaller array than the selection
+    // fails with -1.
+    t_max_err getSelectionAsAtoms(t_atom_long *count, t_atom **atoms) const;
 };
 
 } // namespace tessel::patcherview

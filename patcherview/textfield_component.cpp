@@ -10,6 +10,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/app/preferences.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
@@ -247,7 +248,16 @@ void TextfieldComponent::endEditing() {
     textChanged_ = false;
     if (editWhenUnlocked) {
         t_object *controller = jpatcher_get_controller(canvas.patcher());
-        if (controller && answering(controller, "entertext")) object_method(controller, gensym("entertext"), box);
+        // Typing let the box grow to the visible edge; fitting it to its
+        // text again is the application's choice and the field's, which Alt
+        // turns round.
+        t_atom_long fit = 0;
+        if (!canvas.isLocked()) {
+            fit = preferences_getlong("autofixwidth") && object_attr_getlong(textfield_, gensym("autofixwidth")) ? 1 : 0;
+            if (juce::ModifierKeys::currentModifiers.isAltDown()) fit = !fit;
+        }
+        if (controller && answering(controller, "entertext"))
+            object_method(controller, gensym("entertext"), box, fit, owner_.view());
         else if (method m = answering(box, "entertext")) reinterpret_cast<void (*)(t_object *)>(m)(box);
     } else if (method m = answering(box, "enter")) {
         reinterpret_cast<void (*)(t_object *)>(m)(box);

@@ -59,6 +59,8 @@ public:
         fadeOutTime_ = outMs;
     }
     void setDisplayTime(int ms) { displayTime_ = ms; }
+    // The colour of the text laid out from now on.
+    void setTextColour(juce::Colour c) { textColour_ = c; }
 
     const juce::String &getText() const { return text_; }
     juce::Component *getTarget() const { return target_; }

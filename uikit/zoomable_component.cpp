@@ -59,6 +59,14 @@ void ZoomableComponent::updateZoomedBounds() {
         b = parent->getLocalPoint(zoom_->reference, b);
     }
     const juce::Rectangle<int> bounds(a.x, a.y, b.x - a.x, b.y - a.y);
+    if (translatingMoves_ && zoom_->animationTime == 0 && bounds.getWidth() == getWidth() &&
+        bounds.getHeight() == getHeight()) {
+        const juce::Point<int> d = bounds.getPosition() - getPosition();
+        setTransform(d.isOrigin() ? juce::AffineTransform()
+                                  : juce::AffineTransform::translation(float(d.x), float(d.y)));
+        return;
+    }
+    if (isTransformed()) setTransform({});
     // Asking whether a top-level component is showing costs the display a
     // round trip (is the window minimised?): ask only when it would animate.
     if (zoom_->animationTime != 0 && isShowing()) {
@@ -67,6 +75,12 @@ void ZoomableComponent::updateZoomedBounds() {
         zoom_->animator.cancelAnimation(this, false);
         setBounds(bounds);
     }
+}
+
+void ZoomableComponent::setTranslatingMoves(bool on) {
+    if (translatingMoves_ == on) return;
+    translatingMoves_ = on;
+    if (!on && isTransformed()) updateZoomedBounds();
 }
 
 void ZoomableComponent::updateZoomedBoundsRecursive(juce::Component &c) {

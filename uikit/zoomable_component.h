@@ -60,9 +60,17 @@ public:
     void updateZoomedBounds();
     // The same for the item and every zoomable item inside it.
     static void updateZoomedBoundsRecursive(juce::Component &c);
+    // While on, a new place of the same size is shown by translating the
+    // item rather than moving it. The toolkit asks the display whether the
+    // window is minimised on every move of a showing component, a round
+    // trip that a drag of many boxes would make hundreds of times per step;
+    // a translation asks nothing. Turning it off puts the item at its place.
+    void setTranslatingMoves(bool on);
+    bool translatingMoves() const { return translatingMoves_; }
 
 private:
     PatcherZoom *zoom_;
+    bool translatingMoves_ = false;
 };
 
 } // namespace tessel::uikit

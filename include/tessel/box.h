@@ -4,5 +4,6 @@
 
 #include "tessel/box/jbox.h"
 #include "tessel/box/jbox_interface.h"
+#include "tessel/box/jboxview.h"
 
 #endif

@@ -4,6 +4,7 @@
 #define TESSEL_PATCHERVIEW_H
 
 #include "tessel/patcherview/boxlayer.h"
+#include "tessel/patcherview/boxmenu.h"
 #include "tessel/patcherview/jwind.h"
 #include "tessel/patcherview/patcherview.h"
 

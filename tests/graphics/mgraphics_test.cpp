@@ -256,4 +256,152 @@ TEST(Mgraphics, DashesAreSetAndRemoved) {
     EXPECT_NE(d.at(6, 5), 0u) << "solid again";
 }
 
+// An object the drawing answered, owned by the test.
+t_object *answered(Drawing &d, const char *selector, std::vector<t_atom> args = {}) {
+    t_atom rv{};
+    atom_setobj(&rv, nullptr);
+    if (d.send(selector, args, &rv) != 0 || atom_gettype(&rv) != ATOMTYPE_OBJ) return nullptr;
+    return static_cast<t_object *>(atom_getobj(&rv));
+}
+
+TEST(MgraphicsObjects, AGradientPatternIsASourceWhoseEndsArePainted) {
+    Drawing d({num(20), num(4)});
+    t_object *p = answered(d, "pattern_create_linear", {num(0), num(0), num(20), num(0)});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_classname(p), gensym("mgraphics_pattern"));
+    object_method_typed(p, gensym("add_color_stop_rgba"), 5, std::vector<t_atom>{num(0), num(1), num(0), num(0), num(1)}.data(), nullptr);
+    object_method_typed(p, gensym("add_color_stop_rgba"), 5, std::vector<t_atom>{num(1), num(0), num(0), num(1), num(1)}.data(), nullptr);
+    d.send("set_source", {[&] {
+               t_atom a;
+               atom_setobj(&a, p);
+               return a;
+           }()});
+    d.draw("paint");
+    // The context holds its own reference: the object may go first.
+    object_free(p);
+    const uint32_t left = d.at(0, 2), right = d.at(19, 2);
+    EXPECT_GT((left >> 16) & 0xFF, 230u) << "red at the start";
+    EXPECT_LT(left & 0xFF, 25u);
+    EXPECT_GT(right & 0xFF, 230u) << "blue at the end";
+    EXPECT_LT((right >> 16) & 0xFF, 25u);
+}
+
+TEST(MgraphicsObjects, PatternMessagesAnswerTheirTypeExtendAndMatrix) {
+    Drawing d;
+    t_object *p = answered(d, "pattern_create_radial", {num(0), num(0), num(1), num(0), num(0), num(5)});
+    ASSERT_NE(p, nullptr);
+    t_atom rv{};
+    ASSERT_EQ(object_method_typed(p, gensym("get_type"), 0, nullptr, &rv), 0);
+    EXPECT_EQ(atom_getsym(&rv), gensym("radial"));
+    t_atom w = word("sideways");
+    object_method_typed(p, gensym("set_extend"), 1, &w, nullptr);
+    ASSERT_EQ(object_method_typed(p, gensym("get_extend"), 0, nullptr, &rv), 0);
+    EXPECT_EQ(atom_getsym(&rv), gensym("none")) << "an unknown word is no extension";
+    t_atom two = num(2);
+    object_method_typed(p, gensym("scale"), 1, &two, nullptr);
+    ASSERT_EQ(object_method_typed(p, gensym("get_matrix"), 0, nullptr, &rv), 0);
+    auto *list = static_cast<t_atomarray *>(atom_getobj(&rv));
+    int32_t ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(list, &ac, &av);
+    ASSERT_EQ(ac, 6);
+    EXPECT_EQ(atom_getfloat(av), 2) << "scaled by (2, 1)";
+    EXPECT_EQ(atom_getfloat(av + 3), 1);
+    object_free(list);
+    EXPECT_EQ(object_method(p, gensym("get_surface_private")), nullptr) << "not a surface pattern";
+    object_free(p);
+    // An empty pattern answers nothing.
+    t_object *empty = static_cast<t_object *>(object_new(gensym("nobox"), gensym("mgraphics_pattern")));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(object_method_typed(empty, gensym("get_type"), 0, nullptr, &rv), -1);
+    object_free(empty);
+}
+
+TEST(MgraphicsObjects, ACopiedPathIsAppendedAndFilled) {
+    Drawing d({num(20), num(20)});
+    d.draw("rectangle", {2, 2, 6, 6});
+    t_object *path = answered(d, "copy_path");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(object_classname(path), gensym("mgraphics_path"));
+    d.draw("new_path");
+    d.draw("translate", {10, 10});
+    t_atom a;
+    atom_setobj(&a, path);
+    d.send("append_path", {a});
+    d.draw("set_source_rgba", {0, 0, 1, 1});
+    d.draw("fill");
+    EXPECT_EQ(d.at(14, 14), tessel::test::kBlue) << "appended under the current matrix";
+    EXPECT_EQ(d.at(4, 4), 0u);
+    object_free(path);
+}
+
+TEST(MgraphicsObjects, AGroupPoppedAsAPatternPaintsWhatWasDrawnInIt) {
+    Drawing d({num(10), num(10)});
+    d.draw("push_group");
+    d.draw("set_source_rgba", {0, 1, 0, 1});
+    d.draw("rectangle", {0, 0, 5, 10});
+    d.draw("fill");
+    t_object *group = answered(d, "pop_group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(d.at(2, 2), 0u) << "nothing on the surface yet";
+    t_atom a;
+    atom_setobj(&a, group);
+    d.send("set_source", {a});
+    d.draw("paint");
+    EXPECT_EQ(d.at(2, 2), tessel::test::kGreen);
+    EXPECT_EQ(d.at(7, 2), 0u);
+    object_free(group);
+}
+
+TEST(MgraphicsObjects, SvgMarkupIsDrawnWithItsColourMap) {
+    const char *markup = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                         "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+    t_atom m = word(markup);
+    t_object *svg = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("mgraphics_svg"), 1, &m));
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(object_attr_getlong(svg, gensym("loaded")), 1);
+    float size[2] = {};
+    EXPECT_EQ(object_attr_getfloat_array(svg, gensym("size"), 2, size), 2);
+    EXPECT_EQ(size[0], 10);
+    EXPECT_EQ(size[1], 10);
+    Drawing d({num(10), num(10)});
+    t_atom a;
+    atom_setobj(&a, svg);
+    d.send("svg_render", {a});
+    EXPECT_EQ(d.at(5, 5), tessel::test::kRed);
+    // Seven numbers are not a colour pair; eight recolour the drawing only.
+    std::vector<t_atom> pair{num(1), num(0), num(0), num(1), num(0), num(0), num(1), num(1)};
+    object_method_typed(svg, gensym("mapcolor"), 7, pair.data(), nullptr);
+    d.send("clear_surface");
+    d.send("svg_render", {a});
+    EXPECT_EQ(d.at(5, 5), tessel::test::kRed);
+    object_method_typed(svg, gensym("mapcolor"), 8, pair.data(), nullptr);
+    d.send("clear_surface");
+    d.send("svg_render", {a});
+    EXPECT_EQ(d.at(5, 5), tessel::test::kBlue);
+    object_method(svg, gensym("mapreset"));
+    d.send("clear_surface");
+    d.send("svg_render", {a});
+    EXPECT_EQ(d.at(5, 5), tessel::test::kRed) << "the document kept its own colours";
+    object_free(svg);
+}
+
+TEST(MgraphicsObjects, AnSvgFileThatIsNowhereLeavesAnEmptyObject) {
+    tessel::test::ConsoleCapture console;
+    t_atom name = word("no-such-drawing.svg");
+    t_object *svg = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("mgraphics_svg"), 1, &name));
+    ASSERT_NE(svg, nullptr);
+    EXPECT_TRUE(console.contains("could not locate svg file: no-such-drawing.svg"));
+    EXPECT_EQ(object_attr_getlong(svg, gensym("loaded")), 0);
+    float size[2] = {1, 1};
+    object_attr_getfloat_array(svg, gensym("size"), 2, size);
+    EXPECT_EQ(size[0], 0);
+    Drawing d({num(4), num(4)});
+    t_atom a;
+    atom_setobj(&a, svg);
+    d.send("svg_render", {a}); // draws nothing, and does not fail
+    EXPECT_EQ(d.at(1, 1), 0u);
+    object_free(svg);
+}
+
 } // namespace

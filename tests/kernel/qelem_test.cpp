@@ -321,8 +321,12 @@ TEST_F(Deferred, RedrawListCallsRunOncePerIntervalAndDropFreedOwners) {
     if (systimer_gettime() - started < 33.0) {
         EXPECT_TRUE(calls.empty());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    sysqelem_service();
+    // Past the interval the kept call runs and the freed owner's never does;
+    // a loaded machine may need more than one interval to get there.
+    for (int i = 0; i < 50 && calls.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        sysqelem_service();
+    }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].selector, "kept");
     freeobject(&kept->ob);

@@ -40,8 +40,13 @@ protected:
         t_object *p = make(tessel::test::patcherJson({boxJson}, {}, false, "[ 100.0, 100.0, 900.0, 400.0 ]"));
         if (!p) return nullptr;
         object_method(p, gensym("vis"));
-        tessel::test::runFor(80);
-        return tessel::test::boxOf(p, "obj-1");
+        t_object *box = tessel::test::boxOf(p, "obj-1");
+        if (!box) return nullptr;
+        // The saved layout is taken at the box's first paint, which a loaded
+        // machine may run late: wait for it rather than for a fixed time.
+        const auto *b = reinterpret_cast<const t_jbox *>(box);
+        tessel::test::runUntil([b] { return !(b->b_state & JBOX_STATE_UNVALIDATED); }, 5000);
+        return box;
     }
 };
 

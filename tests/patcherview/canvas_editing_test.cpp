@@ -26,13 +26,7 @@ namespace {
 using tessel::patcherview::BoxComponent;
 using tessel::patcherview::PatcherComponent;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
-
-std::string newobjJson(const char *id, const char *text, double x, double y, int inlets, int outlets) {
-    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
-           "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) + ", 60.0, 22.0], \"numinlets\": " +
-           std::to_string(inlets) + ", \"numoutlets\": " + std::to_string(outlets) + "}";
-}
+using tessel::test::kLeft;
 
 class CanvasEditing : public tessel::test::WindowTest {
 protected:
@@ -91,6 +85,8 @@ TEST_F(CanvasEditing, DraggingABoxMovesItAsOneStepAndShiftKeepsTheMoveOnOneAxis)
         EXPECT_EQ(rectOf(p, "b").x, 140) << k.what << ": not selected, not moved";
         ASSERT_EQ(history(p).size(), before + 1) << k.what;
         EXPECT_EQ(history(p).back().name, "Move box") << k.what;
+        EXPECT_FALSE(a->isTransformed()) << k.what << ": the component stands at its place once the move ends";
+        EXPECT_EQ(a->getPosition(), canvas_->zoom().canvasToReference(k.wantX - 7, k.wantY - 7)) << k.what;
         tessel::test::saveSnapshot(*canvas_, "moved");
         object_free(p);
         made_.pop_back();
@@ -157,6 +153,7 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     for (char ch : std::string("t b i"))
         c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
     tessel::test::runFor(30); // the editor tells of its changes from the message loop
+    ASSERT_TRUE(c->textfieldComponent()->editor()) << "the editor stays open while its box is typed into";
     c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     tessel::test::runFor(30);
     box = jpatcher_get_firstobject(p);
@@ -168,6 +165,23 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     EXPECT_EQ(history(p).back().name, "entertext");
     EXPECT_EQ(canvas_->editingBox(), nullptr);
     tessel::test::saveSnapshot(*canvas_, "typed_object");
+}
+
+TEST_F(CanvasEditing, EndingTheEditOfATypedBoxAnswersTheBoxStandingThereAfterwards) {
+    t_object *p = shown({});
+    ASSERT_NE(p, nullptr);
+    tessel::test::doubleClickAt(*canvas_, screen(50, 50));
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    BoxComponent *c = canvas_->getBoxComponent(box);
+    ASSERT_TRUE(c && c->textfieldComponent() && c->textfieldComponent()->editor());
+    c->textfieldComponent()->editor()->insertTextAtCaret("t b");
+    tessel::test::runFor(30);
+    auto *answered = static_cast<t_object *>(object_method(tessel::test::firstView(p), gensym("endeditbox")));
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered, jpatcher_get_firstobject(p)) << "the box in the patcher now, not a freed one";
+    EXPECT_EQ(object_classname(jbox_get_object(answered)), gensym("trigger"));
+    EXPECT_EQ(canvas_->editingBox(), nullptr);
 }
 
 TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {
@@ -188,7 +202,7 @@ TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {
 }
 
 TEST_F(CanvasEditing, DraggingFromAnOutletToAnInletMakesACordThatSaves) {
-    t_object *p = shown({newobjJson("src", "t b", 40, 40, 1, 1), newobjJson("dst", "t b", 40, 150, 1, 1)});
+    t_object *p = shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1), tessel::test::newobjBoxJson("dst", "t b", 40, 150, 1, 1)});
     ASSERT_NE(p, nullptr);
     t_object *src = tessel::test::boxOf(p, "src"), *dst = tessel::test::boxOf(p, "dst");
     ASSERT_TRUE(src && dst);
@@ -221,7 +235,7 @@ TEST_F(CanvasEditing, DraggingFromAnOutletToAnInletMakesACordThatSaves) {
 
 TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepEach) {
     t_object *p = make(tessel::test::patcherJson(
-        {newobjJson("src", "t b", 40, 40, 1, 1), newobjJson("dst", "t b", 40, 150, 1, 1)},
+        {tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1), tessel::test::newobjBoxJson("dst", "t b", 40, 150, 1, 1)},
         {"{\"source\": [\"src\", 0], \"destination\": [\"dst\", 0]}"}, false));
     ASSERT_NE(p, nullptr);
     object_method(p, gensym("vis"));

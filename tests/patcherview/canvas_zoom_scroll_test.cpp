@@ -9,6 +9,7 @@
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview_support.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -138,6 +139,42 @@ TEST_F(CanvasZoomScroll, ScrollingShowsARectangleTheSelectionAndTheOriginTheView
     ASSERT_NE(m, nullptr);
     reinterpret_cast<void *(*)(t_object *, double, double)>(m)(view(), 100, 50);
     EXPECT_EQ(visibleTopLeft(*c), juce::Point<double>(-100, -50));
+}
+
+TEST_F(CanvasZoomScroll, FittingARectangleZoomsToShowItAtTheTopLeft) {
+    PatcherComponent *c =
+        show({tessel::test::padBoxJson("a", 100, 100, 60, 40), tessel::test::padBoxJson("b", 700, 500, 60, 40)});
+    ASSERT_NE(c, nullptr);
+    const double width = c->viewport().getWidth(), height = c->viewport().getHeight();
+    t_atom three[3];
+    for (t_atom &a : three) atom_setfloat(&a, 10);
+    EXPECT_NE(object_attr_setvalueof(view(), gensym("visiblecanvasrect"), 3, three), KERNEL_ERR_NONE)
+        << "three numbers are refused";
+    EXPECT_EQ(object_attr_getfloat(view(), gensym("zoomfactor")), 1.0);
+
+    // Twice the visible area: half the zoom, with the rectangle at the top-left.
+    t_atom big[4];
+    atom_setfloat(big, 0);
+    atom_setfloat(big + 1, 0);
+    atom_setfloat(big + 2, 2 * width);
+    atom_setfloat(big + 3, 2 * height);
+    ASSERT_EQ(object_attr_setvalueof(view(), gensym("visiblecanvasrect"), 4, big), KERNEL_ERR_NONE);
+    const double zoom = object_attr_getfloat(view(), gensym("zoomfactor"));
+    EXPECT_LT(zoom, 0.5) << "the scroll bars take some room";
+    EXPECT_GT(zoom, 0.45);
+    EXPECT_NEAR(c->visibleCanvasArea().x, 0, 1);
+    EXPECT_NEAR(c->visibleCanvasArea().y, 0, 1);
+
+    // A small rectangle: zoomed in, and never below 1 for the scroll bars.
+    t_atom small[4];
+    atom_setfloat(small, 100);
+    atom_setfloat(small + 1, 100);
+    atom_setfloat(small + 2, width / 2);
+    atom_setfloat(small + 3, height / 2);
+    ASSERT_EQ(object_attr_setvalueof(view(), gensym("visiblecanvasrect"), 4, small), KERNEL_ERR_NONE);
+    EXPECT_GE(object_attr_getfloat(view(), gensym("zoomfactor")), 1.0);
+    EXPECT_NEAR(c->visibleCanvasArea().x, 100, 1);
+    tessel::test::saveSnapshot(*c, "fitted");
 }
 
 TEST_F(CanvasZoomScroll, DraggingPastTheRightEdgeScrollsAFifthOfTheOvershootPerStep) {

@@ -19,7 +19,7 @@ namespace {
 
 using tessel::uikit::ModalEditorWindow;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+using tessel::test::kLeft;
 
 class MenubarEditor : public tessel::test::WindowTest {
 protected:

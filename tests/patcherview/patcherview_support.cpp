@@ -41,6 +41,7 @@ struct TestPad {
 t_class *padClass = nullptr;
 bool contextMenuArmed = false;
 bool wantsUnlocked = false;
+bool reactsToDragover = false;
 
 void record(const char *selector, t_pt pt, long modifiers) {
     t_usergesture *g = usergesture_current();
@@ -101,6 +102,9 @@ t_atom_long padWantsUnlocked(TestPad *, t_object *, t_pt pt, long modifiers) {
     return wantsUnlocked ? 1 : 0;
 }
 
+// Whether a box moved over the pad is something it would take.
+void *padTestdragoverfeedback(TestPad *, t_object *) { return reinterpret_cast<void *>(intptr_t(reactsToDragover)); }
+
 // A key for the pad: the point carries the key code and the character.
 t_atom_long padKey(TestPad *, t_object *, t_atom_long keycode, t_atom_long modifiers, t_atom_long character) {
     record("key", t_pt{double(keycode), double(character)}, long(modifiers));
@@ -137,6 +141,7 @@ void registerPadClass() {
     class_addmethod(c, reinterpret_cast<method>(padContextmenu), "boxcontextmenu", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(padWantsUnlocked), "wantsunlockedinteraction", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(padKey), "key", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(padTestdragoverfeedback), "testdragoverfeedback", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(padKeyup), "keyup", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     padClass = c;
@@ -144,6 +149,7 @@ void registerPadClass() {
 
 void armPadContextMenu(bool on) { contextMenuArmed = on; }
 void setPadWantsUnlockedInteraction(bool on) { wantsUnlocked = on; }
+void setPadReactsToDragover(bool on) { reactsToDragover = on; }
 
 bool displayAvailable() { return uikit::ComponentWindow::displayAvailable(); }
 
@@ -200,6 +206,13 @@ std::string padBoxJson(const char *id, double x, double y, double w, double h, c
     return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"pvtest_pad\", \"patching_rect\": [" +
            std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " + std::to_string(h) +
            "], \"numinlets\": 0, \"numoutlets\": 1" + extra + "}";
+}
+
+std::string newobjBoxJson(const char *id, const char *text, double x, double y, int inlets, int outlets) {
+    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
+           "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) +
+           ", 60.0, 22.0], \"numinlets\": " + std::to_string(inlets) + ", \"numoutlets\": " + std::to_string(outlets) +
+           "}";
 }
 
 t_object *firstView(t_object *patcher) { return jpatcher_get_firstview(patcher); }
@@ -286,6 +299,7 @@ void WindowTest::SetUp() {
     padCalls().clear();
     armPadContextMenu(false);
     setPadWantsUnlockedInteraction(false);
+    setPadReactsToDragover(false);
 }
 
 void WindowTest::TearDown() {

@@ -41,6 +41,8 @@ std::vector<PadCall> &padCalls();
 void registerPadClass();
 void armPadContextMenu(bool on);
 void setPadWantsUnlockedInteraction(bool on);
+// While on, the pad's "testdragoverfeedback" answers 1 for any box.
+void setPadReactsToDragover(bool on);
 
 // Whether windows can be made here.
 bool displayAvailable();
@@ -57,6 +59,8 @@ void saveSnapshot(juce::Component &c, const char *tag);
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords,
                         bool locked = true, const char *rect = "[ 100.0, 100.0, 400.0, 300.0 ]");
 std::string padBoxJson(const char *id, double x, double y, double w, double h, const char *extra = "");
+// An object box of the text, 60 by 22 at the point.
+std::string newobjBoxJson(const char *id, const char *text, double x, double y, int inlets, int outlets);
 
 // The first view of a patcher, its canvas and the component of a box.
 t_object *firstView(t_object *patcher);
@@ -77,6 +81,9 @@ void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> t
 void moveAt(juce::Component &inWindow, juce::Point<int> screen);
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
+
+// The left button, as the toolkit's modifier flags of a press.
+inline const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 
 // Frees the patchers the test made when it ends.
 class WindowTest : public ::testing::Test {

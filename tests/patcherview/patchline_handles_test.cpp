@@ -31,7 +31,7 @@ using tessel::patcherview::PatcherComponent;
 using tessel::patcherview::PatchlineComponent;
 using tessel::patcherview::PatchlineHandleComponent;
 
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+using tessel::test::kLeft;
 
 std::string newobjJson(const char *id, const char *text, double x, double y, double w, int inlets) {
     return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +

@@ -2,9 +2,42 @@
 # Runs a test program with a configuration folder of its own, emptied first:
 # fresh_config.sh FOLDER PROGRAM [ARGS...]. The preference files a run's
 # start-up reads are then never the ones an earlier run's shutdown wrote.
+#
+# Where a display is wanted, the program also gets an X server of its own:
+# the suites run side by side, and on one shared display a window of one
+# suite can take the keyboard focus from, or lie over, another's (an editor
+# that loses its focus closes in the middle of a typing test).
+# TESSEL_SHARED_DISPLAY=1 keeps the display given.
 set -eu
 dir="$1"
 shift
 rm -rf "$dir"
 mkdir -p "$dir"
-XDG_CONFIG_HOME="$dir" exec "$@"
+export XDG_CONFIG_HOME="$dir"
+
+if [ -z "${DISPLAY:-}" ] || [ -n "${TESSEL_SHARED_DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
+  exec "$@"
+fi
+
+# The server picks a free display number itself and writes it once it takes
+# connections, so suites started at the same moment never meet on one.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$number_file"' EXIT
+trap 'exit 143' TERM INT
+for _ in $(seq 1 200); do
+  [ -s "$number_file" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$number_file" ]; then
+  echo "fresh_config: no private X server could start; using $DISPLAY" >&2
+  kill "$xvfb" 2>/dev/null || true
+  exec "$@"
+fi
+DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+export DISPLAY
+status=0
+"$@" || status=$?
+exit "$status"

@@ -1,0 +1,75 @@
+// The inspector's preferences of `tessel`: their values at start-up, a
+// caller's array filled in place (and one too short left alone), and a
+// rectangle set from fewer than four numbers changing only those given.
+#include <gtest/gtest.h>
+
+#include "tessel/app/preferences.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+
+namespace {
+
+t_object *tesselObject() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+
+TEST(InspectorPreferences, StartWithTheirDocumentedValues) {
+    EXPECT_EQ(preferences_getlong("inspector_tab"), -1);
+    EXPECT_EQ(preferences_getlong("inspector_showattrs"), 0);
+    EXPECT_EQ(preferences_getlong("inspector_showcolumnheader"), 0);
+}
+
+TEST(InspectorPreferences, TheRectangleFillsACallersArrayAndRefusesOneTooShort) {
+    ASSERT_NE(tesselObject(), nullptr);
+    t_atom four[4];
+    atom_setfloat(four, 10);
+    atom_setfloat(four + 1, 20);
+    atom_setfloat(four + 2, 300);
+    atom_setfloat(four + 3, 400);
+    ASSERT_EQ(object_attr_setvalueof(tesselObject(), gensym("inspectorwindow_rect"), 4, four), KERNEL_ERR_NONE);
+
+    t_atom out[4];
+    for (t_atom &a : out) atom_setsym(&a, gensym("untouched"));
+    t_atom *p = out;
+    t_atom_long n = 4;
+    ASSERT_EQ(object_attr_getvalueof(tesselObject(), gensym("inspectorwindow_rect"), &n, &p), KERNEL_ERR_NONE);
+    EXPECT_EQ(p, out) << "no new block";
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(atom_getfloat(out + 2), 300);
+
+    t_atom two[2];
+    atom_setsym(two, gensym("a"));
+    atom_setsym(two + 1, gensym("b"));
+    p = two;
+    n = 2;
+    EXPECT_EQ(object_attr_getvalueof(tesselObject(), gensym("inspectorwindow_rect"), &n, &p), KERNEL_ERR_OUT_OF_MEM);
+    EXPECT_EQ(atom_getsym(two + 1), gensym("b")) << "nothing written into two atoms";
+
+    // Two numbers move the window and keep its size.
+    t_atom moved[2];
+    atom_setfloat(moved, 50);
+    atom_setfloat(moved + 1, 60);
+    object_attr_setvalueof(tesselObject(), gensym("inspectorwindow_rect"), 2, moved);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(preferences_getatoms("inspectorwindow_rect", &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 4);
+    EXPECT_EQ(atom_getfloat(av), 50);
+    EXPECT_EQ(atom_getfloat(av + 1), 60);
+    EXPECT_EQ(atom_getfloat(av + 2), 300);
+    EXPECT_EQ(atom_getfloat(av + 3), 400);
+    sysmem_freeptr(av);
+}
+
+TEST(InspectorPreferences, TheColumnHeaderFlagKeepsOneSignedByte) {
+    preferences_setlong("inspector_showcolumnheader", 0x17F);
+    EXPECT_EQ(preferences_getlong("inspector_showcolumnheader"), 0x7F);
+    preferences_setlong("inspector_showcolumnheader", 0x180);
+    EXPECT_EQ(preferences_getlong("inspector_showcolumnheader"), -128) << "sign-extended";
+    preferences_setlong("inspector_showcolumnheader", 0);
+    preferences_setlong("inspector_tab", 3);
+    EXPECT_EQ(preferences_getlong("inspector_tab"), 3);
+    preferences_setlong("inspector_tab", -1);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// An embedded patcher box in a shown patcher: its patcher's view is shown
+// inside the box, painted and clicked there, follows the box's offset, goes
+// when the box stops showing it, and the parent saves and reopens
+// unchanged.
+#include <gtest/gtest.h>
+
+#include "files/path_table.h"
+#include "patcherview/box_component.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview_support.h"
+#include "support/json_text.h"
+#include "support/temp_folder.h"
+#include "tessel/box/jboxview.h"
+#include "tessel/files/path_cache.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+namespace {
+
+using tessel::patcherview::BoxComponent;
+using tessel::patcherview::PatcherComponent;
+
+class ViewHolder : public tessel::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(dir_.made());
+        ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, dir_.path().c_str(), 0), 0);
+        folder_ = tessel::files::pathTableAdd(dir_.path().string());
+        // A pad at 20, 30 in a patcher of its own; the path cache learns of
+        // the file as the search path is read again.
+        dir_.write("padded.tesselpat",
+                   tessel::test::patcherJson({tessel::test::padBoxJson("inner", 20, 30, 60, 40)}, {}, true));
+        if (t_pathcache_fast *cache = pathcache_fast_application()) pathcache_addfolder(cache, folder_);
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        path_removepath(folder_);
+    }
+    t_object *shown(const char *extra = "") {
+        const std::string bp = std::string("{\"id\": \"bp\", \"tesselclass\": \"bpatcher\", \"name\": "
+                                           "\"padded.tesselpat\", \"patching_rect\": [40.0, 50.0, 200.0, 150.0]") +
+                               extra + "}";
+        t_object *p = make(tessel::test::patcherJson({bp}, {}, true));
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(80);
+        return p;
+    }
+    juce::Colour pixelAt(t_object *p, double x, double y) {
+        PatcherComponent *canvas = tessel::test::canvasOf(p);
+        const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds(), true, 1.0f);
+        const juce::Point<int> at = canvas->zoom().canvasToComponent(*canvas, x, y);
+        return image.getPixelAt(at.x, at.y);
+    }
+    static std::string text(t_object *p) {
+        t_dictionary *d = dictionary_new();
+        jpatcher_appendtodictionary(p, d);
+        std::string out = tessel::test::jsonOf(d);
+        object_free(d);
+        return out;
+    }
+    tessel::test::TempFolder dir_{"tessel-viewholder"};
+    t_pathid folder_ = 0;
+};
+
+TEST_F(ViewHolder, TheHostedPatcherIsPaintedAndClickedInsideTheBox) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    BoxComponent *holder = tessel::test::boxComponentOf(p, "bp");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->hostsView());
+    ASSERT_NE(holder->containedComponent(), nullptr) << "the hosted view's canvas";
+    t_object *inner = jboxview_getforview(tessel::test::boxOf(p, "bp"), tessel::test::firstView(p));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(object_attr_getlong(inner, gensym("locked")), 1);
+    tessel::test::saveSnapshot(*tessel::test::canvasOf(p), "shown");
+    // The pad sits at 40 + 20, 50 + 30 of the parent.
+    EXPECT_EQ(pixelAt(p, 90, 100), juce::Colour::fromRGB(0, 128, 0)) << "the hosted pad at rest";
+
+    const juce::Point<int> screen =
+        holder->localPointToGlobal(holder->getZoom()->canvasToComponent(*holder, 90, 100));
+    tessel::test::clickAt(*holder, screen, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(80);
+    ASSERT_FALSE(tessel::test::padCalls().empty()) << "the click reached the hosted pad";
+    EXPECT_EQ(tessel::test::padCalls().front().selector, "mousedown");
+    EXPECT_NEAR(tessel::test::padCalls().front().point.x, 30, 1.5);
+    EXPECT_NEAR(tessel::test::padCalls().front().point.y, 20, 1.5);
+}
+
+TEST_F(ViewHolder, TheOffsetMovesTheContents) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    t_object *box = tessel::test::boxOf(p, "bp");
+    double offset[2] = {-15, -25};
+    object_attr_setdouble_array(box, gensym("offset"), 2, offset);
+    tessel::test::runFor(80);
+    EXPECT_EQ(pixelAt(p, 90 - 15, 100 - 25), juce::Colour::fromRGB(0, 128, 0)) << "moved with the offset";
+    EXPECT_NE(pixelAt(p, 90 + 40, 100 + 15), juce::Colour::fromRGB(0, 128, 0)) << "no longer there";
+}
+
+TEST_F(ViewHolder, AShownParentSavesAndReopensUnchangedAndReloadsKeepTheView) {
+    t_object *p = shown(", \"border\": 1");
+    ASSERT_NE(p, nullptr);
+    const std::string saved = text(p);
+    t_object *box = tessel::test::boxOf(p, "bp");
+    object_method(box, gensym("pupdate"));
+    tessel::test::runFor(80);
+    BoxComponent *holder = tessel::test::boxComponentOf(p, "bp");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->containedComponent(), nullptr) << "the reloaded patcher is shown";
+    EXPECT_EQ(pixelAt(p, 90, 100), juce::Colour::fromRGB(0, 128, 0));
+
+    t_object *again = make(saved);
+    ASSERT_NE(again, nullptr);
+    object_method(again, gensym("vis"));
+    tessel::test::runFor(80);
+    EXPECT_EQ(text(again), saved);
+    EXPECT_EQ(pixelAt(again, 90, 100), juce::Colour::fromRGB(0, 128, 0));
+}
+
+TEST_F(ViewHolder, APatcherWithAnEmbeddedPatcherAndADrawingBoxPaintsSavesAndReopensUnchanged) {
+    const std::string bp = "{\"id\": \"bp\", \"tesselclass\": \"bpatcher\", \"name\": \"padded.tesselpat\", "
+                           "\"patching_rect\": [40.0, 50.0, 200.0, 150.0]}";
+    const std::string tester = "{\"id\": \"draw\", \"tesselclass\": \"jgraphics_tester\", \"patching_rect\": "
+                               "[260.0, 50.0, 100.0, 100.0]}";
+    t_object *p = make(tessel::test::patcherJson({bp, tester}, {}, true));
+    ASSERT_NE(p, nullptr);
+    t_object *draw = tessel::test::boxOf(p, "draw");
+    ASSERT_NE(draw, nullptr);
+    // A solid red pattern under the test drawing of a stroked square.
+    t_atom red[4];
+    atom_setfloat(red, 1);
+    atom_setfloat(red + 1, 0);
+    atom_setfloat(red + 2, 0);
+    atom_setfloat(red + 3, 1);
+    object_method_typed(draw, gensym("setpattern"), 4, red, nullptr);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(100);
+    tessel::test::saveSnapshot(*tessel::test::canvasOf(p), "painted");
+    EXPECT_EQ(pixelAt(p, 90, 100), juce::Colour::fromRGB(0, 128, 0)) << "the hosted pad";
+    EXPECT_EQ(pixelAt(p, 300, 120), juce::Colour::fromRGB(255, 0, 0)) << "the drawing box's pattern";
+
+    const std::string saved = text(p);
+    t_object *again = make(saved);
+    ASSERT_NE(again, nullptr);
+    object_method(again, gensym("vis"));
+    tessel::test::runFor(100);
+    EXPECT_EQ(text(again), saved);
+    EXPECT_EQ(pixelAt(again, 90, 100), juce::Colour::fromRGB(0, 128, 0));
+}
+
+} // namespace
