@@ -2,8 +2,9 @@
 // 10,000 cords read and made into a live patcher (file, parse, boxes,
 // objects, connections)
 // and written back to its text, each beside the JSON reader or writer alone
-// on the same text in the same run.
+// on the same text in the same run (and the reader beside RapidJSON).
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,19 @@ void BM_PatcherReadJsonAlone(benchmark::State &state) {
     timeJsonRead(state, text);
 }
 BENCHMARK(BM_PatcherReadJsonAlone)->Unit(benchmark::kMillisecond);
+
+// RapidJSON parsing the same text into its DOM: the JSON reader's own
+// reference on this document.
+void BM_PatcherReadRapidJson(benchmark::State &state) {
+    const std::string &text = fileText();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(doc.IsObject());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PatcherReadRapidJson)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherWriteToFileText(benchmark::State &state) {
     const std::string &text = fileText();

@@ -65,12 +65,16 @@ const StateSymbols &syms() {
 constexpr int32_t kInstanceAttrFlags = 0x300;
 
 // An attribute-attribute's value as a long, 0 when there is none.
+// Asked for every attribute of every box a save writes: the first atom
+// goes into the caller's atom (the getters' protocol), so no block is made
+// and freed per question; a getter that makes its own anyway is freed.
 t_atom_long attrAttrLong(t_object *x, t_symbol *attr, t_symbol *which) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
+    t_atom first;
+    t_atom_long ac = 1;
+    t_atom *av = &first;
     if (object_attr_attr_getvalueof(x, attr, which, &ac, &av) != KERNEL_ERR_NONE) return 0;
     t_atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
-    sysmem_freeptr(av);
+    if (av != &first) sysmem_freeptr(av);
     return v;
 }
 

@@ -34,8 +34,27 @@ const BuiltinKernel kBuiltins[] = {
 };
 constexpr size_t kBuiltinCount = sizeof kBuiltins / sizeof kBuiltins[0];
 
-// Main thread only: written at start-up and shutdown, read by the resampler.
+// Main thread only: start-up makes the built-in kernels usable, shutdown
+// frees their tables and refuses them again. A kernel's table is made when
+// the kernel is first used: the seven take 1.4 MB, which a run that never
+// resamples would carry (and fill) from its start.
+bool builtinsReady = false;
 std::vector<double> preparedTables[kBuiltinCount];
+
+// False when its table cannot be had.
+bool prepareTable(size_t i) {
+    std::vector<double> &table = preparedTables[i];
+    if (!table.empty()) return true;
+    const BuiltinKernel &b = kBuiltins[i];
+    const auto samples = size_t(1 + std::trunc(kTableSamplesPerUnit * b.support));
+    try {
+        table.resize(samples);
+    } catch (const std::exception &) {
+        return false;
+    }
+    for (size_t s = 0; s < samples; ++s) table[s] = b.kernel(double(s) * b.support / double(samples - 1));
+    return true;
+}
 
 // The built-in row of a kernel, or -1.
 int builtinIndex(t_bitwrap_kernel kernel) {
@@ -151,17 +170,10 @@ void resample(const t_bitwrap &src, t_bitwrap &dst, t_bitwrap_kernel kernel, dou
 
 } // namespace
 
-void bitwrap_setup() {
-    for (size_t i = 0; i < kBuiltinCount; ++i) {
-        const BuiltinKernel &b = kBuiltins[i];
-        const auto samples = size_t(1 + std::trunc(kTableSamplesPerUnit * b.support));
-        std::vector<double> &table = preparedTables[i];
-        table.resize(samples);
-        for (size_t s = 0; s < samples; ++s) table[s] = b.kernel(double(s) * b.support / double(samples - 1));
-    }
-}
+void bitwrap_setup() { builtinsReady = true; }
 
 void bitwrap_release() {
+    builtinsReady = false;
     for (std::vector<double> &table : preparedTables) std::vector<double>().swap(table);
 }
 
@@ -213,7 +225,7 @@ t_max_err bitwrap_interp(const t_bitwrap *src, t_bitwrap *dst, t_bitwrap_kernel 
     if (!usable(src) || !usable(dst) || src->format != dst->format || !kernel) return -1;
     const int builtin = builtinIndex(kernel);
     if (builtin >= 0) {
-        if (preparedTables[builtin].empty()) return -1;
+        if (!builtinsReady || !prepareTable(size_t(builtin))) return -1;
         support = kBuiltins[builtin].support;
     } else if (!(std::isfinite(support) && support > 0)) {
         return -1;

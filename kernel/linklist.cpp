@@ -5,6 +5,7 @@
 #include "kernel/linklist.h"
 
 #include <cstdarg>
+#include <new>
 #include <mutex>
 
 #include "kernel/collection_classes.h"
@@ -361,7 +362,7 @@ void linklist_destroy(t_linklist *x) {
     }
     x->head = x->tail = nullptr;
     reaper.dispose();
-    critical_free(x->lock);
+    if (x->lock == static_cast<void *>(x->ownLock)) std::launder(reinterpret_cast<tessel::platform::RecursiveMutex *>(x->ownLock))->~RecursiveMutex();
     x->lock = nullptr;
 }
 
@@ -432,7 +433,7 @@ t_linklist *linklist_new(void) {
     x->frames = nullptr;
     x->iterating = 0;
     x->pending = 0;
-    critical_new(&x->lock); // stays 0, the global lock, when none can be made
+    x->lock = new (x->ownLock) tessel::platform::RecursiveMutex(200);
     return x;
 }
 

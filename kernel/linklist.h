@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/mutex.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/thread.h"
 
@@ -26,12 +27,16 @@ struct _linklist {
     _llelem *head;
     _llelem *tail;
     int32_t readonly; // nonzero: element operations take no lock
-    t_critical lock;  // own critical section, or 0 / -1 for the global lock
+    t_critical lock;  // the list's own lock below
     _llelem *cursor;  // last node reached by next, prev or last; never a marked node
     int32_t flags;
     tessel::kernel::IterationFrame *frames; // running iterations, innermost first
     int32_t iterating;                      // number of running iterations (atomic)
     int32_t pending;                        // marked nodes wait for the purge
+    // Kept in the list's block: a list is made for every slot of a hash
+    // table and every node with children, and a lock of its own block
+    // would be one more allocation and free each time.
+    alignas(tessel::platform::RecursiveMutex) unsigned char ownLock[sizeof(tessel::platform::RecursiveMutex)];
 };
 
 namespace tessel::kernel {

@@ -12,6 +12,7 @@ namespace tessel::kernel {
 
 constexpr uint64_t kBlockMagicLarge = 0x4C415247; // 'LARG'
 constexpr uint64_t kBlockMagicSmall = 0x534D414C; // 'SMAL'
+constexpr uint64_t kBlockMagicArena = 0x4152454E; // 'AREN': carved from a block arena
 
 struct BlockHeader {
     uint64_t size;  // bytes asked for, not rounded
@@ -23,8 +24,31 @@ inline BlockHeader *headerOf(void *p) { return static_cast<BlockHeader *>(p) - 1
 
 inline bool isLiveBlock(void *p) {
     uint64_t m = headerOf(p)->magic;
-    return m == kBlockMagicLarge || m == kBlockMagicSmall;
+    return m == kBlockMagicLarge || m == kBlockMagicSmall || m == kBlockMagicArena;
 }
+
+// Block arenas: while a thread holds a BlockArenaScope, the small blocks it
+// makes are carved one after another from 64 KB chunks instead of coming
+// from the heap one by one, and a freed one only counts its chunk down; a
+// chunk goes back to the heap when its last block is freed (on any thread).
+// For code that makes a great many small blocks that mostly die together
+// (the nodes of a document read at once); a block that outlives the rest
+// keeps its whole chunk. Blocks are made the plain way while allocations
+// are watched, and a large block always is.
+class BlockArenaScope {
+public:
+    BlockArenaScope();
+    ~BlockArenaScope();
+    BlockArenaScope(const BlockArenaScope &) = delete;
+    BlockArenaScope &operator=(const BlockArenaScope &) = delete;
+};
+// Arena scopes open on any thread; while there are none, making a block
+// asks nothing more.
+extern std::atomic<int32_t> arenaScopesOpen;
+// A block from the calling thread's arena, or null when it has none open
+// (or the block is too large for one).
+char *newArenaBlock(uint64_t size);
+void freeArenaBlock(BlockHeader *h);
 
 // Set to 1 whenever a block cannot be had; the loaders clear it before they
 // evaluate a file and refuse what they made when it is set after, since a
@@ -75,6 +99,8 @@ char *growWatchedBlock(void *p, uint64_t size);
 inline char *newBlock(uint64_t size) {
     if (allocationsWatched()) [[unlikely]]
         return newWatchedBlock(size);
+    if (arenaScopesOpen.load(std::memory_order_relaxed) != 0) [[unlikely]]
+        if (char *p = newArenaBlock(size)) return p;
     return newPlainBlock(size);
 }
 
@@ -87,6 +113,10 @@ inline void freeBlock(void *p) {
     if (allocationsWatched()) [[unlikely]]
         noteWatchedFree(p);
     BlockHeader *h = headerOf(p);
+    if (h->magic == kBlockMagicArena) [[unlikely]] {
+        freeArenaBlock(h);
+        return;
+    }
     h->magic = 0; // a second free of this pointer fails the check above
     std::free(h);
 }
@@ -94,8 +124,13 @@ inline void freeBlock(void *p) {
 // Resizes a live block keeping its bytes, where the allocator can without a
 // copy (a large block grows by remapping its pages); the old pointer is
 // then invalid. Null when the memory cannot be had: the old block stays.
+char *moveArenaBlock(void *p, uint64_t size);
+
 inline char *growPlainBlock(void *p, uint64_t size) {
     if (size == 0 || size > UINT64_MAX - sizeof(BlockHeader)) return nullptr;
+    // An arena's block cannot grow where it stands: it moves.
+    if (headerOf(p)->magic == kBlockMagicArena) [[unlikely]]
+        return moveArenaBlock(p, size);
     auto *h = static_cast<BlockHeader *>(std::realloc(headerOf(p), size + sizeof(BlockHeader)));
     if (!h) {
         reportAllocationFailure(size);

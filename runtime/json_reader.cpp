@@ -1118,6 +1118,47 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
     for (; pos < n; ++pos) {
         uint8_t c = t[pos];
         if (c == 0) break;
+        // The structure between values, taken as the automaton takes it but
+        // without its table: each step below ends in the state the automaton
+        // would be in after the same bytes, so leaving to it at any point
+        // (an escape, an unexpected byte) changes nothing it would do.
+        if (int state = r->state; c == '"' && (state == 1 || state == 29 || state == 28 || state == 2)) {
+            // The opening quote starts a token, as collect() does.
+            r->tokenLength = 0;
+            r->unicode = 0;
+            r->highSurrogate = 0;
+            r->state = 3;
+            int32_t from = pos + 1, end = plainRunEnd(t, from, n);
+            if (end >= n || t[end] != '"') continue; // escapes and the rest: byte by byte
+            pos = end;
+            if (!endString(r, reinterpret_cast<const char *>(t + from), end - from)) {
+                failAt(r);
+                break;
+            }
+            if (r->state == 27) {
+                // A key: the blanks and the colon after it, and the blanks
+                // before its value.
+                int32_t p = blankRunEnd(t, pos + 1, n);
+                if (p < n && t[p] == ':') {
+                    pos = p;
+                    if (!act(r, kColon)) {
+                        failAt(r);
+                        break;
+                    }
+                    p = blankRunEnd(t, p + 1, n);
+                }
+                pos = p - 1;
+            }
+            continue;
+        } else if (state == 9 && (c == ',' || c == '}' || c == ']')) {
+            if (!act(r, c == ',' ? kNextItem : c == '}' ? kEndObject : kEndArray)) {
+                failAt(r);
+                break;
+            }
+            // After a comma the automaton stays where it is over blanks.
+            if (c == ',') pos = blankRunEnd(t, pos + 1, n) - 1;
+            continue;
+        }
         // Runs that the automaton would take one byte at a time without a
         // change of state: plain string bytes, blanks between tokens, digits.
         if (int state = r->state; state == 3 && isPlainStringByte(c)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/path_table.h"
+#include "kernel/memory.h"
 #include "projects/project_services.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/files/file_dialogs.h"
@@ -111,13 +112,19 @@ t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const ch
     // Expat takes an int length: longer texts go in pieces, the last final.
     size_t done = 0;
     XML_Status status = XML_STATUS_OK;
-    do {
-        size_t piece = std::min<size_t>(length - done, size_t(INT32_MAX) / 2);
-        bool last = done + piece >= length;
-        status = XML_Parse(p, text + done, int(piece), last);
-        done += piece;
-        if (last) break;
-    } while (status == XML_STATUS_OK);
+    {
+        // A document's nodes, their values and lists are made here by the
+        // hundred thousand and mostly freed together: they come from an
+        // arena instead of the heap one by one.
+        tessel::kernel::BlockArenaScope arena;
+        do {
+            size_t piece = std::min<size_t>(length - done, size_t(INT32_MAX) / 2);
+            bool last = done + piece >= length;
+            status = XML_Parse(p, text + done, int(piece), last);
+            done += piece;
+            if (last) break;
+        } while (status == XML_STATUS_OK);
+    }
     if (status != XML_STATUS_OK) {
         XML_Error code = XML_GetErrorCode(p);
         XML_Index index = XML_GetCurrentByteIndex(p);
@@ -198,17 +205,23 @@ void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) 
 void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int len) {
     if (!x || !text || len <= 0) return;
     t_xmltree_node *cur = current(x);
-    std::string piece(text, size_t(len));
+    // The piece is taken to its first zero byte, as a text (a parser's
+    // pieces hold none).
+    size_t n = strnlen(text, size_t(len));
     if (isKind(cur, names().cdata)) {
-        xmltree_charnode_appenddata(reinterpret_cast<t_xmltree_charnode *>(cur), piece.c_str());
+        appendCharData(reinterpret_cast<t_xmltree_charnode *>(cur), text, n);
         return;
     }
     // The pieces of one run of text make one node.
     if (cur->lastchild && isKind(cur->lastchild, names().text)) {
-        xmltree_charnode_appenddata(reinterpret_cast<t_xmltree_charnode *>(cur->lastchild), piece.c_str());
+        appendCharData(reinterpret_cast<t_xmltree_charnode *>(cur->lastchild), text, n);
         return;
     }
-    t_xmltree_text *t = xmltree_document_createtextnode(x, piece.c_str());
+    t_xmltree_text *t = xmltree_document_createtextnode(x, nullptr);
+    if (t && !setCharData(t, text, n)) {
+        object_free(t);
+        t = nullptr;
+    }
     appendTo(x, t ? &t->node : nullptr);
 }
 

@@ -71,7 +71,12 @@ char *xmltree_charnode_substringdata(t_xmltree_charnode *x, t_atom_long offset, 
 // arrives in many pieces is not copied once per piece.
 t_max_err xmltree_charnode_appenddata(t_xmltree_charnode *x, const char *text) {
     if (!x) return -1;
-    size_t add = text ? std::strlen(text) : 0;
+    return appendCharData(x, text, text ? std::strlen(text) : 0);
+}
+
+namespace tessel::runtime::xml {
+
+t_max_err appendCharData(t_xmltree_charnode *x, const char *text, size_t add) {
     size_t len = x->data ? size_t(std::max<int32_t>(x->length, 0)) : 0;
     if (len + add > size_t(INT32_MAX) - 1) return -1;
     if (!x->data || sysmem_ptrsize(x->data) < len + add + 1) {
@@ -85,6 +90,8 @@ t_max_err xmltree_charnode_appenddata(t_xmltree_charnode *x, const char *text) {
     x->length = int32_t(len + add);
     return 0;
 }
+
+} // namespace tessel::runtime::xml
 
 t_max_err xmltree_charnode_insertdata(t_xmltree_charnode *x, t_atom_long offset, const char *text) {
     if (!x) return -1;

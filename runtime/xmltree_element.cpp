@@ -3,6 +3,7 @@
 // the search for elements by tag name.
 #include <vector>
 
+#include "kernel/linklist.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -14,10 +15,16 @@ using namespace tessel::runtime::xml;
 
 namespace {
 
+// Read in place under the list's lock: an element is given its attributes
+// one by one as it is read, and a copy of the list for each would make
+// reading a tag's attributes quadratic.
 t_xmltree_attribute *findAttribute(t_xmltree_element *x, t_symbol *name) {
-    if (!x || !name) return nullptr;
-    for (t_xmltree_node *a : attributeNodes(x))
-        if (a->name == name) return reinterpret_cast<t_xmltree_attribute *>(a);
+    if (!x || !name || !x->attributes) return nullptr;
+    tessel::kernel::ListLock lock(x->attributes);
+    for (_llelem *e = x->attributes->head; e; e = e->next) {
+        auto *a = static_cast<t_xmltree_node *>(e->thing);
+        if (!e->marked && a && a->name == name) return reinterpret_cast<t_xmltree_attribute *>(a);
+    }
     return nullptr;
 }
 

@@ -35,6 +35,9 @@ std::string atomsText(const t_atom *av, t_atom_long ac);
 // Replaces the data of a character node (length bytes, a zero added).
 // False when no block could be had (the data is then unchanged).
 bool setCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
+// Appends length bytes to the data of a character node (0, or the error of
+// xmltree_charnode_appenddata).
+t_max_err appendCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
 
 // Takes a node out of the child or attribute list it stands in, without
 // freeing it.

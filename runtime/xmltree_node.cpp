@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/linklist.h"
 #include "kernel/number_text.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/kernel/atom.h"
@@ -149,14 +150,22 @@ bool ensureChildList(t_xmltree_node *x) {
 // Frees the children and attribute nodes of x and everything below them,
 // depth first on an explicit stack.
 void freeSubtree(t_xmltree_node *x) {
+    if (!x->childnodes && !x->attributes) { // a leaf: the common case
+        x->firstchild = x->lastchild = nullptr;
+        return;
+    }
     std::vector<t_xmltree_node *> pending;
     auto take = [&pending](t_xmltree_node *n) {
         for (t_linklist **list : {&n->childnodes, &n->attributes}) {
             if (!*list) continue;
-            std::vector<t_xmltree_node *> nodes = listNodes(*list);
+            {
+                // The nodes in list order, read under the list's lock.
+                tessel::kernel::ListLock lock(*list);
+                for (_llelem *e = (*list)->head; e; e = e->next)
+                    if (!e->marked && e->thing) pending.push_back(static_cast<t_xmltree_node *>(e->thing));
+            }
             linklist_chuck(*list);
             *list = nullptr;
-            pending.insert(pending.end(), nodes.begin(), nodes.end());
         }
         n->firstchild = n->lastchild = nullptr;
     };

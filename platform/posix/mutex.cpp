@@ -4,6 +4,12 @@
 namespace tessel::platform {
 
 RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {
+#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+    // A lock is made for every list: the static form of the same mutex
+    // spares the attribute calls.
+    m_ = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+    return;
+#endif
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
