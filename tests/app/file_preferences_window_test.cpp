@@ -20,6 +20,8 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/patcher/accessors.h"
 
 using tessel::test::runFor;
 using namespace tessel::app;
@@ -299,3 +301,26 @@ TEST_F(FilePreferencesWindow, SlotsFilledByMessageShowInTheOpenWindow) {
         EXPECT_EQ(view->table().getNumRows(), 7);
     }
 }
+
+TEST_F(FilePreferencesWindow, TheWindowIsALockedPatcherHoldingTheViewerBox) {
+    filepreferences_show(controller);
+    t_object *box = viewer();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("fpviewer"));
+    t_object *patcher = jbox_get_patcher(box);
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
+    EXPECT_EQ(jpatcher_get_firstobject(patcher), box) << "the one box";
+    EXPECT_EQ(jbox_get_nextobject(box), nullptr);
+    t_object *view = jpatcher_get_firstview(patcher);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(object_attr_getobj(view, gensym("owner")), controller) << "the view's commands reach the controller";
+    if (FilePreferencesView *table = filePreferencesView(controller)) {
+        // On a display the table stands inside the box's component.
+        EXPECT_NE(table->getParentComponent(), nullptr);
+            }
+    filePreferencesClose(controller);
+    EXPECT_EQ(viewer(), nullptr);
+}
+
