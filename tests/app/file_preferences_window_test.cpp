@@ -22,6 +22,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 
 using tessel::test::runFor;
 using namespace tessel::app;
@@ -255,6 +256,10 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     EXPECT_TRUE(view->button("removepath")->isEnabled());
 
     // The close box closes the window; showing it again builds a new one.
+    // Another patcher window stays open meanwhile, as the program's own
+    // would: closing the last one would quit.
+    t_object *other = jpatcher_new_untitled();
+    ASSERT_NE(other, nullptr);
     window->closeButtonPressed();
     EXPECT_FALSE(filePreferencesIsOpen(controller));
     EXPECT_EQ(filePreferencesView(controller), nullptr);
@@ -262,6 +267,7 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     ASSERT_NE(filePreferencesView(controller), nullptr);
     EXPECT_EQ(filePreferencesView(controller)->table().getNumRows(), 6);
     filePreferencesClose(controller);
+    object_free(other);
 }
 
 TEST_F(FilePreferencesWindow, TheSubfoldersBoxOfAReadOnlySlotKeepsShowingItsFlag) {
