@@ -190,6 +190,11 @@ void subpatcherIoInitClasses();
 // then the box text) into box keys.
 void objectBoxFromLegacyArgs(t_dictionary *d, t_symbol *word, t_atom_long argc, t_atom *argv);
 
+// The n atoms an attribute getter fills: the caller's when it gave at least
+// that many, else a new block the caller frees; null when it gave too few,
+// or there is no memory.
+t_atom *getterAtoms(t_atom_long *ac, t_atom **av, t_atom_long n);
+
 // Copies at most `limit` - 1 bytes of the text, never ending inside a
 // UTF-8 sequence.
 void copyCut(char *out, size_t limit, const char *text, size_t length);

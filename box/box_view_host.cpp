@@ -124,9 +124,9 @@ t_object *innerViewFor(BoxView *x, t_object *outer) {
 // ---- the attributes (values in the record) ----
 
 t_max_err answerLong(t_atom_long *ac, t_atom **av, t_atom_long v) {
-    char alloc = 0;
-    if (atom_alloc_array(1, ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
-    atom_setlong(*av, v);
+    t_atom *a = getterAtoms(ac, av, 1);
+    if (!a) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setlong(a, v);
     return KERNEL_ERR_NONE;
 }
 
@@ -173,10 +173,10 @@ t_max_err setHostLong(t_object *box, t_object *attr, t_atom_long ac, t_atom *av)
 t_max_err getOffset(t_object *box, t_object *, t_atom_long *ac, t_atom **av) {
     BoxView *x = recordOf(box);
     if (!x) return KERNEL_ERR_GENERIC;
-    char alloc = 0;
-    if (atom_alloc_array(2, ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
-    atom_setfloat(*av, x->offset[0]);
-    atom_setfloat(*av + 1, x->offset[1]);
+    t_atom *a = getterAtoms(ac, av, 2);
+    if (!a) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setfloat(a, x->offset[0]);
+    atom_setfloat(a + 1, x->offset[1]);
     return KERNEL_ERR_NONE;
 }
 
@@ -471,6 +471,13 @@ void changeSize(t_jbox *b, const char *which, const t_rect &r, double width, dou
 }
 
 } // namespace
+
+t_atom *getterAtoms(t_atom_long *ac, t_atom **av, t_atom_long n) {
+    if (!ac || !av) return nullptr;
+    char alloc = 0;
+    if (atom_alloc_array(n, ac, av, &alloc) != KERNEL_ERR_NONE) return nullptr;
+    return *av;
+}
 
 void registerViewHostClass() {
     if (recordClass) return;

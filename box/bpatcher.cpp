@@ -400,11 +400,11 @@ t_max_err setEmbed(Bpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
 }
 
 t_max_err getPatcherdictionary(Bpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
-    char alloc = 0;
-    if (atom_alloc_array(1, ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
+    t_atom *a = getterAtoms(ac, av, 1);
+    if (!a) return KERNEL_ERR_OUT_OF_MEM;
     t_dictionary *d = dictionary_new();
     if (d && x->patcher) object_method(x->patcher, gensym("appendtodictionary"), d);
-    atom_setobj(*av, d);
+    atom_setobj(a, d);
     return KERNEL_ERR_NONE;
 }
 
@@ -599,11 +599,10 @@ void *updatepathMethod(Bpatcher *x) {
 }
 
 t_max_err getfilesqueryMethod(Bpatcher *, t_atom_long *ac, t_atom **av) {
-    if (!ac || !av) return KERNEL_ERR_GENERIC;
-    char alloc = 0;
-    if (atom_alloc_array(2, ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
-    atom_setsym(*av, gensym("bpatchers"));
-    atom_setsym(*av + 1, gensym("replace"));
+    t_atom *a = getterAtoms(ac, av, 2);
+    if (!a) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setsym(a, gensym("bpatchers"));
+    atom_setsym(a + 1, gensym("replace"));
     return KERNEL_ERR_NONE;
 }
 

@@ -19,17 +19,8 @@ int32_t lastTab = -1;
 int32_t showAttributeNames = 0;
 int8_t showColumnHeader = 0;
 
-// The atoms a getter fills: the caller's when it gave enough, else a new
-// block. Too few given, or no memory: none.
-t_atom *answerAtoms(t_atom_long *ac, t_atom **av, t_atom_long n) {
-    if (!ac || !av) return nullptr;
-    char alloc = 0;
-    if (atom_alloc_array(n, ac, av, &alloc) != KERNEL_ERR_NONE) return nullptr;
-    return *av;
-}
-
 t_max_err answerLong(t_atom_long *ac, t_atom **av, t_atom_long v) {
-    t_atom *a = answerAtoms(ac, av, 1);
+    t_atom *a = getterAtoms(ac, av, 1);
     if (!a) return KERNEL_ERR_OUT_OF_MEM;
     atom_setlong(a, v);
     return KERNEL_ERR_NONE;
@@ -37,7 +28,7 @@ t_max_err answerLong(t_atom_long *ac, t_atom **av, t_atom_long v) {
 
 t_max_err getRect(t_object *, t_object *, t_atom_long *ac, t_atom **av) {
     // A caller's array of fewer than four atoms is not written past its end.
-    t_atom *a = answerAtoms(ac, av, 4);
+    t_atom *a = getterAtoms(ac, av, 4);
     if (!a) return KERNEL_ERR_OUT_OF_MEM;
     for (int i = 0; i < 4; ++i) atom_setfloat(a + i, windowRect[i]);
     return KERNEL_ERR_NONE;

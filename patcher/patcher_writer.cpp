@@ -258,6 +258,9 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
                           "tallnewobj", "boxanimatetime", "imprint", "enablehscroll", "enablevscroll", "devicewidth",
                           "description", "digest", "tags", "style", "subpatcher_template"})
         attr(p, x, k);
+    // Read from the file, so written back: a save must not drop the
+    // toolbars a patcher asked for.
+    if (x->toolbarid && x->toolbarid != empty) attr(p, x, "toolbarid");
     if (!x->showrootpatcherontab) attr(p, x, "showrootpatcherontab");
     if (x->tab) attr(p, x, "showontab");
     if (x->workspacedisabled) attr(p, x, "workspacedisabled");

@@ -6,6 +6,7 @@
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
+#include "patcherview/box_menus.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/textfield_component.h"
 #include "tessel/app/jcolor.h"
@@ -16,6 +17,7 @@
 #include "tessel/graphics/svg.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcherview/boxmenu.h"
 
 namespace tessel::patcherview {
@@ -144,6 +146,13 @@ void InspectorButtonComponent::mouseDown(const juce::MouseEvent &) {
     pressed_ = true;
     repaint();
     objectList_ = editedObjectBox();
+    if (objectList_ || !box_ || !jpatcher_is_boxnamespace(box_->canvas().patcher())) return;
+    juce::Component::SafePointer<InspectorButtonComponent> self(this);
+    popupModifyMenu(*box_, box_->canvas());
+    if (self) {
+        pressed_ = false;
+        repaint();
+    }
 }
 
 void InspectorButtonComponent::mouseDrag(const juce::MouseEvent &e) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "app/menus_accelerators.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patcher_tabbed_component.h"
+#include "patcherview/patcher_toolbar_item.h"
 #include "patcherview/patcher_content.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
@@ -24,40 +27,85 @@
 
 namespace tessel::patcherview {
 
+namespace {
+
+// The keys of the menus' shortcuts (Ctrl+F finds, ...) run their commands
+// for the view's window when nothing inside the frame took the key.
+class FrameAcceleratorKeys final : public juce::KeyListener {
+public:
+    explicit FrameAcceleratorKeys(t_object *view) : view_(view) {}
+    bool keyPressed(const juce::KeyPress &key, juce::Component *) override {
+        const int32_t id = app::acceleratorCommand(key);
+        if (!id) return false;
+        t_object *window = nullptr;
+        object_method(view_, gensym("getwind"), &window);
+        return window && app::windowMenuCommand(window, id, true);
+    }
+
+private:
+    t_object *view_;
+};
+
+} // namespace
+
 PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
+    accelerators_ = std::make_unique<FrameAcceleratorKeys>(view);
+    addKeyListener(accelerators_.get());
     focusContainer_.setInterceptsMouseClicks(false, true);
     addAndMakeVisible(focusContainer_);
     void *canvas = nullptr;
     object_method(view, gensym("patchercomponent"), &canvas);
     canvas_ = static_cast<PatcherComponent *>(canvas);
+    juce::Rectangle<int> canvasBounds;
     if (canvas_) {
-        setBounds(canvas_->getBounds());
-        canvas_->setTopLeftPosition(0, 0);
+        canvasBounds = canvas_->getBounds();
         focusContainer_.addAndMakeVisible(*canvas_);
         canvas_->addComponentListener(this);
     }
     setToolbarMode(object_attr_getlong(view, gensym("toolbarvisible")) ? 2 : 0, false);
-    for (juce::Component &t : toolbars_) focusContainer_.addChildComponent(t);
+    for (int p = 0; p < 4; ++p) {
+        toolbars_[size_t(p)] = std::make_unique<PatcherToolbarComponent>(*this, p);
+        PatcherToolbarComponent &t = *toolbars_[size_t(p)];
+        focusContainer_.addChildComponent(t);
+        t.setVisible(t.hasItems());
+    }
     find_ = std::make_unique<uikit::FindComponent>();
     find_->setTarget(view);
-    bars_[0] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], toolbars_[kTop], toolbars_[kRight], nullptr);
-    bars_[1] = std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[0], toolbars_[kRight], find_.get());
+    PatcherToolbarComponent &left = *toolbars_[kLeft], &top = *toolbars_[kTop], &right = *toolbars_[kRight];
+    bars_[0] = std::make_unique<FrameBarContainer>(left, top, right, nullptr);
+    bars_[1] = std::make_unique<FrameBarContainer>(left, *bars_[0], right, find_.get());
     messageBar_ = std::make_unique<uikit::MessageBarComponent>();
     messageBar_->setListener(this);
-    bars_[2] =
-        std::make_unique<FrameBarContainer>(toolbars_[kLeft], *bars_[1], toolbars_[kRight], messageBar_.get());
-    // Lower bars slide behind the ones above them.
+    bars_[2] = std::make_unique<FrameBarContainer>(left, *bars_[1], right, messageBar_.get());
+    // Lower bars slide behind the ones above them, and all of them behind
+    // the top toolbar; the top toolbar lies behind the bottom one.
     for (int i = 2; i >= 0; --i) focusContainer_.addAndMakeVisible(*bars_[size_t(i)]);
+    toolbars_[kLeft]->toFront(false);
+    toolbars_[kRight]->toFront(false);
+    top.toFront(false);
+    toolbars_[kBottom]->toFront(false);
+    // The frame holds the canvas with what counts around it, at the
+    // canvas's place (at the origin when the canvas lies there).
+    const juce::Rectangle<int> around = getBoundsWithToolbars(canvasBounds);
+    if (canvasBounds.getPosition().isOrigin()) setBounds(around.withPosition(0, 0));
+    else setBounds(around);
+    if (canvas_) canvas_->setBounds(canvasBounds.withPosition(toolbarThickness(kLeft), toolbarThickness(kTop) + getTopInset()));
     relayout();
 }
 
 PatcherFrameComponent::~PatcherFrameComponent() {
+    removeKeyListener(accelerators_.get());
+    if (tabbed_) {
+        tabbed_->removeComponentListener(this);
+        tabbed_.reset();
+    }
     if (canvas_) {
         canvas_->removeComponentListener(this);
-        focusContainer_.removeChildComponent(canvas_.getComponent());
+        if (canvas_->getParentComponent()) canvas_->getParentComponent()->removeChildComponent(canvas_.getComponent());
     }
     clickScreen_.reset();
     for (auto &b : bars_) b.reset();
+    for (auto &t : toolbars_) t.reset();
     drawer_.reset();
     divider_.reset();
     removeAllChildren();
@@ -67,11 +115,61 @@ void PatcherFrameComponent::setToolbarMode(int mode, bool animate) {
     t_symbol *id = object_attr_getsym(view_, gensym("toolbarid"));
     if (mode == 2 && id != gensym("patchereditor") && id != gensym("loomeditor9")) mode = 1;
     toolbarMode_ = mode;
-    if (animate) relayout();
+    if (animate) {
+        fitWindowAroundMain();
+        for (auto &t : toolbars_)
+            if (t) t->updateState();
+    }
 }
 
-// The toolbars hold no items yet: none takes room.
-int PatcherFrameComponent::toolbarThickness(int) const { return 0; }
+PatcherToolbarComponent *PatcherFrameComponent::toolbar(int position) const {
+    return position >= 0 && position < 4 ? toolbars_[size_t(position)].get() : nullptr;
+}
+
+int PatcherFrameComponent::toolbarThickness(int position) const {
+    const PatcherToolbarComponent *t = toolbar(position);
+    if (!t || !t->isVisible() || fullScreen_) return 0;
+    return t->countsAsPinned() ? t->thickness() : 0;
+}
+
+PatcherTabbedComponent *PatcherFrameComponent::tabbedComponent() const { return tabbed_.get(); }
+
+juce::Component *PatcherFrameComponent::mainComponent() const {
+    if (tabbed_) return tabbed_.get();
+    return canvas_.getComponent();
+}
+
+t_object *PatcherFrameComponent::currentView() const {
+    if (tabbed_)
+        if (t_object *v = tabbed_->getCurrentTabObject()) return v;
+    return view_;
+}
+
+PatcherComponent *PatcherFrameComponent::getCurrentCanvas() const {
+    void *canvas = nullptr;
+    if (t_object *v = currentView()) object_method(v, gensym("patchercomponent"), &canvas);
+    return static_cast<PatcherComponent *>(canvas);
+}
+
+PatcherToolbarItemComponent *PatcherFrameComponent::findToolbarItem(t_symbol *entryName) const {
+    for (const auto &t : toolbars_)
+        if (PatcherToolbarItemComponent *item = t ? t->findItem(entryName) : nullptr) return item;
+    return nullptr;
+}
+
+void PatcherFrameComponent::refreshToolbars() {
+    for (auto &t : toolbars_)
+        if (t) t->refreshItems();
+}
+
+void PatcherFrameComponent::rebuildToolbars() {
+    for (auto &t : toolbars_)
+        if (t) {
+            t->rebuild();
+            t->setVisible(t->hasItems());
+        }
+    fitWindowAroundMain();
+}
 
 int PatcherFrameComponent::getAllBarsHeight() const {
     int h = 0;
@@ -80,7 +178,16 @@ int PatcherFrameComponent::getAllBarsHeight() const {
     return h;
 }
 
-int PatcherFrameComponent::getTopInset() const { return getAllBarsHeight(); }
+// Under an unpinned top toolbar the spare bar and the find bar lie over
+// the canvas: only the message bar takes room.
+int PatcherFrameComponent::getTopInset() const {
+    const PatcherToolbarComponent *top = toolbar(kTop);
+    const bool overlaid = top && top->hasItems() && toolbarMode_ != 0 && !top->countsAsPinned();
+    int h = 0;
+    for (int i = 0; i < 3; ++i)
+        if (bars_[size_t(i)] && bars_[size_t(i)]->counts() && !(overlaid && i < 2)) h += bars_[size_t(i)]->getHeight();
+    return h;
+}
 
 bool PatcherFrameComponent::isFindBarShown() const { return bars_[1] && bars_[1]->counts(); }
 
@@ -97,7 +204,8 @@ juce::Rectangle<int> PatcherFrameComponent::getBoundsWithToolbars(juce::Rectangl
 }
 
 juce::Rectangle<int> PatcherFrameComponent::getContentBounds() const {
-    const juce::Rectangle<int> main = canvas_ ? canvas_->getBounds() : getLocalBounds();
+    const juce::Component *m = mainComponent();
+    const juce::Rectangle<int> main = m ? m->getBounds() : getLocalBounds();
     const int top = main.getY() - toolbarThickness(kTop) - getTopInset();
     const int left = main.getX() - toolbarThickness(kLeft);
     const int right = main.getRight() + toolbarThickness(kRight);
@@ -112,6 +220,43 @@ juce::Rectangle<int> PatcherFrameComponent::getAvailableScreenArea() const {
     return on;
 }
 
+juce::Rectangle<int> PatcherFrameComponent::toolbarArea() const {
+    const juce::Component *m = mainComponent();
+    const int right = m ? m->getRight() + toolbarThickness(kRight) : getWidth();
+    return {0, 0, std::max(0, right), getHeight()};
+}
+
+void PatcherFrameComponent::beginLayoutChange(PatcherToolbarComponent *) {
+    if (const juce::Component *m = mainComponent()) savedMainBounds_ = m->getBounds();
+}
+
+void PatcherFrameComponent::toolbarPinChanged(PatcherToolbarComponent *changed) {
+    if (changed && !changed->countsAsPinned()) changed->hideAnimated(0);
+    fitWindowAroundMain();
+}
+
+void PatcherFrameComponent::fitWindowAroundMain() {
+    const juce::Component *m = mainComponent();
+    if (!m) {
+        relayout();
+        return;
+    }
+    const juce::Rectangle<int> main = savedMainBounds_.isEmpty() ? m->getBounds() : savedMainBounds_;
+    savedMainBounds_ = {};
+    const juce::Rectangle<int> needed = getBoundsWithToolbars(main.withPosition(0, 0));
+    const int dw = needed.getWidth() - getWidth(), dh = needed.getHeight() - getHeight();
+    juce::Component *window = getTopLevelComponent();
+    if (window && window != this && isShowing()) {
+        const juce::Rectangle<int> area = getAvailableScreenArea();
+        juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
+        wanted = wanted.constrainedWithin(area);
+        window->setBounds(wanted);
+    } else if (dw != 0 || dh != 0) {
+        setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
+    }
+    relayout();
+}
+
 void PatcherFrameComponent::relayout() {
     if (layingOut_ || !bars_[2]) return; // not until the frame is made
     const juce::ScopedValueSetter<bool> guard(layingOut_, true);
@@ -124,30 +269,43 @@ void PatcherFrameComponent::relayout() {
         if (drawer_) drawer_->setVisible(!fullScreen && drawerOpen_);
         fullScreen_ = fullScreen;
     }
+    juce::Component *mainComp = mainComponent();
     const bool drawerCounts = drawerOpen_ && !fullScreen_ && drawer_ && divider_;
     const int W = getWidth(), F = getHeight(), H = getTopInset();
-    const int T = fullScreen_ ? 0 : toolbarThickness(kTop), Bt = fullScreen_ ? 0 : toolbarThickness(kBottom);
-    const int L = fullScreen_ ? 0 : toolbarThickness(kLeft), R = fullScreen_ ? 0 : toolbarThickness(kRight);
+    const int T = toolbarThickness(kTop), Bt = toolbarThickness(kBottom);
+    const int L = toolbarThickness(kLeft), R = toolbarThickness(kRight);
     const int dv = drawerCounts ? divider_->getWidth() : 0;
     int dw = drawerCounts ? drawer_->getWidth() : 0;
     int mw = W - R - L - (drawerCounts ? dw + dv : 0);
-    if (drawerCounts && windowCarriesDrawer_ && canvas_) {
-        mw = canvas_->getWidth();
+    if (drawerCounts && windowCarriesDrawer_ && mainComp) {
+        mw = mainComp->getWidth();
         dw = std::max(0, W - mw - dv - R - L);
     }
     mw = std::max(0, mw);
     const int mh = std::max(0, F - H - Bt - T);
     const juce::Rectangle<int> main(L, H + T, mw, mh);
-    if (canvas_) canvas_->setBounds(main);
+    if (mainComp) mainComp->setBounds(main);
     if (drawerCounts) {
         divider_->setBounds(main.getWidth() + R + L, 0, dv, F);
         drawer_->setBounds(divider_->getRight(), 0, dw, F);
     }
     const int across = main.getWidth() + R + L;
-    toolbars_[kBottom].setBounds(0, main.getBottom(), across, Bt);
-    toolbars_[kTop].setBounds(0, main.getY() - T - H, across, T);
-    toolbars_[kLeft].setBounds(main.getX() - L, main.getY() - T - H, L, main.getHeight() + Bt + T + H);
-    toolbars_[kRight].setBounds(main.getRight(), main.getY() - T - H, R, main.getHeight() + Bt + T + H);
+    // A toolbar that takes no room (hidden, without items, full screen)
+    // lies there with no thickness, so the bars meet the frame's edges.
+    const juce::Rectangle<int> placed[4] = {
+        {0, main.getBottom(), across, Bt},
+        {0, main.getY() - T - H, across, T},
+        {main.getX() - L, main.getY() - T - H, L, main.getHeight() + Bt + T + H},
+        {main.getRight(), main.getY() - T - H, R, main.getHeight() + Bt + T + H}};
+    for (int p = 0; p < 4; ++p) {
+        PatcherToolbarComponent &t = *toolbars_[size_t(p)];
+        if (!t.hasItems() || fullScreen_ || (t.countsAsPinned() && t.isVisible())) {
+            t.setBounds(placed[p]);
+        } else if (!t.isSliding()) {
+            // Revealed on approach (or hidden): it lies over the canvas.
+            t.setBounds(t.boundsFor(t.isShown() && toolbarMode_ == 2 && !fullScreen_));
+        }
+    }
     for (auto &b : bars_) b->repositionAll();
     layoutClickScreen();
 }
@@ -203,6 +361,31 @@ void PatcherFrameComponent::paint(juce::Graphics &g) {
 
 void PatcherFrameComponent::componentMovedOrResized(juce::Component &, bool, bool wasResized) {
     if (wasResized) relayout();
+}
+
+void PatcherFrameComponent::updateTabs() {
+    t_jpatcher *p = static_cast<t_jpatcher *>(object_attr_getobj(view_, gensym("patcher")));
+    const bool wanted = p && p->tabs && linklist_getsize(p->tabs) > 0;
+    if (!wanted && tabbed_) {
+        tabbed_->removeComponentListener(this);
+        tabbed_->clearTabs();
+        focusContainer_.removeChildComponent(tabbed_.get());
+        tabbed_.reset();
+        if (canvas_) {
+            focusContainer_.addAndMakeVisible(*canvas_);
+            canvas_->toBack();
+        }
+    } else if (wanted && !tabbed_) {
+        const juce::Rectangle<int> place = canvas_ ? canvas_->getBounds() : getLocalBounds();
+        if (canvas_) focusContainer_.removeChildComponent(canvas_.getComponent());
+        tabbed_ = std::make_unique<PatcherTabbedComponent>(view_);
+        tabbed_->setBounds(place);
+        focusContainer_.addAndMakeVisible(*tabbed_);
+        tabbed_->toBack();
+        tabbed_->addComponentListener(this);
+    }
+    if (tabbed_) tabbed_->rebuildTabs();
+    relayout();
 }
 
 void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
@@ -337,6 +520,7 @@ void PatcherFrameComponent::closeDrawer() {
 
 void PatcherFrameComponent::showOrHideDrawerSide() {
     juce::Component *window = getTopLevelComponent();
+    juce::Component *main = mainComponent();
     const bool inWindow = window && window != this && isShowing();
     const int side = DividerComponent::kWidth + drawer_->rememberedWidth();
     if (drawerOpen_) {
@@ -345,15 +529,14 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         const bool covers = inWindow && area.getRight() < getScreenX() + getWidth() + side;
         if (inWindow && !covers) {
             window->setSize(window->getWidth() + side, window->getHeight());
-        } else if (canvas_) {
+        } else if (main) {
             // No room on the screen: the drawer covers the canvas's right.
             windowCarriesDrawer_ = true;
-            canvas_->setSize(std::max(0, canvas_->getWidth() - side), canvas_->getHeight());
+            main->setSize(std::max(0, main->getWidth() - side), main->getHeight());
         }
     } else {
         if (windowCarriesDrawer_ || !inWindow) {
-            if (canvas_) canvas_->setSize(canvas_->getWidth() + divider_->getWidth() + drawer_->getWidth(),
-                                          canvas_->getHeight());
+            if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
             window->setSize(std::max(0, window->getWidth() - divider_->getWidth() - drawer_->getWidth()),
                             window->getHeight());

@@ -1,9 +1,10 @@
-// The content of a patcher window: the view's canvas with, around it, the
-// places of the four toolbars (bottom, top, left, right; they hold nothing
-// yet and take no room), three bars stacked under the top toolbar (a spare
-// one, the find bar and the message bar) and the drawer on the right with
-// its divider. The frame lays them out and shows and hides the bars and the
-// drawer. The view makes it with its window and deletes it with it.
+// The content of a patcher window: the view's canvas (or, while the patcher
+// shows tabs, the tabbed container in its place) with, around it, the four
+// toolbars (bottom, top, left, right), three bars stacked under the top
+// toolbar (a spare one, the find bar and the message bar) and the drawer on
+// the right with its divider. The frame lays them out and shows and hides
+// the toolbars, the bars and the drawer. The view makes it with its window
+// and deletes it with it.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +14,7 @@
 
 #include "patcherview/drawer_component.h"
 #include "patcherview/frame_bar_container.h"
+#include "patcherview/patcher_toolbar.h"
 #include "tessel/kernel/types.h"
 
 #include "uikit/message_bar_component.h"
@@ -24,6 +26,8 @@ class FindComponent;
 namespace tessel::patcherview {
 
 class PatcherComponent;
+class PatcherTabbedComponent;
+class PatcherToolbarItemComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               private juce::ComponentListener,
@@ -41,6 +45,34 @@ public:
 
     t_object *view() const { return view_; }
     PatcherComponent *canvas() const { return canvas_.getComponent(); }
+    // The view of the current tab, else the frame's view.
+    t_object *currentView() const;
+    // The current tab's canvas, else the frame's.
+    PatcherComponent *getCurrentCanvas() const;
+    // The tabbed container while the patcher shows tabs, else null; the
+    // main component is that container, else the canvas.
+    PatcherTabbedComponent *tabbedComponent() const;
+    bool hasTabs() const { return tabbedComponent() != nullptr; }
+    juce::Component *mainComponent() const;
+    // Adds or removes the tabbed container as the patcher's tab list says,
+    // and rebuilds its tabs.
+    void updateTabs();
+
+    PatcherToolbarComponent *toolbar(int position) const;
+    // The item of the entry on the first toolbar (bottom, top, left,
+    // right) that has one, or null.
+    PatcherToolbarItemComponent *findToolbarItem(t_symbol *entryName) const;
+    void refreshToolbars();
+    void rebuildToolbars();
+    // Where the toolbars lie, shown or hidden, in the focus container.
+    juce::Rectangle<int> toolbarArea() const;
+    // A toolbar's pin changes its state: the main component keeps its size
+    // and the window grows or shrinks around it, as far as the screen lets.
+    void beginLayoutChange(PatcherToolbarComponent *changing);
+    void toolbarPinChanged(PatcherToolbarComponent *changed);
+    // The counted thickness of a toolbar in the layout.
+    int toolbarThickness(int position) const;
+    bool isLayingOut() const { return layingOut_; }
 
     // 0 toolbars hidden, 1 shown, 2 shown on approach (only for the
     // "patchereditor" and "loomeditor9" toolbars, else 1).
@@ -50,7 +82,7 @@ public:
     uikit::FindComponent &findComponent() { return *find_; }
     void showFindBar(bool show, bool selectAllEnabled);
     bool isFindBarShown() const;
-    FrameBarContainer &bar(int index) { return *bars_[size_t(index)]; } // 0 spare, 1 find, 2 message
+    FrameBarContainer &bar(int index) const { return *bars_[size_t(index)]; } // 0 spare, 1 find, 2 message
 
     // Shows the patcher's first pending message, or hides the bar.
     void updateMessageBar();
@@ -94,13 +126,18 @@ private:
     // Widens the window for an opening drawer, or lets the drawer cover
     // the canvas where the screen has no room; narrows it again on closing.
     void showOrHideDrawerSide();
-    int toolbarThickness(int position) const;
     void layoutClickScreen();
+    // Makes the window (or, without one, the frame) the size that holds the
+    // main component at its present size with what now counts around it.
+    void fitWindowAroundMain();
 
     t_object *view_;
     juce::Component::SafePointer<PatcherComponent> canvas_;
     juce::Component focusContainer_;
-    std::array<juce::Component, 4> toolbars_;
+    std::array<std::unique_ptr<PatcherToolbarComponent>, 4> toolbars_;
+    std::unique_ptr<PatcherTabbedComponent> tabbed_;
+    std::unique_ptr<juce::KeyListener> accelerators_;
+    juce::Rectangle<int> savedMainBounds_;
     std::unique_ptr<uikit::FindComponent> find_;
     std::unique_ptr<uikit::MessageBarComponent> messageBar_;
     std::array<std::unique_ptr<FrameBarContainer>, 3> bars_;

@@ -218,15 +218,36 @@ t_max_err setGrid(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
+PatcherFrameComponent *frameOfView(t_patcherview *v) { return dynamic_cast<PatcherFrameComponent *>(v->frame); }
+
 t_max_err setToolbarid(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
+    t_symbol *previous = v->toolbarid;
     v->toolbarid = atom_getsym(av);
+    if (previous && previous != v->toolbarid && v->toolbarvisible)
+        if (PatcherFrameComponent *frame = frameOfView(v)) {
+            frame->setToolbarMode(2, false);
+            frame->rebuildToolbars();
+        }
     return KERNEL_ERR_NONE;
+}
+
+// A window in full screen keeps its toolbars as they are.
+bool windowKeepsToolbars(t_patcherview *v) {
+    auto *window = v->component ? dynamic_cast<juce::ResizableWindow *>(v->component->getTopLevelComponent()) : nullptr;
+    return window && (window->isFullScreen() || window->isKioskMode());
 }
 
 t_max_err setToolbarvisible(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
-    v->toolbarvisible = atom_getlong(av) ? 1 : 0;
+    if (windowKeepsToolbars(v)) return KERNEL_ERR_NONE;
+    const uint8_t on = atom_getlong(av) ? 1 : 0;
+    if (on != v->toolbarvisible)
+        if (PatcherFrameComponent *frame = frameOfView(v)) {
+            frame->setToolbarMode(on ? 2 : 0, true);
+            if (on) frame->rebuildToolbars();
+        }
+    v->toolbarvisible = on;
     return KERNEL_ERR_NONE;
 }
 
@@ -292,6 +313,11 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (p->ishelpfile) x = y = 100;
     v->component->setBounds(x, y, roundHalfUpToInt(p->defrect[2]), roundHalfUpToInt(p->defrect[3]));
 
+    // A window of its own shows the canvas inside the window frame, which
+    // the window is sized around.
+    if ((windowClass == gensym("jwind") && passOn == 0 && class_findbyname(gensym("nobox"), windowClass)) ||
+        windowClass == gensym("loomwind"))
+        v->frame = new PatcherFrameComponent(&v->ob);
     if (windowClass == gensym("jwind") && passOn > 0) {
         if (rest[0].a_type == ATOMTYPE_OBJ) v->wind = rest[0].a_w.w_obj;
     } else if (windowClass != gensym("")) {
@@ -307,9 +333,12 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
     if (p->views) linklist_append(p->views, v);
-    // A window of its own shows the canvas inside the window frame.
-    if (v->wind && v->ownswind && object_classname(v->wind) == gensym("jwind"))
-        v->frame = new PatcherFrameComponent(&v->ob);
+    if (v->frame && !v->wind) {
+        // No window came of it: the canvas stands alone.
+        delete v->frame;
+        v->frame = nullptr;
+        v->component->setTopLeftPosition(x, y);
+    }
 
     for (t_object *box = jpatcher_get_firstobject(patcherObject); box; box = jbox_get_nextobject(box))
         v->component->addBoxComponent(box);
@@ -319,6 +348,7 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     v->component->resized();
     v->component->updateForLockAndPresentation(false);
     v->component->layoutCanvas();
+    if (PatcherFrameComponent *frame = frameOfView(v)) frame->updateTabs();
     ++liveViews;
     publishCount();
     return v;
@@ -350,7 +380,7 @@ void viewFree(t_patcherview *v) {
     t_jpatcher *p = patcher::asPatcher(v->patcher);
     if (p && p->views && !p->freeingcontents) linklist_chuckobject(p->views, v);
     if (v->patcher && object::isLiveObject(v->patcher)) object_detach_byptr(v, v->patcher);
-    if (v->mouselisteners) object_free(v->mouselisteners);
+    releaseMouseListeners(v);
     if (v->tempwindows) object_free(v->tempwindows);
     --liveViews;
     publishCount();
@@ -364,8 +394,12 @@ void *patchercomponentMethod(t_patcherview *v, void **out) {
     return v->component;
 }
 
+// A hosting owner's component first, else the frame, else the canvas.
 void *getcomponentMethod(t_patcherview *v, void **out) {
-    juce::Component *c = v->frame ? v->frame : static_cast<juce::Component *>(v->component);
+    juce::Component *c = nullptr;
+    if (v->owner && realMethod(v->owner, gensym("getcomponent")))
+        object_method(v->owner, gensym("getcomponent"), &c);
+    if (!c) c = v->frame ? v->frame : static_cast<juce::Component *>(v->component);
     if (out) *out = c;
     return c;
 }
@@ -494,6 +528,7 @@ void patcherviewInitClass() {
     addSaveQuestionMessages(c);
     addFrameAccessMessages(c);
     addOwnerAccessMessages(c);
+    addToolbarMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);
@@ -539,9 +574,3 @@ t_object *patcherview_findpatcherview(int x, int y) {
     return nullptr;
 }
 
-t_max_err patcherview_revealintab(t_object *view) {
-    t_patcherview *v = asView(view);
-    // Tabs belong to the window frame, which a view shown here lacks.
-    if (!v || !v->wind || !v->frame) return KERNEL_ERR_GENERIC;
-    return KERNEL_ERR_GENERIC;
-}

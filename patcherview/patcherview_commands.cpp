@@ -321,6 +321,8 @@ void *listparentsMethod(t_patcherview *v, t_jmenu *menu, t_jcommand *command) {
 
 } // namespace
 
+method viewCommandDispatcher() { return M(dispatchCommand); }
+
 void addEditMessages(t_class *c) {
     struct Row {
         const char *name;

@@ -18,6 +18,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/command.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dependencies.h"
@@ -252,9 +253,24 @@ void *setfindenablementMethod(t_patcherview *v, t_atom_long on) {
     return nullptr;
 }
 
+// The Find command: the find bar opens with the text it had, focused; the
+// search runs again. A locked view needs its find master.
+t_max_err findCommand(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_atom *) {
+    t_patcherview *root = rootView(v);
+    openFindBar(v);
+    if (v->locked ? v->findbarshownlocked : v->findbarshown) {
+        if (PatcherFrameComponent *frame = rootFrame(root)) frame->findComponent().focusText();
+        queueFind(v);
+    }
+    return KERNEL_ERR_NONE;
+}
+
+t_atom_long enableFind(t_patcherview *v, t_symbol *) { return rootFrame(v) && (!v->locked || v->findmaster) ? 1 : 0; }
+
 } // namespace
 
 void addFindMessages(t_class *c) {
+    class_addcommand(c, M(findCommand), M(enableFind), viewCommandDispatcher(), "find");
     struct Row {
         method fn;
         const char *name;

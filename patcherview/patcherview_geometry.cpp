@@ -9,6 +9,7 @@
 
 #include "patcherview/attribute_output.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patcherview_record.h"
@@ -140,6 +141,13 @@ void *setlockedMethod(t_patcherview *v, t_atom_long on) {
 t_max_err getViewRect(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av) {
     t_rect r{0, 0, 0, 0};
     if (ownerAnswers(v, "getrect", &r)) return answerRect(ac, av, r);
+    // With a frame, the canvas (or the tabs in its place) without the
+    // toolbars and bars, where it lies in the frame's parent.
+    if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame))
+        if (juce::Component *main = frame->mainComponent()) {
+            const juce::Rectangle<int> b = main->getBounds() + frame->getPosition();
+            return answerRect(ac, av, t_rect{double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())});
+        }
     if (juce::Component *c = shown(v)) {
         const juce::Rectangle<int> b = c->getBounds();
         return answerRect(ac, av, t_rect{double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())});
@@ -156,8 +164,12 @@ t_max_err setViewRect(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) 
         reinterpret_cast<intptr_t>(object_method(v->owner, gensym("setrect"), v, &r)) != 0)
         return KERNEL_ERR_NONE;
     if (v->wind) {
-        t_rect rounded{double(roundHalfUpToInt(r.x)), double(roundHalfUpToInt(r.y)), double(roundHalfUpToInt(r.width)),
-                       double(roundHalfUpToInt(r.height))};
+        juce::Rectangle<int> b(roundHalfUpToInt(r.x), roundHalfUpToInt(r.y), roundHalfUpToInt(r.width),
+                               roundHalfUpToInt(r.height));
+        // The window holds the content with the toolbars and bars around it.
+        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame))
+            b = frame->getBoundsWithToolbars(b).withPosition(b.getPosition());
+        t_rect rounded{double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
         object_method(v->wind, gensym("setrect"), &rounded);
     } else if (v->component) {
         v->component->setBounds(roundHalfUpToInt(r.x), roundHalfUpToInt(r.y), roundHalfUpToInt(r.width),

@@ -61,6 +61,8 @@ void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *
         viewInvis(v);
     } else if (is(msg, "obtrusiveerror")) {
         if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) frame->updateMessageBar();
+    } else if (is(msg, "tabschanged")) {
+        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) frame->updateTabs();
     } else if (is(msg, "bglocked")) {
         if (canvas) canvas->updateBackgroundLayerClicks();
     } else if (is(msg, "imbed")) {

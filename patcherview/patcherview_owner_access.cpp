@@ -2,11 +2,18 @@
 // its window, the view of the current tab), its temporary windows, which
 // follow the application's activity, and the file drags that a hosting
 // owner takes.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "object/method_cast.h"
@@ -25,12 +32,6 @@ void *getwindMethod(t_patcherview *v, t_object **out) {
                      : nullptr;
     if (out) *out = answer;
     return answer;
-}
-
-// Without tabs the view shows itself.
-void *currenttabpatcherviewMethod(t_patcherview *v, t_object **out) {
-    if (out) *out = &v->ob;
-    return &v->ob;
 }
 
 void *addtempwindowMethod(t_patcherview *v, t_object *window) {
@@ -78,7 +79,102 @@ void *isinterestedinfiledragMethod(t_patcherview *v, void *point, t_atom_long mo
     return reinterpret_cast<void *>(intptr_t(realMethod(v->owner, gensym("dropfiles")) ? 1 : 0));
 }
 
+void *viewGetsyswindMethod(t_patcherview *v) {
+    return v->wind && realMethod(v->wind, gensym("getsyswind")) ? object_method(v->wind, gensym("getsyswind")) : nullptr;
+}
+
+// The window's native handle, else the canvas's own peer's.
+void *viewNativewindowMethod(t_patcherview *v, void **out) {
+    void *handle = viewGetsyswindMethod(v);
+    if (!handle && v->component)
+        if (juce::ComponentPeer *peer = v->component->getPeer()) handle = peer->getNativeHandle();
+    if (out) *out = handle;
+    return handle;
+}
+
+void *viewExtensionMethod(t_patcherview *v, void *data, t_atom_long kind) {
+    return v->patcher ? object_method(v->patcher, gensym("extension"), data, reinterpret_cast<void *>(intptr_t(kind)))
+                      : nullptr;
+}
+
+void *ownerdrawsresizerMethod(t_patcherview *v) {
+    return v->owner && realMethod(v->owner, gensym("drawsresizer")) ? object_method(v->owner, gensym("drawsresizer"))
+                                                                     : nullptr;
+}
+
+void *updatelookandfeelMethod(t_patcherview *v) {
+    if (v->owner && realMethod(v->owner, gensym("updatelookandfeel"))) object_method(v->owner, gensym("updatelookandfeel"));
+    return nullptr;
+}
+
+// The console, for the root view.
+void *viewTesselwindowMethod(t_patcherview *) {
+    if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing))
+        object_method_typed(app, gensym("tesselwindow"), 0, nullptr, nullptr);
+    return nullptr;
+}
+
+// Hands the canvas's mouse events, its children's included, to an object
+// as its "mousedown", "mousedrag", "mouseup", "mousemove", "mouseenter",
+// "mouseleave" and "mousewheel" (view, point, modifiers).
+class PatcherviewMouseListener : public juce::MouseListener {
+public:
+    PatcherviewMouseListener(t_patcherview *v, t_object *target) : view_(v), target_(target) {
+        if (v->component) {
+            canvas_ = v->component;
+            canvas_->addMouseListener(this, true);
+        }
+    }
+    ~PatcherviewMouseListener() override {
+        if (canvas_) canvas_->removeMouseListener(this);
+    }
+    t_object *target() const { return target_; }
+
+    void mouseDown(const juce::MouseEvent &e) override { tell("mousedown", e); }
+    void mouseDrag(const juce::MouseEvent &e) override { tell("mousedrag", e); }
+    void mouseUp(const juce::MouseEvent &e) override { tell("mouseup", e); }
+    void mouseMove(const juce::MouseEvent &e) override { tell("mousemove", e); }
+    void mouseEnter(const juce::MouseEvent &e) override { tell("mouseenter", e); }
+    void mouseExit(const juce::MouseEvent &e) override { tell("mouseleave", e); }
+
+private:
+    void tell(const char *selector, const juce::MouseEvent &e) {
+        if (!canvas_ || !realMethod(target_, gensym(selector))) return;
+        const juce::Point<float> at = e.getEventRelativeTo(canvas_.getComponent()).position;
+        t_pt pt{at.x, at.y};
+        object_method(target_, gensym(selector), &view_->ob, &pt, reinterpret_cast<void *>(intptr_t(e.mods.getRawFlags())));
+    }
+
+    t_patcherview *view_;
+    t_object *target_;
+    juce::Component::SafePointer<juce::Component> canvas_;
+};
+
+// The listeners of each view that has any; a view's go when it is freed.
+using MouseListeners = std::vector<std::unique_ptr<PatcherviewMouseListener>>;
+std::unordered_map<t_patcherview *, MouseListeners> &mouseListenerLists() {
+    static auto *lists = new std::unordered_map<t_patcherview *, MouseListeners>; // kept for the run
+    return *lists;
+}
+MouseListeners &listenersOf(t_patcherview *v) { return mouseListenerLists()[v]; }
+
+t_atom_long addmouselistenerMethod(t_patcherview *v, t_object *target) {
+    if (!v->component || !target) return -1;
+    listenersOf(v).push_back(std::make_unique<PatcherviewMouseListener>(v, target));
+    return 0;
+}
+
+t_atom_long removemouselistenerMethod(t_patcherview *v, t_object *target) {
+    auto &list = listenersOf(v);
+    if (list.empty() || !target) return -1;
+    const size_t before = list.size();
+    list.clear();
+    return before > 0 ? 0 : -1;
+}
+
 } // namespace
+
+void releaseMouseListeners(t_patcherview *v) { mouseListenerLists().erase(v); }
 
 void addOwnerAccessMessages(t_class *c) {
     struct Row {
@@ -88,7 +184,6 @@ void addOwnerAccessMessages(t_class *c) {
     const Row rows[] = {
         {M(getassocMethod), "getassoc"},
         {M(getwindMethod), "getwind"},
-        {M(currenttabpatcherviewMethod), "currenttabpatcherview"},
         {M(addtempwindowMethod), "addtempwindow"},
         {M(removetempwindowMethod), "removetempwindow"},
         {M(processactiveMethod), "processactive"},
@@ -97,6 +192,14 @@ void addOwnerAccessMessages(t_class *c) {
         {M(dragMethod<kDragexit>), "dragexit"},
         {M(dragMethod<kDropfiles>), "dropfiles"},
         {M(isinterestedinfiledragMethod), "isinterestedinfiledrag"},
+        {M(viewGetsyswindMethod), "getsyswind"},
+        {M(viewNativewindowMethod), "nativewindow"},
+        {M(viewExtensionMethod), "extension"},
+        {M(ownerdrawsresizerMethod), "ownerdrawsresizer"},
+        {M(updatelookandfeelMethod), "updatelookandfeel"},
+        {M(viewTesselwindowMethod), "tesselwindow"},
+        {M(addmouselistenerMethod), "addmouselistener"},
+        {M(removemouselistenerMethod), "removemouselistener"},
     };
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, ATOMTYPE_CANT, 0);
 }

@@ -38,7 +38,6 @@ struct _patcherview {
     int32_t findindex;
     int32_t drawerwidth;
     double minimumviewspan[4];
-    t_linklist *mouselisteners;
     t_object *drawercontroller;
     t_object *keydelegate;
     t_linklist *tempwindows;
@@ -70,6 +69,12 @@ void addImageMessages(t_class *c);
 void addSaveQuestionMessages(t_class *c);
 void addFrameAccessMessages(t_class *c);
 void addOwnerAccessMessages(t_class *c);
+void addToolbarMessages(t_class *c);
+
+// Leaves in the patcher which of the frame's toolbars were unpinned.
+void saveToolbarPins(t_patcherview *v);
+// Deletes the mouse listeners "addmouselistener" made for the view.
+void releaseMouseListeners(t_patcherview *v);
 
 // The geometry attributes (four doubles each).
 t_max_err getViewRect(t_patcherview *v, t_object *attr, t_atom_long *ac, t_atom **av);
@@ -87,6 +92,10 @@ void viewVis(t_patcherview *v, bool toFront);
 void viewInvis(t_patcherview *v);
 t_symbol *viewTitle(t_patcherview *v);
 void announceTitle(t_patcherview *v);
+
+// The dispatcher of the view's commands: a hosting owner first, then the
+// view's own command function.
+method viewCommandDispatcher();
 
 // The object's method of that name; the method that only answers false,
 // which objects give for every name they lack, counts as none.

@@ -260,6 +260,11 @@ void viewInvis(t_patcherview *v) {
     }
     tellBoxes(v, "patcherview_invis");
     notifyAttribute(v, "visible");
+    if (v->tempwindows) {
+        object_free(v->tempwindows);
+        v->tempwindows = nullptr;
+    }
+    saveToolbarPins(v);
     if (v->patcher) object_method(v->patcher, gensym("notifytesselworkspacechange"));
 }
 

@@ -9,20 +9,21 @@ namespace tessel::patcherview {
 
 TingeComponent::TingeComponent(uikit::PatcherZoom *zoom, const t_rect &span) : ZoomableComponent(zoom), span_(span) {
     setInterceptsMouseClicks(false, false);
-    setAlpha(0.5f);
 }
 
 void TingeComponent::getCanvasRect(double &x, double &y, double &width, double &height) {
-    x = span_.x;
-    y = span_.y;
-    width = span_.width;
-    height = span_.height;
+    x = span_.x - kGrow;
+    y = span_.y - kGrow;
+    width = span_.width + 2 * kGrow;
+    height = span_.height + 2 * kGrow;
 }
 
 void TingeComponent::paintZoomed(juce::Graphics &g, const juce::AffineTransform &) {
     t_jrgba on{0.55, 0.75, 1.0, 1.0}, off = on;
     jcolor_getcolor(gensym("patcher_tinge_object"), &on, &off);
-    g.fillAll(graphics::toolkitColour(on));
+    const float corner = float(9 * getZoom()->zoom);
+    g.setColour(graphics::toolkitColour(on).withMultipliedAlpha(float(opacity_)));
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), corner);
 }
 
 void TingeComponent::fadeAfter(int ms) {
@@ -31,8 +32,14 @@ void TingeComponent::fadeAfter(int ms) {
 }
 
 void TingeComponent::timerCallback() {
+    // The wait is over: from now on the glow dims a step at a time.
+    if (getTimerInterval() != kFadeStepMs) startTimer(kFadeStepMs);
+    if (opacity_ > kFadeStep + 1e-9) {
+        opacity_ -= kFadeStep;
+        repaint();
+        return;
+    }
     stopTimer();
-    if (isShowing()) juce::Desktop::getInstance().getAnimator().fadeOut(this, kFadeMs);
     if (onFaded) onFaded(*this); // may delete this
 }
 

@@ -16,6 +16,10 @@
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/view_setup.h"
+
+#include "patcherview/device_window.h"
+#include "patcherview/magnifier.h"
+#include "patcherview/patcher_holder.h"
 #include "patcherview/window_list.h"
 #include "tessel/app/workspace.h"
 #include "tessel/dataview/clue.h"
@@ -72,6 +76,7 @@ Toolkit &toolkit() {
 void quitTask(void *) {
     Toolkit &t = toolkit();
     if (!t.started) return;
+    magnifierShutdown();
     jclue_clear();
     uikit::setEventContextListener(nullptr);
     t.listener.reset();
@@ -127,7 +132,12 @@ void viewClassSetup() {
     patcherviewInitClass();
 }
 
-void windowClassSetup() { jwindInitClass(); }
+void windowClassSetup() {
+    jwindInitClass();
+    loomwindInitClass();
+    magnifierInitClass();
+    patcherholderInitClass();
+}
 
 void boxlayerClassSetup() { boxlayerInitClass(); }
 

@@ -11,7 +11,7 @@ namespace tessel::patcherview {
 
 // "patcherview", after the toolkit's interface layer has started.
 void viewClassSetup();
-// "jwind".
+// "jwind", "loomwind", "magnifier" and "jpatcherholder".
 void windowClassSetup();
 // "boxlayer".
 void boxlayerClassSetup();

@@ -24,6 +24,7 @@
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
 
 namespace {
 

@@ -1,0 +1,582 @@
+// The full patcher window as the application ships it: this program's
+// folder holds resources/interfaces as TesselRT's does, so the start-up
+// reads the shipped interface file (its toolbars, icons, colours and
+// commands). The sample's main patcher opens with its toolbars around the
+// canvas; pins, captions, the customise menu, tabs, the Find command and
+// the enabling of menus and toolbar items are driven as a user would.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "patcherview/box_component.h"
+#include "patcherview/device_window.h"
+#include "patcherview/jwind.h"
+#include "patcherview/magnifier.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcher_holder.h"
+#include "patcherview/patcher_tabbed_component.h"
+#include "patcherview/patcher_toolbar.h"
+#include "patcherview/patcher_toolbar_item.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview/toolbar_caption.h"
+#include "patcherview/top_level_window.h"
+#include "patcherview/patcherview_support.h"
+#include "platform/native_window.h"
+#include "support/console_capture.h"
+#include "support/queue_drain.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/app/toolbar.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/conversions.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/runtime/sysmenu.h"
+#include "uikit/find_component.h"
+
+namespace {
+
+using tessel::patcherview::PatcherFrameComponent;
+using tessel::patcherview::PatcherToolbarComponent;
+using tessel::patcherview::PatcherToolbarItemComponent;
+using Toolbar = PatcherToolbarComponent;
+
+std::string fileText(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string objectBox(const char *id, const char *text, double x, double y, const char *extra = "") {
+    return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"" + text +
+           "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) + ", 80.0, 22.0]" + extra + "}";
+}
+
+// A patcher of the editor's toolbars, unlocked, its toolbars pinned as the
+// attributes given say.
+std::string editorPatcher(const std::vector<std::string> &boxes, const std::string &extra = "") {
+    std::string b;
+    for (size_t i = 0; i < boxes.size(); ++i) b += (i ? ", " : "") + std::string("{\"box\": ") + boxes[i] + "}";
+    return "{\"patcher\": {\"fileversion\": 1, \"rect\": [60.0, 60.0, 420.0, 280.0], \"toolbarid\": \"patchereditor\", \"locked\": 0" +
+           extra + ", \"boxes\": [" + b + "], \"lines\": []}}";
+}
+
+class PatcherWindow : public tessel::test::WindowTest {
+protected:
+    t_object *open(const std::string &json) {
+        t_object *p = make(json);
+        if (!p) return nullptr;
+        object_method(p, gensym("vis"));
+        tessel::test::runFor(60);
+        view_ = tessel::test::firstView(p);
+        auto *v = tessel::patcherview::asView(view_);
+        frame_ = v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr;
+        return p;
+    }
+    Toolbar &toolbar(int position) { return *frame_->toolbar(position); }
+    juce::Component &window() { return *frame_->getTopLevelComponent(); }
+    // The command's item's enabled state in its menu, as the menu would show.
+    bool menuItemEnabled(const char *menu, const char *command) {
+        t_jmenu *m = jmenu_lookup(gensym(menu));
+        t_jcommand *c = jcommand_lookup(gensym(command));
+        if (!m || !c) return false;
+        // As the menu bar brings a menu up to date: for the window's view.
+        jmenu_update(m, view_);
+        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
+            if (item && item->command == c) return item->enabled != 0;
+        }
+        return false;
+    }
+    t_object *view_ = nullptr;
+    PatcherFrameComponent *frame_ = nullptr;
+};
+
+TEST_F(PatcherWindow, TheSamplesMainPatcherOpensWithItsToolbarsAroundTheCanvas) {
+    t_object *p = open(fileText(std::string(TESSEL_SAMPLE_DIR) + "/main.tesselpat"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    EXPECT_EQ(frame_->toolbarMode(), 2) << "the editor's toolbars show pinned or on approach";
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    const int t = Toolbar::kThickness;
+
+    // Top, left and bottom toolbars are defined and pinned; the right is
+    // empty, hidden and takes no room.
+    EXPECT_EQ(toolbar(Toolbar::kTop).getBounds(), juce::Rectangle<int>(0, 0, canvas->getRight(), t));
+    EXPECT_EQ(toolbar(Toolbar::kLeft).getBounds(), juce::Rectangle<int>(0, 0, t, frame_->getHeight()));
+    EXPECT_EQ(toolbar(Toolbar::kBottom).getBounds(), juce::Rectangle<int>(0, canvas->getBottom(), canvas->getRight(), t));
+    EXPECT_FALSE(toolbar(Toolbar::kRight).isVisible());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(t, t));
+    EXPECT_EQ(canvas->getWidth(), 520) << "the patcher's own width, inside the toolbars";
+    EXPECT_EQ(frame_->getWidth(), 520 + t);
+    EXPECT_EQ(frame_->getHeight(), canvas->getHeight() + 2 * t);
+
+    // The first item is 34 long, the others 29, each with its icon.
+    std::vector<PatcherToolbarItemComponent *> top = toolbar(Toolbar::kTop).items();
+    ASSERT_GE(top.size(), 4u);
+    EXPECT_EQ(top[0]->entry()->name, gensym("filemenu"));
+    EXPECT_EQ(top[0]->getWidth(), 34);
+    EXPECT_EQ(top[1]->getWidth(), 29);
+    for (PatcherToolbarItemComponent *item : top) EXPECT_TRUE(item->hasIcon()) << item->entry()->name->s_name;
+    std::vector<PatcherToolbarItemComponent *> left = toolbar(Toolbar::kLeft).items();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left[0]->entry()->name, gensym("cut"));
+    EXPECT_EQ(left[0]->getY(), t) << "a side toolbar starts with a margin as thick as itself";
+    int preferred = 0, least = 0, most = 0;
+    left[0]->getToolbarItemSizes(t, true, preferred, least, most);
+    EXPECT_EQ(preferred, 34);
+    left[1]->getToolbarItemSizes(t, true, preferred, least, most);
+    EXPECT_EQ(preferred, 29);
+    EXPECT_EQ(least, 27);
+    EXPECT_EQ(most, 37);
+
+    // The pins sit at the inner edges: 14 by 7 across a horizontal bar.
+    ASSERT_NE(toolbar(Toolbar::kTop).pin(), nullptr);
+    EXPECT_EQ(toolbar(Toolbar::kTop).pin()->getBottom(), t);
+    EXPECT_EQ(toolbar(Toolbar::kTop).pin()->getHeight(), Toolbar::kPinDepth);
+    EXPECT_EQ(toolbar(Toolbar::kTop).pin()->getWidth(), Toolbar::kPinLength);
+    ASSERT_NE(toolbar(Toolbar::kLeft).pin(), nullptr);
+    EXPECT_EQ(toolbar(Toolbar::kLeft).pin()->getRight(), t);
+    EXPECT_EQ(toolbar(Toolbar::kRight).pin(), nullptr) << "a toolbar without items has no pin";
+    tessel::test::saveSnapshot(window(), "full window");
+}
+
+TEST_F(PatcherWindow, TheViewsRectangleIsTheCanvasAndSettingItGrowsTheWindowAroundIt) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    t_rect r{0, 0, 0, 0};
+    ASSERT_EQ(object_attr_get_rect(view_, gensym("rect"), &r), KERNEL_ERR_NONE);
+    EXPECT_EQ(r.width, 420) << "the canvas, not the frame";
+    EXPECT_EQ(r.height, canvas->getHeight());
+    t_rect wanted{r.x, r.y, 300, 200};
+    object_attr_set_rect(view_, gensym("rect"), &wanted);
+    tessel::test::runFor(40);
+    EXPECT_EQ(canvas->getWidth(), 300) << "the window holds the toolbars beside it";
+    EXPECT_EQ(frame_->getWidth(), 300 + Toolbar::kThickness);
+    EXPECT_EQ(frame_->getHeight() - canvas->getHeight(), 2 * Toolbar::kThickness);
+}
+
+TEST_F(PatcherWindow, UnpinningAToolbarKeepsTheCanvasAndTheStateIsSavedWhenTheViewCloses) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Rectangle<int> before = canvas->getBounds();
+    const int frameHeight = frame_->getHeight();
+
+    toolbar(Toolbar::kTop).setPinned(false);
+    tessel::test::runFor(60);
+    EXPECT_FALSE(toolbar(Toolbar::kTop).isPinned());
+    EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), 0) << "an unpinned toolbar takes no room";
+    EXPECT_EQ(canvas->getWidth(), before.getWidth());
+    EXPECT_EQ(canvas->getHeight(), before.getHeight()) << "the window shrinks instead";
+    EXPECT_EQ(frame_->getHeight(), frameHeight - Toolbar::kThickness);
+    EXPECT_EQ(canvas->getY(), 0);
+    EXPECT_EQ(toolbar(Toolbar::kTop).getBottom(), 0) << "hidden above the frame";
+
+    // Shown on approach, it lies over the canvas and slides away again.
+    toolbar(Toolbar::kTop).showAnimated(0);
+    EXPECT_EQ(toolbar(Toolbar::kTop).getY(), 0);
+    EXPECT_TRUE(toolbar(Toolbar::kTop).shouldHide());
+    toolbar(Toolbar::kTop).hold();
+    EXPECT_FALSE(toolbar(Toolbar::kTop).shouldHide()) << "held, it stays";
+    toolbar(Toolbar::kTop).release();
+    toolbar(Toolbar::kTop).hideAnimated(0);
+
+    // Closing the view leaves the pin state in the patcher: top is bit 2.
+    object_method(view_, gensym("invis"));
+    EXPECT_EQ(object_attr_getlong(p, gensym("toolbars_unpinned_last_save")), 2);
+}
+
+TEST_F(PatcherWindow, PinStatesComeFromThePatcher) {
+    struct Case {
+        const char *attributes;
+        bool topPinned, leftPinned, bottomPinned;
+    } cases[] = {
+        {"", true, true, true},
+        {", \"toptoolbarpinned\": 2", false, true, true},
+        {", \"toolbars_unpinned_last_save\": 2", false, true, true},
+        {", \"toolbars_unpinned_last_save\": 9", true, false, false},
+        {", \"toolbars_unpinned_last_save\": 9, \"lefttoolbarpinned\": 1", true, true, false},
+    };
+    for (const Case &c : cases) {
+        open(editorPatcher({}, c.attributes));
+        ASSERT_NE(frame_, nullptr) << c.attributes;
+        EXPECT_EQ(toolbar(Toolbar::kTop).isPinned(), c.topPinned) << c.attributes;
+        EXPECT_EQ(toolbar(Toolbar::kLeft).isPinned(), c.leftPinned) << c.attributes;
+        EXPECT_EQ(toolbar(Toolbar::kBottom).isPinned(), c.bottomPinned) << c.attributes;
+    }
+}
+
+TEST_F(PatcherWindow, AltOnAPinPinsEveryToolbarAtOnce) {
+    open(editorPatcher({}, ", \"toolbars_unpinned_last_save\": 11"));
+    ASSERT_NE(frame_, nullptr);
+    Toolbar &top = toolbar(Toolbar::kTop);
+    ASSERT_FALSE(top.isPinned());
+    ASSERT_NE(top.pin(), nullptr);
+    top.showAnimated(0);
+    tessel::test::runFor(20);
+    const juce::Point<int> pin = top.pin()->getScreenBounds().getCentre();
+    tessel::test::clickAt(window(), pin, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                                            juce::ModifierKeys::altModifier));
+    tessel::test::runFor(40);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_TRUE(toolbar(position).isPinned()) << position;
+}
+
+TEST_F(PatcherWindow, TheToolbarAndTheMenusEnableCommandsByTheSelectionAndTheLock) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40), objectBox("b", "t i", 40, 100)}));
+    ASSERT_NE(frame_, nullptr);
+    PatcherToolbarItemComponent *cut = frame_->findToolbarItem(gensym("cut"));
+    PatcherToolbarItemComponent *find = frame_->findToolbarItem(gensym("find"));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(find, nullptr);
+    auto *top = dynamic_cast<juce::TopLevelWindow *>(&window());
+    ASSERT_NE(top, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(tessel::patcherview::patchertoolbar_windowisactive(frame_));
+
+    frame_->refreshToolbars();
+    EXPECT_FALSE(cut->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(menuItemEnabled("editmenu", "cut"));
+    EXPECT_TRUE(find->isEnabled());
+    EXPECT_TRUE(menuItemEnabled("editmenu", "find"));
+
+    t_atom a;
+    atom_setobj(&a, tessel::test::boxOf(p, "a"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &a);
+    frame_->refreshToolbars();
+    EXPECT_TRUE(cut->isEnabled());
+    EXPECT_TRUE(menuItemEnabled("editmenu", "cut"));
+    EXPECT_TRUE(menuItemEnabled("editmenu", "dup"));
+
+    object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(1));
+    frame_->refreshToolbars();
+    EXPECT_FALSE(cut->isEnabled()) << "locked, the boxes answer no box edit method";
+    EXPECT_FALSE(menuItemEnabled("editmenu", "cut"));
+    EXPECT_FALSE(menuItemEnabled("editmenu", "find")) << "a locked view has no find master";
+}
+
+TEST_F(PatcherWindow, CtrlFOpensTheFindBarAndTheBarFindsTheBox) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40), objectBox("b", "t i", 40, 100)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    juce::ComponentPeer *peer = window().getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+    tessel::test::runFor(200);
+    ASSERT_TRUE(frame_->isFindBarShown()) << "the Find command of the Edit menu";
+    EXPECT_EQ(tessel::test::canvasOf(p)->getY(), Toolbar::kThickness + frame_->bar(1).getHeight())
+        << "the bar lies under the pinned top toolbar";
+    frame_->findComponent().setText("t i");
+    object_method(view_, gensym("findtextchanged"));
+    tessel::test::drainQueue();
+    object_method(view_, gensym("findnextclicked"));
+    t_atom_long n = 0;
+    t_atom *selected = nullptr;
+    object_attr_getvalueof(view_, gensym("selectedboxes"), &n, &selected);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getobj(selected), tessel::test::boxOf(p, "b"));
+    sysmem_freeptr(selected);
+    tessel::test::saveSnapshot(window(), "find bar under the toolbar");
+}
+
+TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
+    t_object *p = open(editorPatcher({}));
+    ASSERT_NE(frame_, nullptr);
+    Toolbar &bottom = toolbar(Toolbar::kBottom);
+    EXPECT_EQ(bottom.findItem(gensym("overdrive"))->isVisible(), false) << "excluded by default";
+
+    PatcherToolbarItemComponent *find = frame_->findToolbarItem(gensym("find"));
+    ASSERT_NE(find, nullptr);
+    Toolbar::CustomiseChoices choices = find->toolbar().customiseChoices(find);
+    EXPECT_EQ(choices.removable, nullptr) << "the permanent group's items stay";
+
+    choices = bottom.customiseChoices(bottom.findItem(gensym("snaptogrid")));
+    ASSERT_NE(choices.removable, nullptr);
+    ASSERT_EQ(choices.addable.size(), 1u);
+    EXPECT_EQ(choices.addable[0]->name, gensym("overdrive"));
+    bottom.applyCustomiseChoice(choices, 1);
+    EXPECT_TRUE(bottom.findItem(gensym("overdrive"))->isVisible()) << "added to the patcher's toolbar";
+    choices = bottom.customiseChoices(bottom.findItem(gensym("snaptogrid")));
+    bottom.applyCustomiseChoice(choices, Toolbar::kRemoveChoice);
+    EXPECT_FALSE(bottom.findItem(gensym("snaptogrid"))->isVisible());
+    (void)p;
+}
+
+TEST_F(PatcherWindow, ItemCaptionsNameTheCommandAndStayInsideTheFrame) {
+    open(editorPatcher({}));
+    ASSERT_NE(frame_, nullptr);
+    PatcherToolbarItemComponent *find = frame_->findToolbarItem(gensym("find"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->itemText(), "Find in Patcher") << "the caption, before the label";
+    EXPECT_EQ(frame_->findToolbarItem(gensym("cut"))->itemText(), "Cut") << "the label without a caption";
+
+    using Caption = tessel::patcherview::ToolbarCaptionComponent;
+    const juce::Rectangle<int> frame(100, 100, 400, 300);
+    struct Case {
+        juce::Rectangle<int> hover;
+        int position;
+        juce::Rectangle<int> placed;
+    } cases[] = {
+        {{200, 100, 29, 34}, Toolbar::kTop, {185, 134, 60, 26}},    // below, centred
+        {{200, 366, 29, 34}, Toolbar::kBottom, {185, 340, 60, 26}}, // above
+        {{100, 200, 34, 29}, Toolbar::kLeft, {134, 200 + 1, 60, 26}},         // to the right
+        {{480, 100, 29, 34}, Toolbar::kTop, {440, 134, 60, 26}},              // pushed back inside
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Caption::placement(46, c.hover, c.position, frame), c.placed) << c.position;
+}
+
+TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
+    const std::string inside = ", \"patcher\": {\"showontab\": 1, \"title\": \"second\", \"boxes\": [{\"box\": " +
+                               objectBox("i", "t b", 20, 20) + "}], \"lines\": []}";
+    const std::string sub = objectBox("s", "p second", 200, 40, inside.c_str());
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40), sub}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr) << "a wanted tab makes the tab bar";
+    ASSERT_EQ(tabs->getNumTabs(), 2);
+    EXPECT_TRUE(tabs->getTabNames()[0].endsWith("(root)")) << tabs->getTabNames()[0];
+    EXPECT_EQ(tabs->getTabNames()[1], "second");
+    EXPECT_EQ(frame_->mainComponent(), tabs);
+    EXPECT_EQ(tabs->getY(), Toolbar::kThickness) << "the tabs take the canvas's place";
+    EXPECT_EQ(tabs->getTabBarDepth(), 26);
+    EXPECT_EQ(tabs->getCurrentTabObject(), view_) << "the root patcher's own tab first";
+
+    tabs->setCurrentTabIndex(1, true);
+    tessel::test::runFor(40);
+    t_object *second = tabs->getCurrentTabObject();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, view_);
+    EXPECT_EQ(frame_->currentView(), second);
+    t_object *current = nullptr;
+    object_method(view_, gensym("currenttabpatcherview"), &current);
+    EXPECT_EQ(current, second);
+    t_object *root = nullptr;
+    object_method(second, gensym("rootpatcherview"), &root);
+    EXPECT_EQ(root, view_) << "the tab's view answers the window's view as its root";
+
+    // The same list rebuilt keeps the records, the views and the tab.
+    tabs->rebuildTabs();
+    EXPECT_EQ(tabs->getCurrentTabObject(), second);
+    tessel::test::saveSnapshot(window(), "tabs");
+
+    // The tab goes: the canvas comes back.
+    object_attr_setlong(static_cast<t_object *>(object_attr_getobj(second, gensym("patcher"))), gensym("showontab"), 0);
+    tessel::test::runFor(40);
+    EXPECT_EQ(frame_->tabbedComponent(), nullptr);
+    EXPECT_EQ(frame_->mainComponent(), tessel::test::canvasOf(p));
+}
+
+TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
+    const char *json = R"({"interface": {"toolbars": [
+        {"id": "pw_special", "commands": ["cut", "-", "copy", "-", "--", " ", ":", "paste"]}],
+        "toolbargroups": [{"id": "pw_group", "toolbar": "pw_special", "lefttoolbar": "pw_special"}]}})";
+    const juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("pw_toolbars");
+    dir.createDirectory();
+    dir.getChildFile("pw.json").replaceWithText(json);
+    t_pathentry entry;
+    ASSERT_EQ(pathentry_fromfolder(&entry, dir.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(jmenu_interface_fromfile("pw.json", path_id_ensure(&entry)), 0);
+    open(editorPatcher({}));
+    ASSERT_NE(frame_, nullptr);
+    using Factory = tessel::patcherview::PatcherToolbarItemFactory;
+    Factory horizontal(toolbar(Toolbar::kBottom), gensym("pw_group"), Toolbar::kBottom);
+    juce::Array<int> all, defaults;
+    horizontal.getAllToolbarItemIds(all);
+    horizontal.getDefaultItemSet(defaults);
+    EXPECT_EQ(all, juce::Array<int>({1, 3, 8, -1, -2, -3, -4})) << "each special id once";
+    EXPECT_EQ(defaults, juce::Array<int>({1, -1, 3, -1, -3, -2, 8})) << "every entry in place; nothing for ':'";
+    Factory vertical(toolbar(Toolbar::kLeft), gensym("pw_group"), Toolbar::kLeft);
+    juce::Array<int> side;
+    vertical.getDefaultItemSet(side);
+    ASSERT_GE(side.size(), 2);
+    EXPECT_EQ(side.getFirst(), 1074);
+    EXPECT_EQ(side.getLast(), 1074) << "margins at both ends of a vertical toolbar";
+    Factory none(toolbar(Toolbar::kTop), gensym("pw_group"), Toolbar::kTop);
+    EXPECT_EQ(none.numEntries(), 0) << "the group names no top toolbar";
+}
+
+// A window another program would own: a plain X window the test makes.
+struct HostWindow {
+    Display *display = XOpenDisplay(nullptr);
+    Window window = 0;
+    HostWindow() {
+        if (!display) return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0xffffff);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~HostWindow() {
+        if (!display) return;
+        if (window) XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+};
+
+TEST_F(PatcherWindow, ADeviceWindowLivesInsideTheHostsWindowThroughItsCutOut) {
+    HostWindow host;
+    ASSERT_NE(host.window, 0u);
+    t_object *p = make(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(p, nullptr);
+    t_atom args[2];
+    atom_setobj(args, p);
+    atom_setsym(args + 1, gensym("loomwind"));
+    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    ASSERT_NE(view, nullptr);
+    auto *v = tessel::patcherview::asView(view);
+    t_loomwind *w = tessel::patcherview::asLoomwind(v->wind);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(v->frame, nullptr) << "a device window shows the frame too";
+    t_atom handle;
+    atom_setobj(&handle, reinterpret_cast<t_object *>(uintptr_t(host.window)));
+    object_attr_setvalueof(v->wind, gensym("windowhandle"), 1, &handle);
+    t_atom rects[8];
+    const long values[8] = {0, 0, 400, 300, 10, 20, 200, 100};
+    for (int i = 0; i < 8; ++i) atom_setlong(rects + i, values[i]);
+    object_attr_setvalueof(v->wind, gensym("devicerects"), 8, rects);
+    object_method(v->wind, gensym("vis"));
+    tessel::test::runFor(60);
+    ASSERT_NE(w->component, nullptr);
+    EXPECT_EQ(w->component->getBounds(), juce::Rectangle<int>(10, 20, 200, 100));
+    ASSERT_NE(w->component->content(), nullptr);
+    EXPECT_EQ(w->component->content()->getBounds(), juce::Rectangle<int>(-10, -20, 400, 300));
+    void *native = object_method(v->wind, gensym("getsyswind"));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(tessel::platform::nativeWindowParent(native), reinterpret_cast<void *>(uintptr_t(host.window)))
+        << "the host's window is the native parent";
+
+    // Eight values or nothing: seven leave it where it was.
+    atom_setlong(rects, 50);
+    object_attr_setvalueof(v->wind, gensym("devicerects"), 7, rects);
+    EXPECT_EQ(w->component->getBounds(), juce::Rectangle<int>(10, 20, 200, 100));
+    object_method(v->wind, gensym("invis"));
+    EXPECT_FALSE(w->component->isOnDesktop());
+    EXPECT_EQ(w->component->content(), nullptr);
+    object_free(view);
+}
+
+TEST_F(PatcherWindow, TheMagnifierShowsTheCanvasUnderTheMouseAtTwiceTheSize) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    auto *magnifier = static_cast<t_magnifier *>(object_new(gensym("nobox"), gensym("magnifier")));
+    ASSERT_NE(magnifier, nullptr);
+    ASSERT_NE(magnifier->component, nullptr);
+    tessel::patcherview::PatcherMagnifierComponent &lens = *magnifier->component;
+    EXPECT_EQ(lens.settingsButton().getBounds(), juce::Rectangle<int>(171, 171, 14, 14));
+    object_method(magnifier, gensym("toggle"));
+    EXPECT_TRUE(lens.isOnDesktop());
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    lens.updateAt(canvas->getScreenBounds().getTopLeft() + juce::Point<int>(80, 60));
+    ASSERT_EQ(lens.magnified(), canvas);
+    t_object *lensView = lens.lensView();
+    ASSERT_NE(lensView, nullptr);
+    EXPECT_EQ(magnifier->patcherview, view_);
+    t_rect shown{0, 0, 0, 0};
+    object_attr_get_rect(lensView, gensym("visiblecanvasrect"), &shown);
+    EXPECT_NEAR(shown.width, 100, 1) << "half the lens: twice the size";
+    EXPECT_NEAR(object_attr_getfloat(lensView, gensym("zoomfactor")), 2.0, 0.05);
+
+    // The lock goes both ways, without a loop.
+    object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(1));
+    EXPECT_EQ(object_attr_getlong(lensView, gensym("locked")), 1);
+    object_method(lensView, gensym("setlocked"), nullptr);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("locked")), 0);
+    tessel::test::saveSnapshot(lens, "lens");
+
+    object_method(magnifier, gensym("toggle"));
+    EXPECT_FALSE(lens.isOnDesktop());
+    EXPECT_EQ(lens.lensView(), nullptr) << "the lens view is freed";
+    object_free(magnifier);
+}
+
+// An owner of a patcher holder that answers as the test sets.
+struct HolderOwner {
+    t_object ob;
+};
+t_atom gClickAnswer;
+std::vector<std::string> gHolderCalls;
+
+t_max_err holderOwnerAnswer(HolderOwner *, t_symbol *s, t_atom_long, t_atom *, t_atom *rv) {
+    gHolderCalls.push_back(s->s_name);
+    if (rv && s == gensym("clickaction")) *rv = gClickAnswer;
+    return KERNEL_ERR_NONE;
+}
+
+t_class *holderOwnerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_holderowner", nullptr, nullptr, int32_t(sizeof(HolderOwner)), nullptr, 0);
+        for (const char *m : {"clickaction", "invisaction", "trackaction", "specialcount"})
+            class_addmethod(k, reinterpret_cast<method>(holderOwnerAnswer), m, ATOMTYPE_GIMMEBACK, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
+    t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 40, 60, 60)}));
+    ASSERT_NE(p, nullptr);
+    t_atom args[2];
+    atom_setobj(args, p);
+    atom_setsym(args + 1, gensym(""));
+    auto *held = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    ASSERT_NE(held, nullptr);
+    object_method(held, gensym("setlocked"), reinterpret_cast<void *>(1));
+    auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
+    t_atom three[3];
+    atom_setobj(three, held);
+    atom_setobj(three + 1, view_ ? view_ : held);
+    atom_setobj(three + 2, owner);
+    auto *holder = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcherholder"), 3, three));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("jpatcherholder"), 2, three), nullptr) << "three objects or none";
+    object_method(holder, gensym("vis"));
+    tessel::test::runFor(60);
+    tessel::patcherview::BoxComponent *pad = tessel::test::boxComponentOf(p, "pad");
+    ASSERT_NE(pad, nullptr);
+    const juce::Point<int> at = pad->getScreenBounds().getCentre();
+
+    struct Case {
+        t_atom answer;
+        size_t padCalls;
+    };
+    t_atom swallow, pass, asText;
+    atom_setlong(&swallow, 0);
+    atom_setlong(&pass, -1);
+    atom_setsym(&asText, gensym("-1"));
+    for (const Case &c : {Case{swallow, 0}, Case{pass, 2}, Case{asText, 2}}) {
+        tessel::test::padCalls().clear();
+        gClickAnswer = c.answer;
+        tessel::test::clickAt(*pad->getTopLevelComponent(), at, juce::ModifierKeys::leftButtonModifier);
+        tessel::test::runFor(20);
+        EXPECT_EQ(tessel::test::padCalls().size(), c.padCalls) << "mousedown and mouseup reach the box on -1";
+    }
+    t_atom bad;
+    atom_setsym(&bad, gensym("nonsense"));
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(tessel::patcherview::holderAnswerNumber(bad, gensym("clickaction")), 0);
+    EXPECT_TRUE(console.mentions("nonsense: bad number"));
+    object_free(holder);
+    object_free(held);
+    object_free(owner);
+}
+
+} // namespace
