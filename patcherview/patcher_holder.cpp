@@ -46,8 +46,8 @@ t_atom askOwner(t_object *owner, const char *selector, t_atom_long ac, t_atom *a
     return result;
 }
 
-t_object *answerObject(const t_atom &a) { return a.a_type == ATOMTYPE_OBJ ? a.a_w.w_obj : nullptr; }
-t_symbol *answerSymbol(const t_atom &a) { return a.a_type == ATOMTYPE_SYM ? a.a_w.w_sym : nullptr; }
+t_object *holderAnswerObject(const t_atom &a) { return a.a_type == ATOMTYPE_OBJ ? a.a_w.w_obj : nullptr; }
+t_symbol *holderAnswerSymbol(const t_atom &a) { return a.a_type == ATOMTYPE_SYM ? a.a_w.w_sym : nullptr; }
 
 } // namespace
 
@@ -253,7 +253,7 @@ void PatcherClickScreen::mouseMove(const juce::MouseEvent &e) {
     BoxComponent *box = boxComponentAt(at);
     t_symbol *caption = nullptr;
     if (box) {
-        caption = answerSymbol(ask("trackaction", box->box()));
+        caption = holderAnswerSymbol(ask("trackaction", box->box()));
         if (caption == trackSymbol()) {
             static_cast<juce::Component *>(box)->mouseEnter(e.getEventRelativeTo(box));
             tracked_ = box;
@@ -309,11 +309,11 @@ bool PatcherClickScreen::keyPressed(const juce::KeyPress &key) {
     t_atom code;
     atom_setlong(&code, jkeyboard_keycode_to_key(key.getKeyCode()));
     const t_atom result = ask("keyaction", hotBox_, &code);
-    if (t_object *next = answerObject(result)) {
+    if (t_object *next = holderAnswerObject(result)) {
         if (next == hotBox_) return false;
         setHotBox(next);
         tracked_ = nullptr;
-        caption_ = answerSymbol(ask("caption", next));
+        caption_ = holderAnswerSymbol(ask("caption", next));
         repaint();
         return true;
     }
