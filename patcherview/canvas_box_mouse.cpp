@@ -203,7 +203,11 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
         return true;
     }
     const bool hadCords = hasNewPatchlines();
-    if (newCord_ && ((!segmentedCord_ && !cordCompleted_) || e.mods.isCtrlDown())) {
+    // A click on an inlet or outlet (no drag) leaves the new cord with the
+    // pointer until the next press, as segmented cords and cords that go
+    // on from a connection do.
+    const bool staysWithPointer = segmentedCord_ || cordCompleted_ || e.mouseWasClicked();
+    if (newCord_ && (!staysWithPointer || e.mods.isCtrlDown())) {
         if (e.mods.isCtrlDown()) endNewCords(true);
         else if (!completeNewCord(e.mods.isShiftDown())) endNewCords();
         if (!self) return false;

@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 
 namespace tessel::uikit {
 
@@ -59,8 +60,11 @@ void ZoomableComponent::updateZoomedBounds() {
         b = parent->getLocalPoint(zoom_->reference, b);
     }
     const juce::Rectangle<int> bounds(a.x, a.y, b.x - a.x, b.y - a.y);
-    if (translatingMoves_ && zoom_->animationTime == 0 && bounds.getWidth() == getWidth() &&
-        bounds.getHeight() == getHeight()) {
+    // Both corners are rounded on their own, so a move by a fraction can
+    // change the size by a pixel: that is still a move. The exact bounds
+    // come when the translation ends.
+    if (translatingMoves_ && zoom_->animationTime == 0 && std::abs(bounds.getWidth() - getWidth()) <= 1 &&
+        std::abs(bounds.getHeight() - getHeight()) <= 1) {
         const juce::Point<int> d = bounds.getPosition() - getPosition();
         setTransform(d.isOrigin() ? juce::AffineTransform()
                                   : juce::AffineTransform::translation(float(d.x), float(d.y)));

@@ -73,15 +73,7 @@ protected:
         return tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
     }
     t_object *box(const char *id) { return tessel::test::boxOf(patcher_, id); }
-    std::vector<double> midpoints(t_object *cord) {
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        std::vector<double> out;
-        if (object_attr_getvalueof(cord, gensym("midpoints"), &ac, &av) == KERNEL_ERR_NONE && av)
-            for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return out;
-    }
+    std::vector<double> midpoints(t_object *cord) { return tessel::test::numbersOf(cord, "midpoints"); }
 
     t_object *patcher_ = nullptr;
     PatcherComponent *canvas_ = nullptr;
@@ -111,6 +103,31 @@ TEST_F(CanvasCordEditing, ShiftAtTheReleaseConnectsAndStartsTheNextCordFromTheSa
     EXPECT_EQ(history()[before].name, "connect");
     EXPECT_EQ(history()[before + 1].name, "connect");
     tessel::test::saveSnapshot(*canvas_, "fanned_out");
+}
+
+TEST_F(CanvasCordEditing, AClickOnAnOutletLeavesTheCordWithThePointerUntilAClickOnAnInlet) {
+    ASSERT_NE(shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1),
+                     tessel::test::newobjBoxJson("dst", "t b", 200, 200, 1, 1)}),
+              nullptr);
+    event({44, 60}, {});
+    event({44, 60}, kCordLeft);
+    event({44, 60}, {});
+    ASSERT_TRUE(canvas_->hasNewPatchlines()) << "the click leaves the cord attached";
+    for (auto p : steps({44, 60}, {205, 202}, 4)) event(p, {});
+    event({205, 202}, kCordLeft);
+    event({205, 202}, {});
+    EXPECT_NE(jpatcher_findline(patcher_, box("src"), 0, box("dst"), 0), nullptr);
+    EXPECT_FALSE(canvas_->hasNewPatchlines());
+
+    // A click on the empty canvas lets such a cord go.
+    event({44, 60}, {});
+    event({44, 60}, kCordLeft);
+    event({44, 60}, {});
+    ASSERT_TRUE(canvas_->hasNewPatchlines());
+    event({400, 100}, {});
+    event({400, 100}, kCordLeft);
+    event({400, 100}, {});
+    EXPECT_FALSE(canvas_->hasNewPatchlines());
 }
 
 TEST_F(CanvasCordEditing, ACordLetGoRetractsQuicklyOrSlowlyWithShift) {

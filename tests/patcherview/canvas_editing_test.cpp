@@ -54,6 +54,15 @@ protected:
         return r;
     }
 
+    // A double click on the empty canvas of an empty patcher: the new box
+    // whose text is being edited, or null.
+    BoxComponent *newBoxBeingTyped(t_object *p, double x, double y) {
+        tessel::test::doubleClickAt(*canvas_, screen(x, y));
+        t_object *box = jpatcher_get_firstobject(p);
+        BoxComponent *c = box ? canvas_->getBoxComponent(box) : nullptr;
+        return c && c->textfieldComponent() && c->textfieldComponent()->editor() ? c : nullptr;
+    }
+
     const std::vector<tessel::editing::Transaction> &history(t_object *p) {
         return tessel::editing::transactionHistory(jpatcher_get_controller(p));
     }
@@ -145,18 +154,15 @@ TEST_F(CanvasEditing, ADoubleClickMakesAnObjectBoxAtThePointSnappedToTheGrid) {
 TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     t_object *p = shown({});
     ASSERT_NE(p, nullptr);
-    tessel::test::doubleClickAt(*canvas_, screen(50, 50));
-    t_object *box = jpatcher_get_firstobject(p);
-    ASSERT_NE(box, nullptr);
-    BoxComponent *c = canvas_->getBoxComponent(box);
-    ASSERT_TRUE(c && c->textfieldComponent() && c->textfieldComponent()->editor());
+    BoxComponent *c = newBoxBeingTyped(p, 50, 50);
+    ASSERT_NE(c, nullptr);
     for (char ch : std::string("t b i"))
         c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
     tessel::test::runFor(30); // the editor tells of its changes from the message loop
     ASSERT_TRUE(c->textfieldComponent()->editor()) << "the editor stays open while its box is typed into";
     c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     tessel::test::runFor(30);
-    box = jpatcher_get_firstobject(p);
+    t_object *box = jpatcher_get_firstobject(p);
     ASSERT_NE(box, nullptr);
     t_object *made = jbox_get_object(box);
     ASSERT_NE(made, nullptr);
@@ -170,11 +176,8 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
 TEST_F(CanvasEditing, EndingTheEditOfATypedBoxAnswersTheBoxStandingThereAfterwards) {
     t_object *p = shown({});
     ASSERT_NE(p, nullptr);
-    tessel::test::doubleClickAt(*canvas_, screen(50, 50));
-    t_object *box = jpatcher_get_firstobject(p);
-    ASSERT_NE(box, nullptr);
-    BoxComponent *c = canvas_->getBoxComponent(box);
-    ASSERT_TRUE(c && c->textfieldComponent() && c->textfieldComponent()->editor());
+    BoxComponent *c = newBoxBeingTyped(p, 50, 50);
+    ASSERT_NE(c, nullptr);
     c->textfieldComponent()->editor()->insertTextAtCaret("t b");
     tessel::test::runFor(30);
     auto *answered = static_cast<t_object *>(object_method(tessel::test::firstView(p), gensym("endeditbox")));

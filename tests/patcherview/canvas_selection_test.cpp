@@ -170,15 +170,7 @@ TEST_F(CanvasSelection, APictureOfTheSelectionLeavesOutTheRestAndPutsEverythingB
 
 TEST_F(CanvasSelection, TheInitialWindowEdgeDragsAsOneStepAndNeverBelowFive) {
     ASSERT_NE(shown(), nullptr);
-    auto openrect = [this] {
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        std::vector<double> r;
-        if (object_attr_getvalueof(patcher_, gensym("openrect"), &ac, &av) == KERNEL_ERR_NONE && av)
-            for (t_atom_long i = 0; i < ac; ++i) r.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return r;
-    };
+    auto openrect = [this] { return tessel::test::numbersOf(patcher_, "openrect"); };
     t_atom start[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(start + i, std::vector<double>{0, 0, 300, 200}[size_t(i)]);
     object_attr_setvalueof(patcher_, gensym("openrect"), 4, start);

@@ -13,9 +13,11 @@
 #include "tessel/graphics/pattern.h"
 #include "tessel/graphics/path.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attr_args.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
@@ -213,6 +215,16 @@ std::string newobjBoxJson(const char *id, const char *text, double x, double y, 
            "\", \"patching_rect\": [" + std::to_string(x) + ", " + std::to_string(y) +
            ", 60.0, 22.0], \"numinlets\": " + std::to_string(inlets) + ", \"numoutlets\": " + std::to_string(outlets) +
            "}";
+}
+
+std::vector<double> numbersOf(t_object *object, const char *attribute) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(object, gensym(attribute), &ac, &av) == KERNEL_ERR_NONE && av)
+        for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
 }
 
 t_object *firstView(t_object *patcher) { return jpatcher_get_firstview(patcher); }

@@ -62,6 +62,9 @@ std::string padBoxJson(const char *id, double x, double y, double w, double h, c
 // An object box of the text, 60 by 22 at the point.
 std::string newobjBoxJson(const char *id, const char *text, double x, double y, int inlets, int outlets);
 
+// The values of a numeric attribute (empty when it cannot be read).
+std::vector<double> numbersOf(t_object *object, const char *attribute);
+
 // The first view of a patcher, its canvas and the component of a box.
 t_object *firstView(t_object *patcher);
 patcherview::PatcherComponent *canvasOf(t_object *patcher);
