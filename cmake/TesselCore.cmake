@@ -31,10 +31,12 @@ function(_tessel_layer_sources folders out)
   endforeach()
   # The program entry belongs to the TesselRT executable, not the library;
   # the stand-in audio engine is a library of its own (platform/tesselaudio),
-  # as are the GL entry points (platform/gl_library).
+  # as are the GL entry points (platform/gl_library) and the libcrypto ones
+  # (platform/crypto_library).
   list(FILTER _all EXCLUDE REGEX "/app/main\\.cpp$")
   list(FILTER _all EXCLUDE REGEX "/platform/tesselaudio/")
   list(FILTER _all EXCLUDE REGEX "/platform/gl_library/")
+  list(FILTER _all EXCLUDE REGEX "/platform/crypto_library/")
   set(${out} "${_all}" PARENT_SCOPE)
 endfunction()
 
@@ -91,7 +93,7 @@ set(_layer_definitions TESSEL_BUILDING_API=1)
 if(NOT TESSEL_ASSERTIONS)
   list(APPEND _layer_definitions TESSEL_NO_ASSERTIONS=1)
 endif()
-set(_layer_dependencies tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library)
+set(_layer_dependencies tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library tessel_crypto_library)
 set(TESSEL_LAYER_TARGETS "")
 foreach(_archive ${TESSEL_LAYER_ARCHIVES})
   _tessel_layer_sources("${_archive_folders_${_archive}}" _src)
@@ -180,7 +182,7 @@ set_target_properties(TesselAPI PROPERTIES
 # Toolkit code stays private to the library even where its headers ask for
 # default visibility.
 target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a
-  -Wl,--exclude-libs,libtessel_gl_library.a)
+  -Wl,--exclude-libs,libtessel_gl_library.a -Wl,--exclude-libs,libtessel_crypto_library.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
 function(tessel_add_plugin name)
