@@ -2,12 +2,13 @@
 // never the kernel blocks it watches, so it cannot count or fail itself.
 #include "kernel/allocation_failure.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <execinfo.h>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tessel::kernel {
@@ -18,17 +19,85 @@ std::atomic<bool> watching{false};
 
 namespace {
 
+// Block addresses in one open-addressed table (linear probing, deletion by
+// shifting the rest of the run back): a sweep tracks tens of thousands of
+// blocks a run, and a node set's own allocation per entry doubled what the
+// allocator did, more so under the address sanitizer.
+class PointerSet {
+public:
+    // False when it was already in.
+    bool insert(void *p) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t i = find(slots_, p);
+        if (slots_[i]) return false;
+        slots_[i] = p;
+        ++used_;
+        return true;
+    }
+    // False when it was not in.
+    bool erase(void *p) {
+        if (!used_) return false;
+        const size_t mask = slots_.size() - 1;
+        size_t i = find(slots_, p);
+        if (!slots_[i]) return false;
+        // Entries after the hole that belong at or before it move into it,
+        // so every run stays unbroken and lookups need no markers.
+        for (size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+            size_t home = homeOf(slots_[j], mask);
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = nullptr;
+        --used_;
+        return true;
+    }
+    size_t size() const { return used_; }
+    void clear() {
+        if (used_) std::fill(slots_.begin(), slots_.end(), nullptr);
+        used_ = 0;
+    }
+    template <class F> void forEach(F f) const {
+        for (void *p : slots_)
+            if (p) f(p);
+    }
+
+private:
+    static size_t homeOf(void *p, size_t mask) {
+        // Blocks are 16-byte aligned: the low bits say nothing, and the rest
+        // are mixed so that neighbouring blocks spread.
+        uint64_t h = uint64_t(uintptr_t(p)) >> 4;
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 32)) & mask;
+    }
+    static size_t find(const std::vector<void *> &slots, void *p) {
+        const size_t mask = slots.size() - 1;
+        size_t i = homeOf(p, mask);
+        while (slots[i] && slots[i] != p) i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<void *> bigger(slots_.empty() ? 4096 : slots_.size() * 2, nullptr);
+        for (void *p : slots_)
+            if (p) bigger[find(bigger, p)] = p;
+        slots_.swap(bigger);
+    }
+    std::vector<void *> slots_;
+    size_t used_ = 0;
+};
+
 struct Watch {
     std::mutex lock; // guards live; the counters are the watching thread's
     FailureMode mode = FailureMode::None;
     uint64_t failAt = 0;
     uint64_t counted = 0;
     uint64_t failed = 0;
-    std::unordered_set<void *> live;
+    PointerSet live;
     // Blocks made before the watch that its thread freed: state a run
     // replaced (a list rebuilt), which balances the blocks it made anew.
     int64_t olderFreed = 0;
-    std::unordered_set<void *> lasting; // made during the watch, kept by their structure
+    PointerSet lasting; // made during the watch, kept by their structure
     // With TESSEL_ALLOCATION_TRACE set: where each tracked block was made,
     // and the failed allocation's stack on the standard error.
     bool trace = false;
@@ -124,11 +193,11 @@ void noteLastingBlock(void *p) {
 void printWatchedBlocks() {
     Watch &w = watch();
     std::lock_guard<std::mutex> g(w.lock);
-    for (void *p : w.live) {
+    w.live.forEach([&w](void *p) {
         std::fprintf(stderr, "block %p still live, made here:\n", p);
         auto at = w.madeAt.find(p);
         if (at != w.madeAt.end()) backtrace_symbols_fd(at->second.data(), int(at->second.size()), 2);
-    }
+    });
 }
 
 int64_t watchedBlockBalance() {

@@ -5,14 +5,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "kernel/atom_text.h"
 #include "kernel/binbuf.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
+#include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/message_eval.h"
@@ -173,18 +172,26 @@ int32_t atombuf_misc(t_atombuf *x) {
     return flags;
 }
 
+// The token and atom work areas of atombuf_text, one per thread and made on
+// first use: every box made from text reads its text here, and 96 KB taken
+// from the allocator and given back at each box cost more than the reading.
+// Nothing called while they are in use reads a text into them again.
+struct TextWorkTag;
+struct TextAtomsTag;
+
 t_max_err atombuf_text(t_atombuf **x, char **text, t_atom_long length) {
     if (!x || !text || !*text || length < 0) return KERNEL_ERR_GENERIC;
-    std::unique_ptr<char[]> work(new (std::nothrow) char[kTokenBufferSize]);
-    std::unique_ptr<t_atom[]> atoms(new (std::nothrow) t_atom[kMaxTextAtoms]);
+    char *work = tessel::kernel::threadBuffer<kTokenBufferSize, TextWorkTag>();
+    auto *atoms = reinterpret_cast<t_atom *>(
+        tessel::kernel::threadBuffer<size_t(kMaxTextAtoms) * sizeof(t_atom), TextAtomsTag>());
     if (!work || !atoms) return KERNEL_ERR_OUT_OF_MEM;
     t_atom_long pos = 0, n = 0;
-    while (n < kMaxTextAtoms && readatom(work.get(), text, &pos, length, &atoms[n])) ++n;
+    while (n < kMaxTextAtoms && readatom(work, text, &pos, length, &atoms[n])) ++n;
     // The work area is full: the text goes on past what a box holds, and
     // the first 4,096 atoms are kept.
     t_atom extra;
-    if (n == kMaxTextAtoms && readatom(work.get(), text, &pos, length, &extra)) postBug("atombuf_text");
-    t_atombuf *fresh = atombuf_new(n, atoms.get());
+    if (n == kMaxTextAtoms && readatom(work, text, &pos, length, &extra)) postBug("atombuf_text");
+    t_atombuf *fresh = atombuf_new(n, atoms);
     if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
     installed(x, fresh);
     return KERNEL_ERR_NONE;

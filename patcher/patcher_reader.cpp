@@ -4,6 +4,7 @@
 // every reader returns 0.
 #include <cstring>
 
+#include "files/patcher_load_state.h"
 #include "files/path_table.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
@@ -250,6 +251,9 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     readParameters(x, d);
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < ac; ++i) {
+            // A load that ran out of memory is refused whole: the boxes and
+            // cords still to come would be made only to be freed.
+            if (tessel::files::loadRanOutOfMemory()) break;
             if (!atomisdictionary(av + i)) continue;
             t_atom element = av[i];
             t_atom rv{};
@@ -261,6 +265,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
         t_symbol *sPatchline = gensym("patchline");
         for (t_atom_long i = 0; i < ac; ++i) {
+            if (tessel::files::loadRanOutOfMemory()) break;
             if (!atomisdictionary(av + i)) continue;
             t_object *line = nullptr;
             if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj), sPatchline, &line) !=

@@ -167,6 +167,14 @@ void publishOpen(t_astar *x, const CellTable &cells, const t_astarnode *except) 
     }
 }
 
+// The owner's cost method, or null when it has none: a missing selector is
+// answered with the always-false method, whose 0 would otherwise stand as
+// every cell's cost or estimate.
+method ownerMethod(t_object *owner, t_symbol *selector) {
+    method m = object_getmethod(owner, selector);
+    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
+}
+
 void *searchNew(t_object *owner, int32_t budget) { return astar_new(owner, budget); }
 
 void searchFree(t_astar *x) {
@@ -219,8 +227,8 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
     forget(x); // each search starts from nothing
     Costs costs;
     if (x->owner) {
-        costs.move = reinterpret_cast<MoveCost>(object_getmethod(x->owner, gensym("movementcost")));
-        costs.heuristic = reinterpret_cast<HeuristicCost>(object_getmethod(x->owner, gensym("heuristiccost")));
+        costs.move = reinterpret_cast<MoveCost>(ownerMethod(x->owner, gensym("movementcost")));
+        costs.heuristic = reinterpret_cast<HeuristicCost>(ownerMethod(x->owner, gensym("heuristiccost")));
     }
     auto heuristic = [&](int32_t cx, int32_t cy) {
         return costs.heuristic ? costs.heuristic(x, cx, cy) : 10 * (std::abs(cx - goalx) + std::abs(cy - goaly));

@@ -47,10 +47,11 @@ void *threadMain(void *p) {
     auto *start = static_cast<StartBlock *>(p);
     ThreadSignalStack signalStack; // a fault here still gets its dump
     currentRecord = start->record;
-    start->id.store(currentThreadId(), std::memory_order_release);
+    // The creator frees the start block as soon as it sees the id: all of
+    // it is read before the id is stored.
     ThreadEntry entry = start->entry;
     void *arg = start->arg;
-    // The creator frees the start block once it has read the id.
+    start->id.store(currentThreadId(), std::memory_order_release);
     uint32_t code = entry(arg);
     return reinterpret_cast<void *>(uintptr_t(code));
 }

@@ -85,6 +85,20 @@ TEST(Thread, JoinReturnsTheEntryResult) {
     EXPECT_EQ(systhread_join(t, &code), -1); // already joined
 }
 
+// The creator frees what it handed a new thread as soon as the thread has
+// told its id: the thread must have read its entry and argument by then.
+TEST(Thread, ThreadsStartedInARowEachRunTheirOwnEntryAndArgument) {
+    constexpr int kThreads = 64;
+    std::vector<t_systhread> threads(kThreads, 0);
+    for (int i = 0; i < kThreads; ++i)
+        ASSERT_EQ(systhread_create((method)returnArg, (void *)intptr_t(1000 + i), 0, 0, 0, &threads[size_t(i)]), 0);
+    for (int i = 0; i < kThreads; ++i) {
+        uint32_t code = 0;
+        EXPECT_EQ(systhread_join(threads[size_t(i)], &code), 0);
+        EXPECT_EQ(code, uint32_t(1000 + i));
+    }
+}
+
 TEST(Thread, MainThreadAndMarks) {
     EXPECT_TRUE(systhread_ismainthread());
     EXPECT_FALSE(isr());

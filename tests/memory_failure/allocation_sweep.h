@@ -24,15 +24,22 @@ struct RunOutcome {
     std::string detail;     // what was wrong, for the failure message
 };
 
+// How a run's result is compared with the clean run's.
+enum class Check {
+    Whole,    // all of it (a patcher's saved form, a dictionary's text)
+    Structure // what a load makes (a patcher's boxes and cords), for a clean
+              // run whose result only shows the runtime still works
+};
+
 struct Scenario {
-    Scenario(const char *n, std::function<RunOutcome()> r, std::function<void()> p = {})
+    Scenario(const char *n, std::function<RunOutcome(Check)> r, std::function<void()> p = {})
         : name(n), run(std::move(r)), prepare(std::move(p)) {}
 
     const char *name;
     // Runs the scenario once, frees what it made and says how it went.
     // Its allocations after the load (checks, cleanup) run with failures
     // off: call allocationsPause() before them.
-    std::function<RunOutcome()> run;
+    std::function<RunOutcome(Check)> run;
     // Puts the files the run needs in place, before the watch begins.
     std::function<void()> prepare;
 };

@@ -33,6 +33,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/app/preferences.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/json.h"
 
@@ -64,19 +65,47 @@ std::string savedForm(t_object *patcher) {
     return text;
 }
 
-// What a patcher load gave: the whole patcher (its saved form equal to the
-// clean run's, which the first run records) or nothing.
-RunOutcome patcherOutcome(t_object *patcher, std::string &expected) {
+// The patcher's boxes (class, id, object class, place) and cords, a line
+// each: what a load makes, taken without the saved form's work.
+std::string structureOf(t_object *patcher) {
+    std::ostringstream out;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        t_object *o = jbox_get_object(b);
+        out << "box " << jbox_get_tesselclass(b)->s_name << " " << jbox_get_id(b)->s_name << " "
+            << (o ? object_classname(o)->s_name : "-") << " " << r.x << " " << r.y << " " << r.width << " "
+            << r.height << "\n";
+    }
+    for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l)) {
+        t_object *from = jpatchline_get_box1(l), *to = jpatchline_get_box2(l);
+        out << "cord " << (from ? jbox_get_id(from)->s_name : "-") << " " << jpatchline_get_outletnum(l) << " "
+            << (to ? jbox_get_id(to)->s_name : "-") << " " << jpatchline_get_inletnum(l) << "\n";
+    }
+    return out.str();
+}
+
+// The clean run's results, recorded by the first run, as each check sees them.
+struct Expected {
+    std::string whole, structure;
+};
+
+// What a patcher load gave: the whole patcher (equal to the clean run's, as
+// the check asks) or nothing.
+RunOutcome patcherOutcome(t_object *patcher, Expected &expected, Check check) {
     RunOutcome o;
     allocationsPause();
     if (!patcher) {
         o.refused = true;
         return o;
     }
-    std::string saved = savedForm(patcher);
+    bool whole = check == Check::Whole;
+    std::string seen = whole ? savedForm(patcher) : structureOf(patcher);
+    std::string &wanted = whole ? expected.whole : expected.structure;
+    if (expected.structure.empty()) expected.structure = structureOf(patcher); // the first run's
     object_free(patcher);
-    if (expected.empty()) expected = saved;
-    o.complete = saved == expected;
+    if (wanted.empty()) wanted = seen;
+    o.complete = seen == wanted;
     if (!o.complete) o.detail = "the patcher differs from the clean load";
     return o;
 }
@@ -85,16 +114,16 @@ RunOutcome patcherOutcome(t_object *patcher, std::string &expected) {
 
 Scenario patcherFromText() {
     static std::string text = contentsOf(std::string(TESSEL_SAMPLE_DIR) + "/main.tesselpat");
-    static std::string expected;
-    return {"the sample's main patcher from its JSON text", [] {
+    static Expected expected;
+    return {"the sample's main patcher from its JSON text", [](Check check) {
                 t_object *p = jpatcher_load_frombuffer("main.tesselpat", folderOf(TESSEL_SAMPLE_DIR), text.c_str(),
                                                        t_atom_long(text.size()), 0, nullptr);
-                return patcherOutcome(p, expected);
+                return patcherOutcome(p, expected, check);
             }};
 }
 
 Scenario patcherFromContainer() {
-    static std::string expected;
+    static Expected expected;
     // The plug-ins bring libTesselAPI in; it must stay mapped once they are
     // unloaded at quit, or the blocks its start-up made and still holds
     // would look lost to the leak check at exit.
@@ -104,7 +133,7 @@ Scenario patcherFromContainer() {
         return h;
     }();
     (void)api;
-    return {"the sample container's main patcher", [] {
+    return {"the sample container's main patcher", [](Check check) {
                 t_xpcoll *x = xpcoll_open("TesselRT.tsf", folderOf(TESSEL_SAMPLE_CONTAINER_DIR), tessel::files::fourcc("ts@c"), 0, 0,
                                           nullptr);
                 if (!x) {
@@ -114,7 +143,7 @@ Scenario patcherFromContainer() {
                 }
                 xpcoll_reference(x);
                 t_object *p = fileload("main.tesselpat", xpcoll_getvol(x));
-                RunOutcome o = patcherOutcome(p, expected);
+                RunOutcome o = patcherOutcome(p, expected, check);
                 xpcoll_dereference(x);
                 return o;
             }};
@@ -142,11 +171,12 @@ std::string bigPatcherText() {
 }
 
 Scenario bigPatcherFile(const TempFolder &folder) {
-    static std::string expected;
+    static Expected expected;
     folder.write("big.tesselpat", bigPatcherText());
     static t_pathid path;
     path = folderOf(folder.path().string());
-    return {"a 200-box patcher file", [] { return patcherOutcome(fileload("big.tesselpat", path), expected); }};
+    return {"a 200-box patcher file",
+            [](Check check) { return patcherOutcome(fileload("big.tesselpat", path), expected, check); }};
 }
 
 // Dictionaries in arrays in dictionaries, with every kind of value.
@@ -164,7 +194,7 @@ std::string nestedJsonText() {
 Scenario nestedJson() {
     static std::string text = nestedJsonText();
     static std::string expected;
-    return {"a JSON document of nested dictionaries and arrays", [] {
+    return {"a JSON document of nested dictionaries and arrays", [](Check) {
                 RunOutcome o;
                 t_jsonreader *r = jsonreader_new();
                 if (!r) {
@@ -231,7 +261,7 @@ Scenario binbufFile(const TempFolder &folder, int32_t binary) {
     static t_pathid path;
     path = folderOf(folder.path().string());
     auto prepare = [binary] { binbuf_write(oldMessages, binary ? "messages.tsxb" : "messages.txt", path, binary); };
-    auto run = [binary] {
+    auto run = [binary](Check) {
         RunOutcome o;
         const char *name = binary ? "messages.tsxb" : "messages.txt";
         bool written = binbuf_write(newMessages, name, path, binary) == 0;
@@ -292,7 +322,7 @@ Scenario preferenceFile(const TempFolder &folder) {
                  "\t\t\"oom_font\" : \"Lato Heavy\",\r\n\t\t\"oom_unknown_list\" : [ 1, \"two\", 3.5 ],\r\n"
                  "\t\t\"oom_unknown_word\" : \"kept\"\r\n\t}\r\n\r\n}\r\n");
     preferringClass();
-    return {"the preference file", [] {
+    return {"the preference file", [](Check) {
                 RunOutcome o;
                 auto *x = static_cast<t_object *>(object_alloc(preferringClass()));
                 if (!x) {
@@ -351,12 +381,12 @@ TEST_F(LoadersOutOfMemory, TheContainersMainPatcherIsWholeOrRefused) {
     sweepAllocationFailures(patcherFromContainer(), sweepOptions(FailureMode::Once));
 }
 
-// Some 22,000 allocations: every 100th fails in turn, which still reaches
-// each kind of box, cord and attribute many times over while the sweep
-// stays within the time a CI run on two cores (and its sanitizer build)
-// can give it.
+// Some 22,000 allocations: every tenth fails in turn, which reaches each
+// allocation of each kind of box, cord and attribute many times over while
+// the sweep stays within the time a CI run on two cores (and its sanitizer
+// build) can give it.
 TEST_F(LoadersOutOfMemory, ABigPatcherFileIsWholeOrRefused) {
-    sweepAllocationFailures(bigPatcherFile(folder_), sweepOptions(FailureMode::Once, 100));
+    sweepAllocationFailures(bigPatcherFile(folder_), sweepOptions(FailureMode::Once, 10));
 }
 
 TEST_F(LoadersOutOfMemory, ANestedJsonDocumentIsWholeOrRefusedAsOutOfMemory) {
