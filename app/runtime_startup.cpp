@@ -9,7 +9,6 @@
 #include <ctime>
 #include <string>
 
-#include <openssl/crypto.h>
 
 #include "app/app_collective.h"
 #include "app/audio_engine.h"
@@ -117,11 +116,6 @@ void readTextPreferenceFiles() {
 
 void seedRandom() { srand(unsigned(time(nullptr))); }
 
-void cryptoStrings() {
-    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
-                        nullptr);
-}
-
 // A plug-in may bind a function here to learn that the plug-in folders are set.
 void callPluginPathHook() {
     void *bound = gensym("##setplugpath##")->s_thing;
@@ -196,7 +190,8 @@ const OrderStep kStartup[] = {
     {31, "patcher, box, view and UI classes", jpatcher_ui_init},
     {32, "preference file", preferences_read},
     {33, "random seed", seedRandom},
-    {34, "cryptography error strings, ciphers and digests", cryptoStrings},
+    // Set up when libcrypto is first loaded (platform/crypto_library).
+    {34, "cryptography error strings, ciphers and digests", nullptr},
     {35, "onecopy class", files::onecopyClassInit},
     {36, "key classes and timing system", [] {
          builtins::key_initclass();

@@ -15,6 +15,8 @@ list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/tesselaudio/")
 # The GL entry points are an archive of their own (platform/gl_library).
 list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/gl_library/")
+# So are the libcrypto entry points (platform/crypto_library).
+list(FILTER TESSEL_CORE_SOURCES EXCLUDE REGEX "/platform/crypto_library/")
 
 # The "support" folder inside "resources" beside the executable holds the
 # shared libraries the program and plug-ins link against.
@@ -50,7 +52,7 @@ if(NOT TESSEL_ASSERTIONS)
   target_compile_definitions(TesselCore PUBLIC TESSEL_NO_ASSERTIONS=1)
 endif()
 target_link_libraries(TesselCore
-  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library
+  PUBLIC tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library tessel_crypto_library
   PRIVATE tessel_warnings)
 
 # The shared library plug-ins link against: the whole core archive, exporting
@@ -68,7 +70,7 @@ set_target_properties(TesselAPI PROPERTIES
 # Toolkit code stays private to the library even where its headers ask for
 # default visibility.
 target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a
-  -Wl,--exclude-libs,libtessel_gl_library.a)
+  -Wl,--exclude-libs,libtessel_gl_library.a -Wl,--exclude-libs,libtessel_crypto_library.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
 function(tessel_add_plugin name)

@@ -218,14 +218,12 @@ t_max_err setGrid(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
-PatcherFrameComponent *frameOfView(t_patcherview *v) { return dynamic_cast<PatcherFrameComponent *>(v->frame); }
-
 t_max_err setToolbarid(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_GENERIC;
     t_symbol *previous = v->toolbarid;
     v->toolbarid = atom_getsym(av);
     if (previous && previous != v->toolbarid && v->toolbarvisible)
-        if (PatcherFrameComponent *frame = frameOfView(v)) {
+        if (PatcherFrameComponent *frame = viewFrame(v)) {
             frame->setToolbarMode(2, false);
             frame->rebuildToolbars();
         }
@@ -243,7 +241,7 @@ t_max_err setToolbarvisible(t_patcherview *v, t_object *, t_atom_long ac, t_atom
     if (windowKeepsToolbars(v)) return KERNEL_ERR_NONE;
     const uint8_t on = atom_getlong(av) ? 1 : 0;
     if (on != v->toolbarvisible)
-        if (PatcherFrameComponent *frame = frameOfView(v)) {
+        if (PatcherFrameComponent *frame = viewFrame(v)) {
             frame->setToolbarMode(on ? 2 : 0, true);
             if (on) frame->rebuildToolbars();
         }
@@ -348,7 +346,7 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     v->component->resized();
     v->component->updateForLockAndPresentation(false);
     v->component->layoutCanvas();
-    if (PatcherFrameComponent *frame = frameOfView(v)) frame->updateTabs();
+    if (PatcherFrameComponent *frame = viewFrame(v)) frame->updateTabs();
     ++liveViews;
     publishCount();
     return v;
@@ -446,6 +444,16 @@ t_patcherview *asView(void *x) {
     if (!theClass || !x || !object::isLiveObject(x) || object_class(x) != theClass) return nullptr;
     return static_cast<t_patcherview *>(x);
 }
+
+PatcherFrameComponent *viewFrame(t_patcherview *v) { return v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr; }
+
+t_patcherview *rootViewOf(t_patcherview *v) {
+    if (v && v->wind)
+        if (t_patcherview *root = asView(object_attr_getobj(v->wind, gensym("assoc")))) return root;
+    return v;
+}
+
+PatcherFrameComponent *rootFrameOf(t_patcherview *v) { return viewFrame(rootViewOf(v)); }
 
 int32_t liveViewCount() { return liveViews; }
 

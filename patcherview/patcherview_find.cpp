@@ -31,16 +31,6 @@ namespace tessel::patcherview {
 
 namespace {
 
-t_patcherview *rootView(t_patcherview *v) {
-    if (v->wind)
-        if (t_patcherview *root = asView(object_attr_getobj(v->wind, gensym("assoc")))) return root;
-    return v;
-}
-
-PatcherFrameComponent *rootFrame(t_patcherview *v) {
-    return dynamic_cast<PatcherFrameComponent *>(rootView(v)->frame);
-}
-
 void findTask(t_patcherview *v);
 
 void queueFind(t_patcherview *v) {
@@ -56,7 +46,7 @@ void releaseResults(t_patcherview *v) {
 }
 
 void openFindBar(t_patcherview *v) {
-    PatcherFrameComponent *frame = rootFrame(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     if (!frame) return;
     t_object *serving = &v->ob;
     if (v->locked) {
@@ -75,7 +65,7 @@ void openFindBar(t_patcherview *v) {
 
 void findTask(t_patcherview *v) {
     if (v->locked) return;
-    PatcherFrameComponent *frame = rootFrame(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     const std::string text = frame ? frame->findComponent().getText().toStdString() : std::string();
     const t_atom_long flags = frame ? frame->findComponent().flags() : 0;
     releaseResults(v);
@@ -127,7 +117,7 @@ void *updatefindMethod(t_patcherview *v) {
 void *executefindMethod(t_patcherview *v, const char *text) {
     if (v->locked) return nullptr;
     openFindBar(v);
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setText(text ? text : "");
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->findComponent().setText(text ? text : "");
     queueFind(v);
     return nullptr;
 }
@@ -165,7 +155,7 @@ void goToSubpatcher(t_patcherview *v, t_symbol *name) {
     object_method(sub, gensym("vis"));
     t_patcherview *there = asView(jpatcher_get_firstview(sub));
     if (!there) return;
-    PatcherFrameComponent *frame = rootFrame(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     const std::string text = frame ? frame->findComponent().getText().toStdString() : std::string();
     object_method(&there->ob, gensym("setlocked"), reinterpret_cast<void *>(0));
     object_method(&there->ob, gensym("executefind"), text.c_str());
@@ -210,7 +200,7 @@ void *findresults2clickedMethod(t_patcherview *v, double *x, double *y) {
 void *finddoneclickedMethod(t_patcherview *v) {
     v->findbarshown = 0;
     if (v->locked) v->findbarshownlocked = 0;
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->showFindBar(false, false);
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->showFindBar(false, false);
     return nullptr;
 }
 
@@ -219,7 +209,7 @@ t_atom_long findEnableselectallMethod(t_patcherview *) { return 1; }
 t_atom_long findActiveMethod(t_patcherview *v) { return v->locked ? v->findbarshownlocked : v->findbarshown; }
 
 void *getfindtextMethod(t_patcherview *v, char **out) {
-    PatcherFrameComponent *frame = rootFrame(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     if (!frame || !out) return nullptr;
     const std::string text = frame->findComponent().getText().toStdString();
     *out = sysmem_newptr(long(text.size() + 1));
@@ -228,44 +218,44 @@ void *getfindtextMethod(t_patcherview *v, char **out) {
 }
 
 void *setfindtextMethod(t_patcherview *v, const char *text) {
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setText(text ? text : "");
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->findComponent().setText(text ? text : "");
     return nullptr;
 }
 
 void *getfindflagsMethod(t_patcherview *v, t_atom_long *out) {
-    PatcherFrameComponent *frame = rootFrame(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     if (out) *out = frame ? frame->findComponent().flags() : 0;
     return nullptr;
 }
 
 void *setfindflagsMethod(t_patcherview *v, t_atom_long flags) {
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setFlags(flags);
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->findComponent().setFlags(flags);
     return nullptr;
 }
 
 template <int Label> void *setfindresulttextMethod(t_patcherview *v, const char *text) {
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setResultText(Label, text ? text : "");
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->findComponent().setResultText(Label, text ? text : "");
     return nullptr;
 }
 
 void *setfindenablementMethod(t_patcherview *v, t_atom_long on) {
-    if (PatcherFrameComponent *frame = rootFrame(v)) frame->findComponent().setSteppingEnabled(on != 0);
+    if (PatcherFrameComponent *frame = rootFrameOf(v)) frame->findComponent().setSteppingEnabled(on != 0);
     return nullptr;
 }
 
 // The Find command: the find bar opens with the text it had, focused; the
 // search runs again. A locked view needs its find master.
 t_max_err findCommand(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_atom *) {
-    t_patcherview *root = rootView(v);
+    t_patcherview *root = rootViewOf(v);
     openFindBar(v);
     if (v->locked ? v->findbarshownlocked : v->findbarshown) {
-        if (PatcherFrameComponent *frame = rootFrame(root)) frame->findComponent().focusText();
+        if (PatcherFrameComponent *frame = rootFrameOf(root)) frame->findComponent().focusText();
         queueFind(v);
     }
     return KERNEL_ERR_NONE;
 }
 
-t_atom_long enableFind(t_patcherview *v, t_symbol *) { return rootFrame(v) && (!v->locked || v->findmaster) ? 1 : 0; }
+t_atom_long enableFind(t_patcherview *v, t_symbol *) { return rootFrameOf(v) && (!v->locked || v->findmaster) ? 1 : 0; }
 
 } // namespace
 

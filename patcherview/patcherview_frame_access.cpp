@@ -14,35 +14,26 @@ namespace tessel::patcherview {
 
 namespace {
 
-PatcherFrameComponent *frameOf(t_patcherview *v) { return v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr; }
-
-// The window's "assoc" view owns the frame of a window with tabs.
-t_patcherview *rootOf(t_patcherview *v) {
-    if (v->wind)
-        if (t_patcherview *root = asView(object_attr_getobj(v->wind, gensym("assoc")))) return root;
-    return v;
-}
-
 void *getframecomponentMethod(t_patcherview *v, void **out) {
-    juce::Component *frame = v->frame ? v->frame : rootOf(v)->frame;
+    juce::Component *frame = v->frame ? v->frame : rootViewOf(v)->frame;
     if (out) *out = frame;
     return frame;
 }
 
 void *addclickscreenMethod(t_patcherview *v, t_object *owner, t_atom_long top, t_atom_long left, t_atom_long bottom,
                            t_atom_long right) {
-    if (PatcherFrameComponent *frame = frameOf(v))
+    if (PatcherFrameComponent *frame = viewFrame(v))
         frame->addClickScreen(owner, top != 0, left != 0, bottom != 0, right != 0);
     return nullptr;
 }
 
 void *removeclickscreenMethod(t_patcherview *v) {
-    if (PatcherFrameComponent *frame = frameOf(v)) frame->removeClickScreen();
+    if (PatcherFrameComponent *frame = viewFrame(v)) frame->removeClickScreen();
     return nullptr;
 }
 
 void *getdrawerwidthMethod(t_patcherview *v, t_atom_long *out) {
-    PatcherFrameComponent *frame = frameOf(v);
+    PatcherFrameComponent *frame = viewFrame(v);
     const bool open = frame && frame->isDrawerOpen() && frame->drawer();
     if (out) *out = open ? frame->drawer()->getWidth() : 0;
     return nullptr;
@@ -60,9 +51,56 @@ void *setchildcomponentMethod(t_patcherview *v, juce::Component *child) {
     return nullptr;
 }
 
+t_object *activeDrawerView(t_patcherview *v) {
+    return v->drawercontroller ? static_cast<t_object *>(object_attr_getobj(v->drawercontroller, gensym("activeview")))
+                               : nullptr;
+}
+
+void hideDrawerView(t_object *view) {
+    object_method(view, gensym("activate"), nullptr);
+    object_method(view, gensym("invis"));
+}
+
+// Shows a view of another patcher in this frame's drawer: its owner's
+// component, else its frame, else its canvas. Without a view given, the
+// drawer controller's view shows again.
+void *opendrawerwithpatcherviewMethod(t_patcherview *v, t_object *drawerView) {
+    PatcherFrameComponent *frame = viewFrame(v);
+    if (!frame) return nullptr;
+    t_object *current = activeDrawerView(v);
+    if (drawerView) {
+        if (current && current != drawerView && object_attr_getlong(current, gensym("visible"))) hideDrawerView(current);
+    } else if (!current) {
+        if (v->drawercontroller)
+            object_method(v->drawercontroller,
+                          gensym(object_attr_getlong(v->patcher, gensym("ishelpfile")) ? "showdrawer" : "clicktab"));
+        return nullptr;
+    } else {
+        drawerView = current;
+    }
+    t_patcherview *shown = asView(drawerView);
+    if (!shown || shown == v) return nullptr;
+    object_method(drawerView, gensym("makevisible"));
+    juce::Component *content = nullptr;
+    object_method(drawerView, gensym("getcomponent"), &content);
+    if (!content) return nullptr;
+    frame->openDrawer(content);
+    if (v->drawercontroller) object_attr_setobj(v->drawercontroller, gensym("activeview"), drawerView);
+    return nullptr;
+}
+
+// The drawer controller's view, while it shows, goes inactive and hidden.
+void *deactivatedrawerviewMethod(t_patcherview *v) {
+    t_object *current = activeDrawerView(v);
+    if (current && object_attr_getlong(current, gensym("visible"))) hideDrawerView(current);
+    return nullptr;
+}
+
 } // namespace
 
 void addFrameAccessMessages(t_class *c) {
+    class_addmethod(c, M(opendrawerwithpatcherviewMethod), "opendrawerwithpatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(deactivatedrawerviewMethod), "deactivatedrawerview", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getframecomponentMethod), "getframecomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(addclickscreenMethod), "addclickscreen", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(removeclickscreenMethod), "removeclickscreen", ATOMTYPE_CANT, 0);

@@ -11,6 +11,7 @@ class Component;
 
 namespace tessel::patcherview {
 class PatcherComponent;
+class PatcherFrameComponent;
 }
 
 struct _patcherview {
@@ -96,6 +97,12 @@ void announceTitle(t_patcherview *v);
 // The dispatcher of the view's commands: a hosting owner first, then the
 // view's own command function.
 method viewCommandDispatcher();
+
+// The view's window frame, or null; the root view of a window with tabs
+// (the window's "assoc" view, else the view itself) and its frame.
+PatcherFrameComponent *viewFrame(t_patcherview *v);
+t_patcherview *rootViewOf(t_patcherview *v);
+PatcherFrameComponent *rootFrameOf(t_patcherview *v);
 
 // The object's method of that name; the method that only answers false,
 // which objects give for every name they lack, counts as none.

@@ -18,18 +18,8 @@ namespace tessel::patcherview {
 
 namespace {
 
-PatcherFrameComponent *frameOfTabs(t_patcherview *v) { return v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr; }
-
-t_patcherview *rootViewOfTabs(t_patcherview *v) {
-    if (v->wind)
-        if (t_patcherview *root = asView(object_attr_getobj(v->wind, gensym("assoc")))) return root;
-    return v;
-}
-
-PatcherFrameComponent *rootFrameOfTabs(t_patcherview *v) { return frameOfTabs(rootViewOfTabs(v)); }
-
 void *updatevisibletoolbarcommandsMethod(t_patcherview *v) {
-    if (PatcherFrameComponent *frame = frameOfTabs(v))
+    if (PatcherFrameComponent *frame = viewFrame(v))
         for (int p = 0; p < 4; ++p)
             if (PatcherToolbarComponent *t = frame->toolbar(p)) t->resized();
     return nullptr;
@@ -37,13 +27,13 @@ void *updatevisibletoolbarcommandsMethod(t_patcherview *v) {
 
 void *refreshtoolbarsMethod(t_patcherview *v) {
     if (v->toolbarvisible)
-        if (PatcherFrameComponent *frame = frameOfTabs(v)) frame->rebuildToolbars();
+        if (PatcherFrameComponent *frame = viewFrame(v)) frame->rebuildToolbars();
     return nullptr;
 }
 
 // The factories are made again from the definitions.
 void *invalidatetoolbarMethod(t_patcherview *v) {
-    if (PatcherFrameComponent *frame = frameOfTabs(v))
+    if (PatcherFrameComponent *frame = viewFrame(v))
         for (int p = 0; p < 4; ++p)
             if (PatcherToolbarComponent *t = frame->toolbar(p)) t->rebuild();
     return nullptr;
@@ -51,7 +41,7 @@ void *invalidatetoolbarMethod(t_patcherview *v) {
 
 // The item of the root view's toolbars, its screen bounds and its bar.
 bool toolbarItemBounds(t_patcherview *v, t_symbol *name, juce::Rectangle<int> &bounds, int &bar) {
-    PatcherFrameComponent *frame = rootFrameOfTabs(v);
+    PatcherFrameComponent *frame = rootFrameOf(v);
     PatcherToolbarItemComponent *item = frame && name ? frame->findToolbarItem(name) : nullptr;
     if (!item) return false;
     bounds = item->getScreenBounds();
@@ -111,14 +101,14 @@ void *canvasBoundsAndBarMethod(t_patcherview *v, t_symbol *name, t_rect *out, t_
 }
 
 void *rootpatcherviewMethod(t_patcherview *v, t_object **out) {
-    t_object *root = &rootViewOfTabs(v)->ob;
+    t_object *root = &rootViewOf(v)->ob;
     if (out) *out = root;
     return root;
 }
 
 void *currenttabpatcherviewMethod(t_patcherview *v, t_object **out) {
     t_object *current = &v->ob;
-    if (PatcherFrameComponent *frame = rootFrameOfTabs(v))
+    if (PatcherFrameComponent *frame = rootFrameOf(v))
         if (PatcherTabbedComponent *tabs = frame->tabbedComponent())
             if (t_object *shown = tabs->getCurrentTabObject()) current = shown;
     if (out) *out = current;
@@ -139,7 +129,7 @@ void *tabmenuMethod(t_patcherview *v, void *, t_atom_long x, t_atom_long y) {
 } // namespace
 
 void saveToolbarPins(t_patcherview *v) {
-    PatcherFrameComponent *frame = frameOfTabs(v);
+    PatcherFrameComponent *frame = viewFrame(v);
     if (!frame || !v->patcher) return;
     static const int unpinnedBits[] = {8, 2, 1, 4}; // bottom, top, left, right
     t_atom_long bits = 0;
@@ -176,8 +166,8 @@ using namespace tessel::patcherview;
 t_max_err patcherview_revealintab(t_object *view) {
     t_patcherview *v = asView(view);
     if (!v || !v->wind) return KERNEL_ERR_GENERIC;
-    t_patcherview *root = rootViewOfTabs(v);
-    PatcherFrameComponent *frame = frameOfTabs(root);
+    t_patcherview *root = rootViewOf(v);
+    PatcherFrameComponent *frame = viewFrame(root);
     PatcherTabbedComponent *tabs = frame ? frame->tabbedComponent() : nullptr;
     if (!tabs) return KERNEL_ERR_GENERIC;
     object_method(&root->ob, gensym("vis"));

@@ -15,6 +15,7 @@
 
 #include "patcherview/box_component.h"
 #include "patcherview/device_window.h"
+#include "patcherview/drawer_component.h"
 #include "patcherview/jwind.h"
 #include "patcherview/magnifier.h"
 #include "patcherview/patcher_component.h"
@@ -412,6 +413,37 @@ TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
     EXPECT_EQ(side.getLast(), 1074) << "margins at both ends of a vertical toolbar";
     Factory none(toolbar(Toolbar::kTop), gensym("pw_group"), Toolbar::kTop);
     EXPECT_EQ(none.numEntries(), 0) << "the group names no top toolbar";
+}
+
+TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    t_object *other = make(editorPatcher({objectBox("b", "t i", 20, 20)}));
+    ASSERT_NE(other, nullptr);
+    t_atom args[2];
+    atom_setobj(args, other);
+    atom_setsym(args + 1, gensym(""));
+    auto *drawerView = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    ASSERT_NE(drawerView, nullptr);
+    const int width = window().getWidth();
+    object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(frame_->isDrawerOpen());
+    ASSERT_NE(frame_->drawer(), nullptr);
+    juce::Component *canvas = nullptr;
+    object_method(drawerView, gensym("patchercomponent"), &canvas);
+    EXPECT_EQ(frame_->drawer()->content(), canvas) << "the other view's canvas is the drawer's content";
+    EXPECT_EQ(object_attr_getlong(drawerView, gensym("visible")), 1);
+    EXPECT_EQ(window().getWidth(), width + tessel::patcherview::DividerComponent::kWidth +
+                                       frame_->drawer()->rememberedWidth())
+        << "the window widens for the drawer";
+    t_atom_long drawerWidth = 0;
+    object_method(view_, gensym("getdrawerwidth"), &drawerWidth);
+    EXPECT_EQ(drawerWidth, frame_->drawer()->getWidth());
+    tessel::test::saveSnapshot(window(), "drawer");
+    frame_->closeDrawer();
+    object_free(drawerView);
+    EXPECT_EQ(frame_->drawer()->content(), nullptr) << "a freed view leaves the drawer empty";
 }
 
 // A window another program would own: a plain X window the test makes.
