@@ -2,8 +2,8 @@
 // (its owner, title, commands and their enablers, the window's life) and
 // the viewer "fpviewer", the client of the slot table, which answers the
 // table's cell, editor and value messages through the path-slot operations.
-// The table is shown in a top-level window of its own holding the table
-// component.
+// The window is a locked patcher holding one "fpviewer" box; each view of
+// that patcher shows the table component inside the box.
 #include "app/file_preferences_window.h"
 
 #include <algorithm>
@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "app/file_preferences_window_view.h"
 #include "dataview/text_editor.h"
+#include "tessel/box/jbox.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
@@ -28,12 +30,17 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/command.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/runtime/post.h"
-#include "uikit/component_window.h"
 
 namespace tessel::app {
 
@@ -48,8 +55,13 @@ constexpr t_atom_long kNameOptions = 1, kPathOptions = 25;
 
 struct Controller;
 
+// The viewer box: the object itself is inlet 0, no border, drawn last,
+// grown both ways; its class has the font attributes and a colour.
+constexpr int32_t kViewerNewFlags = JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_DRAWINLAST | JBOX_GROWBOTH;
+constexpr int32_t kViewerClassFlags = JBOX_FONTATTR | JBOX_COLOR;
+
 struct Viewer {
-    t_object ob;
+    t_jbox box;
     t_object *owner; // the controller
     double rowheight;
     t_jrgba brgba, frgba, frgba2, textcolor;
@@ -58,15 +70,17 @@ struct Viewer {
     t_atom_long rows;     // rows the table shows
     t_atom_long selected; // slot number of the selected row, 0 for none
     double width, height;
+    // The table a view of the patcher shows inside the box, while one does;
+    // the box's component owns it.
+    juce::Component::SafePointer<FilePreferencesView> *shown;
 };
 
 struct Controller {
     t_object ob;
-    t_object *patcher; // the window as a patcher: stays null until patchers show windows
-    Viewer *viewer;    // null while the window is closed
+    t_object *patcher; // the window's patcher, null while it is closed
+    Viewer *viewer;    // the box in it, null while the window is closed
     t_object *owner;   // answers the path-slot messages; null for the global slots
     t_symbol *title;
-    uikit::ComponentWindow *window; // the window on screen, when there is a display
 };
 
 t_class *controllerClass = nullptr;
@@ -110,21 +124,47 @@ void refreshGlobal() {
 
 // --- the viewer: the table's client ---
 
-void *viewerNew(t_object *controller) {
+void *viewerNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *v = static_cast<Viewer *>(object_alloc(viewerClass));
     if (!v) return nullptr;
-    v->owner = controller;
+    v->shown = new (std::nothrow) juce::Component::SafePointer<FilePreferencesView>();
+    if (!v->shown || jbox_new(&v->box, kViewerNewFlags, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(v);
+        return nullptr;
+    }
     v->rowheight = kRowHeight;
     v->brgba = colourNamed("inspector_background", {1, 1, 1, 1});
     v->frgba = colourNamed("refbar_stripe2", {0.95, 0.95, 0.95, 1});
     v->frgba2 = colourNamed("inspector_selectedrow", {0.7, 0.8, 0.95, 1});
     v->textcolor = colourNamed("tesselwindow_posttext", {0, 0, 0, 1});
-    t_symbol *font = preferences_uifontname();
-    v->fontname = font ? font : gensym("Lato Regular");
-    v->fontsize = kFontSize;
     v->width = kRight - kLeft;
     v->height = kBottom - kTop;
+    if (t_dictionary *d = object_dictionaryarg(argc, argv)) attr_dictionary_process(v, d);
+    v->fontname = v->box.b_fontname ? v->box.b_fontname : gensym("Lato Regular");
+    v->fontsize = v->box.b_fontsize > 0 ? v->box.b_fontsize : kFontSize;
+    jbox_ready(&v->box);
     return v;
+}
+
+void viewerFree(Viewer *v) {
+    jbox_free(&v->box);
+    delete v->shown;
+    v->shown = nullptr;
+}
+
+// A view of the patcher shows the table inside the box; the box's component
+// takes it and deletes it with itself.
+void *viewerNewpatcherview(Viewer *v, t_object *view) {
+    if (!view || !v->owner) return nullptr;
+    auto table = std::make_unique<FilePreferencesView>(&v->box.b_ob, v->owner);
+    if (v->shown) *v->shown = table.get();
+    object_method(view, gensym("setcontainedcomponent"), v, table.release());
+    return nullptr;
+}
+
+void *viewerFreepatcherview(Viewer *v, t_object *) {
+    if (v->shown) *v->shown = nullptr;
+    return nullptr;
 }
 
 void copyCut(const char *text, char *out, t_atom_long room) {
@@ -281,11 +321,13 @@ void *controllerNew() {
 }
 
 void closeWindow(Controller *c) {
-    if (!c->viewer && !c->window) return;
-    // The table reads the viewer while it lives: the window goes first.
-    delete c->window;
-    c->window = nullptr;
-    if (c->viewer) object_free(c->viewer);
+    if (!c->patcher && !c->viewer) return;
+    // The patcher takes its views (and the table in them) and its box.
+    if (t_object *p = c->patcher) {
+        object_detach_byptr(c, p);
+        c->patcher = nullptr;
+        object_free(p);
+    }
     c->viewer = nullptr;
     object_notify(c, gensym("wclose"), nullptr);
 }
@@ -309,8 +351,10 @@ t_max_err setOwner(Controller *c, void *, t_atom_long argc, t_atom *argv) {
 // When its window's patcher goes, the controller lets go of it.
 void *controllerNotify(Controller *c, t_symbol *, t_symbol *msg, void *sender, void *) {
     if (msg == gensym("free") && sender && sender == c->patcher) {
+        object_detach_byptr(c, c->patcher);
         c->patcher = nullptr;
-        closeWindow(c);
+        c->viewer = nullptr;
+        object_notify(c, gensym("wclose"), nullptr);
     }
     return nullptr;
 }
@@ -397,17 +441,41 @@ void *revealCommand(Controller *c) {
     return nullptr;
 }
 
+// The window: a locked patcher without scroll bars, holding the viewer box
+// over its whole area.
 void buildWindow(Controller *c) {
-    c->viewer = static_cast<Viewer *>(viewerNew(&c->ob));
+    const char *title = c->title ? c->title->s_name : "File Preferences";
+    const double width = kRight - kLeft, height = kBottom - kTop;
+    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title \"%s\" @bgcolor %.6f %.6f %.6f %.6f "
+                                         "@presentation 0 @noedit 1 @toolbarid filepreferenceswindow",
+                                         double(kLeft), double(kTop), width, height, title, 1.0, 1.0, 1.0, 1.0);
+    if (!d) return;
+    t_atom a;
+    atom_setobj(&a, reinterpret_cast<t_object *>(d));
+    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    if (!patcher) return;
+    object_attr_setlong(patcher, gensym("locked"), 1);
+    object_attr_setlong(patcher, gensym("enablehscroll"), 0);
+    object_attr_setlong(patcher, gensym("enablevscroll"), 0);
+    if (object_attach_byptr(c, patcher) != KERNEL_ERR_NONE) object_attach_byptr_register(c, patcher, gensym("nobox"));
+    c->patcher = patcher;
+    t_symbol *font = preferences_uifontname();
+    t_dictionary *box = dictionary_sprintf("@tesselclass fpviewer @patching_rect 0. 0. %.6f %.6f @fontname \"%s\" "
+                                           "@fontsize %.6f @rowheight %.6f",
+                                           width, height, font && *font->s_name ? font->s_name : "Lato Regular",
+                                           kFontSize, kRowHeight);
+    t_dictionary *entry = box ? dictionary_new() : nullptr;
+    if (entry) dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+    else if (box) object_free(box);
+    t_object *made = entry ? newobject_fromdictionary(patcher, entry) : nullptr;
+    if (entry) object_free(entry);
+    c->viewer = made ? asViewer(made) : nullptr;
     if (!c->viewer) {
         error("could not make fpviewer");
         return;
     }
-    if (!uikit::ComponentWindow::displayAvailable()) return;
-    auto view = std::make_unique<FilePreferencesView>(&c->viewer->ob, &c->ob);
-    c->window = new uikit::ComponentWindow(c->title ? c->title->s_name : "File Preferences", std::move(view),
-                                           {kLeft, kTop, kRight - kLeft, kBottom - kTop},
-                                           [c] { closeWindow(c); });
+    c->viewer->owner = &c->ob;
 }
 
 template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
@@ -416,7 +484,12 @@ template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
 
 void filePreferencesClassInit() {
     if (controllerClass) return;
-    t_class *v = class_new("fpviewer", fn(viewerNew), nullptr, int32_t(sizeof(Viewer)), nullptr, ATOMTYPE_CANT, 0);
+    t_class *v = class_new("fpviewer", fn(viewerNew), fn(viewerFree), int32_t(sizeof(Viewer)), nullptr, ATOMTYPE_GIMME,
+                           0);
+    jbox_initclass(v, kViewerClassFlags);
+    class_attr_addattr_parse(v, "patching_rect", "default", gensym("float64"), 0, "0. 0. 200. 200.");
+    class_addmethod(v, fn(viewerNewpatcherview), "newpatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(v, fn(viewerFreepatcherview), "freepatcherview", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(getcelltext), "getcelltext", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(getcellvalue), "getcellvalue", ATOMTYPE_CANT, 0);
     class_addmethod(v, fn(getcellfiletypes), "getcellfiletypes", ATOMTYPE_CANT, 0);
@@ -438,7 +511,7 @@ void filePreferencesClassInit() {
                                      int32_t(offsetof(Viewer, rowheight))));
     class_addattr(v, attr_offset_new("owner", gensym("object"), ATTR_FLAG_USER_NO_SET, nullptr, nullptr,
                                      int32_t(offsetof(Viewer, owner))));
-    class_register(gensym("nobox"), v);
+    class_register(gensym("box"), v);
     viewerClass = v;
 
     t_class *c = class_new("filepreferences", fn(controllerNew), fn(controllerFree), int32_t(sizeof(Controller)),
@@ -465,7 +538,7 @@ t_object *filePreferencesNew() {
 
 t_object *filePreferencesViewer(t_object *controller) {
     Controller *c = asController(controller);
-    return c && c->viewer ? &c->viewer->ob : nullptr;
+    return c && c->viewer ? &c->viewer->box.b_ob : nullptr;
 }
 
 t_object *filePreferencesOwner(t_object *controller) {
@@ -475,8 +548,8 @@ t_object *filePreferencesOwner(t_object *controller) {
 
 FilePreferencesView *filePreferencesView(t_object *controller) {
     Controller *c = asController(controller);
-    if (!c || !c->window) return nullptr;
-    return dynamic_cast<FilePreferencesView *>(c->window->content());
+    if (!c || !c->viewer || !c->viewer->shown) return nullptr;
+    return c->viewer->shown->getComponent();
 }
 
 bool filePreferencesIsOpen(t_object *controller) {
@@ -537,7 +610,9 @@ void filepreferences_show(t_object *controller) {
     using namespace tessel::app;
     auto *c = reinterpret_cast<Controller *>(controller);
     if (!controller || object_class(controller) != controllerClass) return;
-    if (!c->viewer) buildWindow(c);
-    if (c->window) c->window->toFront(true);
+    if (!c->patcher) buildWindow(c);
+    if (!c->patcher) return;
+    object_method(c->patcher, gensym("vis"));
+    if (t_object *view = jpatcher_get_firstview(c->patcher)) object_attr_setobj(view, gensym("owner"), c);
     refresh(c);
 }

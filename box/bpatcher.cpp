@@ -615,6 +615,38 @@ void *editobjectMethod(Bpatcher *x) {
     return nullptr;
 }
 
+// The box's two context-menu entries: asked with index 0 it gives their
+// labels (none without a patcher), then runs the one chosen: the original
+// file opened (or, for a patcher kept in the box, a new patcher with its
+// contents), or a new view of the patcher.
+void *contextmenuMethod(Bpatcher *x, t_atom_long *index, t_symbol **items) {
+    if (!index || !x->patcher) return nullptr;
+    const bool fileBox = x->fromFile && !x->embed;
+    const char *what = x->embed || !isNamed(x->name) ? str_tr("Embedded Patcher") : x->name->s_name;
+    if (*index == 0) {
+        if (!items) return nullptr;
+        char text[kMaxNameChars + 64];
+        if (fileBox) std::snprintf(text, sizeof text, str_tr("Open Original %s"), x->name->s_name);
+        else std::snprintf(text, sizeof text, str_tr("New Patcher With Contents of %s"), what);
+        items[0] = gensym(text);
+        std::snprintf(text, sizeof text, str_tr("New View of %s"), what);
+        items[1] = gensym(text);
+        *index = 2;
+        return nullptr;
+    }
+    if (*index == 1 && fileBox) {
+        if (t_object *opened = fileload(x->name->s_name, x->path)) object_method(opened, gensym("vis"));
+    } else if (*index == 1) {
+        t_object *fresh = jpatcher_new_untitled();
+        t_dictionary *d = dictionary_new();
+        if (fresh && d && jpatcher_appendtodictionary(x->patcher, d) == KERNEL_ERR_NONE) jpatcher_fromdictionary(fresh, d);
+        if (d) object_free(d);
+    } else if (*index == 2) {
+        openNewView(x->patcher);
+    }
+    return nullptr;
+}
+
 void *yes(Bpatcher *) { return reinterpret_cast<void *>(intptr_t(1)); }
 
 void *getboxviewMethod(Bpatcher *x) {
@@ -723,6 +755,7 @@ void bpatcherInitClass() {
         {M(stdargsMethod), "stdargs", ATOMTYPE_CANT},
         {M(bpatcherNotify), "notify", ATOMTYPE_CANT},
         {M(popMethod), "pop", ATOMTYPE_LONG},
+        {M(contextmenuMethod), "contextmenu", ATOMTYPE_CANT},
         {M(pnameMethod), "pname", ATOMTYPE_CANT},
         {M(acceptsdragUnlockedMethod), "acceptsdrag_unlocked", ATOMTYPE_CANT},
         {M(dragtargetMethod), "dragtarget", ATOMTYPE_CANT},

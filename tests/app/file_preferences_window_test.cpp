@@ -20,6 +20,9 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 
 using tessel::test::runFor;
 using namespace tessel::app;
@@ -253,6 +256,10 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     EXPECT_TRUE(view->button("removepath")->isEnabled());
 
     // The close box closes the window; showing it again builds a new one.
+    // Another patcher window stays open meanwhile, as the program's own
+    // would: closing the last one would quit.
+    t_object *other = jpatcher_new_untitled();
+    ASSERT_NE(other, nullptr);
     window->closeButtonPressed();
     EXPECT_FALSE(filePreferencesIsOpen(controller));
     EXPECT_EQ(filePreferencesView(controller), nullptr);
@@ -260,6 +267,7 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     ASSERT_NE(filePreferencesView(controller), nullptr);
     EXPECT_EQ(filePreferencesView(controller)->table().getNumRows(), 6);
     filePreferencesClose(controller);
+    object_free(other);
 }
 
 TEST_F(FilePreferencesWindow, TheSubfoldersBoxOfAReadOnlySlotKeepsShowingItsFlag) {
@@ -299,3 +307,26 @@ TEST_F(FilePreferencesWindow, SlotsFilledByMessageShowInTheOpenWindow) {
         EXPECT_EQ(view->table().getNumRows(), 7);
     }
 }
+
+TEST_F(FilePreferencesWindow, TheWindowIsALockedPatcherHoldingTheViewerBox) {
+    filepreferences_show(controller);
+    t_object *box = viewer();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("fpviewer"));
+    t_object *patcher = jbox_get_patcher(box);
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
+    EXPECT_EQ(jpatcher_get_firstobject(patcher), box) << "the one box";
+    EXPECT_EQ(jbox_get_nextobject(box), nullptr);
+    t_object *view = jpatcher_get_firstview(patcher);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(object_attr_getobj(view, gensym("owner")), controller) << "the view's commands reach the controller";
+    if (FilePreferencesView *table = filePreferencesView(controller)) {
+        // On a display the table stands inside the box's component.
+        EXPECT_NE(table->getParentComponent(), nullptr);
+            }
+    filePreferencesClose(controller);
+    EXPECT_EQ(viewer(), nullptr);
+}
+

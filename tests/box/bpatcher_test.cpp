@@ -22,6 +22,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -282,6 +283,52 @@ TEST_F(Bpatcher, ASubpatcherBoxAtItsViewDefaultsWritesNoViewHostKeys) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(jbox_candisplayview(plain), 0);
     EXPECT_EQ(object_attr_get(plain, gensym("viewvisibility")), nullptr);
+}
+
+TEST_F(Bpatcher, TheContextMenuNamesTheFileOrTheEmbeddedPatcher) {
+    struct Case {
+        const char *keys;
+        const char *first, *second;
+    } const cases[] = {
+        {", \"name\": \"inner.tesselpat\"", "Open Original inner.tesselpat", "New View of inner.tesselpat"},
+        {", \"name\": \"inner.tesselpat\", \"embed\": 1, \"patcher\": {\"boxes\": []}",
+         "New Patcher With Contents of Embedded Patcher", "New View of Embedded Patcher"},
+        {", \"name\": \"nowhere.tesselpat\"", nullptr, nullptr},
+    };
+    write("inner.tesselpat", innerFile());
+    for (const Case &c : cases) {
+        t_object *p = parentWith(c.keys);
+        ASSERT_NE(p, nullptr);
+        t_atom_long count = 0;
+        t_symbol *items[2] = {nullptr, nullptr};
+        object_method(bp(p), gensym("contextmenu"), &count, items);
+        if (!c.first) {
+            EXPECT_EQ(count, 0) << "no patcher, no entries";
+            continue;
+        }
+        ASSERT_EQ(count, 2) << c.keys;
+        EXPECT_STREQ(items[0]->s_name, c.first);
+        EXPECT_STREQ(items[1]->s_name, c.second);
+    }
+}
+
+TEST_F(Bpatcher, TheOlderFormsArgumentsBecomeBoxKeys) {
+    t_dictionary *d = dictionary_new();
+    t_atom av[10];
+    const double numbers[6] = {10, 20, 100, 80, -5, 7};
+    for (int i = 0; i < 6; ++i) atom_setfloat(av + i, numbers[i]);
+    atom_setsym(av + 6, gensym("older.pat"));
+    atom_setlong(av + 7, 3); // border and embed
+    atom_setlong(av + 8, 42);
+    atom_setsym(av + 9, gensym("word"));
+    t_object *p = parentWith("");
+    object_method(bp(p), gensym("stdargs"), d, gensym("bpatcher"), reinterpret_cast<void *>(t_atom_long(10)), av);
+    std::string text = boxTestJson(d);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, "{\n\t\"patching_rect\" : [ 10, 20, 100, 80 ],\n\t\"offset\" : [ -5.0, 7.0 ],\n\t\"name\" : "
+                              "\"older.pat\",\n\t\"border\" : 1,\n\t\"embed\" : 1,\n\t\"noscroll\" : 0,\n\t\"args\" : [ 42, "
+                              "\"word\" ]\n}\n");
+    object_free(d);
 }
 
 } // namespace

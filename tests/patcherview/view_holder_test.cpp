@@ -14,6 +14,7 @@
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
@@ -155,6 +156,36 @@ TEST_F(ViewHolder, APatcherWithAnEmbeddedPatcherAndADrawingBoxPaintsSavesAndReop
     tessel::test::runFor(100);
     EXPECT_EQ(text(again), saved);
     EXPECT_EQ(pixelAt(again, 90, 100), juce::Colour::fromRGB(0, 128, 0));
+}
+
+TEST_F(ViewHolder, CtrlShiftDragsScrollTheContentsInALockedViewOnlyWhenAllowed) {
+    using Mouse = void *(*)(t_object *, t_object *, t_pt, long);
+    struct Case {
+        long modifiers;
+        bool lockedScroll;
+        double dx, dy; // the offset the drag leaves
+    } const cases[] = {
+        {2, true, 0, 0},       // Shift alone does not scroll
+        {1 | 2, false, 0, 0},  // a locked view needs "lockeddragscroll"
+        {1 | 2, true, 12, -7}, // Ctrl and Shift scroll by the drag
+    };
+    for (const Case &c : cases) {
+        t_object *p = shown(c.lockedScroll ? ", \"lockeddragscroll\": 1" : "");
+        ASSERT_NE(p, nullptr);
+        t_object *box = tessel::test::boxOf(p, "bp");
+        t_object *view = tessel::test::firstView(p);
+        auto down = reinterpret_cast<Mouse>(zgetfn(box, gensym("mousedown")));
+        auto drag = reinterpret_cast<Mouse>(zgetfn(box, gensym("mousedrag")));
+        auto up = reinterpret_cast<Mouse>(zgetfn(box, gensym("mouseup")));
+        ASSERT_TRUE(down && drag && up);
+        down(box, view, t_pt{50, 50}, c.modifiers);
+        drag(box, view, t_pt{62, 43}, c.modifiers);
+        up(box, view, t_pt{62, 43}, c.modifiers);
+        double offset[2] = {99, 99};
+        object_attr_getdouble_array(box, gensym("offset"), 2, offset);
+        EXPECT_EQ(offset[0], c.dx) << c.modifiers << " " << c.lockedScroll;
+        EXPECT_EQ(offset[1], c.dy) << c.modifiers << " " << c.lockedScroll;
+    }
 }
 
 } // namespace
