@@ -231,36 +231,22 @@ void BoxIOComponentListener::boxHoverExited(PatcherComponent &) {
     hovered_ = nullptr;
 }
 
-void BoxIOComponentListener::inletTargetEntered(PatcherComponent &canvas) {
-    BoxComponent *box = hoveredBox(canvas);
-    if (!box || controlKeyHeld()) return;
-    box->hotInlet = canvas.hoverIndex();
+void BoxIOComponentListener::mark(PatcherComponent &canvas, int BoxComponent::*which, bool entered) {
+    BoxComponent *box = entered ? hoveredBox(canvas) : marked_.getComponent();
+    if (!entered && !box) box = hoveredBox(canvas);
+    if (!box || (entered && controlKeyHeld())) return;
+    box->*which = entered ? canvas.hoverIndex() : -1;
     box->repaint();
-    marked_ = box;
+    if (entered) marked_ = box;
 }
 
-void BoxIOComponentListener::inletTargetExited(PatcherComponent &canvas) {
-    BoxComponent *box = marked_.getComponent();
-    if (!box) box = hoveredBox(canvas);
-    if (!box) return;
-    box->hotInlet = -1;
-    box->repaint();
-}
-
+void BoxIOComponentListener::inletTargetEntered(PatcherComponent &canvas) { mark(canvas, &BoxComponent::hotInlet, true); }
+void BoxIOComponentListener::inletTargetExited(PatcherComponent &canvas) { mark(canvas, &BoxComponent::hotInlet, false); }
 void BoxIOComponentListener::outletTargetEntered(PatcherComponent &canvas) {
-    BoxComponent *box = hoveredBox(canvas);
-    if (!box || controlKeyHeld()) return;
-    box->hotOutlet = canvas.hoverIndex();
-    box->repaint();
-    marked_ = box;
+    mark(canvas, &BoxComponent::hotOutlet, true);
 }
-
 void BoxIOComponentListener::outletTargetExited(PatcherComponent &canvas) {
-    BoxComponent *box = marked_.getComponent();
-    if (!box) box = hoveredBox(canvas);
-    if (!box) return;
-    box->hotOutlet = -1;
-    box->repaint();
+    mark(canvas, &BoxComponent::hotOutlet, false);
 }
 
 // --- the hovered cord ---

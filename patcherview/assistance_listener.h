@@ -82,6 +82,9 @@ public:
     void outletTargetExited(PatcherComponent &canvas) override;
 
 private:
+    // Marks the hovered inlet or outlet (or clears the mark) in the box.
+    void mark(PatcherComponent &canvas, int BoxComponent::*which, bool entered);
+
     juce::Component::SafePointer<BoxComponent> hovered_;
     juce::Component::SafePointer<BoxComponent> marked_; // its inlet or outlet
 };

@@ -6,9 +6,11 @@
 // inlet starts a cord. Handlers call out to objects, menus and text
 // editing, which may delete the box or the canvas: each watches them and
 // stops.
+#include "editing/patcher_controller.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_component.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/dispatch.h"
@@ -66,6 +68,14 @@ bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box
     }
     t_atom_long index = 0;
     const t_atom_long code = hitOf(box, e, &index);
+    // Cords lie over the boxes: one under the pointer is what a press takes,
+    // unless the pointer is on an inlet or outlet.
+    int segment = 0;
+    if (code == kHitNothing || code == kHitBox)
+        if (PatchlineComponent *cord = patchlineAt(world, segment)) {
+            setHover(kHitCord, cord, segment);
+            return false;
+        }
     setHover(int(code), &box, int(index));
     if (code == kHitBox) tellListeners([this](PatcherComponentListener &l) { l.boxMouseMove(*this); });
     return false;
@@ -117,6 +127,15 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
         hitKind_ = int(hitOf(box, e, &index));
         hitIndex_ = int(index);
         if (!layer(kCordLayer).isVisible() && (hitKind_ == kHitInlet || hitKind_ == kHitOutlet)) hitKind_ = kHitBox;
+        int segment = 0;
+        if (hitKind_ != kHitInlet && hitKind_ != kHitOutlet && !isLocked())
+            if (PatchlineComponent *cord = patchlineAt(downPoint_, segment)) {
+                // The press is on the cord drawn over the box.
+                if (!e.mods.isShiftDown() && !e.mods.isRightButtonDown()) boxSelection.deselectAll();
+                pressPatchline(e, *cord, segment);
+                lastPoint_ = downPoint_;
+                return false;
+            }
     } else {
         hitKind_ = hintKind;
         hitIndex_ = hintIndex;
@@ -161,10 +180,15 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
     autoscrollForDrag(e);
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     if (at == lastPoint_) return false;
+    const juce::Point<int> previous = lastPoint_;
     lastPoint_ = at;
     addToMouseTrail(at);
     if (newCord_) {
         updateNewCord(at);
+        return false;
+    }
+    if (hitKind_ == kHitCord) {
+        if (segmentCord_) dragCordSegment(previous, at);
         return false;
     }
     if (mouseDownBox_ && hitKind_ == kHitSizing && !isLocked()) {
@@ -232,6 +256,21 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
         }
     }
     if (!self) return false;
+    if (hitKind_ == kHitCord) {
+        // A press on a cord over the box: its segment drag is one step.
+        if (transactionOpen_) {
+            jpatchercontroller_endtransaction(controller());
+            transactionOpen_ = false;
+        }
+        int segment = 0;
+        if (e.mods.isShiftDown() && !addedByShiftClick_)
+            if (PatchlineComponent *cord = patchlineAt(downPoint_, segment)) cordSelection.deselect(cord);
+        if (segmentCord_) {
+            segmentCord_ = nullptr;
+            dragFlag_ = false;
+            layoutCanvas();
+        }
+    }
     previousHitKind_ = hitKind_;
     hitKind_ = kHitNothing;
     hitIndex_ = 0;

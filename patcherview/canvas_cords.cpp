@@ -331,11 +331,11 @@ void PatcherComponent::pressPatchline(const juce::MouseEvent &e, PatchlineCompon
     rightReleaseMarker_ = !rightReleaseMarker_;
 }
 
-void PatcherComponent::dragCordSegment(juce::Point<int> world) {
+void PatcherComponent::dragCordSegment(juce::Point<int> from, juce::Point<int> to) {
     if (!segmentCord_ || !object::isLiveObject(segmentCord_->cord())) return;
     dragFlag_ = true;
-    const juce::Point<double> now = zoom_.referenceToCanvas(world.toFloat());
-    const juce::Point<double> last = zoom_.referenceToCanvas(lastPoint_.toFloat());
+    const juce::Point<double> now = zoom_.referenceToCanvas(to.toFloat());
+    const juce::Point<double> last = zoom_.referenceToCanvas(from.toFloat());
     jpatchercontroller_movesegment(controller(), segmentCord_->cord(), firstSegmentStep_ ? 1 : 0, segmentIndex_,
                                    now.x - last.x, now.y - last.y);
     firstSegmentStep_ = false;

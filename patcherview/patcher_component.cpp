@@ -493,7 +493,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
     if (hasNewPatchlines()) {
         updateNewCord(at);
     } else if (segmentCord_) {
-        dragCordSegment(at);
+        dragCordSegment(lastPoint_, at);
     } else if (activeHandle_ && hitKind_ == kHitCord) {
         if (!handleDragSeveral_) dragPatchlineHandle(e);
     } else if (openRectDrag_.right || openRectDrag_.bottom) {

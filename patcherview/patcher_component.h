@@ -335,7 +335,8 @@ private:
     // Presses and drags on a cord: selecting, removing a bend with Ctrl,
     // dragging a segment between two bends.
     void pressPatchline(const juce::MouseEvent &e, PatchlineComponent &cord, int segment);
-    void dragCordSegment(juce::Point<int> world);
+    // The segment follows the pointer from one drag point to the next.
+    void dragCordSegment(juce::Point<int> from, juce::Point<int> to);
     // The edges of the patcher's initial window rectangle under the
     // pointer, and their drag.
     struct OpenRectEdges {

@@ -12,6 +12,7 @@
 #include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_component.h"
 #include "patcherview_support.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -128,6 +129,32 @@ TEST_F(CanvasCordEditing, AClickOnAnOutletLeavesTheCordWithThePointerUntilAClick
     event({400, 100}, kCordLeft);
     event({400, 100}, {});
     EXPECT_FALSE(canvas_->hasNewPatchlines());
+}
+
+TEST_F(CanvasCordEditing, ACordOverABoxIsWhatAPressThereTakesAndItsSegmentDragsFromThere) {
+    // The cord's middle segment runs straight across the box "under".
+    ASSERT_NE(shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1),
+                     tessel::test::newobjBoxJson("dst", "t b", 300, 250, 1, 1),
+                     tessel::test::newobjBoxJson("under", "t b", 120, 140, 1, 1)},
+                    {"{\"source\": [\"src\", 0], \"destination\": [\"dst\", 0], \"midpoints\": [44.0, 150.0, 304.0, "
+                     "150.0]}"}),
+              nullptr);
+    t_object *cord = jpatcher_get_firstline(patcher_);
+    ASSERT_NE(cord, nullptr);
+    const size_t before = history().size();
+    std::vector<juce::Point<double>> path{{150, 150}};
+    for (auto p : steps({150, 150}, {150, 170}, 2)) path.push_back(p);
+    gesture(path);
+    EXPECT_TRUE(canvas_->cordSelection.isSelected(canvas_->getPatchlineComponent(cord))) << "the cord, not the box";
+    EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 0);
+    const std::vector<double> moved = midpoints(cord);
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[1], 170) << "the segment went down with the pointer";
+    t_rect r{};
+    jbox_get_patching_rect(box("under"), &r);
+    EXPECT_EQ(r.y, 140) << "the box stayed";
+    ASSERT_EQ(history().size(), before + 1);
+    EXPECT_EQ(history().back().name, "movesegment");
 }
 
 TEST_F(CanvasCordEditing, ACordLetGoRetractsQuicklyOrSlowlyWithShift) {
