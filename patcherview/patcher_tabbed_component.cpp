@@ -85,12 +85,14 @@ void PatcherTabBarButton::clicked(const juce::ModifierKeys &mods) {
 // ---- the tab bar's context menu ----
 
 TabbedButtonBarMouseListener::TabbedButtonBarMouseListener(PatcherTabbedComponent &tabbed, juce::TabbedButtonBar &bar)
-    : tabbed_(tabbed), bar_(bar) {
-    bar_.setInterceptsMouseClicks(true, true);
-    bar_.addMouseListener(this, true);
+    : tabbed_(tabbed), bar_(&bar) {
+    bar.setInterceptsMouseClicks(true, true);
+    bar.addMouseListener(this, true);
 }
 
-TabbedButtonBarMouseListener::~TabbedButtonBarMouseListener() { bar_.removeMouseListener(this); }
+TabbedButtonBarMouseListener::~TabbedButtonBarMouseListener() {
+    if (bar_) bar_->removeMouseListener(this);
+}
 
 void TabbedButtonBarMouseListener::toggleShowRootPatcher() {
     t_object *p = patcherOfTabView(tabbed_.view());
@@ -106,7 +108,7 @@ void TabbedButtonBarMouseListener::mouseDown(const juce::MouseEvent &e) {
     char text[256] = "";
     sprintf_tr(text, "Show Root Patcher on Tab");
     menu.addItem(1, juce::String::fromUTF8(text), true, object_attr_getlong(p, gensym("showrootpatcherontab")) != 0);
-    juce::Component::SafePointer<juce::TabbedButtonBar> bar(&bar_);
+    juce::Component::SafePointer<juce::TabbedButtonBar> bar(bar_);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const int choice = menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(
         juce::Rectangle<int>(e.getScreenX(), e.getScreenY(), 1, 1)));

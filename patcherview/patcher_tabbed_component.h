@@ -57,7 +57,7 @@ public:
 
 private:
     PatcherTabbedComponent &tabbed_;
-    juce::TabbedButtonBar &bar_;
+    juce::Component::SafePointer<juce::TabbedButtonBar> bar_;
 };
 
 class PatcherTabbedComponent : public juce::TabbedComponent, private juce::FocusChangeListener {

@@ -379,8 +379,22 @@ TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
     EXPECT_EQ(tabs->getCurrentTabObject(), second);
     tessel::test::saveSnapshot(window(), "tabs");
 
+    // The tab bar's menu takes the root patcher's own tab away.
+    auto *secondPatcher = static_cast<t_object *>(object_attr_getobj(second, gensym("patcher")));
+    {
+        tessel::patcherview::TabbedButtonBarMouseListener menu(*tabs, tabs->getTabbedButtonBar());
+        menu.toggleShowRootPatcher();
+    }
+    tessel::test::runFor(40);
+    EXPECT_EQ(object_attr_getlong(p, gensym("showrootpatcherontab")), 0);
+    ASSERT_NE(frame_->tabbedComponent(), nullptr);
+    EXPECT_EQ(frame_->tabbedComponent()->getNumTabs(), 1);
+    t_object *remaining = frame_->tabbedComponent()->getCurrentTabObject();
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_EQ(object_attr_getobj(remaining, gensym("patcher")), secondPatcher) << "the remaining tab shows";
+
     // The tab goes: the canvas comes back.
-    object_attr_setlong(static_cast<t_object *>(object_attr_getobj(second, gensym("patcher"))), gensym("showontab"), 0);
+    object_attr_setlong(secondPatcher, gensym("showontab"), 0);
     tessel::test::runFor(40);
     EXPECT_EQ(frame_->tabbedComponent(), nullptr);
     EXPECT_EQ(frame_->mainComponent(), tessel::test::canvasOf(p));
@@ -495,10 +509,14 @@ TEST_F(PatcherWindow, ADeviceWindowLivesInsideTheHostsWindowThroughItsCutOut) {
     EXPECT_EQ(tessel::platform::nativeWindowParent(native), reinterpret_cast<void *>(uintptr_t(host.window)))
         << "the host's window is the native parent";
 
-    // Eight values or nothing: seven leave it where it was.
+    // New rectangles move it at once; seven values leave it where it was.
+    atom_setlong(rects + 4, 30);
+    object_attr_setvalueof(v->wind, gensym("devicerects"), 8, rects);
+    EXPECT_EQ(w->component->getBounds(), juce::Rectangle<int>(30, 20, 200, 100));
+    EXPECT_EQ(w->component->content()->getX(), -30);
     atom_setlong(rects, 50);
     object_attr_setvalueof(v->wind, gensym("devicerects"), 7, rects);
-    EXPECT_EQ(w->component->getBounds(), juce::Rectangle<int>(10, 20, 200, 100));
+    EXPECT_EQ(w->component->getBounds(), juce::Rectangle<int>(30, 20, 200, 100));
     object_method(v->wind, gensym("invis"));
     EXPECT_FALSE(w->component->isOnDesktop());
     EXPECT_EQ(w->component->content(), nullptr);
@@ -533,9 +551,12 @@ TEST_F(PatcherWindow, TheMagnifierShowsTheCanvasUnderTheMouseAtTwiceTheSize) {
     EXPECT_EQ(object_attr_getlong(view_, gensym("locked")), 0);
     tessel::test::saveSnapshot(lens, "lens");
 
+    // Hiding the magnified view lets the lens go; toggling again removes it.
+    object_method(view_, gensym("invis"));
+    EXPECT_EQ(lens.lensView(), nullptr) << "the lens view is freed";
+    EXPECT_EQ(magnifier->patcherview, nullptr);
     object_method(magnifier, gensym("toggle"));
     EXPECT_FALSE(lens.isOnDesktop());
-    EXPECT_EQ(lens.lensView(), nullptr) << "the lens view is freed";
     object_free(magnifier);
 }
 
