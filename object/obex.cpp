@@ -138,6 +138,8 @@ t_hashtab *categoryTable(t_object *x, t_symbol *category, bool create) {
 
 namespace tessel::object {
 
+bool obexHasPlace(t_object *x) { return hasPlace(x); }
+
 void obexTeardown(t_object *x) {
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;

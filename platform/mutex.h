@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,7 +14,7 @@ namespace tessel::platform {
 class RecursiveMutex {
 public:
     explicit RecursiveMutex(int spinCount = 200);
-    ~RecursiveMutex();
+    ~RecursiveMutex() = default;
     RecursiveMutex(const RecursiveMutex &) = delete;
     RecursiveMutex &operator=(const RecursiveMutex &) = delete;
 
@@ -26,11 +27,16 @@ public:
     bool heldByCurrentThread() const;
 
 private:
-    void noteAcquired();
+    enum : uint32_t { kFree = 0, kHeld = 1, kHeldWithWaiters = 2 };
+    bool tryAcquire();
+    void acquireSlow();
 
-    pthread_mutex_t m_;
+    // The lock word the waiters sleep on (a futex): free, held, or held
+    // with a sleeper to wake at the release.
+    std::atomic<uint32_t> state_{kFree};
     int spin_;
-    // Written only by the holder; read by anyone asking whether they hold it.
+    // Written only by the holder; read by anyone asking whether they hold
+    // it, and by the holder itself to take the lock again.
     std::atomic<pthread_t> owner_{};
     int depth_ = 0;
 };

@@ -114,6 +114,7 @@ t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const ch
         // hundred thousand and mostly freed together: they come from an
         // arena instead of the heap one by one.
         tessel::kernel::BlockArenaScope arena;
+        ReadClasses classes(x);
         do {
             size_t piece = std::min<size_t>(length - done, size_t(INT32_MAX) / 2);
             bool last = done + piece >= length;

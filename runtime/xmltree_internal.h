@@ -22,6 +22,25 @@ const Names &names();
 // with its owner document; null when the class is not registered.
 t_xmltree_node *makeNode(t_symbol *className, t_xmltree_document *owner);
 
+// While a read of the document runs on this thread, the node classes are
+// those found by name when it began.
+class ReadClasses {
+public:
+    explicit ReadClasses(t_xmltree_document *doc);
+    ~ReadClasses();
+    ReadClasses(const ReadClasses &) = delete;
+    ReadClasses &operator=(const ReadClasses &) = delete;
+    t_xmltree_document *document() const { return document_; }
+    t_class *classFor(t_symbol *className) const;
+
+private:
+    static constexpr int kKinds = 5;
+    t_xmltree_document *document_;
+    const ReadClasses *outer_;
+    t_symbol *names_[kKinds];
+    t_class *classes_[kKinds];
+};
+
 bool isCharNode(const t_xmltree_node *x);
 bool isKind(const t_xmltree_node *x, t_symbol *kind);
 

@@ -13,6 +13,7 @@
 
 #include "kernel/linklist.h"
 #include "kernel/number_text.h"
+#include "object/class_record.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -54,8 +55,39 @@ bool isCharNode(const t_xmltree_node *x) {
     return x && (x->kind == n.text || x->kind == n.comment || x->kind == n.cdata);
 }
 
+namespace {
+// The read in progress on this thread, with the classes it looked up.
+thread_local const ReadClasses *readClasses = nullptr;
+} // namespace
+
+ReadClasses::ReadClasses(t_xmltree_document *doc) : document_(doc), outer_(readClasses) {
+    const Names &n = names();
+    t_symbol *const byKind[kKinds] = {n.elementClass, n.attributeClass, n.textClass, n.commentClass, n.cdataClass};
+    for (int i = 0; i < kKinds; ++i) {
+        names_[i] = byKind[i];
+        classes_[i] = class_findbyname(n.nobox, byKind[i]);
+    }
+    readClasses = this;
+}
+
+ReadClasses::~ReadClasses() { readClasses = outer_; }
+
+t_class *ReadClasses::classFor(t_symbol *className) const {
+    for (int i = 0; i < kKinds; ++i)
+        if (names_[i] == className) return classes_[i];
+    return class_findbyname(names().nobox, className);
+}
+
 t_xmltree_node *makeNode(t_symbol *className, t_xmltree_document *owner) {
-    auto *x = static_cast<t_xmltree_node *>(object_new(names().nobox, className));
+    // A read makes nodes by the hundred thousand: it finds each class by
+    // name once, when it begins.
+    const ReadClasses *read = readClasses;
+    t_class *c = read && read->document() == owner ? read->classFor(className)
+                                                   : class_findbyname(names().nobox, className);
+    if (!c || !c->constructor || !c->constructor->m_fun) return nullptr;
+    using Ctor = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+    auto *x = static_cast<t_xmltree_node *>(reinterpret_cast<Ctor>(c->constructor->m_fun)(
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     if (x) x->ownerdocument = owner ? &owner->node : nullptr;
     return x;
 }
@@ -173,6 +205,19 @@ void freeSubtree(t_xmltree_node *x) {
     while (!pending.empty()) {
         t_xmltree_node *n = pending.back();
         pending.pop_back();
+        // The tree is far larger than the caches: ask for the next nodes'
+        // memory while this one is freed.
+        if (!pending.empty()) {
+            t_xmltree_node *next = pending.back();
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<char *>(next) + 64);
+            if (next->childnodes) __builtin_prefetch(next->childnodes);
+            if (pending.size() > 1) {
+                t_xmltree_node *after = pending[pending.size() - 2];
+                __builtin_prefetch(after);
+                __builtin_prefetch(reinterpret_cast<char *>(after) + 64);
+            }
+        }
         take(n);
         n->parent = nullptr; // already out of its list
         object_free(n);

@@ -1,45 +1,83 @@
-// Recursive mutexes and event pairs over pthreads and the C++ library.
+// Recursive mutexes over a futex word and event pairs over the C++ library.
 #include "platform/mutex.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tessel::platform {
 
-RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {
-#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
-    // A lock is made for every list: the static form of the same mutex
-    // spares the attribute calls.
-    m_ = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-    return;
-#endif
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_, &attr);
-    pthread_mutexattr_destroy(&attr);
+RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {}
+
+namespace {
+
+// The futex calls behind a sleeping waiter: wait while the word still holds
+// the value, and wake one sleeper.
+void futexWait(std::atomic<uint32_t> *word, uint32_t value) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+void futexWakeOne(std::atomic<uint32_t> *word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-RecursiveMutex::~RecursiveMutex() { pthread_mutex_destroy(&m_); }
+// A spinning thread lets its sibling hardware thread run meanwhile.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
-void RecursiveMutex::noteAcquired() {
-    if (depth_++ == 0) owner_.store(pthread_self(), std::memory_order_relaxed);
+} // namespace
+
+bool RecursiveMutex::tryAcquire() {
+    uint32_t expected = kFree;
+    return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+// Spin a little first: most kernel sections are a few instructions long.
+// Then sleep: the word says "held with waiters" from then on, so the
+// holder's release wakes a sleeper.
+void RecursiveMutex::acquireSlow() {
+    for (int i = 0; i < spin_; ++i) {
+        if (state_.load(std::memory_order_relaxed) == kFree && tryAcquire()) return;
+        cpuRelax();
+    }
+    uint32_t seen = state_.exchange(kHeldWithWaiters, std::memory_order_acquire);
+    while (seen != kFree) {
+        futexWait(&state_, kHeldWithWaiters);
+        seen = state_.exchange(kHeldWithWaiters, std::memory_order_acquire);
+    }
 }
 
 void RecursiveMutex::lock() {
-    // Spin a little first: most kernel sections are a few instructions long.
-    for (int i = 0; i < spin_; ++i)
-        if (pthread_mutex_trylock(&m_) == 0) return noteAcquired();
-    pthread_mutex_lock(&m_);
-    noteAcquired();
+    const pthread_t self = pthread_self();
+    // Only this thread stores its own id here, and it clears it before it
+    // lets go: seeing it means this thread holds the lock.
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), self)) {
+        ++depth_;
+        return;
+    }
+    if (!tryAcquire()) acquireSlow();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
 }
 
 bool RecursiveMutex::tryLock() {
-    if (pthread_mutex_trylock(&m_) != 0) return false;
-    noteAcquired();
+    const pthread_t self = pthread_self();
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), self)) {
+        ++depth_;
+        return true;
+    }
+    if (!tryAcquire()) return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
     return true;
 }
 
 void RecursiveMutex::unlock() {
-    if (--depth_ == 0) owner_.store(pthread_t{}, std::memory_order_relaxed);
-    pthread_mutex_unlock(&m_);
+    if (--depth_ > 0) return;
+    owner_.store(pthread_t{}, std::memory_order_relaxed);
+    if (state_.exchange(kFree, std::memory_order_release) == kHeldWithWaiters) futexWakeOne(&state_);
 }
 
 bool RecursiveMutex::heldByCurrentThread() const {
