@@ -79,3 +79,4 @@ void ExpatAlone(benchmark::State &state) {
 BENCHMARK(ExpatAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

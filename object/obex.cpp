@@ -140,6 +140,11 @@ namespace tessel::object {
 
 bool obexHasPlace(t_object *x) { return hasPlace(x); }
 
+t_obex_record *obexRecordOfLiveObject(t_object *x) {
+    t_obex **slot = slotOf(x);
+    return slot ? recordOf(*slot) : nullptr;
+}
+
 void obexTeardown(t_object *x) {
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;

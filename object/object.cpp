@@ -64,8 +64,7 @@ t_symbol *willfreeSymbol() {
 using Words8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
 using Attr8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *, void *);
 
-bool tearingDown(t_object *x) {
-    TeardownStack *t = teardownStack();
+bool tearingDown(const TeardownStack *t, t_object *x) {
     for (int i = 0; t && i < t->count && i < kTeardownDepth; ++i)
         if (t->objects[i] == x) return true;
     return false;
@@ -276,7 +275,8 @@ void *object_new_typed(t_symbol *ns, t_symbol *classname, int64_t argc, t_atom *
 void object_zero(void *) {}
 
 void freeobject(t_object *x) {
-    if (!isLiveObject(x) || tearingDown(x)) {
+    TeardownStack *teardown = teardownStack();
+    if (!isLiveObject(x) || tearingDown(teardown, x)) {
         objectError(nullptr, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
         return;
     }
@@ -287,7 +287,7 @@ void freeobject(t_object *x) {
     // (a client's record is made when it attaches), listeners of its own
     // notifications. Most objects never get one, and their teardown skips
     // what only a record could call for.
-    t_obex_record *rec = object_obex_getreginfo(x);
+    t_obex_record *rec = obexRecordOfLiveObject(x);
     if (rec) {
         bool keep;
         {
@@ -334,7 +334,6 @@ void freeobject(t_object *x) {
         return;
     }
 
-    TeardownStack *teardown = teardownStack();
     if (teardown) {
         if (teardown->count < kTeardownDepth) teardown->objects[teardown->count] = x;
         ++teardown->count;
@@ -349,7 +348,7 @@ void freeobject(t_object *x) {
 
     // A free function may have given the object a record (attached it):
     // pins are settled before the record goes.
-    t_obex_record *after = object_obex_getreginfo(x);
+    t_obex_record *after = obexRecordOfLiveObject(x);
     if (after) retire();
     uint32_t flags = after ? regFlags(after) : 0;
     if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);

@@ -58,6 +58,11 @@ bool setCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
 // xmltree_charnode_appenddata).
 t_max_err appendCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
 
+// Appends an attribute node that stands in no element to an element that
+// has no attribute of its name (what setattributenode does once it has
+// checked both): 0, or -1 when no list could be made.
+t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
+
 // Takes a node out of the child or attribute list it stands in, without
 // freeing it.
 void detachNode(t_xmltree_node *x);
@@ -68,6 +73,10 @@ std::vector<t_xmltree_node *> attributeNodes(t_xmltree_node *x);
 
 // Frees every child of the document (reading replaces them).
 void removeAllChildren(t_xmltree_node *x);
+
+// The tree's constructors set every field of their records: the class's
+// objects are not cleared first.
+void setsEveryField(t_class *c);
 
 // An attribute that reflects the tree: it reads, and its setter refuses.
 void addReadOnlyAttr(t_class *c, const char *name, const char *type, size_t offset);

@@ -186,42 +186,41 @@ void freeSubtree(t_xmltree_node *x) {
         x->firstchild = x->lastchild = nullptr;
         return;
     }
-    std::vector<t_xmltree_node *> pending;
+    // The stack of a document's free holds a node for every child of a
+    // list at once; its memory is kept for the thread's next free.
+    thread_local std::vector<void *> spare;
+    std::vector<void *> pending; // nodes
+    pending.swap(spare);
     auto take = [&pending](t_xmltree_node *n) {
         for (t_linklist **list : {&n->childnodes, &n->attributes}) {
             if (!*list) continue;
-            {
-                // The nodes in list order, read under the list's lock.
-                tessel::kernel::ListLock lock(*list);
-                for (_llelem *e = (*list)->head; e; e = e->next)
-                    if (!e->marked && e->thing) pending.push_back(static_cast<t_xmltree_node *>(e->thing));
-            }
-            linklist_chuck(*list);
+            // The nodes in list order, taken out under the list's lock.
+            tessel::kernel::linklistChuckInto(*list, pending);
             *list = nullptr;
         }
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
     while (!pending.empty()) {
-        t_xmltree_node *n = pending.back();
+        auto *n = static_cast<t_xmltree_node *>(pending.back());
         pending.pop_back();
-        // The tree is far larger than the caches: ask for the next nodes'
-        // memory while this one is freed.
+        // The tree is far larger than the caches: while this node is freed,
+        // the memory of the two taken after it is asked for (the next one's
+        // was asked for one step earlier, so its lists can be read).
         if (!pending.empty()) {
-            t_xmltree_node *next = pending.back();
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<char *>(next) + 64);
+            auto *next = static_cast<const t_xmltree_node *>(pending.back());
             if (next->childnodes) __builtin_prefetch(next->childnodes);
+            if (next->attributes) __builtin_prefetch(next->attributes);
             if (pending.size() > 1) {
-                t_xmltree_node *after = pending[pending.size() - 2];
-                __builtin_prefetch(after);
-                __builtin_prefetch(reinterpret_cast<char *>(after) + 64);
+                const char *after = static_cast<const char *>(pending[pending.size() - 2]);
+                for (int line = -1; line < 3; ++line) __builtin_prefetch(after + 64 * line);
             }
         }
         take(n);
         n->parent = nullptr; // already out of its list
         object_free(n);
     }
+    if (pending.capacity() > spare.capacity()) pending.swap(spare);
 }
 
 void freeValue(t_xmltree_node *x) {
@@ -622,6 +621,10 @@ namespace tessel::runtime::xml {
 namespace {
 t_max_err refuseSet(t_xmltree_node *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
 } // namespace
+
+void setsEveryField(t_class *c) {
+    if (c) c->flags |= CLASS_FLAG_DO_NOT_ZERO;
+}
 
 // The structure is read only: writing these would break the tree, so their
 // setter refuses whatever the flags say.
