@@ -10,8 +10,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/preferences_internal.h"
 #include "app/preferences_window_view.h"
 #include "box/box_internal.h"
+#include "inspector/inspector_recent.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -171,7 +173,12 @@ void registerBoxClass() {
 } // namespace
 
 void inspectorClassesInit() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     box::inspectorPreferencesDefine();
+    // The recently changed attributes follow the preference file.
+    app::preferences_addwatcher(recentPreferenceListener);
     registerBoxClass();
 }
 

@@ -5,7 +5,8 @@
 
 namespace tessel::inspector {
 
-// Registers the box class (once) and defines the inspector's preferences.
+// Registers the box class and defines the inspector's preferences and the
+// listener that keeps its recent attributes with the preference file; once.
 void inspectorClassesInit();
 
 } // namespace tessel::inspector
