@@ -65,13 +65,8 @@ t_object *buildPatcher(SysAbout *x) {
     const AboutRect r = aboutRect(area.getX(), area.getY(), area.getWidth(), area.getHeight());
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 @toolbarid \"\"",
                                          double(r.x), double(r.y), double(r.width), double(r.height));
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = newLockedPatcher(d);
     if (!patcher) return nullptr;
-    object_attr_setlong(patcher, gensym("locked"), 1);
     object_attr_setsym(patcher, gensym("title"), symbol_tr(gensym("About Tessel 7")));
     object_attr_setlong(patcher, gensym("noedit"), 1);
     windowMessage(patcher, {"flags", "nozoom"});
