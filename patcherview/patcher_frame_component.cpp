@@ -9,6 +9,7 @@
 #include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcher_toolbar_item.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcher_viewport.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -48,10 +49,14 @@ private:
 
 } // namespace
 
-PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
+PatcherFrameComponent::PatcherFrameComponent(t_object *view)
+    : view_(view), focusContainer_([this] { return currentView(); },
+                                   [this]() -> juce::Component * {
+                                       PatcherComponent *c = getCurrentCanvas();
+                                       return c ? &c->content() : nullptr;
+                                   }) {
     accelerators_ = std::make_unique<FrameAcceleratorKeys>(view);
     addKeyListener(accelerators_.get());
-    focusContainer_.setInterceptsMouseClicks(false, true);
     addAndMakeVisible(focusContainer_);
     void *canvas = nullptr;
     object_method(view, gensym("patchercomponent"), &canvas);
@@ -215,9 +220,22 @@ juce::Rectangle<int> PatcherFrameComponent::getContentBounds() const {
 
 juce::Rectangle<int> PatcherFrameComponent::getAvailableScreenArea() const {
     const juce::Rectangle<int> on = isOnDesktop() || getPeer() ? getScreenBounds() : getBounds();
-    if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on))
-        return d->userArea;
-    return on;
+    const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on);
+    if (!d) return on;
+    juce::Rectangle<int> area = d->userArea;
+    // The frame sits inside its window's caption, menu bar and border.
+    if (auto *window = dynamic_cast<juce::DocumentWindow *>(getTopLevelComponent())) {
+        juce::BorderSize<int> border = window->isResizable() ? window->getBorderThickness() : juce::BorderSize<int>();
+        if (juce::ComponentPeer *peer = window->isUsingNativeTitleBar() ? window->getPeer() : nullptr)
+            if (const auto frame = peer->getFrameSizeIfPresent()) border = border.addedTo(*frame);
+        int caption = window->isUsingNativeTitleBar() ? 0 : window->getTitleBarHeight();
+        if (juce::Component *menu = window->getMenuBarComponent()) caption += menu->getHeight();
+        area = area.withTrimmedTop(caption + border.getTop())
+                   .withTrimmedLeft(border.getLeft())
+                   .withTrimmedRight(border.getRight())
+                   .withTrimmedBottom(border.getBottom());
+    }
+    return area;
 }
 
 juce::Rectangle<int> PatcherFrameComponent::toolbarArea() const {
@@ -235,6 +253,11 @@ void PatcherFrameComponent::toolbarPinChanged(PatcherToolbarComponent *changed) 
     fitWindowAroundMain();
 }
 
+juce::ResizableWindow *PatcherFrameComponent::ownWindow() const {
+    auto *window = dynamic_cast<juce::ResizableWindow *>(getTopLevelComponent());
+    return window && window->getContentComponent() == this ? window : nullptr;
+}
+
 void PatcherFrameComponent::fitWindowAroundMain() {
     const juce::Component *m = mainComponent();
     if (!m) {
@@ -245,13 +268,13 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     savedMainBounds_ = {};
     const juce::Rectangle<int> needed = getBoundsWithToolbars(main.withPosition(0, 0));
     const int dw = needed.getWidth() - getWidth(), dh = needed.getHeight() - getHeight();
-    juce::Component *window = getTopLevelComponent();
-    if (window && window != this && isShowing()) {
+    juce::Component *window = ownWindow();
+    if (window && isShowing()) {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
         wanted = wanted.constrainedWithin(area);
         window->setBounds(wanted);
-    } else if (dw != 0 || dh != 0) {
+    } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
     }
     relayout();
@@ -519,9 +542,9 @@ void PatcherFrameComponent::closeDrawer() {
 }
 
 void PatcherFrameComponent::showOrHideDrawerSide() {
-    juce::Component *window = getTopLevelComponent();
+    juce::Component *window = ownWindow();
     juce::Component *main = mainComponent();
-    const bool inWindow = window && window != this && isShowing();
+    const bool inWindow = window && isShowing();
     const int side = DividerComponent::kWidth + drawer_->rememberedWidth();
     if (drawerOpen_) {
         windowCarriesDrawer_ = false;
@@ -535,6 +558,7 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
             main->setSize(std::max(0, main->getWidth() - side), main->getHeight());
         }
     } else {
+        const bool wasCovering = windowCarriesDrawer_;
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
@@ -545,8 +569,40 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         drawerClosing_ = false;
         divider_->setVisible(false);
         drawer_->setVisible(false);
+        relayout();
+        if (wasCovering) restoreViewAfterDrawer();
+        return;
     }
     relayout();
+    if (windowCarriesDrawer_) revealSelectionBesideDrawer();
+}
+
+void PatcherFrameComponent::revealSelectionBesideDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    savedViewPosition_ = c->viewport().getViewPosition();
+    c->scrollToShowSelection(false);
+    revealedViewPosition_ = c->viewport().getViewPosition();
+    viewRevealed_ = true;
+}
+
+void PatcherFrameComponent::restoreViewAfterDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c || !viewRevealed_) return;
+    viewRevealed_ = false;
+    if (c->viewport().getViewPosition() != revealedViewPosition_) return;
+    c->viewport().setViewPosition(savedViewPosition_);
+    c->layoutCanvas();
+}
+
+void PatcherFrameComponent::dividerDragStarted() {
+    // Toolbars revealed on approach make way for the drag.
+    if (toolbarMode_ != 2) return;
+    for (int p : {kRight, kLeft, kTop, kBottom}) {
+        PatcherToolbarComponent &t = *toolbars_[size_t(p)];
+        if (t.isVisible() && t.hasItems() && !t.isPinned() && t.isShown())
+            t.hideAnimated(PatcherToolbarComponent::kSlideMs);
+    }
 }
 
 void PatcherFrameComponent::dividerMoved(juce::Rectangle<int>) {

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +40,7 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/registry.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
@@ -429,9 +431,66 @@ TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
     EXPECT_EQ(none.numEntries(), 0) << "the group names no top toolbar";
 }
 
+// A drawer controller as the sidebar keeps one: the view it shows and its
+// tab's name; and an observer of the view's notifications.
+struct DrawerController {
+    t_object ob;
+    t_object *activeview;
+    t_symbol *activeviewname;
+    t_atom_long drawerwidth;
+    std::vector<std::string> heard;
+};
+
+void *drawerControllerNotify(DrawerController *x, t_symbol *, t_symbol *msg, void *, void *data) {
+    if (msg == gensym("attr_modified") && data)
+        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")))) x->heard.push_back(name->s_name);
+    return nullptr;
+}
+
+DrawerController *newDrawerController() {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_drawercontroller", nullptr, nullptr, int32_t(sizeof(DrawerController)), nullptr, 0);
+        class_addattr(k, attr_offset_new("activeview", gensym("object"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, activeview))));
+        class_addattr(k, attr_offset_new("activeviewname", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, activeviewname))));
+        class_addattr(k, attr_offset_new("drawerwidth", gensym("long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, drawerwidth))));
+        class_addmethod(k, reinterpret_cast<method>(drawerControllerNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<DrawerController *>(object_alloc(c));
+    if (!x) return nullptr;
+    x->activeview = nullptr;
+    x->activeviewname = gensym("Console");
+    x->drawerwidth = 200;
+    new (&x->heard) std::vector<std::string>();
+    return x;
+}
+
+void freeDrawerController(DrawerController *x) {
+    x->heard.~vector();
+    object_free(x);
+}
+
 TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     open(editorPatcher({objectBox("a", "t b", 40, 40)}));
     ASSERT_NE(frame_, nullptr);
+    DrawerController *controller = newDrawerController();
+    ASSERT_NE(controller, nullptr);
+    object_attr_setobj(view_, gensym("drawercontroller"), &controller->ob);
+    object_attach_byptr(controller, view_);
+    // The drawer's tab row, as the sidebar would give it.
+    auto header = std::make_unique<juce::Component>();
+    header->setSize(200, 24);
+    for (const char *name : {"Reference", "Console"}) {
+        auto *tab = new juce::ToggleButton(name);
+        tab->setName(name);
+        header->addAndMakeVisible(tab);
+    }
+    juce::OwnedArray<juce::Component> tabs; // the header's buttons, freed after it
+    for (juce::Component *child : header->getChildren()) tabs.add(child);
     t_object *other = make(editorPatcher({objectBox("b", "t i", 20, 20)}));
     ASSERT_NE(other, nullptr);
     t_atom args[2];
@@ -440,14 +499,30 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     auto *drawerView = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
     ASSERT_NE(drawerView, nullptr);
     const int width = window().getWidth();
+    EXPECT_EQ(object_method(drawerView, gensym("getframecomponent_nosearch")), nullptr) << "a view without a window";
     object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
     tessel::test::runFor(40);
     ASSERT_TRUE(frame_->isDrawerOpen());
     ASSERT_NE(frame_->drawer(), nullptr);
+    frame_->drawer()->setHeader(std::move(header));
+    object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
+    auto *drawerFrame = static_cast<juce::Component *>(object_method(drawerView, gensym("getframecomponent_nosearch")));
+    ASSERT_NE(drawerFrame, nullptr) << "shown in the drawer, the view has a frame of its own";
+    EXPECT_EQ(frame_->drawer()->content(), drawerFrame) << "the other view's frame is the drawer's content";
     juce::Component *canvas = nullptr;
     object_method(drawerView, gensym("patchercomponent"), &canvas);
-    EXPECT_EQ(frame_->drawer()->content(), canvas) << "the other view's canvas is the drawer's content";
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(drawerFrame->isParentOf(canvas));
+    t_object *drawerWindow = nullptr, *ownWindow = nullptr;
+    object_method(drawerView, gensym("getwind"), &drawerWindow);
+    object_method(view_, gensym("getwind"), &ownWindow);
+    EXPECT_EQ(drawerWindow, ownWindow) << "it lives in this view's window";
     EXPECT_EQ(object_attr_getlong(drawerView, gensym("visible")), 1);
+    EXPECT_EQ(controller->activeview, drawerView);
+    EXPECT_FALSE(dynamic_cast<juce::Button *>(tabs[0])->getToggleState());
+    EXPECT_TRUE(dynamic_cast<juce::Button *>(tabs[1])->getToggleState()) << "the controller's tab is selected";
+    EXPECT_NE(std::find(controller->heard.begin(), controller->heard.end(), "patcherdraweropen"), controller->heard.end());
+    EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 1);
     EXPECT_EQ(window().getWidth(), width + tessel::patcherview::DividerComponent::kWidth +
                                        frame_->drawer()->rememberedWidth())
         << "the window widens for the drawer";
@@ -456,8 +531,13 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     EXPECT_EQ(drawerWidth, frame_->drawer()->getWidth());
     tessel::test::saveSnapshot(window(), "drawer");
     frame_->closeDrawer();
+    EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 0);
     object_free(drawerView);
     EXPECT_EQ(frame_->drawer()->content(), nullptr) << "a freed view leaves the drawer empty";
+    object_detach_byptr(controller, view_);
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    frame_->drawer()->setHeader(nullptr);
+    freeDrawerController(controller);
 }
 
 // A window another program would own: a plain X window the test makes.
