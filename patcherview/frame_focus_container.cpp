@@ -25,7 +25,9 @@ void PatcherFrameComponentFocusContainer::focusGained(FocusChangeType) {
     if (to && to != this && to->isShowing()) to->grabKeyboardFocus();
 }
 
-void PatcherFrameComponentFocusContainer::focusOfChildComponentChanged(FocusChangeType) {
+void PatcherFrameComponentFocusContainer::focusOfChildComponentChanged(FocusChangeType) { activateShownView(); }
+
+void PatcherFrameComponentFocusContainer::activateShownView() {
     juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
     if (!focused || !isParentOf(focused)) return;
     t_object *view = shownView_ ? shownView_() : nullptr;
@@ -33,8 +35,12 @@ void PatcherFrameComponentFocusContainer::focusOfChildComponentChanged(FocusChan
         object_method(view, gensym("activate"), reinterpret_cast<void *>(1));
 }
 
+// The toolkit tells a container only when the focus enters or leaves it;
+// a move from one component inside to another comes here.
 void PatcherFrameComponentFocusContainer::globalFocusChanged(juce::Component *focused) {
-    if (focused && focused != this && isParentOf(focused)) lastFocused_ = focused;
+    if (!focused || focused == this || !isParentOf(focused)) return;
+    lastFocused_ = focused;
+    activateShownView();
 }
 
 } // namespace tessel::patcherview

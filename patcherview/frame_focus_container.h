@@ -29,6 +29,7 @@ public:
 
 private:
     void globalFocusChanged(juce::Component *focused) override;
+    void activateShownView();
 
     std::function<t_object *()> shownView_;
     std::function<juce::Component *()> defaultFocus_;

@@ -558,7 +558,8 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
             main->setSize(std::max(0, main->getWidth() - side), main->getHeight());
         }
     } else {
-        const bool wasCovering = windowCarriesDrawer_;
+        // Whether the user scrolled is seen before the wider canvas moves.
+        const bool giveViewBack = windowCarriesDrawer_ && stillRevealed();
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
@@ -570,7 +571,8 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         divider_->setVisible(false);
         drawer_->setVisible(false);
         relayout();
-        if (wasCovering) restoreViewAfterDrawer();
+        if (giveViewBack) restoreViewAfterDrawer();
+        viewRevealed_ = false;
         return;
     }
     relayout();
@@ -582,15 +584,20 @@ void PatcherFrameComponent::revealSelectionBesideDrawer() {
     if (!c) return;
     savedViewPosition_ = c->viewport().getViewPosition();
     c->scrollToShowSelection(false);
+    c->layoutCanvas();
+    c->viewport().clampViewPosition();
     revealedViewPosition_ = c->viewport().getViewPosition();
     viewRevealed_ = true;
 }
 
+bool PatcherFrameComponent::stillRevealed() {
+    PatcherComponent *c = getCurrentCanvas();
+    return c && viewRevealed_ && c->viewport().getViewPosition() == revealedViewPosition_;
+}
+
 void PatcherFrameComponent::restoreViewAfterDrawer() {
     PatcherComponent *c = getCurrentCanvas();
-    if (!c || !viewRevealed_) return;
-    viewRevealed_ = false;
-    if (c->viewport().getViewPosition() != revealedViewPosition_) return;
+    if (!c) return;
     c->viewport().setViewPosition(savedViewPosition_);
     c->layoutCanvas();
 }

@@ -133,6 +133,7 @@ private:
     // scrolled meanwhile.
     void revealSelectionBesideDrawer();
     void restoreViewAfterDrawer();
+    bool stillRevealed();
     void layoutClickScreen();
     // Makes the window (or, without one, the frame) the size that holds the
     // main component at its present size with what now counts around it.

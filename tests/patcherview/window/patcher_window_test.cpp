@@ -402,6 +402,75 @@ TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
     EXPECT_EQ(frame_->mainComponent(), tessel::test::canvasOf(p));
 }
 
+TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}, ", \"toolbars_unpinned_last_save\": 2"));
+    ASSERT_NE(frame_, nullptr);
+    Toolbar &top = toolbar(Toolbar::kTop);
+    ASSERT_FALSE(top.isPinned());
+    juce::Component content;
+    content.setSize(100, 100);
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    top.showAnimated(0);
+    ASSERT_TRUE(top.isShown()) << "revealed on approach";
+    ASSERT_TRUE(toolbar(Toolbar::kLeft).isShown());
+    tessel::patcherview::DividerComponent *divider = frame_->divider();
+    ASSERT_NE(divider, nullptr);
+    const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    tessel::test::dragAt(window(), at, at + juce::Point<int>(-10, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_FALSE(top.isShown()) << "it slides away for the drag";
+    EXPECT_TRUE(toolbar(Toolbar::kLeft).isShown()) << "a pinned toolbar stays";
+    frame_->closeDrawer();
+}
+
+TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab) {
+    std::vector<std::string> boxes;
+    const char *titles[] = {"first", "second", "third", "fourth", "fifth", "sixth", "?"};
+    int i = 0;
+    for (const char *title : titles) {
+        const std::string inside = std::string(", \"patcher\": {\"showontab\": 1, \"title\": \"") + title +
+                                   "\", \"boxes\": [], \"lines\": []}";
+        const std::string id = "s" + std::to_string(i);
+        boxes.push_back(objectBox(id.c_str(), (std::string("p ") + title).c_str(), 20, 20 + 30 * i++, inside.c_str()));
+    }
+    open(editorPatcher(boxes));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 8) << "the root patcher's tab and seven";
+    window().setSize(260, window().getHeight());
+    tessel::test::runFor(60);
+    juce::Button *more = tabs->hiddenTabsButton();
+    ASSERT_NE(more, nullptr) << "the tabs no longer fit";
+    const juce::StringArray names = tabs->getTabNames();
+    std::vector<juce::String> offered;
+    const juce::PopupMenu menu = tabs->hiddenTabsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const juce::PopupMenu::Item &item = it.getItem();
+        EXPECT_FALSE(tabs->getTabbedButtonBar().getTabButton(item.itemID - 1)->isVisible());
+        EXPECT_EQ(names[item.itemID - 1], item.text) << "item number = tab index + 1";
+        offered.push_back(item.text);
+    }
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), juce::String("?")), offered.end()) << "never the menu tab";
+    EXPECT_EQ(offered.back(), "sixth");
+
+    ASSERT_FALSE(tabs->getTabbedButtonBar().getTabButton(names.indexOf("?"))->isVisible()) << "hidden too";
+
+    // The bar's button opens this menu; its last item chosen becomes the tab.
+    tessel::test::later([] {
+        if (auto *shown = juce::Component::getCurrentlyModalComponent()) {
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    ASSERT_TRUE(more->onClick);
+    more->onClick();
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), names.indexOf("sixth"));
+}
+
 TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
     const char *json = R"({"interface": {"toolbars": [
         {"id": "pw_special", "commands": ["cut", "-", "copy", "-", "--", " ", ":", "paste"]}],
