@@ -96,9 +96,24 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view)
     else setBounds(around);
     if (canvas_) canvas_->setBounds(canvasBounds.withPosition(toolbarThickness(kLeft), toolbarThickness(kTop) + getTopInset()));
     relayout();
+    juce::Desktop::getInstance().getAnimator().addChangeListener(this);
+}
+
+bool PatcherFrameComponent::sliding() const {
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (const auto &b : bars_)
+        if (b && animator.isAnimating(b.get())) return true;
+    for (const auto &t : toolbars_)
+        if (t && animator.isAnimating(t.get())) return true;
+    return false;
+}
+
+void PatcherFrameComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
+    if (!sliding()) relayout();
 }
 
 PatcherFrameComponent::~PatcherFrameComponent() {
+    juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     removeKeyListener(accelerators_.get());
     if (tabbed_) {
         tabbed_->removeComponentListener(this);
@@ -389,6 +404,9 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &, bool, boo
 void PatcherFrameComponent::updateTabs() {
     t_jpatcher *p = static_cast<t_jpatcher *>(object_attr_getobj(view_, gensym("patcher")));
     const bool wanted = p && p->tabs && linklist_getsize(p->tabs) > 0;
+    // The canvas moves between the frame and the tabs: a focus it had
+    // inside it (the keys of the menus reach the frame through it) stays.
+    const bool canvasHadFocus = canvas_ && canvas_->hasKeyboardFocus(true);
     if (!wanted && tabbed_) {
         tabbed_->removeComponentListener(this);
         tabbed_->clearTabs();
@@ -409,6 +427,8 @@ void PatcherFrameComponent::updateTabs() {
     }
     if (tabbed_) tabbed_->rebuildTabs();
     relayout();
+    if (canvasHadFocus && canvas_ && canvas_->isShowing() && !canvas_->hasKeyboardFocus(true))
+        canvas_->content().grabKeyboardFocus();
 }
 
 void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {

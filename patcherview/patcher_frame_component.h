@@ -32,6 +32,7 @@ class PatcherToolbarItemComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               private juce::ComponentListener,
+                              private juce::ChangeListener,
                               private uikit::MessageBarComponentListener,
                               private DividerComponentListener {
 public:
@@ -120,6 +121,10 @@ public:
 
 private:
     void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
+    // Bars and toolbars slide each on its own: once none moves any more, the
+    // frame lays them out again so that each lies against its neighbour.
+    void changeListenerCallback(juce::ChangeBroadcaster *) override;
+    bool sliding() const;
     void messageBarObjectLinkClicked() override;
     void messageBarDismissed() override;
     void messageBarButtonClicked(const juce::String &address) override;
