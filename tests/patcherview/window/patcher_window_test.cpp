@@ -93,6 +93,13 @@ protected:
         return p;
     }
     Toolbar &toolbar(int position) { return *frame_->toolbar(position); }
+    // A view of the patcher with no window, as a drawer or a holder shows.
+    static t_object *viewWithoutWindow(t_object *patcher) {
+        t_atom args[2];
+        atom_setobj(args, patcher);
+        atom_setsym(args + 1, gensym(""));
+        return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    }
     juce::Component &window() { return *frame_->getTopLevelComponent(); }
     // The command's item's enabled state in its menu, as the menu would show.
     bool menuItemEnabled(const char *menu, const char *command) {
@@ -192,10 +199,7 @@ TEST_F(PatcherWindow, TheSamplesMainPatcherShowsTheWholeFrameAndItsCommandsFollo
     tessel::test::runFor(40);
     ASSERT_TRUE(frame_->isFindBarShown());
     ASSERT_TRUE(frame_->bar(2).counts()) << "the message bar shows";
-    t_atom args[2];
-    atom_setobj(args, voice);
-    atom_setsym(args + 1, gensym(""));
-    auto *drawerView = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *drawerView = viewWithoutWindow(voice);
     ASSERT_NE(drawerView, nullptr);
     object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
     tessel::test::runFor(300); // the bars have slid in
@@ -650,10 +654,7 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     for (juce::Component *child : header->getChildren()) tabs.add(child);
     t_object *other = make(editorPatcher({objectBox("b", "t i", 20, 20)}));
     ASSERT_NE(other, nullptr);
-    t_atom args[2];
-    atom_setobj(args, other);
-    atom_setsym(args + 1, gensym(""));
-    auto *drawerView = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *drawerView = viewWithoutWindow(other);
     ASSERT_NE(drawerView, nullptr);
     const int width = window().getWidth();
     EXPECT_EQ(object_method(drawerView, gensym("getframecomponent_nosearch")), nullptr) << "a view without a window";
@@ -831,10 +832,7 @@ t_class *holderOwnerClass() {
 TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
     t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 40, 60, 60)}));
     ASSERT_NE(p, nullptr);
-    t_atom args[2];
-    atom_setobj(args, p);
-    atom_setsym(args + 1, gensym(""));
-    auto *held = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *held = viewWithoutWindow(p);
     ASSERT_NE(held, nullptr);
     object_method(held, gensym("setlocked"), reinterpret_cast<void *>(1));
     auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
@@ -879,10 +877,7 @@ TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
 TEST_F(PatcherWindow, AKeyTheHolderOwnerAnswersWithABoxMakesItHotWithItsNumberedButton) {
     t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 60, 60, 40)}));
     ASSERT_NE(p, nullptr);
-    t_atom args[2];
-    atom_setobj(args, p);
-    atom_setsym(args + 1, gensym(""));
-    auto *held = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *held = viewWithoutWindow(p);
     ASSERT_NE(held, nullptr);
     object_method(held, gensym("setlocked"), reinterpret_cast<void *>(1));
     auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
