@@ -4,6 +4,7 @@
 #include "patcherview/patcher_tabbed_component.h"
 
 #include "editing/patcher_controller.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -168,6 +169,7 @@ int PatcherTabbedComponent::findTabOfView(t_object *view) const {
 }
 
 void PatcherTabbedComponent::rebuildTabs() {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *patcher = patcherOfTabView(view_);
     if (!patcher) return;
     const juce::ScopedValueSetter<bool> guard(rebuilding_, true);
