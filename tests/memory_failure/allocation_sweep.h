@@ -24,8 +24,8 @@
 // output. A failing point is reported as "allocation N failing" with its
 // scenario and the range its process tried before it; to run it alone:
 //
-//   TESSEL_FAIL_AT=N build/tests/memory_failure_tests \
-//       --gtest_filter='LoadersOutOfMemory.<scenario test>'
+//   TESSEL_FAIL_AT=N build/tests/memory_failure_tests
+//       --gtest_filter='LoadersOutOfMemory.<scenario test>'   (one line)
 //
 // or TESSEL_FAIL_AT=M-N for the points from M to N, M-N/S for every S-th of
 // them (a rerun of chosen points is never shared). A run's count can shift
