@@ -516,6 +516,32 @@ TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
     frame_->closeDrawer();
 }
 
+TEST_F(PatcherWindow, FullScreenHidesTheToolbarsAndTheDrawerAndLeavingBringsThemBack) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_TRUE(frame_->drawer()->isVisible());
+    object_method(view_, gensym("fullscreen"), nullptr, reinterpret_cast<void *>(1));
+    tessel::test::runFor(60);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_EQ(frame_->toolbarThickness(position), 0) << position;
+    EXPECT_TRUE(frame_->isDrawerOpen()) << "still open, only hidden";
+    EXPECT_FALSE(frame_->drawer()->isVisible());
+    EXPECT_FALSE(frame_->divider()->isVisible());
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    EXPECT_EQ(canvas->getBounds(), frame_->getLocalBounds()) << "the canvas takes the whole screen";
+    tessel::test::saveSnapshot(window(), "full screen");
+
+    object_method(view_, gensym("fullscreen"), nullptr, nullptr);
+    tessel::test::runFor(60);
+    EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), Toolbar::kThickness);
+    EXPECT_TRUE(frame_->drawer()->isVisible());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(Toolbar::kThickness, Toolbar::kThickness));
+    frame_->closeDrawer();
+}
+
 TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab) {
     std::vector<std::string> boxes;
     const char *titles[] = {"first", "second", "third", "fourth", "fifth", "sixth", "?"};
