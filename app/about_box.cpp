@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/patcher_services.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
@@ -64,13 +65,8 @@ t_object *buildPatcher(SysAbout *x) {
     const AboutRect r = aboutRect(area.getX(), area.getY(), area.getWidth(), area.getHeight());
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 @toolbarid \"\"",
                                          double(r.x), double(r.y), double(r.width), double(r.height));
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = newLockedPatcher(d);
     if (!patcher) return nullptr;
-    object_attr_setlong(patcher, gensym("locked"), 1);
     object_attr_setsym(patcher, gensym("title"), symbol_tr(gensym("About Tessel 7")));
     object_attr_setlong(patcher, gensym("noedit"), 1);
     windowMessage(patcher, {"flags", "nozoom"});
@@ -165,6 +161,7 @@ const char *aboutNotice() {
 t_object *aboutPatcher() { return instance ? instance->patcher : nullptr; }
 
 void aboutClose() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!instance || !instance->patcher) return;
     t_object *p = instance->patcher;
     object_detach_byptr(instance, p);
@@ -184,6 +181,7 @@ void sysabout_versionstring(char *buffer, long size) {
 }
 
 void sysabout_show(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     initAboutBoxClass();
     if (!instance) {
         instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));

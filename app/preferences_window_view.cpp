@@ -309,15 +309,8 @@ bool buildWindow(SingleInspector *x) {
         "@toolbarid %s @defaultfocusbox insp",
         left, top, width, height, title ? title->s_name : str_tr("inspector"), bg.red, bg.green, bg.blue, bg.alpha,
         toolbar && *toolbar->s_name ? toolbar->s_name : "\"\"");
-    if (!d) return false;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = newLockedPatcher(d, false);
     if (!patcher) return false;
-    object_attr_setlong(patcher, gensym("locked"), 1);
-    object_attr_setlong(patcher, gensym("enablehscroll"), 0);
-    object_attr_setlong(patcher, gensym("enablevscroll"), 0);
     for (const char *word : {"nomenu", "exec"}) {
         t_atom w;
         atom_setsym(&w, gensym(word));
