@@ -14,6 +14,7 @@
 #include "app/translations.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "kernel/char_class.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/packages.h"
@@ -89,7 +90,7 @@ std::optional<std::string> formatArguments(const char *format) {
                 out += "i;";
                 ++p;
             }
-            while (*p >= '0' && *p <= '9') ++p;
+            while (tessel::kernel::isDigit(*p)) ++p;
         };
         width();
         if (*p == '$') return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "kernel/inlet.h"
 #include "kernel/outlet.h"
 #include "object/class_record.h"
@@ -35,7 +36,7 @@ std::string textOf(t_symbol *s) { return s && s->s_name ? s->s_name : ""; }
 
 // "in3", "ft1": the numbered inlet messages of the older interface.
 bool numberedInletMessage(const char *name) {
-    return (std::strncmp(name, "in", 2) == 0 || std::strncmp(name, "ft", 2) == 0) && name[2] >= '0' && name[2] <= '9';
+    return (std::strncmp(name, "in", 2) == 0 || std::strncmp(name, "ft", 2) == 0) && tessel::kernel::isDigit(name[2]);
 }
 
 // "(a, b, c, d,..)": the messages a client can send the object's class.

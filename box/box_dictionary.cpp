@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -127,7 +128,7 @@ bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
     bool found = false;
     for (t_atom_long i = 0; i < ac && !found; ++i) {
         const char *text = av[i].a_type == ATOMTYPE_SYM && av[i].a_w.w_sym ? av[i].a_w.w_sym->s_name : nullptr;
-        found = text && text[0] == '#' && text[1] >= '0' && text[1] <= '9';
+        found = text && text[0] == '#' && tessel::kernel::isDigit(text[1]);
     }
     sysmem_freeptr(av);
     return found;

@@ -21,6 +21,7 @@
 #include "object/liveness.h"
 #include "patcher/drag_record.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/files/fileformat.h"
@@ -536,6 +537,28 @@ void *jsaveMethod(Bpatcher *x, t_dictionary *d) {
     return nullptr;
 }
 
+// "transform_topatcher": the box that takes this one's place as an object
+// box, a subpatcher holding the embedded patcher's contents, or an
+// abstraction of the file's name.
+void *transformToPatcherMethod(Bpatcher *x, t_symbol *, t_dictionary **out) {
+    if (!out) return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    if (!x->patcher) {
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("patcher"));
+    } else if (!x->fromFile) {
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
+        dictionary_appendsym(d, gensym("text"), gensym("patcher"));
+        object_method(x->patcher, gensym("appendtodictionary"), d);
+    } else {
+        // The name goes in as one text, whatever characters it holds.
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
+        dictionary_appendsym(d, gensym("text"), x->name);
+    }
+    *out = d;
+    return nullptr;
+}
+
 // The older patcher form: the rectangle, the offset, the name, the flags
 // (bit 0 border, 1 embed, 2 no scroll bars), then the arguments.
 void *stdargsMethod(Bpatcher *, t_dictionary *d, t_symbol *, t_atom_long argc, t_atom *argv) {
@@ -772,6 +795,8 @@ void bpatcherInitClass() {
         {M(hittestMethod), "hittest", ATOMTYPE_CANT},
     };
     for (const Entry &e : entries) class_addmethod(c, e.fn, e.name, e.type, 0);
+    if (auto add = tessel::patcher::upperServices().addTransform)
+        add(c, M(transformToPatcherMethod), "transform_topatcher", nullptr, "Bpatcher to Patcher");
     class_register(gensym("box"), c);
     bpatcherClass = c;
 }

@@ -139,10 +139,21 @@ endforeach()
 # The whole core as linker options: each archive linked whole.
 set(TESSEL_WHOLE_CORE "LINKER:--whole-archive" ${TESSEL_LAYER_FILES} "LINKER:--no-whole-archive")
 
+find_program(TESSEL_PYTHON python3 REQUIRED)
+# An include written relative to the including file ("../patcher/x.h")
+# finds its folder whatever the layer's view holds: every include is
+# checked against the layer order before the top archive compiles. The
+# check reads the tree, not the build, so it runs at every build (half a
+# second).
+add_custom_target(tessel_layer_includes
+  COMMAND "${TESSEL_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/check_layers.py" --quiet
+  COMMENT "Checking that no include runs up the layer order"
+  VERBATIM)
+add_dependencies(TesselCore tessel_layer_includes)
+
 # A call that runs up without an include (a declaration of its own) is found
 # in the archives: no archive may leave a symbol undefined that only an
 # archive above it defines. Checked before the shared library links.
-find_program(TESSEL_PYTHON python3 REQUIRED)
 set(_layer_args "")
 foreach(_target ${TESSEL_LAYER_TARGETS})
   list(APPEND _layer_args "${_target}=$<TARGET_FILE:${_target}>")

@@ -9,6 +9,7 @@
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
+#include "kernel/char_class.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
@@ -114,10 +115,7 @@ t_symbol *lowercaseName(const char *name, bool limit) {
     char stackBuf[512];
     char *buf = n < sizeof stackBuf ? stackBuf : sysmem_newptr(n + 1);
     if (!buf) return gensym(name);
-    for (size_t i = 0; i < n; ++i) {
-        char c = name[i];
-        buf[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
+    for (size_t i = 0; i < n; ++i) buf[i] = tessel::kernel::toLowerAscii(name[i]);
     buf[n] = 0;
     t_symbol *s = gensym(buf);
     if (buf != stackBuf) sysmem_freeptr(buf);

@@ -11,6 +11,7 @@
 #include "files/lookup_scope.h"
 #include "files/path_cache.h"
 #include "files/project_lookup.h"
+#include "kernel/char_class.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_files.h"
@@ -24,20 +25,6 @@ namespace {
 bool exhaustive = false; // main thread only, like the lists
 
 constexpr t_fourcc kFolder = fourcc("fold");
-
-bool lowerEqual(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-bool endsWith(const char *name, const char *suffix) {
-    size_t n = std::strlen(name), m = std::strlen(suffix);
-    return m <= n && lowerEqual(name + n - m, suffix);
-}
 
 // The item of that name in one node: a folder's file (typed with the list,
 // sniffed when needed) or a container's entry with its stored type.
@@ -102,7 +89,7 @@ bool forEachCompletion(const char *name, const t_fourcc *types, int16_t count,
     for (int16_t i = 0; i < count; ++i) {
         int32_t n = fileformat_suffixesfortype(types[i], suffixes, nullptr);
         for (int32_t k = 0; k < n; ++k)
-            if (endsWith(name, suffixes[k]->s_name)) return false;
+            if (tessel::kernel::endsWithIgnoringCase(name, suffixes[k]->s_name)) return false;
     }
     size_t len = std::strlen(name);
     std::string candidate;

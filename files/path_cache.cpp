@@ -21,6 +21,7 @@
 #include "files/path_cache.h"
 #include "files/locatefile_internal.h"
 #include "files/path_text.h"
+#include "kernel/char_class.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/filewatcher.h"
@@ -100,16 +101,11 @@ t_pathcache_fast *applicationCache = nullptr;
 
 constexpr size_t kMaxLookupName = 511;
 
-void lowerAscii(char *s) {
-    for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z') *s = char(*s + 32);
-}
-
 t_symbol *lowered(const char *text) {
     char buf[MAX_PATH_CHARS];
     strncpy(buf, text, sizeof buf - 1);
     buf[sizeof buf - 1] = 0;
-    lowerAscii(buf);
+    tessel::kernel::lowerAsciiInPlace(buf);
     return gensym(buf);
 }
 
@@ -385,7 +381,7 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
     base[sizeof base - 1] = 0;
     t_fourcc type = 0;
     if (fileformat_typeforsuffix(name, &type) && type) fileformat_matchsuffix(base, &type, 1, 0);
-    lowerAscii(base);
+    tessel::kernel::lowerAsciiInPlace(base);
     f->type = type; // by suffix until a lookup reads the file
     f->name = gensym(name);
     f->fullname = lowered(name);
@@ -474,7 +470,7 @@ int16_t pathcache_fast_lookup(t_pathcache_fast *cache, char *name, t_pathid *pat
     char probe[kMaxLookupName + 1];
     strncpy(probe, name, kMaxLookupName);
     probe[kMaxLookupName] = 0;
-    lowerAscii(probe);
+    tessel::kernel::lowerAsciiInPlace(probe);
     t_symbol *full = gensym(probe);
     fileformat_matchsuffix(probe, types, count, 0);
     t_symbol *base = gensym(probe);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/application_services.h"
+#include "kernel/char_class.h"
 #include "platform/own_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -214,7 +215,7 @@ template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
 bool allDigits(const std::string &s) {
     if (s.empty()) return false;
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (!tessel::kernel::isDigit(c)) return false;
     return true;
 }
 

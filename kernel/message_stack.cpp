@@ -9,6 +9,7 @@
 
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -109,10 +110,7 @@ t_max_err getArguments(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av
 
 t_max_err getPatcherSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
     t_symbol *name = nullptr;
-    void *patcher = nullptr;
-    if (x->destination && tessel::object::isLiveObject(x->destination) &&
-        object_obex_lookup(x->destination, gensym("#P"), &patcher) == KERNEL_ERR_NONE && patcher &&
-        tessel::object::isLiveObject(patcher))
+    if (t_object *patcher = tessel::object::obexPatcher(x->destination))
         name = object_attr_getsym(patcher, gensym("name"));
     return oneSymbol(name && name->s_name && *name->s_name ? name : noneSymbol(), ac, av);
 }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "kernel/char_class.h"
 #include "tessel/object/dictionary_blob.h"
 
 namespace tessel::object {
@@ -22,7 +23,7 @@ static_assert(sizeof kBeginMarker - 1 == kMarkerLength && sizeof kEndMarker - 1 
 constexpr int kLineLength = 60;
 
 bool isAlphabet(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '.';
+    return tessel::kernel::isLetterOrDigit(c) || c == '+' || c == '.';
 }
 
 // The headless text of the bytes; false when the toolkit fails.

@@ -14,6 +14,7 @@
 #include "object/dictionary_record.h"
 #include "object/dictobj_internal.h"
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/outlet.h"
@@ -266,9 +267,7 @@ void dictNotify(t_dict_object *x, t_dictionary *changed) {
         if (!isLiveObject(o)) continue;
         object_notify(o, modified, nullptr);
         if (!o->embed) continue;
-        t_object *patcher = nullptr;
-        if (object_obex_lookup(o, gensym("#P"), &patcher) == KERNEL_ERR_NONE && patcher && isLiveObject(patcher))
-            object_attr_setlong(patcher, gensym("dirty"), 1);
+        if (t_object *patcher = obexPatcher(o)) object_attr_setlong(patcher, gensym("dirty"), 1);
     }
 }
 

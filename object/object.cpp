@@ -18,6 +18,7 @@
 #include "object/notify_pin.h"
 #include "object/obex.h"
 #include "object/object_alloc.h"
+#include "object/patcher_place.h"
 #include "object/prototype.h"
 #include "object/object_services.h"
 #include "object/registry.h"
@@ -161,8 +162,7 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     if (k->header_only && k->obex_offset <= 0) return x;
     if (k->obex_offset > 0) object_obex_enforce(x);
     if (k->flags & CLASS_FLAG_BOX) {
-        auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-        if (isLiveObject(patcher)) object_obex_store(x, gensym("#P"), patcher);
+        if (t_object *patcher = patcherBeingBuilt()) object_obex_store(x, gensym("#P"), patcher);
         auto takeFlag = objectServices().takeOneShotBoxFlag;
         bool oneShot = takeFlag && takeFlag();
         auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
@@ -250,8 +250,7 @@ void *object_new_typed_imp(t_symbol *ns, t_symbol *classname, int64_t argc, t_at
         return typedmess_call(maker, ctor, c->name, int16_t(argc), argv);
 
     int32_t madeHere = 0;
-    t_dictionary *d = object_dictionary_fromnewargs(static_cast<t_object *>(gensym("#P")->s_thing), c, argc, argv,
-                                                    flags, &madeHere);
+    t_dictionary *d = object_dictionary_fromnewargs(patcherBeingBuilt(), c, argc, argv, flags, &madeHere);
     if (!d) return nullptr;
     t_symbol *sD = gensym("#D");
     void *previous = sD->s_thing;

@@ -12,6 +12,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -130,8 +131,7 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     // The patcher being built may override the class defaults through its
     // object-defaults object; its answer is a new dictionary of our own.
     t_dictionary *overridden = nullptr;
-    auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-    if (patcher && isLiveObject(patcher)) {
+    if (t_object *patcher = patcherBeingBuilt()) {
         t_object *defaults = nullptr;
         if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == KERNEL_ERR_NONE && defaults &&
             isLiveObject(defaults)) {

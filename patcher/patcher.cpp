@@ -9,6 +9,7 @@
 #include "box/box_internal.h"
 #include "files/load_services.h"
 #include "kernel/connection.h"
+#include "object/patcher_place.h"
 #include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -66,9 +67,7 @@ t_jpatcher *patcherOfBox(t_object *box) {
     if (!box || !isLiveObject(box)) return nullptr;
     if (t_jbox *b = tessel::box::asBox(box))
         if (t_jpatcher *p = asPatcher(b->b_patcher)) return p;
-    void *p = nullptr;
-    object_obex_lookup(box, gensym("#P"), &p);
-    return asPatcher(p);
+    return asPatcher(tessel::object::obexPatcher(box));
 }
 
 t_jpatcher *parentOf(t_jpatcher *p) {

@@ -5,6 +5,7 @@
 // inlet, and the order of tabs.
 #include "patcher/patcher_services.h"
 
+#include "object/patcher_place.h"
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
@@ -191,11 +192,9 @@ t_object *topPatcherOfObject(t_object *patcher) {
     }
     t_object *top = patcher;
     for (int i = 0; top && i < kMaxNesting; ++i) {
-        void *outer = nullptr;
-        if (!object::isLiveObject(top) || object_obex_lookup(top, gensym("#P"), &outer) != KERNEL_ERR_NONE ||
-            !outer || outer == top || !object::isLiveObject(outer))
-            break;
-        top = static_cast<t_object *>(outer);
+        t_object *outer = object::obexPatcher(top);
+        if (!outer || outer == top) break;
+        top = outer;
     }
     return top;
 }

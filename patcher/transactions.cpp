@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
@@ -47,10 +48,7 @@ void notifyTransaction(t_object *po, t_object *view, t_symbol *msg) {
 }
 
 std::string lowered(std::string s, bool caseSensitive) {
-    if (!caseSensitive)
-        for (char &c : s)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+    return caseSensitive ? s : tessel::kernel::lowerAscii(s);
 }
 
 // The text a box shows: its text field's when it has one, else the text

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/menus_accelerators.h"
+#include "object/patcher_place.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcher_toolbar_item.h"
@@ -457,10 +458,7 @@ void PatcherFrameComponent::updateMessageBar() {
 void PatcherFrameComponent::messageBarObjectLinkClicked() {
     t_object *o = entryObject(firstPendingMessage(view_));
     t_object *patcher = o ? jbox_get_patcher(o) : nullptr;
-    if (!patcher) {
-        t_object *found = nullptr;
-        if (o && object_obex_lookup(o, gensym("#P"), &found) == KERNEL_ERR_NONE) patcher = found;
-    }
+    if (!patcher) patcher = tessel::object::obexPatcher(o);
     if (!patcher) return;
     if (patcher != object_attr_getobj(view_, gensym("patcher"))) {
         object_method(patcher, gensym("vis"));

@@ -85,10 +85,7 @@ Tables &tables() {
 }
 
 t_symbol *lowerCased(t_symbol *s) {
-    std::string text = s && s->s_name ? s->s_name : "";
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return gensym(text.c_str());
+    return gensym(tessel::kernel::lowerAscii(s && s->s_name ? s->s_name : "").c_str());
 }
 
 void enter(int32_t number, t_symbol *name) {

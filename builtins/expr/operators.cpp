@@ -150,7 +150,7 @@ template <BinOp Op> void floatRightMethod(Binop *x, double f) {
 // "opname": the first word of the object's box text, into the buffer; 0,
 // or -1 when there is no box or no text.
 t_atom_long binopOpname(Binop *x, char *text) {
-    t_object *box = boxOfObject(&x->ob);
+    t_object *box = obexBox(&x->ob);
     if (!box || !text) return -1;
     t_atom_long ac = 0;
     t_atom *av = nullptr;

@@ -247,7 +247,7 @@ t_itm *lookupTransport(t_symbol *name, t_object *scheduler) {
 
 // The default clock source name of the object's patcher, or null.
 t_symbol *patcherDefaultSource(t_object *o) {
-    t_object *patcher = tessel::builtins::patcherOfObject(o);
+    t_object *patcher = tessel::builtins::obexPatcher(o);
     if (!patcher) return nullptr;
     t_symbol *name = nullptr;
     if (object_obex_lookup(patcher, gensym("##defaultclocksourcename##"), &name) != KERNEL_ERR_NONE) return nullptr;
