@@ -51,7 +51,11 @@ ZoomableComponent::ZoomableComponent(PatcherZoom *zoom) : zoom_(zoom) {
     getProperties().set("ZoomableComponent", true);
 }
 
-ZoomableComponent::~ZoomableComponent() { zoom_->animator.cancelAnimation(this, false); }
+ZoomableComponent::~ZoomableComponent() {
+    // The picture reads this item's flag: it goes first.
+    if (hasCachedPicture()) setCachedComponentImage(nullptr);
+    zoom_->animator.cancelAnimation(this, false);
+}
 
 void ZoomableComponent::updateZoomedBounds() {
     double x = 0, y = 0, w = 0, h = 0;
