@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/patcher_services.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
@@ -160,6 +161,7 @@ const char *aboutNotice() {
 t_object *aboutPatcher() { return instance ? instance->patcher : nullptr; }
 
 void aboutClose() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!instance || !instance->patcher) return;
     t_object *p = instance->patcher;
     object_detach_byptr(instance, p);
@@ -179,6 +181,7 @@ void sysabout_versionstring(char *buffer, long size) {
 }
 
 void sysabout_show(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     initAboutBoxClass();
     if (!instance) {
         instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));

@@ -14,6 +14,7 @@
 #include "app/run_options.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/main.h"
 #include "tessel/files/container_load.h"
 #include "tessel/files/fileformat.h"
@@ -76,6 +77,7 @@ t_pathid applicationFolderId() {
 }
 
 void open_app_collective() {
+    TESSEL_ASSERT_MAIN_THREAD();
     files::containerLoadServices().topLevelPatchersStayOpen = topLevelPatchersStayOpen;
     if (!main_appcollective_exists()) return;
     std::string name = containerName();
@@ -111,6 +113,7 @@ void open_app_collective_load() {
 t_xpcoll *applicationContainer() { return appContainer; }
 
 void closeApplicationContainer() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!appContainer) return;
     t_xpcoll *x = appContainer;
     appContainer = nullptr;

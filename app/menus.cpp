@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/menu_registry.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -214,6 +215,7 @@ void menuClassAddMethods(t_class *c) {
 t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler, t_symbol *icon, t_symbol *downicon,
                    t_symbol *caption, t_symbol *downcaption, t_symbol *defaultcommand, long navkey, long flags,
                    long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     jmenu_init();
     auto &m = menuModel();
     auto *menu = static_cast<t_jmenu *>(object_alloc(m.menuClass));
@@ -257,6 +259,7 @@ t_jmenu *jmenu_lookup(t_symbol *name) {
 }
 
 void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!menu || !item) return;
     auto &m = menuModel();
     linklist_append(menu->items, item);

@@ -1,6 +1,7 @@
 // The application's patcher calls and their answers while nothing is
 // installed (see the header).
 #include "app/patcher_services.h"
+#include "kernel/main_thread.h"
 
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -16,6 +17,7 @@ constexpr t_max_err kFailed = -1;
 } // namespace
 
 void installPatcherServices(const PatcherServices *functions) {
+    TESSEL_ASSERT_MAIN_THREAD();
     installed = functions ? *functions : PatcherServices{};
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tessel_object.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
@@ -132,6 +133,7 @@ void preferences_attr_setproperties(t_class *c, const char *name, const char *la
 
 t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
                              const char *category, int32_t attrflags, method getter, method setter, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_class *c = tesselClass();
     if (!c || !name) return nullptr;
     t_object *attr = class_attr_get(c, gensym(name));
@@ -155,6 +157,7 @@ t_object *preferences_define(const char *name, const char *type, const char *lab
 
 t_object *preferences_defineoption(const char *name, const char *label, const char *category, uint8_t *optionpointer,
                                    method notifier, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_class *c = tesselClass();
     if (!c || !name) return nullptr;
     t_object *attr = class_attr_get(c, gensym(name));

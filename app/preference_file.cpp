@@ -13,6 +13,7 @@
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
 #include "files/patcher_model.h"
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -206,10 +207,12 @@ bool equalsPrototype(t_object *x, t_symbol *name) {
 } // namespace
 
 void preferences_addwatcher(PreferenceWatcherFunction f) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (f) watcherFunctions().push_back(f);
 }
 
 void preferences_read() {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_pathid folder = 0;
     if (preferences_path(nullptr, 1, &folder) != 0) return;
     t_tessel *x = tesselObject();
@@ -240,6 +243,7 @@ void preferences_read() {
 }
 
 void preferences_save() {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_pathid folder = 0;
     if (preferences_path(nullptr, 1, &folder) != 0) return;
     t_tessel *x = tesselObject();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/toolbars.h"
+#include "kernel/main_thread.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -88,6 +89,7 @@ double numberOf(t_dictionary *d, const char *key, double def) {
 namespace tessel::app {
 
 void toolbarClassesInit() {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &m = model();
     if (m.toolbarClass) return;
     t_symbol *nobox = gensym("nobox");
@@ -209,6 +211,7 @@ t_jcontrol *jcontrol_lookup(t_symbol *name) {
 }
 
 t_toolbaritem *toolbaritem_new(t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     jmenu_init();
     auto *item = static_cast<t_toolbaritem *>(object_alloc(model().itemClass));
     if (!item) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -42,6 +43,7 @@ void traceFinishEnd() {
 using namespace tessel::app;
 
 void trace_end(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!state.on) return;
     state.stepRequest = 0;
     if (state.paused && state.nested) {

@@ -14,6 +14,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_view_services.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
@@ -551,6 +552,7 @@ void cacheViewHostAttributes(t_jbox *b, t_dictionary *d) {
 }
 
 void finishViewHostRecord(t_jbox *b) {
+    TESSEL_ASSERT_MAIN_THREAD();
     void *found = nullptr;
     t_dictionary *cached = nullptr;
     if (object_obex_lookup(&b->b_ob, cachedKey(), &found) == KERNEL_ERR_NONE && found) {
@@ -573,6 +575,7 @@ void finishViewHostRecord(t_jbox *b) {
 }
 
 void dropViewHostRecord(t_jbox *b) {
+    TESSEL_ASSERT_MAIN_THREAD();
     void *found = nullptr;
     if (object_obex_lookup(&b->b_ob, cachedKey(), &found) == KERNEL_ERR_NONE && found) {
         object_obex_chuck(&b->b_ob, cachedKey());
@@ -620,6 +623,7 @@ t_atom_long jbox_candisplayview(t_object *box) {
 }
 
 t_atom_long jbox_displaycontainingview(t_object *box) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jbox *b = asBox(box);
     if (!b || !jbox_candisplayview(box)) return 0;
     BoxView *x = recordOf(box);

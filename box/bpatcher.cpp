@@ -18,6 +18,7 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "files/patcher_load_state.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/drag_record.h"
 #include "patcher/patcher_internal.h"
@@ -290,6 +291,7 @@ bool currentFormBeside(const char *name, t_pathid path, char *out, size_t size) 
 }
 
 void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
+    TESSEL_ASSERT_MAIN_THREAD();
     (void)recordUndo; // the editing controller does not undo yet
     t_jbox *b = &x->box;
     if (x->patcher) tellPatcher(b, gensym("freecontainedview"));
@@ -343,6 +345,7 @@ void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
 }
 
 void loadEmbedded(Bpatcher *x, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jbox *b = &x->box;
     t_dictionary *pd = d;
     t_object *inner = nullptr;
@@ -433,6 +436,7 @@ t_symbol *legacyName(t_dictionary *d) {
 }
 
 void *bpatcherNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_dictionary *d = object_dictionaryarg(argc, argv);
     t_object *parent = nullptr;
     if (!d || dictionary_getobject(d, gensym("#P"), &parent) != KERNEL_ERR_NONE || !asPatcher(parent)) return nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "box/box_internal.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 
@@ -67,6 +68,7 @@ t_max_err setShowcolumnheader(t_object *, t_object *, t_atom_long ac, t_atom *av
 } // namespace
 
 void inspectorPreferencesDefine() {
+    TESSEL_ASSERT_MAIN_THREAD();
     static bool defined = false;
     if (defined) return;
     defined = true;

@@ -4,6 +4,7 @@
 
 #include "editing/drag_service.h"
 #include "editing/file_drag.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/symbol.h"
@@ -62,6 +63,7 @@ void DragRecipient::itemDragExit(const SourceDetails &details) {
 }
 
 void DragRecipient::itemDropped(const SourceDetails &details) {
+    TESSEL_ASSERT_MAIN_THREAD();
     const juce::String description = details.description.toString();
     juce::Point<int> at = details.localPosition, offset;
     if (adjustDropPosition(description, details.sourceComponent.get(), at.x, at.y, offset)) at += offset;

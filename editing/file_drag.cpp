@@ -13,6 +13,7 @@
 #include "editing/drag_service.h"
 #include "files/lookup_scope.h"
 #include "files/project_lookup.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -148,6 +149,7 @@ t_object *filedragNew(t_symbol *key, t_symbol *name, t_symbol *role) {
 }
 
 patcher::DragRecord *dragFromFiles(const std::vector<std::string> &paths, t_symbol **key, bool &isNew) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *k = fileListKey(paths);
     if (key) *key = k;
     isNew = dragKey() != k;

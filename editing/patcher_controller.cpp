@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -202,6 +203,7 @@ void patchercontroller_initclass(void) {
 }
 
 t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const char *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c) return KERNEL_ERR_GENERIC;
     if (c->state->depth++ == 0) c->state->open = {translated(name ? name : ""), 0};
@@ -209,6 +211,7 @@ t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const cha
 }
 
 t_max_err jpatchercontroller_endtransaction(t_object *controller) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || c->state->depth == 0) return KERNEL_ERR_GENERIC;
     if (--c->state->depth == 0) record(c, std::move(c->state->open));
@@ -273,6 +276,7 @@ t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *sour
 }
 
 t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long, t_atom *dictionary) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || !c->patcher || !dictionary) return nullptr;
     t_atom rv;
@@ -285,6 +289,7 @@ t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long, t_atom
 }
 
 t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || !c->patcher) return KERNEL_ERR_GENERIC;
     std::vector<t_object *> cords, boxes;

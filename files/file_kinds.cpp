@@ -14,6 +14,7 @@
 #include "files/file_kinds.h"
 #include "files/icon_loader.h"
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -224,6 +225,7 @@ void filekind_initclass(void) {
 }
 
 t_filekind *filekind_new(t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     filekind_initclass();
     if (!kindClass || !name || !kindsByName) return nullptr;
     auto *kind = static_cast<_filekind *>(object_alloc(kindClass));
@@ -243,6 +245,7 @@ t_filekind *filekind_new(t_symbol *name) {
 }
 
 void filekind_register(t_symbol *kindname, t_symbol *suffix, t_symbol *type) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!kindname || !suffix || !type) return;
     filekind_initclass();
     if (!kindMappings) return;

@@ -12,6 +12,7 @@
 #include "files/path_cache.h"
 #include "files/project_lookup.h"
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_files.h"
@@ -135,6 +136,7 @@ void setExhaustiveLookup(bool on) { exhaustive = on; }
 bool exhaustiveLookup() { return exhaustive; }
 
 void publishLookupSymbols() {
+    TESSEL_ASSERT_MAIN_THREAD();
     gensym("__locatefile_extended_flags__")->s_thing = reinterpret_cast<t_object *>(&locatefile_extended_flags);
     gensym("__path_getsearchpath_forcontext__")->s_thing = reinterpret_cast<t_object *>(&searchpath_forcontext);
 }

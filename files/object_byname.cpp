@@ -14,6 +14,7 @@
 #include "files/patcher_load_state.h"
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
@@ -154,6 +155,7 @@ t_object *newobj_abstraction(const char *filename, t_pathid path, t_fourcc type,
 }
 
 t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, t_pathid *) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!classname || outOfMemory()) return nullptr;
     PatcherBinding patcherBinding;
     bool exists = false;

@@ -219,6 +219,7 @@ bool onLoadingStack(t_symbol *name) {
 
 t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc type, int16_t argc, t_atom *argv,
                                     int16_t showText) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!name || !*name) return nullptr;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;
     std::string suffix = suffixOf(name);
@@ -279,6 +280,7 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
 }
 
 t_object *lowload_jpatcher_frombuffer(const char *text, t_atom_long length) {
+    TESSEL_ASSERT_MAIN_THREAD();
     LoadBracket bracket(1);
     patcherLoadState().containerLoad = true;
     t_object *made = jpatcher_load_frombuffer(nullptr, 0, text, length, 0, nullptr);

@@ -22,6 +22,7 @@
 #include "files/locatefile_internal.h"
 #include "files/path_text.h"
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/filewatcher.h"
@@ -311,6 +312,7 @@ const char *dateText(uint64_t date, char *out, size_t size) {
 void setApplicationPathCache(t_pathcache_fast *cache) { applicationCache = cache; }
 
 void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path, bool keepPlace) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!cache || !cache->tables) return;
     if (!keepPlace) cache->tables->places.erase(path);
     auto found = cache->tables->folders.find(path);
@@ -340,6 +342,7 @@ using namespace tessel;
 using namespace tessel::files;
 
 t_pathcache_fast *pathcache_fast_new(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!classesReady()) return nullptr;
     auto *cache = static_cast<_pathcache_fast *>(object_alloc(cacheClass));
     if (!cache) return nullptr;
@@ -361,6 +364,7 @@ t_pathcache_fast *pathcache_fast_application(void) { return applicationCache; }
 
 t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder *folder, const char *name,
                                      t_pathid path) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!cache || !cache->tables || !name || !*name || name[0] == '.') return nullptr;
     if (!folder) {
         // A file added alone again is the record it already has, brought up

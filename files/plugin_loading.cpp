@@ -13,6 +13,7 @@
 #include "files/lookup_scope.h"
 #include "files/plugin_loading.h"
 #include "files/project_lookup.h"
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "platform/module.h"
 #include "platform/private_folder.h"
@@ -66,6 +67,7 @@ int externals_hasfailed(t_pathid path, const char *filename) {
 }
 
 void externals_markfailed(t_pathid path, const char *filename) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *key = fullPathSymbol(path, filename);
     if (!key) return;
     if (!failedTable) {
@@ -90,6 +92,7 @@ void externals_remember(void *module) {
 }
 
 void unload_external_dlls(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     while (t_loadedexternal *r = loaded) {
         loaded = r->next;
         tessel::platform::unloadModule(r->module);
@@ -98,6 +101,7 @@ void unload_external_dlls(void) {
 }
 
 int load_external_dll(const char *filename, t_pathid path, t_symbol *classname) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!filename) return -1;
     if (path > 0) return xpcoll_loaddll(filename, classname, int16_t(path));
     if (externals_hasfailed(path, filename)) return -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/main_thread.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
@@ -227,6 +228,7 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
 }
 
 t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jpatcher *x = asPatcher(po);
     if (!x || !d) return KERNEL_ERR_GENERIC;
     bool isTop = !topOfWrite;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "patcherview/patcher_component.h"
@@ -184,6 +185,7 @@ juce::Point<int> PatcherMagnifierComponent::placementFor(juce::Point<int> mouse)
 }
 
 void PatcherMagnifierComponent::toggle() {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &desktop = juce::Desktop::getInstance();
     if (!isOnDesktop()) {
         setVisible(true);

@@ -8,6 +8,7 @@
 
 #include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcherview/alignment_guide_component.h"
 #include "patcherview/assistance_listener.h"
@@ -62,6 +63,7 @@ juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback
 
 PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     : editing::DragRecipient(this), patcher_(patcher), view_(view) {
+    TESSEL_ASSERT_MAIN_THREAD();
     defineBoxSnapMarginPreference();
     relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
     handleRefresh_ = qelem_new(this, reinterpret_cast<method>(handleRefreshTask));
@@ -189,6 +191,7 @@ void PatcherComponent::setHover(int kind, juce::Component *component, int index)
 }
 
 void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> listener) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!listener) return;
     for (auto &l : listeners_)
         if (l.get() == listener.get()) return;

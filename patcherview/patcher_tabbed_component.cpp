@@ -3,6 +3,7 @@
 // the menu tab "?", the tab bar's context menu and the bar's background.
 #include "patcherview/patcher_tabbed_component.h"
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -158,6 +159,7 @@ int PatcherTabbedComponent::findTabOfView(t_object *view) const {
 }
 
 void PatcherTabbedComponent::rebuildTabs() {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *patcher = patcherOfTabView(view_);
     if (!patcher) return;
     const juce::ScopedValueSetter<bool> guard(rebuilding_, true);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kernel/main_thread.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
 #include "tessel/app/preferences.h"
@@ -111,6 +112,7 @@ void SignalProbePatcherComponentListener::showOnCord(const char *selector, doubl
 }
 
 void SignalProbePatcherComponentListener::start(PatcherComponent &canvas) {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto *cord = dynamic_cast<PatchlineComponent *>(canvas.hoverComponent());
     if (!cord || !cord->cord()) return;
     int32_t index = -1;

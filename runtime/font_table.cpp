@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
@@ -121,11 +122,13 @@ std::vector<Category> &categories() {
 } // namespace
 
 void fontinfoEnter(int32_t number, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     fontmap_init();
     if (name) enter(number, name);
 }
 
 void fontmapSet(t_symbol *source, t_symbol *target, bool generic) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!source || !target) return;
     for (Mapping &m : mappings())
         if (m.source == source) {
@@ -180,6 +183,7 @@ std::vector<t_symbol *> classesOfCategory(t_symbol *category) {
 using namespace tessel::runtime;
 
 void fontmap_init(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Tables &t = tables();
     if (t.built) return;
     t.built = true;

@@ -11,6 +11,7 @@
 #include "builtins/midi/port_system.h"
 #include "builtins/midi/setup_window.h"
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/locatefile.h"
@@ -60,6 +61,7 @@ void setChannelCounts() {
 // ---- admitting drivers ----
 
 void admitDriver(t_object *driver) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (method setup = getfn(driver, gensym("setup"))) setup(driver, theSystem);
     theSystem->drivers.push_back(driver);
     readSetup(driver);
@@ -368,6 +370,7 @@ using namespace tessel::midi;
 t_sysmidi *sysmidi_get(void) { return theSystem; }
 
 void sysmidi_init(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (theSystem) return;
     for (const char *name : {"sysmidi", "#SM", "#MD", "#SM_DI", "mididriverinfo", "innum", "createinport"})
         gensym(name);
@@ -409,6 +412,7 @@ void sysmidi_init(void) {
 }
 
 void sysmidi_shutdown(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     // The MIDI Setup window reads the drivers' ports: it closes before they stop.
     tessel::midi::midisetupClose();
     if (!theSystem) return;
