@@ -616,4 +616,10 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     }
 }
 
+void PatcherComponent::setDragInProgress(bool active) {
+    if (active == dragInProgress_) return;
+    dragInProgress_ = active;
+    content_->repaint();
+}
+
 } // namespace tessel::patcherview

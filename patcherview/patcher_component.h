@@ -167,6 +167,10 @@ public:
     bool hasNewPatchlines() const;
     bool draggingBoxes() const { return moving_ || resizing_; }
     bool mouseDownActive() const { return mouseDownActive_; }
+    // A drag from elsewhere (a toolbar item, a palette) is under way over
+    // the program: the content shows itself ready for a drop.
+    bool dragInProgress() const { return dragInProgress_; }
+    void setDragInProgress(bool active);
 
     // Editing an unlocked view; every change goes through the patcher's
     // editing controller, one transaction per gesture.
@@ -321,6 +325,7 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
 
 private:
+    bool dragInProgress_ = false;
     struct MovedCordEnd;
     void endBoxDrag();
     std::vector<t_atom> selectedBoxAtoms();

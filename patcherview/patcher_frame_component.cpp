@@ -10,6 +10,7 @@
 #include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcher_toolbar_item.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcher_viewport.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -49,10 +50,14 @@ private:
 
 } // namespace
 
-PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
+PatcherFrameComponent::PatcherFrameComponent(t_object *view)
+    : view_(view), focusContainer_([this] { return currentView(); },
+                                   [this]() -> juce::Component * {
+                                       PatcherComponent *c = getCurrentCanvas();
+                                       return c ? &c->content() : nullptr;
+                                   }) {
     accelerators_ = std::make_unique<FrameAcceleratorKeys>(view);
     addKeyListener(accelerators_.get());
-    focusContainer_.setInterceptsMouseClicks(false, true);
     addAndMakeVisible(focusContainer_);
     void *canvas = nullptr;
     object_method(view, gensym("patchercomponent"), &canvas);
@@ -92,9 +97,24 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
     else setBounds(around);
     if (canvas_) canvas_->setBounds(canvasBounds.withPosition(toolbarThickness(kLeft), toolbarThickness(kTop) + getTopInset()));
     relayout();
+    juce::Desktop::getInstance().getAnimator().addChangeListener(this);
+}
+
+bool PatcherFrameComponent::sliding() const {
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (const auto &b : bars_)
+        if (b && animator.isAnimating(b.get())) return true;
+    for (const auto &t : toolbars_)
+        if (t && animator.isAnimating(t.get())) return true;
+    return false;
+}
+
+void PatcherFrameComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
+    if (!sliding()) relayout();
 }
 
 PatcherFrameComponent::~PatcherFrameComponent() {
+    juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     removeKeyListener(accelerators_.get());
     if (tabbed_) {
         tabbed_->removeComponentListener(this);
@@ -216,9 +236,22 @@ juce::Rectangle<int> PatcherFrameComponent::getContentBounds() const {
 
 juce::Rectangle<int> PatcherFrameComponent::getAvailableScreenArea() const {
     const juce::Rectangle<int> on = isOnDesktop() || getPeer() ? getScreenBounds() : getBounds();
-    if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on))
-        return d->userArea;
-    return on;
+    const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on);
+    if (!d) return on;
+    juce::Rectangle<int> area = d->userArea;
+    // The frame sits inside its window's caption, menu bar and border.
+    if (auto *window = dynamic_cast<juce::DocumentWindow *>(getTopLevelComponent())) {
+        juce::BorderSize<int> border = window->isResizable() ? window->getBorderThickness() : juce::BorderSize<int>();
+        if (juce::ComponentPeer *peer = window->isUsingNativeTitleBar() ? window->getPeer() : nullptr)
+            if (const auto frame = peer->getFrameSizeIfPresent()) border = border.addedTo(*frame);
+        int caption = window->isUsingNativeTitleBar() ? 0 : window->getTitleBarHeight();
+        if (juce::Component *menu = window->getMenuBarComponent()) caption += menu->getHeight();
+        area = area.withTrimmedTop(caption + border.getTop())
+                   .withTrimmedLeft(border.getLeft())
+                   .withTrimmedRight(border.getRight())
+                   .withTrimmedBottom(border.getBottom());
+    }
+    return area;
 }
 
 juce::Rectangle<int> PatcherFrameComponent::toolbarArea() const {
@@ -236,6 +269,11 @@ void PatcherFrameComponent::toolbarPinChanged(PatcherToolbarComponent *changed) 
     fitWindowAroundMain();
 }
 
+juce::ResizableWindow *PatcherFrameComponent::ownWindow() const {
+    auto *window = dynamic_cast<juce::ResizableWindow *>(getTopLevelComponent());
+    return window && window->getContentComponent() == this ? window : nullptr;
+}
+
 void PatcherFrameComponent::fitWindowAroundMain() {
     const juce::Component *m = mainComponent();
     if (!m) {
@@ -246,13 +284,13 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     savedMainBounds_ = {};
     const juce::Rectangle<int> needed = getBoundsWithToolbars(main.withPosition(0, 0));
     const int dw = needed.getWidth() - getWidth(), dh = needed.getHeight() - getHeight();
-    juce::Component *window = getTopLevelComponent();
-    if (window && window != this && isShowing()) {
+    juce::Component *window = ownWindow();
+    if (window && isShowing()) {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
         wanted = wanted.constrainedWithin(area);
         window->setBounds(wanted);
-    } else if (dw != 0 || dh != 0) {
+    } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
     }
     relayout();
@@ -367,6 +405,9 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &, bool, boo
 void PatcherFrameComponent::updateTabs() {
     t_jpatcher *p = static_cast<t_jpatcher *>(object_attr_getobj(view_, gensym("patcher")));
     const bool wanted = p && p->tabs && linklist_getsize(p->tabs) > 0;
+    // The canvas moves between the frame and the tabs: a focus it had
+    // inside it (the keys of the menus reach the frame through it) stays.
+    const bool canvasHadFocus = canvas_ && canvas_->hasKeyboardFocus(true);
     if (!wanted && tabbed_) {
         tabbed_->removeComponentListener(this);
         tabbed_->clearTabs();
@@ -387,6 +428,8 @@ void PatcherFrameComponent::updateTabs() {
     }
     if (tabbed_) tabbed_->rebuildTabs();
     relayout();
+    if (canvasHadFocus && canvas_ && canvas_->isShowing() && !canvas_->hasKeyboardFocus(true))
+        canvas_->content().grabKeyboardFocus();
 }
 
 void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
@@ -517,9 +560,9 @@ void PatcherFrameComponent::closeDrawer() {
 }
 
 void PatcherFrameComponent::showOrHideDrawerSide() {
-    juce::Component *window = getTopLevelComponent();
+    juce::Component *window = ownWindow();
     juce::Component *main = mainComponent();
-    const bool inWindow = window && window != this && isShowing();
+    const bool inWindow = window && isShowing();
     const int side = DividerComponent::kWidth + drawer_->rememberedWidth();
     if (drawerOpen_) {
         windowCarriesDrawer_ = false;
@@ -533,6 +576,8 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
             main->setSize(std::max(0, main->getWidth() - side), main->getHeight());
         }
     } else {
+        // Whether the user scrolled is seen before the wider canvas moves.
+        const bool giveViewBack = windowCarriesDrawer_ && stillRevealed();
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
@@ -543,8 +588,46 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         drawerClosing_ = false;
         divider_->setVisible(false);
         drawer_->setVisible(false);
+        relayout();
+        if (giveViewBack) restoreViewAfterDrawer();
+        viewRevealed_ = false;
+        return;
     }
     relayout();
+    if (windowCarriesDrawer_) revealSelectionBesideDrawer();
+}
+
+void PatcherFrameComponent::revealSelectionBesideDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    savedViewPosition_ = c->viewport().getViewPosition();
+    c->scrollToShowSelection(false);
+    c->layoutCanvas();
+    c->viewport().clampViewPosition();
+    revealedViewPosition_ = c->viewport().getViewPosition();
+    viewRevealed_ = true;
+}
+
+bool PatcherFrameComponent::stillRevealed() {
+    PatcherComponent *c = getCurrentCanvas();
+    return c && viewRevealed_ && c->viewport().getViewPosition() == revealedViewPosition_;
+}
+
+void PatcherFrameComponent::restoreViewAfterDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    c->viewport().setViewPosition(savedViewPosition_);
+    c->layoutCanvas();
+}
+
+void PatcherFrameComponent::dividerDragStarted() {
+    // Toolbars revealed on approach make way for the drag.
+    if (toolbarMode_ != 2) return;
+    for (int p : {kRight, kLeft, kTop, kBottom}) {
+        PatcherToolbarComponent &t = *toolbars_[size_t(p)];
+        if (t.isVisible() && t.hasItems() && !t.isPinned() && t.isShown())
+            t.hideAnimated(PatcherToolbarComponent::kSlideMs);
+    }
 }
 
 void PatcherFrameComponent::dividerMoved(juce::Rectangle<int>) {

@@ -266,6 +266,12 @@ t_max_err getDrawerwidth(t_patcherview *v, t_object *, t_atom_long *ac, t_atom *
     return answerLong(ac, av, v->drawerwidth);
 }
 
+// Whether the frame's drawer is open: what a drawer controller watches.
+t_max_err getPatcherdraweropen(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av) {
+    const PatcherFrameComponent *frame = viewFrame(v);
+    return answerLong(ac, av, frame && frame->isDrawerOpen() ? 1 : 0);
+}
+
 // ---- the object ----
 
 void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
@@ -510,6 +516,7 @@ void patcherviewInitClass() {
         {"captionowner", "object", 1, nullptr, nullptr, TESSEL_VIEW_FIELD(captionowner), false},
         {"fitinwindow", "char", 1, nullptr, M(setFitinwindow), TESSEL_VIEW_FIELD(fitinwindow), false},
         {"drawerwidth", "long", 1, M(getDrawerwidth), nullptr, -1, false},
+        {"patcherdraweropen", "char", 1, M(getPatcherdraweropen), nullptr, -1, true},
         {"overridelockedcommandenable", "char", 1, nullptr, nullptr, TESSEL_VIEW_FIELD(overridelockedcommandenable),
          false},
     };
