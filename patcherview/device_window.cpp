@@ -169,8 +169,11 @@ void *getassocMethod(t_loomwind *x) { return x->assoc; }
 void *getwindMethod(t_loomwind *x) { return x; }
 void *getsyswindMethod(t_loomwind *x) { return nativeHandleOf(x->component); }
 
+// At once, not at the next paint pass.
 void *repaintMethod(t_loomwind *x) {
-    if (x->component) x->component->repaint();
+    if (!x->component) return nullptr;
+    x->component->repaint();
+    if (juce::ComponentPeer *peer = x->component->getPeer()) peer->performAnyPendingRepaintsNow();
     return nullptr;
 }
 

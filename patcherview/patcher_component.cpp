@@ -283,8 +283,8 @@ void PatcherComponent::updateBackgroundLayerClicks() {
 void PatcherComponent::refreshImageBuffering() {
     for (auto &c : boxes_)
         if (object_attr_getlong(c->box(), gensym("useimagebuffer"))) {
-            c->setBufferedToImage(false);
-            c->setBufferedToImage(true);
+            c->setCachedPicture(false);
+            c->setCachedPicture(true);
         }
     viewport_->setBufferedToImage(false);
 }

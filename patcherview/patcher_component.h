@@ -441,6 +441,10 @@ private:
     // The items that follow a move by translation until it ends: the moving
     // boxes, their grow handles and their cords.
     std::vector<juce::Component::SafePointer<uikit::ZoomableComponent>> translated_;
+    // Of those, the cords drawn from a picture of their own meanwhile, and
+    // the largest picture a cord gets (pixels).
+    std::vector<juce::Component::SafePointer<uikit::ZoomableComponent>> picturedCords_;
+    static constexpr int kMovedCordPictureArea = 256 * 256;
     void translateWhileMoving(bool on);
     bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
     double lastMoveDx_ = 0, lastMoveDy_ = 0; // the offset of the last move step

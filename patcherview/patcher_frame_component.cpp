@@ -310,6 +310,7 @@ void PatcherFrameComponent::fitWindowAroundMain() {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
         wanted = wanted.constrainedWithin(area);
+        const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
         window->setBounds(wanted);
     } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
@@ -317,7 +318,9 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     relayout();
 }
 
-void PatcherFrameComponent::relayout() {
+void PatcherFrameComponent::relayout() { layOut(false); }
+
+void PatcherFrameComponent::layOut(bool ctrlResize) {
     if (layingOut_ || !bars_[2]) return; // not until the frame is made
     const juce::ScopedValueSetter<bool> guard(layingOut_, true);
     focusContainer_.setBounds(getLocalBounds());
@@ -337,9 +340,17 @@ void PatcherFrameComponent::relayout() {
     const int dv = drawerCounts ? divider_->getWidth() : 0;
     int dw = drawerCounts ? drawer_->getWidth() : 0;
     int mw = W - R - L - (drawerCounts ? dw + dv : 0);
-    if (drawerCounts && windowCarriesDrawer_ && mainComp) {
-        mw = mainComp->getWidth();
-        dw = std::max(0, W - mw - dv - R - L);
+    // The canvas keeps its width and the drawer takes the rest: while the
+    // window carries the drawer over it, and while the user resizes the
+    // window with Ctrl held, unless that would leave the drawer a sliver.
+    bool drawerResized = false;
+    if (drawerCounts && (windowCarriesDrawer_ || ctrlResize) && mainComp) {
+        const int rest = W - mainComp->getWidth() - dv - R - L;
+        if (windowCarriesDrawer_ || rest >= kDrawerClosingWidth || rest >= dw) {
+            mw = mainComp->getWidth();
+            dw = std::max(0, rest);
+            drawerResized = !windowCarriesDrawer_;
+        }
     }
     mw = std::max(0, mw);
     const int mh = std::max(0, F - H - Bt - T);
@@ -348,6 +359,7 @@ void PatcherFrameComponent::relayout() {
     if (drawerCounts) {
         divider_->setBounds(main.getWidth() + R + L, 0, dv, F);
         drawer_->setBounds(divider_->getRight(), 0, dw, F);
+        if (drawerResized) drawer_->rememberWidth();
     }
     const int across = main.getWidth() + R + L;
     // A toolbar that takes no room (hidden, without items, full screen)
@@ -371,7 +383,10 @@ void PatcherFrameComponent::relayout() {
 }
 
 void PatcherFrameComponent::resized() {
-    relayout();
+    // A resize the frame did not ask for is the user's.
+    const bool ctrlResize =
+        drawerOpen_ && !sizingWindow_ && ownWindow() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
+    layOut(ctrlResize);
     layoutClickScreen();
 }
 
@@ -590,6 +605,7 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         const bool covers = inWindow && area.getRight() < getScreenX() + getWidth() + side;
         if (inWindow && !covers) {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(window->getWidth() + side, window->getHeight());
         } else if (main) {
             // No room on the screen: the drawer covers the canvas's right.
@@ -602,6 +618,7 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(std::max(0, window->getWidth() - divider_->getWidth() - drawer_->getWidth()),
                             window->getHeight());
         }

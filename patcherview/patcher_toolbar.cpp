@@ -85,7 +85,7 @@ bool PatcherToolbarMarginComponent::getToolbarItemSizes(int thickness, bool, int
 // ---- the item factory ----
 
 PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent &toolbar, t_symbol *name, int position)
-    : toolbar_(toolbar), name_(name), position_(position) {
+    : toolbar_(toolbar), position_(position) {
     t_symbol *barName = nullptr;
     if (t_toolbargroup *group = name ? toolbargroup_lookup(name) : nullptr) barName = toolbargroup_edge(group, position);
     else if (position == PatcherToolbarComponent::kBottom) barName = name;
