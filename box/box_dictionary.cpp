@@ -4,12 +4,19 @@
 // value of each key it keeps itself and of each class attribute (which the
 // class's rule may now leave out, at its default say); a key it gained
 // since, or a new box's keys, follow in the box layer's own order.
+//
+// A new box writes "tesselclass" first and the class's own "jsave" keys last;
+// class attributes are written by the class's rule (frozen ones with their
+// freeze values, saved ones unless at their defaults) at the place of the key
+// they were read with; a stand-in for a missing class, and a value whose "#N"
+// was never replaced, write what they read.
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -120,7 +127,7 @@ bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
     bool found = false;
     for (t_atom_long i = 0; i < ac && !found; ++i) {
         const char *text = av[i].a_type == ATOMTYPE_SYM && av[i].a_w.w_sym ? av[i].a_w.w_sym->s_name : nullptr;
-        found = text && text[0] == '#' && text[1] >= '0' && text[1] <= '9';
+        found = text && text[0] == '#' && tessel::kernel::isDigit(text[1]);
     }
     sysmem_freeptr(av);
     return found;

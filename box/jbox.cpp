@@ -10,6 +10,7 @@
 #include "box/box_internal.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
 #include "kernel/symbol.h"
@@ -292,7 +293,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
     t_object *patcher = nullptr;
     if (d) dictionary_getobject(d, interned<"#P">(), &patcher);
-    if (!asPatcher(patcher)) patcher = static_cast<t_object *>(interned<"#P">()->s_thing);
+    if (!asPatcher(patcher)) patcher = tessel::object::patcherBeingBuilt();
     t_jpatcher *p = asPatcher(patcher);
     if (!p) {
         // Everything below needs the patcher (its font, its hidden state,

@@ -16,6 +16,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -331,9 +332,8 @@ t_max_err object_attr_setfrozen(void *x, t_symbol *name, int32_t on) {
 }
 
 t_max_err object_replaceargs(void *x, t_atom_long argc, t_atom *argv, char c, char keep) {
-    void *patcher = nullptr;
-    if (!isLiveObject(x) || object_obex_lookup(x, gensym("#P"), &patcher) != KERNEL_ERR_NONE || !patcher)
-        return KERNEL_ERR_GENERIC;
+    t_object *patcher = obexPatcher(x);
+    if (!patcher) return KERNEL_ERR_GENERIC;
     t_atom_long pac = 0;
     t_atom *pav = nullptr;
     object_attr_getvalueof(patcher, gensym("arguments"), &pac, &pav);

@@ -3,12 +3,16 @@
 // handle, its three modes, and the view attributes kept alike both ways.
 // The lens view's canvas lies on no desktop: the lens draws a picture of it
 // into its circle.
+//
+// Made by the `tessel` object's "magnifier" command; the lock, presentation
+// and selections follow between the two views.
 #include "patcherview/magnifier.h"
 
 #include <cmath>
 #include <cstddef>
 #include <memory>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "patcherview/patcher_component.h"
@@ -184,6 +188,7 @@ juce::Point<int> PatcherMagnifierComponent::placementFor(juce::Point<int> mouse)
 }
 
 void PatcherMagnifierComponent::toggle() {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &desktop = juce::Desktop::getInstance();
     if (!isOnDesktop()) {
         setVisible(true);

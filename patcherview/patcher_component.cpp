@@ -8,6 +8,7 @@
 
 #include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcherview/alignment_guide_component.h"
 #include "patcherview/assistance_listener.h"
@@ -62,6 +63,7 @@ juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback
 
 PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     : editing::DragRecipient(this), patcher_(patcher), view_(view) {
+    TESSEL_ASSERT_MAIN_THREAD();
     defineBoxSnapMarginPreference();
     relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
     handleRefresh_ = qelem_new(this, reinterpret_cast<method>(handleRefreshTask));
@@ -189,6 +191,7 @@ void PatcherComponent::setHover(int kind, juce::Component *component, int index)
 }
 
 void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> listener) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!listener) return;
     for (auto &l : listeners_)
         if (l.get() == listener.get()) return;
@@ -280,8 +283,8 @@ void PatcherComponent::updateBackgroundLayerClicks() {
 void PatcherComponent::refreshImageBuffering() {
     for (auto &c : boxes_)
         if (object_attr_getlong(c->box(), gensym("useimagebuffer"))) {
-            c->setBufferedToImage(false);
-            c->setBufferedToImage(true);
+            c->setCachedPicture(false);
+            c->setCachedPicture(true);
         }
     viewport_->setBufferedToImage(false);
 }
@@ -611,6 +614,12 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
         const juce::Point<double> c = zoom_.referenceToCanvas(at.toFloat());
         showPatchlineDeleter(*cord, c.x, c.y);
     }
+}
+
+void PatcherComponent::setDragInProgress(bool active) {
+    if (active == dragInProgress_) return;
+    dragInProgress_ = active;
+    content_->repaint();
 }
 
 } // namespace tessel::patcherview

@@ -167,7 +167,7 @@ void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) 
     } else if (is(msg, "opaque")) {
         c->setOpaque(object_attr_getlong(box, gensym("opaque")) != 0);
     } else if (is(msg, "useimagebuffer")) {
-        c->setBufferedToImage(object_attr_getlong(box, gensym("useimagebuffer")) != 0);
+        c->setCachedPicture(object_attr_getlong(box, gensym("useimagebuffer")) != 0);
     } else if (is(msg, "annotation")) {
         c->invalidateEditLayers();
         c->repaint();

@@ -67,8 +67,11 @@ void *padNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 
 void padFree(TestPad *x) { jbox_free(&x->b); }
 
+int padPaints = 0;
+
 // Dark green at rest, red while pressed.
 void padPaint(TestPad *x, t_object *view) {
+    ++padPaints;
     t_jgraphics *g = patcherview_get_jgraphics(view);
     t_rect r{0, 0, 0, 0};
     jbox_get_rect_for_view(&x->b.b_ob, view, &r);
@@ -125,6 +128,8 @@ juce::int64 nextEventTime() {
 }
 
 } // namespace
+
+int padPaintCount() { return padPaints; }
 
 std::vector<PadCall> &padCalls() {
     static std::vector<PadCall> calls;
@@ -288,6 +293,29 @@ void moveAt(juce::Component &inWindow, juce::Point<int> screen) {
                            juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
                            juce::MouseInputSource::defaultOrientation, nextEventTime());
 }
+
+MouseGesture::MouseGesture(juce::Component &inWindow, juce::ModifierKeys buttonAndKeys)
+    : window_(inWindow), buttons_(buttonAndKeys), clock_(nextEventTime()) {}
+
+void MouseGesture::post(juce::Point<int> screen, juce::ModifierKeys mods) {
+    juce::ComponentPeer *peer = window_.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = buttons_.withoutMouseButtons();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal(screen.toFloat()), mods,
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           clock_ += 20);
+    juce::ModifierKeys::currentModifiers = before;
+}
+
+void MouseGesture::press(juce::Point<int> screen) {
+    post(screen, buttons_.withoutMouseButtons());
+    post(screen, buttons_);
+}
+
+void MouseGesture::moveTo(juce::Point<int> screen) { post(screen, buttons_); }
+
+void MouseGesture::release(juce::Point<int> screen) { post(screen, buttons_.withoutMouseButtons()); }
 
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen) {
     juce::ComponentPeer *peer = inWindow.getPeer();

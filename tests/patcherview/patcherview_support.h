@@ -43,6 +43,8 @@ void armPadContextMenu(bool on);
 void setPadWantsUnlockedInteraction(bool on);
 // While on, the pad's "testdragoverfeedback" answers 1 for any box.
 void setPadReactsToDragover(bool on);
+// How often any pad has painted itself.
+int padPaintCount();
 
 // Whether windows can be made here.
 bool displayAvailable();
@@ -82,6 +84,22 @@ void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> t
             int steps = 5);
 // The pointer moved to the screen point with no button held.
 void moveAt(juce::Component &inWindow, juce::Point<int> screen);
+// A press, moves with the button held and a release, each posted when the
+// test asks for it, so that the test can look in between.
+class MouseGesture {
+public:
+    MouseGesture(juce::Component &inWindow, juce::ModifierKeys buttonAndKeys);
+    void press(juce::Point<int> screen);
+    void moveTo(juce::Point<int> screen);
+    void release(juce::Point<int> screen);
+
+private:
+    void post(juce::Point<int> screen, juce::ModifierKeys mods);
+    juce::Component &window_;
+    juce::ModifierKeys buttons_;
+    juce::int64 clock_;
+};
+
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
