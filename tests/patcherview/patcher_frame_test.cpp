@@ -276,6 +276,43 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
     object_free(controller);
 }
 
+TEST_F(PatcherFrame, ResizingTheWindowWithCtrlHeldResizesTheOpenDrawer) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_object *controller = makeController();
+    object_attr_setobj(view_, gensym("drawercontroller"), controller);
+    juce::Component *window = frame_->getTopLevelComponent();
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_EQ(frame_->drawer()->getWidth(), 120);
+    const int canvasWidth = canvas->getWidth();
+    struct Case {
+        bool ctrl;
+        int by, canvas, drawer;
+    } cases[] = {
+        {true, 60, canvasWidth, 180},       // the drawer takes it, and keeps it
+        {false, -40, canvasWidth - 40, 180}, // without Ctrl the canvas does
+        {true, -150, canvasWidth - 190, 180}, // a drawer of 30 would be a sliver
+    };
+    for (const Case &c : cases) {
+        // As the toolkit records a key held in the program's windows.
+        juce::ModifierKeys::currentModifiers =
+            c.ctrl ? juce::ModifierKeys(juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
+        window->setSize(window->getWidth() + c.by, window->getHeight());
+        tessel::test::runFor(20);
+        EXPECT_EQ(canvas->getWidth(), c.canvas) << c.by;
+        EXPECT_EQ(frame_->drawer()->getWidth(), c.drawer) << c.by;
+    }
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 180) << "the width the user gave it";
+    frame_->closeDrawer();
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(controller);
+}
+
 TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
     ASSERT_NE(p, nullptr);

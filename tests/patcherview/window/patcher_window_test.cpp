@@ -56,6 +56,7 @@
 #include "tessel/patcher/lookups.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/sysmenu.h"
+#include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
 
 namespace {
@@ -606,6 +607,32 @@ TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
     frame_->closeDrawer();
 }
 
+TEST_F(PatcherWindow, FullScreenHidesTheToolbarsAndTheDrawerAndLeavingBringsThemBack) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_TRUE(frame_->drawer()->isVisible());
+    object_method(view_, gensym("fullscreen"), nullptr, reinterpret_cast<void *>(1));
+    tessel::test::runFor(60);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_EQ(frame_->toolbarThickness(position), 0) << position;
+    EXPECT_TRUE(frame_->isDrawerOpen()) << "still open, only hidden";
+    EXPECT_FALSE(frame_->drawer()->isVisible());
+    EXPECT_FALSE(frame_->divider()->isVisible());
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    EXPECT_EQ(canvas->getBounds(), frame_->getLocalBounds()) << "the canvas takes the whole screen";
+    tessel::test::saveSnapshot(window(), "full screen");
+
+    object_method(view_, gensym("fullscreen"), nullptr, nullptr);
+    tessel::test::runFor(60);
+    EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), Toolbar::kThickness);
+    EXPECT_TRUE(frame_->drawer()->isVisible());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(Toolbar::kThickness, Toolbar::kThickness));
+    frame_->closeDrawer();
+}
+
 TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab) {
     std::vector<std::string> boxes;
     const char *titles[] = {"first", "second", "third", "fourth", "fifth", "sixth", "?"};
@@ -651,6 +678,44 @@ TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab
     more->onClick();
     tessel::test::runFor(40);
     EXPECT_EQ(tabs->getCurrentTabIndex(), names.indexOf("sixth"));
+}
+
+TEST_F(PatcherWindow, TheMenuTabActsOnThePressAndAGoneTabLeavesTheFirstCurrent) {
+    std::vector<std::string> boxes;
+    int i = 0;
+    for (const char *title : {"?", "second"}) {
+        const std::string inside = std::string(", \"patcher\": {\"showontab\": 1, \"title\": \"") + title +
+                                   "\", \"boxes\": [], \"lines\": []}";
+        const std::string id = "s" + std::to_string(i);
+        boxes.push_back(objectBox(id.c_str(), (std::string("p ") + title).c_str(), 20, 20 + 30 * i++, inside.c_str()));
+    }
+    t_object *p = open(editorPatcher(boxes));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 3);
+    const int menuTab = tabs->getTabNames().indexOf("?"), second = tabs->getTabNames().indexOf("second");
+    ASSERT_GE(menuTab, 0);
+    ASSERT_GE(second, 0);
+    auto *button = dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isMenuTab());
+    EXPECT_TRUE(button->getTriggeredOnMouseDown()) << "the menu tab acts on the press";
+    const int before = tabs->getCurrentTabIndex();
+    tessel::test::later([] { jpopupmenu_closeall(); });
+    tessel::test::clickAt(window(), button->getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), before) << "the tab menu opens; the tab is not selected";
+    EXPECT_FALSE(tabs->inTabMenu());
+
+    tabs->setCurrentTabIndex(second, true);
+    tessel::test::runFor(20);
+    t_object *secondPatcher = jbox_get_object(tessel::test::boxOf(p, "s1"));
+    object_attr_setlong(secondPatcher, gensym("showontab"), 0);
+    tessel::test::runFor(40);
+    ASSERT_NE(frame_->tabbedComponent(), nullptr);
+    EXPECT_EQ(frame_->tabbedComponent()->getNumTabs(), 2);
+    EXPECT_EQ(frame_->tabbedComponent()->getCurrentTabIndex(), 0) << "the current tab went: the first is current";
 }
 
 TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
@@ -785,6 +850,45 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     object_detach_byptr(controller, view_);
     object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
     frame_->drawer()->setHeader(nullptr);
+    freeDrawerController(controller);
+}
+
+TEST_F(PatcherWindow, ADrawerViewGivesWayToTheNextAndMouseListenersComeAndGo) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    DrawerController *controller = newDrawerController();
+    ASSERT_NE(controller, nullptr);
+    object_attr_setobj(view_, gensym("drawercontroller"), &controller->ob);
+    t_object *first = viewWithoutWindow(make(editorPatcher({objectBox("b", "t i", 20, 20)})));
+    t_object *second = viewWithoutWindow(make(editorPatcher({objectBox("c", "t f", 20, 20)})));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_object *own = nullptr;
+    object_method(first, gensym("getwind"), &own);
+    EXPECT_EQ(own, first) << "a view without a window answers for itself";
+
+    object_method(view_, gensym("opendrawerwithpatcherview"), first);
+    object_method(first, gensym("activate"), reinterpret_cast<void *>(1));
+    ASSERT_EQ(object_attr_getlong(first, gensym("visible")), 1);
+    object_method(view_, gensym("opendrawerwithpatcherview"), second);
+    tessel::test::runFor(20);
+    EXPECT_EQ(object_attr_getlong(first, gensym("visible")), 0) << "the shown one gives way";
+    EXPECT_EQ(object_attr_getlong(first, gensym("active")), 0);
+    EXPECT_EQ(controller->activeview, second);
+    auto *secondFrame = static_cast<juce::Component *>(object_method(second, gensym("getframecomponent_nosearch")));
+    EXPECT_EQ(frame_->drawer()->content(), secondFrame);
+
+    // Three listeners of the canvas, all gone with one remove.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(object_method(view_, gensym("addmouselistener"), &controller->ob), nullptr);
+    EXPECT_EQ(object_method(view_, gensym("removemouselistener"), &controller->ob), nullptr) << "0: some were";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(view_, gensym("removemouselistener"), &controller->ob)), -1)
+        << "none left";
+
+    frame_->closeDrawer();
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(second);
+    object_free(first);
     freeDrawerController(controller);
 }
 
