@@ -2,6 +2,16 @@
 // that the "preferences" message of `tessel` makes. The inspector asks the
 // inspected object for its title, size, toolbar and customisation and
 // shows it in a locked patcher whose "inspector" box holds the rows.
+//
+// The window is the single inspector's window on `tessel`, titled, placed and
+// given its toolbar by the direct methods the class of `tessel` answers; its
+// box is an "inspector" (inspector/inspector_box.cpp) whose component shows a
+// row per visible preference under a header per category, each editor setting
+// the attribute at once. The single inspector owns the window's view, so its
+// toolbar command ("showprefsfolder", target "owner") reaches it through the
+// view's command dispatch and goes on to `tessel`; a command of target
+// "owner" that the view has no function of its own for goes through the
+// view's "command" dispatch, which asks the view's owner first.
 #include "app/preferences_window_view.h"
 
 #include <algorithm>

@@ -4,6 +4,12 @@
 // value of each key it keeps itself and of each class attribute (which the
 // class's rule may now leave out, at its default say); a key it gained
 // since, or a new box's keys, follow in the box layer's own order.
+//
+// A new box writes "tesselclass" first and the class's own "jsave" keys last;
+// class attributes are written by the class's rule (frozen ones with their
+// freeze values, saved ones unless at their defaults) at the place of the key
+// they were read with; a stand-in for a missing class, and a value whose "#N"
+// was never replaced, write what they read.
 #include <cstring>
 #include <initializer_list>
 #include <string>

@@ -2,6 +2,20 @@
 // removal, iteration and the two classes. Every operation holds the
 // dictionary's operation lock for its own few steps only (never while a
 // callback or a free method runs); read-only dictionaries take no lock.
+//
+// Entries are a doubly linked list in key order, with an open-addressing
+// index from key to entry once there are more than sixteen (smaller ones walk
+// the list); an entry a store makes is an object of the header-only class
+// "dictionary_entry" in a block of its own. A removal during an iteration
+// only marks the entry, which stays linked until the last iteration ends, so
+// dictionary_funall calls out without the lock and its callback may store or
+// delete. The entry table (dictionaryEntryTable, made on first request) is
+// the sender attached objects hear "hashtab_entry_new" from after every store
+// (unless the table or entry carries COLLFLAG_NONOTIFY) and
+// "hashtab_entry_free" from after a removal. Read-only dictionaries (those
+// the JSON reader makes, class prototypes) lock only to turn a compact value
+// into its object, or a string into a symbol, so threads asking at once make
+// it once. The transaction lock is a critical section made on first use.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,27 @@
 // Inside view of dictionaries: the records, the common store, and the calls
 // the JSON reader and writer and the byte-block code build on.
+//
+// A dictionary the JSON reader builds is one block: the dictionary, its
+// entries side by side and its index. Its values may be compact
+// (kCompactString, kCompactArray): the text of a string and the atoms of an
+// array kept in the read's region in place of the object, made only when a
+// caller asks for the value as an object (dictionary_getatom, getobject,
+// getatomarray, dictionary_funall, getatoms_ext without conversion for a
+// string among the atoms) and then kept in the compact value's place; every
+// other call answers from the compact form. The block's entries become live
+// objects only when dictionary_funall hands them out. The reader collects
+// each object's pairs on its stack and builds the dictionary at the closing
+// brace (dictionaryFromPairs); a repeated key keeps its first place and takes
+// the last value. Only the outermost dictionary is built so; each nested one
+// is a record (kCompactDictionary: keys and values side by side, 24 bytes an
+// entry) carved from the region. Asked for as an object (getdictionary,
+// getatom, getatoms, dictionary_funall, key paths) a record becomes a
+// dictionary in a block of its own, kept in its place and holding a reference
+// to the region, so it may outlive its parent; the records inside it follow
+// one after another. A dictionary whose values include an object (an array of
+// arrays) is built at once. Keeping a nested dictionary past its parent keeps
+// the whole region; "deserializeblob" moves the parsed values into the
+// receiving dictionary's entries.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,11 @@
 // The pin table is small and short-lived: it holds only the objects being
 // notified right now. It has its own lock so that a notifier can unpin
 // while the freeing thread holds the global lock.
+//
+// freeobject on another thread marks the object as retiring, so no new pin is
+// given, and waits for the pins other threads hold; it never waits for its
+// own thread's pins (a listener freeing itself) nor while it holds the global
+// lock, which a listener may need.
 #include "object/notify_pin.h"
 
 #include <mutex>

@@ -2,6 +2,14 @@
 // margin, the paint around the object's own (background layer, border,
 // inlets and outlets, selection outline, editing marks), the lock and
 // presentation changes, the contained component and the progress bar.
+//
+// The object's own paint is the box's "paint" by name through a drawing
+// context over the paint's Graphics; what the component reads of the box goes
+// through patcherview/box_access.h, and each mouse event on the box first
+// asks the canvas (canvas_box_mouse.cpp).
+//
+// A whole box is drawn from a picture of its own (uikit/item_image_cache.h)
+// that survives the translations a move is shown with.
 #include "patcherview/box_component.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 // The device window object: its component placed inside the host's native
 // window, the content cut-out of the device rectangles, the messages a view
 // sends its window, and the list of all device windows.
+//
+// Class "loomwind": a device's view lives in a host program's native window;
+// its component is a native child of the "windowhandle" it is given, and the
+// eight "devicerects" place it and cut the content.
 #include "patcherview/device_window.h"
 
 #include <cmath>

@@ -3,6 +3,9 @@
 // handle, its three modes, and the view attributes kept alike both ways.
 // The lens view's canvas lies on no desktop: the lens draws a picture of it
 // into its circle.
+//
+// Made by the `tessel` object's "magnifier" command; the lock, presentation
+// and selections follow between the two views.
 #include "patcherview/magnifier.h"
 
 #include <cmath>

@@ -1,5 +1,26 @@
 // The patcher window's frame: layout, the bars under the top toolbar and
 // the drawer.
+//
+// It is the window's content, made before the window so that the window is
+// sized around it. Four toolbars (patcher_toolbar.cpp,
+// patcher_toolbar_item.cpp, captions in toolbar_caption.cpp) are filled from
+// the toolbar definitions of the interface file that the view's "toolbarid"
+// names (a toolbar group gives one per edge; the shipped file defines
+// "patchereditor", icons in app/resources/interfaces/images/). Three bars
+// slide in under the top toolbar (frame_bar_container.cpp, kept against their
+// neighbours by component_positioner.cpp: a spare bar, the find bar with
+// uikit/find_component.h, the message bar); the drawer lies on the right
+// (drawer_component.cpp: let go of under 50 pixels wide it closes, else its
+// width goes to the view's drawer controller; opening it widens the window,
+// or without room on the screen covers the canvas). While the patcher's tab
+// list is not empty the tabbed container (patcher_tabbed_component.cpp) takes
+// the canvas's place: one tab per entry, the frame's own view for the root
+// tab and a view made for each other, sharing the window; the current tab's
+// view is the window's command target. The message bar shows the patcher's
+// first pending "errorlist" message; its hyperlink follows only "tessel:"
+// addresses (the rest is a message to `tessel`); "Don't show again" keeps the
+// identifier in the simple preferences; dismissing it drops the entry and
+// shows the next.
 #include "patcherview/patcher_frame_component.h"
 
 #include <algorithm>

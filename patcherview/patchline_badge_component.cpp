@@ -2,6 +2,10 @@
 // look comes from the cord's disabled flag and its watchpoint. Watchpoint
 // tracing belongs to the debugger: until it exists tracing is off, so a
 // locked view shows only the badges of disabled cords, faintly.
+//
+// It lies on the patching overlay layer and shows "x" in the break colour, or
+// the watchpoint's number; the cord tells its views "disabled" when the flag
+// changes.
 #include "patcherview/patchline_badge_component.h"
 
 #include "object/liveness.h"

@@ -4,6 +4,9 @@
 // table's cell, editor and value messages through the path-slot operations.
 // The window is a locked patcher holding one "fpviewer" box; each view of
 // that patcher shows the table component inside the box.
+//
+// The box's component owns the table ("newpatcherview"); slot changes made
+// elsewhere refresh it through a hook of the slots.
 #include "app/file_preferences_window.h"
 
 #include <algorithm>
