@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/device_window.h"
 #include "patcherview/drawer_component.h"
@@ -530,6 +531,45 @@ TEST_F(PatcherWindow, ItemCaptionsNameTheCommandAndStayInsideTheFrame) {
         EXPECT_EQ(Caption::placement(46, c.hover, c.position, frame), c.placed) << c.position;
 }
 
+TEST_F(PatcherWindow, TheNextItemsCaptionComesAtOnceAndAnOpenEditStopsTheRefresh) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(tessel::patcherview::patchertoolbar_windowisactive(frame_));
+    std::vector<PatcherToolbarItemComponent *> left = toolbar(Toolbar::kLeft).items();
+    ASSERT_GE(left.size(), 2u);
+    // "cut" is greyed with nothing selected: its caption waits for a
+    // selection, so the test selects a box first.
+    t_atom a;
+    atom_setobj(&a, tessel::test::boxOf(p, "a"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &a);
+    frame_->refreshToolbars();
+    ASSERT_TRUE(left[0]->isEnabled());
+    ASSERT_TRUE(left[1]->isEnabled());
+    tessel::test::moveAt(window(), left[0]->getScreenBounds().getCentre());
+    ASSERT_NE(left[0]->caption(), nullptr);
+    EXPECT_FALSE(left[0]->caption()->isVisible()) << "a caption waits 500 ms";
+    tessel::test::moveAt(window(), left[1]->getScreenBounds().getCentre());
+    EXPECT_EQ(left[0]->caption(), nullptr) << "leaving the item takes its caption";
+    ASSERT_NE(left[1]->caption(), nullptr);
+    EXPECT_TRUE(left[1]->caption()->isVisible()) << "the next item's shows at once";
+    tessel::test::moveAt(window(), frame_->getScreenBounds().getCentre());
+
+    // The periodic refresh of the items runs only while no edit is open.
+    Toolbar &bar = toolbar(Toolbar::kLeft);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
+    auto *controller = static_cast<t_object *>(object_attr_getobj(p, gensym("controller")));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(jpatchercontroller_begintransaction_tr(controller, "move"), KERNEL_ERR_NONE);
+    bar.updateState();
+    EXPECT_FALSE(bar.refreshTimerRunning());
+    jpatchercontroller_endtransaction(controller);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
+}
+
 TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
     const std::string inside = ", \"patcher\": {\"showontab\": 1, \"title\": \"second\", \"boxes\": [{\"box\": " +
                                objectBox("i", "t b", 20, 20) + "}], \"lines\": []}";
@@ -989,6 +1029,48 @@ TEST_F(PatcherWindow, TheMagnifierShowsTheCanvasUnderTheMouseAtTwiceTheSize) {
     EXPECT_EQ(magnifier->patcherview, nullptr);
     object_method(magnifier, gensym("toggle"));
     EXPECT_FALSE(lens.isOnDesktop());
+    object_free(magnifier);
+}
+
+TEST_F(PatcherWindow, UnderTheMagnifierTheLensShowsWhatLiesBelowItsCentreWhenDragged) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    auto *magnifier = static_cast<t_magnifier *>(object_new(gensym("nobox"), gensym("magnifier")));
+    ASSERT_NE(magnifier, nullptr);
+    tessel::patcherview::PatcherMagnifierComponent &lens = *magnifier->component;
+    object_method(magnifier, gensym("toggle"));
+    ASSERT_TRUE(lens.isOnDesktop());
+
+    // The settings button's menu: the third mode.
+    tessel::test::later([] {
+        if (auto *menu = juce::Component::getCurrentlyModalComponent()) {
+            for (int k = 0; k < 3; ++k) menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    tessel::test::clickAt(lens, lens.settingsButton().getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    ASSERT_EQ(lens.mode(), tessel::patcherview::PatcherMagnifierComponent::kUnderMagnifier);
+
+    // Dragged by its glass so that its centre lies over the canvas.
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Point<int> target = canvas->getScreenBounds().getTopLeft() + juce::Point<int>(120, 100);
+    const juce::Point<int> grab = lens.getScreenBounds().getCentre() + juce::Point<int>(-30, -30);
+    const juce::Point<int> offset = lens.getScreenBounds().getCentre() - grab;
+    tessel::test::dragAt(lens, grab, target - offset, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreX(), target.x, 2);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreY(), target.y, 2);
+    ASSERT_EQ(lens.magnified(), canvas) << "what lies under the lens's own centre";
+    t_rect shown{0, 0, 0, 0};
+    object_attr_get_rect(lens.lensView(), gensym("visiblecanvasrect"), &shown);
+    double cx = 0, cy = 0;
+    object_method(view_, gensym("screentocanvas"), reinterpret_cast<void *>(intptr_t(target.x)),
+                  reinterpret_cast<void *>(intptr_t(target.y)), &cx, &cy);
+    EXPECT_NEAR(shown.x + shown.width / 2, cx, 2) << "centred on the point under the lens";
+    EXPECT_NEAR(shown.y + shown.height / 2, cy, 2);
+    object_method(magnifier, gensym("toggle"));
     object_free(magnifier);
 }
 
