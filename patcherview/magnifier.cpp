@@ -326,9 +326,11 @@ void PatcherMagnifierComponent::follow(juce::Point<int> screen) {
     repaint();
 }
 
+// The settings button sits in the corner outside the ring: it takes its
+// clicks too, or the mode menu could never be opened.
 bool PatcherMagnifierComponent::hitTest(int x, int y) {
     const juce::Point<float> p{float(x), float(y)};
-    return lensPath_.contains(p) || handlePath_.contains(p);
+    return lensPath_.contains(p) || handlePath_.contains(p) || settings_.getBounds().contains(x, y);
 }
 
 void PatcherMagnifierComponent::globalMoved(const juce::MouseEvent &e) {

@@ -540,7 +540,16 @@ void PatcherFrameComponent::messageBarObjectLinkClicked() {
     if (!patcher) patcher = tessel::object::obexPatcher(o);
     if (!patcher) return;
     if (patcher != object_attr_getobj(view_, gensym("patcher"))) {
+        // In its own patcher's window, selected and scrolled into sight.
         object_method(patcher, gensym("vis"));
+        t_object *box = jbox_get_patcher(o) ? o : tessel::object::obexBox(o);
+        t_object *there = jpatcher_get_firstview(patcher);
+        if (box && there) {
+            t_atom selected;
+            atom_setobj(&selected, box);
+            object_attr_setvalueof(there, gensym("selectedboxes"), 1, &selected);
+            object_method(there, gensym("scrollselectedobjectsintoview"), reinterpret_cast<void *>(1));
+        }
         return;
     }
     t_atom a;
