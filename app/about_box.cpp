@@ -1,139 +1,149 @@
-// The about box `sysabout`: one instance per process, holding a small
-// locked window that cannot be zoomed, minimised or resized. Its content
-// is drawn by the toolkit: the background image, the version text, a
-// button that sends "copysupportinfotoclipboard" to `tessel`, and the
-// notice. The instance forgets the window when the user closes it, so the
-// next request builds it anew. Main thread only.
+// The about box `sysabout`: one instance per process, whose window is a
+// small locked patcher that cannot be zoomed, minimised or resized, built
+// from box texts as scripting builds boxes: the version text, a button
+// joined by a hidden cord to a hidden message box that sends
+// "copysupportinfotoclipboard" to `tessel`, the notice, and the background
+// image. The interface boxes it names come with the application's
+// container. Closing the window frees the patcher; the instance forgets it
+// and builds a new one on the next request. Main thread only.
+//
+// Class "sysabout"; the window is centred on the display's usable area;
+// "copysupportinfotoclipboard" is answered by app/app_messages_support.cpp,
+// which fills the support information and puts it on the clipboard. Without
+// the interface classes the boxes are placeholders.
 #include "app/about_box.h"
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <initializer_list>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/component_window.h"
+#include "app/patcher_services.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
-#include "tessel/files/locatefile.h"
-#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/command.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/registry.h"
 
 namespace tessel::app {
 
 namespace {
 
-const juce::Colour kText = juce::Colour::fromFloatRGBA(0.8f, 0.8f, 0.8f, 1.0f);
-const juce::Colour kAccent = juce::Colour::fromFloatRGBA(0.96f, 0.82f, 0.15f, 1.0f);
-const juce::Colour kBackground = juce::Colour::fromFloatRGBA(0.12f, 0.12f, 0.13f, 1.0f);
-
-void copySupportInformation() {
-    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing))
-        typedmess(t, gensym("copysupportinfotoclipboard"), 0, nullptr);
-}
-
-// The background image "aboutbox.svg" when the search path has it.
-std::unique_ptr<juce::Drawable> backgroundImage() {
-    char name[MAX_PATH_CHARS] = "aboutbox.svg";
-    t_pathid folder = 0;
-    t_fourcc type = 0;
-    if (locatefile_extended(name, &folder, &type, nullptr, 0) != 0) return nullptr;
-    char full[MAX_PATH_CHARS] = {};
-    if (path_toabsolutesystempath(folder, name, full) != 0) return nullptr;
-    return juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(full)));
-}
-
-class AboutContent final : public juce::Component {
-public:
-    AboutContent() {
-        juce::String font = juce::String::fromUTF8(preferences_uifontname() ? preferences_uifontname()->s_name : "");
-        char version[256];
-        sysabout_versionstring(version, sizeof version);
-        setup(version_, version, font);
-        version_.setBounds(17, 0, 220, 16);
-        setup(notice_, aboutNotice(), font);
-        notice_.setBounds(24, 364, 464, 60);
-        notice_.setJustificationType(juce::Justification::topLeft);
-        copy_.setButtonText(juce::String::fromUTF8(str_tr("Copy support information to clipboard")));
-        copy_.setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        copy_.setColour(juce::TextButton::buttonOnColourId, juce::Colour::fromFloatRGBA(0.55f, 0.55f, 0.55f, 1.0f));
-        copy_.setColour(juce::TextButton::textColourOffId, kText);
-        copy_.setColour(juce::TextButton::textColourOnId, kAccent);
-        copy_.setBounds(240, 0, 227, 20);
-        copy_.onClick = copySupportInformation;
-        addAndMakeVisible(copy_);
-        background_ = backgroundImage();
-        setSize(kAboutWidth, kAboutHeight);
-    }
-    juce::Button &copyButton() { return copy_; }
-
-    void paint(juce::Graphics &g) override {
-        g.fillAll(kBackground);
-        if (background_)
-            background_->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
-    }
-
-private:
-    void setup(juce::Label &label, const char *text, const juce::String &font) {
-        label.setText(juce::String::fromUTF8(text), juce::dontSendNotification);
-        label.setColour(juce::Label::textColourId, kText);
-        label.setFont(juce::Font(font, 11.0f, juce::Font::plain));
-        label.setInterceptsMouseClicks(false, false);
-        addAndMakeVisible(label);
-    }
-    juce::Label version_, notice_;
-    juce::TextButton copy_;
-    std::unique_ptr<juce::Drawable> background_;
-};
-
-class AboutWindow;
-AboutWindow *openWindow = nullptr;
-
-class AboutWindow final : public juce::DocumentWindow {
-public:
-    AboutWindow()
-        : juce::DocumentWindow(juce::String::fromUTF8(str_tr("About Tessel 7")), kBackground,
-                               juce::DocumentWindow::closeButton) {
-        setUsingNativeTitleBar(true);
-        setResizable(false, false);
-        content_ = new AboutContent;
-        setContentOwned(content_, true);
-        juce::Rectangle<int> area;
-        if (const auto *d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) area = d->userArea;
-        AboutRect r = aboutRect(area.getX(), area.getY(), area.getWidth(), area.getHeight());
-        setBounds(r.x, r.y, getWidth(), getHeight());
-    }
-    AboutContent &content() { return *content_; }
-    // Closing frees the window; the instance builds a new one when asked.
-    void closeButtonPressed() override {
-        if (openWindow == this) openWindow = nullptr;
-        delete this;
-    }
-
-private:
-    AboutContent *content_ = nullptr;
-};
-
-// The object through which menus and scripting reach the about box.
 struct SysAbout {
     t_object ob;
+    t_object *patcher; // the about patcher; null once it has been freed
 };
+
 t_class *aboutClass = nullptr;
 SysAbout *instance = nullptr;
 
-void *aboutNew() { return object_alloc(aboutClass); }
-// The "about" command is always available.
-t_atom_long aboutUpdateCommand(SysAbout *, t_symbol *) { return 1; }
+// The interface font, or the toolkit's default when none is set.
+const char *interfaceFont() {
+    t_symbol *font = preferences_uifontname();
+    return font && *font->s_name ? font->s_name : "Lato Regular";
+}
+
+void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
+    t_atom av[2];
+    long ac = 0;
+    for (const char *w : words) atom_setsym(av + ac++, gensym(w));
+    object_method_typed(patcher, gensym("window"), ac, av, nullptr);
+}
+
+// The patcher of the about box, locked, with its boxes and cord; null when
+// no patcher can be made.
+t_object *buildPatcher(SysAbout *x) {
+    juce::Rectangle<int> area;
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        if (const auto *d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) area = d->userArea;
+    const AboutRect r = aboutRect(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 @toolbarid \"\"",
+                                         double(r.x), double(r.y), double(r.width), double(r.height));
+    t_object *patcher = newLockedPatcher(d);
+    if (!patcher) return nullptr;
+    object_attr_setsym(patcher, gensym("title"), symbol_tr(gensym("About Tessel 7")));
+    object_attr_setlong(patcher, gensym("noedit"), 1);
+    windowMessage(patcher, {"flags", "nozoom"});
+    windowMessage(patcher, {"flags", "nominimize"});
+    windowMessage(patcher, {"flags", "nogrow"});
+    windowMessage(patcher, {"nomenu"});
+    windowMessage(patcher, {"exec"});
+    // The instance hears of the patcher's freeing.
+    if (object_attach_byptr(x, patcher) != KERNEL_ERR_NONE)
+        object_attach_byptr_register(x, patcher, gensym("nobox"));
+
+    const char *font = interfaceFont();
+    char version[256];
+    sysabout_versionstring(version, sizeof version);
+    newobject_sprintf(patcher,
+                      "@tesselclass comment @patching_rect 17 0 220 12 @fixwidth 1 @text \"%s\" "
+                      "@textcolor .8 .8 .8 1. @fontsize 11 @bgcolor 1. 1. 1. 0. @fontname \"%s\"",
+                      version, font);
+    newobject_sprintf(patcher,
+                      "@tesselclass textbutton @varname about_tb @patching_rect 240 0 227 20 @text \"%s\" "
+                      "@selectioncolor 0.55 0.55 0.55 1 @bgcolor 0 0 0 0 @textcolor 0.8 0.8 0.8 1 "
+                      "@color 0.96 0.82 0.15 1 @fontname \"%s\"",
+                      str_tr("Copy support information to clipboard"), font);
+    newobject_sprintf(patcher, "@tesselclass message @hidden 1 @varname about_mm @patching_rect 301. 239. 180. 32. "
+                               "@text \";tessel copysupportinfotoclipboard\"");
+    t_atom connect[6];
+    atom_setsym(connect, gensym("hidden"));
+    atom_setsym(connect + 1, gensym("connect"));
+    atom_setsym(connect + 2, gensym("about_tb"));
+    atom_setlong(connect + 3, 0);
+    atom_setsym(connect + 4, gensym("about_mm"));
+    atom_setlong(connect + 5, 0);
+    object_method_typed(patcher, gensym("script"), 6, connect, nullptr);
+    newobject_sprintf(patcher,
+                      "@tesselclass comment @patching_rect 24 364 464 60 @fontsize 11 @textcolor 0.8 0.8 0.8 1 "
+                      "@text \"%s\"",
+                      aboutNotice());
+    newobject_sprintf(patcher, "@tesselclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg "
+                               "@draggable 0 @freesize 1");
+    return patcher;
+}
+
+// The instance lets go of its patcher when the patcher goes.
+void *aboutNotify(SysAbout *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+    if (msg == gensym("free") && sender && sender == x->patcher) {
+        object_detach_byptr(x, x->patcher);
+        x->patcher = nullptr;
+    }
+    return nullptr;
+}
+
+void *aboutNew() {
+    auto *x = static_cast<SysAbout *>(object_alloc(aboutClass));
+    if (x) x->patcher = buildPatcher(x);
+    return x;
+}
+
+// A menu's enable query: the command's enabler decides when it has one.
+t_atom_long aboutUpdateCommand(SysAbout *x, t_symbol *command, int32_t *enabled) {
+    t_atom_long answer = 1;
+    method enabler = nullptr;
+    if (command && object_getenabler(&x->ob, command, &enabler) == 0 && enabler)
+        answer = reinterpret_cast<t_atom_long (*)(SysAbout *, t_symbol *)>(enabler)(x, command);
+    if (enabled) *enabled = int32_t(answer);
+    return answer;
+}
 
 void initAboutBoxClass() {
     if (aboutClass) return;
     t_class *c = class_new("sysabout", reinterpret_cast<method>(aboutNew), nullptr, int32_t(sizeof(SysAbout)),
                            nullptr, 0);
+    class_addmethod(c, reinterpret_cast<method>(aboutNotify), "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(aboutUpdateCommand), "updatecommand", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     aboutClass = c;
@@ -153,10 +163,15 @@ const char *aboutNotice() {
            "Copyright Hollowbrook. All rights reserved.";
 }
 
-juce::Component *aboutWindow() { return openWindow; }
-juce::Button *aboutCopyButton() { return openWindow ? &openWindow->content().copyButton() : nullptr; }
+t_object *aboutPatcher() { return instance ? instance->patcher : nullptr; }
+
 void aboutClose() {
-    if (openWindow) openWindow->closeButtonPressed();
+    TESSEL_ASSERT_MAIN_THREAD();
+    if (!instance || !instance->patcher) return;
+    t_object *p = instance->patcher;
+    object_detach_byptr(instance, p);
+    instance->patcher = nullptr;
+    object_free(p);
 }
 
 } // namespace tessel::app
@@ -171,14 +186,17 @@ void sysabout_versionstring(char *buffer, long size) {
 }
 
 void sysabout_show(void) {
-    if (!tessel::app::ComponentWindow::displayAvailable()) return;
+    TESSEL_ASSERT_MAIN_THREAD();
     initAboutBoxClass();
     if (!instance) {
         instance = static_cast<SysAbout *>(object_new(gensym("nobox"), gensym("sysabout")));
+        if (!instance) return;
         // A window still open at the end of the run goes before the toolkit.
         quittask_install(reinterpret_cast<method>(+[](void *) { aboutClose(); }), nullptr);
+    } else if (!instance->patcher) {
+        instance->patcher = buildPatcher(instance);
     }
-    if (!openWindow) openWindow = new AboutWindow;
-    openWindow->setVisible(true);
-    openWindow->toFront(true);
+    if (!instance->patcher) return;
+    object_method(instance->patcher, gensym("vis"));
+    if (t_object *view = patcherFirstView(instance->patcher)) object_attr_setobj(view, gensym("owner"), &instance->ob);
 }

@@ -1,13 +1,8 @@
-// Inside view of the about box: where its window goes, and what tests need
-// to find, fill and close it.
+// Inside view of the about box: where its window goes, the texts it shows,
+// and what tests need to find and close it.
 #pragma once
 
-#include <string>
-
-namespace juce {
-class Component;
-class Button;
-}
+#include "tessel/kernel/types.h"
 
 namespace tessel::app {
 
@@ -25,10 +20,9 @@ const char *buildIdentifier();
 // The program's notice text.
 const char *aboutNotice();
 
-// The open about box's window, or null; its copy button.
-juce::Component *aboutWindow();
-juce::Button *aboutCopyButton();
-// Closes the window as the user's close button does.
+// The about box's patcher while it is open, or null.
+t_object *aboutPatcher();
+// Frees the patcher (its window with it), as closing the window does.
 void aboutClose();
 
 } // namespace tessel::app

@@ -5,6 +5,15 @@
 // folder the only default folder (55) and queues its load (56); the load
 // runs at the first service of the low-priority queue, after the
 // application object and the command-line files.
+//
+// For TesselRT the container is TesselRT.tsf. Opening it reads its directory
+// and writes its copied-out members ("%s: error opening file" or "%s: error
+// %d making directory" otherwise, and the run goes on without it). The load
+// hands the container to xpcoll_load: the "init*" run options (setoption
+// lines to `tessel`), then the entries flagged to open, the main patcher
+// among them. The main-thread pump raises its queue request before its redraw
+// request at start, so that service comes at the next turn of the message
+// loop; the start-up benchmark (bench/startup/) stops there.
 #include "app/app_collective.h"
 
 #include <atomic>
@@ -14,6 +23,7 @@
 #include "app/run_options.h"
 #include "app/startup_state.h"
 #include "files/container_load.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/main.h"
 #include "tessel/files/container_load.h"
 #include "tessel/files/fileformat.h"
@@ -76,6 +86,7 @@ t_pathid applicationFolderId() {
 }
 
 void open_app_collective() {
+    TESSEL_ASSERT_MAIN_THREAD();
     files::containerLoadServices().topLevelPatchersStayOpen = topLevelPatchersStayOpen;
     if (!main_appcollective_exists()) return;
     std::string name = containerName();
@@ -111,6 +122,7 @@ void open_app_collective_load() {
 t_xpcoll *applicationContainer() { return appContainer; }
 
 void closeApplicationContainer() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!appContainer) return;
     t_xpcoll *x = appContainer;
     appContainer = nullptr;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "app/app_messages.h"
 #include "app/console_window.h"
 #include "app/midi_setup.h"
@@ -424,13 +425,8 @@ void *tessel_openweb(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
                                          "@bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation 0 @workspacedisabled 1 "
                                          "@lefttoolbarpinned 2 @righttoolbarpinned 2 @toptoolbarpinned 2 "
                                          "@bottomtoolbarpinned 2");
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = newLockedPatcher(d);
     if (!patcher) return nullptr;
-    object_attr_setlong(patcher, gensym("locked"), 1);
     // The address is one atom of the box dictionary, never text to parse,
     // so nothing in it can add attributes of its own.
     t_dictionary *box = dictionary_new();

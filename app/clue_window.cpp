@@ -1,4 +1,5 @@
 #include "app/clue_window.h"
+#include "kernel/main_thread.h"
 
 namespace tessel::app {
 namespace {
@@ -7,7 +8,10 @@ ClueWindow installed;
 
 } // namespace
 
-void installClueWindow(const ClueWindow *functions) { installed = functions ? *functions : ClueWindow{}; }
+void installClueWindow(const ClueWindow *functions) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    installed = functions ? *functions : ClueWindow{};
+}
 
 void setClueText(long mode, const char *headline, const char *text) {
     if (installed.setText) installed.setText(mode, headline, text);

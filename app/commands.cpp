@@ -2,6 +2,13 @@
 // id, shortcut parsing and shortcut texts, invocation of the receiver, the
 // update question, and the state, enable and text operations over the items
 // that show a command.
+//
+// The edit commands keep fixed native ids; every other item takes the next
+// number from 4353. jmenu_process finds the command of a chosen id and sends
+// its message to its receiver (the object bound to its target, the window, or
+// the window's associated object) with the item's id, its inverse check mark
+// (toggles, then "optionsdirty" to `tessel`) or its text (enumerated items).
+// The registries live for the run, on the main thread, without locks.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +75,13 @@ namespace {
 
 t_symbol *orEmpty(t_symbol *s) { return s ? s : gensym(""); }
 bool isEmpty(t_symbol *s) { return !s || !*s->s_name; }
+
+// Whether the object has a method of its own for the selector (objects
+// answer every other name with one that only says no).
+bool understands(t_object *o, t_symbol *selector) {
+    method m = o && selector ? object_getmethod(o, selector) : nullptr;
+    return m && m != reinterpret_cast<method>(method_false);
+}
 
 // Calls fn on every registered item of the command.
 template <typename Fn> void forEachItemOf(t_jcommand *c, Fn fn) {
@@ -249,7 +263,16 @@ long jcommand_invoke(t_jcommand *c, t_jmenuitem *item, long id, t_object *contex
     // Handlers that answer (the window list's, the examples') are called
     // only with somewhere to put the answer, which the menu then drops.
     t_atom answer;
-    object_method_typed(receiver, selector, argc, argv, &answer);
+    if (c->target == gensym("owner") && !understands(receiver, selector) && understands(receiver, gensym("command"))) {
+        // A command the view has no function of its own for is meant for
+        // the view's owner: it goes through the view's dispatch.
+        t_atom routed[5];
+        atom_setsym(routed, selector);
+        for (long i = 0; i < argc; ++i) routed[i + 1] = argv[i];
+        object_method_typed(receiver, gensym("command"), argc + 1, routed, &answer);
+    } else {
+        object_method_typed(receiver, selector, argc, argv, &answer);
+    }
     m.menucontext = previous;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/console_window.h"
+#include "kernel/main_thread.h"
 
 namespace tessel::app {
 namespace {
@@ -7,7 +8,10 @@ ConsoleWindow installed;
 
 } // namespace
 
-void installConsoleWindow(const ConsoleWindow *functions) { installed = functions ? *functions : ConsoleWindow{}; }
+void installConsoleWindow(const ConsoleWindow *functions) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    installed = functions ? *functions : ConsoleWindow{};
+}
 
 void showConsoleWindow() {
     if (installed.show) installed.show();

@@ -11,6 +11,7 @@
 #include "app/patcher_services.h"
 #include "app/translations.h"
 #include "files/patcher_model.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/packages.h"
@@ -120,6 +121,7 @@ void openByName(t_hashtab *table, const char *selector, t_atom_long argc, t_atom
 namespace tessel::app {
 
 void examplesSetFolder(t_pathid folder) {
+    TESSEL_ASSERT_MAIN_THREAD();
     lists().examplesFound = true;
     lists().examplesFolder = folder;
 }
@@ -178,6 +180,7 @@ void *tessel_examplebyname(t_tessel *, t_symbol *, t_atom_long argc, t_atom *arg
 } // namespace tessel::app
 
 void extras_menu_refresh(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &l = lists();
     // The new list replaces the old one before the command is rebuilt from it.
     if (l.extrasFound)

@@ -1,6 +1,16 @@
 // Menus of the interface model: each owns a native menu whose command
 // items carry their command's native id; items are appended, enumerated,
 // removed and updated here. The one separator item is shared by all menus.
+//
+// Enumerating commands fill their menus on demand: their target answers with
+// items (jmenu_addenum, jmenu_enumerate_data), a folder's files become items
+// (app/menus_folder.cpp), and a command with the submenu flag fills a
+// "<name>_submenu" hung on a holder item. Menus made by enumerations are
+// freed and made anew at each rebuild (freeMenu); a list of names pops up
+// through a proxy object (app/menus_proxy.cpp) that fills the menu and hears
+// the choice. Hovered items show their command's clue (app/menus_clue.cpp,
+// from "tesselclues.json"); typed command attributes
+// (app/commands_attributes.cpp) move their items' check marks.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +18,7 @@
 #include <vector>
 
 #include "app/menu_registry.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -214,6 +225,7 @@ void menuClassAddMethods(t_class *c) {
 t_jmenu *jmenu_new(t_symbol *name, t_symbol *label, t_symbol *enabler, t_symbol *icon, t_symbol *downicon,
                    t_symbol *caption, t_symbol *downcaption, t_symbol *defaultcommand, long navkey, long flags,
                    long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     jmenu_init();
     auto &m = menuModel();
     auto *menu = static_cast<t_jmenu *>(object_alloc(m.menuClass));
@@ -257,6 +269,7 @@ t_jmenu *jmenu_lookup(t_symbol *name) {
 }
 
 void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!menu || !item) return;
     auto &m = menuModel();
     linklist_append(menu->items, item);

@@ -1,4 +1,5 @@
 #include "app/midi_setup.h"
+#include "kernel/main_thread.h"
 
 namespace tessel::app {
 namespace {
@@ -7,7 +8,10 @@ MidiSetup installed;
 
 } // namespace
 
-void installMidiSetup(const MidiSetup *functions) { installed = functions ? *functions : MidiSetup{}; }
+void installMidiSetup(const MidiSetup *functions) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    installed = functions ? *functions : MidiSetup{};
+}
 
 void openMidiSetupWindow() {
     if (installed.openWindow) installed.openWindow();

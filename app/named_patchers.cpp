@@ -13,6 +13,7 @@
 #include "app/patcher_services.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/locatefile.h"
@@ -126,6 +127,7 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
         defer_low(x, reinterpret_cast<method>(deferredOpen), name, 2, args);
         return nullptr;
     }
+    TESSEL_ASSERT_MAIN_THREAD();
     if (boundToObject(name)) {
         error("openfile: %s: symbol in use", name->s_name);
         return nullptr;
@@ -167,6 +169,7 @@ void *tessel_openfile(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long p
 }
 
 void *tessel_openfilefront(t_tessel *x, t_symbol *name, t_symbol *file, t_atom_long path) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!name || !file) return nullptr;
     if (!name->s_name[0]) return tessel_openfile(x, name, file, path); // refused there
     if (t_object *open = openFrontPatcher(name)) {
@@ -213,6 +216,7 @@ void *tessel_showtinge(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
 }
 
 void *tessel_closefile(t_tessel *, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *patcher = name ? boundPatcher(name) : nullptr;
     if (!patcher) {
         error("closefile: no patcher associated with %s", name ? name->s_name : "");

@@ -39,4 +39,9 @@ t_object *patcherNamedBox(t_object *patcher, t_symbol *varname);
 t_max_err patcherAppendToDictionary(t_object *patcher, t_dictionary *d);
 t_max_err patcherSaveTo(t_object *patcher, const char *filename, t_pathid path);
 
+// The application's own windows are locked patchers made from a dictionary
+// of patcher attributes, which this frees; with scroll bars set, both are
+// turned off. Null (the dictionary freed too) when no patcher was made.
+t_object *newLockedPatcher(t_dictionary *attributes, bool scrollbars = true);
+
 } // namespace tessel::app

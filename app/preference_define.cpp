@@ -4,12 +4,18 @@
 // "style", "optionpointer", "notifier", "invisible" and "save". On/off
 // preferences keep their value in a byte of their owner, reached through
 // the shared on/off getter and setter. Main thread only.
+//
+// The attribute-attributes read include also "basic" and "enumvals". Kernel
+// settings kept as preferences are the timer period, slop, throttles and the
+// pump's redraw spacing for "refreshrate"; the drawing layer's native text
+// switch is one too.
 #include "app/preferences_internal.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "app/tessel_object.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
@@ -132,6 +138,7 @@ void preferences_attr_setproperties(t_class *c, const char *name, const char *la
 
 t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
                              const char *category, int32_t attrflags, method getter, method setter, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_class *c = tesselClass();
     if (!c || !name) return nullptr;
     t_object *attr = class_attr_get(c, gensym(name));
@@ -155,6 +162,7 @@ t_object *preferences_define(const char *name, const char *type, const char *lab
 
 t_object *preferences_defineoption(const char *name, const char *label, const char *category, uint8_t *optionpointer,
                                    method notifier, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_class *c = tesselClass();
     if (!c || !name) return nullptr;
     t_object *attr = class_attr_get(c, gensym(name));

@@ -1,8 +1,8 @@
 // The Preferences window and the preference editors: the answers the class
 // of `tessel` gives the inspector that shows its preferences, the window's
 // one toolbar command, the menu of preference-editor patchers, and the
-// window itself (a component window listing every visible preference by
-// category until the inspector shows it).
+// window itself (a locked patcher whose inspector box lists every visible
+// preference by category).
 #pragma once
 
 #include <string>
@@ -46,7 +46,9 @@ void preferencesWindowShow(t_object *inspected);
 bool preferencesWindowIsOpen();
 // Closes it as its close box does.
 void preferencesWindowClose();
-// The window's view while it is open on a display, else null.
+// The window's patcher while it is open, and the rows a view of it shows
+// (null without a view).
+t_object *preferencesWindowPatcher();
 PreferencesView *preferencesWindowView();
 // The single inspector object (class "singleinspector" in "nobox"),
 // null until a window was opened; the class is registered once.

@@ -1,22 +1,36 @@
-// The Preferences window: the view of rows, the component window that
-// holds it, and the single inspector object that the "preferences" message
-// of `tessel` makes. The inspector asks the inspected object for its
-// title, size and customisation, as it will once the inspector shows it.
+// The Preferences window: the view of rows, and the single inspector object
+// that the "preferences" message of `tessel` makes. The inspector asks the
+// inspected object for its title, size, toolbar and customisation and
+// shows it in a locked patcher whose "inspector" box holds the rows.
+//
+// The window is the single inspector's window on `tessel`, titled, placed and
+// given its toolbar by the direct methods the class of `tessel` answers; its
+// box is an "inspector" (inspector/inspector_box.cpp) whose component shows a
+// row per visible preference under a header per category, each editor setting
+// the attribute at once. The single inspector owns the window's view, so its
+// toolbar command ("showprefsfolder", target "owner") reaches it through the
+// view's command dispatch and goes on to `tessel`; a command of target
+// "owner" that the view has no function of its own for goes through the
+// view's "command" dispatch, which asks the view's owner first.
 #include "app/preferences_window_view.h"
 
 #include <algorithm>
 
-#include "app/component_window.h"
-#include "tessel/app/toolbar.h"
+#include "app/patcher_services.h"
+#include "tessel/app/jcolor.h"
+#include "tessel/app/preferences.h"
+#include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
-#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+#include "tessel/runtime/post.h"
 
 namespace tessel::app {
 
@@ -24,8 +38,9 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kHeaderHeight = 28;
-constexpr int kToolbarHeight = 30;
-constexpr int kDefaultLeft = 100, kDefaultTop = 100;
+// Where a window goes, and its size, when the inspected object leaves them
+// at 0.
+constexpr int kDefaultLeft = 100, kDefaultTop = 100, kDefaultWidth = 300, kDefaultHeight = 400;
 
 juce::String text(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
 
@@ -60,15 +75,10 @@ void forwardCommand(t_object *x, t_symbol *command) {
     object_method(x, command);
 }
 
-bool isSpacer(t_symbol *name) {
-    return !name || !*name->s_name || name == gensym("-") || name == gensym(" ") || name == gensym("--");
-}
-
 } // namespace
 
 PreferencesView::PreferencesView(t_object *inspected, int nameWidth) : inspected_(inspected), nameWidth_(nameWidth) {
     chooseFont();
-    makeTools();
     addAndMakeVisible(viewport_);
     viewport_.setViewedComponent(&content_, false);
     viewport_.setScrollBarsShown(true, false);
@@ -162,38 +172,6 @@ void PreferencesView::chooseFont() {
     font_ = juce::Font(text(family->s_name), float(size), style);
 }
 
-void PreferencesView::makeTools() {
-    t_symbol *id = nullptr;
-    object_method(inspected_, gensym("inspector_toolbarid"), &id);
-    t_toolbargroup *group = id ? toolbargroup_lookup(id) : nullptr;
-    if (!group) return;
-    for (t_symbol *barName : {group->top, group->bottom}) {
-        t_toolbar *bar = barName ? toolbar_lookup(barName) : nullptr;
-        long n = bar && bar->items ? long(linklist_getsize(bar->items)) : 0;
-        for (long i = 0; i < n; ++i) {
-            auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
-            if (!item || isSpacer(item->name)) continue;
-            t_symbol *command = nullptr, *label = nullptr;
-            object_method(item, gensym("getname"), &command);
-            object_method(item, gensym("getlabel"), &label);
-            if (!command) continue;
-            auto button = std::make_unique<juce::TextButton>(text(label && *label->s_name ? label->s_name
-                                                                                          : command->s_name));
-            t_object *x = inspected_;
-            button->onClick = [x, command] { forwardCommand(x, command); };
-            addAndMakeVisible(*button);
-            tools_.emplace_back(command, std::move(button));
-        }
-    }
-}
-
-juce::Button *PreferencesView::tool(const char *command) const {
-    t_symbol *s = gensym(command);
-    for (const auto &[name, button] : tools_)
-        if (name == s) return button.get();
-    return nullptr;
-}
-
 juce::Component *PreferencesView::editor(const char *name) const {
     t_symbol *s = gensym(name);
     for (const auto &row : rows_)
@@ -212,16 +190,7 @@ void PreferencesView::refresh() {
 }
 
 void PreferencesView::resized() {
-    auto area = getLocalBounds();
-    if (!tools_.empty()) {
-        auto strip = area.removeFromTop(kToolbarHeight).reduced(4, 3);
-        for (auto &[name, button] : tools_) {
-            int w = button->getBestWidthForHeight(strip.getHeight());
-            button->setBounds(strip.removeFromLeft(w));
-            strip.removeFromLeft(4);
-        }
-    }
-    viewport_.setBounds(area);
+    viewport_.setBounds(getLocalBounds());
     int width = std::max(getWidth() - viewport_.getScrollBarThickness(), nameWidth_ + 100);
     int y = 0;
     size_t header = 0;
@@ -240,7 +209,9 @@ void PreferencesView::resized() {
     content_.setSize(width, y);
 }
 
-// The single inspector and its window.
+// The single inspector and its window: a locked patcher holding one
+// "inspector" box over its whole area, under the toolbar the inspected
+// object names.
 namespace {
 
 struct SingleInspector {
@@ -248,26 +219,59 @@ struct SingleInspector {
     double name_width;
     t_atom_long cluelookupattr;
     t_object *inspected;
+    t_object *patcher; // the window's patcher, null while it is closed
+    t_object *box;     // the inspector box in it
 };
 
 t_class *inspectorClass = nullptr;
 SingleInspector *theInspector = nullptr;
-ComponentWindow *window = nullptr;
-PreferencesView *view = nullptr;
-bool open = false;
 
 void *inspectorNew(t_object *inspected);
 
+PreferencesView *shownView() {
+    if (!theInspector || !theInspector->box) return nullptr;
+    return static_cast<PreferencesView *>(object_method(theInspector->box, gensym("getinspectorview")));
+}
+
 // The inspected object tells the inspector of every attribute change, so
-// the window shows values set by messages or other windows too.
+// the window shows values set by messages or other windows too; the
+// window's patcher tells it when it goes.
 void *inspectorNotify(SingleInspector *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-    if (msg != gensym("attr_modified") || sender != x->inspected || !view) return nullptr;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        view->refresh();
-    else
+    if (msg == gensym("free") && sender && sender == x->patcher) {
+        object_detach_byptr(x, x->patcher);
+        x->patcher = nullptr;
+        x->box = nullptr;
+        if (x->inspected) object_detach_byptr(x, x->inspected);
+        x->inspected = nullptr;
+        return nullptr;
+    }
+    if (msg != gensym("attr_modified") || sender != x->inspected) return nullptr;
+    if (juce::MessageManager::existsAndIsCurrentThread()) {
+        if (PreferencesView *view = shownView()) view->refresh();
+    } else {
         juce::MessageManager::callAsync([] {
-            if (view) view->refresh();
+            if (PreferencesView *view = shownView()) view->refresh();
         });
+    }
+    return nullptr;
+}
+
+// A menu's enable query for the window: a command the window forwards is
+// enabled when the inspected object says so; others are the view's own.
+t_atom_long inspectorUpdatecommand(SingleInspector *x, t_symbol *command, int32_t *enabled) {
+    method enable = x->inspected ? object_method_direct_getmethod(x->inspected, gensym("command_enable")) : nullptr;
+    method own = command && x->inspected ? object_getmethod(x->inspected, command) : nullptr;
+    if (!enable || !own || own == reinterpret_cast<method>(method_false)) return 0;
+    const t_atom_long answer =
+        reinterpret_cast<t_atom_long (*)(t_object *, t_symbol *)>(enable)(x->inspected, command) ? 1 : 0;
+    if (enabled) *enabled = int32_t(answer);
+    return answer;
+}
+
+// The window's toolbar command goes to the inspected object when it says
+// the command is enabled.
+void *inspectorShowprefsfolder(SingleInspector *x) {
+    if (x->inspected) forwardCommand(x->inspected, gensym("showprefsfolder"));
     return nullptr;
 }
 
@@ -280,18 +284,83 @@ void ensureInspectorClass() {
     class_addattr(inspectorClass, attr_offset_new("cluelookupattr", gensym("atom_long"), 0, nullptr, nullptr,
                                                   int32_t(offsetof(SingleInspector, cluelookupattr))));
     class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorNotify), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorUpdatecommand), "updatecommand",
+                    ATOMTYPE_CANT, 0);
+    class_addmethod(inspectorClass, reinterpret_cast<method>(inspectorShowprefsfolder), "showprefsfolder", 0);
     class_register(gensym("nobox"), inspectorClass);
 }
 
 // One inspector for the run: every "preferences" brings its window up.
 void *inspectorNew(t_object *inspected) {
-    if (!theInspector) {
-        theInspector = static_cast<SingleInspector *>(object_alloc(inspectorClass));
-        if (!theInspector) return nullptr;
-        theInspector->name_width = 200.0;
-    }
     preferencesWindowShow(inspected);
     return theInspector;
+}
+
+t_jrgba interfaceColour(const char *name) {
+    t_jrgba on{0, 0, 0, 0}, off{0, 0, 0, 0};
+    jcolor_getcolor(gensym(name), &on, &off);
+    return on;
+}
+
+// The window's patcher and its inspector box; false when no patcher could
+// be made.
+bool buildWindow(SingleInspector *x) {
+    t_object *inspected = x->inspected;
+    double r[4] = {0, 0, 0, 0};
+    object_method(inspected, gensym("inspector_rect"), r, r + 1, r + 2, r + 3);
+    const double left = r[0] != 0 ? r[0] : kDefaultLeft, top = r[1] != 0 ? r[1] : kDefaultTop;
+    const double width = r[2] != 0 ? r[2] : kDefaultWidth, height = r[3] != 0 ? r[3] : kDefaultHeight;
+    t_symbol *toolbar = nullptr, *title = nullptr;
+    object_method(inspected, gensym("inspector_toolbarid"), &toolbar);
+    object_method(inspected, gensym("inspector_title"), &title);
+    const t_jrgba bg = interfaceColour("inspector_background");
+    t_dictionary *d = dictionary_sprintf(
+        "@defrect %.6f %.6f %.6f %.6f @title \"%s\" @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 "
+        "@toolbarid %s @defaultfocusbox insp",
+        left, top, width, height, title ? title->s_name : str_tr("inspector"), bg.red, bg.green, bg.blue, bg.alpha,
+        toolbar && *toolbar->s_name ? toolbar->s_name : "\"\"");
+    t_object *patcher = newLockedPatcher(d, false);
+    if (!patcher) return false;
+    for (const char *word : {"nomenu", "exec"}) {
+        t_atom w;
+        atom_setsym(&w, gensym(word));
+        object_method_typed(patcher, gensym("window"), 1, &w, nullptr);
+    }
+    if (object_attach_byptr(x, patcher) != KERNEL_ERR_NONE) object_attach_byptr_register(x, patcher, gensym("nobox"));
+    x->patcher = patcher;
+
+    t_symbol *font = preferences_uifontname();
+    const t_jrgba odd = interfaceColour("inspector_background"), even = interfaceColour("refbar_stripe2");
+    t_dictionary *box = dictionary_sprintf(
+        "@tesselclass inspector @patching_rect 0. 0. %.6f %.6f @autosize 1 @fontname \"%s\" @fontsize 14. "
+        "@rowheight 24. @frgba %.3f %.3f %.3f %.3f @brgba %.3f %.3f %.3f %.3f @boxtarget 0 @attrvisible 0",
+        width, height, font && *font->s_name ? font->s_name : "Lato Regular", odd.red, odd.green, odd.blue, odd.alpha,
+        even.red, even.green, even.blue, even.alpha);
+    if (box) {
+        t_atom who;
+        atom_setlong(&who, t_atom_long(intptr_t(inspected)));
+        dictionary_appendatoms(box, gensym("inspectees"), 1, &who);
+    }
+    t_dictionary *entry = box ? dictionary_new() : nullptr;
+    if (entry) dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+    else if (box) object_free(box);
+    t_object *made = entry ? newobject_fromdictionary(patcher, entry) : nullptr;
+    if (entry) object_free(entry);
+    if (!made) {
+        error("could not make inspector");
+        return true;
+    }
+    x->box = made;
+    object_attr_setobj(made, gensym("controller"), &x->ob);
+    object_attr_setsym(made, gensym("varname"), gensym("insp"));
+    if (x->cluelookupattr) object_attr_setlong(made, gensym("cluelookupattr"), 1);
+    return true;
+}
+
+void showWindow(SingleInspector *x) {
+    if (!x->patcher) return;
+    object_method(x->patcher, gensym("vis"));
+    if (t_object *view = patcherFirstView(x->patcher)) object_attr_setobj(view, gensym("owner"), &x->ob);
 }
 
 } // namespace
@@ -309,40 +378,42 @@ void preferencesWindowShow(t_object *inspected) {
         if (!theInspector) return;
         theInspector->name_width = 200.0;
     }
-    if (open && theInspector->inspected == inspected) {
-        if (window) window->toFront(true);
-        if (view) view->refresh();
+    SingleInspector *x = theInspector;
+    if (x->patcher && x->inspected == inspected) {
+        showWindow(x);
+        if (PreferencesView *view = shownView()) view->refresh();
         return;
     }
     preferencesWindowClose();
-    theInspector->inspected = inspected;
-    object_attach_byptr_register(&theInspector->ob, inspected, gensym("nobox"));
-    object_method(inspected, gensym("inspector_customize"), &theInspector->ob);
-    open = true;
-    if (!ComponentWindow::displayAvailable()) return;
-    double r[4] = {0, 0, 560, 500};
-    object_method(inspected, gensym("inspector_rect"), r, r + 1, r + 2, r + 3);
-    int left = r[0] > 0 ? int(r[0]) : kDefaultLeft, top = r[1] > 0 ? int(r[1]) : kDefaultTop;
-    t_symbol *title = nullptr;
-    object_method(inspected, gensym("inspector_title"), &title);
-    auto content = std::make_unique<PreferencesView>(inspected, int(theInspector->name_width));
-    view = content.get();
-    window = new ComponentWindow(title ? title->s_name : "Inspector", std::move(content),
-                                        {left, top, int(r[2]), int(r[3])}, [] { preferencesWindowClose(); });
+    x->inspected = inspected;
+    object_attach_byptr_register(&x->ob, inspected, gensym("nobox"));
+    object_method(inspected, gensym("inspector_customize"), &x->ob);
+    if (!buildWindow(x)) {
+        object_detach_byptr(&x->ob, inspected);
+        x->inspected = nullptr;
+        return;
+    }
+    showWindow(x);
 }
 
-bool preferencesWindowIsOpen() { return open; }
+bool preferencesWindowIsOpen() { return theInspector && theInspector->patcher; }
 
 void preferencesWindowClose() {
-    delete window;
-    window = nullptr;
-    view = nullptr;
-    open = false;
-    if (theInspector && theInspector->inspected) object_detach_byptr(&theInspector->ob, theInspector->inspected);
-    if (theInspector) theInspector->inspected = nullptr;
+    SingleInspector *x = theInspector;
+    if (!x) return;
+    if (t_object *p = x->patcher) {
+        object_detach_byptr(x, p);
+        x->patcher = nullptr;
+        x->box = nullptr;
+        object_free(p);
+    }
+    if (x->inspected) object_detach_byptr(&x->ob, x->inspected);
+    x->inspected = nullptr;
 }
 
-PreferencesView *preferencesWindowView() { return view; }
+t_object *preferencesWindowPatcher() { return theInspector ? theInspector->patcher : nullptr; }
+
+PreferencesView *preferencesWindowView() { return shownView(); }
 
 void preferencesInspectorClassInit() { ensureInspectorClass(); }
 

@@ -1,8 +1,7 @@
 // The component of the Preferences window: one row per visible preference
 // under a header per category, each with the editor its style asks for
 // (a check box for on/off, a menu of choices for enumerations, an editable
-// text otherwise). An edit sets the attribute at once. Above them, the
-// items of the toolbar group the object names forward their commands to it.
+// text otherwise). An edit sets the attribute at once.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,8 +22,6 @@ public:
 
     // The editor of a preference, or null when it is not shown.
     juce::Component *editor(const char *name) const;
-    // The button of a toolbar item, by the command it forwards, or null.
-    juce::Button *tool(const char *command) const;
     // The category headers, in order.
     std::vector<std::string> categories() const;
     // The font of the rows: the one the inspected object's font attributes
@@ -42,7 +39,6 @@ private:
         std::unique_ptr<juce::Component> editor;
     };
     void makeEditor(Row &row);
-    void makeTools();
     void chooseFont();
     void showValue(Row &row);
 
@@ -53,7 +49,6 @@ private:
     juce::Component content_;
     std::vector<std::unique_ptr<juce::Label>> headers_;
     std::vector<std::unique_ptr<Row>> rows_;
-    std::vector<std::pair<t_symbol *, std::unique_ptr<juce::TextButton>>> tools_;
 };
 
 } // namespace tessel::app

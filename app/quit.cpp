@@ -10,6 +10,7 @@
 #include "app/tessel_object.h"
 #include "app/trace_mode.h"
 #include "app/workspace.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/qelem.h"
@@ -52,6 +53,7 @@ bool quitProceeding() { return proceeding.load(std::memory_order_acquire); }
 using namespace tessel::app;
 
 void application_tryquit(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     workspaceGet(false);
     if (quitGuard) return;
     quitGuard = true;

@@ -3,6 +3,10 @@
 // namespace, the empty template files the save-as-template window makes,
 // and the application of a template's attributes to a patcher. Templates
 // left in the old shared place move into the user's folder at a listing.
+//
+// The template folders are the user's "Templates", the shared one, then the
+// "templates" folders of the application and the packages; each listing
+// watches them, so a change lists them again.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "app/templates_internal.h"
 #include "files/path_files_internal.h"
 #include "files/patcher_model.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/templates.h"
 #include "tessel/app/translation.h"
@@ -229,6 +234,7 @@ t_hashtab *templateMenuTable() { return state().menuTable; }
 } // namespace tessel::app
 
 void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!name) return;
     // Without a patcher there is nothing to save: a template of the name
     // keeps its contents.
@@ -314,6 +320,7 @@ t_symbol *templates_getdefault(t_symbol *classnamespace) {
 }
 
 void templates_setdefault(t_symbol *name, t_symbol *classnamespace) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!classnamespace) return;
     t_symbol *none = gensym("<none>");
     bool isNone = !name || name == none || name == noneChoice();

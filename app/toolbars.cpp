@@ -2,10 +2,17 @@
 // interface description file. An item's name is resolved once, when its
 // toolbar is read: a command of that name wins, then a menu (with the
 // command its "defaultcommand" names), then a control.
+//
+// A click runs the item's command, or pops its menu up after rebuilding the
+// menu's enumerations. The template, extras, examples and preference-editor
+// lists of `tessel` (app/templates.cpp, app/extras_menus.cpp,
+// app/preferences_window.cpp) open a chosen item through its file record with
+// onecopy_fileload.
 #include <cstddef>
 #include <unordered_map>
 
 #include "app/toolbars.h"
+#include "kernel/main_thread.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -88,6 +95,7 @@ double numberOf(t_dictionary *d, const char *key, double def) {
 namespace tessel::app {
 
 void toolbarClassesInit() {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto &m = model();
     if (m.toolbarClass) return;
     t_symbol *nobox = gensym("nobox");
@@ -209,6 +217,7 @@ t_jcontrol *jcontrol_lookup(t_symbol *name) {
 }
 
 t_toolbaritem *toolbaritem_new(t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     jmenu_init();
     auto *item = static_cast<t_toolbaritem *>(object_alloc(model().itemClass));
     if (!item) return nullptr;

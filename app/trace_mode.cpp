@@ -3,10 +3,16 @@
 // stopped inside a message in a nested loop, the loop is told to end and
 // the exit completes only after the stopped message has unwound, so the
 // message never finishes with trace mode half torn down.
+//
+// Trace mode's flags (on, paused, nested, end pending, step request) live
+// here for the tracer and the watchpoints. A quit is refused while trace mode
+// is on. Debug values are attributes of the one `tesseldebug` object
+// (app/trace_debug_values.cpp).
 #include "app/trace_mode.h"
 
 #include "app/state_messages.h"
 #include "app/tessel_object.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -42,6 +48,7 @@ void traceFinishEnd() {
 using namespace tessel::app;
 
 void trace_end(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!state.on) return;
     state.stepRequest = 0;
     if (state.paused && state.nested) {

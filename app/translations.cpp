@@ -2,6 +2,11 @@
 // active translation's texts, and the lookups every part of the interface
 // asks for its texts. The table is filled at start-up and only read after,
 // so lookups from any thread need no lock.
+//
+// The saved translation fills the table at start-up step 17; step 21 defines
+// the "translation" preference, listing each translation folder by its
+// language's own name (app/translations_names.cpp), and moves the folders
+// (app/translations_folders.cpp).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +19,7 @@
 #include "app/translations.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "kernel/char_class.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/packages.h"
@@ -89,7 +95,7 @@ std::optional<std::string> formatArguments(const char *format) {
                 out += "i;";
                 ++p;
             }
-            while (*p >= '0' && *p <= '9') ++p;
+            while (tessel::kernel::isDigit(*p)) ++p;
         };
         width();
         if (*p == '$') return std::nullopt;

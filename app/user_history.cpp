@@ -3,6 +3,9 @@
 // on first use, kept in memory for the run and written at shutdown. A file
 // that does not parse is set aside and the history starts empty, so one bad
 // write never blocks recording for good. Main thread only.
+//
+// The file is "userhistory.tesselpref"; it is written at shutdown step 10,
+// and one that does not parse is kept beside as "<name>.bak".
 #include "app/user_history.h"
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "app/preferences_folder.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/userhistory.h"
 #include "tessel/kernel/atom.h"
@@ -144,6 +148,7 @@ void userHistoryReset() { history = History{}; }
 using namespace tessel::app;
 
 void userhistory_add(t_symbol *category, t_symbol *text, t_symbol *kind, t_symbol *othertext) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!category || !text) return;
     load();
     Category &c = categoryOf(category);
@@ -173,6 +178,7 @@ void userhistory_getentries(t_symbol *category, t_symbol *text, t_atom_long *cou
 }
 
 t_max_err userhistory_save(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     // Without a preferences folder nothing is written.
     if (preferencesFolderPath(nullptr, false).empty()) return KERNEL_ERR_GENERIC;
     load();

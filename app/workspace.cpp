@@ -6,6 +6,12 @@
 // The process id keeps two concurrent runs apart; a later run reopens what
 // the newest file of a finished run holds, then removes that file. Files
 // are replaced whole, never rewritten in place. Main thread only.
+//
+// The window state comes from each top patcher's "gettesselworkspacedata"
+// (patcher/patcher_workspace.cpp). The first shown top patcher makes the
+// workspace, which then reopens, after the current event, the newest file of
+// a run that has ended. A file that does not parse is reported, kept beside
+// as "<name>.bak" and replaced by an empty dictionary.
 #include "app/workspace.h"
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include "app/preferences_folder.h"
 #include "app/tessel_object.h"
 #include "app/user_history.h"
+#include "kernel/main_thread.h"
 #include "platform/process.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
@@ -266,6 +273,7 @@ t_symbol *workspace_key(const char *name) {
 }
 
 t_max_err workspace_storepatcherdata(const char *name, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_tesselworkspace *x = tesselworkspace_get();
     if (!x || !name || !d) return KERNEL_ERR_GENERIC;
     t_max_err err = dictionary_appenddictionary(x->data, workspace_key(name), reinterpret_cast<t_object *>(d));
@@ -274,6 +282,7 @@ t_max_err workspace_storepatcherdata(const char *name, t_dictionary *d) {
 }
 
 void workspace_removepatcherdata(const char *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_tesselworkspace *x = tesselworkspace_get();
     if (!x || !name) return;
     dictionary_deleteentry(x->data, workspace_key(name));
@@ -296,6 +305,7 @@ void workspace_restoreend(void) {
 }
 
 void workspace_snapshot(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_tesselworkspace *x = tesselworkspace_get();
     if (!x) return;
     x->quitting = 1;
@@ -312,6 +322,7 @@ void workspace_snapshot(void) {
 t_dictionary *workspace_getsnapshot(void) { return instance ? instance->snapshot : nullptr; }
 
 t_max_err workspace_writefile(t_dictionary *snapshot) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (preferencesFolderPath(nullptr, false).empty()) return -1;
     t_dictionary *empty = snapshot ? nullptr : dictionary_new();
     t_max_err err =

@@ -2,10 +2,16 @@
 // is cold: from the object's own "assist" and "inletinfo" when it has
 // them, else a default made from the box's description, its scripting
 // name and the inlet's or outlet's message type.
+//
+// The object's "assist" text follows a "description (scripting name): "
+// prefix; without it the first inlet also lists the first four messages the
+// class can be sent. The result is cut on a whole UTF-8 character within its
+// 512 bytes.
 #include <cstring>
 #include <string>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "kernel/inlet.h"
 #include "kernel/outlet.h"
 #include "object/class_record.h"
@@ -35,7 +41,7 @@ std::string textOf(t_symbol *s) { return s && s->s_name ? s->s_name : ""; }
 
 // "in3", "ft1": the numbered inlet messages of the older interface.
 bool numberedInletMessage(const char *name) {
-    return (std::strncmp(name, "in", 2) == 0 || std::strncmp(name, "ft", 2) == 0) && name[2] >= '0' && name[2] <= '9';
+    return (std::strncmp(name, "in", 2) == 0 || std::strncmp(name, "ft", 2) == 0) && tessel::kernel::isDigit(name[2]);
 }
 
 // "(a, b, c, d,..)": the messages a client can send the object's class.

@@ -17,7 +17,7 @@
 #include "object/class_record.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
-#include "runtime/box_colors.h"
+#include "tessel/graphics/conversions.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -579,12 +579,10 @@ void declareBoxAttributes(t_class *c, int32_t flags) {
 }
 
 t_jrgba boxColorEntry(t_atom_long n) {
-    // Entry 0 is white; the others follow the application's box colours,
-    // whose "boxcolor" message changes only entries 1 to 15.
-    if (n < 1 || n > 15) return t_jrgba{1, 1, 1, 1};
-    t_rgbcolor c = tessel::runtime::boxcolorAt(int32_t(n));
-    auto component = [](uint16_t v) { return double(v >> 8) / 255.0; };
-    return t_jrgba{component(c.red), component(c.green), component(c.blue), 1.0};
+    // The fixed box colours that stored patchers name by index (the same
+    // rows the drawing shim numbers from 1); the editable table of the
+    // "boxcolor" message is another one and does not change them.
+    return BOX_COLOR_RGBA[n >= 0 && n < 16 ? n : 0];
 }
 
 } // namespace tessel::box

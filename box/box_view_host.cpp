@@ -5,6 +5,15 @@
 // box's size between its own and the hosted view's when the view is shown
 // or hidden. The record is made the first time the box is asked whether it
 // can display a view and is freed with the box. Main thread only.
+//
+// The outer view's box component shows the inner view's canvas
+// (patcherview/view_holder_box_component.cpp: the holder lays it out but
+// never deletes it; the inner view owns it); Ctrl+Shift drags scroll the
+// contents; jboxview_updaterects runs for the patcher's first view only. The
+// outer view turns "viewvisibilitychanged", "freecontainedview" and
+// "rebuildcontainedview" into a new box component or a new inner view. A box
+// at its view defaults that does not show its view (a subpatcher box) writes
+// none of the eight keys.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +23,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_view_services.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
@@ -551,6 +561,7 @@ void cacheViewHostAttributes(t_jbox *b, t_dictionary *d) {
 }
 
 void finishViewHostRecord(t_jbox *b) {
+    TESSEL_ASSERT_MAIN_THREAD();
     void *found = nullptr;
     t_dictionary *cached = nullptr;
     if (object_obex_lookup(&b->b_ob, cachedKey(), &found) == KERNEL_ERR_NONE && found) {
@@ -573,6 +584,7 @@ void finishViewHostRecord(t_jbox *b) {
 }
 
 void dropViewHostRecord(t_jbox *b) {
+    TESSEL_ASSERT_MAIN_THREAD();
     void *found = nullptr;
     if (object_obex_lookup(&b->b_ob, cachedKey(), &found) == KERNEL_ERR_NONE && found) {
         object_obex_chuck(&b->b_ob, cachedKey());
@@ -620,6 +632,7 @@ t_atom_long jbox_candisplayview(t_object *box) {
 }
 
 t_atom_long jbox_displaycontainingview(t_object *box) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jbox *b = asBox(box);
     if (!b || !jbox_candisplayview(box)) return 0;
     BoxView *x = recordOf(box);

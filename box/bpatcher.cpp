@@ -8,6 +8,13 @@
 // box is its own object, marked failed, so saved cords still attach to it.
 // Main thread only: the load counter, "#P", "#B", "#BP" and the
 // bpatcher-loading flag are process-wide.
+//
+// A patcher read by name gets ten arguments (the load number and the first
+// nine of "args"); a name found only in an older form reads a ".tesselpat"
+// beside it. The carried cords are taken as dictionaries, removed and made
+// again; without a patcher saved cords attach to appended points. While it
+// loads, a patcher saved open gets no window of its own
+// (bpatcherLoadBegin/End in the patcher layer).
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -18,9 +25,11 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "files/patcher_load_state.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/drag_record.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/files/fileformat.h"
@@ -289,6 +298,7 @@ bool currentFormBeside(const char *name, t_pathid path, char *out, size_t size) 
 }
 
 void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
+    TESSEL_ASSERT_MAIN_THREAD();
     (void)recordUndo; // the editing controller does not undo yet
     t_jbox *b = &x->box;
     if (x->patcher) tellPatcher(b, gensym("freecontainedview"));
@@ -342,6 +352,7 @@ void loadByName(Bpatcher *x, t_symbol *name, bool recordUndo) {
 }
 
 void loadEmbedded(Bpatcher *x, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jbox *b = &x->box;
     t_dictionary *pd = d;
     t_object *inner = nullptr;
@@ -432,6 +443,7 @@ t_symbol *legacyName(t_dictionary *d) {
 }
 
 void *bpatcherNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_dictionary *d = object_dictionaryarg(argc, argv);
     t_object *parent = nullptr;
     if (!d || dictionary_getobject(d, gensym("#P"), &parent) != KERNEL_ERR_NONE || !asPatcher(parent)) return nullptr;
@@ -533,6 +545,28 @@ void *setpatcherMethod(Bpatcher *x, t_object *o) {
 
 void *jsaveMethod(Bpatcher *x, t_dictionary *d) {
     if (d && x->embed && x->patcher) object_method(x->patcher, gensym("appendtodictionary"), d);
+    return nullptr;
+}
+
+// "transform_topatcher": the box that takes this one's place as an object
+// box, a subpatcher holding the embedded patcher's contents, or an
+// abstraction of the file's name.
+void *transformToPatcherMethod(Bpatcher *x, t_symbol *, t_dictionary **out) {
+    if (!out) return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    if (!x->patcher) {
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("patcher"));
+    } else if (!x->fromFile) {
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
+        dictionary_appendsym(d, gensym("text"), gensym("patcher"));
+        object_method(x->patcher, gensym("appendtodictionary"), d);
+    } else {
+        // The name goes in as one text, whatever characters it holds.
+        dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
+        dictionary_appendsym(d, gensym("text"), x->name);
+    }
+    *out = d;
     return nullptr;
 }
 
@@ -772,6 +806,8 @@ void bpatcherInitClass() {
         {M(hittestMethod), "hittest", ATOMTYPE_CANT},
     };
     for (const Entry &e : entries) class_addmethod(c, e.fn, e.name, e.type, 0);
+    if (auto add = tessel::patcher::upperServices().addTransform)
+        add(c, M(transformToPatcherMethod), "transform_topatcher", nullptr, "Bpatcher to Patcher");
     class_register(gensym("box"), c);
     bpatcherClass = c;
 }

@@ -4,9 +4,14 @@
 // live here, in process-wide variables the inspector reads and writes while
 // it runs; the preferences only reach them through these accessors.
 // Main thread only.
+//
+// They are defined in the inspector's set-up step; the rectangle getter fills
+// a caller's array only when it holds four atoms, and the setter reads no
+// more atoms than it is given.
 #include <algorithm>
 
 #include "box/box_internal.h"
+#include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/atom.h"
 
@@ -67,6 +72,7 @@ t_max_err setShowcolumnheader(t_object *, t_object *, t_atom_long ac, t_atom *av
 } // namespace
 
 void inspectorPreferencesDefine() {
+    TESSEL_ASSERT_MAIN_THREAD();
     static bool defined = false;
     if (defined) return;
     defined = true;

@@ -13,6 +13,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_view_services.h"
+#include "kernel/char_class.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -745,10 +746,8 @@ void *testerSettext(Tester *x, t_symbol *s) {
 }
 
 bool endsWithSvg(const char *name) {
-    const size_t n = std::strlen(name);
-    if (n < 5) return false;
-    const char *tail = name + n - 4;
-    return tail[0] == '.' && (tail[1] | 0x20) == 's' && (tail[2] | 0x20) == 'v' && (tail[3] | 0x20) == 'g';
+    // A name before the suffix, too.
+    return std::strlen(name) > 4 && tessel::kernel::endsWithIgnoringCase(name, ".svg");
 }
 
 void testerReadNow(Tester *x, t_symbol *, t_atom_long argc, t_atom *argv) {

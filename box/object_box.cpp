@@ -16,18 +16,26 @@
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
+#include "box/box_view_services.h"
 #include "files/patcher_load_state.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "kernel/symbol.h"
+#include "tessel/app/jcolor.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/files/nametable.h"
+#include "tessel/graphics/colour.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attr_args.h"
@@ -35,13 +43,16 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
+using tessel::kernel::interned;
 using tessel::object::isLiveObject;
 using tessel::patcher::asPatcher;
 
@@ -258,8 +269,8 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d) return nullptr;
     t_atom_long donewobj = 0, noeval = 0;
-    dictionary_getlong(d, gensym("donewobj"), &donewobj);
-    dictionary_getlong(d, gensym("noeval"), &noeval);
+    dictionary_getlong(d, interned<"donewobj">(), &donewobj);
+    dictionary_getlong(d, interned<"noeval">(), &noeval);
     auto *x = static_cast<ObjectBox *>(object_alloc(objectBoxClass));
     if (!x) return nullptr;
     t_jbox *b = &x->b;
@@ -269,7 +280,7 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         return nullptr;
     }
     x->bgcolor = t_jrgba{1, 1, 1, 1};
-    t_symbol *sNewest = gensym("g_tessel_newest");
+    t_symbol *sNewest = interned<"g_tessel_newest">();
     if (!donewobj) sNewest->s_thing = nullptr;
     t_atombuf *atoms = textAtomsOf(b);
     t_symbol *ns = namespaceOf(b);
@@ -289,18 +300,18 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 
     t_object *held = nullptr;
     bool askedPlaceholder = false;
-    if (!donewobj && ns == gensym("box") && isSubpatcherWord(firstTextWord(b))) {
+    if (!donewobj && ns == interned<"box">() && isSubpatcherWord(firstTextWord(b))) {
         held = makeSubpatcher(b, d);
     } else {
         t_atom_long sc = 0;
         t_atom *sv = nullptr;
-        if (dictionary_getatoms(d, gensym("save"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
+        if (dictionary_getatoms(d, interned<"save">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
             evalSavedLines(b, sc, sv);
             held = static_cast<t_object *>(sNewest->s_thing);
         } else if (donewobj) {
             held = static_cast<t_object *>(sNewest->s_thing);
         } else if (hasSeparator(atoms)) {
-            object_error(&b->b_ob, "%s", symbol_tr(gensym("object box has comma or semicolon"))->s_name);
+            object_error(&b->b_ob, "%s", symbol_tr(interned<"object box has comma or semicolon">())->s_name);
         } else if (!noeval && atoms && atoms->a_argc > 0) {
             held = makeFromText(b, atoms);
         } else {
@@ -326,19 +337,19 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     }
     t_atom_long sc = 0;
     t_atom *sv = nullptr;
-    if (dictionary_getatoms(d, gensym("save2"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
+    if (dictionary_getatoms(d, interned<"save2">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
     t_object *saved = nullptr;
-    if (b->b_object && dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) == KERNEL_ERR_NONE &&
+    if (b->b_object && dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE &&
         saved)
         attr_dictionary_process(b->b_object, reinterpret_cast<t_dictionary *>(saved));
     if (b->b_textfield) {
-        object_attr_setlong(b->b_textfield, gensym("editwhenunlocked"), 1);
-        object_attr_setlong(b->b_textfield, gensym("autofixwidth"), 1);
-        object_attr_setlong(b->b_textfield, gensym("editonclick"), 0);
-        object_attr_setlong(b->b_textfield, gensym("wantsreturn"), 0);
+        object_attr_setlong(b->b_textfield, interned<"editwhenunlocked">(), 1);
+        object_attr_setlong(b->b_textfield, interned<"autofixwidth">(), 1);
+        object_attr_setlong(b->b_textfield, interned<"editonclick">(), 0);
+        object_attr_setlong(b->b_textfield, interned<"wantsreturn">(), 0);
     }
-    object_method(&b->b_ob, gensym("updatetextmargins"), b->b_patcher);
-    dictionary_getdefjrgba(d, gensym("bgcolor"), &x->bgcolor, &x->bgcolor);
+    object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
+    dictionary_getdefjrgba(d, interned<"bgcolor">(), &x->bgcolor, &x->bgcolor);
     jbox_ready(b);
     return x;
 }
@@ -529,6 +540,111 @@ void *objectBoxUpdatetextmargins(ObjectBox *x, t_object *patcher) {
 
 t_symbol *objectBoxGetdescription(ObjectBox *x) { return namespaceOf(&x->b); }
 
+// --- painting ---
+
+// The text field's top and bottom margins, less a pixel each where larger
+// than the short margin: the bands stop just short of the text.
+void bandHeights(t_jbox *b, double *top, double *bottom) {
+    *top = *bottom = double(kMarginShort);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (b->b_textfield &&
+        object_attr_getvalueof(b->b_textfield, gensym("textmargins"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4 && av) {
+        *top = atom_getfloat(av + 1);
+        *bottom = atom_getfloat(av + 3);
+    }
+    sysmem_freeptr(av);
+    if (*top > double(kMarginShort)) *top -= 1;
+    if (*bottom > double(kMarginShort)) *bottom -= 1;
+}
+
+// The whole box in its fill colour with a band of the border colour along
+// the top and the bottom; the text field draws the text over it. A failed
+// box takes the interface's failure colours instead.
+void *objectBoxPaint(ObjectBox *x, t_object *view) {
+    t_jbox *b = &x->b;
+    t_jgraphics *g = viewDrawingContext(view);
+    if (!g) return nullptr;
+    t_rect r{};
+    jbox_get_rect_for_view(&b->b_ob, view, &r);
+    double top = 0, bottom = 0;
+    bandHeights(b, &top, &bottom);
+    t_jrgba fill = x->bgcolor, band = b->b_color;
+    // A solid failure colour leaves the bands in the box's own colour.
+    if (b->b_containerstate) jcolor_getcolor(gensym("object_bogus_color"), &fill, &band);
+    auto fillRect = [g](const t_jrgba &c, double y, double w, double h) {
+        jgraphics_new_path(g);
+        jgraphics_rectangle(g, 0, y, w, h);
+        jgraphics_set_source_jrgba(g, &c);
+        jgraphics_fill(g);
+    };
+    fillRect(fill, 0, r.width, r.height);
+    fillRect(band, 0, r.width, std::min(top, r.height));
+    fillRect(band, std::max(0.0, r.height - bottom), r.width, std::min(bottom, r.height));
+    return nullptr;
+}
+
+// --- questions of the editing tools ---
+
+// The icon of the file kind a completion names.
+void *objectBoxGetnametextandicon(ObjectBox *, t_symbol *name, t_jsurface **icon) {
+    if (icon) *icon = name ? filekind_nametoicon(name) : nullptr;
+    return nullptr;
+}
+
+// No argument or attribute lists are kept for classes; the class itself is
+// the answer the caller checks for.
+t_class *objectBoxGetargumentinfo(ObjectBox *x, t_symbol *name, t_atom_long *count, t_atom **list) {
+    if (count) *count = 0;
+    if (list) *list = nullptr;
+    return name ? class_getifloaded_casefree(namespaceOf(&x->b), name) : nullptr;
+}
+
+void *objectBoxGetattributeinfo(ObjectBox *, t_symbol *, t_atom_long *count, t_atom **list) {
+    if (count) *count = 0;
+    if (list) *list = nullptr;
+    return nullptr;
+}
+
+// Names dropped on the box go to its object: each as the argument of the
+// given selector, or as a message of its own without one.
+void *objectBoxDragNewobjMessage(ObjectBox *x, t_object *, t_linklist *items, void *, void *, t_symbol *selector) {
+    t_jbox *b = &x->b;
+    const t_atom_long n = items ? linklist_getsize(items) : 0;
+    for (t_atom_long i = 0; i < n; ++i) {
+        auto *item = static_cast<t_object *>(linklist_getindex(items, i));
+        t_symbol *name = nullptr;
+        if (item) object_method(item, gensym("getname"), &name);
+        if (!name) continue;
+        t_symbol *message = selector && *selector->s_name ? selector : name;
+        if (!b->b_object || b->b_object == &b->b_ob) {
+            object_warn(&b->b_ob, "method %s called on invalid object", message->s_name);
+            continue;
+        }
+        if (message == name) {
+            typedmess(b->b_object, name, 0, nullptr);
+        } else {
+            t_atom a;
+            atom_setsym(&a, name);
+            typedmess(b->b_object, message, 1, &a);
+        }
+    }
+    return nullptr;
+}
+
+// The object's own context-menu items, passed on.
+void *objectBoxObjectspecificEnumerate(ObjectBox *x, void *first, void *second) {
+    t_object *o = x->b.b_object;
+    if (o && o != &x->b.b_ob) object_method(o, gensym("objectspecific_enumerate"), first, second);
+    return nullptr;
+}
+
+void *objectBoxObjectspecificItemchosen(ObjectBox *x, t_atom_long item) {
+    t_object *o = x->b.b_object;
+    if (o && o != &x->b.b_ob) object_method(o, gensym("objectspecific_itemchosen"), item);
+    return nullptr;
+}
+
 void *objectBoxNothing(ObjectBox *) { return nullptr; }
 t_atom_long objectBoxGetimage(ObjectBox *) { return 0; }
 void *objectBoxSetimage(ObjectBox *, t_object *) { return nullptr; }
@@ -687,6 +803,64 @@ void placeholderObjectInitClass() {
     placeholderObjectClass = c;
 }
 
+void setAttrSymbol(t_class *c, const char *attr, const char *key, const char *value) {
+    t_atom a;
+    atom_setsym(&a, gensym(value));
+    class_attr_addattr_atoms(c, attr, key, gensym("symbol"), 0, 1, &a);
+}
+
+void setAttrLong(t_class *c, const char *attr, const char *key, t_atom_long value) {
+    t_atom a;
+    atom_setlong(&a, value);
+    class_attr_addattr_atoms(c, attr, key, gensym("long"), 0, 1, &a);
+}
+
+// The band colour ("color", also reachable as "bordercolor"), the fill
+// ("bgcolor") and the text colour, with the values that boxes of older
+// files take when they name none.
+void declareObjectBoxColours(t_class *c) {
+    setAttrSymbol(c, "color", "label", symbol_tr(gensym("Border Color"))->s_name);
+    setAttrSymbol(c, "color", "msgattrname", "bordercolor");
+    setAttrSymbol(c, "color", "preview", "horizontal_lines");
+    if (t_object *color = class_attr_get(c, gensym("color"))) {
+        if (t_object *clone = object_clone(color)) {
+            object_method(clone, gensym("setname"), gensym("bordercolor"));
+            class_addattr(c, clone);
+            setAttrSymbol(c, "bordercolor", "alias", "color");
+            setAttrLong(c, "bordercolor", "save", 0);
+            setAttrLong(c, "bordercolor", "nodefaultname", 1);
+            setAttrLong(c, "bordercolor", "invisible", 1);
+        }
+    }
+    setAttrSymbol(c, "textcolor", "preview", "text_letter");
+    class_attr_addattr_parse(c, "textcolor", "legacydefault", gensym("float64"), 0, "0. 0. 0. 1.");
+    setAttrLong(c, "jspainterfile", "invisible", 1);
+
+    class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr,
+                                           reinterpret_cast<method>(jgraphics_attr_setrgba), 0,
+                                           int32_t(offsetof(ObjectBox, bgcolor))));
+    setAttrLong(c, "bgcolor", "paint", 1);
+    setAttrSymbol(c, "bgcolor", "style", "rgba");
+    setAttrSymbol(c, "bgcolor", "label", symbol_tr(gensym("Background Color"))->s_name);
+    setAttrLong(c, "bgcolor", "save", 1);
+    setAttrSymbol(c, "bgcolor", "preview", "rect_fill");
+    setAttrSymbol(c, "bgcolor", "category", symbol_tr(gensym("Color"))->s_name);
+    class_attr_addattr_parse(c, "bgcolor", "legacydefault", gensym("float64"), 0, "1. 1. 1. 1.");
+    // A box starts white; only a colour of its own is written with it, so
+    // files of boxes nobody coloured stay as they were.
+    class_attr_addattr_parse(c, "bgcolor", "default", gensym("float64"), 0, "1. 1. 1. 1.");
+
+    // Which attributes have a value for older files, each under its own
+    // name; the class keeps the table for its life.
+    if (t_hashtab *legacy = hashtab_new(0)) {
+        for (const char *name : {"textcolor", "bgcolor"})
+            hashtab_storeflags(legacy, gensym(name), reinterpret_cast<t_object *>(gensym(name)), 2);
+        if (class_extra_storeflags(c, gensym("legacydefaults"), reinterpret_cast<t_object *>(legacy), 2) !=
+            KERNEL_ERR_NONE)
+            object_free(legacy);
+    }
+}
+
 } // namespace
 
 void objectBoxInitClass() {
@@ -698,12 +872,7 @@ void objectBoxInitClass() {
     jbox_initclass(c, kObjectBoxClassFlags);
     // The box is not the object: messages go to the object it holds.
     c->flags &= ~uint32_t(CLASS_FLAG_UIOBJECT);
-    class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
-                                           int32_t(offsetof(ObjectBox, bgcolor))));
-    class_attr_addattr_parse(c, "bgcolor", "paint", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, "bgcolor", "style", gensym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, "bgcolor", "label", gensym("symbol"), 0, "\"Background Color\"");
-    class_attr_addattr_parse(c, "bgcolor", "category", gensym("symbol"), 0, "Color");
+    declareObjectBoxColours(c);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 100. 0.");
     struct Entry {
         method fn;
@@ -722,6 +891,13 @@ void objectBoxInitClass() {
         {reinterpret_cast<method>(objectBoxReplacenametext), "replacenametext", ATOMTYPE_CANT},
         {reinterpret_cast<method>(objectBoxGetdescription), "getdescription", ATOMTYPE_CANT},
         {reinterpret_cast<method>(objectBoxUpdatetextmargins), "updatetextmargins", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxPaint), "paint", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxGetnametextandicon), "getnametextandicon", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxGetargumentinfo), "getargumentinfo", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxGetattributeinfo), "getattributeinfo", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxDragNewobjMessage), "drag_newobj_message", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxObjectspecificEnumerate), "objectspecific_enumerate", ATOMTYPE_CANT},
+        {reinterpret_cast<method>(objectBoxObjectspecificItemchosen), "objectspecific_itemchosen", ATOMTYPE_CANT},
         {reinterpret_cast<method>(objectBoxNothing), "preset", 0},
         {reinterpret_cast<method>(objectBoxGetimage), "getimage", ATOMTYPE_CANT},
         {reinterpret_cast<method>(objectBoxSetimage), "setimage", ATOMTYPE_CANT},

@@ -1,6 +1,16 @@
 # libTesselAPI: the runtime core, one static archive per layer
 # (cmake/layers.txt). Sources are collected per subsystem folder, so adding a
 # file to a folder needs no edit here.
+#
+# The program goes to build/bin, the libraries it and the plug-ins link to
+# build/bin/resources/support: TesselRT finds libTesselAPI.so there through
+# its run path ($ORIGIN/resources/support), and libTesselAPI.so finds the
+# stand-in audio engine libTesselAudio.so beside it through its own
+# ($ORIGIN). TesselRT is a few lines that call tessel_application_main,
+# since the application object must live beside the one copy of the toolkit
+# inside the library. Unit tests link the archives (through TesselCore) to
+# reach internals; tests/plugin links only the shared library, as a plug-in
+# does.
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/layers.txt" _layer_lines REGEX "^[a-z]")
 set(TESSEL_SUBSYSTEMS "")
 set(TESSEL_LAYER_ARCHIVES "")
@@ -139,10 +149,21 @@ endforeach()
 # The whole core as linker options: each archive linked whole.
 set(TESSEL_WHOLE_CORE "LINKER:--whole-archive" ${TESSEL_LAYER_FILES} "LINKER:--no-whole-archive")
 
+find_program(TESSEL_PYTHON python3 REQUIRED)
+# An include written relative to the including file ("../patcher/x.h")
+# finds its folder whatever the layer's view holds: every include is
+# checked against the layer order before the top archive compiles. The
+# check reads the tree, not the build, so it runs at every build (half a
+# second).
+add_custom_target(tessel_layer_includes
+  COMMAND "${TESSEL_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/check_layers.py" --quiet
+  COMMENT "Checking that no include runs up the layer order"
+  VERBATIM)
+add_dependencies(TesselCore tessel_layer_includes)
+
 # A call that runs up without an include (a declaration of its own) is found
 # in the archives: no archive may leave a symbol undefined that only an
 # archive above it defines. Checked before the shared library links.
-find_program(TESSEL_PYTHON python3 REQUIRED)
 set(_layer_args "")
 foreach(_target ${TESSEL_LAYER_TARGETS})
   list(APPEND _layer_args "${_target}=$<TARGET_FILE:${_target}>")

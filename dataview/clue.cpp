@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/main_thread.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -77,6 +78,7 @@ void readOnce() {
 } // namespace
 
 void jclue_settext(long mode, const char *headline, const char *text) {
+    TESSEL_ASSERT_MAIN_THREAD();
     ClueState &s = state();
     if (headline != s.headline.c_str()) s.headline = headline ? headline : "";
     if (text != s.text.c_str()) s.text = text ? text : "";
@@ -103,6 +105,7 @@ void jclue_showentry(t_symbol *classname, t_symbol *id) {
 }
 
 long jclue_readfile(t_pathid folder) {
+    TESSEL_ASSERT_MAIN_THREAD();
     state().tableRead = true;
     const char *name = "tesselclues.json";
     t_fileinfo info{};
@@ -116,6 +119,7 @@ long jclue_readfile(t_pathid folder) {
 }
 
 void jclue_reload(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     state().tableRead = true;
     t_pathid folder = 0;
     if (path_sysnameinpath("interfaces", &folder) == 0) jclue_readfile(folder);

@@ -1,9 +1,18 @@
 // The messages go straight to the target's methods: the drag record and the
 // toolkit component travel as pointers, the drop point as two doubles.
+//
+// A mix-in over the toolkit's drop-target interface: it sends the target
+// "acceptsdrag", "couldacceptdrag", "dragenter", "dragmove" (again every 500
+// ms while a drag that found no actions rests), "dragexit", "dragdrop" or
+// "dragfail"; before a move or a drop it asks its component where the drop
+// would land. Every box component is a recipient too (target its box, in its
+// own coordinates); a box that takes nothing lets the toolkit offer the drag
+// to the canvas behind it.
 #include "editing/drag_recipient.h"
 
 #include "editing/drag_service.h"
 #include "editing/file_drag.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/symbol.h"
@@ -62,6 +71,7 @@ void DragRecipient::itemDragExit(const SourceDetails &details) {
 }
 
 void DragRecipient::itemDropped(const SourceDetails &details) {
+    TESSEL_ASSERT_MAIN_THREAD();
     const juce::String description = details.description.toString();
     juce::Point<int> at = details.localPosition, offset;
     if (adjustDropPosition(description, details.sourceComponent.get(), at.x, at.y, offset)) at += offset;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kernel/main_thread.h"
 #include "tessel/object/object.h"
 
 namespace tessel::editing {
@@ -28,6 +29,7 @@ constexpr const char *kPrefix = "tessel-drag:";
 } // namespace
 
 patcher::DragRecord &newDrag() {
+    TESSEL_ASSERT_MAIN_THREAD();
     Drag &d = theDrag();
     d.record = patcher::DragRecord{};
     for (t_object *item : d.owned) object_free(item);
@@ -50,7 +52,10 @@ patcher::DragRecord *currentDrag() { return theDrag().serial ? &theDrag().record
 
 t_symbol *dragKey() { return theDrag().key; }
 
-void setDragKey(t_symbol *key) { theDrag().key = key; }
+void setDragKey(t_symbol *key) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    theDrag().key = key;
+}
 
 void dragOwnItem(t_object *item) {
     if (!item) return;

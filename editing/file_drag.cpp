@@ -2,6 +2,10 @@
 // named by its full path until the drop; then a file that file lookup would
 // find by its bare name, in the very folder it came from, is named by that
 // name, so that a box made from it does not depend on where the files lie.
+//
+// The list of paths becomes the drag, keyed by a digest of the list so the
+// toolkit's repeated questions reuse it, with one owned "filedrag" item per
+// file whose role is the file's kind ("patcher", ...), "folder" or "file".
 #include "editing/file_drag.h"
 
 #include <juce_core/juce_core.h>
@@ -13,6 +17,7 @@
 #include "editing/drag_service.h"
 #include "files/lookup_scope.h"
 #include "files/project_lookup.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -148,6 +153,7 @@ t_object *filedragNew(t_symbol *key, t_symbol *name, t_symbol *role) {
 }
 
 patcher::DragRecord *dragFromFiles(const std::vector<std::string> &paths, t_symbol **key, bool &isNew) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *k = fileListKey(paths);
     if (key) *key = k;
     isNew = dragKey() != k;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "object/patcher_place.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -28,10 +29,7 @@ t_max_err defaults_getattrdefault(t_object *x, t_symbol *attr, t_atom_long *argc
     if (!cls) return KERNEL_ERR_GENERIC;
     t_symbol *key = gensym((std::string(cls->s_name) + "_" + attr->s_name).c_str());
     t_object *local = defaultsOf(x);
-    if (!local) {
-        t_object *patcher = nullptr;
-        if (object_obex_lookup(x, gensym("#P"), &patcher) == KERNEL_ERR_NONE) local = defaultsOf(patcher);
-    }
+    if (!local) local = defaultsOf(tessel::object::obexPatcher(x));
     auto *global = static_cast<t_object *>(gensym("defs")->s_thing);
     for (t_object *d : {local, global}) {
         if (!d || !object_attr_get(d, key)) continue;

@@ -1,12 +1,19 @@
 // The editing controller: the one road by which the canvas changes its
 // patcher. Changes made outside an open transaction each make a transaction
 // of their own, so the history always holds whole steps.
+//
+// The patcher and box layers reach it by message ("newobject",
+// "connectobjects", "setattrforobjects", "setpatcherattrvalue"), so a drop is
+// one step too (patcher/drag_record.h, DragEditStep). In its first form it
+// records finished transactions (name and number of changes) for the undo
+// that comes later; it undoes nothing yet.
 #include "editing/patcher_controller.h"
 
 #include "editing/patcher_clipboard.h"
 
 #include <memory>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -202,6 +209,7 @@ void patchercontroller_initclass(void) {
 }
 
 t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const char *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c) return KERNEL_ERR_GENERIC;
     if (c->state->depth++ == 0) c->state->open = {translated(name ? name : ""), 0};
@@ -209,6 +217,7 @@ t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const cha
 }
 
 t_max_err jpatchercontroller_endtransaction(t_object *controller) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || c->state->depth == 0) return KERNEL_ERR_GENERIC;
     if (--c->state->depth == 0) record(c, std::move(c->state->open));
@@ -273,6 +282,7 @@ t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *sour
 }
 
 t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long, t_atom *dictionary) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || !c->patcher || !dictionary) return nullptr;
     t_atom rv;
@@ -285,6 +295,7 @@ t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long, t_atom
 }
 
 t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Controller *c = asController(controller);
     if (!c || !c->patcher) return KERNEL_ERR_GENERIC;
     std::vector<t_object *> cords, boxes;

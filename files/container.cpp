@@ -1,6 +1,14 @@
 // Open containers: the "xpcoll" and "xpcentry" classes, the list of open
 // containers with their volume numbers, references and the release clock
 // of containers made from data, and the container messages.
+//
+// Containers are big-endian chunk files: a header pointing to a "dlst"
+// directory of "dire" records (files/container_chunks.cpp checks every chunk
+// size and offset against its parent and the file before use). Entry names
+// that become file names (copy-outs, plug-in extraction) must be one plain
+// name component. tools/tesselpack writes them at build time
+// (tessel_add_container in cmake/TesselContainer.cmake runs it; the sample
+// application is packed into TesselRT.tsf).
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -9,6 +17,7 @@
 #include "files/container_merge_internal.h"
 #include "files/container_record.h"
 #include "files/container_tempfolder.h"
+#include "kernel/char_class.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
@@ -114,10 +123,7 @@ t_symbol *lowercaseName(const char *name, bool limit) {
     char stackBuf[512];
     char *buf = n < sizeof stackBuf ? stackBuf : sysmem_newptr(n + 1);
     if (!buf) return gensym(name);
-    for (size_t i = 0; i < n; ++i) {
-        char c = name[i];
-        buf[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
+    for (size_t i = 0; i < n; ++i) buf[i] = tessel::kernel::toLowerAscii(name[i]);
     buf[n] = 0;
     t_symbol *s = gensym(buf);
     if (buf != stackBuf) sysmem_freeptr(buf);

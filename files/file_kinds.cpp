@@ -4,6 +4,9 @@
 // file lies in. Every (suffix, type) pair of the file-type table may map to
 // one kind; the first mapping of a pair stays. Kinds and mappings live
 // until the process ends. Main thread only.
+//
+// The folder that picks a child kind may lie up to three levels above the
+// file.
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +16,8 @@
 
 #include "files/file_kinds.h"
 #include "files/icon_loader.h"
+#include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -115,11 +120,6 @@ _filekind *kindNamed(t_symbol *name) {
     t_object *o = nullptr;
     if (!name || !kindsByName || hashtab_lookup(kindsByName, name, &o) != 0) return nullptr;
     return reinterpret_cast<_filekind *>(o);
-}
-
-void lowerAscii(char *s) {
-    for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z') *s = char(*s + 32);
 }
 
 // "suff_<suffix>/type_<type>": the key of a (suffix, type) pair.
@@ -228,6 +228,7 @@ void filekind_initclass(void) {
 }
 
 t_filekind *filekind_new(t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     filekind_initclass();
     if (!kindClass || !name || !kindsByName) return nullptr;
     auto *kind = static_cast<_filekind *>(object_alloc(kindClass));
@@ -247,12 +248,13 @@ t_filekind *filekind_new(t_symbol *name) {
 }
 
 void filekind_register(t_symbol *kindname, t_symbol *suffix, t_symbol *type) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!kindname || !suffix || !type) return;
     filekind_initclass();
     if (!kindMappings) return;
     char lowered[MAX_PATH_CHARS];
     snprintf(lowered, sizeof lowered, "%s", suffix->s_name);
-    lowerAscii(lowered);
+    tessel::kernel::lowerAsciiInPlace(lowered);
     t_symbol *key = mappingKey(lowered, type->s_name);
     if (mappedKind(key)) return;
     _filekind *kind = kindNamed(kindname);
@@ -276,7 +278,7 @@ int16_t filekind_lookup(const char *name, t_pathid path, t_filekind **kind) {
     char suffix[MAX_PATH_CHARS];
     fileformat_findsuffix(name, suffix, &code, 1);
     if (!suffix[0]) fileformat_suffix(name, suffix);
-    lowerAscii(suffix);
+    tessel::kernel::lowerAsciiInPlace(suffix);
     _filekind *found = mappedKind(mappingKey(suffix, type));
     if (!found) return -1;
     if (found->children && linklist_getsize(found->children) > 0 && path != -1) {

@@ -13,6 +13,7 @@
 #include "files/fourcc.h"
 #include "files/container_volumes.h"
 #include "files/file_types_internal.h"
+#include "kernel/char_class.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -43,13 +44,7 @@ std::mutex writeLock;
 // Never destroyed: the retired lists must stay reachable to the very end.
 auto *retired = new std::vector<const Table *>;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool sameSuffix(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (lower(*a) != lower(*b)) return false;
-    return *a == *b;
-}
+using tessel::kernel::equalsIgnoringCase;
 
 const char *suffixOf(const char *name) {
     const char *dot = strrchr(name, '.');
@@ -59,7 +54,7 @@ const char *suffixOf(const char *name) {
 const Row *firstRow(const Table *t, const char *suffix) {
     if (!t || !suffix) return nullptr;
     for (const Row *r : t->rows)
-        if (sameSuffix(r->suffix->s_name, suffix)) return r;
+        if (equalsIgnoringCase(r->suffix->s_name, suffix)) return r;
     return nullptr;
 }
 
@@ -79,10 +74,10 @@ void addRowLocked(Row *row) {
     next->rows.push_back(row);
     next->byType[row->type].push_back(row);
     int same = 0;
-    for (Row *r : next->rows) same += sameSuffix(r->suffix->s_name, row->suffix->s_name) ? 1 : 0;
+    for (Row *r : next->rows) same += equalsIgnoringCase(r->suffix->s_name, row->suffix->s_name) ? 1 : 0;
     if (same > 1)
         for (Row *r : next->rows)
-            if (sameSuffix(r->suffix->s_name, row->suffix->s_name)) r->ambiguous.store(1, std::memory_order_relaxed);
+            if (equalsIgnoringCase(r->suffix->s_name, row->suffix->s_name)) r->ambiguous.store(1, std::memory_order_relaxed);
     published.store(next, std::memory_order_release);
     if (old) retired->push_back(old);
 }
@@ -92,7 +87,7 @@ void registerLocked(t_symbol *suffix, t_fourcc type, int32_t flags, t_symbol *de
     bool known = false;
     if (t) {
         for (Row *r : t->rows) {
-            if (r->type == type && sameSuffix(r->suffix->s_name, suffix->s_name)) {
+            if (r->type == type && equalsIgnoringCase(r->suffix->s_name, suffix->s_name)) {
                 // A second registration only gives the row its description.
                 r->description.store(description ? description : emptySymbol(), std::memory_order_relaxed);
                 known = true;
@@ -160,7 +155,7 @@ bool fileTypeOf(const char *name, t_pathid path, const char *fullpath, t_fourcc 
         t_fourcc shared[16];
         int n = 0;
         for (const Row *r : t->rows)
-            if (n < 16 && sameSuffix(r->suffix->s_name, suffix)) shared[n++] = r->type;
+            if (n < 16 && equalsIgnoringCase(r->suffix->s_name, suffix)) shared[n++] = r->type;
         if (sniffFile(name, path, fullpath, type, shared, n)) return true;
     }
     if (type) *type = row->type;
@@ -286,14 +281,14 @@ void fileformat_findsuffix(const char *name, char *out, const t_fourcc *types, i
             size_t seen = 0;
             for (const Row *r : *rows) {
                 if (++seen > FILEFORMAT_MAX_SUFFIXES) break;
-                if (sameSuffix(r->suffix->s_name, s)) return true;
+                if (equalsIgnoringCase(r->suffix->s_name, s)) return true;
             }
         }
         return false;
     };
     if (!registered(suffix)) return;
-    if (!sameSuffix(suffix, ".xml")) {
-        for (size_t i = 0; suffix[i]; ++i) out[i] = lower(suffix[i]), out[i + 1] = 0;
+    if (!equalsIgnoringCase(suffix, ".xml")) {
+        for (size_t i = 0; suffix[i]; ++i) out[i] = tessel::kernel::toLowerAscii(suffix[i]), out[i + 1] = 0;
         return;
     }
     // An ".xml" name may carry a double suffix (a.ref.xml) of its own type.
@@ -302,7 +297,7 @@ void fileformat_findsuffix(const char *name, char *out, const t_fourcc *types, i
     for (const char *p = name; p < suffix; ++p)
         if (*p == '.') second = p;
     if (second && registered(second))
-        for (size_t i = 0; second[i]; ++i) out[i] = lower(second[i]), out[i + 1] = 0;
+        for (size_t i = 0; second[i]; ++i) out[i] = tessel::kernel::toLowerAscii(second[i]), out[i + 1] = 0;
 }
 
 void fileformat_matchsuffix(char *name, const t_fourcc *types, int16_t count, int16_t force) {
@@ -365,7 +360,7 @@ int16_t fileformat_istextsuffix(const char *name) {
     const std::vector<Row *> *rows = rowsOfType(t, fourcc("TEXT"));
     if (!rows) return 0;
     for (const Row *r : *rows)
-        if (sameSuffix(r->suffix->s_name, suffix)) return 1;
+        if (equalsIgnoringCase(r->suffix->s_name, suffix)) return 1;
     return 0;
 }
 

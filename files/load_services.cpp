@@ -1,4 +1,5 @@
 #include "files/load_services.h"
+#include "kernel/main_thread.h"
 
 #include <atomic>
 
@@ -11,6 +12,7 @@ std::atomic<ReferenceDocumentViewer> installedViewer{nullptr};
 } // namespace
 
 void installLoadbangQueue(const LoadbangQueue *functions) {
+    TESSEL_ASSERT_MAIN_THREAD();
     static LoadbangQueue copy;
     if (!functions) {
         installedQueue.store(nullptr, std::memory_order_release);
@@ -27,6 +29,7 @@ const LoadbangQueue &loadbangQueue() {
 }
 
 void installReferenceDocumentViewer(ReferenceDocumentViewer viewer) {
+    TESSEL_ASSERT_MAIN_THREAD();
     installedViewer.store(viewer, std::memory_order_release);
 }
 

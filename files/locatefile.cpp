@@ -3,6 +3,15 @@
 // containers, the default list, the path cache and the fallback lists, in
 // that order. A low-priority container entry is a valid answer that lets
 // the search go on; it stands only when nothing later is found.
+//
+// The container a patcher is being read from is the container hook: an event
+// context of kind 10 whose patcher has a positive "vol"
+// (files/path_resolve.cpp). Within locatefile_pathlists: a path of its own,
+// the open containers (the exact name, then the name completed with the
+// suffixes of the types), the default list, the path cache and, in exhaustive
+// mode, the search list walked on disk. In container-only mode (the run
+// option "searchformissingfiles" 0) the support list is the last resort and a
+// miss is posted.
 #include <cstring>
 #include <string>
 
@@ -11,6 +20,8 @@
 #include "files/lookup_scope.h"
 #include "files/path_cache.h"
 #include "files/project_lookup.h"
+#include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/container.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_files.h"
@@ -24,20 +35,6 @@ namespace {
 bool exhaustive = false; // main thread only, like the lists
 
 constexpr t_fourcc kFolder = fourcc("fold");
-
-bool lowerEqual(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-bool endsWith(const char *name, const char *suffix) {
-    size_t n = std::strlen(name), m = std::strlen(suffix);
-    return m <= n && lowerEqual(name + n - m, suffix);
-}
 
 // The item of that name in one node: a folder's file (typed with the list,
 // sniffed when needed) or a container's entry with its stored type.
@@ -102,7 +99,7 @@ bool forEachCompletion(const char *name, const t_fourcc *types, int16_t count,
     for (int16_t i = 0; i < count; ++i) {
         int32_t n = fileformat_suffixesfortype(types[i], suffixes, nullptr);
         for (int32_t k = 0; k < n; ++k)
-            if (endsWith(name, suffixes[k]->s_name)) return false;
+            if (tessel::kernel::endsWithIgnoringCase(name, suffixes[k]->s_name)) return false;
     }
     size_t len = std::strlen(name);
     std::string candidate;
@@ -148,6 +145,7 @@ void setExhaustiveLookup(bool on) { exhaustive = on; }
 bool exhaustiveLookup() { return exhaustive; }
 
 void publishLookupSymbols() {
+    TESSEL_ASSERT_MAIN_THREAD();
     gensym("__locatefile_extended_flags__")->s_thing = reinterpret_cast<t_object *>(&locatefile_extended_flags);
     gensym("__path_getsearchpath_forcontext__")->s_thing = reinterpret_cast<t_object *>(&searchpath_forcontext);
 }

@@ -3,6 +3,10 @@
 // that name found with the class-file types, loaded as a plug-in or made an
 // abstraction. The patcher being built ("#P") is the same after the call
 // as before it.
+//
+// It is the catch-all of the object maker "#N"; the registered class is
+// looked up with its case folded, a file becomes a numbered abstraction, and
+// otherwise the box being made gets "No such object".
 #include "files/object_byname_internal.h"
 
 #include "files/fourcc.h"
@@ -14,6 +18,7 @@
 #include "files/patcher_load_state.h"
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
@@ -154,6 +159,7 @@ t_object *newobj_abstraction(const char *filename, t_pathid path, t_fourcc type,
 }
 
 t_object *newobj_create_byname(t_symbol *classname, int16_t argc, t_atom *argv, t_pathid *) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!classname || outOfMemory()) return nullptr;
     PatcherBinding patcherBinding;
     bool exists = false;

@@ -9,6 +9,11 @@
 // Ownership: the cache owns its folder records and its single-file records;
 // a folder record owns its file records; the two name indexes refer to file
 // records without owning them, and a record leaves both when it is freed.
+//
+// The application's cache (made at start-up step 40) mirrors the search list;
+// of two files with one full name the first folder registered wins and the
+// second warns once; completion by base name answers from the lowest place in
+// the list. File lookup asks it through pathCacheLookup.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -21,6 +26,8 @@
 #include "files/path_cache.h"
 #include "files/locatefile_internal.h"
 #include "files/path_text.h"
+#include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/filewatcher.h"
@@ -100,16 +107,11 @@ t_pathcache_fast *applicationCache = nullptr;
 
 constexpr size_t kMaxLookupName = 511;
 
-void lowerAscii(char *s) {
-    for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z') *s = char(*s + 32);
-}
-
 t_symbol *lowered(const char *text) {
     char buf[MAX_PATH_CHARS];
     strncpy(buf, text, sizeof buf - 1);
     buf[sizeof buf - 1] = 0;
-    lowerAscii(buf);
+    tessel::kernel::lowerAsciiInPlace(buf);
     return gensym(buf);
 }
 
@@ -315,6 +317,7 @@ const char *dateText(uint64_t date, char *out, size_t size) {
 void setApplicationPathCache(t_pathcache_fast *cache) { applicationCache = cache; }
 
 void pathCacheRemoveFolder(t_pathcache_fast *cache, t_pathid path, bool keepPlace) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!cache || !cache->tables) return;
     if (!keepPlace) cache->tables->places.erase(path);
     auto found = cache->tables->folders.find(path);
@@ -344,6 +347,7 @@ using namespace tessel;
 using namespace tessel::files;
 
 t_pathcache_fast *pathcache_fast_new(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!classesReady()) return nullptr;
     auto *cache = static_cast<_pathcache_fast *>(object_alloc(cacheClass));
     if (!cache) return nullptr;
@@ -365,6 +369,7 @@ t_pathcache_fast *pathcache_fast_application(void) { return applicationCache; }
 
 t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder *folder, const char *name,
                                      t_pathid path) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!cache || !cache->tables || !name || !*name || name[0] == '.') return nullptr;
     if (!folder) {
         // A file added alone again is the record it already has, brought up
@@ -385,7 +390,7 @@ t_pathcache_file *pathcache_addentry(t_pathcache_fast *cache, t_pathcache_folder
     base[sizeof base - 1] = 0;
     t_fourcc type = 0;
     if (fileformat_typeforsuffix(name, &type) && type) fileformat_matchsuffix(base, &type, 1, 0);
-    lowerAscii(base);
+    tessel::kernel::lowerAsciiInPlace(base);
     f->type = type; // by suffix until a lookup reads the file
     f->name = gensym(name);
     f->fullname = lowered(name);
@@ -474,7 +479,7 @@ int16_t pathcache_fast_lookup(t_pathcache_fast *cache, char *name, t_pathid *pat
     char probe[kMaxLookupName + 1];
     strncpy(probe, name, kMaxLookupName);
     probe[kMaxLookupName] = 0;
-    lowerAscii(probe);
+    tessel::kernel::lowerAsciiInPlace(probe);
     t_symbol *full = gensym(probe);
     fileformat_matchsuffix(probe, types, count, 0);
     t_symbol *base = gensym(probe);

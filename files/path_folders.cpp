@@ -1,6 +1,9 @@
 // Folders through path identifiers: reading a folder's entries in their
 // sorted order, making folders and finding subfolders, a folder's own name
 // and parent, whether a folder holds any file, and copying whole folders.
+//
+// A folder is read ahead and its entries sorted by name without ASCII case
+// (equal names that way keep their byte order).
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,6 +13,7 @@
 #include "files/fourcc.h"
 #include "files/path_text.h"
 #include "files/visited_folders.h"
+#include "kernel/char_class.h"
 #include "platform/file_system.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atomarray.h"
@@ -37,15 +41,8 @@ namespace {
 // ASCII letters compare without their case; names equal that way keep the
 // byte order between them, so the order is the same on every run.
 bool beforeInFolder(const std::string &a, const std::string &b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    int order = tessel::kernel::compareIgnoringCase(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 bool folderRecord(t_pathid path, t_pathentry *out) {

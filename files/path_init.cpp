@@ -3,6 +3,13 @@
 // which plug-ins reach the lists, the application's path cache with the
 // rescan it runs when a search folder changes on disk, and the single
 // files and folders that are added to the cache by name.
+//
+// At start-up (step 16) the application folder is registered and made the
+// default path, and the search list gets the support folder's resource
+// folders and the application folder's subfolders. A change in a cached
+// search folder reaches the rescan through a deferred call, which walks the
+// folder again, adds and drops subfolder nodes and reads the folder into the
+// cache again.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +21,7 @@
 #include "files/path_text.h"
 #include "files/remote_path_sync_internal.h"
 #include "files/special_folders_internal.h"
+#include "kernel/char_class.h"
 #include "kernel/legacy_shims.h"
 #include "platform/executable.h"
 #include "platform/file_system.h"
@@ -95,11 +103,6 @@ template <typename Each> long forEachPath(t_atomarray *paths, Each each) {
         if (const char *text = atomText(a)) count += each(text) ? 1 : 0;
     }
     return count;
-}
-
-void lowerAscii(char *s) {
-    for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z') *s = char(*s + 32);
 }
 
 } // namespace
@@ -279,7 +282,7 @@ int16_t pathcache_removefile(const char *fullpath) {
     if (!name[0]) return -1;
     t_pathid folder = pathTableAdd(folderText);
     if (folder && pathcache_fast_hasfolder(folder)) return 0; // its watcher keeps it current
-    lowerAscii(name);
+    tessel::kernel::lowerAsciiInPlace(name);
     return pathcache_fast_removefile(name, folder);
 }
 

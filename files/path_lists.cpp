@@ -11,6 +11,7 @@
 #include "files/path_cache.h"
 #include "files/path_lists_internal.h"
 #include "files/remote_path_sync_internal.h"
+#include "kernel/main_thread.h"
 #include "platform/file_system.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path_cache.h"
@@ -188,6 +189,7 @@ t_pathnode **path_actionlist(void) { return &actionList; }
 int16_t defvolume(void) { return defaultList ? defaultList->id : 0; }
 
 int16_t pathlist_addnode(t_pathnode **list, t_pathnode *node, t_pathnode **existing) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (existing) *existing = nullptr;
     if (!list || !node) return 0;
     t_pathnode **link = list;
@@ -208,6 +210,7 @@ int16_t pathlist_addnode(t_pathnode **list, t_pathnode *node, t_pathnode **exist
 }
 
 void path_build(t_pathnode **list, t_pathid id, int16_t recursive) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!list || id == 0) return;
     t_pathnode *node = newNode(id, id, 0, recursive);
     if (!node) return;
@@ -242,6 +245,7 @@ int16_t pathlist_addsubfolder(t_pathnode **list, t_pathentry *sub, t_pathid root
 }
 
 int16_t path_addnamed(int16_t kind, const char *path, int16_t recursive) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_pathnode **list = kind == PATHLIST_STARTUP ? &startupList
                         : kind == PATHLIST_SEARCH ? &searchList
                         : kind == PATHLIST_HELP   ? &helpList
@@ -257,6 +261,7 @@ int16_t path_addnamed(int16_t kind, const char *path, int16_t recursive) {
 }
 
 int16_t path_removefromlist(t_pathnode **list, t_pathid id) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!list) return 1;
     if (list == &searchList)
         for (t_pathnode *n = searchList; n; n = n->next)

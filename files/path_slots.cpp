@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/path_slots_internal.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
@@ -135,6 +136,7 @@ const char *text(const t_atom &a) { return a.a_type == ATOMTYPE_SYM && a.a_w.w_s
 void setPathSlotsChangedHook(void (*hook)()) { slotsChanged = hook; }
 
 void resetPathSlots() {
+    TESSEL_ASSERT_MAIN_THREAD();
     slots.clear();
     helpPath = nullptr;
 }
@@ -203,6 +205,7 @@ t_atom_long pathslot_get(t_atom_long number) {
 }
 
 void path_setprefstring(int16_t kind, t_atom_long slot, t_symbol *path, int16_t recursive, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *text = conformed(path);
     if (kind == PATHPREF_SLOT) {
         t_atom_long n = pathslot_get(slot);
@@ -245,6 +248,7 @@ int16_t path_getprefstring(int16_t kind, t_atom_long slot, t_symbol **out) {
 }
 
 void path_addpath(t_pathid id, int16_t recursive, t_atom_long slot) {
+    TESSEL_ASSERT_MAIN_THREAD();
     path_build(path_searchlist(), id, recursive);
     if (slot == 0) return;
     char full[MAX_PATH_CHARS], made[MAX_PATH_CHARS];

@@ -3,6 +3,16 @@
 // remembered for shutdown and its entry point called inside a class-building
 // context. A file that failed is skipped silently until the low-priority
 // queue has next run, so one missing class is reported once per burst.
+//
+// Plug-ins are found by class name (classfile_load, installed as the class-
+// file loader; the class-name table may give another file name) with the nine
+// class-file types. A plug-in in a container is written into the private
+// container temporary folder (0700, checked before use) under a temporary
+// name and renamed into place, then loaded from there unless a same-named
+// plug-in on the search path is not older. Modules are opened RTLD_NOW |
+// RTLD_LOCAL. The properties and version sections are read without loading
+// (platform/posix/module_sections.cpp); the versions of the maker's own plug-
+// ins are compared field by field with 7.3.5.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +23,7 @@
 #include "files/lookup_scope.h"
 #include "files/plugin_loading.h"
 #include "files/project_lookup.h"
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "platform/module.h"
 #include "platform/private_folder.h"
@@ -66,6 +77,7 @@ int externals_hasfailed(t_pathid path, const char *filename) {
 }
 
 void externals_markfailed(t_pathid path, const char *filename) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *key = fullPathSymbol(path, filename);
     if (!key) return;
     if (!failedTable) {
@@ -90,6 +102,7 @@ void externals_remember(void *module) {
 }
 
 void unload_external_dlls(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     while (t_loadedexternal *r = loaded) {
         loaded = r->next;
         tessel::platform::unloadModule(r->module);
@@ -98,6 +111,7 @@ void unload_external_dlls(void) {
 }
 
 int load_external_dll(const char *filename, t_pathid path, t_symbol *classname) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!filename) return -1;
     if (path > 0) return xpcoll_loaddll(filename, classname, int16_t(path));
     if (externals_hasfailed(path, filename)) return -1;

@@ -5,6 +5,12 @@
 // only ever reached on this machine (loopback or a local socket of this
 // user), and a folder outside the user's own folders joins the search list
 // only with the user's consent, since its plug-ins would then load.
+//
+// The search list calls the current object when a top folder joins or is
+// about to leave it; the peer's own requests ("addpath", "removepath",
+// "addpaths", "getallpaths") are applied with the object's `applying` flag
+// set. The link to the peer is installed by the remote-object facility; there
+// is none yet, so changes are dropped as for an unreachable peer.
 #include "files/remote_path_sync_internal.h"
 
 #include <cstddef>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "files/application_services.h"
+#include "kernel/char_class.h"
 #include "platform/own_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -214,7 +221,7 @@ template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
 bool allDigits(const std::string &s) {
     if (s.empty()) return false;
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (!tessel::kernel::isDigit(c)) return false;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "kernel/main_thread.h"
 #include "tessel/graphics/bitwrap.h"
 #include "tessel/runtime/post.h"
 
@@ -170,9 +171,13 @@ void resample(const t_bitwrap &src, t_bitwrap &dst, t_bitwrap_kernel kernel, dou
 
 } // namespace
 
-void bitwrap_setup() { builtinsReady = true; }
+void bitwrap_setup() {
+    TESSEL_ASSERT_MAIN_THREAD();
+    builtinsReady = true;
+}
 
 void bitwrap_release() {
+    TESSEL_ASSERT_MAIN_THREAD();
     builtinsReady = false;
     for (std::vector<double> &table : preparedTables) std::vector<double>().swap(table);
 }

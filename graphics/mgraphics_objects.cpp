@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics/mgraphics_record.h"
+#include "kernel/main_thread.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/graphics/context.h"
@@ -180,6 +181,7 @@ bool isMarkup(const char *text) {
 }
 
 void *svgNew(t_symbol *, long argc, t_atom *argv) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!svgClass) return nullptr;
     auto *x = static_cast<t_mgraphics_svg *>(object_alloc(svgClass));
     if (!x || argc < 1 || !argv) return x;

@@ -13,6 +13,7 @@
 #include "graphics/context.h"
 #include "graphics/path.h"
 #include "tessel/graphics/context.h"
+#include "tessel/graphics/conversions.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
 #include "tessel/graphics/qd.h"
@@ -30,13 +31,6 @@ t_class *qdClass = nullptr;
 constexpr double kChannelMax = 65535.0;
 constexpr t_jrgba kOpaqueBlack{0, 0, 0, 1};
 constexpr t_jrgba kOpaqueWhite{1, 1, 1, 1};
-
-// The box colours of older patchers, rows 1 to 16, in 8-bit components.
-constexpr unsigned char kBoxColours[16][3] = {
-    {255, 255, 255}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
-    {40, 204, 140},  {74, 156, 97},  {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
-    {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215},
-};
 
 t_jrgba fromRGB(const RGBColor &c) { return {c.red / kChannelMax, c.green / kChannelMax, c.blue / kChannelMax, 1}; }
 
@@ -365,9 +359,12 @@ void qd_Black(t_qd *qd) {
 
 void qd_BoxcolorIndexForeColor(t_qd *qd, long index) {
     if (!qd) return;
+    // The box colours of older patchers, numbered from 1: the boxes' own
+    // fixed table, so a box and a shim drawing of one index agree.
     if (index < 1 || index > 16) return setForeground(qd, kOpaqueWhite);
-    const unsigned char *row = kBoxColours[index - 1];
-    setForeground(qd, t_jrgba{row[0] / 255.0, row[1] / 255.0, row[2] / 255.0, 1});
+    t_jrgba c;
+    set_jrgba_from_boxcolor_index(int16_t(index), &c);
+    setForeground(qd, c);
 }
 
 void qd_RGBColorToJRGBA(const RGBColor *rgb, t_jrgba *jrgba) {

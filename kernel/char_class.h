@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tessel::kernel {
@@ -21,11 +22,29 @@ template <typename C> constexpr bool isDigit(C c) { return c >= '0' && c <= '9';
 template <typename C> constexpr bool isHexDigit(C c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// The value of a hexadecimal digit, or -1 for any other character.
+template <typename C> constexpr int hexDigitValue(C c) {
+    if (isDigit(c)) return int(c - '0');
+    if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+    return -1;
+}
 template <typename C> constexpr bool isLetter(C c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 template <typename C> constexpr bool isLetterOrDigit(C c) { return isLetter(c) || isDigit(c); }
 
 constexpr char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 constexpr char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Lowers the ASCII letters of a zero-terminated text in place.
+inline void lowerAsciiInPlace(char *s) {
+    for (; *s; ++s) *s = toLowerAscii(*s);
+}
+// The text with its ASCII letters lowered.
+inline std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char &c : out) c = toLowerAscii(c);
+    return out;
+}
 
 constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

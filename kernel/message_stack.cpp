@@ -1,6 +1,11 @@
 // The message stack: one stack object per thread that asks for it, kept in
 // a table keyed by thread id, with its node and statistics classes. Nothing
 // in this runtime records messages on them, so every stack stays empty.
+//
+// Each stack is reachable through "__MSG_STACK_CURRENT__" and registered in
+// the namespace "stack" under a unique name; a node shows what it records as
+// read-only labelled attributes ("classsym", "messagesym", "arguments",
+// "patchersym", "breakpoint", "senderclasssym") computed by their getters.
 #include "kernel/message_stack.h"
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -109,10 +115,7 @@ t_max_err getArguments(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av
 
 t_max_err getPatcherSym(MsgStackNode *x, t_object *, t_atom_long *ac, t_atom **av) {
     t_symbol *name = nullptr;
-    void *patcher = nullptr;
-    if (x->destination && tessel::object::isLiveObject(x->destination) &&
-        object_obex_lookup(x->destination, gensym("#P"), &patcher) == KERNEL_ERR_NONE && patcher &&
-        tessel::object::isLiveObject(patcher))
+    if (t_object *patcher = tessel::object::obexPatcher(x->destination))
         name = object_attr_getsym(patcher, gensym("name"));
     return oneSymbol(name && name->s_name && *name->s_name ? name : noneSymbol(), ac, av);
 }

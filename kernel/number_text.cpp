@@ -29,7 +29,7 @@ bool overflowed(const char *s, const char *end) {
     bool seen = false;
     for (; s < end && *s != '.' && *s != 'e' && *s != 'E'; ++s) {
         if (*s >= '1' && *s <= '9') seen = true;
-        if (seen && *s >= '0' && *s <= '9') ++magnitude;
+        if (seen && isDigit(*s)) ++magnitude;
     }
     if (s < end && *s == '.')
         for (++s; s < end && *s != 'e' && *s != 'E' && !seen; ++s) {
@@ -42,7 +42,7 @@ bool overflowed(const char *s, const char *end) {
     bool down = s < end && *s == '-';
     if (s < end && (*s == '-' || *s == '+')) ++s;
     long exponent = 0;
-    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+    for (; s < end && isDigit(*s); ++s)
         if (exponent < 1000000) exponent = exponent * 10 + (*s - '0');
     return magnitude + (down ? -exponent : exponent) > 0;
 }

@@ -19,6 +19,7 @@
 #include "object/liveness.h"
 #include "object/obex.h"
 #include "object/object_services.h"
+#include "object/patcher_place.h"
 #include "platform/hot_thread_local.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
@@ -565,8 +566,7 @@ t_object *scheduler_fromobject(t_object *x) {
     t_symbol *key = gensym("#S");
     void *s = nullptr;
     if (object_obex_lookup(x, key, &s) == 0 && schedulerOf(s)) return static_cast<t_object *>(s);
-    void *patcher = nullptr;
-    if (object_obex_lookup(x, gensym("#P"), &patcher) == 0 && patcher && tessel::object::isLiveObject(patcher)) {
+    if (t_object *patcher = tessel::object::obexPatcher(x)) {
         void *ps = nullptr;
         if (object_obex_lookup(patcher, key, &ps) == 0 && schedulerOf(ps)) {
             object_obex_storeflags(x, key, ps, COLLFLAG_DATA);

@@ -14,7 +14,9 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/obex.h"
 #include "object/object_services.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
@@ -72,9 +74,8 @@ method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
 }
 
 t_hashtab *instanceTable(t_object *x) {
-    void *t = nullptr;
-    object_obex_lookup(x, syms().attributes, &t);
-    return t && isLiveObject(t) ? static_cast<t_hashtab *>(t) : nullptr;
+    t_object *t = obexAttributeTable(x);
+    return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr;
 }
 
 t_object *lookupIn(t_hashtab *t, t_symbol *name) {
@@ -331,9 +332,8 @@ t_max_err object_attr_setfrozen(void *x, t_symbol *name, int32_t on) {
 }
 
 t_max_err object_replaceargs(void *x, t_atom_long argc, t_atom *argv, char c, char keep) {
-    void *patcher = nullptr;
-    if (!isLiveObject(x) || object_obex_lookup(x, gensym("#P"), &patcher) != KERNEL_ERR_NONE || !patcher)
-        return KERNEL_ERR_GENERIC;
+    t_object *patcher = obexPatcher(x);
+    if (!patcher) return KERNEL_ERR_GENERIC;
     t_atom_long pac = 0;
     t_atom *pav = nullptr;
     object_attr_getvalueof(patcher, gensym("arguments"), &pac, &pav);

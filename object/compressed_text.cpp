@@ -2,6 +2,8 @@
 // streams, in its base-64 text form, headless or between marker lines.
 // Decompression checks the stream's own header and Adler-32 trailer, so a
 // damaged or cut text is refused instead of yielding part of its bytes.
+//
+// The toolkit's streams run over the system zlib; output is capped at 256 MB.
 #include "object/compressed_text.h"
 
 #include <juce_core/juce_core.h>
@@ -9,6 +11,7 @@
 
 #include <cstring>
 
+#include "kernel/char_class.h"
 #include "tessel/object/dictionary_blob.h"
 
 namespace tessel::object {
@@ -22,7 +25,7 @@ static_assert(sizeof kBeginMarker - 1 == kMarkerLength && sizeof kEndMarker - 1 
 constexpr int kLineLength = 60;
 
 bool isAlphabet(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '.';
+    return tessel::kernel::isLetterOrDigit(c) || c == '+' || c == '.';
 }
 
 // The headless text of the bytes; false when the toolkit fails.

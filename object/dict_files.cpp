@@ -3,6 +3,7 @@
 // both reached through the dict file services. File work runs on the main
 // thread; calls from elsewhere are deferred.
 #include <cstring>
+#include <string_view>
 #include <string>
 
 #include "kernel/fourcc.h"
@@ -29,10 +30,7 @@ constexpr t_fourcc kYaml = fourcc("YAML");
 constexpr t_fourcc kDict = fourcc("DICT");
 constexpr size_t kMaxName = 2047;
 
-bool endsWith(const char *name, const char *suffix) {
-    size_t n = std::strlen(name), s = std::strlen(suffix);
-    return n >= s && std::strcmp(name + n - s, suffix) == 0;
-}
+bool endsWith(const char *name, const char *suffix) { return std::string_view(name).ends_with(suffix); }
 
 void append(char *name, size_t size, const char *suffix) {
     size_t n = std::strlen(name);

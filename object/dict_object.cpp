@@ -3,6 +3,13 @@
 // embedded contents and reading a file argument), the name attribute that
 // moves the object's registration count between dictionaries, the free
 // method, and the change notification that reaches every object of a name.
+//
+// The dict box and dictwrap share one record (dict_values.cpp,
+// dict_class.cpp, dictwrap_class.cpp); each holds one count of its name's
+// dictionary, and every change is announced ("modified") to all objects of
+// the name, which mark their patcher dirty when they embed their contents.
+// Their editor is "jed" (dataview/text_editor.cpp); YAML files go through
+// runtime/yaml_bridge.cpp.
 #include "object/dict_object.h"
 
 #include <algorithm>
@@ -14,6 +21,7 @@
 #include "object/dictionary_record.h"
 #include "object/dictobj_internal.h"
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
 #include "tessel/kernel/outlet.h"
@@ -266,9 +274,7 @@ void dictNotify(t_dict_object *x, t_dictionary *changed) {
         if (!isLiveObject(o)) continue;
         object_notify(o, modified, nullptr);
         if (!o->embed) continue;
-        t_object *patcher = nullptr;
-        if (object_obex_lookup(o, gensym("#P"), &patcher) == KERNEL_ERR_NONE && patcher && isLiveObject(patcher))
-            object_attr_setlong(patcher, gensym("dirty"), 1);
+        if (t_object *patcher = obexPatcher(o)) object_attr_setlong(patcher, gensym("dirty"), 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/char_class.h"
 #include "kernel/posting.h"
 #include "object/dictionary_record.h"
 #include "object/json_services.h"
@@ -172,7 +173,7 @@ t_max_err dictobj_dictionaryfromatoms_extended(t_dictionary **d, t_symbol *, t_a
     const char *text = atomText(argv[0]);
     if (!text) return KERNEL_ERR_GENERIC;
     std::string decompressed;
-    if (text[0] >= '0' && text[0] <= '9') {
+    if (tessel::kernel::isDigit(text[0])) {
         // Headless compressed text; anything else decompresses to nothing.
         t_handle h = sysmem_newhandle(0);
         if (!h) return KERNEL_ERR_GENERIC;

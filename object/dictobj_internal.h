@@ -26,8 +26,9 @@ t_symbol *objectAtomSymbol(t_object *o, bool registering);
 void dictobjOutletAtoms(t_outlet *out, t_symbol *selector, t_atom_long argc, t_atom *argv);
 
 // While set, the key-path walker posts no error for a missing dictionary
-// (the "contains" check). Main thread only.
-extern bool keyParseQuiet;
+// (the "contains" check). One per thread: a dict object may be asked on
+// the scheduler thread while another walks on the main thread.
+extern thread_local bool keyParseQuiet;
 
 // The key of a key atom (an integer gives its decimal text), or null.
 t_symbol *dictKeySymbol(const t_atom *a);

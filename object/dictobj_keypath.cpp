@@ -20,7 +20,7 @@
 using tessel::kernel::objectError;
 
 namespace tessel::object {
-bool keyParseQuiet = false;
+constinit thread_local bool keyParseQuiet = false;
 }
 
 using namespace tessel::object;

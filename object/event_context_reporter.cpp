@@ -5,6 +5,7 @@
 #include "object/event_context.h"
 
 #include "object/liveness.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
@@ -57,13 +58,7 @@ bool isPatcher(t_object *x) {
 // The outermost patcher that holds the object (the object itself when it is
 // a patcher), or null.
 t_object *topPatcherOf(t_object *x) {
-    t_object *p = nullptr;
-    if (isPatcher(x)) p = x;
-    else {
-        void *v = nullptr;
-        object_obex_lookup(x, gensym("#P"), &v);
-        p = static_cast<t_object *>(v);
-    }
+    t_object *p = isPatcher(x) ? x : tessel::object::obexPatcher(x);
     if (!p || !isLiveObject(p)) return nullptr;
     auto *top = static_cast<t_object *>(object_attr_getobj(p, gensym("toppatcher")));
     return top && isLiveObject(top) ? top : p;

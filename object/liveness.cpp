@@ -1,20 +1,39 @@
-// The registry of live objects: setting and clearing a granule's bit (one
-// atomic operation each) and making the tree's nodes on first use. The
-// queries are inline in the header. Node memory is bounded by the address
-// range objects have occupied (1/128 of it).
+// The registry of live objects (see liveness.h for its shape): setting and
+// clearing a bit is one atomic operation; queries are inline in the header.
+// Nodes are made on first use and never freed; their memory is bounded by
+// the address range objects have occupied (1/128 of it).
 #include "object/liveness.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tessel::object {
 
-namespace liveness_detail {
+namespace registry_detail {
 std::atomic<Mid *> root[size_t(1) << kRootBits];
-} // namespace liveness_detail
+} // namespace registry_detail
 
 namespace {
 
-using namespace liveness_detail;
+using namespace registry_detail;
+
+struct Position {
+    size_t rootIndex, midIndex, word;
+    uint64_t bit;
+};
+
+bool positionOf(const void *p, Position *out) {
+    auto a = reinterpret_cast<uintptr_t>(p);
+    if (impossibleAddress(a)) return false;
+    uint64_t granule = uint64_t(a) >> kGranuleBits;
+    uint64_t inLeaf = granule & ((uint64_t(1) << kLeafBits) - 1);
+    out->word = size_t(inLeaf / 64);
+    out->bit = uint64_t(1) << (inLeaf % 64);
+    out->midIndex = size_t((granule >> kLeafBits) & ((uint64_t(1) << kMidBits) - 1));
+    out->rootIndex = size_t(granule >> (kLeafBits + kMidBits));
+    return true;
+}
 
 // Makes a zeroed node and publishes it, unless another thread won the race.
 // The release half of the exchange makes the zeroed contents visible to the
@@ -31,11 +50,20 @@ Node *publish(std::atomic<Node *> &slot) {
     return existing;
 }
 
-std::atomic<uint64_t> *wordMade(const Position &pos) {
-    Mid *mid = publish(root[pos.rootIndex]);
-    if (!mid) return nullptr;
-    Leaf *leaf = publish(mid->leaves[pos.midIndex]);
-    return leaf ? &leaf->words[pos.word] : nullptr;
+std::atomic<uint64_t> *wordFor(const Position &pos, bool create) {
+    Mid *mid = root[pos.rootIndex].load(std::memory_order_acquire);
+    if (!mid) {
+        if (!create) return nullptr;
+        mid = publish(root[pos.rootIndex]);
+        if (!mid) return nullptr;
+    }
+    Leaf *leaf = mid->leaves[pos.midIndex].load(std::memory_order_acquire);
+    if (!leaf) {
+        if (!create) return nullptr;
+        leaf = publish(mid->leaves[pos.midIndex]);
+        if (!leaf) return nullptr;
+    }
+    return &leaf->words[pos.word];
 }
 
 } // namespace
@@ -43,7 +71,7 @@ std::atomic<uint64_t> *wordMade(const Position &pos) {
 bool registerLiveObject(const void *p) {
     Position pos;
     if (!positionOf(p, &pos)) return false;
-    std::atomic<uint64_t> *w = wordMade(pos);
+    std::atomic<uint64_t> *w = wordFor(pos, true);
     if (!w) return false;
     // Release: the header written before registration (message list, magic)
     // is visible to a thread whose acquire query sees the bit.
@@ -54,7 +82,7 @@ bool registerLiveObject(const void *p) {
 void unregisterLiveObject(const void *p) {
     Position pos;
     if (!positionOf(p, &pos)) return;
-    std::atomic<uint64_t> *w = existingWord(pos);
+    std::atomic<uint64_t> *w = wordFor(pos, false);
     if (!w) return;
     // The clear precedes the free of the memory in this thread, and the
     // allocator orders that free before any reuse of the address, so a later

@@ -5,19 +5,20 @@
 //
 // The registry is one bit per 16-byte granule of the address space, in a
 // three-level radix tree (root -> 16 GiB regions -> 1 MiB leaves of 8 KiB
-// bitmaps). Queries take no lock and write nothing; they are inline because
-// sends, frees and collections ask them several times per object.
+// bitmaps). The queries are inline: dispatch, collections and the attribute
+// code ask tens of millions of times while a large patcher loads, and a
+// query is a handful of instructions when it is not a call.
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "tessel/kernel/types.h"
 
 namespace tessel::object {
 
-namespace liveness_detail {
+namespace registry_detail {
 
 constexpr unsigned kGranuleBits = 4; // objects come from the kernel allocator, 16-byte aligned
 constexpr unsigned kLeafBits = 16;   // granules per leaf: 65,536 bits = 8 KiB
@@ -33,45 +34,34 @@ struct Mid {
     std::atomic<Leaf *> leaves[size_t(1) << kMidBits];
 };
 
-// Nodes are made on first use and never freed, so a reader can never find
-// a node released under it.
+// Nodes are made on first use and never freed, so a reader can never find a
+// node released under it.
 extern std::atomic<Mid *> root[size_t(1) << kRootBits];
 
-struct Position {
-    size_t rootIndex, midIndex, word;
-    uint64_t bit;
-};
-
-inline bool positionOf(const void *p, Position *out) {
-    auto a = reinterpret_cast<uintptr_t>(p);
-    if (a == 0 || (a & ((uintptr_t(1) << kGranuleBits) - 1)) != 0) return false;
-    if ((uint64_t(a) >> kAddressBits) != 0) return false;
-    uint64_t granule = uint64_t(a) >> kGranuleBits;
-    uint64_t inLeaf = granule & ((uint64_t(1) << kLeafBits) - 1);
-    out->word = size_t(inLeaf / 64);
-    out->bit = uint64_t(1) << (inLeaf % 64);
-    out->midIndex = size_t((granule >> kLeafBits) & ((uint64_t(1) << kMidBits) - 1));
-    out->rootIndex = size_t(granule >> (kLeafBits + kMidBits));
-    return true;
+// An address no object can have: null, not 16-byte aligned, or outside the
+// 48-bit user address range.
+inline bool impossibleAddress(uintptr_t a) {
+    return a == 0 || (a & ((uintptr_t(1) << kGranuleBits) - 1)) != 0 || (uint64_t(a) >> kAddressBits) != 0;
 }
 
-// The registry word of a position, or null when its nodes were never made.
-inline std::atomic<uint64_t> *existingWord(const Position &pos) {
-    Mid *mid = root[pos.rootIndex].load(std::memory_order_acquire);
-    if (!mid) return nullptr;
-    Leaf *leaf = mid->leaves[pos.midIndex].load(std::memory_order_acquire);
-    return leaf ? &leaf->words[pos.word] : nullptr;
-}
-
-} // namespace liveness_detail
+} // namespace registry_detail
 
 // The registry alone (no header read): for code that must not touch the
 // memory at all, such as a check before a free.
 inline bool isRegisteredObject(const void *p) {
-    liveness_detail::Position pos;
-    if (!liveness_detail::positionOf(p, &pos)) return false;
-    std::atomic<uint64_t> *w = liveness_detail::existingWord(pos);
-    return w && (w->load(std::memory_order_acquire) & pos.bit) != 0;
+    using namespace registry_detail;
+    auto a = reinterpret_cast<uintptr_t>(p);
+    if (impossibleAddress(a)) return false;
+    // Acquire: a node's zeroed contents and the header written before a
+    // registration are visible once its pointer or bit is seen.
+    Mid *mid = root[a >> (kGranuleBits + kLeafBits + kMidBits)].load(std::memory_order_acquire);
+    if (!mid) return false;
+    Leaf *leaf = mid->leaves[(a >> (kGranuleBits + kLeafBits)) & ((size_t(1) << kMidBits) - 1)].load(
+        std::memory_order_acquire);
+    if (!leaf) return false;
+    uint64_t granule = uint64_t(a) >> kGranuleBits;
+    uint64_t word = leaf->words[(granule & ((uint64_t(1) << kLeafBits) - 1)) / 64].load(std::memory_order_acquire);
+    return (word >> (granule % 64)) & 1;
 }
 
 // A live object: registered, and its header still carries the magic word.

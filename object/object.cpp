@@ -1,6 +1,17 @@
 // Objects: allocation for a class, creation by class name, calls by selector
 // with word arguments or typed atoms, direct-call lookups, value access,
 // clones, and teardown in its fixed order.
+//
+// Every object starts with t_object: a pointer to entry 1 of its class's
+// message list (entry 0 holds the class and the 'obex' marker) and the magic
+// word. object_alloc records the address in the registry of live objects
+// (object/liveness.cpp); freeobject runs the free functions along the
+// superclass chain, the purges, obex, outlets and inlets, and removes the
+// address before the memory goes. "Is this a live object" is always that
+// registry plus the magic word; no code reads memory to find out whether it
+// was freed. An address freed and reused by a new object is live again:
+// holders of pointers to freed objects are protected by the purges at free
+// time, not by the registry.
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +29,7 @@
 #include "object/notify_pin.h"
 #include "object/obex.h"
 #include "object/object_alloc.h"
+#include "object/patcher_place.h"
 #include "object/prototype.h"
 #include "object/object_services.h"
 #include "object/registry.h"
@@ -163,8 +175,7 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     if (k->header_only && k->obex_offset <= 0) return x;
     if (k->obex_offset > 0) object_obex_enforce(x);
     if (k->flags & CLASS_FLAG_BOX) {
-        auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-        if (isLiveObject(patcher)) object_obex_store(x, gensym("#P"), patcher);
+        if (t_object *patcher = patcherBeingBuilt()) object_obex_store(x, gensym("#P"), patcher);
         auto takeFlag = objectServices().takeOneShotBoxFlag;
         bool oneShot = takeFlag && takeFlag();
         auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
@@ -252,8 +263,7 @@ void *object_new_typed_imp(t_symbol *ns, t_symbol *classname, int64_t argc, t_at
         return typedmess_call(maker, ctor, c->name, int16_t(argc), argv);
 
     int32_t madeHere = 0;
-    t_dictionary *d = object_dictionary_fromnewargs(static_cast<t_object *>(gensym("#P")->s_thing), c, argc, argv,
-                                                    flags, &madeHere);
+    t_dictionary *d = object_dictionary_fromnewargs(patcherBeingBuilt(), c, argc, argv, flags, &madeHere);
     if (!d) return nullptr;
     t_symbol *sD = gensym("#D");
     void *previous = sD->s_thing;

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <string>
 
 #include "kernel/posting.h"
@@ -29,7 +30,7 @@ namespace {
 // Box texts are built into this many bytes, terminator included.
 constexpr size_t kBoxTextSize = 4096;
 
-bool startsWith(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char *text, const char *prefix) { return std::string_view(text).starts_with(prefix); }
 
 // Builds the box dictionary in a wrapper under "box" and creates the box.
 t_object *newobjectFromBox(t_object *patcher, t_dictionary *box) {

@@ -2,6 +2,10 @@
 // class extra "prototype"), filled at registration from every attribute
 // that has a "default" or "defaultname", and the copies of it that objects
 // made from dictionaries start from.
+//
+// Box dictionaries get the defaults they lack from here, overridden by the
+// object-defaults object of the patcher being built and replaced by
+// "legacydefault" values for patchers saved with the older interface.
 #include "object/prototype.h"
 
 #include "kernel/memory.h"
@@ -12,6 +16,7 @@
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
+#include "object/patcher_place.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -130,8 +135,7 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     // The patcher being built may override the class defaults through its
     // object-defaults object; its answer is a new dictionary of our own.
     t_dictionary *overridden = nullptr;
-    auto *patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-    if (patcher && isLiveObject(patcher)) {
+    if (t_object *patcher = patcherBeingBuilt()) {
         t_object *defaults = nullptr;
         if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == KERNEL_ERR_NONE && defaults &&
             isLiveObject(defaults)) {

@@ -3,12 +3,19 @@
 // dictionary or the numbers of the older text form, showing, the end of
 // the build), the defaults, the redraw element, and destruction (close
 // pass, views told, cords, then boxes one at a time, then the rest).
+//
+// A patcher frees its cords before its boxes and then reclaims the kernel's
+// retired connection records that no sender still reads, so a freed patcher
+// leaves none of them behind. Local styles are read into the style table
+// (patcher/style_table.cpp) before the boxes; the dependency list is the
+// projects layer's (projects/dependency_list.cpp).
 #include <cstdio>
 #include <cstring>
 
 #include "box/box_internal.h"
 #include "files/load_services.h"
 #include "kernel/connection.h"
+#include "object/patcher_place.h"
 #include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -66,9 +73,7 @@ t_jpatcher *patcherOfBox(t_object *box) {
     if (!box || !isLiveObject(box)) return nullptr;
     if (t_jbox *b = tessel::box::asBox(box))
         if (t_jpatcher *p = asPatcher(b->b_patcher)) return p;
-    void *p = nullptr;
-    object_obex_lookup(box, gensym("#P"), &p);
-    return asPatcher(p);
+    return asPatcher(tessel::object::obexPatcher(box));
 }
 
 t_jpatcher *parentOf(t_jpatcher *p) {

@@ -3,6 +3,10 @@
 // staged beside the file and renamed over it, so the file is either the old
 // one or the whole new one. Only a save that reached the disk moves the
 // patcher to the file and clears its dirty state.
+//
+// "write", "writeas" and jpatcher_saveto write the writer's form, explicit
+// dependencies included (patcher/dependencies.cpp), through
+// platform::fileReplace*.
 #include "tessel/patcher/save.h"
 
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "files/fourcc.h"
+#include "kernel/char_class.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reload.h"
@@ -174,7 +179,7 @@ t_symbol *jpatcher_savefiletype(t_object *p) {
     if (!ns || ns == gensym("box") || !*ns->s_name) return gensym("JSON");
     const char *n = ns->s_name;
     if (std::strlen(n) < 5) return gensym("");
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    auto upper = tessel::kernel::toUpperAscii;
     const char code[5] = {n[4], upper(n[0]), upper(n[1]), upper(n[2]), 0};
     return gensym(code);
 }

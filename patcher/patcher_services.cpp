@@ -3,8 +3,14 @@
 // errors (listed in the nearest patcher whose window can show them, posted
 // as console errors when none can), the removal of the cords of an outlet or
 // inlet, and the order of tabs.
+//
+// Obtrusive errors go to the nearest patcher, itself or above, that has a
+// visible framed view, as dictionaries in its errorlist; without such a view
+// they are posted on the console (an entry whose owner waits for its
+// dismissal stays listed in the patcher itself).
 #include "patcher/patcher_services.h"
 
+#include "object/patcher_place.h"
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
@@ -191,11 +197,9 @@ t_object *topPatcherOfObject(t_object *patcher) {
     }
     t_object *top = patcher;
     for (int i = 0; top && i < kMaxNesting; ++i) {
-        void *outer = nullptr;
-        if (!object::isLiveObject(top) || object_obex_lookup(top, gensym("#P"), &outer) != KERNEL_ERR_NONE ||
-            !outer || outer == top || !object::isLiveObject(outer))
-            break;
-        top = static_cast<t_object *>(outer);
+        t_object *outer = object::obexPatcher(top);
+        if (!outer || outer == top) break;
+        top = outer;
     }
     return top;
 }

@@ -3,11 +3,17 @@
 // list) and every cord (in file order: the oldest first, so a patcher read
 // and written again is the same file), each wrapped as {"box": ...} or
 // {"patchline": ...}; and the partial writers of chosen boxes and cords.
+//
+// The box list runs newest first and the writer walks boxes and cords from
+// tail to head; each box writes the keys it was read with, in their order,
+// with the current values of the keys it keeps itself. A box id is found
+// through the patcher's id index, which holds every box.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/main_thread.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
@@ -227,6 +233,7 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
 }
 
 t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_jpatcher *x = asPatcher(po);
     if (!x || !d) return KERNEL_ERR_GENERIC;
     bool isTop = !topOfWrite;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "kernel/main_thread.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
@@ -43,12 +44,14 @@ bool used(const PatcherStyles &s, t_symbol *name) {
 } // namespace
 
 void style_setfromdictionary(t_object *x, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *style = gensym("style");
     if (!x || !d || !object_attr_get(x, style) || !dictionary_hasentry(d, style)) return;
     dictionary_getattribute(d, style, style, x);
 }
 
 bool style_addtotable(t_object *patcher, t_dictionary *style) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *name = nameOf(style);
     if (!patcher || !name) return false;
     auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(style)));
@@ -86,6 +89,7 @@ void style_clearrenames(t_object *patcher) {
 }
 
 void style_forgetpatcher(t_object *patcher) {
+    TESSEL_ASSERT_MAIN_THREAD();
     auto it = table().find(patcher);
     if (it == table().end()) return;
     for (t_dictionary *d : it->second.styles) object_free(d);

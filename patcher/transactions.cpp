@@ -2,6 +2,11 @@
 // batches that postpone cord updates while boxes move, dismissing obtrusive
 // errors and following their links, the patcher's context-menu entries,
 // and the text search over boxes and subpatchers.
+//
+// When a box moves, the notification handler runs the cord follow-up
+// (numbers, the destination outlet's order, straightened ends,
+// "linechanged"), or, inside a cord-update batch, marks the box with the
+// batch's bit and leaves the follow-up to the batch's end.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
@@ -47,10 +53,7 @@ void notifyTransaction(t_object *po, t_object *view, t_symbol *msg) {
 }
 
 std::string lowered(std::string s, bool caseSensitive) {
-    if (!caseSensitive)
-        for (char &c : s)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+    return caseSensitive ? s : tessel::kernel::lowerAscii(s);
 }
 
 // The text a box shows: its text field's when it has one, else the text

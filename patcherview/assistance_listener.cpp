@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "graphics/toolkit.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -165,6 +166,7 @@ void AssistancePatcherComponentListener::release(PatcherComponent &) {
 void AssistancePatcherComponentListener::deleteCurrent() { current_.reset(); }
 
 void AssistancePatcherComponentListener::entered(PatcherComponent &canvas, bool outlet) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (controlKeyHeld()) return;
     BoxComponent *box = hoveredBox(canvas);
     const juce::uint32 now = juce::Time::getMillisecondCounter();

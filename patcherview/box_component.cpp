@@ -2,9 +2,19 @@
 // margin, the paint around the object's own (background layer, border,
 // inlets and outlets, selection outline, editing marks), the lock and
 // presentation changes, the contained component and the progress bar.
+//
+// The object's own paint is the box's "paint" by name through a drawing
+// context over the paint's Graphics; what the component reads of the box goes
+// through patcherview/box_access.h, and each mouse event on the box first
+// asks the canvas (canvas_box_mouse.cpp).
+//
+// A whole box is drawn from a picture of its own (uikit/item_image_cache.h)
+// that survives the translations a move is shown with.
 #include "patcherview/box_component.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/keyboard.h"
 #include "graphics/toolkit.h"
@@ -74,15 +84,30 @@ t_jrgba contrasting(const t_jrgba &c, double amount) {
                    c.blue + (ink - c.blue) * amount, c.alpha};
 }
 
-// Whether some cord of the patcher ends at inlet n of the box (or starts at
-// its outlet n).
-bool connected(t_object *patcher, t_object *box, t_atom_long n, bool outlet) {
+// Which inlets and outlets of the box some cord of the patcher meets, in
+// one walk over the cords (a walk per inlet or outlet would make painting
+// every box of a large patcher cost the square of its size).
+struct Connections {
+    std::vector<bool> inlets, outlets;
+    bool inlet(t_atom_long n) const { return n >= 0 && size_t(n) < inlets.size() && inlets[size_t(n)]; }
+    bool outlet(t_atom_long n) const { return n >= 0 && size_t(n) < outlets.size() && outlets[size_t(n)]; }
+};
+
+Connections connectionsOf(t_object *patcher, t_object *box, t_atom_long inlets, t_atom_long outlets) {
+    Connections c;
+    c.inlets.assign(size_t(std::max<t_atom_long>(inlets, 0)), false);
+    c.outlets.assign(size_t(std::max<t_atom_long>(outlets, 0)), false);
     for (t_object *cord = jpatcher_get_firstline(patcher); cord; cord = jpatchline_get_nextline(cord)) {
-        if (outlet ? jpatchline_get_box1(cord) == box && jpatchline_get_outletnum(cord) == n
-                   : jpatchline_get_box2(cord) == box && jpatchline_get_inletnum(cord) == n)
-            return true;
+        if (jpatchline_get_box1(cord) == box) {
+            const t_atom_long n = jpatchline_get_outletnum(cord);
+            if (n >= 0 && n < outlets) c.outlets[size_t(n)] = true;
+        }
+        if (jpatchline_get_box2(cord) == box) {
+            const t_atom_long n = jpatchline_get_inletnum(cord);
+            if (n >= 0 && n < inlets) c.inlets[size_t(n)] = true;
+        }
     }
-    return false;
+    return c;
 }
 
 t_symbol *layerName(bool frame) { return gensym(frame ? "#framelayer" : "#bglayer"); }
@@ -102,13 +127,7 @@ public:
     void mouseExit(const juce::MouseEvent &) override { tell("boxmouseleave"); }
 
 private:
-    void tell(const char *selector) {
-        // The patcher's box listeners, in list order, each told (box, view).
-        t_jpatcher *p = patcher::asPatcher(owner_.canvas().patcher());
-        if (!p || !p->boxlisteners) return;
-        for (t_object *listener : patcher::listElements(p->boxlisteners))
-            object_method(listener, gensym(selector), owner_.box(), owner_.view());
-    }
+    void tell(const char *selector) { owner_.tellBoxMouseClients(selector); }
     BoxComponent &owner_;
 };
 
@@ -134,10 +153,18 @@ private:
     BoxComponent &owner_;
 };
 
+void BoxComponent::tellBoxMouseClients(const char *selector) {
+    // The patcher's box listeners, in list order, each told (box, view).
+    t_jpatcher *p = patcher::asPatcher(canvas_.patcher());
+    if (!p || !p->boxlisteners) return;
+    for (t_object *listener : patcher::listElements(p->boxlisteners))
+        object_method(listener, gensym(selector), box_, view());
+}
+
 BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
     : SelectableComponent(&canvas.zoom()), editing::DragRecipient(this), canvas_(canvas), box_(box) {
     if (boxOpaque(box)) setOpaque(true);
-    if (boxUsesImageBuffer(box)) setBufferedToImage(true);
+    if (boxUsesImageBuffer(box)) setCachedPicture(true);
     mouseListener_ = std::make_unique<MouseListener>(*this);
     addMouseListener(mouseListener_.get(), false);
     getProperties().set("BoxComponent", true);
@@ -420,7 +447,8 @@ void BoxComponent::paintFrameAndIO(t_jgraphics *g, const BoxDrawParams &params) 
         fillShape(dot);
     };
 
-    const t_atom_long inlets = jbox_countinlets(box_);
+    const t_atom_long inlets = jbox_countinlets(box_), outlets = jbox_countoutlets(box_);
+    const Connections connections = connectionsOf(patcher, box_, inlets, outlets);
     t_object *held = boxHeldObject(box_);
     for (t_atom_long n = 0; n < inlets; ++n) {
         bool cold = false;
@@ -437,7 +465,7 @@ void BoxComponent::paintFrameAndIO(t_jgraphics *g, const BoxDrawParams &params) 
             continue;
         }
         const double y = io.y + 0.5;
-        if (connected(patcher, box_, n, false)) {
+        if (connections.inlet(n)) {
             outer(io.x, y, false);
             fillShape(cold ? coolFirst : hotFirst);
             inner(io.x, y, false);
@@ -447,7 +475,6 @@ void BoxComponent::paintFrameAndIO(t_jgraphics *g, const BoxDrawParams &params) 
             fillShape(expanded || drawWhenLocked ? unconnected : faint);
         }
     }
-    const t_atom_long outlets = jbox_countoutlets(box_);
     for (t_atom_long n = 0; n < outlets; ++n) {
         t_rect io{0, 0, 0, 0};
         if (jbox_getiorect(box_, n, view(), 1, &io) != KERNEL_ERR_NONE) continue;
@@ -456,7 +483,7 @@ void BoxComponent::paintFrameAndIO(t_jgraphics *g, const BoxDrawParams &params) 
             continue;
         }
         const double y = io.y + 0.5;
-        if (connected(patcher, box_, n, true)) {
+        if (connections.outlet(n)) {
             outer(io.x, y, true);
             fillShape(outFirst);
             inner(io.x, y, true);
@@ -522,7 +549,7 @@ void BoxComponent::layOutChildren() {
 }
 
 void BoxComponent::resized() {
-    setBufferedToImage(boxUsesImageBuffer(box_) && getZoom()->zoom <= 4);
+    setCachedPicture(boxUsesImageBuffer(box_) && getZoom()->zoom <= 4);
     invalidateEditLayers();
     layOutChildren();
     if (textfield_) textfield_->updateZoomedBounds();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/surface.h"
@@ -119,6 +120,7 @@ bool boxlayerValid(t_object *layer) {
 using namespace tessel::patcherview;
 
 t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_boxlayer *x = layerOf(box, view, name);
     if (!x) return nullptr;
     const double s = deviceScale(view);
@@ -153,6 +155,7 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
 }
 
 t_max_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_boxlayer *x = layerOf(box, view, name);
     if (!x || !x->context) return KERNEL_ERR_GENERIC;
     jgraphics_destroy(x->context);
@@ -187,6 +190,7 @@ t_max_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
 }
 
 t_max_err jbox_remove_layer(t_object *box, t_object *view, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     return eachView(box, view,
                     [box, name](t_object *v) { return answerOf(object_method(v, gensym("removeboxlayer"), box, name)); });
 }

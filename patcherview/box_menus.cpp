@@ -10,6 +10,7 @@
 
 #include "graphics/popup_menu.h"
 #include "graphics/toolkit.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -286,6 +287,7 @@ void dispatchBoxMenuChoice(t_object *box, t_object *view, const BoxMenuBuild &me
 }
 
 void popupInletMenu(BoxComponent &box, t_object *view) {
+    TESSEL_ASSERT_MAIN_THREAD();
     BoxMenuBuild menu;
     if (!buildInletMenu(box.box(), view, menu)) return;
     juce::Component::SafePointer<BoxComponent> alive(&box);
@@ -294,6 +296,7 @@ void popupInletMenu(BoxComponent &box, t_object *view) {
 }
 
 void popupModifyMenu(BoxComponent &box, PatcherComponent &canvas) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *view = canvas.view();
     if (box.canvas().editingBox() == &box) box.endTextEditing();
     t_atom selected;

@@ -3,9 +3,15 @@
 // (duplicate, clear, cut, copy, paste) and making a new object box at a
 // point. Every change goes through the patcher's editing
 // controller, one transaction per gesture, so that one gesture is one step.
+//
+// A quick double click on the background makes an object box at the point
+// (snapped with "gridsnap") and starts its text; a drag near the edge of the
+// patcher's "openrect" resizes it; moving a box over one whose object answers
+// "testdragoverfeedback" badges it (canvas_overlays.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "editing/patcher_controller.h"
 #include "object/liveness.h"
@@ -286,12 +292,17 @@ void PatcherComponent::translateWhileMoving(bool on) {
     if (!on) {
         for (auto &c : translated_)
             if (c) c->setTranslatingMoves(false);
+        for (auto &c : picturedCords_)
+            if (c) c->setCachedPicture(false);
         translated_.clear();
+        picturedCords_.clear();
         return;
     }
     std::vector<t_atom> boxes;
+    std::unordered_set<t_object *> moving;
     for (auto &c : movingArray_) {
         if (!c) continue;
+        moving.insert(c->box());
         translated_.emplace_back(c.getComponent());
         auto handles = sizingHandles_.find(c.getComponent());
         if (handles != sizingHandles_.end())
@@ -305,8 +316,20 @@ void PatcherComponent::translateWhileMoving(bool on) {
     if (!boxes.empty() &&
         jpatcher_linestouching(patcher_, t_atom_long(boxes.size()), boxes.data(), &ac, &av) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < ac; ++i)
-            if (PatchlineComponent *cord = getPatchlineComponent(static_cast<t_object *>(atom_getobj(av + i))))
+            if (PatchlineComponent *cord = getPatchlineComponent(static_cast<t_object *>(atom_getobj(av + i)))) {
                 translated_.emplace_back(cord);
+                // A cord between two moving boxes only moves: it is drawn
+                // from a picture until the move ends, rather than stroked
+                // again at every step. A long cord's picture would cost more
+                // memory than it saves.
+                const bool onlyMoves = moving.count(jpatchline_get_box1(cord->cord())) != 0 &&
+                                       moving.count(jpatchline_get_box2(cord->cord())) != 0;
+                if (onlyMoves && cord->getWidth() * cord->getHeight() <= kMovedCordPictureArea &&
+                    !cord->hasCachedPicture()) {
+                    cord->setCachedPicture(true);
+                    picturedCords_.emplace_back(cord);
+                }
+            }
         sysmem_freeptr(av);
     }
     for (auto &c : translated_)

@@ -86,6 +86,23 @@ void DrawerComponent::componentBeingDeleted(juce::Component &c) {
     if (&c == content_.getComponent()) content_ = nullptr;
 }
 
+namespace {
+
+void selectButtonsIn(juce::Component &row, const juce::String &name) {
+    for (juce::Component *child : row.getChildren()) {
+        if (auto *button = dynamic_cast<juce::Button *>(child))
+            button->setToggleState(name.isNotEmpty() && button->getName() == name, juce::dontSendNotification);
+        else
+            selectButtonsIn(*child, name);
+    }
+}
+
+} // namespace
+
+void DrawerComponent::selectTabButton(t_symbol *name) {
+    if (header_) selectButtonsIn(*header_, name ? juce::String::fromUTF8(name->s_name) : juce::String());
+}
+
 void DrawerComponent::rememberWidth() {
     width_ = getWidth();
     if (controller_) object_attr_setlong(controller_, gensym("drawerwidth"), width_);

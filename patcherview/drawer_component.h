@@ -52,8 +52,12 @@ public:
     ~DrawerComponent() override;
 
     void setHeader(std::unique_ptr<juce::Component> header);
+    juce::Component *header() const { return header_.get(); }
     void setContent(juce::Component *content); // not owned
     juce::Component *content() const { return content_.getComponent(); }
+    // The buttons of the header's tab row: the one named by the text turns
+    // on, the others off (all off without a name); no button is clicked.
+    void selectTabButton(t_symbol *name);
     // Stores the current width as the remembered one and in the controller.
     void rememberWidth();
     int rememberedWidth() const { return width_; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/menu_registry.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/attribute_output.h"
@@ -511,6 +512,7 @@ std::vector<t_jwind *> windowObjectsInToolkitOrder() {
 }
 
 void jwindInitClass() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (theClass) return;
     t_class *c = class_new("jwind", M(jwindNew), M(jwindFree), int32_t(sizeof(t_jwind)), nullptr, ATOMTYPE_GIMME, 0);
     class_obexoffset_set(c, int32_t(offsetof(t_jwind, obex)));

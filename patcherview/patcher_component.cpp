@@ -8,6 +8,7 @@
 
 #include "editing/patcher_controller.h"
 #include "graphics/toolkit.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcherview/alignment_guide_component.h"
 #include "patcherview/assistance_listener.h"
@@ -60,8 +61,30 @@ juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback
 
 } // namespace
 
+// Hears the pointer over every component of the canvas; moving from one
+// of them to another inside the canvas is neither entering nor leaving.
+class PatcherComponent::PointerWatcher : public juce::MouseListener {
+public:
+    explicit PointerWatcher(PatcherComponent &canvas) : canvas_(canvas) {}
+    void mouseEnter(const juce::MouseEvent &) override {
+        if (inside_) return;
+        inside_ = true;
+        canvas_.pointerEntered();
+    }
+    void mouseExit(const juce::MouseEvent &e) override {
+        if (!inside_ || canvas_.getLocalBounds().contains(e.getEventRelativeTo(&canvas_).getPosition())) return;
+        inside_ = false;
+        canvas_.pointerLeft();
+    }
+
+private:
+    PatcherComponent &canvas_;
+    bool inside_ = false;
+};
+
 PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     : editing::DragRecipient(this), patcher_(patcher), view_(view) {
+    TESSEL_ASSERT_MAIN_THREAD();
     defineBoxSnapMarginPreference();
     relayout_ = qelem_new(this, reinterpret_cast<method>(relayoutTask));
     handleRefresh_ = qelem_new(this, reinterpret_cast<method>(handleRefreshTask));
@@ -89,9 +112,12 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     addListener(std::make_unique<AssistancePatcherComponentListener>());
     addListener(std::make_unique<BoxIOComponentListener>());
     addListener(std::make_unique<PatchlinePatcherComponentListener>());
+    pointerWatcher_ = std::make_unique<PointerWatcher>(*this);
+    addMouseListener(pointerWatcher_.get(), true);
 }
 
 PatcherComponent::~PatcherComponent() {
+    removeMouseListener(pointerWatcher_.get());
     if (editingBox_) editingBox_->endTextEditing();
     // A handle drag cut short leaves its step unrecorded; the patcher may
     // be going away too, so nothing is put back.
@@ -189,6 +215,7 @@ void PatcherComponent::setHover(int kind, juce::Component *component, int index)
 }
 
 void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> listener) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!listener) return;
     for (auto &l : listeners_)
         if (l.get() == listener.get()) return;
@@ -280,8 +307,8 @@ void PatcherComponent::updateBackgroundLayerClicks() {
 void PatcherComponent::refreshImageBuffering() {
     for (auto &c : boxes_)
         if (object_attr_getlong(c->box(), gensym("useimagebuffer"))) {
-            c->setBufferedToImage(false);
-            c->setBufferedToImage(true);
+            c->setCachedPicture(false);
+            c->setCachedPicture(true);
         }
     viewport_->setBufferedToImage(false);
 }
@@ -581,6 +608,20 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
 // Over a cord the hover names it; a locked view with "lockededit" on also
 // offers the cord deleter there. Elsewhere in an unlocked view the cursor
 // shows where an edge of the initial window rectangle can be dragged.
+void PatcherComponent::pointerEntered() {
+    BoxComponent *box = findParentComponentOfClass<BoxComponent>();
+    if (!box) return;
+    box->tellBoxMouseClients("boxmouseenter");
+    if (box->canvas().isLocked()) box->updateClue();
+}
+
+void PatcherComponent::pointerLeft() {
+    BoxComponent *box = findParentComponentOfClass<BoxComponent>();
+    if (!box) return;
+    box->tellBoxMouseClients("boxmouseleave");
+    box->clearClue();
+}
+
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     lastPoint_ = at;
@@ -611,6 +652,12 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
         const juce::Point<double> c = zoom_.referenceToCanvas(at.toFloat());
         showPatchlineDeleter(*cord, c.x, c.y);
     }
+}
+
+void PatcherComponent::setDragInProgress(bool active) {
+    if (active == dragInProgress_) return;
+    dragInProgress_ = active;
+    content_->repaint();
 }
 
 } // namespace tessel::patcherview

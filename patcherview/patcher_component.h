@@ -167,6 +167,10 @@ public:
     bool hasNewPatchlines() const;
     bool draggingBoxes() const { return moving_ || resizing_; }
     bool mouseDownActive() const { return mouseDownActive_; }
+    // A drag from elsewhere (a toolbar item, a palette) is under way over
+    // the program: the content shows itself ready for a drop.
+    bool dragInProgress() const { return dragInProgress_; }
+    void setDragInProgress(bool active);
 
     // Editing an unlocked view; every change goes through the patcher's
     // editing controller, one transaction per gesture.
@@ -319,8 +323,17 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
+    // A canvas shown inside a box of another canvas (an embedded patcher):
+    // the pointer entering or leaving the canvas (any of its components)
+    // enters or leaves that box, which the outer patcher's box-mouse
+    // clients hear.
+    void pointerEntered();
+    void pointerLeft();
 
 private:
+    class PointerWatcher;
+    std::unique_ptr<PointerWatcher> pointerWatcher_;
+    bool dragInProgress_ = false;
     struct MovedCordEnd;
     void endBoxDrag();
     std::vector<t_atom> selectedBoxAtoms();
@@ -436,6 +449,10 @@ private:
     // The items that follow a move by translation until it ends: the moving
     // boxes, their grow handles and their cords.
     std::vector<juce::Component::SafePointer<uikit::ZoomableComponent>> translated_;
+    // Of those, the cords drawn from a picture of their own meanwhile, and
+    // the largest picture a cord gets (pixels).
+    std::vector<juce::Component::SafePointer<uikit::ZoomableComponent>> picturedCords_;
+    static constexpr int kMovedCordPictureArea = 256 * 256;
     void translateWhileMoving(bool on);
     bool transactionOpen_ = false, firstMoveStep_ = false, dragFlag_ = false;
     double lastMoveDx_ = 0, lastMoveDy_ = 0; // the offset of the last move step

@@ -1,14 +1,37 @@
 // The patcher window's frame: layout, the bars under the top toolbar and
 // the drawer.
+//
+// It is the window's content, made before the window so that the window is
+// sized around it. Four toolbars (patcher_toolbar.cpp,
+// patcher_toolbar_item.cpp, captions in toolbar_caption.cpp) are filled from
+// the toolbar definitions of the interface file that the view's "toolbarid"
+// names (a toolbar group gives one per edge; the shipped file defines
+// "patchereditor", icons in app/resources/interfaces/images/). Three bars
+// slide in under the top toolbar (frame_bar_container.cpp, kept against their
+// neighbours by component_positioner.cpp: a spare bar, the find bar with
+// uikit/find_component.h, the message bar); the drawer lies on the right
+// (drawer_component.cpp: let go of under 50 pixels wide it closes, else its
+// width goes to the view's drawer controller; opening it widens the window,
+// or without room on the screen covers the canvas). While the patcher's tab
+// list is not empty the tabbed container (patcher_tabbed_component.cpp) takes
+// the canvas's place: one tab per entry, the frame's own view for the root
+// tab and a view made for each other, sharing the window; the current tab's
+// view is the window's command target. The message bar shows the patcher's
+// first pending "errorlist" message; its hyperlink follows only "tessel:"
+// addresses (the rest is a message to `tessel`); "Don't show again" keeps the
+// identifier in the simple preferences; dismissing it drops the entry and
+// shows the next.
 #include "patcherview/patcher_frame_component.h"
 
 #include <algorithm>
 
 #include "app/menus_accelerators.h"
+#include "object/patcher_place.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcher_toolbar_item.h"
 #include "patcherview/patcher_content.h"
+#include "patcherview/patcher_viewport.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -48,10 +71,14 @@ private:
 
 } // namespace
 
-PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
+PatcherFrameComponent::PatcherFrameComponent(t_object *view)
+    : view_(view), focusContainer_([this] { return currentView(); },
+                                   [this]() -> juce::Component * {
+                                       PatcherComponent *c = getCurrentCanvas();
+                                       return c ? &c->content() : nullptr;
+                                   }) {
     accelerators_ = std::make_unique<FrameAcceleratorKeys>(view);
     addKeyListener(accelerators_.get());
-    focusContainer_.setInterceptsMouseClicks(false, true);
     addAndMakeVisible(focusContainer_);
     void *canvas = nullptr;
     object_method(view, gensym("patchercomponent"), &canvas);
@@ -91,9 +118,24 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : view_(view) {
     else setBounds(around);
     if (canvas_) canvas_->setBounds(canvasBounds.withPosition(toolbarThickness(kLeft), toolbarThickness(kTop) + getTopInset()));
     relayout();
+    juce::Desktop::getInstance().getAnimator().addChangeListener(this);
+}
+
+bool PatcherFrameComponent::sliding() const {
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (const auto &b : bars_)
+        if (b && animator.isAnimating(b.get())) return true;
+    for (const auto &t : toolbars_)
+        if (t && animator.isAnimating(t.get())) return true;
+    return false;
+}
+
+void PatcherFrameComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
+    if (!sliding()) relayout();
 }
 
 PatcherFrameComponent::~PatcherFrameComponent() {
+    juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     removeKeyListener(accelerators_.get());
     if (tabbed_) {
         tabbed_->removeComponentListener(this);
@@ -215,9 +257,22 @@ juce::Rectangle<int> PatcherFrameComponent::getContentBounds() const {
 
 juce::Rectangle<int> PatcherFrameComponent::getAvailableScreenArea() const {
     const juce::Rectangle<int> on = isOnDesktop() || getPeer() ? getScreenBounds() : getBounds();
-    if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on))
-        return d->userArea;
-    return on;
+    const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(on);
+    if (!d) return on;
+    juce::Rectangle<int> area = d->userArea;
+    // The frame sits inside its window's caption, menu bar and border.
+    if (auto *window = dynamic_cast<juce::DocumentWindow *>(getTopLevelComponent())) {
+        juce::BorderSize<int> border = window->isResizable() ? window->getBorderThickness() : juce::BorderSize<int>();
+        if (juce::ComponentPeer *peer = window->isUsingNativeTitleBar() ? window->getPeer() : nullptr)
+            if (const auto frame = peer->getFrameSizeIfPresent()) border = border.addedTo(*frame);
+        int caption = window->isUsingNativeTitleBar() ? 0 : window->getTitleBarHeight();
+        if (juce::Component *menu = window->getMenuBarComponent()) caption += menu->getHeight();
+        area = area.withTrimmedTop(caption + border.getTop())
+                   .withTrimmedLeft(border.getLeft())
+                   .withTrimmedRight(border.getRight())
+                   .withTrimmedBottom(border.getBottom());
+    }
+    return area;
 }
 
 juce::Rectangle<int> PatcherFrameComponent::toolbarArea() const {
@@ -235,6 +290,11 @@ void PatcherFrameComponent::toolbarPinChanged(PatcherToolbarComponent *changed) 
     fitWindowAroundMain();
 }
 
+juce::ResizableWindow *PatcherFrameComponent::ownWindow() const {
+    auto *window = dynamic_cast<juce::ResizableWindow *>(getTopLevelComponent());
+    return window && window->getContentComponent() == this ? window : nullptr;
+}
+
 void PatcherFrameComponent::fitWindowAroundMain() {
     const juce::Component *m = mainComponent();
     if (!m) {
@@ -245,19 +305,22 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     savedMainBounds_ = {};
     const juce::Rectangle<int> needed = getBoundsWithToolbars(main.withPosition(0, 0));
     const int dw = needed.getWidth() - getWidth(), dh = needed.getHeight() - getHeight();
-    juce::Component *window = getTopLevelComponent();
-    if (window && window != this && isShowing()) {
+    juce::Component *window = ownWindow();
+    if (window && isShowing()) {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
         wanted = wanted.constrainedWithin(area);
+        const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
         window->setBounds(wanted);
-    } else if (dw != 0 || dh != 0) {
+    } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
     }
     relayout();
 }
 
-void PatcherFrameComponent::relayout() {
+void PatcherFrameComponent::relayout() { layOut(false); }
+
+void PatcherFrameComponent::layOut(bool ctrlResize) {
     if (layingOut_ || !bars_[2]) return; // not until the frame is made
     const juce::ScopedValueSetter<bool> guard(layingOut_, true);
     focusContainer_.setBounds(getLocalBounds());
@@ -277,9 +340,17 @@ void PatcherFrameComponent::relayout() {
     const int dv = drawerCounts ? divider_->getWidth() : 0;
     int dw = drawerCounts ? drawer_->getWidth() : 0;
     int mw = W - R - L - (drawerCounts ? dw + dv : 0);
-    if (drawerCounts && windowCarriesDrawer_ && mainComp) {
-        mw = mainComp->getWidth();
-        dw = std::max(0, W - mw - dv - R - L);
+    // The canvas keeps its width and the drawer takes the rest: while the
+    // window carries the drawer over it, and while the user resizes the
+    // window with Ctrl held, unless that would leave the drawer a sliver.
+    bool drawerResized = false;
+    if (drawerCounts && (windowCarriesDrawer_ || ctrlResize) && mainComp) {
+        const int rest = W - mainComp->getWidth() - dv - R - L;
+        if (windowCarriesDrawer_ || rest >= kDrawerClosingWidth || rest >= dw) {
+            mw = mainComp->getWidth();
+            dw = std::max(0, rest);
+            drawerResized = !windowCarriesDrawer_;
+        }
     }
     mw = std::max(0, mw);
     const int mh = std::max(0, F - H - Bt - T);
@@ -288,6 +359,7 @@ void PatcherFrameComponent::relayout() {
     if (drawerCounts) {
         divider_->setBounds(main.getWidth() + R + L, 0, dv, F);
         drawer_->setBounds(divider_->getRight(), 0, dw, F);
+        if (drawerResized) drawer_->rememberWidth();
     }
     const int across = main.getWidth() + R + L;
     // A toolbar that takes no room (hidden, without items, full screen)
@@ -311,7 +383,10 @@ void PatcherFrameComponent::relayout() {
 }
 
 void PatcherFrameComponent::resized() {
-    relayout();
+    // A resize the frame did not ask for is the user's.
+    const bool ctrlResize =
+        drawerOpen_ && !sizingWindow_ && ownWindow() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
+    layOut(ctrlResize);
     layoutClickScreen();
 }
 
@@ -366,6 +441,9 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &, bool, boo
 void PatcherFrameComponent::updateTabs() {
     t_jpatcher *p = static_cast<t_jpatcher *>(object_attr_getobj(view_, gensym("patcher")));
     const bool wanted = p && p->tabs && linklist_getsize(p->tabs) > 0;
+    // The canvas moves between the frame and the tabs: a focus it had
+    // inside it (the keys of the menus reach the frame through it) stays.
+    const bool canvasHadFocus = canvas_ && canvas_->hasKeyboardFocus(true);
     if (!wanted && tabbed_) {
         tabbed_->removeComponentListener(this);
         tabbed_->clearTabs();
@@ -386,6 +464,8 @@ void PatcherFrameComponent::updateTabs() {
     }
     if (tabbed_) tabbed_->rebuildTabs();
     relayout();
+    if (canvasHadFocus && canvas_ && canvas_->isShowing() && !canvas_->hasKeyboardFocus(true))
+        canvas_->content().grabKeyboardFocus();
 }
 
 void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
@@ -457,13 +537,19 @@ void PatcherFrameComponent::updateMessageBar() {
 void PatcherFrameComponent::messageBarObjectLinkClicked() {
     t_object *o = entryObject(firstPendingMessage(view_));
     t_object *patcher = o ? jbox_get_patcher(o) : nullptr;
-    if (!patcher) {
-        t_object *found = nullptr;
-        if (o && object_obex_lookup(o, gensym("#P"), &found) == KERNEL_ERR_NONE) patcher = found;
-    }
+    if (!patcher) patcher = tessel::object::obexPatcher(o);
     if (!patcher) return;
     if (patcher != object_attr_getobj(view_, gensym("patcher"))) {
+        // In its own patcher's window, selected and scrolled into sight.
         object_method(patcher, gensym("vis"));
+        t_object *box = jbox_get_patcher(o) ? o : tessel::object::obexBox(o);
+        t_object *there = jpatcher_get_firstview(patcher);
+        if (box && there) {
+            t_atom selected;
+            atom_setobj(&selected, box);
+            object_attr_setvalueof(there, gensym("selectedboxes"), 1, &selected);
+            object_method(there, gensym("scrollselectedobjectsintoview"), reinterpret_cast<void *>(1));
+        }
         return;
     }
     t_atom a;
@@ -519,15 +605,16 @@ void PatcherFrameComponent::closeDrawer() {
 }
 
 void PatcherFrameComponent::showOrHideDrawerSide() {
-    juce::Component *window = getTopLevelComponent();
+    juce::Component *window = ownWindow();
     juce::Component *main = mainComponent();
-    const bool inWindow = window && window != this && isShowing();
+    const bool inWindow = window && isShowing();
     const int side = DividerComponent::kWidth + drawer_->rememberedWidth();
     if (drawerOpen_) {
         windowCarriesDrawer_ = false;
         const juce::Rectangle<int> area = getAvailableScreenArea();
         const bool covers = inWindow && area.getRight() < getScreenX() + getWidth() + side;
         if (inWindow && !covers) {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(window->getWidth() + side, window->getHeight());
         } else if (main) {
             // No room on the screen: the drawer covers the canvas's right.
@@ -535,9 +622,12 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
             main->setSize(std::max(0, main->getWidth() - side), main->getHeight());
         }
     } else {
+        // Whether the user scrolled is seen before the wider canvas moves.
+        const bool giveViewBack = windowCarriesDrawer_ && stillRevealed();
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(std::max(0, window->getWidth() - divider_->getWidth() - drawer_->getWidth()),
                             window->getHeight());
         }
@@ -545,8 +635,46 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         drawerClosing_ = false;
         divider_->setVisible(false);
         drawer_->setVisible(false);
+        relayout();
+        if (giveViewBack) restoreViewAfterDrawer();
+        viewRevealed_ = false;
+        return;
     }
     relayout();
+    if (windowCarriesDrawer_) revealSelectionBesideDrawer();
+}
+
+void PatcherFrameComponent::revealSelectionBesideDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    savedViewPosition_ = c->viewport().getViewPosition();
+    c->scrollToShowSelection(false);
+    c->layoutCanvas();
+    c->viewport().clampViewPosition();
+    revealedViewPosition_ = c->viewport().getViewPosition();
+    viewRevealed_ = true;
+}
+
+bool PatcherFrameComponent::stillRevealed() {
+    PatcherComponent *c = getCurrentCanvas();
+    return c && viewRevealed_ && c->viewport().getViewPosition() == revealedViewPosition_;
+}
+
+void PatcherFrameComponent::restoreViewAfterDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    c->viewport().setViewPosition(savedViewPosition_);
+    c->layoutCanvas();
+}
+
+void PatcherFrameComponent::dividerDragStarted() {
+    // Toolbars revealed on approach make way for the drag.
+    if (toolbarMode_ != 2) return;
+    for (int p : {kRight, kLeft, kTop, kBottom}) {
+        PatcherToolbarComponent &t = *toolbars_[size_t(p)];
+        if (t.isVisible() && t.hasItems() && !t.isPinned() && t.isShown())
+            t.hideAnimated(PatcherToolbarComponent::kSlideMs);
+    }
 }
 
 void PatcherFrameComponent::dividerMoved(juce::Rectangle<int>) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "patcherview/drawer_component.h"
+#include "patcherview/frame_focus_container.h"
 #include "patcherview/frame_bar_container.h"
 #include "patcherview/patcher_toolbar.h"
 #include "tessel/kernel/types.h"
@@ -31,6 +32,7 @@ class PatcherToolbarItemComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               private juce::ComponentListener,
+                              private juce::ChangeListener,
                               private uikit::MessageBarComponentListener,
                               private DividerComponentListener {
 public:
@@ -73,6 +75,7 @@ public:
     // The counted thickness of a toolbar in the layout.
     int toolbarThickness(int position) const;
     bool isLayingOut() const { return layingOut_; }
+    PatcherFrameComponentFocusContainer &focusContainer() { return focusContainer_; }
 
     // 0 toolbars hidden, 1 shown, 2 shown on approach (only for the
     // "patchereditor" and "loomeditor9" toolbars, else 1).
@@ -118,26 +121,44 @@ public:
 
 private:
     void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
+    // Bars and toolbars slide each on its own: once none moves any more, the
+    // frame lays them out again so that each lies against its neighbour.
+    void changeListenerCallback(juce::ChangeBroadcaster *) override;
+    bool sliding() const;
     void messageBarObjectLinkClicked() override;
     void messageBarDismissed() override;
     void messageBarButtonClicked(const juce::String &address) override;
-    void dividerDragStarted() override {}
+    void dividerDragStarted() override;
     void dividerMoved(juce::Rectangle<int> atPress) override;
     // Widens the window for an opening drawer, or lets the drawer cover
     // the canvas where the screen has no room; narrows it again on closing.
     void showOrHideDrawerSide();
+    // A drawer laid over the canvas scrolls the selection out from under
+    // it; closed again, the canvas goes back where it was unless the user
+    // scrolled meanwhile.
+    void revealSelectionBesideDrawer();
+    void restoreViewAfterDrawer();
+    bool stillRevealed();
     void layoutClickScreen();
+    // The layout; with `ctrlResize` the user is resizing the window with
+    // Ctrl held, and an open drawer takes the change instead of the canvas.
+    void layOut(bool ctrlResize);
     // Makes the window (or, without one, the frame) the size that holds the
     // main component at its present size with what now counts around it.
     void fitWindowAroundMain();
+    // The window whose content this frame is; a frame shown in a drawer or
+    // in a device's cut-out sizes nothing outside itself.
+    juce::ResizableWindow *ownWindow() const;
 
     t_object *view_;
     juce::Component::SafePointer<PatcherComponent> canvas_;
-    juce::Component focusContainer_;
+    PatcherFrameComponentFocusContainer focusContainer_;
     std::array<std::unique_ptr<PatcherToolbarComponent>, 4> toolbars_;
     std::unique_ptr<PatcherTabbedComponent> tabbed_;
     std::unique_ptr<juce::KeyListener> accelerators_;
     juce::Rectangle<int> savedMainBounds_;
+    juce::Point<int> savedViewPosition_, revealedViewPosition_;
+    bool viewRevealed_ = false;
     std::unique_ptr<uikit::FindComponent> find_;
     std::unique_ptr<uikit::MessageBarComponent> messageBar_;
     std::array<std::unique_ptr<FrameBarContainer>, 3> bars_;
@@ -148,6 +169,7 @@ private:
     int toolbarMode_ = 1;
     bool drawerOpen_ = false, drawerClosing_ = false, windowCarriesDrawer_ = false, fullScreen_ = false;
     bool layingOut_ = false;
+    bool sizingWindow_ = false; // the frame itself resizes its window
 };
 
 } // namespace tessel::patcherview

@@ -8,6 +8,7 @@
 
 #include "graphics/font.h"
 #include "graphics/keyboard.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "patcherview/box_component.h"
@@ -371,6 +372,7 @@ void PatcherClickScreen::paint(juce::Graphics &g) {
 JPatcherHolderComponent::JPatcherHolderComponent(t_object *heldView, t_object *target, t_object *owner)
     : RoundedResizableWindow("PatcherHolder", juce::Colours::white.withAlpha(0.4f)), heldView_(heldView),
       target_(target), owner_(owner) {
+    TESSEL_ASSERT_MAIN_THREAD();
     juce::Component *canvas = nullptr;
     object_method(heldView_, gensym("patchercomponent"), &canvas);
     if (canvas) setContentNonOwned(canvas, true);

@@ -3,6 +3,8 @@
 // the menu tab "?", the tab bar's context menu and the bar's background.
 #include "patcherview/patcher_tabbed_component.h"
 
+#include "editing/patcher_controller.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
@@ -94,10 +96,17 @@ TabbedButtonBarMouseListener::~TabbedButtonBarMouseListener() {
     if (bar_) bar_->removeMouseListener(this);
 }
 
+// Through the patcher's editing controller, so that the change is undone
+// like any other edit.
 void TabbedButtonBarMouseListener::toggleShowRootPatcher() {
     t_object *p = patcherOfTabView(tabbed_.view());
     if (!p) return;
-    object_attr_setlong(p, gensym("showrootpatcherontab"), object_attr_getlong(p, gensym("showrootpatcherontab")) ? 0 : 1);
+    t_atom value;
+    atom_setlong(&value, object_attr_getlong(p, gensym("showrootpatcherontab")) ? 0 : 1);
+    auto *controller = static_cast<t_object *>(object_attr_getobj(p, gensym("controller")));
+    if (!controller || jpatchercontroller_setpatcherattrvalue(controller, gensym("showrootpatcherontab"), 1, &value) !=
+                           KERNEL_ERR_NONE)
+        object_attr_setvalueof(p, gensym("showrootpatcherontab"), 1, &value);
 }
 
 void TabbedButtonBarMouseListener::mouseDown(const juce::MouseEvent &e) {
@@ -127,11 +136,13 @@ PatcherTabbedComponent::PatcherTabbedComponent(t_object *view)
     setIndent(0);
     object_method(view_, gensym("getwind"), &holder_);
     tabBarMouseListener_ = std::make_unique<TabbedButtonBarMouseListener>(*this, getTabbedButtonBar());
+    getTabbedButtonBar().addComponentListener(this);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PatcherTabbedComponent::~PatcherTabbedComponent() {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    getTabbedButtonBar().removeComponentListener(this);
     tabBarMouseListener_.reset();
     clearTabs();
     while (!records_.empty()) records_.pop_back();
@@ -158,6 +169,7 @@ int PatcherTabbedComponent::findTabOfView(t_object *view) const {
 }
 
 void PatcherTabbedComponent::rebuildTabs() {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *patcher = patcherOfTabView(view_);
     if (!patcher) return;
     const juce::ScopedValueSetter<bool> guard(rebuilding_, true);
@@ -226,6 +238,51 @@ void PatcherTabbedComponent::popupMenuClickOnTab(int index, const juce::String &
     object_method(r->ownerView, gensym("tabmenu"), gensym(name.toRawUTF8()),
                   reinterpret_cast<void *>(x), reinterpret_cast<void *>(y));
     getTabbedButtonBar().setCurrentTabIndex(previous, false);
+}
+
+juce::Button *PatcherTabbedComponent::hiddenTabsButton() const {
+    for (juce::Component *child : getTabbedButtonBar().getChildren())
+        if (auto *button = dynamic_cast<juce::Button *>(child))
+            if (!dynamic_cast<juce::TabBarButton *>(button) && button->isVisible()) return button;
+    return nullptr;
+}
+
+void PatcherTabbedComponent::componentChildrenChanged(juce::Component &) {
+    // The toolkit sets the button's action right after adding it.
+    juce::Component::SafePointer<PatcherTabbedComponent> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self) self->hookHiddenTabsButton();
+    });
+}
+
+void PatcherTabbedComponent::hookHiddenTabsButton() {
+    if (juce::Button *button = hiddenTabsButton()) button->onClick = [this] { showHiddenTabsMenu(); };
+}
+
+juce::PopupMenu PatcherTabbedComponent::hiddenTabsMenu() const {
+    juce::PopupMenu menu;
+    const juce::TabbedButtonBar &bar = getTabbedButtonBar();
+    const juce::StringArray names = bar.getTabNames();
+    for (int i = 0; i < names.size(); ++i) {
+        juce::TabBarButton *button = bar.getTabButton(i);
+        if (!button || button->isVisible() || names[i] == "?") continue;
+        menu.addItem(i + 1, names[i], true, i == getCurrentTabIndex());
+    }
+    return menu;
+}
+
+void PatcherTabbedComponent::showHiddenTabsMenu() {
+    juce::PopupMenu menu = hiddenTabsMenu();
+    if (menu.getNumItems() == 0) return;
+    juce::PopupMenu::Options options;
+    if (juce::Button *button = hiddenTabsButton()) options = options.withTargetComponent(button);
+    juce::Component::SafePointer<PatcherTabbedComponent> self(this);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const int chosen = menu.showMenu(options);
+#else
+    const int chosen = 0;
+#endif
+    if (self && chosen > 0 && chosen <= getNumTabs()) setCurrentTabIndex(chosen - 1, true);
 }
 
 juce::TabBarButton *PatcherTabbedComponent::createTabButton(const juce::String &name, int) {

@@ -60,7 +60,9 @@ private:
     juce::Component::SafePointer<juce::TabbedButtonBar> bar_;
 };
 
-class PatcherTabbedComponent : public juce::TabbedComponent, private juce::FocusChangeListener {
+class PatcherTabbedComponent : public juce::TabbedComponent,
+                               private juce::FocusChangeListener,
+                               private juce::ComponentListener {
 public:
     static constexpr int kTabBarDepth = 26;
 
@@ -79,6 +81,13 @@ public:
     void activateCurrentTab();
     const std::vector<std::unique_ptr<PatcherTabRecord>> &records() const { return records_; }
     bool inTabMenu() const { return inTabMenu_; }
+    // The menu of the tabs whose buttons do not fit (never the "?" tab):
+    // item tab index + 1, the current one ticked. Shown at the tab bar's
+    // button for them, a choice selects its tab.
+    juce::PopupMenu hiddenTabsMenu() const;
+    void showHiddenTabsMenu();
+    // The tab bar's button for the tabs that do not fit, while it shows.
+    juce::Button *hiddenTabsButton() const;
 
     void paint(juce::Graphics &g) override;
     void currentTabChanged(int index, const juce::String &name) override;
@@ -87,6 +96,10 @@ public:
 
 private:
     void globalFocusChanged(juce::Component *focused) override;
+    // The toolkit makes the tab bar's button for hidden tabs whenever the
+    // tabs stop fitting; once it has, the button opens this menu instead.
+    void componentChildrenChanged(juce::Component &bar) override;
+    void hookHiddenTabsButton();
     PatcherTabRecord *recordOfContent(juce::Component *content) const;
 
     t_object *holder_ = nullptr;

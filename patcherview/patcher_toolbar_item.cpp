@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editing/drag_service.h"
+#include "kernel/main_thread.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_toolbar.h"
 #include "tessel/app/jcolor.h"
@@ -48,6 +49,7 @@ juce::String keyCaptionSuffix(t_symbol *message) {
 PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent &toolbar, int itemId,
                                                          t_toolbaritem *entry)
     : juce::ToolbarItemComponent(itemId, {}, true), toolbar_(toolbar), entry_(entry) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_symbol *icon = nullptr, *downIcon = nullptr;
     t_symbol *name = entry_ ? entry_->name : nullptr;
     if ((command_ = name ? jcommand_lookup(name) : nullptr)) {

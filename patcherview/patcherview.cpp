@@ -3,6 +3,15 @@
 // the class with its attributes, the making and freeing of a view, and the
 // exported view functions; visibility, notifications and geometry are the
 // neighbouring files.
+//
+// Every road that makes a patcher visible ends in jpatcher_show, which makes
+// a view with a window when no view has one of its own; without a display the
+// window object has no toolkit window and the patcher runs headless. The view
+// turns its patcher's notifications ("boxnotify", "linenotify",
+// "patchernotify") into canvas operations (canvas_components.cpp). Every
+// "does the owner answer this" test of the view goes through realMethod:
+// objects answer every name they lack with the method that only answers
+// false, which must not count as the owner's opinion.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -266,6 +275,12 @@ t_max_err getDrawerwidth(t_patcherview *v, t_object *, t_atom_long *ac, t_atom *
     return answerLong(ac, av, v->drawerwidth);
 }
 
+// Whether the frame's drawer is open: what a drawer controller watches.
+t_max_err getPatcherdraweropen(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av) {
+    const PatcherFrameComponent *frame = viewFrame(v);
+    return answerLong(ac, av, frame && frame->isDrawerOpen() ? 1 : 0);
+}
+
 // ---- the object ----
 
 void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
@@ -510,6 +525,7 @@ void patcherviewInitClass() {
         {"captionowner", "object", 1, nullptr, nullptr, TESSEL_VIEW_FIELD(captionowner), false},
         {"fitinwindow", "char", 1, nullptr, M(setFitinwindow), TESSEL_VIEW_FIELD(fitinwindow), false},
         {"drawerwidth", "long", 1, M(getDrawerwidth), nullptr, -1, false},
+        {"patcherdraweropen", "char", 1, M(getPatcherdraweropen), nullptr, -1, true},
         {"overridelockedcommandenable", "char", 1, nullptr, nullptr, TESSEL_VIEW_FIELD(overridelockedcommandenable),
          false},
     };

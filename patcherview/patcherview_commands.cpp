@@ -2,6 +2,15 @@
 // and the enablers that grey them, the dispatch that lets a hosting owner
 // take a command first, which toolbar items the patcher's kind shows, the
 // reference command's wording and the menu of the patcher's parents.
+//
+// "cut", "copy", "copycompressed", "paste", "clr" and "dup" are typed object
+// commands of the view with an enabler each; a hosting owner that has the
+// command takes it first and keeps it with a non-zero answer. "updatecommand"
+// greys every command while an edit transaction is open, else asks the owner,
+// then the enabler (the selection, the lock, the focused box's box methods, a
+// foreign text editor with focus). "toolbarcommandvisible" reads the
+// interface file's command groups by the patcher's kind and its own additions
+// and exclusions; "listparents" fills a menu with the patcher's parents.
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -319,6 +328,20 @@ void *listparentsMethod(t_patcherview *v, t_jmenu *menu, t_jcommand *command) {
     return nullptr;
 }
 
+// A menu over the view's window at a screen point; the chosen command
+// runs for the window, as from the menu bar.
+void *popupmenuMethod(t_patcherview *v, t_jmenu *menu, t_atom_long x, t_atom_long y) {
+    if (!menu) return nullptr;
+    t_object *window = nullptr;
+    object_method(&v->ob, gensym("getwind"), &window);
+    jmenu_popup(menu, window ? window : &v->ob, long(x), long(y), nullptr);
+    return nullptr;
+}
+
+// Messages other windows send every view; a patcher view has nothing to do
+// for them.
+void *ignoredMessage(t_patcherview *) { return nullptr; }
+
 } // namespace
 
 method viewCommandDispatcher() { return M(dispatchCommand); }
@@ -344,6 +367,10 @@ void addEditMessages(t_class *c) {
     class_addmethod(c, M(referenceMethod), "reference", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(referenceEnableMethod), "reference_enable", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(listparentsMethod), "listparents", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(popupmenuMethod), "popupmenu", ATOMTYPE_CANT, 0);
+    for (const char *name : {"toolbarclick", "boxcontextitems", "listboxcontextitems", "listprototypes",
+                             "listboxprototype", "saveboxprototype", "applyboxprototype", "atbclick"})
+        class_addmethod(c, M(ignoredMessage), name, ATOMTYPE_CANT, 0);
 }
 
 } // namespace tessel::patcherview

@@ -5,11 +5,14 @@
 // result, steps through the matches and can go on in a subpatcher.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "graphics/popup_menu.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
@@ -30,6 +33,8 @@
 namespace tessel::patcherview {
 
 namespace {
+
+constexpr double kSubpatcherMenuFontSize = 11.5;
 
 void findTask(t_patcherview *v);
 
@@ -152,13 +157,37 @@ void *findresults1clickedMethod(t_patcherview *) { return nullptr; }
 void goToSubpatcher(t_patcherview *v, t_symbol *name) {
     t_object *sub = jpatcher_findbypatcherid(name);
     if (!sub) return;
-    object_method(sub, gensym("vis"));
-    t_patcherview *there = asView(jpatcher_get_firstview(sub));
+    // A subpatcher shown on a tab of this window: its tab comes forward.
+    t_patcherview *there = nullptr;
+    PatcherFrameComponent *own = viewFrame(v);
+    if (rootViewOf(v) == v && own && own->hasTabs())
+        if (t_object *first = jpatcher_get_firstview(sub)) {
+            const int tab = own->tabbedComponent()->findTabOfView(first);
+            if (tab >= 0) {
+                own->tabbedComponent()->setCurrentTabIndex(tab, true);
+                there = asView(first);
+            }
+        }
+    if (!there) {
+        object_method(sub, gensym("vis"));
+        there = asView(jpatcher_get_firstview(sub));
+    }
     if (!there) return;
     PatcherFrameComponent *frame = rootFrameOf(v);
     const std::string text = frame ? frame->findComponent().getText().toStdString() : std::string();
     object_method(&there->ob, gensym("setlocked"), reinterpret_cast<void *>(0));
     object_method(&there->ob, gensym("executefind"), text.c_str());
+}
+
+// The menu of subpatchers with matches: the interface font, bold, on a
+// pale green.
+void styleSubpatcherMenu(t_jpopupmenu *menu) {
+    jpopupmenu_setstandardstyle(menu, 1, kSubpatcherMenuFontSize, 0);
+    const t_jrgba text{61 / 255.0, 53 / 255.0, 53 / 255.0, 1.0};
+    const t_jrgba background{244 / 255.0, 251 / 255.0, 215 / 255.0, 1.0};
+    const t_jrgba highlighted{216 / 255.0, 221 / 255.0, 192 / 255.0, 1.0};
+    jpopupmenu_setcolors(menu, text, background, text, highlighted);
+    menu->lookAndFeel->setColour(juce::PopupMenu::headerTextColourId, juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1.0f));
 }
 
 t_symbol *subpatcherName(const t_atom *a) {
@@ -174,7 +203,9 @@ void *findresults2clickedMethod(t_patcherview *v, double *x, double *y) {
         goToSubpatcher(v, subpatcherName(v->findsubresults));
         return nullptr;
     }
-    juce::PopupMenu menu;
+    std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> menu(jpopupmenu_create(), jpopupmenu_destroy);
+    if (!menu) return nullptr;
+    styleSubpatcherMenu(menu.get());
     for (uint32_t i = 0; i < v->findsubcount; ++i) {
         t_object *sub = jpatcher_findbypatcherid(subpatcherName(v->findsubresults + 2 * i));
         if (!sub) continue;
@@ -183,17 +214,15 @@ void *findresults2clickedMethod(t_patcherview *v, double *x, double *y) {
         const long long n = atom_getlong(v->findsubresults + 2 * i + 1);
         char text[600];
         std::snprintf(text, sizeof text, "%s (%lld match%s)", described, n, n == 1 ? "" : "es");
-        menu.addItem(int(i + 1), text, true, false);
+        jpopupmenu_additem(menu.get(), int(i + 1), text, nullptr, 0, 0, nullptr);
     }
-    const juce::Point<int> at(x ? juce::roundToInt(*x) : 0, y ? juce::roundToInt(*y) : 0);
-    juce::Component::SafePointer<juce::Component> alive(v->component);
+    const t_pt at{double(x ? juce::roundToInt(*x) : 0), double(y ? juce::roundToInt(*y) : 0)};
     t_object *self = &v->ob;
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({at.x, at.y, 1, 1}),
-                       [self, alive](int chosen) {
-                           t_patcherview *view = alive ? asView(self) : nullptr;
-                           if (!view || chosen < 1 || uint32_t(chosen) > view->findsubcount) return;
-                           goToSubpatcher(view, subpatcherName(view->findsubresults + 2 * (chosen - 1)));
-                       });
+    const int chosen = jpopupmenu_popup(menu.get(), at, 0);
+    // The menu ran the message loop: the view may have gone meanwhile.
+    t_patcherview *view = asView(self);
+    if (!view || chosen < 1 || uint32_t(chosen) > view->findsubcount) return nullptr;
+    goToSubpatcher(view, subpatcherName(view->findsubresults + 2 * (chosen - 1)));
     return nullptr;
 }
 

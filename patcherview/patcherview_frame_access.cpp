@@ -1,12 +1,16 @@
 // The view's messages that reach its window frame: the frame itself (this
 // view's, else the root view's), the click screen, the drawer's width, and
 // the canvas's focus and extra children.
+//
+// A click screen ("addclickscreen") covers the frame below the bars and sends
+// each press to its owner as "clickinscreen".
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "object/method_cast.h"
 
@@ -80,12 +84,22 @@ void *opendrawerwithpatcherviewMethod(t_patcherview *v, t_object *drawerView) {
     }
     t_patcherview *shown = asView(drawerView);
     if (!shown || shown == v) return nullptr;
+    // Shown in the drawer, the view has a frame of its own and lives in
+    // this view's window, which it does not own.
+    if (!shown->frame) shown->frame = new PatcherFrameComponent(drawerView);
+    if (!shown->wind) shown->wind = v->wind;
     object_method(drawerView, gensym("makevisible"));
     juce::Component *content = nullptr;
     object_method(drawerView, gensym("getcomponent"), &content);
     if (!content) return nullptr;
     frame->openDrawer(content);
-    if (v->drawercontroller) object_attr_setobj(v->drawercontroller, gensym("activeview"), drawerView);
+    if (v->drawercontroller) {
+        object_attr_setobj(v->drawercontroller, gensym("activeview"), drawerView);
+        if (DrawerComponent *drawer = frame->drawer())
+            drawer->selectTabButton(object_attr_getsym(v->drawercontroller, gensym("activeviewname")));
+    }
+    if (t_object *attr = object_attr_get(&v->ob, gensym("patcherdraweropen")))
+        object_notify(&v->ob, gensym("attr_modified"), attr);
     return nullptr;
 }
 
@@ -96,9 +110,17 @@ void *deactivatedrawerviewMethod(t_patcherview *v) {
     return nullptr;
 }
 
+// A drag from elsewhere starts or ends over the program. No patcher
+// browser is attached to views here, so nothing is asked to shrink.
+void *dragactiveMethod(t_patcherview *v, t_atom_long active) {
+    if (v->component) v->component->setDragInProgress(active != 0);
+    return nullptr;
+}
+
 } // namespace
 
 void addFrameAccessMessages(t_class *c) {
+    class_addmethod(c, M(dragactiveMethod), "dragactive", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(opendrawerwithpatcherviewMethod), "opendrawerwithpatcherview", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(deactivatedrawerviewMethod), "deactivatedrawerview", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getframecomponentMethod), "getframecomponent", ATOMTYPE_CANT, 0);

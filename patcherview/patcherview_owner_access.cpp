@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -107,8 +108,17 @@ void *updatelookandfeelMethod(t_patcherview *v) {
     return nullptr;
 }
 
-// The console, for the root view.
-void *viewTesselwindowMethod(t_patcherview *) {
+// The console, for the root view: in the sidebar of a window whose drawer
+// is open, else its own window; a view an object owns always opens the
+// console window.
+void *viewTesselwindowMethod(t_patcherview *v) {
+    t_patcherview *root = rootViewOf(v);
+    if (!root->owner && root->drawercontroller) {
+        const PatcherFrameComponent *frame = viewFrame(root);
+        const bool inDrawer = frame && frame->isDrawerOpen();
+        object_method(root->drawercontroller, gensym("showconsole"), reinterpret_cast<void *>(intptr_t(inDrawer)));
+        return nullptr;
+    }
     if (auto *app = static_cast<t_object *>(gensym("tessel")->s_thing))
         object_method_typed(app, gensym("tesselwindow"), 0, nullptr, nullptr);
     return nullptr;

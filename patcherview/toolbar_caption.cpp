@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/main_thread.h"
 #include "uikit/look_and_feel.h"
 
 namespace tessel::patcherview {
@@ -83,11 +84,13 @@ ToolbarCaptionComponent::ToolbarCaptionComponent(ToolbarCaptionContainer *contai
 ToolbarCaptionComponent::~ToolbarCaptionComponent() { stopTimer(); }
 
 void ToolbarCaptionComponent::showOnDesktop() {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!isOnDesktop()) addToDesktop(kWindowStyle);
     setVisible(true);
 }
 
 void ToolbarCaptionComponent::setText(const juce::String &text) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (text == text_) return;
     text_ = text;
     const int w = captionTextWidth(text_) + 2 * kTextMargin;

@@ -27,18 +27,16 @@ public:
     bool heldByCurrentThread() const;
 
 private:
-    enum : uint32_t { kFree = 0, kHeld = 1, kHeldWithWaiters = 2 };
-    bool tryAcquire();
-    void acquireSlow();
+    void lockContended();
 
-    // The lock word the waiters sleep on (a futex): free, held, or held
-    // with a sleeper to wake at the release.
-    std::atomic<uint32_t> state_{kFree};
+    // 0 free, 1 held, 2 held with waiters, who sleep on the word. Every
+    // list and table has one of these and takes it for a few instructions,
+    // so the uncontended paths are one atomic operation each.
+    std::atomic<uint32_t> state_{0};
     int spin_;
-    // Written only by the holder; read by anyone asking whether they hold
-    // it, and by the holder itself to take the lock again.
+    // Written only by the holder; read by anyone asking whether they hold it.
     std::atomic<pthread_t> owner_{};
-    int depth_ = 0;
+    int depth_ = 0; // touched by the holder only
 };
 
 // The two events behind a kernel condition variable: an auto-reset signal

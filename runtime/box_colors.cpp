@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "kernel/main_thread.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -44,6 +45,7 @@ std::atomic<TextPreferenceReader> reader{nullptr};
 } // namespace
 
 void boxcolorSet(int32_t index, const t_rgbcolor &c, bool save) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (index < 0 || index >= BOXCOLOR_COUNT) return;
     boxColors[index] = c;
     if (save) boxcolor_savetable();
@@ -61,6 +63,7 @@ t_rgbcolor boxcolorAt(int32_t index) {
 }
 
 t_max_err boxcolorsRead() {
+    TESSEL_ASSERT_MAIN_THREAD();
     TextPreferenceReader r = reader.load(std::memory_order_acquire);
     return r ? r(kFileName) : -1;
 }
@@ -91,6 +94,7 @@ void palette_getcolor(void *, int16_t index, t_rgbcolor *c) {
 }
 
 void boxcolor_savetable(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     TextPreferenceWriter w = writer.load(std::memory_order_acquire);
     if (!w) return; // no preference file can be opened
     t_binbuf *lines = binbuf_new();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/fontinfo.h"
 #include "tessel/runtime/post.h"
@@ -85,10 +86,7 @@ Tables &tables() {
 }
 
 t_symbol *lowerCased(t_symbol *s) {
-    std::string text = s && s->s_name ? s->s_name : "";
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return gensym(text.c_str());
+    return gensym(tessel::kernel::lowerAscii(s && s->s_name ? s->s_name : "").c_str());
 }
 
 void enter(int32_t number, t_symbol *name) {
@@ -124,11 +122,13 @@ std::vector<Category> &categories() {
 } // namespace
 
 void fontinfoEnter(int32_t number, t_symbol *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
     fontmap_init();
     if (name) enter(number, name);
 }
 
 void fontmapSet(t_symbol *source, t_symbol *target, bool generic) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!source || !target) return;
     for (Mapping &m : mappings())
         if (m.source == source) {
@@ -183,6 +183,7 @@ std::vector<t_symbol *> classesOfCategory(t_symbol *category) {
 using namespace tessel::runtime;
 
 void fontmap_init(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     Tables &t = tables();
     if (t.built) return;
     t.built = true;

@@ -7,6 +7,10 @@
 // control bytes other than tab, CR and LF are skipped). A \u0000 escape is
 // an error: the texts it makes are zero-terminated, so it could only cut
 // the string short without a word.
+//
+// Plain string bytes and blanks run sixteen bytes at a time, digits and whole
+// plain numbers in fast runs; a text that is not one whole value fails (-1
+// and a message) and everything built is freed.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -18,6 +22,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
@@ -238,11 +243,8 @@ constexpr Table kTable = buildTable();
 
 constexpr bool isNumberState(int s) { return s >= kMinus && s <= kExponentDigits; }
 
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
+// Only called on a digit the automaton has taken as hexadecimal.
+int hexValue(uint8_t c) { return tessel::kernel::hexDigitValue(c); }
 
 bool leads(uint8_t b, int minLength) {
     if (minLength <= 2 && b >= 0xC0 && b <= 0xDF) return true;
@@ -839,12 +841,12 @@ bool shortDecimal(const char *p, const char *end, double *out) {
     uint64_t digits = 0;
     int32_t exponent = 0;
     constexpr uint64_t kLimit = uint64_t(1) << 53;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    for (; p < end && tessel::kernel::isDigit(*p); ++p) {
         digits = digits * 10 + uint64_t(*p - '0');
         if (digits > kLimit) return false;
     }
     if (p < end && *p == '.')
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+        for (++p; p < end && tessel::kernel::isDigit(*p); ++p) {
             digits = digits * 10 + uint64_t(*p - '0');
             if (digits > kLimit) return false;
             --exponent;
@@ -854,7 +856,7 @@ bool shortDecimal(const char *p, const char *end, double *out) {
         bool down = p < end && *p == '-';
         if (p < end && (*p == '-' || *p == '+')) ++p;
         int32_t e = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        for (; p < end && tessel::kernel::isDigit(*p); ++p) {
             e = e * 10 + (*p - '0');
             if (e > 1000) return false;
         }
@@ -907,7 +909,7 @@ inline int32_t digitRunEnd(const uint8_t *t, int32_t p, int32_t n) {
         if (other) return p + int32_t(__builtin_ctzll(other) >> 3);
         p += 8;
     }
-    while (p < n && t[p] >= '0' && t[p] <= '9') ++p;
+    while (p < n && tessel::kernel::isDigit(t[p])) ++p;
     return p;
 }
 
@@ -933,7 +935,7 @@ bool plainNumber(t_jsonreader *r, const uint8_t *text, int32_t pos, int32_t n, i
     int32_t digitsAt = p;
     if (p < n && text[p] == '0') ++p;
     else p = digitRunEnd(text, p, n);
-    if (p == digitsAt || (p < n && text[p] >= '0' && text[p] <= '9')) return false;
+    if (p == digitsAt || (p < n && tessel::kernel::isDigit(text[p]))) return false;
     int32_t integerDigits = p - digitsAt, fractionAt = p + 1, fractionDigits = 0;
     bool fraction = p < n && text[p] == '.';
     if (fraction) {
@@ -1224,16 +1226,16 @@ t_max_err parseText(t_jsonreader *r, const char *text, t_atom_long length, t_ato
             end = blankRunEnd(t, end, n);
             pos = end - 1;
             continue;
-        } else if ((state == kValue || state == kArrayStart) && (c == '-' || (c >= '0' && c <= '9'))) {
+        } else if ((state == kValue || state == kArrayStart) && (c == '-' || tessel::kernel::isDigit(c))) {
             int32_t end;
             if (plainNumber(r, t, pos, n, &end)) {
                 r->state = kAfterValue;
                 pos = end - 1;
                 continue;
             }
-        } else if ((state == kInteger || state == kFraction || state == kExponentDigits) && c >= '0' && c <= '9') {
+        } else if ((state == kInteger || state == kFraction || state == kExponentDigits) && tessel::kernel::isDigit(c)) {
             int32_t end = pos + 1;
-            while (end < n && t[end] >= '0' && t[end] <= '9') ++end;
+            while (end < n && tessel::kernel::isDigit(t[end])) ++end;
             if (!tokenPut(r, reinterpret_cast<const char *>(t + pos), end - pos)) {
                 failAt(r);
                 break;

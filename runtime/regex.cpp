@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/char_class.h"
 #include "kernel/number_text.h"
 #include "kernel/string_object.h"
 #include "tessel/kernel/atom.h"
@@ -95,7 +96,7 @@ t_atom matchAtom(const char *text, size_t n) {
     }
     // Plain decimal integers, the common case, read without the parser.
     size_t digits = text[0] == '-' ? 1 : 0;
-    while (digits < n && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    while (digits < n && tessel::kernel::isDigit(text[digits])) ++digits;
     if (digits == n && n < 19 && (text[0] != '-' || n > 1)) {
         atom_setlong(&out, tessel::kernel::parseDecimalToken(text, n));
         return out;

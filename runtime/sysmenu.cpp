@@ -1,6 +1,7 @@
 // Menus and their items: owner records, texts kept in the platform's UTF-16
 // form with "&" as the mnemonic marker, check marks, enabled states,
 // command ids, submenus, and copies of item ranges between menus.
+#include "kernel/char_class.h"
 #include "runtime/sysmenu_internal.h"
 
 #include <cerrno>
@@ -125,7 +126,7 @@ void sysmenu_appendrawitem(t_sysmenu *menu, const char *text) {
 void sysmenu_appenditem(t_sysmenu *menu, const char *text) {
     if (!menu || !text) return;
     size_t n = std::strlen(text);
-    if (n >= 2 && text[n - 2] == '/' && !(text[0] >= '0' && text[0] <= '9')) {
+    if (n >= 2 && text[n - 2] == '/' && !tessel::kernel::isDigit(text[0])) {
         sysmenu_appendrawitem(menu, text);
         return;
     }

@@ -24,7 +24,9 @@ using namespace tessel::runtime::xml;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The four characters XML counts as white space (no vertical tab or form
+// feed, unlike the C locale's blanks).
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void escapeInto(std::string &out, const char *s, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -50,17 +52,17 @@ void writeText(std::string &out, t_xmltree_node *x, const std::string &tabs) {
     std::string data;
     dataText(x, data);
     size_t i = 0, n = data.size();
-    while (i < n && isBlank(data[i])) ++i;
+    while (i < n && isXmlSpace(data[i])) ++i;
     while (i < n) {
         size_t end = i;
         while (end < n && data[end] != '\n' && data[end] != '\r' && data[end] != '\0') ++end;
         size_t last = end;
-        while (last > i && isBlank(data[last - 1])) --last;
+        while (last > i && isXmlSpace(data[last - 1])) --last;
         out += tabs;
         escapeInto(out, data.data() + i, last - i);
         out += '\n';
         i = end;
-        while (i < n && (isBlank(data[i]) || data[i] == '\0')) ++i;
+        while (i < n && (isXmlSpace(data[i]) || data[i] == '\0')) ++i;
     }
 }
 
@@ -261,13 +263,13 @@ void xmltree_text_gather(t_xmltree_node *x, t_xmltree_textgather *out) {
     auto *c = reinterpret_cast<t_xmltree_charnode *>(x);
     if (!c->data || !*c->data || std::strstr(c->data, "TEXT_HERE")) return;
     const char *p = c->data;
-    while (*p && isBlank(*p)) ++p;
+    while (*p && isXmlSpace(*p)) ++p;
     t_atom_long len = std::max<t_atom_long>(0, std::min(out->length, out->capacity - 1));
     auto room = [&] { return len < out->capacity - 1; };
     if (len > 0 && room()) out->text[len++] = ' ';
     for (; *p && room(); ++p) {
-        if (isBlank(*p)) {
-            while (p[1] && isBlank(p[1])) ++p;
+        if (isXmlSpace(*p)) {
+            while (p[1] && isXmlSpace(p[1])) ++p;
             out->text[len++] = ' ';
         } else {
             out->text[len++] = *p == '"' ? '\'' : *p;

@@ -17,7 +17,7 @@ every subsystem, is above them all. Tests, benchmarks, tools and plug-ins sit
 above the runtime and are not checked, nor is the stand-in audio engine
 (platform/tesselaudio/), which links the plug-in interface as a plug-in does.
 
-Usage: check_layers.py [--list | --arrows | --all | --count] [--report-only]
+Usage: check_layers.py [--list | --arrows | --all | --count] [--report-only] [--quiet]
   (default)      print each upward include; exit 1 when there is one
   --list         the same list, one "file:line: from -> to  include" a line
   --arrows       the folder-to-folder arrows with their counts, upward marked
@@ -25,6 +25,7 @@ Usage: check_layers.py [--list | --arrows | --all | --count] [--report-only]
   --count        only the summary line
   --report-only  print as asked but always exit 0 (for CI while the list
                  is not empty yet)
+  --quiet        print nothing when no include runs up (the build's check)
 """
 
 import os
@@ -133,9 +134,12 @@ def is_upward(source, target):
 def main(argv):
     mode = "list"
     report_only = False
+    quiet = False
     for arg in argv:
         if arg == "--report-only":
             report_only = True
+        elif arg == "--quiet":
+            quiet = True
         elif arg in ("--list", "--arrows", "--all", "--count"):
             mode = arg[2:]
         else:
@@ -143,6 +147,8 @@ def main(argv):
             return 2
     found = list(crossings())
     upward = [c for c in found if is_upward(c[2], c[3])]
+    if quiet and not upward:
+        return 0
     if mode in ("list", "all"):
         for path, number, source, target, text in (upward if mode == "list" else found):
             mark = "  UP" if is_upward(source, target) and mode == "all" else ""

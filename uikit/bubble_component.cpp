@@ -3,6 +3,7 @@
 // tip lies straight out from one edge, while a bubble placed beside a point
 // has its tip off a corner of the body, so the arrow's base is put on the
 // chosen edge, half-way along it, and runs to the tip wherever it is.
+#include "kernel/main_thread.h"
 #include "uikit/bubble_component.h"
 
 #include <cmath>
@@ -131,6 +132,7 @@ void MyBubbleComponent::placeBubble(float tipX, float tipY, juce::Rectangle<int>
 }
 
 void MyBubbleComponent::setPositionAt(int x, int y, juce::Rectangle<int> area) {
+    TESSEL_ASSERT_MAIN_THREAD();
     const juce::Rectangle<int> m = workAreaAt({x, y});
     int cw = 0, ch = 0;
     getContentSize(cw, ch);
@@ -155,6 +157,7 @@ void MyBubbleComponent::setPositionAt(int x, int y, juce::Rectangle<int> area) {
 }
 
 void MyBubbleComponent::setPositionNear(juce::Rectangle<int> target) {
+    TESSEL_ASSERT_MAIN_THREAD();
     targetCircle_ = false;
     int cw = 0, ch = 0;
     getContentSize(cw, ch);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/main_thread.h"
 #include "uikit/look_and_feel.h"
 
 namespace tessel::uikit {
@@ -99,6 +100,7 @@ bool MyBubbleMessageComponent::targetIsCovered() const {
 }
 
 void MyBubbleMessageComponent::showFor(juce::Component *target, const juce::String &text) {
+    TESSEL_ASSERT_MAIN_THREAD();
     watch(nullptr);
     setText(text);
     if (!target) return;

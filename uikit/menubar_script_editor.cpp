@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/main_thread.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -16,6 +17,7 @@
 namespace tessel::uikit {
 
 int menubar_editscript(t_object *box, const char *text, char **edited) {
+    TESSEL_ASSERT_MAIN_THREAD();
     t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
     if (!view || !ComponentWindow::displayAvailable()) return -1;

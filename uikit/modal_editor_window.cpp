@@ -5,6 +5,7 @@
 // interface still matches them.
 #include "uikit/modal_editor_window.h"
 
+#include "kernel/main_thread.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
 #include "uikit/look_and_feel.h"
@@ -88,6 +89,7 @@ void ModalEditorComponent::textEditorEscapeKeyPressed(juce::TextEditor &) { canc
 ModalEditorWindow::ModalEditorWindow(juce::Component *owner, const juce::String &text, const juce::String &caption,
                                      bool returnConfirms)
     : juce::ResizableWindow({}, juce::Colours::white, true), juce::ComponentMovementWatcher(owner), owner_(owner) {
+    TESSEL_ASSERT_MAIN_THREAD();
     setWantsKeyboardFocus(false);
     setResizable(true, true);
     setContentOwned(new ModalEditorComponent(*this, text, caption, returnConfirms), false);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "uikit/item_image_cache.h"
+
 namespace tessel::uikit {
 
 int roundCanvasPixel(double v) {
@@ -49,7 +51,11 @@ ZoomableComponent::ZoomableComponent(PatcherZoom *zoom) : zoom_(zoom) {
     getProperties().set("ZoomableComponent", true);
 }
 
-ZoomableComponent::~ZoomableComponent() { zoom_->animator.cancelAnimation(this, false); }
+ZoomableComponent::~ZoomableComponent() {
+    // The picture reads this item's flag: it goes first.
+    if (hasCachedPicture()) setCachedComponentImage(nullptr);
+    zoom_->animator.cancelAnimation(this, false);
+}
 
 void ZoomableComponent::updateZoomedBounds() {
     double x = 0, y = 0, w = 0, h = 0;
@@ -66,11 +72,18 @@ void ZoomableComponent::updateZoomedBounds() {
     if (translatingMoves_ && zoom_->animationTime == 0 && std::abs(bounds.getWidth() - getWidth()) <= 1 &&
         std::abs(bounds.getHeight() - getHeight()) <= 1) {
         const juce::Point<int> d = bounds.getPosition() - getPosition();
+        applyingTranslation_ = true;
         setTransform(d.isOrigin() ? juce::AffineTransform()
                                   : juce::AffineTransform::translation(float(d.x), float(d.y)));
+        applyingTranslation_ = false;
         return;
     }
-    if (isTransformed()) setTransform({});
+    if (isTransformed()) {
+        // The picture stays valid: only the translation goes.
+        applyingTranslation_ = true;
+        setTransform({});
+        applyingTranslation_ = false;
+    }
     // Asking whether a top-level component is showing costs the display a
     // round trip (is the window minimised?): ask only when it would animate.
     if (zoom_->animationTime != 0 && isShowing()) {
@@ -85,6 +98,11 @@ void ZoomableComponent::setTranslatingMoves(bool on) {
     if (translatingMoves_ == on) return;
     translatingMoves_ = on;
     if (!on && isTransformed()) updateZoomedBounds();
+}
+
+void ZoomableComponent::setCachedPicture(bool on) {
+    if (on == hasCachedPicture()) return;
+    setCachedComponentImage(on ? new ItemImageCache(*this, applyingTranslation_) : nullptr);
 }
 
 void ZoomableComponent::updateZoomedBoundsRecursive(juce::Component &c) {

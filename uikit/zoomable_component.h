@@ -67,10 +67,15 @@ public:
     // a translation asks nothing. Turning it off puts the item at its place.
     void setTranslatingMoves(bool on);
     bool translatingMoves() const { return translatingMoves_; }
+    // The item painted into a picture of its own and drawn from there until
+    // it asks to be repainted; translating it keeps the picture.
+    void setCachedPicture(bool on);
+    bool hasCachedPicture() const { return getCachedComponentImage() != nullptr; }
 
 private:
     PatcherZoom *zoom_;
     bool translatingMoves_ = false;
+    bool applyingTranslation_ = false; // while only the translation changes
 };
 
 } // namespace tessel::uikit

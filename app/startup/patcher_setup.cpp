@@ -3,6 +3,11 @@
 // and of the interface subsystems above it, in one fixed order. Each step
 // keeps its number and name; a subsystem not built yet has a step without a
 // function, and joins by giving its step the call.
+//
+// A class registers in one place only, its step; classes made lazily stay
+// internal to their file. Step 9 also defines the "patchline_curved"
+// preference; step 13's table (category, identifier, translated label) is
+// made only when an "interfaces" folder is found.
 #include "patcher/patcher_setup.h"
 
 #include "box/box_internal.h"
@@ -12,6 +17,7 @@
 #include "files/patcher_load_state.h"
 #include "graphics/mgraphics_record.h"
 #include "graphics/qd.h"
+#include "inspector/inspector_box.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -60,10 +66,10 @@ const SetupStep kSteps[] = {
     {24, "\"jdatatest\"", nullptr},
     {25, "the class record \"indexmap\" (not registered)", nullptr},
     {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"", nullptr},
-    // The inspector's classes come later; its preferences are defined now,
-    // so that the preference file keeps them meanwhile.
+    // Of the inspector's classes the box that inspector windows hold is
+    // here so far, with the inspector's preferences.
     {27, "\"objectlist\", \"inspector\", \"attreditor\", \"inspectorcontroller\", \"singleinspector\", \"symobj\"",
-     box::inspectorPreferencesDefine},
+     inspector::inspectorClassesInit},
     {28, "\"jdrag\", \"dropaction\", \"dragitem\"", nullptr},
     {29, "\"wiretap\", \"tapdisplay\", \"tapviewer\", \"tapcontroller\", \"history\"", nullptr},
     // The box layer has one placeholder class, "juibogus"; "jbogus" has none.

@@ -4,6 +4,9 @@
 // table's cell, editor and value messages through the path-slot operations.
 // The window is a locked patcher holding one "fpviewer" box; each view of
 // that patcher shows the table component inside the box.
+//
+// The box's component owns the table ("newpatcherview"); slot changes made
+// elsewhere refresh it through a hook of the slots.
 #include "app/file_preferences_window.h"
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "app/file_preferences_window_view.h"
 #include "dataview/text_editor.h"
 #include "tessel/box/jbox.h"
@@ -449,15 +453,8 @@ void buildWindow(Controller *c) {
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title \"%s\" @bgcolor %.6f %.6f %.6f %.6f "
                                          "@presentation 0 @noedit 1 @toolbarid filepreferenceswindow",
                                          double(kLeft), double(kTop), width, height, title, 1.0, 1.0, 1.0, 1.0);
-    if (!d) return;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = newLockedPatcher(d, false);
     if (!patcher) return;
-    object_attr_setlong(patcher, gensym("locked"), 1);
-    object_attr_setlong(patcher, gensym("enablehscroll"), 0);
-    object_attr_setlong(patcher, gensym("enablevscroll"), 0);
     if (object_attach_byptr(c, patcher) != KERNEL_ERR_NONE) object_attach_byptr_register(c, patcher, gensym("nobox"));
     c->patcher = patcher;
     t_symbol *font = preferences_uifontname();

@@ -22,14 +22,9 @@ constexpr t_atom_long kTokensAtFirst = 200;
 constexpr t_atom_long kTokensGrowth = 200;
 
 bool isNameChar(char c) {
-    return c == '#' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return c == '#' || c == '_' || tessel::kernel::isLetterOrDigit(c);
 }
 
-int hexDigitOf(char c) {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A number from p: base 16 after "0x", a fraction after one "." in base
 // 10, each fraction digit divided in single precision. False for a
@@ -48,11 +43,11 @@ bool scanNumber(const char *&p, t_ex_node &n) {
     for (;; ++s) {
         char c = *s;
         int digit;
-        if (c >= '0' && c <= '9') {
+        if (tessel::kernel::isDigit(c)) {
             digit = c - '0';
-        } else if (hexDigitOf(c) >= 0) {
+        } else if (tessel::kernel::isHexDigit(c)) {
             if (base != 16) return false;
-            digit = hexDigitOf(c);
+            digit = tessel::kernel::hexDigitValue(c);
         } else if (c == '.') {
             if (fraction || base == 16) return false;
             fraction = true;
@@ -176,7 +171,7 @@ ScanResult getoken(t_expr *x, const char *&p, t_ex_node &n) {
         return ScanResult::Token;
     }
     if (scanOperator(p, n)) return ScanResult::Token;
-    if ((c >= '0' && c <= '9') || c == '.') {
+    if (tessel::kernel::isDigit(c) || c == '.') {
         if (!scanNumber(p, n)) {
             error("expr: syntax error %s", p);
             return ScanResult::Failed;

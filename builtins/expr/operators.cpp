@@ -4,6 +4,10 @@
 // right operand. Eleven operators have a float twin under the same name,
 // which the shared constructor picks for a float argument; the namespace
 // knows the integer class only. Integers are 64 bits and wrap.
+//
+// Registered at start-up step 13; each float twin is refused by the namespace
+// and reached through the shared constructor, and every operator's word name
+// ("plus") is its class-file name.
 #include <cmath>
 #include <cstring>
 
@@ -150,7 +154,7 @@ template <BinOp Op> void floatRightMethod(Binop *x, double f) {
 // "opname": the first word of the object's box text, into the buffer; 0,
 // or -1 when there is no box or no text.
 t_atom_long binopOpname(Binop *x, char *text) {
-    t_object *box = boxOfObject(&x->ob);
+    t_object *box = obexBox(&x->ob);
     if (!box || !text) return -1;
     t_atom_long ac = 0;
     t_atom *av = nullptr;

@@ -3,6 +3,18 @@
 // saves each driver's setup file and stops it, and its messages, through
 // which setup files, the setup window and the application act on ports.
 // Everything here runs on the main thread.
+//
+// Its public C interface is tessel/builtins/midi.h (the port table, the
+// driver record every driver object begins with, sysmidi_enqbigpacket). The
+// object is made at start-up step 38 and never freed: two port lists
+// (PortList, a vector under its own lock, walked from snapshots;
+// port_table.cpp), its drivers and the input ring. Drivers are objects whose
+// record begins with a t_mididriver: plug-ins of type 'ts64' in a
+// "mididrivers" folder or beside a "midi_mme" plug-in, else the built-in
+// driver (juce_driver.cpp) under SYSMIDI_DEFAULT_DRIVER; without /dev/snd/seq
+// it makes no ports and says so once. The tests admit the loopback driver
+// ("midi_loopback") with "adddriver" and inject input through
+// sysmidi_enqbigpacket.
 
 #include <cstring>
 #include <new>
@@ -11,6 +23,7 @@
 #include "builtins/midi/port_system.h"
 #include "builtins/midi/setup_window.h"
 #include "kernel/char_class.h"
+#include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/app/tessel.h"
 #include "tessel/files/locatefile.h"
@@ -60,6 +73,7 @@ void setChannelCounts() {
 // ---- admitting drivers ----
 
 void admitDriver(t_object *driver) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (method setup = getfn(driver, gensym("setup"))) setup(driver, theSystem);
     theSystem->drivers.push_back(driver);
     readSetup(driver);
@@ -368,6 +382,7 @@ using namespace tessel::midi;
 t_sysmidi *sysmidi_get(void) { return theSystem; }
 
 void sysmidi_init(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (theSystem) return;
     for (const char *name : {"sysmidi", "#SM", "#MD", "#SM_DI", "mididriverinfo", "innum", "createinport"})
         gensym(name);
@@ -409,6 +424,7 @@ void sysmidi_init(void) {
 }
 
 void sysmidi_shutdown(void) {
+    TESSEL_ASSERT_MAIN_THREAD();
     // The MIDI Setup window reads the drivers' ports: it closes before they stop.
     tessel::midi::midisetupClose();
     if (!theSystem) return;

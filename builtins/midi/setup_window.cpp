@@ -4,12 +4,17 @@
 // "devdisplay" row per port, inputs first. Until patcher windows show
 // their boxes, the table is a toolkit component in a window of its own.
 // Everything here runs on the main thread.
+//
+// The table is a TableListBox in a uikit::ComponentWindow
+// (setup_window_view.cpp) that reads the viewer's cell messages and sends its
+// value messages.
 #include "builtins/midi/setup_window.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "app/patcher_services.h"
 #include "builtins/midi/port_system.h"
 #include "builtins/midi/setup_window_view.h"
 #include "object/liveness.h"
@@ -284,16 +289,7 @@ t_object *makePatcher() {
         "@toolbarid \"\"",
         double(nextRect.x), double(nextRect.y), double(nextRect.width), double(nextRect.height),
         str_tr("MIDI Setup"), 1.0, 1.0, 1.0, 1.0);
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!patcher) return nullptr;
-    object_attr_setlong(patcher, gensym("locked"), 1);
-    object_attr_setlong(patcher, gensym("enablehscroll"), 0);
-    object_attr_setlong(patcher, gensym("enablevscroll"), 0);
-    return patcher;
+    return app::newLockedPatcher(d, false);
 }
 
 t_object *makeViewerBox(t_object *patcher) {

@@ -41,12 +41,6 @@ void attachToMethod(t_class *c, const char *selector, t_object *attribute) {
 
 t_object *liveOrNull(void *p) { return isLiveObject(p) ? static_cast<t_object *>(p) : nullptr; }
 
-t_object *obexEntry(t_object *x, const char *key) {
-    void *v = nullptr;
-    if (!isLiveObject(x) || object_obex_lookup(x, gensym(key), &v) != KERNEL_ERR_NONE) return nullptr;
-    return liveOrNull(v);
-}
-
 } // namespace
 
 void useObexAt(t_class *c, size_t offset) { class_obexoffset_set(c, int32_t(offset)); }
@@ -83,10 +77,6 @@ void assistf(char *dst, const char *fmt, ...) {
     va_end(ap);
 }
 
-t_object *boxBeingMade() { return liveOrNull(gensym("#B")->s_thing); }
-t_object *patcherBeingBuilt() { return liveOrNull(gensym("#P")->s_thing); }
-t_object *patcherOfObject(t_object *x) { return obexEntry(x, "#P"); }
-t_object *boxOfObject(t_object *x) { return obexEntry(x, "#B"); }
 
 t_atom_long truncateThrough32(double f) {
     if (std::isnan(f) || f >= 2147483648.0 || f <= -2147483649.0) return INT32_MIN;

@@ -8,8 +8,9 @@
 
 #include <cstddef>
 
-#include "tessel/kernel/types.h"
 #include "object/method_cast.h"
+#include "object/patcher_place.h"
+#include "tessel/kernel/types.h"
 
 namespace tessel::builtins {
 
@@ -47,15 +48,12 @@ void addMethodAttributeSymbol(t_class *c, const char *selector, const char *attr
 // layer passes, within kAssistRoom.
 void assistf(char *dst, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// The box whose object is being made ("#B"), and the patcher whose boxes
-// are being made ("#P"), when live; else null.
-t_object *boxBeingMade();
-t_object *patcherBeingBuilt();
-
-// The patcher and the box an object was made in (its obex's "#P" and
-// "#B"), or null.
-t_object *patcherOfObject(t_object *x);
-t_object *boxOfObject(t_object *x);
+// The box being made, the patcher being built, and those an object was
+// made in (object/patcher_place.h).
+using object::boxBeingMade;
+using object::obexBox;
+using object::obexPatcher;
+using object::patcherBeingBuilt;
 
 // A float truncated toward zero through a signed 32-bit integer and
 // widened with its sign, as the older integer conversions do (out of range

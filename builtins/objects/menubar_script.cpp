@@ -236,7 +236,7 @@ void menubarDblclick(Menubar *x) {
     freeobject(reinterpret_cast<t_object *>(script));
     std::string edited;
     auto edit = builtinUiServices().editMenubarScript;
-    if (tessel::files::dialogSuppression() || !edit || edit(boxOfObject(&x->ob), text, &edited) != 0) return;
+    if (tessel::files::dialogSuppression() || !edit || edit(obexBox(&x->ob), text, &edited) != 0) return;
 
     t_binbuf *parsed = binbuf_new();
     t_handle source = sysmem_newhandle(t_atom_long(edited.size()));

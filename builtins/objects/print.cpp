@@ -88,7 +88,7 @@ void printShowPopup(Print *x) {
     critical_enter(x->lock);
     if (x->popupText) text = x->popupText;
     critical_exit(x->lock);
-    t_object *box = boxOfObject(&x->ob), *patcher = patcherOfObject(&x->ob);
+    t_object *box = obexBox(&x->ob), *patcher = obexPatcher(&x->ob);
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
     if (view && box && x->popupHandle && builtinUiServices().showPopup)
         builtinUiServices().showPopup(x->popupHandle, view, box, text.c_str());

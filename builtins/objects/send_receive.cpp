@@ -121,7 +121,7 @@ void *sendNew(t_symbol *name) {
         return nullptr;
     }
     x->binding = binding;
-    if (t_object *patcher = patcherOfObject(&x->ob)) {
+    if (t_object *patcher = obexPatcher(&x->ob)) {
         void *hook = nullptr;
         if (object_obex_lookup(patcher, gensym("##plugdevice##"), &hook) == KERNEL_ERR_NONE && hook)
             x->plugdevice = static_cast<t_object *>(hook);

@@ -9,6 +9,7 @@
 
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
+#include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "kernel/static_symbols.h"
 #include "tessel/kernel/atom.h"
@@ -48,7 +49,7 @@ struct Trigger {
 
 t_class *triggerClass = nullptr;
 
-bool isPlaceholder(const char *name) { return name[0] == '#' && name[1] >= '0' && name[1] <= '9'; }
+bool isPlaceholder(const char *name) { return name[0] == '#' && tessel::kernel::isDigit(name[1]); }
 
 // The element an argument declares and the type of its outlet; false for
 // an argument that declares none.

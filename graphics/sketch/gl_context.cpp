@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "kernel/main_thread.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/post.h"
 
@@ -35,6 +36,7 @@ bool bind(GlContext *ctx) {
 } // namespace
 
 GlContext *createContext(t_sketch_bitmap *bitmap, int32_t flags) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!bitmap || !bitmap->bits) {
         error("sketch_create_context: no bitmap for new gl context!");
         return nullptr;
@@ -64,6 +66,7 @@ GlContext *createContext(t_sketch_bitmap *bitmap, int32_t flags) {
 }
 
 void freeContext(GlContext *ctx) {
+    TESSEL_ASSERT_MAIN_THREAD();
     if (!ctx) return;
     if (current == ctx) {
         current = nullptr;
@@ -74,6 +77,7 @@ void freeContext(GlContext *ctx) {
 }
 
 void makeCurrent(GlContext *ctx) {
+    TESSEL_ASSERT_MAIN_THREAD();
     current = ctx;
     if (ctx)
         bind(ctx);

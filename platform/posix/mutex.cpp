@@ -1,83 +1,65 @@
-// Recursive mutexes over a futex word and event pairs over the C++ library.
+// Recursive mutexes on one word the waiters sleep on (the C++ library's
+// atomic wait), and event pairs over the C++ library.
 #include "platform/mutex.h"
-
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace tessel::platform {
 
 RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {}
 
-namespace {
-
-// The futex calls behind a sleeping waiter: wait while the word still holds
-// the value, and wake one sleeper.
-void futexWait(std::atomic<uint32_t> *word, uint32_t value) {
-    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
-}
-void futexWakeOne(std::atomic<uint32_t> *word) {
-    syscall(SYS_futex, reinterpret_cast<uint32_t *>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
-// A spinning thread lets its sibling hardware thread run meanwhile.
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-} // namespace
-
-bool RecursiveMutex::tryAcquire() {
-    uint32_t expected = kFree;
-    return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
-}
-
-// Spin a little first: most kernel sections are a few instructions long.
-// Then sleep: the word says "held with waiters" from then on, so the
-// holder's release wakes a sleeper.
-void RecursiveMutex::acquireSlow() {
-    for (int i = 0; i < spin_; ++i) {
-        if (state_.load(std::memory_order_relaxed) == kFree && tryAcquire()) return;
-        cpuRelax();
-    }
-    uint32_t seen = state_.exchange(kHeldWithWaiters, std::memory_order_acquire);
-    while (seen != kFree) {
-        futexWait(&state_, kHeldWithWaiters);
-        seen = state_.exchange(kHeldWithWaiters, std::memory_order_acquire);
-    }
-}
-
+// The holder's id is stored after the word is taken and cleared before it
+// is let go, and only the holder stores its own id: a thread that reads its
+// own id there holds the lock.
 void RecursiveMutex::lock() {
-    const pthread_t self = pthread_self();
-    // Only this thread stores its own id here, and it clears it before it
-    // lets go: seeing it means this thread holds the lock.
-    if (pthread_equal(owner_.load(std::memory_order_relaxed), self)) {
+    const pthread_t me = pthread_self();
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
         ++depth_;
         return;
     }
-    if (!tryAcquire()) acquireSlow();
-    owner_.store(self, std::memory_order_relaxed);
+    uint32_t c = 0;
+    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) lockContended();
+    owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
 }
 
+void RecursiveMutex::lockContended() {
+    // Spin a little first: most kernel sections are a few instructions long.
+    for (int i = 0; i < spin_; ++i) {
+        uint32_t c = 0;
+        if (state_.load(std::memory_order_relaxed) == 0 &&
+            state_.compare_exchange_weak(c, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    // Marked as waited for; the holder's unlock then wakes one sleeper.
+    uint32_t c = state_.exchange(2, std::memory_order_acquire);
+    while (c != 0) {
+        state_.wait(2, std::memory_order_relaxed);
+        c = state_.exchange(2, std::memory_order_acquire);
+    }
+}
+
 bool RecursiveMutex::tryLock() {
-    const pthread_t self = pthread_self();
-    if (pthread_equal(owner_.load(std::memory_order_relaxed), self)) {
+    const pthread_t me = pthread_self();
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
         ++depth_;
         return true;
     }
-    if (!tryAcquire()) return false;
-    owner_.store(self, std::memory_order_relaxed);
+    uint32_t c = 0;
+    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) return false;
+    owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
     return true;
 }
 
 void RecursiveMutex::unlock() {
+    // A thread that does not hold the lock lets nothing go (as a pthread
+    // recursive mutex refuses it).
+    if (!pthread_equal(owner_.load(std::memory_order_relaxed), pthread_self())) return;
     if (--depth_ > 0) return;
     owner_.store(pthread_t{}, std::memory_order_relaxed);
-    if (state_.exchange(kFree, std::memory_order_release) == kHeldWithWaiters) futexWakeOne(&state_);
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
 }
 
 bool RecursiveMutex::heldByCurrentThread() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/alert.h"
+#include "graphics/gui_support.h"
 #include "platform/window_manager_atoms.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"
@@ -144,8 +145,9 @@ TEST(Alert, TheDialogOfACallerOnAnotherThreadRunsOnTheMainThread) {
     const char *display = getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
     tessel::platform::ensureWindowManagerAtoms(); // as the program's entry does
-    juce::ScopedJuceInitialiser_GUI gui;
-    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    // The program's own toolkit start, held to its end, so that this test
+    // never shuts the toolkit down under later suites.
+    if (!tessel::test::haveDisplay()) GTEST_SKIP() << "no display";
     AlertAnswerer testMains = setAlertAnswerer(nullptr); // the dialog's own road
     std::atomic<int> answer{-2};
     std::thread worker([&] { answer = advise("from a worker"); });

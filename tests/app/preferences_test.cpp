@@ -428,7 +428,12 @@ TEST(PreferenceFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
     }
     EXPECT_TRUE(cap.mentions("writing tesselpreferences.tesselpref"));
     EXPECT_EQ(readFile(file), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(config.prefs()), fs::directory_iterator()), 1);
+    // No half-written copy is left beside it (the inspector's recent
+    // attributes are written with the preference file: they may be there).
+    for (const auto &entry : fs::directory_iterator(config.prefs()))
+        EXPECT_TRUE(entry.path().filename() == "tesselpreferences.tesselpref" ||
+                    entry.path().filename() == "inspector_recent.tesselpref")
+            << entry.path();
 }
 
 TEST(PreferenceFile, AShorterWriteLeavesNoOldTail) {

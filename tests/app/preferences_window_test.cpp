@@ -15,6 +15,12 @@
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
 #include "app/menu_support.h"
+#include "patcherview/patcher_toolbar_item.h"
+#include "tessel/app/toolbar.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 #include "support/console_capture.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
@@ -157,6 +163,16 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     object_free(opened);
 }
 
+// The button of a toolbar item of a window, by its command.
+juce::Button *toolbarButton(juce::Component &window, const char *command) {
+    for (juce::Component *c : window.getChildren()) {
+        if (auto *item = dynamic_cast<tessel::patcherview::PatcherToolbarItemComponent *>(c))
+            if (item->entry() && item->entry()->name == gensym(command)) return item;
+        if (juce::Button *found = toolbarButton(*c, command)) return found;
+    }
+    return nullptr;
+}
+
 class PreferencesWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -184,16 +200,41 @@ juce::ScopedJuceInitialiser_GUI *PreferencesWindow::gui_ = nullptr;
 
 TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses) {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    // Another window stays open, as the program's own would: closing the
+    // last one would quit.
+    t_object *other = jpatcher_new_untitled();
+    ASSERT_NE(other, nullptr);
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
     ASSERT_TRUE(tessel::app::preferencesWindowIsOpen());
+    // The window is a locked patcher holding one inspector box on tessel,
+    // whose view shows the rows.
+    t_object *patcher = tessel::app::preferencesWindowPatcher();
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
+    t_object *box = jpatcher_get_firstobject(patcher);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("inspector"));
+    EXPECT_EQ(jbox_get_nextobject(box), nullptr) << "the one box";
+    EXPECT_EQ(jbox_get_varname(box), gensym("insp"));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(box, gensym("inspectees"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), t_atom_long(intptr_t(tesselOb())));
+    sysmem_freeptr(av);
+    t_object *view0 = jpatcher_get_firstview(patcher);
+    ASSERT_NE(view0, nullptr);
+    EXPECT_EQ(object_attr_getobj(view0, gensym("owner")), tessel::app::preferencesInspector());
+    EXPECT_EQ(object_attr_getsym(view0, gensym("toolbarid")), gensym("preferenceswindow"));
     tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
     ASSERT_NE(view, nullptr);
     auto *window = dynamic_cast<juce::DocumentWindow *>(view->getTopLevelComponent());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOnDesktop());
     EXPECT_EQ(window->getName(), "Preferences");
-    EXPECT_EQ(window->getContentComponent()->getWidth(), 640);
     runFor(50);
+    EXPECT_EQ(view->getWidth(), 640) << "the box fills the window's width";
     // The inspector was customised by the class of tessel.
     t_object *inspector = tessel::app::preferencesInspector();
     ASSERT_NE(inspector, nullptr);
@@ -235,14 +276,13 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     EXPECT_EQ(wiggle->getText(), "350");
     EXPECT_EQ(dpi->getText(), "96");
 
-    // The toolbar's button forwards its command to tessel.
+    // The window's toolbar button goes to the single inspector, which
+    // forwards it to tessel.
     {
         RecordingOpener opener;
-        juce::Button *show = view->tool("showprefsfolder");
+        juce::Button *show = toolbarButton(*window, "showprefsfolder");
         ASSERT_NE(show, nullptr);
-        EXPECT_EQ(show->getButtonText(), "Show Preferences Folder");
-        ASSERT_NE(view->tool("pw_nothing"), nullptr);
-        view->tool("pw_nothing")->triggerClick(); // not a command tessel enables
+        EXPECT_TRUE(show->isEnabled()) << "tessel enables the command";
         show->triggerClick();
         runFor(50);
         EXPECT_EQ(opener.opened(), preferencesFolderText());
@@ -254,6 +294,7 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     window->closeButtonPressed();
     EXPECT_FALSE(tessel::app::preferencesWindowIsOpen());
     EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
+    object_free(other);
 }
 
 TEST_F(PreferencesWindow, TypedTextsKeepTheirBlanksAndNumbersRefuseWords) {

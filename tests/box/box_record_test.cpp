@@ -6,6 +6,10 @@
 #include <cstddef>
 
 #include "box_support.h"
+#include "runtime/box_colors.h"
+#include "graphics/drawing_support.h"
+#include "tessel/graphics/conversions.h"
+#include "tessel/graphics/qd.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -174,6 +178,36 @@ TEST_F(BoxRecord, ColourFromAnIndexOrComponents) {
         EXPECT_NEAR(got.blue, c.expected.blue, 1e-9);
         EXPECT_NEAR(got.alpha, c.expected.alpha, 1e-9);
     }
+}
+
+// A colour index of a stored patcher names a fixed row: the application's
+// editable box colours ("boxcolor") do not move it, and the drawing shim's
+// row of the same colour (numbered from 1) is the same one.
+TEST_F(BoxRecord, AColourIndexNamesTheFixedRowTheDrawingShimNumbersFromOne) {
+    t_object *p = patcher();
+    t_object *b = box(p, "{\"tesselclass\": \"btest_colour\"}");
+    Canvas canvas(4, 4);
+    t_qd *qd = qd_new(canvas.g);
+    ASSERT_NE(qd, nullptr);
+    const t_rgbcolor kept = tessel::runtime::boxcolorAt(5);
+    tessel::runtime::boxcolorMessage(5, 10, 20, 30, false);
+    for (t_atom_long index : {0, 1, 5, 15}) {
+        t_atom a;
+        atom_setlong(&a, index);
+        ASSERT_EQ(object_attr_setvalueof(b, gensym("color"), 1, &a), 0);
+        const t_jrgba &got = asJbox(b)->b_color;
+        EXPECT_EQ(got.red, BOX_COLOR_RGBA[index].red) << index;
+        EXPECT_EQ(got.green, BOX_COLOR_RGBA[index].green) << index;
+        EXPECT_EQ(got.blue, BOX_COLOR_RGBA[index].blue) << index;
+        qd_BoxcolorIndexForeColor(qd, long(index) + 1);
+        t_jrgba shim{};
+        qd_GetForeJColor(qd, &shim);
+        EXPECT_EQ(shim.red, got.red) << index;
+        EXPECT_EQ(shim.green, got.green) << index;
+        EXPECT_EQ(shim.blue, got.blue) << index;
+    }
+    tessel::runtime::boxcolorSet(5, kept, false);
+    object_free(qd);
 }
 
 TEST_F(BoxRecord, BoxesOtherThanObjectBoxesAreRegisteredInTheBoxNamespace) {

@@ -22,7 +22,9 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -309,6 +311,42 @@ TEST_F(Bpatcher, TheContextMenuNamesTheFileOrTheEmbeddedPatcher) {
         ASSERT_EQ(count, 2) << c.keys;
         EXPECT_STREQ(items[0]->s_name, c.first);
         EXPECT_STREQ(items[1]->s_name, c.second);
+    }
+}
+
+TEST_F(Bpatcher, TheTransformToAPatcherGivesASubpatcherAnAbstractionOrAnEmptyPatcherBox) {
+    t_method_object *mo = class_getmethod_object(class_findbyname(gensym("box"), gensym("bpatcher")),
+                                                 gensym("transform_topatcher"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformlabel")), gensym("Bpatcher to Patcher"));
+    struct Case {
+        const char *keys;
+        const char *tesselclass, *text;
+        bool contents;
+    } const cases[] = {
+        {", \"name\": \"inner.tesselpat\"", "newobj", "inner.tesselpat", false},
+        {", \"name\": \"inner.tesselpat\", \"embed\": 1, \"patcher\": {\"boxes\": []}", "newobj", "patcher", true},
+        {", \"name\": \"nowhere.tesselpat\"", "patcher", nullptr, false},
+    };
+    write("inner.tesselpat", innerFile());
+    for (const Case &c : cases) {
+        ConsoleCapture console; // the missing file's complaint
+        t_object *p = parentWith(c.keys);
+        ASSERT_NE(p, nullptr);
+        t_dictionary *out = nullptr;
+        object_method(bp(p), gensym("transform_topatcher"), nullptr, &out);
+        ASSERT_NE(out, nullptr) << c.keys;
+        t_symbol *cls = nullptr, *text = nullptr;
+        EXPECT_EQ(dictionary_getsym(out, gensym("tesselclass"), &cls), KERNEL_ERR_NONE);
+        EXPECT_EQ(cls, gensym(c.tesselclass)) << c.keys;
+        if (c.text) {
+            EXPECT_EQ(dictionary_getsym(out, gensym("text"), &text), KERNEL_ERR_NONE);
+            EXPECT_EQ(text, gensym(c.text)) << c.keys;
+        } else {
+            EXPECT_FALSE(dictionary_hasentry(out, gensym("text")));
+        }
+        EXPECT_EQ(dictionary_hasentry(out, gensym("patcher")) != 0, c.contents) << c.keys;
+        object_free(out);
     }
 }
 

@@ -1,9 +1,20 @@
 // The inspector's preferences of `tessel`: their values at start-up, a
 // caller's array filled in place (and one too short left alone), and a
-// rectangle set from fewer than four numbers changing only those given.
+// rectangle set from fewer than four numbers changing only those given;
+// the recently changed attributes read and written with the preference
+// file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/preferences_folder.h"
+#include "app/preferences_internal.h"
+#include "inspector/inspector_recent.h"
+#include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -70,6 +81,61 @@ TEST(InspectorPreferences, TheColumnHeaderFlagKeepsOneSignedByte) {
     preferences_setlong("inspector_tab", 3);
     EXPECT_EQ(preferences_getlong("inspector_tab"), 3);
     preferences_setlong("inspector_tab", -1);
+}
+
+TEST(InspectorPreferences, RecentAttributesFollowThePreferenceFileInTheirOrderAndBounds) {
+    using namespace tessel::inspector;
+    tessel::test::TempFolder folder("inspector-recent");
+    t_pathentry e;
+    ASSERT_EQ(pathentry_fromfolder(&e, folder.path().string().c_str()), 0);
+    const t_pathid id = path_id_ensure(&e);
+    // Twelve names of one class keep their first ten; the box list keeps
+    // its stored order.
+    folder.write("inspector_recent.tesselpref",
+                 "{\"jboxattr\": [\"hidden\", \"varname\"], \"jpatcher\": [\"a\", \"b\", \"c\", \"d\", \"e\", "
+                 "\"f\", \"g\", \"h\", \"i\", \"j\", \"k\", \"l\"], \"empty\": []}");
+    forgetRecent();
+    recentPreferenceListener(1, id);
+    auto texts = [](const std::vector<t_symbol *> &names) {
+        std::string out;
+        for (t_symbol *s : names) out += std::string(s->s_name) + " ";
+        return out;
+    };
+    EXPECT_EQ(texts(recentNames(nullptr, true)), "hidden varname ");
+    EXPECT_EQ(texts(recentNames(gensym("jpatcher"), false)), "a b c d e f g h i j ");
+    EXPECT_TRUE(recentNames(gensym("empty"), false).empty());
+
+    // A change moves its name to the front; the box list holds four.
+    t_object *p = tesselObject(); // any object of a class: its class is "tessel"
+    for (const char *n : {"color", "hint", "annotation", "varname"})
+        inspector_touchrecent(p, gensym(n), true);
+    EXPECT_EQ(texts(recentNames(nullptr, true)), "varname annotation hint color ");
+    inspector_touchrecent(p, gensym("overdrive"), false);
+    EXPECT_TRUE(inspector_isrecent(p, gensym("overdrive"), false));
+    EXPECT_FALSE(inspector_isrecent(p, gensym("overdrive"), true));
+
+    // Another event leaves the file alone; the written event writes the
+    // lists, most recent first, and reading them back gives the same.
+    const std::string before = folder.read("inspector_recent.tesselpref");
+    recentPreferenceListener(3, id);
+    EXPECT_EQ(folder.read("inspector_recent.tesselpref"), before);
+    recentPreferenceListener(2, id);
+    EXPECT_NE(folder.read("inspector_recent.tesselpref"), before);
+    forgetRecent();
+    recentPreferenceListener(1, id);
+    EXPECT_EQ(texts(recentNames(nullptr, true)), "varname annotation hint color ");
+    EXPECT_EQ(texts(recentNames(gensym("tessel"), false)), "overdrive ");
+    EXPECT_EQ(texts(recentNames(gensym("jpatcher"), false)), "a b c d e f g h i j ");
+
+    // The runtime's own preference file takes the lists with it.
+    const std::string written = tessel::app::preferencesFolderPath(nullptr, true) + "/inspector_recent.tesselpref";
+    std::remove(written.c_str());
+    tessel::app::preferences_save();
+    std::ifstream in(written, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"overdrive\""), std::string::npos) << written;
+    forgetRecent();
 }
 
 } // namespace

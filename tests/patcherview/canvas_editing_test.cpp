@@ -102,6 +102,38 @@ TEST_F(CanvasEditing, DraggingABoxMovesItAsOneStepAndShiftKeepsTheMoveOnOneAxis)
     }
 }
 
+TEST_F(CanvasEditing, AMovedBoxIsDrawnFromItsPictureWhileItMoves) {
+    t_object *p = twoPads();
+    ASSERT_NE(p, nullptr);
+    BoxComponent *a = tessel::test::boxComponentOf(p, "a");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->hasCachedPicture());
+    tessel::test::clickAt(*a, screen(60, 60), kLeft);
+    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
+    // A picture of the canvas draws every box through its cached picture,
+    // as the window's paints do.
+    auto picture = [this] { return canvas_->createComponentSnapshot(canvas_->getLocalBounds(), true, 1.0f); };
+    tessel::test::MouseGesture drag(*a, kLeft);
+    drag.press(screen(60, 60));
+    drag.moveTo(screen(65, 62));
+    picture();
+    const int painted = tessel::test::padPaintCount();
+    for (int i = 1; i <= 4; ++i) {
+        drag.moveTo(screen(65 + 5 * i, 62));
+        picture();
+    }
+    EXPECT_TRUE(a->isTransformed()) << "the move is shown by translating the component";
+    EXPECT_EQ(tessel::test::padPaintCount(), painted) << "no step paints the moved box again";
+    drag.release(screen(85, 62));
+    const juce::Image after = picture();
+    EXPECT_EQ(rectOf(p, "a").x, 65);
+    EXPECT_FALSE(a->isTransformed());
+    EXPECT_LE(tessel::test::padPaintCount(), painted + 1) << "the end of the move paints it once";
+    const juce::Point<int> inside = canvas_->getLocalPoint(&canvas_->world(), canvas_->zoom().canvasToReference(90, 60));
+    EXPECT_EQ(after.getPixelAt(inside.x, inside.y).getGreen(), 0x80) << "the box is drawn at its new place";
+    tessel::test::saveSnapshot(*canvas_, "moved_from_picture");
+}
+
 TEST_F(CanvasEditing, TheRubberBandSelectsWhatItMeetsAndASelectionMovesTogether) {
     t_object *p = twoPads();
     ASSERT_NE(p, nullptr);

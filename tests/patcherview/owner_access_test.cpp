@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcherview_record.h"
 #include "patcherview_support.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -90,6 +93,68 @@ TEST_F(OwnerAccess, TheViewAnswersForItsWindowTemporaryWindowsAndFileDrags) {
     object_free(owner);
     object_free(a);
     object_free(b);
+}
+
+// A sidebar's drawer controller that only says where the console went.
+t_class *consoleController = nullptr;
+void *controllerShowconsole(Probe *, t_atom_long inDrawer) {
+    heard.push_back(inDrawer ? "console in the drawer" : "console window");
+    return nullptr;
+}
+
+TEST_F(OwnerAccess, TheConsoleOpensInTheSidebarOfAnOpenDrawerElseInItsWindow) {
+    t_object *p = make(tessel::test::patcherJson({}, {}, false));
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(20);
+    t_object *view = tessel::test::firstView(p);
+    ASSERT_NE(view, nullptr);
+    if (!consoleController) {
+        consoleController = class_new("pvtest_consolecontroller", nullptr, nullptr, int32_t(sizeof(Probe)), nullptr, 0);
+        class_addmethod(consoleController, reinterpret_cast<method>(controllerShowconsole), "showconsole",
+                        ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), consoleController);
+    }
+    t_object *controller = static_cast<t_object *>(object_alloc(consoleController));
+    object_attr_setobj(view, gensym("drawercontroller"), controller);
+    heard.clear();
+    object_method(view, gensym("tesselwindow"));
+    auto *frame = static_cast<juce::Component *>(object_method(view, gensym("getframecomponent_nosearch")));
+    ASSERT_NE(frame, nullptr);
+    juce::Component content;
+    object_method(view, gensym("opendrawerwithpatcherview"), nullptr);
+    dynamic_cast<tessel::patcherview::PatcherFrameComponent *>(frame)->openDrawer(&content);
+    object_method(view, gensym("tesselwindow"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"console window", "console in the drawer"}));
+    dynamic_cast<tessel::patcherview::PatcherFrameComponent *>(frame)->closeDrawer();
+
+    // A view an object owns opens the console window itself.
+    t_object *owner = makeProbe(dropOwner, "pvtest_dropowner", false);
+    object_attr_setobj(view, gensym("owner"), owner);
+    heard.clear();
+    object_method(view, gensym("tesselwindow"));
+    EXPECT_TRUE(heard.empty()) << "the controller is not asked";
+    object_attr_setobj(view, gensym("owner"), nullptr);
+    object_attr_setobj(view, gensym("drawercontroller"), nullptr);
+    object_free(owner);
+    object_free(controller);
+}
+
+TEST_F(OwnerAccess, ADragUnderWayIsKeptByTheCanvasAndOtherWindowsMessagesAreAccepted) {
+    t_object *p = make(tessel::test::patcherJson({}, {}, false));
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(20);
+    t_object *view = tessel::test::firstView(p);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    object_method(view, gensym("dragactive"), reinterpret_cast<void *>(1));
+    EXPECT_TRUE(canvas->dragInProgress());
+    object_method(view, gensym("dragactive"), nullptr);
+    EXPECT_FALSE(canvas->dragInProgress());
+    for (const char *name : {"toolbarclick", "boxcontextitems", "listboxcontextitems", "listprototypes",
+                             "listboxprototype", "saveboxprototype", "applyboxprototype", "atbclick", "popupmenu"})
+        EXPECT_TRUE(tessel::patcherview::realMethod(view, gensym(name))) << name;
 }
 
 } // namespace

@@ -3,13 +3,17 @@
 // drawer with the divider that closes it below 50 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "patcherview/box_component.h"
 #include "patcherview/drawer_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
+#include "patcherview/patcher_viewport.h"
 #include "patcherview/patcher_frame_component.h"
+#include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview_support.h"
 #include "support/queue_drain.h"
@@ -20,6 +24,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/queries.h"
 #include "uikit/find_component.h"
 
 namespace {
@@ -154,6 +159,33 @@ TEST_F(PatcherFrame, MatchesInSubpatchersAreCountedOnTheSecondLabel) {
     ASSERT_NE(frame_, nullptr);
     find("t b", Find::kByText);
     EXPECT_EQ(frame_->findComponent().resultText(2), "(2 subpatchers have matches)");
+    // A menu of both, in the find bar's own colours; the second one chosen.
+    juce::Colour background;
+    int rows = 0;
+    tessel::test::later([&] {
+        if (auto *menu = juce::Component::getCurrentlyModalComponent()) {
+            background = menu->findColour(juce::PopupMenu::backgroundColourId);
+            for (juce::Component *c : menu->getChildren()) rows += c->isVisible() && c->getHeight() > 0 ? 1 : 0;
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    auto *v = tessel::patcherview::asView(view_);
+    ASSERT_EQ(v->findsubcount, 2u);
+    t_object *second = jpatcher_findbypatcherid(atom_getsym(v->findsubresults + 2));
+    ASSERT_NE(second, nullptr);
+    const t_atom_long secondMatches = atom_getlong(v->findsubresults + 3);
+    double mx = 200, my = 200;
+    object_method(view_, gensym("findresults2clicked"), &mx, &my);
+    tessel::test::runFor(40);
+    EXPECT_EQ(background, juce::Colour(244, 251, 215));
+    EXPECT_GE(rows, 2);
+    auto *chosen = tessel::patcherview::asView(tessel::test::firstView(second));
+    ASSERT_NE(chosen, nullptr) << "the chosen subpatcher opened";
+    EXPECT_EQ(chosen->findbarshown, 1);
+    tessel::test::drainQueue();
+    EXPECT_EQ(t_atom_long(chosen->findcount), secondMatches);
 
     t_object *only = show({subpatcher("s3", "three", 40, {objectBox("i4", "t b", 20, 20)})});
     ASSERT_NE(only, nullptr);
@@ -171,6 +203,34 @@ TEST_F(PatcherFrame, MatchesInSubpatchersAreCountedOnTheSecondLabel) {
     EXPECT_EQ(there->findbarshown, 1);
     tessel::test::drainQueue();
     EXPECT_EQ(there->findcount, 1u);
+}
+
+TEST_F(PatcherFrame, ASubpatcherWithMatchesShownOnATabComesForwardInItsTab) {
+    const std::string onTab = objectBox("s1", "p tabbed", 300, 40,
+                                        (", \"patcher\": {\"showontab\": 1, \"title\": \"tabbed\", \"boxes\": "
+                                         "[{\"box\": " + objectBox("i1", "t b", 20, 20) + "}], \"lines\": []}")
+                                            .c_str());
+    t_object *p = show({objectBox("t1", "t i", 40, 40), onTab});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getCurrentTabObject(), view_);
+    find("t b", Find::kByText);
+    ASSERT_EQ(frame_->findComponent().resultText(2), "(1 in a subpatcher)");
+    double x = 0, y = 0;
+    object_method(view_, gensym("findresults2clicked"), &x, &y);
+    tessel::test::runFor(40);
+    t_object *inner = jbox_get_object(tessel::test::boxOf(p, "s1"));
+    t_object *tabView = tessel::test::firstView(inner);
+    ASSERT_NE(tabView, nullptr);
+    EXPECT_EQ(tabs->getCurrentTabObject(), tabView) << "its tab, not a window of its own";
+    t_object *window = nullptr, *tabWindow = nullptr;
+    object_method(view_, gensym("getwind"), &window);
+    object_method(tabView, gensym("getwind"), &tabWindow);
+    EXPECT_EQ(tabWindow, window);
+    tessel::test::drainQueue();
+    EXPECT_EQ(tessel::patcherview::asView(tabView)->findcount, 1u) << "searched there";
 }
 
 TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixels) {
@@ -217,6 +277,75 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
     object_free(controller);
 }
 
+TEST_F(PatcherFrame, TheDividerKeepsTheDrawerBetweenNothingAndTheFrameLessItself) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    tessel::patcherview::DividerComponent *divider = frame_->divider();
+    ASSERT_NE(divider, nullptr);
+    const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    // Left by far more than the frame: the drawer stops at its width less
+    // the divider's. Its release keeps that width.
+    tessel::test::dragAt(*divider, at, at + juce::Point<int>(-2000, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(frame_->drawer()->getWidth(), frame_->getWidth() - tessel::patcherview::DividerComponent::kWidth);
+    EXPECT_TRUE(frame_->isDrawerOpen());
+    // Right by more than the drawer is wide: 0, never less, and it closes.
+    const juce::Point<int> now = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    int smallest = 1 << 30;
+    struct Watch : juce::ComponentListener {
+        int &least;
+        explicit Watch(int &l) : least(l) {}
+        void componentMovedOrResized(juce::Component &c, bool, bool) override { least = std::min(least, c.getWidth()); }
+    } watch(smallest);
+    frame_->drawer()->addComponentListener(&watch);
+    tessel::test::dragAt(*divider, now, now + juce::Point<int>(5000, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    frame_->drawer()->removeComponentListener(&watch);
+    EXPECT_EQ(smallest, 0);
+    EXPECT_FALSE(frame_->isDrawerOpen());
+}
+
+TEST_F(PatcherFrame, ResizingTheWindowWithCtrlHeldResizesTheOpenDrawer) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_object *controller = makeController();
+    object_attr_setobj(view_, gensym("drawercontroller"), controller);
+    juce::Component *window = frame_->getTopLevelComponent();
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_EQ(frame_->drawer()->getWidth(), 120);
+    const int canvasWidth = canvas->getWidth();
+    struct Case {
+        bool ctrl;
+        int by, canvas, drawer;
+    } cases[] = {
+        {true, 60, canvasWidth, 180},       // the drawer takes it, and keeps it
+        {false, -40, canvasWidth - 40, 180}, // without Ctrl the canvas does
+        {true, -150, canvasWidth - 190, 180}, // a drawer of 30 would be a sliver
+    };
+    for (const Case &c : cases) {
+        // As the toolkit records a key held in the program's windows.
+        juce::ModifierKeys::currentModifiers =
+            c.ctrl ? juce::ModifierKeys(juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
+        window->setSize(window->getWidth() + c.by, window->getHeight());
+        tessel::test::runFor(20);
+        EXPECT_EQ(canvas->getWidth(), c.canvas) << c.by;
+        EXPECT_EQ(frame_->drawer()->getWidth(), c.drawer) << c.by;
+    }
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 180) << "the width the user gave it";
+    frame_->closeDrawer();
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(controller);
+}
+
 TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
     ASSERT_NE(p, nullptr);
@@ -238,6 +367,74 @@ TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     tessel::test::runFor(20);
     EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
     EXPECT_EQ(window->getWidth(), 300);
+}
+
+TEST_F(PatcherFrame, ADrawerOverTheCanvasShowsTheSelectionAndClosedGivesTheViewBack) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 20, 20, 40, 40),
+                        tessel::test::padBoxJson("far", 240, 40, 40, 40),
+                        tessel::test::padBoxJson("edge", 500, 600, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    juce::Component *window = frame_->getTopLevelComponent();
+    const juce::Rectangle<int> area = frame_->getAvailableScreenArea();
+    window->setBounds(area.getRight() - 300, 100, 300, 300);
+    tessel::test::runFor(20);
+    t_atom far;
+    atom_setobj(&far, tessel::test::boxOf(p, "far"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &far);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Point<int> before = canvas->viewport().getViewPosition();
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_TRUE(frame_->drawerCoversContent());
+    tessel::patcherview::BoxComponent *shown = tessel::test::boxComponentOf(p, "far");
+    ASSERT_NE(shown, nullptr);
+    const juce::Rectangle<int> inCanvas = canvas->getLocalArea(shown, shown->getLocalBounds());
+    EXPECT_GT(canvas->viewport().getViewPositionX(), before.x) << "scrolled out from under the drawer";
+    EXPECT_LE(inCanvas.getRight(), canvas->getWidth() + 7) << "the selected box is in sight";
+    frame_->closeDrawer();
+    tessel::test::runFor(20);
+    EXPECT_EQ(canvas->viewport().getViewPosition(), before) << "back where it was";
+
+    // Scrolled by the user meanwhile, the canvas stays where the user left it.
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    const juce::Point<int> moved = canvas->viewport().getViewPosition() + juce::Point<int>(0, 5);
+    canvas->viewport().setViewPosition(moved);
+    frame_->closeDrawer();
+    tessel::test::runFor(20);
+    EXPECT_EQ(canvas->viewport().getViewPositionY(), moved.y) << "not put back";
+    EXPECT_GT(canvas->viewport().getViewPositionX(), before.x);
+}
+
+TEST_F(PatcherFrame, FocusInsideTheFrameMakesItsViewTheActiveOne) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    frame_->getTopLevelComponent()->toFront(true);
+    object_method(view_, gensym("executefind"), "pad");
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    canvas->content().grabKeyboardFocus();
+    tessel::test::runFor(20);
+    ASSERT_TRUE(canvas->content().hasKeyboardFocus(false));
+
+    object_method(view_, gensym("activate"), nullptr);
+    ASSERT_EQ(object_attr_getlong(view_, gensym("active")), 0);
+    frame_->findComponent().focusText();
+    tessel::test::runFor(20);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("active")), 1) << "the focus moved to the find bar, inside";
+    object_method(view_, gensym("activate"), nullptr);
+    canvas->content().grabKeyboardFocus();
+    tessel::test::runFor(20);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("active")), 1) << "and back to the canvas";
+    EXPECT_EQ(frame_->focusContainer().lastFocused(), &canvas->content());
+
+    // The container, given the focus, hands it on to what last had it.
+    frame_->focusContainer().grabKeyboardFocus();
+    tessel::test::runFor(20);
+    EXPECT_TRUE(canvas->content().hasKeyboardFocus(false));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ void armPadContextMenu(bool on);
 void setPadWantsUnlockedInteraction(bool on);
 // While on, the pad's "testdragoverfeedback" answers 1 for any box.
 void setPadReactsToDragover(bool on);
+// How often any pad has painted itself.
+int padPaintCount();
 
 // Whether windows can be made here.
 bool displayAvailable();
@@ -82,8 +84,36 @@ void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> t
             int steps = 5);
 // The pointer moved to the screen point with no button held.
 void moveAt(juce::Component &inWindow, juce::Point<int> screen);
+// A press, moves with the button held and a release, each posted when the
+// test asks for it, so that the test can look in between.
+class MouseGesture {
+public:
+    MouseGesture(juce::Component &inWindow, juce::ModifierKeys buttonAndKeys);
+    void press(juce::Point<int> screen);
+    void moveTo(juce::Point<int> screen);
+    void release(juce::Point<int> screen);
+
+private:
+    void post(juce::Point<int> screen, juce::ModifierKeys mods);
+    juce::Component &window_;
+    juce::ModifierKeys buttons_;
+    juce::int64 clock_;
+};
+
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
+
+// A key as the system delivers it to the window's peer (which hands it to
+// the focused component): the press and the release; then the message loop
+// runs a little. Text is typed one character at a time.
+void pressKey(juce::Component &inWindow, const juce::KeyPress &key);
+void typeText(juce::Component &inWindow, const std::string &text);
+// A new object box typed in by hand: a double click at the screen point of
+// the canvas, the text and Return. The box that stands there afterwards
+// with an object (typing makes the object, and with it a new box), or null.
+t_object *typeNewObjectBox(patcherview::PatcherComponent &canvas, juce::Point<int> screen, const std::string &text);
+// The patcher's "boxes" or "lines" as the JSON text it saves them in.
+std::string savedPart(t_object *patcher, const char *key);
 
 // The left button, as the toolkit's modifier flags of a press.
 inline const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);

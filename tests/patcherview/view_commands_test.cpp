@@ -268,6 +268,18 @@ TEST_F(ViewCommands, TheParentsMenuListsTheOuterPatchersOutermostFirst) {
     sysmenu_gettext(menu->native, 1, text);
     EXPECT_STREQ(text, "Outer") << "the brackets go";
 
+    // The menu pops up for the view's window at the point.
+    juce::Point<int> shownAt(-1, -1);
+    tessel::test::later([&] {
+        if (auto *m = juce::Component::getCurrentlyModalComponent()) {
+            shownAt = m->getScreenPosition();
+            m->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        }
+    });
+    object_method(view, gensym("popupmenu"), menu, reinterpret_cast<void *>(300), reinterpret_cast<void *>(200));
+    EXPECT_NEAR(shownAt.x, 300, 8);
+    EXPECT_NEAR(shownAt.y, 200, 8);
+
     object_method(outer, gensym("vis"));
     tessel::test::runFor(20);
     t_jmenu *top = makeMenu("vct_parents_top");

@@ -1,8 +1,14 @@
 // An embedded patcher box in a shown patcher: its patcher's view is shown
 // inside the box, painted and clicked there, follows the box's offset, goes
-// when the box stops showing it, and the parent saves and reopens
-// unchanged.
+// when the box stops showing it, and the parent, with a drawing test box and
+// a box drawn by message name through a scripted drawing object beside it,
+// saves and reopens unchanged.
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "files/path_table.h"
 #include "patcherview/box_component.h"
@@ -10,7 +16,12 @@
 #include "patcherview_support.h"
 #include "support/json_text.h"
 #include "support/temp_folder.h"
+#include "tessel/box/jbox.h"
 #include "tessel/box/jboxview.h"
+#include "tessel/graphics/mgraphics.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/class.h"
+#include "tessel/patcherview/patcherview.h"
 #include "tessel/files/path_cache.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atom.h"
@@ -27,11 +38,88 @@ namespace {
 using tessel::patcherview::BoxComponent;
 using tessel::patcherview::PatcherComponent;
 
+// A box that draws itself by message name through a scripted drawing
+// object working for it: blue over its whole area, in the drawing's
+// relative coordinates.
+struct ScriptedBox {
+    t_jbox b;
+    t_object *drawing;
+};
+t_class *scriptedClass = nullptr;
+
+void *scriptedNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<ScriptedBox *>(object_alloc(scriptedClass));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    t_atom owner;
+    atom_setobj(&owner, &x->b.b_ob);
+    x->drawing = reinterpret_cast<t_object *>(mgraphics_new(gensym("mgraphics"), 1, &owner));
+    if (t_dictionary *d = object_dictionaryarg(argc, argv)) attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+void scriptedFree(ScriptedBox *x) {
+    if (x->drawing) object_free(x->drawing);
+    jbox_free(&x->b);
+}
+void send(t_object *o, const char *selector, std::initializer_list<double> values) {
+    std::vector<t_atom> av;
+    for (double v : values) {
+        av.emplace_back();
+        atom_setfloat(&av.back(), v);
+    }
+    object_method_typed(o, gensym(selector), t_atom_long(av.size()), av.data(), nullptr);
+}
+void scriptedPaint(ScriptedBox *x, t_object *view) {
+    t_rect r{0, 0, 0, 0};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    object_attr_setobj(x->drawing, gensym("jgraphics"), patcherview_get_jgraphics(view));
+    object_attr_setobj(x->drawing, gensym("view"), view);
+    t_atom_long size[2] = {t_atom_long(r.width), t_atom_long(r.height)};
+    object_attr_setlong_array(x->drawing, gensym("size"), 2, size);
+    object_attr_setlong(x->drawing, gensym("relative_coords"), 1);
+    send(x->drawing, "set_source_rgb", {0, 0, 1});
+    send(x->drawing, "rectangle", {-1.5, 1, 3, 2});
+    send(x->drawing, "fill", {});
+}
+void registerScriptedBox() {
+    if (scriptedClass) return;
+    t_class *c = class_new("vhtest_scripted", reinterpret_cast<method>(scriptedNew),
+                           reinterpret_cast<method>(scriptedFree), int32_t(sizeof(ScriptedBox)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(scriptedPaint), "paint", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    scriptedClass = c;
+}
+
+// A client of a patcher's box-mouse news: it keeps what it heard.
+struct BoxClient {
+    t_object ob;
+};
+t_class *boxClientClass = nullptr;
+std::vector<std::pair<std::string, t_object *>> boxClientHeard;
+void boxClientEnter(BoxClient *, t_object *box, t_object *) { boxClientHeard.emplace_back("enter", box); }
+void boxClientLeave(BoxClient *, t_object *box, t_object *) { boxClientHeard.emplace_back("leave", box); }
+t_object *newBoxClient() {
+    if (!boxClientClass) {
+        boxClientClass = class_new("vhtest_boxclient", nullptr, nullptr, int32_t(sizeof(BoxClient)), nullptr, 0);
+        class_addmethod(boxClientClass, reinterpret_cast<method>(boxClientEnter), "boxmouseenter", ATOMTYPE_CANT, 0);
+        class_addmethod(boxClientClass, reinterpret_cast<method>(boxClientLeave), "boxmouseleave", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), boxClientClass);
+    }
+    return static_cast<t_object *>(object_alloc(boxClientClass));
+}
+
 class ViewHolder : public tessel::test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped()) return;
+        registerScriptedBox();
         ASSERT_TRUE(dir_.made());
         ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, dir_.path().c_str(), 0), 0);
         folder_ = tessel::files::pathTableAdd(dir_.path().string());
@@ -96,6 +184,30 @@ TEST_F(ViewHolder, TheHostedPatcherIsPaintedAndClickedInsideTheBox) {
     EXPECT_NEAR(tessel::test::padCalls().front().point.y, 20, 1.5);
 }
 
+TEST_F(ViewHolder, ThePointerEnteringAndLeavingTheHostedViewEntersAndLeavesItsBox) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    t_object *box = tessel::test::boxOf(p, "bp");
+    BoxComponent *holder = tessel::test::boxComponentOf(p, "bp");
+    ASSERT_TRUE(holder && holder->containedComponent());
+    t_object *client = newBoxClient();
+    jpatcher_addboxlistener(p, client);
+    boxClientHeard.clear();
+    auto screen = [&](double x, double y) {
+        return holder->localPointToGlobal(holder->getZoom()->canvasToComponent(*holder, x, y));
+    };
+    tessel::test::moveAt(*holder, screen(200, 180)); // the hosted background
+    tessel::test::moveAt(*holder, screen(90, 100));  // the hosted pad
+    tessel::test::moveAt(*holder, screen(210, 170)); // the background again
+    const std::vector<std::pair<std::string, t_object *>> inside{{"enter", box}};
+    EXPECT_EQ(boxClientHeard, inside) << "moving among the hosted view's parts is neither entering nor leaving";
+    tessel::test::moveAt(*holder, screen(400, 400)); // the parent's background
+    const std::vector<std::pair<std::string, t_object *>> left{{"enter", box}, {"leave", box}};
+    EXPECT_EQ(boxClientHeard, left);
+    jpatcher_removeboxlistener(p, client);
+    object_free(client);
+}
+
 TEST_F(ViewHolder, TheOffsetMovesTheContents) {
     t_object *p = shown();
     ASSERT_NE(p, nullptr);
@@ -132,7 +244,9 @@ TEST_F(ViewHolder, APatcherWithAnEmbeddedPatcherAndADrawingBoxPaintsSavesAndReop
                            "\"patching_rect\": [40.0, 50.0, 200.0, 150.0]}";
     const std::string tester = "{\"id\": \"draw\", \"tesselclass\": \"jgraphics_tester\", \"patching_rect\": "
                                "[260.0, 50.0, 100.0, 100.0]}";
-    t_object *p = make(tessel::test::patcherJson({bp, tester}, {}, true));
+    const std::string scripted = "{\"id\": \"mg\", \"tesselclass\": \"vhtest_scripted\", \"patching_rect\": "
+                                 "[260.0, 160.0, 60.0, 40.0]}";
+    t_object *p = make(tessel::test::patcherJson({bp, tester, scripted}, {}, true));
     ASSERT_NE(p, nullptr);
     t_object *draw = tessel::test::boxOf(p, "draw");
     ASSERT_NE(draw, nullptr);
@@ -148,6 +262,10 @@ TEST_F(ViewHolder, APatcherWithAnEmbeddedPatcherAndADrawingBoxPaintsSavesAndReop
     tessel::test::saveSnapshot(*tessel::test::canvasOf(p), "painted");
     EXPECT_EQ(pixelAt(p, 90, 100), juce::Colour::fromRGB(0, 128, 0)) << "the hosted pad";
     EXPECT_EQ(pixelAt(p, 300, 120), juce::Colour::fromRGB(255, 0, 0)) << "the drawing box's pattern";
+    // The scripted drawing's rectangle spans the box: 60 by 40 is 3 by 2 in
+    // its relative frame, from -1.5 to 1.5 across and 1 down to -1.
+    for (auto [x, y] : {std::pair{262.0, 162.0}, std::pair{290.0, 180.0}, std::pair{318.0, 198.0}})
+        EXPECT_EQ(pixelAt(p, x, y), juce::Colour::fromRGB(0, 0, 255)) << "the scripted drawing at " << x << ", " << y;
 
     const std::string saved = text(p);
     t_object *again = make(saved);
@@ -156,6 +274,7 @@ TEST_F(ViewHolder, APatcherWithAnEmbeddedPatcherAndADrawingBoxPaintsSavesAndReop
     tessel::test::runFor(100);
     EXPECT_EQ(text(again), saved);
     EXPECT_EQ(pixelAt(again, 90, 100), juce::Colour::fromRGB(0, 128, 0));
+    EXPECT_EQ(pixelAt(again, 290, 180), juce::Colour::fromRGB(0, 0, 255));
 }
 
 TEST_F(ViewHolder, CtrlShiftDragsScrollTheContentsInALockedViewOnlyWhenAllowed) {

@@ -8,17 +8,22 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/device_window.h"
 #include "patcherview/drawer_component.h"
 #include "patcherview/jwind.h"
 #include "patcherview/magnifier.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patcher_content.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_holder.h"
 #include "patcherview/patcher_tabbed_component.h"
@@ -39,12 +44,20 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/registry.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/patcher/lookups.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/sysmenu.h"
+#include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
 
 namespace {
@@ -88,6 +101,13 @@ protected:
         return p;
     }
     Toolbar &toolbar(int position) { return *frame_->toolbar(position); }
+    // A view of the patcher with no window, as a drawer or a holder shows.
+    static t_object *viewWithoutWindow(t_object *patcher) {
+        t_atom args[2];
+        atom_setobj(args, patcher);
+        atom_setsym(args + 1, gensym(""));
+        return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    }
     juce::Component &window() { return *frame_->getTopLevelComponent(); }
     // The command's item's enabled state in its menu, as the menu would show.
     bool menuItemEnabled(const char *menu, const char *command) {
@@ -154,6 +174,88 @@ TEST_F(PatcherWindow, TheSamplesMainPatcherOpensWithItsToolbarsAroundTheCanvas) 
     EXPECT_EQ(toolbar(Toolbar::kLeft).pin()->getRight(), t);
     EXPECT_EQ(toolbar(Toolbar::kRight).pin(), nullptr) << "a toolbar without items has no pin";
     tessel::test::saveSnapshot(window(), "full window");
+}
+
+// The sample's main patcher in the whole frame: its abstraction on a tab,
+// a pending message, the find bar and a drawer, stacked as the frame lays
+// them out; its edit commands follow the selection and the lock.
+TEST_F(PatcherWindow, TheSamplesMainPatcherShowsTheWholeFrameAndItsCommandsFollowTheSelection) {
+    ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, TESSEL_SAMPLE_DIR, 0), 0) << "its abstraction is found beside it";
+    t_object *p = open(fileText(std::string(TESSEL_SAMPLE_DIR) + "/main.tesselpat"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    const int t = Toolbar::kThickness;
+    window().toFront(true);
+    tessel::test::runFor(40);
+
+    t_object *voice = jbox_get_object(tessel::test::boxOf(p, "obj-3"));
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(object_classname(voice), gensym("jpatcher")) << "sample_voice opened as an abstraction";
+    object_attr_setlong(voice, gensym("showontab"), 1);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getNumTabs(), 2);
+
+    jpatcher_postobtrusiveerror(p, tessel::test::boxOf(p, "obj-7"), "the sample reports", nullptr, 0, nullptr,
+                                nullptr, nullptr);
+    // The sample opens locked, as an application's patcher: the user unlocks
+    // it to edit and search it.
+    EXPECT_FALSE(menuItemEnabled("editmenu", "find")) << "locked, without a find master";
+    object_method(view_, gensym("setlocked"), nullptr);
+    window().getPeer()->handleKeyPress(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+    tessel::test::runFor(40);
+    ASSERT_TRUE(frame_->isFindBarShown());
+    ASSERT_TRUE(frame_->bar(2).counts()) << "the message bar shows";
+    t_object *drawerView = viewWithoutWindow(voice);
+    ASSERT_NE(drawerView, nullptr);
+    object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
+    tessel::test::runFor(300); // the bars have slid in
+
+    // Top to bottom: toolbar, find bar, message bar, tabs; the drawer right.
+    EXPECT_EQ(toolbar(Toolbar::kTop).getY(), 0);
+    EXPECT_EQ(frame_->bar(1).getY(), t);
+    EXPECT_EQ(frame_->bar(2).getY(), frame_->bar(1).getBottom());
+    EXPECT_EQ(tabs->getY(), frame_->bar(2).getBottom());
+    EXPECT_EQ(tabs->getX(), t);
+    EXPECT_EQ(toolbar(Toolbar::kBottom).getY(), tabs->getBottom());
+    EXPECT_EQ(toolbar(Toolbar::kLeft).getBounds(), juce::Rectangle<int>(0, 0, t, frame_->getHeight()));
+    ASSERT_TRUE(frame_->isDrawerOpen());
+    EXPECT_EQ(frame_->divider()->getX(), tabs->getRight());
+    EXPECT_EQ(frame_->drawer()->getRight(), frame_->getWidth());
+    tessel::test::saveSnapshot(window(), "whole frame");
+
+    // The commands of the Edit menu and the toolbar follow the selection and
+    // the lock of the patcher shown.
+    ASSERT_EQ(tabs->getCurrentTabObject(), view_);
+    frame_->refreshToolbars();
+    PatcherToolbarItemComponent *cut = frame_->findToolbarItem(gensym("cut"));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_FALSE(menuItemEnabled("editmenu", "cut"));
+    EXPECT_FALSE(menuItemEnabled("editmenu", "dup"));
+    t_atom a;
+    atom_setobj(&a, tessel::test::boxOf(p, "obj-6"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &a);
+    EXPECT_FALSE(menuItemEnabled("editmenu", "copy")) << "the find bar's text has the focus and copies itself";
+    tessel::test::canvasOf(p)->content().grabKeyboardFocus();
+    frame_->refreshToolbars();
+    EXPECT_TRUE(cut->isEnabled());
+    EXPECT_TRUE(menuItemEnabled("editmenu", "cut"));
+    EXPECT_TRUE(menuItemEnabled("editmenu", "copy"));
+    EXPECT_TRUE(menuItemEnabled("editmenu", "dup"));
+    EXPECT_TRUE(menuItemEnabled("editmenu", "clr"));
+    object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(1));
+    frame_->refreshToolbars();
+    EXPECT_FALSE(cut->isEnabled()) << "locked, no box answers a box edit method";
+    EXPECT_FALSE(menuItemEnabled("editmenu", "copy"));
+    EXPECT_FALSE(menuItemEnabled("editmenu", "dup"));
+
+    frame_->closeDrawer();
+    object_free(drawerView);
+    t_pathid sample = 0;
+    char name[MAX_PATH_CHARS] = {};
+    if (path_frompathname(TESSEL_SAMPLE_DIR, &sample, name) == 0) searchpath_remove(nullptr, sample, 1);
 }
 
 TEST_F(PatcherWindow, TheViewsRectangleIsTheCanvasAndSettingItGrowsTheWindowAroundIt) {
@@ -298,6 +400,90 @@ TEST_F(PatcherWindow, CtrlFOpensTheFindBarAndTheBarFindsTheBox) {
     tessel::test::saveSnapshot(window(), "find bar under the toolbar");
 }
 
+// A patch built by hand in the window as the program shows it: two object
+// boxes typed in, a cord dragged between them, the pair chosen with the
+// rubber band, copied, pasted and duplicated with the menus' keys, the
+// duplicates moved, and the last copies deleted with the Delete key. Saved
+// and read back, the patcher is the same box by box and cord by cord.
+TEST_F(PatcherWindow, APatchBuiltWithTheMouseAndTheMenuKeysSavesAndReadsBackUnchanged) {
+    t_object *p = open(editorPatcher({}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    auto screen = [canvas](double x, double y) {
+        return canvas->world().localPointToGlobal(canvas->zoom().canvasToReference(x, y));
+    };
+    auto rectOf = [](t_object *box) {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        return r;
+    };
+    auto count = [p](bool cords) {
+        int n = 0;
+        if (cords)
+            for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+        else
+            for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) ++n;
+        return n;
+    };
+    auto menuKey = [this](char c) {
+        tessel::test::pressKey(window(), juce::KeyPress(c, juce::ModifierKeys::ctrlModifier, juce::juce_wchar(c)));
+    };
+
+    t_object *a = tessel::test::typeNewObjectBox(*canvas, screen(40, 40), "t b i");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(a)), gensym("trigger"));
+    t_object *b = tessel::test::typeNewObjectBox(*canvas, screen(40, 120), "t b");
+    ASSERT_NE(b, nullptr);
+    tessel::test::saveSnapshot(window(), "by hand typed");
+
+    const t_rect ra = rectOf(a), rb = rectOf(b);
+    tessel::test::dragAt(*canvas, screen(ra.x + 4, ra.y + ra.height - 2), screen(rb.x + 6, rb.y + 2), tessel::test::kLeft);
+    ASSERT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "a cord from outlet 0 to inlet 0";
+    tessel::test::saveSnapshot(window(), "by hand connected");
+
+    tessel::test::dragAt(*canvas, screen(5, 5), screen(200, 170), tessel::test::kLeft);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the band takes both";
+    menuKey('c');
+    menuKey('v');
+    EXPECT_EQ(count(false), 4) << "Ctrl+V pasted the two copied with Ctrl+C";
+    EXPECT_EQ(count(true), 2) << "with their cord";
+    EXPECT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the copies are chosen";
+    tessel::test::saveSnapshot(window(), "by hand pasted");
+    menuKey('d');
+    EXPECT_EQ(count(false), 6) << "Ctrl+D duplicated them";
+    EXPECT_EQ(count(true), 3);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2);
+    auto *first = dynamic_cast<tessel::patcherview::BoxComponent *>(canvas->boxSelection.getSelectedItem(0));
+    ASSERT_NE(first, nullptr);
+    const t_rect r = rectOf(first->box());
+    tessel::test::dragAt(*canvas, screen(r.x + r.width / 2, r.y + r.height / 2),
+                         screen(r.x + r.width / 2 + 150, r.y + r.height / 2), tessel::test::kLeft);
+    EXPECT_EQ(rectOf(first->box()).x, r.x + 150) << "the duplicates moved together";
+    tessel::test::saveSnapshot(window(), "by hand duplicated");
+    tessel::test::pressKey(window(), juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(count(false), 4) << "Delete removed the chosen duplicates";
+    EXPECT_EQ(count(true), 2);
+    EXPECT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "the first cord stays";
+    tessel::test::saveSnapshot(window(), "by hand built");
+
+    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/by_hand_window.tesselpat";
+    { std::ofstream(file) << "{}"; }
+    t_pathid path = 0;
+    char name[512] = "";
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    ASSERT_EQ(jpatcher_saveto(p, name, path, nullptr, 0), KERNEL_ERR_NONE);
+    t_object *reopened = open(fileText(file));
+    ASSERT_NE(reopened, nullptr) << "the saved file reads back";
+    EXPECT_EQ(tessel::test::savedPart(reopened, "boxes"), tessel::test::savedPart(p, "boxes"));
+    EXPECT_EQ(tessel::test::savedPart(reopened, "lines"), tessel::test::savedPart(p, "lines"));
+    EXPECT_EQ(count(true), 2);
+    std::remove(file.c_str());
+}
+
 TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
     t_object *p = open(editorPatcher({}));
     ASSERT_NE(frame_, nullptr);
@@ -343,6 +529,45 @@ TEST_F(PatcherWindow, ItemCaptionsNameTheCommandAndStayInsideTheFrame) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(Caption::placement(46, c.hover, c.position, frame), c.placed) << c.position;
+}
+
+TEST_F(PatcherWindow, TheNextItemsCaptionComesAtOnceAndAnOpenEditStopsTheRefresh) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(tessel::patcherview::patchertoolbar_windowisactive(frame_));
+    std::vector<PatcherToolbarItemComponent *> left = toolbar(Toolbar::kLeft).items();
+    ASSERT_GE(left.size(), 2u);
+    // "cut" is greyed with nothing selected: its caption waits for a
+    // selection, so the test selects a box first.
+    t_atom a;
+    atom_setobj(&a, tessel::test::boxOf(p, "a"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &a);
+    frame_->refreshToolbars();
+    ASSERT_TRUE(left[0]->isEnabled());
+    ASSERT_TRUE(left[1]->isEnabled());
+    tessel::test::moveAt(window(), left[0]->getScreenBounds().getCentre());
+    ASSERT_NE(left[0]->caption(), nullptr);
+    EXPECT_FALSE(left[0]->caption()->isVisible()) << "a caption waits 500 ms";
+    tessel::test::moveAt(window(), left[1]->getScreenBounds().getCentre());
+    EXPECT_EQ(left[0]->caption(), nullptr) << "leaving the item takes its caption";
+    ASSERT_NE(left[1]->caption(), nullptr);
+    EXPECT_TRUE(left[1]->caption()->isVisible()) << "the next item's shows at once";
+    tessel::test::moveAt(window(), frame_->getScreenBounds().getCentre());
+
+    // The periodic refresh of the items runs only while no edit is open.
+    Toolbar &bar = toolbar(Toolbar::kLeft);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
+    auto *controller = static_cast<t_object *>(object_attr_getobj(p, gensym("controller")));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(jpatchercontroller_begintransaction_tr(controller, "move"), KERNEL_ERR_NONE);
+    bar.updateState();
+    EXPECT_FALSE(bar.refreshTimerRunning());
+    jpatchercontroller_endtransaction(controller);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
 }
 
 TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
@@ -400,6 +625,139 @@ TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
     EXPECT_EQ(frame_->mainComponent(), tessel::test::canvasOf(p));
 }
 
+TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}, ", \"toolbars_unpinned_last_save\": 2"));
+    ASSERT_NE(frame_, nullptr);
+    Toolbar &top = toolbar(Toolbar::kTop);
+    ASSERT_FALSE(top.isPinned());
+    juce::Component content;
+    content.setSize(100, 100);
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    top.showAnimated(0);
+    ASSERT_TRUE(top.isShown()) << "revealed on approach";
+    ASSERT_TRUE(toolbar(Toolbar::kLeft).isShown());
+    tessel::patcherview::DividerComponent *divider = frame_->divider();
+    ASSERT_NE(divider, nullptr);
+    const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    tessel::test::dragAt(window(), at, at + juce::Point<int>(-10, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_FALSE(top.isShown()) << "it slides away for the drag";
+    EXPECT_TRUE(toolbar(Toolbar::kLeft).isShown()) << "a pinned toolbar stays";
+    frame_->closeDrawer();
+}
+
+TEST_F(PatcherWindow, FullScreenHidesTheToolbarsAndTheDrawerAndLeavingBringsThemBack) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_TRUE(frame_->drawer()->isVisible());
+    object_method(view_, gensym("fullscreen"), nullptr, reinterpret_cast<void *>(1));
+    tessel::test::runFor(60);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_EQ(frame_->toolbarThickness(position), 0) << position;
+    EXPECT_TRUE(frame_->isDrawerOpen()) << "still open, only hidden";
+    EXPECT_FALSE(frame_->drawer()->isVisible());
+    EXPECT_FALSE(frame_->divider()->isVisible());
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    EXPECT_EQ(canvas->getBounds(), frame_->getLocalBounds()) << "the canvas takes the whole screen";
+    tessel::test::saveSnapshot(window(), "full screen");
+
+    object_method(view_, gensym("fullscreen"), nullptr, nullptr);
+    tessel::test::runFor(60);
+    EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), Toolbar::kThickness);
+    EXPECT_TRUE(frame_->drawer()->isVisible());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(Toolbar::kThickness, Toolbar::kThickness));
+    frame_->closeDrawer();
+}
+
+TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab) {
+    std::vector<std::string> boxes;
+    const char *titles[] = {"first", "second", "third", "fourth", "fifth", "sixth", "?"};
+    int i = 0;
+    for (const char *title : titles) {
+        const std::string inside = std::string(", \"patcher\": {\"showontab\": 1, \"title\": \"") + title +
+                                   "\", \"boxes\": [], \"lines\": []}";
+        const std::string id = "s" + std::to_string(i);
+        boxes.push_back(objectBox(id.c_str(), (std::string("p ") + title).c_str(), 20, 20 + 30 * i++, inside.c_str()));
+    }
+    open(editorPatcher(boxes));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 8) << "the root patcher's tab and seven";
+    window().setSize(260, window().getHeight());
+    tessel::test::runFor(60);
+    juce::Button *more = tabs->hiddenTabsButton();
+    ASSERT_NE(more, nullptr) << "the tabs no longer fit";
+    const juce::StringArray names = tabs->getTabNames();
+    std::vector<juce::String> offered;
+    const juce::PopupMenu menu = tabs->hiddenTabsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const juce::PopupMenu::Item &item = it.getItem();
+        EXPECT_FALSE(tabs->getTabbedButtonBar().getTabButton(item.itemID - 1)->isVisible());
+        EXPECT_EQ(names[item.itemID - 1], item.text) << "item number = tab index + 1";
+        offered.push_back(item.text);
+    }
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), juce::String("?")), offered.end()) << "never the menu tab";
+    EXPECT_EQ(offered.back(), "sixth");
+
+    ASSERT_FALSE(tabs->getTabbedButtonBar().getTabButton(names.indexOf("?"))->isVisible()) << "hidden too";
+
+    // The bar's button opens this menu; its last item chosen becomes the tab.
+    tessel::test::later([] {
+        if (auto *shown = juce::Component::getCurrentlyModalComponent()) {
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    ASSERT_TRUE(more->onClick);
+    more->onClick();
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), names.indexOf("sixth"));
+}
+
+TEST_F(PatcherWindow, TheMenuTabActsOnThePressAndAGoneTabLeavesTheFirstCurrent) {
+    std::vector<std::string> boxes;
+    int i = 0;
+    for (const char *title : {"?", "second"}) {
+        const std::string inside = std::string(", \"patcher\": {\"showontab\": 1, \"title\": \"") + title +
+                                   "\", \"boxes\": [], \"lines\": []}";
+        const std::string id = "s" + std::to_string(i);
+        boxes.push_back(objectBox(id.c_str(), (std::string("p ") + title).c_str(), 20, 20 + 30 * i++, inside.c_str()));
+    }
+    t_object *p = open(editorPatcher(boxes));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 3);
+    const int menuTab = tabs->getTabNames().indexOf("?"), second = tabs->getTabNames().indexOf("second");
+    ASSERT_GE(menuTab, 0);
+    ASSERT_GE(second, 0);
+    auto *button = dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isMenuTab());
+    EXPECT_TRUE(button->getTriggeredOnMouseDown()) << "the menu tab acts on the press";
+    const int before = tabs->getCurrentTabIndex();
+    tessel::test::later([] { jpopupmenu_closeall(); });
+    tessel::test::clickAt(window(), button->getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), before) << "the tab menu opens; the tab is not selected";
+    EXPECT_FALSE(tabs->inTabMenu());
+
+    tabs->setCurrentTabIndex(second, true);
+    tessel::test::runFor(20);
+    t_object *secondPatcher = jbox_get_object(tessel::test::boxOf(p, "s1"));
+    object_attr_setlong(secondPatcher, gensym("showontab"), 0);
+    tessel::test::runFor(40);
+    ASSERT_NE(frame_->tabbedComponent(), nullptr);
+    EXPECT_EQ(frame_->tabbedComponent()->getNumTabs(), 2);
+    EXPECT_EQ(frame_->tabbedComponent()->getCurrentTabIndex(), 0) << "the current tab went: the first is current";
+}
+
 TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
     const char *json = R"({"interface": {"toolbars": [
         {"id": "pw_special", "commands": ["cut", "-", "copy", "-", "--", " ", ":", "paste"]}],
@@ -429,25 +787,95 @@ TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
     EXPECT_EQ(none.numEntries(), 0) << "the group names no top toolbar";
 }
 
+// A drawer controller as the sidebar keeps one: the view it shows and its
+// tab's name; and an observer of the view's notifications.
+struct DrawerController {
+    t_object ob;
+    t_object *activeview;
+    t_symbol *activeviewname;
+    t_atom_long drawerwidth;
+    std::vector<std::string> heard;
+};
+
+void *drawerControllerNotify(DrawerController *x, t_symbol *, t_symbol *msg, void *, void *data) {
+    if (msg == gensym("attr_modified") && data)
+        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")))) x->heard.push_back(name->s_name);
+    return nullptr;
+}
+
+DrawerController *newDrawerController() {
+    static t_class *c = [] {
+        t_class *k = class_new("pw_drawercontroller", nullptr, nullptr, int32_t(sizeof(DrawerController)), nullptr, 0);
+        class_addattr(k, attr_offset_new("activeview", gensym("object"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, activeview))));
+        class_addattr(k, attr_offset_new("activeviewname", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, activeviewname))));
+        class_addattr(k, attr_offset_new("drawerwidth", gensym("long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(DrawerController, drawerwidth))));
+        class_addmethod(k, reinterpret_cast<method>(drawerControllerNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<DrawerController *>(object_alloc(c));
+    if (!x) return nullptr;
+    x->activeview = nullptr;
+    x->activeviewname = gensym("Console");
+    x->drawerwidth = 200;
+    new (&x->heard) std::vector<std::string>();
+    return x;
+}
+
+void freeDrawerController(DrawerController *x) {
+    x->heard.~vector();
+    object_free(x);
+}
+
 TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     open(editorPatcher({objectBox("a", "t b", 40, 40)}));
     ASSERT_NE(frame_, nullptr);
+    DrawerController *controller = newDrawerController();
+    ASSERT_NE(controller, nullptr);
+    object_attr_setobj(view_, gensym("drawercontroller"), &controller->ob);
+    object_attach_byptr(controller, view_);
+    // The drawer's tab row, as the sidebar would give it.
+    auto header = std::make_unique<juce::Component>();
+    header->setSize(200, 24);
+    for (const char *name : {"Reference", "Console"}) {
+        auto *tab = new juce::ToggleButton(name);
+        tab->setName(name);
+        header->addAndMakeVisible(tab);
+    }
+    juce::OwnedArray<juce::Component> tabs; // the header's buttons, freed after it
+    for (juce::Component *child : header->getChildren()) tabs.add(child);
     t_object *other = make(editorPatcher({objectBox("b", "t i", 20, 20)}));
     ASSERT_NE(other, nullptr);
-    t_atom args[2];
-    atom_setobj(args, other);
-    atom_setsym(args + 1, gensym(""));
-    auto *drawerView = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *drawerView = viewWithoutWindow(other);
     ASSERT_NE(drawerView, nullptr);
     const int width = window().getWidth();
+    EXPECT_EQ(object_method(drawerView, gensym("getframecomponent_nosearch")), nullptr) << "a view without a window";
     object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
     tessel::test::runFor(40);
     ASSERT_TRUE(frame_->isDrawerOpen());
     ASSERT_NE(frame_->drawer(), nullptr);
+    frame_->drawer()->setHeader(std::move(header));
+    object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
+    auto *drawerFrame = static_cast<juce::Component *>(object_method(drawerView, gensym("getframecomponent_nosearch")));
+    ASSERT_NE(drawerFrame, nullptr) << "shown in the drawer, the view has a frame of its own";
+    EXPECT_EQ(frame_->drawer()->content(), drawerFrame) << "the other view's frame is the drawer's content";
     juce::Component *canvas = nullptr;
     object_method(drawerView, gensym("patchercomponent"), &canvas);
-    EXPECT_EQ(frame_->drawer()->content(), canvas) << "the other view's canvas is the drawer's content";
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(drawerFrame->isParentOf(canvas));
+    t_object *drawerWindow = nullptr, *ownWindow = nullptr;
+    object_method(drawerView, gensym("getwind"), &drawerWindow);
+    object_method(view_, gensym("getwind"), &ownWindow);
+    EXPECT_EQ(drawerWindow, ownWindow) << "it lives in this view's window";
     EXPECT_EQ(object_attr_getlong(drawerView, gensym("visible")), 1);
+    EXPECT_EQ(controller->activeview, drawerView);
+    EXPECT_FALSE(dynamic_cast<juce::Button *>(tabs[0])->getToggleState());
+    EXPECT_TRUE(dynamic_cast<juce::Button *>(tabs[1])->getToggleState()) << "the controller's tab is selected";
+    EXPECT_NE(std::find(controller->heard.begin(), controller->heard.end(), "patcherdraweropen"), controller->heard.end());
+    EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 1);
     EXPECT_EQ(window().getWidth(), width + tessel::patcherview::DividerComponent::kWidth +
                                        frame_->drawer()->rememberedWidth())
         << "the window widens for the drawer";
@@ -456,8 +884,52 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     EXPECT_EQ(drawerWidth, frame_->drawer()->getWidth());
     tessel::test::saveSnapshot(window(), "drawer");
     frame_->closeDrawer();
+    EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 0);
     object_free(drawerView);
     EXPECT_EQ(frame_->drawer()->content(), nullptr) << "a freed view leaves the drawer empty";
+    object_detach_byptr(controller, view_);
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    frame_->drawer()->setHeader(nullptr);
+    freeDrawerController(controller);
+}
+
+TEST_F(PatcherWindow, ADrawerViewGivesWayToTheNextAndMouseListenersComeAndGo) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    DrawerController *controller = newDrawerController();
+    ASSERT_NE(controller, nullptr);
+    object_attr_setobj(view_, gensym("drawercontroller"), &controller->ob);
+    t_object *first = viewWithoutWindow(make(editorPatcher({objectBox("b", "t i", 20, 20)})));
+    t_object *second = viewWithoutWindow(make(editorPatcher({objectBox("c", "t f", 20, 20)})));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_object *own = nullptr;
+    object_method(first, gensym("getwind"), &own);
+    EXPECT_EQ(own, first) << "a view without a window answers for itself";
+
+    object_method(view_, gensym("opendrawerwithpatcherview"), first);
+    object_method(first, gensym("activate"), reinterpret_cast<void *>(1));
+    ASSERT_EQ(object_attr_getlong(first, gensym("visible")), 1);
+    object_method(view_, gensym("opendrawerwithpatcherview"), second);
+    tessel::test::runFor(20);
+    EXPECT_EQ(object_attr_getlong(first, gensym("visible")), 0) << "the shown one gives way";
+    EXPECT_EQ(object_attr_getlong(first, gensym("active")), 0);
+    EXPECT_EQ(controller->activeview, second);
+    auto *secondFrame = static_cast<juce::Component *>(object_method(second, gensym("getframecomponent_nosearch")));
+    EXPECT_EQ(frame_->drawer()->content(), secondFrame);
+
+    // Three listeners of the canvas, all gone with one remove.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(object_method(view_, gensym("addmouselistener"), &controller->ob), nullptr);
+    EXPECT_EQ(object_method(view_, gensym("removemouselistener"), &controller->ob), nullptr) << "0: some were";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(view_, gensym("removemouselistener"), &controller->ob)), -1)
+        << "none left";
+
+    frame_->closeDrawer();
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(second);
+    object_free(first);
+    freeDrawerController(controller);
 }
 
 // A window another program would own: a plain X window the test makes.
@@ -560,23 +1032,72 @@ TEST_F(PatcherWindow, TheMagnifierShowsTheCanvasUnderTheMouseAtTwiceTheSize) {
     object_free(magnifier);
 }
 
+TEST_F(PatcherWindow, UnderTheMagnifierTheLensShowsWhatLiesBelowItsCentreWhenDragged) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    auto *magnifier = static_cast<t_magnifier *>(object_new(gensym("nobox"), gensym("magnifier")));
+    ASSERT_NE(magnifier, nullptr);
+    tessel::patcherview::PatcherMagnifierComponent &lens = *magnifier->component;
+    object_method(magnifier, gensym("toggle"));
+    ASSERT_TRUE(lens.isOnDesktop());
+
+    // The settings button's menu: the third mode.
+    tessel::test::later([] {
+        if (auto *menu = juce::Component::getCurrentlyModalComponent()) {
+            for (int k = 0; k < 3; ++k) menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    tessel::test::clickAt(lens, lens.settingsButton().getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    ASSERT_EQ(lens.mode(), tessel::patcherview::PatcherMagnifierComponent::kUnderMagnifier);
+
+    // Dragged by its glass so that its centre lies over the canvas.
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Point<int> target = canvas->getScreenBounds().getTopLeft() + juce::Point<int>(120, 100);
+    const juce::Point<int> grab = lens.getScreenBounds().getCentre() + juce::Point<int>(-30, -30);
+    const juce::Point<int> offset = lens.getScreenBounds().getCentre() - grab;
+    tessel::test::dragAt(lens, grab, target - offset, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreX(), target.x, 2);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreY(), target.y, 2);
+    ASSERT_EQ(lens.magnified(), canvas) << "what lies under the lens's own centre";
+    t_rect shown{0, 0, 0, 0};
+    object_attr_get_rect(lens.lensView(), gensym("visiblecanvasrect"), &shown);
+    double cx = 0, cy = 0;
+    object_method(view_, gensym("screentocanvas"), reinterpret_cast<void *>(intptr_t(target.x)),
+                  reinterpret_cast<void *>(intptr_t(target.y)), &cx, &cy);
+    EXPECT_NEAR(shown.x + shown.width / 2, cx, 2) << "centred on the point under the lens";
+    EXPECT_NEAR(shown.y + shown.height / 2, cy, 2);
+    object_method(magnifier, gensym("toggle"));
+    object_free(magnifier);
+}
+
 // An owner of a patcher holder that answers as the test sets.
 struct HolderOwner {
     t_object ob;
 };
-t_atom gClickAnswer;
+t_atom gClickAnswer, gKeyAnswer;
+t_atom_long gSpecialCount = 0, gHolderOptions = 0;
 std::vector<std::string> gHolderCalls;
 
 t_max_err holderOwnerAnswer(HolderOwner *, t_symbol *s, t_atom_long, t_atom *, t_atom *rv) {
     gHolderCalls.push_back(s->s_name);
-    if (rv && s == gensym("clickaction")) *rv = gClickAnswer;
+    if (!rv) return KERNEL_ERR_NONE;
+    if (s == gensym("clickaction")) *rv = gClickAnswer;
+    else if (s == gensym("keyaction")) *rv = gKeyAnswer;
+    else if (s == gensym("caption")) atom_setsym(rv, gensym("the pad"));
+    else if (s == gensym("specialcount")) atom_setlong(rv, gSpecialCount);
+    else if (s == gensym("holderoptions")) atom_setlong(rv, gHolderOptions);
     return KERNEL_ERR_NONE;
 }
 
 t_class *holderOwnerClass() {
     static t_class *c = [] {
         t_class *k = class_new("pw_holderowner", nullptr, nullptr, int32_t(sizeof(HolderOwner)), nullptr, 0);
-        for (const char *m : {"clickaction", "invisaction", "trackaction", "specialcount"})
+        for (const char *m : {"clickaction", "invisaction", "trackaction", "specialcount", "keyaction", "caption",
+                              "holderoptions"})
             class_addmethod(k, reinterpret_cast<method>(holderOwnerAnswer), m, ATOMTYPE_GIMMEBACK, 0);
         class_register(gensym("nobox"), k);
         return k;
@@ -587,10 +1108,7 @@ t_class *holderOwnerClass() {
 TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
     t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 40, 60, 60)}));
     ASSERT_NE(p, nullptr);
-    t_atom args[2];
-    atom_setobj(args, p);
-    atom_setsym(args + 1, gensym(""));
-    auto *held = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    t_object *held = viewWithoutWindow(p);
     ASSERT_NE(held, nullptr);
     object_method(held, gensym("setlocked"), reinterpret_cast<void *>(1));
     auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
@@ -627,6 +1145,79 @@ TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
     tessel::test::ConsoleCapture console;
     EXPECT_EQ(tessel::patcherview::holderAnswerNumber(bad, gensym("clickaction")), 0);
     EXPECT_TRUE(console.mentions("nonsense: bad number"));
+    object_free(holder);
+    object_free(held);
+    object_free(owner);
+}
+
+TEST_F(PatcherWindow, AKeyTheHolderOwnerAnswersWithABoxMakesItHotWithItsNumberedButton) {
+    t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 60, 60, 40)}));
+    ASSERT_NE(p, nullptr);
+    t_object *held = viewWithoutWindow(p);
+    ASSERT_NE(held, nullptr);
+    object_method(held, gensym("setlocked"), reinterpret_cast<void *>(1));
+    auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
+    t_atom three[3];
+    atom_setobj(three, held);
+    atom_setobj(three + 1, held);
+    atom_setobj(three + 2, owner);
+    gHolderOptions = tessel::patcherview::JPatcherHolderComponent::kFixedAspect;
+    auto *holder = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcherholder"), 3, three));
+    gHolderOptions = 0;
+    ASSERT_NE(holder, nullptr);
+    object_method(holder, gensym("vis"));
+    tessel::test::runFor(60);
+    tessel::patcherview::BoxComponent *pad = tessel::test::boxComponentOf(p, "pad");
+    ASSERT_NE(pad, nullptr);
+    auto *window = dynamic_cast<tessel::patcherview::JPatcherHolderComponent *>(pad->getTopLevelComponent());
+    ASSERT_NE(window, nullptr);
+    tessel::patcherview::PatcherClickScreen &screen = window->screen();
+
+    t_object *box = tessel::test::boxOf(p, "pad");
+    atom_setobj(&gKeyAnswer, box);
+    gSpecialCount = 3;
+    EXPECT_TRUE(screen.keyPressed(juce::KeyPress('a'))) << "a new hot box handles the key";
+    EXPECT_EQ(screen.hotBox(), box);
+    EXPECT_EQ(screen.caption(), gensym("the pad"));
+    tessel::patcherview::PrototypeButtonComponent *button = screen.prototypeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->count(), 3);
+    EXPECT_EQ(button->colour(), juce::Colour(102, 124, 46));
+    tessel::test::runFor(20);
+    EXPECT_NEAR(button->getScreenBounds().getCentreY(), pad->getScreenY(), 1) << "astride the box's top edge";
+    EXPECT_NEAR(button->getScreenBounds().getCentreX(), pad->getScreenBounds().getCentreX(), 1);
+    EXPECT_FALSE(screen.keyPressed(juce::KeyPress('b'))) << "the same box again: not handled";
+
+    atom_setlong(&gKeyAnswer, 0);
+    EXPECT_FALSE(screen.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_EQ(screen.prototypeButton(), nullptr) << "the tab key takes the button away";
+    EXPECT_EQ(screen.hotBox(), nullptr);
+
+    // A move over the box right after a key changes nothing; a later one
+    // asks the owner what hovering does.
+    atom_setobj(&gKeyAnswer, box);
+    screen.keyPressed(juce::KeyPress('c'));
+    gHolderCalls.clear();
+    const juce::Point<int> over = pad->getScreenBounds().getCentre();
+    tessel::test::moveAt(*window, over);
+    EXPECT_EQ(std::count(gHolderCalls.begin(), gHolderCalls.end(), "trackaction"), 0);
+    EXPECT_EQ(screen.hotBox(), box);
+    tessel::test::runFor(2 * tessel::patcherview::PatcherClickScreen::kKeyQuietMs);
+    tessel::test::moveAt(*window, over + juce::Point<int>(2, 0));
+    EXPECT_EQ(std::count(gHolderCalls.begin(), gHolderCalls.end(), "trackaction"), 1);
+    EXPECT_EQ(screen.hotBox(), nullptr) << "no caption answered: nothing is hot";
+
+    // With a fixed aspect, the rectangle set gives the ratio the user keeps.
+    ASSERT_NE(window->aspectConstrainer(), nullptr);
+    t_rect r{100, 100, 300, 150};
+    object_method(holder, gensym("setrect"), &r);
+    EXPECT_NEAR(window->aspectConstrainer()->getFixedAspectRatio(),
+                double(window->getWidth()) / double(window->getHeight()), 1e-9);
+    t_rect back{0, 0, 0, 0};
+    object_method(holder, gensym("getrect"), &back);
+    EXPECT_EQ(back.width, 300);
+    EXPECT_EQ(back.height, 150);
+    gSpecialCount = 0;
     object_free(holder);
     object_free(held);
     object_free(owner);
