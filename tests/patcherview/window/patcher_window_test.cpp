@@ -647,7 +647,8 @@ TEST_F(PatcherWindow, TheMenuTabActsOnThePressAndAGoneTabLeavesTheFirstCurrent) 
     const int menuTab = tabs->getTabNames().indexOf("?"), second = tabs->getTabNames().indexOf("second");
     ASSERT_GE(menuTab, 0);
     ASSERT_GE(second, 0);
-    auto *button = dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
+    auto *button =
+        dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isMenuTab());
     EXPECT_TRUE(button->getTriggeredOnMouseDown()) << "the menu tab acts on the press";
@@ -709,7 +710,8 @@ struct DrawerController {
 
 void *drawerControllerNotify(DrawerController *x, t_symbol *, t_symbol *msg, void *, void *data) {
     if (msg == gensym("attr_modified") && data)
-        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")))) x->heard.push_back(name->s_name);
+        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname"))))
+            x->heard.push_back(name->s_name);
     return nullptr;
 }
 
@@ -784,7 +786,8 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     EXPECT_EQ(controller->activeview, drawerView);
     EXPECT_FALSE(dynamic_cast<juce::Button *>(tabs[0])->getToggleState());
     EXPECT_TRUE(dynamic_cast<juce::Button *>(tabs[1])->getToggleState()) << "the controller's tab is selected";
-    EXPECT_NE(std::find(controller->heard.begin(), controller->heard.end(), "patcherdraweropen"), controller->heard.end());
+    const auto &heard = controller->heard;
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "patcherdraweropen"), heard.end());
     EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 1);
     EXPECT_EQ(window().getWidth(), width + tessel::patcherview::DividerComponent::kWidth +
                                        frame_->drawer()->rememberedWidth())
