@@ -127,13 +127,7 @@ public:
     void mouseExit(const juce::MouseEvent &) override { tell("boxmouseleave"); }
 
 private:
-    void tell(const char *selector) {
-        // The patcher's box listeners, in list order, each told (box, view).
-        t_jpatcher *p = patcher::asPatcher(owner_.canvas().patcher());
-        if (!p || !p->boxlisteners) return;
-        for (t_object *listener : patcher::listElements(p->boxlisteners))
-            object_method(listener, gensym(selector), owner_.box(), owner_.view());
-    }
+    void tell(const char *selector) { owner_.tellBoxMouseClients(selector); }
     BoxComponent &owner_;
 };
 
@@ -158,6 +152,14 @@ private:
     }
     BoxComponent &owner_;
 };
+
+void BoxComponent::tellBoxMouseClients(const char *selector) {
+    // The patcher's box listeners, in list order, each told (box, view).
+    t_jpatcher *p = patcher::asPatcher(canvas_.patcher());
+    if (!p || !p->boxlisteners) return;
+    for (t_object *listener : patcher::listElements(p->boxlisteners))
+        object_method(listener, gensym(selector), box_, view());
+}
 
 BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
     : SelectableComponent(&canvas.zoom()), editing::DragRecipient(this), canvas_(canvas), box_(box) {

@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,10 @@
 #include "tessel/object/registry.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -393,6 +399,90 @@ TEST_F(PatcherWindow, CtrlFOpensTheFindBarAndTheBarFindsTheBox) {
     EXPECT_EQ(atom_getobj(selected), tessel::test::boxOf(p, "b"));
     sysmem_freeptr(selected);
     tessel::test::saveSnapshot(window(), "find bar under the toolbar");
+}
+
+// A patch built by hand in the window as the program shows it: two object
+// boxes typed in, a cord dragged between them, the pair chosen with the
+// rubber band, copied, pasted and duplicated with the menus' keys, the
+// duplicates moved, and the last copies deleted with the Delete key. Saved
+// and read back, the patcher is the same box by box and cord by cord.
+TEST_F(PatcherWindow, APatchBuiltWithTheMouseAndTheMenuKeysSavesAndReadsBackUnchanged) {
+    t_object *p = open(editorPatcher({}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    auto screen = [canvas](double x, double y) {
+        return canvas->world().localPointToGlobal(canvas->zoom().canvasToReference(x, y));
+    };
+    auto rectOf = [](t_object *box) {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        return r;
+    };
+    auto count = [p](bool cords) {
+        int n = 0;
+        if (cords)
+            for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+        else
+            for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) ++n;
+        return n;
+    };
+    auto menuKey = [this](char c) {
+        tessel::test::pressKey(window(), juce::KeyPress(c, juce::ModifierKeys::ctrlModifier, juce::juce_wchar(c)));
+    };
+
+    t_object *a = tessel::test::typeNewObjectBox(*canvas, screen(40, 40), "t b i");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(a)), gensym("trigger"));
+    t_object *b = tessel::test::typeNewObjectBox(*canvas, screen(40, 120), "t b");
+    ASSERT_NE(b, nullptr);
+    tessel::test::saveSnapshot(window(), "by hand typed");
+
+    const t_rect ra = rectOf(a), rb = rectOf(b);
+    tessel::test::dragAt(*canvas, screen(ra.x + 4, ra.y + ra.height - 2), screen(rb.x + 6, rb.y + 2), tessel::test::kLeft);
+    ASSERT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "a cord from outlet 0 to inlet 0";
+    tessel::test::saveSnapshot(window(), "by hand connected");
+
+    tessel::test::dragAt(*canvas, screen(5, 5), screen(200, 170), tessel::test::kLeft);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the band takes both";
+    menuKey('c');
+    menuKey('v');
+    EXPECT_EQ(count(false), 4) << "Ctrl+V pasted the two copied with Ctrl+C";
+    EXPECT_EQ(count(true), 2) << "with their cord";
+    EXPECT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the copies are chosen";
+    tessel::test::saveSnapshot(window(), "by hand pasted");
+    menuKey('d');
+    EXPECT_EQ(count(false), 6) << "Ctrl+D duplicated them";
+    EXPECT_EQ(count(true), 3);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2);
+    auto *first = dynamic_cast<tessel::patcherview::BoxComponent *>(canvas->boxSelection.getSelectedItem(0));
+    ASSERT_NE(first, nullptr);
+    const t_rect r = rectOf(first->box());
+    tessel::test::dragAt(*canvas, screen(r.x + r.width / 2, r.y + r.height / 2),
+                         screen(r.x + r.width / 2 + 150, r.y + r.height / 2), tessel::test::kLeft);
+    EXPECT_EQ(rectOf(first->box()).x, r.x + 150) << "the duplicates moved together";
+    tessel::test::saveSnapshot(window(), "by hand duplicated");
+    tessel::test::pressKey(window(), juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(count(false), 4) << "Delete removed the chosen duplicates";
+    EXPECT_EQ(count(true), 2);
+    EXPECT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "the first cord stays";
+    tessel::test::saveSnapshot(window(), "by hand built");
+
+    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/by_hand_window.tesselpat";
+    { std::ofstream(file) << "{}"; }
+    t_pathid path = 0;
+    char name[512] = "";
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    ASSERT_EQ(jpatcher_saveto(p, name, path, nullptr, 0), KERNEL_ERR_NONE);
+    t_object *reopened = open(fileText(file));
+    ASSERT_NE(reopened, nullptr) << "the saved file reads back";
+    EXPECT_EQ(tessel::test::savedPart(reopened, "boxes"), tessel::test::savedPart(p, "boxes"));
+    EXPECT_EQ(tessel::test::savedPart(reopened, "lines"), tessel::test::savedPart(p, "lines"));
+    EXPECT_EQ(count(true), 2);
+    std::remove(file.c_str());
 }
 
 TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
