@@ -302,7 +302,8 @@ void freeobject(t_object *x) {
         }
     }
 
-    object_notify(x, gensym("willfree"), nullptr);
+    static t_symbol *const sWillfree = gensym("willfree");
+    object_notify(x, sWillfree, nullptr);
     // Another thread may be inside this object's notify method.
     tessel::object::retireNotifyPins(x);
 
