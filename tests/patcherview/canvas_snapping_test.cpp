@@ -132,6 +132,24 @@ protected:
     PatcherComponent *canvas_ = nullptr;
 };
 
+TEST_F(CanvasSnapping, ANudgeSnapsNothingAndItsGuideOfAnExactMatchLingers) {
+    // b's left edge one pixel right of a's: a nudge left lines them up.
+    PatcherComponent *c = show({tessel::test::padBoxJson("a", 40, 40, 60, 40),
+                                tessel::test::padBoxJson("b", 43, 140, 60, 40)},
+                               false, true);
+    ASSERT_NE(c, nullptr);
+    c->boxSelection.selectOnly(tessel::test::boxComponentOf(patcher_, "b"));
+    c->nudgeSelection(-2, 0);
+    EXPECT_EQ(rectOf("b").x, 41) << "2 from an edge: no snap for a key";
+    EXPECT_EQ(c->alignmentGuideCount(), 0u) << "and no guide";
+    c->nudgeSelection(-1, 0);
+    EXPECT_EQ(rectOf("b").x, 40);
+    EXPECT_EQ(c->alignmentGuideCount(), 1u) << "an exact match shows its guide";
+    tessel::test::runFor(300);
+    EXPECT_EQ(c->alignmentGuideCount(), 1u) << "which stays a while after the nudge";
+    EXPECT_TRUE(tessel::test::runUntil([c] { return c->alignmentGuideCount() == 0; }, 3000)) << "and then goes";
+}
+
 TEST_F(CanvasSnapping, GridSnapFifteenTakesADraggedBoxToTheNearestLine) {
     const struct {
         double dx, wantX;
