@@ -38,11 +38,11 @@ struct Region;
 
 // One entry. Entries form the key order as a doubly linked list. A removed
 // entry stays linked (marked) while an iteration walks the dictionary, and
-// is freed when the last one ends. An entry a store makes is an object of
-// class "dictionary_entry" from the start (its own block); the entries of a
-// dictionary the JSON reader builds lie in the dictionary's own block and
-// become live objects of the class only when a caller is handed one
-// (dictionary_funall): until then their header is not even written.
+// is freed when the last one ends. An entry a store makes lies in a block
+// of its own; the entries of a dictionary the JSON reader builds lie in the
+// dictionary's own block. Either becomes a live object of class
+// "dictionary_entry" only when a caller is handed one (dictionary_funall):
+// until then its header is not even written.
 // Entries are 16-byte aligned, as the live-object registry needs. Their
 // class is header-only: an entry's object header is the message list and
 // the magic word, nothing more.
@@ -57,7 +57,7 @@ struct alignas(16) _dictionary_entry {
     int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned
     uint8_t removed;
     uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
-    uint8_t registered;   // a live object (always, for an entry in its own block)
+    uint8_t registered;   // made a live object for a caller
     uint8_t unused;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;
