@@ -97,6 +97,8 @@ public:
     void press(juce::Point<int> screen);
     void moveTo(juce::Point<int> screen);
     void release(juce::Point<int> screen);
+    // The button and keys held from the next event on.
+    void hold(juce::ModifierKeys buttonAndKeys) { buttons_ = buttonAndKeys; }
 
 private:
     void post(juce::Point<int> screen, juce::ModifierKeys mods);
