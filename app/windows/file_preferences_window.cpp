@@ -157,7 +157,7 @@ void viewerFree(Viewer *v) {
 // takes it and deletes it with itself.
 void *viewerNewpatcherview(Viewer *v, t_object *view) {
     if (!view || !v->owner) return nullptr;
-    auto table = std::make_unique<FilePreferencesView>(&v->box.b_ob, v->owner);
+    auto table = std::make_unique<FilePreferencesView>(&v->box.b_ob);
     if (v->shown) *v->shown = table.get();
     object_method(view, gensym("setcontainedcomponent"), v, table.release());
     return nullptr;

@@ -15,7 +15,7 @@
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
 #include "app/menu_support.h"
-#include "patcherview/patcher_toolbar_item.h"
+#include "app/window_toolbar_support.h"
 #include "tessel/app/toolbar.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/memory.h"
@@ -163,16 +163,6 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     object_free(opened);
 }
 
-// The button of a toolbar item of a window, by its command.
-juce::Button *toolbarButton(juce::Component &window, const char *command) {
-    for (juce::Component *c : window.getChildren()) {
-        if (auto *item = dynamic_cast<tessel::patcherview::PatcherToolbarItemComponent *>(c))
-            if (item->entry() && item->entry()->name == gensym(command)) return item;
-        if (juce::Button *found = toolbarButton(*c, command)) return found;
-    }
-    return nullptr;
-}
-
 class PreferencesWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -280,7 +270,7 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     // forwards it to tessel.
     {
         RecordingOpener opener;
-        juce::Button *show = toolbarButton(*window, "showprefsfolder");
+        juce::Button *show = tessel::test::toolbarButton(*window, "showprefsfolder");
         ASSERT_NE(show, nullptr);
         EXPECT_TRUE(show->isEnabled()) << "tessel enables the command";
         show->triggerClick();
