@@ -6,6 +6,11 @@
 // image. The interface boxes it names come with the application's
 // container. Closing the window frees the patcher; the instance forgets it
 // and builds a new one on the next request. Main thread only.
+//
+// Class "sysabout"; the window is centred on the display's usable area;
+// "copysupportinfotoclipboard" is answered by app/app_messages_support.cpp,
+// which fills the support information and puts it on the clipboard. Without
+// the interface classes the boxes are placeholders.
 #include "app/about_box.h"
 
 #include <cstdio>

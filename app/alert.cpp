@@ -4,6 +4,14 @@
 // threads wait, one at a time, for the main thread. With an answerer in
 // place (tests) it answers; without a display the alert is logged and
 // answered as if closed.
+//
+// The window is centred on the active patcher window (main_get_frame: the
+// native window the active window object answers to "getsyswind") when there
+// is one; an ampersand in a button text marks its key; Escape closes it
+// without a button, which answers the last button pressed (-1 before any).
+// ouchstring from another thread leaves its text, under a lock, for the main
+// thread; while one waits, others are dropped. The test main installs
+// logAlert, which posts each alert to the console as an error.
 #include "app/alert.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

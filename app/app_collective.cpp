@@ -5,6 +5,15 @@
 // folder the only default folder (55) and queues its load (56); the load
 // runs at the first service of the low-priority queue, after the
 // application object and the command-line files.
+//
+// For TesselRT the container is TesselRT.tsf. Opening it reads its directory
+// and writes its copied-out members ("%s: error opening file" or "%s: error
+// %d making directory" otherwise, and the run goes on without it). The load
+// hands the container to xpcoll_load: the "init*" run options (setoption
+// lines to `tessel`), then the entries flagged to open, the main patcher
+// among them. The main-thread pump raises its queue request before its redraw
+// request at start, so that service comes at the next turn of the message
+// loop; the start-up benchmark (bench/startup/) stops there.
 #include "app/app_collective.h"
 
 #include <atomic>

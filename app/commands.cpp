@@ -2,6 +2,13 @@
 // id, shortcut parsing and shortcut texts, invocation of the receiver, the
 // update question, and the state, enable and text operations over the items
 // that show a command.
+//
+// The edit commands keep fixed native ids; every other item takes the next
+// number from 4353. jmenu_process finds the command of a chosen id and sends
+// its message to its receiver (the object bound to its target, the window, or
+// the window's associated object) with the item's id, its inverse check mark
+// (toggles, then "optionsdirty" to `tessel`) or its text (enumerated items).
+// The registries live for the run, on the main thread, without locks.
 #include <cstdio>
 #include <cstring>
 #include <string>

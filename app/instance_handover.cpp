@@ -3,6 +3,12 @@
 // socket file, so a stale socket left by a crash is replaced without a race.
 // Messages are bounded and checked before anything is taken from them, and
 // the arguments travel as a list, so blanks inside them survive.
+//
+// The first launch of an executable path holds a lock file in the user's
+// runtime folder and listens on a local socket beside it; a later launch of
+// the same path sends its current folder and arguments there and ends with 0
+// (1 when the running instance could not be reached). Both ends check the
+// peer's credentials.
 #include "app/instance_handover.h"
 
 #include <cstdint>

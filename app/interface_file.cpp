@@ -2,6 +2,19 @@
 // start-up (the active translation's, when it holds one) and read once, section by section in a fixed order (a menu can
 // only name commands already made), into colours, commands, command groups,
 // menus and the menu bar of the command model.
+//
+// The file is app/resources/interfaces/tesselinterface.json, which the build
+// copies into build/bin/resources/interfaces, the "interfaces" resource
+// folder the search path holds. Most commands address the application object
+// `tessel`; the edit commands address the active window's patcher ("owner")
+// and the window commands the window itself ("window"), so they are greyed
+// without one.
+//
+// The order is colours (app/interface_colour_file.cpp into
+// app/interface_colours.cpp), commands (app/commands.cpp), menus and the menu
+// bar (app/menus.cpp), command groups, the accelerator table, then the
+// toolbar controls, toolbars and groups (app/toolbars.cpp). Interface texts
+// pass through symbol_tr (app/translations.cpp).
 #include <cstddef>
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,16 @@
 // Menus of the interface model: each owns a native menu whose command
 // items carry their command's native id; items are appended, enumerated,
 // removed and updated here. The one separator item is shared by all menus.
+//
+// Enumerating commands fill their menus on demand: their target answers with
+// items (jmenu_addenum, jmenu_enumerate_data), a folder's files become items
+// (app/menus_folder.cpp), and a command with the submenu flag fills a
+// "<name>_submenu" hung on a holder item. Menus made by enumerations are
+// freed and made anew at each rebuild (freeMenu); a list of names pops up
+// through a proxy object (app/menus_proxy.cpp) that fills the menu and hears
+// the choice. Hovered items show their command's clue (app/menus_clue.cpp,
+// from "tesselclues.json"); typed command attributes
+// (app/commands_attributes.cpp) move their items' check marks.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

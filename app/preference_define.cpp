@@ -4,6 +4,11 @@
 // "style", "optionpointer", "notifier", "invisible" and "save". On/off
 // preferences keep their value in a byte of their owner, reached through
 // the shared on/off getter and setter. Main thread only.
+//
+// The attribute-attributes read include also "basic" and "enumvals". Kernel
+// settings kept as preferences are the timer period, slop, throttles and the
+// pump's redraw spacing for "refreshrate"; the drawing layer's native text
+// switch is one too.
 #include "app/preferences_internal.h"
 
 #include <algorithm>

@@ -6,6 +6,20 @@
 // invisible placeholder attributes from one read to the next write. A file
 // that cannot be used is reported, kept beside as a backup, and the
 // defaults apply. Main thread only.
+//
+// The file is tesselpreferences.tesselpref in the preferences folder,
+// $XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files
+// (app/preferences_folder.cpp: one name whatever the interface language),
+// read at start-up step 32; an unusable file is copied beside as
+// tesselpreferences.tesselpref.bak. A read (or the check that the file is
+// there) that runs out of memory tells nothing about the file: it is reported
+// as "could not be read, out of memory", the defaults apply, and the file is
+// not written over until a later read succeeds. A watcher attached to
+// `tessel` sets one queue element on every change of a saved preference, so a
+// burst of changes gives one write. Every rewrite of this file, of the text
+// preference files and of dictionary_write goes through
+// sysfile_writetextfile, which stages the text beside the file and renames it
+// over the old one.
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -1,7 +1,9 @@
 // What the class of `tessel` tells the inspector that shows its
 // preferences (title, size, fonts, toolbar, common tab), the window's
 // "showprefsfolder" command, and the preference editors: patchers of the
-// "preference-editors" folder listed in a menu and opened by item.
+// "preference-editors" folder listed in a menu and opened by item. The
+// window itself is the single inspector's (inspector/single_inspector.cpp),
+// which "preferences" makes by class name.
 #include <algorithm>
 #include <cstring>
 #include <map>

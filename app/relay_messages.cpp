@@ -1,6 +1,10 @@
 // Messages `tessel` passes on to other objects and programs. The opener of
 // the desktop gets only web and mail addresses and existing documents: any
 // other text could name a program, and opening is not running.
+//
+// "launchbrowser" hands only web and mail addresses and existing documents
+// that are no programs by mode or kind (links resolved) to xdg-open, as one
+// argument of an argument vector, through platform/document_opener.h.
 #include "app/relay_messages.h"
 
 #include <algorithm>

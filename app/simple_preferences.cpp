@@ -2,6 +2,9 @@
 // ordinary dictionary calls. A watcher attached to the dictionary's entry
 // table hears every store and sets a queue element; the element writes the
 // whole dictionary on the main thread, replacing the file in one step.
+//
+// Start-up step 22 reads it from "tesselsimplepreferences.json"; the watcher
+// is a "simpleprefs_watcher" and hears stores made on any thread.
 #include <string>
 
 #include "app/simple_preferences.h"

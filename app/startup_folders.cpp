@@ -2,6 +2,8 @@
 // are walked for patchers (loaded and brought to the front) and plug-ins
 // (loaded so their classes register); the fonts folder's files are made
 // available to this process only, and removed again at quit.
+//
+// Start-up steps 27 (fonts), 37 ("init") and 43 ("extensions").
 #include "tessel/app/startup_folders.h"
 
 #include <fontconfig/fontconfig.h>

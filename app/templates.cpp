@@ -3,6 +3,10 @@
 // namespace, the empty template files the save-as-template window makes,
 // and the application of a template's attributes to a patcher. Templates
 // left in the old shared place move into the user's folder at a listing.
+//
+// The template folders are the user's "Templates", the shared one, then the
+// "templates" folders of the application and the packages; each listing
+// watches them, so a change lists them again.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,20 @@
 // that sending one is never an error. Lookup is by selector; the order
 // matters only for the "undocumented" mark, which the class carries as a
 // sticky method attribute while the table is registered.
+//
+// The handlers live in one file per concern: app/state_messages.cpp
+// (scheduler, timer, refresh and overdrive values, version and platform
+// answers; values that are preferences are set through their preference
+// attributes), app/named_patchers.cpp, app/app_commands.cpp (documentation
+// pages, window commands, menu fillers, "updatecommand", snap to grid, the
+// scheduler's stop and resume, the overdrive preference's setter),
+// app/key_commands.cpp, app/settings_messages.cpp, app/listing_messages.cpp
+// and app/relay_messages.cpp; the other application messages (relaunch, tour,
+// help, reference, video engines, single search-path files, window items) are
+// in app/app_messages.cpp, the clippings menus in
+// app/app_commands_clippings.cpp. A reply goes to the object bound to the
+// receiver symbol the message names, only when that is a live object with
+// such a method.
 #include <string_view>
 
 #include "app/app_commands.h"

@@ -2,6 +2,12 @@
 // interface description file. An item's name is resolved once, when its
 // toolbar is read: a command of that name wins, then a menu (with the
 // command its "defaultcommand" names), then a control.
+//
+// A click runs the item's command, or pops its menu up after rebuilding the
+// menu's enumerations. The template, extras, examples and preference-editor
+// lists of `tessel` (app/templates.cpp, app/extras_menus.cpp,
+// app/preferences_window.cpp) open a chosen item through its file record with
+// onecopy_fileload.
 #include <cstddef>
 #include <unordered_map>
 

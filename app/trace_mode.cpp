@@ -3,6 +3,11 @@
 // stopped inside a message in a nested loop, the loop is told to end and
 // the exit completes only after the stopped message has unwound, so the
 // message never finishes with trace mode half torn down.
+//
+// Trace mode's flags (on, paused, nested, end pending, step request) live
+// here for the tracer and the watchpoints. A quit is refused while trace mode
+// is on. Debug values are attributes of the one `tesseldebug` object
+// (app/trace_debug_values.cpp).
 #include "app/trace_mode.h"
 
 #include "app/state_messages.h"

@@ -2,6 +2,11 @@
 // active translation's texts, and the lookups every part of the interface
 // asks for its texts. The table is filled at start-up and only read after,
 // so lookups from any thread need no lock.
+//
+// The saved translation fills the table at start-up step 17; step 21 defines
+// the "translation" preference, listing each translation folder by its
+// language's own name (app/translations_names.cpp), and moves the folders
+// (app/translations_folders.cpp).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

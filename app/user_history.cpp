@@ -3,6 +3,9 @@
 // on first use, kept in memory for the run and written at shutdown. A file
 // that does not parse is set aside and the history starts empty, so one bad
 // write never blocks recording for good. Main thread only.
+//
+// The file is "userhistory.tesselpref"; it is written at shutdown step 10,
+// and one that does not parse is kept beside as "<name>.bak".
 #include "app/user_history.h"
 
 #include <algorithm>

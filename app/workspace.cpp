@@ -6,6 +6,12 @@
 // The process id keeps two concurrent runs apart; a later run reopens what
 // the newest file of a finished run holds, then removes that file. Files
 // are replaced whole, never rewritten in place. Main thread only.
+//
+// The window state comes from each top patcher's "gettesselworkspacedata"
+// (patcher/patcher_workspace.cpp). The first shown top patcher makes the
+// workspace, which then reopens, after the current event, the newest file of
+// a run that has ended. A file that does not parse is reported, kept beside
+// as "<name>.bak" and replaced by an empty dictionary.
 #include "app/workspace.h"
 
 #include <algorithm>

@@ -2,6 +2,11 @@
 // is cold: from the object's own "assist" and "inletinfo" when it has
 // them, else a default made from the box's description, its scripting
 // name and the inlet's or outlet's message type.
+//
+// The object's "assist" text follows a "description (scripting name): "
+// prefix; without it the first inlet also lists the first four messages the
+// class can be sent. The result is cut on a whole UTF-8 character within its
+// 512 bytes.
 #include <cstring>
 #include <string>
 

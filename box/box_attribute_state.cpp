@@ -342,20 +342,62 @@ bool isAttributeStateKey(t_symbol *key) {
     return key == s.instanceAttributes || key == s.frozenBoxAttributes || key == s.savedAttributeAttributes;
 }
 
-bool attributeIsFrozen(t_jbox *b, t_symbol *name) { return attrAttrLong(&b->b_ob, name, syms().frozen) != 0; }
-
-bool attributeIsInstanceAttr(t_jbox *b, t_symbol *name) {
-    return attrAttrLong(&b->b_ob, name, syms().instanceattr) != 0;
+AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
+    auto slotOf = [](t_symbol *n, size_t mask) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(n)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    };
+    size_t mask = slots_.size() - 1;
+    if (!slots_.empty())
+        for (size_t i = slotOf(name, mask); slots_[i]; i = (i + 1) & mask)
+            if (entries_[slots_[i] - 1].name == name) return entries_[slots_[i] - 1];
+    entries_.push_back(Entry{name, object_attr_get(&b_->b_ob, name), {-1, -1, -1, -1, -1}});
+    if (entries_.size() * 2 > slots_.size()) {
+        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+        mask = slots_.size() - 1;
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            size_t i = slotOf(entries_[k].name, mask);
+            while (slots_[i]) i = (i + 1) & mask;
+            slots_[i] = uint32_t(k + 1);
+        }
+    } else {
+        size_t i = slotOf(name, mask);
+        while (slots_[i]) i = (i + 1) & mask;
+        slots_[i] = uint32_t(entries_.size());
+    }
+    return entries_.back();
 }
 
-void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state) {
+// As attrAttrLong on the box, with the attribute already found: the same
+// atom protocol, the same answer.
+bool AttributeFacts::ask(t_symbol *name, Which which) {
+    Entry &e = entryOf(name);
+    int8_t &known = e.known[which];
+    if (known < 0) {
+        const StateSymbols &s = syms();
+        t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+        known = 0;
+        if (e.attr) {
+            t_atom first;
+            t_atom_long ac = 1;
+            t_atom *av = &first;
+            if (object_attr_getvalueof(e.attr, names[which], &ac, &av) == KERNEL_ERR_NONE) {
+                known = ac > 0 && av && atom_getlong(av) != 0;
+                if (av != &first) sysmem_freeptr(av);
+            }
+        }
+    }
+    return known != 0;
+}
+
+void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state) {
+    t_jbox *b = facts.box();
     if (!b) return;
     const StateSymbols &s = syms();
     // Instance attributes: those of this box alone, at values worth
     // keeping, in the order the box was given them where it was.
     std::vector<t_symbol *> own;
     for (t_symbol *name : ownAttributeNames(b))
-        if (attributeIsInstanceAttr(b, name)) own.push_back(name);
+        if (facts.instanceAttr(name)) own.push_back(name);
     if (!own.empty()) {
         std::vector<t_symbol *> ordered;
         if (t_dictionary *kept = keptKeys(b))
@@ -366,7 +408,7 @@ void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state) {
             if (std::find(ordered.begin(), ordered.end(), o) == ordered.end()) ordered.push_back(o);
         state.instance = dictionary_new();
         for (t_symbol *name : ordered) {
-            const bool frozen = attributeIsFrozen(b, name);
+            const bool frozen = facts.frozen(name);
             if (!frozen && !imprint && jbox_isdefaultattribute(&b->b_ob, name)) continue;
             if (state.instance)
                 tessel::object::dictionary_appendattribute_imp(state.instance, name, name, &b->b_ob, true);
@@ -378,13 +420,13 @@ void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state) {
     t_symbol **names = nullptr;
     if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
         for (t_atom_long i = 0; i < count; ++i)
-            if (attributeIsFrozen(b, names[i]) && !attrAttrLong(&b->b_ob, names[i], s.autofrozen))
+            if (facts.frozen(names[i]) && !facts.autofrozen(names[i]))
                 state.frozen.push_back(names[i]);
         // Saved attribute-attributes, for a box with a value to save.
         if (object_attr_get(&b->b_ob, s.valueof)) {
             for (t_atom_long i = 0; i < count; ++i) {
-                if (!attrAttrLong(&b->b_ob, names[i], s.attrAttrSave)) continue;
-                t_dictionary *one = savedAttrAttrsOf(object_attr_get(&b->b_ob, names[i]), false);
+                if (!facts.savesAttrAttrs(names[i])) continue;
+                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]), false);
                 if (!one) continue;
                 if (!state.saved) state.saved = dictionary_new();
                 if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));

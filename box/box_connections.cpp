@@ -3,6 +3,14 @@
 // the object itself); a box standing in for a missing class grows them on
 // demand; and the order in which an outlet delivers: the rightmost
 // receiver first, at an equal x the lower one first.
+//
+// Inlet 0 is the object itself unless its class has no inlet of its own
+// (patchers, subpatcher inlet and outlet boxes), whose lists then count from
+// 0. Each inlet after the first and each outlet keeps where it stands in its
+// box (jbox_updateiooffsets, 16 bits, refreshed whenever the box's rectangle
+// or lists change); outlets deliver right to left by box x plus that offset,
+// compared in doubles. A container box takes the object its text made through
+// jbox_adoptnewobject (an object answering "imbed" places itself).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -4,6 +4,12 @@
 // value of each key it keeps itself and of each class attribute (which the
 // class's rule may now leave out, at its default say); a key it gained
 // since, or a new box's keys, follow in the box layer's own order.
+//
+// A new box writes "tesselclass" first and the class's own "jsave" keys last;
+// class attributes are written by the class's rule (frozen ones with their
+// freeze values, saved ones unless at their defaults) at the place of the key
+// they were read with; a stand-in for a missing class, and a value whose "#N"
+// was never replaced, write what they read.
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -99,29 +105,22 @@ void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
     tessel::object::dictionary_appendattribute_imp(d, key, key, &b->b_ob, true);
 }
 
-// The attributes marked to be saved with the box (the box's own copy of a
-// class attribute keeps the mark).
-bool savedAttribute(t_jbox *b, t_symbol *name) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (object_attr_attr_getvalueof(&b->b_ob, name, gensym("save"), &ac, &av) != KERNEL_ERR_NONE) return false;
-    bool on = ac > 0 && av && atom_getlong(av) != 0;
-    sysmem_freeptr(av);
-    return on;
-}
-
 // A class attribute, by the class's rule: a frozen one always (with the
 // value it was frozen to), a saved one unless it holds its default and the
 // patcher does not imprint defaults, any other never. "valueof" has its own
 // rule.
-bool isClassAttribute(t_jbox *b, t_symbol *name) {
+bool isClassAttribute(AttributeFacts &facts, t_symbol *name) {
     static t_symbol *const sValueof = gensym("valueof");
-    return name != sValueof && class_attr_get(object_class(&b->b_ob), name) && !attributeIsInstanceAttr(b, name);
+    t_jbox *b = facts.box();
+    return name != sValueof && class_attr_get(object_class(&b->b_ob), name) && !facts.instanceAttr(name);
 }
 
-void writeClassAttribute(t_jbox *b, t_symbol *name, t_dictionary *d, bool imprint) {
-    const bool frozen = attributeIsFrozen(b, name);
-    if (frozen || (savedAttribute(b, name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
+// The attributes marked to be saved with the box (the box's own copy of a
+// class attribute keeps the mark) are saved unless at their default.
+void writeClassAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d, bool imprint) {
+    t_jbox *b = facts.box();
+    const bool frozen = facts.frozen(name);
+    if (frozen || (facts.saved(name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
         tessel::object::dictionary_appendattribute_imp(d, name, name, &b->b_ob, true);
 }
 
@@ -144,19 +143,19 @@ bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
 // A class attribute the box was read with. A box that stands in for a
 // missing class or a failed object writes what it read: its own attributes
 // describe the stand-in, not the object the file holds.
-void writeKeptClassAttribute(t_jbox *b, t_dictionary *kept, t_symbol *key, t_dictionary *d, bool imprint) {
-    if (b->b_containerstate || (!attributeIsFrozen(b, key) && holdsUnreplacedArgument(kept, key)))
+void writeKeptClassAttribute(AttributeFacts &facts, t_dictionary *kept, t_symbol *key, t_dictionary *d, bool imprint) {
+    if (facts.box()->b_containerstate || (!facts.frozen(key) && holdsUnreplacedArgument(kept, key)))
         copyEntry(kept, key, d);
     else
-        writeClassAttribute(b, key, d, imprint);
+        writeClassAttribute(facts, key, d, imprint);
 }
 
 // "valueof": its current value, whenever it is marked to be saved, at its
 // default too.
-void writeValueof(t_jbox *b, t_dictionary *d) {
+void writeValueof(AttributeFacts &facts, t_dictionary *d) {
     static t_symbol *const sValueof = gensym("valueof");
-    if (dictionary_hasentry(d, sValueof) || !object_attr_get(&b->b_ob, sValueof) || !savedAttribute(b, sValueof))
-        return;
+    t_jbox *b = facts.box();
+    if (dictionary_hasentry(d, sValueof) || !facts.attribute(sValueof) || !facts.saved(sValueof)) return;
     tessel::object::dictionary_appendattribute_imp(d, sValueof, sValueof, &b->b_ob, false);
 }
 
@@ -239,8 +238,9 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     t_symbol **keys = nullptr;
     t_dictionary *kept = keptKeys(b);
     const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
+    AttributeFacts facts(b);
     AttributeState state;
-    collectAttributeState(b, imprint, state);
+    collectAttributeState(facts, imprint, state);
     static t_symbol *const sValueof = gensym("valueof");
     static t_symbol *const sJspainterfile = gensym("jspainterfile");
     static t_symbol *const sSavedAttributeAttributes = gensym("saved_attribute_attributes");
@@ -249,7 +249,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         for (t_atom_long i = 0; i < n; ++i) {
             if (isAttributeStateKey(keys[i])) {
                 // "valueof" comes before the attribute-attributes it owns.
-                if (keys[i] == sSavedAttributeAttributes) writeValueof(b, d);
+                if (keys[i] == sSavedAttributeAttributes) writeValueof(facts, d);
                 writeAttributeStateKey(state, keys[i], d);
                 // The object a box holds saves its attribute-attributes under
                 // the same key; a stand-in writes what it read.
@@ -264,9 +264,9 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
-            else if (keys[i] == sValueof) writeValueof(b, d);
+            else if (keys[i] == sValueof) writeValueof(facts, d);
             else if (keys[i] == sJspainterfile) writeJspainterfile(b, d);
-            else if (isClassAttribute(b, keys[i])) writeKeptClassAttribute(b, kept, keys[i], d, imprint);
+            else if (isClassAttribute(facts, keys[i])) writeKeptClassAttribute(facts, kept, keys[i], d, imprint);
             else copyEntry(kept, keys[i], d);
         }
         dictionary_freekeys(kept, n, keys);
@@ -293,17 +293,17 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         for (t_atom_long i = 0; i < count; ++i) {
             t_symbol *name = names[i];
             // The box's own attributes go into their own key.
-            if (isBoxKey(name) || dictionary_hasentry(d, name) || attributeIsInstanceAttr(b, name) ||
+            if (isBoxKey(name) || dictionary_hasentry(d, name) || facts.instanceAttr(name) ||
                 name == sValueof || name == sJspainterfile || (isViewHostKey(name) && hasViewHostRecord(b)))
                 continue;
-            writeClassAttribute(b, name, d, imprint);
+            writeClassAttribute(facts, name, d, imprint);
         }
         sysmem_freeptr(names);
     }
     static t_symbol *const stateKeys[] = {gensym("instance_attributes"), gensym("frozen_box_attributes"),
                                           gensym("saved_attribute_attributes")};
     for (t_symbol *key : stateKeys) {
-        if (key == stateKeys[2]) writeValueof(b, d);
+        if (key == stateKeys[2]) writeValueof(facts, d);
         if (!dictionary_hasentry(d, key)) writeAttributeStateKey(state, key, d);
     }
     writeJspainterfile(b, d);

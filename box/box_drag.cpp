@@ -11,6 +11,13 @@
 // A dragged prototype of the box's class is applied by the patcher's
 // editing controller, which the box reaches by message.
 // Each action handler takes (drag, item index, view, data word).
+//
+// The prototype is applied by editing/prototype_apply.cpp (the box replaced
+// by the prototype's box in its place as one step); whether a prototype
+// exists is asked through box/box_editing_services.h, which the prototype
+// registry installs. A right-click in a locked view opens the menu of the
+// items the class gives through "locked_contextmenu"
+// (box/box_context_menu.cpp).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,6 +3,12 @@
 // rectangle, where its inlets and outlets lie along its edges, how a point
 // of a view is classified against it, and when a view does not show it.
 // Coordinates are patcher coordinates in doubles throughout.
+//
+// Every rectangle attribute goes through jbox_rectchanged, which constrains
+// once the rectangles are validated (the first paint or user sizing clears
+// the "not yet validated" state bit), notifies the patcher with the
+// rectangle's name and re-sorts the connections that reach the box. Inlet and
+// outlet rectangles follow the patcher's target width, scale ratio and inset.
 #include <algorithm>
 #include <cmath>
 

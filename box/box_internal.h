@@ -81,10 +81,48 @@ struct AttributeState {
     AttributeState &operator=(const AttributeState &) = delete;
     ~AttributeState();
 };
-void collectAttributeState(t_jbox *b, bool imprint, AttributeState &state);
+
+// One save's answers about a box's attributes: each attribute is found once
+// and each attribute-attribute the save reads ("frozen", "instanceattr",
+// "save", ...) is asked once, where a save asked each of them several
+// times for every attribute. A save adds and changes no attribute, so the
+// answers hold while it runs; they are made afresh for the next.
+class AttributeFacts {
+public:
+    explicit AttributeFacts(t_jbox *b) : b_(b) {}
+    AttributeFacts(const AttributeFacts &) = delete;
+    AttributeFacts &operator=(const AttributeFacts &) = delete;
+    t_jbox *box() const { return b_; }
+    // The attribute of that name as the box answers for it, or null.
+    t_object *attribute(t_symbol *name) { return entryOf(name).attr; }
+    bool frozen(t_symbol *name) { return ask(name, kFrozen); }
+    bool autofrozen(t_symbol *name) { return ask(name, kAutofrozen); }
+    bool instanceAttr(t_symbol *name) { return ask(name, kInstanceAttr); }
+    // Marked to be saved with the box.
+    bool saved(t_symbol *name) { return ask(name, kSave); }
+    // Its attribute-attributes are saved with it.
+    bool savesAttrAttrs(t_symbol *name) { return ask(name, kAttrAttrSave); }
+
+private:
+    enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
+    struct Entry {
+        t_symbol *name;
+        t_object *attr;
+        int8_t known[kWhichCount]; // -1 not asked yet, else the answer
+    };
+    Entry &entryOf(t_symbol *name);
+    bool ask(t_symbol *name, Which which);
+
+    t_jbox *b_;
+    std::vector<Entry> entries_;
+    // Index + 1 of each name's entry, open addressing by the name's address
+    // (a power of two, at most half full); 0 is an empty slot.
+    std::vector<uint32_t> slots_;
+};
+
+void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state);
 bool isAttributeStateKey(t_symbol *key);
 void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *d);
-bool attributeIsFrozen(t_jbox *b, t_symbol *name);
 // The held object's state an object box saves: "saved_object_attributes"
 // (its saved attributes not at their defaults, frozen ones at their freeze
 // values), "frozen_object_attributes" and "saved_attribute_attributes",
@@ -95,7 +133,6 @@ void appendHeldObjectState(t_object *o, t_dictionary *d, bool imprint);
 void restoreHeldObjectState(t_object *o, t_dictionary *d);
 // "saved_object_attributes" and "frozen_object_attributes".
 bool isHeldObjectStateKey(t_symbol *key);
-bool attributeIsInstanceAttr(t_jbox *b, t_symbol *name);
 
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.

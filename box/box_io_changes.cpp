@@ -4,6 +4,8 @@
 // global critical section meanwhile (senders walk the lists without a lock)
 // and afterwards gives every cord of the box the number its inlet or outlet
 // now has, re-sorts the deliveries into the box and redraws it.
+//
+// The patcher is told "inletoutlet" at the end.
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"

@@ -3,6 +3,11 @@
 // patcher's redraw element, and only while the patcher can be seen, so any
 // number of requests within one refresh interval cost one repaint; the
 // patcher's redraw pass tells the views which boxes to paint.
+//
+// The last request wins. "Seen" is the patcher's count of shown views above 0
+// (patcher/visible_views.cpp, changed atomically by the views), through
+// embedded patcher boxes up to the outer patcher; the pass tells the views
+// "redraw" or "redrawcontents" per box.
 #include "box/box_internal.h"
 #include "object/attribute.h"
 #include "patcher/patcher_internal.h"

@@ -5,6 +5,15 @@
 // box's size between its own and the hosted view's when the view is shown
 // or hidden. The record is made the first time the box is asked whether it
 // can display a view and is freed with the box. Main thread only.
+//
+// The outer view's box component shows the inner view's canvas
+// (patcherview/view_holder_box_component.cpp: the holder lays it out but
+// never deletes it; the inner view owns it); Ctrl+Shift drags scroll the
+// contents; jboxview_updaterects runs for the patcher's first view only. The
+// outer view turns "viewvisibilitychanged", "freecontainedview" and
+// "rebuildcontainedview" into a new box component or a new inner view. A box
+// at its view defaults that does not show its view (a subpatcher box) writes
+// none of the eight keys.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -8,6 +8,13 @@
 // box is its own object, marked failed, so saved cords still attach to it.
 // Main thread only: the load counter, "#P", "#B", "#BP" and the
 // bpatcher-loading flag are process-wide.
+//
+// A patcher read by name gets ten arguments (the load number and the first
+// nine of "args"); a name found only in an older form reads a ".tesselpat"
+// beside it. The carried cords are taken as dictionaries, removed and made
+// again; without a patcher saved cords attach to appended points. While it
+// loads, a patcher saved open gets no window of its own
+// (bpatcherLoadBegin/End in the patcher layer).
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>

@@ -4,6 +4,10 @@
 // live here, in process-wide variables the inspector reads and writes while
 // it runs; the preferences only reach them through these accessors.
 // Main thread only.
+//
+// They are defined in the inspector's set-up step; the rectangle getter fills
+// a caller's array only when it holds four atoms, and the setter reads no
+// more atoms than it is given.
 #include <algorithm>
 
 #include "box/box_internal.h"

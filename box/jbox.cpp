@@ -13,6 +13,7 @@
 #include "object/patcher_place.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
+#include "kernel/symbol.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/hashtab.h"
@@ -32,6 +33,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
+using tessel::kernel::interned;
 using tessel::object::isLiveObject;
 using tessel::patcher::asPatcher;
 
@@ -282,7 +284,7 @@ using namespace tessel::box;
 
 t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (!b) return KERNEL_ERR_INVALID_PTR;
-    t_symbol *sNewest = gensym("g_tessel_newest");
+    t_symbol *sNewest = interned<"g_tessel_newest">();
     void *newest = sNewest->s_thing;
     // The box part starts zeroed; the object layer owns the header and the
     // extension pointer before it.
@@ -290,7 +292,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
                 sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
     t_dictionary *d = object_dictionaryarg(argc, argv);
     t_object *patcher = nullptr;
-    if (d) dictionary_getobject(d, gensym("#P"), &patcher);
+    if (d) dictionary_getobject(d, interned<"#P">(), &patcher);
     if (!asPatcher(patcher)) patcher = tessel::object::patcherBeingBuilt();
     t_jpatcher *p = asPatcher(patcher);
     if (!p) {
@@ -299,20 +301,20 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         object_error(&b->b_ob, "no patcher in box dictionary constructor");
         return KERNEL_ERR_GENERIC;
     }
-    object_obex_storeflags(b, gensym("#B"), b, COLLFLAG_REF);
+    object_obex_storeflags(b, interned<"#B">(), b, COLLFLAG_REF);
 
-    t_symbol *empty = gensym("");
+    t_symbol *empty = interned<"">();
     b->b_patcher = &p->ob;
     b->b_hidden = p->createhidden ? 1 : 0;
     b->b_varname = empty;
     b->b_id = empty;
     b->b_prototypename = empty;
     applyFlagWord(b, flags);
-    if (object_attr_get(&b->b_ob, gensym("nextfocus"))) b->b_canhilite = 1;
+    if (object_attr_get(&b->b_ob, interned<"nextfocus">())) b->b_canhilite = 1;
     b->b_opaque = 0;
     b->b_useimagebuffer = 1;
     b->b_color = t_jrgba{1, 1, 1, 1};
-    b->b_fontname = p->fontname ? p->fontname : gensym("Arial");
+    b->b_fontname = p->fontname ? p->fontname : interned<"Arial">();
     b->b_fontsize = double(float(p->fontsize));
     b->b_fontface = uint8_t(p->fontface >= 0 && p->fontface <= 3 ? p->fontface : 0);
     b->b_textjustification = uint8_t(p->textjustification <= 2 ? p->textjustification : 0);
@@ -325,54 +327,55 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     // The patcher's arguments, for "#N" in the dictionary's values.
     t_atom_long argn = 0;
     t_atom *args = nullptr;
-    if (d && object_attr_get(&p->ob, gensym("arguments")) &&
-        object_attr_getvalueof(&p->ob, gensym("arguments"), &argn, &args) != KERNEL_ERR_NONE)
+    if (d && object_attr_get(&p->ob, interned<"arguments">()) &&
+        object_attr_getvalueof(&p->ob, interned<"arguments">(), &argn, &args) != KERNEL_ERR_NONE)
         argn = 0;
     if (d) {
         t_symbol *cls = nullptr;
-        if (dictionary_getsym(d, gensym("tesselclass"), &cls) == KERNEL_ERR_NONE && cls == gensym("newobj"))
+        if (dictionary_getsym(d, interned<"tesselclass">(), &cls) == KERNEL_ERR_NONE && cls == interned<"newobj">())
             b->b_madeasnewobj = 1;
         storeTextAtoms(b);
         replacePoundArguments(b, p);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
         t_pt pt{};
-        if (dictionary_gettrect(d, gensym("patching_rect"), &r) == KERNEL_ERR_NONE ||
-            dictionary_gettrect(d, gensym("rect"), &r) == KERNEL_ERR_NONE)
+        if (dictionary_gettrect(d, interned<"patching_rect">(), &r) == KERNEL_ERR_NONE ||
+            dictionary_gettrect(d, interned<"rect">(), &r) == KERNEL_ERR_NONE)
             b->b_patching_rect = r;
-        if (dictionary_gettpt(d, gensym("patching_position"), &pt) == KERNEL_ERR_NONE) {
+        if (dictionary_gettpt(d, interned<"patching_position">(), &pt) == KERNEL_ERR_NONE) {
             b->b_patching_rect.x = pt.x;
             b->b_patching_rect.y = pt.y;
         }
         readFlag(d, "presentation", &b->b_presentation);
-        if (dictionary_gettrect(d, gensym("presentation_rect"), &r) == KERNEL_ERR_NONE && r.width > 0 && r.height > 0)
+        if (dictionary_gettrect(d, interned<"presentation_rect">(), &r) == KERNEL_ERR_NONE && r.width > 0 &&
+            r.height > 0)
             b->b_presentation_rect = r;
         else if (b->b_presentation)
             b->b_presentation_rect = b->b_patching_rect;
-        if (dictionary_gettpt(d, gensym("presentation_position"), &pt) == KERNEL_ERR_NONE) {
+        if (dictionary_gettpt(d, interned<"presentation_position">(), &pt) == KERNEL_ERR_NONE) {
             b->b_presentation_rect.x = pt.x;
             b->b_presentation_rect.y = pt.y;
         }
         readText(d, "hint", &b->b_hint);
         readFlag(d, "hidden", &b->b_hidden);
         t_symbol *s = nullptr;
-        if (dictionary_getsym(d, gensym("fontname"), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
+        if (dictionary_getsym(d, interned<"fontname">(), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
         t_atom_long face = 0;
-        if (dictionary_getlong(d, gensym("fontface"), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
+        if (dictionary_getlong(d, interned<"fontface">(), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
             b->b_fontface = uint8_t(face);
         double size = 0;
-        if (dictionary_getfloat(d, gensym("fontsize"), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
-        dictionary_getdefjrgba(d, gensym("color"), &b->b_color, &b->b_color);
-        dictionary_getsym(d, gensym("id"), &id);
+        if (dictionary_getfloat(d, interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
+        dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
+        dictionary_getsym(d, interned<"id">(), &id);
         readFlag(d, "background", &b->b_background);
         readFlag(d, "ignoreclick", &b->b_ignoreclick);
         readText(d, "annotation", &b->b_annotation);
         readFlag(d, "hinttrack", &b->b_hinttrack);
-        if (dictionary_getsym(d, gensym("prototypename"), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
-        if (dictionary_getsym(d, gensym("style"), &s) == KERNEL_ERR_NONE && s)
-            object_obex_storesym(&b->b_ob, gensym("#jbox_style"), s);
+        if (dictionary_getsym(d, interned<"prototypename">(), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
+        if (dictionary_getsym(d, interned<"style">(), &s) == KERNEL_ERR_NONE && s)
+            object_obex_storesym(&b->b_ob, interned<"#jbox_style">(), s);
         t_atom_long just = 0;
-        if (dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
+        if (dictionary_getlong(d, interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
             b->b_textjustification = uint8_t(just >= 0 && just <= 2 ? just : 0);
         addBoxTextInfo(b, d);
     }
@@ -388,9 +391,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     t_symbol *before = nullptr;
     t_object *behind = nullptr;
     t_atom_long front = 0;
-    if (d && dictionary_getsym(d, gensym("orderbefore"), &before) == KERNEL_ERR_NONE && before)
+    if (d && dictionary_getsym(d, interned<"orderbefore">(), &before) == KERNEL_ERR_NONE && before)
         behind = jpatcher_getboxbyid(&p->ob, before);
-    if (d) dictionary_getlong(d, gensym("orderfront"), &front);
+    if (d) dictionary_getlong(d, interned<"orderfront">(), &front);
     // The patcher's box list runs back to front.
     bool listed = behind ? linklist_insertbeforeobjptr(p->boxes, b, behind) != nullptr
                          : (front ? linklist_append(p->boxes, b) : linklist_insertindex(p->boxes, b, 0)) >= 0;
@@ -402,15 +405,15 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     }
     tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
-    if (d && dictionary_getsym(d, gensym("varname"), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
-        object_attr_setsym(&b->b_ob, gensym("varname"), varname);
+    if (d && dictionary_getsym(d, interned<"varname">(), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
+        object_attr_setsym(&b->b_ob, interned<"varname">(), varname);
     readAttributeState(b, d, argn, args);
     cacheViewHostAttributes(b, d);
     sysmem_freeptr(args);
 
     if (flags & JBOX_TEXTFIELD) makeTextField(b, d);
     sNewest->s_thing = newest;
-    if (registeredInBoxNamespace(b)) object_register(gensym("box"), symbol_unique(), b);
+    if (registeredInBoxNamespace(b)) object_register(interned<"box">(), symbol_unique(), b);
     return KERNEL_ERR_NONE;
 }
 

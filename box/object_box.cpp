@@ -7,6 +7,13 @@
 // and marks the box failed, its saved cords still attached. Entering new
 // text replaces the box through its patcher, cords kept, except where the
 // object can take the new text itself.
+//
+// The held object's state is written with the box under keys of its own
+// ("saved_object_attributes", "frozen_object_attributes" and the object's
+// "saved_attribute_attributes", box/box_attribute_state.cpp) and read back
+// onto the object. The transform "Changed Attributes to Arguments"
+// (editing/changed_attributes_transform.cpp) is declared through the
+// patcher's upper services: the editing layer stands above this one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
+#include "kernel/symbol.h"
 #include "patcher/upper_services.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/translation.h"
@@ -56,6 +64,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
+using tessel::kernel::interned;
 using tessel::object::isLiveObject;
 using tessel::patcher::asPatcher;
 
@@ -298,8 +307,8 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d) return nullptr;
     t_atom_long donewobj = 0, noeval = 0;
-    dictionary_getlong(d, gensym("donewobj"), &donewobj);
-    dictionary_getlong(d, gensym("noeval"), &noeval);
+    dictionary_getlong(d, interned<"donewobj">(), &donewobj);
+    dictionary_getlong(d, interned<"noeval">(), &noeval);
     auto *x = static_cast<ObjectBox *>(object_alloc(objectBoxClass));
     if (!x) return nullptr;
     t_jbox *b = &x->b;
@@ -309,7 +318,7 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         return nullptr;
     }
     x->bgcolor = t_jrgba{1, 1, 1, 1};
-    t_symbol *sNewest = gensym("g_tessel_newest");
+    t_symbol *sNewest = interned<"g_tessel_newest">();
     if (!donewobj) sNewest->s_thing = nullptr;
     t_atombuf *atoms = textAtomsOf(b);
     t_symbol *ns = namespaceOf(b);
@@ -322,18 +331,18 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 
     t_object *held = nullptr;
     bool askedPlaceholder = false;
-    if (!donewobj && ns == gensym("box") && isSubpatcherWord(firstTextWord(b))) {
+    if (!donewobj && ns == interned<"box">() && isSubpatcherWord(firstTextWord(b))) {
         held = makeSubpatcher(b, d);
     } else {
         t_atom_long sc = 0;
         t_atom *sv = nullptr;
-        if (dictionary_getatoms(d, gensym("save"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
+        if (dictionary_getatoms(d, interned<"save">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
             evalSavedLines(b, sc, sv);
             held = static_cast<t_object *>(sNewest->s_thing);
         } else if (donewobj) {
             held = static_cast<t_object *>(sNewest->s_thing);
         } else if (hasSeparator(atoms)) {
-            object_error(&b->b_ob, "%s", symbol_tr(gensym("object box has comma or semicolon"))->s_name);
+            object_error(&b->b_ob, "%s", symbol_tr(interned<"object box has comma or semicolon">())->s_name);
         } else if (!noeval && atoms && atoms->a_argc > 0) {
             held = makeFromText(b, atoms);
         } else {
@@ -362,25 +371,25 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     }
     t_atom_long sc = 0;
     t_atom *sv = nullptr;
-    if (dictionary_getatoms(d, gensym("save2"), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
+    if (dictionary_getatoms(d, interned<"save2">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
     // The held object's saved state, or the box's own without an object.
     t_object *target = b->b_object ? b->b_object : &b->b_ob;
     t_object *saved = nullptr;
-    if (dictionary_entryisdictionary(d, gensym("saved_object_attributes")) &&
-        dictionary_getdictionary(d, gensym("saved_object_attributes"), &saved) == KERNEL_ERR_NONE && saved)
+    if (dictionary_entryisdictionary(d, interned<"saved_object_attributes">()) &&
+        dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE && saved)
         attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
     restoreHeldObjectState(target, d);
     if (b->b_textfield) {
-        object_attr_setlong(b->b_textfield, gensym("editwhenunlocked"), 1);
-        object_attr_setlong(b->b_textfield, gensym("autofixwidth"), 1);
-        object_attr_setlong(b->b_textfield, gensym("editonclick"), 0);
-        object_attr_setlong(b->b_textfield, gensym("wantsreturn"), 0);
+        object_attr_setlong(b->b_textfield, interned<"editwhenunlocked">(), 1);
+        object_attr_setlong(b->b_textfield, interned<"autofixwidth">(), 1);
+        object_attr_setlong(b->b_textfield, interned<"editonclick">(), 0);
+        object_attr_setlong(b->b_textfield, interned<"wantsreturn">(), 0);
     }
-    object_method(&b->b_ob, gensym("updatetextmargins"), b->b_patcher);
+    object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
     // A subpatcher takes its name and arguments from the text.
-    if (b->b_object && object_classname(b->b_object) == gensym("jpatcher") && isSubpatcherWord(firstTextWord(b)))
+    if (b->b_object && object_classname(b->b_object) == interned<"jpatcher">() && isSubpatcherWord(firstTextWord(b)))
         typedmess(b->b_object, firstTextWord(b), int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
-    dictionary_getdefjrgba(d, gensym("bgcolor"), &x->bgcolor, &x->bgcolor);
+    dictionary_getdefjrgba(d, interned<"bgcolor">(), &x->bgcolor, &x->bgcolor);
     jbox_ready(b);
     return x;
 }

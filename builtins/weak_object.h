@@ -3,6 +3,11 @@
 // that went meanwhile (a later object at the same address included). The
 // references are listed under one lock; freeing an object clears those of
 // it before its memory is released.
+//
+// The object layer calls the installed forgetWeakReferences. Error
+// subscribers and a pvar's target are held so; error subscribers keep the
+// newest first, may hold one object twice, and the error delivery allocates
+// its atoms to fit the text.
 #pragma once
 
 #include "tessel/kernel/types.h"

@@ -1,6 +1,16 @@
 # libTesselAPI: the runtime core, one static archive per layer
 # (cmake/layers.txt). Sources are collected per subsystem folder, so adding a
 # file to a folder needs no edit here.
+#
+# The program goes to build/bin, the libraries it and the plug-ins link to
+# build/bin/resources/support: TesselRT finds libTesselAPI.so there through
+# its run path ($ORIGIN/resources/support), and libTesselAPI.so finds the
+# stand-in audio engine libTesselAudio.so beside it through its own
+# ($ORIGIN). TesselRT is a few lines that call tessel_application_main,
+# since the application object must live beside the one copy of the toolkit
+# inside the library. Unit tests link the archives (through TesselCore) to
+# reach internals; tests/plugin links only the shared library, as a plug-in
+# does.
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/layers.txt" _layer_lines REGEX "^[a-z]")
 set(TESSEL_SUBSYSTEMS "")
 set(TESSEL_LAYER_ARCHIVES "")

@@ -1,5 +1,13 @@
 // The messages go straight to the target's methods: the drag record and the
 // toolkit component travel as pointers, the drop point as two doubles.
+//
+// A mix-in over the toolkit's drop-target interface: it sends the target
+// "acceptsdrag", "couldacceptdrag", "dragenter", "dragmove" (again every 500
+// ms while a drag that found no actions rests), "dragexit", "dragdrop" or
+// "dragfail"; before a move or a drop it asks its component where the drop
+// would land. Every box component is a recipient too (target its box, in its
+// own coordinates); a box that takes nothing lets the toolkit offer the drag
+// to the canvas behind it.
 #include "editing/drag_recipient.h"
 
 #include "editing/drag_service.h"

@@ -2,6 +2,10 @@
 // named by its full path until the drop; then a file that file lookup would
 // find by its bare name, in the very folder it came from, is named by that
 // name, so that a box made from it does not depend on where the files lie.
+//
+// The list of paths becomes the drag, keyed by a digest of the list so the
+// toolkit's repeated questions reuse it, with one owned "filedrag" item per
+// file whose role is the file's kind ("patcher", ...), "folder" or "file".
 #include "editing/file_drag.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,12 @@
 // The editing controller: the one road by which the canvas changes its
 // patcher. Changes made outside an open transaction each make a transaction
 // of their own, so the history always holds whole steps.
+//
+// The patcher and box layers reach it by message ("newobject",
+// "connectobjects", "setattrforobjects", "setpatcherattrvalue"), so a drop is
+// one step too (patcher/drag_record.h, DragEditStep). In its first form it
+// records finished transactions (name and number of changes) for the undo
+// that comes later; it undoes nothing yet.
 #include "editing/patcher_controller.h"
 
 #include "editing/patcher_clipboard.h"

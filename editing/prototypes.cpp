@@ -2,6 +2,12 @@
 // found in its class folders under the "object-prototypes" roots, the
 // earlier roots first, so that the application's file and then the user's
 // win over a package's of the same name.
+//
+// At start-up (step 50) the roots are the application's "object-prototypes"
+// folder, then the user's "Prototypes" folder in the product folder (into
+// which the older prototypes of the product's all-users package are moved
+// first, without replacing any of the user's), then each package's; the first
+// file of a name wins. It installs the box layer's prototype questions.
 #include "tessel/editing/prototypes.h"
 
 #include <cstring>

@@ -1,6 +1,14 @@
 // Open containers: the "xpcoll" and "xpcentry" classes, the list of open
 // containers with their volume numbers, references and the release clock
 // of containers made from data, and the container messages.
+//
+// Containers are big-endian chunk files: a header pointing to a "dlst"
+// directory of "dire" records (files/container_chunks.cpp checks every chunk
+// size and offset against its parent and the file before use). Entry names
+// that become file names (copy-outs, plug-in extraction) must be one plain
+// name component. tools/tesselpack writes them at build time
+// (tessel_add_container in cmake/TesselContainer.cmake runs it; the sample
+// application is packed into TesselRT.tsf).
 #include <algorithm>
 #include <cstring>
 #include <mutex>

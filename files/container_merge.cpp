@@ -3,6 +3,13 @@
 // "merge" that writes entries back into files (backing the replaced copy up
 // into a dated "discarded" folder), and unfreezing a device. Entry names
 // become file names here, so each is checked to be one name component.
+//
+// Each entry is compared with the file of the same name the search finds
+// outside containers; "initmerge" keeps a per-entry action (nothing, write
+// the entry, keep the disk file), and entries are written back as whole new
+// files renamed into place. Unfreezing merges the device's container into its
+// project folder, then lets the patcher go of the container; an unresolved
+// conflict or a project without a folder stops it before anything changes.
 #include "tessel/files/container_merge.h"
 
 #include <cstdio>

@@ -3,6 +3,10 @@
 // patcher's boxes find its plug-ins and media there. While a device file
 // loads, its load dictionary records the device type, the container and
 // the first patcher made.
+//
+// The frozen device's container is held by the patcher as its collective; the
+// load record ("atsdtype", "collective", "frozen", "patcher") is filled by
+// the loaders.
 #include <cstdio>
 #include <cstring>
 #include <string>

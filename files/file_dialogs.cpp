@@ -2,6 +2,11 @@
 // choosers: filters built from file types, the starting folder remembered
 // per dialog key (kept in "tesseldialogpaths.txt"), the prompts, and the
 // rename that keeps a save name's suffix in step with the chosen filter.
+//
+// Dialogs run through a replaceable runner (test programs suppress every
+// dialog). The toolkit's chooser takes one wildcard list and tells nothing of
+// a filter change, so the chooser shows the starting filter's pattern only;
+// the filter list and the rename wait for a chooser that offers them.
 #include "files/file_dialogs_internal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,6 +4,9 @@
 // file lies in. Every (suffix, type) pair of the file-type table may map to
 // one kind; the first mapping of a pair stays. Kinds and mappings live
 // until the process ends. Main thread only.
+//
+// The folder that picks a child kind may lie up to three levels above the
+// file.
 #include <atomic>
 #include <cstddef>
 #include <cstdio>

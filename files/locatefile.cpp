@@ -3,6 +3,15 @@
 // containers, the default list, the path cache and the fallback lists, in
 // that order. A low-priority container entry is a valid answer that lets
 // the search go on; it stands only when nothing later is found.
+//
+// The container a patcher is being read from is the container hook: an event
+// context of kind 10 whose patcher has a positive "vol"
+// (files/path_resolve.cpp). Within locatefile_pathlists: a path of its own,
+// the open containers (the exact name, then the name completed with the
+// suffixes of the types), the default list, the path cache and, in exhaustive
+// mode, the search list walked on disk. In container-only mode (the run
+// option "searchformissingfiles" 0) the support list is the last resort and a
+// miss is posted.
 #include <cstring>
 #include <string>
 

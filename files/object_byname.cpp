@@ -3,6 +3,10 @@
 // that name found with the class-file types, loaded as a plug-in or made an
 // abstraction. The patcher being built ("#P") is the same after the call
 // as before it.
+//
+// It is the catch-all of the object maker "#N"; the registered class is
+// looked up with its case folded, a file becomes a numbered abstraction, and
+// otherwise the box being made gets "No such object".
 #include "files/object_byname_internal.h"
 
 #include "files/fourcc.h"

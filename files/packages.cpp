@@ -3,6 +3,14 @@
 // dictionary; same-named copies are settled by their origin and version,
 // incompatible packages are left out, and the packages' standard subfolders
 // join the search path and their "support" folders the program search PATH.
+//
+// The roots are the two package roots and the user package folder (the
+// "Packages" folder of the user's product folder, where installs go and whose
+// copies are removable); a declared name must be a single folder name. Each
+// record lists the files of its standard subfolders; the active translation's
+// packages stand in for their namesakes. Pending installs (the queue
+// "packages_install" in the preferences folder) are worked off at start-up
+// step 42.
 #include "files/packages_internal.h"
 #include "files/program_search_path.h"
 

@@ -2,6 +2,22 @@
 // into a patcher (or its messages evaluated), inside the load bracket that
 // sends load-bang once at the end of the outermost load. The JSON road and
 // its dictionary cache live in patcher_load_json.cpp.
+//
+// Every road ends in lowload_jpatcher_fromfile (name, folder or volume,
+// type). A "JSON" file whose first 256 bytes hold "patcher" goes to
+// jpatcher_load, which hands the "patcher" dictionary (with "arguments",
+// "filename", "vol" and "classnamespace" put in) to a new "jpatcher"; other
+// text is read into a binbuf and evaluated as messages (a container's run
+// options are such a file); a "tsxb" file goes to bf_readpatcherfile, which
+// takes its symbols from the older character set (format code 2). The load
+// bracket clears the load-bang queue at its start and, unless
+// loadbang_suspend holds it, sends load-bang into the new patcher tree once
+// at its end (loadbang_sendtopatcher: subpatchers first). A stack of the
+// names being loaded refuses a file that loads itself. Container entries load
+// through fileload_type (installed into the container code by
+// jpatcher_ui_init), which reports an opened patcher on the console; the main
+// patcher takes the container as its collective and holds a reference on it,
+// as the application holds one on its own container.
 #include <cstring>
 #include <string>
 

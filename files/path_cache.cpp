@@ -9,6 +9,11 @@
 // Ownership: the cache owns its folder records and its single-file records;
 // a folder record owns its file records; the two name indexes refer to file
 // records without owning them, and a record leaves both when it is freed.
+//
+// The application's cache (made at start-up step 40) mirrors the search list;
+// of two files with one full name the first folder registered wins and the
+// second warns once; completion by base name answers from the lowest place in
+// the list. File lookup asks it through pathCacheLookup.
 #include <algorithm>
 #include <cstring>
 #include <ctime>

@@ -3,6 +3,12 @@
 // application folder, relative to the special folders). Everything works in
 // fixed buffers on the stack; the slash form is this system's native form,
 // and "/" the system volume's root.
+//
+// The kinds relative to a folder are the application folder ("./"), the
+// support folder ("H31:"), the desktop, the home folder ("~"), the temporary
+// folder and the user's product folder. Volume texts such as "C:/x" conform
+// as ever but name nothing on this system, where an absolute native path is a
+// root text ("/home/me/x").
 #include <cstring>
 
 #include "files/path_text.h"

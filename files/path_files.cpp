@@ -3,6 +3,14 @@
 // deleting. Folder identifiers reach the file system through the full path
 // of the (path, name) pair; positive identifiers reach an open container
 // through the container code's functions, for opening and type queries only.
+//
+// Copies are staged beside their target and renamed into place
+// (platform/file_system.h); a move refuses an existing target.
+//
+// Files that replace an older one whole (device files, containers made by
+// xpcoll_create, templates) are written under a temporary name beside it and
+// renamed over it (replaceFile), so a failed write leaves the old file and
+// there is no moment without one.
 #include <atomic>
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,9 @@
 // Folders through path identifiers: reading a folder's entries in their
 // sorted order, making folders and finding subfolders, a folder's own name
 // and parent, whether a folder holds any file, and copying whole folders.
+//
+// A folder is read ahead and its entries sorted by name without ASCII case
+// (equal names that way keep their byte order).
 #include <algorithm>
 #include <cstring>
 #include <new>

@@ -3,6 +3,13 @@
 // which plug-ins reach the lists, the application's path cache with the
 // rescan it runs when a search folder changes on disk, and the single
 // files and folders that are added to the cache by name.
+//
+// At start-up (step 16) the application folder is registered and made the
+// default path, and the search list gets the support folder's resource
+// folders and the application folder's subfolders. A change in a cached
+// search folder reaches the rescan through a deferred call, which walks the
+// folder again, adds and drops subfolder nodes and reads the folder into the
+// cache again.
 #include <cstring>
 #include <string>
 #include <vector>

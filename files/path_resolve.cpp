@@ -9,6 +9,7 @@
 #include "files/container_record.h"
 #include "files/locatefile_internal.h"
 #include "files/project_lookup.h"
+#include "object/event_context.h"
 #include "tessel/files/container.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/memory.h"
@@ -22,8 +23,7 @@ using namespace tessel::files;
 
 namespace {
 
-// The event-context kind of a patcher being read from a file.
-constexpr int32_t kPatcherReading = 10;
+using tessel::object::kContainerPatcherReadContext;
 
 bool isBundle(const char *name) {
     size_t n = std::strlen(name);
@@ -33,7 +33,7 @@ bool isBundle(const char *name) {
 // The volume of the innermost patcher being read from a container, or 0.
 int16_t loadingVolume(t_object **patcher) {
     for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->previous) {
-        if (ec->kind != kPatcherReading || !ec->object) continue;
+        if (ec->kind != kContainerPatcherReadContext || !ec->object) continue;
         t_atom_long vol = object_attr_getlong(ec->object, gensym("vol"));
         if (vol > 0 && vol < 0x7fff) {
             if (patcher) *patcher = ec->object;
@@ -161,7 +161,7 @@ int16_t searchpath_forcontext(int16_t *count, t_pathid **paths) {
     if (paths) *paths = nullptr;
     if (!count || !paths) return 0;
     for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->previous) {
-        if (ec->kind == kPatcherReading && ec->object) {
+        if (ec->kind == kContainerPatcherReadContext && ec->object) {
             t_atom_long vol = object_attr_getlong(ec->object, gensym("vol"));
             t_xpcoll *x = vol > 0 && vol < 0x7fff ? xpcoll_findbyvol(int16_t(vol)) : nullptr;
             if (x) {

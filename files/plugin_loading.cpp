@@ -3,6 +3,16 @@
 // remembered for shutdown and its entry point called inside a class-building
 // context. A file that failed is skipped silently until the low-priority
 // queue has next run, so one missing class is reported once per burst.
+//
+// Plug-ins are found by class name (classfile_load, installed as the class-
+// file loader; the class-name table may give another file name) with the nine
+// class-file types. A plug-in in a container is written into the private
+// container temporary folder (0700, checked before use) under a temporary
+// name and renamed into place, then loaded from there unless a same-named
+// plug-in on the search path is not older. Modules are opened RTLD_NOW |
+// RTLD_LOCAL. The properties and version sections are read without loading
+// (platform/posix/module_sections.cpp); the versions of the maker's own plug-
+// ins are compared field by field with 7.3.5.
 #include <cerrno>
 #include <cstring>
 #include <string>

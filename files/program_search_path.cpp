@@ -1,3 +1,6 @@
+// The program search PATH: a package's "support" folder joins it once, a
+// rescan moves a folder already in it to the front instead of adding it
+// again, and an empty folder never joins.
 #include "files/program_search_path.h"
 
 #include <cstdlib>

@@ -5,6 +5,12 @@
 // only ever reached on this machine (loopback or a local socket of this
 // user), and a folder outside the user's own folders joins the search list
 // only with the user's consent, since its plug-ins would then load.
+//
+// The search list calls the current object when a top folder joins or is
+// about to leave it; the peer's own requests ("addpath", "removepath",
+// "addpaths", "getallpaths") are applied with the object's `applying` flag
+// set. The link to the peer is installed by the remote-object facility; there
+// is none yet, so changes are dropped as for an unreachable peer.
 #include "files/remote_path_sync_internal.h"
 
 #include <cstddef>

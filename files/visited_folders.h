@@ -1,6 +1,9 @@
 // What a folder is on disk (its device and node), so that a walk that
 // follows links can tell a folder it has already met, however many links
 // lead to it.
+//
+// The walks that follow links into subfolders use it: start-up folders,
+// packages, snippet conversion and plug-in reports.
 #pragma once
 
 #include <cstdint>

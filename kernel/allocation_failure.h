@@ -3,6 +3,26 @@
 // loader with its n-th allocation failing and see the program's own paths
 // handle it. Off, it costs the allocators one predictable branch. It is not
 // part of the plug-in interface: only code linked into the runtime sees it.
+//
+// Every kernel block (sysmem_newptr, sysmem_newptrclear, the resizes, handles
+// and their growth) and every chunk of a JSON read's region passes it. A
+// watch started on a thread counts that thread's allocations from 1 and fails
+// the n-th (FailureMode::Once) or the n-th and every later one
+// (FailureMode::FromThenOn); a failed one goes the program's own way:
+// "sysmem_newptr: unable to allocate block of size %d!" to the debugger
+// output, the kernel's out-of-memory flag set, null returned. While a watch
+// is on, the blocks its thread makes are tracked until freed, so a test can
+// tell that a run left nothing behind without a sanitizer; blocks a structure
+// keeps for its life (the symbol table's pools, a hash table's slot lists, a
+// loaded plug-in's record) are marked lasting where they are made and not
+// counted. The out-of-memory flag (tessel::kernel::outOfMemory) is the
+// loaders': a top-level patcher load clears it as it begins, and a patcher
+// made while it is set is freed and refused with "%s: can't load, out of
+// memory"; abstractions and creations by name refuse while it is set during a
+// load, and a patcher being read makes no more boxes or cords once it is set.
+// The JSON reader clears it for its parse (and sets it again after when it
+// was set), so a parse that failed for want of memory says "out of memory"
+// rather than naming a syntax error.
 #pragma once
 
 #include <atomic>

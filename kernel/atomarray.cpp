@@ -5,6 +5,14 @@
 // array made with its atoms keeps them in the object's own block (one
 // allocation instead of two); it moves them to a block of their own only
 // when it outgrows that room.
+//
+// Arrays freed while another array's free runs on the same thread leave their
+// children to that outermost free, so arrays nested in arrays free without
+// recursion. A duplicate owns nothing; a clone holds clones, never the
+// source's objects (as cloneatoms does). Atom arrays, strings and quickmaps
+// are nobox classes registered in the object system's start-up order; a short
+// array or string the JSON reader finds as a dictionary value costs no
+// allocation until asked for (object/dictionary_record.h).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,14 @@
 // Clocks: header-only objects that call a function at a logical time. A
 // clock is set into the list of its scheduler (the global scheduler's when
 // chained) and run by that scheduler's passes.
+//
+// Lock order: a scheduler's poll lock (the global lock for the global
+// scheduler, only ever tried by passes), then a list lock (the global list's
+// before a private one's), then the queue lock; the pump's lock only after a
+// list lock was left; no lock while a clock, element or deferred call runs.
+// An outside audio driver drives the scheduler through the record bound to
+// "__takeover" (it writes the time and calls the tick); the tests use the
+// same hook to run passes at chosen logical times.
 #include <cmath>
 #include <mutex>
 

@@ -7,6 +7,10 @@
 // reach it) and marked removed (a walk standing on it skips it and steps on
 // through its unchanged `next`), but its memory is freed only after every
 // walk that might hold it has ended, whatever thread removed it.
+//
+// Readers pay a compiler barrier only: the freeing side issues the process-
+// wide barrier (platform/process_barrier.h, membarrier on Linux) before it
+// reads the announcements, in batches of 64 removals.
 #include "kernel/connection.h"
 
 #include <algorithm>

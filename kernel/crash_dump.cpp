@@ -4,6 +4,20 @@
 // the build's revision, then the process ends by the signal's default
 // action. The writer runs inside a signal handler, so it formats every text
 // itself into fixed buffers filled at installation.
+//
+// The dump goes to $XDG_CONFIG_HOME (or
+// ~/.config)/Hollowbrook/Logs/Tessel-<date>_<time>-<revision>.dmp; every
+// missing folder level is made at the fault. Sanitizer builds skip it. Only
+// one dump is written per process: a fault inside the writer re-raises at
+// once, a fault on another thread waits (at most ten seconds) for the writer
+// to finish. Every thread the runtime starts (systhread_create, the periodic
+// timer threads, the one-shot timer thread) holds an alternate signal stack
+// of its own with a guard page (platform::ThreadSignalStack), so a stack
+// overflow on any of them still gets its dump. The handler cannot ask the
+// time-zone database, so the local-time offset is kept as a rule made outside
+// it: the offset now, the instant of the next change found by weekly probes
+// and halving, and the offset after it; the timer thread's tick remakes the
+// rule once that instant has passed and every hour.
 #include "kernel/crash_dump.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Hash tables: symbol- and integer-keyed tables, objects of class "hashtab".
 // The table has no lock of its own: each slot list's lock guards its slot,
 // and a store looks up and inserts under one hold of it.
+//
+// Slot lists are published once with release order and read without a lock.
 #include "kernel/hashtab.h"
 
 #include <atomic>

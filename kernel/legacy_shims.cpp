@@ -1,6 +1,9 @@
 // The older-interface shims: outlets, inlets, objects, clocks and event
 // numbers as plug-ins written against the older interface call them, each
 // passed on to the current call.
+//
+// They keep the event counters every scheduler and queue pass advances (one
+// for the main thread, one shared by the others).
 #include "kernel/legacy_shims.h"
 #include "kernel/systime.h"
 

@@ -2,6 +2,14 @@
 // Iterations leave the lock around each call; nodes that a running iteration
 // may still reach are only marked when removed and freed by the purge that
 // follows the last iteration.
+//
+// Each running iteration keeps a frame (the node it visits, the successor it
+// will step to) linked into the list: a removal takes the element out at once
+// (count, indexes, freeing by the ownership flags), but a node a frame still
+// refers to is only marked. An element visited by another thread's iteration
+// is freed only after that call returns, and elements are always freed after
+// the lock is left, since a free method is a call out. The critical section
+// lives in the list's own block.
 #include "kernel/linklist.h"
 
 #include <cstdarg>

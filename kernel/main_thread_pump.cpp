@@ -1,6 +1,12 @@
 // The main-thread pump. Its lock guards only the request flags and the end
 // times, and is never held while a pass runs; services run on the main
 // thread inside the toolkit's message loop and never nest.
+//
+// It is a JUCE MessageListener serving three requests in a fixed order
+// (queue, redraws, scheduler), each spaced by its interval: a request either
+// posts a toolkit message at once or arms a one-shot wake (platform/timer.h)
+// for the time still to pass. The application makes the pump after
+// runtime_startup.
 #include "kernel/main_thread_pump.h"
 
 #include <cmath>

@@ -1,6 +1,11 @@
 // The message stack: one stack object per thread that asks for it, kept in
 // a table keyed by thread id, with its node and statistics classes. Nothing
 // in this runtime records messages on them, so every stack stays empty.
+//
+// Each stack is reachable through "__MSG_STACK_CURRENT__" and registered in
+// the namespace "stack" under a unique name; a node shows what it records as
+// read-only labelled attributes ("classsym", "messagesym", "arguments",
+// "patchersym", "breakpoint", "senderclasssym") computed by their getters.
 #include "kernel/message_stack.h"
 
 #include <algorithm>

@@ -2,6 +2,12 @@
 // dependency order, and the pass scheduler that hands ready nodes to the
 // workers of a parallel task. Graphs change on the main thread only; a pass
 // scheduler is shared by the workers under its own lock.
+//
+// Order, reachability and neighbour walks use explicit work lists (no
+// recursion, so a chain may be any length); the order is computed in time
+// proportional to nodes and edges, walking upstream from the ends: a node is
+// placed once every node it feeds is placed. A node remembers the graph it
+// was added to, so resizing it keeps that graph's end lists.
 #include "kernel/multigraph.h"
 
 #include <algorithm>

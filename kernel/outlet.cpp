@@ -10,6 +10,15 @@
 // walk can hold it (kernel/connection.cpp). So a connection may be added or
 // removed on any thread while others send through the outlet, and a
 // receiver may disconnect itself, or its neighbours, during its delivery.
+//
+// An outlet is a header-only object of the older class "outlet" holding its
+// connections newest first. outlet_int through a typed outlet is the guard,
+// then per connection one load of `next`, one flag test and one indirect
+// call; untyped outlets take the cached "bang", "int", "float" or "list"
+// entry the same way and look up only when the receiver has none (to report
+// it). A receiver must be disconnected before it is freed (the patcher
+// removes its cords first); inlets disconnect the outlets still connected to
+// them when they are freed.
 #include "kernel/outlet.h"
 
 #include <cstring>

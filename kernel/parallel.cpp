@@ -2,6 +2,8 @@
 // threads are started on first use and kept, each waiting on its slot, so a
 // task can run every frame without creating threads; the caller runs the
 // last worker itself and then waits for the others.
+//
+// The pool is claimed under its lock before any worker is signalled.
 #include "tessel/kernel/parallel.h"
 
 #include <atomic>

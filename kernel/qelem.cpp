@@ -2,6 +2,14 @@
 // and the two passes the main-thread pump runs over them. Both lists are
 // guarded by their own locks, which are never held while an element runs;
 // the pump's lock is taken only after a list lock was left.
+//
+// Elements, deferred calls and scheduled calls tie themselves to their owner:
+// the owner's obex flags 0x10 and 0x20 make freeobject purge its clocks and
+// queued calls (through object/object_services.h), and every call checks the
+// owner against the live-object registry before it calls. With the object
+// layer's hooks installed an element runs inside an event context of kind 3
+// and a clock inside one of kind 4, each naming the owner (a deferred call
+// puts its owner in its own place).
 #include "kernel/qelem.h"
 
 #include <atomic>

@@ -5,6 +5,15 @@
 // the object that overflowed is disabled (all its outlets silent) until the
 // user dismisses the error entry it shows. The send state also announces
 // the thread's list walks for the deferred freeing of connections.
+//
+// The limit (stack_base_limit) lies 64 KB above the stack's base, but never
+// more than 8 MB below its top, since under an unlimited stack size the main
+// thread's reported base lies far below any real stack. The error is shown
+// through an outlet_error_listener and the patcher's obtrusive error;
+// dismissing it frees the listener and enables the patcher. While no overflow
+// is outstanding the guard costs one global read per send and per delivery.
+// Send states are freed when their thread ends (the scheduler-thread end
+// hook, and a thread-local destructor for every other thread).
 #include "kernel/send_guard.h"
 
 #include <mutex>

@@ -21,4 +21,25 @@ t_symbol *findStaticSymbol(const char *name);
 uint32_t symbolHash(const char *name);
 bool isStaticSymbol(const t_symbol *s);
 
+// A name written in the code, as the parameter of interned<"name">().
+template <size_t N>
+struct SymbolName {
+    char text[N];
+    constexpr SymbolName(const char (&s)[N]) {
+        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+// The symbol of a name written in the code, looked up once: for the paths
+// that make every box and cord of a patcher, which would otherwise hash
+// the same names again at each call. Not for names gensym rewrites (those
+// starting with "---").
+template <SymbolName Name>
+t_symbol *interned() {
+    static_assert(!(sizeof(Name.text) > 3 && Name.text[0] == '-' && Name.text[1] == '-' && Name.text[2] == '-'),
+                  "rewritten by gensym");
+    static t_symbol *const s = gensym(Name.text);
+    return s;
+}
+
 } // namespace tessel::kernel

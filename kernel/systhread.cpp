@@ -1,6 +1,11 @@
 // Threads and thread-local state of the kernel: thread creation and joining,
 // priorities, the main-thread, scheduler-thread and audio-thread marks, the
 // per-thread stack limit and thread-local keys.
+//
+// Priorities are halved toward zero on the way to the system's range and
+// doubled on the way back, in integers; only threads of this process are
+// touched (/proc/self/task tells them), any other number is an unknown
+// thread.
 #include <algorithm>
 #include <atomic>
 #include <cmath>

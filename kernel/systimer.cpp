@@ -2,6 +2,10 @@
 // tick that computes the scheduler time, looks at the head of the global
 // clock list and wakes the main-thread pump when a clock is due (or, with
 // overdrive on, runs the scheduler pass on its own thread).
+//
+// The tick is a periodic 1 ms thread on the monotonic clock
+// (platform/timer.h: absolute-deadline sleeps, real-time scheduling when the
+// system grants it).
 #include "tessel/kernel/systimer.h"
 
 #include <atomic>

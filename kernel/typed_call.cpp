@@ -2,6 +2,13 @@
 // function. Each supported mix of doubles and 64-bit words is its own call
 // through a function pointer of exactly that type, so the platform's calling
 // convention places every argument where the method expects it.
+//
+// typedmess resolves a selector (class message list, typed wrapper for a
+// direct-call method, attribute selectors, "obj:" references, "anything") and
+// coerces the atoms against the entry's declared types into a stack buffer;
+// the path takes no lock and allocates nothing. The object maker (bound to
+// "#N") is the receiver of constructors; its results go to the calling
+// thread's newest-object slot.
 #include "kernel/typed_call.h"
 
 #include <cstdint>

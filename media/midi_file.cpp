@@ -3,6 +3,8 @@
 // to Standard MIDI Files with the toolkit's MIDI file classes, and filled
 // one byte at a time by a recorder. Files pass through the path layer as
 // bytes; the toolkit only parses and builds them in memory.
+//
+// seq and follow keep their events in one, found by class name "jmidifile".
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstring>

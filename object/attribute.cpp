@@ -3,6 +3,16 @@
 // attribute itself under its lock, or per thread; the default getters and
 // setters that convert between atoms and stored elements; the filtered
 // getter and setter; the value as text and as a list of dollar arguments.
+//
+// There are four classes (attr_offset, attr_offset_array, attribute,
+// attribute_threadspecific) with a common record; their messages are direct
+// calls, and the object interface reads the record of the kernel's own
+// classes directly instead of sending "getmethod". Filters (attr_filter_clip,
+// attr_filter_proc) are objects the attribute owns. object_attr_get looks in
+// the object's own table, the class table, then the class's attr_get method,
+// cached in the class record like attr_getnames and attr_gettarget; typed
+// dispatch answers attribute selectors with object_attr_getdump and
+// object_attr_setvalueof.
 #include "object/attribute.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/obex.h"
 #include "object/object_services.h"
 #include "object/patcher_place.h"
 #include "tessel/kernel/atom.h"
@@ -73,9 +74,8 @@ method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
 }
 
 t_hashtab *instanceTable(t_object *x) {
-    void *t = nullptr;
-    object_obex_lookup(x, syms().attributes, &t);
-    return t && isLiveObject(t) ? static_cast<t_hashtab *>(t) : nullptr;
+    t_object *t = obexAttributeTable(x);
+    return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr;
 }
 
 t_object *lookupIn(t_hashtab *t, t_symbol *name) {

@@ -2,6 +2,14 @@
 // loaded (or kernel class being built), filled by the older declaration
 // calls and turned into a class record with its message list, namespace
 // entry and aliases when the declaring code returns.
+//
+// A loader pushes a record around a plug-in's entry point (the test plug-in
+// host does the same, tests/plugin/plugin_test.cpp); setup and addmess fill
+// it; class_build_end makes the message list (entry 0 the class, no 'obex'
+// marker) and the aliases (the file name without its plug-in suffix, or names
+// from the file-name table) and stores the handle (the list's address) for
+// newobject. Box classes registered with class_register while a record is
+// pending take its file name and folder ("filevolume").
 #include "object/class_build.h"
 
 #include <cstdarg>

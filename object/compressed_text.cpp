@@ -2,6 +2,8 @@
 // streams, in its base-64 text form, headless or between marker lines.
 // Decompression checks the stream's own header and Adler-32 trailer, so a
 // damaged or cut text is refused instead of yielding part of its bytes.
+//
+// The toolkit's streams run over the system zlib; output is capped at 256 MB.
 #include "object/compressed_text.h"
 
 #include <juce_core/juce_core.h>

@@ -3,6 +3,13 @@
 // embedded contents and reading a file argument), the name attribute that
 // moves the object's registration count between dictionaries, the free
 // method, and the change notification that reaches every object of a name.
+//
+// The dict box and dictwrap share one record (dict_values.cpp,
+// dict_class.cpp, dictwrap_class.cpp); each holds one count of its name's
+// dictionary, and every change is announced ("modified") to all objects of
+// the name, which mark their patcher dirty when they embed their contents.
+// Their editor is "jed" (dataview/text_editor.cpp); YAML files go through
+// runtime/yaml_bridge.cpp.
 #include "object/dict_object.h"
 
 #include <algorithm>

@@ -2,6 +2,20 @@
 // removal, iteration and the two classes. Every operation holds the
 // dictionary's operation lock for its own few steps only (never while a
 // callback or a free method runs); read-only dictionaries take no lock.
+//
+// Entries are a doubly linked list in key order, with an open-addressing
+// index from key to entry once there are more than sixteen (smaller ones walk
+// the list); an entry a store makes is an object of the header-only class
+// "dictionary_entry" in a block of its own. A removal during an iteration
+// only marks the entry, which stays linked until the last iteration ends, so
+// dictionary_funall calls out without the lock and its callback may store or
+// delete. The entry table (dictionaryEntryTable, made on first request) is
+// the sender attached objects hear "hashtab_entry_new" from after every store
+// (unless the table or entry carries COLLFLAG_NONOTIFY) and
+// "hashtab_entry_free" from after a removal. Read-only dictionaries (those
+// the JSON reader makes, class prototypes) lock only to turn a compact value
+// into its object, or a string into a symbol, so threads asking at once make
+// it once. The transaction lock is a critical section made on first use.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -105,10 +119,11 @@ void entryDestroy(t_dictionary_entry *e) {
     e->value.a_w.w_long = 0;
 }
 
-// The end of an entry. One in its dictionary's block leaves its memory to
-// the block, and leaves the registry if a caller made it a live object.
+// The end of an entry. One that a caller was handed as a live object goes
+// as objects go; any other is let go by hand: one in its dictionary's block
+// leaves its memory to the block, one in a block of its own frees it.
 void releaseEntry(t_dictionary_entry *e) {
-    if (!e->inDictionary) {
+    if (!e->inDictionary && e->registered) {
         freeobject(reinterpret_cast<t_object *>(e));
         return;
     }
@@ -118,6 +133,7 @@ void releaseEntry(t_dictionary_entry *e) {
         unregisterLiveObject(e);
         e->registered = 0;
     }
+    if (!e->inDictionary) sysmem_freeptr(e);
 }
 
 void freeIndex(t_dictionary *d) {
@@ -149,16 +165,23 @@ void dictionaryDestroy(t_dictionary *d) {
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
 }
 
+// An entry in a block of its own. It becomes a live object of the entry
+// class only when a caller is handed one (dictionary_funall), as the
+// entries of a built dictionary do: the stores of a patcher load make
+// hundreds of thousands of entries that no caller ever sees as objects.
 t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
     if (!entryClass) dictionary_initclass();
-    auto *e = static_cast<t_dictionary_entry *>(object_alloc(entryClass));
+    // The kernel allocator's blocks are 16-byte aligned, as entries are.
+    auto *e = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(sizeof(t_dictionary_entry)));
     if (!e) return nullptr;
+    e->ob.o_messlist = nullptr;
+    e->ob.o_magic = 0;
     e->key = key;
     e->value = *value;
     e->flags = flags;
     e->removed = 0;
     e->inDictionary = 0;
-    e->registered = 1;
+    e->registered = 0;
     e->unused = 0;
     e->prev = e->next = nullptr;
     return e;

@@ -3,6 +3,9 @@
 // order without holding its lock, so new keys land in the destination in
 // the source's order; owned objects (nested dictionaries, atom arrays,
 // strings) are cloned, values the source only refers to stay references.
+//
+// A key the destination has keeps its place; a value that cannot be cloned
+// leaves a null object and one debugger line.
 #include "tessel/object/dictionary_clone.h"
 
 #include "kernel/posting.h"

@@ -1,5 +1,27 @@
 // Inside view of dictionaries: the records, the common store, and the calls
 // the JSON reader and writer and the byte-block code build on.
+//
+// A dictionary the JSON reader builds is one block: the dictionary, its
+// entries side by side and its index. Its values may be compact
+// (kCompactString, kCompactArray): the text of a string and the atoms of an
+// array kept in the read's region in place of the object, made only when a
+// caller asks for the value as an object (dictionary_getatom, getobject,
+// getatomarray, dictionary_funall, getatoms_ext without conversion for a
+// string among the atoms) and then kept in the compact value's place; every
+// other call answers from the compact form. The block's entries become live
+// objects only when dictionary_funall hands them out. The reader collects
+// each object's pairs on its stack and builds the dictionary at the closing
+// brace (dictionaryFromPairs); a repeated key keeps its first place and takes
+// the last value. Only the outermost dictionary is built so; each nested one
+// is a record (kCompactDictionary: keys and values side by side, 24 bytes an
+// entry) carved from the region. Asked for as an object (getdictionary,
+// getatom, getatoms, dictionary_funall, key paths) a record becomes a
+// dictionary in a block of its own, kept in its place and holding a reference
+// to the region, so it may outlive its parent; the records inside it follow
+// one after another. A dictionary whose values include an object (an array of
+// arrays) is built at once. Keeping a nested dictionary past its parent keeps
+// the whole region; "deserializeblob" moves the parsed values into the
+// receiving dictionary's entries.
 #pragma once
 
 #include <atomic>
@@ -16,11 +38,11 @@ struct Region;
 
 // One entry. Entries form the key order as a doubly linked list. A removed
 // entry stays linked (marked) while an iteration walks the dictionary, and
-// is freed when the last one ends. An entry a store makes is an object of
-// class "dictionary_entry" from the start (its own block); the entries of a
-// dictionary the JSON reader builds lie in the dictionary's own block and
-// become live objects of the class only when a caller is handed one
-// (dictionary_funall): until then their header is not even written.
+// is freed when the last one ends. An entry a store makes lies in a block
+// of its own; the entries of a dictionary the JSON reader builds lie in the
+// dictionary's own block. Either becomes a live object of class
+// "dictionary_entry" only when a caller is handed one (dictionary_funall):
+// until then its header is not even written.
 // Entries are 16-byte aligned, as the live-object registry needs. Their
 // class is header-only: an entry's object header is the message list and
 // the magic word, nothing more.
@@ -35,7 +57,7 @@ struct alignas(16) _dictionary_entry {
     int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned
     uint8_t removed;
     uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
-    uint8_t registered;   // a live object (always, for an entry in its own block)
+    uint8_t registered;   // made a live object for a caller
     uint8_t unused;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;

@@ -2,6 +2,13 @@
 // that retain, release, and the symbols that stand for object atoms when
 // atoms leave an object (a dictionary's reference "obj:dictionary:name",
 // placeholders for what cannot be named).
+//
+// Every user of a name holds one registration count, taken by registering the
+// name again or by dictobj_findregistered_retain (find and retain under one
+// hold of the global lock) and given back with freeobject. A dictionary
+// leaving an outlet goes as "dictionary" and its name; an unnamed one is
+// registered under a unique name first and stays registered while its owner
+// keeps it.
 #include "object/dictobj_internal.h"
 
 #include <string>

@@ -6,6 +6,15 @@
 
 namespace tessel::object {
 
+// The runtime's own kinds past the public ones (reported as "class_other").
+// A patcher whose file lies in an open container is being read: file lookup
+// looks in that container first.
+constexpr int32_t kContainerPatcherReadContext = 10;
+// A transport runs one of its tasks: reads of its ticks give the task's time.
+constexpr int32_t kTransportTaskContext = 11;
+// A box's help is being opened.
+constexpr int32_t kBoxHelpContext = 12;
+
 // Installs the freeing hook and registers the "eventreporter" box class.
 void eventContextInit();
 void eventReporterInit();

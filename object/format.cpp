@@ -3,6 +3,10 @@
 // atoms from (an object's value, an attribute's value, a binbuf). Every
 // source is gathered as its own allocated block and copied into the room
 // left, so no source can write past the array it fills.
+//
+// The internal array holds 2,048 atoms; the typed call families
+// (object/typed_call_family.cpp) make their atoms this way and free them
+// after the call.
 #include "object/format.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // Each delivery records the proxy's inlet number in the owner's field and
 // in this thread's slots, delivers to the owner, and restores both, so
 // nested deliveries on one thread each see their own inlet.
+//
+// Nothing of the proxy is read after the owner's method returns: the owner
+// may free it.
 #include "tessel/object/inlet_proxy.h"
 
 #include <atomic>

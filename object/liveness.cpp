@@ -1,37 +1,22 @@
-// The registry of live objects: one bit per 16-byte granule of the address
-// space, in a three-level radix tree (root -> 16 GiB regions -> 1 MiB leaves
-// of 8 KiB bitmaps). Queries take no lock and write nothing, so dispatch can
-// ask on every message; setting and clearing a bit is one atomic operation.
-// Nodes are made on first use and never freed, so a reader can never find
-// a node released under it; their memory is bounded by the address range
-// objects have occupied (1/128 of it).
+// The registry of live objects (see liveness.h for its shape): setting and
+// clearing a bit is one atomic operation; queries are inline in the header.
+// Nodes are made on first use and never freed; their memory is bounded by
+// the address range objects have occupied (1/128 of it).
 #include "object/liveness.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
-#include "tessel/kernel/types.h"
-
 namespace tessel::object {
+
+namespace registry_detail {
+std::atomic<Mid *> root[size_t(1) << kRootBits];
+} // namespace registry_detail
 
 namespace {
 
-constexpr unsigned kGranuleBits = 4;  // objects come from the kernel allocator, 16-byte aligned
-constexpr unsigned kLeafBits = 16;    // granules per leaf: 65,536 bits = 8 KiB
-constexpr unsigned kMidBits = 14;     // leaves per region
-constexpr unsigned kRootBits = 14;    // regions
-constexpr unsigned kAddressBits = kGranuleBits + kLeafBits + kMidBits + kRootBits; // 48
-constexpr size_t kLeafWords = (size_t(1) << kLeafBits) / 64;
-
-struct Leaf {
-    std::atomic<uint64_t> words[kLeafWords];
-};
-struct Mid {
-    std::atomic<Leaf *> leaves[size_t(1) << kMidBits];
-};
-
-std::atomic<Mid *> root[size_t(1) << kRootBits];
+using namespace registry_detail;
 
 struct Position {
     size_t rootIndex, midIndex, word;
@@ -40,8 +25,7 @@ struct Position {
 
 bool positionOf(const void *p, Position *out) {
     auto a = reinterpret_cast<uintptr_t>(p);
-    if (a == 0 || (a & ((uintptr_t(1) << kGranuleBits) - 1)) != 0) return false;
-    if ((uint64_t(a) >> kAddressBits) != 0) return false;
+    if (impossibleAddress(a)) return false;
     uint64_t granule = uint64_t(a) >> kGranuleBits;
     uint64_t inLeaf = granule & ((uint64_t(1) << kLeafBits) - 1);
     out->word = size_t(inLeaf / 64);
@@ -104,22 +88,6 @@ void unregisterLiveObject(const void *p) {
     // allocator orders that free before any reuse of the address, so a later
     // registration of the same address always lands after this clear.
     w->fetch_and(~pos.bit, std::memory_order_release);
-}
-
-bool isRegisteredObject(const void *p) {
-    Position pos;
-    if (!positionOf(p, &pos)) return false;
-    std::atomic<uint64_t> *w = wordFor(pos, false);
-    return w && (w->load(std::memory_order_acquire) & pos.bit) != 0;
-}
-
-bool isLiveObject(const void *p) {
-    if (!isRegisteredObject(p)) return false;
-    // Registered memory is allocated memory: reading the header is safe. A
-    // thread freeing the object at this very moment races with its user
-    // anyway; the magic check catches an object between teardown and release.
-    auto *x = static_cast<const t_object *>(p);
-    return x->o_messlist && x->o_magic == OBJECT_MAGIC;
 }
 
 } // namespace tessel::object

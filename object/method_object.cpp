@@ -3,6 +3,14 @@
 // found by hash. The class's "methods" extra holds one per selector, frozen
 // into its method table at registration; objects of classes with per-object
 // methods hold their own in their obex.
+//
+// Every class_addmethod makes one (kept in the class extra "methods",
+// object/class_extras.cpp, object/sticky.cpp), so a message carries
+// attributes such as "derived", "overridden" or the sticky category
+// "sticky_method". Registration adds method objects for entries not declared
+// through class_addmethod ("classname"), so a class with more than 20 entries
+// answers every lookup by hash. Classes declared before this class exists
+// (the collections) keep their list only.
 #include "object/method_object.h"
 
 #include <cstdarg>

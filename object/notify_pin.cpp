@@ -1,11 +1,15 @@
 // The pin table is small and short-lived: it holds only the objects being
 // notified right now. It has its own lock so that a notifier can unpin
 // while the freeing thread holds the global lock.
+//
+// freeobject on another thread marks the object as retiring, so no new pin is
+// given, and waits for the pins other threads hold; it never waits for its
+// own thread's pins (a listener freeing itself) nor while it holds the global
+// lock, which a listener may need.
 #include "object/notify_pin.h"
 
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/thread_state.h"
@@ -13,7 +17,12 @@
 namespace tessel::object {
 namespace {
 
+// An object being notified or freed right now. The table holds only those,
+// a handful at a time (nested frees, concurrent notifiers), so it is a flat
+// list searched from its newest end, where freeobject's own mark usually
+// is: marking and dropping an object costs no allocation.
 struct PinState {
+    const void *object = nullptr;
     int pins = 0;
     bool retiring = false;
 };
@@ -23,9 +32,34 @@ std::mutex &pinLock() {
     return m;
 }
 
-std::unordered_map<const void *, PinState> &pinTable() {
-    static auto *t = new std::unordered_map<const void *, PinState>;
+std::vector<PinState> &pinTable() {
+    static auto *t = [] {
+        auto *v = new std::vector<PinState>;
+        v->reserve(64);
+        return v;
+    }();
     return *t;
+}
+
+// Under the pin lock: the state of x, or null.
+PinState *findPin(const void *x) {
+    std::vector<PinState> &t = pinTable();
+    for (size_t i = t.size(); i-- > 0;)
+        if (t[i].object == x) return &t[i];
+    return nullptr;
+}
+
+// Under the pin lock: the state of x, made when missing.
+PinState &pinOf(const void *x) {
+    if (PinState *st = findPin(x)) return *st;
+    pinTable().push_back(PinState{x, 0, false});
+    return pinTable().back();
+}
+
+// Under the pin lock.
+void dropPin(PinState *st) {
+    std::vector<PinState> &t = pinTable();
+    t.erase(t.begin() + (st - t.data()));
 }
 
 // The pins this thread holds, so it never waits for itself.
@@ -42,7 +76,7 @@ int pinsHeldHereOn(const void *x) {
 bool pinForNotify(const void *x) {
     {
         std::lock_guard<std::mutex> g(pinLock());
-        PinState &st = pinTable()[x];
+        PinState &st = pinOf(x);
         if (st.retiring) return false;
         ++st.pins;
     }
@@ -57,9 +91,9 @@ void unpinForNotify(const void *x) {
             break;
         }
     std::lock_guard<std::mutex> g(pinLock());
-    auto it = pinTable().find(x);
-    if (it == pinTable().end()) return;
-    if (--it->second.pins <= 0 && !it->second.retiring) pinTable().erase(it);
+    PinState *st = findPin(x);
+    if (!st) return;
+    if (--st->pins <= 0 && !st->retiring) dropPin(st);
 }
 
 void retireNotifyPins(const void *x) {
@@ -69,21 +103,21 @@ void retireNotifyPins(const void *x) {
     const bool mayWait = !kernel::globalLock().heldByCurrentThread();
     {
         std::lock_guard<std::mutex> g(pinLock());
-        PinState &st = pinTable()[x];
+        PinState &st = pinOf(x);
         st.retiring = true;
         if (!mayWait || st.pins <= mine) return;
     }
     for (;;) {
         std::this_thread::yield();
         std::lock_guard<std::mutex> g(pinLock());
-        auto it = pinTable().find(x);
-        if (it == pinTable().end() || it->second.pins <= mine) return;
+        PinState *st = findPin(x);
+        if (!st || st->pins <= mine) return;
     }
 }
 
 void forgetNotifyPins(const void *x) {
     std::lock_guard<std::mutex> g(pinLock());
-    pinTable().erase(x);
+    if (PinState *st = findPin(x)) dropPin(st);
 }
 
 } // namespace tessel::object

@@ -138,6 +138,15 @@ t_hashtab *categoryTable(t_object *x, t_symbol *category, bool create) {
 
 namespace tessel::object {
 
+t_object *obexAttributeTable(t_object *x) {
+    t_obex *o = find(x);
+    if (!o) return nullptr;
+    if (t_obex_record *r = recordOf(o)) return r->attributes;
+    t_object *v = nullptr;
+    hashtab_lookup(tableOf(o), keys().attributes, &v);
+    return v;
+}
+
 void obexTeardown(t_object *x) {
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;

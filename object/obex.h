@@ -29,6 +29,11 @@ t_obex **inletObexSlot(void *inlet);
 // "methods" table), or null.
 t_messlist *objectOwnMethodEntryFromObex(t_object *x, t_symbol *s);
 
+// The object's table of instance attributes (its obex "attributes"), or
+// null: what object_obex_lookup gives for that key, read from the record
+// directly, since every attribute lookup asks it.
+t_object *obexAttributeTable(t_object *x);
+
 // Frees the object's obex (after its class's free functions ran).
 void obexTeardown(t_object *x);
 // Sets record flags (made with the obex when the object has none yet).

@@ -1,6 +1,17 @@
 // Objects: allocation for a class, creation by class name, calls by selector
 // with word arguments or typed atoms, direct-call lookups, value access,
 // clones, and teardown in its fixed order.
+//
+// Every object starts with t_object: a pointer to entry 1 of its class's
+// message list (entry 0 holds the class and the 'obex' marker) and the magic
+// word. object_alloc records the address in the registry of live objects
+// (object/liveness.cpp); freeobject runs the free functions along the
+// superclass chain, the purges, obex, outlets and inlets, and removes the
+// address before the memory goes. "Is this a live object" is always that
+// registry plus the magic word; no code reads memory to find out whether it
+// was freed. An address freed and reused by a new object is live again:
+// holders of pointers to freed objects are protected by the purges at free
+// time, not by the registry.
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -291,7 +302,8 @@ void freeobject(t_object *x) {
         }
     }
 
-    object_notify(x, gensym("willfree"), nullptr);
+    static t_symbol *const sWillfree = gensym("willfree");
+    object_notify(x, sWillfree, nullptr);
     // Another thread may be inside this object's notify method.
     tessel::object::retireNotifyPins(x);
 

@@ -2,6 +2,10 @@
 // class extra "prototype"), filled at registration from every attribute
 // that has a "default" or "defaultname", and the copies of it that objects
 // made from dictionaries start from.
+//
+// Box dictionaries get the defaults they lack from here, overridden by the
+// object-defaults object of the patcher being built and replaced by
+// "legacydefault" values for patchers saved with the older interface.
 #include "object/prototype.h"
 
 #include "kernel/memory.h"

@@ -3,6 +3,16 @@
 // lifetime (a name held twice counts twice), finding by name, by single name
 // and by pointer, and retain counts. Changes happen under the global lock;
 // notifications and frees that a change causes run after it is left.
+//
+// A registration that ends is taken out of every table under the lock first,
+// then told "free" and freed. A clash with an object of another class returns
+// null and leaves the object to its caller; one with the same class hands
+// back the registered object and frees the one given. PostsAfterLock carries
+// error texts out of the lock too, since error subscribers are called out to.
+// Each client keeps the list of servers it is attached to in its obex record,
+// so freeing a client takes it out of every clients table; a client that
+// cannot hold an obex is not attached. The obex record's registry fields are
+// read without the lock by notification, so they are atomics.
 #include "object/registry.h"
 
 #include <cstdarg>

@@ -4,6 +4,10 @@
 // implementation follow the per-thread class stack of the object; a
 // subclass constructor lets its superclass's constructor allocate the
 // subclass instance.
+//
+// object_super_method moves the thread-specific attribute "class_stack" one
+// class up for the call; a free function a subclass took from its superclass
+// runs once.
 #include <cstdarg>
 #include <cstring>
 

@@ -5,6 +5,9 @@
 // function runs when the last copy is released. No lock is held while a
 // receiver, a sender's "handlesend" or a done function runs: senders take a
 // reference to each peer under the read lock and deliver after leaving it.
+//
+// The last reference takes a peer out of the list under the write lock,
+// checking membership before it reads the peer.
 #include "object/through.h"
 
 #include <algorithm>

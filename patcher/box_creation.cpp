@@ -4,6 +4,14 @@
 // dictionary; and removing and replacing boxes, making cords and views.
 // Every creation runs inside the creation context: "#P" bound to the
 // patcher (restored afterwards, also on failure).
+//
+// While a file is read, the patcher's folder is the whole default list (put
+// back afterwards). An object box sends its text to the class factory of the
+// patcher's namespace (for "box" the object maker bound to "#N"), which makes
+// a registered class's object or, for a name no class answers, loads the
+// plug-in or the abstraction of that name (the loading container first). A
+// cord connects outlet to inlet and re-sorts that outlet's connections right
+// to left, or stays pending until its box appears.
 #include <string>
 
 #include "box/box_internal.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "object/event_context.h"
 #include "object/liveness.h"
 #include "patcher/upper_services.h"
 #include "tessel/files/nametable.h"
@@ -58,7 +59,7 @@ void classname_openquery(const char *classname) {
 
 void jbox_help(t_object *box) {
     if (!box || !isLiveObject(box)) return;
-    eventcontext_begin(12, 0, 0, box);
+    eventcontext_begin(tessel::object::kBoxHelpContext, EVENTCONTEXT_VARIANT_NONE, 0, box);
     t_symbol *name = object_classname(box);
     if (name && *name->s_name) classname_openhelp(name->s_name);
     eventcontext_end();

@@ -2,6 +2,13 @@
 // actions it offers (a chain of role tests picks one table of rows), whether
 // a locked patcher would take the drag, the view's drag highlight, and the
 // drop, which runs the chosen action's handler.
+//
+// A locked patcher offers only the module rows, a patcher of another class
+// namespace a short chain; "couldacceptdrag" asks the same of a locked
+// patcher without adding rows; "dragdrop" keeps the drag under
+// "###dropitem###" while the handler (patcher/drop.cpp) runs. The drag is a
+// DragRecord (patcher/drag_record.h); plug-ins reach it as the opaque t_jdrag
+// of include/tessel/editing/drag.h.
 #include <cstdint>
 #include <cstring>
 #include <vector>

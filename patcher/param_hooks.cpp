@@ -2,6 +2,14 @@
 // and their defaults), the snapshot list of a top-level patcher (what a
 // snapshot of the patcher holds and how one is applied back), and the
 // attribute definer, which gives the patcher its fixed "latency" attribute.
+//
+// Every patcher gets "latency" (always 0) unless a host object stored as
+// "##attributedefiner##" defines its attributes; a top-level patcher gets the
+// per-object snapshot methods, whose payload is the parameter hub's value
+// dictionary (params/param_hub.cpp finds or makes the hub under
+// "_parameter_hub") plus child payloads addressed by box-id paths. A
+// parameter changed by hand ("param_valuechanged" with 1) invalidates the
+// current snapshot.
 #include "patcher/param_hooks.h"
 
 #include "patcher/patcher_internal.h"

@@ -3,6 +3,12 @@
 // dictionary or the numbers of the older text form, showing, the end of
 // the build), the defaults, the redraw element, and destruction (close
 // pass, views told, cords, then boxes one at a time, then the rest).
+//
+// A patcher frees its cords before its boxes and then reclaims the kernel's
+// retired connection records that no sender still reads, so a freed patcher
+// leaves none of them behind. Local styles are read into the style table
+// (patcher/style_table.cpp) before the boxes; the dependency list is the
+// projects layer's (projects/dependency_list.cpp).
 #include <cstdio>
 #include <cstring>
 

@@ -3,6 +3,9 @@
 // host, kept under "##plugdevice##" by the patcher's parameter hub holder,
 // whose class name tells the host. The host program itself is not part of
 // this system; only those class names are read here.
+//
+// A patcher with a project and the "##atsd##" marker is a device and saves as
+// one.
 #include "patcher/patcher_kinds.h"
 
 #include "patcher/patcher_internal.h"

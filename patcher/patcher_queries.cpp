@@ -4,6 +4,9 @@
 // border and offset, the pvar list, toolbar items, its view for a box,
 // copying another patcher's contents; and the direct queries by patcher
 // id, by the message stack, and of box-view colours, styles and defaults.
+//
+// Messages that need a view wait as invocations (editing/invocation.cpp) in
+// the patcher's pending list until it is shown.
 #include "patcher/patcher_queries.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 
 #include "files/patcher_load_state.h"
 #include "files/path_table.h"
+#include "object/event_context.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
@@ -223,7 +224,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (!x || !dict) return KERNEL_ERR_NONE;
     t_symbol *sPD = gensym("#PD");
     void *previousPD = sPD->s_thing;
-    bool loadingContext = x->vol > 0 && eventcontext_begin(10, 0, 0, po);
+    bool loadingContext = x->vol > 0 && eventcontext_begin(tessel::object::kContainerPatcherReadContext, EVENTCONTEXT_VARIANT_NONE, 0, po);
     bool madeIdmap = !x->idmap;
     if (madeIdmap) x->idmap = dictionary_new();
     t_dictionary *d = innerPatcherDictionary(dict);

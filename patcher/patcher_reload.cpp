@@ -4,6 +4,14 @@
 // reloads itself through its box. Clients that join while the manager is
 // notifying wait for the next change, so a reload that makes new patchers
 // of the same file does not notify them at once.
+//
+// The files layer turns a burst of changes into one "filechanged" a second
+// after the last; the patcher hands it to its box ("pupdate": the box reads
+// the file again with the patcher's folder as the whole default list, put
+// back afterwards). A patcher saving its own file pauses the watch for the
+// write and then notifies only the other clients. "updatepathids" finds each
+// file of a patcher tree again and defers one "filechanged" to a patcher
+// whose file moved.
 #include "patcher/patcher_reload.h"
 
 #include <algorithm>

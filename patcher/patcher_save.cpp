@@ -3,6 +3,10 @@
 // staged beside the file and renamed over it, so the file is either the old
 // one or the whole new one. Only a save that reached the disk moves the
 // patcher to the file and clears its dirty state.
+//
+// "write", "writeas" and jpatcher_saveto write the writer's form, explicit
+// dependencies included (patcher/dependencies.cpp), through
+// platform::fileReplace*.
 #include "tessel/patcher/save.h"
 
 #include <cstdint>

@@ -3,6 +3,11 @@
 // errors (listed in the nearest patcher whose window can show them, posted
 // as console errors when none can), the removal of the cords of an outlet or
 // inlet, and the order of tabs.
+//
+// Obtrusive errors go to the nearest patcher, itself or above, that has a
+// visible framed view, as dictionaries in its errorlist; without such a view
+// they are posted on the console (an entry whose owner waits for its
+// dismissal stays listed in the patcher itself).
 #include "patcher/patcher_services.h"
 
 #include "object/patcher_place.h"

@@ -3,6 +3,11 @@
 // list) and every cord (in file order: the oldest first, so a patcher read
 // and written again is the same file), each wrapped as {"box": ...} or
 // {"patchline": ...}; and the partial writers of chosen boxes and cords.
+//
+// The box list runs newest first and the writer walks boxes and cords from
+// tail to head; each box writes the keys it was read with, in their order,
+// with the current values of the keys it keeps itself. A box id is found
+// through the patcher's id index, which holds every box.
 #include <set>
 #include <string>
 #include <vector>

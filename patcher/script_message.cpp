@@ -2,6 +2,13 @@
 // named, connected, moved, hidden, replaced and deleted by a running patch.
 // Every command checks the exact types of its first arguments and does
 // nothing when they differ; only the refusals users must see are posted.
+//
+// It ends in the operations the patcher's own messages use: "connect" by box
+// index or object (arrangement_messages.cpp), the z-order, move, size and
+// scale messages, and the box layer's single-box questions
+// (box/box_queries.cpp). Resolvers (resolve.cpp) walk colon-separated paths
+// through subpatchers, "parent", global names and name.N instances; a name or
+// component longer than the format's buffers finds nothing.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -2,6 +2,11 @@
 // batches that postpone cord updates while boxes move, dismissing obtrusive
 // errors and following their links, the patcher's context-menu entries,
 // and the text search over boxes and subpatchers.
+//
+// When a box moves, the notification handler runs the cord follow-up
+// (numbers, the destination outlet's order, straightened ends,
+// "linechanged"), or, inside a cord-update batch, marks the box with the
+// batch's bit and leaves the follow-up to the batch's end.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

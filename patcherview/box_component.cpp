@@ -2,6 +2,14 @@
 // margin, the paint around the object's own (background layer, border,
 // inlets and outlets, selection outline, editing marks), the lock and
 // presentation changes, the contained component and the progress bar.
+//
+// The object's own paint is the box's "paint" by name through a drawing
+// context over the paint's Graphics; what the component reads of the box goes
+// through patcherview/box_access.h, and each mouse event on the box first
+// asks the canvas (canvas_box_mouse.cpp).
+//
+// A whole box is drawn from a picture of its own (uikit/item_image_cache.h)
+// that survives the translations a move is shown with.
 #include "patcherview/box_component.h"
 
 #include <algorithm>
@@ -119,13 +127,7 @@ public:
     void mouseExit(const juce::MouseEvent &) override { tell("boxmouseleave"); }
 
 private:
-    void tell(const char *selector) {
-        // The patcher's box listeners, in list order, each told (box, view).
-        t_jpatcher *p = patcher::asPatcher(owner_.canvas().patcher());
-        if (!p || !p->boxlisteners) return;
-        for (t_object *listener : patcher::listElements(p->boxlisteners))
-            object_method(listener, gensym(selector), owner_.box(), owner_.view());
-    }
+    void tell(const char *selector) { owner_.tellBoxMouseClients(selector); }
     BoxComponent &owner_;
 };
 
@@ -150,6 +152,14 @@ private:
     }
     BoxComponent &owner_;
 };
+
+void BoxComponent::tellBoxMouseClients(const char *selector) {
+    // The patcher's box listeners, in list order, each told (box, view).
+    t_jpatcher *p = patcher::asPatcher(canvas_.patcher());
+    if (!p || !p->boxlisteners) return;
+    for (t_object *listener : patcher::listElements(p->boxlisteners))
+        object_method(listener, gensym(selector), box_, view());
+}
 
 BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
     : SelectableComponent(&canvas.zoom()), editing::DragRecipient(this), canvas_(canvas), box_(box) {

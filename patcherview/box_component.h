@@ -89,6 +89,11 @@ public:
     void getMouseEventInfo(const juce::MouseEvent &e, t_pt &point, long &modifiers) const;
     bool leftEdgeStripContains(const juce::MouseEvent &e) const;
     void updateClue();
+    // The pointer left the box: its clue goes from the clue window.
+    void clearClue();
+    // Tells the patcher's box-mouse clients (each with the box and the
+    // view) that the pointer entered, moved over or left the box.
+    void tellBoxMouseClients(const char *selector);
 
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;

@@ -87,10 +87,14 @@ void BoxComponent::mouseEnter(const juce::MouseEvent &e) {
     if (canvas_.boxMouseEnter(e, *this)) sendMouseToObject(e, gensym("mouseenter"));
 }
 
-void BoxComponent::mouseExit(const juce::MouseEvent &e) {
-    uikit::EventContextScope context(uikit::kMouseEvent, this);
+void BoxComponent::clearClue() {
     clueShown_ = false;
     jclue_settext(-1, "", "");
+}
+
+void BoxComponent::mouseExit(const juce::MouseEvent &e) {
+    uikit::EventContextScope context(uikit::kMouseEvent, this);
+    clearClue();
     if (canvas_.boxMouseExit(e, *this)) sendMouseToObject(e, gensym("mouseleave"));
 }
 

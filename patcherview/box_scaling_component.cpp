@@ -1,6 +1,13 @@
 // The scaling tool's handles, its gesture and what it does to the boxes:
 // each box keeps its place relative to the frame's edges, so that doubling
 // the frame's width doubles the boxes' distances from its left edge.
+//
+// A rubber band drawn with Ctrl toggles it: a frame with nine handles over
+// the boxes selected when it was made; edge and corner handles scale the
+// boxes' places (and their sizes unless Ctrl is held) and the corner points
+// of their cords (through jpatchercontroller_setattrforobjects), the frame
+// moves them, each gesture one "Scale" transaction, with a bubble reading out
+// the move or size in percent.
 #include "patcherview/box_scaling_component.h"
 
 #include <algorithm>

@@ -5,6 +5,13 @@
 // cords go ("movelines"); with Alt they stay and the new ones are copies
 // ("dupconnection"). The whole drag is one step of the editing controller;
 // landing where it began leaves no step at all.
+//
+// A handle (patchline_handle_component.cpp) sits a little inside each end of
+// a selected cord on the editing-aid layer; the handles are made again from
+// the cord selection through a queue element. The old cords are removed at
+// the first step and the new made on the release; released on nothing, moved
+// cords stay removed ("removeline"). A locked view with "lockededit" shows
+// the cord deleter over the hovered cord.
 #include <algorithm>
 #include <cmath>
 

@@ -6,6 +6,13 @@
 // the editing-aid layer; it becomes a cord of the patcher only when it
 // connects. Presses on a cord select it, remove a bend (Ctrl) or drag the
 // segment between two bends.
+//
+// The target is the nearest reachable inlet or outlet around the pointer
+// among the boxes ahead of the pointer's last ten positions (a wedge of about
+// 168 degrees). Shift at the release connects and starts the next cord from
+// the same outlet; a cord let go glides back (125 ms, 2 s with Shift); with
+// "segpatchcords" (inverted by Shift at the press) each press bends the cord
+// until one lands on a target.
 #include <algorithm>
 #include <cmath>
 #include <vector>

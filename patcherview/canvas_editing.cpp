@@ -3,6 +3,11 @@
 // (duplicate, clear, cut, copy, paste) and making a new object box at a
 // point. Every change goes through the patcher's editing
 // controller, one transaction per gesture, so that one gesture is one step.
+//
+// A quick double click on the background makes an object box at the point
+// (snapped with "gridsnap") and starts its text; a drag near the edge of the
+// patcher's "openrect" resizes it; moving a box over one whose object answers
+// "testdragoverfeedback" badges it (canvas_overlays.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -4,6 +4,13 @@
 // starting text editing; in every view, the view's key delegate and the
 // application's global key listeners ("key" and "keyup" objects), which
 // hear each held key once.
+//
+// In an unlocked view Ctrl+arrows walk the boxes, Alt+arrows walk cords,
+// arrows nudge (1 pixel or the grid, swapped by "gridsnap"), Delete removes
+// the selection, Return starts text editing. A focused box's object gets
+// "key" and "keyup" itself. Only the outermost canvas calls the global key
+// listeners, so a canvas nested in another's box hears a key once. An Escape
+// nothing took closes the view's find bar ("finddoneclicked").
 #include <algorithm>
 #include <vector>
 

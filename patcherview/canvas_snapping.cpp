@@ -1,6 +1,11 @@
 // Snapping while something is dragged over the canvas: the effective
 // switches, a dragged position aligned with a box edge or put on the grid,
 // and the alignment guides the canvas owns on its editing-aid layer.
+//
+// The switches are the view's "gridsnap" and "snaptoobjects", Ctrl inverting
+// them as a pair; a dragged position aligns with a box's left or top edge
+// within 3 or goes on the grid. The guides (alignment_guide_component.cpp)
+// fade at the end of a mouse gesture and linger 950 ms after arrow-key moves.
 #include "patcherview/canvas_snapping.h"
 
 #include <algorithm>

@@ -2,6 +2,15 @@
 // point stays in place, and how the canvas scrolls: to a rectangle, a
 // point, the selection, an origin the view asks for, and by itself while a
 // drag is past the visible area.
+//
+// The content component is sized to the extent (the boxes' span, the view's
+// "minimumviewspan", the visible area and room for the scroll bars it brings)
+// and the world is placed so the extent's top-left is the content's; the
+// visible canvas point stays put. A zoom keeps the view's anchor, the
+// selection's centre or the visible centre in place. Every drag step past the
+// visible area scrolls by a fifth of the overshoot (at most 100 pixels toward
+// the right or bottom) and repeats while the button is held. The numeric
+// rules are canvas_scrolling.h.
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,10 @@
 // The device window object: its component placed inside the host's native
 // window, the content cut-out of the device rectangles, the messages a view
 // sends its window, and the list of all device windows.
+//
+// Class "loomwind": a device's view lives in a host program's native window;
+// its component is a native child of the "windowhandle" it is given, and the
+// eight "devicerects" place it and cut the content.
 #include "patcherview/device_window.h"
 
 #include <cmath>
@@ -165,8 +169,11 @@ void *getassocMethod(t_loomwind *x) { return x->assoc; }
 void *getwindMethod(t_loomwind *x) { return x; }
 void *getsyswindMethod(t_loomwind *x) { return nativeHandleOf(x->component); }
 
+// At once, not at the next paint pass.
 void *repaintMethod(t_loomwind *x) {
-    if (x->component) x->component->repaint();
+    if (!x->component) return nullptr;
+    x->component->repaint();
+    if (juce::ComponentPeer *peer = x->component->getPeer()) peer->performAnyPendingRepaintsNow();
     return nullptr;
 }
 

@@ -3,6 +3,9 @@
 // handle, its three modes, and the view attributes kept alike both ways.
 // The lens view's canvas lies on no desktop: the lens draws a picture of it
 // into its circle.
+//
+// Made by the `tessel` object's "magnifier" command; the lock, presentation
+// and selections follow between the two views.
 #include "patcherview/magnifier.h"
 
 #include <cmath>
@@ -323,9 +326,11 @@ void PatcherMagnifierComponent::follow(juce::Point<int> screen) {
     repaint();
 }
 
+// The settings button sits in the corner outside the ring: it takes its
+// clicks too, or the mode menu could never be opened.
 bool PatcherMagnifierComponent::hitTest(int x, int y) {
     const juce::Point<float> p{float(x), float(y)};
-    return lensPath_.contains(p) || handlePath_.contains(p);
+    return lensPath_.contains(p) || handlePath_.contains(p) || settings_.getBounds().contains(x, y);
 }
 
 void PatcherMagnifierComponent::globalMoved(const juce::MouseEvent &e) {

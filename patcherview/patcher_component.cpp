@@ -61,6 +61,27 @@ juce::Colour colourOf(t_object *patcher, const char *name, juce::Colour fallback
 
 } // namespace
 
+// Hears the pointer over every component of the canvas; moving from one
+// of them to another inside the canvas is neither entering nor leaving.
+class PatcherComponent::PointerWatcher : public juce::MouseListener {
+public:
+    explicit PointerWatcher(PatcherComponent &canvas) : canvas_(canvas) {}
+    void mouseEnter(const juce::MouseEvent &) override {
+        if (inside_) return;
+        inside_ = true;
+        canvas_.pointerEntered();
+    }
+    void mouseExit(const juce::MouseEvent &e) override {
+        if (!inside_ || canvas_.getLocalBounds().contains(e.getEventRelativeTo(&canvas_).getPosition())) return;
+        inside_ = false;
+        canvas_.pointerLeft();
+    }
+
+private:
+    PatcherComponent &canvas_;
+    bool inside_ = false;
+};
+
 PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     : editing::DragRecipient(this), patcher_(patcher), view_(view) {
     TESSEL_ASSERT_MAIN_THREAD();
@@ -91,9 +112,12 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     addListener(std::make_unique<AssistancePatcherComponentListener>());
     addListener(std::make_unique<BoxIOComponentListener>());
     addListener(std::make_unique<PatchlinePatcherComponentListener>());
+    pointerWatcher_ = std::make_unique<PointerWatcher>(*this);
+    addMouseListener(pointerWatcher_.get(), true);
 }
 
 PatcherComponent::~PatcherComponent() {
+    removeMouseListener(pointerWatcher_.get());
     if (editingBox_) editingBox_->endTextEditing();
     // A handle drag cut short leaves its step unrecorded; the patcher may
     // be going away too, so nothing is put back.
@@ -584,6 +608,20 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
 // Over a cord the hover names it; a locked view with "lockededit" on also
 // offers the cord deleter there. Elsewhere in an unlocked view the cursor
 // shows where an edge of the initial window rectangle can be dragged.
+void PatcherComponent::pointerEntered() {
+    BoxComponent *box = findParentComponentOfClass<BoxComponent>();
+    if (!box) return;
+    box->tellBoxMouseClients("boxmouseenter");
+    if (box->canvas().isLocked()) box->updateClue();
+}
+
+void PatcherComponent::pointerLeft() {
+    BoxComponent *box = findParentComponentOfClass<BoxComponent>();
+    if (!box) return;
+    box->tellBoxMouseClients("boxmouseleave");
+    box->clearClue();
+}
+
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     lastPoint_ = at;

@@ -323,8 +323,16 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
+    // A canvas shown inside a box of another canvas (an embedded patcher):
+    // the pointer entering or leaving the canvas (any of its components)
+    // enters or leaves that box, which the outer patcher's box-mouse
+    // clients hear.
+    void pointerEntered();
+    void pointerLeft();
 
 private:
+    class PointerWatcher;
+    std::unique_ptr<PointerWatcher> pointerWatcher_;
     bool dragInProgress_ = false;
     struct MovedCordEnd;
     void endBoxDrag();

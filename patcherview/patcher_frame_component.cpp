@@ -1,5 +1,26 @@
 // The patcher window's frame: layout, the bars under the top toolbar and
 // the drawer.
+//
+// It is the window's content, made before the window so that the window is
+// sized around it. Four toolbars (patcher_toolbar.cpp,
+// patcher_toolbar_item.cpp, captions in toolbar_caption.cpp) are filled from
+// the toolbar definitions of the interface file that the view's "toolbarid"
+// names (a toolbar group gives one per edge; the shipped file defines
+// "patchereditor", icons in app/resources/interfaces/images/). Three bars
+// slide in under the top toolbar (frame_bar_container.cpp, kept against their
+// neighbours by component_positioner.cpp: a spare bar, the find bar with
+// uikit/find_component.h, the message bar); the drawer lies on the right
+// (drawer_component.cpp: let go of under 50 pixels wide it closes, else its
+// width goes to the view's drawer controller; opening it widens the window,
+// or without room on the screen covers the canvas). While the patcher's tab
+// list is not empty the tabbed container (patcher_tabbed_component.cpp) takes
+// the canvas's place: one tab per entry, the frame's own view for the root
+// tab and a view made for each other, sharing the window; the current tab's
+// view is the window's command target. The message bar shows the patcher's
+// first pending "errorlist" message; its hyperlink follows only "tessel:"
+// addresses (the rest is a message to `tessel`); "Don't show again" keeps the
+// identifier in the simple preferences; dismissing it drops the entry and
+// shows the next.
 #include "patcherview/patcher_frame_component.h"
 
 #include <algorithm>
@@ -289,6 +310,7 @@ void PatcherFrameComponent::fitWindowAroundMain() {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
         wanted = wanted.constrainedWithin(area);
+        const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
         window->setBounds(wanted);
     } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
@@ -296,7 +318,9 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     relayout();
 }
 
-void PatcherFrameComponent::relayout() {
+void PatcherFrameComponent::relayout() { layOut(false); }
+
+void PatcherFrameComponent::layOut(bool ctrlResize) {
     if (layingOut_ || !bars_[2]) return; // not until the frame is made
     const juce::ScopedValueSetter<bool> guard(layingOut_, true);
     focusContainer_.setBounds(getLocalBounds());
@@ -316,9 +340,17 @@ void PatcherFrameComponent::relayout() {
     const int dv = drawerCounts ? divider_->getWidth() : 0;
     int dw = drawerCounts ? drawer_->getWidth() : 0;
     int mw = W - R - L - (drawerCounts ? dw + dv : 0);
-    if (drawerCounts && windowCarriesDrawer_ && mainComp) {
-        mw = mainComp->getWidth();
-        dw = std::max(0, W - mw - dv - R - L);
+    // The canvas keeps its width and the drawer takes the rest: while the
+    // window carries the drawer over it, and while the user resizes the
+    // window with Ctrl held, unless that would leave the drawer a sliver.
+    bool drawerResized = false;
+    if (drawerCounts && (windowCarriesDrawer_ || ctrlResize) && mainComp) {
+        const int rest = W - mainComp->getWidth() - dv - R - L;
+        if (windowCarriesDrawer_ || rest >= kDrawerClosingWidth || rest >= dw) {
+            mw = mainComp->getWidth();
+            dw = std::max(0, rest);
+            drawerResized = !windowCarriesDrawer_;
+        }
     }
     mw = std::max(0, mw);
     const int mh = std::max(0, F - H - Bt - T);
@@ -327,6 +359,7 @@ void PatcherFrameComponent::relayout() {
     if (drawerCounts) {
         divider_->setBounds(main.getWidth() + R + L, 0, dv, F);
         drawer_->setBounds(divider_->getRight(), 0, dw, F);
+        if (drawerResized) drawer_->rememberWidth();
     }
     const int across = main.getWidth() + R + L;
     // A toolbar that takes no room (hidden, without items, full screen)
@@ -350,7 +383,10 @@ void PatcherFrameComponent::relayout() {
 }
 
 void PatcherFrameComponent::resized() {
-    relayout();
+    // A resize the frame did not ask for is the user's.
+    const bool ctrlResize =
+        drawerOpen_ && !sizingWindow_ && ownWindow() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
+    layOut(ctrlResize);
     layoutClickScreen();
 }
 
@@ -504,7 +540,16 @@ void PatcherFrameComponent::messageBarObjectLinkClicked() {
     if (!patcher) patcher = tessel::object::obexPatcher(o);
     if (!patcher) return;
     if (patcher != object_attr_getobj(view_, gensym("patcher"))) {
+        // In its own patcher's window, selected and scrolled into sight.
         object_method(patcher, gensym("vis"));
+        t_object *box = jbox_get_patcher(o) ? o : tessel::object::obexBox(o);
+        t_object *there = jpatcher_get_firstview(patcher);
+        if (box && there) {
+            t_atom selected;
+            atom_setobj(&selected, box);
+            object_attr_setvalueof(there, gensym("selectedboxes"), 1, &selected);
+            object_method(there, gensym("scrollselectedobjectsintoview"), reinterpret_cast<void *>(1));
+        }
         return;
     }
     t_atom a;
@@ -569,6 +614,7 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         const juce::Rectangle<int> area = getAvailableScreenArea();
         const bool covers = inWindow && area.getRight() < getScreenX() + getWidth() + side;
         if (inWindow && !covers) {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(window->getWidth() + side, window->getHeight());
         } else if (main) {
             // No room on the screen: the drawer covers the canvas's right.
@@ -581,6 +627,7 @@ void PatcherFrameComponent::showOrHideDrawerSide() {
         if (windowCarriesDrawer_ || !inWindow) {
             if (main) main->setSize(main->getWidth() + divider_->getWidth() + drawer_->getWidth(), main->getHeight());
         } else {
+            const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
             window->setSize(std::max(0, window->getWidth() - divider_->getWidth() - drawer_->getWidth()),
                             window->getHeight());
         }

@@ -140,6 +140,9 @@ private:
     void restoreViewAfterDrawer();
     bool stillRevealed();
     void layoutClickScreen();
+    // The layout; with `ctrlResize` the user is resizing the window with
+    // Ctrl held, and an open drawer takes the change instead of the canvas.
+    void layOut(bool ctrlResize);
     // Makes the window (or, without one, the frame) the size that holds the
     // main component at its present size with what now counts around it.
     void fitWindowAroundMain();
@@ -166,6 +169,7 @@ private:
     int toolbarMode_ = 1;
     bool drawerOpen_ = false, drawerClosing_ = false, windowCarriesDrawer_ = false, fullScreen_ = false;
     bool layingOut_ = false;
+    bool sizingWindow_ = false; // the frame itself resizes its window
 };
 
 } // namespace tessel::patcherview

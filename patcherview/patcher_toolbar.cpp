@@ -3,6 +3,17 @@
 // its edge, the editor listener's customise menu, and the toolbar itself
 // (its pinned state, its bounds shown and hidden, its sliding and the
 // periodic refresh of its items' states).
+//
+// A pinned toolbar takes room; pinning or unpinning keeps the canvas's size
+// and resizes the window around it. An unpinned toolbar (only for
+// "patchereditor" toolbars, in the frame's mode 2) lies off the frame. Pin
+// states come from the patcher's "...toolbarpinned" attributes and
+// "toolbars_unpinned_last_save" (saved when its last view closed). Items are
+// enabled by their command's "updatecommand" answer for the current view
+// (every 333 ms while the window is active and no edit is open) and shown by
+// the view's "toolbarcommandvisible"; a right click removes an item (unless
+// in the "permanent" group) or adds one the patcher's kind hides, through
+// "excludetoolbaritem" and "includetoolbaritem".
 #include "patcherview/patcher_toolbar.h"
 
 #include <algorithm>
@@ -74,7 +85,7 @@ bool PatcherToolbarMarginComponent::getToolbarItemSizes(int thickness, bool, int
 // ---- the item factory ----
 
 PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent &toolbar, t_symbol *name, int position)
-    : toolbar_(toolbar), name_(name), position_(position) {
+    : toolbar_(toolbar), position_(position) {
     t_symbol *barName = nullptr;
     if (t_toolbargroup *group = name ? toolbargroup_lookup(name) : nullptr) barName = toolbargroup_edge(group, position);
     else if (position == PatcherToolbarComponent::kBottom) barName = name;

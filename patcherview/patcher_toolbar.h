@@ -73,7 +73,6 @@ private:
     bool withMargins() const;
 
     PatcherToolbarComponent &toolbar_;
-    t_symbol *name_;
     int position_;
     std::vector<t_toolbaritem *> entries_;
 };

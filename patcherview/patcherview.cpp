@@ -3,6 +3,15 @@
 // the class with its attributes, the making and freeing of a view, and the
 // exported view functions; visibility, notifications and geometry are the
 // neighbouring files.
+//
+// Every road that makes a patcher visible ends in jpatcher_show, which makes
+// a view with a window when no view has one of its own; without a display the
+// window object has no toolkit window and the patcher runs headless. The view
+// turns its patcher's notifications ("boxnotify", "linenotify",
+// "patchernotify") into canvas operations (canvas_components.cpp). Every
+// "does the owner answer this" test of the view goes through realMethod:
+// objects answer every name they lack with the method that only answers
+// false, which must not count as the owner's opinion.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>

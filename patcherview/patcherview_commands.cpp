@@ -2,6 +2,15 @@
 // and the enablers that grey them, the dispatch that lets a hosting owner
 // take a command first, which toolbar items the patcher's kind shows, the
 // reference command's wording and the menu of the patcher's parents.
+//
+// "cut", "copy", "copycompressed", "paste", "clr" and "dup" are typed object
+// commands of the view with an enabler each; a hosting owner that has the
+// command takes it first and keeps it with a non-zero answer. "updatecommand"
+// greys every command while an edit transaction is open, else asks the owner,
+// then the enabler (the selection, the lock, the focused box's box methods, a
+// foreign text editor with focus). "toolbarcommandvisible" reads the
+// interface file's command groups by the patcher's kind and its own additions
+// and exclusions; "listparents" fills a menu with the patcher's parents.
 #include <cinttypes>
 #include <climits>
 #include <cstdio>

@@ -1,6 +1,9 @@
 // The view's messages that reach its window frame: the frame itself (this
 // view's, else the root view's), the click screen, the drawer's width, and
 // the canvas's focus and extra children.
+//
+// A click screen ("addclickscreen") covers the frame below the bars and sends
+// each press to its owner as "clickinscreen".
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"

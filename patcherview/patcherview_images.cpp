@@ -3,6 +3,11 @@
 // records the resolution. Rendering changes the view's zoom for the time
 // of the picture; zoom, scroll position and selection are as before
 // afterwards.
+//
+// "getboximage" grabs one box's own drawing at zoom 4 without its children or
+// the selection. The export ("exportimage", which the `tessel` object's
+// message calls) renders at dpi / 96 and writes the PNG with the resolution
+// in its pHYs chunk (graphics/png_codec.cpp, through libpng).
 #include "patcherview/view_images.h"
 
 #include <cmath>

@@ -13,6 +13,7 @@
 #include "patcherview/patchline_component.h"
 #include "patcherview/textfield_component.h"
 #include "patcherview/tinge_component.h"
+#include "tessel/app/trace.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/object/obex.h"
 #include "tessel/patcher/accessors.h"
@@ -196,8 +197,15 @@ void *linenotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av)
             c->updateBadge();
         }
     }
-    else if (is(msg, "color"))
+    else if (is(msg, "color")) {
         if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->repaint();
+    } else if (is(msg, "addwiretap") || is(msg, "removewiretap")) {
+        if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->updateBadge();
+    } else if (is(msg, "pulsate")) {
+        if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->updateMessageAnimation();
+    } else if (is(msg, "watchpoint_gotmessage")) {
+        if (PatchlineComponent *c = canvas->getPatchlineComponent(cord)) c->showWatchpointValue();
+    }
     return nullptr;
 }
 
@@ -208,6 +216,12 @@ t_max_err notifyMethod(t_patcherview *v, t_symbol *, t_symbol *msg, void *sender
         auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
         if (name == gensym("dirty") || name == gensym("title"))
             if (t_object *own = object_attr_get(&v->ob, name)) object_notify(&v->ob, msg, own);
+        return KERNEL_ERR_NONE;
+    }
+    // The undo layer's steps change what the toolbars offer.
+    if (msg == gensym("begintransaction") || msg == gensym("endtransaction")) {
+        if (t_patcherview *root = rootViewOf(v))
+            if (auto *frame = dynamic_cast<PatcherFrameComponent *>(root->frame)) frame->refreshToolbars();
         return KERNEL_ERR_NONE;
     }
     if (msg != gensym("free") || !sender) return KERNEL_ERR_NONE;
@@ -262,12 +276,22 @@ void *stopprogressMethod(t_patcherview *v, t_object *box) {
     return nullptr;
 }
 
+// The box a caller names: the box itself or a reference to one.
+BoxComponent *namedComponent(t_patcherview *v, t_object *box) {
+    if (BoxComponent *c = componentOf(v, box)) return c;
+    return box && v->patcher ? componentOf(v, static_cast<t_object *>(jpatcher_resolveref(v->patcher, box))) : nullptr;
+}
+
+// Answers non-null when the editing began. While the debugger holds the
+// message flow no box starts editing: its text would be typed into a
+// patcher that cannot run it.
 void *begineditboxMethod(t_patcherview *v, t_object *box) {
-    BoxComponent *c = componentOf(v, box);
+    if (trace_isheld()) return nullptr;
+    BoxComponent *c = namedComponent(v, box);
     if (!c) return nullptr;
     v->component->deselectAll();
     c->beginTextEditing(nullptr);
-    return nullptr;
+    return v->component->editingBox() == c ? reinterpret_cast<void *>(1) : nullptr;
 }
 
 void *seteditboxhighlightedregionMethod(t_patcherview *v, t_atom_long start, t_atom_long length) {
@@ -291,7 +315,8 @@ void *endeditboxMethod(t_patcherview *v) {
 }
 
 void *insertboxtextMethod(t_patcherview *v, t_object *box, t_symbol *text) {
-    BoxComponent *c = componentOf(v, box);
+    if (trace_isheld()) return nullptr;
+    BoxComponent *c = namedComponent(v, box);
     if (!c) return nullptr;
     v->component->deselectAll();
     c->beginTextEditing(nullptr);

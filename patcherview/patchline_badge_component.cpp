@@ -1,12 +1,17 @@
 // The badge's place is the middle of the cord's first and last points; its
-// look comes from the cord's disabled flag and its watchpoint. Watchpoint
-// tracing belongs to the debugger: until it exists tracing is off, so a
-// locked view shows only the badges of disabled cords, faintly.
+// look comes from the cord's disabled flag and its watchpoint, and its
+// strength from whether the debugger traces: while it does not, a locked
+// view shows only the badges of disabled cords, faintly.
+//
+// It lies on the patching overlay layer and shows "x" in the break colour, or
+// the watchpoint's number; the cord tells its views "disabled" when the flag
+// changes.
 #include "patcherview/patchline_badge_component.h"
 
 #include "object/liveness.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
+#include "tessel/app/trace.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -19,7 +24,7 @@ namespace {
 
 constexpr float kTracingOpacity = 1.0f, kQuietOpacity = 0.4f;
 
-bool watchpointTracing() { return false; }
+bool watchpointTracing() { return trace_canpause() || trace_isheld(); }
 
 } // namespace
 

@@ -32,6 +32,10 @@ public:
         float opacity = 0.4f;
     };
     Look look() const;
+    // When the cord's watchpoint last saw a message, in milliseconds of
+    // the watchpoint clock (-1 before the first).
+    void setLastMessageTime(double ms) { lastMessageTime_ = ms; }
+    double lastMessageTime() const { return lastMessageTime_; }
 
     void getCanvasRect(double &x, double &y, double &width, double &height) override;
     void paintZoomed(juce::Graphics &g, const juce::AffineTransform &t) override;
@@ -43,6 +47,7 @@ private:
 
     PatchlineComponent &cord_;
     juce::DropShadowEffect shadow_;
+    double lastMessageTime_ = -1;
 };
 
 } // namespace tessel::patcherview

@@ -8,6 +8,10 @@
 #include "object/liveness.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_badge_component.h"
+#include "patcherview/patchline_message_animation.h"
+#include "patcherview/watchpoint_display_component.h"
+#include "patcher/cords/patchline_record.h"
+#include "tessel/kernel/systimer.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/graphics/context.h"
 #include "tessel/kernel/atom.h"
@@ -27,6 +31,12 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
 }
 
 PatchlineComponent::~PatchlineComponent() {
+    // The animation goes with its cord component: it listens to it.
+    messageAnimation_.reset();
+    if (WatchpointDisplayComponent *bubble = watchpointDisplay_.getComponent()) {
+        bubble->setFadeTimes(0, 0);
+        bubble->disappear();
+    }
     badge_.reset();
     setComponentEffect(nullptr);
     shadow_.reset();
@@ -46,6 +56,46 @@ void PatchlineComponent::updateBadge() {
     }
     badge_->updateZoomedBounds();
     badge_->repaint();
+}
+
+namespace {
+
+// The watchpoint clock: taken at the first watchpoint message that reaches
+// any cord; main thread only.
+double watchpointClockStart = -1;
+
+bool pulsing(t_object *cord) {
+    const t_cord *c = object::isLiveObject(cord) ? patcher::asCord(cord) : nullptr;
+    return c && c->pulsate;
+}
+
+} // namespace
+
+void PatchlineComponent::updateMessageAnimation() {
+    if (!pulsing(cord_)) {
+        if (messageAnimation_ && messageAnimation_->looping()) messageAnimation_->finish();
+        return;
+    }
+    if (!messageAnimation_) {
+        messageAnimation_ = std::make_unique<PatchlineMessageAnimation>(*this);
+        canvas_.layer(PatcherComponent::kPatchingOverlayLayer).addAndMakeVisible(messageAnimation_.get());
+    }
+    messageAnimation_->toFront(false);
+    messageAnimation_->startLooping();
+}
+
+void PatchlineComponent::messageAnimationEnded() { messageAnimation_.reset(); }
+
+WatchpointDisplayComponent *PatchlineComponent::watchpointDisplay() const { return watchpointDisplay_.getComponent(); }
+
+void PatchlineComponent::showWatchpointValue() {
+    if (!badge_) return;
+    const double now = systimer_gettime();
+    if (watchpointClockStart < 0) watchpointClockStart = now;
+    badge_->setLastMessageTime(now - watchpointClockStart);
+    badge_->repaint();
+    if (!watchpointDisplay_) watchpointDisplay_ = new WatchpointDisplayComponent(*this); // owns itself
+    watchpointDisplay_->showLastMessage();
 }
 
 t_symbol *PatchlineComponent::getKindSymbol() { return gensym("patchline"); }

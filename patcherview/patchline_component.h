@@ -14,6 +14,8 @@ namespace tessel::patcherview {
 
 class PatcherComponent;
 class PatchlineBadgeComponent;
+class PatchlineMessageAnimation;
+class WatchpointDisplayComponent;
 
 class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
 public:
@@ -41,6 +43,17 @@ public:
     // has a watchpoint and the cord is shown; deletes it otherwise.
     void updateBadge();
     PatchlineBadgeComponent *badge() const { return badge_.get(); }
+    // While the cord pulses a dot travels along it, from the outlet to the
+    // middle and again; when the pulse ends it runs once to the inlet.
+    void updateMessageAnimation();
+    PatchlineMessageAnimation *messageAnimation() const { return messageAnimation_.get(); }
+    // The animation's one-shot run has ended: it is deleted.
+    void messageAnimationEnded();
+    // The cord's watchpoint saw a message: the badge learns when (counted
+    // from the first watchpoint message of any cord) and the bubble beside
+    // the cord shows the message. Only a cord with a badge shows it.
+    void showWatchpointValue();
+    WatchpointDisplayComponent *watchpointDisplay() const;
 
     bool hilite = false;
 
@@ -49,6 +62,8 @@ private:
     t_object *cord_;
     std::unique_ptr<juce::DropShadowEffect> shadow_;
     std::unique_ptr<PatchlineBadgeComponent> badge_;
+    std::unique_ptr<PatchlineMessageAnimation> messageAnimation_;
+    juce::Component::SafePointer<WatchpointDisplayComponent> watchpointDisplay_; // owns itself
 };
 
 } // namespace tessel::patcherview

@@ -1,6 +1,12 @@
 // The signal probe listener and its bubble with the level meter. The cord
 // object does the probing (its "startprobe", "getprobevalue", "showprobe",
 // "exitprobe" and "endprobe"); this only drives it and shows the answers.
+//
+// With the "probeenable" preference on, a signal cord gets a bubble with the
+// value and a 12-segment meter (3 dB a segment, a red clip segment at full
+// scale), refreshed every 100 ms and its number every 300 ms; with it off the
+// cord shows the value itself. A probe of a non-signal cord still ends with
+// "endprobe", a mark cleared when the probe stops.
 #include "patcherview/signal_probe_listener.h"
 
 #include <algorithm>

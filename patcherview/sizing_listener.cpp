@@ -2,6 +2,10 @@
 // are snapped first (to other boxes' edges and centres, then to an abutting
 // place, then to the grid); the moving boxes then follow by how far its
 // edges moved.
+//
+// A straight cord to or from another box is a snap target too (the box moves,
+// or is sized, until the cord runs straight); the moving boxes follow through
+// the editing controller, in the same transaction.
 #include "patcherview/sizing_listener.h"
 
 #include <algorithm>

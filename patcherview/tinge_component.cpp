@@ -1,4 +1,9 @@
 // The tinge highlight and its fading.
+//
+// A view's "tinge" (sent by the patcher to its other views while boxes move)
+// shows it translucent over the named boxes' span on the overlay layer of the
+// view's mode; it fades after a second, or when "fadetinge" is given the safe
+// pointer a kept tinge answered.
 #include "patcherview/tinge_component.h"
 
 #include "graphics/toolkit.h"

@@ -6,6 +6,12 @@
 // shared with every other late library). So the library keeps its
 // thread-local storage to a few words; buffers are per-thread blocks made
 // on first use (kernel/thread_block.h).
+//
+// Only the words read on the hottest paths (the send state, the current
+// scheduler) use it; the library's whole thread-local block is 225 bytes
+// (readelf -lW libTesselAPI.so | grep TLS). tests/plugin/late_load_host.c
+// opens the library with dlopen, starts the runtime, interns a name, posts
+// and shuts down.
 #pragma once
 
 #define TESSEL_HOT_THREAD_LOCAL thread_local __attribute__((tls_model("initial-exec")))

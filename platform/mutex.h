@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,7 +14,7 @@ namespace tessel::platform {
 class RecursiveMutex {
 public:
     explicit RecursiveMutex(int spinCount = 200);
-    ~RecursiveMutex();
+    ~RecursiveMutex() = default;
     RecursiveMutex(const RecursiveMutex &) = delete;
     RecursiveMutex &operator=(const RecursiveMutex &) = delete;
 
@@ -26,13 +27,16 @@ public:
     bool heldByCurrentThread() const;
 
 private:
-    void noteAcquired();
+    void lockContended();
 
-    pthread_mutex_t m_;
+    // 0 free, 1 held, 2 held with waiters, who sleep on the word. Every
+    // list and table has one of these and takes it for a few instructions,
+    // so the uncontended paths are one atomic operation each.
+    std::atomic<uint32_t> state_{0};
     int spin_;
     // Written only by the holder; read by anyone asking whether they hold it.
     std::atomic<pthread_t> owner_{};
-    int depth_ = 0;
+    int depth_ = 0; // touched by the holder only
 };
 
 // The two events behind a kernel condition variable: an auto-reset signal

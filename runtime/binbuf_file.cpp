@@ -4,6 +4,13 @@
 // and writer keep their state process-wide, so one file is read or written
 // at a time, on the main thread. A damaged file is a failure: its reader
 // never hands out what it read before the damage as a whole file.
+//
+// Files go through tool files (runtime/toolfile.cpp). The reader keeps at most
+// 4,095 bytes of a name and never stores past that; a damaged atom (an
+// unknown type byte, a name number never given, a number or name cut by the
+// end of the file) fails the whole read and leaves the binbuf empty. A plain
+// file name is written to a temporary file that replaces the target only when
+// every byte was written. Reading a file never evaluates it.
 #include "runtime/binbuf_file.h"
 
 #include "tessel/runtime/binbuf_file.h"

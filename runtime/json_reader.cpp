@@ -7,6 +7,10 @@
 // control bytes other than tab, CR and LF are skipped). A \u0000 escape is
 // an error: the texts it makes are zero-terminated, so it could only cut
 // the string short without a word.
+//
+// Plain string bytes and blanks run sixteen bytes at a time, digits and whole
+// plain numbers in fast runs; a text that is not one whole value fails (-1
+// and a message) and everything built is freed.
 #include <algorithm>
 #include <array>
 #include <charconv>

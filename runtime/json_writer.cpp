@@ -2,6 +2,9 @@
 // layout in a growing handle. One key per line, tabs for depth, " : " after
 // keys, CR LF line ends, arrays on one line, a nested object's brace on its
 // key's line. Doubles are written so that they read back exactly.
+//
+// A double is written in its six-decimal form when that reads back exactly,
+// else as the shortest text that does.
 #include <algorithm>
 #include <array>
 #include <charconv>

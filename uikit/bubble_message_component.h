@@ -4,6 +4,11 @@
 // points at. It deletes itself when it has faded out, when it disappears
 // without a fade and when its target goes away, so holders keep it through
 // a safe pointer and never delete it twice. Main thread only.
+//
+// A bubble shows only while the application is active by the window layer's
+// own state (applicationActive, installed at view set-up), since the
+// toolkit's foreground test needs the focus. Objects get one through
+// tessel/uikit/popup.h ("print" with "popup" on).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -188,21 +188,26 @@ t_max_err notifyMethod(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         clearCache(x);
         return KERNEL_ERR_NONE;
     }
-    if (msg != gensym("attr_modified") || sender != x) return KERNEL_ERR_NONE;
+    static t_symbol *const sAttrModified = gensym("attr_modified");
+    if (msg != sAttrModified || sender != x) return KERNEL_ERR_NONE;
     t_object *patcher = x->owner ? jbox_get_patcher(x->owner) : nullptr;
     if (!patcher) {
         error("textfield_notify: no patcher.");
         return KERNEL_ERR_NONE;
     }
-    auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
-    static const char *const told[] = {"textcolor", "textmargins", "noactivate", "readonly", "wordwrap", "useellipsis",
-                                       "autoscroll", "wantsreturn", "wantstab", "underline", "editonclick",
-                                       "justification"};
-    static const char *const clearing[] = {"textmargins", "wordwrap", "useellipsis", "justification"};
-    for (const char *c : clearing)
-        if (name == gensym(c)) clearCache(x);
-    for (const char *t : told)
-        if (name == gensym(t)) jpatcher_boxnotify(patcher, x->owner, name);
+    static t_symbol *const sGetname = gensym("getname");
+    auto *name = static_cast<t_symbol *>(object_method(data, sGetname));
+    // Interned once: every box made tells its field of each attribute set.
+    static t_symbol *const told[] = {gensym("textcolor"),   gensym("textmargins"), gensym("noactivate"),
+                                     gensym("readonly"),    gensym("wordwrap"),    gensym("useellipsis"),
+                                     gensym("autoscroll"),  gensym("wantsreturn"), gensym("wantstab"),
+                                     gensym("underline"),   gensym("editonclick"), gensym("justification")};
+    static t_symbol *const clearing[] = {gensym("textmargins"), gensym("wordwrap"), gensym("useellipsis"),
+                                         gensym("justification")};
+    for (t_symbol *c : clearing)
+        if (name == c) clearCache(x);
+    for (t_symbol *t : told)
+        if (name == t) jpatcher_boxnotify(patcher, x->owner, name);
     return KERNEL_ERR_NONE;
 }
 

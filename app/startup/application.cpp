@@ -4,6 +4,18 @@
 // the processor test, the runtime's start-up order, the application object
 // and its pump, the command-line files, and the deferred menu-bar check.
 // The toolkit calls shutdown once its message loop has ended.
+//
+// The debugger output (standard error with TESSEL_DEBUG_OUTPUT=1) gets
+// "Tessel <version> started" when the start is over and "Tessel stopping" as
+// shutdown begins; the console shows neither.
+//
+// Before anything else the entry makes the window-manager names the toolkit
+// only looks up (platform/window_manager_atoms.h). initialise also puts the
+// support folder first in PATH. Quitting always goes through
+// application_tryquit (app/quit.cpp), which asks the window class to close
+// every window and then ends the innermost nested loop or the message loop;
+// shutdown frees the application object and runs runtime_shutdown. SIGINT and
+// SIGTERM are the system's quit requests.
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,6 +3,11 @@
 // and of the interface subsystems above it, in one fixed order. Each step
 // keeps its number and name; a subsystem not built yet has a step without a
 // function, and joins by giving its step the call.
+//
+// A class registers in one place only, its step; classes made lazily stay
+// internal to their file. Step 9 also defines the "patchline_curved"
+// preference; step 13's table (category, identifier, translated label) is
+// made only when an "interfaces" folder is found.
 #include "patcher/patcher_setup.h"
 
 #include "box/box_internal.h"

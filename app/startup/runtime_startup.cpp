@@ -151,8 +151,35 @@ void localeTrace() {
     cpost("code: %s, name %s\n", code.c_str(), name.c_str());
 }
 
-// The start-up order. Steps without a function belong to subsystems that
-// are not built yet; docs/ARCHITECTURE.md lists them.
+// The start-up order, called by the application, by the test main and by the
+// benchmarks. Steps without a function belong to subsystems that are not
+// built yet (6 memory pools: blocks are plain heap allocations; 34 libcrypto,
+// set up when the library is first loaded; 45 object defaults; 46 window
+// animation, which this system has no setting for); 24, 28 and 59 are done by
+// an earlier step. In standalone mode start-up returns after step 56.
+//
+// What the steps do today: 4 the thread layer (main-thread id, stack limit,
+// kernel lock) and the send guard with its process barrier; 8 the object
+// system (random seeds, static entries, class namespaces, collection classes,
+// object maker, the internal classes in their fixed order; the global
+// scheduler with its hidden hooks), event contexts with the "eventreporter"
+// class, the event-number shims and the queue ("sysqelem", deferred calls);
+// 16 the application and support folders and the search lists (it asks
+// whether the run is standalone); 18 the global object
+// (app/tessel_object.cpp: its class with the message table of
+// app/tessel_messages.cpp, the instance bound to "tessel" and registered, the
+// "weftdummy" stand-in bound to "weft" and "wft"); 23 the container
+// bookkeeping and, with it, step 24's global temporary folder (emptied and
+// made again, private to the user); 30 the text preference files; 31 the
+// patcher layer's classes (app/startup/patcher_setup.cpp); 35 "onecopy", a
+// box class without methods, so that older patchers holding one load without
+// a missing-object error; 38 the MIDI port system; 39 libTesselAudio.so,
+// loaded by its bare name beside libTesselAPI.so and started through
+// z_sysinit ("unable to load TesselAudio.dll!" when missing); 50 the object
+// prototypes (editing/prototypes.cpp); 51 the resampler's built-in kernels
+// made usable (each table is made on first use); 54-56 the standalone road
+// (app/app_collective.cpp); 58 the locale trace ("code: de, name
+// de_DE.UTF-8"; "code: en, name C" without a locale).
 const OrderStep kStartup[] = {
     {1, "safe mode", safeModeCheck},
     {2, "the executable's file entry", recordApplicationNames},
@@ -227,7 +254,17 @@ const OrderStep kStartup[] = {
     {60, "end of the start-up event context", endStartupContext},
 };
 
-// The shutdown order.
+// The shutdown order, walked by runtime_shutdown. Step 5 also frees the
+// preference watcher and releases the dictionaries of the preference read; 13
+// deletes the temporary copies and then the run's temporary folder in the
+// preferences folder ("temp64-" and the executable's name); 14 runs the quit
+// tasks newest first (among them the stops of the asynchronous file thread
+// and the folder-watcher thread); 17 frees the application's container (its
+// folder of copied-out members goes with it), deletes the own folders of
+// containers still open (each is made new, never taken over from an earlier
+// run) and empties and removes the global temporary folder; after 18 a built-
+// in resampling kernel is refused. Steps 3, 4, 6, 7, 8 and 16 wait for their
+// subsystems.
 const OrderStep kShutdown[] = {
     {1, "background workers joined", [] { backgroundtask_joinall(); }},
     {2, "reference pages and jargon released", releaseJargon},

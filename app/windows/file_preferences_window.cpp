@@ -4,6 +4,13 @@
 // table's cell, editor and value messages through the path-slot operations.
 // The window is a locked patcher holding one "fpviewer" box; each view of
 // that patcher shows the table component inside the box.
+//
+// The box's component owns the table ("newpatcherview"); slot changes made
+// elsewhere refresh it through a hook of the slots. The commands are the
+// buttons of the window's toolbar (the interface file's group
+// "filepreferenceswindow", commands of target "owner"): they reach the
+// controller through the view's "command" dispatch, and the table asks the
+// toolbar to read their enablers again when its selection changes.
 #include "app/file_preferences_window.h"
 
 #include <algorithm>

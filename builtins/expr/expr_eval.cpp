@@ -4,6 +4,14 @@
 // by zero report and go on with 1; table elements and function calls.
 // The parsed vector is compiled once into postfix steps over a value stack
 // of its own, so an evaluation is one loop that allocates nothing.
+//
+// A binary operator whose right operand is a constant or a variable takes it
+// in its own step, and two integers take a direct path. An expression of
+// integer constants and integer variables alone (no float, symbol, table or
+// function) is also compiled into an integer program (one operation code per
+// step over a stack of 32-bit integers), which runs first; a zero divisor
+// sends it back to the steps, which report it. The function table is
+// expr_functions.cpp.
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>

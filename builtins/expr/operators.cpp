@@ -4,6 +4,10 @@
 // right operand. Eleven operators have a float twin under the same name,
 // which the shared constructor picks for a float argument; the namespace
 // knows the integer class only. Integers are 64 bits and wrap.
+//
+// Registered at start-up step 13; each float twin is refused by the namespace
+// and reached through the shared constructor, and every operator's word name
+// ("plus") is its class-file name.
 #include <cmath>
 #include <cstring>
 

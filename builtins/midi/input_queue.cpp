@@ -5,6 +5,19 @@
 // lock is held for every read or write of packet bytes and positions, and
 // a dequeue copies the bytes out before releasing it, so a writer may reuse
 // the space at once.
+//
+// A packet is the port address, flags, length, optional time stamp and the
+// bytes; input longer than 280 bytes goes as several packets, and input that
+// does not fit is dropped whole. The scheduler pass (kernel/scheduler.cpp,
+// through kernel/scheduler_services.h) takes one packet at a time,
+// interleaved with due clocks; the kernel parses the status byte into the
+// port's parse fields and calls the raw and channel relays, t_through buses
+// ("##midiin_midiin##" ... "##stdin_pgmin##") made when the first class of
+// their family registers; a relay with no receivers makes no copy. The system
+// timer reads the ring positions (atomics) without the lock to wake the pump.
+// Deleting a port first blanks its queued packets (a packet naming a freed
+// port is skipped), then tells every live MIDI object and every patcher's
+// boxes, then frees the record.
 #include <algorithm>
 #include <cstring>
 

@@ -2,6 +2,16 @@
 // classes: a port named by its name or letter, or numbered by channel
 // across devices; the messages and the "name" attribute that choose a port
 // later; and the re-binding when a bound port is deleted.
+//
+// The sixteen port-bound classes share this file, the port menus
+// (port_menus.cpp, the popup through sysmenu_cmdid_popup) and the "name"
+// attribute; channel_input.cpp, raw_input.cpp, channel_output.cpp,
+// midiparse.cpp and midiformat.cpp are one family each, and output calls the
+// driver's send function on the calling thread. A fixed channel is tested one
+// way for every class: counted from the port's first channel modulo 16 when
+// the object has a port, across all devices when it has none. The file keeps
+// a list of the live MIDI objects, since the walk of the patchers reaches
+// only windowed ones.
 #include "builtins/midi/midi_object.h"
 
 #include <algorithm>

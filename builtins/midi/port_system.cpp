@@ -3,6 +3,18 @@
 // saves each driver's setup file and stops it, and its messages, through
 // which setup files, the setup window and the application act on ports.
 // Everything here runs on the main thread.
+//
+// Its public C interface is tessel/builtins/midi.h (the port table, the
+// driver record every driver object begins with, sysmidi_enqbigpacket). The
+// object is made at start-up step 38 and never freed: two port lists
+// (PortList, a vector under its own lock, walked from snapshots;
+// port_table.cpp), its drivers and the input ring. Drivers are objects whose
+// record begins with a t_mididriver: plug-ins of type 'ts64' in a
+// "mididrivers" folder or beside a "midi_mme" plug-in, else the built-in
+// driver (juce_driver.cpp) under SYSMIDI_DEFAULT_DRIVER; without /dev/snd/seq
+// it makes no ports and says so once. The tests admit the loopback driver
+// ("midi_loopback") with "adddriver" and inject input through
+// sysmidi_enqbigpacket.
 
 #include <cstring>
 #include <new>

@@ -3,6 +3,9 @@
 // port system ("#SM") and whatever the driver adds for itself (addressed to
 // "#MD"). Written at shutdown, read when the driver is admitted, so the
 // settings come back through the port system's ordinary messages.
+//
+// A port made on request is written as a "createinport" or "createoutport"
+// line with its driver's name, so reading makes it again.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -4,6 +4,10 @@
 // "devdisplay" row per port, inputs first. Until patcher windows show
 // their boxes, the table is a toolkit component in a window of its own.
 // Everything here runs on the main thread.
+//
+// The table is a TableListBox in a uikit::ComponentWindow
+// (setup_window_view.cpp) that reads the viewer's cell messages and sends its
+// value messages.
 #include "builtins/midi/setup_window.h"
 
 #include <cstdio>

@@ -1,5 +1,11 @@
 // The registration of the built-in classes at start-up, in its fixed
 // order.
+//
+// builtin_objects_initclasses runs at start-up step 52, the MIDI classes of
+// builtins/midi/ ("notein" ... "touchout", "follow", "seq") among them; "key"
+// and "keyup" are declared earlier (step 36) and the second call leaves them.
+// Each class is one file or small family in builtins/objects/ with one init
+// function (builtin_inits.h).
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "builtins/weak_object.h"

@@ -3,6 +3,14 @@
 // patcher evaluates its lines as messages to "#N"; the object maker also
 // calls these creators for the names that the file-name table maps here
 // (classes made only on first use, such as "float" and "select").
+//
+// creator_table_init runs at start-up step 18: it adds the creators to the
+// object maker (the catch-all "anything" is the file layer's; "setclock" is
+// entered by setclock_initclass) and enters their names in the class-file
+// name table, so that both box text ("f 2.5", "sel 3", "setclock c") and
+// newobj_create_byname reach them. A class whose name the object maker makes
+// takes the maker's entry as its constructor. The operator classes' word
+// names ("plus" for "+") use the same table.
 #include <initializer_list>
 
 #include "builtins/objects/builtin_class.h"

@@ -3,6 +3,10 @@
 // object is what the rightmost (connect) outlet is patched to, or, for a
 // grab made with a name, what is bound to that name: every object patched
 // to a "receive" of the name, or the bound object itself.
+//
+// Delivery is through outlet_grabsend (a cord to any inlet but the leftmost
+// is refused), through each receive of a relay (through_findpeer,
+// outlet_grabsend_each) or to a bound object directly (object_grabsend).
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "object/liveness.h"

@@ -3,6 +3,10 @@
 // menubar's script. Installed by those layers at their start-up; while one
 // is missing, a print with "popup" on keeps its text and shows nothing, and
 // a menubar's script is not edited.
+//
+// Filled by app/startup/builtin_ui_services.cpp from uikit/ when the view
+// class starts. The current preset collector that "pack" and "send" write
+// into is editing/preset_collector.h.
 #pragma once
 
 #include <string>

@@ -4,6 +4,14 @@
 // plug-in host) answers with stand-in values until its provider fills in
 // the operations, and tells attached transports about changes by
 // notification. Sources stay for the whole run.
+//
+// "internal" computes the position from the scheduler's milliseconds and a
+// reference point (reference ticks at a reference time, moved by start, stop,
+// seek and every tempo change); a named source calls the five operations its
+// provider filled in. Until then (no plug-in host runs here) a named source
+// reports position 0, stopped, tempo 127 (a value no caller depends on, which
+// shows at once that no provider is there) and 4/4. The sample rate is the
+// "getsr" answer of the object bound to "dsp", 44100 while none is.
 #include <cstring>
 #include <vector>
 

@@ -5,6 +5,19 @@
 // The class is declared through the older interface when the first object
 // is made by name. A second object of a name forwards to the first and
 // takes the name over when the first goes.
+//
+// Clients wait in a kernel ClockList: a client's list pointer names the chain
+// and its due time is on the setclock's timeline, so clock_unset and a new
+// clock_fdelay take it off the chain under the same list lock as any other
+// clock. The object maker's "setclock" entry and the name-table entry are
+// entered by setclock_initclass (public; a second call does nothing). A
+// followed setclock that is freed is followed no more (asked of the live-
+// object registry). In "ext" and "smpte" modes a jump of the outside time of
+// more than 500 ms shifts every pending client by the jump, so each keeps its
+// distance (setting the due times to the jump size would fire them all at
+// once or never). The outside and SMPTE times are two doubles of the kernel
+// (kernel/systime.h), 0 for the whole run, since no source of either exists
+// here.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -5,6 +5,20 @@
 // kernel clocks, armed in scheduler milliseconds for the next due task. A
 // task runs inside an event context of the transport, so every read of the
 // transport's ticks inside it gives the task's own tick time.
+//
+// The lists are intrusive doubly linked lists ordered by target, equal
+// targets in placing order, inserted from the tail; one lock per transport
+// guards them and is never held while a task runs. While a regular service
+// runs its tasks, placements and seeks do not arm the regular clock; the
+// service arms it once for the head when it ends, so 300 self-placing tasks
+// cost one kernel clock set per tick. The event context is of kind 11
+// (kTransportTaskContext). A permanent run keeps a cursor that unlinking
+// moves on, so a task may unset the clock after its own; a transport whose
+// last reference goes while one of its services runs is freed when the
+// service ends. A seek re-sorts the regular list (clocks with a quantum may
+// move past others). Named event lists are kept and listed, not played.
+// Whether a task's owner is still there (in the dump) is asked of the
+// live-object registry.
 #include <algorithm>
 #include <cstdio>
 #include <mutex>

@@ -2,6 +2,11 @@
 // units, itm_parse reads what users type (a number, a number and a unit,
 // several numbers, or a symbol such as 4n, 1:02:03.250 or 2.1.240) into
 // ticks or milliseconds under a transport's tempo.
+//
+// Numbers in symbols are read with strtoll, so out-of-range fields saturate.
+// "0:0:1.5" reads as 1005 ms, kept as it is: the field after the point is a
+// count of milliseconds, as the hh:mm:ss.ms form means everywhere else
+// ("1:02:03.250" is 250 ms).
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

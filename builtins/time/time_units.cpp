@@ -3,6 +3,11 @@
 // under a time signature, or from the transport's bar reference; the
 // note-value names; the distance to the next grid line. Beat length b is
 // resolution x 4 / denominator, bar length numerator x b.
+//
+// Milliseconds count 480 ticks per quarter note, bars, beats and note values
+// the process-wide resolution (a read-only quickmap of the 22 names).
+// Positions before the bar reference count bars back from the reference (the
+// bar truncated toward zero would be one bar late there).
 #include <cmath>
 #include <cstdint>
 #include <cstring>

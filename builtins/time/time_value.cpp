@@ -2,6 +2,15 @@
 // "itm_interface"): making, setting, scheduling, quantizing and stopping a
 // value, limited calls, phase, following the transport's tempo and time
 // signature, and the move of a fixed-unit clock to a named setclock.
+//
+// Values live in their owner's interface (obex "time", freed with the owner's
+// obex, dropping its transport reference); the owner frees its values in its
+// own free function. Fixed units run on a kernel clock of the owner's
+// scheduler, or on the setclock bound to the value's clock name; tempo-
+// relative units on a transport clock. time_setvalue copies the selector and
+// atoms to the heap when they do not fit 64 atoms, rather than cutting the
+// list. Whether the owner is still there is asked of the live-object
+// registry.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -3,6 +3,23 @@
 // start, stop and seek, and the notifications of their clock sources. The
 // task lists that run at tick positions are in task_list.cpp, the bar grid
 // in time_units.cpp.
+//
+// itm_initclass (start-up step 36) makes the classes "itmclock", "time",
+// "itm_interface", "itm" and "itm_clocksource", the clock source "internal"
+// and the global transport "internal" (two references, never freed), whose
+// sync record is bound to "##plugsync_host##" (nothing inside the runtime
+// reads it); it calls setclock_initclass too. Transports of one name on
+// different schedulers share a same-name list; the first made holds the name.
+// "Now" for a transport is its scheduler's time. It acts on its source's
+// notifications ("updatestate", "tempo", "seek", "timesigchanged") only on
+// its own scheduler's thread and only from its own source, and tells its
+// observers "start", "stop", "timesigchanged" and the tempo's attribute
+// change. itm_getfromarg gives an object the transport of its own scheduler
+// only when that scheduler's owner is a plug-in host context
+// ("##pluginterface##" with "plugcontext" 1), else the main scheduler's; a
+// hosted patcher's default transport is the one named after its host's clock
+// source. A transport named "__masterclock__" reads "<default>" in the
+// "transport" attribute, a harmless leftover name for the global transport.
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>

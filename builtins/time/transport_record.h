@@ -12,13 +12,13 @@
 
 #include <vector>
 
+#include "object/event_context.h"
 #include "platform/mutex.h"
 #include "tessel/builtins/time.h"
 
 namespace tessel::builtins::time {
 
-// The event-context kind of a running transport task.
-constexpr int32_t kTransportTaskContext = 11;
+using object::kTransportTaskContext;
 // The most regular tasks one service runs.
 constexpr int32_t kRegularTaskLimit = 300;
 // Regular tasks due this many ticks ahead run in the current service.

@@ -2,6 +2,9 @@
 // outlet to just above the inlet, with steps made dear inside boxes, near
 // boxes and at turns, and keeps the turning cells as the cord's midpoints.
 // A search that fails or runs out of time leaves the cord lined up instead.
+//
+// Costs come from the cord's "movementcost"; boxes near a cell are found
+// through squares of 32 cells. The search is runtime/astar.cpp.
 #include "patcher/cords/cord_routing.h"
 
 #include <algorithm>

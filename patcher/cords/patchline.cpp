@@ -17,6 +17,7 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/ui_symbols.h"
 #include "kernel/inlet.h"
+#include "kernel/symbol.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/object/event_context.h"
@@ -35,6 +36,7 @@
 #include "tessel/runtime/post.h"
 #include "object/method_cast.h"
 
+using tessel::kernel::interned;
 using tessel::box::asBox;
 using tessel::object::isLiveObject;
 
@@ -366,8 +368,8 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_atom_long srcCount = 0, dstCount = 0;
     t_atom *src = nullptr, *dst = nullptr;
     if (d) {
-        dictionary_getatoms_ext(d, gensym("source"), 1, &srcCount, &src);
-        dictionary_getatoms_ext(d, gensym("destination"), 1, &dstCount, &dst);
+        dictionary_getatoms_ext(d, interned<"source">(), 1, &srcCount, &src);
+        dictionary_getatoms_ext(d, interned<"destination">(), 1, &dstCount, &dst);
     } else {
         if (argc >= 3) {
             src = argv + 1;
@@ -409,7 +411,7 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     c->straightthresh = 6.0;
     c->color = p->default_plcolor;
     c->lastorder = -1;
-    c->inert = p->classnamespace == gensym("vexo") ? 1 : 0;
+    c->inert = p->classnamespace == interned<"vexo">() ? 1 : 0;
     if (box1 && box2 && jpatchline_completeconnection(&c->ob, nullptr, 0, 0) != KERNEL_ERR_NONE) {
         object_free(c);
         return nullptr;
@@ -423,9 +425,9 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
                 object_attr_setvalueof(c, gensym(attr), ac, av);
         }
         t_atom_long id = 0, flags = 0;
-        if (dictionary_getlong(d, gensym("watchpoint_id"), &id) == KERNEL_ERR_NONE &&
-            dictionary_getlong(d, gensym("watchpoint_flags"), &flags) == KERNEL_ERR_NONE)
-            object_method(c, gensym("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
+        if (dictionary_getlong(d, interned<"watchpoint_id">(), &id) == KERNEL_ERR_NONE &&
+            dictionary_getlong(d, interned<"watchpoint_flags">(), &flags) == KERNEL_ERR_NONE)
+            object_method(c, interned<"addwiretap">(), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     }
     jpatchline_findpaintmethod(&c->ob);
     // A cord its patcher does not list would never be freed with it.

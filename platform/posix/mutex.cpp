@@ -1,45 +1,65 @@
-// Recursive mutexes and event pairs over pthreads and the C++ library.
+// Recursive mutexes on one word the waiters sleep on (the C++ library's
+// atomic wait), and event pairs over the C++ library.
 #include "platform/mutex.h"
 
 namespace tessel::platform {
 
-RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {
-#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
-    // A lock is made for every list: the static form of the same mutex
-    // spares the attribute calls.
-    m_ = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-    return;
-#endif
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_, &attr);
-    pthread_mutexattr_destroy(&attr);
-}
+RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {}
 
-RecursiveMutex::~RecursiveMutex() { pthread_mutex_destroy(&m_); }
-
-void RecursiveMutex::noteAcquired() {
-    if (depth_++ == 0) owner_.store(pthread_self(), std::memory_order_relaxed);
-}
-
+// The holder's id is stored after the word is taken and cleared before it
+// is let go, and only the holder stores its own id: a thread that reads its
+// own id there holds the lock.
 void RecursiveMutex::lock() {
+    const pthread_t me = pthread_self();
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
+        ++depth_;
+        return;
+    }
+    uint32_t c = 0;
+    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) lockContended();
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+void RecursiveMutex::lockContended() {
     // Spin a little first: most kernel sections are a few instructions long.
-    for (int i = 0; i < spin_; ++i)
-        if (pthread_mutex_trylock(&m_) == 0) return noteAcquired();
-    pthread_mutex_lock(&m_);
-    noteAcquired();
+    for (int i = 0; i < spin_; ++i) {
+        uint32_t c = 0;
+        if (state_.load(std::memory_order_relaxed) == 0 &&
+            state_.compare_exchange_weak(c, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    // Marked as waited for; the holder's unlock then wakes one sleeper.
+    uint32_t c = state_.exchange(2, std::memory_order_acquire);
+    while (c != 0) {
+        state_.wait(2, std::memory_order_relaxed);
+        c = state_.exchange(2, std::memory_order_acquire);
+    }
 }
 
 bool RecursiveMutex::tryLock() {
-    if (pthread_mutex_trylock(&m_) != 0) return false;
-    noteAcquired();
+    const pthread_t me = pthread_self();
+    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
+        ++depth_;
+        return true;
+    }
+    uint32_t c = 0;
+    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) return false;
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
     return true;
 }
 
 void RecursiveMutex::unlock() {
-    if (--depth_ == 0) owner_.store(pthread_t{}, std::memory_order_relaxed);
-    pthread_mutex_unlock(&m_);
+    // A thread that does not hold the lock lets nothing go (as a pthread
+    // recursive mutex refuses it).
+    if (!pthread_equal(owner_.load(std::memory_order_relaxed), pthread_self())) return;
+    if (--depth_ > 0) return;
+    owner_.store(pthread_t{}, std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
 }
 
 bool RecursiveMutex::heldByCurrentThread() const {

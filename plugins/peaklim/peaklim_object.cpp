@@ -3,6 +3,11 @@
 // the meters and the assist texts. The plug-in carries the properties that
 // mark it as one of the runtime's own plug-ins and its product version,
 // which the loader compares with the runtime's.
+//
+// Settings reach the audio thread as single 32-bit values through
+// std::atomic_ref; the message side never writes a channel's state: it hands
+// over the ceiling and, for a new mode, a request that the block routine
+// takes up before its next block.
 #include <cstring>
 
 #include "limiter_settings.h"

@@ -2,6 +2,10 @@
 // thread at chosen logical times, so transports, their clocks and setclocks
 // see exact times and no test waits for real time. Work is done inside
 // passes (at), where "now" is the pass's logical time.
+//
+// The cost of a transport's service against the kernel's clock list and the 1
+// ms clock's jitter with a transport running are measured in
+// bench/transport_bench.cpp (docs/PERFORMANCE.md).
 #pragma once
 
 #include <gtest/gtest.h>

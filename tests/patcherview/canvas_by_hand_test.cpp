@@ -43,34 +43,11 @@ protected:
     juce::Point<int> screen(double x, double y) {
         return canvas_->world().localPointToGlobal(canvas_->zoom().canvasToReference(x, y));
     }
-    // Keys as the system delivers them: a press and a release to the
-    // window's peer, which hands them to the focused component.
-    void type(const std::string &text) {
-        for (char ch : text) key(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
-    }
-    void key(const juce::KeyPress &k) {
-        juce::ComponentPeer *peer = canvas_->getPeer();
-        ASSERT_NE(peer, nullptr);
-        peer->handleKeyPress(k);
-        // The key comes up again, as the system reports it.
-        peer->handleKeyUpOrDown(false);
-        tessel::test::runFor(20);
-    }
-    // A new object box typed in at the canvas point; the box that stands
-    // there afterwards (typing makes the object, and with it a new box).
+    // A new object box typed in at the canvas point.
     t_object *typeBox(double x, double y, const std::string &text) {
-        std::vector<t_object *> before;
-        for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b)) before.push_back(b);
-        tessel::test::doubleClickAt(*canvas_, screen(x, y));
-        tessel::test::runFor(20);
-        if (!canvas_->editingBox()) return nullptr;
-        type(text);
-        key(juce::KeyPress(juce::KeyPress::returnKey));
-        tessel::test::runFor(30);
-        for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b))
-            if (std::find(before.begin(), before.end(), b) == before.end() && jbox_get_object(b)) return b;
-        return nullptr;
+        return tessel::test::typeNewObjectBox(*canvas_, screen(x, y), text);
     }
+    void key(const juce::KeyPress &k) { tessel::test::pressKey(*canvas_, k); }
     t_rect rectOf(t_object *box) {
         t_rect r{};
         jbox_get_patching_rect(box, &r);
@@ -81,25 +58,7 @@ protected:
         for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b)) ++n;
         return n;
     }
-    // The boxes and cords of a patcher as JSON texts of their entries, in
-    // the patcher's order.
-    static std::string partsOf(t_object *p, const char *key) {
-        t_dictionary *d = dictionary_new();
-        jpatcher_appendtodictionary(p, d);
-        t_object *inner = nullptr;
-        dictionary_getdictionary(d, gensym("patcher"), &inner);
-        std::string out;
-        t_object *array = nullptr;
-        if (inner && dictionary_getatomarray(reinterpret_cast<t_dictionary *>(inner), gensym(key), &array) ==
-                         KERNEL_ERR_NONE) {
-            t_dictionary *only = dictionary_new();
-            dictionary_appendatomarray(only, gensym(key), object_clone(array));
-            out = tessel::test::jsonOf(only);
-            object_free(only);
-        }
-        object_free(d);
-        return out;
-    }
+    static std::string partsOf(t_object *p, const char *key) { return tessel::test::savedPart(p, key); }
 
     t_object *patcher_ = nullptr;
     PatcherComponent *canvas_ = nullptr;

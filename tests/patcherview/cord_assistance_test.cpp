@@ -12,6 +12,8 @@
 #include "patcherview/patcher_content.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview_support.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/app/preferences.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -97,6 +99,55 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     tessel::test::runFor(350);
     EXPECT_NE(bubbleHolder(), nullptr) << "200 ms for the same box";
     tessel::test::moveAt(*canvas_, screen(300, 250));
+}
+
+TEST_F(CordAssistance, CtrlShowsNothingPresentationNoBubbleAndWithoutBubblesTheClueSaysIt) {
+    const std::string source = tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1);
+    // Ctrl held: no hint and no mark; leaving still clears the clue.
+    {
+        t_object *p = shown({source});
+        ASSERT_NE(p, nullptr);
+        auto *box = tessel::test::boxComponentOf(p, "src");
+        jclue_settext(0, "before", "before");
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
+        tessel::test::moveAt(*canvas_, screen(44, 61));
+        EXPECT_EQ(box->hotOutlet, -1) << "no outlet is marked";
+        EXPECT_STREQ(jclue_getheadline(), "before") << "no hint";
+        tessel::test::moveAt(*canvas_, screen(300, 250));
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        EXPECT_STREQ(jclue_gettext(), "") << "leaving clears the clue";
+    }
+    // A view in presentation when the rest has passed: the hint, but never
+    // the bubble.
+    {
+        t_object *p = shown({source});
+        ASSERT_NE(p, nullptr);
+        tessel::test::moveAt(*canvas_, screen(44, 61));
+        ASSERT_EQ(canvas_->hoverKind(), tessel::patcherview::kHitOutlet);
+        EXPECT_STREQ(jclue_getheadline(), "connect");
+        object_attr_setlong(tessel::test::firstView(p), gensym("presentation"), 1);
+        tessel::test::runFor(900);
+        EXPECT_EQ(bubbleHolder(), nullptr) << "no bubble in presentation";
+        tessel::test::moveAt(*canvas_, screen(300, 250));
+    }
+    // With assistance bubbles off, the clue shows the class and the text.
+    {
+        const t_atom_long was = preferences_getlong("assistance");
+        preferences_setlong("assistance", 0);
+        t_object *p = shown({source});
+        ASSERT_NE(p, nullptr);
+        tessel::test::moveAt(*canvas_, screen(44, 61));
+        ASSERT_EQ(canvas_->hoverKind(), tessel::patcherview::kHitOutlet);
+        EXPECT_TRUE(tessel::test::runUntil([] { return std::string(jclue_getheadline()) == "newobj"; }, 3000))
+            << "the box's class, once the rest has passed";
+        EXPECT_STRNE(jclue_gettext(), "");
+        AssistanceComponent *holder = bubbleHolder();
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->bubble(), nullptr);
+        EXPECT_FALSE(holder->bubble()->isVisible()) << "the bubble does not show itself";
+        tessel::test::moveAt(*canvas_, screen(300, 250));
+        preferences_setlong("assistance", int32_t(was));
+    }
 }
 
 TEST_F(CordAssistance, TheSegmentBetweenTwoBendsShowsItsResizeCursorUntilTheCordGoes) {

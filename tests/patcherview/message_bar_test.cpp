@@ -12,6 +12,7 @@
 #include "patcherview_support.h"
 #include "tessel/app/simpleprefs.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -142,6 +143,29 @@ TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeIsFollowed) {
     }
     app->s_thing = realApp;
     object_free(recorder);
+}
+
+TEST_F(MessageBar, TheReportersLinkShowsItInItsOwnPatchersWindow) {
+    t_object *p = show();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_object *other = make(tessel::test::patcherJson({tessel::test::padBoxJson("far", 60, 60, 40, 40)}, {}, false));
+    ASSERT_NE(other, nullptr);
+    t_object *reporter = tessel::test::boxOf(other, "far");
+    jpatcher_postobtrusiveerror(p, reporter, "trouble over there", nullptr, 0, nullptr, nullptr, nullptr);
+    tessel::test::runFor(20);
+    ASSERT_EQ(frame_->messageBar().text(), "trouble over there");
+    frame_->messageBar().titleButton().triggerClick();
+    tessel::test::runFor(40);
+    t_object *there = tessel::test::firstView(other);
+    ASSERT_NE(there, nullptr) << "the other patcher opens";
+    EXPECT_EQ(object_attr_getlong(there, gensym("visible")), 1);
+    t_atom_long n = 0;
+    t_atom *selected = nullptr;
+    object_attr_getvalueof(there, gensym("selectedboxes"), &n, &selected);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getobj(selected), reporter) << "with the reporter selected";
+    sysmem_freeptr(selected);
 }
 
 } // namespace

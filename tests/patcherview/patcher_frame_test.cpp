@@ -3,6 +3,7 @@
 // drawer with the divider that closes it below 50 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,75 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
     EXPECT_FALSE(frame_->drawer()->isVisible());
     EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 50) << "the width kept is the last one left";
     EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(controller);
+}
+
+TEST_F(PatcherFrame, TheDividerKeepsTheDrawerBetweenNothingAndTheFrameLessItself) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    tessel::patcherview::DividerComponent *divider = frame_->divider();
+    ASSERT_NE(divider, nullptr);
+    const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    // Left by far more than the frame: the drawer stops at its width less
+    // the divider's. Its release keeps that width.
+    tessel::test::dragAt(*divider, at, at + juce::Point<int>(-2000, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(frame_->drawer()->getWidth(), frame_->getWidth() - tessel::patcherview::DividerComponent::kWidth);
+    EXPECT_TRUE(frame_->isDrawerOpen());
+    // Right by more than the drawer is wide: 0, never less, and it closes.
+    const juce::Point<int> now = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
+    int smallest = 1 << 30;
+    struct Watch : juce::ComponentListener {
+        int &least;
+        explicit Watch(int &l) : least(l) {}
+        void componentMovedOrResized(juce::Component &c, bool, bool) override { least = std::min(least, c.getWidth()); }
+    } watch(smallest);
+    frame_->drawer()->addComponentListener(&watch);
+    tessel::test::dragAt(*divider, now, now + juce::Point<int>(5000, 0), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    frame_->drawer()->removeComponentListener(&watch);
+    EXPECT_EQ(smallest, 0);
+    EXPECT_FALSE(frame_->isDrawerOpen());
+}
+
+TEST_F(PatcherFrame, ResizingTheWindowWithCtrlHeldResizesTheOpenDrawer) {
+    t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    t_object *controller = makeController();
+    object_attr_setobj(view_, gensym("drawercontroller"), controller);
+    juce::Component *window = frame_->getTopLevelComponent();
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_EQ(frame_->drawer()->getWidth(), 120);
+    const int canvasWidth = canvas->getWidth();
+    struct Case {
+        bool ctrl;
+        int by, canvas, drawer;
+    } cases[] = {
+        {true, 60, canvasWidth, 180},       // the drawer takes it, and keeps it
+        {false, -40, canvasWidth - 40, 180}, // without Ctrl the canvas does
+        {true, -150, canvasWidth - 190, 180}, // a drawer of 30 would be a sliver
+    };
+    for (const Case &c : cases) {
+        // As the toolkit records a key held in the program's windows.
+        juce::ModifierKeys::currentModifiers =
+            c.ctrl ? juce::ModifierKeys(juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
+        window->setSize(window->getWidth() + c.by, window->getHeight());
+        tessel::test::runFor(20);
+        EXPECT_EQ(canvas->getWidth(), c.canvas) << c.by;
+        EXPECT_EQ(frame_->drawer()->getWidth(), c.drawer) << c.by;
+    }
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 180) << "the width the user gave it";
+    frame_->closeDrawer();
     object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
     object_free(controller);
 }

@@ -1,5 +1,6 @@
 #include "patcherview_support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
+#include "support/json_text.h"
 #include "tessel/app/usergesture.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/context.h"
@@ -331,6 +333,51 @@ void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen) {
         peer->handleMouseEvent(Source::mouse, at, left, pressure, orientation, clock += 50);
         peer->handleMouseEvent(Source::mouse, at, none, pressure, orientation, clock += 30);
     }
+}
+
+void pressKey(juce::Component &inWindow, const juce::KeyPress &key) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(key);
+    peer->handleKeyUpOrDown(false);
+    runFor(20);
+}
+
+void typeText(juce::Component &inWindow, const std::string &text) {
+    for (char ch : text) pressKey(inWindow, juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
+}
+
+t_object *typeNewObjectBox(patcherview::PatcherComponent &canvas, juce::Point<int> screen, const std::string &text) {
+    std::vector<t_object *> before;
+    t_object *patcher = canvas.patcher();
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) before.push_back(b);
+    doubleClickAt(canvas, screen);
+    runFor(20);
+    if (!canvas.editingBox()) return nullptr;
+    typeText(canvas, text);
+    pressKey(canvas, juce::KeyPress(juce::KeyPress::returnKey));
+    runFor(30);
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (std::find(before.begin(), before.end(), b) == before.end() && jbox_get_object(b)) return b;
+    return nullptr;
+}
+
+std::string savedPart(t_object *patcher, const char *key) {
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(patcher, d);
+    t_object *inner = nullptr;
+    dictionary_getdictionary(d, gensym("patcher"), &inner);
+    std::string out;
+    t_object *array = nullptr;
+    if (inner &&
+        dictionary_getatomarray(reinterpret_cast<t_dictionary *>(inner), gensym(key), &array) == KERNEL_ERR_NONE) {
+        t_dictionary *only = dictionary_new();
+        dictionary_appendatomarray(only, gensym(key), object_clone(array));
+        out = jsonOf(only);
+        object_free(only);
+    }
+    object_free(d);
+    return out;
 }
 
 void WindowTest::SetUp() {

@@ -103,6 +103,18 @@ private:
 // Two quick left clicks at the screen point.
 void doubleClickAt(juce::Component &inWindow, juce::Point<int> screen);
 
+// A key as the system delivers it to the window's peer (which hands it to
+// the focused component): the press and the release; then the message loop
+// runs a little. Text is typed one character at a time.
+void pressKey(juce::Component &inWindow, const juce::KeyPress &key);
+void typeText(juce::Component &inWindow, const std::string &text);
+// A new object box typed in by hand: a double click at the screen point of
+// the canvas, the text and Return. The box that stands there afterwards
+// with an object (typing makes the object, and with it a new box), or null.
+t_object *typeNewObjectBox(patcherview::PatcherComponent &canvas, juce::Point<int> screen, const std::string &text);
+// The patcher's "boxes" or "lines" as the JSON text it saves them in.
+std::string savedPart(t_object *patcher, const char *key);
+
 // The left button, as the toolkit's modifier flags of a press.
 inline const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 

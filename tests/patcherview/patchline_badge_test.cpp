@@ -1,12 +1,22 @@
 // Cord badges: a disabled cord gets a badge with "x" in the break colour in
 // the middle of its ends; an enabled cord without a watchpoint gets none;
 // a locked view hides the badge of a hidden cord and shows the others
-// faintly; enabling the cord again removes the badge.
+// faintly; enabling the cord again removes the badge. A watchpoint shows
+// its number and its last message beside the cord, and a pulsing cord
+// carries a dot from its outlet to its middle and, when the pulse ends, on
+// to its inlet.
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_badge_component.h"
 #include "patcherview/patchline_component.h"
+#include "patcherview/patchline_message_animation.h"
+#include "patcherview/watchpoint_display_component.h"
+#include "app/trace_mode.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/class.h"
 #include "patcherview_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -19,10 +29,42 @@ namespace {
 
 using tessel::patcherview::PatchlineBadgeComponent;
 using tessel::patcherview::PatchlineComponent;
+using tessel::patcherview::PatchlineMessageAnimation;
+using tessel::patcherview::PatcherComponent;
 
 std::string newobj(const char *id, double x, double y) {
     return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"t b\", \"patching_rect\": [" +
            std::to_string(x) + ", " + std::to_string(y) + ", 60.0, 22.0], \"numinlets\": 1, \"numoutlets\": 1}";
+}
+
+// A stand-in for the watchpoint layer's class, which the cord makes by name
+// with (outlet, source, destination, inlet, patcher, cord, id, flags).
+struct Tap {
+    t_object ob;
+    void *obex;
+    t_atom_long id, flags;
+    t_atom_long messageCount;
+    t_atom message[8];
+};
+t_class *tapClass = nullptr;
+void *tapNew(void *, t_object *, t_object *, void *, t_object *, t_object *, t_atom_long id, t_atom_long flags) {
+    auto *t = static_cast<Tap *>(object_alloc(tapClass));
+    t->id = id;
+    t->flags = flags;
+    t->messageCount = 0;
+    return t;
+}
+void registerTapClass() {
+    if (tapClass) return;
+    tapClass = class_new("wiretap", reinterpret_cast<method>(tapNew), nullptr, int32_t(sizeof(Tap)), nullptr,
+                         ATOMTYPE_CANT, 0);
+    class_obexoffset_set(tapClass, int32_t(offsetof(Tap, obex)));
+    class_addattr(tapClass, attr_offset_new("id", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, id))));
+    class_addattr(tapClass,
+                  attr_offset_new("flags", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, flags))));
+    class_addattr(tapClass, attr_offset_array_new("lastmessage", gensym("atom"), 8, 0, nullptr, nullptr,
+                                                  int32_t(offsetof(Tap, messageCount)), int32_t(offsetof(Tap, message))));
+    class_register(gensym("nobox"), tapClass);
 }
 
 class PatchlineBadges : public tessel::test::WindowTest {
@@ -95,6 +137,89 @@ TEST_F(PatchlineBadges, ALockedViewHidesTheBadgeOfAHiddenCordAndShowsOthersFaint
     t_object *plain = show("");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(cordComponent(plain)->badge(), nullptr);
+}
+
+TEST_F(PatchlineBadges, AWatchpointShowsItsNumberAndItsLastMessageBesideTheCord) {
+    registerTapClass();
+    t_object *p = show("");
+    ASSERT_NE(p, nullptr);
+    PatchlineComponent *c = cordComponent(p);
+    ASSERT_NE(c, nullptr);
+    object_method(c->cord(), gensym("addwiretap"), reinterpret_cast<void *>(7),
+                  reinterpret_cast<void *>(PatchlineBadgeComponent::kMonitorFlag));
+    ASSERT_NE(c->badge(), nullptr) << "a watchpoint brings a badge";
+    PatchlineBadgeComponent::Look look = c->badge()->look();
+    EXPECT_EQ(look.text, "7");
+    EXPECT_EQ(look.flags, PatchlineBadgeComponent::kMonitorFlag);
+    EXPECT_TRUE(look.drawn) << "an unlocked view shows it";
+    EXPECT_FLOAT_EQ(look.opacity, 0.4f) << "faint while nothing traces";
+    tessel::app::traceState().on = 1;
+    EXPECT_FLOAT_EQ(c->badge()->look().opacity, 1.0f) << "full while the debugger traces";
+    tessel::app::traceState().on = 0;
+    EXPECT_EQ(c->watchpointDisplay(), nullptr) << "no bubble before a message";
+
+    t_object *tap = jpatchline_get_wiretap(c->cord());
+    ASSERT_NE(tap, nullptr);
+    t_atom message[3];
+    atom_setsym(message, gensym("foo"));
+    atom_setlong(message + 1, 1);
+    atom_setfloat(message + 2, 2.5);
+    object_attr_setvalueof(tap, gensym("lastmessage"), 3, message);
+    tessel::uikit::MyBubbleMessageComponent *bubble = c->watchpointDisplay();
+    ASSERT_NE(bubble, nullptr) << "the message brings the bubble";
+    EXPECT_EQ(bubble->getText(), "foo 1 2.5");
+    EXPECT_TRUE(bubble->isOnDesktop());
+    EXPECT_EQ(bubble->getTarget(), c) << "beside the cord";
+    EXPECT_GE(c->badge()->lastMessageTime(), 0) << "the badge knows when";
+    tessel::test::saveSnapshot(*tessel::test::canvasOf(p), "watchpoint");
+
+    juce::Component::SafePointer<tessel::uikit::MyBubbleMessageComponent> watched(bubble);
+    object_method(c->cord(), gensym("removewiretap"));
+    EXPECT_EQ(c->badge(), nullptr) << "removing the watchpoint removes the badge";
+    object_free(p);
+    made_.clear();
+    EXPECT_EQ(watched.getComponent(), nullptr) << "the bubble goes with its cord";
+}
+
+TEST_F(PatchlineBadges, APulsingCordCarriesADotToItsMiddleAndWhenItStopsOnToItsInlet) {
+    t_object *p = show("");
+    ASSERT_NE(p, nullptr);
+    PatchlineComponent *c = cordComponent(p);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->messageAnimation(), nullptr);
+    object_method(c->cord(), gensym("pulsate"), reinterpret_cast<void *>(1));
+    PatchlineMessageAnimation *dot = c->messageAnimation();
+    ASSERT_NE(dot, nullptr) << "the pulse starts the dot";
+    EXPECT_TRUE(dot->looping());
+    const double length = dot->pathLength();
+    ASSERT_GT(length, 100);
+    EXPECT_EQ(dot->startDistance(), 0) << "from the outlet";
+    EXPECT_DOUBLE_EQ(dot->endDistance(), length / 2) << "to the middle";
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_EQ(dot->getParentComponent(), &tessel::test::canvasOf(p)->layer(PatcherComponent::kPatchingOverlayLayer));
+
+    // The dot travels and comes back to the outlet after the pause.
+    bool arrived = false, cameBack = false;
+    ASSERT_TRUE(tessel::test::runUntil(
+        [&] {
+            if (dot->currentDistance() >= length / 2) arrived = true;
+            if (arrived && dot->currentDistance() < length / 4) cameBack = true;
+            return cameBack;
+        },
+        5000))
+        << "from the outlet to the middle, and again";
+    double x = 0, y = 0, w = 0, h = 0;
+    dot->getCanvasRect(x, y, w, h);
+    EXPECT_EQ(w, 16);
+    tessel::test::saveSnapshot(*tessel::test::canvasOf(p), "pulsing");
+
+    object_method(c->cord(), gensym("pulsate"), reinterpret_cast<void *>(0));
+    ASSERT_EQ(c->messageAnimation(), dot) << "the dot runs on to the inlet first";
+    EXPECT_FALSE(dot->looping());
+    EXPECT_DOUBLE_EQ(dot->startDistance(), length / 2);
+    EXPECT_DOUBLE_EQ(dot->endDistance(), length);
+    EXPECT_TRUE(tessel::test::runUntil([&] { return c->messageAnimation() == nullptr; }, 5000))
+        << "and goes when it has arrived";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,24 @@ void registerScriptedBox() {
     scriptedClass = c;
 }
 
+// A client of a patcher's box-mouse news: it keeps what it heard.
+struct BoxClient {
+    t_object ob;
+};
+t_class *boxClientClass = nullptr;
+std::vector<std::pair<std::string, t_object *>> boxClientHeard;
+void boxClientEnter(BoxClient *, t_object *box, t_object *) { boxClientHeard.emplace_back("enter", box); }
+void boxClientLeave(BoxClient *, t_object *box, t_object *) { boxClientHeard.emplace_back("leave", box); }
+t_object *newBoxClient() {
+    if (!boxClientClass) {
+        boxClientClass = class_new("vhtest_boxclient", nullptr, nullptr, int32_t(sizeof(BoxClient)), nullptr, 0);
+        class_addmethod(boxClientClass, reinterpret_cast<method>(boxClientEnter), "boxmouseenter", ATOMTYPE_CANT, 0);
+        class_addmethod(boxClientClass, reinterpret_cast<method>(boxClientLeave), "boxmouseleave", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), boxClientClass);
+    }
+    return static_cast<t_object *>(object_alloc(boxClientClass));
+}
+
 class ViewHolder : public tessel::test::WindowTest {
 protected:
     void SetUp() override {
@@ -163,6 +182,30 @@ TEST_F(ViewHolder, TheHostedPatcherIsPaintedAndClickedInsideTheBox) {
     EXPECT_EQ(tessel::test::padCalls().front().selector, "mousedown");
     EXPECT_NEAR(tessel::test::padCalls().front().point.x, 30, 1.5);
     EXPECT_NEAR(tessel::test::padCalls().front().point.y, 20, 1.5);
+}
+
+TEST_F(ViewHolder, ThePointerEnteringAndLeavingTheHostedViewEntersAndLeavesItsBox) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    t_object *box = tessel::test::boxOf(p, "bp");
+    BoxComponent *holder = tessel::test::boxComponentOf(p, "bp");
+    ASSERT_TRUE(holder && holder->containedComponent());
+    t_object *client = newBoxClient();
+    jpatcher_addboxlistener(p, client);
+    boxClientHeard.clear();
+    auto screen = [&](double x, double y) {
+        return holder->localPointToGlobal(holder->getZoom()->canvasToComponent(*holder, x, y));
+    };
+    tessel::test::moveAt(*holder, screen(200, 180)); // the hosted background
+    tessel::test::moveAt(*holder, screen(90, 100));  // the hosted pad
+    tessel::test::moveAt(*holder, screen(210, 170)); // the background again
+    const std::vector<std::pair<std::string, t_object *>> inside{{"enter", box}};
+    EXPECT_EQ(boxClientHeard, inside) << "moving among the hosted view's parts is neither entering nor leaving";
+    tessel::test::moveAt(*holder, screen(400, 400)); // the parent's background
+    const std::vector<std::pair<std::string, t_object *>> left{{"enter", box}, {"leave", box}};
+    EXPECT_EQ(boxClientHeard, left);
+    jpatcher_removeboxlistener(p, client);
+    object_free(client);
 }
 
 TEST_F(ViewHolder, TheOffsetMovesTheContents) {

@@ -1,7 +1,8 @@
 // The view's messages that reach into its canvas: the tinge another view
-// asks for, and ending or feeding a box's text editing.
+// asks for, and beginning, ending or feeding a box's text editing.
 #include <gtest/gtest.h>
 
+#include "app/trace_mode.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/textfield_component.h"
@@ -68,6 +69,15 @@ TEST_F(ViewMessages, EndeditboxEndsTheEditAndAnswersTheBoxInsertboxtextTypesInto
     ASSERT_NE(c, nullptr);
     t_object *view = tessel::test::firstView(patcher_), *box = tessel::test::boxOf(patcher_, "n");
     EXPECT_EQ(object_method(view, gensym("endeditbox")), nullptr) << "nothing being edited";
+    // While the debugger holds the message flow no box starts editing.
+    tessel::app::TraceState &trace = tessel::app::traceState();
+    trace.on = trace.paused = 1;
+    EXPECT_EQ(object_method(view, gensym("begineditbox"), box), nullptr);
+    object_method(view, gensym("insertboxtext"), box, gensym("held"));
+    EXPECT_EQ(c->editingBox(), nullptr) << "held by the debugger";
+    trace.on = trace.paused = 0;
+    EXPECT_NE(object_method(view, gensym("begineditbox"), box), nullptr) << "it answers that editing began";
+    EXPECT_NE(object_method(view, gensym("endeditbox")), nullptr);
     object_method(view, gensym("insertboxtext"), box, gensym("hello"));
     ASSERT_NE(c->editingBox(), nullptr);
     EXPECT_EQ(c->editingBox()->box(), box);

@@ -7,7 +7,14 @@
  * object box, placeholders, subpatcher inlets and outlets) holds another
  * object; an interface object is its own object. The record's layout is
  * part of the plug-in interface: a class's own fields follow it. Read and
- * change the fields through the box functions and attributes. */
+ * change the fields through the box functions and attributes.
+ *
+ * The record is 280 bytes: patcher at 40, rectangles at 48 and 80, colour at
+ * 168, redraw state at 220. The patcher owns its boxes in one list that runs
+ * back to front (background boxes first as a group); the canvas
+ * (patcherview/) holds one component per box and asks the box layer its
+ * questions; the box layer never includes the toolkit, and what it needs of
+ * the views comes through box/box_view_services.h. */
 #ifndef TESSEL_BOX_JBOX_H
 #define TESSEL_BOX_JBOX_H
 

@@ -9,11 +9,14 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/device_window.h"
 #include "patcherview/drawer_component.h"
@@ -44,12 +47,17 @@
 #include "tessel/object/registry.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/patcher/lookups.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/sysmenu.h"
+#include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
 
 namespace {
@@ -392,6 +400,90 @@ TEST_F(PatcherWindow, CtrlFOpensTheFindBarAndTheBarFindsTheBox) {
     tessel::test::saveSnapshot(window(), "find bar under the toolbar");
 }
 
+// A patch built by hand in the window as the program shows it: two object
+// boxes typed in, a cord dragged between them, the pair chosen with the
+// rubber band, copied, pasted and duplicated with the menus' keys, the
+// duplicates moved, and the last copies deleted with the Delete key. Saved
+// and read back, the patcher is the same box by box and cord by cord.
+TEST_F(PatcherWindow, APatchBuiltWithTheMouseAndTheMenuKeysSavesAndReadsBackUnchanged) {
+    t_object *p = open(editorPatcher({}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    auto screen = [canvas](double x, double y) {
+        return canvas->world().localPointToGlobal(canvas->zoom().canvasToReference(x, y));
+    };
+    auto rectOf = [](t_object *box) {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        return r;
+    };
+    auto count = [p](bool cords) {
+        int n = 0;
+        if (cords)
+            for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+        else
+            for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) ++n;
+        return n;
+    };
+    auto menuKey = [this](char c) {
+        tessel::test::pressKey(window(), juce::KeyPress(c, juce::ModifierKeys::ctrlModifier, juce::juce_wchar(c)));
+    };
+
+    t_object *a = tessel::test::typeNewObjectBox(*canvas, screen(40, 40), "t b i");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(a)), gensym("trigger"));
+    t_object *b = tessel::test::typeNewObjectBox(*canvas, screen(40, 120), "t b");
+    ASSERT_NE(b, nullptr);
+    tessel::test::saveSnapshot(window(), "by hand typed");
+
+    const t_rect ra = rectOf(a), rb = rectOf(b);
+    tessel::test::dragAt(*canvas, screen(ra.x + 4, ra.y + ra.height - 2), screen(rb.x + 6, rb.y + 2), tessel::test::kLeft);
+    ASSERT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "a cord from outlet 0 to inlet 0";
+    tessel::test::saveSnapshot(window(), "by hand connected");
+
+    tessel::test::dragAt(*canvas, screen(5, 5), screen(200, 170), tessel::test::kLeft);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the band takes both";
+    menuKey('c');
+    menuKey('v');
+    EXPECT_EQ(count(false), 4) << "Ctrl+V pasted the two copied with Ctrl+C";
+    EXPECT_EQ(count(true), 2) << "with their cord";
+    EXPECT_EQ(canvas->boxSelection.getNumSelected(), 2) << "the copies are chosen";
+    tessel::test::saveSnapshot(window(), "by hand pasted");
+    menuKey('d');
+    EXPECT_EQ(count(false), 6) << "Ctrl+D duplicated them";
+    EXPECT_EQ(count(true), 3);
+    ASSERT_EQ(canvas->boxSelection.getNumSelected(), 2);
+    auto *first = dynamic_cast<tessel::patcherview::BoxComponent *>(canvas->boxSelection.getSelectedItem(0));
+    ASSERT_NE(first, nullptr);
+    const t_rect r = rectOf(first->box());
+    tessel::test::dragAt(*canvas, screen(r.x + r.width / 2, r.y + r.height / 2),
+                         screen(r.x + r.width / 2 + 150, r.y + r.height / 2), tessel::test::kLeft);
+    EXPECT_EQ(rectOf(first->box()).x, r.x + 150) << "the duplicates moved together";
+    tessel::test::saveSnapshot(window(), "by hand duplicated");
+    tessel::test::pressKey(window(), juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(count(false), 4) << "Delete removed the chosen duplicates";
+    EXPECT_EQ(count(true), 2);
+    EXPECT_NE(jpatcher_findline(p, a, 0, b, 0), nullptr) << "the first cord stays";
+    tessel::test::saveSnapshot(window(), "by hand built");
+
+    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/by_hand_window.tesselpat";
+    { std::ofstream(file) << "{}"; }
+    t_pathid path = 0;
+    char name[512] = "";
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    ASSERT_EQ(jpatcher_saveto(p, name, path, nullptr, 0), KERNEL_ERR_NONE);
+    t_object *reopened = open(fileText(file));
+    ASSERT_NE(reopened, nullptr) << "the saved file reads back";
+    EXPECT_EQ(tessel::test::savedPart(reopened, "boxes"), tessel::test::savedPart(p, "boxes"));
+    EXPECT_EQ(tessel::test::savedPart(reopened, "lines"), tessel::test::savedPart(p, "lines"));
+    EXPECT_EQ(count(true), 2);
+    std::remove(file.c_str());
+}
+
 TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
     t_object *p = open(editorPatcher({}));
     ASSERT_NE(frame_, nullptr);
@@ -437,6 +529,45 @@ TEST_F(PatcherWindow, ItemCaptionsNameTheCommandAndStayInsideTheFrame) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(Caption::placement(46, c.hover, c.position, frame), c.placed) << c.position;
+}
+
+TEST_F(PatcherWindow, TheNextItemsCaptionComesAtOnceAndAnOpenEditStopsTheRefresh) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(tessel::patcherview::patchertoolbar_windowisactive(frame_));
+    std::vector<PatcherToolbarItemComponent *> left = toolbar(Toolbar::kLeft).items();
+    ASSERT_GE(left.size(), 2u);
+    // "cut" is greyed with nothing selected: its caption waits for a
+    // selection, so the test selects a box first.
+    t_atom a;
+    atom_setobj(&a, tessel::test::boxOf(p, "a"));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &a);
+    frame_->refreshToolbars();
+    ASSERT_TRUE(left[0]->isEnabled());
+    ASSERT_TRUE(left[1]->isEnabled());
+    tessel::test::moveAt(window(), left[0]->getScreenBounds().getCentre());
+    ASSERT_NE(left[0]->caption(), nullptr);
+    EXPECT_FALSE(left[0]->caption()->isVisible()) << "a caption waits 500 ms";
+    tessel::test::moveAt(window(), left[1]->getScreenBounds().getCentre());
+    EXPECT_EQ(left[0]->caption(), nullptr) << "leaving the item takes its caption";
+    ASSERT_NE(left[1]->caption(), nullptr);
+    EXPECT_TRUE(left[1]->caption()->isVisible()) << "the next item's shows at once";
+    tessel::test::moveAt(window(), frame_->getScreenBounds().getCentre());
+
+    // The periodic refresh of the items runs only while no edit is open.
+    Toolbar &bar = toolbar(Toolbar::kLeft);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
+    auto *controller = static_cast<t_object *>(object_attr_getobj(p, gensym("controller")));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(jpatchercontroller_begintransaction_tr(controller, "move"), KERNEL_ERR_NONE);
+    bar.updateState();
+    EXPECT_FALSE(bar.refreshTimerRunning());
+    jpatchercontroller_endtransaction(controller);
+    bar.updateState();
+    EXPECT_TRUE(bar.refreshTimerRunning());
 }
 
 TEST_F(PatcherWindow, ASubpatcherShownOnATabReplacesTheCanvasWithTabs) {
@@ -516,6 +647,32 @@ TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
     frame_->closeDrawer();
 }
 
+TEST_F(PatcherWindow, FullScreenHidesTheToolbarsAndTheDrawerAndLeavingBringsThemBack) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    juce::Component content;
+    frame_->openDrawer(&content);
+    tessel::test::runFor(20);
+    ASSERT_TRUE(frame_->drawer()->isVisible());
+    object_method(view_, gensym("fullscreen"), nullptr, reinterpret_cast<void *>(1));
+    tessel::test::runFor(60);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_EQ(frame_->toolbarThickness(position), 0) << position;
+    EXPECT_TRUE(frame_->isDrawerOpen()) << "still open, only hidden";
+    EXPECT_FALSE(frame_->drawer()->isVisible());
+    EXPECT_FALSE(frame_->divider()->isVisible());
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    EXPECT_EQ(canvas->getBounds(), frame_->getLocalBounds()) << "the canvas takes the whole screen";
+    tessel::test::saveSnapshot(window(), "full screen");
+
+    object_method(view_, gensym("fullscreen"), nullptr, nullptr);
+    tessel::test::runFor(60);
+    EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), Toolbar::kThickness);
+    EXPECT_TRUE(frame_->drawer()->isVisible());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(Toolbar::kThickness, Toolbar::kThickness));
+    frame_->closeDrawer();
+}
+
 TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab) {
     std::vector<std::string> boxes;
     const char *titles[] = {"first", "second", "third", "fourth", "fifth", "sixth", "?"};
@@ -561,6 +718,44 @@ TEST_F(PatcherWindow, TabsThatDoNotFitAreOfferedInAMenuWithoutTheQuestionMarkTab
     more->onClick();
     tessel::test::runFor(40);
     EXPECT_EQ(tabs->getCurrentTabIndex(), names.indexOf("sixth"));
+}
+
+TEST_F(PatcherWindow, TheMenuTabActsOnThePressAndAGoneTabLeavesTheFirstCurrent) {
+    std::vector<std::string> boxes;
+    int i = 0;
+    for (const char *title : {"?", "second"}) {
+        const std::string inside = std::string(", \"patcher\": {\"showontab\": 1, \"title\": \"") + title +
+                                   "\", \"boxes\": [], \"lines\": []}";
+        const std::string id = "s" + std::to_string(i);
+        boxes.push_back(objectBox(id.c_str(), (std::string("p ") + title).c_str(), 20, 20 + 30 * i++, inside.c_str()));
+    }
+    t_object *p = open(editorPatcher(boxes));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 3);
+    const int menuTab = tabs->getTabNames().indexOf("?"), second = tabs->getTabNames().indexOf("second");
+    ASSERT_GE(menuTab, 0);
+    ASSERT_GE(second, 0);
+    auto *button = dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isMenuTab());
+    EXPECT_TRUE(button->getTriggeredOnMouseDown()) << "the menu tab acts on the press";
+    const int before = tabs->getCurrentTabIndex();
+    tessel::test::later([] { jpopupmenu_closeall(); });
+    tessel::test::clickAt(window(), button->getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), before) << "the tab menu opens; the tab is not selected";
+    EXPECT_FALSE(tabs->inTabMenu());
+
+    tabs->setCurrentTabIndex(second, true);
+    tessel::test::runFor(20);
+    t_object *secondPatcher = jbox_get_object(tessel::test::boxOf(p, "s1"));
+    object_attr_setlong(secondPatcher, gensym("showontab"), 0);
+    tessel::test::runFor(40);
+    ASSERT_NE(frame_->tabbedComponent(), nullptr);
+    EXPECT_EQ(frame_->tabbedComponent()->getNumTabs(), 2);
+    EXPECT_EQ(frame_->tabbedComponent()->getCurrentTabIndex(), 0) << "the current tab went: the first is current";
 }
 
 TEST_F(PatcherWindow, TheToolbarFactoryNumbersItemsAndSpecialEntries) {
@@ -698,6 +893,45 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     freeDrawerController(controller);
 }
 
+TEST_F(PatcherWindow, ADrawerViewGivesWayToTheNextAndMouseListenersComeAndGo) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    DrawerController *controller = newDrawerController();
+    ASSERT_NE(controller, nullptr);
+    object_attr_setobj(view_, gensym("drawercontroller"), &controller->ob);
+    t_object *first = viewWithoutWindow(make(editorPatcher({objectBox("b", "t i", 20, 20)})));
+    t_object *second = viewWithoutWindow(make(editorPatcher({objectBox("c", "t f", 20, 20)})));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_object *own = nullptr;
+    object_method(first, gensym("getwind"), &own);
+    EXPECT_EQ(own, first) << "a view without a window answers for itself";
+
+    object_method(view_, gensym("opendrawerwithpatcherview"), first);
+    object_method(first, gensym("activate"), reinterpret_cast<void *>(1));
+    ASSERT_EQ(object_attr_getlong(first, gensym("visible")), 1);
+    object_method(view_, gensym("opendrawerwithpatcherview"), second);
+    tessel::test::runFor(20);
+    EXPECT_EQ(object_attr_getlong(first, gensym("visible")), 0) << "the shown one gives way";
+    EXPECT_EQ(object_attr_getlong(first, gensym("active")), 0);
+    EXPECT_EQ(controller->activeview, second);
+    auto *secondFrame = static_cast<juce::Component *>(object_method(second, gensym("getframecomponent_nosearch")));
+    EXPECT_EQ(frame_->drawer()->content(), secondFrame);
+
+    // Three listeners of the canvas, all gone with one remove.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(object_method(view_, gensym("addmouselistener"), &controller->ob), nullptr);
+    EXPECT_EQ(object_method(view_, gensym("removemouselistener"), &controller->ob), nullptr) << "0: some were";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(view_, gensym("removemouselistener"), &controller->ob)), -1)
+        << "none left";
+
+    frame_->closeDrawer();
+    object_attr_setobj(view_, gensym("drawercontroller"), nullptr);
+    object_free(second);
+    object_free(first);
+    freeDrawerController(controller);
+}
+
 // A window another program would own: a plain X window the test makes.
 struct HostWindow {
     Display *display = XOpenDisplay(nullptr);
@@ -795,6 +1029,48 @@ TEST_F(PatcherWindow, TheMagnifierShowsTheCanvasUnderTheMouseAtTwiceTheSize) {
     EXPECT_EQ(magnifier->patcherview, nullptr);
     object_method(magnifier, gensym("toggle"));
     EXPECT_FALSE(lens.isOnDesktop());
+    object_free(magnifier);
+}
+
+TEST_F(PatcherWindow, UnderTheMagnifierTheLensShowsWhatLiesBelowItsCentreWhenDragged) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    auto *magnifier = static_cast<t_magnifier *>(object_new(gensym("nobox"), gensym("magnifier")));
+    ASSERT_NE(magnifier, nullptr);
+    tessel::patcherview::PatcherMagnifierComponent &lens = *magnifier->component;
+    object_method(magnifier, gensym("toggle"));
+    ASSERT_TRUE(lens.isOnDesktop());
+
+    // The settings button's menu: the third mode.
+    tessel::test::later([] {
+        if (auto *menu = juce::Component::getCurrentlyModalComponent()) {
+            for (int k = 0; k < 3; ++k) menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    tessel::test::clickAt(lens, lens.settingsButton().getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    ASSERT_EQ(lens.mode(), tessel::patcherview::PatcherMagnifierComponent::kUnderMagnifier);
+
+    // Dragged by its glass so that its centre lies over the canvas.
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Point<int> target = canvas->getScreenBounds().getTopLeft() + juce::Point<int>(120, 100);
+    const juce::Point<int> grab = lens.getScreenBounds().getCentre() + juce::Point<int>(-30, -30);
+    const juce::Point<int> offset = lens.getScreenBounds().getCentre() - grab;
+    tessel::test::dragAt(lens, grab, target - offset, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreX(), target.x, 2);
+    EXPECT_NEAR(lens.getScreenBounds().getCentreY(), target.y, 2);
+    ASSERT_EQ(lens.magnified(), canvas) << "what lies under the lens's own centre";
+    t_rect shown{0, 0, 0, 0};
+    object_attr_get_rect(lens.lensView(), gensym("visiblecanvasrect"), &shown);
+    double cx = 0, cy = 0;
+    object_method(view_, gensym("screentocanvas"), reinterpret_cast<void *>(intptr_t(target.x)),
+                  reinterpret_cast<void *>(intptr_t(target.y)), &cx, &cy);
+    EXPECT_NEAR(shown.x + shown.width / 2, cx, 2) << "centred on the point under the lens";
+    EXPECT_NEAR(shown.y + shown.height / 2, cy, 2);
+    object_method(magnifier, gensym("toggle"));
     object_free(magnifier);
 }
 
