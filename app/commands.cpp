@@ -17,6 +17,7 @@
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
@@ -295,7 +296,9 @@ long jcommand_callupdate(t_jcommand *c, t_object *context) {
     if (!c) return -1;
     t_object *receiver = c->target == gensym("owner") ? context : boundObject(c->target);
     if (!receiver) return -1;
-    method m = object_method_direct_getmethod(receiver, gensym("updatecommand"));
+    // Looked up without a stand-in: a receiver that has no opinion leaves
+    // the command enabled (-1), where the do-nothing method would grey it.
+    method m = zgetfn(receiver, gensym("updatecommand"));
     if (!m) return -1;
     int32_t scratch = 0;
     using UpdateFn = long (*)(t_object *, t_symbol *, int32_t *);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -154,5 +155,77 @@ void BM_PlainCallChainPerHop(benchmark::State &state) {
     for (auto *p : links) delete p;
 }
 BENCHMARK(BM_PlainCallChainPerHop)->ArgsProduct({{10, 1000}, {1, 0}})->ArgNames({"hops", "tail"});
+
+} // namespace
+
+namespace {
+
+// The same plain chain with the kernel's record sizes and field offsets
+// (object header, outlet, connection), each a kernel memory block made in
+// the order the chain above makes its records: what of the difference to
+// the compact plain chain is memory layout rather than code.
+struct LaidOutNode {
+    char header[32]; // t_object
+    struct LaidOutOutlet *out;
+    t_atom_long total;
+};
+struct LaidOutLink;
+struct LaidOutOutlet {
+    char header[16]; // the outlet's object header
+    LaidOutLink *head;
+    void *owner, *type;
+    char rest[48];
+};
+struct LaidOutLink {
+    char header[32]; // the connection's object header
+    LaidOutLink *next;
+    uint32_t flags, unused;
+    LaidOutNode *receiver;
+    void (*fn)(LaidOutNode *, t_atom_long);
+    char rest[40];
+};
+
+[[gnu::noinline]] void laidOutSend(LaidOutOutlet *o, t_atom_long n) {
+    for (LaidOutLink *c = o->head; c; c = c->next) c->fn(c->receiver, n);
+}
+void laidOutNodeInt(LaidOutNode *x, t_atom_long n) {
+    x->total += n;
+    if (x->out) laidOutSend(x->out, n);
+}
+
+template <typename T>
+T *kernelBlock() {
+    return reinterpret_cast<T *>(sysmem_newptrclear(sizeof(T)));
+}
+
+void BM_PlainCallChainKernelLayoutPerHop(benchmark::State &state) {
+    const int hops = int(state.range(0));
+    std::vector<LaidOutNode *> nodes;
+    std::vector<LaidOutOutlet *> outs;
+    std::vector<LaidOutLink *> links;
+    for (int i = 0; i < hops; ++i) {
+        nodes.push_back(kernelBlock<LaidOutNode>());
+        if (i + 1 < hops) nodes.back()->out = kernelBlock<LaidOutOutlet>();
+        outs.push_back(nodes.back()->out);
+    }
+    for (int i = 0; i + 1 < hops; ++i) {
+        auto *l = kernelBlock<LaidOutLink>();
+        l->receiver = nodes[size_t(i) + 1];
+        l->fn = laidOutNodeInt;
+        outs[size_t(i)]->head = l;
+        links.push_back(l);
+    }
+    LaidOutLink first{};
+    first.receiver = nodes[0];
+    first.fn = laidOutNodeInt;
+    LaidOutOutlet head{};
+    head.head = &first;
+    for (auto _ : state) laidOutSend(&head, 1);
+    state.counters["ns_per_hop"] = perItem(state, hops);
+    for (auto *p : nodes) sysmem_freeptr(p);
+    for (auto *p : outs) sysmem_freeptr(p);
+    for (auto *p : links) sysmem_freeptr(p);
+}
+BENCHMARK(BM_PlainCallChainKernelLayoutPerHop)->Arg(1000)->ArgName("hops");
 
 } // namespace

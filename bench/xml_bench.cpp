@@ -40,6 +40,21 @@ void XmlTreeRead(benchmark::State &state) {
 }
 BENCHMARK(XmlTreeRead)->Unit(benchmark::kMillisecond);
 
+// The same read with the document's free left out of the timing, to tell
+// building the tree from tearing it down.
+void XmlTreeReadWithoutFree(benchmark::State &state) {
+    const std::string &text = documentText();
+    for (auto _ : state) {
+        t_xmltree_document *doc = xmltree_document_new();
+        if (xmltree_document_readbuffer(doc, text.data(), t_atom_long(text.size())) != 0) state.SkipWithError("parse");
+        state.PauseTiming();
+        object_free(doc);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(XmlTreeReadWithoutFree)->Unit(benchmark::kMillisecond);
+
 // Expat with the handlers the tree registers, doing nothing in them.
 void XMLCALL noStart(void *, const XML_Char *, const XML_Char **) {}
 void XMLCALL noEnd(void *, const XML_Char *) {}
@@ -64,3 +79,4 @@ void ExpatAlone(benchmark::State &state) {
 BENCHMARK(ExpatAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

@@ -201,8 +201,10 @@ set_target_properties(TesselAPI PROPERTIES
   BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH "$ORIGIN")
 # Toolkit code stays private to the library even where its headers ask for
-# default visibility.
-target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,--exclude-libs,libtessel_juce.a
+# default visibility. The library's calls of its own exported functions are
+# bound when it is linked (nothing outside replaces them), so loading it
+# resolves no symbol for them and each call skips the lookup table.
+target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,-Bsymbolic-functions -Wl,--exclude-libs,libtessel_juce.a
   -Wl,--exclude-libs,libtessel_gl_library.a -Wl,--exclude-libs,libtessel_crypto_library.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.

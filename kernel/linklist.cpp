@@ -348,6 +348,20 @@ void removeLocked(t_linklist *x, _llelem *node, bool release, Reaper &reaper) {
     }
 }
 
+void linklistChuckInto(t_linklist *x, std::vector<void *> &out) {
+    if (!x) return;
+    {
+        Reaper reaper;
+        ListLock lock(x);
+        for (_llelem *n = firstLive(x), *next; n; n = next) {
+            next = nextLive(n);
+            if (n->thing) out.push_back(n->thing);
+            removeLocked(x, n, false, reaper);
+        }
+    }
+    freeobject(&x->ob);
+}
+
 bool visitKey(t_linklist *x, void *key, method fun, void *arg) {
     if (!x || !fun) return false;
     return visitOne(
@@ -359,7 +373,9 @@ bool visitKey(t_linklist *x, void *key, method fun, void *arg) {
 namespace {
 
 void linklist_destroy(t_linklist *x) {
-    linklist_clear(x);
+    // An emptied list (the common end: chucked) has nothing to clear.
+    if (firstLive(x)) linklist_clear(x);
+    x->cursor = nullptr;
     // Nodes still marked belong to an iteration that outlived its list (a
     // caller's error); free them so nothing leaks.
     Reaper reaper;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "tessel/kernel/linklist.h"
@@ -113,6 +114,11 @@ bool appendLocked(t_linklist *x, void *thing);
 // Under the lock: takes a live node out, disposing of its element by the
 // flags when release is set (else the element is only let go).
 void removeLocked(t_linklist *x, _llelem *node, bool release, Reaper &reaper);
+
+// linklist_chuck that hands the elements over: every live element is taken
+// out, in list order, and appended to `out` (null elements are left out);
+// then the list is freed. The elements are neither freed nor touched.
+void linklistChuckInto(t_linklist *x, std::vector<void *> &out);
 
 // Calls fun(element, arg) on the entry with the key, with the lock left and
 // the same protection as an iteration; false when no entry has the key.

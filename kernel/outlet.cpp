@@ -132,8 +132,9 @@ template <class Monitor, class Deliver>
             monitor(c);
         }
         deliver(c);
-        if (sendBlocked(knownSendState(), owner)) [[unlikely]]
-            break;
+        // Only a further delivery can be stopped: after the last one
+        // (the only one of a chain's hop) nothing is asked.
+        if (!next || sendBlocked(knownSendState(), owner)) break;
         c = next;
     }
 }
@@ -143,9 +144,10 @@ template <class Monitor, class Deliver>
     SendState *st = sendState();
     if (!st) return nullptr;
     t_object *owner = x->owner;
-    if (!sendEnter(st, owner)) return nullptr;
+    SendEntry entry = sendEnter(st, owner);
+    if (!entry) return nullptr;
     walkList(loadAcquire(x->connections), owner, monitor, deliver);
-    sendExit(knownSendState());
+    sendExit(knownSendState(), entry);
     return reinterpret_cast<void *>(1);
 }
 
@@ -159,11 +161,12 @@ template <class Monitor, class Typed, class Untyped>
     if (!st) return nullptr;
     t_object *owner = x->owner;
     bool isTyped = x->type == ownType;
-    if (!sendEnter(st, owner)) return nullptr;
+    SendEntry entry = sendEnter(st, owner);
+    if (!entry) return nullptr;
     Connection *head = loadAcquire(x->connections);
     if (isTyped) walkList(head, owner, monitor, typed);
     else walkList(head, owner, monitor, untyped);
-    sendExit(knownSendState());
+    sendExit(knownSendState(), entry);
     return reinterpret_cast<void *>(1);
 }
 

@@ -78,6 +78,10 @@ std::vector<Scheduler *> &privateSchedulers() {
     return *v;
 }
 std::atomic<int32_t> privateCount{0};
+// Private schedulers that have an owner, so that freeing an object looks
+// for schedulers it owns only while there are any. Changed under the
+// registry lock with each owner.
+std::atomic<int32_t> ownedCount{0};
 std::atomic<int32_t> chainedCount{0};
 
 t_sched_takeover takeover;
@@ -148,6 +152,7 @@ void schedulerFree(Scheduler *s) {
                 break;
             }
         privateCount.fetch_sub(1, std::memory_order_relaxed);
+        if (s->owner) ownedCount.fetch_sub(1, std::memory_order_release);
         if (__atomic_load_n(&s->chaintoglobal, __ATOMIC_ACQUIRE)) chainedCount.fetch_sub(1, std::memory_order_relaxed);
     }
     delete s->list_lock;
@@ -249,6 +254,7 @@ void purgeClocks(void *, t_object *x) {
 }
 
 void freeOwnedSchedulers(void *, t_object *x) {
+    if (ownedCount.load(std::memory_order_acquire) == 0) return;
     std::vector<Scheduler *> owned;
     {
         std::lock_guard<std::mutex> g(registryLock);
@@ -485,6 +491,7 @@ void schedulerSetChainToGlobal(t_object *so, int32_t on) {
 void schedulerSetOwner(t_object *so, t_object *owner) {
     if (Scheduler *s = schedulerOf(so)) {
         std::lock_guard<std::mutex> g(registryLock);
+        ownedCount.fetch_add(int32_t(owner != nullptr) - int32_t(s->owner != nullptr), std::memory_order_release);
         s->owner = owner;
     }
 }

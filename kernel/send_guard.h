@@ -15,14 +15,20 @@ namespace tessel::kernel {
 
 // t_outletstate: one per thread that ever sent, a kernel memory block made
 // on the thread's first send and released when the thread ends.
+//
+// Sends and walks nest on a thread's stack, so only the outermost of each
+// marks the state and clears its mark on the way out; the ones inside read
+// the marks and write nothing, and a long chain of sends keeps no counter
+// in memory that every hop would have to wait for.
 struct SendState {
-    int32_t depth;       // outlet sends in progress on this thread
-    int32_t walkNesting; // sends and list readings in progress
+    int32_t sending;     // 1 while an outlet send runs on this thread (kept by the outermost)
+    int32_t reserved;
     char *stackLimit;    // the lowest stack address at which a send may still start
     t_object *overflowOwner;
     int32_t overflowFlag; // set while this thread unwinds from an overflow
-    // While walkNesting > 0: the walk epoch read when the outermost walk
-    // began; 0 otherwise. Read by the deferred freeing on other threads.
+    // While a send or a list reading runs: the walk epoch read when the
+    // outermost began (never 0); 0 otherwise. Read by the deferred freeing
+    // on other threads.
     uint64_t walkEpoch;
     SendState *registryNext, *registryPrev;
 };
@@ -51,33 +57,33 @@ inline SendState *sendState() {
 // first read of a list by the reader barrier; its partner is the process
 // barrier the deferred freeing passes after it took the records to free.
 // Either the freeing sees the announcement, or the walk sees the removal.
-inline void walkBegin(SendState *st) {
-    if (st->walkNesting++ == 0) {
-        std::atomic_ref<uint64_t>(st->walkEpoch)
-            .store(detail::walkEpochCounter.load(std::memory_order_acquire), std::memory_order_relaxed);
-        platform::readerBarrier();
-    }
+// True for the outermost walk, which alone announces and ends.
+inline bool walkBegin(SendState *st) {
+    std::atomic_ref<uint64_t> epoch(st->walkEpoch);
+    if (epoch.load(std::memory_order_relaxed) != 0) return false; // inside a walk: announced already
+    epoch.store(detail::walkEpochCounter.load(std::memory_order_acquire), std::memory_order_relaxed);
+    platform::readerBarrier();
+    return true;
 }
-inline void walkEnd(SendState *st) {
+inline void walkEnd(SendState *st, bool outermost) {
     // Release: every read of the walk is done before the freeing may see 0.
-    if (--st->walkNesting == 0) std::atomic_ref<uint64_t>(st->walkEpoch).store(0, std::memory_order_release);
+    if (outermost) std::atomic_ref<uint64_t>(st->walkEpoch).store(0, std::memory_order_release);
 }
 
 // Reads connection or inlet link lists outside a send (connecting,
 // disconnecting, queries): the records it sees stay allocated until it ends.
 class WalkSection {
 public:
-    WalkSection() : st_(sendState()) {
-        if (st_) walkBegin(st_);
-    }
+    WalkSection() : st_(sendState()), outermost_(st_ && walkBegin(st_)) {}
     ~WalkSection() {
-        if (st_) walkEnd(st_);
+        if (st_) walkEnd(st_, outermost_);
     }
     WalkSection(const WalkSection &) = delete;
     WalkSection &operator=(const WalkSection &) = delete;
 
 private:
     SendState *st_;
+    bool outermost_;
 };
 
 // Whether sends of the owner must stop: only while an overflow is
@@ -89,24 +95,40 @@ inline bool sendBlocked(SendState *st, t_object *owner) {
 // The calling thread's state once it is known to exist (inside a send).
 inline SendState *knownSendState() { return detail::currentSendState; }
 
-inline void sendExit(SendState *st) {
-    if (--st->depth == 0 && st->overflowFlag) detail::finishOverflow(st);
-    walkEnd(st);
+// What entering a send did: whether it may send, and whether it is the
+// outermost send or walk of its thread (which sendExit then ends).
+struct SendEntry {
+    enum : uint8_t { kEntered = 1, kOuterWalk = 2, kOuterSend = 4 };
+    uint8_t bits = 0;
+    explicit operator bool() const { return bits != 0; }
+};
+
+inline void sendExit(SendState *st, SendEntry entry) {
+    if (entry.bits & SendEntry::kOuterSend) [[unlikely]] {
+        st->sending = 0;
+        if (st->overflowFlag) detail::finishOverflow(st);
+    }
+    walkEnd(st, entry.bits & SendEntry::kOuterWalk);
 }
 
 // Entering a send: false when nothing may be sent (blocked, or the stack is
 // at its limit, which raises the overflow). On true the caller walks and
-// then calls sendExit.
-[[gnu::always_inline]] inline bool sendEnter(SendState *st, t_object *owner) {
-    if (sendBlocked(st, owner)) return false;
-    walkBegin(st);
-    ++st->depth;
+// then calls sendExit with the entry.
+[[gnu::always_inline]] inline SendEntry sendEnter(SendState *st, t_object *owner) {
+    if (sendBlocked(st, owner)) return {};
+    SendEntry entry{SendEntry::kEntered};
+    if (walkBegin(st)) [[unlikely]]
+        entry.bits |= SendEntry::kOuterWalk;
+    if (st->sending == 0) [[unlikely]] {
+        st->sending = 1;
+        entry.bits |= SendEntry::kOuterSend;
+    }
     if (platform::stackPosition() <= st->stackLimit) [[unlikely]] {
         detail::raiseOverflow(st, owner);
-        sendExit(st);
-        return false;
+        sendExit(st, entry);
+        return {};
     }
-    return true;
+    return entry;
 }
 
 // The oldest walk epoch announced by any thread (UINT64_MAX when none walks),

@@ -138,6 +138,13 @@ t_hashtab *categoryTable(t_object *x, t_symbol *category, bool create) {
 
 namespace tessel::object {
 
+bool obexHasPlace(t_object *x) { return hasPlace(x); }
+
+t_obex_record *obexRecordOfLiveObject(t_object *x) {
+    t_obex **slot = slotOf(x);
+    return slot ? recordOf(*slot) : nullptr;
+}
+
 t_object *obexAttributeTable(t_object *x) {
     t_obex *o = find(x);
     if (!o) return nullptr;

@@ -29,6 +29,12 @@ t_obex **inletObexSlot(void *inlet);
 // "methods" table), or null.
 t_messlist *objectOwnMethodEntryFromObex(t_object *x, t_symbol *s);
 
+// Whether the object's class gives it a place for an obex (a field, or the
+// head of its inlet chain).
+bool obexHasPlace(t_object *x);
+// object_obex_getreginfo of an object the caller knows to be live (one it
+// is freeing): the same record, without asking the registry again.
+t_obex_record *obexRecordOfLiveObject(t_object *x);
 // The object's table of instance attributes (its obex "attributes"), or
 // null: what object_obex_lookup gives for that key, read from the record
 // directly, since every attribute lookup asks it.

@@ -68,13 +68,15 @@ struct TeardownStack {
 // Made on the thread's first free; without memory nothing is tracked.
 TeardownStack *teardownStack() { return tessel::kernel::threadBlock<TeardownStack>(); }
 
-std::atomic<int32_t> objectsBeingFreed{0};
+t_symbol *willfreeSymbol() {
+    static t_symbol *const s = gensym("willfree");
+    return s;
+}
 
 using Words8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
 using Attr8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *, void *);
 
-bool tearingDown(t_object *x) {
-    TeardownStack *t = teardownStack();
+bool tearingDown(const TeardownStack *t, t_object *x) {
     for (int i = 0; t && i < t->count && i < kTeardownDepth; ++i)
         if (t->objects[i] == x) return true;
     return false;
@@ -283,13 +285,20 @@ void *object_new_typed(t_symbol *ns, t_symbol *classname, int64_t argc, t_atom *
 void object_zero(void *) {}
 
 void freeobject(t_object *x) {
-    if (!isLiveObject(x) || tearingDown(x)) {
+    TeardownStack *teardown = teardownStack();
+    if (!isLiveObject(x) || tearingDown(teardown, x)) {
         objectError(nullptr, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
         return;
     }
     t_class *c = classOf(x);
 
-    if (t_obex_record *rec = object_obex_getreginfo(x)) {
+    // Everything that can hear of a free or hold the object alive lives in
+    // its obex record: retains, a registration, attached clients and servers
+    // (a client's record is made when it attaches), listeners of its own
+    // notifications. Most objects never get one, and their teardown skips
+    // what only a record could call for.
+    t_obex_record *rec = obexRecordOfLiveObject(x);
+    if (rec) {
         bool keep;
         {
             std::lock_guard<tessel::platform::RecursiveMutex> g(tessel::kernel::globalLock());
@@ -302,10 +311,18 @@ void freeobject(t_object *x) {
         }
     }
 
-    static t_symbol *const sWillfree = gensym("willfree");
-    object_notify(x, sWillfree, nullptr);
-    // Another thread may be inside this object's notify method.
-    tessel::object::retireNotifyPins(x);
+    // Another thread may be inside this object's notify method, which it
+    // can only have been given as an attached client, that is with a record.
+    bool retired = false;
+    auto retire = [&] {
+        if (retired) return;
+        tessel::object::retireNotifyPins(x);
+        retired = true;
+    };
+    if (rec) {
+        object_notify(x, willfreeSymbol(), nullptr);
+        retire();
+    }
 
     ObjectServices &svc = objectServices();
     void *scheduler = nullptr;
@@ -321,15 +338,12 @@ void freeobject(t_object *x) {
         if (locked) svc.unlockScheduler(scheduler);
     };
 
-    objectsBeingFreed.fetch_add(1, std::memory_order_acq_rel);
-    if (object_unregister(x) != KERNEL_ERR_NONE) {
-        objectsBeingFreed.fetch_sub(1, std::memory_order_acq_rel);
-        tessel::object::forgetNotifyPins(x);
+    if ((rec || objectMayBeRegisteredWithoutRecord(x)) && object_unregister(x) != KERNEL_ERR_NONE) {
+        if (retired) tessel::object::forgetNotifyPins(x);
         leave();
         return;
     }
 
-    TeardownStack *teardown = teardownStack();
     if (teardown) {
         if (teardown->count < kTeardownDepth) teardown->objects[teardown->count] = x;
         ++teardown->count;
@@ -342,12 +356,15 @@ void freeobject(t_object *x) {
         if (k->free_method) lastFree = k->free_method;
     }
 
-    uint32_t flags = object_obex_getregflags(x);
+    // A free function may have given the object a record (attached it):
+    // pins are settled before the record goes.
+    t_obex_record *after = obexRecordOfLiveObject(x);
+    if (after) retire();
+    uint32_t flags = after ? regFlags(after) : 0;
     if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);
     if ((flags & OBEX_FLAG_DEFERRED_CALLS) && svc.purgeQueued) svc.purgeQueued(x);
     if (!c->header_only) tessel::object::obexTeardown(x);
 
-    objectsBeingFreed.fetch_sub(1, std::memory_order_acq_rel);
     leave();
     if (svc.freeOwnedScheduler) svc.freeOwnedScheduler(scheduler, x);
 
@@ -372,7 +389,7 @@ void freeobject(t_object *x) {
     if (svc.forgetEventObject) svc.forgetEventObject(x);
     if (svc.forgetWeakReferences) svc.forgetWeakReferences(x);
     unregisterLiveObject(x);
-    tessel::object::forgetNotifyPins(x);
+    if (retired) tessel::object::forgetNotifyPins(x);
     sysmem_freeptr(x);
 }
 

@@ -27,6 +27,7 @@
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
 #include "object/notify.h"
+#include "object/obex.h"
 #include "platform/assertion.h"
 #include "platform/debug_output.h"
 #include "tessel/kernel/hashtab.h"
@@ -179,6 +180,21 @@ enum class Unregistered { NotFound, GoesOn, Ended };
 // the pointer map; counted so that freeing other such objects (hash-table
 // entries, obex containers) skips that lookup.
 std::atomic<int32_t> withoutRecord{0};
+// Of those, the objects that had a place for an obex all the same (their
+// record could not be made): only while there are some is an object with a
+// place and no record looked for in the pointer map.
+std::atomic<int32_t> withoutRecordPlaced{0};
+
+void countWithoutRecord(t_object *x, int32_t delta) {
+    withoutRecord.fetch_add(delta, std::memory_order_relaxed);
+    if (obexHasPlace(x)) withoutRecordPlaced.fetch_add(delta, std::memory_order_relaxed);
+}
+
+// Whether an object without a record may be registered all the same.
+bool mayBeRegisteredWithoutRecord(t_object *x) {
+    if (withoutRecord.load(std::memory_order_relaxed) == 0) return false;
+    return !obexHasPlace(x) || withoutRecordPlaced.load(std::memory_order_relaxed) > 0;
+}
 
 Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &posts, EndedRegistration &ended) {
     TESSEL_ASSERT(tessel::kernel::globalLock().heldByCurrentThread());
@@ -192,7 +208,7 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
         rec = static_cast<t_reg_object *>(regLoad(r->reg_record));
     } else {
         t_object *v = nullptr;
-        if (withoutRecord.load(std::memory_order_relaxed) == 0 ||
+        if (!mayBeRegisteredWithoutRecord(x) ||
             hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &v) != KERNEL_ERR_NONE || !v)
             return Unregistered::NotFound;
         auto *pm = reinterpret_cast<PointerMapRecord *>(v);
@@ -233,7 +249,7 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
         regStore(r->reg_namespace, static_cast<t_symbol *>(nullptr));
         regStore(r->reg_name, static_cast<t_symbol *>(nullptr));
     } else {
-        withoutRecord.fetch_sub(1, std::memory_order_relaxed);
+        countWithoutRecord(x, -1);
     }
     t_object *pm = nullptr;
     if (hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &pm) == KERNEL_ERR_NONE)
@@ -306,7 +322,7 @@ void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
                 regStore(r->reg_record, static_cast<void *>(rec));
                 regFlagsSet(r, OBEX_FLAG_REGISTERED);
             } else {
-                withoutRecord.fetch_add(1, std::memory_order_relaxed);
+                countWithoutRecord(x, 1);
             }
             auto *pm = pointerMapClass ? static_cast<PointerMapRecord *>(object_alloc(pointerMapClass)) : nullptr;
             if (pm) {
@@ -337,6 +353,8 @@ void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
 } // namespace
 
 namespace tessel::object {
+
+bool objectMayBeRegisteredWithoutRecord(t_object *x) { return mayBeRegisteredWithoutRecord(x); }
 
 void PostsAfterLock::add(Kind kind, const char *fmt, ...) {
     char text[2048];
@@ -524,7 +542,9 @@ t_max_err object_unregister(void *p) {
     if (!isLiveObject(x)) return KERNEL_ERR_NONE;
     t_obex_record *r = object_obex_getreginfo(x);
     bool exhausted = !r || regLoad(r->retain_count) <= 0;
-    bool registered = r ? (regFlags(r) & OBEX_FLAG_REGISTERED) != 0 : withoutRecord.load(std::memory_order_relaxed) > 0;
+    bool registered = r ? (regFlags(r) & OBEX_FLAG_REGISTERED) != 0 : mayBeRegisteredWithoutRecord(x);
+    // Without a record and a registration there is nothing to end or tell.
+    if (!r && !registered) return KERNEL_ERR_NONE;
     if (registered) {
         PostsAfterLock posts;
         EndedRegistration ended;

@@ -19,6 +19,9 @@ void registryClassesInit();
 // Detaches a client that is being freed from every registered object it is
 // still attached to.
 void detachFromAllServers(t_object *x);
+// Whether an object that has no obex record may be registered all the same
+// (its class leaves no place for one, or the record could not be made).
+bool objectMayBeRegisteredWithoutRecord(t_object *x);
 // A free request left the retain count above 0: one registration of a name
 // held more than once goes with it.
 void registryDecrement(t_object *x);

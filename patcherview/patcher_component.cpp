@@ -605,9 +605,6 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     }
 }
 
-// Over a cord the hover names it; a locked view with "lockededit" on also
-// offers the cord deleter there. Elsewhere in an unlocked view the cursor
-// shows where an edge of the initial window rectangle can be dragged.
 void PatcherComponent::pointerEntered() {
     BoxComponent *box = findParentComponentOfClass<BoxComponent>();
     if (!box) return;
@@ -622,6 +619,9 @@ void PatcherComponent::pointerLeft() {
     box->clearClue();
 }
 
+// Over a cord the hover names it; a locked view with "lockededit" on also
+// offers the cord deleter there. Elsewhere in an unlocked view the cursor
+// shows where an edge of the initial window rectangle can be dragged.
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     lastPoint_ = at;

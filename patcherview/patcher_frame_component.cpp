@@ -307,11 +307,16 @@ void PatcherFrameComponent::fitWindowAroundMain() {
     const int dw = needed.getWidth() - getWidth(), dh = needed.getHeight() - getHeight();
     juce::Component *window = ownWindow();
     if (window && isShowing()) {
-        const juce::Rectangle<int> area = getAvailableScreenArea();
-        juce::Rectangle<int> wanted = window->getBounds().withSize(window->getWidth() + dw, window->getHeight() + dh);
-        wanted = wanted.constrainedWithin(area);
+        // The frame's rectangle stays inside the screen less the window's
+        // decorations; the window keeps them around it.
+        const juce::Rectangle<int> now = getScreenBounds();
+        const juce::Rectangle<int> wanted = now.withSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh))
+                                                .constrainedWithin(getAvailableScreenArea());
+        const juce::Rectangle<int> w = window->getBounds();
         const juce::ScopedValueSetter<bool> own(sizingWindow_, true);
-        window->setBounds(wanted);
+        window->setBounds(w.getX() + wanted.getX() - now.getX(), w.getY() + wanted.getY() - now.getY(),
+                          w.getWidth() + wanted.getWidth() - now.getWidth(),
+                          w.getHeight() + wanted.getHeight() - now.getHeight());
     } else if (!getParentComponent() && (dw != 0 || dh != 0)) {
         setSize(std::max(0, getWidth() + dw), std::max(0, getHeight() + dh));
     }

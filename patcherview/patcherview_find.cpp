@@ -187,7 +187,8 @@ void styleSubpatcherMenu(t_jpopupmenu *menu) {
     const t_jrgba background{244 / 255.0, 251 / 255.0, 215 / 255.0, 1.0};
     const t_jrgba highlighted{216 / 255.0, 221 / 255.0, 192 / 255.0, 1.0};
     jpopupmenu_setcolors(menu, text, background, text, highlighted);
-    menu->lookAndFeel->setColour(juce::PopupMenu::headerTextColourId, juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1.0f));
+    const juce::Colour header = juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1.0f);
+    menu->lookAndFeel->setColour(juce::PopupMenu::headerTextColourId, header);
 }
 
 t_symbol *subpatcherName(const t_atom *a) {

@@ -44,7 +44,6 @@ enum AlignMode {
     kAlignVerticalCentre = 5,
     kAlignHorizontalCentre = 6
 };
-constexpr t_atom_long kSetRect = 1, kSetRectKeepFont = 3;
 
 struct Snapper {
     t_object *patcher, *view;
@@ -433,7 +432,8 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
         }
         t_atom av[7];
         atom_setsym(av, attr);
-        atom_setlong(av + 1, c->getProperties().contains("start_fontsize") ? kSetRectKeepFont : kSetRect);
+        atom_setlong(av + 1, c->getProperties().contains("start_fontsize") ? PatcherComponent::kSetBoxRectScalingFont
+                                                                                : PatcherComponent::kSetBoxRect);
         atom_setobj(av + 2, box);
         atom_setfloat(av + 3, n.x);
         atom_setfloat(av + 4, n.y);

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "box/box_view_services.h"
-#include "graphics/font.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_layers.h"
 #include "patcherview/patcher_component.h"
@@ -92,9 +91,11 @@ void toolkitStart() {
     if (t.started) return;
     t.started = true;
     juce::initialiseJuce_GUI();
-    // The default typeface of the toolkit's own look, mapped to a family
-    // this system has.
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName(graphics::installedFamily("Tahoma"));
+    // Fonts are resolved when the first text needs one, not here: mapping a
+    // family loads the font configuration and scans every installed font,
+    // which a start-up that draws no text yet need not wait for. (The
+    // toolkit's own look, whose default family was mapped here before, is
+    // never the current one while the program's is set.)
     t.lookAndFeel = std::make_unique<uikit::TesselLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(t.lookAndFeel.get());
     // The tooltip window follows the pointer: only where there is one.

@@ -47,14 +47,20 @@ void XMLCALL onXmlDecl(void *ud, const XML_Char *, const XML_Char *encoding, int
     auto *x = static_cast<t_xmltree_document *>(ud);
     xmltree_document_createheader(x, encoding ? gensym(encoding) : names().utf8);
 }
+void elementStart(t_xmltree_document *x, const char *name, const char **attrs, bool namesUnique);
+void characterData(t_xmltree_document *x, const char *text, size_t n);
+
+// Expat refuses a tag that names an attribute twice, so its attributes go
+// in without the search for one of the same name.
 void XMLCALL onStart(void *ud, const XML_Char *name, const XML_Char **attrs) {
-    xmltree_document_xmlparse_element_start(static_cast<t_xmltree_document *>(ud), name, attrs);
+    elementStart(static_cast<t_xmltree_document *>(ud), name, attrs, true);
 }
 void XMLCALL onEnd(void *ud, const XML_Char *name) {
     xmltree_document_xmlparse_element_end(static_cast<t_xmltree_document *>(ud), name);
 }
+// Expat's pieces of text never hold a zero byte (a document cannot).
 void XMLCALL onCharacters(void *ud, const XML_Char *s, int len) {
-    xmltree_document_xmlparse_characterdata(static_cast<t_xmltree_document *>(ud), s, len);
+    if (s && len > 0) characterData(static_cast<t_xmltree_document *>(ud), s, size_t(len));
 }
 void XMLCALL onComment(void *ud, const XML_Char *s) {
     xmltree_document_xmlparse_comment(static_cast<t_xmltree_document *>(ud), s);
@@ -114,6 +120,7 @@ t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const ch
         // hundred thousand and mostly freed together: they come from an
         // arena instead of the heap one by one.
         tessel::kernel::BlockArenaScope arena;
+        ReadClasses classes(x);
         do {
             size_t piece = std::min<size_t>(length - done, size_t(INT32_MAX) / 2);
             bool last = done + piece >= length;
@@ -169,7 +176,9 @@ bool locate(const char *name, t_pathid *path, std::string *normalised) {
 
 // ---- the callbacks ----
 
-void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs) {
+namespace {
+
+void elementStart(t_xmltree_document *x, const char *name, const char **attrs, bool namesUnique) {
     if (!x || !name) return;
     t_xmltree_element *e = xmltree_document_createelement(x, gensym(name));
     if (!e) return;
@@ -183,20 +192,13 @@ void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *
         if (!at) continue;
         xmltree_node_setnodevalasstring(&at->node, a[1]);
         at->specified = 1;
-        if (xmltree_element_setattributenode(e, at) != 0) object_free(at);
+        t_max_err added = namesUnique ? appendFreshAttribute(e, at) : xmltree_element_setattributenode(e, at);
+        if (added != 0) object_free(at);
     }
 }
 
-void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) {
-    if (x) leave(x);
-}
-
-void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int len) {
-    if (!x || !text || len <= 0) return;
+void characterData(t_xmltree_document *x, const char *text, size_t n) {
     t_xmltree_node *cur = current(x);
-    // The piece is taken to its first zero byte, as a text (a parser's
-    // pieces hold none).
-    size_t n = strnlen(text, size_t(len));
     if (isKind(cur, names().cdata)) {
         appendCharData(reinterpret_cast<t_xmltree_charnode *>(cur), text, n);
         return;
@@ -212,6 +214,22 @@ void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *
         t = nullptr;
     }
     appendTo(x, t ? &t->node : nullptr);
+}
+
+} // namespace
+
+void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs) {
+    elementStart(x, name, attrs, false);
+}
+
+void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) {
+    if (x) leave(x);
+}
+
+void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int len) {
+    if (!x || !text || len <= 0) return;
+    // The piece is taken to its first zero byte, as a text.
+    characterData(x, text, strnlen(text, size_t(len)));
 }
 
 void xmltree_document_xmlparse_comment(t_xmltree_document *x, const char *text) {

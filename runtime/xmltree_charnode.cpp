@@ -17,7 +17,10 @@ namespace tessel::runtime::xml {
 
 bool setCharData(t_xmltree_charnode *x, const char *bytes, size_t length) {
     if (length > size_t(INT32_MAX) - 1) return false;
-    auto *block = static_cast<char *>(sysmem_newptr(length + 1));
+    // Blocks take their room in steps of 16 bytes: asking for the whole step
+    // costs nothing and lets the next piece of a text (a parser hands a run
+    // of blanks over in several) be appended where it stands.
+    auto *block = static_cast<char *>(sysmem_newptr((length + 1 + 15) & ~size_t(15)));
     if (!block) return false;
     if (length) std::memcpy(block, bytes, length);
     block[length] = '\0';
@@ -136,6 +139,7 @@ t_xmltree_charnode *makeCharNode(t_class *c, t_symbol *kind) {
 t_class *charClass(t_symbol *name, method mnew, method mfree, method split) {
     t_class *c = class_new(name->s_name, mnew, mfree, int32_t(sizeof(t_xmltree_charnode)), nullptr, 0);
     if (!c) return nullptr;
+    setsEveryField(c);
     xmltree_node_addinterface(c);
     xmltree_charnode_addinterface(c);
     if (split) class_addmethod(c, split, "splittext", ATOMTYPE_CANT, 0);

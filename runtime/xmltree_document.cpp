@@ -122,6 +122,7 @@ void xmltree_init(void) {
                            reinterpret_cast<method>(xmltree_document_free), int32_t(sizeof(t_xmltree_document)),
                            nullptr, 0);
     if (!c) return;
+    setsEveryField(c);
     xmltree_node_addinterface(c);
     class_addattr(c, attr_offset_new("filename", gensym("symbol"), 0, nullptr,
                                      reinterpret_cast<method>(xmltree_document_filename),

@@ -45,15 +45,23 @@ t_xmltree_attribute *xmltree_element_getattributenode(t_xmltree_element *x, t_sy
     return findAttribute(x, name);
 }
 
+namespace tessel::runtime::xml {
+
+t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr) {
+    if (!x->attributes && !(x->attributes = linklist_new())) return -1;
+    if (linklist_append(x->attributes, attr) < 0) return -1;
+    attr->node.parent = x;
+    return 0;
+}
+
+} // namespace tessel::runtime::xml
+
 t_max_err xmltree_element_setattributenode(t_xmltree_element *x, t_xmltree_attribute *attr) {
     if (!x || !attr || !isKind(&attr->node, names().attribute)) return -1;
     if (attr->node.parent == x && x->attributes && linklist_objptr2index(x->attributes, attr) >= 0) return 0;
     if (t_xmltree_attribute *same = findAttribute(x, attr->node.name)) dropAttribute(x, same);
     detachNode(&attr->node); // from another element first
-    if (!x->attributes && !(x->attributes = linklist_new())) return -1;
-    if (linklist_append(x->attributes, attr) < 0) return -1;
-    attr->node.parent = x;
-    return 0;
+    return appendFreshAttribute(x, attr);
 }
 
 t_max_err xmltree_element_removeattributenode(t_xmltree_element *x, t_xmltree_attribute *attr) {
@@ -210,6 +218,7 @@ void elementClassesInit() {
                            reinterpret_cast<method>(xmltree_element_free), int32_t(sizeof(t_xmltree_element)),
                            nullptr, 0);
     if (c) {
+        setsEveryField(c);
         xmltree_node_addinterface(c);
         class_addattr(c, attr_offset_new("tagname", gensym("symbol"), 0, nullptr, nullptr,
                                          int32_t(offsetof(t_xmltree_node, name))));
@@ -230,6 +239,7 @@ void elementClassesInit() {
     c = class_new(names().attributeClass->s_name, reinterpret_cast<method>(xmltree_attribute_new),
                   reinterpret_cast<method>(xmltree_attribute_free), int32_t(sizeof(t_xmltree_attribute)), nullptr, 0);
     if (c) {
+        setsEveryField(c);
         xmltree_node_addinterface(c);
         class_addattr(c, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr,
                                          int32_t(offsetof(t_xmltree_node, name))));

@@ -22,6 +22,25 @@ const Names &names();
 // with its owner document; null when the class is not registered.
 t_xmltree_node *makeNode(t_symbol *className, t_xmltree_document *owner);
 
+// While a read of the document runs on this thread, the node classes are
+// those found by name when it began.
+class ReadClasses {
+public:
+    explicit ReadClasses(t_xmltree_document *doc);
+    ~ReadClasses();
+    ReadClasses(const ReadClasses &) = delete;
+    ReadClasses &operator=(const ReadClasses &) = delete;
+    t_xmltree_document *document() const { return document_; }
+    t_class *classFor(t_symbol *className) const;
+
+private:
+    static constexpr int kKinds = 5;
+    t_xmltree_document *document_;
+    const ReadClasses *outer_;
+    t_symbol *names_[kKinds];
+    t_class *classes_[kKinds];
+};
+
 bool isCharNode(const t_xmltree_node *x);
 bool isKind(const t_xmltree_node *x, t_symbol *kind);
 
@@ -39,6 +58,11 @@ bool setCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
 // xmltree_charnode_appenddata).
 t_max_err appendCharData(t_xmltree_charnode *x, const char *bytes, size_t length);
 
+// Appends an attribute node that stands in no element to an element that
+// has no attribute of its name (what setattributenode does once it has
+// checked both): 0, or -1 when no list could be made.
+t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
+
 // Takes a node out of the child or attribute list it stands in, without
 // freeing it.
 void detachNode(t_xmltree_node *x);
@@ -49,6 +73,10 @@ std::vector<t_xmltree_node *> attributeNodes(t_xmltree_node *x);
 
 // Frees every child of the document (reading replaces them).
 void removeAllChildren(t_xmltree_node *x);
+
+// The tree's constructors set every field of their records: the class's
+// objects are not cleared first.
+void setsEveryField(t_class *c);
 
 // An attribute that reflects the tree: it reads, and its setter refuses.
 void addReadOnlyAttr(t_class *c, const char *name, const char *type, size_t offset);

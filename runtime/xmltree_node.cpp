@@ -13,6 +13,7 @@
 
 #include "kernel/linklist.h"
 #include "kernel/number_text.h"
+#include "object/class_record.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -54,8 +55,39 @@ bool isCharNode(const t_xmltree_node *x) {
     return x && (x->kind == n.text || x->kind == n.comment || x->kind == n.cdata);
 }
 
+namespace {
+// The read in progress on this thread, with the classes it looked up.
+thread_local const ReadClasses *readClasses = nullptr;
+} // namespace
+
+ReadClasses::ReadClasses(t_xmltree_document *doc) : document_(doc), outer_(readClasses) {
+    const Names &n = names();
+    t_symbol *const byKind[kKinds] = {n.elementClass, n.attributeClass, n.textClass, n.commentClass, n.cdataClass};
+    for (int i = 0; i < kKinds; ++i) {
+        names_[i] = byKind[i];
+        classes_[i] = class_findbyname(n.nobox, byKind[i]);
+    }
+    readClasses = this;
+}
+
+ReadClasses::~ReadClasses() { readClasses = outer_; }
+
+t_class *ReadClasses::classFor(t_symbol *className) const {
+    for (int i = 0; i < kKinds; ++i)
+        if (names_[i] == className) return classes_[i];
+    return class_findbyname(names().nobox, className);
+}
+
 t_xmltree_node *makeNode(t_symbol *className, t_xmltree_document *owner) {
-    auto *x = static_cast<t_xmltree_node *>(object_new(names().nobox, className));
+    // A read makes nodes by the hundred thousand: it finds each class by
+    // name once, when it begins.
+    const ReadClasses *read = readClasses;
+    t_class *c = read && read->document() == owner ? read->classFor(className)
+                                                   : class_findbyname(names().nobox, className);
+    if (!c || !c->constructor || !c->constructor->m_fun) return nullptr;
+    using Ctor = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+    auto *x = static_cast<t_xmltree_node *>(reinterpret_cast<Ctor>(c->constructor->m_fun)(
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     if (x) x->ownerdocument = owner ? &owner->node : nullptr;
     return x;
 }
@@ -154,29 +186,41 @@ void freeSubtree(t_xmltree_node *x) {
         x->firstchild = x->lastchild = nullptr;
         return;
     }
-    std::vector<t_xmltree_node *> pending;
+    // The stack of a document's free holds a node for every child of a
+    // list at once; its memory is kept for the thread's next free.
+    thread_local std::vector<void *> spare;
+    std::vector<void *> pending; // nodes
+    pending.swap(spare);
     auto take = [&pending](t_xmltree_node *n) {
         for (t_linklist **list : {&n->childnodes, &n->attributes}) {
             if (!*list) continue;
-            {
-                // The nodes in list order, read under the list's lock.
-                tessel::kernel::ListLock lock(*list);
-                for (_llelem *e = (*list)->head; e; e = e->next)
-                    if (!e->marked && e->thing) pending.push_back(static_cast<t_xmltree_node *>(e->thing));
-            }
-            linklist_chuck(*list);
+            // The nodes in list order, taken out under the list's lock.
+            tessel::kernel::linklistChuckInto(*list, pending);
             *list = nullptr;
         }
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
     while (!pending.empty()) {
-        t_xmltree_node *n = pending.back();
+        auto *n = static_cast<t_xmltree_node *>(pending.back());
         pending.pop_back();
+        // The tree is far larger than the caches: while this node is freed,
+        // the memory of the two taken after it is asked for (the next one's
+        // was asked for one step earlier, so its lists can be read).
+        if (!pending.empty()) {
+            auto *next = static_cast<const t_xmltree_node *>(pending.back());
+            if (next->childnodes) __builtin_prefetch(next->childnodes);
+            if (next->attributes) __builtin_prefetch(next->attributes);
+            if (pending.size() > 1) {
+                const char *after = static_cast<const char *>(pending[pending.size() - 2]);
+                for (int line = -1; line < 3; ++line) __builtin_prefetch(after + 64 * line);
+            }
+        }
         take(n);
         n->parent = nullptr; // already out of its list
         object_free(n);
     }
+    if (pending.capacity() > spare.capacity()) pending.swap(spare);
 }
 
 void freeValue(t_xmltree_node *x) {
@@ -577,6 +621,10 @@ namespace tessel::runtime::xml {
 namespace {
 t_max_err refuseSet(t_xmltree_node *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
 } // namespace
+
+void setsEveryField(t_class *c) {
+    if (c) c->flags |= CLASS_FLAG_DO_NOT_ZERO;
+}
 
 // The structure is read only: writing these would break the tree, so their
 // setter refuses whatever the flags say.

@@ -181,6 +181,32 @@ TEST_F(Toolbars, TheCommandOrTheControlsEnablerDecidesTheEnabledState) {
     EXPECT_EQ(jcontrol_lookup(gensym("tb_zoom"))->enablercommand, jcommand_lookup(gensym("tb_zoomin")));
 }
 
+// A receiver that has no "updatecommand" leaves its commands enabled: the
+// method looked up must not be the stand-in that answers nothing.
+TEST_F(Toolbars, AReceiverWithoutAnUpdateMethodLeavesItsCommandEnabled) {
+    struct Silent {
+        t_object ob;
+    };
+    static t_class *silent = [] {
+        t_class *k = class_new("tb_silentreceiver", nullptr, nullptr, int32_t(sizeof(Silent)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *receiver = static_cast<t_object *>(object_alloc(silent));
+    gensym("tb_silent")->s_thing = receiver;
+    t_jcommand *c = jcommand_new(gensym("tb_quietcmd"), gensym("Quiet"), gensym("tb_silent"), nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                 nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(jcommand_callupdate(c, nullptr), -1);
+    t_toolbaritem *x = toolbaritem_new(gensym("tb_quietcmd"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(toolbaritem_isenabled(x, nullptr), 1);
+    object_free(x);
+    gensym("tb_silent")->s_thing = nullptr;
+    object_free(receiver);
+}
+
 TEST_F(Toolbars, NamesResolveWhenTheItemIsMadeNotLater) {
     t_toolbaritem *x = toolbaritem_new(gensym("tb_late"));
     ASSERT_NE(x, nullptr);

@@ -12,6 +12,7 @@
 
 #include "kernel/thread_state.h"
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "support/console_capture.h"
 
 namespace {
@@ -51,6 +52,39 @@ TEST(CriticalSection, TryEnterIsRecursiveForTheHolderOnly) {
     critical_exit(held);
     critical_free(held);
     critical_new(nullptr); // does nothing
+}
+
+// Threads that take a lock nested and alone, against one that holds it long
+// enough for the others to stop spinning and sleep: no two are ever inside,
+// every increment counts, and each sleeper is woken by a release.
+TEST(CriticalSection, ExcludesEveryOtherThreadAndWakesTheSleepers) {
+    for (int spin : {0, 200}) {
+        tessel::platform::RecursiveMutex lock(spin);
+        int64_t counter = 0; // guarded by the lock alone
+        std::atomic<int> inside{0}, overlaps{0};
+        constexpr int kThreads = 4, kRounds = 20000;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kRounds; ++i) {
+                    lock.lock();
+                    if (i % 2) lock.lock(); // the holder takes it again
+                    if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+                    ++counter;
+                    if (t == 0 && i % 5000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    EXPECT_TRUE(lock.heldByCurrentThread());
+                    inside.fetch_sub(1);
+                    if (i % 2) lock.unlock();
+                    lock.unlock();
+                }
+                EXPECT_FALSE(lock.heldByCurrentThread());
+            });
+        for (std::thread &th : threads) th.join();
+        EXPECT_EQ(overlaps.load(), 0) << "spin " << spin;
+        EXPECT_EQ(counter, int64_t(kThreads) * kRounds) << "spin " << spin;
+        EXPECT_TRUE(lock.tryLock());
+        lock.unlock();
+    }
 }
 
 TEST(Mutex, NewlockMakesExactlyOneMutexUnderRace) {

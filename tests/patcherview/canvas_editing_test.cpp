@@ -265,6 +265,41 @@ TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {
     tessel::test::saveSnapshot(*canvas_, "sized_box");
 }
 
+TEST_F(CanvasEditing, AWidthOnlyTextBoxSizedWithShiftScalesWithItsFontUntilShiftIsLetGo) {
+    t_object *p = shown({tessel::test::newobjBoxJson("n", "t b", 40, 40, 1, 1)});
+    ASSERT_NE(p, nullptr);
+    t_object *box = tessel::test::boxOf(p, "n");
+    BoxComponent *c = tessel::test::boxComponentOf(p, "n");
+    ASSERT_NE(c, nullptr);
+    canvas_->boxSelection.selectOnly(c);
+    const double font = object_attr_getfloat(box, gensym("fontsize"));
+    ASSERT_GT(font, 0);
+    const t_rect start = rectOf(p, "n");
+    const size_t before = history(p).size();
+    const juce::ModifierKeys shifted(kLeft.getRawFlags() | juce::ModifierKeys::shiftModifier);
+    // The handle at the top-right corner of a width-only box moves the
+    // right edge; with Shift the box keeps its proportions.
+    tessel::test::MouseGesture size(*c, shifted);
+    const double edge = start.x + start.width - 1;
+    size.press(screen(edge, start.y + 1));
+    size.moveTo(screen(edge + 15, start.y + 1));
+    size.moveTo(screen(edge + 30, start.y + 1));
+    const t_rect scaled = rectOf(p, "n");
+    EXPECT_EQ(scaled.width, start.width + 30);
+    EXPECT_NEAR(scaled.height, start.height * scaled.width / start.width, 0.5) << "taller in proportion";
+    EXPECT_NEAR(object_attr_getfloat(box, gensym("fontsize")), font * scaled.height / start.height, 0.5)
+        << "its font grows with its height";
+    tessel::test::saveSnapshot(*canvas_, "scaled_with_font");
+    size.hold(kLeft);
+    size.moveTo(screen(edge + 20, start.y + 1));
+    EXPECT_EQ(object_attr_getfloat(box, gensym("fontsize")), font) << "Shift let go: the font as it began";
+    EXPECT_EQ(rectOf(p, "n").height, start.height) << "and the height too";
+    EXPECT_EQ(rectOf(p, "n").width, start.width + 20);
+    size.release(screen(edge + 20, start.y + 1));
+    ASSERT_EQ(history(p).size(), before + 1) << "one step";
+    EXPECT_EQ(history(p).back().name, "sizebox");
+}
+
 TEST_F(CanvasEditing, DraggingFromAnOutletToAnInletMakesACordThatSaves) {
     t_object *p = shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1), tessel::test::newobjBoxJson("dst", "t b", 40, 150, 1, 1)});
     ASSERT_NE(p, nullptr);

@@ -266,6 +266,26 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
     juce::ModifierKeys::currentModifiers = before;
 }
 
+void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = peer->globalToLocal(screen.toFloat());
+    const juce::int64 clock = nextEventTime();
+    using Source = juce::MouseInputSource::InputSourceType;
+    const float pressure = juce::MouseInputSource::defaultPressure;
+    const float orientation = juce::MouseInputSource::defaultOrientation;
+    peer->handleMouseEvent(Source::mouse, at, buttonAndKeys.withoutMouseButtons(), pressure, orientation, clock);
+    peer->handleMouseEvent(Source::mouse, at, buttonAndKeys, pressure, orientation, clock + 10);
+}
+
+void releaseAt(juce::Component &inWindow, juce::Point<int> screen) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal(screen.toFloat()),
+                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, nextEventTime());
+}
+
 void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
             int steps) {
     juce::ComponentPeer *peer = inWindow.getPeer();

@@ -78,6 +78,11 @@ t_object *boxOf(t_object *patcher, const char *id);
 // system's events would arrive.
 void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
 
+// A press held at the screen point, and its release, for gestures that
+// depend on how long the button is held.
+void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
+void releaseAt(juce::Component &inWindow, juce::Point<int> screen);
+
 // A press at one screen point, a drag in even steps and a release at the
 // other, with the button and keys given.
 void dragAt(juce::Component &inWindow, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys buttonAndKeys,
@@ -92,6 +97,8 @@ public:
     void press(juce::Point<int> screen);
     void moveTo(juce::Point<int> screen);
     void release(juce::Point<int> screen);
+    // The button and keys held from the next event on.
+    void hold(juce::ModifierKeys buttonAndKeys) { buttons_ = buttonAndKeys; }
 
 private:
     void post(juce::Point<int> screen, juce::ModifierKeys mods);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -737,7 +738,8 @@ TEST_F(PatcherWindow, TheMenuTabActsOnThePressAndAGoneTabLeavesTheFirstCurrent) 
     const int menuTab = tabs->getTabNames().indexOf("?"), second = tabs->getTabNames().indexOf("second");
     ASSERT_GE(menuTab, 0);
     ASSERT_GE(second, 0);
-    auto *button = dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
+    auto *button =
+        dynamic_cast<tessel::patcherview::PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(menuTab));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isMenuTab());
     EXPECT_TRUE(button->getTriggeredOnMouseDown()) << "the menu tab acts on the press";
@@ -799,7 +801,8 @@ struct DrawerController {
 
 void *drawerControllerNotify(DrawerController *x, t_symbol *, t_symbol *msg, void *, void *data) {
     if (msg == gensym("attr_modified") && data)
-        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")))) x->heard.push_back(name->s_name);
+        if (auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname"))))
+            x->heard.push_back(name->s_name);
     return nullptr;
 }
 
@@ -828,6 +831,77 @@ DrawerController *newDrawerController() {
 void freeDrawerController(DrawerController *x) {
     x->heard.~vector();
     object_free(x);
+}
+
+// The receiver of a command of a test interface file: counts its runs.
+struct CommandCounter {
+    t_object ob;
+};
+int gCommandRuns = 0;
+void *countCommand(CommandCounter *, t_symbol *, t_atom_long, t_atom *) {
+    ++gCommandRuns;
+    return nullptr;
+}
+
+TEST_F(PatcherWindow, AHeldItemWhoseMenuWaitsForALongPressOpensItWithoutRunningTheCommand) {
+    const char *json = R"({"interface": {
+        "commands": [{"message": "pw_longcmd", "label": "Long", "target": "pw_longtarget", "icon": "toolbar_find.svg"}],
+        "menus": [{"id": "pw_longmenu", "label": "Long menu", "flags": 4, "defaultcommand": "pw_longcmd",
+                   "icon": "toolbar_menu.svg", "commands": ["pw_longcmd"]}],
+        "toolbars": [{"id": "pw_longbar", "commands": ["pw_longmenu"]}]}})";
+    const juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("pw_longpress");
+    dir.createDirectory();
+    dir.getChildFile("pw_long.json").replaceWithText(json);
+    t_pathentry entry;
+    ASSERT_EQ(pathentry_fromfolder(&entry, dir.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(jmenu_interface_fromfile("pw_long.json", path_id_ensure(&entry)), 0);
+    static t_class *counter = [] {
+        t_class *k = class_new("pw_commandcounter", nullptr, nullptr, int32_t(sizeof(CommandCounter)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(countCommand), "pw_longcmd", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *receiver = static_cast<t_object *>(object_alloc(counter));
+    gensym("pw_longtarget")->s_thing = receiver;
+    std::string patcher = editorPatcher({});
+    patcher.replace(patcher.find("patchereditor"), std::strlen("patchereditor"), "pw_longbar");
+    open(patcher);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    PatcherToolbarItemComponent *item = frame_->findToolbarItem(gensym("pw_longmenu"));
+    ASSERT_NE(item, nullptr);
+    frame_->refreshToolbars();
+    ASSERT_TRUE(item->isEnabled());
+    const juce::Point<int> at = item->getScreenBounds().getCentre();
+
+    gCommandRuns = 0;
+    tessel::test::clickAt(window(), at, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(gCommandRuns, 1) << "a click runs the command";
+
+    // Held past 600 ms: the menu opens (and is closed here), the release
+    // runs nothing.
+    struct MenuWatch : juce::Timer {
+        bool opened = false;
+        void timerCallback() override {
+            if (juce::Component::getCurrentlyModalComponent()) {
+                opened = true;
+                juce::PopupMenu::dismissAllActiveMenus();
+                jpopupmenu_closeall();
+            }
+        }
+    } watch;
+    watch.startTimer(50);
+    tessel::test::pressAt(window(), at, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(PatcherToolbarItemComponent::kLongPressMs + 300);
+    tessel::test::releaseAt(window(), at);
+    tessel::test::runFor(20);
+    watch.stopTimer();
+    EXPECT_TRUE(watch.opened) << "the long press opened the menu";
+    EXPECT_EQ(gCommandRuns, 1) << "the release after it runs nothing";
+    gensym("pw_longtarget")->s_thing = nullptr;
+    object_free(receiver);
 }
 
 TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
@@ -874,7 +948,8 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     EXPECT_EQ(controller->activeview, drawerView);
     EXPECT_FALSE(dynamic_cast<juce::Button *>(tabs[0])->getToggleState());
     EXPECT_TRUE(dynamic_cast<juce::Button *>(tabs[1])->getToggleState()) << "the controller's tab is selected";
-    EXPECT_NE(std::find(controller->heard.begin(), controller->heard.end(), "patcherdraweropen"), controller->heard.end());
+    const auto &heard = controller->heard;
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "patcherdraweropen"), heard.end());
     EXPECT_EQ(object_attr_getlong(view_, gensym("patcherdraweropen")), 1);
     EXPECT_EQ(window().getWidth(), width + tessel::patcherview::DividerComponent::kWidth +
                                        frame_->drawer()->rememberedWidth())
