@@ -248,6 +248,35 @@ TEST_F(CanvasEditing, EndingTheEditOfATypedBoxAnswersTheBoxStandingThereAfterwar
     EXPECT_EQ(canvas_->editingBox(), nullptr);
 }
 
+TEST_F(CanvasEditing, TypingANewSubpatcherOpensItsWindowUnlockedFromTheParentsTemplate) {
+    t_object *p = shown({});
+    ASSERT_NE(p, nullptr);
+    object_attr_setsym(p, gensym("subpatcher_template"), gensym("ce_template"));
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    BoxComponent *c = newBoxBeingTyped(p, 50, 50);
+    ASSERT_NE(c, nullptr);
+    c->textfieldComponent()->editor()->insertTextAtCaret("p inner");
+    tessel::test::runFor(30);
+    object_method(tessel::test::firstView(p), gensym("endeditbox"));
+    tessel::test::runFor(30);
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    t_object *sub = jbox_get_object(box);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(object_classname(sub), gensym("jpatcher"));
+    EXPECT_EQ(jpatcher_get_name(sub), gensym("inner"));
+    EXPECT_EQ(object_attr_getsym(sub, gensym("subpatcher_template")), gensym("ce_template"));
+    t_object *view = jpatcher_get_firstview(sub);
+    ASSERT_NE(view, nullptr) << "the new subpatcher shows itself";
+    EXPECT_EQ(patcherview_get_locked(view), 0) << "ready for its boxes";
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1);
+    // Its window goes with the box that holds it.
+    object_free(p);
+    made_.pop_back();
+    tessel::test::runFor(30);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore - 1) << "the parent's window went too";
+}
+
 TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {
     t_object *p = twoPads();
     ASSERT_NE(p, nullptr);
