@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "kernel/main_thread.h"
+#include "tessel/box/jbox.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -31,6 +32,8 @@ using tessel::editing::Transaction;
 
 // A long history is of no use to anyone; the oldest steps go first.
 constexpr size_t kHistoryLimit = 1000;
+// "setboxrect" flags: the rectangle goes through the box (jbox_applyrect).
+constexpr t_atom_long kApplyThroughBox = 2;
 
 struct State {
     int depth = 0;
@@ -247,6 +250,14 @@ t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, 
         return KERNEL_ERR_GENERIC;
     auto *box = static_cast<t_object *>(argv[2].a_w.w_obj);
     if (!box || !tessel::object::isLiveObject(box)) return KERNEL_ERR_GENERIC;
+    // Flag 2: the box applies the rectangle itself, a text box scaling its
+    // font to the new height.
+    if (atom_getlong(argv + 1) & kApplyThroughBox) {
+        t_rect r{atom_getfloat(argv + 3), atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6)};
+        jbox_applyrect(box, atom_getsym(argv), &r);
+        changed(c, "setboxrect");
+        return KERNEL_ERR_NONE;
+    }
     t_atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, atom_getfloat(argv + 3 + i));
     const t_max_err err = object_attr_setvalueof(box, atom_getsym(argv), 4, rect);

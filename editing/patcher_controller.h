@@ -23,7 +23,8 @@ t_max_err jpatchercontroller_endtransaction(t_object *controller);
 t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long undo);
 
 // "setboxrect" with 7 atoms: rectangle attribute name, mode (1, or 3 when
-// the font size is scaled too), box, x, y, width, height.
+// the font size is scaled too: the box applies the rectangle itself, and a
+// text box scales its font to the new height), box, x, y, width, height.
 t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, t_atom *argv);
 // Sets the attribute to the values on each live object named by the object
 // atoms, as one change (flags are kept for the undo record).

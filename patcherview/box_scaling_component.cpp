@@ -35,8 +35,6 @@ namespace tessel::patcherview {
 
 namespace {
 
-constexpr t_atom_long kSetRect = 1, kSetRectScaled = 3;
-
 juce::MouseCursor scalingCursorOf(int handle) {
     switch (handle) {
     case 0:
@@ -224,7 +222,7 @@ void BoxScalingComponent::scaleBoxes(double left, double top, double right, doub
         }
         t_atom av[7];
         atom_setsym(av, attr);
-        atom_setlong(av + 1, sizes ? kSetRectScaled : kSetRect);
+        atom_setlong(av + 1, sizes ? PatcherComponent::kSetBoxRectScalingFont : PatcherComponent::kSetBoxRect);
         atom_setobj(av + 2, box);
         atom_setfloat(av + 3, n.x);
         atom_setfloat(av + 4, n.y);

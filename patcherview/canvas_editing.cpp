@@ -469,7 +469,8 @@ void PatcherComponent::updateSizingHandles(SelectableComponent *item) {
     if (!box) return;
     auto &handles = sizingHandles_[box];
     handles.clear();
-    if (!box->isSelected() || isLocked()) {
+    // The scaling tool's own handles stand in for the grow handles.
+    if (!box->isSelected() || isLocked() || scalingTool_) {
         sizingHandles_.erase(box);
         return;
     }
@@ -574,7 +575,21 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
         if (jbox_get_nogrow(box)) continue;
         const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
         const bool proportional = shift || (growy && !growboth);
+        // A box that only grows wide scales as a whole, its font with it,
+        // while Shift is held.
+        const bool widthOnly = !growy && !growboth;
+        const bool scalesFont = widthOnly && shift && object_attr_get(box, gensym("fontsize")) != nullptr;
         auto &p = c->getProperties();
+        const double startFont = p.getWithDefault("start_fontsize", 0.0);
+        if (!scalesFont && startFont > 0) {
+            // Shift let go: the font is as it was when the gesture began,
+            // before the box measures what it needs.
+            t_atom size, self;
+            atom_setfloat(&size, startFont);
+            atom_setobj(&self, box);
+            jpatchercontroller_setattrforobjects(ctl, 1, &self, gensym("fontsize"), 0, 1, &size);
+            p.remove("start_fontsize");
+        }
         const t_rect start{double(p.getWithDefault("start_x", 0.0)), double(p.getWithDefault("start_y", 0.0)),
                            double(p.getWithDefault("start_width", 0.0)), double(p.getWithDefault("start_height", 0.0))};
         double moveL = leftEdge ? dx : 0, moveR = rightEdge ? dx : 0;
@@ -585,7 +600,11 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
             double right = start.x + start.width + moveR, bottom = start.y + start.height + moveB;
             if (proportional) constrainProportions(h, left, top, right, bottom, start);
             t_rect want{left, top, right - left, bottom - top};
-            if (!growy && !growboth) {
+            if (scalesFont) {
+                out = want;
+                break;
+            }
+            if (widthOnly) {
                 want.y = start.y;
                 want.height = start.height;
             }
@@ -599,9 +618,14 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
             else if (topEdge) moveT -= dh;
             if (leftEdge && dw != 0) out.x = start.x + start.width + moveR - out.width;
         }
+        t_atom_long mode = kSetBoxRect;
+        if (scalesFont) {
+            if (startFont <= 0) p.set("start_fontsize", object_attr_getfloat(box, gensym("fontsize")));
+            mode = kSetBoxRectScalingFont;
+        }
         t_atom av[7];
         atom_setsym(av, attr);
-        atom_setlong(av + 1, 1);
+        atom_setlong(av + 1, mode);
         atom_setobj(av + 2, box);
         atom_setfloat(av + 3, out.x);
         atom_setfloat(av + 4, out.y);

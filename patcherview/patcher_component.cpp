@@ -323,14 +323,17 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
 void PatcherComponent::toggleScalingTool() {
     if (scalingTool_) {
         scalingTool_.reset();
-        return;
+    } else {
+        if (boxSelection.getNumSelected() == 0) return;
+        scalingTool_ = std::make_unique<BoxScalingComponent>(*this);
+        layer(kEditingAidLayer).addAndMakeVisible(*scalingTool_);
+        scalingTool_->toFront(false);
+        scalingTool_->updateZoomedBounds();
     }
-    if (boxSelection.getNumSelected() == 0) return;
-    scalingTool_ = std::make_unique<BoxScalingComponent>(*this);
-    layer(kEditingAidLayer).addAndMakeVisible(*scalingTool_);
-    scalingTool_->toFront(false);
-    scalingTool_->updateZoomedBounds();
-    for (SelectableComponent *s : boxSelection) s->repaint();
+    for (SelectableComponent *s : boxSelection) {
+        updateSizingHandles(s);
+        s->repaint();
+    }
 }
 
 TingeComponent *PatcherComponent::showTinge(const t_rect &span, bool keep) {
@@ -605,9 +608,6 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     }
 }
 
-// Over a cord the hover names it; a locked view with "lockededit" on also
-// offers the cord deleter there. Elsewhere in an unlocked view the cursor
-// shows where an edge of the initial window rectangle can be dragged.
 void PatcherComponent::pointerEntered() {
     BoxComponent *box = findParentComponentOfClass<BoxComponent>();
     if (!box) return;
@@ -622,6 +622,9 @@ void PatcherComponent::pointerLeft() {
     box->clearClue();
 }
 
+// Over a cord the hover names it; a locked view with "lockededit" on also
+// offers the cord deleter there. Elsewhere in an unlocked view the cursor
+// shows where an edge of the initial window rectangle can be dragged.
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getEventRelativeTo(world_.get()).getPosition();
     lastPoint_ = at;

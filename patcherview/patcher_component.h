@@ -61,6 +61,9 @@ public:
     };
     // The shared fade time of components that come and go.
     static constexpr int kFadeMs = 200;
+    // The modes of the controller's "setboxrect": the rectangle alone, or
+    // applied by the box with its font scaled to the new height.
+    static constexpr t_atom_long kSetBoxRect = 1, kSetBoxRectScalingFont = 3;
 
     PatcherComponent(t_object *patcher, t_object *view);
     ~PatcherComponent() override;

@@ -44,6 +44,34 @@ TEST(CanvasSnapRules, EachGrowHandleMovesItsOwnEdges) {
     EXPECT_EQ(pv::kMoveEdges, 19);
 }
 
+TEST(CanvasSizingRules, ProportionsKeepTheStartAspectByTheHandle) {
+    const t_rect start{10, 20, 100, 50};
+    const struct Case {
+        int handle;
+        double left, top, right, bottom;             // the edges moved by the drag
+        double wantL, wantT, wantR, wantB;           // kept in proportion
+    } cases[] = {
+        {3, 10, 20, 210, 70, 10, -5, 210, 95},       // right: the height grows about the middle
+        {7, -90, 20, 110, 70, -90, -5, 110, 95},     // left: likewise
+        {5, 10, 20, 110, 120, -40, 20, 160, 120},    // bottom: the width grows about the middle
+        {1, 10, -30, 110, 70, -40, -30, 160, 70},    // top: likewise
+        {4, 10, 20, 160, 70, 10, 20, 160, 95},       // mostly across: the bottom follows
+        {4, 10, 20, 120, 170, 10, 20, 310, 170},     // mostly down: the right follows
+        {2, 10, -30, 110, 70, 10, -30, 210, 70},     // mostly up: the right follows
+        {6, -40, 20, 110, 70, -40, 20, 110, 95},     // mostly across: the bottom follows
+        {0, -40, 20, 110, 70, -40, -5, 110, 70},     // mostly across: the top follows
+        {8, 0, 0, 50, 50, 0, 0, 50, 50},             // the frame: nothing
+    };
+    for (const Case &c : cases) {
+        double l = c.left, t = c.top, r = c.right, b = c.bottom;
+        tessel::patcherview::PatcherComponent::constrainProportions(c.handle, l, t, r, b, start);
+        EXPECT_DOUBLE_EQ(l, c.wantL) << "handle " << c.handle;
+        EXPECT_DOUBLE_EQ(t, c.wantT) << "handle " << c.handle;
+        EXPECT_DOUBLE_EQ(r, c.wantR) << "handle " << c.handle;
+        EXPECT_DOUBLE_EQ(b, c.wantB) << "handle " << c.handle;
+    }
+}
+
 TEST(CanvasSnapRules, AMoveTakesTheLargerEdgeMovementOnEachAxisLeftwardSnapsIncluded) {
     const t_rect start{100, 100, 60, 20};
     const int allEdges = pv::kMoveEdges | pv::kEdgeRight | pv::kEdgeBottom;
@@ -103,6 +131,24 @@ protected:
     t_object *patcher_ = nullptr;
     PatcherComponent *canvas_ = nullptr;
 };
+
+TEST_F(CanvasSnapping, ANudgeSnapsNothingAndItsGuideOfAnExactMatchLingers) {
+    // b's left edge one pixel right of a's: a nudge left lines them up.
+    PatcherComponent *c = show({tessel::test::padBoxJson("a", 40, 40, 60, 40),
+                                tessel::test::padBoxJson("b", 43, 140, 60, 40)},
+                               false, true);
+    ASSERT_NE(c, nullptr);
+    c->boxSelection.selectOnly(tessel::test::boxComponentOf(patcher_, "b"));
+    c->nudgeSelection(-2, 0);
+    EXPECT_EQ(rectOf("b").x, 41) << "2 from an edge: no snap for a key";
+    EXPECT_EQ(c->alignmentGuideCount(), 0u) << "and no guide";
+    c->nudgeSelection(-1, 0);
+    EXPECT_EQ(rectOf("b").x, 40);
+    EXPECT_EQ(c->alignmentGuideCount(), 1u) << "an exact match shows its guide";
+    tessel::test::runFor(300);
+    EXPECT_EQ(c->alignmentGuideCount(), 1u) << "which stays a while after the nudge";
+    EXPECT_TRUE(tessel::test::runUntil([c] { return c->alignmentGuideCount() == 0; }, 3000)) << "and then goes";
+}
 
 TEST_F(CanvasSnapping, GridSnapFifteenTakesADraggedBoxToTheNearestLine) {
     const struct {

@@ -177,6 +177,40 @@ TEST_F(CanvasZoomScroll, FittingARectangleZoomsToShowItAtTheTopLeft) {
     tessel::test::saveSnapshot(*c, "fitted");
 }
 
+TEST_F(CanvasZoomScroll, CanvasAndScreenPointsConvertBothWaysAtAnyZoom) {
+    PatcherComponent *c = show({tessel::test::padBoxJson("a", 40, 40, 60, 40),
+                                tessel::test::padBoxJson("room", 900, 700, 60, 40)});
+    ASSERT_NE(c, nullptr);
+    object_attr_setfloat(view(), gensym("zoomfactor"), 2.0);
+    c->scrollToPoint(20, 10, false);
+    using ToScreen = void *(*)(t_object *, double, double, int32_t *, int32_t *);
+    using ToCanvas = void *(*)(t_object *, int32_t, int32_t, double *, double *);
+    auto toScreen = reinterpret_cast<ToScreen>(object_method_direct_getmethod(view(), gensym("canvastoscreen")));
+    auto toCanvas = reinterpret_cast<ToCanvas>(object_method_direct_getmethod(view(), gensym("screentocanvas")));
+    ASSERT_TRUE(toScreen && toCanvas);
+    int32_t sx = 0, sy = 0;
+    toScreen(view(), 40, 40, &sx, &sy);
+    tessel::patcherview::BoxComponent *a = tessel::test::boxComponentOf(patcher_, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(juce::Point<int>(sx, sy), a->getScreenPosition() + juce::Point<int>(14, 14))
+        << "the box's corner, inside its zoomed margin";
+    double x = 0, y = 0;
+    toCanvas(view(), sx + 20, sy + 10, &x, &y);
+    EXPECT_DOUBLE_EQ(x, 50) << "20 pixels at zoom 2 are 10 units";
+    EXPECT_DOUBLE_EQ(y, 45);
+
+    // A view that is not on the screen scales by 1.
+    t_atom args[2];
+    atom_setobj(args, patcher_);
+    atom_setsym(args + 1, gensym(""));
+    auto *hidden = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    ASSERT_NE(hidden, nullptr);
+    double scale = 0;
+    object_method(hidden, gensym("getdevicescalefactor"), &scale);
+    EXPECT_EQ(scale, 1.0);
+    object_free(hidden);
+}
+
 TEST_F(CanvasZoomScroll, DraggingPastTheRightEdgeScrollsAFifthOfTheOvershootPerStep) {
     PatcherComponent *c = show({tessel::test::padBoxJson("far", 2000, 40, 60, 40)});
     ASSERT_NE(c, nullptr);

@@ -4,6 +4,7 @@
 // between two bends of a hovered cord, put back when that cord goes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "patcherview/assistance_listener.h"
@@ -77,15 +78,19 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     ASSERT_NE(p, nullptr);
     auto *box = tessel::test::boxComponentOf(p, "src");
     ASSERT_NE(box, nullptr);
+    // Timers never fire early but may fire late on a busy machine: the
+    // rests are checked from below, with room above.
+    const auto restStart = std::chrono::steady_clock::now();
     tessel::test::moveAt(*canvas_, screen(44, 61));
     ASSERT_EQ(canvas_->hoverKind(), tessel::patcherview::kHitOutlet);
     EXPECT_EQ(box->hotOutlet, 0) << "the box paints its outlet marked";
     EXPECT_STREQ(jclue_getheadline(), "connect");
     EXPECT_STREQ(jclue_gettext(), "Click and drag to connect from the outlet");
     EXPECT_EQ(bubbleHolder(), nullptr) << "no bubble before the rest";
-    tessel::test::runFor(900);
+    ASSERT_TRUE(tessel::test::runUntil([this] { return bubbleHolder() != nullptr; }, 5000))
+        << "the bubble after the rest";
+    EXPECT_GE(std::chrono::steady_clock::now() - restStart, std::chrono::milliseconds(740)) << "not before 750 ms";
     AssistanceComponent *holder = bubbleHolder();
-    ASSERT_NE(holder, nullptr) << "the bubble after 750 ms";
     EXPECT_NE(holder->bubble(), nullptr);
     EXPECT_FALSE(holder->text().isEmpty()) << "the outlet's assistance";
     tessel::test::saveSnapshot(*canvas_, "assistance");
@@ -95,9 +100,11 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     EXPECT_EQ(bubbleHolder(), nullptr) << "leaving takes the bubble away";
     EXPECT_STREQ(jclue_gettext(), "");
     // Back on the same box within a second: a shorter rest.
+    const auto shortStart = std::chrono::steady_clock::now();
     tessel::test::moveAt(*canvas_, screen(44, 61));
-    tessel::test::runFor(350);
-    EXPECT_NE(bubbleHolder(), nullptr) << "200 ms for the same box";
+    ASSERT_TRUE(tessel::test::runUntil([this] { return bubbleHolder() != nullptr; }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - shortStart, std::chrono::milliseconds(740))
+        << "200 ms for the same box, shorter than the first rest";
     tessel::test::moveAt(*canvas_, screen(300, 250));
 }
 
