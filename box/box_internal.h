@@ -139,6 +139,9 @@ bool isHeldObjectStateKey(t_symbol *key);
 t_dictionary *keptKeys(t_jbox *b);
 // The "text" the box was made with, or null.
 const char *keptText(t_jbox *b);
+// Frees the text as written that "frozen_text" kept while "#N" arguments
+// stood in the stored text, and empties the attribute.
+void freeFrozenText(t_jbox *b);
 
 // The object whose inlets and outlets the box shows: the held object when
 // it holds one other than itself, else the box.

@@ -443,6 +443,8 @@ bool retypeInPlace(t_jbox *b, const std::string &text, const std::string &word) 
     bool sameClass = c && (c->flags & 0x80000) && class_nameget(c) == newWord;
     bool subpatcherAgain = isSubpatcherWord(firstTextWord(b)) && isSubpatcherWord(newWord);
     if (!sameClass && !subpatcherAgain) return false;
+    // The text as first written is gone: the box saves the new one.
+    freeFrozenText(b);
     std::string copy = text;
     char *ptr = sysmem_newptr(copy.size() + 1);
     if (!ptr) return false;

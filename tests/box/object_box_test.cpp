@@ -181,6 +181,20 @@ TEST_F(ObjectBox, RetypingASubpatcherKeepsItAndItsContents) {
     EXPECT_NE(written.find("\"inside\""), std::string::npos) << "the subpatcher is saved with its box";
 }
 
+TEST_F(ObjectBox, RetypingInPlaceSavesTheNewTextNotTheOneFirstWritten) {
+    t_object *p = patcher("{\"patcher\": {\"arguments\": [5], \"boxes\": [{\"box\": {\"tesselclass\": \"newobj\", "
+                          "\"id\": \"obj-1\", \"text\": \"p bar #1\", \"patcher\": {\"boxes\": [], \"lines\": []}}}]}}");
+    ASSERT_NE(p, nullptr);
+    t_object *b = jpatcher_getboxbyid(p, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(object_attr_getobj(b, gensym("frozen_text")), nullptr) << "the pound argument froze the text";
+    type(b, "p foo");
+    EXPECT_EQ(jpatcher_getboxbyid(p, gensym("obj-1")), b) << "retyped in place";
+    const std::string written = patcherText(p);
+    EXPECT_NE(written.find("\"text\" : \"p foo\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("p bar"), std::string::npos) << written;
+}
+
 TEST_F(ObjectBox, TypingABoxClassNameMakesABoxOfThatClass) {
     t_object *b = single("btest_obj A");
     type(b, "btest_plain");

@@ -23,6 +23,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/queries.h"
 #include "uikit/find_component.h"
@@ -143,6 +144,13 @@ TEST_F(PatcherFrame, TheFindBarSlidesInAboveTheCanvasAndFindsByTextAndByClass) {
     EXPECT_EQ(frame_->findComponent().resultText(1), "1 match") << "by class";
     object_method(view_, gensym("findnextclicked"));
     EXPECT_EQ(selected(), std::vector<t_object *>{tessel::test::boxOf(p, "pad")});
+    // Boxes that come and go are found or lost without searching again.
+    ASSERT_NE(newobject_sprintf(p, "@tesselclass pvtest_pad @patching_rect 220 40 40 40"), nullptr);
+    searched();
+    EXPECT_EQ(frame_->findComponent().resultText(1), "2 matches") << "a new box";
+    object_free(tessel::test::boxOf(p, "pad"));
+    searched();
+    EXPECT_EQ(frame_->findComponent().resultText(1), "1 match") << "a box gone";
 
     object_method(view_, gensym("finddoneclicked"));
     EXPECT_FALSE(frame_->isFindBarShown());
