@@ -50,6 +50,8 @@ char *growWatchedBlock(void *p, uint64_t size) {
 t_ptr sysmem_newptr(uint64_t size) { return newBlock(size); }
 
 t_ptr sysmem_newptrclear(uint64_t size) {
+    if (!allocationsWatched() && arenaScopesOpen.load(std::memory_order_relaxed) == 0) [[likely]]
+        return newPlainClearBlock(size);
     char *p = newBlock(size);
     if (p) std::memset(p, 0, size);
     return p;

@@ -92,6 +92,25 @@ inline char *newPlainBlock(uint64_t size) {
     return reinterpret_cast<char *>(h + 1);
 }
 
+// A zeroed block. The heap hands out memory it has just taken from the
+// system already zeroed, and calloc knows which; clearing it again would
+// touch every page of a large table before anything is written to it.
+inline char *newPlainClearBlock(uint64_t size) {
+    if (size == 0) return nullptr;
+    if (size > UINT64_MAX - sizeof(BlockHeader)) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    auto *h = static_cast<BlockHeader *>(std::calloc(1, size + sizeof(BlockHeader)));
+    if (!h) {
+        reportAllocationFailure(size);
+        return nullptr;
+    }
+    h->size = size;
+    h->magic = kBlockMagicLarge;
+    return reinterpret_cast<char *>(h + 1);
+}
+
 // The slow paths taken while a test watches allocations (memory.cpp).
 char *newWatchedBlock(uint64_t size);
 char *growWatchedBlock(void *p, uint64_t size);

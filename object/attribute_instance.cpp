@@ -6,6 +6,7 @@
 
 #include "kernel/memory.h"
 #include "kernel/posting.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/format.h"
 #include "object/attribute.h"
@@ -21,6 +22,8 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
+
+using tessel::kernel::interned;
 
 using tessel::kernel::objectError;
 
@@ -43,8 +46,8 @@ t_hashtab *tableIn(void *x, t_symbol *key, bool make) {
     return fresh;
 }
 
-t_hashtab *ownTable(void *x, bool make) { return tableIn(x, gensym("attributes"), make); }
-t_hashtab *disabledTable(void *x, bool make) { return tableIn(x, gensym("disabledattrs"), make); }
+t_hashtab *ownTable(void *x, bool make) { return tableIn(x, interned<"attributes">(), make); }
+t_hashtab *disabledTable(void *x, bool make) { return tableIn(x, interned<"disabledattrs">(), make); }
 
 // The new attribute from its atoms, freed again when adding it fails.
 template <typename Add> t_max_err addMade(t_object *attr, Add add) {
@@ -61,7 +64,7 @@ t_max_err removeAttr(void *x, t_symbol *name, bool freeIt) {
     t_object *attr = nullptr;
     if (hashtab_lookup(t, name, &attr) != KERNEL_ERR_NONE || !attr) return KERNEL_ERR_NONE;
     // Told first: listeners may still read the attribute.
-    if (freeIt) object_notify(x, gensym("attr_deleted"), attr);
+    if (freeIt) object_notify(x, interned<"attr_deleted">(), attr);
     if (freeIt) hashtab_delete(t, name);
     else hashtab_chuckkey(t, name);
     return KERNEL_ERR_NONE;
@@ -76,7 +79,7 @@ t_max_err object_addattr(void *x, t_object *attr) {
     t_hashtab *t = ownTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-    object_notify(x, gensym("attr_added"), attr);
+    object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;
 }
 
@@ -253,7 +256,7 @@ t_max_err object_attr_setdisabled(void *x, t_symbol *name, int32_t flag) {
     t_hashtab *t = disabledTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     hashtab_storelong(t, name, flag ? 1 : 0);
-    object_notify(x, gensym("attr_setdisabled"), attr);
+    object_notify(x, interned<"attr_setdisabled">(), attr);
     return KERNEL_ERR_NONE;
 }
 
@@ -269,7 +272,7 @@ t_atom_long object_attr_getdisabled(void *x, t_symbol *name) {
         return hashtab_lookuplong(t, name, &v) == KERNEL_ERR_NONE && v ? 1 : 0;
     }
     t_object *attr = object_attr_get(x, name);
-    t_symbol *disabled = gensym("disabled");
+    t_symbol *disabled = interned<"disabled">();
     return attr && object_attr_get(attr, disabled) && object_attr_getlong(attr, disabled) ? 1 : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
+#include "kernel/symbol.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
@@ -35,6 +36,7 @@
 
 using tessel::kernel::postBug;
 using tessel::kernel::postMessage;
+using tessel::kernel::interned;
 
 using namespace tessel::object;
 
@@ -49,7 +51,7 @@ tessel::object::ClassFileLoader classFileLoader = nullptr;
 // the same class.
 constexpr const char kPluginSuffix[] = ".tse64";
 
-t_symbol *resolveNamespace(t_symbol *ns) { return ns ? ns : gensym("nobox"); }
+t_symbol *resolveNamespace(t_symbol *ns) { return ns ? ns : interned<"nobox">(); }
 
 
 // The folder of the plug-in being loaded, 0 when none is.
@@ -300,7 +302,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     t_messlist entry{sel, m, {}};
     std::memcpy(entry.m_type, types, sizeof types);
     t_object *previous = nullptr;
-    if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, gensym("methods"))))
+    if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, interned<"methods">())))
         if (hashtab_lookup(methods, sel, &previous) != KERNEL_ERR_NONE || !isLiveObject(previous)) previous = nullptr;
 
     if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
@@ -325,24 +327,24 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     // collections) keep their messages in the list only.
     t_object *mo = methodObjectFromEntry(entry);
     if (!mo) return KERNEL_ERR_NONE;
-    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_method"))))
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, interned<"sticky_method">())))
         object_attrhash_apply(mo, sticky);
     if (previous && c->superclass) {
         if (t_hashtab *inherited = methodObjectAttributes(previous)) object_attrhash_apply(mo, inherited);
         t_atom one;
         atom_setlong(&one, 1);
-        if (t_object *overridden = attribute_new_atoms("overridden", gensym("long"), 0, 1, &one);
+        if (t_object *overridden = attribute_new_atoms("overridden", interned<"long">(), 0, 1, &one);
             overridden && object_addattr(mo, overridden) != KERNEL_ERR_NONE)
             freeobject(overridden);
     }
     // Replaces (and frees) the previous method object of the selector.
-    if (class_sticky(c, gensym("methods"), sel, mo) != KERNEL_ERR_NONE) freeobject(mo);
+    if (class_sticky(c, interned<"methods">(), sel, mo) != KERNEL_ERR_NONE) freeobject(mo);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err class_addattr(t_class *c, t_object *attr) {
     if (!c || !attr) return KERNEL_ERR_INVALID_PTR;
-    auto *name = static_cast<t_symbol *>(object_method_imp(attr, gensym("getname"), nullptr, nullptr, nullptr,
+    auto *name = static_cast<t_symbol *>(object_method_imp(attr, interned<"getname">(), nullptr, nullptr, nullptr,
                                                            nullptr, nullptr, nullptr, nullptr, nullptr));
     if (!name) return KERNEL_ERR_INVALID_PTR;
     if (!c->attributes) {
@@ -350,7 +352,7 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
         if (!c->attributes) return KERNEL_ERR_GENERIC;
     }
     // Attributes of attributes the class asks every new attribute to carry.
-    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, gensym("sticky_attr"))))
+    if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, interned<"sticky_attr">())))
         object_attrhash_apply(attr, sticky);
     return hashtab_store(c->attributes, name, attr);
 }
@@ -365,11 +367,11 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
     if (!objectSystemReady() || !classNamespacesReady()) return KERNEL_ERR_GENERIC;
     ns = resolveNamespace(ns);
-    t_symbol *sBox = gensym("box");
+    t_symbol *sBox = interned<"box">();
     if (ns == sBox) {
         method mf = reinterpret_cast<method>(method_false);
-        if (class_method(c, gensym("getvalueof")) != mf && class_method(c, gensym("setvalueof")) != mf &&
-            !class_attr_get(c, gensym("parameter_enable"))) {
+        if (class_method(c, interned<"getvalueof">()) != mf && class_method(c, interned<"setvalueof">()) != mf &&
+            !class_attr_get(c, interned<"parameter_enable">())) {
             if (auto init = objectServices().classParameterInit) init(c);
             c->flags |= CLASS_FLAG_PARAMETER;
         }
@@ -389,7 +391,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
     if (c->attributes) hashtab_readonly(c->attributes, 1);
     if (c->extras) {
         classExtrasReadonly(c);
-        if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, gensym("methods")))) {
+        if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, interned<"methods">()))) {
             completeMethodTable(c, methods);
             hashtab_readonly(methods, 1);
             c->method_table = methods;
@@ -400,7 +402,7 @@ t_max_err class_register(t_symbol *ns, t_class *c) {
         // An alias copy shares its source's message list: growing it here
         // would move the list under the source, so a copy only gets
         // "sendbox" when the shared list already has room for it in place.
-        if (!(c->flags & CLASS_FLAG_ALIAS) || class_messlist_lookup(c, gensym("sendbox")))
+        if (!(c->flags & CLASS_FLAG_ALIAS) || class_messlist_lookup(c, interned<"sendbox">()))
             class_addmethod(c, reinterpret_cast<method>(classSendbox), "sendbox", ATOMTYPE_GIMME, 0);
         registerBox(c);
     }

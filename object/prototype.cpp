@@ -10,6 +10,7 @@
 
 #include "kernel/memory.h"
 #include "kernel/posting.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_record.h"
@@ -29,6 +30,8 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 
+using tessel::kernel::interned;
+
 using tessel::kernel::debugPost;
 
 using namespace tessel::object;
@@ -36,7 +39,7 @@ using namespace tessel::object;
 namespace {
 
 t_symbol *sPrototype() {
-    static t_symbol *const s = gensym("prototype");
+    static t_symbol *const s = interned<"prototype">();
     return s;
 }
 
@@ -84,8 +87,8 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
         t_object *attr = class_attr_get(into->c, e->key);
         t_atom_long ac = 0;
         t_atom *av = nullptr;
-        if (attr && object_attr_get(attr, gensym("legacydefault")) &&
-            object_attr_getvalueof(attr, gensym("legacydefault"), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av) {
+        if (attr && object_attr_get(attr, interned<"legacydefault">()) &&
+            object_attr_getvalueof(attr, interned<"legacydefault">(), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av) {
             if (ac == 1) value = av[0];
             else if ((legacyValue = atomarray_new(ac, av))) atom_setobj(&value, legacyValue);
         }
@@ -115,14 +118,14 @@ namespace tessel::object {
 void prototypeStep(t_class *c, t_object *attr) {
     if (!c || !attr) return;
     t_symbol *source = nullptr;
-    if (object_attr_get(attr, gensym("default"))) source = gensym("default");
-    else if (object_attr_get(attr, gensym("defaultname"))) source = gensym("defaultname");
+    if (object_attr_get(attr, interned<"default">())) source = interned<"default">();
+    else if (object_attr_get(attr, interned<"defaultname">())) source = interned<"defaultname">();
     if (!source) return;
     t_symbol *name = attributeName(attr);
     t_dictionary *proto = name ? dictionary_prototypefromclass(c) : nullptr;
     if (!proto) return;
     dictionary_appendattribute_imp(proto, name, source, attr, false);
-    if (source == gensym("defaultname"))
+    if (source == interned<"defaultname">())
         if (auto registerAttribute = objectServices().registerDefaultsAttribute) registerAttribute(c, attr);
 }
 
@@ -137,9 +140,9 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     t_dictionary *overridden = nullptr;
     if (t_object *patcher = patcherBeingBuilt()) {
         t_object *defaults = nullptr;
-        if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == KERNEL_ERR_NONE && defaults &&
+        if (object_obex_lookup(patcher, interned<"defaults">(), &defaults) == KERNEL_ERR_NONE && defaults &&
             isLiveObject(defaults)) {
-            auto *made = static_cast<t_object *>(object_method(defaults, gensym("createoverridenprototype"), c));
+            auto *made = static_cast<t_object *>(object_method(defaults, interned<"createoverridenprototype">(), c));
             if (made && isDictionary(made)) overridden = reinterpret_cast<t_dictionary *>(made);
         }
     }
