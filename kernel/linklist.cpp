@@ -369,6 +369,30 @@ void linklistChuckInto(t_linklist *x, std::vector<void *> &out) {
     freeobject(&x->ob);
 }
 
+bool linklistDetachChain(t_linklist *x, _llelem **last) {
+    *last = nullptr;
+    if (!x) return true;
+    {
+        ListLock lock(x);
+        if (depthOf(x) != 0 || x->pending) return false;
+        *last = x->tail;
+        x->head = x->tail = nullptr;
+        x->cursor = nullptr;
+        addCount(x, -countOf(x));
+    }
+    freeobject(&x->ob);
+    return true;
+}
+
+void *linklistChainTakeLast(_llelem **last) {
+    _llelem *cell = *last;
+    if (!cell) return nullptr;
+    *last = cell->prev;
+    void *thing = cell->thing;
+    sysmem_freeptr(cell);
+    return thing;
+}
+
 bool visitKey(t_linklist *x, void *key, method fun, void *arg) {
     if (!x || !fun) return false;
     return visitOne(

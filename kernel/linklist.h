@@ -120,6 +120,18 @@ void removeLocked(t_linklist *x, _llelem *node, bool release, Reaper &reaper);
 // then the list is freed. The elements are neither freed nor touched.
 void linklistChuckInto(t_linklist *x, std::vector<void *> &out);
 
+// The other way to hand a list's elements over, for a free of a tree far
+// larger than the caches: the list gives up its chain of cells whole and is
+// freed, and the caller takes the elements one at a time, last first, with
+// linklistChainTakeLast, so each cell is read when its element's turn comes
+// (next to where that element was made) instead of all of them ahead.
+// False, with nothing done, while an iteration runs on the list or removed
+// cells wait for its end: linklistChuckInto then.
+bool linklistDetachChain(t_linklist *x, _llelem **last);
+// The element of the chain's last cell (null for a cell without one): the
+// cell is freed and *last moves on to the one before it.
+void *linklistChainTakeLast(_llelem **last);
+
 // Calls fun(element, arg) on the entry with the key, with the lock left and
 // the same protection as an iteration; false when no entry has the key.
 bool visitKey(t_linklist *x, void *key, method fun, void *arg);

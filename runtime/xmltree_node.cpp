@@ -186,36 +186,55 @@ void freeSubtree(t_xmltree_node *x) {
         x->firstchild = x->lastchild = nullptr;
         return;
     }
-    // The stack of a document's free holds a node for every child of a
-    // list at once; its memory is kept for the thread's next free.
-    thread_local std::vector<void *> spare;
-    std::vector<void *> pending; // nodes
+    // The tree is far larger than the caches, and a read made it in
+    // document order: a node's record, then its cell in the parent's list,
+    // then its attributes and children. It is freed the other way round,
+    // last node first, and each list's cells are read one at a time as
+    // their nodes' turns come, next to the memory freed then, instead of
+    // the whole list ahead. The stack holds what is left of each list (or,
+    // for a list an iteration holds, its nodes one by one), the attributes
+    // above the children; its memory is kept for the thread's next free.
+    struct Pending {
+        _llelem *cells; // the rest of a list, last cell first; null for one node
+        t_xmltree_node *node;
+    };
+    thread_local std::vector<Pending> spare;
+    std::vector<Pending> pending;
     pending.swap(spare);
-    auto take = [&pending](t_xmltree_node *n) {
+    std::vector<void *> held; // the nodes of a list that could not give up its cells
+    auto take = [&pending, &held](t_xmltree_node *n) {
         for (t_linklist **list : {&n->childnodes, &n->attributes}) {
             if (!*list) continue;
-            // The nodes in list order, taken out under the list's lock.
-            tessel::kernel::linklistChuckInto(*list, pending);
+            _llelem *cells = nullptr;
+            if (tessel::kernel::linklistDetachChain(*list, &cells)) {
+                if (cells) pending.push_back({cells, nullptr});
+            } else {
+                held.clear();
+                tessel::kernel::linklistChuckInto(*list, held);
+                for (void *node : held) pending.push_back({nullptr, static_cast<t_xmltree_node *>(node)});
+            }
             *list = nullptr;
         }
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
     while (!pending.empty()) {
-        auto *n = static_cast<t_xmltree_node *>(pending.back());
-        pending.pop_back();
-        // The tree is far larger than the caches: while this node is freed,
-        // the memory of the two taken after it is asked for (the next one's
-        // was asked for one step earlier, so its lists can be read).
-        if (!pending.empty()) {
-            auto *next = static_cast<const t_xmltree_node *>(pending.back());
-            if (next->childnodes) __builtin_prefetch(next->childnodes);
-            if (next->attributes) __builtin_prefetch(next->attributes);
-            if (pending.size() > 1) {
-                const char *after = static_cast<const char *>(pending[pending.size() - 2]);
-                for (int line = -1; line < 3; ++line) __builtin_prefetch(after + 64 * line);
+        Pending &top = pending.back();
+        t_xmltree_node *n = top.node;
+        if (top.cells) {
+            n = static_cast<t_xmltree_node *>(tessel::kernel::linklistChainTakeLast(&top.cells));
+            // The previous sibling's cell, and its record made just before
+            // it, are asked for while this node's subtree is freed.
+            if (const char *before = reinterpret_cast<const char *>(top.cells)) {
+                __builtin_prefetch(before);
+                __builtin_prefetch(before - 64);
+            } else {
+                pending.pop_back();
             }
+        } else {
+            pending.pop_back();
         }
+        if (!n) continue;
         take(n);
         n->parent = nullptr; // already out of its list
         object_free(n);

@@ -393,6 +393,37 @@ TEST_F(LinkedList, ClearingInsideAnIterationEndsItWithoutLeaks) {
     freeobject(reinterpret_cast<t_object *>(x));
 }
 
+// A list that gives up its cells hands its elements over last first, one
+// cell at a time, and is gone; inside an iteration it refuses and keeps them.
+TEST_F(LinkedList, DetachedCellsGiveTheElementsLastFirstAndNeverDuringAnIteration) {
+    t_linklist *x = countedList(3);
+    struct State {
+        t_linklist *list = nullptr;
+        bool refused = false;
+    } s;
+    s.list = x;
+    linklist_funall(x, asMethod([](void *, State *st) -> void * {
+                        _llelem *cells = nullptr;
+                        st->refused = !tessel::kernel::linklistDetachChain(st->list, &cells) && !cells;
+                        return nullptr;
+                    }),
+                    &s);
+    EXPECT_TRUE(s.refused);
+    EXPECT_EQ(countedIds(x), (std::vector<int>{1, 2, 3}));
+
+    _llelem *cells = nullptr;
+    ASSERT_TRUE(tessel::kernel::linklistDetachChain(x, &cells));
+    std::vector<int> taken;
+    while (cells) {
+        auto *c = static_cast<Counted *>(tessel::kernel::linklistChainTakeLast(&cells));
+        taken.push_back(c->id);
+        freeobject(&c->ob);
+    }
+    EXPECT_EQ(taken, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(FreeLog::get().count(), 3u); // the elements only: the list freed nothing of them
+    EXPECT_EQ(tessel::kernel::linklistChainTakeLast(&cells), nullptr);
+}
+
 TEST_F(LinkedList, ElementsInsertedAfterTheVisitedNodeWaitForTheNextPass) {
     t_linklist *x = dataList(3);
     struct State {
