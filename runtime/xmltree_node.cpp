@@ -221,13 +221,15 @@ void freeSubtree(t_xmltree_node *x) {
     while (!pending.empty()) {
         Pending &top = pending.back();
         t_xmltree_node *n = top.node;
+        _llelem *before = nullptr;
         if (top.cells) {
             n = static_cast<t_xmltree_node *>(tessel::kernel::linklistChainTakeLast(&top.cells));
             // The previous sibling's cell, and its record made just before
-            // it, are asked for while this node's subtree is freed.
-            if (const char *before = reinterpret_cast<const char *>(top.cells)) {
-                __builtin_prefetch(before);
-                __builtin_prefetch(before - 64);
+            // it, are asked for while this node is freed.
+            before = top.cells;
+            if (before) {
+                const char *cell = reinterpret_cast<const char *>(before);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(cell - 64 * line);
             } else {
                 pending.pop_back();
             }
@@ -238,6 +240,13 @@ void freeSubtree(t_xmltree_node *x) {
         take(n);
         n->parent = nullptr; // already out of its list
         object_free(n);
+        // By now the previous sibling's record has come: its lists, read
+        // first at its turn, are asked for.
+        if (before && before->thing) {
+            const auto *next = static_cast<const t_xmltree_node *>(before->thing);
+            if (next->childnodes) __builtin_prefetch(next->childnodes);
+            if (next->attributes) __builtin_prefetch(next->attributes);
+        }
     }
     if (pending.capacity() > spare.capacity()) pending.swap(spare);
 }
