@@ -212,21 +212,20 @@ template <class Monitor, class Typed, class Untyped>
 [[gnu::always_inline]] inline void *walkValue(t_outlet *x, t_symbol *ownType, Monitor &&monitor, Typed &&typed,
                                               Untyped &&untyped) {
     SendState *st = knownSendState();
-    if (st && st->sending && detail::overflowCount.load(std::memory_order_relaxed) == 0 &&
+    if (st->sending && detail::overflowCount.load(std::memory_order_relaxed) == 0 &&
         platform::stackPosition() > st->stackLimit) [[likely]] {
-        Connection *head = loadAcquire(x->connections);
-        const bool isTyped = x->type == ownType;
         // One plain connection of the outlet's own type (a chain's hop):
         // after its delivery nothing is left to do, so nothing is held
         // across it.
-        if (head && isTyped) {
-            Connection *next = loadAcquire(head->next);
-            if (!next && !(connectionFlags(head) & kConnSlowPath)) {
+        if (x->type == ownType) {
+            Connection *head = loadAcquire(x->connections);
+            if (head && !loadAcquire(head->next) && !(connectionFlags(head) & kConnSlowPath)) {
                 typed(head);
                 return reinterpret_cast<void *>(1);
             }
+            return walkValueNested(x, head, true, monitor, typed, untyped);
         }
-        return walkValueNested(x, head, isTyped, monitor, typed, untyped);
+        return walkValueNested(x, loadAcquire(x->connections), false, monitor, typed, untyped);
     }
     return walkValueOutermost(x, ownType, monitor, typed, untyped);
 }

@@ -37,7 +37,8 @@
 namespace tessel::kernel {
 
 namespace detail {
-constinit TESSEL_HOT_THREAD_LOCAL SendState *currentSendState = nullptr;
+constinit SendState noSendState{};
+constinit TESSEL_HOT_THREAD_LOCAL SendState *currentSendState = &noSendState;
 // 0 means "not walking" in a send state, so epochs start at 1.
 std::atomic<uint64_t> walkEpochCounter{1};
 std::atomic<int32_t> overflowCount{0};
@@ -215,8 +216,8 @@ uint64_t oldestWalkEpoch() {
 
 void releaseSendState() {
     SendState *st = detail::currentSendState;
-    if (!st) return;
-    detail::currentSendState = nullptr;
+    if (st == &detail::noSendState) return;
+    detail::currentSendState = &detail::noSendState;
     {
         std::lock_guard<std::mutex> g(registryLock);
         if (st->registryPrev) st->registryPrev->registryNext = st->registryNext;

@@ -34,6 +34,10 @@ struct SendState {
 };
 
 namespace detail {
+// What a thread that has not sent yet points at: a state that is never
+// sending, so a send's first test (is one running?) needs no test for
+// null before it. Never written.
+extern constinit SendState noSendState;
 // constinit: no dynamic initialisation, so reads need no init check.
 extern constinit TESSEL_HOT_THREAD_LOCAL SendState *currentSendState;
 extern std::atomic<uint64_t> walkEpochCounter;
@@ -50,7 +54,7 @@ void finishOverflow(SendState *st);
 // ran out).
 inline SendState *sendState() {
     SendState *st = detail::currentSendState;
-    return st ? st : detail::makeSendState();
+    return st != &detail::noSendState ? st : detail::makeSendState();
 }
 
 // Walk announcement. The store of the epoch is ordered before the walk's
@@ -92,7 +96,8 @@ inline bool sendBlocked(SendState *st, t_object *owner) {
     return detail::overflowCount.load(std::memory_order_relaxed) != 0 && detail::sendBlockedSlow(st, owner);
 }
 
-// The calling thread's state once it is known to exist (inside a send).
+// The calling thread's state once it is known to exist (inside a send);
+// outside one, possibly the state that is never sending.
 inline SendState *knownSendState() { return detail::currentSendState; }
 
 // What entering a send did: whether it may send, and whether it is the
