@@ -9,6 +9,8 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
+#include "object/dictionary_copy.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/patcher_place.h"
 #include "patcher/patcher_internal.h"
@@ -59,29 +61,18 @@ void storeAtoms(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
 
 // The dictionary a box keeps to write back: the keys it was made with, the
 // values of "replaced_args" in place of the ones the constructor saw, and
-// none of the creation-only keys.
+// none of the creation-only keys. The class defaults filled in after the
+// keys that were read (from "#jbox_readkeys_end" on) are not the box's own;
+// they are left out of the copy rather than copied and deleted.
 t_dictionary *keepKeys(t_dictionary *d) {
-    if (!d) return dictionary_new();
-    auto *kept = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
+    if (!d || !tessel::object::isDictionary(d)) return dictionary_new();
+    t_dictionary *kept = dictionary_new();
     if (!kept) return dictionary_new();
-    // The class defaults filled in after the keys that were read are not
-    // the box's own.
-    static t_symbol *const sReadEnd = gensym("#jbox_readkeys_end");
-    if (dictionary_hasentry(kept, sReadEnd)) {
-        t_atom_long n = 0;
-        t_symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
-            bool after = false;
-            for (t_atom_long i = 0; i < n; ++i) {
-                if (keys[i] == sReadEnd) after = true;
-                if (after) dictionary_deleteentry(kept, keys[i]);
-            }
-            dictionary_freekeys(kept, n, keys);
-        }
-    }
     // Creation-only keys: the patcher, a placeholder's missing class, and
     // where in the z-order a replacing box goes.
-    for (const char *k : {"#P", "realclass", "orderbefore", "orderfront"}) dictionary_deleteentry(kept, gensym(k));
+    static t_symbol *const creationOnly[] = {gensym("#P"), gensym("realclass"), gensym("orderbefore"),
+                                             gensym("orderfront"), nullptr};
+    tessel::object::dictionaryCopyUntil(d, kept, interned<"#jbox_readkeys_end">(), creationOnly);
     t_symbol *sReplaced = gensym("replaced_args");
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
