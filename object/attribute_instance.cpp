@@ -6,6 +6,7 @@
 
 #include "kernel/memory.h"
 #include "kernel/posting.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/format.h"
 #include "object/attribute.h"
@@ -22,6 +23,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
 
+using tessel::kernel::interned;
 using tessel::kernel::objectError;
 
 using namespace tessel::object;
@@ -43,8 +45,8 @@ t_hashtab *tableIn(void *x, t_symbol *key, bool make) {
     return fresh;
 }
 
-t_hashtab *ownTable(void *x, bool make) { return tableIn(x, gensym("attributes"), make); }
-t_hashtab *disabledTable(void *x, bool make) { return tableIn(x, gensym("disabledattrs"), make); }
+t_hashtab *ownTable(void *x, bool make) { return tableIn(x, interned<"attributes">(), make); }
+t_hashtab *disabledTable(void *x, bool make) { return tableIn(x, interned<"disabledattrs">(), make); }
 
 // The new attribute from its atoms, freed again when adding it fails.
 template <typename Add> t_max_err addMade(t_object *attr, Add add) {
@@ -76,7 +78,7 @@ t_max_err object_addattr(void *x, t_object *attr) {
     t_hashtab *t = ownTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-    object_notify(x, gensym("attr_added"), attr);
+    object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
+#include "kernel/symbol.h"
 #include "object/format.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
@@ -19,6 +20,7 @@
 #include "tessel/object/format.h"
 #include "tessel/object/object.h"
 
+using tessel::kernel::interned;
 using tessel::kernel::objectWarn;
 
 using namespace tessel::object;
@@ -130,14 +132,14 @@ t_object *attribute_new_atoms(const char *name, t_symbol *type, int32_t flags, t
     t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
     if (!attr) return nullptr;
     t_atom empty;
-    if (type == gensym("symbol") && (ac <= 0 || !av)) {
+    if (type == interned<"symbol">() && (ac <= 0 || !av)) {
         atom_setsym(&empty, ps_emptysymbol);
         ac = 1;
         av = &empty;
     }
     if (ac < 0 || !av) ac = 0;
     // The value lives in the attribute itself: it is its own target.
-    object_method(attr, gensym("set"), attr, reinterpret_cast<void *>(intptr_t(ac)), av);
+    object_method(attr, interned<"set">(), attr, reinterpret_cast<void *>(intptr_t(ac)), av);
     return attr;
 }
 
