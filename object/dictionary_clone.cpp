@@ -8,7 +8,10 @@
 // leaves a null object and one debugger line.
 #include "tessel/object/dictionary_clone.h"
 
+#include <cstring>
+
 #include "kernel/posting.h"
+#include "kernel/string_object.h"
 #include "object/dictionary_copy.h"
 #include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
@@ -70,6 +73,10 @@ namespace {
 
 enum class EntryChoice { Copy, Skip, Stop };
 
+// A string object of the text, the text in the object's own block (one
+// allocation instead of two; a later growth moves it out).
+t_string *copyOfText(const char *text) { return tessel::kernel::stringNewWithBytes(text, std::strlen(text)); }
+
 EntryChoice copyEvery(t_symbol *) { return EntryChoice::Copy; }
 
 // Under the source's operation lock: the copy of a compact string, or of a
@@ -81,7 +88,7 @@ EntryChoice copyEvery(t_symbol *) { return EntryChoice::Copy; }
 bool copyCompactValue(const t_atom &v, t_object **made) {
     *made = nullptr;
     if (v.a_type == kCompactString) {
-        *made = reinterpret_cast<t_object *>(string_new(compactText(v)));
+        *made = reinterpret_cast<t_object *>(copyOfText(compactText(v)));
         return true;
     }
     if (v.a_type != kCompactArray) return false;
@@ -103,7 +110,7 @@ bool copyCompactValue(const t_atom &v, t_object **made) {
     }
     for (int32_t i = 0; i < ac; ++i) {
         if (av[i].a_type != kCompactString) continue;
-        t_string *s = string_new(compactText(av[i]));
+        t_string *s = copyOfText(compactText(av[i]));
         if (!s) {
             for (int32_t j = i; j < ac; ++j)
                 if (av[j].a_type == kCompactString) atom_setlong(av + j, 0);
