@@ -1,13 +1,12 @@
 // The table component of the File Preferences window: the four columns of
 // the path slots, read cell by cell from the viewer object's client
-// messages, with text editors and check boxes where the viewer offers them,
-// and a row of buttons for the controller's commands.
+// messages, with text editors and check boxes where the viewer offers them.
+// The controller's commands are the buttons of the window's toolbar, which
+// this table tells when the selection changes what they may do.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
-#include <memory>
 #include <string>
 
 #include "tessel/kernel/types.h"
@@ -18,16 +17,13 @@ class FilePreferencesView : public juce::Component,
                             public juce::FileDragAndDropTarget,
                             private juce::TableListBoxModel {
 public:
-    FilePreferencesView(t_object *viewer, t_object *controller);
+    explicit FilePreferencesView(t_object *viewer);
     ~FilePreferencesView() override;
 
     // Reads the row count again and redraws.
     void refresh();
 
     juce::TableListBox &table() { return table_; }
-    // The button of a command ("addpath", "removepath", "listpaths",
-    // "revealinfinder"), or null.
-    juce::Button *button(const std::string &command);
     // The editor component of a cell, when the cell has one (a label for
     // texts, a toggle for the subfolders flag); row is the slot number.
     juce::Component *cellComponent(const std::string &column, int row);
@@ -50,13 +46,13 @@ private:
                                              juce::Component *existing) override;
     void selectedRowsChanged(int lastRowSelected) override;
 
-    void updateButtons();
+    // The window's toolbar asks the controller again which commands it
+    // enables (the selection decides two of them).
+    void updateCommands();
     void sendValue(int column, int row, bool flag, const juce::String &text);
 
     t_object *viewer_;
-    t_object *controller_;
     juce::TableListBox table_;
-    std::map<std::string, std::unique_ptr<juce::TextButton>> buttons_;
     int shownRows_ = 0;
 };
 

@@ -1,7 +1,9 @@
 // What the class of `tessel` tells the inspector that shows its
 // preferences (title, size, fonts, toolbar, common tab), the window's
 // "showprefsfolder" command, and the preference editors: patchers of the
-// "preference-editors" folder listed in a menu and opened by item.
+// "preference-editors" folder listed in a menu and opened by item. The
+// window itself is the single inspector's (inspector/single_inspector.cpp),
+// which "preferences" makes by class name.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -94,35 +96,6 @@ Editors &editors() {
 
 long skipAudioStatus(t_fourcc, const char *name, t_pathid) { return std::strstr(name, "Audio Status") ? 1 : 0; }
 
-t_symbol *metaSym(t_object *x, t_symbol *attr, const char *meta) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    t_symbol *s = nullptr;
-    if (object_attr_attr_getvalueof(x, attr, gensym(meta), &ac, &av) == 0 && ac > 0 && atom_gettype(av) == ATOMTYPE_SYM)
-        s = atom_getsym(av);
-    if (av) sysmem_freeptr(av);
-    return s;
-}
-
-t_atom_long metaLong(t_object *x, t_symbol *attr, const char *meta) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    t_atom_long v = 0;
-    if (object_attr_attr_getvalueof(x, attr, gensym(meta), &ac, &av) == 0 && ac > 0) v = atom_getlong(av);
-    if (av) sysmem_freeptr(av);
-    return v;
-}
-
-std::vector<std::string> metaWords(t_object *x, t_symbol *attr, const char *meta) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<std::string> out;
-    if (object_attr_attr_getvalueof(x, attr, gensym(meta), &ac, &av) == 0)
-        for (t_atom_long i = 0; i < ac; ++i) out.emplace_back(atom_string(av + i));
-    if (av) sysmem_freeptr(av);
-    return out;
-}
-
 } // namespace
 
 namespace tessel::app {
@@ -138,7 +111,6 @@ void preferencesWindowAddMethods(t_class *c) {
     add(inspectorCommontab, "inspector_getcommontabname");
     add(commandEnable, "command_enable");
     add(showPrefsFolder, "showprefsfolder");
-    preferencesInspectorClassInit();
 }
 
 void *tessel_listeditors(t_tessel *, t_jmenu *menu, t_jcommand *command) {
@@ -169,80 +141,6 @@ void *tessel_editor(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (jmenu_enumerate_getfile(editors().table, id, nullptr, name, &path, nullptr) != 0) return nullptr;
     onecopy_fileload(name, path);
     return nullptr;
-}
-
-std::vector<PreferenceRow> preferenceRows(t_object *x) {
-    std::vector<PreferenceRow> rows;
-    t_atom_long n = 0;
-    t_symbol **names = nullptr;
-    if (!x || object_attr_getnames(x, &n, &names) != 0) return rows;
-    for (t_atom_long i = 0; i < n; ++i) {
-        t_symbol *name = names[i];
-        if (metaLong(x, name, "invisible")) continue;
-        t_symbol *category = metaSym(x, name, "category");
-        t_symbol *label = metaSym(x, name, "label");
-        t_symbol *style = metaSym(x, name, "style");
-        PreferenceRow row{name, label ? label->s_name : name->s_name, category ? category->s_name : "",
-                          style ? style->s_name : "", {}};
-        if (row.style == "enum" || row.style == "enumindex") row.choices = metaWords(x, name, "enumvals");
-        rows.push_back(std::move(row));
-    }
-    sysmem_freeptr(names);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PreferenceRow &a, const PreferenceRow &b) { return a.category < b.category; });
-    return rows;
-}
-
-std::string preferenceText(t_object *x, t_symbol *name) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    std::string out;
-    if (object_attr_getvalueof(x, name, &ac, &av) == 0 && ac > 0) {
-        t_atom_long size = 0;
-        char *text = nullptr;
-        if (atom_gettext(ac, av, &size, &text, 2) == 0 && text) out = text;
-        if (text) sysmem_freeptr(text);
-    }
-    if (av) sysmem_freeptr(av);
-    return out;
-}
-
-namespace {
-
-t_symbol *attributeType(t_object *x, t_symbol *name) {
-    t_object *attr = object_attr_get(x, name);
-    return attr ? static_cast<t_symbol *>(object_method(attr, gensym("gettype"))) : nullptr;
-}
-
-bool isNumberType(t_symbol *type) {
-    for (const char *t : {"char", "long", "int32", "atom_long", "float32", "float64"})
-        if (type == gensym(t)) return true;
-    return false;
-}
-
-} // namespace
-
-bool preferenceSetText(t_object *x, t_symbol *name, const std::string &text) {
-    t_symbol *type = attributeType(x, name);
-    // A text preference takes the text whole: a folder name may hold blanks.
-    if (type == gensym("symbol")) {
-        t_atom a;
-        atom_setsym(&a, gensym(text.c_str()));
-        return object_attr_setvalueof(x, name, 1, &a) == 0;
-    }
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text.c_str()) != 0) return false;
-    bool numbers = ac > 0;
-    for (t_atom_long i = 0; i < ac; ++i)
-        if (atom_gettype(av + i) != ATOMTYPE_LONG && atom_gettype(av + i) != ATOMTYPE_FLOAT) numbers = false;
-    bool set = false;
-    if (isNumberType(type) && !numbers)
-        object_error(nullptr, "%s: expected a number", name->s_name); // the old value stays
-    else if (ac > 0)
-        set = object_attr_setvalueof(x, name, ac, av) == 0;
-    if (av) sysmem_freeptr(av);
-    return set;
 }
 
 } // namespace tessel::app

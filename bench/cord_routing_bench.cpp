@@ -6,11 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -18,8 +21,11 @@
 
 namespace {
 
+// A box object as the runtime's own box classes are: its obex in a field
+// of its own, so that its leftmost inlet counts and a cord can end there.
 struct RouteBox {
     t_object ob;
+    void *obex;
 };
 t_class *routeBoxClass = nullptr;
 
@@ -34,6 +40,7 @@ void registerRouteBoxClass() {
     if (routeBoxClass) return;
     routeBoxClass = class_new("routebenchobj", reinterpret_cast<method>(routeBoxNew), nullptr,
                               int32_t(sizeof(RouteBox)), nullptr, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(routeBoxClass, int32_t(offsetof(RouteBox, obex)));
     class_register(gensym("box"), routeBoxClass);
 }
 
@@ -65,6 +72,25 @@ t_object *routePatcher(int length) {
                                               nullptr, nullptr);
 }
 
+std::vector<double> routeMidpoints(t_object *cord) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(cord, gensym("midpoints"), &ac, &av) == KERNEL_ERR_NONE)
+        for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
+}
+
+// A sum over the route's points weighted by their place, so that two
+// builds' counters show whether they found the same route.
+double routeChecksum(t_object *cord) {
+    std::vector<double> points = routeMidpoints(cord);
+    double sum = 0;
+    for (size_t i = 0; i < points.size(); ++i) sum += points[i] * double(i + 1);
+    return sum;
+}
+
 void BM_CordRoute(benchmark::State &state) {
     t_object *p = routePatcher(int(state.range(0)));
     t_object *cord = p ? jpatcher_get_firstline(p) : nullptr;
@@ -77,6 +103,8 @@ void BM_CordRoute(benchmark::State &state) {
     t_atom_long failed = 0;
     for (auto _ : state) failed = reinterpret_cast<t_atom_long>(object_method(cord, route));
     state.counters["routed"] = failed == 0 ? 1 : 0;
+    state.counters["points"] = double(routeMidpoints(cord).size() / 2);
+    state.counters["route_sum"] = routeChecksum(cord);
     object_free(p);
 }
 BENCHMARK(BM_CordRoute)->Arg(500)->Arg(1000)->Arg(2000)->ArgName("units")->Unit(benchmark::kMillisecond);

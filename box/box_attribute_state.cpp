@@ -6,8 +6,12 @@
 // attribute frozen to the value as written), and the text-layout hints the
 // box component takes at its first paint ("boxtextinfo"). The box reads
 // them when it is made, finishes the frozen and saved ones when it is
-// ready, and writes them back from its attributes when it is saved.
+// ready, and writes them back from its attributes when it is saved. The
+// same three kinds of state of the object an object box holds go under
+// keys of their own ("saved_object_attributes", "frozen_object_attributes"
+// and the object's "saved_attribute_attributes").
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "box/box_internal.h"
@@ -173,10 +177,16 @@ bool emptyValue(t_atom_long ac, const t_atom *av) {
 
 // The attribute's attribute-attributes that are saved with it, at values
 // other than their defaults; null when there is none.
-t_dictionary *savedAttrAttrsOf(t_object *attr) {
+void sortByName(t_symbol **names, t_atom_long count) {
+    if (names && count > 1)
+        std::sort(names, names + count, [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+}
+
+t_dictionary *savedAttrAttrsOf(t_object *attr, bool sorted) {
     t_atom_long count = 0;
     t_symbol **names = nullptr;
     if (object_attr_getnames(attr, &count, &names) != KERNEL_ERR_NONE || !names) return nullptr;
+    if (sorted) sortByName(names, count);
     t_dictionary *out = nullptr;
     for (t_atom_long i = 0; i < count; ++i) {
         if (!attrAttrLong(attr, names[i], syms().save)) continue;
@@ -420,7 +430,7 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
         if (object_attr_get(&b->b_ob, s.valueof)) {
             for (t_atom_long i = 0; i < count; ++i) {
                 if (!facts.savesAttrAttrs(names[i])) continue;
-                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]));
+                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]), false);
                 if (!one) continue;
                 if (!state.saved) state.saved = dictionary_new();
                 if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));
@@ -467,6 +477,100 @@ void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *
 AttributeState::~AttributeState() {
     if (instance) object_free(instance);
     if (saved) object_free(saved);
+}
+
+// --- the state of the object a box holds ---
+
+namespace {
+
+// The object's attribute names in byte order.
+std::vector<t_symbol *> sortedAttributeNames(t_object *o) {
+    std::vector<t_symbol *> out;
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    if (object_attr_getnames(o, &count, &names) != KERNEL_ERR_NONE || !names) return out;
+    sortByName(names, count);
+    out.assign(names, names + count);
+    sysmem_freeptr(names);
+    return out;
+}
+
+// The value an attribute saves: its freeze value when it is frozen.
+bool savedValue(t_object *o, t_symbol *name, t_atom_long *ac, t_atom **av) {
+    const bool frozen = attrAttrLong(o, name, syms().frozen) != 0;
+    t_max_err err = frozen ? object_attr_attr_getvalueof(o, name, syms().freezevalue, ac, av)
+                           : object_attr_getvalueof(o, name, ac, av);
+    return err == KERNEL_ERR_NONE && !emptyValue(*ac, *av);
+}
+
+// A dictionary that stayed empty is not written.
+void addUnlessEmpty(t_dictionary *into, t_symbol *key, t_dictionary *d) {
+    if (!d) return;
+    if (dictionary_getentrycount(d) == 0 ||
+        dictionary_appenddictionary(into, key, reinterpret_cast<t_object *>(d)) != KERNEL_ERR_NONE)
+        object_free(d);
+}
+
+} // namespace
+
+void appendHeldObjectState(t_object *o, t_dictionary *d, bool imprint) {
+    if (!o || !d) return;
+    const StateSymbols &s = syms();
+    t_dictionary *saved = dictionary_new(), *frozen = dictionary_new(), *attrAttrs = dictionary_new();
+    for (t_symbol *name : sortedAttributeNames(o)) {
+        const bool isFrozen = attrAttrLong(o, name, s.frozen) != 0;
+        // A saved one at its default is left out unless it is frozen or
+        // the patcher imprints its defaults.
+        if (saved && attrAttrLong(o, name, s.save) && (isFrozen || imprint || !jbox_isdefaultattribute(o, name))) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            if (savedValue(o, name, &ac, &av))
+                tessel::object::dictionary_appendattribute_imp(saved, name, name, o, true);
+            sysmem_freeptr(av);
+        }
+        if (frozen && isFrozen) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            if (object_attr_attr_getvalueof(o, name, s.freezevalue, &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av)
+                storeValue(frozen, name, ac, av);
+            sysmem_freeptr(av);
+        }
+        if (attrAttrs && attrAttrLong(o, name, s.attrAttrSave))
+            if (t_dictionary *one = savedAttrAttrsOf(object_attr_get(o, name), true))
+                if (dictionary_appenddictionary(attrAttrs, name, reinterpret_cast<t_object *>(one)) != KERNEL_ERR_NONE)
+                    object_free(one);
+    }
+    addUnlessEmpty(d, gensym("saved_object_attributes"), saved);
+    addUnlessEmpty(d, gensym("frozen_object_attributes"), frozen);
+    addUnlessEmpty(d, s.savedAttributeAttributes, attrAttrs);
+}
+
+void restoreHeldObjectState(t_object *o, t_dictionary *d) {
+    if (!o || !d) return;
+    const StateSymbols &s = syms();
+    if (t_dictionary *frozen = subDictionary(d, gensym("frozen_object_attributes"))) {
+        for (t_symbol *name : orderedKeys(frozen)) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            // The entry's own atoms: the dictionary keeps them.
+            if (!entryAtoms(frozen, name, &ac, &av)) continue;
+            if (object_attr_get(o, name) && object_attr_setvalueof(o, name, ac, av) == KERNEL_ERR_NONE) {
+                addCharAttrAttr(o, name, s.frozen);
+                addAttrAttr(o, name, s.freezevalue, s.atom, ac, av);
+            }
+        }
+    }
+    if (t_dictionary *saved = subDictionary(d, s.savedAttributeAttributes)) {
+        for (t_symbol *attr : orderedKeys(saved)) {
+            t_dictionary *values = subDictionary(saved, attr);
+            if (!values || !object_attr_get(o, attr)) continue;
+            for (t_symbol *key : orderedKeys(values)) {
+                t_atom_long ac = 0;
+                t_atom *av = nullptr;
+                if (entryAtoms(values, key, &ac, &av)) addAttrAttr(o, attr, key, s.atom, ac, av);
+            }
+        }
+    }
 }
 
 } // namespace tessel::box

@@ -62,6 +62,13 @@ void copyEntry(t_dictionary *from, t_symbol *key, t_dictionary *to) {
 
 bool hasText(const char *s) { return s && *s; }
 
+// An object box holding the object its text made writes that object's
+// state from the object; a failed one writes what it read.
+bool savesHeldObjectState(t_jbox *b) {
+    static t_symbol *const sNewobj = gensym("newobj");
+    return !b->b_containerstate && object_classname(&b->b_ob) == sNewobj;
+}
+
 // Whether a box key that the box did not read is worth writing.
 bool worthWriting(t_jbox *b, t_symbol *key) {
     const char *k = key->s_name;
@@ -188,6 +195,11 @@ void writeJspainterfile(t_jbox *b, t_dictionary *d) {
 
 } // namespace
 
+bool isHeldObjectStateKey(t_symbol *key) {
+    static t_symbol *const keys[] = {gensym("saved_object_attributes"), gensym("frozen_object_attributes")};
+    return key == keys[0] || key == keys[1];
+}
+
 bool isBoxKey(t_symbol *key) {
     // Interned once: the writer asks for every key of every box.
     static const std::vector<t_symbol *> keys = [] {
@@ -239,8 +251,16 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
                 // "valueof" comes before the attribute-attributes it owns.
                 if (keys[i] == sSavedAttributeAttributes) writeValueof(facts, d);
                 writeAttributeStateKey(state, keys[i], d);
+                // The object a box holds saves its attribute-attributes under
+                // the same key; a stand-in writes what it read.
+                if (!dictionary_hasentry(d, keys[i]) && own && dictionary_hasentry(own, keys[i]))
+                    copyEntry(own, keys[i], d);
+                else if (!dictionary_hasentry(d, keys[i]) && b->b_containerstate)
+                    copyEntry(kept, keys[i], d);
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
+            // State the held object no longer has is not written again.
+            else if (own && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
             else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);

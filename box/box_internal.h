@@ -123,12 +123,25 @@ private:
 void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state);
 bool isAttributeStateKey(t_symbol *key);
 void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *d);
+// The held object's state an object box saves: "saved_object_attributes"
+// (its saved attributes not at their defaults, frozen ones at their freeze
+// values), "frozen_object_attributes" and "saved_attribute_attributes",
+// each sorted by name and left out when empty.
+void appendHeldObjectState(t_object *o, t_dictionary *d, bool imprint);
+// Their reading: the frozen ones set and frozen at their values, the
+// attribute-attributes given to the attributes the object has.
+void restoreHeldObjectState(t_object *o, t_dictionary *d);
+// "saved_object_attributes" and "frozen_object_attributes".
+bool isHeldObjectStateKey(t_symbol *key);
 
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
 t_dictionary *keptKeys(t_jbox *b);
 // The "text" the box was made with, or null.
 const char *keptText(t_jbox *b);
+// Frees the text as written that "frozen_text" kept while "#N" arguments
+// stood in the stored text, and empties the attribute.
+void freeFrozenText(t_jbox *b);
 
 // The object whose inlets and outlets the box shows: the held object when
 // it holds one other than itself, else the box.

@@ -192,16 +192,6 @@ void replacePoundArguments(t_jbox *b, t_jpatcher *p) {
     object_attr_addattr_atoms(&b->b_ob, frozenTextKey()->s_name, "invisible", gensym("long"), 0, 1, &one);
 }
 
-// The string "frozen_text" holds, taken out of the attribute.
-void freeFrozenText(t_jbox *b) {
-    if (!object_attr_get(&b->b_ob, frozenTextKey())) return;
-    auto *s = static_cast<t_object *>(object_attr_getobj(&b->b_ob, frozenTextKey()));
-    if (!s || !isLiveObject(s)) return;
-    t_atom none;
-    atom_setobj(&none, nullptr);
-    object_attr_setvalueof(&b->b_ob, frozenTextKey(), 1, &none);
-    object_free(s);
-}
 
 bool registeredInBoxNamespace(t_jbox *b) {
     static t_symbol *const unregistered[] = {gensym("newobj"), gensym("message"), gensym("comment")};
@@ -212,6 +202,17 @@ bool registeredInBoxNamespace(t_jbox *b) {
 }
 
 } // namespace
+
+// The string "frozen_text" holds, taken out of the attribute.
+void freeFrozenText(t_jbox *b) {
+    if (!object_attr_get(&b->b_ob, frozenTextKey())) return;
+    auto *s = static_cast<t_object *>(object_attr_getobj(&b->b_ob, frozenTextKey()));
+    if (!s || !isLiveObject(s)) return;
+    t_atom none;
+    atom_setobj(&none, nullptr);
+    object_attr_setvalueof(&b->b_ob, frozenTextKey(), 1, &none);
+    object_free(s);
+}
 
 t_jbox *asBox(void *x) {
     if (!x || !isLiveObject(x)) return nullptr;

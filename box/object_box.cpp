@@ -7,6 +7,13 @@
 // and marks the box failed, its saved cords still attached. Entering new
 // text replaces the box through its patcher, cords kept, except where the
 // object can take the new text itself.
+//
+// The held object's state is written with the box under keys of its own
+// ("saved_object_attributes", "frozen_object_attributes" and the object's
+// "saved_attribute_attributes", box/box_attribute_state.cpp) and read back
+// onto the object. The transform "Changed Attributes to Arguments"
+// (editing/changed_attributes_transform.cpp) is declared through the
+// patcher's upper services: the editing layer stands above this one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -18,12 +25,16 @@
 #include "box/box_services.h"
 #include "box/box_view_services.h"
 #include "files/patcher_load_state.h"
+#include "kernel/binbuf.h"
 #include "object/class_record.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "kernel/symbol.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/app/translation.h"
+#include "tessel/app/userhistory.h"
 #include "tessel/box/jboxview.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/nametable.h"
@@ -31,6 +42,7 @@
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"
@@ -190,29 +202,40 @@ t_object *makeSubpatcher(t_jbox *b, t_dictionary *d) {
     t_object *inner = nullptr;
     t_dictionary *pd = nullptr;
     bool made = false;
-    if (d && dictionary_getdictionary(d, interned<"patcher">(), &inner) == KERNEL_ERR_NONE && inner)
+    if (d && dictionary_entryisdictionary(d, gensym("patcher")) &&
+        dictionary_getdictionary(d, gensym("patcher"), &inner) == KERNEL_ERR_NONE && inner)
         pd = reinterpret_cast<t_dictionary *>(inner);
-    if (!pd) {
+    if (pd) {
+        // A saved subpatcher reads its "#N" arguments from its parent's.
+        t_atom_long argc = 0;
+        t_atom *args = nullptr;
+        patcherArguments(b, &argc, &args);
+        if (argc > 0) dictionary_appendatoms(pd, gensym("arguments"), argc, args);
+        sysmem_freeptr(args);
+        dictionary_appendlong(pd, gensym("vol"), 0);
+    } else {
+        // A subpatcher just typed opens unlocked in a window of its own,
+        // made from the parent's template for new subpatchers.
         pd = dictionary_new();
+        if (!pd) return nullptr;
         made = true;
-        dictionary_appendlong(pd, interned<"locked">(), 0);
+        dictionary_appendlong(pd, gensym("visible"), 1);
+        dictionary_appendlong(pd, gensym("locked"), 0);
+        t_jpatcher *parent = asPatcher(b->b_patcher);
+        if (parent && parent->subpatcher_template && *parent->subpatcher_template->s_name)
+            dictionary_appendsym(pd, gensym("newobj_subpatcher_template"), parent->subpatcher_template);
+        tessel::object::dictionarySetReadOnly(pd, true);
     }
-    t_atom_long argc = 0;
-    t_atom *args = nullptr;
-    patcherArguments(b, &argc, &args);
-    if (argc > 0) dictionary_appendatoms(pd, interned<"arguments">(), argc, args);
-    sysmem_freeptr(args);
-    dictionary_appendlong(pd, interned<"vol">(), 0);
-    dictionary_appendobject_flags(pd, interned<"###box###">(), &b->b_ob, COLLFLAG_REF);
+    dictionary_appendobject_flags(pd, gensym("###box###"), &b->b_ob, COLLFLAG_REF);
     t_atom a;
     atom_setobj(&a, pd);
-    t_symbol *sB = interned<"#B">();
+    t_symbol *sB = gensym("#B");
     void *previousBox = sB->s_thing;
     sB->s_thing = b;
-    auto *patcher = static_cast<t_object *>(object_new_typed(interned<"nobox">(), interned<"jpatcher">(), 1, &a));
+    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
     sB->s_thing = previousBox;
-    dictionary_deleteentry(pd, interned<"arguments">());
-    dictionary_deleteentry(pd, interned<"###box###">());
+    dictionary_deleteentry(pd, gensym("arguments"));
+    dictionary_deleteentry(pd, gensym("###box###"));
     if (made) object_free(pd);
     return patcher && isLiveObject(patcher) ? patcher : nullptr;
 }
@@ -265,6 +288,21 @@ t_object *makeRedirected(t_object *patcher, t_dictionary *d) {
     return rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
 }
 
+// The box of the class the text names, made in this box's place; this box
+// goes first, so that the new one takes its id.
+t_object *redirect(ObjectBox *x, t_dictionary *d, t_class *boxClass) {
+    t_jbox *b = &x->b;
+    t_object *patcher = b->b_patcher;
+    t_dictionary *replacement = redirectDictionary(b, d, class_nameget(boxClass), textAtomsOf(b));
+    object_free(x);
+    if (!patcher) {
+        object_warn(nullptr, "method %s called on invalid object", "newobject");
+        object_free(replacement);
+        return nullptr;
+    }
+    return makeRedirected(patcher, replacement);
+}
+
 void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d) return nullptr;
@@ -288,15 +326,8 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     // A text naming a box class makes that box (not while a file is read:
     // the file says which boxes it holds).
     bool loading = tessel::files::patcherLoadState().patcherFileDepth > 0;
-    if (!loading && !donewobj) {
-        if (t_class *boxClass = boxClassNamed(ns, firstTextWord(b))) {
-            t_object *patcher = b->b_patcher;
-            t_dictionary *replacement = redirectDictionary(b, d, class_nameget(boxClass), atoms);
-            // This box goes first, so that the new one takes its id.
-            object_free(x);
-            return patcher ? makeRedirected(patcher, replacement) : (object_free(replacement), nullptr);
-        }
-    }
+    if (!loading && !donewobj)
+        if (t_class *boxClass = boxClassNamed(ns, firstTextWord(b))) return redirect(x, d, boxClass);
 
     t_object *held = nullptr;
     bool askedPlaceholder = false;
@@ -320,10 +351,13 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         }
     }
     if (held && !isLiveObject(held)) held = nullptr;
-    // What the text made is a box of its own: not an object to hold.
+    // What the text made is a box of its own: not an object to hold. Its
+    // class makes the box in this one's place, where the text names it.
     if (held && asBox(held)) {
         object_free(held);
         held = nullptr;
+        sNewest->s_thing = nullptr;
+        if (t_class *boxClass = boxClassNamed(ns, firstTextWord(b))) return redirect(x, d, boxClass);
     }
     if (!held) {
         held = makePlaceholder();
@@ -338,10 +372,13 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_atom_long sc = 0;
     t_atom *sv = nullptr;
     if (dictionary_getatoms(d, interned<"save2">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
+    // The held object's saved state, or the box's own without an object.
+    t_object *target = b->b_object ? b->b_object : &b->b_ob;
     t_object *saved = nullptr;
-    if (b->b_object && dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE &&
-        saved)
-        attr_dictionary_process(b->b_object, reinterpret_cast<t_dictionary *>(saved));
+    if (dictionary_entryisdictionary(d, interned<"saved_object_attributes">()) &&
+        dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE && saved)
+        attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
+    restoreHeldObjectState(target, d);
     if (b->b_textfield) {
         object_attr_setlong(b->b_textfield, interned<"editwhenunlocked">(), 1);
         object_attr_setlong(b->b_textfield, interned<"autofixwidth">(), 1);
@@ -349,6 +386,9 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         object_attr_setlong(b->b_textfield, interned<"wantsreturn">(), 0);
     }
     object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
+    // A subpatcher takes its name and arguments from the text.
+    if (b->b_object && object_classname(b->b_object) == interned<"jpatcher">() && isSubpatcherWord(firstTextWord(b)))
+        typedmess(b->b_object, firstTextWord(b), int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
     dictionary_getdefjrgba(d, interned<"bgcolor">(), &x->bgcolor, &x->bgcolor);
     jbox_ready(b);
     return x;
@@ -403,6 +443,8 @@ bool retypeInPlace(t_jbox *b, const std::string &text, const std::string &word) 
     bool sameClass = c && (c->flags & 0x80000) && class_nameget(c) == newWord;
     bool subpatcherAgain = isSubpatcherWord(firstTextWord(b)) && isSubpatcherWord(newWord);
     if (!sameClass && !subpatcherAgain) return false;
+    // The text as first written is gone: the box saves the new one.
+    freeFrozenText(b);
     std::string copy = text;
     char *ptr = sysmem_newptr(copy.size() + 1);
     if (!ptr) return false;
@@ -426,6 +468,8 @@ void *objectBoxEnter(ObjectBox *x) {
     if (!textField(b, &text)) return nullptr;
     if (text.empty() && !b->b_object) return nullptr;
     const std::string word = firstWord(text);
+    // The class names the user types are offered first when completing.
+    if (!word.empty()) userhistory_add(gensym("newobj"), gensym(word.c_str()), gensym("object"), nullptr);
     if (retypeInPlace(b, text, word)) return nullptr;
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));
@@ -473,22 +517,18 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
         t_binbuf *bb = binbuf_new();
         if (!bb) continue;
         reinterpret_cast<void *(*)(t_object *, t_binbuf *)>(m)(o, bb);
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        t_handle h = nullptr;
         // The binbuf's atoms, read one by one.
         std::vector<t_atom> atoms;
         t_atom_long type = 0, value = 0;
         t_atom a;
         while (binbuf_getatom(bb, &type, &value, &a) == 0) atoms.push_back(a);
-        (void)ac;
-        (void)av;
-        (void)h;
         if (!atoms.empty()) dictionary_appendatoms(d, gensym(selector), t_atom_long(atoms.size()), atoms.data());
         object_free(bb);
     }
     static t_symbol *const sAppend = gensym("appendtodictionary");
     if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
+    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
+    appendHeldObjectState(o, d, imprint);
     return nullptr;
 }
 
@@ -708,9 +748,26 @@ void *objectBoxReplacenametext(ObjectBox *, t_symbol *name, const char *text, vo
     return nullptr;
 }
 
+// The names the user typed before that hold the pattern, each with its
+// number in the history (higher is more recent); null when there is none.
+// The caller frees the table.
+t_hashtab *typedNamesTable(t_symbol *pattern) {
+    t_atom_long n = 0;
+    t_userhistory_entry *entries = nullptr;
+    userhistory_getentries(gensym("newobj"), pattern, &n, &entries);
+    t_hashtab *table = n > 0 ? hashtab_new(0) : nullptr;
+    if (table) {
+        hashtab_flags(table, COLLFLAG_DATA);
+        for (t_atom_long i = 0; i < n; ++i)
+            hashtab_store(table, entries[i].text, reinterpret_cast<t_object *>(intptr_t(entries[i].number)));
+    }
+    sysmem_freeptr(entries);
+    return table;
+}
+
 // Completion over the class names of a namespace other than "box"; the
 // "box" namespace answers from the object database, which is not kept
-// here, so its lists stay empty.
+// here, so its lists stay empty and only the typed names come back.
 void *objectBoxCompletionQuery(ObjectBox *x, t_symbol *pattern, t_atom_long mode, t_atom_long *count,
                                t_symbol ***names, t_symbol ***kinds, void **table) {
     if (count) *count = 0;
@@ -718,7 +775,11 @@ void *objectBoxCompletionQuery(ObjectBox *x, t_symbol *pattern, t_atom_long mode
     if (kinds) *kinds = nullptr;
     if (table) *table = nullptr;
     t_symbol *ns = namespaceOf(&x->b);
-    if (ns == gensym("box") || !pattern || !count || !names || !kinds) return nullptr;
+    if (ns == gensym("box")) {
+        if (table && pattern) *table = typedNamesTable(pattern);
+        return nullptr;
+    }
+    if (!pattern || !count || !names || !kinds) return nullptr;
     std::vector<t_symbol *> found;
     t_hashtab *classes = class_namespace_findorcreate(ns);
     int32_t n = 0;
@@ -903,21 +964,44 @@ void objectBoxInitClass() {
         {reinterpret_cast<method>(objectBoxSetimage), "setimage", ATOMTYPE_CANT},
     };
     for (const Entry &e : entries) class_addmethod(c, e.fn, e.name, e.type, 0);
+    // Changed attributes can be written back into the box text.
+    if (auto add = tessel::patcher::upperServices().addChangedAttributesTransform) add(c);
     class_register(gensym("box"), c);
     class_alias(c, gensym("newex"));
     objectBoxClass = c;
 }
 
-void objectBoxFromLegacyArgs(t_dictionary *d, t_symbol *, t_atom_long argc, t_atom *argv) {
+void objectBoxFromLegacyArgs(t_dictionary *d, t_symbol *word, t_atom_long argc, t_atom *argv) {
     if (!d || argc < 0 || (argc > 0 && !argv)) return;
+    // "newobj" follows the lines that made its object; "newex" makes it.
+    if (word == gensym("newobj")) dictionary_appendlong(d, gensym("donewobj"), 1);
     double v[3] = {0, 0, 100};
     for (int i = 0; i < 3 && i < argc; ++i) v[i] = atom_getfloat(argv + i);
-    t_rect r{v[0], v[1], v[2], 20};
-    dictionary_appendtrect(d, gensym("patching_rect"), &r);
+    t_atom rect[4];
+    for (int i = 0; i < 3; ++i) atom_setfloat(rect + i, double(float(v[i])));
+    atom_setfloat(rect + 3, 0); // the height follows the text
+    if (t_atomarray *a = atomarray_new(4, rect))
+        if (dictionary_appendatomarray(d, gensym("patching_rect"), reinterpret_cast<t_object *>(a)) != KERNEL_ERR_NONE)
+            object_free(a);
+    // The packed font: its number above, its size below; a patcher with a
+    // default font of its own gives that font instead.
+    t_object *patcher = nullptr;
+    dictionary_getobject(d, gensym("#P"), &patcher);
+    const t_atom_long packed = argc > 3 ? atom_getlong(argv + 3) : 0;
+    int16_t size = int16_t(packed & 0xFFFF);
+    t_symbol *font = nullptr;
+    jpatcher_getboxfont(patcher, int16_t(packed >> 16), &size, &font);
+    if (font && *font->s_name) dictionary_appendsym(d, gensym("fontname"), font);
+    dictionary_appendfloat(d, gensym("fontsize"), double(size));
+    if (t_jpatcher *p = asPatcher(patcher)) dictionary_appendlong(d, gensym("linecount"), p->linecount);
     if (argc <= 4) return;
+    // The text's separators, dollar arguments and escapes as the older form
+    // wrote them.
+    std::vector<t_atom> words(argv + 4, argv + argc);
+    tessel::kernel::convertListSymbols(words.data(), t_atom_long(words.size()));
     char *text = nullptr;
-    t_atom_long size = 0;
-    if (atom_gettext(argc - 4, argv + 4, &size, &text, 0) == KERNEL_ERR_NONE && text) {
+    t_atom_long textsize = 0;
+    if (atom_gettext(t_atom_long(words.size()), words.data(), &textsize, &text, 0) == KERNEL_ERR_NONE && text) {
         dictionary_appendstring(d, gensym("text"), text);
         sysmem_freeptr(text);
     }

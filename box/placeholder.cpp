@@ -17,7 +17,11 @@
 #include "tessel/graphics/pattern.h"
 #include "tessel/graphics/textlayout.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
@@ -37,17 +41,50 @@ t_class *placeholderClass = nullptr;
 // The help-name buffers callers give are this long.
 constexpr size_t kHelpNameLimit = 256;
 
+// The box is its own object, drawn without a border and sized both ways.
+constexpr int32_t kPlaceholderNewFlags = JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH;
+
+// Each key of the box dictionary that is not an attribute of the box
+// becomes one of this box alone, so that the box answers for the value it
+// stands in for. Keys of the patcher's own ("#P" and the other "#" marks),
+// the arguments and nested dictionaries (no value of an attribute) stay
+// only in the keys the box writes back as it read them.
+void addEntryAttributes(PlaceholderBox *x, t_dictionary *d) {
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) != KERNEL_ERR_NONE || !keys) return;
+    t_atom one;
+    atom_setlong(&one, 1);
+    for (t_atom_long i = 0; i < n; ++i) {
+        t_symbol *key = keys[i];
+        if (key->s_name[0] == '#' || key == gensym("arguments") || object_attr_get(&x->b.b_ob, key) ||
+            dictionary_entryisdictionary(d, key))
+            continue;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        // The entry's own atoms, texts as symbols: the dictionary keeps them.
+        if (dictionary_getatoms_ext(d, key, 1, &ac, &av) != KERNEL_ERR_NONE || ac < 1 || !av) continue;
+        if (object_addattr_atoms(&x->b.b_ob, key->s_name, gensym("atom"), 0, ac, av) != KERNEL_ERR_NONE) continue;
+        for (const char *mark : {"save", "bogus"})
+            object_attr_addattr_atoms(&x->b.b_ob, key->s_name, mark, gensym("long"), 0, 1, &one);
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
 void *placeholderNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    if (!d) return nullptr;
     auto *x = static_cast<PlaceholderBox *>(object_alloc(placeholderClass));
     if (!x) return nullptr;
-    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+    if (jbox_new(&x->b, kPlaceholderNewFlags, argc, argv) != KERNEL_ERR_NONE) {
         object_free(x);
         return nullptr;
     }
-    t_dictionary *d = object_dictionaryarg(argc, argv);
     t_symbol *real = nullptr;
-    if (d) dictionary_getsym(d, gensym("realclass"), &real);
+    dictionary_getsym(d, gensym("realclass"), &real);
     x->realclass = real ? real : gensym("");
+    addEntryAttributes(x, d);
+    object_attr_clearsetflags(&x->b.b_ob);
     jbox_ready(&x->b);
     return x;
 }
@@ -121,6 +158,8 @@ void placeholderInitClass() {
                            int32_t(sizeof(PlaceholderBox)), nullptr, ATOMTYPE_GIMME, 0);
     if (!c) return;
     jbox_initclass(c, 0);
+    // Every inlet of a placeholder is one its cords asked for.
+    class_noinlet(&c);
     class_addattr(c, attr_offset_new("realclass", gensym("symbol"), ATTR_FLAG_NO_SET | ATTR_FLAG_USER_NO_SET, nullptr,
                                      nullptr, int32_t(offsetof(PlaceholderBox, realclass))));
     class_addmethod(c, reinterpret_cast<method>(ignoreBang), "bang", 0);

@@ -22,6 +22,20 @@ std::unordered_multimap<const t_object *, WeakObject *> &weakTable() {
 // How many references exist: freeing an object takes the lock only then.
 std::atomic<size_t> weakCount{0};
 
+// References per bucket of object addresses, changed under the lock: an
+// object whose bucket holds none has no reference, and its free takes no
+// lock (most freed objects were never referenced).
+constexpr size_t kBuckets = 1024;
+std::atomic<uint32_t> bucketCounts[kBuckets];
+std::atomic<uint32_t> &bucketOf(const t_object *x) {
+    static_assert(kBuckets == 1024, "the bucket is the top ten bits of the product");
+    return bucketCounts[(uint64_t(reinterpret_cast<uintptr_t>(x)) * 0x9E3779B97F4A7C15ull) >> 54];
+}
+void countInBucket(const t_object *x, int delta) {
+    std::atomic<uint32_t> &b = bucketOf(x);
+    b.store(uint32_t(b.load(std::memory_order_relaxed) + delta), std::memory_order_relaxed);
+}
+
 void weakTableRemove(const t_object *x, WeakObject *ref) {
     auto &table = weakTable();
     auto [from, to] = table.equal_range(x);
@@ -29,6 +43,7 @@ void weakTableRemove(const t_object *x, WeakObject *ref) {
         if (it->second != ref) continue;
         table.erase(it);
         weakCount.fetch_sub(1, std::memory_order_relaxed);
+        countInBucket(x, -1);
         return;
     }
 }
@@ -50,6 +65,7 @@ void WeakObject::reset(t_object *x) {
     if (x) {
         weakTable().emplace(x, this);
         weakCount.fetch_add(1, std::memory_order_relaxed);
+        countInBucket(x, 1);
     }
 }
 
@@ -65,6 +81,7 @@ bool WeakObject::lost() const {
 
 void forgetWeakReferencesTo(t_object *x) {
     if (!x || weakCount.load(std::memory_order_relaxed) == 0) return;
+    if (bucketOf(x).load(std::memory_order_relaxed) == 0) return;
     std::lock_guard<std::mutex> g(weakTableMutex);
     auto &table = weakTable();
     auto [from, to] = table.equal_range(x);
@@ -72,6 +89,7 @@ void forgetWeakReferencesTo(t_object *x) {
         it->second->object_ = nullptr;
         it->second->lost_ = true;
         weakCount.fetch_sub(1, std::memory_order_relaxed);
+        countInBucket(x, -1);
     }
     table.erase(x);
 }

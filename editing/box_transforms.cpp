@@ -9,18 +9,42 @@
 #include "tessel/object/class_extras.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
 
+namespace {
+
+// The method object the class keeps for a selector, or null.
+t_object *methodObject(t_class *c, t_symbol *name) {
+    auto *methods = c ? static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods"))) : nullptr;
+    t_object *mo = nullptr;
+    if (!methods || hashtab_lookup(methods, name, &mo) != KERNEL_ERR_NONE) return nullptr;
+    return mo;
+}
+
+} // namespace
+
+void transform_fromattribute(t_object *box, t_symbol *name, t_dictionary **result) {
+    if (!result) return;
+    *result = nullptr;
+    t_object *mo = box && name ? methodObject(object_class(box), name) : nullptr;
+    if (!mo || !object_attr_get(mo, gensym("transform"))) return;
+    t_symbol *text = object_attr_getsym(mo, gensym("transform"));
+    // The text is the whole description: no values follow it.
+    if (text && *text->s_name) *result = dictionary_sprintf("%s", text->s_name);
+}
+
 void class_addtransform(t_class *c, method m, const char *name, const char *enabler, const char *label) {
-    // The default transform (a box dictionary kept in an attribute) has no
-    // user in this system yet, so a transform comes with its method.
-    if (!c || !m || !name) return;
-    class_addmethod(c, m, name, ATOMTYPE_CANT, 0);
+    if (!c || !name) return;
+    // Without a method of its own the transform is the dictionary text its
+    // method object may carry.
+    class_addmethod(c, m ? m : reinterpret_cast<method>(transform_fromattribute), name, ATOMTYPE_CANT, 0);
     // The class keeps a method object per selector in its "methods" extra
     // (its lookup table is only built when the class is registered).
-    auto *methods = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
-    t_object *mo = nullptr;
-    if (!methods || hashtab_lookup(methods, gensym(name), &mo) != KERNEL_ERR_NONE || !mo) return;
+    t_object *mo = methodObject(c, gensym(name));
+    if (!mo) return;
     if (label)
         if (t_object *a = attribute_new_parse("transformlabel", gensym("symbol"), 0, mayquote(label)))
             object_addattr(mo, a);

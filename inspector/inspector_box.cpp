@@ -11,9 +11,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/preferences_internal.h"
-#include "app/preferences_window_view.h"
 #include "box/box_internal.h"
 #include "inspector/inspector_recent.h"
+#include "inspector/inspector_rows_view.h"
+#include "inspector/single_inspector.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -47,7 +48,7 @@ struct InspectorBox {
     t_object *inspectees[kMaxInspectees];
     // The view a patcher view shows inside the box, while one does; the
     // box's component owns it.
-    juce::Component::SafePointer<app::PreferencesView> *shown;
+    juce::Component::SafePointer<InspectorRowsView> *shown;
 };
 
 t_class *boxClass = nullptr;
@@ -56,7 +57,7 @@ t_class *boxClass = nullptr;
 void *boxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *x = static_cast<InspectorBox *>(object_alloc(boxClass));
     if (!x) return nullptr;
-    x->shown = new (std::nothrow) juce::Component::SafePointer<app::PreferencesView>();
+    x->shown = new (std::nothrow) juce::Component::SafePointer<InspectorRowsView>();
     if (!x->shown || jbox_new(&x->box, kInspectorNewFlags, argc, argv) != KERNEL_ERR_NONE) {
         object_free(x);
         return nullptr;
@@ -117,7 +118,7 @@ int nameWidth(InspectorBox *x) {
 void *newpatcherview(InspectorBox *x, t_object *view) {
     t_object *inspected = firstInspectee(x);
     if (!view || !inspected) return nullptr;
-    auto rows = std::make_unique<app::PreferencesView>(inspected, nameWidth(x));
+    auto rows = std::make_unique<InspectorRowsView>(inspected, nameWidth(x));
     if (x->shown) *x->shown = rows.get();
     object_method(view, gensym("setcontainedcomponent"), x, rows.release());
     return nullptr;
@@ -180,6 +181,7 @@ void inspectorClassesInit() {
     // The recently changed attributes follow the preference file.
     app::preferences_addwatcher(recentPreferenceListener);
     registerBoxClass();
+    singleInspectorClassInit();
 }
 
 } // namespace tessel::inspector

@@ -5,8 +5,9 @@
 
 namespace tessel::inspector {
 
-// Registers the box class and defines the inspector's preferences and the
-// listener that keeps its recent attributes with the preference file; once.
+// Registers the box class and the single inspector's, and defines the
+// inspector's preferences and the listener that keeps its recent
+// attributes with the preference file; once.
 void inspectorClassesInit();
 
 } // namespace tessel::inspector

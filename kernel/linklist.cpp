@@ -59,7 +59,14 @@ bool isTrue(void *r) { return int32_t(reinterpret_cast<intptr_t>(r)) != 0; }
 // The count and the depth are written under the lock; getsize and
 // isiterating read them without it, so they are accessed atomically.
 // Relaxed order is enough: the lock orders every reader that acts on them.
-void addCount(t_linklist *x, int32_t d) { std::atomic_ref<int32_t>(x->count).fetch_add(d, std::memory_order_relaxed); }
+// Every change of a list is made under its lock (a read-only list is not
+// changed by two threads at once), while getsize reads the count without
+// it: the count is an atomic word, but its update needs no locked
+// read-modify-write.
+void addCount(t_linklist *x, int32_t d) {
+    std::atomic_ref<int32_t> count(x->count);
+    count.store(count.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+}
 int32_t countOf(t_linklist *x) { return std::atomic_ref<int32_t>(x->count).load(std::memory_order_relaxed); }
 int32_t depthOf(t_linklist *x) { return std::atomic_ref<int32_t>(x->iterating).load(std::memory_order_relaxed); }
 

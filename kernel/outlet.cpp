@@ -87,6 +87,30 @@ void monitorNotify(Connection *c, t_symbol *s, int16_t argc, t_atom *argv) {
                       nullptr, nullptr);
 }
 
+// A monitor sees a value message as one atom. Kept out of the sends'
+// frames: a deep chain of sends stands on the stack frame by frame, and an
+// atom of its own in every frame would be one more cache line per hop.
+[[gnu::noinline]] void monitorValue(Connection *c, t_symbol *s, t_atom a) { monitorNotify(c, s, 1, &a); }
+[[gnu::noinline]] void monitorInt(Connection *c, t_atom_long n) {
+    t_atom a;
+    a.a_type = ATOMTYPE_LONG;
+    a.a_w.w_long = n;
+    monitorValue(c, ps_int, a);
+}
+[[gnu::noinline]] void monitorFloat(Connection *c, double f) {
+    t_atom a;
+    a.a_type = ATOMTYPE_FLOAT;
+    a.a_w.w_float = f;
+    monitorValue(c, ps_float, a);
+}
+[[gnu::noinline]] void monitorBang(Connection *c) {
+    // A monitor sees every value message as one atom: here the symbol "bang".
+    t_atom a;
+    a.a_type = ATOMTYPE_SYM;
+    a.a_w.w_sym = ps_bang;
+    monitorValue(c, ps_bang, a);
+}
+
 // An entry cached in a connection (dropped to null on another thread when
 // the receiver's class begins to keep per-object methods).
 inline method cachedEntry(method &slot) { return std::atomic_ref<method>(slot).load(std::memory_order_relaxed); }
@@ -155,8 +179,8 @@ template <class Monitor, class Deliver>
 // type when the outlet has the message's own type, else through the
 // receivers' entries for the message.
 template <class Monitor, class Typed, class Untyped>
-[[gnu::always_inline]] inline void *walkValue(t_outlet *x, t_symbol *ownType, Monitor &&monitor, Typed &&typed,
-                                              Untyped &&untyped) {
+[[gnu::noinline]] void *walkValueOutermost(t_outlet *x, t_symbol *ownType, Monitor monitor, Typed typed,
+                                            Untyped untyped) {
     SendState *st = sendState();
     if (!st) return nullptr;
     t_object *owner = x->owner;
@@ -168,6 +192,43 @@ template <class Monitor, class Typed, class Untyped>
     else walkList(head, owner, monitor, untyped);
     sendExit(knownSendState(), entry);
     return reinterpret_cast<void *>(1);
+}
+
+template <class Monitor, class Typed, class Untyped>
+[[gnu::noinline]] void *walkValueNested(t_outlet *x, Connection *head, bool isTyped, Monitor monitor, Typed typed,
+                                         Untyped untyped) {
+    t_object *owner = x->owner;
+    if (isTyped) walkList(head, owner, monitor, typed);
+    else walkList(head, owner, monitor, untyped);
+    return reinterpret_cast<void *>(1);
+}
+
+// A send inside another (every hop of a chain after the first) has
+// nothing to mark or end: when nothing is blocked and the stack is not at
+// its limit it only walks. It is its own frame, and a deep chain stands on
+// the stack frame by frame, so the frame is kept to what the walk holds
+// across a delivery; everything else goes the outermost send's way.
+template <class Monitor, class Typed, class Untyped>
+[[gnu::always_inline]] inline void *walkValue(t_outlet *x, t_symbol *ownType, Monitor &&monitor, Typed &&typed,
+                                              Untyped &&untyped) {
+    SendState *st = knownSendState();
+    if (st && st->sending && detail::overflowCount.load(std::memory_order_relaxed) == 0 &&
+        platform::stackPosition() > st->stackLimit) [[likely]] {
+        Connection *head = loadAcquire(x->connections);
+        const bool isTyped = x->type == ownType;
+        // One plain connection of the outlet's own type (a chain's hop):
+        // after its delivery nothing is left to do, so nothing is held
+        // across it.
+        if (head && isTyped) {
+            Connection *next = loadAcquire(head->next);
+            if (!next && !(connectionFlags(head) & kConnSlowPath)) {
+                typed(head);
+                return reinterpret_cast<void *>(1);
+            }
+        }
+        return walkValueNested(x, head, isTyped, monitor, typed, untyped);
+    }
+    return walkValueOutermost(x, ownType, monitor, typed, untyped);
 }
 
 // --- connecting ---
@@ -593,13 +654,7 @@ void *outlet_bang(t_outlet *x) {
     if (!x) return nullptr;
     return walkValue(
         x, ps_bang,
-        [](Connection *c) {
-            // A monitor sees every value message as one atom: here the symbol "bang".
-            t_atom a;
-            a.a_type = ATOMTYPE_SYM;
-            a.a_w.w_sym = ps_bang;
-            monitorNotify(c, ps_bang, 1, &a);
-        },
+        [](Connection *c) { monitorBang(c); },
         [](Connection *c) { reinterpret_cast<BangFn>(c->fn)(c->receiver); },
         [](Connection *c) {
             if (method fn = cachedEntry(c->bangFn)) [[likely]]
@@ -613,12 +668,7 @@ void *outlet_int(t_outlet *x, t_atom_long n) {
     if (!x) return nullptr;
     return walkValue(
         x, ps_int,
-        [n](Connection *c) {
-            t_atom a;
-            a.a_type = ATOMTYPE_LONG;
-            a.a_w.w_long = n;
-            monitorNotify(c, ps_int, 1, &a);
-        },
+        [n](Connection *c) { monitorInt(c, n); },
         [n](Connection *c) { reinterpret_cast<IntFn>(c->fn)(c->receiver, n); },
         [n](Connection *c) {
             if (method fn = cachedEntry(c->intFn)) [[likely]]
@@ -632,12 +682,7 @@ void *outlet_float(t_outlet *x, double f) {
     if (!x) return nullptr;
     return walkValue(
         x, ps_float,
-        [f](Connection *c) {
-            t_atom a;
-            a.a_type = ATOMTYPE_FLOAT;
-            a.a_w.w_float = f;
-            monitorNotify(c, ps_float, 1, &a);
-        },
+        [f](Connection *c) { monitorFloat(c, f); },
         [f](Connection *c) { reinterpret_cast<FloatFn>(c->fn)(c->receiver, f); },
         [f](Connection *c) {
             if (method fn = cachedEntry(c->floatFn)) [[likely]]

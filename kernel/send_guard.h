@@ -103,12 +103,14 @@ struct SendEntry {
     explicit operator bool() const { return bits != 0; }
 };
 
+// Only the outermost send has anything to end: sends inside it are walks
+// inside its walk.
 inline void sendExit(SendState *st, SendEntry entry) {
     if (entry.bits & SendEntry::kOuterSend) [[unlikely]] {
         st->sending = 0;
         if (st->overflowFlag) detail::finishOverflow(st);
+        walkEnd(st, entry.bits & SendEntry::kOuterWalk);
     }
-    walkEnd(st, entry.bits & SendEntry::kOuterWalk);
 }
 
 // Entering a send: false when nothing may be sent (blocked, or the stack is
@@ -117,11 +119,11 @@ inline void sendExit(SendState *st, SendEntry entry) {
 [[gnu::always_inline]] inline SendEntry sendEnter(SendState *st, t_object *owner) {
     if (sendBlocked(st, owner)) return {};
     SendEntry entry{SendEntry::kEntered};
-    if (walkBegin(st)) [[unlikely]]
-        entry.bits |= SendEntry::kOuterWalk;
+    // A send inside another is inside its walk too: one read tells both.
     if (st->sending == 0) [[unlikely]] {
         st->sending = 1;
         entry.bits |= SendEntry::kOuterSend;
+        if (walkBegin(st)) entry.bits |= SendEntry::kOuterWalk;
     }
     if (platform::stackPosition() <= st->stackLimit) [[unlikely]] {
         detail::raiseOverflow(st, owner);

@@ -248,7 +248,9 @@ t_object *jpatcher_legacyword(t_object *po, t_symbol *word, t_atom_long argc, t_
     if (twoByte) atom_setsym(&args[at++], gensym("twobytecomment"));
     for (t_atom_long i = 0; i < argc; ++i) args[at++] = argv[i];
     if (word == gensym("vpicture")) word = gensym("fpic");
-    // "newex" is the older name of the object box.
+    // "newex" is the older name of the object box; the converter still
+    // tells it from "newobj", whose object earlier lines made.
+    t_symbol *legacyWord = word;
     if (word == gensym("newex")) word = gensym("newobj");
     t_symbol *ns = p->classnamespace ? p->classnamespace : gensym("box");
     t_class *c = class_findbyname_casefree(ns, word);
@@ -260,7 +262,7 @@ t_object *jpatcher_legacyword(t_object *po, t_symbol *word, t_atom_long argc, t_
         dictionary_appendobject_flags(made, gensym("#P"), po, COLLFLAG_REF);
         atom_setobj(args.data(), made);
         if (word == gensym("newex") || word == gensym("newobj")) {
-            tessel::box::objectBoxFromLegacyArgs(made, word, count - 1, args.data() + 1);
+            tessel::box::objectBoxFromLegacyArgs(made, legacyWord, count - 1, args.data() + 1);
             count = 1;
         }
     }

@@ -29,6 +29,7 @@
 #include "patcher/ui_symbols.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/font.h"
+#include "tessel/app/templates.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/clock.h"
 #include "tessel/kernel/hashtab.h"
@@ -285,6 +286,14 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (d) {
         jpatcher_readattributes(&x->ob, d);
         t_dictionary *inner = innerPatcherDictionary(d);
+        // A subpatcher just typed into an object box starts from the
+        // template its parent names for new subpatchers, and keeps naming it.
+        t_symbol *newTemplate = nullptr;
+        if (dictionary_getsym(inner, gensym("newobj_subpatcher_template"), &newTemplate) == KERNEL_ERR_NONE &&
+            newTemplate && *newTemplate->s_name) {
+            templates_applytopatcher(&x->ob, newTemplate);
+            if (!x->subpatcher_template || !*x->subpatcher_template->s_name) x->subpatcher_template = newTemplate;
+        }
         visible = dictionaryLong(inner, "visible", 0) != 0;
         locked = dictionaryLong(inner, "locked", 1) != 0;
         presentation = x->openinpresentation != 0;

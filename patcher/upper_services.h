@@ -41,6 +41,8 @@ struct UpperServices {
     void (*snapshotListDevalidate)(t_object *list) = nullptr;
     // class_addtransform and the format attributes of the patcher class.
     void (*addTransform)(t_class *c, method m, const char *name, const char *enabler, const char *label) = nullptr;
+    // class_addtransform_changedattrs: the object box's transform.
+    void (*addChangedAttributesTransform)(t_class *c) = nullptr;
     void (*declareFormatAttributes)(t_class *c) = nullptr;
     // defaults_getattrdefault.
     t_max_err (*attributeDefault)(t_object *x, t_symbol *attr, t_atom_long *argc, t_atom **argv,

@@ -183,7 +183,10 @@ void PatcherComponent::patchlineChanged(t_object *cord) {
     PatchlineComponent *c = getPatchlineComponent(cord);
     if (!c) return;
     c->updateZoomedBounds();
-    c->repaint();
+    // A cord drawn from its picture while a move carries both its ends only
+    // moves: placing it repainted where it was and where it is, and its
+    // picture stays (the move's end draws it afresh).
+    if (!(c->translatingMoves() && c->hasCachedPicture())) c->repaint();
     c->sendChangeMessage();
     for (auto &h : handles_)
         if (h->cordComponent() == c) h->updateZoomedBounds();

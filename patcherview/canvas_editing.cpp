@@ -469,7 +469,8 @@ void PatcherComponent::updateSizingHandles(SelectableComponent *item) {
     if (!box) return;
     auto &handles = sizingHandles_[box];
     handles.clear();
-    if (!box->isSelected() || isLocked()) {
+    // The scaling tool's own handles stand in for the grow handles.
+    if (!box->isSelected() || isLocked() || scalingTool_) {
         sizingHandles_.erase(box);
         return;
     }

@@ -323,14 +323,17 @@ PatcherComponent *PatcherComponent::getOutermostCanvas() {
 void PatcherComponent::toggleScalingTool() {
     if (scalingTool_) {
         scalingTool_.reset();
-        return;
+    } else {
+        if (boxSelection.getNumSelected() == 0) return;
+        scalingTool_ = std::make_unique<BoxScalingComponent>(*this);
+        layer(kEditingAidLayer).addAndMakeVisible(*scalingTool_);
+        scalingTool_->toFront(false);
+        scalingTool_->updateZoomedBounds();
     }
-    if (boxSelection.getNumSelected() == 0) return;
-    scalingTool_ = std::make_unique<BoxScalingComponent>(*this);
-    layer(kEditingAidLayer).addAndMakeVisible(*scalingTool_);
-    scalingTool_->toFront(false);
-    scalingTool_->updateZoomedBounds();
-    for (SelectableComponent *s : boxSelection) s->repaint();
+    for (SelectableComponent *s : boxSelection) {
+        updateSizingHandles(s);
+        s->repaint();
+    }
 }
 
 TingeComponent *PatcherComponent::showTinge(const t_rect &span, bool keep) {

@@ -131,6 +131,7 @@ bool PatcherFrameComponent::sliding() const {
 }
 
 void PatcherFrameComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
+    if ((animating_ || animatedElement_ || animateAllSides_) && !windowOrMainAnimating()) finishSideAnimation();
     if (!sliding()) relayout();
 }
 
@@ -158,7 +159,7 @@ void PatcherFrameComponent::setToolbarMode(int mode, bool animate) {
     if (mode == 2 && id != gensym("patchereditor") && id != gensym("loomeditor9")) mode = 1;
     toolbarMode_ = mode;
     if (animate) {
-        fitWindowAroundMain();
+        animateSide(nullptr, true);
         for (auto &t : toolbars_)
             if (t) t->updateState();
     }
@@ -233,14 +234,14 @@ int PatcherFrameComponent::getTopInset() const {
 
 bool PatcherFrameComponent::isFindBarShown() const { return bars_[1] && bars_[1]->counts(); }
 
-juce::Rectangle<int> PatcherFrameComponent::getBoundsWithToolbars(juce::Rectangle<int> main) const {
+juce::Rectangle<int> PatcherFrameComponent::getBoundsWithToolbars(juce::Rectangle<int> main, int drawerWidth) const {
     int top = main.getY() - toolbarThickness(kTop) - getTopInset();
     int left = main.getX() - toolbarThickness(kLeft);
     int right = main.getRight() + toolbarThickness(kRight);
     const int bottom = main.getBottom() + toolbarThickness(kBottom);
     if (drawerOpen_) {
         if (divider_ && divider_->isVisible()) right += divider_->getWidth();
-        if (drawer_ && drawer_->isVisible()) right += drawer_->getWidth();
+        if (drawer_ && drawer_->isVisible()) right += drawerWidth >= 0 ? drawerWidth : drawer_->getWidth();
     }
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
@@ -287,7 +288,94 @@ void PatcherFrameComponent::beginLayoutChange(PatcherToolbarComponent *) {
 
 void PatcherFrameComponent::toolbarPinChanged(PatcherToolbarComponent *changed) {
     if (changed && !changed->countsAsPinned()) changed->hideAnimated(0);
-    fitWindowAroundMain();
+    animateSide(changed, false);
+}
+
+bool PatcherFrameComponent::windowOrMainAnimating() const {
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    juce::Component *window = ownWindow();
+    return (window && animator.isAnimating(window)) || (canvas_ && animator.isAnimating(canvas_.getComponent())) ||
+           (tabbed_ && animator.isAnimating(tabbed_.get()));
+}
+
+// A side (a toolbar, the drawer, or all of them) comes or goes: the window
+// grows or shrinks around the main component over a moment, as far as the
+// screen lets; a drawer without room on the screen slides in over the
+// canvas instead, and a closing one gives the canvas its room back.
+void PatcherFrameComponent::animateSide(juce::Component *element, bool allSides) {
+    juce::ResizableWindow *window = ownWindow();
+    juce::Component *main = mainComponent();
+    const bool drawerSide = element && element == drawer_.get();
+    if (!window || !main || !isShowing()) {
+        // Nothing on the screen to animate: the end state at once.
+        if (drawerSide) {
+            if (main && !savedMainBounds_.isEmpty()) main->setBounds(savedMainBounds_);
+            savedMainBounds_ = {};
+            showOrHideDrawerSide();
+        } else {
+            fitWindowAroundMain();
+        }
+        return;
+    }
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation(window, true);
+    animator.cancelAnimation(main, true);
+    // The main component as it was before the change began: a drawer given
+    // its width has already been laid out beside a narrower one. From here
+    // on the layout keeps its size.
+    animating_ = true;
+    if (!savedMainBounds_.isEmpty()) main->setBounds(savedMainBounds_);
+    savedMainBounds_ = {};
+    animatedElement_ = element;
+    animateAllSides_ = allSides;
+    const bool wasCovering = windowCarriesDrawer_;
+    windowCarriesDrawer_ = false;
+    const juce::Rectangle<int> area = getAvailableScreenArea();
+    const int side = DividerComponent::kWidth + (drawer_ ? drawer_->rememberedWidth() : 0);
+    bool covers = drawerSide && drawerOpen_ && area.getRight() < getScreenX() + getWidth() + side;
+    if (drawerSide && !drawerOpen_) giveViewBack_ = wasCovering && stillRevealed();
+    // Where the frame must lie for the main component and what counts
+    // around it, kept inside the screen.
+    const juce::Rectangle<int> now = getScreenBounds();
+    // The drawer counts at the width it is opened with.
+    const int drawerWidth = drawer_ ? drawer_->rememberedWidth() : 0;
+    juce::Rectangle<int> needed =
+        getBoundsWithToolbars(main->getBounds(), drawerWidth).translated(now.getX(), now.getY());
+    needed.setSize(std::min(needed.getWidth(), area.getWidth()), std::min(needed.getHeight(), area.getHeight()));
+    needed.setPosition(std::max(needed.getX(), area.getX()), std::max(needed.getY(), area.getY()));
+    if (drawerSide && drawerOpen_ && needed.getWidth() > area.getRight() - now.getX()) covers = true;
+    if (!covers && !drawerClosing_) {
+        const juce::Rectangle<int> w = window->getBounds();
+        const juce::Rectangle<int> to(w.getX() + needed.getX() - now.getX(), w.getY() + needed.getY() - now.getY(),
+                                      w.getWidth() + needed.getWidth() - now.getWidth(),
+                                      w.getHeight() + needed.getHeight() - now.getHeight());
+        animator.animateComponent(window, to, 1.0f, kSideAnimationMs, false, 1.0, 1.0);
+    } else {
+        animating_ = false;
+        windowCarriesDrawer_ = true;
+        if (drawerOpen_) drawer_->setSize(0, drawer_->getHeight());
+        const int width = drawerOpen_ ? main->getWidth() - side : main->getWidth() + side;
+        animator.animateComponent(main, main->getBounds().withWidth(std::max(0, width)), 1.0f, kSideAnimationMs, false,
+                                  1.0, 1.0);
+    }
+    relayout();
+}
+
+void PatcherFrameComponent::finishSideAnimation() {
+    juce::Component *element = animatedElement_;
+    animating_ = animateAllSides_ = false;
+    animatedElement_ = nullptr;
+    if (drawer_ && !drawerOpen_) {
+        windowCarriesDrawer_ = drawerClosing_ = false;
+        divider_->setVisible(false);
+        drawer_->setVisible(false);
+        relayout();
+        if (giveViewBack_) restoreViewAfterDrawer();
+        giveViewBack_ = viewRevealed_ = false;
+        return;
+    }
+    relayout();
+    if (element && element == drawer_.get() && drawerOpen_ && windowCarriesDrawer_) revealSelectionBesideDrawer();
 }
 
 juce::ResizableWindow *PatcherFrameComponent::ownWindow() const {
@@ -349,7 +437,12 @@ void PatcherFrameComponent::layOut(bool ctrlResize) {
     // window carries the drawer over it, and while the user resizes the
     // window with Ctrl held, unless that would leave the drawer a sliver.
     bool drawerResized = false;
-    if (drawerCounts && (windowCarriesDrawer_ || ctrlResize) && mainComp) {
+    if (animating_ && mainComp) {
+        // The window moves around the main component, which keeps its size;
+        // an open drawer takes what there is beside it.
+        mw = mainComp->getWidth();
+        if (drawerCounts) dw = std::max(0, W - mw - dv - R - L);
+    } else if (drawerCounts && (windowCarriesDrawer_ || ctrlResize) && mainComp) {
         const int rest = W - mainComp->getWidth() - dv - R - L;
         if (windowCarriesDrawer_ || rest >= kDrawerClosingWidth || rest >= dw) {
             mw = mainComp->getWidth();
@@ -358,7 +451,7 @@ void PatcherFrameComponent::layOut(bool ctrlResize) {
         }
     }
     mw = std::max(0, mw);
-    const int mh = std::max(0, F - H - Bt - T);
+    const int mh = animating_ && mainComp ? mainComp->getHeight() : std::max(0, F - H - Bt - T);
     const juce::Rectangle<int> main(L, H + T, mw, mh);
     if (mainComp) mainComp->setBounds(main);
     if (drawerCounts) {
@@ -389,8 +482,8 @@ void PatcherFrameComponent::layOut(bool ctrlResize) {
 
 void PatcherFrameComponent::resized() {
     // A resize the frame did not ask for is the user's.
-    const bool ctrlResize =
-        drawerOpen_ && !sizingWindow_ && ownWindow() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
+    const bool ctrlResize = drawerOpen_ && !sizingWindow_ && !animating_ && ownWindow() &&
+                            juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
     layOut(ctrlResize);
     layoutClickScreen();
 }
@@ -595,18 +688,20 @@ void PatcherFrameComponent::openDrawer(juce::Component *content) {
     }
     drawer_->setContent(content);
     if (drawerOpen_) return;
+    if (const juce::Component *m = mainComponent()) savedMainBounds_ = m->getBounds();
     drawerOpen_ = true;
     divider_->setVisible(!fullScreen_);
     drawer_->setVisible(!fullScreen_);
     drawer_->setSize(drawer_->rememberedWidth(), getHeight());
-    showOrHideDrawerSide();
+    animateSide(drawer_.get(), false);
 }
 
 void PatcherFrameComponent::closeDrawer() {
     if (!drawer_ || !drawerOpen_) return;
+    if (const juce::Component *m = mainComponent()) savedMainBounds_ = m->getBounds();
     drawerOpen_ = false;
     drawerClosing_ = true;
-    showOrHideDrawerSide();
+    animateSide(drawer_.get(), false);
 }
 
 void PatcherFrameComponent::showOrHideDrawerSide() {

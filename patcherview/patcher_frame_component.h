@@ -41,6 +41,8 @@ public:
     static constexpr int kDrawerClosingWidth = 50;
     static constexpr int kFindBarSlideMs = 150;
     static constexpr int kMessageBarSlideMs = 250;
+    // A toolbar or the drawer coming or going moves the window this long.
+    static constexpr int kSideAnimationMs = 200;
 
     explicit PatcherFrameComponent(t_object *view);
     ~PatcherFrameComponent() override;
@@ -98,6 +100,8 @@ public:
     DrawerComponent *drawer() const { return drawer_.get(); }
     DividerComponent *divider() const { return divider_.get(); }
     bool drawerCoversContent() const { return windowCarriesDrawer_; }
+    // A toolbar or the drawer is still coming or going.
+    bool animatingSide() const { return animating_ || animatedElement_ || animateAllSides_; }
 
     // A screen over the frame that catches every click for the owner
     // ("clickinscreen"); the flags leave the toolbar of that side free. The
@@ -110,8 +114,8 @@ public:
     int getTopInset() const;
     int getAllBarsHeight() const;
     // The rectangle the main component with the counted toolbars and bars
-    // (and an open drawer) takes.
-    juce::Rectangle<int> getBoundsWithToolbars(juce::Rectangle<int> main) const;
+    // (and an open drawer, at its present width unless one is given) takes.
+    juce::Rectangle<int> getBoundsWithToolbars(juce::Rectangle<int> main, int drawerWidth = -1) const;
     juce::Rectangle<int> getContentBounds() const;
     juce::Rectangle<int> getAvailableScreenArea() const;
 
@@ -133,6 +137,12 @@ private:
     // Widens the window for an opening drawer, or lets the drawer cover
     // the canvas where the screen has no room; narrows it again on closing.
     void showOrHideDrawerSide();
+    // The window (or, for a drawer over the canvas, the main component)
+    // slides to where the side's change leaves it; once nothing slides any
+    // more the layout settles.
+    void animateSide(juce::Component *element, bool allSides);
+    void finishSideAnimation();
+    bool windowOrMainAnimating() const;
     // A drawer laid over the canvas scrolls the selection out from under
     // it; closed again, the canvas goes back where it was unless the user
     // scrolled meanwhile.
@@ -170,6 +180,10 @@ private:
     bool drawerOpen_ = false, drawerClosing_ = false, windowCarriesDrawer_ = false, fullScreen_ = false;
     bool layingOut_ = false;
     bool sizingWindow_ = false; // the frame itself resizes its window
+    bool animating_ = false;    // the window slides around the main component
+    bool animateAllSides_ = false;
+    juce::Component *animatedElement_ = nullptr; // the toolbar or drawer coming or going
+    bool giveViewBack_ = false; // a closing drawer that lay over the canvas scrolls it back
 };
 
 } // namespace tessel::patcherview

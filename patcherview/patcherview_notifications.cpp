@@ -111,6 +111,12 @@ void containedViewChanged(t_patcherview *v, t_object *box, t_symbol *msg) {
     if (shows) object_method(box, gensym("internalnewpatcherview"), &v->ob);
 }
 
+// A box that comes or goes changes what the find bar has found; the search
+// runs again (once, however many boxes changed) while the bar shows.
+void refreshFind(t_patcherview *v) {
+    if (v->findbarshown) object_method(&v->ob, gensym("updatefind"));
+}
+
 void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) {
     t_symbol *msg = nullptr;
     t_object *box = nullptr;
@@ -120,6 +126,7 @@ void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) 
         canvas->addBoxComponent(box);
         if (jbox_displaycontainingview(box) && firstViewOf(v)) jboxview_updaterects(box);
         object_notify(&v->ob, gensym("boxnotify_newobject"), box);
+        refreshFind(v);
         return nullptr;
     }
     BoxComponent *c = canvas->getBoxComponent(box);
@@ -148,6 +155,7 @@ void *boxnotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *av) 
     } else if (is(msg, "free")) {
         canvas->removeBoxComponent(box);
         object_notify(&v->ob, gensym("boxnotify_freeobject"), box);
+        refreshFind(v);
     } else if (is(msg, "redraw")) {
         c->repaintInterior(0);
     } else if (is(msg, "redrawcontents")) {

@@ -28,6 +28,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/boxlist.h"
+#include "tessel/patcher/transactions.h"
 #include "uikit/bubble_message_component.h"
 
 namespace tessel::patcherview {
@@ -407,6 +408,9 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
     t_symbol *attr = jbox_rectattr_forview(canvas.view());
     t_object *ctl = canvas.controller();
     const double dw = d.right - d.left, dh = d.bottom - d.top;
+    // The cords follow once all boxes stand at their snapped places: a cord
+    // between two of them never sees one moved and the other not.
+    jpatcher_deferlineupdates_begin(canvas.patcher());
     for (auto &c : canvas.movingBoxes()) {
         if (!c) continue;
         t_object *box = c->box();
@@ -441,6 +445,7 @@ void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas,
         atom_setfloat(av + 6, n.height);
         jpatchercontroller_setboxrect(ctl, 7, av);
     }
+    jpatcher_deferlineupdates_end(canvas.patcher());
 }
 
 } // namespace tessel::patcherview

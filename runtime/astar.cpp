@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/hashtab.h"
+#include "kernel/memory.h"
 #include "platform/clock.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -225,6 +226,10 @@ t_max_err astar_search(t_astar *x, int32_t startx, int32_t starty, int32_t goalx
     if (!x) return -1;
     double started = tessel::platform::monotonicMs();
     forget(x); // each search starts from nothing
+    // A search makes its nodes and their table entries by the ten thousand
+    // and the next search frees them together: they are carved from an
+    // arena instead of coming from the heap one by one.
+    tessel::kernel::BlockArenaScope arena;
     Costs costs;
     if (x->owner) {
         costs.move = reinterpret_cast<MoveCost>(ownerMethod(x->owner, gensym("movementcost")));

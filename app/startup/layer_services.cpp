@@ -246,6 +246,7 @@ void installPatcherUpperServices() {
     upper.snapshotListAppend = snapshotlist_appendtodictionary;
     upper.snapshotListDevalidate = snapshotlist_devalidate_snapshot;
     upper.addTransform = class_addtransform;
+    upper.addChangedAttributesTransform = class_addtransform_changedattrs;
     upper.declareFormatAttributes = jpatcher_initclass_formatattrs;
     upper.attributeDefault = defaults_getattrdefault;
     upper.newInvocation = invocation_new;

@@ -66,8 +66,9 @@ const SetupStep kSteps[] = {
     {24, "\"jdatatest\"", nullptr},
     {25, "the class record \"indexmap\" (not registered)", nullptr},
     {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"", nullptr},
-    // Of the inspector's classes the box that inspector windows hold is
-    // here so far, with the inspector's preferences.
+    // Of the inspector's classes the box that inspector windows hold and
+    // the single inspector are here so far, with the inspector's
+    // preferences.
     {27, "\"objectlist\", \"inspector\", \"attreditor\", \"inspectorcontroller\", \"singleinspector\", \"symobj\"",
      inspector::inspectorClassesInit},
     {28, "\"jdrag\", \"dropaction\", \"dragitem\"", nullptr},

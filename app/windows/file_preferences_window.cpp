@@ -6,7 +6,11 @@
 // that patcher shows the table component inside the box.
 //
 // The box's component owns the table ("newpatcherview"); slot changes made
-// elsewhere refresh it through a hook of the slots.
+// elsewhere refresh it through a hook of the slots. The commands are the
+// buttons of the window's toolbar (the interface file's group
+// "filepreferenceswindow", commands of target "owner"): they reach the
+// controller through the view's "command" dispatch, and the table asks the
+// toolbar to read their enablers again when its selection changes.
 #include "app/file_preferences_window.h"
 
 #include <algorithm>
@@ -160,7 +164,7 @@ void viewerFree(Viewer *v) {
 // takes it and deletes it with itself.
 void *viewerNewpatcherview(Viewer *v, t_object *view) {
     if (!view || !v->owner) return nullptr;
-    auto table = std::make_unique<FilePreferencesView>(&v->box.b_ob, v->owner);
+    auto table = std::make_unique<FilePreferencesView>(&v->box.b_ob);
     if (v->shown) *v->shown = table.get();
     object_method(view, gensym("setcontainedcomponent"), v, table.release());
     return nullptr;

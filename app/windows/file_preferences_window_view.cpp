@@ -6,6 +6,8 @@
 #include "app/file_preferences_window_view.h"
 
 #include "app/file_preferences_window.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcher_frame_component.h"
 #include "files/fourcc.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/app/translation.h"
@@ -31,19 +33,6 @@ const ColumnDefinition kColumns[] = {
     {"path", "Path", 350, 35, 1000, kPlain},
     {"recursive", "Subfolders", 60, 20, 100, kPlain},
 };
-
-struct CommandButton {
-    const char *command;
-    const char *label;
-};
-const CommandButton kButtons[] = {
-    {"addpath", "Add Path"},
-    {"removepath", "Remove Path"},
-    {"listpaths", "List Paths"},
-    {"revealinfinder", "Show in Folder"},
-};
-
-constexpr int kButtonBar = 32;
 
 juce::Colour colourOf(const t_jrgba &c) {
     return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
@@ -78,8 +67,7 @@ bool flagOf(t_object *viewer, t_atom_long slot) {
 
 } // namespace
 
-FilePreferencesView::FilePreferencesView(t_object *viewer, t_object *controller)
-    : viewer_(viewer), controller_(controller), table_("path slots", this) {
+FilePreferencesView::FilePreferencesView(t_object *viewer) : viewer_(viewer), table_("path slots", this) {
     ViewerLook look = viewerLook(viewer_);
     table_.setRowHeight(int(look.rowHeight));
     table_.setColour(juce::ListBox::backgroundColourId, colourOf(look.background));
@@ -91,16 +79,6 @@ FilePreferencesView::FilePreferencesView(t_object *viewer, t_object *controller)
     header.setStretchToFitActive(true);
     table_.setMultipleSelectionEnabled(false);
     addAndMakeVisible(table_);
-    for (const CommandButton &b : kButtons) {
-        auto button = std::make_unique<juce::TextButton>(translated(b.label));
-        std::string command = b.command;
-        button->onClick = [this, command] {
-            filePreferencesCommand(controller_, command.c_str());
-            updateButtons();
-        };
-        addAndMakeVisible(*button);
-        buttons_[command] = std::move(button);
-    }
     setSize(400, 300);
     refresh();
 }
@@ -118,12 +96,7 @@ void FilePreferencesView::refresh() {
     else
         table_.deselectAllRows();
     table_.repaint();
-    updateButtons();
-}
-
-juce::Button *FilePreferencesView::button(const std::string &command) {
-    auto it = buttons_.find(command);
-    return it == buttons_.end() ? nullptr : it->second.get();
+    updateCommands();
 }
 
 juce::Component *FilePreferencesView::cellComponent(const std::string &column, int row) {
@@ -138,13 +111,7 @@ juce::Component *FilePreferencesView::cellComponent(const std::string &column, i
     return nullptr;
 }
 
-void FilePreferencesView::resized() {
-    auto area = getLocalBounds();
-    auto bar = area.removeFromBottom(kButtonBar).reduced(4);
-    int width = bar.getWidth() / int(buttons_.size());
-    for (const CommandButton &b : kButtons) buttons_[b.command]->setBounds(bar.removeFromLeft(width).reduced(2, 0));
-    table_.setBounds(area);
-}
+void FilePreferencesView::resized() { table_.setBounds(getLocalBounds()); }
 
 int FilePreferencesView::getNumRows() { return int(viewerRows(viewer_)); }
 
@@ -211,7 +178,7 @@ juce::Component *FilePreferencesView::refreshComponentForCell(int row, int colum
 
 void FilePreferencesView::selectedRowsChanged(int lastRowSelected) {
     viewerSelect(viewer_, lastRowSelected >= 0 ? lastRowSelected + 1 : 0);
-    updateButtons();
+    updateCommands();
 }
 
 namespace {
@@ -244,8 +211,8 @@ void FilePreferencesView::filesDropped(const juce::StringArray &files, int x, in
     sendValue(kPath, row, false, files[0]);
 }
 
-void FilePreferencesView::updateButtons() {
-    for (auto &[command, button] : buttons_) button->setEnabled(filePreferencesEnabled(controller_, command.c_str()));
+void FilePreferencesView::updateCommands() {
+    if (auto *frame = findParentComponentOfClass<patcherview::PatcherFrameComponent>()) frame->refreshToolbars();
 }
 
 void FilePreferencesView::sendValue(int column, int row, bool flag, const juce::String &text) {

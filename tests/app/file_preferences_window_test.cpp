@@ -8,9 +8,12 @@
 
 #include "app/file_preferences_window.h"
 #include "app/file_preferences_window_view.h"
+#include "files/files_support.h"
 #include "files/path_lists_internal.h"
 #include "files/path_slots_internal.h"
 #include "graphics/gui_support.h"
+#include "app/window_toolbar_support.h"
+#include "tessel/app/jmenu.h"
 #include "platform/window_manager_atoms.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
@@ -58,6 +61,16 @@ protected:
         // hold then never shuts the toolkit down under later suites.
         tessel::test::haveDisplay();
         gui_ = new juce::ScopedJuceInitialiser_GUI;
+        // The window's toolbar group, as the interface file defines it.
+        static tessel::test::Tree interface("fp_interface");
+        interface.put("tesselinterface.json", R"({"interface": {
+          "commands": [{"message": "addpath", "label": "Add Path", "target": "owner"},
+                       {"message": "removepath", "label": "Remove Path", "target": "owner"},
+                       {"message": "listpaths", "label": "List Paths", "target": "owner"},
+                       {"message": "revealinfinder", "label": "Show in Folder", "target": "owner"}],
+          "toolbars": [{"id": "fp_tools", "commands": ["addpath", "removepath", "-", "listpaths", "revealinfinder"]}],
+          "toolbargroups": [{"id": "filepreferenceswindow", "toptoolbar": "fp_tools"}]}})");
+        jmenu_interface_fromfile("tesselinterface.json", interface.id());
     }
     static void TearDownTestSuite() {
         delete gui_;
@@ -243,17 +256,31 @@ TEST_F(FilePreferencesWindow, TheWindowOpensShowsTheSlotsAnswersClicksAndCloses)
     EXPECT_EQ(viewerCellText(viewer(), "path", 5), c);
     searchpath_removebyname(c.c_str());
 
-    // The Add Path button adds a row.
-    juce::Button *add = view->button("addpath");
+    // The window's toolbar carries the controller's commands; Add Path
+    // adds a row.
+    juce::Button *add = tessel::test::toolbarButton(*window, "addpath");
     ASSERT_NE(add, nullptr);
+    for (const char *command : {"removepath", "listpaths", "revealinfinder"})
+        EXPECT_NE(tessel::test::toolbarButton(*window, command), nullptr) << command;
+    EXPECT_TRUE(add->isEnabled());
     add->triggerClick();
     runFor(100);
     EXPECT_EQ(view->table().getNumRows(), 6);
-    // Selecting a read-only row leaves Remove Path greyed.
+    // Selecting a read-only row leaves Remove Path greyed; the selection
+    // tells the toolbar at once.
+    juce::Button *remove = tessel::test::toolbarButton(*window, "removepath");
     view->table().selectRow(1);
-    EXPECT_FALSE(view->button("removepath")->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
     view->table().selectRow(5);
-    EXPECT_TRUE(view->button("removepath")->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    // Remove Path clears the last slot, whose row goes.
+    remove->triggerClick();
+    runFor(100);
+    EXPECT_EQ(view->table().getNumRows(), 5);
+    EXPECT_FALSE(remove->isEnabled()) << "no row is selected any more";
+    add->triggerClick();
+    runFor(100);
+    EXPECT_EQ(view->table().getNumRows(), 6);
 
     // The close box closes the window; showing it again builds a new one.
     // Another patcher window stays open meanwhile, as the program's own

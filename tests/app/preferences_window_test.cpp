@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "app/preferences_window.h"
-#include "app/preferences_window_view.h"
+#include "inspector/inspector_rows_view.h"
+#include "inspector/single_inspector.h"
 #include "files/files_support.h"
 #include "graphics/gui_support.h"
 #include "platform/document_opener.h"
 #include "platform/window_manager_atoms.h"
 #include "app/menu_support.h"
-#include "patcherview/patcher_toolbar_item.h"
+#include "app/window_toolbar_support.h"
 #include "tessel/app/toolbar.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/memory.h"
@@ -47,6 +48,12 @@ using tessel::test::runFor;
 namespace {
 
 using tessel::test::tesselOb;
+
+// The Preferences window: the single inspector of tessel and its parts.
+t_object *prefsInspector() { return tessel::inspector::singleInspectorOf(tesselOb()); }
+t_object *prefsPatcher() { return tessel::inspector::singleInspectorPatcher(prefsInspector()); }
+tessel::inspector::InspectorRowsView *prefsRows() { return tessel::inspector::singleInspectorRows(prefsInspector()); }
+void closePrefs() { tessel::inspector::singleInspectorClose(prefsInspector()); }
 
 std::string symAnswer(const char *selector) {
     t_symbol *s = nullptr;
@@ -163,16 +170,6 @@ TEST(PreferenceEditors, TheFolderListsPatchersWithAnEllipsisAndOpensTheChosenOne
     object_free(opened);
 }
 
-// The button of a toolbar item of a window, by its command.
-juce::Button *toolbarButton(juce::Component &window, const char *command) {
-    for (juce::Component *c : window.getChildren()) {
-        if (auto *item = dynamic_cast<tessel::patcherview::PatcherToolbarItemComponent *>(c))
-            if (item->entry() && item->entry()->name == gensym(command)) return item;
-        if (juce::Button *found = toolbarButton(*c, command)) return found;
-    }
-    return nullptr;
-}
-
 class PreferencesWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -190,7 +187,7 @@ protected:
         jmenu_interface_fromfile("tesselinterface.json", interface.id());
     }
     static void TearDownTestSuite() {
-        tessel::app::preferencesWindowClose();
+        closePrefs();
         delete gui_;
         gui_ = nullptr;
     }
@@ -205,10 +202,10 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     t_object *other = jpatcher_new_untitled();
     ASSERT_NE(other, nullptr);
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
-    ASSERT_TRUE(tessel::app::preferencesWindowIsOpen());
+    ASSERT_NE(prefsPatcher(), nullptr);
     // The window is a locked patcher holding one inspector box on tessel,
     // whose view shows the rows.
-    t_object *patcher = tessel::app::preferencesWindowPatcher();
+    t_object *patcher = prefsPatcher();
     ASSERT_NE(patcher, nullptr);
     EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
     EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
@@ -225,9 +222,9 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     sysmem_freeptr(av);
     t_object *view0 = jpatcher_get_firstview(patcher);
     ASSERT_NE(view0, nullptr);
-    EXPECT_EQ(object_attr_getobj(view0, gensym("owner")), tessel::app::preferencesInspector());
+    EXPECT_EQ(object_attr_getobj(view0, gensym("owner")), prefsInspector());
     EXPECT_EQ(object_attr_getsym(view0, gensym("toolbarid")), gensym("preferenceswindow"));
-    tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
+    tessel::inspector::InspectorRowsView *view = prefsRows();
     ASSERT_NE(view, nullptr);
     auto *window = dynamic_cast<juce::DocumentWindow *>(view->getTopLevelComponent());
     ASSERT_NE(window, nullptr);
@@ -236,10 +233,17 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     runFor(50);
     EXPECT_EQ(view->getWidth(), 640) << "the box fills the window's width";
     // The inspector was customised by the class of tessel.
-    t_object *inspector = tessel::app::preferencesInspector();
+    t_object *inspector = prefsInspector();
     ASSERT_NE(inspector, nullptr);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(inspector, gensym("name_width")), 336.0);
     EXPECT_EQ(object_attr_getlong(inspector, gensym("cluelookupattr")), 1);
+    // The rows look their clues up in tessel's class; the common tab is
+    // tessel's "Patching".
+    EXPECT_EQ(object_attr_getsym(jbox_get_object(box), gensym("clueclass")), gensym("tessel"));
+    EXPECT_EQ(object_attr_getlong(jbox_get_object(box), gensym("cluelookupattr")), 1);
+    t_symbol *common = nullptr;
+    object_method(inspector, gensym("getcommontabname"), &common);
+    EXPECT_EQ(common, gensym("Patching"));
 
     std::vector<std::string> categories = view->categories();
     for (const char *c : {"Patching", "Scheduler", "Files and Folders"})
@@ -280,7 +284,7 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     // forwards it to tessel.
     {
         RecordingOpener opener;
-        juce::Button *show = toolbarButton(*window, "showprefsfolder");
+        juce::Button *show = tessel::test::toolbarButton(*window, "showprefsfolder");
         ASSERT_NE(show, nullptr);
         EXPECT_TRUE(show->isEnabled()) << "tessel enables the command";
         show->triggerClick();
@@ -290,10 +294,10 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
 
     // Asking again brings the same window up; the close box closes it.
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
-    EXPECT_EQ(tessel::app::preferencesWindowView(), view);
+    EXPECT_EQ(prefsRows(), view);
     window->closeButtonPressed();
-    EXPECT_FALSE(tessel::app::preferencesWindowIsOpen());
-    EXPECT_EQ(tessel::app::preferencesWindowView(), nullptr);
+    EXPECT_EQ(prefsPatcher(), nullptr);
+    EXPECT_EQ(prefsRows(), nullptr);
     object_free(other);
 }
 
@@ -301,31 +305,31 @@ TEST_F(PreferencesWindow, TypedTextsKeepTheirBlanksAndNumbersRefuseWords) {
     t_symbol *folderBefore = preferences_getsym("defaultprojectsfolder");
     t_atom_long wiggleBefore = preferences_getlong("wiggletime");
     // A folder with a blank in its name is taken whole.
-    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("defaultprojectsfolder"), "/tmp/My Projects"));
+    EXPECT_TRUE(tessel::inspector::attributeSetText(tesselOb(), gensym("defaultprojectsfolder"), "/tmp/My Projects"));
     EXPECT_EQ(preferences_getsym("defaultprojectsfolder"), gensym("/tmp/My Projects"));
     // A word typed for a number changes nothing and says so.
     {
         ConsoleCapture console;
-        EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "abc"));
+        EXPECT_FALSE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), "abc"));
         EXPECT_TRUE(console.mentions("wiggletime: expected a number"));
     }
     EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
-    EXPECT_FALSE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), ""));
+    EXPECT_FALSE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), ""));
     EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
-    EXPECT_TRUE(tessel::app::preferenceSetText(tesselOb(), gensym("wiggletime"), "420"));
+    EXPECT_TRUE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), "420"));
     EXPECT_EQ(preferences_getlong("wiggletime"), 420);
     preferences_setlong("wiggletime", wiggleBefore);
 
     // In the window, the row of a refused text shows the kept value again.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) {
         typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
-        tessel::app::PreferencesView *view = tessel::app::preferencesWindowView();
+        tessel::inspector::InspectorRowsView *view = prefsRows();
         ASSERT_NE(view, nullptr);
         auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
         ASSERT_NE(wiggle, nullptr);
         wiggle->setText("abc", juce::sendNotificationSync);
         EXPECT_EQ(wiggle->getText(), juce::String(int(wiggleBefore)));
-        tessel::app::preferencesWindowClose();
+        closePrefs();
     }
     preferences_setsym("defaultprojectsfolder", folderBefore ? folderBefore : gensym(""));
 }
@@ -363,7 +367,7 @@ TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
     x->size = 15.0;
     x->face = 1;
     {
-        tessel::app::PreferencesView view(&x->ob, 120);
+        tessel::inspector::InspectorRowsView view(&x->ob, 120);
         EXPECT_EQ(view.rowFont().getTypefaceName(), "Liberation Serif");
         EXPECT_FLOAT_EQ(view.rowFont().getHeight(), 15.0f);
         EXPECT_TRUE(view.rowFont().isBold());
@@ -371,6 +375,50 @@ TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
         EXPECT_NE(view.editor("family"), nullptr);
     }
     object_free(&x->ob);
+}
+
+TEST_F(PreferencesWindow, EachObjectHasOneSingleInspectorThatGoesWithIt) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    static t_class *c = [] {
+        t_class *k = class_new("pw_plainholder", nullptr, nullptr, int32_t(sizeof(FontHolder)), nullptr, 0);
+        class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, size))));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    t_object *other = jpatcher_new_untitled(); // the program's own window stays
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    auto *made = static_cast<t_object *>(object_new(gensym("nobox"), gensym("singleinspector"), x));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tessel::inspector::singleInspectorOf(x), made);
+    EXPECT_EQ(object_new(gensym("nobox"), gensym("singleinspector"), x), made) << "one per object";
+    EXPECT_NE(made, prefsInspector());
+    // An object that answers nothing: the default rectangle, no clue class
+    // of its own, the colours' common tab, no forwarded command.
+    t_object *patcher = tessel::inspector::singleInspectorPatcher(made);
+    ASSERT_NE(patcher, nullptr);
+    t_object *box = jpatcher_get_firstobject(patcher);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_attr_getsym(jbox_get_object(box), gensym("clueclass")), gensym("inspector"));
+    t_symbol *common = nullptr;
+    object_method(made, gensym("getcommontabname"), &common);
+    EXPECT_EQ(common, gensym("Color"));
+    int32_t word = 7;
+    object_method(made, gensym("updatecommand"), gensym("showprefsfolder"), &word);
+    EXPECT_EQ(word, 0) << "the object takes no command";
+    tessel::inspector::InspectorRowsView *rows = tessel::inspector::singleInspectorRows(made);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_NE(rows->editor("size"), nullptr);
+    auto *window = rows->getTopLevelComponent();
+    ASSERT_NE(window, nullptr);
+    runFor(50);
+    EXPECT_EQ(rows->getWidth(), 300);
+    // The object's end takes its inspector and window with it.
+    juce::Component::SafePointer<juce::Component> alive(window);
+    object_free(x);
+    EXPECT_EQ(tessel::inspector::singleInspectorOf(x), nullptr);
+    EXPECT_EQ(alive.getComponent(), nullptr);
+    object_free(other);
 }
 
 // A text attribute offered as a menu of choices, one of which reads as a
@@ -393,7 +441,7 @@ TEST_F(PreferencesWindow, AChoiceOfATextPreferenceStaysTextWhenItReadsAsANumber)
     auto *x = static_cast<ChoiceHolder *>(object_alloc(c));
     x->pick = gensym("Plain");
     {
-        tessel::app::PreferencesView view(&x->ob, 120);
+        tessel::inspector::InspectorRowsView view(&x->ob, 120);
         auto *menu = dynamic_cast<juce::ComboBox *>(view.editor("pick"));
         ASSERT_NE(menu, nullptr);
         menu->setSelectedItemIndex(1, juce::sendNotificationSync);

@@ -12,6 +12,7 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/templates.h"
 #include "tessel/files/special_folders.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -131,6 +132,37 @@ TEST_F(Templates, GridFlagsOfATemplateReadAsTheFileWritesThem) {
         templates_applytopatcher(p, gensym(c.name));
         EXPECT_EQ(object_attr_getlong(p, gensym("gridonopen")), c.grid) << c.name;
         EXPECT_EQ(object_attr_getlong(p, gensym("gridsnaponopen")), c.snap) << c.name;
+        object_free(p);
+    }
+}
+
+TEST_F(Templates, ANewSubpatcherStartsFromTheTemplateItsDictionaryNames) {
+    list();
+    t_object *plain = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(plain, nullptr);
+    const double plainBlue = reinterpret_cast<t_jpatcher *>(plain)->locked_bgcolor.blue;
+    object_free(plain);
+    struct Case {
+        const char *newTemplate, *own;
+        double blue;
+        const char *keeps;
+    } const cases[] = {
+        {"B", nullptr, 1.0, "B"},
+        // One that names a template of its own keeps naming it.
+        {"B", "A", 1.0, "A"},
+        {"Nowhere", nullptr, plainBlue, "Nowhere"},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("newobj_subpatcher_template"), gensym(c.newTemplate));
+        if (c.own) dictionary_appendsym(d, gensym("subpatcher_template"), gensym(c.own));
+        t_atom a;
+        atom_setobj(&a, d);
+        t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+        object_free(d);
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(reinterpret_cast<t_jpatcher *>(p)->locked_bgcolor.blue, c.blue) << c.newTemplate;
+        EXPECT_EQ(object_attr_getsym(p, gensym("subpatcher_template")), gensym(c.keeps)) << c.newTemplate;
         object_free(p);
     }
 }

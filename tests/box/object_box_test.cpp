@@ -1,21 +1,33 @@
 // The object box: what its text makes (an object, a box of a box class, a
 // failed placeholder that keeps its cords), retyping in place or through
 // a replacement that keeps id, name and cords, saved message lines that
-// reach only the box's own targets, and the text-editing helpers.
+// reach only the box's own targets, the held object's saved, frozen and
+// attribute-attribute state, the "Changed Attributes to Arguments"
+// transform, the typed names completion offers, the older text form's
+// conversion, and the text-editing helpers.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "box/box_internal.h"
 #include "box_support.h"
 #include "support/console_capture.h"
+#include "tessel/editing/transforms.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/method_object.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -30,6 +42,50 @@ char *objectBoxReplaceNameText(const char *name, const char *text, t_atom_long *
 
 namespace {
 
+// An object with attributes of every kind the box saves: "speed" and
+// "mode" are saved (defaults 0 and "slow"), "gain" saves its "units"
+// attribute-attribute, and the user cannot set "fixed".
+struct AttrObject {
+    t_object ob;
+    void *obex;
+    t_atom_long speed;
+    t_symbol *mode;
+    double gain;
+    t_atom_long fixed;
+};
+t_class *attrObjectClass = nullptr;
+
+void *attrObjectNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<AttrObject *>(object_alloc(attrObjectClass));
+    if (!x) return nullptr;
+    x->mode = gensym("slow");
+    attr_args_process(x, int16_t(argc), argv);
+    return x;
+}
+
+void registerAttrObject() {
+    if (attrObjectClass) return;
+    t_class *c = class_new("obtest_attrs", reinterpret_cast<method>(attrObjectNew), nullptr,
+                           int32_t(sizeof(AttrObject)), nullptr, ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, int32_t(offsetof(AttrObject, obex)));
+    class_addattr(c, attr_offset_new("speed", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(AttrObject, speed))));
+    class_attr_addattr_parse(c, "speed", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "speed", "default", gensym("long"), 0, "0");
+    class_addattr(c, attr_offset_new("mode", gensym("symbol"), 0, nullptr, nullptr, int32_t(offsetof(AttrObject, mode))));
+    class_attr_addattr_parse(c, "mode", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "mode", "default", gensym("symbol"), 0, "slow");
+    class_addattr(c, attr_offset_new("gain", gensym("float64"), 0, nullptr, nullptr, int32_t(offsetof(AttrObject, gain))));
+    class_attr_addattr_parse(c, "gain", "attr_attr_save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "gain", "units", gensym("symbol"), 0, "");
+    t_atom one;
+    atom_setlong(&one, 1);
+    object_attr_addattr_atoms(class_attr_get(c, gensym("gain")), "units", "save", gensym("long"), 0, 1, &one);
+    class_addattr(c, attr_offset_new("fixed", gensym("long"), ATTR_FLAG_USER_NO_SET, nullptr, nullptr,
+                                     int32_t(offsetof(AttrObject, fixed))));
+    class_register(gensym("box"), c);
+    attrObjectClass = c;
+}
+
 class ObjectBox : public BoxTest {
 protected:
     t_object *single(const std::string &text, const std::string &extra = "") {
@@ -37,6 +93,10 @@ protected:
                      "\"varname\": \"v\", \"text\": \"" +
                      text + "\", \"patching_rect\": [10, 10, 80, 22]" + extra + "}}], \"lines\": []}}");
         return p_ ? jpatcher_getboxbyid(p_, gensym("obj-1")) : nullptr;
+    }
+    void SetUp() override {
+        BoxTest::SetUp();
+        registerAttrObject();
     }
     void type(t_object *box, const char *text) {
         t_object *field = jbox_get_textfield(box);
@@ -121,6 +181,20 @@ TEST_F(ObjectBox, RetypingASubpatcherKeepsItAndItsContents) {
     EXPECT_NE(written.find("\"inside\""), std::string::npos) << "the subpatcher is saved with its box";
 }
 
+TEST_F(ObjectBox, RetypingInPlaceSavesTheNewTextNotTheOneFirstWritten) {
+    t_object *p = patcher("{\"patcher\": {\"arguments\": [5], \"boxes\": [{\"box\": {\"tesselclass\": \"newobj\", "
+                          "\"id\": \"obj-1\", \"text\": \"p bar #1\", \"patcher\": {\"boxes\": [], \"lines\": []}}}]}}");
+    ASSERT_NE(p, nullptr);
+    t_object *b = jpatcher_getboxbyid(p, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(object_attr_getobj(b, gensym("frozen_text")), nullptr) << "the pound argument froze the text";
+    type(b, "p foo");
+    EXPECT_EQ(jpatcher_getboxbyid(p, gensym("obj-1")), b) << "retyped in place";
+    const std::string written = patcherText(p);
+    EXPECT_NE(written.find("\"text\" : \"p foo\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("p bar"), std::string::npos) << written;
+}
+
 TEST_F(ObjectBox, TypingABoxClassNameMakesABoxOfThatClass) {
     t_object *b = single("btest_obj A");
     type(b, "btest_plain");
@@ -200,4 +274,192 @@ TEST_F(ObjectBox, PoundArgumentsTakeThePatchersArgumentsAndTheTextIsKeptAsWritte
     EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(frozen)), "btest_obj #2");
     EXPECT_EQ(object_attr_get(b, gensym("frozen_text")), nullptr) << "no pound argument, no frozen text";
     EXPECT_NE(patcherText(p).find("\"btest_obj #2\""), std::string::npos) << patcherText(p);
+}
+
+TEST_F(ObjectBox, TheHeldObjectsSavedFrozenAndAttributeStateIsReadAndWrittenBack) {
+    t_object *b = single("obtest_attrs", ", \"saved_object_attributes\": {\"speed\": 5}, "
+                                         "\"frozen_object_attributes\": {\"mode\": \"fast\"}, "
+                                         "\"saved_attribute_attributes\": {\"gain\": {\"units\": \"dB\"}}");
+    ASSERT_NE(b, nullptr);
+    t_object *o = jbox_get_object(b);
+    ASSERT_EQ(object_classname(o), gensym("obtest_attrs"));
+    EXPECT_EQ(object_attr_getlong(o, gensym("speed")), 5);
+    EXPECT_EQ(object_attr_getsym(o, gensym("mode")), gensym("fast"));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(o, gensym("mode"), gensym("frozen"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_GT(ac, 0);
+    EXPECT_EQ(atom_getlong(av), 1) << "the frozen attribute is frozen again";
+    sysmem_freeptr(av);
+    av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(o, gensym("gain"), gensym("units"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_GT(ac, 0);
+    EXPECT_EQ(atom_getsym(av), gensym("dB"));
+    sysmem_freeptr(av);
+
+    // Written back sorted by name, the frozen one with its freeze value,
+    // and read again to the same text.
+    const std::string written = patcherText(p_);
+    for (const char *entry : {"\"saved_object_attributes\" : ", "\"frozen_object_attributes\" : ",
+                              "\"saved_attribute_attributes\" : "})
+        EXPECT_NE(written.find(entry), std::string::npos) << entry << written;
+    const size_t saved = written.find("\"saved_object_attributes\"");
+    EXPECT_LT(written.find("\"mode\" : \"fast\"", saved), written.find("\"speed\" : 5", saved)) << written;
+    EXPECT_NE(written.find("\"units\" : \"dB\""), std::string::npos) << written;
+    EXPECT_EQ(patcherText(patcher(written)), written);
+}
+
+TEST_F(ObjectBox, StateTheHeldObjectNoLongerHasIsNotWrittenAgain) {
+    // Saved at its default, and never frozen: nothing of it is written.
+    t_object *b = single("obtest_attrs", ", \"saved_object_attributes\": {\"speed\": 0}, "
+                                         "\"frozen_object_attributes\": {}");
+    ASSERT_NE(b, nullptr);
+    const std::string written = patcherText(p_);
+    EXPECT_EQ(written.find("saved_object_attributes"), std::string::npos) << written;
+    EXPECT_EQ(written.find("frozen_object_attributes"), std::string::npos) << written;
+    // A failed box keeps what it was read with.
+    ConsoleCapture console;
+    single("zzz_missing", ", \"saved_object_attributes\": {\"speed\": 4}");
+    EXPECT_NE(patcherText(p_).find("\"speed\" : 4"), std::string::npos) << patcherText(p_);
+}
+
+// The transform's result for a box: its class and text.
+std::string transformedText(t_object *box) {
+    t_dictionary *out = nullptr;
+    t_dictionary *returned = transform_changedattrs_apply(box, gensym("transform_changedattrs"), &out);
+    EXPECT_EQ(returned, out);
+    if (!out) return "(none)";
+    t_symbol *cls = nullptr, *text = nullptr;
+    dictionary_getsym(out, gensym("tesselclass"), &cls);
+    dictionary_getsym(out, gensym("text"), &text);
+    std::string result = std::string(cls ? cls->s_name : "?") + ": " + (text ? text->s_name : "?");
+    object_free(out);
+    return result;
+}
+
+TEST_F(ObjectBox, ChangedAttributesBecomeArgumentsOfTheText) {
+    t_method_object *mo = class_getmethod_object(class_findbyname(gensym("box"), gensym("newobj")),
+                                                 gensym("transform_changedattrs"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformlabel")), gensym("Changed Attributes to Arguments"));
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformenabler")), gensym("transform_changedattrs_enable"));
+
+    // Nothing changed: the text as it is.
+    EXPECT_EQ(transformedText(single("btest_obj")), "newobj: btest_obj");
+    t_object *b = single("obtest_attrs 1 @speed 3");
+    ASSERT_NE(b, nullptr);
+    t_object *o = jbox_get_object(b);
+    EXPECT_EQ(object_attr_getlong(o, gensym("speed")), 3);
+    EXPECT_EQ(transformedText(b), "newobj: obtest_attrs 1  @speed 3");
+    // A changed argument takes its new value; an attribute the user cannot
+    // set is not written though it changed; a frozen one is, unchanged.
+    object_attr_setlong(o, gensym("speed"), 7);
+    object_attr_setlong(o, gensym("fixed"), 9);
+    object_attr_addattr_parse(o, "mode", "frozen", gensym("long"), 0, "1");
+    EXPECT_EQ(transformedText(b), "newobj: obtest_attrs 1  @speed 7 @mode slow");
+    // The attributes the text did not name follow in the object's order of
+    // attributes, which a frozen one's own copy may change; numbers are
+    // written as the text of atoms writes them.
+    t_atom g;
+    atom_setfloat(&g, 0.5);
+    object_attr_setvalueof(o, gensym("gain"), 1, &g);
+    const std::string both = transformedText(b);
+    EXPECT_TRUE(both == "newobj: obtest_attrs 1  @speed 7 @mode slow @gain 0.500000" ||
+                both == "newobj: obtest_attrs 1  @speed 7 @gain 0.500000 @mode slow")
+        << both;
+}
+
+TEST_F(ObjectBox, ATypedClassNameIsOfferedBackByCompletion) {
+    t_object *b = single("btest_obj A");
+    ASSERT_NE(b, nullptr);
+    type(b, "btest_obj Remembered");
+    t_object *now = jpatcher_getboxbyid(p_, gensym("obj-1"));
+    ASSERT_NE(now, nullptr);
+    t_atom_long count = -1;
+    t_symbol **names = nullptr, **kinds = nullptr;
+    t_hashtab *table = nullptr;
+    object_method(now, gensym("autocompletion_query"), gensym("test_o"), reinterpret_cast<void *>(0), &count, &names,
+                  &kinds, &table);
+    EXPECT_EQ(count, 0) << "the box namespace lists no class names";
+    ASSERT_NE(table, nullptr);
+    t_object *number = nullptr;
+    EXPECT_EQ(hashtab_lookup(table, gensym("btest_obj"), &number), KERNEL_ERR_NONE);
+    EXPECT_GT(intptr_t(number), 0);
+    object_free(table);
+    object_method(now, gensym("autocompletion_query"), gensym("no such name typed"), reinterpret_cast<void *>(0),
+                  &count, &names, &kinds, &table);
+    EXPECT_EQ(table, nullptr);
+}
+
+TEST_F(ObjectBox, ASubpatcherTakesItsNameFromTheText) {
+    t_object *b = single("p voice 2", ", \"patcher\": {\"boxes\": [], \"lines\": []}");
+    ASSERT_NE(b, nullptr);
+    t_object *sub = jbox_get_object(b);
+    ASSERT_EQ(object_classname(sub), gensym("jpatcher"));
+    EXPECT_EQ(jpatcher_get_name(sub), gensym("voice"));
+}
+
+TEST_F(ObjectBox, TheOlderTextFormsArgumentsBecomeBoxKeys) {
+    struct Case {
+        const char *word;
+        std::vector<const char *> text;
+        bool donewobj;
+        const char *wantText;
+    } const cases[] = {
+        {"newex", {"btest_obj", "$1"}, false, "btest_obj $1"},
+        {"newobj", {"btest_obj", "A"}, true, "btest_obj A"},
+        {"newex", {}, false, nullptr},
+    };
+    for (const Case &k : cases) {
+        t_dictionary *d = dictionary_new();
+        std::vector<t_atom> av(4 + k.text.size());
+        atom_setlong(&av[0], 30);
+        atom_setlong(&av[1], 40);
+        atom_setlong(&av[2], 80);
+        atom_setlong(&av[3], (3 << 16) | 12); // font number 3, size 12
+        for (size_t i = 0; i < k.text.size(); ++i) atom_setsym(&av[4 + i], gensym(k.text[i]));
+        tessel::box::objectBoxFromLegacyArgs(d, gensym(k.word), t_atom_long(av.size()), av.data());
+        EXPECT_EQ(dictionary_hasentry(d, gensym("donewobj")) != 0, k.donewobj) << k.word;
+        t_atom_long rc = 0;
+        t_atom *rv = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d, gensym("patching_rect"), &rc, &rv), KERNEL_ERR_NONE);
+        ASSERT_EQ(rc, 4);
+        EXPECT_EQ(atom_getfloat(rv + 2), 80);
+        EXPECT_EQ(atom_getfloat(rv + 3), 0) << "the height follows the text";
+        double size = 0;
+        EXPECT_EQ(dictionary_getfloat(d, gensym("fontsize"), &size), KERNEL_ERR_NONE);
+        EXPECT_EQ(size, 12);
+        const char *text = nullptr;
+        if (k.wantText) {
+            ASSERT_EQ(dictionary_getstring(d, gensym("text"), &text), KERNEL_ERR_NONE) << k.word;
+            EXPECT_STREQ(text, k.wantText);
+        } else {
+            EXPECT_FALSE(dictionary_hasentry(d, gensym("text")));
+        }
+        object_free(d);
+    }
+    // An object box after the lines that made its object holds that object;
+    // with none made it stands failed, its text not evaluated.
+    t_object *p = patcher();
+    t_atom av[6];
+    atom_setlong(av, 10);
+    atom_setlong(av + 1, 10);
+    atom_setlong(av + 2, 60);
+    atom_setlong(av + 3, 12);
+    atom_setsym(av + 4, gensym("btest_obj"));
+    atom_setsym(av + 5, gensym("A"));
+    ConsoleCapture console;
+    gensym("g_tessel_newest")->s_thing = nullptr;
+    t_object *failed = jpatcher_legacyword(p, gensym("newobj"), 6, av);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(failed)), gensym("jbogus"));
+    EXPECT_EQ(reinterpret_cast<t_jbox *>(failed)->b_containerstate, 1);
+    t_atom label;
+    atom_setsym(&label, gensym("Earlier"));
+    t_object *made = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("btest_obj"), 1, &label));
+    ASSERT_NE(made, nullptr);
+    gensym("g_tessel_newest")->s_thing = made;
+    t_object *adopted = jpatcher_legacyword(p, gensym("newobj"), 6, av);
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(jbox_get_object(adopted), made);
 }

@@ -20,6 +20,7 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
@@ -100,6 +101,18 @@ TEST_F(BoxCreation, AMissingClassGivesAPlaceholderThatKeepsTheWholeBox) {
     EXPECT_NE(entry.find("\"tesselclass\" : \"elsewhere\""), std::string::npos) << entry;
     EXPECT_NE(entry.find("\"colour\" : \"teal\""), std::string::npos) << entry;
     EXPECT_EQ(entry.find("realclass"), std::string::npos);
+    // It answers for the keys it stands in for, as attributes of its own
+    // marked saved and standing in.
+    EXPECT_EQ(object_attr_getsym(box, gensym("realclass")), gensym("elsewhere"));
+    EXPECT_EQ(object_attr_getsym(box, gensym("colour")), gensym("teal"));
+    for (const char *mark : {"save", "bogus"}) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(box, gensym("colour"), gensym(mark), &ac, &av), KERNEL_ERR_NONE) << mark;
+        EXPECT_EQ(ac > 0 ? atom_getlong(av) : 0, 1) << mark;
+        sysmem_freeptr(av);
+    }
+    EXPECT_EQ(object_attr_get(box, gensym("#P")), nullptr);
 }
 
 TEST_F(BoxCreation, AnObjectBoxWithAMissingClassNamesTheClassAskedFor) {

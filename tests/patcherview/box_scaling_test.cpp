@@ -6,6 +6,7 @@
 #include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_scaling_component.h"
+#include "patcherview/box_sizing_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
 #include "tessel/box/jbox.h"
@@ -42,6 +43,12 @@ protected:
         jbox_get_patching_rect(tessel::test::boxOf(patcher_, id), &r);
         return r;
     }
+    int growHandles() {
+        int n = 0;
+        for (juce::Component *c : canvas_->layer(PatcherComponent::kEditingAidLayer).getChildren())
+            if (dynamic_cast<tessel::patcherview::BoxSizingComponent *>(c)) ++n;
+        return n;
+    }
     t_object *patcher_ = nullptr;
     PatcherComponent *canvas_ = nullptr;
 };
@@ -59,6 +66,7 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
                              juce::ModifierKeys(left.getRawFlags() | juce::ModifierKeys::ctrlModifier));
         ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 3) << k.what;
         ASSERT_NE(canvas_->scalingTool(), nullptr) << "a band drawn with Ctrl makes the tool";
+        EXPECT_EQ(growHandles(), 0) << k.what << ": the tool's handles stand in for the boxes' grow handles";
         const size_t before = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_)).size();
 
         tessel::test::dragAt(*canvas_->scalingTool(), screen(200, 50), screen(360, 50),
@@ -74,6 +82,7 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
 
         canvas_->toggleScalingTool();
         EXPECT_EQ(canvas_->scalingTool(), nullptr) << "toggled off";
+        EXPECT_EQ(growHandles(), 3 * 4) << k.what << ": the selected boxes have their grow handles again";
         object_free(patcher_);
         made_.pop_back();
     }

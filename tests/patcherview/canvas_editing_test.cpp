@@ -10,9 +10,13 @@
 #include "editing/patcher_controller.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_component.h"
 #include "patcherview/textfield_component.h"
 #include "patcherview_support.h"
 #include "tessel/box/jbox.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/attribute_access.h"
@@ -102,14 +106,35 @@ TEST_F(CanvasEditing, DraggingABoxMovesItAsOneStepAndShiftKeepsTheMoveOnOneAxis)
     }
 }
 
+// Counts the paints of the cords drawn by it: a plain line.
+int countedCordPaints = 0;
+void countedCordPainter(t_object *cord, void *graphics) {
+    ++countedCordPaints;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    jpatchline_startpoint(cord, &x1, &y1);
+    jpatchline_endpoint(cord, &x2, &y2);
+    auto *g = static_cast<t_jgraphics *>(graphics);
+    jgraphics_move_to(g, x1, y1);
+    jgraphics_line_to(g, x2, y2);
+    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    jgraphics_stroke(g);
+}
+
 TEST_F(CanvasEditing, AMovedBoxIsDrawnFromItsPictureWhileItMoves) {
-    t_object *p = twoPads();
+    // a above b, a cord from a to b that the two carry along.
+    t_object *p = shown({tessel::test::padBoxJson("a", 40, 40, 60, 40), tessel::test::padBoxJson("b", 40, 140, 60, 40),
+                         tessel::test::padBoxJson("c", 240, 40, 60, 40)});
     ASSERT_NE(p, nullptr);
     BoxComponent *a = tessel::test::boxComponentOf(p, "a");
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->hasCachedPicture());
-    tessel::test::clickAt(*a, screen(60, 60), kLeft);
-    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
+    jpatchline_addpaintmethod(gensym("pvtest_counted"), countedCordPainter, 1, 1);
+    t_object *cord = jpatcher_makeline(p, tessel::test::boxOf(p, "a"), 0, tessel::test::boxOf(p, "b"), 0);
+    ASSERT_NE(cord, nullptr);
+    object_attr_setsym(cord, gensym("defpaintmethod"), gensym("pvtest_counted"));
+    jpatchline_findpaintmethod(cord);
+    tessel::test::dragAt(*a, screen(20, 20), screen(120, 190), kLeft); // a band over a and b
+    ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 2);
     // A picture of the canvas draws every box through its cached picture,
     // as the window's paints do.
     auto picture = [this] { return canvas_->createComponentSnapshot(canvas_->getLocalBounds(), true, 1.0f); };
@@ -117,18 +142,22 @@ TEST_F(CanvasEditing, AMovedBoxIsDrawnFromItsPictureWhileItMoves) {
     drag.press(screen(60, 60));
     drag.moveTo(screen(65, 62));
     picture();
-    const int painted = tessel::test::padPaintCount();
+    const int painted = tessel::test::padPaintCount(), cordPainted = countedCordPaints;
+    ASSERT_GT(cordPainted, 0);
     for (int i = 1; i <= 4; ++i) {
         drag.moveTo(screen(65 + 5 * i, 62));
         picture();
     }
     EXPECT_TRUE(a->isTransformed()) << "the move is shown by translating the component";
-    EXPECT_EQ(tessel::test::padPaintCount(), painted) << "no step paints the moved box again";
+    EXPECT_EQ(tessel::test::padPaintCount(), painted) << "no step paints the moved boxes again";
+    EXPECT_EQ(countedCordPaints, cordPainted) << "nor the cord they carry";
     drag.release(screen(85, 62));
     const juce::Image after = picture();
     EXPECT_EQ(rectOf(p, "a").x, 65);
+    EXPECT_EQ(rectOf(p, "c").x, 240) << "not chosen, not moved";
     EXPECT_FALSE(a->isTransformed());
-    EXPECT_LE(tessel::test::padPaintCount(), painted + 1) << "the end of the move paints it once";
+    EXPECT_LE(tessel::test::padPaintCount(), painted + 2) << "the end of the move paints them once";
+    EXPECT_GT(countedCordPaints, cordPainted) << "and the cord at its place";
     const juce::Point<int> inside = canvas_->getLocalPoint(&canvas_->world(), canvas_->zoom().canvasToReference(90, 60));
     EXPECT_EQ(after.getPixelAt(inside.x, inside.y).getGreen(), 0x80) << "the box is drawn at its new place";
     tessel::test::saveSnapshot(*canvas_, "moved_from_picture");
@@ -217,6 +246,35 @@ TEST_F(CanvasEditing, EndingTheEditOfATypedBoxAnswersTheBoxStandingThereAfterwar
     EXPECT_EQ(answered, jpatcher_get_firstobject(p)) << "the box in the patcher now, not a freed one";
     EXPECT_EQ(object_classname(jbox_get_object(answered)), gensym("trigger"));
     EXPECT_EQ(canvas_->editingBox(), nullptr);
+}
+
+TEST_F(CanvasEditing, TypingANewSubpatcherOpensItsWindowUnlockedFromTheParentsTemplate) {
+    t_object *p = shown({});
+    ASSERT_NE(p, nullptr);
+    object_attr_setsym(p, gensym("subpatcher_template"), gensym("ce_template"));
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    BoxComponent *c = newBoxBeingTyped(p, 50, 50);
+    ASSERT_NE(c, nullptr);
+    c->textfieldComponent()->editor()->insertTextAtCaret("p inner");
+    tessel::test::runFor(30);
+    object_method(tessel::test::firstView(p), gensym("endeditbox"));
+    tessel::test::runFor(30);
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    t_object *sub = jbox_get_object(box);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(object_classname(sub), gensym("jpatcher"));
+    EXPECT_EQ(jpatcher_get_name(sub), gensym("inner"));
+    EXPECT_EQ(object_attr_getsym(sub, gensym("subpatcher_template")), gensym("ce_template"));
+    t_object *view = jpatcher_get_firstview(sub);
+    ASSERT_NE(view, nullptr) << "the new subpatcher shows itself";
+    EXPECT_EQ(patcherview_get_locked(view), 0) << "ready for its boxes";
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1);
+    // Its window goes with the box that holds it.
+    object_free(p);
+    made_.pop_back();
+    tessel::test::runFor(30);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore - 1) << "the parent's window went too";
 }
 
 TEST_F(CanvasEditing, AGrowHandleWidensAWidthOnlyBoxAsOneStep) {

@@ -23,6 +23,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/queries.h"
 #include "uikit/find_component.h"
@@ -143,6 +144,13 @@ TEST_F(PatcherFrame, TheFindBarSlidesInAboveTheCanvasAndFindsByTextAndByClass) {
     EXPECT_EQ(frame_->findComponent().resultText(1), "1 match") << "by class";
     object_method(view_, gensym("findnextclicked"));
     EXPECT_EQ(selected(), std::vector<t_object *>{tessel::test::boxOf(p, "pad")});
+    // Boxes that come and go are found or lost without searching again.
+    ASSERT_NE(newobject_sprintf(p, "@tesselclass pvtest_pad @patching_rect 220 40 40 40"), nullptr);
+    searched();
+    EXPECT_EQ(frame_->findComponent().resultText(1), "2 matches") << "a new box";
+    object_free(tessel::test::boxOf(p, "pad"));
+    searched();
+    EXPECT_EQ(frame_->findComponent().resultText(1), "1 match") << "a box gone";
 
     object_method(view_, gensym("finddoneclicked"));
     EXPECT_FALSE(frame_->isFindBarShown());
@@ -245,7 +253,12 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
 
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    // The window slides wider around the canvas, which keeps its size.
+    EXPECT_TRUE(frame_->animatingSide());
+    EXPECT_LT(window->getWidth(), windowWidth + 126);
+    EXPECT_EQ(canvas->getWidth(), canvasWidth);
+    tessel::test::settleAnimations();
+    EXPECT_FALSE(frame_->animatingSide());
     ASSERT_NE(frame_->drawer(), nullptr);
     EXPECT_TRUE(frame_->isDrawerOpen());
     EXPECT_EQ(frame_->drawer()->getWidth(), 120) << "the controller's width";
@@ -260,7 +273,7 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
     auto dividerCentre = [&] { return divider->localPointToGlobal(divider->getLocalBounds().getCentre()); };
     juce::Point<int> from = dividerCentre();
     tessel::test::dragAt(*divider, from, from + juce::Point<int>(70, 0), juce::ModifierKeys::leftButtonModifier);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(frame_->drawer()->getWidth(), 50);
     EXPECT_TRUE(frame_->isDrawerOpen());
     EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 50);
@@ -268,7 +281,7 @@ TEST_F(PatcherFrame, TheDrawerWidensTheWindowAndClosesWhenDraggedUnderFiftyPixel
 
     from = dividerCentre();
     tessel::test::dragAt(*divider, from, from + juce::Point<int>(1, 0), juce::ModifierKeys::leftButtonModifier);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_FALSE(frame_->isDrawerOpen()) << "49 pixels close it";
     EXPECT_FALSE(frame_->drawer()->isVisible());
     EXPECT_EQ(object_attr_getlong(controller, gensym("drawerwidth")), 50) << "the width kept is the last one left";
@@ -283,14 +296,14 @@ TEST_F(PatcherFrame, TheDividerKeepsTheDrawerBetweenNothingAndTheFrameLessItself
     ASSERT_NE(frame_, nullptr);
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     tessel::patcherview::DividerComponent *divider = frame_->divider();
     ASSERT_NE(divider, nullptr);
     const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
     // Left by far more than the frame: the drawer stops at its width less
     // the divider's. Its release keeps that width.
     tessel::test::dragAt(*divider, at, at + juce::Point<int>(-2000, 0), juce::ModifierKeys::leftButtonModifier);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(frame_->drawer()->getWidth(), frame_->getWidth() - tessel::patcherview::DividerComponent::kWidth);
     EXPECT_TRUE(frame_->isDrawerOpen());
     // Right by more than the drawer is wide: 0, never less, and it closes.
@@ -303,7 +316,7 @@ TEST_F(PatcherFrame, TheDividerKeepsTheDrawerBetweenNothingAndTheFrameLessItself
     } watch(smallest);
     frame_->drawer()->addComponentListener(&watch);
     tessel::test::dragAt(*divider, now, now + juce::Point<int>(5000, 0), juce::ModifierKeys::leftButtonModifier);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     frame_->drawer()->removeComponentListener(&watch);
     EXPECT_EQ(smallest, 0);
     EXPECT_FALSE(frame_->isDrawerOpen());
@@ -319,7 +332,7 @@ TEST_F(PatcherFrame, ResizingTheWindowWithCtrlHeldResizesTheOpenDrawer) {
     tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     ASSERT_EQ(frame_->drawer()->getWidth(), 120);
     const int canvasWidth = canvas->getWidth();
     struct Case {
@@ -335,7 +348,7 @@ TEST_F(PatcherFrame, ResizingTheWindowWithCtrlHeldResizesTheOpenDrawer) {
         juce::ModifierKeys::currentModifiers =
             c.ctrl ? juce::ModifierKeys(juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
         window->setSize(window->getWidth() + c.by, window->getHeight());
-        tessel::test::runFor(20);
+        tessel::test::settleAnimations();
         EXPECT_EQ(canvas->getWidth(), c.canvas) << c.by;
         EXPECT_EQ(frame_->drawer()->getWidth(), c.drawer) << c.by;
     }
@@ -357,14 +370,14 @@ TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(window->getWidth(), 300) << "the window stays inside the screen";
     EXPECT_TRUE(frame_->drawerCoversContent());
     EXPECT_EQ(frame_->drawer()->getRight(), frame_->getWidth());
     EXPECT_EQ(canvas->getWidth() + tessel::patcherview::DividerComponent::kWidth + frame_->drawer()->getWidth(),
               frame_->getWidth());
     frame_->closeDrawer();
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(canvas->getWidth(), frame_->getWidth());
     EXPECT_EQ(window->getWidth(), 300);
 }
@@ -386,7 +399,7 @@ TEST_F(PatcherFrame, ADrawerOverTheCanvasShowsTheSelectionAndClosedGivesTheViewB
     const juce::Point<int> before = canvas->viewport().getViewPosition();
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     ASSERT_TRUE(frame_->drawerCoversContent());
     tessel::patcherview::BoxComponent *shown = tessel::test::boxComponentOf(p, "far");
     ASSERT_NE(shown, nullptr);
@@ -394,16 +407,16 @@ TEST_F(PatcherFrame, ADrawerOverTheCanvasShowsTheSelectionAndClosedGivesTheViewB
     EXPECT_GT(canvas->viewport().getViewPositionX(), before.x) << "scrolled out from under the drawer";
     EXPECT_LE(inCanvas.getRight(), canvas->getWidth() + 7) << "the selected box is in sight";
     frame_->closeDrawer();
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(canvas->viewport().getViewPosition(), before) << "back where it was";
 
     // Scrolled by the user meanwhile, the canvas stays where the user left it.
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     const juce::Point<int> moved = canvas->viewport().getViewPosition() + juce::Point<int>(0, 5);
     canvas->viewport().setViewPosition(moved);
     frame_->closeDrawer();
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(canvas->viewport().getViewPositionY(), moved.y) << "not put back";
     EXPECT_GT(canvas->viewport().getViewPositionX(), before.x);
 }

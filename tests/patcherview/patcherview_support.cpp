@@ -266,6 +266,12 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
     juce::ModifierKeys::currentModifiers = before;
 }
 
+void settleAnimations() {
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    for (int waited = 0; animator.isAnimating() && waited < 3000; waited += 10) runFor(10);
+    runFor(30);
+}
+
 void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys) {
     juce::ComponentPeer *peer = inWindow.getPeer();
     ASSERT_NE(peer, nullptr);

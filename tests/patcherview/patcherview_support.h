@@ -78,6 +78,10 @@ t_object *boxOf(t_object *patcher, const char *id);
 // system's events would arrive.
 void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);
 
+// Runs the message loop until no component slides any more (at most a few
+// seconds), then once more so that the end of the slides is heard.
+void settleAnimations();
+
 // A press held at the screen point, and its release, for gestures that
 // depend on how long the button is held.
 void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);

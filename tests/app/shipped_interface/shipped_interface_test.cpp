@@ -196,19 +196,38 @@ TEST_P(ShippedCommand, IsRegisteredWithItsTargetShortcutAndMenuItem) {
 INSTANTIATE_TEST_SUITE_P(Commands, ShippedCommand, ::testing::ValuesIn(kCommands),
                          [](const auto &info) { return std::string(info.param.message); });
 
-TEST(ShippedInterface, ThePreferencesWindowHasItsToolbarGroup) {
-    t_toolbargroup *group = toolbargroup_lookup(sym("preferenceswindow"));
-    ASSERT_NE(nullptr, group);
-    ASSERT_NE(nullptr, group->top);
-    t_toolbar *bar = toolbar_lookup(group->top);
-    ASSERT_NE(nullptr, bar);
-    bool found = false;
-    for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
-        t_symbol *name = nullptr;
-        object_method(linklist_getindex(bar->items, i), sym("getname"), &name);
-        found |= name == sym("showprefsfolder");
+// The application's windows built as patchers name these toolbar groups,
+// whose top toolbars carry the commands their owners answer.
+struct WindowToolbarCase {
+    const char *group;
+    std::vector<const char *> commands;
+};
+
+TEST(ShippedInterface, TheApplicationWindowsHaveTheirToolbarGroups) {
+    const WindowToolbarCase cases[] = {
+        {"preferenceswindow", {"showprefsfolder"}},
+        {"filepreferenceswindow", {"addpath", "removepath", "listpaths", "revealinfinder"}},
+    };
+    for (const WindowToolbarCase &k : cases) {
+        t_toolbargroup *group = toolbargroup_lookup(sym(k.group));
+        ASSERT_NE(nullptr, group) << k.group;
+        ASSERT_NE(nullptr, group->top) << k.group;
+        t_toolbar *bar = toolbar_lookup(group->top);
+        ASSERT_NE(nullptr, bar) << k.group;
+        std::set<t_symbol *> names;
+        for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
+            t_symbol *name = nullptr;
+            object_method(linklist_getindex(bar->items, i), sym("getname"), &name);
+            names.insert(name);
+        }
+        for (const char *command : k.commands) {
+            EXPECT_TRUE(names.count(sym(command))) << k.group << " lacks " << command;
+            // The command goes to the window's owner through its view.
+            t_jcommand *c = jcommand_lookup(sym(command));
+            ASSERT_NE(nullptr, c) << command;
+            EXPECT_EQ(sym("owner"), c->target) << command;
+        }
     }
-    EXPECT_TRUE(found);
 }
 
 TEST(ShippedInterface, TheListingMenusOfTheApplicationAreShipped) {

@@ -283,7 +283,7 @@ TEST_F(PatcherWindow, UnpinningAToolbarKeepsTheCanvasAndTheStateIsSavedWhenTheVi
     const int frameHeight = frame_->getHeight();
 
     toolbar(Toolbar::kTop).setPinned(false);
-    tessel::test::runFor(60);
+    tessel::test::settleAnimations();
     EXPECT_FALSE(toolbar(Toolbar::kTop).isPinned());
     EXPECT_EQ(frame_->toolbarThickness(Toolbar::kTop), 0) << "an unpinned toolbar takes no room";
     EXPECT_EQ(canvas->getWidth(), before.getWidth());
@@ -304,6 +304,31 @@ TEST_F(PatcherWindow, UnpinningAToolbarKeepsTheCanvasAndTheStateIsSavedWhenTheVi
     // Closing the view leaves the pin state in the patcher: top is bit 2.
     object_method(view_, gensym("invis"));
     EXPECT_EQ(object_attr_getlong(p, gensym("toolbars_unpinned_last_save")), 2);
+}
+
+TEST_F(PatcherWindow, HidingTheToolbarsShrinksTheWindowAroundTheCanvasAndShowingThemGrowsItBack) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    const juce::Rectangle<int> before = canvas->getBounds();
+    const juce::Rectangle<int> windowBefore = window().getBounds();
+    object_attr_setlong(view_, gensym("toolbarvisible"), 0);
+    EXPECT_TRUE(frame_->animatingSide()) << "the window slides";
+    tessel::test::settleAnimations();
+    EXPECT_EQ(frame_->toolbarMode(), 0);
+    for (int position : {Toolbar::kTop, Toolbar::kLeft, Toolbar::kBottom})
+        EXPECT_EQ(frame_->toolbarThickness(position), 0) << position;
+    EXPECT_EQ(canvas->getWidth(), before.getWidth()) << "the canvas keeps its size";
+    EXPECT_EQ(canvas->getHeight(), before.getHeight());
+    EXPECT_EQ(canvas->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(window().getWidth(), windowBefore.getWidth() - Toolbar::kThickness);
+    EXPECT_EQ(window().getHeight(), windowBefore.getHeight() - 2 * Toolbar::kThickness);
+
+    object_attr_setlong(view_, gensym("toolbarvisible"), 1);
+    tessel::test::settleAnimations();
+    EXPECT_EQ(frame_->toolbarMode(), 2);
+    EXPECT_EQ(canvas->getBounds(), before);
+    EXPECT_EQ(window().getBounds(), windowBefore);
 }
 
 TEST_F(PatcherWindow, PinStatesComeFromThePatcher) {
@@ -634,7 +659,7 @@ TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
     juce::Component content;
     content.setSize(100, 100);
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     top.showAnimated(0);
     ASSERT_TRUE(top.isShown()) << "revealed on approach";
     ASSERT_TRUE(toolbar(Toolbar::kLeft).isShown());
@@ -642,7 +667,7 @@ TEST_F(PatcherWindow, PressingTheDrawersDividerSendsRevealedToolbarsAway) {
     ASSERT_NE(divider, nullptr);
     const juce::Point<int> at = divider->localPointToGlobal(divider->getLocalBounds().getCentre());
     tessel::test::dragAt(window(), at, at + juce::Point<int>(-10, 0), juce::ModifierKeys::leftButtonModifier);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_FALSE(top.isShown()) << "it slides away for the drag";
     EXPECT_TRUE(toolbar(Toolbar::kLeft).isShown()) << "a pinned toolbar stays";
     frame_->closeDrawer();
@@ -653,7 +678,7 @@ TEST_F(PatcherWindow, FullScreenHidesTheToolbarsAndTheDrawerAndLeavingBringsThem
     ASSERT_NE(frame_, nullptr);
     juce::Component content;
     frame_->openDrawer(&content);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     ASSERT_TRUE(frame_->drawer()->isVisible());
     object_method(view_, gensym("fullscreen"), nullptr, reinterpret_cast<void *>(1));
     tessel::test::runFor(60);
@@ -928,7 +953,7 @@ TEST_F(PatcherWindow, AViewOfAnotherPatcherOpensInTheDrawer) {
     const int width = window().getWidth();
     EXPECT_EQ(object_method(drawerView, gensym("getframecomponent_nosearch")), nullptr) << "a view without a window";
     object_method(view_, gensym("opendrawerwithpatcherview"), drawerView);
-    tessel::test::runFor(40);
+    tessel::test::settleAnimations();
     ASSERT_TRUE(frame_->isDrawerOpen());
     ASSERT_NE(frame_->drawer(), nullptr);
     frame_->drawer()->setHeader(std::move(header));
@@ -986,7 +1011,7 @@ TEST_F(PatcherWindow, ADrawerViewGivesWayToTheNextAndMouseListenersComeAndGo) {
     object_method(first, gensym("activate"), reinterpret_cast<void *>(1));
     ASSERT_EQ(object_attr_getlong(first, gensym("visible")), 1);
     object_method(view_, gensym("opendrawerwithpatcherview"), second);
-    tessel::test::runFor(20);
+    tessel::test::settleAnimations();
     EXPECT_EQ(object_attr_getlong(first, gensym("visible")), 0) << "the shown one gives way";
     EXPECT_EQ(object_attr_getlong(first, gensym("active")), 0);
     EXPECT_EQ(controller->activeview, second);

@@ -1,7 +1,8 @@
-// The component of the Preferences window: one row per visible preference
-// under a header per category, each with the editor its style asks for
-// (a check box for on/off, a menu of choices for enumerations, an editable
-// text otherwise). An edit sets the attribute at once.
+// The component an inspector box shows: one row per visible attribute of
+// the inspected object under a header per category, each with the editor
+// its style asks for (a check box for on/off, a menu of choices for
+// enumerations, an editable text otherwise). An edit sets the attribute at
+// once.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences_window.h"
+#include "inspector/attribute_rows.h"
 
-namespace tessel::app {
+namespace tessel::inspector {
 
-class PreferencesView : public juce::Component {
+class InspectorRowsView : public juce::Component {
 public:
-    PreferencesView(t_object *inspected, int nameWidth);
-    ~PreferencesView() override;
+    InspectorRowsView(t_object *inspected, int nameWidth);
+    ~InspectorRowsView() override;
 
-    // The editor of a preference, or null when it is not shown.
+    // The editor of an attribute, or null when it is not shown.
     juce::Component *editor(const char *name) const;
     // The category headers, in order.
     std::vector<std::string> categories() const;
@@ -34,7 +35,7 @@ public:
 
 private:
     struct Row {
-        PreferenceRow model;
+        AttributeRow model;
         std::unique_ptr<juce::Label> name;
         std::unique_ptr<juce::Component> editor;
     };
@@ -51,4 +52,4 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
 };
 
-} // namespace tessel::app
+} // namespace tessel::inspector
