@@ -164,6 +164,10 @@ void *driverStop(JuceDriver *x) {
     return nullptr;
 }
 
+// The port system writes every port's lines itself; the system's devices
+// keep no setting of their own to add.
+void *driverSavePrefs(JuceDriver *, t_symbol *, t_binbuf *) { return nullptr; }
+
 void *driverSetupDialog(JuceDriver *) {
     post("%s: the system's MIDI devices have no settings of their own", SYSMIDI_DEFAULT_DRIVER);
     return nullptr;
@@ -182,6 +186,7 @@ void juceDriverInitClass() {
     class_addmethod(c, M(driverPortEnable), "portenable", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(driverStop), "stop", 0);
     class_addmethod(c, M(driverSetupDialog), "setupdialog", 0);
+    class_addmethod(c, M(driverSavePrefs), "saveprefs", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     driverClass = c;
 }

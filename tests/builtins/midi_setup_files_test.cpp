@@ -111,3 +111,18 @@ TEST_F(MidiSetupFiles, OnlyTheDefaultDriverWithoutAFileReadsTheOlderFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MidiSetupFiles, TheSystemDriversFileIsWrittenWithoutAnError) {
+    t_object *standard = nullptr;
+    for (t_object *d : midi::portSystem()->drivers)
+        if (midi::asDriver(d)->d_name == gensym(SYSMIDI_DEFAULT_DRIVER)) standard = d;
+    ASSERT_NE(standard, nullptr);
+    ConsoleCapture console;
+    midi::saveSetup(standard); // as every quit does
+    EXPECT_FALSE(console.mentions("doesn't understand")) << "the driver answers for its own settings";
+    EXPECT_EQ(fileText("midi@" SYSMIDI_DEFAULT_DRIVER ".txt").rfind("tessel midi driverselect", 0), 0u);
+}
+
+} // namespace
