@@ -57,6 +57,10 @@ struct StateSymbols {
     t_symbol *longType = gensym("long");
     t_symbol *charType = gensym("char");
     t_symbol *boxtextinfo = gensym("boxtextinfo");
+    t_symbol *fixwidth = gensym("fixwidth");
+    t_symbol *linecount = gensym("linecount");
+    t_symbol *presentationLinecount = gensym("presentation_linecount");
+    t_symbol *invisible = gensym("invisible");
 };
 
 const StateSymbols &syms() {
@@ -240,15 +244,15 @@ void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_
 
 void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
     if (!b || !d) return;
+    const StateSymbols &s = syms();
     t_atom_long fixwidth = 0, linecount = 1, presentationLinecount = 1;
-    dictionary_getlong(d, gensym("fixwidth"), &fixwidth);
-    dictionary_getlong(d, gensym("linecount"), &linecount);
-    dictionary_getlong(d, gensym("presentation_linecount"), &presentationLinecount);
+    dictionary_getlong(d, s.fixwidth, &fixwidth);
+    dictionary_getlong(d, s.linecount, &linecount);
+    dictionary_getlong(d, s.presentationLinecount, &presentationLinecount);
     t_atom info[3];
     atom_setlong(info, fixwidth);
     atom_setlong(info + 1, linecount);
     atom_setlong(info + 2, presentationLinecount);
-    const StateSymbols &s = syms();
     if (object_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info) !=
         KERNEL_ERR_NONE)
         return;

@@ -94,13 +94,17 @@ bool noInletOfItsOwn(t_object *owner) {
     return c && c->no_inlet;
 }
 
+t_object *ioOwnerOf(t_jbox *b) {
+    // A held object distinct from the box lends its lists; an interface
+    // object keeps its own.
+    if (b->b_object && b->b_object != &b->b_ob && isLiveObject(b->b_object)) return b->b_object;
+    return &b->b_ob;
+}
+
 t_object *ioOwner(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return box && isLiveObject(box) ? box : nullptr;
-    // A held object distinct from the box lends its lists; an interface
-    // object keeps its own.
-    if (b->b_object && b->b_object != box && isLiveObject(b->b_object)) return b->b_object;
-    return box;
+    return ioOwnerOf(b);
 }
 
 namespace {
@@ -193,22 +197,24 @@ t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n) {
 }
 
 void jbox_updateiooffsets(t_object *box) {
-    if (!asBox(box)) return;
-    t_object *owner = ioOwner(box);
-    if (!owner) return;
+    t_jbox *b = asBox(box);
+    if (!b) return;
+    t_object *owner = ioOwnerOf(b);
     // The proxies follow the object's own inlet; an object that is not its
     // own first inlet has its proxies counted from the box's inlet 0.
     const t_atom_long first = noInletOfItsOwn(owner) ? 0 : 1;
+    // What each rectangle depends on, found once for all of them.
+    const IoLayout inlets = ioLayoutOf(b, false), outlets = ioLayoutOf(b, true);
     t_rect io{};
     for (t_atom_long i = 1; i < kMaxIoCount; ++i) {
         auto *in = static_cast<t_inlet *>(inlet_nth(owner, i));
         if (!in || in == static_cast<void *>(owner)) break;
         t_atom_long index = first + i - 1;
-        in->offset = jbox_getiorect(box, index, nullptr, 0, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
+        in->offset = ioRectIn(inlets, index, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
     }
     t_atom_long n = 0;
     for (t_outlet *out = outlet_nth(owner, 0); out && n < kMaxIoCount; out = out->next, ++n)
-        out->offset = jbox_getiorect(box, n, nullptr, 1, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
+        out->offset = ioRectIn(outlets, n, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
 }
 
 void jbox_outlet_sortconnections(t_outlet *outlet) {

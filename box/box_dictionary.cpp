@@ -136,7 +136,7 @@ bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
         const char *text = av[i].a_type == ATOMTYPE_SYM && av[i].a_w.w_sym ? av[i].a_w.w_sym->s_name : nullptr;
         found = text && text[0] == '#' && tessel::kernel::isDigit(text[1]);
     }
-    sysmem_freeptr(av);
+    // The atoms are the entry's own: nothing to free.
     return found;
 }
 

@@ -319,8 +319,9 @@ void jbox_settextjustification(t_object *box, t_atom_long value) {
     if (!b->b_textfield) return;
     t_atom_long flag = b->b_textjustification == 1 ? kJustifyCentred : b->b_textjustification == 2 ? kJustifyRight
                                                                                                      : kJustifyLeft;
-    object_attr_setlong(b->b_textfield, gensym("justification"), flag);
-    if (object_attr_getlong(b->b_textfield, gensym("isediting")))
+    static t_symbol *const sJustification = gensym("justification"), *const sIsediting = gensym("isediting");
+    object_attr_setlong(b->b_textfield, sJustification, flag);
+    if (object_attr_getlong(b->b_textfield, sIsediting))
         object_method(b->b_textfield, gensym("textchanged"));
 }
 

@@ -21,7 +21,9 @@
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/inlet.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
@@ -270,9 +272,11 @@ void jbox_validaterects(t_object *box) {
     }
 }
 
-void jbox_getdrawparams(t_object *box, t_jboxdrawparams *params) {
-    t_jbox *b = asBox(box);
-    if (!b || !params) return;
+namespace tessel::box {
+
+namespace {
+
+void drawParamsOf(t_jbox *b, t_jboxdrawparams *params) {
     // The patcher's view defaults, in the order of the draw parameters.
     static const double kFallback[15] = {8.0, 0, 8.0, 0, 0, 1.0, 0, 146 / 255.0, 146 / 255.0, 146 / 255.0, 1,
                                          1,   1, 1,   0};
@@ -289,13 +293,22 @@ void jbox_getdrawparams(t_object *box, t_jboxdrawparams *params) {
     params->d_boxfillcolor = t_jrgba{v[11], v[12], v[13], v[14]};
 }
 
-t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *, int32_t outlet, t_rect *rect) {
-    t_jbox *b = asBox(box);
-    if (!b || !rect) return KERNEL_ERR_GENERIC;
-    t_atom_long count = outlet ? jbox_countoutlets(box) : jbox_countinlets(box);
+} // namespace
+
+IoLayout ioLayoutOf(t_jbox *b, bool outlets) {
+    IoLayout l{b, {}, 0, outlets};
+    t_object *owner = ioOwnerOf(b);
+    l.count = outlets ? outlet_count(owner) : inlet_count(owner);
+    drawParamsOf(b, &l.dp);
+    return l;
+}
+
+t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect) {
+    t_jbox *b = layout.box;
+    const t_atom_long count = layout.count;
+    const bool outlet = layout.outlets;
     if (n < 0 || n >= count) return KERNEL_ERR_GENERIC;
-    t_jboxdrawparams dp{};
-    jbox_getdrawparams(box, &dp);
+    const t_jboxdrawparams &dp = layout.dp;
     t_jpatcher *p = asPatcher(b->b_patcher);
     const double T = p ? p->inlettargetwidth : 7.0;
     const double R = p ? p->inletscaleratio : 0.85;
@@ -344,6 +357,20 @@ t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *, int32_t outle
         rect->width = T;
     }
     return KERNEL_ERR_NONE;
+}
+
+} // namespace tessel::box
+
+void jbox_getdrawparams(t_object *box, t_jboxdrawparams *params) {
+    t_jbox *b = asBox(box);
+    if (!b || !params) return;
+    drawParamsOf(b, params);
+}
+
+t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *, int32_t outlet, t_rect *rect) {
+    t_jbox *b = asBox(box);
+    if (!b || !rect) return KERNEL_ERR_GENERIC;
+    return ioRectIn(ioLayoutOf(b, outlet != 0), n, rect);
 }
 
 t_symbol *jbox_rectattr_forview(t_object *view) {

@@ -32,4 +32,16 @@ void updateContainer(t_jbox *b);
 // the end of a batch of moves when one is open.
 void updateContainerAfterMove(t_jbox *b);
 
+// What the rectangles of a box's inlets (or outlets) depend on, found once
+// for a pass over all of them.
+struct IoLayout {
+    t_jbox *box;
+    t_jboxdrawparams dp;
+    t_atom_long count; // of the inlets or the outlets
+    bool outlets;
+};
+IoLayout ioLayoutOf(t_jbox *b, bool outlets);
+// jbox_getiorect of inlet or outlet n, from its layout.
+t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect);
+
 } // namespace tessel::box

@@ -146,6 +146,8 @@ void freeFrozenText(t_jbox *b);
 // The object whose inlets and outlets the box shows: the held object when
 // it holds one other than itself, else the box.
 t_object *ioOwner(t_object *box);
+// The same for a box known to be one.
+t_object *ioOwnerOf(t_jbox *b);
 
 // Whether the object's class has no inlet of its own (its inlet list then
 // counts from 0).

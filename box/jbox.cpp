@@ -9,6 +9,8 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
+#include "object/dictionary_copy.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/patcher_place.h"
 #include "patcher/patcher_internal.h"
@@ -59,30 +61,19 @@ void storeAtoms(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
 
 // The dictionary a box keeps to write back: the keys it was made with, the
 // values of "replaced_args" in place of the ones the constructor saw, and
-// none of the creation-only keys.
+// none of the creation-only keys. The class defaults filled in after the
+// keys that were read (from "#jbox_readkeys_end" on) are not the box's own;
+// they are left out of the copy rather than copied and deleted.
 t_dictionary *keepKeys(t_dictionary *d) {
-    if (!d) return dictionary_new();
-    auto *kept = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
+    if (!d || !tessel::object::isDictionary(d)) return dictionary_new();
+    t_dictionary *kept = dictionary_new();
     if (!kept) return dictionary_new();
-    // The class defaults filled in after the keys that were read are not
-    // the box's own.
-    static t_symbol *const sReadEnd = gensym("#jbox_readkeys_end");
-    if (dictionary_hasentry(kept, sReadEnd)) {
-        t_atom_long n = 0;
-        t_symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
-            bool after = false;
-            for (t_atom_long i = 0; i < n; ++i) {
-                if (keys[i] == sReadEnd) after = true;
-                if (after) dictionary_deleteentry(kept, keys[i]);
-            }
-            dictionary_freekeys(kept, n, keys);
-        }
-    }
     // Creation-only keys: the patcher, a placeholder's missing class, and
     // where in the z-order a replacing box goes.
-    for (const char *k : {"#P", "realclass", "orderbefore", "orderfront"}) dictionary_deleteentry(kept, gensym(k));
-    t_symbol *sReplaced = gensym("replaced_args");
+    static t_symbol *const creationOnly[] = {gensym("#P"), gensym("realclass"), gensym("orderbefore"),
+                                             gensym("orderfront"), nullptr};
+    tessel::object::dictionaryCopyUntil(d, kept, interned<"#jbox_readkeys_end">(), creationOnly);
+    t_symbol *sReplaced = interned<"replaced_args">();
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
         auto *r = reinterpret_cast<t_dictionary *>(replaced);
@@ -102,14 +93,14 @@ t_dictionary *keepKeys(t_dictionary *d) {
     return kept;
 }
 
-void readFlag(t_dictionary *d, const char *key, uint8_t *field) {
+void readFlag(t_dictionary *d, t_symbol *key, uint8_t *field) {
     t_atom_long v = 0;
-    if (dictionary_getlong(d, gensym(key), &v) == KERNEL_ERR_NONE) *field = v ? 1 : 0;
+    if (dictionary_getlong(d, key, &v) == KERNEL_ERR_NONE) *field = v ? 1 : 0;
 }
 
-void readText(t_dictionary *d, const char *key, char **field) {
+void readText(t_dictionary *d, t_symbol *key, char **field) {
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, gensym(key), &s) != KERNEL_ERR_NONE || !s || !*s->s_name) return;
+    if (dictionary_getsym(d, key, &s) != KERNEL_ERR_NONE || !s || !*s->s_name) return;
     size_t n = std::strlen(s->s_name) + 1;
     if ((*field = sysmem_newptr(n))) std::memcpy(*field, s->s_name, n);
 }
@@ -155,16 +146,16 @@ void makeTextField(t_jbox *b, t_dictionary *d) {
     b->b_textfield = static_cast<t_object *>(object_new_typed(sNobox, sTextfield, 1, &owner));
     if (!b->b_textfield) return;
     t_atom_long just = 0;
-    if (d && dictionary_getlong(d, gensym("textjustification"), &just) == KERNEL_ERR_NONE)
+    if (d && dictionary_getlong(d, interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
         jbox_settextjustification(&b->b_ob, just);
     else
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
     if (b->b_textatoms) jbox_updatetextfield(&b->b_ob);
-    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, gensym("settext"), text);
+    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, interned<"settext">(), text);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    if (d && dictionary_getatoms(d, gensym("textcolor"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)
-        object_attr_setvalueof(&b->b_ob, gensym("textcolor"), ac, av);
+    if (d && dictionary_getatoms(d, interned<"textcolor">(), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)
+        object_attr_setvalueof(&b->b_ob, interned<"textcolor">(), ac, av);
 }
 
 t_symbol *frozenTextKey() {
@@ -180,8 +171,8 @@ void replacePoundArguments(t_jbox *b, t_jpatcher *p) {
     if (!buf || buf->a_argc == 0 || !text || !std::strchr(text, '#')) return;
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
-    if (!object_attr_get(&p->ob, gensym("arguments")) ||
-        object_attr_getvalueof(&p->ob, gensym("arguments"), &argc, &argv) != KERNEL_ERR_NONE || argc <= 0 || !argv) {
+    if (!object_attr_get(&p->ob, interned<"arguments">()) ||
+        object_attr_getvalueof(&p->ob, interned<"arguments">(), &argc, &argv) != KERNEL_ERR_NONE || argc <= 0 || !argv) {
         sysmem_freeptr(argv);
         return;
     }
@@ -269,7 +260,7 @@ const char *keptText(t_jbox *b) {
         return nullptr;
     }
     t_object *field = nullptr;
-    if (dictionary_getdictionary(d, gensym("textfield"), &field) == KERNEL_ERR_NONE && field &&
+    if (dictionary_getdictionary(d, interned<"textfield">(), &field) == KERNEL_ERR_NONE && field &&
         dictionary_getsym(reinterpret_cast<t_dictionary *>(field), sText, &s) == KERNEL_ERR_NONE && s)
         return s->s_name;
     return nullptr;
@@ -347,7 +338,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
             b->b_patching_rect.x = pt.x;
             b->b_patching_rect.y = pt.y;
         }
-        readFlag(d, "presentation", &b->b_presentation);
+        readFlag(d, interned<"presentation">(), &b->b_presentation);
         if (dictionary_gettrect(d, interned<"presentation_rect">(), &r) == KERNEL_ERR_NONE && r.width > 0 &&
             r.height > 0)
             b->b_presentation_rect = r;
@@ -357,8 +348,8 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
             b->b_presentation_rect.x = pt.x;
             b->b_presentation_rect.y = pt.y;
         }
-        readText(d, "hint", &b->b_hint);
-        readFlag(d, "hidden", &b->b_hidden);
+        readText(d, interned<"hint">(), &b->b_hint);
+        readFlag(d, interned<"hidden">(), &b->b_hidden);
         t_symbol *s = nullptr;
         if (dictionary_getsym(d, interned<"fontname">(), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
         t_atom_long face = 0;
@@ -368,10 +359,10 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         if (dictionary_getfloat(d, interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
         dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
         dictionary_getsym(d, interned<"id">(), &id);
-        readFlag(d, "background", &b->b_background);
-        readFlag(d, "ignoreclick", &b->b_ignoreclick);
-        readText(d, "annotation", &b->b_annotation);
-        readFlag(d, "hinttrack", &b->b_hinttrack);
+        readFlag(d, interned<"background">(), &b->b_background);
+        readFlag(d, interned<"ignoreclick">(), &b->b_ignoreclick);
+        readText(d, interned<"annotation">(), &b->b_annotation);
+        readFlag(d, interned<"hinttrack">(), &b->b_hinttrack);
         if (dictionary_getsym(d, interned<"prototypename">(), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
         if (dictionary_getsym(d, interned<"style">(), &s) == KERNEL_ERR_NONE && s)
             object_obex_storesym(&b->b_ob, interned<"#jbox_style">(), s);
@@ -423,9 +414,9 @@ void jbox_ready(t_jbox *b) {
     applyPendingAttributeState(b);
     finishViewHostRecord(b);
     tessel::box::updateContainer(b);
-    if (b->b_textfield) object_attr_setlong(b->b_textfield, gensym("ready"), 1);
+    if (b->b_textfield) object_attr_setlong(b->b_textfield, interned<"ready">(), 1);
     if (b->b_patcher) jpatcher_boxnotify(b->b_patcher, &b->b_ob, tessel::patcher::ui.newobject);
-    gensym("g_tessel_newest_box")->s_thing = b;
+    interned<"g_tessel_newest_box">()->s_thing = b;
     b->b_state |= JBOX_STATE_READY;
 }
 
@@ -443,7 +434,7 @@ void jbox_free(t_jbox *b) {
                 hashtab_chuckkey(p->idcache, b->b_id);
         }
     }
-    if (gensym("g_tessel_newest_box")->s_thing == b) gensym("g_tessel_newest_box")->s_thing = nullptr;
+    if (interned<"g_tessel_newest_box">()->s_thing == b) interned<"g_tessel_newest_box">()->s_thing = nullptr;
     dropPendingAttributeState(b);
     dropViewHostRecord(b);
     freeFrozenText(b);

@@ -95,7 +95,7 @@ constexpr t_atom_long kMarginSide = 4, kMarginShort = 4, kMarginTall = 6;
 // Completion lists hold at most this many names.
 constexpr size_t kMostCompletions = 1024;
 
-bool isSubpatcherWord(t_symbol *s) { return s == gensym("p") || s == gensym("patcher"); }
+bool isSubpatcherWord(t_symbol *s) { return s == interned<"p">() || s == interned<"patcher">(); }
 
 t_atombuf *textAtomsOf(t_jbox *b) { return static_cast<t_atombuf *>(b->b_textatoms); }
 
@@ -113,22 +113,22 @@ bool hasSeparator(t_atombuf *atoms) {
 
 // A registered class declared with jbox_initclass: a box of its own.
 t_class *boxClassNamed(t_symbol *ns, t_symbol *name) {
-    if (!name || isSubpatcherWord(name) || name == gensym("newobj") || name == gensym("newex")) return nullptr;
+    if (!name || isSubpatcherWord(name) || name == interned<"newobj">() || name == interned<"newex">()) return nullptr;
     t_class *c = class_getifloaded_casefree(ns, name);
     return c && isBoxClass(c) ? c : nullptr;
 }
 
 t_symbol *namespaceOf(t_jbox *b) {
     t_jpatcher *p = asPatcher(b->b_patcher);
-    return p && p->classnamespace && *p->classnamespace->s_name ? p->classnamespace : gensym("box");
+    return p && p->classnamespace && *p->classnamespace->s_name ? p->classnamespace : interned<"box">();
 }
 
 // The patcher's arguments, for dollar and "#N" replacement.
 void patcherArguments(t_jbox *b, t_atom_long *ac, t_atom **av) {
     *ac = 0;
     *av = nullptr;
-    if (b->b_patcher && object_attr_get(b->b_patcher, gensym("arguments")))
-        object_attr_getvalueof(b->b_patcher, gensym("arguments"), ac, av);
+    if (b->b_patcher && object_attr_get(b->b_patcher, interned<"arguments">()))
+        object_attr_getvalueof(b->b_patcher, interned<"arguments">(), ac, av);
 }
 
 // Saved message lines ("save", "save2") read from a file go only to the
@@ -140,7 +140,7 @@ void evalSavedLines(t_jbox *b, t_atom_long ac, t_atom *av) {
     t_atom_long argc = 0;
     t_atom *args = nullptr;
     patcherArguments(b, &argc, &args);
-    t_symbol *sB = gensym("#B"), *sP = gensym("#P"), *sN = gensym("#N");
+    t_symbol *sB = interned<"#B">(), *sP = interned<"#P">(), *sN = interned<"#N">();
     void *boundB = sB->s_thing, *boundP = sP->s_thing;
     sB->s_thing = b;
     sP->s_thing = b->b_patcher;
@@ -162,7 +162,7 @@ void evalSavedLines(t_jbox *b, t_atom_long ac, t_atom *av) {
                     t_object *made = static_cast<t_object *>(typedmess(static_cast<t_object *>(receiver),
                                                                        av[start + 1].a_w.w_sym,
                                                                        int16_t(buf->a_argc), buf->a_argv));
-                    if (made && target == sN && isLiveObject(made)) gensym("g_tessel_newest")->s_thing = made;
+                    if (made && target == sN && isLiveObject(made)) interned<"g_tessel_newest">()->s_thing = made;
                     atombuf_free(buf);
                 }
             }
@@ -181,7 +181,7 @@ t_object *makeFromText(t_jbox *b, t_atombuf *atoms) {
     if (!atoms || atoms->a_argc < 1 || atoms->a_argv[0].a_type != ATOMTYPE_SYM) return nullptr;
     t_object *factory = jpatcher_getclassfactory(b->b_patcher);
     if (!factory) return nullptr;
-    t_symbol *sB = gensym("#B");
+    t_symbol *sB = interned<"#B">();
     void *previousBox = sB->s_thing;
     sB->s_thing = b;
     raiseOneShotBoxFlag();
@@ -243,11 +243,11 @@ t_object *makeSubpatcher(t_jbox *b, t_dictionary *d) {
 // The box takes the object: it knows its box, and a patcher learns the box
 // that shows it.
 void adopt(t_jbox *b, t_object *held) {
-    object_obex_storeflags(held, gensym("#B"), b, COLLFLAG_REF);
+    object_obex_storeflags(held, interned<"#B">(), b, COLLFLAG_REF);
     void *hasPatcher = nullptr;
-    if (object_obex_lookup(held, gensym("#P"), &hasPatcher) != KERNEL_ERR_NONE && b->b_patcher)
-        object_obex_storeflags(held, gensym("#P"), b->b_patcher, COLLFLAG_REF);
-    t_symbol *sNewest = gensym("g_tessel_newest");
+    if (object_obex_lookup(held, interned<"#P">(), &hasPatcher) != KERNEL_ERR_NONE && b->b_patcher)
+        object_obex_storeflags(held, interned<"#P">(), b->b_patcher, COLLFLAG_REF);
+    t_symbol *sNewest = interned<"g_tessel_newest">();
     sNewest->s_thing = held;
     jbox_adoptnewobject(&b->b_ob);
     sNewest->s_thing = nullptr;
@@ -257,7 +257,7 @@ void adopt(t_jbox *b, t_object *held) {
 // place of this object box.
 t_dictionary *redirectDictionary(t_jbox *b, t_dictionary *old, t_symbol *classname, t_atombuf *atoms) {
     t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("tesselclass"), classname);
+    dictionary_appendsym(d, interned<"tesselclass">(), classname);
     if (atoms && atoms->a_argc > 1) attr_args_dictionary(d, int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
     auto carryPosition = [&](const char *position, const char *rect) {
         t_atom_long ac = 0;
@@ -272,18 +272,18 @@ t_dictionary *redirectDictionary(t_jbox *b, t_dictionary *old, t_symbol *classna
         t_atom a;
         if (dictionary_getatom(old, gensym(key), &a) == KERNEL_ERR_NONE) dictionary_appendatom(d, gensym(key), &a);
     }
-    if (const char *text = keptText(b)) dictionary_appendstring(d, gensym("boxtext"), text);
+    if (const char *text = keptText(b)) dictionary_appendstring(d, interned<"boxtext">(), text);
     return d;
 }
 
 // Makes the box from its dictionary (which it takes) in the patcher.
 t_object *makeRedirected(t_object *patcher, t_dictionary *d) {
     t_dictionary *outer = dictionary_new();
-    dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<t_object *>(d));
+    dictionary_appenddictionary(outer, interned<"box">(), reinterpret_cast<t_object *>(d));
     t_atom a, rv;
     atom_setobj(&a, outer);
     atom_setobj(&rv, nullptr);
-    jpatcher_newobject_fromdictionary(patcher, gensym("newobject"), 1, &a, &rv);
+    jpatcher_newobject_fromdictionary(patcher, interned<"newobject">(), 1, &a, &rv);
     object_free(outer);
     return rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
 }

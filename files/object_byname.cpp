@@ -19,6 +19,7 @@
 #include "files/plugin_loading.h"
 #include "kernel/dispatch.h"
 #include "kernel/main_thread.h"
+#include "kernel/symbol.h"
 #include "object/liveness.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/loading.h"
@@ -34,6 +35,7 @@
 #include "tessel/runtime/post.h"
 
 using namespace tessel::files;
+using tessel::kernel::interned;
 
 namespace {
 
@@ -43,14 +45,14 @@ t_pathid presetPath = 0;
 
 bool outOfMemory() { return loadRanOutOfMemory(); }
 
-t_symbol *boxNamespace() { return gensym("box"); }
+t_symbol *boxNamespace() { return interned<"box">(); }
 
 // Restores the binding of "#P" when the creation returns.
 class PatcherBinding {
 public:
-    PatcherBinding() : saved_(gensym("#P")->s_thing) {}
+    PatcherBinding() : saved_(interned<"#P">()->s_thing) {}
     ~PatcherBinding() {
-        if (restore_) gensym("#P")->s_thing = saved_;
+        if (restore_) interned<"#P">()->s_thing = saved_;
     }
     void keep() { restore_ = false; }
 

@@ -73,6 +73,7 @@ method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
     return m == kNone ? nullptr : m;
 }
 
+// The instance attribute table of a live object, or null.
 t_hashtab *instanceTable(t_object *x) {
     t_object *t = obexAttributeTable(x);
     return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr;

@@ -24,7 +24,6 @@
 #include "tessel/object/typed_call_family.h"
 
 using tessel::kernel::interned;
-
 using tessel::kernel::objectError;
 
 using namespace tessel::object;

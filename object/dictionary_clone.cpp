@@ -8,10 +8,16 @@
 // leaves a null object and one debugger line.
 #include "tessel/object/dictionary_clone.h"
 
+#include <cstring>
+
 #include "kernel/posting.h"
+#include "kernel/string_object.h"
+#include "object/dictionary_copy.h"
 #include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -32,6 +38,11 @@ bool keyListed(t_symbol **keys, t_symbol *key) {
     return false;
 }
 
+void postNotClonable(const char *caller, t_symbol *key, t_object *source) {
+    t_symbol *cls = source ? object_classname(source) : nullptr;
+    debugPost("%s: non-clonable entity for key %s; class is %s", caller, key->s_name, cls ? cls->s_name : "<NULL>");
+}
+
 } // namespace
 
 // Stores one source entry into the destination: plain values and values
@@ -48,11 +59,7 @@ void copyEntryInto(t_dictionary_entry *e, t_dictionary *dest, const char *caller
         } else {
             t_object *source = value.a_w.w_obj;
             t_object *copy = source ? object_clone(source) : nullptr;
-            if (!copy) {
-                t_symbol *cls = source ? object_classname(source) : nullptr;
-                debugPost("%s: non-clonable entity for key %s; class is %s", caller, e->key->s_name,
-                          cls ? cls->s_name : "<NULL>");
-            }
+            if (!copy) postNotClonable(caller, e->key, source);
             value.a_w.w_obj = copy;
         }
     }
@@ -60,6 +67,116 @@ void copyEntryInto(t_dictionary_entry *e, t_dictionary *dest, const char *caller
     if (dictionaryStore(dest, e->key, &value, flags) != KERNEL_ERR_NONE && value.a_type == ATOMTYPE_OBJ &&
         !(e->flags & kNotOwned) && value.a_w.w_obj)
         freeobject(value.a_w.w_obj);
+}
+
+namespace {
+
+enum class EntryChoice { Copy, Skip, Stop };
+
+// A string object of the text, the text in the object's own block (one
+// allocation instead of two; a later growth moves it out).
+t_string *copyOfText(const char *text) { return tessel::kernel::stringNewWithBytes(text, std::strlen(text)); }
+
+EntryChoice copyEvery(t_symbol *) { return EntryChoice::Copy; }
+
+// Under the source's operation lock: the copy of a compact string, or of a
+// compact array of plain atoms and strings, as the clone of its published
+// object would be (a string object; an atom array owning its string
+// objects), made without publishing the source's value, which stays
+// compact. False for any other value (it takes the published road); true
+// with a null copy when memory ran out.
+bool copyCompactValue(const t_atom &v, t_object **made) {
+    *made = nullptr;
+    if (v.a_type == kCompactString) {
+        *made = reinterpret_cast<t_object *>(copyOfText(compactText(v)));
+        return true;
+    }
+    if (v.a_type != kCompactArray) return false;
+    CompactAtoms *c = compactAtoms(v);
+    const t_atom *a = c->atoms();
+    for (int32_t i = 0; i < c->count; ++i)
+        if (a[i].a_type == kCompactDictionary || a[i].a_type == ATOMTYPE_OBJ) return false;
+    t_atomarray *array = atomarray_new(c->count, a);
+    if (!array) return true;
+    // Its string objects are the array's, as in the published array; until
+    // they are made, a compact string atom is no object and frees nothing.
+    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+    int32_t ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(array, &ac, &av);
+    if (ac != c->count) {
+        freeobject(reinterpret_cast<t_object *>(array));
+        return true;
+    }
+    for (int32_t i = 0; i < ac; ++i) {
+        if (av[i].a_type != kCompactString) continue;
+        t_string *s = copyOfText(compactText(av[i]));
+        if (!s) {
+            for (int32_t j = i; j < ac; ++j)
+                if (av[j].a_type == kCompactString) atom_setlong(av + j, 0);
+            freeobject(reinterpret_cast<t_object *>(array));
+            return true;
+        }
+        atom_setobj(av + i, s);
+    }
+    *made = reinterpret_cast<t_object *>(array);
+    return true;
+}
+
+// One source entry into the destination as copyEntryInto stores it. A
+// compact value is copied from its compact form where it can be, so the
+// source neither makes the object nor hands out the entry: a load copies
+// every box dictionary the reader made, and would otherwise make each of
+// their values twice.
+void copyOneEntry(t_dictionary *src, t_dictionary_entry *e, t_dictionary *dest, const char *caller) {
+    if (!isCompact(e->value)) {
+        copyEntryInto(e, dest, caller);
+        return;
+    }
+    t_object *made = nullptr;
+    bool copied = false;
+    {
+        OpGuard g(src);
+        g.lockToPublish(src);
+        // Read again under the lock: another reader may have published it.
+        if (!(e->flags & kNotOwned)) copied = copyCompactValue(e->value, &made);
+        if (!copied) publishValue(e->value);
+    }
+    if (!copied) {
+        copyEntryInto(e, dest, caller);
+        return;
+    }
+    if (!made) postNotClonable(caller, e->key, nullptr);
+    t_atom value;
+    atom_setobj(&value, made);
+    if (dictionaryStore(dest, e->key, &value, 0) != KERNEL_ERR_NONE && made) freeobject(made);
+}
+
+// The walk every copy here makes: the source's entries in key order, each
+// copied when keep says so (it may also end the walk), without the
+// source's lock while a value is cloned.
+template <class Keep>
+void copyEntries(t_dictionary *src, t_dictionary *dest, const char *caller, Keep keep) {
+    EntryCursor c;
+    cursorBegin(c, src);
+    while (t_dictionary_entry *e = cursorNext(c, false)) {
+        const EntryChoice choice = keep(e->key);
+        if (choice == EntryChoice::Stop) break;
+        if (choice == EntryChoice::Copy) copyOneEntry(src, e, dest, caller);
+    }
+    cursorEnd(c);
+}
+
+} // namespace
+
+void dictionaryCopyUntil(t_dictionary *src, t_dictionary *dest, t_symbol *until, t_symbol *const *skip) {
+    if (!src || !dest || src == dest) return;
+    copyEntries(src, dest, "dictionary_clone_cb", [&](t_symbol *key) {
+        if (until && key == until) return EntryChoice::Stop;
+        for (t_symbol *const *k = skip; k && *k; ++k)
+            if (*k == key) return EntryChoice::Skip;
+        return EntryChoice::Copy;
+    });
 }
 
 t_object *dictionaryClone(t_dictionary *d) {
@@ -89,33 +206,35 @@ void dictionary_copyentries_cb(t_dictionary_entry *e, void *data) {
 t_dictionary *dictionary_clone(t_dictionary *d) {
     t_dictionary *copy = dictionary_new();
     if (!copy) return nullptr;
-    if (d) dictionary_funall(d, reinterpret_cast<method>(dictionary_clone_cb), copy);
+    if (d) copyEntries(d, copy, "dictionary_clone_cb", copyEvery);
     return copy;
 }
 
 t_max_err dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dest) {
     if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
     dictionary_clear(dest);
-    dictionary_funall(src, reinterpret_cast<method>(dictionary_clone_cb), dest);
+    copyEntries(src, dest, "dictionary_clone_cb", copyEvery);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err dictionary_merge_to_existing(t_dictionary *src, t_dictionary *dest) {
     if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
-    dictionary_funall(src, reinterpret_cast<method>(dictionary_clone_cb), dest);
+    copyEntries(src, dest, "dictionary_clone_cb", copyEvery);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err dictionary_copyunique(t_dictionary *dest, t_dictionary *src) {
     if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
-    dictionary_funall(src, reinterpret_cast<method>(dictionary_copyunique_cb), dest);
+    copyEntries(src, dest, "dictionary_copyunique_cb", [dest](t_symbol *key) {
+        return dictionary_hasentry(dest, key) ? EntryChoice::Skip : EntryChoice::Copy;
+    });
     return KERNEL_ERR_NONE;
 }
 
 t_max_err dictionary_copyentries(t_dictionary *src, t_dictionary *dest, t_symbol **keys) {
     if (!src || !dest || src == dest) return KERNEL_ERR_GENERIC;
     if (!keys) return KERNEL_ERR_NONE;
-    EntriesCopy copy{keys, dest};
-    dictionary_funall(src, reinterpret_cast<method>(dictionary_copyentries_cb), &copy);
+    copyEntries(src, dest, "dictionary_clone_cb",
+                [keys](t_symbol *key) { return keyListed(keys, key) ? EntryChoice::Copy : EntryChoice::Skip; });
     return KERNEL_ERR_NONE;
 }

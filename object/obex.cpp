@@ -146,7 +146,9 @@ t_obex_record *obexRecordOfLiveObject(t_object *x) {
 }
 
 t_object *obexAttributeTable(t_object *x) {
-    t_obex *o = find(x);
+    // x is live (the caller asked): only the slot is read here.
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
     if (!o) return nullptr;
     if (t_obex_record *r = recordOf(o)) return r->attributes;
     t_object *v = nullptr;

@@ -35,9 +35,10 @@ bool obexHasPlace(t_object *x);
 // object_obex_getreginfo of an object the caller knows to be live (one it
 // is freeing): the same record, without asking the registry again.
 t_obex_record *obexRecordOfLiveObject(t_object *x);
-// The object's table of instance attributes (its obex "attributes"), or
-// null: what object_obex_lookup gives for that key, read from the record
-// directly, since every attribute lookup asks it.
+// The table of instance attributes of an object the caller knows to be
+// live (its obex "attributes"), or null: what object_obex_lookup gives for
+// that key, read from the record directly, since every attribute lookup
+// asks it.
 t_object *obexAttributeTable(t_object *x);
 
 // Frees the object's obex (after its class's free functions ran).

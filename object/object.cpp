@@ -21,6 +21,7 @@
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
+#include "kernel/symbol.h"
 #include "kernel/thread_block.h"
 #include "kernel/thread_state.h"
 #include "object/attribute_access.h"
@@ -47,6 +48,7 @@
 #include "tessel/object/registry.h"
 
 using tessel::kernel::debugPost;
+using tessel::kernel::interned;
 using tessel::kernel::objectError;
 using tessel::kernel::objectPost;
 using tessel::kernel::postBug;
@@ -98,7 +100,7 @@ void *defaultGetvalueof(t_object *x, int64_t *argc, t_atom **argv) {
 
 bool isDictionaryAtom(const t_atom *a) {
     return a->a_type == ATOMTYPE_OBJ && isLiveObject(a->a_w.w_obj) &&
-           object_classname(a->a_w.w_obj) == gensym("dictionary");
+           object_classname(a->a_w.w_obj) == interned<"dictionary">();
 }
 
 void postSymNow(t_object *x, t_symbol *s) { objectPost(x, "%s", s ? s->s_name : ""); }
@@ -175,11 +177,11 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     if (k->header_only && k->obex_offset <= 0) return x;
     if (k->obex_offset > 0) object_obex_enforce(x);
     if (k->flags & CLASS_FLAG_BOX) {
-        if (t_object *patcher = patcherBeingBuilt()) object_obex_store(x, gensym("#P"), patcher);
+        if (t_object *patcher = patcherBeingBuilt()) object_obex_store(x, interned<"#P">(), patcher);
         auto takeFlag = objectServices().takeOneShotBoxFlag;
         bool oneShot = takeFlag && takeFlag();
-        auto *box = static_cast<t_object *>(gensym("#B")->s_thing);
-        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) object_obex_store(x, gensym("#B"), box);
+        auto *box = static_cast<t_object *>(interned<"#B">()->s_thing);
+        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) object_obex_store(x, interned<"#B">(), box);
     }
     if (k->flags & CLASS_FLAG_PARAMETER)
         if (auto setup = objectServices().objectParameterSetup) setup(x);
@@ -223,19 +225,19 @@ t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, int64
         --argc;
     } else {
         if (isLiveObject(patcher)) {
-            auto *over = static_cast<t_object *>(object_method(patcher, gensym("getoverriddenprototype"), c));
+            auto *over = static_cast<t_object *>(object_method(patcher, interned<"getoverriddenprototype">(), c));
             if (isLiveObject(over)) d = reinterpret_cast<t_dictionary *>(object_clone(over));
         }
         if (!d) {
             d = class_cloneprototype(c);
-            if (d && isLiveObject(patcher)) dictionary_appendobject_flags(d, gensym("#P"), patcher, COLLFLAG_REF);
+            if (d && isLiveObject(patcher)) dictionary_appendobject_flags(d, interned<"#P">(), patcher, COLLFLAG_REF);
         }
         if (!d) return nullptr;
         made = true;
     }
     if (argc > 0) {
         auto n16 = int16_t(argc > INT16_MAX ? INT16_MAX : argc);
-        method stdargs = class_method(c, gensym("stdargs"));
+        method stdargs = class_method(c, interned<"stdargs">());
         if (stdargs != reinterpret_cast<method>(method_false)) {
             int64_t n = ((c->flags & CLASS_FLAG_DO_NOT_PARSE_ATTR_ARGS) || (flags & 1)) ? argc
                                                                                        : attr_args_offset(n16, argv);
@@ -253,7 +255,7 @@ void *object_new_typed_imp(t_symbol *ns, t_symbol *classname, int64_t argc, t_at
     if (!c || !c->constructor) return nullptr;
     t_messlist *ctor = c->constructor;
     if (ctor->m_type[0] == ATOMTYPE_CANT) {
-        if (t_messlist *w = class_typedwrapper_get(c, gensym("new"))) ctor = w;
+        if (t_messlist *w = class_typedwrapper_get(c, interned<"new">())) ctor = w;
     }
     t_object *maker = tessel::kernel::objectMaker();
     if (!maker) return nullptr;
@@ -265,7 +267,7 @@ void *object_new_typed_imp(t_symbol *ns, t_symbol *classname, int64_t argc, t_at
     int32_t madeHere = 0;
     t_dictionary *d = object_dictionary_fromnewargs(patcherBeingBuilt(), c, argc, argv, flags, &madeHere);
     if (!d) return nullptr;
-    t_symbol *sD = gensym("#D");
+    t_symbol *sD = interned<"#D">();
     void *previous = sD->s_thing;
     bool ui = c->flags & CLASS_FLAG_UIOBJECT;
     if (ui) sD->s_thing = d;
@@ -644,7 +646,7 @@ t_max_err object_getvalueof_ext(t_object *x, int64_t *argc, t_atom **argv, void 
     return t_max_err(intptr_t(reinterpret_cast<void *(*)(void *, int64_t *, t_atom **, void *)>(f)(x, argc, argv, extra)));
 }
 
-t_object *object_clone(t_object *x) { return static_cast<t_object *>(object_method(x, gensym("object_clone"))); }
+t_object *object_clone(t_object *x) { return static_cast<t_object *>(object_method(x, interned<"object_clone">())); }
 
 t_object *object_clone_generic(t_object *x) {
     if (!isLiveObject(x)) return nullptr;

@@ -3,7 +3,7 @@
 // than 10,000 wait there; and the sorting of symbol arrays by their text.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -36,6 +36,28 @@ std::atomic<bool> poolMade{false};
 Pool &pool() {
     static Pool p;
     return p;
+}
+
+// "u", the three digits of r, then n in at least six digits: past 999,999
+// the count takes more digits and the name grows. Written by hand: every
+// registered text field and box draws one, and a formatted print costs
+// more than the rest of the name's making.
+struct NameText {
+    char text[32];
+};
+NameText uniqueNameText(int64_t r, int64_t n) {
+    char digits[20];
+    int count = 0;
+    for (uint64_t v = uint64_t(n); v > 0 || count < 6; v /= 10) digits[count++] = char('0' + v % 10);
+    NameText out;
+    char *p = out.text;
+    *p++ = 'u';
+    *p++ = char('0' + r / 100);
+    *p++ = char('0' + r / 10 % 10);
+    *p++ = char('0' + r % 10);
+    while (count > 0) *p++ = digits[--count];
+    *p = 0;
+    return out;
 }
 
 } // namespace
@@ -95,10 +117,7 @@ t_symbol *symbol_unique(void) {
     int64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
     int64_t r = tessel::kernel::nextSharedRandom() % 1000;
     if (r < 0) r += 1000;
-    char text[32];
-    // Past 999,999 the count takes more digits: the name grows.
-    snprintf(text, sizeof text, "u%03lld%06lld", static_cast<long long>(r), static_cast<long long>(n));
-    return gensym(text);
+    return gensym(uniqueNameText(r, n).text);
 }
 
 t_max_err symbolarray_sort(t_atom_long ac, t_symbol **av) {

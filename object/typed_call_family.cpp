@@ -21,7 +21,6 @@
 #include "tessel/object/object.h"
 
 using tessel::kernel::interned;
-
 using tessel::kernel::objectWarn;
 
 using namespace tessel::object;

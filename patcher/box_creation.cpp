@@ -15,6 +15,7 @@
 #include <string>
 
 #include "box/box_internal.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
@@ -41,6 +42,7 @@
 #include "tessel/runtime/post.h"
 
 using tessel::box::asBox;
+using tessel::kernel::interned;
 using tessel::object::isLiveObject;
 
 namespace tessel::patcher {
@@ -78,7 +80,7 @@ t_symbol *missingName(t_symbol *classname, t_dictionary *box) {
 }
 
 void restoreReplacedArgs(t_dictionary *b) {
-    t_symbol *sReplaced = gensym("replaced_args");
+    t_symbol *sReplaced = interned<"replaced_args">();
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(b, sReplaced, &replaced) != KERNEL_ERR_NONE || !replaced) return;
     auto *r = reinterpret_cast<t_dictionary *>(replaced);
@@ -100,21 +102,21 @@ void restoreReplacedArgs(t_dictionary *b) {
 }
 
 t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname) {
-    t_symbol *ns = p->classnamespace ? p->classnamespace : gensym("box");
+    t_symbol *ns = p->classnamespace ? p->classnamespace : interned<"box">();
     t_class *c = class_findbyname_casefree(ns, classname);
     t_object *box = nullptr;
     if (c) {
         t_symbol *own = class_nameget(c);
         t_atom a[2];
         if (classConstructsFromDictionary(c)) {
-            dictionary_appendobject_flags(b, gensym("#P"), &p->ob, COLLFLAG_REF);
+            dictionary_appendobject_flags(b, interned<"#P">(), &p->ob, COLLFLAG_REF);
             // The keys after this mark are the class defaults the object
             // layer fills in: the box writes back only the ones before it.
-            dictionary_appendlong(b, gensym("#jbox_readkeys_end"), 1);
+            dictionary_appendlong(b, interned<"#jbox_readkeys_end">(), 1);
             atomObj(a, b);
             box = static_cast<t_object *>(object_new_typed(ns, own, 1, a));
-            dictionary_deleteentry(b, gensym("#P"));
-            dictionary_deleteentry(b, gensym("#jbox_readkeys_end"));
+            dictionary_deleteentry(b, interned<"#P">());
+            dictionary_deleteentry(b, interned<"#jbox_readkeys_end">());
             restoreReplacedArgs(b);
         } else {
             atomObj(a, p);
@@ -130,14 +132,14 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
         box = nullptr;
     }
     if (box) return box;
-    if (!dictionary_hasentry(b, gensym("patching_rect"))) {
+    if (!dictionary_hasentry(b, interned<"patching_rect">())) {
         t_atom_long ac = 0;
         t_atom *av = nullptr;
-        if (dictionary_getatoms(b, gensym("patching_position"), &ac, &av) == KERNEL_ERR_NONE && ac >= 2 && av) {
+        if (dictionary_getatoms(b, interned<"patching_position">(), &ac, &av) == KERNEL_ERR_NONE && ac >= 2 && av) {
             t_atom r[4] = {av[0], av[1]};
             atom_setfloat(r + 2, 100.0);
             atom_setfloat(r + 3, 20.0);
-            dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
+            dictionary_appendatoms(b, interned<"patching_rect">(), 4, r);
         }
     }
     return jpatcher_newplaceholder(&p->ob, classname, b);
@@ -179,11 +181,11 @@ t_max_err jpatcher_newobject_fromdictionary(t_object *po, t_symbol *, t_atom_lon
     if (atomisdictionary(argv)) {
         auto *d = reinterpret_cast<t_dictionary *>(argv->a_w.w_obj);
         t_object *inner = nullptr;
-        auto *b = dictionary_getdictionary(d, gensym("box"), &inner) == KERNEL_ERR_NONE && inner
+        auto *b = dictionary_getdictionary(d, interned<"box">(), &inner) == KERNEL_ERR_NONE && inner
                       ? reinterpret_cast<t_dictionary *>(inner)
                       : d;
         t_symbol *classname = nullptr;
-        result = dictionary_getsym(b, gensym("tesselclass"), &classname);
+        result = dictionary_getsym(b, interned<"tesselclass">(), &classname);
         if (result != KERNEL_ERR_NONE || !classname) {
             if (result == KERNEL_ERR_NONE) result = KERNEL_ERR_GENERIC;
             p->lastbox = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "kernel/symbol.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -16,6 +17,8 @@
 #include "tessel/runtime/post.h"
 #include "tessel/runtime/sysfile.h"
 
+using tessel::kernel::interned;
+
 namespace {
 
 constexpr t_fourcc kJsonType = ('J' << 24) | ('S' << 16) | ('O' << 8) | 'N';
@@ -23,7 +26,7 @@ constexpr t_fourcc kJsonType = ('J' << 24) | ('S' << 16) | ('O' << 8) | 'N';
 // The "appversion" record of a patcher dictionary, or the dictionary itself.
 t_dictionary *versionRecord(t_dictionary *d) {
     t_object *v = nullptr;
-    if (dictionary_getdictionary(d, gensym("appversion"), &v) == KERNEL_ERR_NONE && v)
+    if (dictionary_getdictionary(d, interned<"appversion">(), &v) == KERNEL_ERR_NONE && v)
         return reinterpret_cast<t_dictionary *>(v);
     return d;
 }
@@ -119,10 +122,10 @@ t_atom_long jpatcher_dictionary_version(void) {
 }
 
 t_atom_long jpatcher_dictionary_modernui(t_dictionary *d) {
-    if (!d) d = static_cast<t_dictionary *>(gensym("#PD")->s_thing);
+    if (!d) d = static_cast<t_dictionary *>(interned<"#PD">()->s_thing);
     if (!d) return 1;
     t_atom_long modern = 0;
-    if (dictionary_getlong(versionRecord(d), gensym("modernui"), &modern) != KERNEL_ERR_NONE) return 0;
+    if (dictionary_getlong(versionRecord(d), interned<"modernui">(), &modern) != KERNEL_ERR_NONE) return 0;
     return modern;
 }
 

@@ -218,9 +218,9 @@ using namespace tessel::patcher;
 
 t_object *jpatcher_getclassfactory(t_object *po) {
     t_jpatcher *p = asPatcher(po);
-    t_symbol *box = gensym("box");
-    if (!p || !p->classnamespace || p->classnamespace == box) return static_cast<t_object *>(gensym("#N")->s_thing);
-    t_symbol *ns = gensym("jpatcher_classfactory");
+    static t_symbol *const box = gensym("box"), *const maker = gensym("#N");
+    if (!p || !p->classnamespace || p->classnamespace == box) return static_cast<t_object *>(maker->s_thing);
+    static t_symbol *const ns = gensym("jpatcher_classfactory");
     if (auto *found = static_cast<t_object *>(object_findregistered(ns, p->classnamespace))) return found;
     if (!factoryClass) return nullptr;
     auto *f = static_cast<t_object *>(factoryNew(p->classnamespace));

@@ -253,6 +253,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
                 renamed |= tessel::patcher::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
     readParameters(x, d);
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
+        t_symbol *sNewobject = gensym("newobject");
         for (t_atom_long i = 0; i < ac; ++i) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.
@@ -260,13 +261,13 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             if (!atomisdictionary(av + i)) continue;
             t_atom element = av[i];
             t_atom rv{};
-            jpatcher_newobject_fromdictionary(po, gensym("newobject"), 1, &element, &rv);
+            jpatcher_newobject_fromdictionary(po, sNewobject, 1, &element, &rv);
             if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj) jpatcher_box_remapstyle(po, rv.a_w.w_obj);
         }
     }
     if (renamed) tessel::patcher::style_clearrenames(po);
     if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
-        t_symbol *sPatchline = gensym("patchline");
+        t_symbol *sPatchline = gensym("patchline"), *sNobox = gensym("nobox"), *sJpatchline = gensym("jpatchline");
         for (t_atom_long i = 0; i < ac; ++i) {
             if (tessel::files::loadRanOutOfMemory()) break;
             if (!atomisdictionary(av + i)) continue;
@@ -278,7 +279,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             t_atom a[2];
             atom_setobj(a, po);
             atom_setobj(a + 1, line);
-            object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, a);
+            object_new_typed(sNobox, sJpatchline, 2, a);
         }
     }
     if (madeIdmap && x->idmap) {

@@ -365,7 +365,8 @@ void *textfield_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     const double margins[4] = {4, 3, 4, 3};
     std::copy(margins, margins + 4, x->textmargins);
     x->cache = LayoutCache{};
-    x->emptytext = gensym("");
+    static t_symbol *const sEmpty = gensym(""), *const sNobox = gensym("nobox");
+    x->emptytext = sEmpty;
     x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = 1;
     x->justification = 1;
     if (argc > 1 && argv[1].a_type == ATOMTYPE_OBJ && object_classname(argv[1].a_w.w_obj) == gensym("dictionary")) {
@@ -373,7 +374,7 @@ void *textfield_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         auto *d = reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj);
         if (dictionary_getstring(d, gensym("text"), &text) == KERNEL_ERR_NONE && text) settextMethod(x, text);
     }
-    object_attach_byptr_register(x, x, gensym("nobox"));
+    object_attach_byptr_register(x, x, sNobox);
     return x;
 }
 

@@ -5,6 +5,7 @@
 // message type.
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "box/box_internal.h"
 #include "object/attribute.h"
@@ -417,12 +418,14 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         return nullptr;
     }
     if (d) {
-        for (auto [key, attr] : {std::pair{"hidden", "hidden"}, std::pair{"color", "patchlinecolor"},
-                                 std::pair{"midpoints", "midpoints"}, std::pair{"disabled", "disabled"}}) {
+        static const std::pair<t_symbol *, t_symbol *> keyed[] = {{gensym("hidden"), gensym("hidden")},
+                                                                   {gensym("color"), gensym("patchlinecolor")},
+                                                                   {gensym("midpoints"), gensym("midpoints")},
+                                                                   {gensym("disabled"), gensym("disabled")}};
+        for (auto [key, attr] : keyed) {
             t_atom_long ac = 0;
             t_atom *av = nullptr;
-            if (dictionary_getatoms_ext(d, gensym(key), 1, &ac, &av) == KERNEL_ERR_NONE)
-                object_attr_setvalueof(c, gensym(attr), ac, av);
+            if (dictionary_getatoms_ext(d, key, 1, &ac, &av) == KERNEL_ERR_NONE) object_attr_setvalueof(c, attr, ac, av);
         }
         t_atom_long id = 0, flags = 0;
         if (dictionary_getlong(d, interned<"watchpoint_id">(), &id) == KERNEL_ERR_NONE &&

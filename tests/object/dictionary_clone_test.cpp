@@ -55,6 +55,27 @@ TEST(DictionaryClone, ACloneSharesNoOwnedObjectAtAnyLevel) {
     EXPECT_EQ(compactText(copy), compactText(src));
 }
 
+// A dictionary read from JSON keeps its strings and arrays in the read's
+// memory: every copy must make its own, and outlive the source.
+TEST(DictionaryClone, CopiesOfAReadDictionaryOwnTheirValuesAndOutliveIt) {
+    const char *json = R"({"s": "text", "arr": ["a", 1, "b c"], "n": {"x": "y"}, "mixed": [{"d": 1}, "e"], "z": 2})";
+    // (A single string reads as a symbol, the strings in an array as strings.)
+    const std::string expected = R"({s:text arr:["a" 1 "b c"] n:{x:y} mixed:[{d:1} "e"] z:2})";
+    auto *src = new OwnedDict(json);
+    OwnedDict whole(dictionary_clone(*src)), merged, unique, chosen;
+    EXPECT_EQ(dictionary_merge_to_existing(*src, merged), 0);
+    EXPECT_EQ(dictionary_copyunique(unique, *src), 0);
+    t_symbol *keys[] = {S("arr"), S("s"), nullptr};
+    EXPECT_EQ(dictionary_copyentries(*src, chosen, keys), 0);
+    // The source reads as it did before it was copied.
+    EXPECT_EQ(compactText(*src), expected);
+    delete src;
+    EXPECT_EQ(compactText(whole), expected);
+    EXPECT_EQ(compactText(merged), expected);
+    EXPECT_EQ(compactText(unique), expected);
+    EXPECT_EQ(compactText(chosen), R"({s:text arr:["a" 1 "b c"]})");
+}
+
 TEST(DictionaryClone, ANullSourceClonesToAnEmptyDictionary) {
     OwnedDict copy(dictionary_clone(nullptr));
     ASSERT_NE(copy.d, nullptr);

@@ -163,6 +163,10 @@ TEST_F(Registry, UniqueNamesCountUpAndAreAtomicAcrossThreads) {
     t_symbol *b = symbol_unique();
     long long na = std::atoll(a->s_name + 4), nb = std::atoll(b->s_name + 4);
     EXPECT_EQ(nb, na + 1);
+    // "u", three digits, then the count in at least six digits.
+    EXPECT_TRUE(tessel::object::isUniqueName(a)) << a->s_name;
+    const std::string count = std::to_string(nb);
+    EXPECT_EQ(std::string(b->s_name + 4), std::string(count.size() < 6 ? 6 - count.size() : 0, '0') + count);
 
     constexpr int kThreads = 8, kEach = 2000;
     std::vector<std::vector<t_symbol *>> drawn(kThreads);
