@@ -99,15 +99,28 @@ struct Found {
     t_object *box = nullptr;
 };
 
+// object_attr_get of an object the caller knows to be live: a save asks
+// hundreds of thousands of attribute-attributes, most of them missing, and
+// the registry is asked once for each question, not at every step.
+t_object *attributeOfLive(t_object *x, t_symbol *name) {
+    t_class *c = classOf(x);
+    if (!c) return nullptr;
+    if (t_object *a = lookupIn(instanceTable(x), name)) return a;
+    if (t_object *a = class_attr_get(c, name)) return a;
+    method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
+    return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;
+}
+
+// x is live (its callers asked).
 Found findAttribute(t_object *x, t_symbol *s) {
     Found f;
-    f.attr = object_attr_get(x, s);
+    f.attr = attributeOfLive(x, s);
     f.owner = x;
     if (!f.attr && classOf(x)->name == syms().newobj) {
         t_object *held = heldObjectOf(x);
         if (!held) held = x;
         if (held != x && isLiveObject(held)) {
-            f.attr = object_attr_get(held, s);
+            f.attr = attributeOfLive(held, s);
             f.owner = held;
             f.box = x;
         }
@@ -140,12 +153,7 @@ void attributeEntriesInit() {
 t_object *object_attr_get(void *p, t_symbol *name) {
     auto *x = static_cast<t_object *>(p);
     if (!name || !isLiveObject(x)) return nullptr;
-    t_class *c = classOf(x);
-    if (!c) return nullptr;
-    if (t_object *a = lookupIn(instanceTable(x), name)) return a;
-    if (t_object *a = class_attr_get(c, name)) return a;
-    method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
-    return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;
+    return attributeOfLive(x, name);
 }
 
 method class_attr_method(t_class *c, t_symbol *s, t_object **attr, int64_t *get) {
