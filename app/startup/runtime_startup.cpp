@@ -26,6 +26,7 @@
 #include "files/path_files_internal.h"
 #include "kernel/connection.h"
 #include "kernel/legacy_shims.h"
+#include "kernel/memory.h"
 #include "kernel/qelem.h"
 #include "kernel/send_guard.h"
 #include "kernel/thread_state.h"
@@ -153,7 +154,9 @@ void localeTrace() {
 
 // The start-up order, called by the application, by the test main and by the
 // benchmarks. Steps without a function belong to subsystems that are not
-// built yet (6 memory pools: blocks are plain heap allocations; 34 libcrypto,
+// built yet (6 memory pools: blocks are plain heap allocations, but the
+// steps that declare classes carve their small blocks from block arenas,
+// see kClassSteps; 34 libcrypto,
 // set up when the library is first loaded; 45 object defaults; 46 window
 // animation, which this system has no setting for); 24, 28 and 59 are done by
 // an earlier step. In standalone mode start-up returns after step 56.
@@ -303,11 +306,33 @@ std::span<const OrderStep> shutdownSteps() { return kShutdown; }
 
 using namespace tessel::app;
 
+namespace {
+
+// The steps that declare classes. Class records, their message lists,
+// method objects, attributes and tables are tens of thousands of small
+// blocks that live as long as the program: carved one after another from
+// block arenas, each costs a few instructions instead of a heap search,
+// and they lie packed in memory.
+constexpr int kClassSteps[] = {8, 9, 10, 11, 12, 13, 18, 26, 31, 35, 36, 41, 52, 53};
+
+bool declaresClasses(int step) {
+    for (int n : kClassSteps)
+        if (n == step) return true;
+    return false;
+}
+
+} // namespace
+
 int runtime_startup(void) {
     if (started.exchange(true)) return 0;
     installLayerServices();
     for (const OrderStep &step : kStartup) {
-        if (step.run) step.run();
+        if (step.run && declaresClasses(step.number)) {
+            tessel::kernel::BlockArenaScope classRecords;
+            step.run();
+        } else if (step.run) {
+            step.run();
+        }
         if (step.number == kStandaloneLastStep && standalone()) break;
     }
     return 0;
