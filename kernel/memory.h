@@ -76,13 +76,15 @@ private:
 void reportAllocationFailure(uint64_t size);
 void reportBadFree(void *p);
 
-inline char *newPlainBlock(uint64_t size) {
+// A block from the heap behind its header; alloc(bytes) is the heap call.
+template <typename Alloc>
+inline char *heapBlock(uint64_t size, Alloc alloc) {
     if (size == 0) return nullptr;
     if (size > UINT64_MAX - sizeof(BlockHeader)) {
         reportAllocationFailure(size);
         return nullptr;
     }
-    auto *h = static_cast<BlockHeader *>(std::malloc(size + sizeof(BlockHeader)));
+    auto *h = static_cast<BlockHeader *>(alloc(size_t(size + sizeof(BlockHeader))));
     if (!h) {
         reportAllocationFailure(size);
         return nullptr;
@@ -92,23 +94,15 @@ inline char *newPlainBlock(uint64_t size) {
     return reinterpret_cast<char *>(h + 1);
 }
 
+inline char *newPlainBlock(uint64_t size) {
+    return heapBlock(size, [](size_t bytes) { return std::malloc(bytes); });
+}
+
 // A zeroed block. The heap hands out memory it has just taken from the
 // system already zeroed, and calloc knows which; clearing it again would
 // touch every page of a large table before anything is written to it.
 inline char *newPlainClearBlock(uint64_t size) {
-    if (size == 0) return nullptr;
-    if (size > UINT64_MAX - sizeof(BlockHeader)) {
-        reportAllocationFailure(size);
-        return nullptr;
-    }
-    auto *h = static_cast<BlockHeader *>(std::calloc(1, size + sizeof(BlockHeader)));
-    if (!h) {
-        reportAllocationFailure(size);
-        return nullptr;
-    }
-    h->size = size;
-    h->magic = kBlockMagicLarge;
-    return reinterpret_cast<char *>(h + 1);
+    return heapBlock(size, [](size_t bytes) { return std::calloc(1, bytes); });
 }
 
 // The slow paths taken while a test watches allocations (memory.cpp).
