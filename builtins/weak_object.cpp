@@ -94,6 +94,10 @@ void forgetWeakReferencesTo(t_object *x) {
     table.erase(x);
 }
 
-void installWeakReferences() { tessel::object::objectServices().forgetWeakReferences = forgetWeakReferencesTo; }
+void installWeakReferences() {
+    tessel::object::ObjectServices &svc = tessel::object::objectServices();
+    svc.forgetWeakReferences = forgetWeakReferencesTo;
+    svc.weakReferenceCount = &weakCount;
+}
 
 } // namespace tessel::builtins

@@ -286,6 +286,19 @@ void *object_new_typed(t_symbol *ns, t_symbol *classname, int64_t argc, t_atom *
 
 void object_zero(void *) {}
 
+namespace {
+
+// Whether the object can have an obex at this moment: in a field of its
+// own, or in its first inlet (a class without an obex field), which only an
+// object with inlets has. Most objects have neither, and their teardown
+// asks nothing more of it.
+inline bool mayHaveObex(const t_object *x, const t_class *c) {
+    if (c->obex_offset > 0) return true;
+    return c->obex_offset == 0 && !c->header_only && x->o_inlet;
+}
+
+} // namespace
+
 void freeobject(t_object *x) {
     TeardownStack *teardown = teardownStack();
     if (!isLiveObject(x) || tearingDown(teardown, x)) {
@@ -299,7 +312,7 @@ void freeobject(t_object *x) {
     // (a client's record is made when it attaches), listeners of its own
     // notifications. Most objects never get one, and their teardown skips
     // what only a record could call for.
-    t_obex_record *rec = obexRecordOfLiveObject(x);
+    t_obex_record *rec = mayHaveObex(x, c) ? obexRecordOfLiveObject(x) : nullptr;
     if (rec) {
         bool keep;
         {
@@ -360,12 +373,13 @@ void freeobject(t_object *x) {
 
     // A free function may have given the object a record (attached it):
     // pins are settled before the record goes.
-    t_obex_record *after = obexRecordOfLiveObject(x);
+    const bool obexNow = mayHaveObex(x, c);
+    t_obex_record *after = obexNow ? obexRecordOfLiveObject(x) : nullptr;
     if (after) retire();
     uint32_t flags = after ? regFlags(after) : 0;
     if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);
     if ((flags & OBEX_FLAG_DEFERRED_CALLS) && svc.purgeQueued) svc.purgeQueued(x);
-    if (!c->header_only) tessel::object::obexTeardown(x);
+    if (!c->header_only && obexNow) tessel::object::obexTeardown(x);
 
     leave();
     if (svc.freeOwnedScheduler) svc.freeOwnedScheduler(scheduler, x);
@@ -389,7 +403,9 @@ void freeobject(t_object *x) {
 
     x->o_magic = 0;
     if (svc.forgetEventObject) svc.forgetEventObject(x);
-    if (svc.forgetWeakReferences) svc.forgetWeakReferences(x);
+    if (svc.forgetWeakReferences &&
+        (!svc.weakReferenceCount || svc.weakReferenceCount->load(std::memory_order_relaxed) != 0))
+        svc.forgetWeakReferences(x);
     unregisterLiveObject(x);
     if (retired) tessel::object::forgetNotifyPins(x);
     sysmem_freeptr(x);

@@ -7,6 +7,9 @@
 // skipped, as there is nothing of that kind to act on.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 #include "tessel/kernel/types.h"
 
 namespace tessel::object {
@@ -28,6 +31,9 @@ struct ObjectServices {
     // Clears the weak references other layers keep to the object (error
     // subscribers, pvar targets), before its memory is released.
     void (*forgetWeakReferences)(t_object *x) = nullptr;
+    // How many weak references exist, when the layer counts them: while
+    // there are none, a free does not call forgetWeakReferences.
+    const std::atomic<size_t> *weakReferenceCount = nullptr;
     // Queues fn(x, s) for the main thread, owned by x.
     void (*deferToMainThread)(t_object *x, void (*fn)(t_object *, t_symbol *), t_symbol *s) = nullptr;
 
