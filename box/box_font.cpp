@@ -10,6 +10,7 @@
 
 #include "app/settings_messages.h"
 #include "box/box_internal.h"
+#include "box/class_attr_meta.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/graphics/font.h"
@@ -181,15 +182,7 @@ void meta(t_class *c, const char *name, const char *key, const char *text, bool 
         class_attr_addattr_parse(c, name, key, gensym("atom"), 0, text);
         return;
     }
-    t_atom a;
-    atom_setsym(&a, gensym(text));
-    class_attr_addattr_atoms(c, name, key, gensym("symbol"), 0, 1, &a);
-}
-
-void longMeta(t_class *c, const char *name, const char *key, t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    class_attr_addattr_atoms(c, name, key, gensym("long"), 0, 1, &a);
+    classAttrSymbol(c, name, key, text);
 }
 
 // "bfixwidth": as wide as the text (a rectangle name or a view may say
@@ -271,21 +264,21 @@ void boxReline(t_jbox *b, t_symbol *which, t_atom_long n) {
 
 void declareFontAttributes(t_class *c) {
     declareOne(c, "fontname", "symbol", offsetof(t_jbox, b_fontname), 0, nullptr, setFontname);
-    longMeta(c, "fontname", "save", 1);
-    longMeta(c, "fontname", "paint", 1);
+    classAttrLong(c, "fontname", "save", 1);
+    classAttrLong(c, "fontname", "paint", 1);
     meta(c, "fontname", "style", "font");
     meta(c, "fontname", "label", "Font Name");
     meta(c, "fontname", "category", "Font");
     declareOne(c, "fontface", "char", offsetof(t_jbox, b_fontface), 0, nullptr, setFontface);
-    longMeta(c, "fontface", "save", 1);
-    longMeta(c, "fontface", "paint", 1);
+    classAttrLong(c, "fontface", "save", 1);
+    classAttrLong(c, "fontface", "paint", 1);
     meta(c, "fontface", "style", "enumindex");
     meta(c, "fontface", "enumvals", "regular bold italic \"bold italic\"", true);
     meta(c, "fontface", "label", "Font Style");
     meta(c, "fontface", "category", "Font");
     declareOne(c, "fontsize", "float64", offsetof(t_jbox, b_fontsize), 0, nullptr, setFontsize);
-    longMeta(c, "fontsize", "save", 1);
-    longMeta(c, "fontsize", "paint", 1);
+    classAttrLong(c, "fontsize", "save", 1);
+    classAttrLong(c, "fontsize", "paint", 1);
     meta(c, "fontsize", "style", "enum");
     meta(c, "fontsize", "enumvals", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72", true);
     meta(c, "fontsize", "label", "Font Size");
@@ -294,11 +287,11 @@ void declareFontAttributes(t_class *c) {
     meta(c, "textcolor", "style", "rgba");
     meta(c, "textcolor", "label", "Text Color");
     meta(c, "textcolor", "category", "Color");
-    longMeta(c, "textcolor", "paint", 1);
-    longMeta(c, "textcolor", "save", 1);
+    classAttrLong(c, "textcolor", "paint", 1);
+    classAttrLong(c, "textcolor", "save", 1);
     declareOne(c, "boxatoms", "atom", 0, ATTR_FLAG_NO_SET | ATTR_FLAG_USER_NO_SET, getBoxAtomsAttr,
                [](t_jbox *, t_object *, t_atom_long, t_atom *) -> t_max_err { return KERNEL_ERR_GENERIC; }, 1024);
-    longMeta(c, "boxatoms", "invisible", 1);
+    classAttrLong(c, "boxatoms", "invisible", 1);
 }
 
 void declareFontMessages(t_class *c, int32_t flags) {

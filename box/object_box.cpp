@@ -23,6 +23,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
+#include "box/class_attr_meta.h"
 #include "box/box_view_services.h"
 #include "files/patcher_load_state.h"
 #include "kernel/binbuf.h"
@@ -864,48 +865,36 @@ void placeholderObjectInitClass() {
     placeholderObjectClass = c;
 }
 
-void setAttrSymbol(t_class *c, const char *attr, const char *key, const char *value) {
-    t_atom a;
-    atom_setsym(&a, gensym(value));
-    class_attr_addattr_atoms(c, attr, key, gensym("symbol"), 0, 1, &a);
-}
-
-void setAttrLong(t_class *c, const char *attr, const char *key, t_atom_long value) {
-    t_atom a;
-    atom_setlong(&a, value);
-    class_attr_addattr_atoms(c, attr, key, gensym("long"), 0, 1, &a);
-}
-
 // The band colour ("color", also reachable as "bordercolor"), the fill
 // ("bgcolor") and the text colour, with the values that boxes of older
 // files take when they name none.
 void declareObjectBoxColours(t_class *c) {
-    setAttrSymbol(c, "color", "label", symbol_tr(gensym("Border Color"))->s_name);
-    setAttrSymbol(c, "color", "msgattrname", "bordercolor");
-    setAttrSymbol(c, "color", "preview", "horizontal_lines");
+    classAttrSymbol(c, "color", "label", symbol_tr(gensym("Border Color"))->s_name);
+    classAttrSymbol(c, "color", "msgattrname", "bordercolor");
+    classAttrSymbol(c, "color", "preview", "horizontal_lines");
     if (t_object *color = class_attr_get(c, gensym("color"))) {
         if (t_object *clone = object_clone(color)) {
             object_method(clone, gensym("setname"), gensym("bordercolor"));
             class_addattr(c, clone);
-            setAttrSymbol(c, "bordercolor", "alias", "color");
-            setAttrLong(c, "bordercolor", "save", 0);
-            setAttrLong(c, "bordercolor", "nodefaultname", 1);
-            setAttrLong(c, "bordercolor", "invisible", 1);
+            classAttrSymbol(c, "bordercolor", "alias", "color");
+            classAttrLong(c, "bordercolor", "save", 0);
+            classAttrLong(c, "bordercolor", "nodefaultname", 1);
+            classAttrLong(c, "bordercolor", "invisible", 1);
         }
     }
-    setAttrSymbol(c, "textcolor", "preview", "text_letter");
+    classAttrSymbol(c, "textcolor", "preview", "text_letter");
     class_attr_addattr_parse(c, "textcolor", "legacydefault", gensym("float64"), 0, "0. 0. 0. 1.");
-    setAttrLong(c, "jspainterfile", "invisible", 1);
+    classAttrLong(c, "jspainterfile", "invisible", 1);
 
     class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr,
                                            reinterpret_cast<method>(jgraphics_attr_setrgba), 0,
                                            int32_t(offsetof(ObjectBox, bgcolor))));
-    setAttrLong(c, "bgcolor", "paint", 1);
-    setAttrSymbol(c, "bgcolor", "style", "rgba");
-    setAttrSymbol(c, "bgcolor", "label", symbol_tr(gensym("Background Color"))->s_name);
-    setAttrLong(c, "bgcolor", "save", 1);
-    setAttrSymbol(c, "bgcolor", "preview", "rect_fill");
-    setAttrSymbol(c, "bgcolor", "category", symbol_tr(gensym("Color"))->s_name);
+    classAttrLong(c, "bgcolor", "paint", 1);
+    classAttrSymbol(c, "bgcolor", "style", "rgba");
+    classAttrSymbol(c, "bgcolor", "label", symbol_tr(gensym("Background Color"))->s_name);
+    classAttrLong(c, "bgcolor", "save", 1);
+    classAttrSymbol(c, "bgcolor", "preview", "rect_fill");
+    classAttrSymbol(c, "bgcolor", "category", symbol_tr(gensym("Color"))->s_name);
     class_attr_addattr_parse(c, "bgcolor", "legacydefault", gensym("float64"), 0, "1. 1. 1. 1.");
     // A box starts white; only a colour of its own is written with it, so
     // files of boxes nobody coloured stay as they were.
