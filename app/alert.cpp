@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kernel/toolkit_text.h"
 #include "platform/c_locale.h"
 #include "tessel/app/main.h"
 #include "tessel/kernel/qelem.h"
@@ -65,7 +66,7 @@ std::string format(const char *fmt, va_list ap, size_t limit) {
 
 // The text without its ampersands, and the key an ampersand marks.
 juce::String visibleText(const std::string &text, juce::juce_wchar *key) {
-    juce::String t = juce::String::fromUTF8(text.c_str());
+    juce::String t = tessel::kernel::toolkitText(text.c_str());
     *key = 0;
     int amp = t.indexOfChar('&');
     if (amp >= 0 && amp + 1 < t.length()) *key = juce::CharacterFunctions::toLowerCase(t[amp + 1]);
@@ -79,8 +80,8 @@ bool displayAvailable() {
 }
 
 int runDialog(const AlertRecord &r) {
-    juce::AlertWindow w("Tessel", juce::String::fromUTF8(r.message.c_str()), juce::MessageBoxIconType::NoIcon);
-    if (!r.explanation.empty()) w.addTextBlock(juce::String::fromUTF8(r.explanation.c_str()));
+    juce::AlertWindow w("Tessel", tessel::kernel::toolkitText(r.message.c_str()), juce::MessageBoxIconType::NoIcon);
+    if (!r.explanation.empty()) w.addTextBlock(tessel::kernel::toolkitText(r.explanation.c_str()));
     for (int i = 0; i < 3; ++i) {
         if (r.buttons[i].empty()) continue;
         juce::juce_wchar key = 0;

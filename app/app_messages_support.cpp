@@ -14,6 +14,7 @@
 #include "app/patcher_services.h"
 #include "app/tessel_object.h"
 #include "files/visited_folders.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/file_dialogs.h"
@@ -155,7 +156,7 @@ void *tessel_copysupportinfotoclipboard(t_tessel *) {
     std::string text;
     if (supportInformationText(&text) != KERNEL_ERR_NONE) return nullptr;
     if (juce::MessageManager::getInstanceWithoutCreating())
-        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.c_str()));
+        juce::SystemClipboard::copyTextToClipboard(tessel::kernel::toolkitText(text.c_str()));
     return nullptr;
 }
 

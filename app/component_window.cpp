@@ -1,6 +1,7 @@
 // The component window: a native-titled document window with a close box,
 // listed on the desktop while it lives.
 #include "app/component_window.h"
+#include "kernel/toolkit_text.h"
 
 #include <cstdlib>
 
@@ -8,7 +9,7 @@ namespace tessel::app {
 
 ComponentWindow::ComponentWindow(const std::string &title, std::unique_ptr<juce::Component> content,
                                  juce::Rectangle<int> bounds, std::function<void()> onClose)
-    : juce::DocumentWindow(juce::String::fromUTF8(title.c_str()), juce::Colours::white,
+    : juce::DocumentWindow(tessel::kernel::toolkitText(title.c_str()), juce::Colours::white,
                            juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
       onClose_(std::move(onClose)) {
     setUsingNativeTitleBar(true);

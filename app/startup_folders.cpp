@@ -4,6 +4,7 @@
 // available to this process only, and removed again at quit.
 //
 // Start-up steps 27 (fonts), 37 ("init") and 43 ("extensions").
+#include "kernel/toolkit_text.h"
 #include "tessel/app/startup_folders.h"
 
 #include <fontconfig/fontconfig.h>
@@ -133,7 +134,7 @@ void installFontsFrom(const std::string &folder) {
     // The toolkit keeps a font list of its own, read from the system's font
     // folders: it draws with these fonts only once it has listed them too.
     if (installedFonts->size() > before)
-        juce::Typeface::scanFolderForFonts(juce::File(juce::String::fromUTF8(folder.c_str())));
+        juce::Typeface::scanFolderForFonts(juce::File(tessel::kernel::toolkitText(folder.c_str())));
 }
 
 } // namespace tessel::app

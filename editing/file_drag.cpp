@@ -18,6 +18,7 @@
 #include "files/lookup_scope.h"
 #include "files/project_lookup.h"
 #include "kernel/main_thread.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -125,7 +126,7 @@ t_symbol *roleOf(const std::string &path) {
 t_symbol *fileListKey(const std::vector<std::string> &paths) {
     std::vector<unsigned char> units;
     for (const std::string &p : paths) {
-        const juce::String text = juce::String::fromUTF8(p.c_str());
+        const juce::String text = tessel::kernel::toolkitText(p.c_str());
         for (auto c = text.getCharPointer(); !c.isEmpty();) {
             const uint32_t u = uint32_t(c.getAndAdvance());
             for (int shift = 0; shift < 32; shift += 8) units.push_back(static_cast<unsigned char>(u >> shift));

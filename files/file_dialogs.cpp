@@ -17,6 +17,7 @@
 
 #include "files/application_services.h"
 #include "files/fourcc.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/symbol.h"
@@ -80,14 +81,14 @@ t_pathid folderOfChoice(const std::string &chosen) {
 }
 
 bool toolkitRunner(const DialogRequest &r, std::string &chosen) {
-    juce::File start = r.initialFolder.empty() ? juce::File() : juce::File(juce::String::fromUTF8(r.initialFolder.c_str()));
+    juce::File start = r.initialFolder.empty() ? juce::File() : juce::File(tessel::kernel::toolkitText(r.initialFolder.c_str()));
     if (r.kind == DialogKind::Save && !r.proposedName.empty())
         start = (start == juce::File() ? juce::File::getCurrentWorkingDirectory() : start)
-                    .getChildFile(juce::String::fromUTF8(r.proposedName.c_str()));
+                    .getChildFile(tessel::kernel::toolkitText(r.proposedName.c_str()));
     juce::String patterns = "*";
     if (r.initialFilter >= 1 && size_t(r.initialFilter) <= r.filters.size())
-        patterns = juce::String::fromUTF8(r.filters[size_t(r.initialFilter - 1)].pattern.c_str());
-    juce::FileChooser chooser(juce::String::fromUTF8(r.title.c_str()), start, patterns);
+        patterns = tessel::kernel::toolkitText(r.filters[size_t(r.initialFilter - 1)].pattern.c_str());
+    juce::FileChooser chooser(tessel::kernel::toolkitText(r.title.c_str()), start, patterns);
     bool ok = r.kind == DialogKind::Open   ? chooser.browseForFileToOpen()
               : r.kind == DialogKind::Save ? chooser.browseForFileToSave(true)
                                            : chooser.browseForDirectory();
@@ -206,7 +207,7 @@ void dialogpath_setbyname(const char *key, const char *folder) {
     if (!key || !folder) return;
     // A folder that no longer exists is dropped.
     t_pathentry entry;
-    if (!juce::File(juce::String::fromUTF8(folder)).isDirectory() || pathentry_fromfolder(&entry, folder) != 0) return;
+    if (!juce::File(tessel::kernel::toolkitText(folder)).isDirectory() || pathentry_fromfolder(&entry, folder) != 0) return;
     t_pathid id = path_id_ensure(&entry);
     if (!id) return;
     char k[5] = "    ";
@@ -229,7 +230,7 @@ void dialogpaths_save() {
     if (!b) return;
     for (auto &[key, folder] : state().folders) {
         std::string path = nativeFolder(folder);
-        if (path.empty() || !juce::File(juce::String::fromUTF8(path.c_str())).isDirectory()) continue;
+        if (path.empty() || !juce::File(tessel::kernel::toolkitText(path.c_str())).isDirectory()) continue;
         std::string k = typeText(key);
         k = k.substr(0, k.find(' '));
         // The format's "s" takes symbols, not texts.

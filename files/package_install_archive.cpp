@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/package_install_internal.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -43,7 +44,7 @@ struct ArchiveReader {
     t_object ob;
 };
 
-juce::File fileOf(t_symbol *path) { return juce::File(juce::String::fromUTF8(path ? path->s_name : "")); }
+juce::File fileOf(t_symbol *path) { return juce::File(tessel::kernel::toolkitText(path ? path->s_name : "")); }
 
 std::unique_ptr<juce::ZipFile> open(t_symbol *path) {
     juce::File f = fileOf(path);
@@ -80,7 +81,7 @@ void *getfiledata(ArchiveReader *, t_symbol *path, t_symbol *member, t_handle *d
     *data = nullptr;
     *length = 0;
     auto zip = open(path);
-    int index = zip ? zip->getIndexOfFileName(juce::String::fromUTF8(member->s_name)) : -1;
+    int index = zip ? zip->getIndexOfFileName(tessel::kernel::toolkitText(member->s_name)) : -1;
     if (index < 0 || zip->getEntry(index)->uncompressedSize > kMostMemberBytes) return result(-1);
     std::unique_ptr<juce::InputStream> in(zip->createStreamForEntry(index));
     if (!in) return result(-1);
@@ -112,7 +113,7 @@ void *unzip(ArchiveReader *, t_symbol *path, t_symbol *destination) {
 void *zipext(ArchiveReader *, t_symbol *folder, t_symbol *destination, t_symbol *suffix) {
     juce::File source = fileOf(folder);
     if (!source.isDirectory() || !destination) return result(-1);
-    juce::File target(juce::String::fromUTF8(destination->s_name) + juce::String::fromUTF8(suffix ? suffix->s_name : ""));
+    juce::File target(tessel::kernel::toolkitText(destination->s_name) + tessel::kernel::toolkitText(suffix ? suffix->s_name : ""));
     juce::ZipFile::Builder builder;
     // Members are named below the folder's own name, as an archive of one
     // package folder is laid out; the folder's own member comes first, since

@@ -6,6 +6,7 @@
 
 #include "graphics/saturating.h"
 #include "graphics/textlayout.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/runtime/fontinfo.h"
@@ -58,7 +59,7 @@ t_symbol *jfont_get_family(t_jfont *font) { return font ? familyOf(*font) : gens
 
 void jfont_set_family(t_jfont *font, t_symbol *family) {
     if (!font || !family) return;
-    font->font.setTypefaceName(installedFamily(juce::String::fromUTF8(family->s_name)));
+    font->font.setTypefaceName(installedFamily(tessel::kernel::toolkitText(family->s_name)));
     font->family = family;
 }
 
@@ -112,7 +113,7 @@ double jfont_get_heighttocharheightratio(t_jfont *font) {
 void jfont_text_measure(t_jfont *font, const char *text, double *width, double *height) {
     if (!font) return;
     if (height) *height = font->font.getHeight();
-    if (width && text) *width = font->font.getStringWidthFloat(juce::String::fromUTF8(text));
+    if (width && text) *width = font->font.getStringWidthFloat(tessel::kernel::toolkitText(text));
 }
 
 void jfont_text_measuretext_wrapped(t_jfont *font, const char *text, double wrapwidth, long includewhitespace,
@@ -130,7 +131,7 @@ long jfont_getsystemfontheight(double size) {
 }
 
 long jfont_ismonospaced(t_symbol *family) {
-    return family && familyIsMonospaced(juce::String::fromUTF8(family->s_name));
+    return family && familyIsMonospaced(tessel::kernel::toolkitText(family->s_name));
 }
 
 t_symbol *jfont_defaultmonospacedfamily(void) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "graphics/font.h"
+#include "kernel/toolkit_text.h"
 
 namespace tessel::graphics {
 
@@ -63,7 +64,7 @@ juce::String matchFamily(const juce::String &requested) {
     juce::String family;
     FcChar8 *name = nullptr;
     if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
-        family = juce::String::fromUTF8(reinterpret_cast<const char *>(name));
+        family = tessel::kernel::toolkitText(reinterpret_cast<const char *>(name));
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return family;
@@ -111,7 +112,7 @@ bool familyIsMonospaced(const juce::String &requested) {
 }
 
 juce::Font toolkitFont(const char *family, float height, int styleFlags) {
-    juce::String name = family && *family ? installedFamily(juce::String::fromUTF8(family))
+    juce::String name = family && *family ? installedFamily(tessel::kernel::toolkitText(family))
                                           : juce::Font::getDefaultSansSerifFontName();
     return juce::Font(name, height, styleFlags);
 }

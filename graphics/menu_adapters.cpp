@@ -6,6 +6,7 @@
 
 #include "graphics/popup_menu.h"
 #include "graphics/toolkit.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/kernel/symbol.h"
 
 int jcommand_standardcommandid(t_symbol *command) {
@@ -45,7 +46,7 @@ void jmenu_popupitem_add(const t_jmenuitem *item, t_jpopupmenu *popup) {
         sysmenu_gettext(native, item->position, text);
         sysmenu_getcheck(native, item->position, &ticked);
     }
-    juce::String label = juce::String::fromUTF8(text);
+    juce::String label = tessel::kernel::toolkitText(text);
     if (item->dynamic & JMENUITEM_HEADER) {
         popup->menu.addSectionHeader(label);
         return;

@@ -8,6 +8,7 @@
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "graphics/view_services.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/app/main.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
@@ -133,7 +134,7 @@ void jpopupmenu_destroy(t_jpopupmenu *m) { delete m; }
 void jpopupmenu_additem(t_jpopupmenu *m, int itemid, const char *text, const t_jrgba *textcolor, int checked,
                         int disabled, t_jsurface *icon) {
     if (!m) return;
-    juce::String label = juce::String::fromUTF8(text ? text : "");
+    juce::String label = tessel::kernel::toolkitText(text ? text : "");
     juce::Image image = icon ? icon->image : juce::Image();
     if (textcolor)
         m->menu.addColouredItem(itemid, label, toolkitColour(*textcolor), disabled == 0, checked != 0, image);
@@ -143,7 +144,7 @@ void jpopupmenu_additem(t_jpopupmenu *m, int itemid, const char *text, const t_j
 
 void jpopupmenu_addsubmenu(t_jpopupmenu *m, const char *name, t_jpopupmenu *submenu, int disabled) {
     if (!m || !submenu) return;
-    m->menu.addSubMenu(juce::String::fromUTF8(name ? name : ""), submenu->menu, disabled == 0);
+    m->menu.addSubMenu(tessel::kernel::toolkitText(name ? name : ""), submenu->menu, disabled == 0);
 }
 
 void jpopupmenu_addseperator(t_jpopupmenu *m) {

@@ -15,6 +15,7 @@
 #include "graphics/context.h"
 #include "graphics/file_access.h"
 #include "graphics/resource_registry.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -67,7 +68,7 @@ bool wellFormed(const char *text, size_t size) {
 
 t_jsvg *fromText(const char *text, size_t size, bool locked = false) {
     if (!wellFormed(text, size)) return nullptr;
-    juce::XmlDocument doc(juce::String::fromUTF8(text, int(size)));
+    juce::XmlDocument doc(tessel::kernel::toolkitText(text, int(size)));
     std::unique_ptr<juce::XmlElement> xml = doc.getDocumentElement();
     return xml ? fromXml(*xml, locked) : nullptr;
 }

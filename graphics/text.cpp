@@ -3,6 +3,7 @@
 // moves past the text.
 #include "graphics/context.h"
 #include "graphics/font.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/textlayout.h"
 
@@ -57,7 +58,7 @@ TextRun runAtCurrentPoint(t_jgraphics *g, const char *text) {
     juce::Point<float> at = g->path.getCurrentPosition().transformedBy(g->state->inverse);
     run.x = at.x;
     run.y = at.y;
-    run.glyphs.addLineOfText(g->state->font.font, juce::String::fromUTF8(text), run.x, run.y);
+    run.glyphs.addLineOfText(g->state->font.font, tessel::kernel::toolkitText(text), run.x, run.y);
     run.nextX = run.x + run.glyphs.getBoundingBox(0, -1, true).getWidth();
     return run;
 }

@@ -7,6 +7,7 @@
 
 #include "graphics/context.h"
 #include "graphics/path.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
 
@@ -34,7 +35,7 @@ void jtextlayout_set(t_jtextlayout *layout, const char *text, t_jfont *font, dou
     layout->glyphs.clear();
     if (width == 0 || height == 0 || !text) return;
     const juce::Font f = fontOf(font);
-    const juce::String s = juce::String::fromUTF8(text);
+    const juce::String s = tessel::kernel::toolkitText(text);
     const int j = int(justification & 0x7f);
     const bool top = (justification & (16 | 32 | 64)) == 0;
     const int left = roundHalfUp(x), upper = roundHalfUp(y);
@@ -54,7 +55,7 @@ void jtextlayout_set(t_jtextlayout *layout, const char *text, t_jfont *font, dou
 void jtextlayout_settext(t_jtextlayout *layout, const char *text, t_jfont *font) {
     if (!layout) return;
     layout->glyphs.clear();
-    if (text) layout->glyphs.addLineOfText(fontOf(font), juce::String::fromUTF8(text), 0, 0);
+    if (text) layout->glyphs.addLineOfText(fontOf(font), tessel::kernel::toolkitText(text), 0, 0);
 }
 
 void jtextlayout_settextcolor(t_jtextlayout *layout, const t_jrgba *color) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kernel/toolkit_text.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kRowHeight = 24;
 constexpr int kHeaderHeight = 28;
 
-juce::String text(const std::string &s) { return juce::String::fromUTF8(s.c_str()); }
+juce::String text(const std::string &s) { return tessel::kernel::toolkitText(s.c_str()); }
 
 // A choice's text as the attribute takes it: one number or word as that
 // atom, anything longer as one symbol. A text attribute takes every choice

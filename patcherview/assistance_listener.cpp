@@ -1,6 +1,7 @@
 // The three listeners of cord making: assistance for the inlet or outlet
 // under the pointer, the box marks the box component paints, and the
 // highlight of the cord under the pointer.
+#include "kernel/toolkit_text.h"
 #include "patcherview/assistance_listener.h"
 
 #include <cmath>
@@ -117,7 +118,7 @@ void AssistanceComponent::show() {
     char cold = 0;
     text[0] = 0;
     box_assiststring(b, outlet ? ASSIST_OUTLET : ASSIST_INLET, n, text, &cold, jbox_get_object(b));
-    text_ = juce::String::fromUTF8(text);
+    text_ = tessel::kernel::toolkitText(text);
 
     const juce::Colour ioColour = assistanceColour(
         outlet ? "patcher_outlet" : (cold ? "patcher_cool_inlet" : "patcher_hot_inlet"), juce::Colours::grey);

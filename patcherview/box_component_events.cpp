@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/keyboard.h"
+#include "kernel/toolkit_text.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -335,7 +336,7 @@ void BoxComponent::focusLostHandling() {
 juce::String BoxComponent::getTooltip() {
     if (!canvas_.isLocked() || object_attr_getlong(box_, gensym("hint_disabled"))) return {};
     const char *hint = boxHint(box_);
-    return juce::String::fromUTF8(hint ? hint : "");
+    return tessel::kernel::toolkitText(hint ? hint : "");
 }
 
 bool BoxComponent::leftEdgeStripContains(const juce::MouseEvent &e) const {

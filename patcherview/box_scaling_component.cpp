@@ -8,6 +8,7 @@
 // of their cords (through jpatchercontroller_setattrforobjects), the frame
 // moves them, each gesture one "Scale" transaction, with a bubble reading out
 // the move or size in percent.
+#include "kernel/toolkit_text.h"
 #include "patcherview/box_scaling_component.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ void BoxScalingComponent::showReadout(bool ctrl) {
     const juce::Point<int> b = world.localPointToGlobal(canvas_.zoom().canvasToReference(r.x + r.width, r.y + r.height));
     const juce::Rectangle<int> target(a.x - kBubbleMargin, a.y - kBubbleMargin,
                                       std::max(0, b.x - a.x + 2 * kBubbleMargin), std::max(0, b.y - a.y + 2 * kBubbleMargin));
-    bubble_->showNear(target, juce::String::fromUTF8(scalingReadout(active_, ctrl, start_, current_).c_str()));
+    bubble_->showNear(target, tessel::kernel::toolkitText(scalingReadout(active_, ctrl, start_, current_).c_str()));
 }
 
 void BoxScalingComponent::scaleBoxes(double left, double top, double right, double bottom, bool scaleSizes) {

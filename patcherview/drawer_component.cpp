@@ -1,4 +1,5 @@
 // The drawer and its divider.
+#include "kernel/toolkit_text.h"
 #include "patcherview/drawer_component.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ void selectButtonsIn(juce::Component &row, const juce::String &name) {
 } // namespace
 
 void DrawerComponent::selectTabButton(t_symbol *name) {
-    if (header_) selectButtonsIn(*header_, name ? juce::String::fromUTF8(name->s_name) : juce::String());
+    if (header_) selectButtonsIn(*header_, name ? tessel::kernel::toolkitText(name->s_name) : juce::String());
 }
 
 void DrawerComponent::rememberWidth() {

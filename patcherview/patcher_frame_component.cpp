@@ -21,6 +21,7 @@
 // addresses (the rest is a message to `tessel`); "Don't show again" keeps the
 // identifier in the simple preferences; dismissing it drops the entry and
 // shows the next.
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_frame_component.h"
 
 #include <algorithm>
@@ -587,9 +588,9 @@ t_dictionary *firstPendingMessage(t_object *view) {
 
 juce::String entryText(t_dictionary *d, const char *key) {
     const char *text = nullptr;
-    if (dictionary_getstring(d, gensym(key), &text) == KERNEL_ERR_NONE && text) return juce::String::fromUTF8(text);
+    if (dictionary_getstring(d, gensym(key), &text) == KERNEL_ERR_NONE && text) return tessel::kernel::toolkitText(text);
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, gensym(key), &s) == KERNEL_ERR_NONE && s) return juce::String::fromUTF8(s->s_name);
+    if (dictionary_getsym(d, gensym(key), &s) == KERNEL_ERR_NONE && s) return tessel::kernel::toolkitText(s->s_name);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The patcher holder: its rounded floating window, the click screen that
 // turns presses, double-clicks, hovers and keys into the owner's action
 // messages, the prototype button, and the "jpatcherholder" object.
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_holder.h"
 
 #include <cinttypes>
@@ -363,7 +364,7 @@ void PatcherClickScreen::paint(juce::Graphics &g) {
     g.fillRoundedRectangle(x, float(r.y + r.height + 6), tw + 10, fh + 3, 4.0f);
     g.setColour(juce::Colours::white);
     g.setFont(font);
-    g.drawText(juce::String::fromUTF8(caption_->s_name), juce::Rectangle<float>(x + 5, float(r.y + r.height + 8), tw + 4, fh),
+    g.drawText(tessel::kernel::toolkitText(caption_->s_name), juce::Rectangle<float>(x + 5, float(r.y + r.height + 8), tw + 4, fh),
                juce::Justification::centredLeft, false);
 }
 

@@ -1,6 +1,7 @@
 // The tabbed container of a patcher window: tab records and their views,
 // rebuilding from the patcher's tab list, activation of the current tab,
 // the menu tab "?", the tab bar's context menu and the bar's background.
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_tabbed_component.h"
 
 #include "editing/patcher_controller.h"
@@ -116,7 +117,7 @@ void TabbedButtonBarMouseListener::mouseDown(const juce::MouseEvent &e) {
     juce::PopupMenu menu;
     char text[256] = "";
     sprintf_tr(text, "Show Root Patcher on Tab");
-    menu.addItem(1, juce::String::fromUTF8(text), true, object_attr_getlong(p, gensym("showrootpatcherontab")) != 0);
+    menu.addItem(1, tessel::kernel::toolkitText(text), true, object_attr_getlong(p, gensym("showrootpatcherontab")) != 0);
     juce::Component::SafePointer<juce::TabbedButtonBar> bar(bar_);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const int choice = menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(
@@ -189,7 +190,7 @@ void PatcherTabbedComponent::rebuildTabs() {
             records_.push_back(std::make_unique<PatcherTabRecord>(view_, entry));
             record = records_.back().get();
         }
-        addTab(juce::String::fromUTF8(name ? name->s_name : ""), juce::Colours::transparentBlack,
+        addTab(tessel::kernel::toolkitText(name ? name->s_name : ""), juce::Colours::transparentBlack,
                record->tabCanvas.getComponent(), false, nextTabIndex_);
         ++nextTabIndex_;
     }

@@ -14,6 +14,7 @@
 // the view's "toolbarcommandvisible"; a right click removes an item (unless
 // in the "permanent" group) or adds one the patcher's kind hides, through
 // "excludetoolbaritem" and "includetoolbaritem".
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_toolbar.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ std::unique_ptr<juce::Drawable> patchertoolbar_loadicon(t_symbol *name) {
     if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return nullptr;
     char full[MAX_PATH_CHARS] = "";
     if (path_toabsolutesystempath(path, found, full) != 0) return nullptr;
-    const juce::File file(juce::String::fromUTF8(full));
+    const juce::File file(tessel::kernel::toolkitText(full));
     if (!file.existsAsFile()) return nullptr;
     return juce::Drawable::createFromImageFile(file);
 }
@@ -194,7 +195,7 @@ void PatcherToolbarPinComponent::mouseEnter(const juce::MouseEvent &) {
     char text[256] = "";
     sprintf_tr(text, toolbar_.isPinned() ? "Unpin toolbar" : "Pin toolbar");
     caption_ = std::make_unique<ToolbarCaptionComponent>(
-        this, juce::String::fromUTF8(text), getScreenBounds(), toolbar_.position(),
+        this, tessel::kernel::toolkitText(text), getScreenBounds(), toolbar_.position(),
         toolbar_.frame().getScreenBounds(), toolbarColour("toolbar_background_active", juce::Colour(0xff333333)),
         toolbarColour("yellowpin", juce::Colour(0xffffd700)), false);
 }
@@ -278,7 +279,7 @@ juce::String customiseLabel(t_toolbaritem *e, const char *format) {
     object_method(e, gensym("getlabel"), &label);
     char text[512] = "";
     sprintf_tr(text, format, label ? label->s_name : "");
-    return juce::String::fromUTF8(text);
+    return tessel::kernel::toolkitText(text);
 }
 
 } // namespace

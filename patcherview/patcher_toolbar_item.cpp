@@ -1,6 +1,7 @@
 // A patcher toolbar's button: what its entry names (command, menu or
 // control), its size on the toolbar, its recoloured icon, its caption, and
 // what a press, a long press, a click and a drag do.
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_toolbar_item.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ namespace {
 
 bool entryIsNamed(t_symbol *s) { return s && *s->s_name; }
 
-juce::String symbolString(t_symbol *s) { return entryIsNamed(s) ? juce::String::fromUTF8(s->s_name) : juce::String(); }
+juce::String symbolString(t_symbol *s) { return entryIsNamed(s) ? tessel::kernel::toolkitText(s->s_name) : juce::String(); }
 
 // A command's own colour: its first or its second shade; the second only
 // when the colour has one.
@@ -41,7 +42,7 @@ juce::String keyCaptionSuffix(t_symbol *message) {
     t_symbol *key = entryIsNamed(message) ? keycommand_insertobj_lookup(message) : nullptr;
     if (!entryIsNamed(key)) return {};
     const juce::String thin = juce::String::charToString(juce::juce_wchar(0x2009));
-    return "  (" + thin + juce::String::fromUTF8(key->s_name) + thin + ")";
+    return "  (" + thin + tessel::kernel::toolkitText(key->s_name) + thin + ")";
 }
 
 } // namespace
@@ -193,7 +194,7 @@ void PatcherToolbarItemComponent::refreshCaption() {
         char *filled = nullptr;
         object_method(owner, gensym("caption"), entry_ ? entry_->name : gensym(""),
                       reinterpret_cast<void *>(intptr_t(toggledOn() ? 1 : 0)), &filled);
-        if (filled) shown = juce::String::fromUTF8(filled);
+        if (filled) shown = tessel::kernel::toolkitText(filled);
     }
     if (shown != caption_->text()) caption_->setText(shown);
 }

@@ -4,6 +4,7 @@
 // component, the progress bar and text editing.
 #include <vector>
 
+#include "kernel/toolkit_text.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -329,7 +330,7 @@ void *insertboxtextMethod(t_patcherview *v, t_object *box, t_symbol *text) {
     v->component->deselectAll();
     c->beginTextEditing(nullptr);
     if (TextfieldComponent *t = c->textfieldComponent(); t && t->editor() && text)
-        t->editor()->insertTextAtCaret(juce::String::fromUTF8(text->s_name));
+        t->editor()->insertTextAtCaret(tessel::kernel::toolkitText(text->s_name));
     return nullptr;
 }
 

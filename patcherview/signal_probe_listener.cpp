@@ -7,6 +7,7 @@
 // scale), refreshed every 100 ms and its number every 300 ms; with it off the
 // cord shows the value itself. A probe of a non-signal cord still ends with
 // "endprobe", a mark cleared when the probe stops.
+#include "kernel/toolkit_text.h"
 #include "patcherview/signal_probe_listener.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ SignalProbePatcherComponentListener::Probe SignalProbePatcherComponentListener::
         char *text = buffer;
         t_atom_long size = kMaxProbeText;
         atom_gettext(count, atoms, &size, &text, 0);
-        p.text = juce::String::fromUTF8(text);
+        p.text = tessel::kernel::toolkitText(text);
     }
     if (count >= 2 && atom_gettype(atoms + 1) == ATOMTYPE_FLOAT) p.level = atom_getfloat(atoms + 1);
     return p;

@@ -6,6 +6,7 @@
 // A straight cord to or from another box is a snap target too (the box moves,
 // or is sized, until the cord runs straight); the moving boxes follow through
 // the editing controller, in the same transaction.
+#include "kernel/toolkit_text.h"
 #include "patcherview/sizing_listener.h"
 
 #include <algorithm>
@@ -291,7 +292,7 @@ void SizingPatcherComponentListener::showReadout(PatcherComponent &canvas, BoxCo
     const juce::Point<int> b = world.localPointToGlobal(canvas.zoom().canvasToReference(r.x + r.width, r.y + r.height));
     const juce::Rectangle<int> target(a.x - kBubbleMargin, a.y - kBubbleMargin,
                                       std::max(0, b.x - a.x + 2 * kBubbleMargin), std::max(0, b.y - a.y + 2 * kBubbleMargin));
-    bubble_->showNear(target, juce::String::fromUTF8(text.c_str()));
+    bubble_->showNear(target, tessel::kernel::toolkitText(text.c_str()));
 }
 
 void SizingPatcherComponentListener::guidesAndSnapping(PatcherComponent &canvas, BoxComponent &reference,

@@ -1,4 +1,5 @@
 // The box's text on the canvas and its in-place editor.
+#include "kernel/toolkit_text.h"
 #include "patcherview/textfield_component.h"
 
 #include <cmath>
@@ -305,7 +306,7 @@ void TextfieldComponent::updateFont() {
     int style = juce::Font::plain;
     if (face == 1 || face == 3) style |= juce::Font::bold;
     if (face == 2 || face == 3) style |= juce::Font::italic;
-    const juce::Font font(juce::String::fromUTF8(name && *name->s_name ? name->s_name : "Courier"), float(size), style);
+    const juce::Font font(tessel::kernel::toolkitText(name && *name->s_name ? name->s_name : "Courier"), float(size), style);
     const int caret = editor_->getCaretPosition();
     const juce::Range<int> selection = editor_->getHighlightedRegion();
     editor_->applyFontToAllText(font);
@@ -334,7 +335,7 @@ void TextfieldComponent::updateColours() {
 void TextfieldComponent::updateText(t_object *view) {
     if (!editor_ || !textfield_) return;
     const char *text = static_cast<const char *>(object_method(textfield_, gensym("getptr_forview"), view));
-    const juce::String now = juce::String::fromUTF8(text ? text : "");
+    const juce::String now = tessel::kernel::toolkitText(text ? text : "");
     if (now != editor_->getText()) editor_->setText(now, false);
 }
 

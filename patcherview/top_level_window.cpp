@@ -2,6 +2,7 @@
 // marker, background, full screen, size limits, activation, and the desktop
 // order the runtime keeps for its windows (the toolkit has no z-order to
 // ask on this system).
+#include "kernel/toolkit_text.h"
 #include "patcherview/top_level_window.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ void TesselTopLevelWindow::setName(const juce::String &name) {
 
 void TesselTopLevelWindow::updateTitle() {
     t_symbol *title = view_ ? object_attr_getsym(view_, gensym("title")) : nullptr;
-    juce::String name = juce::String::fromUTF8(title ? title->s_name : "");
+    juce::String name = tessel::kernel::toolkitText(title ? title->s_name : "");
     if (dirtyMarker_) name += "*";
     setName(name);
 }

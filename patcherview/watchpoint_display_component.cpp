@@ -1,5 +1,6 @@
 // The watchpoint bubble: the last message as text, shown next to the cord
 // component and following it.
+#include "kernel/toolkit_text.h"
 #include "patcherview/watchpoint_display_component.h"
 
 #include "object/liveness.h"
@@ -29,7 +30,7 @@ void WatchpointDisplayComponent::showLastMessage() {
     if (object_attr_getvalueof(watchpoint, gensym("lastmessage"), &n, &message) == KERNEL_ERR_NONE && n > 0)
         atom_gettext(n, message, &size, &text, 0);
     sysmem_freeptr(message);
-    const juce::String shown = text ? juce::String::fromUTF8(text) : juce::String();
+    const juce::String shown = text ? tessel::kernel::toolkitText(text) : juce::String();
     sysmem_freeptr(text);
     if (shown.isEmpty()) return;
     if (!isOnDesktop()) addToDesktop(kStyle);

@@ -1,6 +1,7 @@
 // Token readers of the JavaScript and Lua code editors, with the keyword
 // tables, the run-time function lists that syntax_addtoken grows and the
 // colour table every code tokeniser shares.
+#include "kernel/toolkit_text.h"
 #include "runtime/code_tokenisers.h"
 
 #include <array>
@@ -404,5 +405,5 @@ void syntax_addtoken(t_symbol *suffix, const char *word, t_atom_long flag) {
     auto &l = tessel::runtime::lists();
     std::lock_guard<std::mutex> hold(l.lock);
     juce::StringArray &list = flag ? l.user[size_t(language)] : l.core[size_t(language)];
-    list.addIfNotAlreadyThere(juce::String::fromUTF8(word));
+    list.addIfNotAlreadyThere(tessel::kernel::toolkitText(word));
 }

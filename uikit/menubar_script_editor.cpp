@@ -1,6 +1,7 @@
 // The menubar object's script editor: found through the first view of the
 // box's patcher and the box's component on that view's canvas, run
 // modally, its text handed back in a kernel block.
+#include "kernel/toolkit_text.h"
 #include "uikit/menubar_script_editor.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ int menubar_editscript(t_object *box, const char *text, char **edited) {
     object_method(view, gensym("boxcomponent"), box, &component);
     if (!component) return -1;
     auto window = std::make_unique<ModalEditorWindow>(static_cast<juce::Component *>(component),
-                                                      juce::String::fromUTF8(text ? text : ""), "menubar script",
+                                                      tessel::kernel::toolkitText(text ? text : ""), "menubar script",
                                                       false);
     window->setVisible(true);
     if (window->runModalLoop() == 0) return -1;

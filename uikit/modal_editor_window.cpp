@@ -3,6 +3,7 @@
 // that end or move it. The buttons are told apart by their names, which
 // are the same translated texts as their captions, so a translated
 // interface still matches them.
+#include "kernel/toolkit_text.h"
 #include "uikit/modal_editor_window.h"
 
 #include "kernel/main_thread.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kOk = 1, kCancel = 0;
 
-juce::String translated(const char *text) { return juce::String::fromUTF8(symbol_tr(gensym(text))->s_name); }
+juce::String translated(const char *text) { return tessel::kernel::toolkitText(symbol_tr(gensym(text))->s_name); }
 
 juce::Rectangle<int> workAreaAt(juce::Point<int> p) {
     if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(p))

@@ -1,6 +1,7 @@
 // Popups for objects: the popup bubble and the handle of the plug-in
 // interface. The handle is a safe pointer, so a bubble that has hidden and
 // deleted itself leaves it empty, and the next show makes a new bubble.
+#include "kernel/toolkit_text.h"
 #include "tessel/uikit/popup.h"
 
 #include <new>
@@ -66,7 +67,7 @@ void popup_show(t_popup *popup, t_object *box, t_object *view, const char *text)
     }
     if (!bubble->isOnDesktop())
         bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
-    bubble->showFor(bubble->owner(), juce::String::fromUTF8(text ? text : ""));
+    bubble->showFor(bubble->owner(), tessel::kernel::toolkitText(text ? text : ""));
 }
 
 void popup_free(t_popup *popup) {

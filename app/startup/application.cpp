@@ -30,6 +30,7 @@
 #include "app/tessel_object.h"
 #include "app/window_list.h"
 #include "inspector/console_entry.h"
+#include "kernel/toolkit_text.h"
 #include "platform/module.h"
 #include "platform/special_folders.h"
 #include "platform/window_manager_atoms.h"
@@ -77,7 +78,7 @@ void *ensureMenuBarLater(void *, t_symbol *, int16_t, t_atom *) {
 
 class TesselApplication final : public juce::JUCEApplication, public juce::FocusChangeListener, private juce::Timer {
 public:
-    const juce::String getApplicationName() override { return juce::String::fromUTF8(applicationPath().c_str()); }
+    const juce::String getApplicationName() override { return tessel::kernel::toolkitText(applicationPath().c_str()); }
     const juce::String getApplicationVersion() override { return "6.0"; }
 
     // The entry has already settled which instance runs (the toolkit's own

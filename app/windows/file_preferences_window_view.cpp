@@ -6,6 +6,7 @@
 #include "app/file_preferences_window_view.h"
 
 #include "app/file_preferences_window.h"
+#include "kernel/toolkit_text.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "files/fourcc.h"
@@ -40,7 +41,7 @@ juce::Colour colourOf(const t_jrgba &c) {
 
 juce::String translated(const char *text) {
     t_symbol *s = symbol_tr(gensym(text));
-    return juce::String::fromUTF8(s ? s->s_name : text);
+    return tessel::kernel::toolkitText(s ? s->s_name : text);
 }
 
 const char *columnName(int id) { return id >= 1 && id <= 4 ? kColumns[id - 1].name : ""; }
@@ -125,8 +126,8 @@ void FilePreferencesView::paintCell(juce::Graphics &g, int row, int column, int 
     if (column == kRecursive || editorKind(viewer_, column, slot) != 0) return; // its component draws it
     ViewerLook look = viewerLook(viewer_);
     g.setColour(colourOf(look.text));
-    g.setFont(juce::Font(juce::String::fromUTF8(look.fontName.c_str()), float(look.fontSize), juce::Font::plain));
-    auto text = juce::String::fromUTF8(viewerCellText(viewer_, columnName(column), slot).c_str());
+    g.setFont(juce::Font(tessel::kernel::toolkitText(look.fontName.c_str()), float(look.fontSize), juce::Font::plain));
+    auto text = tessel::kernel::toolkitText(viewerCellText(viewer_, columnName(column), slot).c_str());
     auto justification = column == kSlot ? juce::Justification::centredRight : juce::Justification::centredLeft;
     g.drawText(text, 4, 0, width - 8, height, justification, true);
 }
@@ -165,10 +166,10 @@ juce::Component *FilePreferencesView::refreshComponentForCell(int row, int colum
         }
         ViewerLook look = viewerLook(viewer_);
         label->setColour(juce::Label::textColourId, colourOf(look.text));
-        label->setFont(juce::Font(juce::String::fromUTF8(look.fontName.c_str()), float(look.fontSize),
+        label->setFont(juce::Font(tessel::kernel::toolkitText(look.fontName.c_str()), float(look.fontSize),
                                   juce::Font::plain));
         label->getProperties().set("row", row);
-        label->setText(juce::String::fromUTF8(viewerCellText(viewer_, columnName(column), slot).c_str()),
+        label->setText(tessel::kernel::toolkitText(viewerCellText(viewer_, columnName(column), slot).c_str()),
                        juce::dontSendNotification);
         return label;
     }

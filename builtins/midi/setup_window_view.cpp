@@ -6,6 +6,7 @@
 
 #include "builtins/midi/setup_window.h"
 #include "graphics/toolkit.h"
+#include "kernel/toolkit_text.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
 
@@ -41,7 +42,7 @@ MidiSetupView::MidiSetupView(t_object *viewer) : viewer_(viewer) {
     for (const ColumnDefinition &c : kColumns) {
         int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
         if (c.hideable) flags |= juce::TableHeaderComponent::appearsOnColumnMenu;
-        header.addColumn(juce::String::fromUTF8(str_tr(c.label)), id++, c.width, c.narrowest, c.widest, flags);
+        header.addColumn(tessel::kernel::toolkitText(str_tr(c.label)), id++, c.width, c.narrowest, c.widest, flags);
     }
     // Below the last row the table shows the rows' own colour.
     table_.setColour(juce::ListBox::backgroundColourId,
@@ -75,7 +76,7 @@ void MidiSetupView::paintCell(juce::Graphics &g, int row, int column, int width,
     t_object *r = rowObject(row);
     if (!r || column == kEnable || column == kAbbrev || column == kOffset) return;
     g.setColour(graphics::toolkitColour(viewerTextColour(viewer_)));
-    g.drawText(juce::String::fromUTF8(viewerCellText(viewer_, columnName(column), r).c_str()), 4, 0, width - 6,
+    g.drawText(tessel::kernel::toolkitText(viewerCellText(viewer_, columnName(column), r).c_str()), 4, 0, width - 6,
                height, juce::Justification::centredLeft, true);
 }
 
@@ -111,7 +112,7 @@ juce::Component *MidiSetupView::refreshComponentForCell(int row, int column, boo
     menu->clear(juce::dontSendNotification);
     int item = 1;
     for (const std::string &text : viewerCellMenu(viewer_, name, r))
-        menu->addItem(juce::String::fromUTF8(text.c_str()), item++);
+        menu->addItem(tessel::kernel::toolkitText(text.c_str()), item++);
     // The value picked is the item's index.
     menu->setSelectedItemIndex(int(viewerCellValue(viewer_, name, r)), juce::dontSendNotification);
     std::string column_ = name;

@@ -69,6 +69,18 @@ TEST(Font, FamiliesOfOtherSystemsMapToInstalledOnes) {
     EXPECT_TRUE(jfont_ismonospaced(mono));
 }
 
+TEST(Font, MalformedFamilyNamesStillGiveAnInstalledFamily) {
+    // Patcher files can name a font with any bytes.
+    const char *const names[] = {"\xff\xff\xfe\xff\xf0\xfa\xf4\xff" "Arial",
+                                 "Aril\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0\xe0lal"};
+    for (const char *name : names) {
+        FontPtr f = font(name);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(juce::Font::findAllTypefaceNames().contains(f->font.getTypefaceName()));
+        EXPECT_EQ(jfont_get_family(f.get()), gensym(name));
+    }
+}
+
 TEST(Font, StyleAndSizeAreKeptThroughTheFontScale) {
     FontPtr f = font("Arial", 12, 0, 2);
     EXPECT_EQ(jfont_get_weight(f.get()), 1);
