@@ -4,6 +4,8 @@
 // arena has moved on to another chunk (or closed). Frees may come from any
 // thread, so the count is atomic; the carving itself is the owning
 // thread's alone.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,6 +22,7 @@
 #endif
 #if defined(TESSEL_ARENA_POISON)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace tessel::kernel {
@@ -47,6 +50,7 @@ struct ThreadArena {
     char *end = nullptr;
     int64_t carved = 0; // blocks carved from the current chunk
     int32_t depth = 0;  // scopes open on this thread
+    bool lasting = false; // the outermost scope's blocks live as long as the program
 };
 
 thread_local ThreadArena arena;
@@ -74,10 +78,24 @@ void unpoison(void *p, size_t n) {
 // fresh pages cost more than the carving saves.
 constexpr size_t kKeptChunks = 512; // 32 MB
 
+// The chunks of lasting arenas (the class records made at start-up) come
+// from 2 MB regions the kernel is asked to back with huge pages: a start
+// carves a few megabytes of them, and one fault of a huge page costs less
+// than the hundreds of faults of its small pages would. Such chunks are
+// not the heap's; they are kept for reuse when they empty, never freed.
+constexpr size_t kRegionBytes = 2 * 1024 * 1024;
+constexpr size_t kRegionsMax = 4;
+constexpr size_t kRegionChunksMax = kRegionsMax * (kRegionBytes / kChunkBytes);
+
 struct KeptChunks {
     std::mutex lock;
-    Chunk *chunks[kKeptChunks];
+    // A region's chunk always finds room: there are never more of them.
+    Chunk *chunks[kKeptChunks + kRegionChunksMax];
     size_t count = 0;
+    char *regions[kRegionsMax] = {};
+    size_t regionCount = 0;
+    char *regionNext = nullptr; // the rest of the newest region, not yet carved
+    char *regionEnd = nullptr;
 };
 
 KeptChunks &kept() {
@@ -85,11 +103,18 @@ KeptChunks &kept() {
     return *k;
 }
 
+bool inRegion(const KeptChunks &k, const Chunk *c) {
+    auto *base = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(c) & ~uintptr_t(kRegionBytes - 1));
+    for (size_t i = 0; i < k.regionCount; ++i)
+        if (k.regions[i] == base) return true;
+    return false;
+}
+
 void freeChunk(Chunk *c) {
     KeptChunks &k = kept();
     {
         std::lock_guard<std::mutex> g(k.lock);
-        if (k.count < kKeptChunks) {
+        if (k.count < kKeptChunks || inRegion(k, c)) {
             poison(reinterpret_cast<char *>(c) + sizeof(Chunk), kChunkBytes - sizeof(Chunk));
             k.chunks[k.count++] = c;
             return;
@@ -97,6 +122,44 @@ void freeChunk(Chunk *c) {
     }
     unpoison(c, kChunkBytes);
     std::free(c);
+}
+
+// A 2 MB region on a 2 MB boundary (a huge page can only stand there), or
+// null when the system has none to give.
+char *mapRegion() {
+    void *m = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    auto *raw = static_cast<char *>(m);
+    auto *base = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(raw) + kRegionBytes - 1) & ~uintptr_t(kRegionBytes - 1));
+    if (base > raw) munmap(raw, size_t(base - raw));
+    if (char *tail = base + kRegionBytes; tail < raw + 2 * kRegionBytes)
+        munmap(tail, size_t(raw + 2 * kRegionBytes - tail));
+    // Only a hint: without huge pages the region is backed by small ones.
+    madvise(base, kRegionBytes, MADV_HUGEPAGE);
+#if defined(TESSEL_ARENA_POISON)
+    // The leak checker looks for pointers in the heap, not in mappings of
+    // our own; the blocks carved here hold the only pointers to others.
+    __lsan_register_root_region(base, kRegionBytes);
+#endif
+    return base;
+}
+
+// A chunk never carved yet from the regions, or null when they are all
+// used (the caller then takes one from the heap).
+void *regionChunk() {
+    KeptChunks &k = kept();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.regionNext == k.regionEnd) {
+        if (k.regionCount == kRegionsMax) return nullptr;
+        char *base = mapRegion();
+        if (!base) return nullptr;
+        k.regions[k.regionCount++] = base;
+        k.regionNext = base;
+        k.regionEnd = base + kRegionBytes;
+    }
+    char *c = k.regionNext;
+    k.regionNext += kChunkBytes;
+    return c;
 }
 
 Chunk *keptChunk() {
@@ -120,6 +183,7 @@ void settle(ThreadArena &a) {
 bool freshChunk(ThreadArena &a) {
     settle(a);
     void *block = keptChunk();
+    if (!block && a.lasting) block = regionChunk();
     if (!block && !(block = std::aligned_alloc(kChunkBytes, kChunkBytes))) return false;
     auto *c = new (block) Chunk;
     c->live.store(kCurrentBias, std::memory_order_relaxed);
@@ -132,8 +196,11 @@ bool freshChunk(ThreadArena &a) {
 
 } // namespace
 
-BlockArenaScope::BlockArenaScope() {
-    if (arena.depth++ == 0) arenaScopesOpen.fetch_add(1, std::memory_order_relaxed);
+BlockArenaScope::BlockArenaScope(ArenaBlocks blocks) {
+    if (arena.depth++ == 0) {
+        arena.lasting = blocks == ArenaBlocks::Lasting;
+        arenaScopesOpen.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 BlockArenaScope::~BlockArenaScope() {

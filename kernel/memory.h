@@ -35,9 +35,13 @@ inline bool isLiveBlock(void *p) {
 // (the nodes of a document read at once); a block that outlives the rest
 // keeps its whole chunk. Blocks are made the plain way while allocations
 // are watched, and a large block always is.
+// Lasting arenas are for blocks that live as long as the program (the
+// class records made at start-up): their chunks come from huge pages where
+// the system has them.
+enum class ArenaBlocks { Passing, Lasting };
 class BlockArenaScope {
 public:
-    BlockArenaScope();
+    explicit BlockArenaScope(ArenaBlocks blocks = ArenaBlocks::Passing);
     ~BlockArenaScope();
     BlockArenaScope(const BlockArenaScope &) = delete;
     BlockArenaScope &operator=(const BlockArenaScope &) = delete;

@@ -328,7 +328,7 @@ int runtime_startup(void) {
     installLayerServices();
     for (const OrderStep &step : kStartup) {
         if (step.run && declaresClasses(step.number)) {
-            tessel::kernel::BlockArenaScope classRecords;
+            tessel::kernel::BlockArenaScope classRecords(tessel::kernel::ArenaBlocks::Lasting);
             step.run();
         } else if (step.run) {
             step.run();

@@ -129,3 +129,39 @@ TEST(BlockArena, ScopesNestAndOnlyTheOutermostCloses) {
     EXPECT_TRUE(fromArena(afterInner));
     for (char *p : {outer, inner, afterInner}) sysmem_freeptr(p);
 }
+
+// The chunks of a lasting arena come from regions of their own, not from
+// the heap: when they empty they must be kept even once the store of empty
+// chunks is full, since handing one to the heap's free would corrupt it
+// (the sanitizer build's address checker sees such a free). Enough blocks
+// that the lasting arena goes past any chunk kept from before and past its
+// regions, and enough passing ones to fill the store before they are freed.
+TEST(BlockArena, ChunksOfALastingArenaAreKeptWhenTheyEmpty) {
+    constexpr uint64_t kSize = 2000; // about 32 to a chunk
+    std::vector<char *> lasting, passing;
+    {
+        BlockArenaScope arena(tessel::kernel::ArenaBlocks::Lasting);
+        for (int i = 0; i < 200 * 32; ++i) {
+            char *p = sysmem_newptr(kSize);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(fromArena(p));
+            std::memset(p, i & 0xFF, kSize);
+            lasting.push_back(p);
+        }
+    }
+    {
+        BlockArenaScope arena;
+        for (int i = 0; i < 600 * 32; ++i) passing.push_back(sysmem_newptr(kSize));
+    }
+    for (char *p : passing) sysmem_freeptr(p);
+    for (size_t i = 0; i < lasting.size(); ++i) {
+        ASSERT_EQ(uint8_t(lasting[i][kSize - 1]), uint8_t(i & 0xFF)) << i;
+        sysmem_freeptr(lasting[i]);
+    }
+    // Their chunks serve the next arena.
+    BlockArenaScope arena(tessel::kernel::ArenaBlocks::Lasting);
+    char *again = sysmem_newptr(kSize);
+    EXPECT_TRUE(fromArena(again));
+    std::memset(again, 0, kSize);
+    sysmem_freeptr(again);
+}
