@@ -86,7 +86,9 @@ struct AttributeState {
 // and each attribute-attribute the save reads ("frozen", "instanceattr",
 // "save", ...) is asked once, where a save asked each of them several
 // times for every attribute. A save adds and changes no attribute, so the
-// answers hold while it runs; they are made afresh for the next.
+// answers hold while it runs; they are made afresh for the next. On the
+// main thread the answers of an attribute many boxes share are also kept
+// across boxes and saves, until anything changes attribute state.
 class AttributeFacts {
 public:
     explicit AttributeFacts(t_jbox *b) : b_(b) {}
@@ -103,8 +105,9 @@ public:
     // Its attribute-attributes are saved with it.
     bool savesAttrAttrs(t_symbol *name) { return ask(name, kAttrAttrSave); }
 
-private:
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
+
+private:
     struct Entry {
         t_symbol *name;
         t_object *attr;
