@@ -445,6 +445,22 @@ SharedAnswers &sharedAnswers() {
 
 } // namespace
 
+const std::vector<t_symbol *> *AttributeFacts::attributeNames() {
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    if (!namesAnswered_ || now != namesGeneration_) {
+        names_.clear();
+        t_atom_long count = 0;
+        t_symbol **names = nullptr;
+        namesAnswered_ = object_attr_getnames(&b_->b_ob, &count, &names) == KERNEL_ERR_NONE && names;
+        if (namesAnswered_) names_.assign(names, names + count);
+        sysmem_freeptr(names);
+        namesGeneration_ = now;
+        // Failed: asked again next time, as each caller asked before.
+        if (!namesAnswered_) return nullptr;
+    }
+    return &names_;
+}
+
 bool AttributeFacts::ask(t_symbol *name, Which which) {
     Entry &e = entryOf(name);
     int8_t &known = e.known[which];
@@ -500,24 +516,20 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     }
     // Frozen ones, the class's and the box's own, except those the
     // patcher's arguments froze.
-    t_atom_long count = 0;
-    t_symbol **names = nullptr;
-    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
-        for (t_atom_long i = 0; i < count; ++i)
-            if (facts.frozen(names[i]) && !facts.autofrozen(names[i]))
-                state.frozen.push_back(names[i]);
+    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+        for (t_symbol *name : *names)
+            if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
         // Saved attribute-attributes, for a box with a value to save.
         if (object_attr_get(&b->b_ob, s.valueof)) {
-            for (t_atom_long i = 0; i < count; ++i) {
-                if (!facts.savesAttrAttrs(names[i])) continue;
-                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]), false);
+            for (t_symbol *name : *names) {
+                if (!facts.savesAttrAttrs(name)) continue;
+                t_dictionary *one = savedAttrAttrsOf(facts.attribute(name), false);
                 if (!one) continue;
                 if (!state.saved) state.saved = dictionary_new();
-                if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));
+                if (state.saved) dictionary_appenddictionary(state.saved, name, reinterpret_cast<t_object *>(one));
                 else object_free(one);
             }
         }
-        sysmem_freeptr(names);
     }
     // The order of a listed name follows the box's reading when it had one.
     if (t_dictionary *kept = keptKeys(b); kept && state.frozen.size() > 1) {

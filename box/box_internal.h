@@ -104,6 +104,9 @@ public:
     bool saved(t_symbol *name) { return ask(name, kSave); }
     // Its attribute-attributes are saved with it.
     bool savesAttrAttrs(t_symbol *name) { return ask(name, kAttrAttrSave); }
+    // The box's attribute names as object_attr_getnames gives them, null
+    // when it gives none; asked again only after attribute state changed.
+    const std::vector<t_symbol *> *attributeNames();
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
@@ -117,6 +120,9 @@ private:
     bool ask(t_symbol *name, Which which);
 
     t_jbox *b_;
+    std::vector<t_symbol *> names_;
+    bool namesAnswered_ = false;
+    uint64_t namesGeneration_ = 0;
     std::vector<Entry> entries_;
     // Index + 1 of each name's entry, open addressing by the name's address
     // (a power of two, at most half full); 0 is an empty slot.
