@@ -11,12 +11,19 @@
 // keys of their own ("saved_object_attributes", "frozen_object_attributes"
 // and the object's "saved_attribute_attributes").
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "box/box_internal.h"
+#include "box/box_services.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
+#include "object/notify.h"
+#include "object/obex.h"
+#include "object/object_services.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -33,6 +40,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/typed_call_family.h"
 
 namespace tessel::box {
 
@@ -244,23 +252,99 @@ void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_
     }
 }
 
-void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
-    if (!b || !d) return;
+namespace {
+
+using TextInfo = std::array<t_atom_long, 3>; // fixwidth, linecount, presentation_linecount
+
+// The text layouts of the boxes whose "boxtextinfo" is not made yet. Most
+// boxes of a load are never asked for it before their first paint or
+// their end: the attribute, its table and its attribute-attribute (a dozen
+// objects and blocks a box) are made only when something looks for them.
+// Never destroyed: boxes may still be freed after static destructors ran.
+struct PendingTextInfo {
+    std::mutex lock;
+    std::unordered_map<const t_object *, TextInfo> values;
+};
+PendingTextInfo &pendingTextInfo() {
+    static auto *const p = new PendingTextInfo;
+    return *p;
+}
+
+bool takePendingTextInfo(const t_object *box, TextInfo *out) {
+    PendingTextInfo &p = pendingTextInfo();
+    std::lock_guard<std::mutex> g(p.lock);
+    auto it = p.values.find(box);
+    if (it == p.values.end()) return false;
+    *out = it->second;
+    p.values.erase(it);
+    return true;
+}
+
+// The hidden attribute and its "invisible" attribute-attribute; told to
+// the box's listeners when made with the box, untold when made later.
+void makeBoxTextInfo(t_jbox *b, const TextInfo &values, bool tell) {
     const StateSymbols &s = syms();
-    t_atom_long fixwidth = 0, linecount = 1, presentationLinecount = 1;
-    dictionary_getlong(d, s.fixwidth, &fixwidth);
-    dictionary_getlong(d, s.linecount, &linecount);
-    dictionary_getlong(d, s.presentationLinecount, &presentationLinecount);
     t_atom info[3];
-    atom_setlong(info, fixwidth);
-    atom_setlong(info + 1, linecount);
-    atom_setlong(info + 2, presentationLinecount);
-    if (object_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info) !=
-        KERNEL_ERR_NONE)
+    for (size_t i = 0; i < values.size(); ++i) atom_setlong(info + i, values[i]);
+    t_object *attr = attribute_new_atoms(s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info);
+    if (!attr) return;
+    if (tessel::object::addInstanceAttribute(&b->b_ob, attr, tell) != KERNEL_ERR_NONE) {
+        object_free(attr);
         return;
+    }
     t_atom one;
     atom_setlong(&one, 1);
     object_attr_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, "invisible", s.longType, 0, 1, &one);
+}
+
+} // namespace
+
+void makeDeferredBoxAttributes(t_object *x) {
+    TextInfo values;
+    if (takePendingTextInfo(x, &values)) makeBoxTextInfo(reinterpret_cast<t_jbox *>(x), values, false);
+}
+
+bool defersBoxAttributeNamed(t_object *, t_symbol *name) { return name == syms().boxtextinfo; }
+
+void dropDeferredBoxAttributes(t_object *x) {
+    TextInfo values;
+    takePendingTextInfo(x, &values);
+}
+
+bool takeBoxTextInfo(t_object *box, t_atom_long values[3]) {
+    // Not made yet, and nobody could hear of its leaving: taken as it is.
+    if (tessel::object::obexDefersAttributes(box) && !tessel::object::notificationsReachSomeone(box) &&
+        tessel::object::obexTakeDeferredAttributes(box)) {
+        TextInfo v;
+        if (!takePendingTextInfo(box, &v)) return false;
+        std::copy(v.begin(), v.end(), values);
+        return true;
+    }
+    t_symbol *info = syms().boxtextinfo;
+    if (!object_attr_get(box, info)) return false;
+    object_attr_getlong_array(box, info, 3, values);
+    object_deleteattr(box, info);
+    return true;
+}
+
+void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
+    if (!b || !d) return;
+    const StateSymbols &s = syms();
+    TextInfo values{0, 1, 1};
+    dictionary_getlong(d, s.fixwidth, &values[0]);
+    dictionary_getlong(d, s.linecount, &values[1]);
+    dictionary_getlong(d, s.presentationLinecount, &values[2]);
+    // Deferred only where the object model will ask this layer for it.
+    if (tessel::object::objectServices().makeDeferredAttributes == makeDeferredBoxAttributes) {
+        PendingTextInfo &p = pendingTextInfo();
+        {
+            std::lock_guard<std::mutex> g(p.lock);
+            p.values[&b->b_ob] = values;
+        }
+        if (tessel::object::obexDeferAttributes(&b->b_ob)) return;
+        takePendingTextInfo(&b->b_ob, &values);
+    }
+    makeBoxTextInfo(b, values, true);
 }
 
 void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {

@@ -58,6 +58,9 @@ void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_
 // The hidden "boxtextinfo" (fixwidth, linecount, presentation_linecount)
 // the box component reads at the box's first paint.
 void addBoxTextInfo(t_jbox *b, t_dictionary *d);
+// Its values, taken once (at the box's first paint) and the attribute
+// deleted; false when the box has none.
+bool takeBoxTextInfo(t_object *box, t_atom_long values[3]);
 // The dictionary's "instance_attributes" made and set on the box, the names
 // of "frozen_box_attributes" queued and "saved_attribute_attributes" kept
 // (its "valueof" part with the arguments in), both until the box is ready.

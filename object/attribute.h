@@ -49,6 +49,11 @@ struct AttrThreadSpecific {
     t_systhread_key *slot; // a kernel block holding the key; null when none could be had
 };
 
+// object_addattr, telling the object's listeners ("attr_added") or not:
+// deferred attributes are added untold, as nobody could hear of them when
+// they were due.
+t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell);
+
 // Makes the attribute, filter and attribute-lock classes (object-system
 // start-up, "attribute" slot).
 void attributeClassesInit();

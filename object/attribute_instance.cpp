@@ -72,7 +72,9 @@ t_max_err removeAttr(void *x, t_symbol *name, bool freeIt) {
 
 } // namespace
 
-t_max_err object_addattr(void *x, t_object *attr) {
+namespace tessel::object {
+
+t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell) {
     if (!x || !attr || !isLiveObject(x) || !isLiveObject(attr)) return KERNEL_ERR_INVALID_PTR;
     t_symbol *name = attributeName(attr);
     if (!name) return KERNEL_ERR_INVALID_PTR;
@@ -80,9 +82,13 @@ t_max_err object_addattr(void *x, t_object *attr) {
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
     attributeStateChanged();
-    object_notify(x, interned<"attr_added">(), attr);
+    if (tell) object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;
 }
+
+} // namespace tessel::object
+
+t_max_err object_addattr(void *x, t_object *attr) { return addInstanceAttribute(x, attr, true); }
 
 t_max_err object_attr_enforcelocal(void *x, t_symbol *name) {
     if (!x || !name || !isLiveObject(x)) return KERNEL_ERR_INVALID_PTR;

@@ -11,6 +11,7 @@
 
 #include "box_support.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -150,6 +151,56 @@ TEST_F(BoxAttributeState, AValueWithArgumentsTakesThemAndIsFrozenToItsTextWithou
     std::string saved = savedEntry(a);
     EXPECT_EQ(saved.find("frozen_box_attributes"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("left-x"), std::string::npos) << saved;
+}
+
+// The hints are made only when something looks for them; each way of
+// looking finds them with the values read, as if they had been made with
+// the box, and before any attribute given to the box later.
+TEST_F(BoxAttributeState, TheTextLayoutHintsAreThereForEveryWayOfLookingForThem) {
+    t_symbol *info = gensym("boxtextinfo");
+    auto listed = [info](t_object *box) {
+        t_atom_long n = 0;
+        t_symbol **names = nullptr;
+        bool found = false;
+        if (object_attr_getnames(box, &n, &names) == KERNEL_ERR_NONE)
+            for (t_atom_long i = 0; i < n; ++i) found = found || names[i] == info;
+        sysmem_freeptr(names);
+        return found;
+    };
+    struct Case {
+        const char *how;
+        bool (*look)(t_object *box, t_symbol *info);
+    } cases[] = {
+        {"by name", [](t_object *box, t_symbol *info) { return object_attr_get(box, info) != nullptr; }},
+        {"in the attribute table",
+         [](t_object *box, t_symbol *info) {
+             void *table = nullptr;
+             t_object *attr = nullptr;
+             return object_obex_lookup(box, gensym("attributes"), &table) == KERNEL_ERR_NONE && table &&
+                    hashtab_lookup(static_cast<t_hashtab *>(table), info, &attr) == KERNEL_ERR_NONE && attr;
+         }},
+        {"after another attribute of the box's own",
+         [](t_object *box, t_symbol *info) {
+             t_atom one;
+             atom_setlong(&one, 1);
+             return object_addattr_atoms(box, "later", gensym("long"), 0, 1, &one) == KERNEL_ERR_NONE &&
+                    object_attr_get(box, gensym("later")) && object_attr_get(box, info);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        t_object *a = boxA(oneBox("btest_plain", "\"fixwidth\": 1, \"linecount\": 3"));
+        ASSERT_NE(a, nullptr);
+        // Other names are answered without them.
+        EXPECT_NE(object_attr_get(a, gensym("patching_rect")), nullptr);
+        EXPECT_TRUE(c.look(a, info));
+        EXPECT_EQ(longs(a, info), (std::vector<t_atom_long>{1, 3, 1}));
+        EXPECT_EQ(longs(a, info, gensym("invisible")), (std::vector<t_atom_long>{1}));
+        EXPECT_TRUE(listed(a));
+    }
+    t_object *untouched = boxA(oneBox("btest_plain", ""));
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_TRUE(listed(untouched)) << "a walk of the names finds them";
 }
 
 TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {

@@ -42,21 +42,25 @@ cp "$patcher" "$work/click.tesselpat"
 
 "$bundle/TesselRT" >"$out" 2>&1 &
 pid=$!
+# A click is only delivered to a window that is mapped and whose patcher
+# has finished loading; on a loaded machine either can come seconds after
+# the window has its title, so wait for both rather than for a fixed time.
 window=
-for _ in $(seq 1 100); do
-  window=$(xdotool search --name "^click$" 2>/dev/null | head -1)
-  [ -n "$window" ] && break
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name "^click$" 2>/dev/null | head -1)
+  [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
   kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled \"click\""
+grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
 sleep 0.5 # the first paint
 
 # The pad covers 20..220 x 40..190 of the canvas; the window's menu bar
 # lies above the canvas, so the click goes well inside it.
 xwd -silent -id "$window" -out "$logs/window_click_before.xwd" 2>/dev/null
 xdotool mousemove --window "$window" 100 140 click 1
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   grep -q "samplereport: bang" "$out" && break
   sleep 0.1
 done
