@@ -33,6 +33,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/dictionary.h"
@@ -456,23 +457,117 @@ AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
     return entries_.back();
 }
 
+namespace {
+
 // As attrAttrLong on the box, with the attribute already found: the same
 // atom protocol, the same answer.
+int8_t askAttribute(t_object *attr, t_symbol *which) {
+    t_atom first;
+    t_atom_long ac = 1;
+    t_atom *av = &first;
+    if (object_attr_getvalueof(attr, which, &ac, &av) != KERNEL_ERR_NONE) return 0;
+    const int8_t answer = ac > 0 && av && atom_getlong(av) != 0;
+    if (av != &first) sysmem_freeptr(av);
+    return answer;
+}
+
+// The answers of attributes shared by many boxes (a class attribute is one
+// object for every box of its class), kept across boxes and saves on the
+// main thread while the attribute state counter stays put: a save of 5,000
+// boxes asked the same 180 questions of the same attributes for each box,
+// most of them about attribute-attributes that are not there. An answer is
+// kept only when it comes from state whose every change moves the counter.
+class SharedAnswers {
+public:
+    static constexpr int8_t kUnknown = -1, kAskEachTime = -2;
+    // The slot of one attribute's answers, made on first use; valid until
+    // the next call.
+    int8_t *answersOf(t_object *attr, uint64_t generation) {
+        if (generation != generation_) {
+            entries_.clear();
+            slots_.clear();
+            generation_ = generation;
+        }
+        auto slotOf = [](t_object *a, size_t mask) {
+            return size_t((uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        };
+        size_t mask = slots_.size() - 1;
+        if (!slots_.empty())
+            for (size_t i = slotOf(attr, mask); slots_[i]; i = (i + 1) & mask)
+                if (entries_[slots_[i] - 1].attr == attr) return entries_[slots_[i] - 1].known;
+        entries_.push_back(Entry{attr, {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}});
+        if (entries_.size() * 2 > slots_.size()) {
+            slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+            mask = slots_.size() - 1;
+            for (size_t k = 0; k < entries_.size(); ++k) {
+                size_t i = slotOf(entries_[k].attr, mask);
+                while (slots_[i]) i = (i + 1) & mask;
+                slots_[i] = uint32_t(k + 1);
+            }
+        } else {
+            size_t i = slotOf(attr, mask);
+            while (slots_[i]) i = (i + 1) & mask;
+            slots_[i] = uint32_t(entries_.size());
+        }
+        return entries_.back().known;
+    }
+
+private:
+    struct Entry {
+        t_object *attr;
+        int8_t known[AttributeFacts::kWhichCount];
+    };
+    uint64_t generation_ = ~uint64_t(0);
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;
+};
+
+SharedAnswers &sharedAnswers() {
+    static SharedAnswers answers;
+    return answers;
+}
+
+} // namespace
+
+const std::vector<t_symbol *> *AttributeFacts::attributeNames() {
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    if (!namesAnswered_ || now != namesGeneration_) {
+        names_.clear();
+        t_atom_long count = 0;
+        t_symbol **names = nullptr;
+        namesAnswered_ = object_attr_getnames(&b_->b_ob, &count, &names) == KERNEL_ERR_NONE && names;
+        if (namesAnswered_) names_.assign(names, names + count);
+        sysmem_freeptr(names);
+        namesGeneration_ = now;
+        // Failed: asked again next time, as each caller asked before.
+        if (!namesAnswered_) return nullptr;
+    }
+    return &names_;
+}
+
 bool AttributeFacts::ask(t_symbol *name, Which which) {
     Entry &e = entryOf(name);
     int8_t &known = e.known[which];
-    if (known < 0) {
-        const StateSymbols &s = syms();
-        t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+    if (known >= 0) return known != 0;
+    const StateSymbols &s = syms();
+    t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+    if (!e.attr) {
         known = 0;
-        if (e.attr) {
-            t_atom first;
-            t_atom_long ac = 1;
-            t_atom *av = &first;
-            if (object_attr_getvalueof(e.attr, names[which], &ac, &av) == KERNEL_ERR_NONE) {
-                known = ac > 0 && av && atom_getlong(av) != 0;
-                if (av != &first) sysmem_freeptr(av);
-            }
+    } else if (!systhread_ismainthread()) {
+        known = askAttribute(e.attr, names[which]);
+    } else {
+        const uint64_t before = tessel::object::attributeStateGeneration();
+        const int8_t shared = sharedAnswers().answersOf(e.attr, before)[which];
+        if (shared >= 0) {
+            known = shared;
+        } else {
+            known = askAttribute(e.attr, names[which]);
+            // Kept only if asking changed nothing (a getter of a plug-in's
+            // own may) and the answer can only change through the counter.
+            if (shared == SharedAnswers::kUnknown && tessel::object::attributeStateGeneration() == before)
+                sharedAnswers().answersOf(e.attr, before)[which] =
+                    tessel::object::attributeAttrAnswerIsStable(e.attr, names[which]) ? known
+                                                                                       : SharedAnswers::kAskEachTime;
         }
     }
     return known != 0;
@@ -505,24 +600,20 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     }
     // Frozen ones, the class's and the box's own, except those the
     // patcher's arguments froze.
-    t_atom_long count = 0;
-    t_symbol **names = nullptr;
-    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
-        for (t_atom_long i = 0; i < count; ++i)
-            if (facts.frozen(names[i]) && !facts.autofrozen(names[i]))
-                state.frozen.push_back(names[i]);
+    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+        for (t_symbol *name : *names)
+            if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
         // Saved attribute-attributes, for a box with a value to save.
         if (object_attr_get(&b->b_ob, s.valueof)) {
-            for (t_atom_long i = 0; i < count; ++i) {
-                if (!facts.savesAttrAttrs(names[i])) continue;
-                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]), false);
+            for (t_symbol *name : *names) {
+                if (!facts.savesAttrAttrs(name)) continue;
+                t_dictionary *one = savedAttrAttrsOf(facts.attribute(name), false);
                 if (!one) continue;
                 if (!state.saved) state.saved = dictionary_new();
-                if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));
+                if (state.saved) dictionary_appenddictionary(state.saved, name, reinterpret_cast<t_object *>(one));
                 else object_free(one);
             }
         }
-        sysmem_freeptr(names);
     }
     // The order of a listed name follows the box's reading when it had one.
     if (t_dictionary *kept = keptKeys(b); kept && state.frozen.size() > 1) {

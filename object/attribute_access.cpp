@@ -133,6 +133,14 @@ Found findAttribute(t_object *x, t_symbol *s) {
 
 namespace tessel::object {
 
+bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name) {
+    if (!name || !isKernelAttribute(attr)) return false;
+    t_class *c = classOf(attr);
+    if (cachedClassMethod(c->attr_gettarget_cache, attr, syms().attrGettarget)) return false;
+    if (t_object *a = lookupIn(instanceTable(attr, name), name)) return attributeHoldsPlainValue(a);
+    return !class_attr_get(c, name) && !cachedClassMethod(c->attr_get_cache, attr, syms().attrGet);
+}
+
 t_messlist *attributeGetterEntry() { return &getterEntry; }
 t_messlist *attributeSetterEntry() { return &setterEntry; }
 

@@ -5,6 +5,7 @@
 // a patcher read and written again keeps it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -212,5 +214,44 @@ TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {
         t_object *a = boxA(oneBox("btest_plain", c.keys));
         EXPECT_EQ(longs(a, gensym("boxtextinfo")), c.info);
         EXPECT_EQ(longs(a, gensym("boxtextinfo"), gensym("invisible")), (std::vector<t_atom_long>{1}));
+    }
+}
+
+// A save keeps what a class attribute's attribute-attributes answered for
+// the next box and the next save: a change to them through any of the
+// ways to make one is seen by the save after it.
+TEST_F(BoxAttributeState, AChangeToAClassAttributesAttributesIsSeenByTheNextSave) {
+    t_object *p = patcher(
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"a\", \"level\": 5}}, "
+        "{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"b\", \"level\": 6}}]}}");
+    ASSERT_NE(boxA(p), nullptr);
+    t_class *c = object_class(boxA(p));
+    t_symbol *level = gensym("level"), *save = gensym("save");
+    auto writesLevels = [&] {
+        const std::string text = patcherText(p);
+        const bool five = text.find("\"level\" : 5") != std::string::npos,
+                   six = text.find("\"level\" : 6") != std::string::npos;
+        EXPECT_EQ(five, six) << text;
+        return five && six;
+    };
+    ASSERT_TRUE(writesLevels());
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool written;
+    };
+    const Step steps[] = {
+        {"the value set", [&] { object_attr_setlong(class_attr_get(c, level), save, 0); }, false},
+        {"the value set back", [&] { object_attr_setlong(class_attr_get(c, level), save, 1); }, true},
+        {"the attribute-attribute removed", [&] { object_deleteattr(class_attr_get(c, level), save); }, false},
+        {"the attribute-attribute added", [&] { class_attr_addattr_parse(c, "level", "save", gensym("long"), 0, "1"); },
+         true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_EQ(writesLevels(), s.written);
+        // And again, with nothing changed between the two saves.
+        EXPECT_EQ(writesLevels(), s.written);
     }
 }
