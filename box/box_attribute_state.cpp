@@ -11,11 +11,19 @@
 // keys of their own ("saved_object_attributes", "frozen_object_attributes"
 // and the object's "saved_attribute_attributes").
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "box/box_internal.h"
+#include "box/box_services.h"
+#include "object/attribute.h"
 #include "object/dictionary_record.h"
+#include "object/notify.h"
+#include "object/obex.h"
+#include "object/object_services.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -25,12 +33,14 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
+#include "tessel/object/typed_call_family.h"
 
 namespace tessel::box {
 
@@ -242,23 +252,99 @@ void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_
     }
 }
 
-void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
-    if (!b || !d) return;
+namespace {
+
+using TextInfo = std::array<t_atom_long, 3>; // fixwidth, linecount, presentation_linecount
+
+// The text layouts of the boxes whose "boxtextinfo" is not made yet. Most
+// boxes of a load are never asked for it before their first paint or
+// their end: the attribute, its table and its attribute-attribute (a dozen
+// objects and blocks a box) are made only when something looks for them.
+// Never destroyed: boxes may still be freed after static destructors ran.
+struct PendingTextInfo {
+    std::mutex lock;
+    std::unordered_map<const t_object *, TextInfo> values;
+};
+PendingTextInfo &pendingTextInfo() {
+    static auto *const p = new PendingTextInfo;
+    return *p;
+}
+
+bool takePendingTextInfo(const t_object *box, TextInfo *out) {
+    PendingTextInfo &p = pendingTextInfo();
+    std::lock_guard<std::mutex> g(p.lock);
+    auto it = p.values.find(box);
+    if (it == p.values.end()) return false;
+    *out = it->second;
+    p.values.erase(it);
+    return true;
+}
+
+// The hidden attribute and its "invisible" attribute-attribute; told to
+// the box's listeners when made with the box, untold when made later.
+void makeBoxTextInfo(t_jbox *b, const TextInfo &values, bool tell) {
     const StateSymbols &s = syms();
-    t_atom_long fixwidth = 0, linecount = 1, presentationLinecount = 1;
-    dictionary_getlong(d, s.fixwidth, &fixwidth);
-    dictionary_getlong(d, s.linecount, &linecount);
-    dictionary_getlong(d, s.presentationLinecount, &presentationLinecount);
     t_atom info[3];
-    atom_setlong(info, fixwidth);
-    atom_setlong(info + 1, linecount);
-    atom_setlong(info + 2, presentationLinecount);
-    if (object_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info) !=
-        KERNEL_ERR_NONE)
+    for (size_t i = 0; i < values.size(); ++i) atom_setlong(info + i, values[i]);
+    t_object *attr = attribute_new_atoms(s.boxtextinfo->s_name, s.longType, kInstanceAttrFlags, 3, info);
+    if (!attr) return;
+    if (tessel::object::addInstanceAttribute(&b->b_ob, attr, tell) != KERNEL_ERR_NONE) {
+        object_free(attr);
         return;
+    }
     t_atom one;
     atom_setlong(&one, 1);
     object_attr_addattr_atoms(&b->b_ob, s.boxtextinfo->s_name, "invisible", s.longType, 0, 1, &one);
+}
+
+} // namespace
+
+void makeDeferredBoxAttributes(t_object *x) {
+    TextInfo values;
+    if (takePendingTextInfo(x, &values)) makeBoxTextInfo(reinterpret_cast<t_jbox *>(x), values, false);
+}
+
+bool defersBoxAttributeNamed(t_object *, t_symbol *name) { return name == syms().boxtextinfo; }
+
+void dropDeferredBoxAttributes(t_object *x) {
+    TextInfo values;
+    takePendingTextInfo(x, &values);
+}
+
+bool takeBoxTextInfo(t_object *box, t_atom_long values[3]) {
+    // Not made yet, and nobody could hear of its leaving: taken as it is.
+    if (tessel::object::obexDefersAttributes(box) && !tessel::object::notificationsReachSomeone(box) &&
+        tessel::object::obexTakeDeferredAttributes(box)) {
+        TextInfo v;
+        if (!takePendingTextInfo(box, &v)) return false;
+        std::copy(v.begin(), v.end(), values);
+        return true;
+    }
+    t_symbol *info = syms().boxtextinfo;
+    if (!object_attr_get(box, info)) return false;
+    object_attr_getlong_array(box, info, 3, values);
+    object_deleteattr(box, info);
+    return true;
+}
+
+void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
+    if (!b || !d) return;
+    const StateSymbols &s = syms();
+    TextInfo values{0, 1, 1};
+    dictionary_getlong(d, s.fixwidth, &values[0]);
+    dictionary_getlong(d, s.linecount, &values[1]);
+    dictionary_getlong(d, s.presentationLinecount, &values[2]);
+    // Deferred only where the object model will ask this layer for it.
+    if (tessel::object::objectServices().makeDeferredAttributes == makeDeferredBoxAttributes) {
+        PendingTextInfo &p = pendingTextInfo();
+        {
+            std::lock_guard<std::mutex> g(p.lock);
+            p.values[&b->b_ob] = values;
+        }
+        if (tessel::object::obexDeferAttributes(&b->b_ob)) return;
+        takePendingTextInfo(&b->b_ob, &values);
+    }
+    makeBoxTextInfo(b, values, true);
 }
 
 void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {
@@ -371,23 +457,117 @@ AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
     return entries_.back();
 }
 
+namespace {
+
 // As attrAttrLong on the box, with the attribute already found: the same
 // atom protocol, the same answer.
+int8_t askAttribute(t_object *attr, t_symbol *which) {
+    t_atom first;
+    t_atom_long ac = 1;
+    t_atom *av = &first;
+    if (object_attr_getvalueof(attr, which, &ac, &av) != KERNEL_ERR_NONE) return 0;
+    const int8_t answer = ac > 0 && av && atom_getlong(av) != 0;
+    if (av != &first) sysmem_freeptr(av);
+    return answer;
+}
+
+// The answers of attributes shared by many boxes (a class attribute is one
+// object for every box of its class), kept across boxes and saves on the
+// main thread while the attribute state counter stays put: a save of 5,000
+// boxes asked the same 180 questions of the same attributes for each box,
+// most of them about attribute-attributes that are not there. An answer is
+// kept only when it comes from state whose every change moves the counter.
+class SharedAnswers {
+public:
+    static constexpr int8_t kUnknown = -1, kAskEachTime = -2;
+    // The slot of one attribute's answers, made on first use; valid until
+    // the next call.
+    int8_t *answersOf(t_object *attr, uint64_t generation) {
+        if (generation != generation_) {
+            entries_.clear();
+            slots_.clear();
+            generation_ = generation;
+        }
+        auto slotOf = [](t_object *a, size_t mask) {
+            return size_t((uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        };
+        size_t mask = slots_.size() - 1;
+        if (!slots_.empty())
+            for (size_t i = slotOf(attr, mask); slots_[i]; i = (i + 1) & mask)
+                if (entries_[slots_[i] - 1].attr == attr) return entries_[slots_[i] - 1].known;
+        entries_.push_back(Entry{attr, {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}});
+        if (entries_.size() * 2 > slots_.size()) {
+            slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+            mask = slots_.size() - 1;
+            for (size_t k = 0; k < entries_.size(); ++k) {
+                size_t i = slotOf(entries_[k].attr, mask);
+                while (slots_[i]) i = (i + 1) & mask;
+                slots_[i] = uint32_t(k + 1);
+            }
+        } else {
+            size_t i = slotOf(attr, mask);
+            while (slots_[i]) i = (i + 1) & mask;
+            slots_[i] = uint32_t(entries_.size());
+        }
+        return entries_.back().known;
+    }
+
+private:
+    struct Entry {
+        t_object *attr;
+        int8_t known[AttributeFacts::kWhichCount];
+    };
+    uint64_t generation_ = ~uint64_t(0);
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;
+};
+
+SharedAnswers &sharedAnswers() {
+    static SharedAnswers answers;
+    return answers;
+}
+
+} // namespace
+
+const std::vector<t_symbol *> *AttributeFacts::attributeNames() {
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    if (!namesAnswered_ || now != namesGeneration_) {
+        names_.clear();
+        t_atom_long count = 0;
+        t_symbol **names = nullptr;
+        namesAnswered_ = object_attr_getnames(&b_->b_ob, &count, &names) == KERNEL_ERR_NONE && names;
+        if (namesAnswered_) names_.assign(names, names + count);
+        sysmem_freeptr(names);
+        namesGeneration_ = now;
+        // Failed: asked again next time, as each caller asked before.
+        if (!namesAnswered_) return nullptr;
+    }
+    return &names_;
+}
+
 bool AttributeFacts::ask(t_symbol *name, Which which) {
     Entry &e = entryOf(name);
     int8_t &known = e.known[which];
-    if (known < 0) {
-        const StateSymbols &s = syms();
-        t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+    if (known >= 0) return known != 0;
+    const StateSymbols &s = syms();
+    t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+    if (!e.attr) {
         known = 0;
-        if (e.attr) {
-            t_atom first;
-            t_atom_long ac = 1;
-            t_atom *av = &first;
-            if (object_attr_getvalueof(e.attr, names[which], &ac, &av) == KERNEL_ERR_NONE) {
-                known = ac > 0 && av && atom_getlong(av) != 0;
-                if (av != &first) sysmem_freeptr(av);
-            }
+    } else if (!systhread_ismainthread()) {
+        known = askAttribute(e.attr, names[which]);
+    } else {
+        const uint64_t before = tessel::object::attributeStateGeneration();
+        const int8_t shared = sharedAnswers().answersOf(e.attr, before)[which];
+        if (shared >= 0) {
+            known = shared;
+        } else {
+            known = askAttribute(e.attr, names[which]);
+            // Kept only if asking changed nothing (a getter of a plug-in's
+            // own may) and the answer can only change through the counter.
+            if (shared == SharedAnswers::kUnknown && tessel::object::attributeStateGeneration() == before)
+                sharedAnswers().answersOf(e.attr, before)[which] =
+                    tessel::object::attributeAttrAnswerIsStable(e.attr, names[which]) ? known
+                                                                                       : SharedAnswers::kAskEachTime;
         }
     }
     return known != 0;
@@ -420,24 +600,20 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     }
     // Frozen ones, the class's and the box's own, except those the
     // patcher's arguments froze.
-    t_atom_long count = 0;
-    t_symbol **names = nullptr;
-    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
-        for (t_atom_long i = 0; i < count; ++i)
-            if (facts.frozen(names[i]) && !facts.autofrozen(names[i]))
-                state.frozen.push_back(names[i]);
+    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+        for (t_symbol *name : *names)
+            if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
         // Saved attribute-attributes, for a box with a value to save.
         if (object_attr_get(&b->b_ob, s.valueof)) {
-            for (t_atom_long i = 0; i < count; ++i) {
-                if (!facts.savesAttrAttrs(names[i])) continue;
-                t_dictionary *one = savedAttrAttrsOf(facts.attribute(names[i]), false);
+            for (t_symbol *name : *names) {
+                if (!facts.savesAttrAttrs(name)) continue;
+                t_dictionary *one = savedAttrAttrsOf(facts.attribute(name), false);
                 if (!one) continue;
                 if (!state.saved) state.saved = dictionary_new();
-                if (state.saved) dictionary_appenddictionary(state.saved, names[i], reinterpret_cast<t_object *>(one));
+                if (state.saved) dictionary_appenddictionary(state.saved, name, reinterpret_cast<t_object *>(one));
                 else object_free(one);
             }
         }
-        sysmem_freeptr(names);
     }
     // The order of a listed name follows the box's reading when it had one.
     if (t_dictionary *kept = keptKeys(b); kept && state.frozen.size() > 1) {

@@ -287,18 +287,14 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         if (key == sPrototypename)
             for (const char *k : {"text", "linecount", "presentation_linecount"}) writeTextKey(b, gensym(k), d);
     }
-    t_atom_long count = 0;
-    t_symbol **names = nullptr;
-    if (object_attr_getnames(&b->b_ob, &count, &names) == KERNEL_ERR_NONE && names) {
-        for (t_atom_long i = 0; i < count; ++i) {
-            t_symbol *name = names[i];
+    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+        for (t_symbol *name : *names) {
             // The box's own attributes go into their own key.
             if (isBoxKey(name) || dictionary_hasentry(d, name) || facts.instanceAttr(name) ||
                 name == sValueof || name == sJspainterfile || (isViewHostKey(name) && hasViewHostRecord(b)))
                 continue;
             writeClassAttribute(facts, name, d, imprint);
         }
-        sysmem_freeptr(names);
     }
     static t_symbol *const stateKeys[] = {gensym("instance_attributes"), gensym("frozen_box_attributes"),
                                           gensym("saved_attribute_attributes")};

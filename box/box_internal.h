@@ -58,6 +58,9 @@ void replaceDictionaryArguments(t_jbox *b, t_dictionary *d, t_atom_long argc, t_
 // The hidden "boxtextinfo" (fixwidth, linecount, presentation_linecount)
 // the box component reads at the box's first paint.
 void addBoxTextInfo(t_jbox *b, t_dictionary *d);
+// Its values, taken once (at the box's first paint) and the attribute
+// deleted; false when the box has none.
+bool takeBoxTextInfo(t_object *box, t_atom_long values[3]);
 // The dictionary's "instance_attributes" made and set on the box, the names
 // of "frozen_box_attributes" queued and "saved_attribute_attributes" kept
 // (its "valueof" part with the arguments in), both until the box is ready.
@@ -86,7 +89,9 @@ struct AttributeState {
 // and each attribute-attribute the save reads ("frozen", "instanceattr",
 // "save", ...) is asked once, where a save asked each of them several
 // times for every attribute. A save adds and changes no attribute, so the
-// answers hold while it runs; they are made afresh for the next.
+// answers hold while it runs; they are made afresh for the next. On the
+// main thread the answers of an attribute many boxes share are also kept
+// across boxes and saves, until anything changes attribute state.
 class AttributeFacts {
 public:
     explicit AttributeFacts(t_jbox *b) : b_(b) {}
@@ -102,9 +107,13 @@ public:
     bool saved(t_symbol *name) { return ask(name, kSave); }
     // Its attribute-attributes are saved with it.
     bool savesAttrAttrs(t_symbol *name) { return ask(name, kAttrAttrSave); }
+    // The box's attribute names as object_attr_getnames gives them, null
+    // when it gives none; asked again only after attribute state changed.
+    const std::vector<t_symbol *> *attributeNames();
+
+    enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
 private:
-    enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
     struct Entry {
         t_symbol *name;
         t_object *attr;
@@ -114,6 +123,9 @@ private:
     bool ask(t_symbol *name, Which which);
 
     t_jbox *b_;
+    std::vector<t_symbol *> names_;
+    bool namesAnswered_ = false;
+    uint64_t namesGeneration_ = 0;
     std::vector<Entry> entries_;
     // Index + 1 of each name's entry, open addressing by the name's address
     // (a power of two, at most half full); 0 is an empty slot.

@@ -1,5 +1,6 @@
 // What the object model asks of the box layer: the one-shot box flag raised
-// by the object-box constructor, and the object a box holds.
+// by the object-box constructor, the object a box holds, and the box
+// attributes made when first looked for.
 #pragma once
 
 #include "tessel/kernel/types.h"
@@ -15,5 +16,11 @@ bool takeOneShotBoxFlag();
 // The object an object box ("newobj") holds, or null when it holds none
 // (then the box itself answers).
 t_object *heldObject(t_object *box);
+
+// The hidden "boxtextinfo" a box defers until it is looked for: made (or
+// let go of with the box) when the object model asks.
+void makeDeferredBoxAttributes(t_object *x);
+bool defersBoxAttributeNamed(t_object *x, t_symbol *name);
+void dropDeferredBoxAttributes(t_object *x);
 
 } // namespace tessel::box

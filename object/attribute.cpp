@@ -45,6 +45,12 @@ t_class *offsetArrayClass = nullptr;
 t_class *valueClass = nullptr;
 t_class *threadClass = nullptr;
 
+// Counts the changes that can change what an attribute-attribute answers
+// (see attributeStateGeneration). Bumped from any thread; relaxed: a reader
+// on another thread is as unordered with the change as its plain question
+// would be.
+std::atomic<uint64_t> stateGeneration{0};
+
 struct Syms {
     t_symbol *get, *set, *filter, *usercanget, *usercanset, *getmethod, *getname, *gettype;
     t_symbol *tChar, *tLong, *tInt32, *tAtomLong, *tFloat32, *tFloat64, *tSymbol, *tObject, *tPointer, *tAtom,
@@ -293,6 +299,7 @@ t_max_err valueSet(void *, AttrValue *x, t_atom_long ac, t_atom *av) {
         x->count = 0;
     }
     critical_exit(x->lock);
+    attributeStateChanged();
     return err;
 }
 
@@ -410,6 +417,7 @@ t_max_err installFilter(t_object *&slot, t_object *filter) {
     t_object *old = slot;
     slot = filter;
     if (old != filter) freeIfLive(old);
+    attributeStateChanged();
     return KERNEL_ERR_NONE;
 }
 
@@ -526,6 +534,7 @@ void *msgSetmethod(AttrCommon *x, t_symbol *kind, method m) {
     t_class *c = classOf(&x->ob);
     if (kind == syms().get) x->get = m ? m : defaultGetter(c);
     else if (kind == syms().set) x->set = m ? m : defaultSetter(c);
+    attributeStateChanged();
     return nullptr;
 }
 
@@ -678,10 +687,13 @@ t_object *threadClone(AttrThreadSpecific *x) {
     return &copy->a.ob;
 }
 
+// A freed attribute's address can come back as another attribute: answers
+// kept by address must not outlive it.
 void commonFree(AttrCommon *x) {
     freeIfLive(x->filterget);
     freeIfLive(x->filterset);
     x->filterget = x->filterset = nullptr;
+    attributeStateChanged();
 }
 
 void offsetFree(AttrCommon *x) { commonFree(x); }
@@ -818,6 +830,16 @@ bool isKernelAttribute(const t_object *x) {
     t_class *c = classOf(x);
     return c && (c == offsetClass || c == offsetArrayClass || c == valueClass || c == threadClass);
 }
+
+bool attributeHoldsPlainValue(const t_object *x) {
+    if (!isLiveObject(x) || classOf(x) != valueClass) return false;
+    const AttrCommon *a = reinterpret_cast<const AttrCommon *>(x);
+    return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
+}
+
+uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_relaxed); }
+
+void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 method attributeAccessor(t_object *attr, bool getter) {
     t_symbol *kind = getter ? syms().get : syms().set;

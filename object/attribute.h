@@ -3,6 +3,8 @@
 // the direct forms of the messages the object interface sends most.
 #pragma once
 
+#include <cstdint>
+
 #include "tessel/kernel/thread.h"
 #include "tessel/object/attribute.h"
 
@@ -47,6 +49,11 @@ struct AttrThreadSpecific {
     t_systhread_key *slot; // a kernel block holding the key; null when none could be had
 };
 
+// object_addattr, telling the object's listeners ("attr_added") or not:
+// deferred attributes are added untold, as nobody could hear of them when
+// they were due.
+t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell);
+
 // Makes the attribute, filter and attribute-lock classes (object-system
 // start-up, "attribute" slot).
 void attributeClassesInit();
@@ -55,6 +62,24 @@ void attributeLockClassInit();
 
 // Whether the object is an instance of one of the attribute classes here.
 bool isKernelAttribute(const t_object *x);
+// A kernel "attribute" whose value lives in itself, read by the default
+// getter without a filter: what it answers changes only through its setter.
+bool attributeHoldsPlainValue(const t_object *x);
+
+// A counter of the changes that can change what an attribute-attribute
+// answers: a value stored in an attribute, a getter, setter or filter
+// replaced, an attribute added to or removed from an object's own table or
+// a class's table, an attribute freed (its address may come back). A cache
+// of answers holds while the counter stays where it was when they were
+// asked. A table changed behind these calls (hashtab calls on an obex's
+// "attributes" table) is not counted.
+uint64_t attributeStateGeneration();
+void attributeStateChanged();
+// Whether object_attr_getvalueof(attr, name) answers from state whose every
+// change moves the counter: attr is a kernel attribute (no "attr_get", no
+// "attr_gettarget" of its class), and `name` is in its own table as a plain
+// value, or in no table at all.
+bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from
 // the record for the classes here, asked by message for any other.
 method attributeAccessor(t_object *attr, bool getter);

@@ -73,9 +73,10 @@ method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
     return m == kNone ? nullptr : m;
 }
 
-// The instance attribute table of a live object, or null.
-t_hashtab *instanceTable(t_object *x) {
-    t_object *t = obexAttributeTable(x);
+// The instance attribute table of a live object, or null; for a lookup of
+// one name, or of every one (null).
+t_hashtab *instanceTable(t_object *x, t_symbol *name) {
+    t_object *t = obexAttributeTableFor(x, name);
     return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr;
 }
 
@@ -105,7 +106,7 @@ struct Found {
 t_object *attributeOfLive(t_object *x, t_symbol *name) {
     t_class *c = classOf(x);
     if (!c) return nullptr;
-    if (t_object *a = lookupIn(instanceTable(x), name)) return a;
+    if (t_object *a = lookupIn(instanceTable(x, name), name)) return a;
     if (t_object *a = class_attr_get(c, name)) return a;
     method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
     return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;
@@ -131,6 +132,14 @@ Found findAttribute(t_object *x, t_symbol *s) {
 } // namespace
 
 namespace tessel::object {
+
+bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name) {
+    if (!name || !isKernelAttribute(attr)) return false;
+    t_class *c = classOf(attr);
+    if (cachedClassMethod(c->attr_gettarget_cache, attr, syms().attrGettarget)) return false;
+    if (t_object *a = lookupIn(instanceTable(attr, name), name)) return attributeHoldsPlainValue(a);
+    return !class_attr_get(c, name) && !cachedClassMethod(c->attr_get_cache, attr, syms().attrGet);
+}
 
 t_messlist *attributeGetterEntry() { return &getterEntry; }
 t_messlist *attributeSetterEntry() { return &setterEntry; }
@@ -174,12 +183,12 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, int64_t *ge
     if (!s || !isLiveObject(x)) return nullptr;
     t_class *c = classOf(x);
     if (!c || (c->flags & CLASS_FLAG_NOATTRIBUTES)) return nullptr;
-    t_hashtab *own = instanceTable(x);
     // Most selectors reach here on objects without any attribute: no name
     // is made for them.
-    if (!c->attributes && !own) return nullptr;
+    if (!c->attributes && !obexAttributeTableFor(x, s) && !obexDefersAttributes(x)) return nullptr;
     bool getter;
     t_symbol *name = attributeNameOf(s, &getter);
+    t_hashtab *own = instanceTable(x, name);
     t_object *a = class_attr_get(c, name);
     if (!a) a = lookupIn(own, name);
     if (!a) return nullptr;
@@ -261,7 +270,7 @@ t_max_err object_attr_getnames(void *p, t_atom_long *argc, t_symbol ***argv) {
     int32_t nc = 0;
     t_symbol **classNames = nullptr;
     if (c->attributes) hashtab_getkeys(c->attributes, &nc, &classNames);
-    t_hashtab *own = instanceTable(x);
+    t_hashtab *own = instanceTable(x, nullptr);
     if (!own) {
         *argc = nc;
         *argv = classNames;

@@ -66,21 +66,29 @@ t_max_err removeAttr(void *x, t_symbol *name, bool freeIt) {
     if (freeIt) object_notify(x, interned<"attr_deleted">(), attr);
     if (freeIt) hashtab_delete(t, name);
     else hashtab_chuckkey(t, name);
+    attributeStateChanged();
     return KERNEL_ERR_NONE;
 }
 
 } // namespace
 
-t_max_err object_addattr(void *x, t_object *attr) {
+namespace tessel::object {
+
+t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell) {
     if (!x || !attr || !isLiveObject(x) || !isLiveObject(attr)) return KERNEL_ERR_INVALID_PTR;
     t_symbol *name = attributeName(attr);
     if (!name) return KERNEL_ERR_INVALID_PTR;
     t_hashtab *t = ownTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-    object_notify(x, interned<"attr_added">(), attr);
+    attributeStateChanged();
+    if (tell) object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;
 }
+
+} // namespace tessel::object
+
+t_max_err object_addattr(void *x, t_object *attr) { return addInstanceAttribute(x, attr, true); }
 
 t_max_err object_attr_enforcelocal(void *x, t_symbol *name) {
     if (!x || !name || !isLiveObject(x)) return KERNEL_ERR_INVALID_PTR;

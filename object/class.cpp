@@ -17,6 +17,7 @@
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/symbol.h"
+#include "object/attribute.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
@@ -354,6 +355,7 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     // Attributes of attributes the class asks every new attribute to carry.
     if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, interned<"sticky_attr">())))
         object_attrhash_apply(attr, sticky);
+    tessel::object::attributeStateChanged();
     return hashtab_store(c->attributes, name, attr);
 }
 

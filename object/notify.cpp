@@ -68,12 +68,15 @@ void notifyClients(t_object *x, t_symbol *msg, void *data) {
 
 // A box class that is not its own box hands the notification on to the box
 // that holds the object, so the box's clients hear of it too.
-void forwardToBox(t_object *x, t_symbol *msg, void *data) {
+t_object *boxToTell(t_object *x, t_obex_record *r) {
     t_class *c = classOf(x);
-    if (!(c->flags & CLASS_FLAG_BOX) || (c->flags & CLASS_FLAG_UIOBJECT)) return;
-    t_obex_record *r = object_obex_getreginfo(x);
+    if (!(c->flags & CLASS_FLAG_BOX) || (c->flags & CLASS_FLAG_UIOBJECT)) return nullptr;
     t_object *box = r ? r->box : nullptr;
-    if (box && box != x && isLiveObject(box)) object_notify(box, msg, data);
+    return box && box != x && isLiveObject(box) ? box : nullptr;
+}
+
+void forwardToBox(t_object *x, t_symbol *msg, void *data) {
+    if (t_object *box = boxToTell(x, object_obex_getreginfo(x))) object_notify(box, msg, data);
 }
 
 } // namespace
@@ -83,6 +86,15 @@ namespace tessel::object {
 void callNotify(t_object *listener, t_symbol *name, t_symbol *msg, void *sender, void *data) {
     method f = object_obex_getnotifymethod(listener);
     if (f) reinterpret_cast<NotifyFn>(f)(listener, name, msg, sender, data);
+}
+
+bool notificationsReachSomeone(t_object *x) {
+    if (!isLiveObject(x)) return false;
+    t_obex_record *r = object_obex_getreginfo(x);
+    if (!r) return false;
+    if (regFlags(r) & (OBEX_FLAG_ATTACHED_TO_SELF | OBEX_FLAG_HAS_CLIENTS)) return true;
+    t_object *box = boxToTell(x, r);
+    return box && notificationsReachSomeone(box);
 }
 
 void notifyEndedRegistration(t_object *x, t_symbol *name, t_symbol *msg, t_object *const *clients, size_t count) {

@@ -11,6 +11,10 @@ namespace tessel::object {
 // notify(listener, name, message, sender, data), when the listener has one.
 void callNotify(t_object *listener, t_symbol *name, t_symbol *msg, void *sender, void *data);
 
+// Whether object_notify of the object would call anyone: itself attached
+// to itself, a client, or its box's listeners.
+bool notificationsReachSomeone(t_object *x);
+
 // Tells the object itself (when attached to itself), the clients given and
 // its box, as object_notify does, for a registration whose record is no
 // longer reachable.

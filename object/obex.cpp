@@ -6,6 +6,7 @@
 #include "object/obex.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "kernel/diagnostics.h"
@@ -14,6 +15,7 @@
 #include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/object_services.h"
 #include "object/registry.h"
 #include "platform/debug_output.h"
 #include "tessel/kernel/dispatch.h"
@@ -32,6 +34,10 @@ using namespace tessel::object;
 namespace {
 
 constexpr uintptr_t kNotifyNotLookedUp = 74;
+
+// The record flag of an object whose own attributes are deferred; kept out
+// of what object_obex_getregflags answers.
+constexpr uint32_t kDeferredAttributes = 0x80;
 
 struct Keys {
     t_symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *all;
@@ -82,6 +88,36 @@ t_obex *find(void *p) {
     if (!isLiveObject(x)) return nullptr;
     t_obex **slot = slotOf(x);
     return slot ? *slot : nullptr;
+}
+
+// Clears the mark; true for the one caller that saw it set.
+bool takeDeferred(t_obex_record *r) {
+    return r && (regFlags(r) & kDeferredAttributes) &&
+           (std::atomic_ref<uint32_t>(r->flags).fetch_and(~kDeferredAttributes, std::memory_order_acq_rel) &
+            kDeferredAttributes);
+}
+
+// One object's deferred attributes are made at a time, and marked made
+// only then: another thread looking for them meanwhile waits and finds
+// them, and the lookups of the making itself (on this thread) pass.
+std::recursive_mutex &deferredMaking() {
+    static auto *const m = new std::recursive_mutex;
+    return *m;
+}
+thread_local const t_object *makingDeferredOf = nullptr;
+
+void makeDeferred(t_object *x, t_obex_record *r) {
+    std::lock_guard<std::recursive_mutex> g(deferredMaking());
+    if (makingDeferredOf == x || !(regFlags(r) & kDeferredAttributes)) return;
+    const t_object *outer = makingDeferredOf;
+    makingDeferredOf = x;
+    if (auto make = objectServices().makeDeferredAttributes) make(x);
+    makingDeferredOf = outer;
+    takeDeferred(r);
+}
+
+inline void makeDeferredIfMarked(t_object *x, t_obex_record *r) {
+    if (r && (regFlags(r) & kDeferredAttributes)) makeDeferred(x, r);
 }
 
 t_obex *makeObex() {
@@ -145,16 +181,40 @@ t_obex_record *obexRecordOfLiveObject(t_object *x) {
     return slot ? recordOf(*slot) : nullptr;
 }
 
-t_object *obexAttributeTable(t_object *x) {
+t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
     // x is live (the caller asked): only the slot is read here.
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;
     if (!o) return nullptr;
-    if (t_obex_record *r = recordOf(o)) return r->attributes;
+    if (t_obex_record *r = recordOf(o)) {
+        if (regFlags(r) & kDeferredAttributes) {
+            auto named = objectServices().defersAttributeNamed;
+            if (!name || !named || named(x, name)) makeDeferred(x, r);
+        }
+        return r->attributes;
+    }
     t_object *v = nullptr;
     hashtab_lookup(tableOf(o), keys().attributes, &v);
     return v;
 }
+
+t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, nullptr); }
+
+bool obexDeferAttributes(t_object *x) {
+    t_obex_record *r = recordOf(object_obex_enforce(x));
+    if (!r) return false;
+    regFlagsSet(r, kDeferredAttributes);
+    return true;
+}
+
+bool obexDefersAttributes(t_object *x) {
+    t_obex_record *r = recordOf(find(x));
+    return r && (regFlags(r) & kDeferredAttributes);
+}
+
+void obexMakeDeferredAttributes(t_object *x) { makeDeferredIfMarked(x, recordOf(find(x))); }
+
+bool obexTakeDeferredAttributes(t_object *x) { return takeDeferred(recordOf(find(x))); }
 
 void obexTeardown(t_object *x) {
     t_obex **slot = slotOf(x);
@@ -168,6 +228,8 @@ void obexTeardown(t_object *x) {
     }
     t_hashtab *t = tableOf(o);
     if (t_obex_record *r = recordOf(o)) {
+        if (takeDeferred(r))
+            if (auto drop = objectServices().dropDeferredAttributes) drop(x);
         if (r->attached_count > 0) {
             if (tessel::kernel::diagnosticsOn())
                 postMessage("warning: object %p was freed but was still attached to %d registered object(s)",
@@ -194,6 +256,7 @@ void obexMarkFlags(t_object *x, uint32_t flags) {
 
 void cloneInstanceAttributes(t_object *src, t_object *copy) {
     t_obex_record *r = recordOf(find(src));
+    makeDeferredIfMarked(src, r);
     auto *attrs = r ? reinterpret_cast<t_hashtab *>(r->attributes) : nullptr;
     if (!attrs || hashtab_getsize(attrs) < 1) return;
     auto *mine = categoryTable(copy, keys().attributes, true);
@@ -222,7 +285,12 @@ t_obex **inletObexSlot(void *inlet) { return &static_cast<InletHead *>(inlet)->o
 
 } // namespace tessel::object
 
-t_obex *object_obex_get(void *x) { return find(x); }
+// The whole table goes out: the deferred attributes are made first.
+t_obex *object_obex_get(void *x) {
+    t_obex *o = find(x);
+    makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
+    return o;
+}
 
 t_max_err object_obex_set(void *p, t_obex *obex) {
     auto *x = static_cast<t_object *>(p);
@@ -262,6 +330,7 @@ t_max_err object_obex_lookup(void *x, t_symbol *key, void *val) {
     if (!o) return KERNEL_ERR_GENERIC;
     if (t_obex_record *r = recordOf(o)) {
         if (t_object **field = recordField(r, key)) {
+            if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), r);
             *out = *field;
             return KERNEL_ERR_NONE;
         }
@@ -280,6 +349,7 @@ t_max_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *val) {
 t_max_err object_obex_storeflags(void *x, t_symbol *key, void *val, int32_t flags) {
     t_obex *o = object_obex_enforce(x);
     if (!o || !key) return KERNEL_ERR_GENERIC;
+    if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
     t_max_err err = KERNEL_ERR_NONE;
     if (!recordOnly(key)) err = hashtab_storeflags(tableOf(o), key, static_cast<t_object *>(val), flags);
     // A value the table could not take stays the caller's (who may free it
@@ -301,6 +371,7 @@ t_max_err object_obex_storelong(void *x, t_symbol *key, t_atom_long val) {
 t_max_err object_obex_chuck(void *x, t_symbol *key) {
     t_obex *o = find(x);
     if (!o) return KERNEL_ERR_GENERIC;
+    if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
     if (t_obex_record *r = recordOf(o))
         if (t_object **field = recordField(r, key)) *field = nullptr;
     if (recordOnly(key)) return KERNEL_ERR_NONE;
@@ -372,7 +443,7 @@ t_obex_record *object_obex_getreginfo(void *x) { return recordOf(find(x)); }
 
 uint32_t object_obex_getregflags(void *x) {
     t_obex_record *r = recordOf(find(x));
-    return r ? regFlags(r) : 0;
+    return r ? regFlags(r) & ~kDeferredAttributes : 0;
 }
 
 t_max_err object_obex_getregname(void *x, t_symbol **ns, t_symbol **name) {

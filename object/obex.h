@@ -37,9 +37,29 @@ bool obexHasPlace(t_object *x);
 t_obex_record *obexRecordOfLiveObject(t_object *x);
 // The table of instance attributes of an object the caller knows to be
 // live (its obex "attributes"), or null: what object_obex_lookup gives for
-// that key, read from the record directly, since every attribute lookup
-// asks it.
+// that key (deferred attributes made), read from the record directly,
+// since every attribute lookup asks it.
 t_object *obexAttributeTable(t_object *x);
+
+// Instance attributes made only when they are first looked for: an upper
+// layer that defers an object's own attributes marks its record, and the
+// object-model service makeDeferredAttributes makes them (in the order
+// they would have been made, before any other) the first time anything
+// looks at the object's attribute table as a whole, adds or removes one,
+// or asks for one that defersAttributeNamed names. Until then the object
+// answers every other name as it would with them made. A deferral the
+// object is freed with goes to dropDeferredAttributes.
+bool obexDeferAttributes(t_object *x);
+// Whether the object has deferred attributes not made yet.
+bool obexDefersAttributes(t_object *x);
+// Makes the deferred attributes now, when there are any.
+void obexMakeDeferredAttributes(t_object *x);
+// Unmarks the object's deferred attributes without making them: true when
+// it had some (the caller then owns what was deferred).
+bool obexTakeDeferredAttributes(t_object *x);
+// obexAttributeTable for a lookup of one name: the deferred attributes are
+// made only when that name is one of them.
+t_object *obexAttributeTableFor(t_object *x, t_symbol *name);
 
 // Frees the object's obex (after its class's free functions ran).
 void obexTeardown(t_object *x);

@@ -42,6 +42,12 @@ struct ObjectServices {
     // (null when it holds none).
     bool (*takeOneShotBoxFlag)() = nullptr;
     t_object *(*heldObject)(t_object *box) = nullptr;
+    // The box layer's deferred instance attributes (obexDeferAttributes):
+    // made for the object, whether a name is one of them, let go of with
+    // an object freed before they were made.
+    void (*makeDeferredAttributes)(t_object *x) = nullptr;
+    bool (*defersAttributeNamed)(t_object *x, t_symbol *name) = nullptr;
+    void (*dropDeferredAttributes)(t_object *x) = nullptr;
     // The parameter system: the set-up of a box class that answers
     // "getvalueof" and "setvalueof", and of each object of such a class.
     void (*classParameterInit)(t_class *c) = nullptr;

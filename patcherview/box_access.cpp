@@ -2,6 +2,7 @@
 // layer's functions.
 #include "patcherview/box_access.h"
 
+#include "box/box_internal.h"
 #include "patcher/patcher_internal.h"
 
 #include "tessel/kernel/dispatch.h"
@@ -79,14 +80,9 @@ void boxValidateBeforeFirstPaint(t_object *box) {
     b->b_state &= uint8_t(~JBOX_STATE_UNVALIDATED);
     // The text layout the box was saved with is known only once a view can
     // measure its text: it is taken once, here, and then forgotten.
-    static t_symbol *const sInfo = gensym("boxtextinfo");
     TextInfo info;
-    if (object_attr_get(box, sInfo)) {
-        t_atom_long values[3] = {info.fixwidth, info.linecount, info.presentationLinecount};
-        object_attr_getlong_array(box, sInfo, 3, values);
-        info = TextInfo{values[0], values[1], values[2]};
-        object_deleteattr(box, sInfo);
-    }
+    t_atom_long values[3] = {info.fixwidth, info.linecount, info.presentationLinecount};
+    if (box::takeBoxTextInfo(box, values)) info = TextInfo{values[0], values[1], values[2]};
     if (info.fixwidth) object_method(box, gensym("bfixwidth"));
     if (keepsLineCounts(box) && !b->b_growboth) {
         using Reline = void (*)(t_object *, t_symbol *, t_atom_long);

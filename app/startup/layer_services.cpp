@@ -303,6 +303,9 @@ void installLayerServices() {
     object::ObjectServices &objects = object::objectServices();
     objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
     objects.heldObject = box::heldObject;
+    objects.makeDeferredAttributes = box::makeDeferredBoxAttributes;
+    objects.defersAttributeNamed = box::defersBoxAttributeNamed;
+    objects.dropDeferredAttributes = box::dropDeferredBoxAttributes;
     objects.classParameterInit = params::class_parameter_init;
     objects.objectParameterSetup = params::object_parameter_setup;
     objects.styleFromDictionary = patcher::style_setfromdictionary;

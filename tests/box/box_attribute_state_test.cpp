@@ -5,15 +5,18 @@
 // a patcher read and written again keeps it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "box_support.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -150,6 +153,56 @@ TEST_F(BoxAttributeState, AValueWithArgumentsTakesThemAndIsFrozenToItsTextWithou
     EXPECT_EQ(saved.find("left-x"), std::string::npos) << saved;
 }
 
+// The hints are made only when something looks for them; each way of
+// looking finds them with the values read, as if they had been made with
+// the box, and before any attribute given to the box later.
+TEST_F(BoxAttributeState, TheTextLayoutHintsAreThereForEveryWayOfLookingForThem) {
+    t_symbol *info = gensym("boxtextinfo");
+    auto listed = [info](t_object *box) {
+        t_atom_long n = 0;
+        t_symbol **names = nullptr;
+        bool found = false;
+        if (object_attr_getnames(box, &n, &names) == KERNEL_ERR_NONE)
+            for (t_atom_long i = 0; i < n; ++i) found = found || names[i] == info;
+        sysmem_freeptr(names);
+        return found;
+    };
+    struct Case {
+        const char *how;
+        bool (*look)(t_object *box, t_symbol *info);
+    } cases[] = {
+        {"by name", [](t_object *box, t_symbol *info) { return object_attr_get(box, info) != nullptr; }},
+        {"in the attribute table",
+         [](t_object *box, t_symbol *info) {
+             void *table = nullptr;
+             t_object *attr = nullptr;
+             return object_obex_lookup(box, gensym("attributes"), &table) == KERNEL_ERR_NONE && table &&
+                    hashtab_lookup(static_cast<t_hashtab *>(table), info, &attr) == KERNEL_ERR_NONE && attr;
+         }},
+        {"after another attribute of the box's own",
+         [](t_object *box, t_symbol *info) {
+             t_atom one;
+             atom_setlong(&one, 1);
+             return object_addattr_atoms(box, "later", gensym("long"), 0, 1, &one) == KERNEL_ERR_NONE &&
+                    object_attr_get(box, gensym("later")) && object_attr_get(box, info);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        t_object *a = boxA(oneBox("btest_plain", "\"fixwidth\": 1, \"linecount\": 3"));
+        ASSERT_NE(a, nullptr);
+        // Other names are answered without them.
+        EXPECT_NE(object_attr_get(a, gensym("patching_rect")), nullptr);
+        EXPECT_TRUE(c.look(a, info));
+        EXPECT_EQ(longs(a, info), (std::vector<t_atom_long>{1, 3, 1}));
+        EXPECT_EQ(longs(a, info, gensym("invisible")), (std::vector<t_atom_long>{1}));
+        EXPECT_TRUE(listed(a));
+    }
+    t_object *untouched = boxA(oneBox("btest_plain", ""));
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_TRUE(listed(untouched)) << "a walk of the names finds them";
+}
+
 TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {
     struct Case {
         const char *keys;
@@ -161,5 +214,44 @@ TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {
         t_object *a = boxA(oneBox("btest_plain", c.keys));
         EXPECT_EQ(longs(a, gensym("boxtextinfo")), c.info);
         EXPECT_EQ(longs(a, gensym("boxtextinfo"), gensym("invisible")), (std::vector<t_atom_long>{1}));
+    }
+}
+
+// A save keeps what a class attribute's attribute-attributes answered for
+// the next box and the next save: a change to them through any of the
+// ways to make one is seen by the save after it.
+TEST_F(BoxAttributeState, AChangeToAClassAttributesAttributesIsSeenByTheNextSave) {
+    t_object *p = patcher(
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"a\", \"level\": 5}}, "
+        "{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"b\", \"level\": 6}}]}}");
+    ASSERT_NE(boxA(p), nullptr);
+    t_class *c = object_class(boxA(p));
+    t_symbol *level = gensym("level"), *save = gensym("save");
+    auto writesLevels = [&] {
+        const std::string text = patcherText(p);
+        const bool five = text.find("\"level\" : 5") != std::string::npos,
+                   six = text.find("\"level\" : 6") != std::string::npos;
+        EXPECT_EQ(five, six) << text;
+        return five && six;
+    };
+    ASSERT_TRUE(writesLevels());
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool written;
+    };
+    const Step steps[] = {
+        {"the value set", [&] { object_attr_setlong(class_attr_get(c, level), save, 0); }, false},
+        {"the value set back", [&] { object_attr_setlong(class_attr_get(c, level), save, 1); }, true},
+        {"the attribute-attribute removed", [&] { object_deleteattr(class_attr_get(c, level), save); }, false},
+        {"the attribute-attribute added", [&] { class_attr_addattr_parse(c, "level", "save", gensym("long"), 0, "1"); },
+         true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_EQ(writesLevels(), s.written);
+        // And again, with nothing changed between the two saves.
+        EXPECT_EQ(writesLevels(), s.written);
     }
 }
