@@ -560,14 +560,17 @@ bool AttributeFacts::ask(t_symbol *name, Which which) {
         const int8_t shared = sharedAnswers().answersOf(e.attr, before)[which];
         if (shared >= 0) {
             known = shared;
-        } else {
+        } else if (shared == SharedAnswers::kAskEachTime) {
             known = askAttribute(e.attr, names[which]);
-            // Kept only if asking changed nothing (a getter of a plug-in's
-            // own may) and the answer can only change through the counter.
-            if (shared == SharedAnswers::kUnknown && tessel::object::attributeStateGeneration() == before)
-                sharedAnswers().answersOf(e.attr, before)[which] =
-                    tessel::object::attributeAttrAnswerIsStable(e.attr, names[which]) ? known
-                                                                                       : SharedAnswers::kAskEachTime;
+        } else {
+            // Judged (and the attributes marked as relied on) before the
+            // value is asked, so that any change after it moves the counter;
+            // kept only if nothing moved it meanwhile (a getter of a
+            // plug-in's own may change things).
+            const bool stable = tessel::object::attributeAttrAnswerIsStable(e.attr, names[which]);
+            known = askAttribute(e.attr, names[which]);
+            if (tessel::object::attributeStateGeneration() == before)
+                sharedAnswers().answersOf(e.attr, before)[which] = stable ? known : SharedAnswers::kAskEachTime;
         }
     }
     return known != 0;
