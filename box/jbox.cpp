@@ -9,6 +9,7 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
+#include "object/class_tables.h"
 #include "object/dictionary_copy.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
@@ -217,8 +218,20 @@ void freeFrozenText(t_jbox *b) {
 t_jbox *asBox(void *x) {
     if (!x || !isLiveObject(x)) return nullptr;
     t_class *c = object_class(x);
-    if (!c || !class_extra_lookup(c, layoutKey())) return nullptr;
-    return static_cast<t_jbox *>(x);
+    if (!c) return nullptr;
+    // Asked at nearly every box and cord call (160,000 times a load of
+    // 5,000 boxes): the answer for the class asked about last is kept
+    // while no class's extras change.
+    struct LastClass {
+        t_class *c = nullptr;
+        uint64_t generation = 0;
+        bool box = false;
+    };
+    thread_local LastClass last;
+    const uint64_t generation = tessel::object::classExtrasGeneration();
+    if (c != last.c || generation != last.generation)
+        last = LastClass{c, generation, class_extra_lookup(c, layoutKey()) != nullptr};
+    return last.box ? static_cast<t_jbox *>(x) : nullptr;
 }
 
 t_dictionary *keptKeys(t_jbox *b) {

@@ -108,13 +108,27 @@ std::vector<t_class *> namespaceClasses(t_symbol *ns) {
     return out;
 }
 
+namespace {
+
+std::atomic<uint64_t> extrasGeneration{1};
+
+// After the change: a reader that drew its answer before it holds an
+// older number.
+void extrasChanged() { extrasGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+} // namespace
+
+uint64_t classExtrasGeneration() { return extrasGeneration.load(std::memory_order_acquire); }
+
 t_max_err classExtraStore(t_class *c, t_symbol *key, void *value, int32_t flags) {
     if (!c || !key) return KERNEL_ERR_INVALID_PTR;
     if (!c->extras) {
         c->extras = hashtab_new(0);
         if (!c->extras) return KERNEL_ERR_OUT_OF_MEM;
     }
-    return hashtab_storeflags(c->extras, key, static_cast<t_object *>(value), flags);
+    t_max_err err = hashtab_storeflags(c->extras, key, static_cast<t_object *>(value), flags);
+    extrasChanged();
+    return err;
 }
 
 t_hashtab *classExtraTable(t_class *c, t_symbol *key) {
@@ -139,7 +153,9 @@ bool classExtraFind(t_class *c, t_symbol *key, void **value) {
 
 t_max_err classExtraRemove(t_class *c, t_symbol *key, bool chuck) {
     if (!c || !c->extras) return KERNEL_ERR_GENERIC;
-    return chuck ? hashtab_chuckkey(c->extras, key) : hashtab_delete(c->extras, key);
+    t_max_err err = chuck ? hashtab_chuckkey(c->extras, key) : hashtab_delete(c->extras, key);
+    extrasChanged();
+    return err;
 }
 
 void classExtrasReadonly(t_class *c) {
@@ -149,6 +165,7 @@ void classExtrasReadonly(t_class *c) {
 void classExtrasFree(t_class *c) {
     if (c && c->extras && isLiveObject(c->extras)) freeobject(reinterpret_cast<t_object *>(c->extras));
     if (c) c->extras = nullptr;
+    extrasChanged();
 }
 
 } // namespace tessel::object

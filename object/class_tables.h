@@ -40,5 +40,9 @@ t_max_err classExtraRemove(t_class *c, t_symbol *key, bool chuck);
 void classExtrasReadonly(t_class *c);
 // Frees the extras of a class that is being freed.
 void classExtrasFree(t_class *c);
+// Moves on after every change of any class's extras (a store, a removal,
+// a class's end): an answer drawn from a class's extras and kept with the
+// number read before it was drawn holds while the number stays.
+uint64_t classExtrasGeneration();
 
 } // namespace tessel::object

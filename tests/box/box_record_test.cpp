@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "box/box_internal.h"
 #include "box_support.h"
 #include "runtime/box_colors.h"
 #include "graphics/drawing_support.h"
@@ -216,6 +217,20 @@ TEST_F(BoxRecord, BoxesOtherThanObjectBoxesAreRegisteredInTheBoxNamespace) {
     t_symbol *ns = nullptr, *name = nullptr;
     EXPECT_EQ(object_findregisteredbyptr(&ns, &name, ui), 0);
     EXPECT_STREQ(ns ? ns->s_name : "", "box");
+}
+
+// Whether an object is a box is kept for its class between questions: a
+// class marked a box afterwards is one at the next question.
+TEST_F(BoxRecord, AClassMarkedABoxIsTakenForOneAtTheNextQuestion) {
+    t_class *c = class_new("btest_markedlater", nullptr, nullptr, int32_t(sizeof(t_jbox)), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(tessel::box::asBox(x), nullptr);
+    EXPECT_EQ(tessel::box::asBox(x), nullptr) << "asked again";
+    tessel::box::markBoxClass(c, 0);
+    EXPECT_EQ(reinterpret_cast<t_object *>(tessel::box::asBox(x)), x);
+    object_free(x);
 }
 
 TEST_F(BoxRecord, ABoxWithoutAPatcherIsNotMade) {
