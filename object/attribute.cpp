@@ -299,7 +299,7 @@ t_max_err valueSet(void *, AttrValue *x, t_atom_long ac, t_atom *av) {
         x->count = 0;
     }
     critical_exit(x->lock);
-    attributeStateChanged();
+    attributeChangedIfReliedOn(&x->a.ob);
     return err;
 }
 
@@ -417,15 +417,18 @@ t_max_err installFilter(t_object *&slot, t_object *filter) {
     t_object *old = slot;
     slot = filter;
     if (old != filter) freeIfLive(old);
-    attributeStateChanged();
     return KERNEL_ERR_NONE;
 }
 
 t_max_err msgFilterget(AttrCommon *x, t_object *filter) {
-    return x ? installFilter(x->filterget, filter) : t_max_err(KERNEL_ERR_INVALID_PTR);
+    if (!x) return KERNEL_ERR_INVALID_PTR;
+    attributeChangedIfReliedOn(&x->ob);
+    return installFilter(x->filterget, filter);
 }
 t_max_err msgFilterset(AttrCommon *x, t_object *filter) {
-    return x ? installFilter(x->filterset, filter) : t_max_err(KERNEL_ERR_INVALID_PTR);
+    if (!x) return KERNEL_ERR_INVALID_PTR;
+    attributeChangedIfReliedOn(&x->ob);
+    return installFilter(x->filterset, filter);
 }
 t_object *msgGetFilterset(AttrCommon *x) { return x ? x->filterset : nullptr; }
 
@@ -534,7 +537,7 @@ void *msgSetmethod(AttrCommon *x, t_symbol *kind, method m) {
     t_class *c = classOf(&x->ob);
     if (kind == syms().get) x->get = m ? m : defaultGetter(c);
     else if (kind == syms().set) x->set = m ? m : defaultSetter(c);
-    attributeStateChanged();
+    attributeChangedIfReliedOn(&x->ob);
     return nullptr;
 }
 
@@ -693,7 +696,7 @@ void commonFree(AttrCommon *x) {
     freeIfLive(x->filterget);
     freeIfLive(x->filterset);
     x->filterget = x->filterset = nullptr;
-    attributeStateChanged();
+    attributeChangedIfReliedOn(&x->ob);
 }
 
 void offsetFree(AttrCommon *x) { commonFree(x); }
@@ -840,6 +843,20 @@ bool attributeHoldsPlainValue(const t_object *x) {
 uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_relaxed); }
 
 void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+// Sequentially consistent, the mark and its reading: a change on another
+// thread either sees the mark and moves the counter, or came before the mark
+// and so before the answer that is asked after it.
+void attributeChangedIfReliedOn(const t_object *x) {
+    if (!isKernelAttribute(x)) return;
+    auto *a = const_cast<AttrCommon *>(reinterpret_cast<const AttrCommon *>(x));
+    if (std::atomic_ref<int32_t>(a->reliedOn).load(std::memory_order_seq_cst)) attributeStateChanged();
+}
+
+void attributeMarkReliedOn(t_object *attr) {
+    if (isKernelAttribute(attr))
+        std::atomic_ref<int32_t>(common(attr)->reliedOn).store(1, std::memory_order_seq_cst);
+}
 
 method attributeAccessor(t_object *attr, bool getter) {
     t_symbol *kind = getter ? syms().get : syms().set;

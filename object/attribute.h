@@ -20,7 +20,11 @@ struct AttrCommon {
     method set;
     t_object *filterget;
     t_object *filterset;
-    void *reserved;
+    // Nonzero once a cache of answers relies on what this attribute holds
+    // or which attributes it has (see attributeStateGeneration): only then
+    // does a change to it move the counter. Atomic: set on the main thread,
+    // read by any thread that changes the attribute.
+    int32_t reliedOn;
 };
 
 struct AttrOffset {
@@ -66,20 +70,26 @@ bool isKernelAttribute(const t_object *x);
 // getter without a filter: what it answers changes only through its setter.
 bool attributeHoldsPlainValue(const t_object *x);
 
-// A counter of the changes that can change what an attribute-attribute
-// answers: a value stored in an attribute, a getter, setter or filter
-// replaced, an attribute added to or removed from an object's own table or
-// a class's table, an attribute freed (its address may come back). A cache
-// of answers holds while the counter stays where it was when they were
-// asked. A table changed behind these calls (hashtab calls on an obex's
-// "attributes" table) is not counted.
+// A counter of the changes that can change an attribute-attribute answer a
+// cache relies on: of an attribute relied on, a value stored in it, its
+// getter, setter or filter replaced, an attribute added to or removed from
+// its own table, or it freed (its address may come back); and an attribute
+// added to any class. A cache of answers holds while the counter stays where
+// it was when they were asked. A table changed behind these calls (hashtab
+// calls on an obex's "attributes" table) is not counted.
 uint64_t attributeStateGeneration();
 void attributeStateChanged();
+// Moves the counter when x is an attribute some cache relies on.
+void attributeChangedIfReliedOn(const t_object *x);
 // Whether object_attr_getvalueof(attr, name) answers from state whose every
 // change moves the counter: attr is a kernel attribute (no "attr_get", no
 // "attr_gettarget" of its class), and `name` is in its own table as a plain
-// value, or in no table at all.
+// value, or in no table at all. Marks attr, and the attribute-attribute
+// found, as relied on first: read the counter before asking this, then ask
+// the value, and keep the answer only if the counter has not moved.
 bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name);
+// Marks a kernel attribute as relied on by a cache (see above).
+void attributeMarkReliedOn(t_object *attr);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from
 // the record for the classes here, asked by message for any other.
 method attributeAccessor(t_object *attr, bool getter);

@@ -135,9 +135,13 @@ namespace tessel::object {
 
 bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name) {
     if (!name || !isKernelAttribute(attr)) return false;
+    attributeMarkReliedOn(attr);
     t_class *c = classOf(attr);
     if (cachedClassMethod(c->attr_gettarget_cache, attr, syms().attrGettarget)) return false;
-    if (t_object *a = lookupIn(instanceTable(attr, name), name)) return attributeHoldsPlainValue(a);
+    if (t_object *a = lookupIn(instanceTable(attr, name), name)) {
+        attributeMarkReliedOn(a);
+        return attributeHoldsPlainValue(a);
+    }
     return !class_attr_get(c, name) && !cachedClassMethod(c->attr_get_cache, attr, syms().attrGet);
 }
 

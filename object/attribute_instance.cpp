@@ -66,7 +66,7 @@ t_max_err removeAttr(void *x, t_symbol *name, bool freeIt) {
     if (freeIt) object_notify(x, interned<"attr_deleted">(), attr);
     if (freeIt) hashtab_delete(t, name);
     else hashtab_chuckkey(t, name);
-    attributeStateChanged();
+    attributeChangedIfReliedOn(static_cast<t_object *>(x));
     return KERNEL_ERR_NONE;
 }
 
@@ -81,7 +81,7 @@ t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell) {
     t_hashtab *t = ownTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-    attributeStateChanged();
+    attributeChangedIfReliedOn(static_cast<t_object *>(x));
     if (tell) object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;
 }
