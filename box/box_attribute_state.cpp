@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -440,7 +441,7 @@ AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
     if (!slots_.empty())
         for (size_t i = slotOf(name, mask); slots_[i]; i = (i + 1) & mask)
             if (entries_[slots_[i] - 1].name == name) return entries_[slots_[i] - 1];
-    entries_.push_back(Entry{name, object_attr_get(&b_->b_ob, name), {-1, -1, -1, -1, -1}});
+    entries_.push_back(Entry{name, object_attr_get(&b_->b_ob, name), {-1, -1, -1, -1, -1}, nullptr, 0});
     if (entries_.size() * 2 > slots_.size()) {
         slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
         mask = slots_.size() - 1;
@@ -480,8 +481,8 @@ int8_t askAttribute(t_object *attr, t_symbol *which) {
 class SharedAnswers {
 public:
     static constexpr int8_t kUnknown = -1, kAskEachTime = -2;
-    // The slot of one attribute's answers, made on first use; valid until
-    // the next call.
+    // The slot of one attribute's answers, made on first use; it stays where
+    // it is until the counter moves.
     int8_t *answersOf(t_object *attr, uint64_t generation) {
         if (generation != generation_) {
             entries_.clear();
@@ -518,14 +519,12 @@ private:
         int8_t known[AttributeFacts::kWhichCount];
     };
     uint64_t generation_ = ~uint64_t(0);
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_; // grows without moving what boxes point at
     std::vector<uint32_t> slots_;
 };
 
-SharedAnswers &sharedAnswers() {
-    static SharedAnswers answers;
-    return answers;
-}
+// Main thread only.
+SharedAnswers theSharedAnswers;
 
 } // namespace
 
@@ -551,13 +550,18 @@ bool AttributeFacts::ask(t_symbol *name, Which which) {
     if (known >= 0) return known != 0;
     const StateSymbols &s = syms();
     t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
+    if (onMainThread_ < 0) onMainThread_ = systhread_ismainthread() != 0;
     if (!e.attr) {
         known = 0;
-    } else if (!systhread_ismainthread()) {
+    } else if (!onMainThread_) {
         known = askAttribute(e.attr, names[which]);
     } else {
         const uint64_t before = tessel::object::attributeStateGeneration();
-        const int8_t shared = sharedAnswers().answersOf(e.attr, before)[which];
+        if (!e.shared || e.sharedGeneration != before) {
+            e.shared = theSharedAnswers.answersOf(e.attr, before);
+            e.sharedGeneration = before;
+        }
+        const int8_t shared = e.shared[which];
         if (shared >= 0) {
             known = shared;
         } else if (shared == SharedAnswers::kAskEachTime) {
@@ -570,7 +574,7 @@ bool AttributeFacts::ask(t_symbol *name, Which which) {
             const bool stable = tessel::object::attributeAttrAnswerIsStable(e.attr, names[which]);
             known = askAttribute(e.attr, names[which]);
             if (tessel::object::attributeStateGeneration() == before)
-                sharedAnswers().answersOf(e.attr, before)[which] = stable ? known : SharedAnswers::kAskEachTime;
+                e.shared[which] = stable ? known : SharedAnswers::kAskEachTime;
         }
     }
     return known != 0;

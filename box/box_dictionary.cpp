@@ -17,6 +17,7 @@
 
 #include "box/box_internal.h"
 #include "kernel/char_class.h"
+#include "kernel/symbol_set.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -202,17 +203,12 @@ bool isHeldObjectStateKey(t_symbol *key) {
 
 bool isBoxKey(t_symbol *key) {
     // Interned once: the writer asks for every key of every box.
-    static const std::vector<t_symbol *> keys = [] {
-        std::vector<t_symbol *> v;
-        for (const char *k : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
-                              "background", "ignoreclick", "presentation", "hint", "annotation", "fontname",
-                              "fontsize", "fontface", "color", "style", "prototypename"})
-            v.push_back(gensym(k));
-        return v;
-    }();
-    for (t_symbol *k : keys)
-        if (key == k) return true;
-    return false;
+    static const tessel::kernel::SymbolSet keys{"id",          "tesselclass", "patching_rect", "presentation_rect",
+                                                "varname",     "hidden",      "background",    "ignoreclick",
+                                                "presentation", "hint",       "annotation",    "fontname",
+                                                "fontsize",    "fontface",    "color",         "style",
+                                                "prototypename"};
+    return keys.contains(key);
 }
 
 t_symbol *boxClassName(t_jbox *b) {

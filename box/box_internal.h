@@ -118,11 +118,16 @@ private:
         t_symbol *name;
         t_object *attr;
         int8_t known[kWhichCount]; // -1 not asked yet, else the answer
+        // The answers kept for attr across boxes (main thread only), valid
+        // while the attribute state counter is at sharedGeneration.
+        int8_t *shared;
+        uint64_t sharedGeneration;
     };
     Entry &entryOf(t_symbol *name);
     bool ask(t_symbol *name, Which which);
 
     t_jbox *b_;
+    int8_t onMainThread_ = -1; // asked at the first question
     std::vector<t_symbol *> names_;
     bool namesAnswered_ = false;
     uint64_t namesGeneration_ = 0;

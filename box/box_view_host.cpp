@@ -24,6 +24,7 @@
 #include "box/box_internal.h"
 #include "box/box_view_services.h"
 #include "kernel/main_thread.h"
+#include "kernel/symbol_set.h"
 #include "object/liveness.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jboxview.h"
@@ -510,9 +511,9 @@ void declareViewHostMessages(t_class *c) {
 }
 
 bool isViewHostKey(t_symbol *key) {
-    for (t_symbol *n : hostAttributeNames())
-        if (n == key) return true;
-    return false;
+    // Asked for every key of every box a patcher saves.
+    static const tessel::kernel::SymbolSet names(hostAttributeNames());
+    return names.contains(key);
 }
 
 bool hasViewHostRecord(t_jbox *b) { return recordOf(&b->b_ob) != nullptr; }
