@@ -37,17 +37,17 @@ t_symbol *jpatcher_makeboxid(t_object *po) {
     }
 }
 
-void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
-    if (!p || !p->idcache || !id) return;
-    hashtab_storeflags(p->idcache, id, box, COLLFLAG_DATA);
-    // The table does not grow by itself: past four entries a slot, the
-    // entries move to one with four times the slots (an odd count).
-    // Counting the entries walks every slot, so it waits for as many
-    // stores as there are slots.
-    if (++p->idcacheadds < p->idcacheslots) return;
-    p->idcacheadds = 0;
-    if (hashtab_getsize(p->idcache) <= t_atom_long(p->idcacheslots) * 4) return;
-    int32_t slots = p->idcacheslots * 4 + 1;
+namespace {
+
+// The slot count the index grows to for that many entries: past four
+// entries a slot, four times the slots (an odd count).
+int32_t idIndexSlotsFor(int32_t slots, t_atom_long entries) {
+    while (entries > t_atom_long(slots) * 4 && slots < (INT32_MAX - 1) / 4) slots = slots * 4 + 1;
+    return slots;
+}
+
+// The entries moved to a table of that many slots.
+void regrowIdIndex(t_jpatcher *p, int32_t slots) {
     t_hashtab *bigger = hashtab_new(slots);
     if (!bigger) return;
     hashtab_flags(bigger, COLLFLAG_DATA);
@@ -65,6 +65,26 @@ void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
     hashtab_chuck(p->idcache);
     p->idcache = bigger;
     p->idcacheslots = slots;
+    p->idcacheadds = 0;
+}
+
+} // namespace
+
+void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
+    if (!p || !p->idcache || !id) return;
+    hashtab_storeflags(p->idcache, id, box, COLLFLAG_DATA);
+    // The table does not grow by itself. Counting the entries walks every
+    // slot, so it waits for as many stores as there are slots.
+    if (++p->idcacheadds < p->idcacheslots) return;
+    p->idcacheadds = 0;
+    if (hashtab_getsize(p->idcache) <= t_atom_long(p->idcacheslots) * 4) return;
+    regrowIdIndex(p, idIndexSlotsFor(p->idcacheslots, p->idcacheslots * t_atom_long(4) + 1));
+}
+
+void tessel::patcher::idIndexReserve(t_jpatcher *p, t_atom_long boxes) {
+    if (!p || !p->idcache || boxes <= 0) return;
+    const int32_t slots = idIndexSlotsFor(p->idcacheslots, hashtab_getsize(p->idcache) + boxes);
+    if (slots != p->idcacheslots) regrowIdIndex(p, slots);
 }
 
 // The id index holds every box of the patcher: boxes enter it when they

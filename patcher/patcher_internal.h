@@ -65,6 +65,9 @@ t_jpatcher *parentOf(t_jpatcher *p);
 // Puts a box into the patcher's id index, which grows its slots with the
 // number of boxes so that a lookup stays short.
 void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
+// Gives the index the slots it would grow to with that many boxes more,
+// at once: a file's read knows how many boxes it brings.
+void idIndexReserve(t_jpatcher *p, t_atom_long boxes);
 
 void patcherShow(t_jpatcher *p);
 // A view of the patcher was shown (+1) or hidden (-1): the count decides

@@ -254,6 +254,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     readParameters(x, d);
     if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
         t_symbol *sNewobject = gensym("newobject");
+        tessel::patcher::idIndexReserve(x, ac);
         for (t_atom_long i = 0; i < ac; ++i) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.
