@@ -231,6 +231,7 @@ TEST_F(BoxRecord, AClassMarkedABoxIsTakenForOneAtTheNextQuestion) {
     tessel::box::markBoxClass(c, 0);
     EXPECT_EQ(reinterpret_cast<t_object *>(tessel::box::asBox(x)), x);
     object_free(x);
+    class_free(c);
 }
 
 TEST_F(BoxRecord, ABoxWithoutAPatcherIsNotMade) {
