@@ -20,6 +20,7 @@
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
+#include "kernel/pointer_index.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
 #include "object/notify.h"
@@ -434,27 +435,10 @@ bool isAttributeStateKey(t_symbol *key) {
 }
 
 AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
-    auto slotOf = [](t_symbol *n, size_t mask) {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(n)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-    };
-    size_t mask = slots_.size() - 1;
-    if (!slots_.empty())
-        for (size_t i = slotOf(name, mask); slots_[i]; i = (i + 1) & mask)
-            if (entries_[slots_[i] - 1].name == name) return entries_[slots_[i] - 1];
+    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    if (int64_t k = index_.find(name, nameAt); k >= 0) return entries_[size_t(k)];
     entries_.push_back(Entry{name, object_attr_get(&b_->b_ob, name), {-1, -1, -1, -1, -1}, nullptr, 0});
-    if (entries_.size() * 2 > slots_.size()) {
-        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
-        mask = slots_.size() - 1;
-        for (size_t k = 0; k < entries_.size(); ++k) {
-            size_t i = slotOf(entries_[k].name, mask);
-            while (slots_[i]) i = (i + 1) & mask;
-            slots_[i] = uint32_t(k + 1);
-        }
-    } else {
-        size_t i = slotOf(name, mask);
-        while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = uint32_t(entries_.size());
-    }
+    index_.added(entries_.size(), nameAt);
     return entries_.back();
 }
 
@@ -486,30 +470,13 @@ public:
     int8_t *answersOf(t_object *attr, uint64_t generation) {
         if (generation != generation_) {
             entries_.clear();
-            slots_.clear();
+            index_.clear();
             generation_ = generation;
         }
-        auto slotOf = [](t_object *a, size_t mask) {
-            return size_t((uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        };
-        size_t mask = slots_.size() - 1;
-        if (!slots_.empty())
-            for (size_t i = slotOf(attr, mask); slots_[i]; i = (i + 1) & mask)
-                if (entries_[slots_[i] - 1].attr == attr) return entries_[slots_[i] - 1].known;
+        auto attrAt = [this](size_t k) -> const void * { return entries_[k].attr; };
+        if (int64_t k = index_.find(attr, attrAt); k >= 0) return entries_[size_t(k)].known;
         entries_.push_back(Entry{attr, {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}});
-        if (entries_.size() * 2 > slots_.size()) {
-            slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
-            mask = slots_.size() - 1;
-            for (size_t k = 0; k < entries_.size(); ++k) {
-                size_t i = slotOf(entries_[k].attr, mask);
-                while (slots_[i]) i = (i + 1) & mask;
-                slots_[i] = uint32_t(k + 1);
-            }
-        } else {
-            size_t i = slotOf(attr, mask);
-            while (slots_[i]) i = (i + 1) & mask;
-            slots_[i] = uint32_t(entries_.size());
-        }
+        index_.added(entries_.size(), attrAt);
         return entries_.back().known;
     }
 
@@ -520,7 +487,7 @@ private:
     };
     uint64_t generation_ = ~uint64_t(0);
     std::deque<Entry> entries_; // grows without moving what boxes point at
-    std::vector<uint32_t> slots_;
+    tessel::kernel::PointerIndex index_;
 };
 
 // Main thread only.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/pointer_index.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
@@ -132,9 +133,7 @@ private:
     bool namesAnswered_ = false;
     uint64_t namesGeneration_ = 0;
     std::vector<Entry> entries_;
-    // Index + 1 of each name's entry, open addressing by the name's address
-    // (a power of two, at most half full); 0 is an empty slot.
-    std::vector<uint32_t> slots_;
+    tessel::kernel::PointerIndex index_; // each name's entry
 };
 
 void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state);
