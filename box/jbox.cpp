@@ -193,7 +193,6 @@ void replacePoundArguments(t_jbox *b, t_jpatcher *p) {
     object_attr_addattr_atoms(&b->b_ob, frozenTextKey()->s_name, "invisible", gensym("long"), 0, 1, &one);
 }
 
-
 bool registeredInBoxNamespace(t_jbox *b) {
     static t_symbol *const unregistered[] = {gensym("newobj"), gensym("message"), gensym("comment")};
     t_symbol *name = object_classname(&b->b_ob);

@@ -27,11 +27,6 @@ namespace tessel::object {
 
 namespace {
 
-struct EntriesCopy {
-    t_symbol **keys;
-    t_dictionary *dest;
-};
-
 bool keyListed(t_symbol **keys, t_symbol *key) {
     for (t_symbol **k = keys; k && *k; ++k)
         if (*k == key) return true;
@@ -196,11 +191,6 @@ void dictionary_copyunique_cb(t_dictionary_entry *e, void *dest) {
     auto *d = static_cast<t_dictionary *>(dest);
     if (!e || !d || dictionary_hasentry(d, e->key)) return;
     copyEntryInto(e, d, "dictionary_copyunique_cb");
-}
-
-void dictionary_copyentries_cb(t_dictionary_entry *e, void *data) {
-    auto *copy = static_cast<EntriesCopy *>(data);
-    if (e && copy && keyListed(copy->keys, e->key)) copyEntryInto(e, copy->dest, "dictionary_clone_cb");
 }
 
 t_dictionary *dictionary_clone(t_dictionary *d) {
