@@ -63,6 +63,14 @@ t_max_err appendCharData(t_xmltree_charnode *x, const char *bytes, size_t length
 // checked both): 0, or -1 when no list could be made.
 t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
 
+// The same links as appendchild and appendFreshAttribute, for a read that
+// builds a subtree nothing outside it can reach yet (its top is linked into
+// the document only when its end comes): x and every list below it were
+// made by the read, so no one else can hold them, and the locks are left
+// out. The child stands in no list. False when no list could be made.
+bool appendPrivateChild(t_xmltree_node *x, t_xmltree_node *child);
+bool appendPrivateAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
+
 // Takes a node out of the child or attribute list it stands in, without
 // freeing it.
 void detachNode(t_xmltree_node *x);

@@ -174,6 +174,17 @@ void adopt(t_xmltree_node *x, t_xmltree_node *child) {
     child->ownerdocument = x->ownerdocument ? x->ownerdocument : x;
 }
 
+// The links of a child just appended to x's list.
+void linkAsLast(t_xmltree_node *x, t_xmltree_node *child) {
+    t_xmltree_node *prev = x->lastchild;
+    child->previoussibling = prev;
+    child->nextsibling = nullptr;
+    if (prev) prev->nextsibling = child;
+    adopt(x, child);
+    if (!x->firstchild) x->firstchild = child;
+    x->lastchild = child;
+}
+
 bool ensureChildList(t_xmltree_node *x) {
     if (!x->childnodes) x->childnodes = linklist_new();
     return x->childnodes != nullptr;
@@ -373,6 +384,12 @@ std::string valueText(t_xmltree_node *x) {
 std::vector<t_xmltree_node *> children(t_xmltree_node *x) { return listNodes(x ? x->childnodes : nullptr); }
 std::vector<t_xmltree_node *> attributeNodes(t_xmltree_node *x) { return listNodes(x ? x->attributes : nullptr); }
 
+bool appendPrivateChild(t_xmltree_node *x, t_xmltree_node *child) {
+    if (!ensureChildList(x) || !tessel::kernel::appendLocked(x->childnodes, child)) return false;
+    linkAsLast(x, child);
+    return true;
+}
+
 void removeAllChildren(t_xmltree_node *x) { xmltree_node_removeallchildren(x); }
 
 void detachNode(t_xmltree_node *x) {
@@ -422,13 +439,7 @@ t_max_err xmltree_node_appendchild(t_xmltree_node *x, t_xmltree_node *child) {
     unlinkLocked(child);
     if (!ensureChildList(x)) return -1;
     if (linklist_append(x->childnodes, child) < 0) return -1;
-    t_xmltree_node *prev = x->lastchild;
-    child->previoussibling = prev;
-    child->nextsibling = nullptr;
-    if (prev) prev->nextsibling = child;
-    adopt(x, child);
-    if (!x->firstchild) x->firstchild = child;
-    x->lastchild = child;
+    linkAsLast(x, child);
     return 0;
 }
 
