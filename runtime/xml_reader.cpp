@@ -43,9 +43,34 @@ void leave(t_xmltree_document *x) {
 // outside the parse can reach it or anything made below it, and the nodes
 // go into their lists without the locks. Nothing else joins the document
 // meanwhile, so the order of its children is the same either way.
+// Tag and attribute names come again and again, mostly from the same
+// places of the parser's memory: the read keeps the symbols of the last
+// ones by the address of the name, and takes one only when its text is
+// still the name's.
+class NameCache {
+public:
+    t_symbol *operator()(const char *name) {
+        Entry &e = entries_[(reinterpret_cast<uintptr_t>(name) >> 3) % kEntries];
+        if (e.at == name && std::strcmp(e.symbol->s_name, name) == 0) return e.symbol;
+        t_symbol *s = gensym(name);
+        if (s) e = {name, s};
+        return s;
+    }
+
+private:
+    static constexpr size_t kEntries = 64;
+    struct Entry {
+        const char *at;
+        t_symbol *symbol;
+    };
+    Entry entries_[kEntries] = {};
+};
+
 struct Read {
+    explicit Read(t_xmltree_document *d) : doc(d) {}
     t_xmltree_document *doc;
     t_xmltree_node *top = nullptr; // the top-level element kept back, while its content is read
+    NameCache names;
 };
 
 Read *readOf(void *ud) { return static_cast<Read *>(ud); }
@@ -237,7 +262,7 @@ void elementStart(t_xmltree_document *x, const char *name, const char **attrs) {
 void readElementStart(Read *r, const char *name, const char **attrs) {
     t_xmltree_document *x = r->doc;
     if (!name) return;
-    t_xmltree_element *e = xmltree_document_createelement(x, gensym(name));
+    t_xmltree_element *e = xmltree_document_createelement(x, r->names(name));
     if (!e) return;
     if (current(x) == &x->node) {
         linkTop(r); // none is kept back by now: the one before has ended
@@ -247,7 +272,7 @@ void readElementStart(Read *r, const char *name, const char **attrs) {
     }
     enter(x, e);
     for (const char **a = attrs; a && a[0] && a[1]; a += 2) {
-        t_xmltree_attribute *at = xmltree_document_createattribute(x, gensym(a[0]));
+        t_xmltree_attribute *at = xmltree_document_createattribute(x, r->names(a[0]));
         if (!at) continue;
         xmltree_node_setnodevalasstring(&at->node, a[1]);
         at->specified = 1;

@@ -8,6 +8,7 @@
 // with explicit stacks, so a deeply nested document cannot exhaust the
 // thread's stack.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,9 @@
 
 namespace tessel::runtime::xml {
 
-const Names &names() {
+std::atomic<const Names *> madeNames{nullptr};
+
+const Names &makeNames() {
     static const Names n{gensym(""),
                          gensym("nobox"),
                          gensym("document"),
@@ -45,10 +48,11 @@ const Names &names() {
                          gensym("iso-8859-1"),
                          gensym("us-ascii"),
                          gensym("convert")};
+    // Set after the names are whole; a thread that reads it null makes
+    // them through the guarded static above, which waits for them.
+    madeNames.store(&n, std::memory_order_release);
     return n;
 }
-
-bool isKind(const t_xmltree_node *x, t_symbol *kind) { return x && x->kind == kind; }
 
 bool isCharNode(const t_xmltree_node *x) {
     const Names &n = names();
@@ -213,19 +217,20 @@ void freeSubtree(t_xmltree_node *x) {
     std::vector<Pending> pending;
     pending.swap(spare);
     std::vector<void *> held; // the nodes of a list that could not give up its cells
-    auto take = [&pending, &held](t_xmltree_node *n) {
-        for (t_linklist **list : {&n->childnodes, &n->attributes}) {
-            if (!*list) continue;
-            _llelem *cells = nullptr;
-            if (tessel::kernel::linklistDetachChain(*list, &cells)) {
-                if (cells) pending.push_back({cells, nullptr});
-            } else {
-                held.clear();
-                tessel::kernel::linklistChuckInto(*list, held);
-                for (void *node : held) pending.push_back({nullptr, static_cast<t_xmltree_node *>(node)});
-            }
-            *list = nullptr;
+    auto takeList = [&pending, &held](t_linklist *&list) {
+        _llelem *cells = nullptr;
+        if (tessel::kernel::linklistDetachChain(list, &cells)) {
+            if (cells) pending.push_back({cells, nullptr});
+        } else {
+            held.clear();
+            tessel::kernel::linklistChuckInto(list, held);
+            for (void *node : held) pending.push_back({nullptr, static_cast<t_xmltree_node *>(node)});
         }
+        list = nullptr;
+    };
+    auto take = [&takeList](t_xmltree_node *n) {
+        if (n->childnodes) takeList(n->childnodes);
+        if (n->attributes) takeList(n->attributes);
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
@@ -250,7 +255,7 @@ void freeSubtree(t_xmltree_node *x) {
         if (!n) continue;
         take(n);
         n->parent = nullptr; // already out of its list
-        object_free(n);
+        freeobject(&n->ob); // a node of the tree: no further check of the pointer
         // By now the previous sibling's record has come: its lists, read
         // first at its turn, are asked for.
         if (before && before->thing) {
@@ -263,8 +268,8 @@ void freeSubtree(t_xmltree_node *x) {
 }
 
 void freeValue(t_xmltree_node *x) {
-    sysmem_freeptr(x->value_atoms);
-    sysmem_freeptr(x->value_text);
+    if (x->value_atoms) sysmem_freeptr(x->value_atoms);
+    if (x->value_text) sysmem_freeptr(x->value_text);
     x->value_atoms = nullptr;
     x->value_text = nullptr;
     x->value_count = 0;
@@ -428,7 +433,8 @@ void xmltree_node_free(t_xmltree_node *x) {
         unlinkLocked(x);
     }
     freeValue(x);
-    freeSubtree(x);
+    if (x->childnodes || x->attributes) freeSubtree(x);
+    else x->firstchild = x->lastchild = nullptr; // a leaf: the common case
 }
 
 // ---- children ----
