@@ -9,6 +9,7 @@
 // thread's stack.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -194,6 +195,29 @@ bool ensureChildList(t_xmltree_node *x) {
     return x->childnodes != nullptr;
 }
 
+// A read lays its nodes, values, lists and cells out one after another in
+// the arena's chunks, and a free takes them back last first: the memory a
+// few nodes below the one being freed is what comes next. It is asked for
+// ahead, a few lines at each node, as the free walks down; a jump to other
+// memory starts again below the node.
+class DownwardPrefetch {
+public:
+    void follow(const void *at) {
+        auto p = reinterpret_cast<uintptr_t>(at);
+        if (!low_ || low_ > p || p - low_ > 2 * kAhead) low_ = p;
+        for (int i = 0; i < kLinesAtOnce && low_ + kAhead > p && low_ > kLine; ++i) {
+            low_ -= kLine;
+            __builtin_prefetch(reinterpret_cast<const void *>(low_));
+        }
+    }
+
+private:
+    static constexpr uintptr_t kLine = 64;
+    static constexpr uintptr_t kAhead = 2048;
+    static constexpr int kLinesAtOnce = 8;
+    uintptr_t low_ = 0; // asked for from here up
+};
+
 // Frees the children and attribute nodes of x and everything below them,
 // depth first on an explicit stack.
 void freeSubtree(t_xmltree_node *x) {
@@ -234,6 +258,7 @@ void freeSubtree(t_xmltree_node *x) {
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
+    DownwardPrefetch ahead;
     while (!pending.empty()) {
         Pending &top = pending.back();
         t_xmltree_node *n = top.node;
@@ -253,6 +278,7 @@ void freeSubtree(t_xmltree_node *x) {
             pending.pop_back();
         }
         if (!n) continue;
+        ahead.follow(n);
         take(n);
         n->parent = nullptr; // already out of its list
         freeobject(&n->ob); // a node of the tree: no further check of the pointer
