@@ -212,11 +212,9 @@ BlockArenaScope::~BlockArenaScope() {
     }
 }
 
-char *newArenaBlock(uint64_t size) {
-    ThreadArena &a = arena;
-    if (a.depth == 0 || size == 0 || size > kLargestArenaBlock) return nullptr;
-    const size_t need = (sizeof(BlockHeader) + size_t(size) + 15) & ~size_t(15);
-    if (size_t(a.end - a.next) < need && !freshChunk(a)) return nullptr;
+namespace {
+
+char *carve(ThreadArena &a, uint64_t size, size_t need) {
     auto *h = reinterpret_cast<BlockHeader *>(a.next);
     a.next += need;
     ++a.carved;
@@ -224,6 +222,25 @@ char *newArenaBlock(uint64_t size) {
     h->size = size;
     h->magic = kBlockMagicArena;
     return reinterpret_cast<char *>(h + 1);
+}
+
+// Out of line, and reached by a tail call: a chunk serves a thousand
+// blocks, and the carving of each stays a few instructions without this
+// path's registers and calls.
+[[gnu::noinline]] char *carveFromFreshChunk(uint64_t size, size_t need) {
+    ThreadArena &a = arena;
+    return freshChunk(a) ? carve(a, size, need) : nullptr;
+}
+
+} // namespace
+
+char *newArenaBlock(uint64_t size) {
+    ThreadArena &a = arena;
+    if (a.depth == 0 || size == 0 || size > kLargestArenaBlock) return nullptr;
+    const size_t need = (sizeof(BlockHeader) + size_t(size) + 15) & ~size_t(15);
+    if (size_t(a.end - a.next) < need) [[unlikely]]
+        return carveFromFreshChunk(size, need);
+    return carve(a, size, need);
 }
 
 void freeArenaBlock(BlockHeader *h) {
