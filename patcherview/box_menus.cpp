@@ -11,6 +11,7 @@
 #include "graphics/popup_menu.h"
 #include "graphics/toolkit.h"
 #include "kernel/main_thread.h"
+#include "kernel/toolkit_text.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
@@ -177,7 +178,7 @@ bool buildInletMenu(t_object *box, t_object *view, BoxMenuBuild &out) {
         if (!c || !c->enummsg || !*c->enummsg->s_name) continue;
         Choices choices;
         askChoices(view, c, box, choices);
-        out.popup->menu.addSectionHeader(c->label ? c->label->s_name : "");
+        out.popup->menu.addSectionHeader(tessel::kernel::toolkitText(c->label ? c->label->s_name : ""));
         commandHeaderColour(out.popup, c);
         addChoices(out, out.popup, base, choices);
         item->id = int32_t(base);
@@ -194,7 +195,7 @@ bool buildModifyMenu(t_object *box, t_object *view, BoxMenuBuild &out) {
     jpopupmenu_setstandardstyle(out.popup, 1, 0, 0);
     t_jrgba header{};
     if (colourNamed("patcher_circle_fill", &header)) setHeaderColour(out.popup, header);
-    out.popup->menu.addSectionHeader(menuClassName(box)->s_name);
+    out.popup->menu.addSectionHeader(tessel::kernel::toolkitText(menuClassName(box)->s_name));
     object_obex_store(view, gensym("menu"), box);
     uint32_t nextId = kModifyMenuFirstId;
     int position = 0;
@@ -216,7 +217,7 @@ bool buildModifyMenu(t_object *box, t_object *view, BoxMenuBuild &out) {
             long state = 0;
             jmenu_command_getstate(c->message, &state);
             if (c->flags & kLabelAsHeader) {
-                out.popup->menu.addSectionHeader(c->label ? c->label->s_name : "");
+                out.popup->menu.addSectionHeader(tessel::kernel::toolkitText(c->label ? c->label->s_name : ""));
                 continue;
             }
             t_symbol *name = nullptr;
@@ -245,7 +246,7 @@ bool buildModifyMenu(t_object *box, t_object *view, BoxMenuBuild &out) {
         } else {
             askChoices(view, c, box, choices);
             if (!sub) {
-                into->menu.addSectionHeader(c->label ? c->label->s_name : "");
+                into->menu.addSectionHeader(tessel::kernel::toolkitText(c->label ? c->label->s_name : ""));
                 commandHeaderColour(into, c);
             }
             addChoices(out, into, base, choices);

@@ -358,13 +358,14 @@ void PatcherClickScreen::paint(juce::Graphics &g) {
     g.drawRoundedRectangle(float(r.x - 4), float(r.y - 4), float(r.width + 8), float(r.height + 8), 4.0f, 2.0f);
     if (!caption_ || !*caption_->s_name) return;
     const juce::Font font = holderCaptionFont();
-    const float tw = font.getStringWidthFloat(caption_->s_name), fh = font.getHeight();
+    const juce::String caption = tessel::kernel::toolkitText(caption_->s_name);
+    const float tw = font.getStringWidthFloat(caption), fh = font.getHeight();
     const float x = float(r.x + r.width / 2) - tw / 2 - 3;
     g.setColour(juce::Colours::black.withAlpha(0.75f));
     g.fillRoundedRectangle(x, float(r.y + r.height + 6), tw + 10, fh + 3, 4.0f);
     g.setColour(juce::Colours::white);
     g.setFont(font);
-    g.drawText(tessel::kernel::toolkitText(caption_->s_name), juce::Rectangle<float>(x + 5, float(r.y + r.height + 8), tw + 4, fh),
+    g.drawText(caption, juce::Rectangle<float>(x + 5, float(r.y + r.height + 8), tw + 4, fh),
                juce::Justification::centredLeft, false);
 }
 

@@ -18,6 +18,8 @@
 #include "patcherview/patcher_toolbar.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "editing/patcher_controller.h"
 #include "graphics/popup_menu.h"
@@ -53,8 +55,9 @@ bool patchertoolbar_windowisactive(juce::Component *c) {
 
 std::unique_ptr<juce::Drawable> patchertoolbar_loadicon(t_symbol *name) {
     if (!name || !*name->s_name) return nullptr;
+    // The name is UTF-8 already; it is looked up as it stands.
     char found[MAX_PATH_CHARS];
-    juce::String(name->s_name).copyToUTF8(found, sizeof found);
+    std::snprintf(found, sizeof found, "%s", name->s_name);
     t_pathid path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return nullptr;
@@ -98,7 +101,7 @@ PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent &to
 
 int PatcherToolbarItemFactory::specialId(t_symbol *name) {
     if (!name) return 0;
-    const juce::String s(name->s_name);
+    const std::string_view s(name->s_name);
     if (s == "-") return kSeparator;
     if (s == " ") return kSpacer;
     if (s == "--") return kFlexibleSpacer;

@@ -85,7 +85,8 @@ protected:
         t_jmenu *inlet = jmenu_new(gensym("boxinletmenu"), gensym(""), nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, 0, 0, 0, nullptr);
         jmenu_addcommand(inlet, enumCommand("bmtest_choose", "First"));
-        jmenu_addcommand(inlet, enumCommand("bmtest_choose", "Second"));
+        // A label beyond ASCII, as a translated interface file gives.
+        jmenu_addcommand(inlet, enumCommand("bmtest_choose", "Deuxi\xc3\xa8me"));
     }
     void SetUp() override {
         received.clear();
@@ -107,7 +108,7 @@ TEST_F(BoxMenus, TheInletMenuGivesEachEntryItsBaseAndItsChoicesTheirMarks) {
     EXPECT_EQ(second, int((501u | 0x4000u) << 16));
     const std::vector<std::pair<int, std::string>> expected = {
         {0, "# First"}, {0, "-"}, {first + 1, "!even"}, {first + 2, "odd"},
-        {0, "# Second"}, {0, "-"}, {second + 1, "!even"}, {second + 2, "odd"},
+        {0, "# Deuxi\xc3\xa8me"}, {0, "-"}, {second + 1, "!even"}, {second + 2, "odd"},
     };
     EXPECT_EQ(items, expected);
 }
