@@ -213,7 +213,7 @@ void freeFrozenText(t_jbox *b) {
 
 t_jbox *asBox(void *x) {
     if (!x || !isLiveObject(x)) return nullptr;
-    t_class *c = object_class(x);
+    t_class *c = tessel::object::classOf(static_cast<t_object *>(x));
     if (!c) return nullptr;
     // Asked at nearly every box and cord call (160,000 times a load of
     // 5,000 boxes): the answer for the class asked about last is kept
