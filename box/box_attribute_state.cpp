@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -434,14 +436,6 @@ bool isAttributeStateKey(t_symbol *key) {
     return key == s.instanceAttributes || key == s.frozenBoxAttributes || key == s.savedAttributeAttributes;
 }
 
-AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
-    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
-    if (int64_t k = index_.find(name, nameAt); k >= 0) return entries_[size_t(k)];
-    entries_.push_back(Entry{name, object_attr_get(&b_->b_ob, name), {-1, -1, -1, -1, -1}, nullptr, 0});
-    index_.added(entries_.size(), nameAt);
-    return entries_.back();
-}
-
 namespace {
 
 // As attrAttrLong on the box, with the attribute already found: the same
@@ -493,7 +487,209 @@ private:
 // Main thread only.
 SharedAnswers theSharedAnswers;
 
+t_symbol *whichName(AttributeFacts::Which which) {
+    const StateSymbols &s = syms();
+    t_symbol *const names[AttributeFacts::kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save,
+                                                          s.attrAttrSave};
+    return names[which];
+}
+
+// The answers of each class's attributes by name, for the boxes that have
+// no copy of their own of the attribute: all of them found and asked once
+// for the class, so that a box finds each of its class attributes without
+// asking its tables, and a save skips those that carry no saved state.
+// Kept on the main thread while the attribute state counter stays put: an
+// attribute added to a class moves it, and so does any change to a kept
+// attribute (each is marked as relied on), its freeing included, so a
+// class freed and another made at its address finds nothing kept. Only
+// kernel attributes are kept; a plug-in's attribute class is asked as
+// before.
+class ClassAnswers {
+public:
+    static constexpr int8_t kAskEachTime = SharedAnswers::kAskEachTime;
+    struct Answers {
+        t_symbol *name;
+        t_object *attr;
+        int8_t known[AttributeFacts::kWhichCount]; // an answer, or kAskEachTime
+        bool mayCarryState;
+    };
+
+    // Null when the class has no attribute of that name, or its answers are
+    // not kept.
+    const Answers *of(t_class *c, t_symbol *name, uint64_t generation) {
+        Plan &p = planOf(c, generation);
+        auto nameAt = [&p](size_t k) -> const void * { return p.entries[k].name; };
+        if (int64_t k = p.index.find(name, nameAt); k >= 0) {
+            const Answers &a = p.entries[size_t(k)];
+            return a.attr ? &a : nullptr;
+        }
+        Answers a{name, nullptr, {}, false};
+        t_object *attr = class_attr_get(c, name);
+        if (attr && tessel::object::isKernelAttribute(attr)) {
+            tessel::object::attributeMarkReliedOn(attr);
+            a.attr = attr;
+            for (int w = 0; w < AttributeFacts::kWhichCount; ++w) {
+                t_symbol *which = whichName(AttributeFacts::Which(w));
+                // Judged (marking what it relies on) before it is asked.
+                a.known[w] = tessel::object::attributeAttrAnswerIsStable(attr, which) ? askAttribute(attr, which)
+                                                                                       : kAskEachTime;
+                if (a.known[w] != 0) a.mayCarryState = true;
+            }
+        }
+        // Asked again next time when anything moved the counter meanwhile.
+        if (tessel::object::attributeStateGeneration() != generation) return nullptr;
+        p.entries.push_back(a);
+        p.index.added(p.entries.size(), nameAt);
+        return p.entries.back().attr ? &p.entries.back() : nullptr;
+    }
+
+    // The class's attribute names in the order object_attr_getnames lists
+    // them, and of those the ones that may carry saved state; null when the
+    // class lists its names itself or its answers are not all kept.
+    struct List {
+        std::vector<t_symbol *> names;
+        std::vector<bool> carries;
+        std::vector<t_symbol *> carriers;
+    };
+    const List *listOf(t_class *c, t_object *x, uint64_t generation) {
+        Plan &p = planOf(c, generation);
+        if (p.listed < 0) {
+            List list;
+            t_atom_long n = 0;
+            t_symbol **names = nullptr;
+            bool listed = tessel::object::classAttributeNamesOf(x, &n, &names);
+            for (t_atom_long i = 0; listed && i < n; ++i) {
+                const Answers *a = of(c, names[i], generation);
+                const bool carries = !a || a->mayCarryState;
+                list.names.push_back(names[i]);
+                list.carries.push_back(carries);
+                if (carries) list.carriers.push_back(names[i]);
+            }
+            sysmem_freeptr(names);
+            // Anything that moved the counter meanwhile leaves it unlisted
+            // until the next save asks again.
+            if (tessel::object::attributeStateGeneration() != generation) return nullptr;
+            Plan &again = planOf(c, generation);
+            again.listed = listed;
+            if (listed) again.list = std::move(list);
+            return listed ? &again.list : nullptr;
+        }
+        return p.listed ? &p.list : nullptr;
+    }
+
+private:
+    struct Plan {
+        t_class *c;
+        std::vector<Answers> entries; // the names asked about, null attr for none kept
+        tessel::kernel::PointerIndex index;
+        int8_t listed = -1; // -1 not asked yet
+        List list;
+    };
+
+    Plan &planOf(t_class *c, uint64_t generation) {
+        if (generation != generation_) {
+            plans_.clear();
+            last_ = nullptr;
+            generation_ = generation;
+        }
+        if (last_ && last_->c == c) return *last_;
+        for (auto &p : plans_)
+            if (p->c == c) return *(last_ = p.get());
+        plans_.push_back(std::make_unique<Plan>());
+        plans_.back()->c = c;
+        return *(last_ = plans_.back().get());
+    }
+
+    uint64_t generation_ = ~uint64_t(0);
+    std::vector<std::unique_ptr<Plan>> plans_;
+    Plan *last_ = nullptr;
+};
+
+// Main thread only.
+ClassAnswers theClassAnswers;
+
 } // namespace
+
+bool AttributeFacts::onMainThread() {
+    if (onMainThread_ < 0) onMainThread_ = systhread_ismainthread() != 0;
+    return onMainThread_ != 0;
+}
+
+const std::vector<t_symbol *> &AttributeFacts::ownNames() {
+    if (!ownAnswered_) {
+        own_ = ownAttributeNames(b_);
+        ownAnswered_ = true;
+    }
+    return own_;
+}
+
+t_class *AttributeFacts::boxClass() {
+    if (!class_) class_ = object_class(&b_->b_ob);
+    return class_;
+}
+
+const int8_t *AttributeFacts::classAnswersOf(t_symbol *name, t_object **attr) {
+    if (!onMainThread()) return nullptr;
+    // The box's own copy answers for itself.
+    for (t_symbol *own : ownNames())
+        if (own == name) return nullptr;
+    const ClassAnswers::Answers *a = theClassAnswers.of(boxClass(), name, tessel::object::attributeStateGeneration());
+    if (!a) return nullptr;
+    if (attr) *attr = a->attr;
+    return a->known;
+}
+
+AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
+    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    if (int64_t k = index_.find(name, nameAt); k >= 0) return entries_[size_t(k)];
+    if (entries_.empty()) entries_.reserve(32);
+    Entry e{name, nullptr, {-1, -1, -1, -1, -1}, nullptr, 0};
+    if (const int8_t *known = classAnswersOf(name, &e.attr)) {
+        for (int w = 0; w < kWhichCount; ++w)
+            if (known[w] >= 0) e.known[w] = known[w];
+    } else {
+        e.attr = object_attr_get(&b_->b_ob, name);
+    }
+    entries_.push_back(e);
+    index_.added(entries_.size(), nameAt);
+    return entries_.back();
+}
+
+const std::vector<t_symbol *> *AttributeFacts::namesThatMayCarryState() {
+    if (!onMainThread()) return attributeNames();
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    if (carriersAnswered_ && now == carriersGeneration_) return &carriers_;
+    carriers_.clear();
+    if (const ClassAnswers::List *list = theClassAnswers.listOf(boxClass(), &b_->b_ob, now)) {
+        // object_attr_getnames: the class's names, then the box's own that
+        // are not the class's; a box's own copy of a class attribute is
+        // asked about where the class's name stands.
+        const std::vector<t_symbol *> &own = ownNames();
+        std::vector<t_symbol *> ownOnly;
+        for (t_symbol *name : own)
+            if (!class_attr_get(boxClass(), name)) ownOnly.push_back(name);
+        if (ownOnly.size() == own.size()) {
+            carriers_ = list->carriers;
+        } else {
+            for (size_t i = 0; i < list->names.size(); ++i)
+                if (list->carries[i] || std::find(own.begin(), own.end(), list->names[i]) != own.end())
+                    carriers_.push_back(list->names[i]);
+        }
+        carriers_.insert(carriers_.end(), ownOnly.begin(), ownOnly.end());
+    } else {
+        const std::vector<t_symbol *> *names = attributeNames();
+        if (!names) return nullptr;
+        for (t_symbol *name : *names) {
+            const int8_t *known = classAnswersOf(name, nullptr);
+            bool carries = !known;
+            for (int w = 0; w < kWhichCount && !carries; ++w) carries = known[w] != 0;
+            if (carries) carriers_.push_back(name);
+        }
+    }
+    carriersAnswered_ = true;
+    carriersGeneration_ = now;
+    return &carriers_;
+}
 
 const std::vector<t_symbol *> *AttributeFacts::attributeNames() {
     const uint64_t now = tessel::object::attributeStateGeneration();
@@ -515,12 +711,11 @@ bool AttributeFacts::ask(t_symbol *name, Which which) {
     Entry &e = entryOf(name);
     int8_t &known = e.known[which];
     if (known >= 0) return known != 0;
-    const StateSymbols &s = syms();
-    t_symbol *const names[kWhichCount] = {s.frozen, s.autofrozen, s.instanceattr, s.save, s.attrAttrSave};
-    if (onMainThread_ < 0) onMainThread_ = systhread_ismainthread() != 0;
+    t_symbol *const names[kWhichCount] = {whichName(kFrozen), whichName(kAutofrozen), whichName(kInstanceAttr),
+                                          whichName(kSave), whichName(kAttrAttrSave)};
     if (!e.attr) {
         known = 0;
-    } else if (!onMainThread_) {
+    } else if (!onMainThread()) {
         known = askAttribute(e.attr, names[which]);
     } else {
         const uint64_t before = tessel::object::attributeStateGeneration();
@@ -554,7 +749,7 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     // Instance attributes: those of this box alone, at values worth
     // keeping, in the order the box was given them where it was.
     std::vector<t_symbol *> own;
-    for (t_symbol *name : ownAttributeNames(b))
+    for (t_symbol *name : facts.ownNames())
         if (facts.instanceAttr(name)) own.push_back(name);
     if (!own.empty()) {
         std::vector<t_symbol *> ordered;
@@ -568,13 +763,16 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
         for (t_symbol *name : ordered) {
             const bool frozen = facts.frozen(name);
             if (!frozen && !imprint && jbox_isdefaultattribute(&b->b_ob, name)) continue;
-            if (state.instance)
+            if (state.instance && frozen)
                 tessel::object::dictionary_appendattribute_imp(state.instance, name, name, &b->b_ob, true);
+            else if (state.instance)
+                tessel::object::dictionaryAppendAttributeValue(state.instance, name, name, &b->b_ob,
+                                                               facts.attribute(name));
         }
     }
     // Frozen ones, the class's and the box's own, except those the
     // patcher's arguments froze.
-    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+    if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names)
             if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
         // Saved attribute-attributes, for a box with a value to save.

@@ -90,20 +90,28 @@ bool worthWriting(t_jbox *b, t_symbol *key) {
     return false;
 }
 
-void writeBoxKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
+// The attribute's value, or the value it was frozen to when it is frozen.
+void appendAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d) {
+    t_object *box = &facts.box()->b_ob;
+    if (facts.frozen(name)) tessel::object::dictionary_appendattribute_imp(d, name, name, box, true);
+    else tessel::object::dictionaryAppendAttributeValue(d, name, name, box, facts.attribute(name));
+}
+
+void writeBoxKey(AttributeFacts &facts, t_symbol *key, t_dictionary *d) {
     static t_symbol *const sClass = gensym("tesselclass");
+    t_jbox *b = facts.box();
     if (key == sClass) {
         dictionary_appendsym(d, key, boxClassName(b));
         return;
     }
     // A key the class has no attribute for is written as it was read.
-    if (!object_attr_get(&b->b_ob, key)) {
+    if (!facts.attribute(key)) {
         if (t_dictionary *kept = keptKeys(b)) copyEntry(kept, key, d);
         return;
     }
     // An attribute frozen (by the patcher's arguments, say) saves the value
     // it was frozen to.
-    tessel::object::dictionary_appendattribute_imp(d, key, key, &b->b_ob, true);
+    appendAttribute(facts, key, d);
 }
 
 // A class attribute, by the class's rule: a frozen one always (with the
@@ -122,7 +130,7 @@ void writeClassAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d,
     t_jbox *b = facts.box();
     const bool frozen = facts.frozen(name);
     if (frozen || (facts.saved(name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
-        tessel::object::dictionary_appendattribute_imp(d, name, name, &b->b_ob, true);
+        appendAttribute(facts, name, d);
 }
 
 // Whether the entry holds a "#N" patcher argument that was never replaced
@@ -157,7 +165,7 @@ void writeValueof(AttributeFacts &facts, t_dictionary *d) {
     static t_symbol *const sValueof = gensym("valueof");
     t_jbox *b = facts.box();
     if (dictionary_hasentry(d, sValueof) || !facts.attribute(sValueof) || !facts.saved(sValueof)) return;
-    tessel::object::dictionary_appendattribute_imp(d, sValueof, sValueof, &b->b_ob, false);
+    tessel::object::dictionaryAppendAttributeValue(d, sValueof, sValueof, &b->b_ob, facts.attribute(sValueof));
 }
 
 // The box's text and the lines it takes, from the box as it is now; a
@@ -258,7 +266,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             // State the held object no longer has is not written again.
             else if (own && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
             else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
-            else if (isBoxKey(keys[i])) writeBoxKey(b, keys[i], d);
+            else if (isBoxKey(keys[i])) writeBoxKey(facts, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
             else if (keys[i] == sValueof) writeValueof(facts, d);
             else if (keys[i] == sJspainterfile) writeJspainterfile(b, d);
@@ -276,14 +284,14 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         return v;
     }();
     for (t_symbol *key : ownKeys) {
-        if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(b, key, d);
+        if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(facts, key, d);
         // The view-host attributes, then the text and its lines, come before
         // the class attributes.
         if (key == sPrototypename && viewHostAttributesWorthWriting(b)) appendViewHostAttributes(b, d);
         if (key == sPrototypename)
             for (const char *k : {"text", "linecount", "presentation_linecount"}) writeTextKey(b, gensym(k), d);
     }
-    if (const std::vector<t_symbol *> *names = facts.attributeNames()) {
+    if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names) {
             // The box's own attributes go into their own key.
             if (isBoxKey(name) || dictionary_hasentry(d, name) || facts.instanceAttr(name) ||

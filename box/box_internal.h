@@ -111,6 +111,12 @@ public:
     // The box's attribute names as object_attr_getnames gives them, null
     // when it gives none; asked again only after attribute state changed.
     const std::vector<t_symbol *> *attributeNames();
+    // The same names without the class attributes known to carry no saved
+    // state (neither frozen, autofrozen, the box's own, saved, nor saving
+    // their attribute-attributes): a save finds nothing to write for them.
+    const std::vector<t_symbol *> *namesThatMayCarryState();
+    // The names of the attributes in the box's own table.
+    const std::vector<t_symbol *> &ownNames();
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
@@ -126,12 +132,23 @@ private:
     };
     Entry &entryOf(t_symbol *name);
     bool ask(t_symbol *name, Which which);
+    bool onMainThread();
+    t_class *boxClass();
+    // The answers every box of the class shares for a class attribute the
+    // box has no copy of, or null (see ClassAnswers).
+    const int8_t *classAnswersOf(t_symbol *name, t_object **attr);
 
     t_jbox *b_;
+    t_class *class_ = nullptr;
     int8_t onMainThread_ = -1; // asked at the first question
     std::vector<t_symbol *> names_;
     bool namesAnswered_ = false;
     uint64_t namesGeneration_ = 0;
+    std::vector<t_symbol *> carriers_;
+    bool carriersAnswered_ = false;
+    uint64_t carriersGeneration_ = 0;
+    std::vector<t_symbol *> own_;
+    bool ownAnswered_ = false;
     std::vector<Entry> entries_;
     tessel::kernel::PointerIndex index_; // each name's entry
 };

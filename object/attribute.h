@@ -88,6 +88,13 @@ void attributeChangedIfReliedOn(const t_object *x);
 // found, as relied on first: read the counter before asking this, then ask
 // the value, and keep the answer only if the counter has not moved.
 bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name);
+// The names of x's class attributes, in the order object_attr_getnames lists
+// them before the object's own (the caller frees the block); false when the
+// class lists its names itself ("attr_getnames") or lists none.
+bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names);
+// object_attr_getvalueof(x, name) for the attribute object_attr_get(x, name)
+// gave: the same target and getter, without finding it again.
+t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av);
 // Marks a kernel attribute as relied on by a cache (see above).
 void attributeMarkReliedOn(t_object *attr);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from

@@ -145,6 +145,27 @@ bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name) {
     return !class_attr_get(c, name) && !cachedClassMethod(c->attr_get_cache, attr, syms().attrGet);
 }
 
+bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names) {
+    *count = 0;
+    *names = nullptr;
+    t_class *c = isLiveObject(x) ? classOf(x) : nullptr;
+    if (!c || (c->flags & CLASS_FLAG_NOATTRIBUTES) ||
+        cachedClassMethod(c->attr_getnames_cache, x, syms().attrGetnames))
+        return false;
+    int32_t n = 0;
+    if (c->attributes) hashtab_getkeys(c->attributes, &n, names);
+    *count = n;
+    return true;
+}
+
+t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av) {
+    if (!attr || !name || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    void *target = object_attr_gettarget(x, name);
+    method get = attributeAccessor(attr, true);
+    if (!get) return KERNEL_ERR_GENERIC;
+    return reinterpret_cast<Getter>(get)(target, attr, ac, av);
+}
+
 t_messlist *attributeGetterEntry() { return &getterEntry; }
 t_messlist *attributeSetterEntry() { return &setterEntry; }
 

@@ -8,6 +8,7 @@
 
 #include "kernel/number_text.h"
 #include "kernel/posting.h"
+#include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
 #include "object/json_services.h"
@@ -315,6 +316,14 @@ const char *namedDollarText(t_symbol *s) {
     return interned;
 }
 
+// One atom as itself (an array attribute's too is an array), more as an
+// atom array.
+t_max_err storeAttributeValue(t_dictionary *d, t_symbol *key, t_object *attr, t_atom_long ac, const t_atom *av) {
+    static t_symbol *const offsetArray = gensym("attr_offset_array");
+    if (ac == 1 && object_classname(attr) != offsetArray) return dictionaryStore(d, key, av, COLLFLAG_REF);
+    return storeAtomArray(d, key, ac, av, 0);
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -341,9 +350,18 @@ t_max_err dictionary_appendattribute_imp(t_dictionary *d, t_symbol *key, t_symbo
         if (av) sysmem_freeptr(av);
         return err;
     }
-    static t_symbol *const offsetArray = gensym("attr_offset_array");
-    if (ac == 1 && object_classname(attr) != offsetArray) err = dictionaryStore(d, key, av, COLLFLAG_REF);
-    else err = storeAtomArray(d, key, ac, av, 0);
+    err = storeAttributeValue(d, key, attr, ac, av);
+    sysmem_freeptr(av);
+    return err;
+}
+
+t_max_err dictionaryAppendAttributeValue(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj,
+                                         t_object *attr) {
+    if (!d || !key || !attrname || !obj || !attr) return KERNEL_ERR_GENERIC;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    t_max_err err = attributeValueOf(obj, attr, attrname, &ac, &av);
+    if (err == KERNEL_ERR_NONE && ac > 0 && av) err = storeAttributeValue(d, key, attr, ac, av);
     sysmem_freeptr(av);
     return err;
 }

@@ -200,6 +200,10 @@ t_hashtab *dictionaryEntryTable(t_dictionary *d);
 // attribute saves its "freezevalue".
 t_max_err dictionary_appendattribute_imp(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj,
                                          bool frozen);
+// The same unfrozen, for the attribute object_attr_get(obj, attrname) gave:
+// the attribute is not looked for again.
+t_max_err dictionaryAppendAttributeValue(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj,
+                                         t_object *attr);
 // Read-only: no operation lock is taken (a dictionary one thread fills and
 // then only reads, or shares for reading only).
 void dictionarySetReadOnly(t_dictionary *d, bool on);

@@ -255,3 +255,60 @@ TEST_F(BoxAttributeState, AChangeToAClassAttributesAttributesIsSeenByTheNextSave
         EXPECT_EQ(writesLevels(), s.written);
     }
 }
+
+// A save skips the class attributes that carry no saved state, by what the
+// class answers; a box's own attributes and its own copies of class
+// attributes answer for themselves, at the next save after each change.
+TEST_F(BoxAttributeState, ABoxsOwnAttributesAndCopiesAreSeenByTheNextSave) {
+    // Read without "level": a key a box was read with is written by its own
+    // rule.
+    t_object *p = patcher("{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"a\"}}, "
+                          "{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"b\"}}]}}");
+    ASSERT_NE(boxA(p), nullptr);
+    t_object *a = boxA(p), *b = jpatcher_getboxbyid(p, gensym("b"));
+    ASSERT_NE(b, nullptr);
+    t_symbol *level = gensym("level"), *save = gensym("save");
+    object_attr_setlong(a, level, 5);
+    object_attr_setlong(b, level, 6);
+    auto writes = [&](const char *entry) { return patcherText(p).find(entry) != std::string::npos; };
+    t_atom zero, one;
+    atom_setlong(&zero, 0);
+    atom_setlong(&one, 1);
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool fiveWritten, sixWritten, extraWritten;
+    };
+    t_object *classLevel = class_attr_get(object_class(a), level);
+    const Step steps[] = {
+        {"nothing changed", [] {}, true, true, false},
+        {"the class's attribute no longer saved", [&] { object_attr_setlong(classLevel, save, 0); }, false, false,
+         false},
+        {"box a's own copy saved",
+         [&] {
+             object_attr_enforcelocal(a, level);
+             object_attr_attr_setvalueof(a, level, save, 1, &one);
+         },
+         true, false, false},
+        {"box a's own copy no longer saved", [&] { object_attr_attr_setvalueof(a, level, save, 1, &zero); }, false,
+         false, false},
+        {"the class's attribute saved again", [&] { object_attr_setlong(classLevel, save, 1); }, false, true, false},
+        {"an attribute of box b's own, saved",
+         [&] {
+             object_addattr_parse(b, "extra", gensym("long"), 0, "9");
+             object_attr_addattr_parse(b, "extra", "save", gensym("long"), 0, "1");
+         },
+         false, true, true},
+        {"its value changed", [&] { object_attr_setlong(b, gensym("extra"), 10); }, false, true, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(writes("\"level\" : 5"), s.fiveWritten);
+            EXPECT_EQ(writes("\"level\" : 6"), s.sixWritten);
+            EXPECT_EQ(writes("\"extra\" : 9"), s.extraWritten);
+        }
+    }
+    EXPECT_TRUE(writes("\"extra\" : 10"));
+}
