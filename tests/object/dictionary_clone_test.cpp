@@ -172,7 +172,12 @@ TEST(DictionaryClone, ACopysOwnEntriesTakeEveryLaterChange) {
                       &seen);
     EXPECT_EQ(seen.entries, 9);
     EXPECT_TRUE(seen.live);
+    // Chucked, an entry leaves its value to the caller.
+    t_object *chucked = objectAt(copy, "c");
+    ASSERT_NE(chucked, nullptr);
     EXPECT_EQ(dictionary_chuckentry(copy, S("c")), KERNEL_ERR_NONE);
+    EXPECT_FALSE(dictionary_hasentry(copy, S("c")));
+    object_free(chucked);
     EXPECT_EQ(compactText(src), R"({a:1 b:two c:[3 "three"] d:{e:4}})");
     // A copy of the keys up to a mark is made the same way.
     dictionary_appendlong(src, S("#end"), 1);
