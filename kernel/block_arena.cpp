@@ -12,6 +12,7 @@
 #include <new>
 
 #include "kernel/memory.h"
+#include "platform/hot_thread_local.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSEL_ARENA_POISON 1
@@ -53,7 +54,8 @@ struct ThreadArena {
     bool lasting = false; // the outermost scope's blocks live as long as the program
 };
 
-thread_local ThreadArena arena;
+// Read at every block a class step makes.
+constinit TESSEL_HOT_THREAD_LOCAL ThreadArena arena;
 
 void poison(void *p, size_t n) {
 #if defined(TESSEL_ARENA_POISON)
@@ -210,11 +212,9 @@ BlockArenaScope::~BlockArenaScope() {
     }
 }
 
-char *newArenaBlock(uint64_t size) {
-    ThreadArena &a = arena;
-    if (a.depth == 0 || size == 0 || size > kLargestArenaBlock) return nullptr;
-    const size_t need = (sizeof(BlockHeader) + size_t(size) + 15) & ~size_t(15);
-    if (size_t(a.end - a.next) < need && !freshChunk(a)) return nullptr;
+namespace {
+
+char *carve(ThreadArena &a, uint64_t size, size_t need) {
     auto *h = reinterpret_cast<BlockHeader *>(a.next);
     a.next += need;
     ++a.carved;
@@ -222,6 +222,25 @@ char *newArenaBlock(uint64_t size) {
     h->size = size;
     h->magic = kBlockMagicArena;
     return reinterpret_cast<char *>(h + 1);
+}
+
+// Out of line, and reached by a tail call: a chunk serves a thousand
+// blocks, and the carving of each stays a few instructions without this
+// path's registers and calls.
+[[gnu::noinline]] char *carveFromFreshChunk(uint64_t size, size_t need) {
+    ThreadArena &a = arena;
+    return freshChunk(a) ? carve(a, size, need) : nullptr;
+}
+
+} // namespace
+
+char *newArenaBlock(uint64_t size) {
+    ThreadArena &a = arena;
+    if (a.depth == 0 || size == 0 || size > kLargestArenaBlock) return nullptr;
+    const size_t need = (sizeof(BlockHeader) + size_t(size) + 15) & ~size_t(15);
+    if (size_t(a.end - a.next) < need) [[unlikely]]
+        return carveFromFreshChunk(size, need);
+    return carve(a, size, need);
 }
 
 void freeArenaBlock(BlockHeader *h) {

@@ -18,23 +18,6 @@ namespace {
 
 using namespace registry_detail;
 
-struct Position {
-    size_t rootIndex, midIndex, word;
-    uint64_t bit;
-};
-
-bool positionOf(const void *p, Position *out) {
-    auto a = reinterpret_cast<uintptr_t>(p);
-    if (impossibleAddress(a)) return false;
-    uint64_t granule = uint64_t(a) >> kGranuleBits;
-    uint64_t inLeaf = granule & ((uint64_t(1) << kLeafBits) - 1);
-    out->word = size_t(inLeaf / 64);
-    out->bit = uint64_t(1) << (inLeaf % 64);
-    out->midIndex = size_t((granule >> kLeafBits) & ((uint64_t(1) << kMidBits) - 1));
-    out->rootIndex = size_t(granule >> (kLeafBits + kMidBits));
-    return true;
-}
-
 // Makes a zeroed node and publishes it, unless another thread won the race.
 // The release half of the exchange makes the zeroed contents visible to the
 // readers' acquire loads of the slot.
@@ -50,44 +33,50 @@ Node *publish(std::atomic<Node *> &slot) {
     return existing;
 }
 
-std::atomic<uint64_t> *wordFor(const Position &pos, bool create) {
-    Mid *mid = root[pos.rootIndex].load(std::memory_order_acquire);
-    if (!mid) {
-        if (!create) return nullptr;
-        mid = publish(root[pos.rootIndex]);
-        if (!mid) return nullptr;
-    }
-    Leaf *leaf = mid->leaves[pos.midIndex].load(std::memory_order_acquire);
-    if (!leaf) {
-        if (!create) return nullptr;
-        leaf = publish(mid->leaves[pos.midIndex]);
-        if (!leaf) return nullptr;
-    }
-    return &leaf->words[pos.word];
+size_t rootIndexOf(uintptr_t a) { return size_t(a >> (kGranuleBits + kLeafBits + kMidBits)); }
+size_t midIndexOf(uintptr_t a) { return size_t((a >> (kGranuleBits + kLeafBits)) & ((uintptr_t(1) << kMidBits) - 1)); }
+
+// The leaf of a possible address, when it has been made.
+Leaf *leafOf(uintptr_t a) {
+    Mid *mid = root[rootIndexOf(a)].load(std::memory_order_acquire);
+    return mid ? mid->leaves[midIndexOf(a)].load(std::memory_order_acquire) : nullptr;
 }
+
+// Out of line: a leaf is made once for a megabyte of objects.
+[[gnu::noinline]] Leaf *makeLeafOf(uintptr_t a) {
+    Mid *mid = publish(root[rootIndexOf(a)]);
+    return mid ? publish(mid->leaves[midIndexOf(a)]) : nullptr;
+}
+
+std::atomic<uint64_t> &wordOf(Leaf *leaf, uintptr_t a) {
+    uint64_t granule = uint64_t(a) >> kGranuleBits;
+    return leaf->words[(granule & ((uint64_t(1) << kLeafBits) - 1)) / 64];
+}
+
+uint64_t bitOf(uintptr_t a) { return uint64_t(1) << ((uint64_t(a) >> kGranuleBits) % 64); }
 
 } // namespace
 
 bool registerLiveObject(const void *p) {
-    Position pos;
-    if (!positionOf(p, &pos)) return false;
-    std::atomic<uint64_t> *w = wordFor(pos, true);
-    if (!w) return false;
+    auto a = reinterpret_cast<uintptr_t>(p);
+    if (impossibleAddress(a)) return false;
+    Leaf *leaf = leafOf(a);
+    if (!leaf && !(leaf = makeLeafOf(a))) return false;
     // Release: the header written before registration (message list, magic)
     // is visible to a thread whose acquire query sees the bit.
-    w->fetch_or(pos.bit, std::memory_order_release);
+    wordOf(leaf, a).fetch_or(bitOf(a), std::memory_order_release);
     return true;
 }
 
 void unregisterLiveObject(const void *p) {
-    Position pos;
-    if (!positionOf(p, &pos)) return;
-    std::atomic<uint64_t> *w = wordFor(pos, false);
-    if (!w) return;
+    auto a = reinterpret_cast<uintptr_t>(p);
+    if (impossibleAddress(a)) return;
+    Leaf *leaf = leafOf(a);
+    if (!leaf) return;
     // The clear precedes the free of the memory in this thread, and the
     // allocator orders that free before any reuse of the address, so a later
     // registration of the same address always lands after this clear.
-    w->fetch_and(~pos.bit, std::memory_order_release);
+    wordOf(leaf, a).fetch_and(~bitOf(a), std::memory_order_release);
 }
 
 } // namespace tessel::object

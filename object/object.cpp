@@ -35,6 +35,7 @@
 #include "object/object_services.h"
 #include "object/registry.h"
 #include "object/video_library.h"
+#include "platform/hot_thread_local.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -58,7 +59,8 @@ using namespace tessel::object;
 
 namespace {
 
-thread_local t_class *underConstruction = nullptr;
+// Read at every object made.
+constinit TESSEL_HOT_THREAD_LOCAL t_class *underConstruction = nullptr;
 
 // Objects whose teardown runs on this thread: a free function that frees
 // its own object again is refused instead of freeing the memory twice.
@@ -299,6 +301,86 @@ inline bool mayHaveObex(const t_object *x, const t_class *c) {
 
 } // namespace
 
+namespace {
+
+// A subclass declared without a free function takes its superclass's: the
+// same function met again along the chain is not called twice.
+[[gnu::always_inline]] inline void runFreeFunctions(t_object *x, t_class *c) {
+    method lastFree = nullptr;
+    for (t_class *k = c; k; k = k->superclass) {
+        if (k->free_method && k->free_method != lastFree) k->free_method(x);
+        if (k->free_method) lastFree = k->free_method;
+    }
+}
+
+// A free function may have given the object a record (attached it): pins
+// are settled before the record goes. Sets retired when they were.
+// Called only when the object may have a record by now.
+void settleRecordAfterFree(t_object *x, t_class *c, void *scheduler, bool &retired) {
+    ObjectServices &svc = objectServices();
+    if (t_obex_record *after = obexRecordOfLiveObject(x)) {
+        if (!retired) tessel::object::retireNotifyPins(x);
+        retired = true;
+        uint32_t flags = regFlags(after);
+        if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);
+        if ((flags & OBEX_FLAG_DEFERRED_CALLS) && svc.purgeQueued) svc.purgeQueued(x);
+    }
+    if (!c->header_only) tessel::object::obexTeardown(x);
+}
+
+// Each outlet and inlet unlinks itself from the list as it is freed; one
+// that does not is dropped from the list, so the loop ends.
+void freeInletsAndOutlets(t_object *x) {
+    for (void **list : {&x->o_outlet, &x->o_inlet}) {
+        while (*list) {
+            void *head = *list;
+            if (!isLiveObject(head)) {
+                *list = nullptr;
+                break;
+            }
+            freeobject(static_cast<t_object *>(head));
+            if (*list == head) *list = nullptr;
+        }
+    }
+}
+
+// The last steps of every free: the object stops being one, and its memory goes.
+[[gnu::always_inline]] inline void releaseObject(t_object *x, bool retired) {
+    ObjectServices &svc = objectServices();
+    x->o_magic = 0;
+    if (svc.forgetEventObject) svc.forgetEventObject(x);
+    if (svc.forgetWeakReferences &&
+        (!svc.weakReferenceCount || svc.weakReferenceCount->load(std::memory_order_relaxed) != 0))
+        svc.forgetWeakReferences(x);
+    unregisterLiveObject(x);
+    if (retired) tessel::object::forgetNotifyPins(x);
+    sysmem_freeptr(x);
+}
+
+void pushTeardown(TeardownStack *teardown, t_object *x) {
+    if (!teardown) return;
+    if (teardown->count < kTeardownDepth) teardown->objects[teardown->count] = x;
+    ++teardown->count;
+}
+
+// The free of an object that can have no record, is no box and is not
+// registered: nothing can hold it alive or hear of its free, and no
+// scheduler lock is taken. Most objects are such (a document's nodes and
+// lists by the hundred thousand), and their teardown is this short road.
+void freeWithoutRecord(t_object *x, t_class *c, TeardownStack *teardown) {
+    pushTeardown(teardown, x);
+    runFreeFunctions(x, c);
+    bool retired = false;
+    if (mayHaveObex(x, c)) settleRecordAfterFree(x, c, nullptr, retired);
+    ObjectServices &svc = objectServices();
+    if (svc.freeOwnedScheduler) svc.freeOwnedScheduler(nullptr, x);
+    if (!c->header_only && (x->o_outlet || x->o_inlet)) freeInletsAndOutlets(x);
+    if (teardown) --teardown->count;
+    releaseObject(x, retired);
+}
+
+} // namespace
+
 void freeobject(t_object *x) {
     TeardownStack *teardown = teardownStack();
     if (!isLiveObject(x) || tearingDown(teardown, x)) {
@@ -312,6 +394,10 @@ void freeobject(t_object *x) {
     // (a client's record is made when it attaches), listeners of its own
     // notifications. Most objects never get one, and their teardown skips
     // what only a record could call for.
+    if (!mayHaveObex(x, c) && !(c->flags & CLASS_FLAG_BOX) && !objectMayBeRegisteredWithoutRecord(x)) {
+        freeWithoutRecord(x, c, teardown);
+        return;
+    }
     t_obex_record *rec = mayHaveObex(x, c) ? obexRecordOfLiveObject(x) : nullptr;
     if (rec) {
         bool keep;
@@ -329,14 +415,10 @@ void freeobject(t_object *x) {
     // Another thread may be inside this object's notify method, which it
     // can only have been given as an attached client, that is with a record.
     bool retired = false;
-    auto retire = [&] {
-        if (retired) return;
-        tessel::object::retireNotifyPins(x);
-        retired = true;
-    };
     if (rec) {
         object_notify(x, willfreeSymbol(), nullptr);
-        retire();
+        tessel::object::retireNotifyPins(x);
+        retired = true;
     }
 
     ObjectServices &svc = objectServices();
@@ -359,56 +441,14 @@ void freeobject(t_object *x) {
         return;
     }
 
-    if (teardown) {
-        if (teardown->count < kTeardownDepth) teardown->objects[teardown->count] = x;
-        ++teardown->count;
-    }
-    // A subclass declared without a free function takes its superclass's:
-    // the same function met again along the chain is not called twice.
-    method lastFree = nullptr;
-    for (t_class *k = c; k; k = k->superclass) {
-        if (k->free_method && k->free_method != lastFree) k->free_method(x);
-        if (k->free_method) lastFree = k->free_method;
-    }
-
-    // A free function may have given the object a record (attached it):
-    // pins are settled before the record goes.
-    const bool obexNow = mayHaveObex(x, c);
-    t_obex_record *after = obexNow ? obexRecordOfLiveObject(x) : nullptr;
-    if (after) retire();
-    uint32_t flags = after ? regFlags(after) : 0;
-    if ((flags & OBEX_FLAG_OWNS_CLOCKS) && svc.purgeClocks) svc.purgeClocks(scheduler, x);
-    if ((flags & OBEX_FLAG_DEFERRED_CALLS) && svc.purgeQueued) svc.purgeQueued(x);
-    if (!c->header_only && obexNow) tessel::object::obexTeardown(x);
-
+    pushTeardown(teardown, x);
+    runFreeFunctions(x, c);
+    if (mayHaveObex(x, c)) settleRecordAfterFree(x, c, scheduler, retired);
     leave();
     if (svc.freeOwnedScheduler) svc.freeOwnedScheduler(scheduler, x);
-
-    if (!c->header_only) {
-        // Each outlet and inlet unlinks itself from the list as it is freed;
-        // one that does not is dropped from the list, so the loop ends.
-        for (void **list : {&x->o_outlet, &x->o_inlet}) {
-            while (*list) {
-                void *head = *list;
-                if (!isLiveObject(head)) {
-                    *list = nullptr;
-                    break;
-                }
-                freeobject(static_cast<t_object *>(head));
-                if (*list == head) *list = nullptr;
-            }
-        }
-    }
+    if (!c->header_only) freeInletsAndOutlets(x);
     if (teardown) --teardown->count;
-
-    x->o_magic = 0;
-    if (svc.forgetEventObject) svc.forgetEventObject(x);
-    if (svc.forgetWeakReferences &&
-        (!svc.weakReferenceCount || svc.weakReferenceCount->load(std::memory_order_relaxed) != 0))
-        svc.forgetWeakReferences(x);
-    unregisterLiveObject(x);
-    if (retired) tessel::object::forgetNotifyPins(x);
-    sysmem_freeptr(x);
+    releaseObject(x, retired);
 }
 
 t_max_err object_free(void *x) {

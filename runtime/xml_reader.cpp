@@ -38,45 +38,102 @@ void leave(t_xmltree_document *x) {
     x->currentnode = n->parent ? n->parent : &x->node;
 }
 
+// A parse in progress. A top-level element is linked into the document
+// only when its end comes (or the parse stops short): until then nothing
+// outside the parse can reach it or anything made below it, and the nodes
+// go into their lists without the locks. Nothing else joins the document
+// meanwhile, so the order of its children is the same either way.
+// Tag and attribute names come again and again, mostly from the same
+// places of the parser's memory: the read keeps the symbols of the last
+// ones by the address of the name, and takes one only when its text is
+// still the name's.
+class NameCache {
+public:
+    t_symbol *operator()(const char *name) {
+        Entry &e = entries_[(reinterpret_cast<uintptr_t>(name) >> 3) % kEntries];
+        if (e.at == name && std::strcmp(e.symbol->s_name, name) == 0) return e.symbol;
+        t_symbol *s = gensym(name);
+        if (s) e = {name, s};
+        return s;
+    }
+
+private:
+    static constexpr size_t kEntries = 64;
+    struct Entry {
+        const char *at;
+        t_symbol *symbol;
+    };
+    Entry entries_[kEntries] = {};
+};
+
+struct Read {
+    explicit Read(t_xmltree_document *d) : doc(d) {}
+    t_xmltree_document *doc;
+    t_xmltree_node *top = nullptr; // the top-level element kept back, while its content is read
+    NameCache names;
+};
+
+Read *readOf(void *ud) { return static_cast<Read *>(ud); }
+
+// Links a node made by the read under the current node; frees it when it
+// cannot be linked. False then.
+bool link(Read *r, t_xmltree_node *n) {
+    t_xmltree_node *cur = current(r->doc);
+    bool linked = r->top ? appendPrivateChild(cur, n) : xmltree_node_appendchild(cur, n) == 0;
+    if (!linked) object_free(n);
+    return linked;
+}
+
+// The top-level element joins the document.
+void linkTop(Read *r) {
+    t_xmltree_node *top = r->top;
+    r->top = nullptr;
+    if (top && xmltree_node_appendchild(&r->doc->node, top) != 0) object_free(top);
+}
+
 void appendTo(t_xmltree_document *x, t_xmltree_node *n) {
     if (n && xmltree_node_appendchild(current(x), n) != 0) object_free(n);
 }
 
-// Expat's callbacks, with the document as user data.
+// Expat's callbacks, with the read as user data.
 void XMLCALL onXmlDecl(void *ud, const XML_Char *, const XML_Char *encoding, int) {
-    auto *x = static_cast<t_xmltree_document *>(ud);
-    xmltree_document_createheader(x, encoding ? gensym(encoding) : names().utf8);
+    xmltree_document_createheader(readOf(ud)->doc, encoding ? gensym(encoding) : names().utf8);
 }
-void elementStart(t_xmltree_document *x, const char *name, const char **attrs, bool namesUnique);
-void characterData(t_xmltree_document *x, const char *text, size_t n);
+void readElementStart(Read *r, const char *name, const char **attrs);
+void characterData(t_xmltree_document *x, const char *text, size_t n, Read *r);
 
-// Expat refuses a tag that names an attribute twice, so its attributes go
-// in without the search for one of the same name.
 void XMLCALL onStart(void *ud, const XML_Char *name, const XML_Char **attrs) {
-    elementStart(static_cast<t_xmltree_document *>(ud), name, attrs, true);
+    readElementStart(readOf(ud), name, attrs);
 }
-void XMLCALL onEnd(void *ud, const XML_Char *name) {
-    xmltree_document_xmlparse_element_end(static_cast<t_xmltree_document *>(ud), name);
+void XMLCALL onEnd(void *ud, const XML_Char *) {
+    Read *r = readOf(ud);
+    bool closesTop = r->top && current(r->doc) == r->top;
+    leave(r->doc);
+    if (closesTop) linkTop(r);
 }
 // Expat's pieces of text never hold a zero byte (a document cannot).
 void XMLCALL onCharacters(void *ud, const XML_Char *s, int len) {
-    if (s && len > 0) characterData(static_cast<t_xmltree_document *>(ud), s, size_t(len));
+    if (s && len > 0) characterData(readOf(ud)->doc, s, size_t(len), readOf(ud));
 }
 void XMLCALL onComment(void *ud, const XML_Char *s) {
-    xmltree_document_xmlparse_comment(static_cast<t_xmltree_document *>(ud), s);
+    Read *r = readOf(ud);
+    if (t_xmltree_comment *c = xmltree_document_createcomment(r->doc, s ? s : "")) link(r, &c->node);
 }
-void XMLCALL onCdataStart(void *ud) { xmltree_document_xmlparse_cdata_start(static_cast<t_xmltree_document *>(ud)); }
-void XMLCALL onCdataEnd(void *ud) { xmltree_document_xmlparse_cdata_end(static_cast<t_xmltree_document *>(ud)); }
+void XMLCALL onCdataStart(void *ud) {
+    Read *r = readOf(ud);
+    t_xmltree_cdata *c = xmltree_document_createcdatasection(r->doc, nullptr);
+    if (c && link(r, &c->node)) enter(r->doc, &c->node);
+}
+void XMLCALL onCdataEnd(void *ud) { xmltree_document_xmlparse_cdata_end(readOf(ud)->doc); }
 void XMLCALL onDefault(void *ud, const XML_Char *s, int len) {
-    xmltree_document_xmlparse_default(static_cast<t_xmltree_document *>(ud), s, len);
+    xmltree_document_xmlparse_default(readOf(ud)->doc, s, len);
 }
 void XMLCALL onDoctypeStart(void *ud, const XML_Char *name, const XML_Char *sysid, const XML_Char *pubid, int sub) {
-    xmltree_document_xmlparse_doctype_start(static_cast<t_xmltree_document *>(ud), name, sysid, pubid, sub);
+    xmltree_document_xmlparse_doctype_start(readOf(ud)->doc, name, sysid, pubid, sub);
 }
-void XMLCALL onDoctypeEnd(void *ud) { xmltree_document_xmlparse_doctype_end(static_cast<t_xmltree_document *>(ud)); }
+void XMLCALL onDoctypeEnd(void *ud) { xmltree_document_xmlparse_doctype_end(readOf(ud)->doc); }
 void XMLCALL onInstruction(void *ud, const XML_Char *target, const XML_Char *data) {
-    xmltree_document_createprocessinginstruction(static_cast<t_xmltree_document *>(ud), gensym(target),
-                                                 gensym(data ? data : ""));
+    xmltree_document_createprocessinginstruction(readOf(ud)->doc, gensym(target), gensym(data ? data : ""));
 }
 
 // The line of the offset and its text from the offset on (at most 255
@@ -101,7 +158,8 @@ t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const ch
         error("xmltree_document: could not allocate memory for parser");
         return KERNEL_ERR_OUT_OF_MEM;
     }
-    XML_SetUserData(p, x);
+    Read read{x};
+    XML_SetUserData(p, &read);
     XML_SetXmlDeclHandler(p, onXmlDecl);
     XML_SetElementHandler(p, onStart, onEnd);
     XML_SetDefaultHandler(p, onDefault);
@@ -128,6 +186,8 @@ t_max_err parse(t_xmltree_document *x, const char *text, size_t length, const ch
             done += piece;
             if (last) break;
         } while (status == XML_STATUS_OK);
+        // A parse that stops short leaves what it read in the document.
+        linkTop(&read);
     }
     if (status != XML_STATUS_OK) {
         XML_Error code = XML_GetErrorCode(p);
@@ -178,7 +238,8 @@ bool locate(const char *name, t_pathid *path, std::string *normalised) {
 
 namespace {
 
-void elementStart(t_xmltree_document *x, const char *name, const char **attrs, bool namesUnique) {
+// The document's parse interface: the attributes of a tag may name one twice.
+void elementStart(t_xmltree_document *x, const char *name, const char **attrs) {
     if (!x || !name) return;
     t_xmltree_element *e = xmltree_document_createelement(x, gensym(name));
     if (!e) return;
@@ -192,12 +253,36 @@ void elementStart(t_xmltree_document *x, const char *name, const char **attrs, b
         if (!at) continue;
         xmltree_node_setnodevalasstring(&at->node, a[1]);
         at->specified = 1;
-        t_max_err added = namesUnique ? appendFreshAttribute(e, at) : xmltree_element_setattributenode(e, at);
-        if (added != 0) object_free(at);
+        if (xmltree_element_setattributenode(e, at) != 0) object_free(at);
     }
 }
 
-void characterData(t_xmltree_document *x, const char *text, size_t n) {
+// Expat refuses a tag that names an attribute twice, so its attributes go
+// in without the search for one of the same name.
+void readElementStart(Read *r, const char *name, const char **attrs) {
+    t_xmltree_document *x = r->doc;
+    if (!name) return;
+    t_xmltree_element *e = xmltree_document_createelement(x, r->names(name));
+    if (!e) return;
+    if (current(x) == &x->node) {
+        linkTop(r); // none is kept back by now: the one before has ended
+        r->top = e; // linked at its end
+    } else if (!link(r, e)) {
+        return;
+    }
+    enter(x, e);
+    for (const char **a = attrs; a && a[0] && a[1]; a += 2) {
+        t_xmltree_attribute *at = xmltree_document_createattribute(x, r->names(a[0]));
+        if (!at) continue;
+        xmltree_node_setnodevalasstring(&at->node, a[1]);
+        at->specified = 1;
+        if (!appendPrivateAttribute(e, at)) object_free(at);
+    }
+}
+
+// Text under the current node; r is the read in progress, or null for a
+// caller of the document's parse interface.
+void characterData(t_xmltree_document *x, const char *text, size_t n, Read *r) {
     t_xmltree_node *cur = current(x);
     if (isKind(cur, names().cdata)) {
         appendCharData(reinterpret_cast<t_xmltree_charnode *>(cur), text, n);
@@ -213,13 +298,15 @@ void characterData(t_xmltree_document *x, const char *text, size_t n) {
         object_free(t);
         t = nullptr;
     }
-    appendTo(x, t ? &t->node : nullptr);
+    if (!t) return;
+    if (r) link(r, &t->node);
+    else appendTo(x, &t->node);
 }
 
 } // namespace
 
 void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs) {
-    elementStart(x, name, attrs, false);
+    elementStart(x, name, attrs);
 }
 
 void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) {
@@ -229,7 +316,7 @@ void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) 
 void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int len) {
     if (!x || !text || len <= 0) return;
     // The piece is taken to its first zero byte, as a text.
-    characterData(x, text, strnlen(text, size_t(len)));
+    characterData(x, text, strnlen(text, size_t(len)), nullptr);
 }
 
 void xmltree_document_xmlparse_comment(t_xmltree_document *x, const char *text) {

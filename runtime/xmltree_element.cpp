@@ -54,6 +54,13 @@ t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr) 
     return 0;
 }
 
+bool appendPrivateAttribute(t_xmltree_element *x, t_xmltree_attribute *attr) {
+    if (!x->attributes && !(x->attributes = linklist_new())) return false;
+    if (!tessel::kernel::appendLocked(x->attributes, attr)) return false;
+    attr->node.parent = x;
+    return true;
+}
+
 } // namespace tessel::runtime::xml
 
 t_max_err xmltree_element_setattributenode(t_xmltree_element *x, t_xmltree_attribute *attr) {

@@ -2,6 +2,7 @@
 // the helpers the reader and writer use on node values and subtrees.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ struct Names {
     t_symbol *documentClass, *elementClass, *attributeClass, *textClass, *commentClass, *cdataClass;
     t_symbol *utf8, *utf16, *latin1, *ascii, *convert;
 };
-// Made on first use; xmltree_init makes them before any node exists.
-const Names &names();
+// Made on first use; xmltree_init makes them before any node exists. A
+// read asks for them millions of times: once made, they are one load.
+const Names &makeNames();
+extern std::atomic<const Names *> madeNames;
+inline const Names &names() {
+    const Names *n = madeNames.load(std::memory_order_acquire);
+    return n ? *n : makeNames();
+}
 
 // A new node of a class of the tree, made by name in the nobox namespace,
 // with its owner document; null when the class is not registered.
@@ -42,7 +49,7 @@ private:
 };
 
 bool isCharNode(const t_xmltree_node *x);
-bool isKind(const t_xmltree_node *x, t_symbol *kind);
+inline bool isKind(const t_xmltree_node *x, t_symbol *kind) { return x && x->kind == kind; }
 
 // The node value as atoms (a text value parsed), whatever its form.
 std::vector<t_atom> valueAtoms(t_xmltree_node *x);
@@ -62,6 +69,14 @@ t_max_err appendCharData(t_xmltree_charnode *x, const char *bytes, size_t length
 // has no attribute of its name (what setattributenode does once it has
 // checked both): 0, or -1 when no list could be made.
 t_max_err appendFreshAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
+
+// The same links as appendchild and appendFreshAttribute, for a read that
+// builds a subtree nothing outside it can reach yet (its top is linked into
+// the document only when its end comes): x and every list below it were
+// made by the read, so no one else can hold them, and the locks are left
+// out. The child stands in no list. False when no list could be made.
+bool appendPrivateChild(t_xmltree_node *x, t_xmltree_node *child);
+bool appendPrivateAttribute(t_xmltree_element *x, t_xmltree_attribute *attr);
 
 // Takes a node out of the child or attribute list it stands in, without
 // freeing it.

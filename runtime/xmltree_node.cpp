@@ -8,6 +8,8 @@
 // with explicit stacks, so a deeply nested document cannot exhaust the
 // thread's stack.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +27,9 @@
 
 namespace tessel::runtime::xml {
 
-const Names &names() {
+std::atomic<const Names *> madeNames{nullptr};
+
+const Names &makeNames() {
     static const Names n{gensym(""),
                          gensym("nobox"),
                          gensym("document"),
@@ -45,10 +49,11 @@ const Names &names() {
                          gensym("iso-8859-1"),
                          gensym("us-ascii"),
                          gensym("convert")};
+    // Set after the names are whole; a thread that reads it null makes
+    // them through the guarded static above, which waits for them.
+    madeNames.store(&n, std::memory_order_release);
     return n;
 }
-
-bool isKind(const t_xmltree_node *x, t_symbol *kind) { return x && x->kind == kind; }
 
 bool isCharNode(const t_xmltree_node *x) {
     const Names &n = names();
@@ -174,10 +179,44 @@ void adopt(t_xmltree_node *x, t_xmltree_node *child) {
     child->ownerdocument = x->ownerdocument ? x->ownerdocument : x;
 }
 
+// The links of a child just appended to x's list.
+void linkAsLast(t_xmltree_node *x, t_xmltree_node *child) {
+    t_xmltree_node *prev = x->lastchild;
+    child->previoussibling = prev;
+    child->nextsibling = nullptr;
+    if (prev) prev->nextsibling = child;
+    adopt(x, child);
+    if (!x->firstchild) x->firstchild = child;
+    x->lastchild = child;
+}
+
 bool ensureChildList(t_xmltree_node *x) {
     if (!x->childnodes) x->childnodes = linklist_new();
     return x->childnodes != nullptr;
 }
+
+// A read lays its nodes, values, lists and cells out one after another in
+// the arena's chunks, and a free takes them back last first: the memory a
+// few nodes below the one being freed is what comes next. It is asked for
+// ahead, a few lines at each node, as the free walks down; a jump to other
+// memory starts again below the node.
+class DownwardPrefetch {
+public:
+    void follow(const void *at) {
+        auto p = reinterpret_cast<uintptr_t>(at);
+        if (!low_ || low_ > p || p - low_ > 2 * kAhead) low_ = p;
+        for (int i = 0; i < kLinesAtOnce && low_ + kAhead > p && low_ > kLine; ++i) {
+            low_ -= kLine;
+            __builtin_prefetch(reinterpret_cast<const void *>(low_));
+        }
+    }
+
+private:
+    static constexpr uintptr_t kLine = 64;
+    static constexpr uintptr_t kAhead = 2048;
+    static constexpr int kLinesAtOnce = 8;
+    uintptr_t low_ = 0; // asked for from here up
+};
 
 // Frees the children and attribute nodes of x and everything below them,
 // depth first on an explicit stack.
@@ -202,22 +241,24 @@ void freeSubtree(t_xmltree_node *x) {
     std::vector<Pending> pending;
     pending.swap(spare);
     std::vector<void *> held; // the nodes of a list that could not give up its cells
-    auto take = [&pending, &held](t_xmltree_node *n) {
-        for (t_linklist **list : {&n->childnodes, &n->attributes}) {
-            if (!*list) continue;
-            _llelem *cells = nullptr;
-            if (tessel::kernel::linklistDetachChain(*list, &cells)) {
-                if (cells) pending.push_back({cells, nullptr});
-            } else {
-                held.clear();
-                tessel::kernel::linklistChuckInto(*list, held);
-                for (void *node : held) pending.push_back({nullptr, static_cast<t_xmltree_node *>(node)});
-            }
-            *list = nullptr;
+    auto takeList = [&pending, &held](t_linklist *&list) {
+        _llelem *cells = nullptr;
+        if (tessel::kernel::linklistDetachChain(list, &cells)) {
+            if (cells) pending.push_back({cells, nullptr});
+        } else {
+            held.clear();
+            tessel::kernel::linklistChuckInto(list, held);
+            for (void *node : held) pending.push_back({nullptr, static_cast<t_xmltree_node *>(node)});
         }
+        list = nullptr;
+    };
+    auto take = [&takeList](t_xmltree_node *n) {
+        if (n->childnodes) takeList(n->childnodes);
+        if (n->attributes) takeList(n->attributes);
         n->firstchild = n->lastchild = nullptr;
     };
     take(x);
+    DownwardPrefetch ahead;
     while (!pending.empty()) {
         Pending &top = pending.back();
         t_xmltree_node *n = top.node;
@@ -237,9 +278,10 @@ void freeSubtree(t_xmltree_node *x) {
             pending.pop_back();
         }
         if (!n) continue;
+        ahead.follow(n);
         take(n);
         n->parent = nullptr; // already out of its list
-        object_free(n);
+        freeobject(&n->ob); // a node of the tree: no further check of the pointer
         // By now the previous sibling's record has come: its lists, read
         // first at its turn, are asked for.
         if (before && before->thing) {
@@ -252,8 +294,8 @@ void freeSubtree(t_xmltree_node *x) {
 }
 
 void freeValue(t_xmltree_node *x) {
-    sysmem_freeptr(x->value_atoms);
-    sysmem_freeptr(x->value_text);
+    if (x->value_atoms) sysmem_freeptr(x->value_atoms);
+    if (x->value_text) sysmem_freeptr(x->value_text);
     x->value_atoms = nullptr;
     x->value_text = nullptr;
     x->value_count = 0;
@@ -373,6 +415,12 @@ std::string valueText(t_xmltree_node *x) {
 std::vector<t_xmltree_node *> children(t_xmltree_node *x) { return listNodes(x ? x->childnodes : nullptr); }
 std::vector<t_xmltree_node *> attributeNodes(t_xmltree_node *x) { return listNodes(x ? x->attributes : nullptr); }
 
+bool appendPrivateChild(t_xmltree_node *x, t_xmltree_node *child) {
+    if (!ensureChildList(x) || !tessel::kernel::appendLocked(x->childnodes, child)) return false;
+    linkAsLast(x, child);
+    return true;
+}
+
 void removeAllChildren(t_xmltree_node *x) { xmltree_node_removeallchildren(x); }
 
 void detachNode(t_xmltree_node *x) {
@@ -411,7 +459,8 @@ void xmltree_node_free(t_xmltree_node *x) {
         unlinkLocked(x);
     }
     freeValue(x);
-    freeSubtree(x);
+    if (x->childnodes || x->attributes) freeSubtree(x);
+    else x->firstchild = x->lastchild = nullptr; // a leaf: the common case
 }
 
 // ---- children ----
@@ -422,13 +471,7 @@ t_max_err xmltree_node_appendchild(t_xmltree_node *x, t_xmltree_node *child) {
     unlinkLocked(child);
     if (!ensureChildList(x)) return -1;
     if (linklist_append(x->childnodes, child) < 0) return -1;
-    t_xmltree_node *prev = x->lastchild;
-    child->previoussibling = prev;
-    child->nextsibling = nullptr;
-    if (prev) prev->nextsibling = child;
-    adopt(x, child);
-    if (!x->firstchild) x->firstchild = child;
-    x->lastchild = child;
+    linkAsLast(x, child);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
@@ -146,6 +147,61 @@ TEST_F(XmlFiles, AMalformedTextReportsTheParsersErrorWithItsOffsetAndLine) {
     EXPECT_EQ(xmltree_document_readbuffer(doc_, "<x>", 3), -1);
     EXPECT_TRUE(again.mentions("xmltree_document: error reading buffer at byte offset 3 / "))
         << ::testing::PrintToString(again.texts());
+}
+
+namespace {
+
+// Every link a node of the tree carries agrees with its parent's lists.
+void expectLinksInStep(t_xmltree_node *parent, t_xmltree_node *document) {
+    std::vector<t_xmltree_node *> kids;
+    t_atom_long n = parent->childnodes ? linklist_getsize(parent->childnodes) : 0;
+    for (t_atom_long i = 0; i < n; ++i) kids.push_back(static_cast<t_xmltree_node *>(linklist_getindex(parent->childnodes, i)));
+    ASSERT_EQ(parent->firstchild, kids.empty() ? nullptr : kids.front()) << parent->name->s_name;
+    ASSERT_EQ(parent->lastchild, kids.empty() ? nullptr : kids.back()) << parent->name->s_name;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        EXPECT_EQ(kids[i]->parent, parent);
+        EXPECT_EQ(kids[i]->ownerdocument, document);
+        EXPECT_EQ(kids[i]->previoussibling, i ? kids[i - 1] : nullptr);
+        EXPECT_EQ(kids[i]->nextsibling, i + 1 < kids.size() ? kids[i + 1] : nullptr);
+        expectLinksInStep(kids[i], document);
+    }
+    t_atom_long attrs = parent->attributes ? linklist_getsize(parent->attributes) : 0;
+    for (t_atom_long i = 0; i < attrs; ++i) {
+        auto *a = static_cast<t_xmltree_node *>(linklist_getindex(parent->attributes, i));
+        EXPECT_EQ(a->parent, parent);
+        EXPECT_EQ(a->ownerdocument, document);
+    }
+}
+
+} // namespace
+
+// A top-level element joins the document when its end is read; one the
+// text breaks off in joins it all the same, with what was read of it.
+TEST_F(XmlFiles, AReadTreeIsLinkedThroughoutAndEditsLikeAnyOther) {
+    t_xmltree_element *before = xmltree_document_createelement(doc_, gensym("before"));
+    ASSERT_EQ(xmltree_node_appendchild(root(), before), 0);
+    ASSERT_EQ(parse("<!--lead--><a k=\"1\" j=\"2\"><b>text<c/></b><![CDATA[d]]><!--e--></a>"), 0);
+    expectLinksInStep(root(), root());
+    ASSERT_EQ(root()->lastchild->name, gensym("a"));
+    EXPECT_EQ(root()->lastchild->previoussibling->kind, gensym("comment"));
+    EXPECT_EQ(root()->lastchild->previoussibling->previoussibling, before);
+
+    // The read's lists take the ordinary edits.
+    t_xmltree_node *a = root()->lastchild;
+    t_xmltree_node *b = a->firstchild;
+    ASSERT_EQ(xmltree_node_appendchild(a, b->lastchild), 0); // c moves up, after the comment
+    ASSERT_EQ(xmltree_node_removechild(a, a->firstchild->nextsibling), 0); // the CDATA goes
+    ASSERT_EQ(xmltree_element_removeattribute(a, gensym("k")), 0);
+    expectLinksInStep(root(), root());
+    EXPECT_EQ(written(), "<before />\n<!--lead-->\n<a j=\"2\">\n\t<b>\n\t\ttext\n\t</b>\n\t<!--e-->\n\t<c />\n</a>\n");
+
+    ConsoleCapture console;
+    ASSERT_EQ(parse("<f><g>part"), -1);
+    expectLinksInStep(root(), root());
+    ASSERT_EQ(root()->lastchild->name, gensym("f"));
+    ASSERT_NE(root()->lastchild->firstchild, nullptr);
+    EXPECT_EQ(root()->lastchild->firstchild->name, gensym("g"));
+    EXPECT_EQ(root()->lastchild->firstchild->firstchild->kind, gensym("text"));
 }
 
 TEST_F(XmlFiles, ReadingReplacesTheChildrenAndABufferAppendsToThem) {
