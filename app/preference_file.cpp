@@ -29,6 +29,7 @@
 #include "files/patcher_model.h"
 #include "kernel/main_thread.h"
 #include "kernel/memory.h"
+#include "runtime/sysfile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -151,13 +152,16 @@ bool fileExists(const char *filename, t_pathid folder) {
     return true;
 }
 
-// Writes text as a file of the folder, replaced in one step; CR LF line
-// breaks. Errors are posted as "error %d writing %s".
-t_max_err writeFileText(t_handle text, const char *filename, t_pathid folder, uint32_t lineFlags) {
+// Writes text as a file of the folder, replaced in one step (unlessHeld:
+// left alone when it already holds that text); CR LF line breaks. Errors
+// are posted as "error %d writing %s".
+t_max_err writeFileText(t_handle text, const char *filename, t_pathid folder, uint32_t lineFlags,
+                        bool unlessHeld = false) {
     t_sysfile *f = nullptr;
     t_max_err err = path_createsysfile(filename, folder, kJsonType, &f);
     if (err == KERNEL_ERR_NONE) {
-        err = sysfile_writetextfile(f, text, lineFlags);
+        err = unlessHeld ? tessel::runtime::sysfileWriteTextUnlessHeld(f, text, lineFlags)
+                         : sysfile_writetextfile(f, text, lineFlags);
         t_max_err closed = sysfile_close(f);
         if (err == KERNEL_ERR_NONE) err = closed;
     }
@@ -256,7 +260,11 @@ void preferences_read() {
     makeWatcher();
 }
 
-void preferences_save() {
+namespace {
+
+// The save of preferences_save; at the quit a file that already holds the
+// text is left alone, as the preferences seldom change in a run.
+void save(bool unlessHeld) {
     TESSEL_ASSERT_MAIN_THREAD();
     t_pathid folder = 0;
     if (preferences_path(nullptr, 1, &folder) != 0) return;
@@ -266,18 +274,22 @@ void preferences_save() {
     if (!fileUnread &&
         preferences_attrs_tojson(reinterpret_cast<t_object *>(x), "preferences", &text, 0) == KERNEL_ERR_NONE &&
         text) {
-        writeFileText(text, kPreferenceFileName, folder, SYSFILE_TEXT_CRLF);
+        writeFileText(text, kPreferenceFileName, folder, SYSFILE_TEXT_CRLF, unlessHeld);
         sysmem_freehandle(text);
     }
     tellWatchers(2, folder);
 }
+
+} // namespace
+
+void preferences_save() { save(false); }
 
 void preferences_shutdown() {
     if (theWatcher) {
         freeobject(&theWatcher->ob);
         theWatcher = nullptr;
     }
-    preferences_save();
+    save(true);
     if (fileDictionary) object_free(fileDictionary);
     fileDictionary = nullptr;
     preferencesDictionary = nullptr;
@@ -405,5 +417,5 @@ t_max_err preferences_readdictionary(const char *filename, t_dictionary **d) {
 t_max_err preferences_writedictionary(t_dictionary *d, const char *filename) {
     t_pathid folder = 0;
     if (t_max_err err = preferences_path(nullptr, 1, &folder)) return err;
-    return tessel::files::writeDictionaryFile(d, filename, folder);
+    return tessel::files::writeDictionaryFileUnlessHeld(d, filename, folder);
 }

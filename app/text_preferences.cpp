@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/text_preference_files.h"
+#include "runtime/sysfile.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
@@ -111,7 +112,8 @@ void textpreferences_addrect(t_binbuf *b, const char *name, int32_t left, int32_
 
 namespace {
 
-// Writes the lines' text into the file; the lines stay the caller's.
+// Writes the lines' text into the file, unless it already holds that
+// text; the lines stay the caller's.
 t_max_err writeLines(t_binbuf *b, const char *filename, t_pathid folder) {
     t_handle text = sysmem_newhandle(0);
     t_atom_long length = 0;
@@ -124,7 +126,7 @@ t_max_err writeLines(t_binbuf *b, const char *filename, t_pathid folder) {
     t_sysfile *f = nullptr;
     t_max_err err = filename ? path_createsysfile(filename, folder, kTextType, &f) : -1;
     if (err == 0) {
-        err = sysfile_writetextfile(f, text, 0);
+        err = tessel::runtime::sysfileWriteTextUnlessHeld(f, text, 0);
         t_max_err closed = sysfile_close(f);
         if (err == 0) err = closed;
     }

@@ -507,11 +507,15 @@ t_symbol *whichName(AttributeFacts::Which which) {
 class ClassAnswers {
 public:
     static constexpr int8_t kAskEachTime = SharedAnswers::kAskEachTime;
+    // The most atoms of a "default" kept.
+    static constexpr t_atom_long kMostDefaults = 16;
     struct Answers {
         t_symbol *name;
         t_object *attr;
         int8_t known[AttributeFacts::kWhichCount]; // an answer, or kAskEachTime
         bool mayCarryState;
+        int8_t hasDefault; // 0 or 1 (its atoms in defaults), or kAskEachTime
+        std::vector<t_atom> defaults;
     };
 
     // Null when the class has no attribute of that name, or its answers are
@@ -523,7 +527,7 @@ public:
             const Answers &a = p.entries[size_t(k)];
             return a.attr ? &a : nullptr;
         }
-        Answers a{name, nullptr, {}, false};
+        Answers a{name, nullptr, {}, false, kAskEachTime, {}};
         t_object *attr = class_attr_get(c, name);
         if (attr && tessel::object::isKernelAttribute(attr)) {
             tessel::object::attributeMarkReliedOn(attr);
@@ -534,6 +538,14 @@ public:
                 a.known[w] = tessel::object::attributeAttrAnswerIsStable(attr, which) ? askAttribute(attr, which)
                                                                                        : kAskEachTime;
                 if (a.known[w] != 0) a.mayCarryState = true;
+            }
+            if (tessel::object::attributeAttrAnswerIsStable(attr, syms().deflt)) {
+                t_atom_long dc = 0;
+                t_atom *dv = nullptr;
+                a.hasDefault = object_attr_getvalueof(attr, syms().deflt, &dc, &dv) == KERNEL_ERR_NONE && dv;
+                if (a.hasDefault && dc > kMostDefaults) a.hasDefault = kAskEachTime;
+                else if (a.hasDefault) a.defaults.assign(dv, dv + dc);
+                sysmem_freeptr(dv);
             }
         }
         // Asked again next time when anything moved the counter meanwhile.
@@ -628,12 +640,45 @@ t_class *AttributeFacts::boxClass() {
     return class_;
 }
 
+namespace {
+
+// The kept answers of the class attribute the box answers with, or null: off
+// the main thread, for an attribute of the box's own (its own copy of a class
+// attribute too), for one not kept. Valid until the next question.
+const ClassAnswers::Answers *classEntryOf(AttributeFacts &facts, t_symbol *name) {
+    for (t_symbol *own : facts.ownNames())
+        if (own == name) return nullptr;
+    return theClassAnswers.of(facts.boxClass(), name, tessel::object::attributeStateGeneration());
+}
+
+} // namespace
+
+bool AttributeFacts::atDefault(t_symbol *name) {
+    t_object *box = &b_->b_ob;
+    const ClassAnswers::Answers *a = onMainThread() ? classEntryOf(*this, name) : nullptr;
+    if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
+    // As jbox_isdefaultattribute, with the attribute and its default known.
+    if (boxInheritsFromPatcher(b_, name)) return true;
+    if (!a->hasDefault) return false;
+    t_atom defaults[ClassAnswers::kMostDefaults];
+    const t_atom_long dc = t_atom_long(a->defaults.size());
+    std::copy(a->defaults.begin(), a->defaults.end(), defaults);
+    t_object *attr = a->attr;
+    t_atom_long vc = 0;
+    t_atom *vv = nullptr;
+    bool same = false;
+    if (tessel::object::attributeValueOf(box, attr, name, &vc, &vv) == KERNEL_ERR_NONE && vc == dc) {
+        same = true;
+        for (t_atom_long i = 0; i < dc && same; ++i)
+            if (!atom_equals(defaults + i, vv + i)) same = false;
+    }
+    sysmem_freeptr(vv);
+    return same;
+}
+
 const int8_t *AttributeFacts::classAnswersOf(t_symbol *name, t_object **attr) {
     if (!onMainThread()) return nullptr;
-    // The box's own copy answers for itself.
-    for (t_symbol *own : ownNames())
-        if (own == name) return nullptr;
-    const ClassAnswers::Answers *a = theClassAnswers.of(boxClass(), name, tessel::object::attributeStateGeneration());
+    const ClassAnswers::Answers *a = classEntryOf(*this, name);
     if (!a) return nullptr;
     if (attr) *attr = a->attr;
     return a->known;
@@ -762,7 +807,7 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
         state.instance = dictionary_new();
         for (t_symbol *name : ordered) {
             const bool frozen = facts.frozen(name);
-            if (!frozen && !imprint && jbox_isdefaultattribute(&b->b_ob, name)) continue;
+            if (!frozen && !imprint && facts.atDefault(name)) continue;
             if (state.instance && frozen)
                 tessel::object::dictionary_appendattribute_imp(state.instance, name, name, &b->b_ob, true);
             else if (state.instance)
@@ -864,32 +909,41 @@ void addUnlessEmpty(t_dictionary *into, t_symbol *key, t_dictionary *d) {
 void appendHeldObjectState(t_object *o, t_dictionary *d, bool imprint) {
     if (!o || !d) return;
     const StateSymbols &s = syms();
-    t_dictionary *saved = dictionary_new(), *frozen = dictionary_new(), *attrAttrs = dictionary_new();
+    // Each made when it first gets an entry: most objects have nothing to
+    // write under any of the three keys.
+    t_dictionary *saved = nullptr, *frozen = nullptr, *attrAttrs = nullptr;
+    auto made = [](t_dictionary *&dict) {
+        if (!dict) dict = dictionary_new();
+        return dict;
+    };
     for (t_symbol *name : sortedAttributeNames(o)) {
         const bool isFrozen = attrAttrLong(o, name, s.frozen) != 0;
         // A saved one at its default is left out unless it is frozen or
         // the patcher imprints its defaults.
-        if (saved && attrAttrLong(o, name, s.save) && (isFrozen || imprint || !jbox_isdefaultattribute(o, name))) {
+        if (attrAttrLong(o, name, s.save) && (isFrozen || imprint || !jbox_isdefaultattribute(o, name))) {
             t_atom_long ac = 0;
             t_atom *av = nullptr;
-            if (savedValue(o, name, &ac, &av))
+            if (savedValue(o, name, &ac, &av) && made(saved))
                 tessel::object::dictionary_appendattribute_imp(saved, name, name, o, true);
             sysmem_freeptr(av);
         }
-        if (frozen && isFrozen) {
+        if (isFrozen) {
             t_atom_long ac = 0;
             t_atom *av = nullptr;
-            if (object_attr_attr_getvalueof(o, name, s.freezevalue, &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av)
+            if (object_attr_attr_getvalueof(o, name, s.freezevalue, &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av &&
+                made(frozen))
                 storeValue(frozen, name, ac, av);
             sysmem_freeptr(av);
         }
-        if (attrAttrs && attrAttrLong(o, name, s.attrAttrSave))
+        if (attrAttrLong(o, name, s.attrAttrSave))
             if (t_dictionary *one = savedAttrAttrsOf(object_attr_get(o, name), true))
-                if (dictionary_appenddictionary(attrAttrs, name, reinterpret_cast<t_object *>(one)) != KERNEL_ERR_NONE)
+                if (!made(attrAttrs) ||
+                    dictionary_appenddictionary(attrAttrs, name, reinterpret_cast<t_object *>(one)) != KERNEL_ERR_NONE)
                     object_free(one);
     }
-    addUnlessEmpty(d, gensym("saved_object_attributes"), saved);
-    addUnlessEmpty(d, gensym("frozen_object_attributes"), frozen);
+    static t_symbol *const sSaved = gensym("saved_object_attributes"), *const sFrozen = gensym("frozen_object_attributes");
+    addUnlessEmpty(d, sSaved, saved);
+    addUnlessEmpty(d, sFrozen, frozen);
     addUnlessEmpty(d, s.savedAttributeAttributes, attrAttrs);
 }
 

@@ -29,9 +29,9 @@ t_atom_long attrAttrLong(t_object *x, t_symbol *attr, const char *which) {
     return v;
 }
 
-// The font of a box follows its patcher's until it is set otherwise: at
-// the patcher's value it holds its default.
-bool inheritsFromPatcher(t_jbox *b, t_symbol *attr) {
+} // namespace
+
+bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
     t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
     if (!p) return false;
     static t_symbol *const sName = gensym("fontname"), *const sSize = gensym("fontsize"),
@@ -43,15 +43,13 @@ bool inheritsFromPatcher(t_jbox *b, t_symbol *attr) {
     return false;
 }
 
-} // namespace
-
 } // namespace tessel::box
 
 using namespace tessel::box;
 
 t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
     if (!x || !attrname || !object_attr_get(x, attrname)) return 0;
-    if (t_jbox *b = asBox(x); b && inheritsFromPatcher(b, attrname)) return 1;
+    if (t_jbox *b = asBox(x); b && boxInheritsFromPatcher(b, attrname)) return 1;
     t_atom_long dc = 0, vc = 0;
     t_atom *dv = nullptr, *vv = nullptr;
     if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return 0;

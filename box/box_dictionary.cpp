@@ -127,9 +127,8 @@ bool isClassAttribute(AttributeFacts &facts, t_symbol *name) {
 // The attributes marked to be saved with the box (the box's own copy of a
 // class attribute keeps the mark) are saved unless at their default.
 void writeClassAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d, bool imprint) {
-    t_jbox *b = facts.box();
     const bool frozen = facts.frozen(name);
-    if (frozen || (facts.saved(name) && (imprint || !jbox_isdefaultattribute(&b->b_ob, name))))
+    if (frozen || (facts.saved(name) && (imprint || !facts.atDefault(name))))
         appendAttribute(facts, name, d);
 }
 

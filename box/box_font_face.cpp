@@ -2,6 +2,7 @@
 // and italic of its "fontface" (0 regular, 1 bold, 2 italic, 3 both).
 #include "tessel/graphics/boxfont.h"
 
+#include "box/box_font_inputs.h"
 #include "tessel/app/preferences.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
@@ -30,16 +31,30 @@ bool isItalic(int face) { return face == 2 || face == 3; }
 
 } // namespace
 
-t_jfont *jbox_createfont(t_object *box) {
-    if (!box) return nullptr;
+namespace tessel::box {
+
+BoxFontInputs boxFontInputs(t_object *box) {
+    BoxFontInputs in;
+    if (!box) return in;
     int face = fontFace(box);
     t_symbol *name = jbox_get_fontname(box);
     // A box without a readable font name shows the interface font.
     if (!name || !*name->s_name) name = preferences_uifontname();
-    return jfont_create(name ? name->s_name : nullptr,
-                        isItalic(face) ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
-                        isBold(face) ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL,
-                        jbox_get_fontsize(box));
+    in.family = name;
+    in.italic = isItalic(face);
+    in.bold = isBold(face);
+    in.size = jbox_get_fontsize(box);
+    return in;
+}
+
+} // namespace tessel::box
+
+t_jfont *jbox_createfont(t_object *box) {
+    if (!box) return nullptr;
+    const tessel::box::BoxFontInputs in = tessel::box::boxFontInputs(box);
+    return jfont_create(in.family ? in.family->s_name : nullptr,
+                        in.italic ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
+                        in.bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, in.size);
 }
 
 long jbox_get_font_slant(t_object *box) { return isItalic(fontFace(box)) ? 1 : 0; }

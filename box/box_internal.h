@@ -86,6 +86,10 @@ struct AttributeState {
     ~AttributeState();
 };
 
+// The font of a box follows its patcher's until it is set otherwise: at
+// the patcher's value it holds its default.
+bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr);
+
 // One save's answers about a box's attributes: each attribute is found once
 // and each attribute-attribute the save reads ("frozen", "instanceattr",
 // "save", ...) is asked once, where a save asked each of them several
@@ -117,6 +121,9 @@ public:
     const std::vector<t_symbol *> *namesThatMayCarryState();
     // The names of the attributes in the box's own table.
     const std::vector<t_symbol *> &ownNames();
+    // jbox_isdefaultattribute of the box.
+    bool atDefault(t_symbol *name);
+    t_class *boxClass();
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
@@ -133,7 +140,6 @@ private:
     Entry &entryOf(t_symbol *name);
     bool ask(t_symbol *name, Which which);
     bool onMainThread();
-    t_class *boxClass();
     // The answers every box of the class shares for a class attribute the
     // box has no copy of, or null (see ClassAnswers).
     const int8_t *classAnswersOf(t_symbol *name, t_object **attr);

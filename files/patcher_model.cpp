@@ -36,6 +36,11 @@ t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid pa
     return fn ? fn(d, filename, path) : t_max_err(KERNEL_ERR_GENERIC);
 }
 
+t_max_err writeDictionaryFileUnlessHeld(t_dictionary *d, const char *filename, t_pathid path) {
+    if (auto fn = patcherModel().writeDictionaryUnlessHeld) return fn(d, filename, path);
+    return writeDictionaryFile(d, filename, path);
+}
+
 bool isPatcherObject(t_object *x) {
     auto fn = patcherModel().isPatcher;
     return fn && fn(x);

@@ -18,6 +18,8 @@ struct PatcherModel {
     // dictionary_read and dictionary_write.
     t_max_err (*readDictionary)(const char *filename, t_pathid path, t_dictionary **d) = nullptr;
     t_max_err (*writeDictionary)(t_dictionary *d, const char *filename, t_pathid path) = nullptr;
+    // dictionary_write leaving a file that already holds the text as it is.
+    t_max_err (*writeDictionaryUnlessHeld)(t_dictionary *d, const char *filename, t_pathid path) = nullptr;
     bool (*isPatcher)(t_object *x) = nullptr;
     t_atom_long (*boxCount)(t_object *patcher) = nullptr;
     t_atom_long (*cordCount)(t_object *patcher) = nullptr;
@@ -35,6 +37,9 @@ const PatcherModel &patcherModel();
 // The installed functions with their stand-ins.
 t_max_err readDictionaryFile(const char *filename, t_pathid path, t_dictionary **d);
 t_max_err writeDictionaryFile(t_dictionary *d, const char *filename, t_pathid path);
+// The same, but a file already holding the text is left as it is (without
+// that function: the plain write).
+t_max_err writeDictionaryFileUnlessHeld(t_dictionary *d, const char *filename, t_pathid path);
 bool isPatcherObject(t_object *x);
 
 } // namespace tessel::files

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "patcher/dictionary_file.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
@@ -122,7 +123,7 @@ void inspector_writerecent(t_pathid folder) {
     if (!d) return;
     if (!boxNames().empty()) appendNames(d, boxKey(), boxNames());
     for (const auto &[cls, list] : classNames()) appendNames(d, cls, list);
-    dictionary_write(d, kFileName, folder);
+    tessel::patcher::writeDictionaryUnlessHeld(d, kFileName, folder);
     object_free(d);
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "kernel/memory.h"
+#include "platform/hot_thread_local.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSEL_ARENA_POISON 1
@@ -53,7 +54,8 @@ struct ThreadArena {
     bool lasting = false; // the outermost scope's blocks live as long as the program
 };
 
-thread_local ThreadArena arena;
+// Read at every block a class step makes.
+constinit TESSEL_HOT_THREAD_LOCAL ThreadArena arena;
 
 void poison(void *p, size_t n) {
 #if defined(TESSEL_ARENA_POISON)

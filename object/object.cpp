@@ -35,6 +35,7 @@
 #include "object/object_services.h"
 #include "object/registry.h"
 #include "object/video_library.h"
+#include "platform/hot_thread_local.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
@@ -58,7 +59,8 @@ using namespace tessel::object;
 
 namespace {
 
-thread_local t_class *underConstruction = nullptr;
+// Read at every object made.
+constinit TESSEL_HOT_THREAD_LOCAL t_class *underConstruction = nullptr;
 
 // Objects whose teardown runs on this thread: a free function that frees
 // its own object again is refused instead of freeing the memory twice.

@@ -2,11 +2,14 @@
 // patcher: the whole file's text through one JSON reader, and one JSON
 // writer's text into the file, which is replaced whole. Also the console
 // form of a dictionary and the version record of the patcher being read.
+#include "patcher/dictionary_file.h"
+
 #include "tessel/patcher/dictionary_file.h"
 
 #include <cstring>
 
 #include "kernel/symbol.h"
+#include "runtime/sysfile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -76,7 +79,9 @@ t_max_err dictionary_read(const char *filename, t_pathid path, t_dictionary **d)
     return err;
 }
 
-t_max_err dictionary_write(t_dictionary *d, const char *filename, t_pathid path) {
+namespace {
+
+t_max_err writeDictionary(t_dictionary *d, const char *filename, t_pathid path, bool unlessHeld) {
     if (!d || !filename) return KERNEL_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
     if (!w) return KERNEL_ERR_GENERIC;
@@ -93,7 +98,8 @@ t_max_err dictionary_write(t_dictionary *d, const char *filename, t_pathid path)
     if (err == KERNEL_ERR_NONE) {
         // The writer stages the new text and replaces the file with it only
         // once it is whole: a failed write leaves the old file.
-        err = sysfile_writetextfile(f, text, SYSFILE_TEXT_CRLF);
+        err = unlessHeld ? tessel::runtime::sysfileWriteTextUnlessHeld(f, text, SYSFILE_TEXT_CRLF)
+                         : sysfile_writetextfile(f, text, SYSFILE_TEXT_CRLF);
         t_max_err closed = sysfile_close(f);
         if (err == KERNEL_ERR_NONE) err = closed;
     }
@@ -101,6 +107,20 @@ t_max_err dictionary_write(t_dictionary *d, const char *filename, t_pathid path)
     if (err != KERNEL_ERR_NONE) post("error %d writing %s", int(err), filename);
     return err;
 }
+
+} // namespace
+
+t_max_err dictionary_write(t_dictionary *d, const char *filename, t_pathid path) {
+    return writeDictionary(d, filename, path, false);
+}
+
+namespace tessel::patcher {
+
+t_max_err writeDictionaryUnlessHeld(t_dictionary *d, const char *filename, t_pathid path) {
+    return writeDictionary(d, filename, path, true);
+}
+
+} // namespace tessel::patcher
 
 void postdictionary(t_dictionary *d) {
     if (!d) return;

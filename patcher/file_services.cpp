@@ -1,6 +1,7 @@
 #include "patcher/file_services.h"
 
 #include "files/patcher_model.h"
+#include "patcher/dictionary_file.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
@@ -20,6 +21,7 @@ void installFileServices() {
     files::PatcherModel model;
     model.readDictionary = dictionary_read;
     model.writeDictionary = dictionary_write;
+    model.writeDictionaryUnlessHeld = writeDictionaryUnlessHeld;
     model.isPatcher = [](t_object *x) { return ispatcher(x) != 0; };
     model.boxCount = jpatcher_get_count;
     model.cordCount = cordCount;

@@ -534,41 +534,89 @@ t_max_err sysfile_readtextfile(t_sysfile *f, t_handle h, uint64_t maxlen, uint32
     return err;
 }
 
-t_max_err sysfile_writetextfile(t_sysfile *f, t_handle h, uint32_t flags) {
-    if (!f || !h) return 0;
-    int32_t lockState = sysmem_lockhandle(h, 1);
+namespace {
+
+// Hands `out` the bytes a text becomes in a file, in pieces of at most a
+// block and two: the terminator dropped, line endings made the ones the
+// flags ask for (none converted for flags 0). Stops at the first piece
+// `out` answers nonzero for, with that answer.
+template <class Out> t_max_err eachTextPiece(t_handle h, uint32_t flags, Out out) {
     const char *text = *h;
     uint64_t n = sysmem_handlesize(h);
     if (n && !text[n - 1]) --n; // the terminator is not part of the text
-    EndingWriter writer(f);
+    if (flags == 0) return n ? out(text, n) : 0;
+    const char *ending = lineEnding(flags);
+    size_t endLength = strlen(ending);
+    char chunk[kBlock + 2];
+    size_t used = 0;
     t_max_err err = 0;
-    if (flags == 0) {
-        err = writer.write(text, n);
-    } else {
-        const char *ending = lineEnding(flags);
-        size_t endLength = strlen(ending);
-        char chunk[kBlock + 2];
-        size_t used = 0;
-        for (uint64_t i = 0; i < n && !err; ++i) {
-            char c = text[i];
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-                std::memcpy(chunk + used, ending, endLength);
-                used += endLength;
-            } else {
-                chunk[used++] = c;
-            }
-            if (used >= kBlock) {
-                err = writer.write(chunk, used);
-                used = 0;
-            }
+    for (uint64_t i = 0; i < n && !err; ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            std::memcpy(chunk + used, ending, endLength);
+            used += endLength;
+        } else {
+            chunk[used++] = c;
         }
-        if (!err && used) err = writer.write(chunk, used);
+        if (used >= kBlock) {
+            err = out(chunk, used);
+            used = 0;
+        }
     }
+    if (!err && used) err = out(chunk, used);
+    return err;
+}
+
+// Whether a file of the operating system, read from its start, holds
+// exactly the text's bytes and nothing more. Afterwards the position is
+// the end when it does, the start when it does not.
+bool holdsText(t_sysfile *f, t_handle h, uint32_t flags) {
+    File *file = osFile(f);
+    uint64_t at = 1, size = 0, length = 0;
+    if (tessel::platform::fileTell(file, &at) || at != 0 || tessel::platform::fileSize(file, &size)) return false;
+    eachTextPiece(h, flags, [&](const char *, uint64_t count) -> t_max_err {
+        length += count;
+        return length > size ? -1 : 0;
+    });
+    if (length != size) return false;
+    char disk[kBlock + 2];
+    t_max_err differs = eachTextPiece(h, flags, [&](const char *piece, uint64_t count) -> t_max_err {
+        uint64_t done = 0;
+        if (tessel::platform::fileRead(file, disk, count, &done) || done != count) return -1;
+        return std::memcmp(disk, piece, count) ? -1 : 0;
+    });
+    if (differs) tessel::platform::fileSeek(file, 0, tessel::platform::kFromStart);
+    return !differs;
+}
+
+} // namespace
+
+t_max_err sysfile_writetextfile(t_sysfile *f, t_handle h, uint32_t flags) {
+    if (!f || !h) return 0;
+    int32_t lockState = sysmem_lockhandle(h, 1);
+    EndingWriter writer(f);
+    t_max_err err =
+        eachTextPiece(h, flags, [&](const char *piece, uint64_t count) { return writer.write(piece, count); });
     sysmem_lockhandle(h, lockState);
     if (err) return -1; // a staged replacement is dropped: the old file stays
     return writer.finish();
 }
+
+namespace tessel::runtime {
+
+t_max_err sysfileWriteTextUnlessHeld(t_sysfile *f, t_handle h, uint32_t flags) {
+    if (!f || !h) return 0;
+    if (!isMemory(f) && !isRestricted(f)) {
+        int32_t lockState = sysmem_lockhandle(h, 1);
+        bool held = holdsText(f, h, flags);
+        sysmem_lockhandle(h, lockState);
+        if (held) return 0;
+    }
+    return sysfile_writetextfile(f, h, flags);
+}
+
+} // namespace tessel::runtime
 
 t_max_err sysfile_spoolcopy(t_sysfile *src, t_sysfile *dst, uint64_t count) {
     if (!src || !dst) return -1;

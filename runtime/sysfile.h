@@ -26,4 +26,11 @@ namespace tessel::runtime {
 // view. Null when memory ran out; the caller still owns the file then.
 t_sysfile *sysfileFromOsFile(platform::File *file);
 
+// sysfile_writetextfile, except that a file of the operating system whose
+// bytes, from its start, are already exactly the text's is left as it is
+// (the position then at its end): files rewritten at every quit, such as
+// the preference files, keep their staged, synced replacement for when
+// something changed.
+t_max_err sysfileWriteTextUnlessHeld(t_sysfile *f, t_handle h, uint32_t flags);
+
 } // namespace tessel::runtime

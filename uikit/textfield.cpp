@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "box/box_font_inputs.h"
 #include "box/box_view_services.h"
+#include "object/attribute.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/boxfont.h"
@@ -37,8 +39,19 @@ namespace {
 
 constexpr uint64_t kFirstCapacity = 31; // a 32-byte buffer
 
+// What the owner's font is made of, with the field's underline and the
+// font scale: the same inputs make the same font.
+struct FontKey {
+    tessel::box::BoxFontInputs inputs;
+    bool underline;
+    double scale;
+    bool operator==(const FontKey &) const = default;
+};
+
 struct LayoutCache {
     t_jfont *font; // owned; null: no valid cache
+    FontKey key;   // what font was made of
+    double emwidth, emheight; // of font, as jfont_get_em_dimensions gave them
     int8_t measuring;
     double wrap, width, height;
     int32_t lines;
@@ -195,8 +208,8 @@ t_max_err notifyMethod(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         error("textfield_notify: no patcher.");
         return KERNEL_ERR_NONE;
     }
-    static t_symbol *const sGetname = gensym("getname");
-    auto *name = static_cast<t_symbol *>(object_method(data, sGetname));
+    // The attribute's "getname", without a dispatch for the kernel's own.
+    t_symbol *name = tessel::object::attributeName(static_cast<t_object *>(data));
     // Interned once: every box made tells its field of each attribute set.
     static t_symbol *const told[] = {gensym("textcolor"),   gensym("textmargins"), gensym("noactivate"),
                                      gensym("readonly"),    gensym("wordwrap"),    gensym("useellipsis"),
@@ -263,9 +276,7 @@ double ceilOf(double v) { return std::ceil(v - 0.0001); }
 
 void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, double *height, t_atom_long *lines,
                           double *minwidth, double *minheight) {
-    if (!width || !height) return nullptr;
-    t_jfont *font = ownerFont(x);
-    if (!font) return nullptr;
+    if (!width || !height || !x->owner) return nullptr;
     const char *text = x->buffer ? x->buffer : "";
     if (t_object *frozen = frozenText(x)) {
         const char *f = static_cast<const char *>(object_method(frozen, gensym("getptr")));
@@ -273,6 +284,20 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
             text = f;
             clearCache(x);
         }
+    }
+    LayoutCache &c = x->cache;
+    // The kept layout's font is made again only when what it is made of
+    // changed: a save asks every box for its line count.
+    const FontKey key{tessel::box::boxFontInputs(x->owner), x->underline != 0, jgraphics_getfontscale()};
+    t_jfont *font = nullptr;
+    double emw = 0, emh = 0;
+    if (c.font && c.key == key) {
+        emw = c.emwidth;
+        emh = c.emheight;
+    } else {
+        font = ownerFont(x);
+        if (!font) return nullptr;
+        jfont_get_em_dimensions(font, &emw, &emh);
     }
     char *copy = nullptr;
     const size_t n = std::strlen(text);
@@ -285,23 +310,29 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
             text = copy;
         }
     }
-    double emw = 0, emh = 0;
-    jfont_get_em_dimensions(font, &emw, &emh);
     x->emwidth = emw > 0 ? ceilOf(emw) : 0;
     x->emheight = emh > 0 ? ceilOf(emh) : 0;
     *width = std::max(*width, x->emwidth);
     *height = std::max(*height, x->emheight);
     const double *m = x->textmargins;
     const double wrap = x->wordwrap ? *width - m[2] - m[0] : 1e9;
-    LayoutCache &c = x->cache;
-    if (c.font && (c.measuring != 0) == (measuring != 0) && jfont_isequalto(c.font, font) && c.wrap == wrap) {
-        jfont_destroy(font);
+    if (c.font && (c.measuring != 0) == (measuring != 0) && (!font || jfont_isequalto(c.font, font)) &&
+        c.wrap == wrap) {
+        if (font) jfont_destroy(font);
+        c.key = key;
+        c.emwidth = emw;
+        c.emheight = emh;
     } else {
+        // The kept font measures again when only the wrap or the mode changed.
+        if (!font) font = jfont_reference(c.font);
         clearCache(x);
         double w = 0, h = 0;
         long count = 0;
         jfont_text_measuretext_wrapped(font, text, wrap, long(measuring), &w, &h, &count);
         c.font = font;
+        c.key = key;
+        c.emwidth = emw;
+        c.emheight = emh;
         c.measuring = int8_t(measuring != 0);
         c.wrap = wrap;
         c.width = ceilOf(w) + m[0] + m[2];

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/preferences_internal.h"
@@ -529,6 +530,36 @@ TEST(PreferenceFile, DictionariesGoToTheFolderByName) {
     EXPECT_EQ(n, 3);
     object_free(back);
     EXPECT_TRUE(fs::exists(config.prefs() + "/d.json"));
+}
+
+// The preference files are written at every quit: one that already holds
+// what would be written is left alone, and any change is written.
+TEST(PreferenceFile, AnUnchangedDictionaryLeavesItsFileAlone) {
+    tessel::test::PrivateConfigFolder config;
+    const std::string file = config.prefs() + "/d.json";
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("n"), 3);
+    ASSERT_EQ(preferences_writedictionary(d, "d.json"), 0);
+    auto first = inode();
+    std::string text = readFile(file);
+    ASSERT_EQ(preferences_writedictionary(d, "d.json"), 0);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(readFile(file), text);
+    dictionary_appendlong(d, gensym("n"), 4);
+    ASSERT_EQ(preferences_writedictionary(d, "d.json"), 0);
+    EXPECT_NE(inode(), first);
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(preferences_readdictionary("d.json", &back), 0);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong(back, gensym("n"), &n), 0);
+    EXPECT_EQ(n, 4);
+    object_free(back);
+    object_free(d);
 }
 
 } // namespace

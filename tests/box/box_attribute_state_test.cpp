@@ -312,3 +312,40 @@ TEST_F(BoxAttributeState, ABoxsOwnAttributesAndCopiesAreSeenByTheNextSave) {
     }
     EXPECT_TRUE(writes("\"extra\" : 10"));
 }
+
+// Whether a saved attribute holds its default is judged by the class's
+// "default" as it is at each save.
+TEST_F(BoxAttributeState, AChangeToAClassAttributesDefaultIsSeenByTheNextSave) {
+    t_object *p = patcher(
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"a\", \"level\": 5}}, "
+        "{\"box\": {\"tesselclass\": \"btest_value\", \"id\": \"b\", \"level\": 6}}]}}");
+    ASSERT_NE(boxA(p), nullptr);
+    t_class *c = object_class(boxA(p));
+    t_symbol *deflt = gensym("default");
+    auto writes = [&](const char *entry) { return patcherText(p).find(entry) != std::string::npos; };
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool fiveWritten, sixWritten;
+    };
+    const Step steps[] = {
+        {"the default at the first box's value",
+         [&] { object_attr_setlong(class_attr_get(c, gensym("level")), deflt, 5); }, false, true},
+        {"the default at the second box's value",
+         [&] { object_attr_setlong(class_attr_get(c, gensym("level")), deflt, 6); }, true, false},
+        {"the default removed", [&] { object_deleteattr(class_attr_get(c, gensym("level")), deflt); }, true, true},
+        {"the default added back at 0", [&] { class_attr_addattr_parse(c, "level", "default", gensym("long"), 0, "0"); },
+         true, true},
+        {"the default at the first box's value again",
+         [&] { object_attr_setlong(class_attr_get(c, gensym("level")), deflt, 5); }, false, true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(writes("\"level\" : 5"), s.fiveWritten);
+            EXPECT_EQ(writes("\"level\" : 6"), s.sixWritten);
+        }
+    }
+    object_attr_setlong(class_attr_get(c, gensym("level")), deflt, 0);
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "box_support.h"
+#include "graphics/font.h"
 #include "tessel/box/jbox_interface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -139,6 +140,26 @@ TEST_F(BoxInterface, RelineWidensUntilTheTextFitsItsLines) {
     EXPECT_EQ(at.lines, 1);
     EXPECT_GT(fieldLayout(b, b->b_patching_rect.width - 2).lines, 1) << "no wider than one step past one line";
     EXPECT_EQ(b->b_patching_rect.height, at.height);
+}
+
+// The field keeps the layout it measured while the box's font stays as it
+// was; each change to the font measures again, and so does the font scale.
+TEST_F(BoxInterface, TheFieldMeasuresAgainWhenTheBoxsFontChanges) {
+    t_jbox *b = textBox("aaaaaa bbbbbb cccccc", 200);
+    const double first = fieldLayout(b, 10000).width;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "nothing changed";
+    jbox_set_fontsize(&b->b_ob, b->b_fontsize * 2);
+    const double larger = fieldLayout(b, 10000).width;
+    EXPECT_GT(larger, first * 1.5) << "twice the size";
+    jbox_set_fontsize(&b->b_ob, b->b_fontsize / 2);
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the size back";
+    const double scale = tessel::graphics::fontScale();
+    tessel::graphics::setFontScale(scale * 2);
+    const double scaled = fieldLayout(b, 10000).width;
+    tessel::graphics::setFontScale(scale);
+    EXPECT_GT(scaled, first * 1.5) << "twice the font scale";
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the scale back";
 }
 
 TEST_F(BoxInterface, FixWidthMakesTheBoxAsWideAsItsText) {

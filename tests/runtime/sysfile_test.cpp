@@ -655,6 +655,73 @@ TEST_F(SysFileOnDisk, ATenByteTextReplacesAHundredByteFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1); // no staging left
 }
 
+// The rewrite that leaves a file alone when it already holds the text: only
+// an exact match of every byte, from the start, after the line-ending
+// conversion, keeps the old file; anything else is written as always.
+TEST_F(SysFileOnDisk, AFileAlreadyHoldingTheTextIsLeftAsItIs) {
+    const std::string longText = std::string(5000, 'a') + "\n" + std::string(3000, 'b');
+    std::string longDiffering = std::string(5000, 'a') + "\r\n" + std::string(3000, 'b');
+    longDiffering[7000] = 'c'; // in a later block than the first
+    struct Case {
+        const char *name;
+        std::string onDisk, text;
+        uint32_t flags;
+        bool held;
+        std::string after;
+    } cases[] = {
+        {"same bytes", "two\nlines\n", "two\nlines\n", 0, true, "two\nlines\n"},
+        {"same once converted", "a\r\nb\r\n", "a\nb\n", SYSFILE_TEXT_CRLF, true, "a\r\nb\r\n"},
+        {"both empty", "", "", 0, true, ""},
+        {"the terminator left out", "abc", std::string("abc\0", 4), 0, true, "abc"},
+        {"one byte differs", "abcd", "abce", 0, false, "abce"},
+        {"line endings differ", "a\nb\n", "a\nb\n", SYSFILE_TEXT_CRLF, false, "a\r\nb\r\n"},
+        {"the file is shorter", "abc", "abcd", 0, false, "abcd"},
+        {"the file is longer", "abcde", "abcd", 0, false, "abcd"},
+        {"a later block differs", longDiffering, longText, SYSFILE_TEXT_CRLF, false,
+         std::string(5000, 'a') + "\r\n" + std::string(3000, 'b')},
+        {"a long text held", std::string(5000, 'a') + "\r\n" + std::string(3000, 'b'), longText, SYSFILE_TEXT_CRLF,
+         true, std::string(5000, 'a') + "\r\n" + std::string(3000, 'b')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put("p.txt", c.onDisk);
+        struct stat before {};
+        ASSERT_EQ(stat((folder_ / "p.txt").c_str(), &before), 0);
+        t_sysfile *f = open("p.txt");
+        t_handle h = handleOf(c.text);
+        EXPECT_EQ(tessel::runtime::sysfileWriteTextUnlessHeld(f, h, c.flags), 0);
+        sysmem_freehandle(h);
+        // Either way the file stands at the end of its new contents.
+        uint64_t pos = 99;
+        sysfile_getpos(f, &pos);
+        EXPECT_EQ(pos, c.after.size());
+        sysfile_close(f);
+        EXPECT_EQ(get("p.txt"), c.after);
+        struct stat now {};
+        ASSERT_EQ(stat((folder_ / "p.txt").c_str(), &now), 0);
+        // A replacement is a new file renamed over the old one.
+        EXPECT_EQ(now.st_ino == before.st_ino, c.held);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(SysFileOnDisk, AHeldTextAfterThePositionIsStillWrittenThere) {
+    // Past the start the bytes before the position are kept and the rest
+    // replaced, as by the plain write, even when the file already holds it.
+    put("h.txt", "HEADER|HEADER|");
+    struct stat before {}, now {};
+    ASSERT_EQ(stat((folder_ / "h.txt").c_str(), &before), 0);
+    t_sysfile *f = open("h.txt");
+    sysfile_seek(f, 7);
+    t_handle h = handleOf("HEADER|");
+    EXPECT_EQ(tessel::runtime::sysfileWriteTextUnlessHeld(f, h, 0), 0);
+    sysmem_freehandle(h);
+    sysfile_close(f);
+    EXPECT_EQ(get("h.txt"), "HEADER|HEADER|");
+    ASSERT_EQ(stat((folder_ / "h.txt").c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, before.st_ino);
+}
+
 TEST_F(SysFileOnDisk, TextWritingKeepsTheBytesBeforeThePosition) {
     put("h.txt", "HEADER|old contents that are longer");
     t_sysfile *f = open("h.txt");

@@ -1,0 +1,21 @@
+// What a box's font is made of (jbox_createfont): the family, the bold and
+// italic of its "fontface" and its size. Two boxes, or one box at two
+// times, with the same inputs get the same font, so a text field can keep
+// the layout it measured without making the font again to compare.
+#pragma once
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::box {
+
+struct BoxFontInputs {
+    t_symbol *family = nullptr; // null: none readable, nor an interface font
+    bool italic = false;
+    bool bold = false;
+    double size = 0;
+    bool operator==(const BoxFontInputs &) const = default;
+};
+
+BoxFontInputs boxFontInputs(t_object *box);
+
+} // namespace tessel::box
