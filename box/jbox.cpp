@@ -67,13 +67,12 @@ void storeAtoms(t_dictionary *d, t_symbol *key, t_atom_long ac, t_atom *av) {
 // they are left out of the copy rather than copied and deleted.
 t_dictionary *keepKeys(t_dictionary *d) {
     if (!d || !tessel::object::isDictionary(d)) return dictionary_new();
-    t_dictionary *kept = dictionary_new();
-    if (!kept) return dictionary_new();
     // Creation-only keys: the patcher, a placeholder's missing class, and
     // where in the z-order a replacing box goes.
     static t_symbol *const creationOnly[] = {gensym("#P"), gensym("realclass"), gensym("orderbefore"),
                                              gensym("orderfront"), nullptr};
-    tessel::object::dictionaryCopyUntil(d, kept, interned<"#jbox_readkeys_end">(), creationOnly);
+    t_dictionary *kept = tessel::object::dictionaryNewCopyUntil(d, interned<"#jbox_readkeys_end">(), creationOnly);
+    if (!kept) return dictionary_new();
     t_symbol *sReplaced = interned<"replaced_args">();
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
@@ -122,11 +121,9 @@ void applyFlagWord(t_jbox *b, int32_t flags) {
     b->b_backgroundlayer = (flags & JBOX_BACKGROUNDLAYER) ? 1 : 0;
 }
 
-// The box's own text as atoms, from "text" or a "textfield" sub-dictionary.
-void storeTextAtoms(t_jbox *b) {
-    if (!b->b_textatoms) return;
-    const char *text = keptText(b);
-    if (!text || !*text) return;
+// The box's own text (keptText) as atoms.
+void storeTextAtoms(t_jbox *b, const char *text) {
+    if (!b->b_textatoms || !text || !*text) return;
     size_t n = std::strlen(text);
     char *copy = sysmem_newptr(n + 1);
     if (!copy) return;
@@ -165,10 +162,10 @@ t_symbol *frozenTextKey() {
 }
 
 // "#N" in the stored text takes the patcher's arguments; the text as
-// written stays in the box's "frozen_text", for writing back.
-void replacePoundArguments(t_jbox *b, t_jpatcher *p) {
+// written stays in the box's "frozen_text", for writing back. The text is
+// the box's keptText.
+void replacePoundArguments(t_jbox *b, t_jpatcher *p, const char *text) {
     auto *buf = static_cast<t_atombuf *>(b->b_textatoms);
-    const char *text = keptText(b);
     if (!buf || buf->a_argc == 0 || !text || !std::strchr(text, '#')) return;
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
@@ -216,7 +213,7 @@ void freeFrozenText(t_jbox *b) {
 
 t_jbox *asBox(void *x) {
     if (!x || !isLiveObject(x)) return nullptr;
-    t_class *c = object_class(x);
+    t_class *c = tessel::object::classOf(static_cast<t_object *>(x));
     if (!c) return nullptr;
     // Asked at nearly every box and cord call (160,000 times a load of
     // 5,000 boxes): the answer for the class asked about last is kept
@@ -338,8 +335,10 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         t_symbol *cls = nullptr;
         if (dictionary_getsym(d, interned<"tesselclass">(), &cls) == KERNEL_ERR_NONE && cls == interned<"newobj">())
             b->b_madeasnewobj = 1;
-        storeTextAtoms(b);
-        replacePoundArguments(b, p);
+        // Looked up once for both: the kept text stays put while they run.
+        const char *text = keptText(b);
+        storeTextAtoms(b, text);
+        replacePoundArguments(b, p, text);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
         t_pt pt{};

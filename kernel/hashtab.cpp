@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 #include "kernel/collection_classes.h"
@@ -15,6 +16,7 @@
 #include "kernel/posting.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/object_alloc.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
@@ -346,18 +348,42 @@ void hashtab_initclass() {
     });
 }
 
+namespace {
+
+// A small table keeps its slot array at the end of its own block: every
+// object's store, every registry namespace and client list is one, and a
+// load of 5,000 boxes makes 25,000 of them, each a second block to make and
+// free. A larger array has a block of its own.
+constexpr int32_t kSlotsInBlockUpTo = 61;
+
+uint64_t slotBytes(int32_t slotcount) { return sizeof(t_linklist *) * uint64_t(slotcount); }
+
+t_linklist **slotsInBlock(t_hashtab *x) {
+    const uint64_t block = tessel::kernel::headerOf(x)->size, bytes = slotBytes(x->slotcount);
+    return block > bytes ? reinterpret_cast<t_linklist **>(reinterpret_cast<char *>(x) + (block - bytes)) : nullptr;
+}
+
+} // namespace
+
 t_hashtab *hashtab_new(int32_t slotcount) {
     if (!hashtabClass) hashtab_initclass();
-    auto *x = static_cast<t_hashtab *>(object_alloc(hashtabClass));
-    if (!x) return nullptr;
     if (slotcount <= 0) slotcount = 59;
     else if (!(slotcount & 1)) ++slotcount; // the largest even count plus one is INT32_MAX
+    const bool inBlock = slotcount <= kSlotsInBlockUpTo;
+    auto *x = static_cast<t_hashtab *>(
+        tessel::object::objectAllocWithExtra(hashtabClass, inBlock ? slotBytes(slotcount) : 0));
+    if (!x) return nullptr;
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = 0;
     x->reserved = nullptr;
     x->walking = 0;
-    x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear(sizeof(t_linklist *) * uint64_t(slotcount)));
+    if (inBlock) {
+        x->slots = slotsInBlock(x);
+        std::memset(x->slots, 0, slotBytes(slotcount));
+        return x;
+    }
+    x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear(slotBytes(slotcount)));
     if (!x->slots) {
         freeobject(&x->ob); // a table without slots frees nothing and tells no one
         return nullptr;
@@ -368,7 +394,7 @@ t_hashtab *hashtab_new(int32_t slotcount) {
 void hashtab_destroy(t_hashtab *x) {
     if (!x->slots) return;
     freeSlotLists(x);
-    sysmem_freeptr(x->slots);
+    if (x->slots != slotsInBlock(x)) sysmem_freeptr(x->slots);
     x->slots = nullptr;
     if (!silent(x->flags, 0)) notify(x, symTableFree, nullptr);
 }

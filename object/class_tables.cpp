@@ -30,8 +30,20 @@ t_hashtab *table() { return namespaceTable.load(std::memory_order_acquire); }
 t_hashtab *classTable(t_symbol *ns, bool create) {
     t_hashtab *t = table();
     if (!t) return nullptr;
+    // A namespace's class table, once made, stays its table for good: the
+    // one found last is kept per thread (a load asks for "box" and "nobox"
+    // some 40,000 times).
+    struct LastFound {
+        t_symbol *ns = nullptr;
+        t_hashtab *ct = nullptr;
+    };
+    thread_local LastFound last;
+    if (ns && ns == last.ns) return last.ct;
     t_object *found = nullptr;
-    if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);
+    if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) {
+        last = LastFound{ns, reinterpret_cast<t_hashtab *>(found)};
+        return last.ct;
+    }
     if (!create) return nullptr;
     std::lock_guard<std::mutex> g(registrationLock);
     if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);

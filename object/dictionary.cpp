@@ -187,6 +187,25 @@ t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) 
     return e;
 }
 
+// Under the operation lock: the next unused entry of the dictionary's own
+// block, filled as newEntry fills one; its memory is the block's, as the
+// entries of a built dictionary are.
+t_dictionary_entry *entryInRoom(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+    t_dictionary_entry *e = d->room++;
+    --d->roomLeft;
+    e->ob.o_messlist = nullptr;
+    e->ob.o_magic = 0;
+    e->key = key;
+    e->value = *value;
+    e->flags = flags;
+    e->removed = 0;
+    e->inDictionary = 1;
+    e->registered = 0;
+    e->unused = 0;
+    e->prev = e->next = nullptr;
+    return e;
+}
+
 // ---- the key index: open addressing, linear probing, load at most 1/2 ----
 
 void indexPut(t_dictionary_entry **slots, uint32_t mask, t_dictionary_entry *e) {
@@ -526,7 +545,7 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
             e->value = *value;
             e->flags = flags;
         } else {
-            t_dictionary_entry *n = newEntry(key, value, flags);
+            t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
             if (!n) return KERNEL_ERR_GENERIC;
             linkAtTail(d, n);
             ++d->count;
@@ -563,6 +582,8 @@ void initDictionary(t_dictionary *d) {
     new (&d->transaction) std::atomic<t_critical>(nullptr);
     new (&d->entryTable) std::atomic<t_hashtab *>(nullptr);
     d->region = nullptr;
+    d->room = nullptr;
+    d->roomLeft = 0;
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -579,6 +600,20 @@ namespace {
 constexpr uint64_t roundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
 
 } // namespace
+
+t_dictionary *dictionaryNewWithRoom(int32_t entries) {
+    if (entries <= 0) return dictionaryNew();
+    if (!dictionaryClass) dictionary_initclass();
+    if (!dictionaryClass || !entryClass) return nullptr;
+    const uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
+    const uint64_t size = entriesAt + uint64_t(entries) * sizeof(t_dictionary_entry);
+    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
+    if (!d) return nullptr;
+    initDictionary(d);
+    d->room = reinterpret_cast<t_dictionary_entry *>(reinterpret_cast<char *>(d) + entriesAt);
+    d->roomLeft = entries;
+    return d;
+}
 
 namespace {
 

@@ -164,14 +164,44 @@ void copyEntries(t_dictionary *src, t_dictionary *dest, const char *caller, Keep
 
 } // namespace
 
+namespace {
+
+EntryChoice untilOrSkipped(t_symbol *key, t_symbol *until, t_symbol *const *skip) {
+    if (until && key == until) return EntryChoice::Stop;
+    for (t_symbol *const *k = skip; k && *k; ++k)
+        if (*k == key) return EntryChoice::Skip;
+    return EntryChoice::Copy;
+}
+
+// How many entries a copy will make, counted under the source's lock: the
+// room its destination is made with. (Another thread's store meanwhile
+// only makes the room too small or too big.)
+template <class Keep>
+int32_t entriesToCopy(t_dictionary *src, Keep keep) {
+    OpGuard g(src);
+    int32_t n = 0;
+    for (t_dictionary_entry *e = src->head; e; e = e->next) {
+        if (e->removed) continue;
+        const EntryChoice choice = keep(e->key);
+        if (choice == EntryChoice::Stop) break;
+        if (choice == EntryChoice::Copy) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 void dictionaryCopyUntil(t_dictionary *src, t_dictionary *dest, t_symbol *until, t_symbol *const *skip) {
     if (!src || !dest || src == dest) return;
-    copyEntries(src, dest, "dictionary_clone_cb", [&](t_symbol *key) {
-        if (until && key == until) return EntryChoice::Stop;
-        for (t_symbol *const *k = skip; k && *k; ++k)
-            if (*k == key) return EntryChoice::Skip;
-        return EntryChoice::Copy;
-    });
+    copyEntries(src, dest, "dictionary_clone_cb", [&](t_symbol *key) { return untilOrSkipped(key, until, skip); });
+}
+
+t_dictionary *dictionaryNewCopyUntil(t_dictionary *src, t_symbol *until, t_symbol *const *skip) {
+    if (!src) return dictionaryNew();
+    auto keep = [&](t_symbol *key) { return untilOrSkipped(key, until, skip); };
+    t_dictionary *copy = dictionaryNewWithRoom(entriesToCopy(src, keep));
+    if (copy) copyEntries(src, copy, "dictionary_clone_cb", keep);
+    return copy;
 }
 
 t_object *dictionaryClone(t_dictionary *d) {
@@ -194,7 +224,7 @@ void dictionary_copyunique_cb(t_dictionary_entry *e, void *dest) {
 }
 
 t_dictionary *dictionary_clone(t_dictionary *d) {
-    t_dictionary *copy = dictionary_new();
+    t_dictionary *copy = d ? dictionaryNewWithRoom(entriesToCopy(d, copyEvery)) : dictionary_new();
     if (!copy) return nullptr;
     if (d) copyEntries(d, copy, "dictionary_clone_cb", copyEvery);
     return copy;

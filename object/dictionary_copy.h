@@ -10,5 +10,8 @@ namespace tessel::object {
 // them, leaving out the keys of the null-terminated skip list and stopping
 // before the key until (null: every entry).
 void dictionaryCopyUntil(t_dictionary *src, t_dictionary *dest, t_symbol *until, t_symbol *const *skip);
+// The same copy into a new dictionary, which makes the copied entries in
+// its own block. Null without memory.
+t_dictionary *dictionaryNewCopyUntil(t_dictionary *src, t_symbol *until, t_symbol *const *skip);
 
 } // namespace tessel::object

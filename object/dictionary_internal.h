@@ -57,7 +57,12 @@ private:
 class Disposal {
 public:
     Disposal() = default;
-    ~Disposal() { run(); }
+    // Nearly every dictionary call declares one and most leave it empty
+    // (half a million a load): those ask nothing more. Extra room is only
+    // made once the inline values are taken.
+    ~Disposal() {
+        if (valueCount_ != 0 || entries_) run();
+    }
     Disposal(const Disposal &) = delete;
     Disposal &operator=(const Disposal &) = delete;
     // Takes an unlinked entry (freed with its owned value).

@@ -111,6 +111,10 @@ struct _dictionary {
     // The read region its compact values lie in (one reference held), or
     // null.
     tessel::object::Region *region;
+    // Entries in the dictionary's own block not yet used: a copy whose size
+    // is known makes its first entries there (dictionaryNewWithRoom).
+    t_dictionary_entry *room;
+    int32_t roomLeft;
 };
 
 namespace tessel::object {
@@ -176,6 +180,10 @@ t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, Region
 bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_atom *out);
 
 t_dictionary *dictionaryNew();
+// A new dictionary whose first stores of new keys (up to entries of them)
+// make their entries in its own block instead of one block each; a copy
+// knows how many it will make. Null without memory.
+t_dictionary *dictionaryNewWithRoom(int32_t entries);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

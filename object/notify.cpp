@@ -125,7 +125,9 @@ t_max_err object_notify(void *p, t_symbol *s, void *data) {
     if (flags & OBEX_FLAG_HAS_CLIENTS) {
         notifyClients(x, s, data);
         if (!isLiveObject(x)) return KERNEL_ERR_NONE;
+        r = object_obex_getreginfo(x);
     }
-    forwardToBox(x, s, data);
+    // The record read last is still the object's: no listener ran since.
+    if (t_object *box = boxToTell(x, r)) object_notify(box, s, data);
     return KERNEL_ERR_NONE;
 }

@@ -10,6 +10,7 @@
 
 #include "box/box_font_inputs.h"
 #include "box/box_view_services.h"
+#include "object/attribute.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/boxfont.h"
@@ -207,8 +208,8 @@ t_max_err notifyMethod(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         error("textfield_notify: no patcher.");
         return KERNEL_ERR_NONE;
     }
-    static t_symbol *const sGetname = gensym("getname");
-    auto *name = static_cast<t_symbol *>(object_method(data, sGetname));
+    // The attribute's "getname", without a dispatch for the kernel's own.
+    t_symbol *name = tessel::object::attributeName(static_cast<t_object *>(data));
     // Interned once: every box made tells its field of each attribute set.
     static t_symbol *const told[] = {gensym("textcolor"),   gensym("textmargins"), gensym("noactivate"),
                                      gensym("readonly"),    gensym("wordwrap"),    gensym("useellipsis"),

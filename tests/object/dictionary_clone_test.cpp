@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "dictionary_support.h"
+#include "object/dictionary_copy.h"
+#include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary_clone.h"
@@ -142,4 +144,47 @@ TEST(DictionaryClone, AnObjectThatCannotBeClonedLeavesANullUnderItsKey) {
     EXPECT_NE(debug.take().find("dictionary_clone_cb: non-clonable entity for key opaque; class is "
                                 "clone_test_opaque"),
               std::string::npos);
+}
+
+// A copy makes the entries it knows of in its own block: they must take
+// every later change as entries of their own blocks do (a removal, a new
+// value, more keys than the copy was made with, an entry handed to a
+// caller as an object), and go with the copy.
+TEST(DictionaryClone, ACopysOwnEntriesTakeEveryLaterChange) {
+    OwnedDict src(R"({"a": 1, "b": "two", "c": [3, "three"], "d": {"e": 4}})");
+    OwnedDict copy(dictionary_clone(src));
+    ASSERT_NE(copy.d, nullptr);
+    EXPECT_EQ(dictionary_deleteentry(copy, S("b")), KERNEL_ERR_NONE);
+    dictionary_appendlong(copy, S("a"), 10);
+    for (const char *key : {"f", "g", "h", "i", "j"}) dictionary_appendsym(copy, S(key), S(key));
+    dictionary_appendstring(copy, S("b"), "again");
+    EXPECT_EQ(compactText(copy), R"({a:10 c:[3 "three"] d:{e:4} f:f g:g h:h i:i j:j b:again})");
+    // Handed out, an entry is a live object of the copy until the copy goes.
+    struct Seen {
+        int entries = 0;
+        bool live = true;
+    } seen;
+    dictionary_funall(copy,
+                      reinterpret_cast<method>(+[](t_dictionary_entry *e, Seen *s) {
+                          ++s->entries;
+                          s->live = s->live && tessel::object::isLiveObject(e);
+                      }),
+                      &seen);
+    EXPECT_EQ(seen.entries, 9);
+    EXPECT_TRUE(seen.live);
+    // Chucked, an entry leaves its value to the caller.
+    t_object *chucked = objectAt(copy, "c");
+    ASSERT_NE(chucked, nullptr);
+    EXPECT_EQ(dictionary_chuckentry(copy, S("c")), KERNEL_ERR_NONE);
+    EXPECT_FALSE(dictionary_hasentry(copy, S("c")));
+    object_free(chucked);
+    EXPECT_EQ(compactText(src), R"({a:1 b:two c:[3 "three"] d:{e:4}})");
+    // A copy of the keys up to a mark is made the same way.
+    dictionary_appendlong(src, S("#end"), 1);
+    dictionary_appendlong(src, S("after"), 5);
+    t_symbol *skip[] = {S("a"), nullptr};
+    OwnedDict part(tessel::object::dictionaryNewCopyUntil(src, S("#end"), skip));
+    ASSERT_NE(part.d, nullptr);
+    dictionary_appendlong(part, S("z"), 26);
+    EXPECT_EQ(compactText(part), R"({b:two c:[3 "three"] d:{e:4} z:26})");
 }
