@@ -204,17 +204,22 @@ class DownwardPrefetch {
 public:
     void follow(const void *at) {
         auto p = reinterpret_cast<uintptr_t>(at);
-        if (!low_ || low_ > p || p - low_ > 2 * kAhead) low_ = p;
-        for (int i = 0; i < kLinesAtOnce && low_ + kAhead > p && low_ > kLine; ++i) {
-            low_ -= kLine;
-            __builtin_prefetch(reinterpret_cast<const void *>(low_));
+        if (p < kAhead + kLinesAtOnce * kLine) return; // no memory of ours lies that low
+        uintptr_t low = low_;
+        if (low - 1 >= p || p - low > 2 * kAhead) low = p; // none yet (0), or a jump
+        // Down to kAhead below the node, at most kLinesAtOnce lines at a time.
+        uintptr_t floor = p - kAhead, most = low - kLinesAtOnce * kLine;
+        for (uintptr_t stop = floor > most ? floor : most; low > stop;) {
+            low -= kLine;
+            __builtin_prefetch(reinterpret_cast<const void *>(low));
         }
+        low_ = low;
     }
 
 private:
     static constexpr uintptr_t kLine = 64;
     static constexpr uintptr_t kAhead = 2048;
-    static constexpr int kLinesAtOnce = 8;
+    static constexpr uintptr_t kLinesAtOnce = 8;
     uintptr_t low_ = 0; // asked for from here up
 };
 
