@@ -239,6 +239,22 @@ namespace tessel::kernel {
 t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags) {
     return storeEntry(x, key, value, flags, true, true);
 }
+int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity) {
+    if (!usable(x)) return 0;
+    int32_t written = 0;
+    for (int32_t i = 0; i < x->slotcount; ++i) {
+        t_linklist *list = slotList(x, uint32_t(i));
+        if (!list) continue;
+        ListLock lock(list);
+        for (_llelem *node = list->head; node; node = node->next) {
+            if (node->marked || !node->thing) continue;
+            if (written == capacity) return -1;
+            keys[written++] = static_cast<t_hashtab_entry *>(node->thing)->key;
+        }
+    }
+    return written;
+}
+
 void setHashtabNotifyObserver(HashtabNotifyObserver observer) { notifyObserver.store(observer, std::memory_order_release); }
 } // namespace tessel::kernel
 

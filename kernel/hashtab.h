@@ -40,6 +40,11 @@ namespace tessel::kernel {
 // slots hold thousands of keys fills in time proportional to its keys.
 t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags);
 
+// The table's keys in the order hashtab_getkeys gives them, written into the
+// caller's array in one walk over the slots: the count of keys, or -1 when
+// the table holds more than capacity (nothing is to be read then).
+int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity);
+
 // Sees every notification a table sends, after object_notify; null stops it.
 // A seam for tests while the registry has no listeners to attach.
 using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);

@@ -177,10 +177,13 @@ t_max_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr) {
 t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *attrname2, t_symbol *type,
                                    int32_t flags, t_atom_long ac, t_atom *av) {
     if (!c || !attrname || !attrname2) return KERNEL_ERR_INVALID_PTR;
-    t_symbol *name = gensym(attrname);
-    if (!class_attr_get(c, name)) return KERNEL_ERR_GENERIC;
-    return addMade(attribute_new_atoms(attrname2, type, flags, ac, av),
-                   [c, name](t_object *a) { return class_attr_addattr(c, name, a); });
+    t_object *owner = class_attr_get(c, gensym(attrname));
+    if (!owner) return KERNEL_ERR_GENERIC;
+    // Making the new attribute leaves the class's table alone: the owner
+    // found above is the one class_attr_addattr would find.
+    return addMade(attribute_new_atoms(attrname2, type, flags, ac, av), [owner](t_object *a) {
+        return object_addattr(owner, a) == KERNEL_ERR_NONE ? t_max_err(KERNEL_ERR_NONE) : t_max_err(KERNEL_ERR_GENERIC);
+    });
 }
 
 t_max_err class_attr_addattr_format(t_class *c, const char *attrname, const char *attrname2, t_symbol *type,

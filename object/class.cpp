@@ -13,6 +13,7 @@
 #include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
+#include "kernel/hashtab.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
@@ -303,8 +304,13 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     t_messlist entry{sel, m, {}};
     std::memcpy(entry.m_type, types, sizeof types);
     t_object *previous = nullptr;
-    if (auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, interned<"methods">())))
-        if (hashtab_lookup(methods, sel, &previous) != KERNEL_ERR_NONE || !isLiveObject(previous)) previous = nullptr;
+    auto *methods = static_cast<t_hashtab *>(classExtraLookup(c, interned<"methods">()));
+    // Whether the table holds the selector at all (a live method object or not).
+    bool held = false;
+    if (methods) {
+        held = hashtab_lookup(methods, sel, &previous) == KERNEL_ERR_NONE;
+        if (!held || !isLiveObject(previous)) previous = nullptr;
+    }
 
     if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
         // A second method with the same selector replaces the entry in place.
@@ -338,8 +344,11 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
             overridden && object_addattr(mo, overridden) != KERNEL_ERR_NONE)
             freeobject(overridden);
     }
-    // Replaces (and frees) the previous method object of the selector.
-    if (class_sticky(c, interned<"methods">(), sel, mo) != KERNEL_ERR_NONE) freeobject(mo);
+    // Replaces (and frees) the previous method object of the selector; a
+    // selector the table does not hold needs no search of its slot.
+    t_max_err stored = methods && !held ? tessel::kernel::hashtabStoreNew(methods, sel, mo, 0)
+                                        : class_sticky(c, interned<"methods">(), sel, mo);
+    if (stored != KERNEL_ERR_NONE) freeobject(mo);
     return KERNEL_ERR_NONE;
 }
 

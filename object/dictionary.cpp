@@ -169,21 +169,26 @@ void dictionaryDestroy(t_dictionary *d) {
 // class only when a caller is handed one (dictionary_funall), as the
 // entries of a built dictionary do: the stores of a patcher load make
 // hundreds of thousands of entries that no caller ever sees as objects.
-t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
-    if (!entryClass) dictionary_initclass();
-    // The kernel allocator's blocks are 16-byte aligned, as entries are.
-    auto *e = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(sizeof(t_dictionary_entry)));
-    if (!e) return nullptr;
+// A new entry's fields, not yet linked nor a live object.
+void fillEntry(t_dictionary_entry *e, t_symbol *key, const t_atom *value, int32_t flags, bool inDictionary) {
     e->ob.o_messlist = nullptr;
     e->ob.o_magic = 0;
     e->key = key;
     e->value = *value;
     e->flags = flags;
     e->removed = 0;
-    e->inDictionary = 0;
+    e->inDictionary = inDictionary ? 1 : 0;
     e->registered = 0;
     e->unused = 0;
     e->prev = e->next = nullptr;
+}
+
+t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) {
+    if (!entryClass) dictionary_initclass();
+    // The kernel allocator's blocks are 16-byte aligned, as entries are.
+    auto *e = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(sizeof(t_dictionary_entry)));
+    if (!e) return nullptr;
+    fillEntry(e, key, value, flags, false);
     return e;
 }
 
@@ -193,16 +198,7 @@ t_dictionary_entry *newEntry(t_symbol *key, const t_atom *value, int32_t flags) 
 t_dictionary_entry *entryInRoom(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
     t_dictionary_entry *e = d->room++;
     --d->roomLeft;
-    e->ob.o_messlist = nullptr;
-    e->ob.o_magic = 0;
-    e->key = key;
-    e->value = *value;
-    e->flags = flags;
-    e->removed = 0;
-    e->inDictionary = 1;
-    e->registered = 0;
-    e->unused = 0;
-    e->prev = e->next = nullptr;
+    fillEntry(e, key, value, flags, true);
     return e;
 }
 

@@ -2,6 +2,7 @@
 // ("sticky_method", "sticky_attr", and the "methods" table itself), and the
 // copying of a table of attributes onto an object, which is how sticky
 // attributes reach every method or attribute declared while they hold.
+#include "kernel/hashtab.h"
 #include "kernel/memory.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
@@ -31,15 +32,23 @@ t_max_err class_sticky_clear(t_class *c, t_symbol *category, t_symbol *name) {
 }
 
 t_max_err object_attrhash_apply(t_object *x, t_hashtab *attrhash) {
-    if (!x || !attrhash || hashtab_getsize(attrhash) < 1) return KERNEL_ERR_NONE;
-    int32_t n = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(attrhash, &n, &keys);
+    if (!x || !attrhash) return KERNEL_ERR_NONE;
+    // Sticky tables hold a few attributes: their keys are read in one walk
+    // into the stack, a larger table's into a block.
+    constexpr int32_t kOnStack = 8;
+    t_symbol *stackKeys[kOnStack];
+    t_symbol **keys = stackKeys;
+    int32_t n = tessel::kernel::hashtabKeysInto(attrhash, stackKeys, kOnStack);
+    if (n < 0) {
+        n = 0;
+        keys = nullptr;
+        hashtab_getkeys(attrhash, &n, &keys);
+    }
     for (int32_t i = 0; i < n; ++i) {
         t_object *a = nullptr;
         if (hashtab_lookup(attrhash, keys[i], &a) != KERNEL_ERR_NONE || !isLiveObject(a)) continue;
         if (t_object *copy = object_clone(a); copy && object_addattr(x, copy) != KERNEL_ERR_NONE) freeobject(copy);
     }
-    sysmem_freeptr(keys);
+    if (keys != stackKeys) sysmem_freeptr(keys);
     return KERNEL_ERR_NONE;
 }

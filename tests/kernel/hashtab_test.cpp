@@ -155,6 +155,28 @@ TEST_F(HashTable, KeysComeSlotBySlotInTheOrderOfFirstStore) {
     freeTable(empty);
 }
 
+TEST_F(HashTable, KeysIntoAnArrayComeInTheOrderOfGetkeysOrNotAtAll) {
+    t_hashtab *x = hashtab_new(3);
+    hashtab_flags(x, COLLFLAG_DATA);
+    for (uintptr_t k : {4u, 3u, 1u, 6u, 2u, 9u}) hashtab_store(x, key(k), val(1));
+    hashtab_delete(x, key(9)); // a removed key is not listed
+    t_symbol *mine[8] = {};
+    ASSERT_EQ(tessel::kernel::hashtabKeysInto(x, mine, 8), 5);
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(x, &n, &keys);
+    ASSERT_EQ(n, 5);
+    EXPECT_TRUE(std::equal(keys, keys + n, mine));
+    sysmem_freeptr(keys);
+    EXPECT_EQ(tessel::kernel::hashtabKeysInto(x, mine, 5), 5);
+    EXPECT_EQ(tessel::kernel::hashtabKeysInto(x, mine, 4), -1); // too many for the array
+    freeTable(x);
+
+    t_hashtab *empty = hashtab_new(0);
+    EXPECT_EQ(tessel::kernel::hashtabKeysInto(empty, mine, 8), 0);
+    freeTable(empty);
+}
+
 TEST_F(HashTable, EmptiedSlotsStayInUse) {
     t_hashtab *x = hashtab_new(3);
     hashtab_flags(x, COLLFLAG_DATA);
