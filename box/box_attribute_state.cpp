@@ -705,11 +705,13 @@ const std::vector<t_symbol *> *AttributeFacts::namesThatMayCarryState() {
     const uint64_t now = tessel::object::attributeStateGeneration();
     if (carriersAnswered_ && now == carriersGeneration_) return &carriers_;
     carriers_.clear();
+    // Read first: the list is not held across anything that could ask for
+    // the box's attributes (making its deferred ones).
+    const std::vector<t_symbol *> &own = ownNames();
     if (const ClassAnswers::List *list = theClassAnswers.listOf(boxClass(), &b_->b_ob, now)) {
         // object_attr_getnames: the class's names, then the box's own that
         // are not the class's; a box's own copy of a class attribute is
         // asked about where the class's name stands.
-        const std::vector<t_symbol *> &own = ownNames();
         std::vector<t_symbol *> ownOnly;
         for (t_symbol *name : own)
             if (!class_attr_get(boxClass(), name)) ownOnly.push_back(name);

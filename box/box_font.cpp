@@ -158,7 +158,8 @@ t_max_err setTextcolor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 4 || !av || !b->b_textfield) return KERNEL_ERR_NONE;
     float rgba[4];
     for (int i = 0; i < 4; ++i) rgba[i] = float(atom_getfloat(av + i));
-    object_attr_setfloat_array(b->b_textfield, gensym("textcolor"), 4, rgba);
+    static t_symbol *const sTextcolor = gensym("textcolor");
+    object_attr_setfloat_array(b->b_textfield, sTextcolor, 4, rgba);
     return KERNEL_ERR_NONE;
 }
 

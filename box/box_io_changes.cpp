@@ -71,7 +71,8 @@ void jbox_adoptnewobject(t_object *box) {
     if (!b) return;
     jbox_redraw(b);
     b->b_drawfirstin = 0;
-    auto *made = static_cast<t_object *>(gensym("g_tessel_newest")->s_thing);
+    static t_symbol *const sNewest = gensym("g_tessel_newest");
+    auto *made = static_cast<t_object *>(sNewest->s_thing);
     b->b_object = made && tessel::object::isLiveObject(made) ? made : nullptr;
     if (!b->b_object) {
         updateContainer(b);

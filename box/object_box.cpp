@@ -575,7 +575,7 @@ void *objectBoxUpdatetextmargins(ObjectBox *x, t_object *patcher) {
     atom_setlong(av + 1, t);
     atom_setlong(av + 2, kMarginSide);
     atom_setlong(av + 3, t);
-    object_attr_setvalueof(b->b_textfield, gensym("textmargins"), 4, av);
+    object_attr_setvalueof(b->b_textfield, interned<"textmargins">(), 4, av);
     return nullptr;
 }
 

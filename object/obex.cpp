@@ -498,7 +498,8 @@ method object_obex_getnotifymethod(void *x) {
         method cached = regLoad(r->notify_method);
         if (cached != reinterpret_cast<method>(kNotifyNotLookedUp)) return cached;
     }
-    method m = object_getmethod(x, gensym("notify"));
+    static t_symbol *const sNotify = gensym("notify");
+    method m = object_getmethod(x, sNotify);
     if (m == none) m = nullptr;
     if (r) regStore(r->notify_method, m);
     return m;

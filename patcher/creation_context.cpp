@@ -11,7 +11,7 @@ namespace tessel::patcher {
 namespace {
 
 void *bindPatcher(t_jpatcher *p) {
-    t_symbol *sP = gensym("#P");
+    static t_symbol *const sP = gensym("#P");
     void *previous = sP->s_thing;
     sP->s_thing = p;
     return previous;
@@ -50,6 +50,9 @@ t_pathid creationFolder(const t_jpatcher *p) {
 
 CreationContext::CreationContext(t_jpatcher *p) : previousPatcher_(bindPatcher(p)), folder_(creationFolder(p)) {}
 
-CreationContext::~CreationContext() { gensym("#P")->s_thing = previousPatcher_; }
+CreationContext::~CreationContext() {
+    static t_symbol *const sP = gensym("#P");
+    sP->s_thing = previousPatcher_;
+}
 
 } // namespace tessel::patcher
