@@ -233,6 +233,26 @@ void *methodallMessage(t_hashtab *x, t_symbol *s, void *p1, void *p2, void *p3, 
     return reinterpret_cast<void *>(hashtab_methodall_imp(x, s, p1, p2, p3, p4, p5, p6, p7, nullptr));
 }
 
+// The keys of the table in slot order, at most capacity of them, written
+// into keys: the count written; more is set when a key was left out.
+int32_t copyKeys(t_hashtab *x, t_symbol **keys, int32_t capacity, bool *more) {
+    int32_t written = 0;
+    for (int32_t i = 0; i < x->slotcount; ++i) {
+        t_linklist *list = slotList(x, uint32_t(i));
+        if (!list) continue;
+        ListLock lock(list);
+        for (_llelem *node = list->head; node; node = node->next) {
+            if (node->marked || !node->thing) continue;
+            if (written == capacity) {
+                *more = true;
+                return written;
+            }
+            keys[written++] = static_cast<t_hashtab_entry *>(node->thing)->key;
+        }
+    }
+    return written;
+}
+
 } // namespace
 
 namespace tessel::kernel {
@@ -241,18 +261,9 @@ t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t 
 }
 int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity) {
     if (!usable(x)) return 0;
-    int32_t written = 0;
-    for (int32_t i = 0; i < x->slotcount; ++i) {
-        t_linklist *list = slotList(x, uint32_t(i));
-        if (!list) continue;
-        ListLock lock(list);
-        for (_llelem *node = list->head; node; node = node->next) {
-            if (node->marked || !node->thing) continue;
-            if (written == capacity) return -1;
-            keys[written++] = static_cast<t_hashtab_entry *>(node->thing)->key;
-        }
-    }
-    return written;
+    bool more = false;
+    int32_t written = copyKeys(x, keys, capacity, &more);
+    return more ? -1 : written;
 }
 
 void setHashtabNotifyObserver(HashtabNotifyObserver observer) { notifyObserver.store(observer, std::memory_order_release); }
@@ -535,14 +546,8 @@ t_max_err hashtab_getkeys(t_hashtab *x, int32_t *kc, t_symbol ***kv) {
     }
     // Entries may come and go between the count and the copy: at most
     // capacity keys are written, and the count says how many.
-    int32_t written = 0;
-    for (int32_t i = 0; i < x->slotcount && written < capacity; ++i) {
-        t_linklist *list = slotList(x, uint32_t(i));
-        if (!list) continue;
-        ListLock lock(list);
-        for (_llelem *node = list->head; node && written < capacity; node = node->next)
-            if (!node->marked && node->thing) keys[written++] = static_cast<t_hashtab_entry *>(node->thing)->key;
-    }
+    bool more = false;
+    int32_t written = copyKeys(x, keys, capacity, &more);
     *kc = written;
     *kv = keys;
     return KERNEL_ERR_NONE;
