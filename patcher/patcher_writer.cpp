@@ -14,6 +14,7 @@
 
 #include "box/box_internal.h"
 #include "kernel/main_thread.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
@@ -195,7 +196,7 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         return;
     }
     dictionary_appenddictionary(wrapper, s->wrapper, reinterpret_cast<t_object *>(inner));
-    object_method(o, gensym("appendtodictionary"), inner);
+    object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
     atom_setobj(s->atoms + s->stored++, wrapper);
 }
 
