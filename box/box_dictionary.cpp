@@ -286,7 +286,12 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         return v;
     }();
     for (t_symbol *key : ownKeys) {
-        if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(facts, key, d);
+        // Most of these keys are not worth writing, which needs no lookup in
+        // the dictionary; "style" asks its attribute, so only for a key not
+        // written yet, as every key did.
+        const bool write = key == interned<"style">() ? !dictionary_hasentry(d, key) && worthWriting(b, key)
+                                                      : worthWriting(b, key) && !dictionary_hasentry(d, key);
+        if (write) writeBoxKey(facts, key, d);
         // The view-host attributes, then the text and its lines, come before
         // the class attributes.
         if (key == sPrototypename && viewHostAttributesWorthWriting(b)) appendViewHostAttributes(b, d);
