@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tessel::platform {
@@ -35,9 +36,28 @@ int writeAll(int fd, const char *p, size_t count) {
 
 int fileStatus(const char *path, FileStatus *out) {
     if (!path || !*path) return ENOENT;
+    FileStatus s;
+#ifdef STATX_BTIME
+    // One look at the path gives the birth time with the rest; stat is the
+    // fallback where the system has no statx or a sandbox refuses it.
+    struct statx sx;
+    if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        s.folder = S_ISDIR(sx.stx_mode);
+        s.regular = S_ISREG(sx.stx_mode);
+        s.executable = (sx.stx_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+        s.size = uint64_t(sx.stx_size);
+        s.modified = int64_t(sx.stx_mtime.tv_sec);
+        s.modifiedNanoseconds = int32_t(sx.stx_mtime.tv_nsec);
+        s.created = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec) : s.modified;
+        s.device = uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        s.node = uint64_t(sx.stx_ino);
+        if (out) *out = s;
+        return 0;
+    }
+    if (errno != ENOSYS && errno != EPERM) return lastError();
+#endif
     struct stat st;
     if (stat(path, &st) != 0) return lastError();
-    FileStatus s;
     s.folder = S_ISDIR(st.st_mode);
     s.regular = S_ISREG(st.st_mode);
     s.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
@@ -47,11 +67,6 @@ int fileStatus(const char *path, FileStatus *out) {
     s.created = s.modified;
     s.device = uint64_t(st.st_dev);
     s.node = uint64_t(st.st_ino);
-#ifdef STATX_BTIME
-    struct statx sx;
-    if (statx(AT_FDCWD, path, 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        s.created = int64_t(sx.stx_btime.tv_sec);
-#endif
     if (out) *out = s;
     return 0;
 }
