@@ -368,9 +368,12 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
                                                                 : nullptr;
     t_atom_long srcCount = 0, dstCount = 0;
     t_atom *src = nullptr, *dst = nullptr;
+    // The keys read so far: a dictionary holding no others (most cords are
+    // just their two ends) has none of the optional ones looked for below.
+    t_atom_long keysRead = 0;
     if (d) {
-        dictionary_getatoms_ext(d, interned<"source">(), 1, &srcCount, &src);
-        dictionary_getatoms_ext(d, interned<"destination">(), 1, &dstCount, &dst);
+        if (dictionary_getatoms_ext(d, interned<"source">(), 1, &srcCount, &src) == KERNEL_ERR_NONE) ++keysRead;
+        if (dictionary_getatoms_ext(d, interned<"destination">(), 1, &dstCount, &dst) == KERNEL_ERR_NONE) ++keysRead;
     } else {
         if (argc >= 3) {
             src = argv + 1;
@@ -417,7 +420,7 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         object_free(c);
         return nullptr;
     }
-    if (d) {
+    if (d && dictionary_getentrycount(d) > keysRead) {
         static const std::pair<t_symbol *, t_symbol *> keyed[] = {{gensym("hidden"), gensym("hidden")},
                                                                    {gensym("color"), gensym("patchlinecolor")},
                                                                    {gensym("midpoints"), gensym("midpoints")},
