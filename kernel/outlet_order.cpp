@@ -69,7 +69,14 @@ void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
     {
         WalkSection walk;
         EditLock lock;
-        for (Connection *c : nodesOf(editableConnections(x))) current.push_back(c->receiver);
+        Connection *head = editableConnections(x);
+        // One receiver or none has no order to change: nothing is gathered
+        // (a patcher load sorts every new cord's outlet, most with one cord).
+        int delivering = 0;
+        for (Connection *c = head; c && delivering < 2; c = c->next)
+            if (delivered(c)) ++delivering;
+        if (delivering < 2) return;
+        for (Connection *c : nodesOf(head)) current.push_back(c->receiver);
     }
     if (current.size() < 2) return;
     std::vector<t_object *> sorted = current;
