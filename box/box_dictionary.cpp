@@ -17,6 +17,7 @@
 
 #include "box/box_internal.h"
 #include "kernel/char_class.h"
+#include "kernel/symbol.h"
 #include "kernel/symbol_set.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
@@ -29,6 +30,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+
+using tessel::kernel::interned;
 
 namespace tessel::box {
 
@@ -72,18 +75,18 @@ bool savesHeldObjectState(t_jbox *b) {
 
 // Whether a box key that the box did not read is worth writing.
 bool worthWriting(t_jbox *b, t_symbol *key) {
-    const char *k = key->s_name;
-    if (!std::strcmp(k, "id") || !std::strcmp(k, "tesselclass") || !std::strcmp(k, "patching_rect")) return true;
-    if (!std::strcmp(k, "varname")) return b->b_varname && *b->b_varname->s_name;
-    if (!std::strcmp(k, "prototypename")) return b->b_prototypename && *b->b_prototypename->s_name;
-    if (!std::strcmp(k, "hidden")) return b->b_hidden;
-    if (!std::strcmp(k, "background")) return b->b_background;
-    if (!std::strcmp(k, "ignoreclick")) return b->b_ignoreclick;
-    if (!std::strcmp(k, "presentation")) return b->b_presentation;
-    if (!std::strcmp(k, "presentation_rect")) return b->b_presentation;
-    if (!std::strcmp(k, "hint")) return hasText(b->b_hint);
-    if (!std::strcmp(k, "annotation")) return hasText(b->b_annotation);
-    if (!std::strcmp(k, "style")) {
+    // Symbols are unique per name: comparing them is comparing the names.
+    if (key == interned<"id">() || key == interned<"tesselclass">() || key == interned<"patching_rect">()) return true;
+    if (key == interned<"varname">()) return b->b_varname && *b->b_varname->s_name;
+    if (key == interned<"prototypename">()) return b->b_prototypename && *b->b_prototypename->s_name;
+    if (key == interned<"hidden">()) return b->b_hidden;
+    if (key == interned<"background">()) return b->b_background;
+    if (key == interned<"ignoreclick">()) return b->b_ignoreclick;
+    if (key == interned<"presentation">()) return b->b_presentation;
+    if (key == interned<"presentation_rect">()) return b->b_presentation;
+    if (key == interned<"hint">()) return hasText(b->b_hint);
+    if (key == interned<"annotation">()) return hasText(b->b_annotation);
+    if (key == interned<"style">()) {
         t_symbol *s = object_attr_getsym(&b->b_ob, key);
         return s && *s->s_name;
     }
@@ -240,7 +243,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
     t_dictionary *kept = keptKeys(b);
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
+    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
     AttributeFacts facts(b);
     AttributeState state;
     collectAttributeState(facts, imprint, state);
@@ -283,12 +286,18 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         return v;
     }();
     for (t_symbol *key : ownKeys) {
-        if (!dictionary_hasentry(d, key) && worthWriting(b, key)) writeBoxKey(facts, key, d);
+        // Most of these keys are not worth writing, which needs no lookup in
+        // the dictionary; "style" asks its attribute, so only for a key not
+        // written yet, as every key did.
+        const bool write = key == interned<"style">() ? !dictionary_hasentry(d, key) && worthWriting(b, key)
+                                                      : worthWriting(b, key) && !dictionary_hasentry(d, key);
+        if (write) writeBoxKey(facts, key, d);
         // The view-host attributes, then the text and its lines, come before
         // the class attributes.
         if (key == sPrototypename && viewHostAttributesWorthWriting(b)) appendViewHostAttributes(b, d);
         if (key == sPrototypename)
-            for (const char *k : {"text", "linecount", "presentation_linecount"}) writeTextKey(b, gensym(k), d);
+            for (t_symbol *k : {interned<"text">(), interned<"linecount">(), interned<"presentation_linecount">()})
+                writeTextKey(b, k, d);
     }
     if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names) {

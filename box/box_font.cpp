@@ -11,6 +11,7 @@
 #include "app/settings_messages.h"
 #include "box/box_internal.h"
 #include "box/class_attr_meta.h"
+#include "kernel/symbol.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/graphics/font.h"
@@ -147,7 +148,7 @@ t_max_err getTextcolor(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
         return KERNEL_ERR_NONE;
     }
     float rgba[4] = {0, 0, 0, 1};
-    object_attr_getfloat_array(b->b_textfield, gensym("textcolor"), 4, rgba);
+    object_attr_getfloat_array(b->b_textfield, tessel::kernel::interned<"textcolor">(), 4, rgba);
     t_atom *out = getterOut(ac, av, 4);
     if (!out) return KERNEL_ERR_OUT_OF_MEM;
     for (t_atom_long i = 0; i < *ac; ++i) atom_setfloat(out + i, rgba[i]);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "kernel/symbol.h"
 #include "object/liveness.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
@@ -223,7 +224,7 @@ bool boxSavedText(t_jbox *b, std::string *out) {
 }
 
 t_atom_long boxSavedLineCount(t_jbox *b, bool presentation) {
-    if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("dontsave"))) return 0;
+    if (!b->b_textfield || object_attr_getlong(b->b_textfield, tessel::kernel::interned<"dontsave">())) return 0;
     const t_rect r = presentation ? b->b_presentation_rect : b->b_patching_rect;
     if (presentation && (r.width <= 0 || r.height <= 0)) return 0;
     t_atom_long lines = 0;

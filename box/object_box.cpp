@@ -511,9 +511,9 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
     t_jbox *b = &x->b;
     if (!d || !b->b_object || b->b_object == &b->b_ob) return nullptr;
     t_object *o = b->b_object;
-    if (object_classname(o) == gensym("jpatcher") && !isSubpatcherWord(firstTextWord(b))) return nullptr;
-    for (const char *selector : {"save", "save2"}) {
-        method m = zgetfn(o, gensym(selector));
+    if (object_classname(o) == interned<"jpatcher">() && !isSubpatcherWord(firstTextWord(b))) return nullptr;
+    for (t_symbol *selector : {interned<"save">(), interned<"save2">()}) {
+        method m = zgetfn(o, selector);
         if (!m) continue;
         t_binbuf *bb = binbuf_new();
         if (!bb) continue;
@@ -523,12 +523,12 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
         t_atom_long type = 0, value = 0;
         t_atom a;
         while (binbuf_getatom(bb, &type, &value, &a) == 0) atoms.push_back(a);
-        if (!atoms.empty()) dictionary_appendatoms(d, gensym(selector), t_atom_long(atoms.size()), atoms.data());
+        if (!atoms.empty()) dictionary_appendatoms(d, selector, t_atom_long(atoms.size()), atoms.data());
         object_free(bb);
     }
     static t_symbol *const sAppend = gensym("appendtodictionary");
     if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, gensym("imprint")) != 0;
+    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
     appendHeldObjectState(o, d, imprint);
     return nullptr;
 }

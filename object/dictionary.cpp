@@ -451,7 +451,7 @@ bool publishValue(t_atom &v) {
         object_free(array);
         return false;
     }
-    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+    atomarray_flags(array, c->leavesChildren ? 0 : ATOMARRAY_FLAG_FREECHILDREN);
     // Its objects are the array's now. The atoms stay where they were, so a
     // pointer a getter handed out earlier can still be read.
     c->count = 0;

@@ -150,6 +150,9 @@ t_max_err storeObject(t_dictionary *d, t_symbol *key, t_object *o, int32_t flags
 // leaves the caller's objects alone.
 t_max_err storeAtomArray(t_dictionary *d, t_symbol *key, t_atom_long argc, const t_atom *argv, int32_t arrayFlags) {
     if (!d || !key || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
+    t_max_err compactErr = KERNEL_ERR_NONE;
+    if (storeCompactList(d, key, argc, argv, arrayFlags & ATOMARRAY_FLAG_FREECHILDREN, &compactErr))
+        return compactErr;
     t_atomarray *array = atomarray_new(argc, argv);
     if (!array) return KERNEL_ERR_GENERIC;
     if (atomarray_getsize(array) != argc) {

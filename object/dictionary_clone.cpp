@@ -95,7 +95,9 @@ bool copyCompactValue(const t_atom &v, t_object **made) {
     if (!array) return true;
     // Its string objects are the array's, as in the published array; until
     // they are made, a compact string atom is no object and frees nothing.
-    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+    // (An array a save's attribute store kept holds plain atoms only, and
+    // its clone takes the flags the published array would have.)
+    atomarray_flags(array, c->leavesChildren ? 0 : ATOMARRAY_FLAG_FREECHILDREN);
     int32_t ac = 0;
     t_atom *av = nullptr;
     atomarray_getatoms(array, &ac, &av);

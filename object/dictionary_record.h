@@ -125,7 +125,8 @@ namespace tessel::object {
 // object then (made once, and kept in the compact value's place), and every
 // other call reads the compact form as the object would answer.
 // - kCompactString: a string; a_w points to its zero-terminated text.
-// - kCompactArray: a list of atoms; a_w points to a CompactAtoms. Its
+// - kCompactArray: a list of atoms; a_w points to a CompactAtoms (in a
+//   read's region, or in the region of a save: CompactValuesScope). Its
 //   atoms are numbers, symbols, the other plain atoms, compact strings,
 //   compact dictionaries, and the objects the entry owns that were made of
 //   them (string objects, when a caller took the atoms without turning
@@ -142,7 +143,10 @@ constexpr int16_t kCompactArray = 0x7A02;
 constexpr int16_t kCompactDictionary = 0x7A03;
 struct CompactAtoms {
     int32_t count;
-    int32_t unused;
+    // Nonzero: the atom array made of it owns none of its atoms' objects
+    // (flags 0), as the array a save's attribute store makes; zero (a read's
+    // arrays): it owns them (ATOMARRAY_FLAG_FREECHILDREN).
+    int32_t leavesChildren;
     t_atom *atoms() { return reinterpret_cast<t_atom *>(this + 1); }
 };
 struct RecordEntry {
@@ -180,6 +184,37 @@ t_dictionary *dictionaryFromPairs(const t_atom *pairs, int32_t pairCount, Region
 bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_atom *out);
 
 t_dictionary *dictionaryNew();
+
+// The values of the dictionaries a save makes. While a scope is open on a
+// thread, a dictionary made on it by dictionaryNewWithCompactValues holds a
+// reference to the scope's region, and a list of plain atoms (numbers and
+// symbols) stored into it on this thread while the scope is open
+// (dictionary_appendatoms, an attribute's value of several atoms) is kept
+// there as a compact array instead of an atom array object: a patcher's
+// save stores some 35,000 of them ("patching_rect", "outlettype", a cord's
+// "source", ...). Such a value answers every call as the read's compact
+// arrays do: its atom array is made when a caller asks for the object, with
+// the flags the store would have given it. The region lives as long as the
+// last dictionary that holds it. A scope opened inside another uses the
+// outer one's region. expectedValues sizes the region's chunks.
+class CompactValuesScope {
+public:
+    explicit CompactValuesScope(int64_t expectedValues);
+    ~CompactValuesScope();
+    CompactValuesScope(const CompactValuesScope &) = delete;
+    CompactValuesScope &operator=(const CompactValuesScope &) = delete;
+
+private:
+    Region *opened_ = nullptr; // null when an outer scope's region is used
+};
+// A new dictionary, holding this thread's open scope's region if any (else
+// as dictionary_new); null without memory.
+t_dictionary *dictionaryNewWithCompactValues();
+// The atoms as a compact array in the dictionary's save region when the
+// rule above allows it: true when stored (or when the store failed, with
+// *err set); false when the value takes the atom array road.
+bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *av, bool ownsChildren,
+                      t_max_err *err);
 // A new dictionary whose first stores of new keys (up to entries of them)
 // make their entries in its own block instead of one block each; a copy
 // knows how many it will make. Null without memory.

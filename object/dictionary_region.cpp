@@ -16,10 +16,7 @@ namespace tessel::object {
 
 namespace {
 
-constexpr size_t kChunkBytes = 64 * 1024;
-// Records larger than this get a chunk of their own, so the current chunk's
-// rest is not thrown away for them.
-constexpr size_t kOwnChunkAbove = kChunkBytes / 4;
+constexpr size_t kSmallestChunk = 1024;
 
 std::atomic<int32_t> liveRegions{0};
 
@@ -53,14 +50,20 @@ struct Region {
     Chunk *chunks;
     char *at;
     char *end;
+    size_t chunkBytes;
+    // Records larger than this get a chunk of their own, so the current
+    // chunk's rest is not thrown away for them.
+    size_t ownChunkAbove;
 };
 
-Region *regionNew() {
+Region *regionNew(size_t chunkBytes) {
     auto *r = static_cast<Region *>(regionMalloc(sizeof(Region)));
     if (!r) return nullptr;
     new (&r->refs) std::atomic<int32_t>(1);
     r->chunks = nullptr;
     r->at = r->end = nullptr;
+    r->chunkBytes = chunkBytes < kSmallestChunk ? kSmallestChunk : chunkBytes;
+    r->ownChunkAbove = r->chunkBytes / 4;
     liveRegions.fetch_add(1, std::memory_order_relaxed);
     return r;
 }
@@ -72,8 +75,8 @@ void *regionTake(Region *r, size_t n, size_t align) {
         r->at = at + n;
         return at;
     }
-    bool own = n > kOwnChunkAbove;
-    size_t bytes = sizeof(Chunk) + (own ? n : kChunkBytes - sizeof(Chunk));
+    bool own = n > r->ownChunkAbove;
+    size_t bytes = sizeof(Chunk) + (own ? n : r->chunkBytes - sizeof(Chunk));
     auto *c = static_cast<Chunk *>(regionMalloc(bytes));
     if (!c) return nullptr;
     c->next = r->chunks;

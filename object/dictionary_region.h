@@ -10,8 +10,10 @@ namespace tessel::object {
 
 struct Region;
 
-// A region with one reference (its maker's); null without memory.
-Region *regionNew();
+// A region with one reference (its maker's); null without memory. Its
+// chunks are 64 KB, or chunkBytes (at least 1 KB) for a region that knows
+// it will hold little.
+Region *regionNew(size_t chunkBytes = 64 * 1024);
 // Room for n bytes at a multiple of align (a power of two, at most 16) that
 // stays where it is for the region's life; null without memory.
 void *regionTake(Region *r, size_t n, size_t align = 16);

@@ -14,7 +14,9 @@
 
 #include "box/box_internal.h"
 #include "kernel/main_thread.h"
+#include "kernel/symbol.h"
 #include "object/class_record.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/format_keys.h"
@@ -185,14 +187,16 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         return;
     }
     t_dictionary *wrapper = dictionary_new();
-    t_dictionary *inner = dictionary_new();
+    // The box's or cord's own dictionary keeps its lists of plain atoms in
+    // the save's region (see jpatcher_appendboxes).
+    t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues();
     if (!wrapper || !inner) {
         if (wrapper) object_free(wrapper);
         if (inner) object_free(inner);
         return;
     }
     dictionary_appenddictionary(wrapper, s->wrapper, reinterpret_cast<t_object *>(inner));
-    object_method(o, gensym("appendtodictionary"), inner);
+    object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
     atom_setobj(s->atoms + s->stored++, wrapper);
 }
 
@@ -204,6 +208,9 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
     for (t_object *b : boxes)
         if (!marked || carriesMark(x, b)) ++capacity;
     PatcherArrayState s = arrayState(x, "boxes", "box", capacity);
+    // Each box stores a few lists ("patching_rect", "outlettype", colors):
+    // kept compact in one region rather than an atom array object each.
+    tessel::object::CompactValuesScope compact(capacity * 3);
     // Oldest first: the last box of the list is the one made first.
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
         if (!marked || carriesMark(x, *it)) jpatcher_appendobjtoatomarray(*it, &s);
@@ -223,6 +230,8 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
     for (t_object *l : lines)
         if (chosen(l)) ++capacity;
     PatcherArrayState s = arrayState(x, "lines", "patchline", capacity);
+    // A cord's "source" and "destination", kept compact as a box's lists.
+    tessel::object::CompactValuesScope compact(capacity * 2);
     // New cords go to the head of the list: written from the tail, the
     // cords stand in the order they were read, so a written file read and
     // written again does not change.

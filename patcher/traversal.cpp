@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "box/box_internal.h"
+#include "kernel/symbol.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
@@ -272,7 +273,9 @@ t_object *object_subpatcher(t_object *x, t_atom_long *index, void *arg) {
     return static_cast<t_object *>(reinterpret_cast<void *(*)(t_object *, t_atom_long, void *)>(m->m_fun)(x, i, arg));
 }
 
-t_atom_long ispatcher(t_object *x) { return x && isLiveObject(x) && object_classname(x) == gensym("jpatcher"); }
+t_atom_long ispatcher(t_object *x) {
+    return x && isLiveObject(x) && object_classname(x) == tessel::kernel::interned<"jpatcher">();
+}
 t_atom_long isbpatcher(t_object *x) { return x && isLiveObject(x) && object_classname(x) == gensym("bpatcher"); }
 t_atom_long isnewex(t_object *x) { return x && isLiveObject(x) && object_classname(x) == gensym("newobj"); }
 

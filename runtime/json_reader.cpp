@@ -615,7 +615,7 @@ bool pop(t_jsonreader *r, int32_t mode) {
                     r, sizeof(tessel::object::CompactAtoms) + size_t(e->count) * sizeof(t_atom), 16));
                 if (!c) return false;
                 c->count = e->count;
-                c->unused = 0;
+                c->leavesChildren = 0;
                 std::memcpy(static_cast<void *>(c->atoms()), e->atoms, size_t(e->count) * sizeof(t_atom));
                 t_atom a;
                 a.a_type = tessel::object::kCompactArray;

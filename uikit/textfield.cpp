@@ -10,6 +10,7 @@
 
 #include "box/box_font_inputs.h"
 #include "box/box_view_services.h"
+#include "kernel/symbol.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
@@ -95,8 +96,9 @@ t_jfont *ownerFont(t_textfield *x) {
 
 // The owner's "frozen_text" object, when it has one.
 t_object *frozenText(t_textfield *x) {
-    if (!x->owner || !object_attr_get(x->owner, gensym("frozen_text"))) return nullptr;
-    auto *o = static_cast<t_object *>(object_attr_getobj(x->owner, gensym("frozen_text")));
+    t_symbol *const sFrozenText = tessel::kernel::interned<"frozen_text">();
+    if (!x->owner || !object_attr_get(x->owner, sFrozenText)) return nullptr;
+    auto *o = static_cast<t_object *>(object_attr_getobj(x->owner, sFrozenText));
     return o && tessel::object::isLiveObject(o) ? o : nullptr;
 }
 

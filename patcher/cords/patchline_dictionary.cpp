@@ -5,6 +5,7 @@
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "kernel/outlet_order.h"
+#include "kernel/symbol.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -13,16 +14,17 @@
 #include "tessel/patcher/patchline.h"
 
 using tessel::box::asBox;
+using tessel::kernel::interned;
 using namespace tessel::patcher;
 
 namespace {
 
-void appendEnd(t_dictionary *d, const char *key, t_object *box, t_symbol *pending, int32_t index) {
+void appendEnd(t_dictionary *d, t_symbol *key, t_object *box, t_symbol *pending, int32_t index) {
     t_atom av[2];
     t_jbox *b = asBox(box);
     atom_setsym(av, b ? b->b_id : (pending ? pending : gensym("")));
     atom_setlong(av + 1, index);
-    dictionary_appendatoms(d, gensym(key), 2, av);
+    dictionary_appendatoms(d, key, 2, av);
 }
 
 } // namespace
@@ -30,10 +32,10 @@ void appendEnd(t_dictionary *d, const char *key, t_object *box, t_symbol *pendin
 t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
     t_cord *c = asCord(l);
     if (!c || !d) return KERNEL_ERR_GENERIC;
-    appendEnd(d, "source", c->box1, c->pendingsource, c->outletnum);
-    appendEnd(d, "destination", c->box2, c->pendingdestination, c->inletnum);
+    appendEnd(d, interned<"source">(), c->box1, c->pendingsource, c->outletnum);
+    appendEnd(d, interned<"destination">(), c->box2, c->pendingdestination, c->inletnum);
     if (c->hidden) dictionary_appendlong(d, gensym("hidden"), 1);
-    if (c->colorset || object_attr_getlong(c->patcher, gensym("imprint")))
+    if (c->colorset || object_attr_getlong(c->patcher, interned<"imprint">()))
         dictionary_appendattribute(d, gensym("color"), gensym("patchlinecolor"), l);
     if (c->points && c->points->count > 0) dictionary_appendattribute(d, gensym("midpoints"), gensym("midpoints"), l);
     if (c->watchid || c->watchflags) {

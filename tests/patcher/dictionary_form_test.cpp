@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "editing/style_services.h"
+#include "object/dictionary_region.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dependencies.h"
@@ -328,4 +331,98 @@ TEST_F(DictionaryForm, BoxesAddedToAPatcherBringNoDependencies) {
     object_free(d);
     EXPECT_EQ(jpatcher_get_count(p), 1);
     EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), -1) << "pasted boxes add none";
+}
+
+namespace {
+
+// The dictionary under key, inside the item-th wrapper of the array key.
+t_dictionary *itemOf(t_dictionary *patcher, const char *array, int item, const char *wrapperKey,
+                     t_dictionary **wrapper) {
+    t_object *list = nullptr, *inner = nullptr;
+    t_atom a{};
+    if (dictionary_getatomarray(patcher, gensym(array), &list) != KERNEL_ERR_NONE ||
+        atomarray_getindex(reinterpret_cast<t_atomarray *>(list), item, &a) != KERNEL_ERR_NONE)
+        return nullptr;
+    *wrapper = reinterpret_cast<t_dictionary *>(atom_getobj(&a));
+    if (dictionary_getdictionary(*wrapper, gensym(wrapperKey), &inner) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_dictionary *>(inner);
+}
+
+std::string atomsOf(t_dictionary *d, const char *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) != KERNEL_ERR_NONE) return "none";
+    std::string s;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        if (i) s += " ";
+        s += av[i].a_type == ATOMTYPE_SYM ? std::string(av[i].a_w.w_sym->s_name) : std::to_string(atom_getfloat(av + i));
+    }
+    return s;
+}
+
+} // namespace
+
+// The lists of the box and cord dictionaries a save makes lie in the save's
+// own storage: asked for as atom arrays, changed, replaced and copied, and
+// kept past the saved dictionary and the patcher, they answer as the atom
+// arrays the save stored, and the storage goes with the last of them.
+TEST_F(DictionaryForm, ASavedBoxAndCordKeptPastThePatcherAnswerAsTheirAtomArrays) {
+    int32_t regions = tessel::object::regionLiveCount();
+    t_object *p = make(patcherJson({objectBoxJson("obj-1", "ptest_obj 1", 30, 40), objectBoxJson("obj-2", "ptest_obj 2", 30, 120)},
+                                   {cordJson("obj-1", 0, "obj-2", 0)}));
+    t_dictionary *saved = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(p, saved), KERNEL_ERR_NONE);
+    const std::string text = jsonOf(saved);
+    t_dictionary *patcher = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)), KERNEL_ERR_NONE);
+    t_dictionary *boxWrapper = nullptr, *cordWrapper = nullptr;
+    t_dictionary *box = itemOf(patcher, "boxes", 0, "box", &boxWrapper);
+    t_dictionary *cord = itemOf(patcher, "lines", 0, "patchline", &cordWrapper);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(cord, nullptr);
+    EXPECT_EQ(atomsOf(cord, "source"), "obj-1 0.000000");
+    EXPECT_EQ(atomsOf(cord, "destination"), "obj-2 0.000000");
+    EXPECT_EQ(dictionary_entryisatomarray(box, gensym("patching_rect")), 1);
+
+    // Asked for as atom arrays: those of the attribute store own nothing,
+    // those of a list store own their atoms' objects.
+    t_object *rect = nullptr, *source = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(box, gensym("patching_rect"), &rect), KERNEL_ERR_NONE);
+    ASSERT_EQ(dictionary_getatomarray(cord, gensym("source"), &source), KERNEL_ERR_NONE);
+    EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(rect)), 4);
+    EXPECT_EQ(atomarray_getflags(reinterpret_cast<t_atomarray *>(rect)), 0);
+    EXPECT_EQ(atomarray_getflags(reinterpret_cast<t_atomarray *>(source)), ATOMARRAY_FLAG_FREECHILDREN);
+    EXPECT_EQ(jsonOf(saved), text) << "asking changes nothing the text shows";
+
+    // Changed through the array and replaced by a store.
+    t_atom four[4];
+    for (int i = 0; i < 4; ++i) atom_setlong(four + i, i + 1);
+    atomarray_setatoms(reinterpret_cast<t_atomarray *>(rect), 4, four);
+    dictionary_appendatoms(cord, gensym("destination"), 2, four);
+    EXPECT_EQ(atomsOf(box, "patching_rect"), "1.000000 2.000000 3.000000 4.000000");
+    EXPECT_EQ(atomsOf(cord, "destination"), "1.000000 2.000000");
+    t_dictionary *copy = dictionary_clone(box);
+    EXPECT_EQ(jsonOf(copy), jsonOf(box));
+
+    // Kept: taken out of their wrappers, past the saved dictionary and the
+    // patcher.
+    const std::string boxText = jsonOf(box), cordText = jsonOf(cord);
+    dictionary_chuckentry(boxWrapper, gensym("box"));
+    dictionary_chuckentry(cordWrapper, gensym("patchline"));
+    object_free(saved);
+    object_free(p);
+    made_.clear();
+    EXPECT_EQ(tessel::object::regionLiveCount(), regions + 2) << "the boxes' and the cords' storage stay with them";
+    EXPECT_EQ(jsonOf(box), boxText);
+    EXPECT_EQ(jsonOf(cord), cordText);
+    EXPECT_EQ(atomsOf(box, "outlettype"), atomsOf(copy, "outlettype"));
+    t_dictionary *late = dictionary_clone(cord);
+    EXPECT_EQ(jsonOf(late), cordText);
+    dictionary_deleteentry(box, gensym("patching_rect"));
+    object_free(box);
+    object_free(cord);
+    EXPECT_EQ(jsonOf(late), cordText);
+    object_free(late);
+    object_free(copy);
+    EXPECT_EQ(tessel::object::regionLiveCount(), regions);
 }
