@@ -14,7 +14,6 @@
 #include "kernel/connection.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "kernel/memory.h"
@@ -66,17 +65,33 @@ constexpr size_t kReclaimBatch = 64;
 
 // Connections that carry cached entries, so that a receiver class that
 // starts keeping per-object methods can have them dropped.
+// Linked through the connections themselves: a load makes one for every
+// cord, and a set's node and hashing cost more than the connection.
 std::mutex cachingLock;
-std::unordered_set<Connection *> &caching() {
-    static auto *set = new std::unordered_set<Connection *>; // lives until exit
-    return *set;
+Connection *cachingHead = nullptr;
+
+void cachingAdd(Connection *c) {
+    c->cachePrev = nullptr;
+    c->cacheNext = cachingHead;
+    if (cachingHead) cachingHead->cachePrev = c;
+    cachingHead = c;
+    c->inCache = true;
+}
+
+void cachingRemove(Connection *c) {
+    if (!c->inCache) return;
+    if (c->cachePrev) c->cachePrev->cacheNext = c->cacheNext;
+    else cachingHead = c->cacheNext;
+    if (c->cacheNext) c->cacheNext->cachePrev = c->cachePrev;
+    c->cachePrev = c->cacheNext = nullptr;
+    c->inCache = false;
 }
 
 void freeConnection(void *p) {
     auto *c = static_cast<Connection *>(p);
     {
         std::lock_guard<std::mutex> g(cachingLock);
-        caching().erase(c);
+        cachingRemove(c);
     }
     if (tessel::object::isLiveObject(c)) freeobject(&c->ob);
 }
@@ -101,7 +116,7 @@ Connection *connectionNew(t_object *receiver, t_symbol *type, uint32_t kernelFla
         c->floatFn = exactEntry(receiver, ps_float);
         c->listFn = getfn_lookup(receiver, ps_list);
         std::lock_guard<std::mutex> g(cachingLock);
-        caching().insert(c);
+        cachingAdd(c);
         // The class may have begun to keep per-object methods meanwhile.
         if (std::atomic_ref<uint32_t>(tessel::object::classOf(receiver)->flags).load(std::memory_order_acquire) &
             CLASS_FLAG_OBJECT_METHODS)
@@ -113,7 +128,7 @@ Connection *connectionNew(t_object *receiver, t_symbol *type, uint32_t kernelFla
 void connectionsForgetEntriesOf(t_class *k) {
     if (!k) return;
     std::lock_guard<std::mutex> g(cachingLock);
-    for (Connection *c : caching()) {
+    for (Connection *c = cachingHead; c; c = c->cacheNext) {
         t_object *r = c->receiver;
         if (!tessel::object::isLiveObject(r) || tessel::object::classOf(r) != k) continue;
         // Senders read these without a lock: a null entry sends them to

@@ -30,6 +30,10 @@ struct Connection {
     // receiver has none (or keeps per-object methods, looked up each time).
     method bangFn, intFn, floatFn, listFn;
     Connection *prev;
+    // The list of connections that carry cached entries (connection.cpp),
+    // under its lock; inCache says whether this one is in it.
+    Connection *cachePrev, *cacheNext;
+    bool inCache;
 };
 
 // Connection flags. The low half belongs to the watchpoint layer.

@@ -82,6 +82,16 @@ std::atomic<int32_t> privateCount{0};
 // for schedulers it owns only while there are any. Changed under the
 // registry lock with each owner.
 std::atomic<int32_t> ownedCount{0};
+// One bit of 64 for each owner's address, set before the owner is and
+// never cleared: a free whose bit is clear owns no scheduler and skips the
+// lock and the walk (nearly every free while a private scheduler has an
+// owner); a stale bit only sends a free the long way. The owner is set
+// before its free in any program that does not free it while it is being
+// made an owner, so the free sees the bit.
+std::atomic<uint64_t> ownerMarks{0};
+uint64_t ownerMark(const void *owner) {
+    return uint64_t(1) << ((uint64_t(uintptr_t(owner)) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+}
 std::atomic<int32_t> chainedCount{0};
 
 t_sched_takeover takeover;
@@ -255,6 +265,7 @@ void purgeClocks(void *, t_object *x) {
 
 void freeOwnedSchedulers(void *, t_object *x) {
     if (ownedCount.load(std::memory_order_acquire) == 0) return;
+    if (!(ownerMarks.load(std::memory_order_acquire) & ownerMark(x))) return;
     std::vector<Scheduler *> owned;
     {
         std::lock_guard<std::mutex> g(registryLock);
@@ -491,6 +502,7 @@ void schedulerSetChainToGlobal(t_object *so, int32_t on) {
 void schedulerSetOwner(t_object *so, t_object *owner) {
     if (Scheduler *s = schedulerOf(so)) {
         std::lock_guard<std::mutex> g(registryLock);
+        if (owner) ownerMarks.fetch_or(ownerMark(owner), std::memory_order_release);
         ownedCount.fetch_add(int32_t(owner != nullptr) - int32_t(s->owner != nullptr), std::memory_order_release);
         s->owner = owner;
     }

@@ -447,6 +447,23 @@ TEST_F(Clocks, FreeingTheOwnerOfASchedulerFreesTheScheduler) {
     EXPECT_EQ(kernel::schedulerOf(s), nullptr);
 }
 
+// Frees of objects that own nothing skip the search for owned schedulers
+// by a mark per owner: the owner named last must still take its scheduler
+// with it, among many frees that do not.
+TEST_F(Clocks, AReplacedOwnerLeavesTheSchedulerToTheNewOwner) {
+    auto *first = test::newTestOwner();
+    auto *second = test::newTestOwner();
+    t_object *s = scheduler_new();
+    kernel::schedulerSetOwner(s, &first->ob);
+    kernel::schedulerSetOwner(s, &second->ob);
+    freeobject(&first->ob);
+    ASSERT_NE(kernel::schedulerOf(s), nullptr);
+    for (int i = 0; i < 200; ++i) freeobject(&test::newTestOwner()->ob);
+    ASSERT_NE(kernel::schedulerOf(s), nullptr);
+    freeobject(&second->ob);
+    EXPECT_EQ(kernel::schedulerOf(s), nullptr);
+}
+
 TEST_F(Clocks, ASchedulersOwnerAndChainingAreAttributes) {
     t_object *s = scheduler_new();
     Tagged *t = make(4);
