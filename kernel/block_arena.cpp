@@ -200,14 +200,20 @@ bool freshChunk(ThreadArena &a) {
 
 BlockArenaScope::BlockArenaScope(ArenaBlocks blocks) {
     if (arena.depth++ == 0) {
-        arena.lasting = blocks == ArenaBlocks::Lasting;
+        bool lasting = blocks == ArenaBlocks::Lasting;
+        // A chunk kept from the last lasting scope serves only the next one.
+        if (!lasting) settle(arena);
+        arena.lasting = lasting;
         arenaScopesOpen.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 BlockArenaScope::~BlockArenaScope() {
     if (--arena.depth == 0) {
-        settle(arena);
+        // A lasting scope keeps its chunk (and the chunk its bias) for the
+        // thread's next lasting scope: the class steps of a start each open
+        // one, and letting go of the rest of every chunk cost a huge page.
+        if (!arena.lasting) settle(arena);
         arenaScopesOpen.fetch_sub(1, std::memory_order_relaxed);
     }
 }

@@ -150,13 +150,16 @@ void addCivilTime(Text &t, const Civil &c, const char *dateTimeSep, const char *
 
 void onFatalSignal(int sig, const void *address) { crashDumpWrite(sig, address); }
 
-int64_t offsetAt(int64_t seconds) { return platform::localOffsetAt(seconds * 1000); }
+// The probes of one rule share one read of the zone (each read looks at
+// the zone file again: 55 probes made 55 reads).
+int64_t offsetAt(int64_t seconds) { return platform::localOffsetInZoneRead(seconds * 1000); }
 
 // The rule in force from now: weekly probes for a year find the week of the
 // next change (no zone changes twice within a week), halving finds its second.
+// The zone is read again for every rule.
 LocalTimeRule makeLocalTimeRule(int64_t now) {
     LocalTimeRule r;
-    r.offset = r.offsetAfter = offsetAt(now);
+    r.offset = r.offsetAfter = platform::localOffsetAt(now * 1000);
     constexpr int64_t kWeek = 7 * 86400;
     for (int64_t before = now, week = 1; week <= 54; ++week) {
         int64_t probe = now + week * kWeek;

@@ -37,7 +37,9 @@ inline bool isLiveBlock(void *p) {
 // are watched, and a large block always is.
 // Lasting arenas are for blocks that live as long as the program (the
 // class records made at start-up): their chunks come from huge pages where
-// the system has them.
+// the system has them, and the thread keeps carving its current chunk in
+// its next lasting scope (a passing scope lets it go first), so that the
+// start-up's class steps, one scope each, fill their chunks.
 enum class ArenaBlocks { Passing, Lasting };
 class BlockArenaScope {
 public:

@@ -29,5 +29,9 @@ CalendarFields msToLocalFields(int64_t ms);
 // The local time's offset east of UTC, in seconds, at that instant
 // (daylight saving included when in force).
 int32_t localOffsetAt(int64_t ms);
+// The same in the zone as the last of the calls above read it, without
+// reading the TZ variable and the zone file again: for many probes made
+// in a row right after one `localOffsetAt`.
+int32_t localOffsetInZoneRead(int64_t ms);
 
 } // namespace tessel::platform

@@ -17,7 +17,7 @@ namespace tessel::platform {
 struct File {
     int fd;
     int access;
-    std::string path; // resolved through symbolic links; empty when unknown
+    std::string path; // resolved through symbolic links; empty when unknown or never needed
 };
 
 struct FileReplacement {
@@ -99,8 +99,10 @@ File *fileOpen(const char *path, int access, bool create, int *error) {
         *error = ENOMEM;
         return nullptr;
     }
+    // Only a replacement needs the resolved path, and a file opened for
+    // reading is never replaced: resolving walks every folder of the path.
     try {
-        f->path = resolvedPath(path);
+        if (access != kFileRead) f->path = resolvedPath(path);
     } catch (...) {
         f->path.clear(); // no replacement for this file, plain writes still work
     }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tessel::platform {
@@ -33,25 +34,45 @@ int writeAll(int fd, const char *p, size_t count) {
 
 } // namespace
 
+namespace {
+
+FileStatus statusOf(unsigned mode, uint64_t size, int64_t modified, int32_t nanoseconds, uint64_t device,
+                    uint64_t node) {
+    FileStatus s;
+    s.folder = S_ISDIR(mode);
+    s.regular = S_ISREG(mode);
+    s.executable = (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    s.size = size;
+    s.modified = modified;
+    s.modifiedNanoseconds = nanoseconds;
+    s.created = modified;
+    s.device = device;
+    s.node = node;
+    return s;
+}
+
+} // namespace
+
 int fileStatus(const char *path, FileStatus *out) {
     if (!path || !*path) return ENOENT;
+    FileStatus s;
+#ifdef STATX_BTIME
+    // One look at the path gives the birth time with the rest; stat is the
+    // fallback where the system has no statx or a sandbox refuses it.
+    struct statx sx;
+    if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        s = statusOf(sx.stx_mode, uint64_t(sx.stx_size), int64_t(sx.stx_mtime.tv_sec), int32_t(sx.stx_mtime.tv_nsec),
+                     uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino));
+        if (sx.stx_mask & STATX_BTIME) s.created = int64_t(sx.stx_btime.tv_sec);
+        if (out) *out = s;
+        return 0;
+    }
+    if (errno != ENOSYS && errno != EPERM) return lastError();
+#endif
     struct stat st;
     if (stat(path, &st) != 0) return lastError();
-    FileStatus s;
-    s.folder = S_ISDIR(st.st_mode);
-    s.regular = S_ISREG(st.st_mode);
-    s.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    s.size = uint64_t(st.st_size);
-    s.modified = int64_t(st.st_mtim.tv_sec);
-    s.modifiedNanoseconds = int32_t(st.st_mtim.tv_nsec);
-    s.created = s.modified;
-    s.device = uint64_t(st.st_dev);
-    s.node = uint64_t(st.st_ino);
-#ifdef STATX_BTIME
-    struct statx sx;
-    if (statx(AT_FDCWD, path, 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        s.created = int64_t(sx.stx_btime.tv_sec);
-#endif
+    s = statusOf(st.st_mode, uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec), int32_t(st.st_mtim.tv_nsec),
+                 uint64_t(st.st_dev), uint64_t(st.st_ino));
     if (out) *out = s;
     return 0;
 }

@@ -1,6 +1,6 @@
 // Local time through the C library. tzset runs before each conversion so that
 // a change of the TZ variable takes effect at once (localtime_r need not read
-// it again by itself).
+// it again by itself, and glibc's does not once the zone has been read).
 #include "platform/local_time.h"
 
 #include <ctime>
@@ -58,6 +58,10 @@ CalendarFields msToLocalFields(int64_t ms) {
 
 int32_t localOffsetAt(int64_t ms) {
     tzset();
+    return localOffsetInZoneRead(ms);
+}
+
+int32_t localOffsetInZoneRead(int64_t ms) {
     time_t s = time_t(floorDiv(ms, 1000));
     std::tm t{};
     localtime_r(&s, &t);

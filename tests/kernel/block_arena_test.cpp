@@ -165,3 +165,44 @@ TEST(BlockArena, ChunksOfALastingArenaAreKeptWhenTheyEmpty) {
     std::memset(again, 0, kSize);
     sysmem_freeptr(again);
 }
+
+// A lasting scope's chunk carries over into the thread's next lasting
+// scope (the class steps of a start open one each and fill their chunks
+// together); a passing scope in between lets it go, so that its blocks do
+// not land among the lasting ones.
+TEST(BlockArena, ALastingChunkServesTheNextLastingScopeAndAPassingScopeLetsItGo) {
+    auto chunkOf = [](const char *p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t(64 * 1024 - 1); };
+    std::vector<char *> blocks;
+    {
+        // Blocks until one starts a chunk, so that the chunk has room left.
+        BlockArenaScope arena(tessel::kernel::ArenaBlocks::Lasting);
+        blocks.push_back(sysmem_newptr(24));
+        while (blocks.size() < 4000) {
+            char *p = sysmem_newptr(24);
+            bool fresh = chunkOf(p) != chunkOf(blocks.back());
+            blocks.push_back(p);
+            if (fresh) break;
+        }
+    }
+    const uintptr_t chunk = chunkOf(blocks.back());
+    char *next = nullptr, *passing = nullptr, *after = nullptr;
+    {
+        BlockArenaScope arena(tessel::kernel::ArenaBlocks::Lasting);
+        next = sysmem_newptr(24);
+    }
+    {
+        BlockArenaScope arena;
+        passing = sysmem_newptr(24);
+    }
+    {
+        BlockArenaScope arena(tessel::kernel::ArenaBlocks::Lasting);
+        after = sysmem_newptr(24);
+    }
+    ASSERT_TRUE(fromArena(next) && fromArena(passing) && fromArena(after));
+    EXPECT_EQ(chunkOf(next), chunk) << "the next lasting scope carves on";
+    EXPECT_GT(next, blocks.back());
+    EXPECT_NE(chunkOf(passing), chunk) << "a passing scope takes a chunk of its own";
+    EXPECT_NE(chunkOf(after), chunk) << "once let go, the chunk is not carved again while its blocks live";
+    for (char *p : blocks) sysmem_freeptr(p);
+    for (char *p : {next, passing, after}) sysmem_freeptr(p);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
@@ -34,6 +36,25 @@ TEST(FileSystem, StatusTellsPlainAndExecutableFilesAndLinksResolveToTheirTarget)
         EXPECT_EQ(st.executable, c.executable) << c.name;
         EXPECT_EQ(st.folder, c.folder) << c.name;
     }
+
+    // Size, modification time and identity are the ones stat reports for
+    // the same path (links followed), a missing path is refused with its
+    // error, and a folder's identity differs from a file's.
+    for (const char *name : {"doc.txt", "link.txt", "sub"}) {
+        FileStatus st;
+        struct stat plain;
+        ASSERT_EQ(tessel::platform::fileStatus(dir.file(name).c_str(), &st), 0) << name;
+        ASSERT_EQ(stat(dir.file(name).c_str(), &plain), 0) << name;
+        EXPECT_EQ(st.size, uint64_t(plain.st_size)) << name;
+        EXPECT_EQ(st.modified, int64_t(plain.st_mtim.tv_sec)) << name;
+        EXPECT_EQ(st.modifiedNanoseconds, int32_t(plain.st_mtim.tv_nsec)) << name;
+        EXPECT_EQ(st.device, uint64_t(plain.st_dev)) << name;
+        EXPECT_EQ(st.node, uint64_t(plain.st_ino)) << name;
+        EXPECT_GT(st.created, 0) << name;
+    }
+    FileStatus none;
+    EXPECT_EQ(tessel::platform::fileStatus(dir.file("missing").c_str(), &none), ENOENT);
+    EXPECT_EQ(tessel::platform::fileStatus((dir.file("doc.txt") + "/below").c_str(), &none), ENOTDIR);
 
     const std::string real = fs::canonical(dir.path()).string();
     EXPECT_EQ(tessel::platform::resolvedPath(dir.file("link.txt").c_str()), real + "/tool");

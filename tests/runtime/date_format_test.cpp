@@ -124,3 +124,17 @@ TEST(DateFormat, TheFirstDayOfTheWeekIsTheLocales) {
     ScopedEnv locale("LC_ALL", "C");
     EXPECT_EQ(sysdateformat_firstdayofweek(), 1); // Sunday, as the C locale has it
 }
+
+// Each offset asked for with a read of the zone follows a change of TZ made
+// without a tzset of its own; the probes after it answer in the zone just
+// read (a crash dump's local-time rule reads the zone once for all its
+// probes, and again for every rule).
+TEST(LocalTime, AnOffsetReadsTheZoneAgainAndTheProbesAfterItAnswerInThatZone) {
+    ScopedEnv zone("TZ", "XST-2");
+    const int64_t now = tessel::platform::wallClockMs();
+    EXPECT_EQ(tessel::platform::localOffsetAt(now), 7200);
+    EXPECT_EQ(tessel::platform::localOffsetInZoneRead(now + 86400000), 7200);
+    setenv("TZ", "YST5", 1);
+    EXPECT_EQ(tessel::platform::localOffsetAt(now), -18000);
+    EXPECT_EQ(tessel::platform::localOffsetInZoneRead(now - 86400000), -18000);
+}
