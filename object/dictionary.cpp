@@ -597,17 +597,20 @@ constexpr uint64_t roundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to *
 
 } // namespace
 
-t_dictionary *dictionaryNewWithRoom(int32_t entries) {
+t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes, char **values) {
+    if (values) *values = nullptr;
     if (entries <= 0) return dictionaryNew();
     if (!dictionaryClass) dictionary_initclass();
     if (!dictionaryClass || !entryClass) return nullptr;
     const uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
-    const uint64_t size = entriesAt + uint64_t(entries) * sizeof(t_dictionary_entry);
+    const uint64_t valuesAt = entriesAt + uint64_t(entries) * sizeof(t_dictionary_entry);
+    const uint64_t size = valuesAt + (values ? roundUp(valueBytes, 16) : 0);
     auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
     if (!d) return nullptr;
     initDictionary(d);
     d->room = reinterpret_cast<t_dictionary_entry *>(reinterpret_cast<char *>(d) + entriesAt);
     d->roomLeft = entries;
+    if (values && valueBytes > 0) *values = reinterpret_cast<char *>(d) + valuesAt;
     return d;
 }
 

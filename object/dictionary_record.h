@@ -126,7 +126,8 @@ namespace tessel::object {
 // other call reads the compact form as the object would answer.
 // - kCompactString: a string; a_w points to its zero-terminated text.
 // - kCompactArray: a list of atoms; a_w points to a CompactAtoms (in a
-//   read's region, or in the region of a save: CompactValuesScope). Its
+//   read's region, in the region of a save: CompactValuesScope, or in the
+//   block of the copy a box keeps: dictionaryNewCopyUntil). Its
 //   atoms are numbers, symbols, the other plain atoms, compact strings,
 //   compact dictionaries, and the objects the entry owns that were made of
 //   them (string objects, when a caller took the atoms without turning
@@ -217,8 +218,10 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
                       t_max_err *err);
 // A new dictionary whose first stores of new keys (up to entries of them)
 // make their entries in its own block instead of one block each; a copy
-// knows how many it will make. Null without memory.
-t_dictionary *dictionaryNewWithRoom(int32_t entries);
+// knows how many it will make. With values, the block also has valueBytes
+// (16-byte aligned) for compact values of its own, *values pointing to
+// them (null when there is no room: entries of 0). Null without memory.
+t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes = 0, char **values = nullptr);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told
