@@ -115,6 +115,9 @@ struct _dictionary {
     // is known makes its first entries there (dictionaryNewWithRoom).
     t_dictionary_entry *room;
     int32_t roomLeft;
+    // A block of room made for the dictionary after it was made
+    // (dictionaryReserveEntries), freed with the dictionary; or null.
+    t_dictionary_entry *roomBlock;
 };
 
 namespace tessel::object {
@@ -222,6 +225,12 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
 // (16-byte aligned) for compact values of its own, *values pointing to
 // them (null when there is no room: entries of 0). Null without memory.
 t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes = 0, char **values = nullptr);
+// Gives a dictionary that has no room left a block of room for its next
+// stores of new keys (up to entries of them), so a caller about to add
+// several keys makes one block instead of one each; the block goes with the
+// dictionary. Nothing is done for fewer than two entries, when the
+// dictionary still has room or had such a block, or without memory.
+void dictionaryReserveEntries(t_dictionary *d, int32_t entries);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

@@ -238,3 +238,38 @@ TEST(DictionaryClone, AKeptCopysCompactValuesAreItsOwn) {
     EXPECT_EQ(dictionary_deleteentry(kept, S("rect")), KERNEL_ERR_NONE);
     EXPECT_EQ(compactText(kept), R"({text:"obj 2" arr:["x" 1 "y z"] n:{k:v} mixed:[{d:1} "e"]})");
 }
+
+// Room given to a read dictionary for the class defaults: its entries take
+// every later change as entries of their own blocks do, and go with the
+// dictionary.
+TEST(DictionaryClone, RoomReservedForDefaultsTakesEveryLaterChange) {
+    OwnedDict doc(R"({"box": {"a": 1, "b": "two"}})");
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, S("box"), &inner), KERNEL_ERR_NONE);
+    auto *box = reinterpret_cast<t_dictionary *>(inner);
+    tessel::object::dictionaryReserveEntries(box, 3);
+    dictionary_appendlong(box, S("c"), 3);
+    dictionary_appendstring(box, S("d"), "four");
+    // A second reserve while room is left does nothing; more keys than the
+    // room take blocks of their own.
+    tessel::object::dictionaryReserveEntries(box, 8);
+    for (const char *key : {"e", "f", "g"}) dictionary_appendsym(box, S(key), S(key));
+    EXPECT_EQ(dictionary_deleteentry(box, S("c")), KERNEL_ERR_NONE);
+    dictionary_appendlong(box, S("d"), 40);
+    int live = 0;
+    dictionary_funall(box,
+                      reinterpret_cast<method>(+[](t_dictionary_entry *e, int *count) {
+                          if (tessel::object::isLiveObject(e)) ++*count;
+                      }),
+                      &live);
+    EXPECT_EQ(live, 6);
+    t_atom_long n = 0;
+    t_atom two[2];
+    atom_setlong(two, 0);
+    atom_setlong(two + 1, 0);
+    t_atom *av = nullptr;
+    dictionary_appendatoms(box, S("h"), 2, two);
+    EXPECT_EQ(dictionary_getatoms(box, S("h"), &n, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(dictionary_chuckentry(box, S("e")), KERNEL_ERR_NONE);
+    EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two d:40 f:f g:g h:[0 0]}})");
+}
