@@ -617,15 +617,19 @@ t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes, char **v
     return d;
 }
 
-void dictionaryReserveEntries(t_dictionary *d, int32_t entries) {
+void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueBytes, char **values) {
+    if (values) *values = nullptr;
     if (!d || entries < 2) return;
     OpGuard g(d);
     if (d->roomLeft > 0 || d->roomBlock) return;
+    const size_t entryBytes = sizeof(t_dictionary_entry) * size_t(entries);
+    const size_t extra = values ? size_t(roundUp(valueBytes, 16)) : 0;
     // The kernel allocator's blocks are 16-byte aligned, as entries are.
-    auto *block = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(sizeof(t_dictionary_entry) * size_t(entries)));
+    auto *block = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(entryBytes + extra));
     if (!block) return;
     d->roomBlock = d->room = block;
     d->roomLeft = entries;
+    if (values && valueBytes > 0) *values = reinterpret_cast<char *>(block) + entryBytes;
 }
 
 namespace {

@@ -120,13 +120,7 @@ bool copyCompactValue(const t_atom &v, t_object **made) {
     return true;
 }
 
-// Room in a copy's own block for compact values of its own.
-struct ValueRoom {
-    char *at = nullptr;
-    size_t left = 0;
-};
-
-constexpr size_t roomFor(size_t n) { return (n + 7) & ~size_t(7); }
+constexpr size_t roomFor(size_t n) { return valueRoomFor(n); }
 
 // Under the source's lock: the bytes a compact value takes as a compact
 // value of the copy's own (a string's text; an array's atoms with the texts

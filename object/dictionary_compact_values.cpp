@@ -1,6 +1,7 @@
 // The compact values of the dictionaries a save makes (CompactValuesScope):
 // the scope open on each thread, the dictionaries that hold its region, and
-// the store of a list of plain atoms into one of them.
+// the store of a list of plain atoms into one of them; and a list placed in
+// a dictionary's own block (placeCompactList).
 #include <cstring>
 
 #include "object/dictionary_internal.h"
@@ -70,6 +71,21 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
     // A failed store leaves the room unused; the region goes with its last
     // holder all the same.
     *err = dictionaryStore(d, key, &v, 0);
+    return true;
+}
+
+bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out) {
+    if (ac <= 0 || ac > INT32_MAX || !av || !plainAtoms(ac, av)) return false;
+    const size_t need = compactListBytes(ac);
+    if (!room.at || need > room.left) return false;
+    auto *c = reinterpret_cast<CompactAtoms *>(room.at);
+    room.at += need;
+    room.left -= need;
+    c->count = int32_t(ac);
+    c->leavesChildren = leavesChildren ? 1 : 0;
+    std::memcpy(static_cast<void *>(c->atoms()), av, size_t(ac) * sizeof(t_atom));
+    out->a_type = kCompactArray;
+    out->a_w.w_obj = reinterpret_cast<t_object *>(c);
     return true;
 }
 

@@ -130,7 +130,8 @@ namespace tessel::object {
 // - kCompactString: a string; a_w points to its zero-terminated text.
 // - kCompactArray: a list of atoms; a_w points to a CompactAtoms (in a
 //   read's region, in the region of a save: CompactValuesScope, or in the
-//   block of the copy a box keeps: dictionaryNewCopyUntil). Its
+//   dictionary's own block: the copy a box keeps, dictionaryNewCopyUntil,
+//   and the class defaults' lists, placeCompactList). Its
 //   atoms are numbers, symbols, the other plain atoms, compact strings,
 //   compact dictionaries, and the objects the entry owns that were made of
 //   them (string objects, when a caller took the atoms without turning
@@ -228,9 +229,27 @@ t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes = 0, char
 // Gives a dictionary that has no room left a block of room for its next
 // stores of new keys (up to entries of them), so a caller about to add
 // several keys makes one block instead of one each; the block goes with the
-// dictionary. Nothing is done for fewer than two entries, when the
+// dictionary. With values, the block also has valueBytes for compact values
+// of the dictionary's own (placeCompactList), *values pointing to them.
+// Nothing is done (*values null) for fewer than two entries, when the
 // dictionary still has room or had such a block, or without memory.
-void dictionaryReserveEntries(t_dictionary *d, int32_t entries);
+void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueBytes = 0, char **values = nullptr);
+
+// Room in a dictionary's own block for compact values of its own: they
+// point only into it and go with the dictionary.
+struct ValueRoom {
+    char *at = nullptr;
+    size_t left = 0;
+};
+constexpr size_t valueRoomFor(size_t n) { return (n + 7) & ~size_t(7); }
+// The bytes a list of ac plain atoms (numbers and symbols) takes as a
+// compact array in a value room.
+inline size_t compactListBytes(int64_t ac) { return valueRoomFor(sizeof(CompactAtoms) + size_t(ac) * sizeof(t_atom)); }
+// A list of plain atoms as a compact array in the room (its atom array,
+// when made, gets flags 0 with leavesChildren, else
+// ATOMARRAY_FLAG_FREECHILDREN): true with *out set; false (nothing taken)
+// for an empty list, atoms that are not all plain, or too little room.
+bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

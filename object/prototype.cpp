@@ -13,6 +13,7 @@
 #include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
@@ -77,7 +78,44 @@ struct DefaultsInto {
     t_dictionary *dest;
     t_class *c;
     bool legacy;
+    tessel::object::ValueRoom room; // in the destination's own block
 };
+
+// A default that is an atom array whose clone could stand compact in the
+// box's dictionary (flags that a compact array's array takes), or null.
+t_atomarray *compactableList(const t_atom &value) {
+    if (value.a_type != ATOMTYPE_OBJ || !tessel::object::isAtomArray(value.a_w.w_obj)) return nullptr;
+    auto *array = reinterpret_cast<t_atomarray *>(value.a_w.w_obj);
+    const int32_t flags = atomarray_getflags(array);
+    return flags == 0 || flags == ATOMARRAY_FLAG_FREECHILDREN ? array : nullptr;
+}
+
+// The bytes the source's lists take kept compact in the destination.
+size_t compactListsBytes(t_dictionary *source) {
+    tessel::object::OpGuard g(source);
+    size_t n = 0;
+    for (t_dictionary_entry *e = source->head; e; e = e->next)
+        if (!e->removed)
+            if (t_atomarray *array = compactableList(e->value))
+                n += tessel::object::compactListBytes(atomarray_getsize(array));
+    return n;
+}
+
+// A list of plain atoms stored as a compact array in the destination's own
+// block, which answers every call as its clone would, and makes the atom
+// array (with the clone's flags) when a caller asks for the object.
+bool storeCompactDefault(DefaultsInto *into, t_symbol *key, const t_atom &value) {
+    t_atomarray *array = compactableList(value);
+    if (!array) return false;
+    int32_t ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(array, &ac, &av);
+    t_atom compact;
+    if (!tessel::object::placeCompactList(into->room, ac, av, atomarray_getflags(array) == 0, &compact)) return false;
+    // The room is the destination's block: nothing to free if the store fails.
+    tessel::object::dictionaryStore(into->dest, key, &compact, 0);
+    return true;
+}
 
 void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
     if (dictionary_hasentry(into->dest, e->key)) return;
@@ -94,6 +132,7 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
         }
         if (av) sysmem_freeptr(av);
     }
+    if (!legacyValue && storeCompactDefault(into, e->key, value)) return;
     if (value.a_type == ATOMTYPE_OBJ && value.a_w.w_obj) {
         t_object *source = value.a_w.w_obj;
         t_object *copy = object_clone(source);
@@ -149,10 +188,14 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     t_dictionary *source = overridden ? overridden : dictionary_prototypefromclass(c);
     if (source) {
         auto modernUi = objectServices().loadingPatcherModernUi;
-        DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0};
+        DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0, {}};
         // Most of the defaults are new keys of the box's dictionary (a
-        // read one has no room of its own): their entries share one block.
-        tessel::object::dictionaryReserveEntries(dest, int32_t(dictionary_getentrycount(source)));
+        // read one has no room of its own): their entries share one block,
+        // with room for their lists.
+        const size_t listBytes = compactListsBytes(source);
+        tessel::object::dictionaryReserveEntries(dest, int32_t(dictionary_getentrycount(source)), listBytes,
+                                                 &into.room.at);
+        if (into.room.at) into.room.left = listBytes;
         dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
     }
     if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));

@@ -5,6 +5,7 @@
 
 #include "object/class_record.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attr_args.h"
@@ -179,4 +180,30 @@ TEST(Prototype, ThePatcherBeingBuiltOverridesTheDefaultsItLacks) {
     freeobject(reinterpret_cast<t_object *>(box));
     freeobject(reinterpret_cast<t_object *>(other));
     freeobject(patcher); // frees the defaults object it holds
+}
+
+// A list default lands in a box dictionary without room of its own as a
+// compact value in the block made for the defaults: it reads as the clone
+// would, its atom array is the box's own with the prototype's flags, and it
+// takes later changes and goes with the dictionary.
+TEST(Prototype, AListDefaultInABoxDictionaryIsItsOwn) {
+    t_dictionary *proto = dictionary_prototypefromclass(dialedClass());
+    t_dictionary *box = dictionary_new();
+    dictionary_appendsym(box, gensym("maxclass"), gensym("dialed"));
+    EXPECT_EQ(dictionary_copyunique_defaults(box, dialedClass()), 0);
+    EXPECT_EQ(entry(box, "steps"), "1 2 3");
+    t_object *mine = nullptr, *theirs = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(box, gensym("steps"), &mine), 0);
+    dictionary_getatomarray(proto, gensym("steps"), &theirs);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(atomarray_getflags(reinterpret_cast<t_atomarray *>(mine)),
+              atomarray_getflags(reinterpret_cast<t_atomarray *>(theirs)));
+    t_atom two[2];
+    atom_setlong(two, 7);
+    atom_setlong(two + 1, 8);
+    dictionary_appendatoms(box, gensym("steps"), 2, two);
+    EXPECT_EQ(entry(box, "steps"), "7 8");
+    freeobject(reinterpret_cast<t_object *>(box));
+    EXPECT_EQ(entry(proto, "steps"), "1 2 3");
 }
