@@ -736,22 +736,30 @@ AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
 
 void AttributeFacts::takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex) {
     if (row.empty()) return;
-    std::vector<Entry> entries;
-    entries.reserve(row.size() + entries_.size() + 16);
-    entries.assign(row.begin(), row.end());
-    tessel::kernel::PointerIndex index = rowIndex;
+    // The entries made so far (a box's own attributes, a few), set aside
+    // without allocating when they are few; the row then goes into the
+    // space they were in.
+    constexpr size_t kFew = 8;
+    Entry few[kFew];
+    std::vector<Entry> many;
+    const size_t held = entries_.size();
+    if (held <= kFew) std::copy(entries_.begin(), entries_.end(), few);
+    else many = entries_;
+    const Entry *asked = held <= kFew ? few : many.data();
+    if (entries_.capacity() < row.size() + held) entries_.reserve(row.size() + held + 16);
+    entries_.assign(row.begin(), row.end());
+    index_ = rowIndex;
     // Names already asked about keep the entry they were found with.
-    auto nameAt = [&entries](size_t k) -> const void * { return entries[k].name; };
-    for (const Entry &e : entries_) {
-        if (int64_t k = index.find(e.name, nameAt); k >= 0) {
-            entries[size_t(k)] = e;
+    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    for (size_t i = 0; i < held; ++i) {
+        const Entry &e = asked[i];
+        if (int64_t k = index_.find(e.name, nameAt); k >= 0) {
+            entries_[size_t(k)] = e;
         } else {
-            entries.push_back(e);
-            index.added(entries.size(), nameAt);
+            entries_.push_back(e);
+            index_.added(entries_.size(), nameAt);
         }
     }
-    entries_ = std::move(entries);
-    index_ = std::move(index);
     last_ = 0;
 }
 
