@@ -158,6 +158,8 @@ void dictionaryDestroy(t_dictionary *d) {
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
         critical_free(c);
     if (t_hashtab *table = d->entryTable.load(std::memory_order_acquire)) hashtab_chuck(table);
+    if (d->roomBlock) sysmem_freeptr(d->roomBlock);
+    d->roomBlock = nullptr;
     // Last: the entries' compact values may lie in the region.
     if (d->region) regionRelease(d->region);
     d->region = nullptr;
@@ -580,6 +582,7 @@ void initDictionary(t_dictionary *d) {
     d->region = nullptr;
     d->room = nullptr;
     d->roomLeft = 0;
+    d->roomBlock = nullptr;
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -597,18 +600,32 @@ constexpr uint64_t roundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to *
 
 } // namespace
 
-t_dictionary *dictionaryNewWithRoom(int32_t entries) {
+t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes, char **values) {
+    if (values) *values = nullptr;
     if (entries <= 0) return dictionaryNew();
     if (!dictionaryClass) dictionary_initclass();
     if (!dictionaryClass || !entryClass) return nullptr;
     const uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
-    const uint64_t size = entriesAt + uint64_t(entries) * sizeof(t_dictionary_entry);
+    const uint64_t valuesAt = entriesAt + uint64_t(entries) * sizeof(t_dictionary_entry);
+    const uint64_t size = valuesAt + (values ? roundUp(valueBytes, 16) : 0);
     auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
     if (!d) return nullptr;
     initDictionary(d);
     d->room = reinterpret_cast<t_dictionary_entry *>(reinterpret_cast<char *>(d) + entriesAt);
     d->roomLeft = entries;
+    if (values && valueBytes > 0) *values = reinterpret_cast<char *>(d) + valuesAt;
     return d;
+}
+
+void dictionaryReserveEntries(t_dictionary *d, int32_t entries) {
+    if (!d || entries < 2) return;
+    OpGuard g(d);
+    if (d->roomLeft > 0 || d->roomBlock) return;
+    // The kernel allocator's blocks are 16-byte aligned, as entries are.
+    auto *block = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(sizeof(t_dictionary_entry) * size_t(entries)));
+    if (!block) return;
+    d->roomBlock = d->room = block;
+    d->roomLeft = entries;
 }
 
 namespace {

@@ -120,24 +120,102 @@ bool copyCompactValue(const t_atom &v, t_object **made) {
     return true;
 }
 
+// Room in a copy's own block for compact values of its own.
+struct ValueRoom {
+    char *at = nullptr;
+    size_t left = 0;
+};
+
+constexpr size_t roomFor(size_t n) { return (n + 7) & ~size_t(7); }
+
+// Under the source's lock: the bytes a compact value takes as a compact
+// value of the copy's own (a string's text; an array's atoms with the texts
+// of its compact strings), or 0 when it is not one the copy takes so: not
+// compact, not the entry's own, a dictionary, or an array holding
+// dictionaries or objects.
+size_t compactBytes(const t_dictionary_entry *e) {
+    if (e->flags & kNotOwned) return 0;
+    const t_atom &v = e->value;
+    if (v.a_type == kCompactString) return roomFor(std::strlen(compactText(v)) + 1);
+    if (v.a_type != kCompactArray) return 0;
+    CompactAtoms *c = compactAtoms(v);
+    size_t n = roomFor(sizeof(CompactAtoms) + size_t(c->count) * sizeof(t_atom));
+    const t_atom *a = c->atoms();
+    for (int32_t i = 0; i < c->count; ++i) {
+        if (a[i].a_type == kCompactDictionary || a[i].a_type == ATOMTYPE_OBJ) return 0;
+        if (a[i].a_type == kCompactString) n += roomFor(std::strlen(compactText(a[i])) + 1);
+    }
+    return n;
+}
+
+char *takeRoom(ValueRoom &room, size_t n) {
+    char *p = room.at;
+    room.at += n;
+    room.left -= n;
+    return p;
+}
+
+const char *placeText(ValueRoom &room, const char *text) {
+    const size_t n = std::strlen(text) + 1;
+    char *p = takeRoom(room, roomFor(n));
+    std::memcpy(p, text, n);
+    return p;
+}
+
+// Under the source's lock: the compact value as a compact value in the
+// copy's room, pointing only into the room, so the copy needs neither the
+// source's region nor the source. False (nothing taken) when it is not one
+// compactBytes takes or the room is too small (a store meanwhile).
+bool placeCompactValue(const t_dictionary_entry *e, ValueRoom &room, t_atom *out) {
+    const size_t need = compactBytes(e);
+    if (need == 0 || need > room.left) return false;
+    const t_atom &v = e->value;
+    *out = v;
+    if (v.a_type == kCompactString) {
+        out->a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(v))));
+        return true;
+    }
+    const CompactAtoms *c = compactAtoms(v);
+    const size_t bytes = sizeof(CompactAtoms) + size_t(c->count) * sizeof(t_atom);
+    auto *copy = reinterpret_cast<CompactAtoms *>(takeRoom(room, roomFor(bytes)));
+    std::memcpy(static_cast<void *>(copy), c, bytes);
+    t_atom *a = copy->atoms();
+    for (int32_t i = 0; i < copy->count; ++i)
+        if (a[i].a_type == kCompactString)
+            a[i].a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(a[i]))));
+    out->a_w.w_obj = reinterpret_cast<t_object *>(copy);
+    return true;
+}
+
 // One source entry into the destination as copyEntryInto stores it. A
 // compact value is copied from its compact form where it can be, so the
 // source neither makes the object nor hands out the entry: a load copies
 // every box dictionary the reader made, and would otherwise make each of
-// their values twice.
-void copyOneEntry(t_dictionary *src, t_dictionary_entry *e, t_dictionary *dest, const char *caller) {
+// their values twice. With room, a compact string or array stays compact
+// in the copy (in the room): its object is made only if a caller of the
+// copy asks for one, as the source would make it.
+void copyOneEntry(t_dictionary *src, t_dictionary_entry *e, t_dictionary *dest, const char *caller,
+                  ValueRoom *room) {
     if (!isCompact(e->value)) {
         copyEntryInto(e, dest, caller);
         return;
     }
     t_object *made = nullptr;
     bool copied = false;
+    t_atom placed;
+    bool kept = false;
     {
         OpGuard g(src);
         g.lockToPublish(src);
         // Read again under the lock: another reader may have published it.
-        if (!(e->flags & kNotOwned)) copied = copyCompactValue(e->value, &made);
-        if (!copied) publishValue(e->value);
+        if (room) kept = placeCompactValue(e, *room, &placed);
+        if (!kept && !(e->flags & kNotOwned)) copied = copyCompactValue(e->value, &made);
+        if (!kept && !copied) publishValue(e->value);
+    }
+    if (kept) {
+        // The room is the copy's block: nothing to free if the store fails.
+        dictionaryStore(dest, e->key, &placed, 0);
+        return;
     }
     if (!copied) {
         copyEntryInto(e, dest, caller);
@@ -153,13 +231,13 @@ void copyOneEntry(t_dictionary *src, t_dictionary_entry *e, t_dictionary *dest, 
 // copied when keep says so (it may also end the walk), without the
 // source's lock while a value is cloned.
 template <class Keep>
-void copyEntries(t_dictionary *src, t_dictionary *dest, const char *caller, Keep keep) {
+void copyEntries(t_dictionary *src, t_dictionary *dest, const char *caller, Keep keep, ValueRoom *room = nullptr) {
     EntryCursor c;
     cursorBegin(c, src);
     while (t_dictionary_entry *e = cursorNext(c, false)) {
         const EntryChoice choice = keep(e->key);
         if (choice == EntryChoice::Stop) break;
-        if (choice == EntryChoice::Copy) copyOneEntry(src, e, dest, caller);
+        if (choice == EntryChoice::Copy) copyOneEntry(src, e, dest, caller, room);
     }
     cursorEnd(c);
 }
@@ -176,18 +254,28 @@ EntryChoice untilOrSkipped(t_symbol *key, t_symbol *until, t_symbol *const *skip
 }
 
 // How many entries a copy will make, counted under the source's lock: the
-// room its destination is made with. (Another thread's store meanwhile
-// only makes the room too small or too big.)
+// room its destination is made with; with valueBytes, also the bytes its
+// compact values take kept compact. (Another thread's store meanwhile only
+// makes the room too small or too big.)
 template <class Keep>
-int32_t entriesToCopy(t_dictionary *src, Keep keep) {
+int32_t entriesToCopy(t_dictionary *src, Keep keep, size_t *valueBytes = nullptr) {
     OpGuard g(src);
     int32_t n = 0;
+    size_t bytes = 0;
     for (t_dictionary_entry *e = src->head; e; e = e->next) {
         if (e->removed) continue;
         const EntryChoice choice = keep(e->key);
         if (choice == EntryChoice::Stop) break;
-        if (choice == EntryChoice::Copy) ++n;
+        if (choice != EntryChoice::Copy) continue;
+        ++n;
+        if (valueBytes && isCompact(e->value)) {
+            // A compact value is only ever published, so it is read under
+            // the publishing lock.
+            g.lockToPublish(src);
+            bytes += compactBytes(e);
+        }
     }
+    if (valueBytes) *valueBytes = bytes;
     return n;
 }
 
@@ -201,8 +289,12 @@ void dictionaryCopyUntil(t_dictionary *src, t_dictionary *dest, t_symbol *until,
 t_dictionary *dictionaryNewCopyUntil(t_dictionary *src, t_symbol *until, t_symbol *const *skip) {
     if (!src) return dictionaryNew();
     auto keep = [&](t_symbol *key) { return untilOrSkipped(key, until, skip); };
-    t_dictionary *copy = dictionaryNewWithRoom(entriesToCopy(src, keep));
-    if (copy) copyEntries(src, copy, "dictionary_clone_cb", keep);
+    size_t valueBytes = 0;
+    const int32_t entries = entriesToCopy(src, keep, &valueBytes);
+    ValueRoom room;
+    t_dictionary *copy = dictionaryNewWithRoom(entries, valueBytes, &room.at);
+    if (room.at) room.left = valueBytes;
+    if (copy) copyEntries(src, copy, "dictionary_clone_cb", keep, &room);
     return copy;
 }
 

@@ -115,6 +115,9 @@ struct _dictionary {
     // is known makes its first entries there (dictionaryNewWithRoom).
     t_dictionary_entry *room;
     int32_t roomLeft;
+    // A block of room made for the dictionary after it was made
+    // (dictionaryReserveEntries), freed with the dictionary; or null.
+    t_dictionary_entry *roomBlock;
 };
 
 namespace tessel::object {
@@ -126,7 +129,8 @@ namespace tessel::object {
 // other call reads the compact form as the object would answer.
 // - kCompactString: a string; a_w points to its zero-terminated text.
 // - kCompactArray: a list of atoms; a_w points to a CompactAtoms (in a
-//   read's region, or in the region of a save: CompactValuesScope). Its
+//   read's region, in the region of a save: CompactValuesScope, or in the
+//   block of the copy a box keeps: dictionaryNewCopyUntil). Its
 //   atoms are numbers, symbols, the other plain atoms, compact strings,
 //   compact dictionaries, and the objects the entry owns that were made of
 //   them (string objects, when a caller took the atoms without turning
@@ -217,8 +221,16 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
                       t_max_err *err);
 // A new dictionary whose first stores of new keys (up to entries of them)
 // make their entries in its own block instead of one block each; a copy
-// knows how many it will make. Null without memory.
-t_dictionary *dictionaryNewWithRoom(int32_t entries);
+// knows how many it will make. With values, the block also has valueBytes
+// (16-byte aligned) for compact values of its own, *values pointing to
+// them (null when there is no room: entries of 0). Null without memory.
+t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes = 0, char **values = nullptr);
+// Gives a dictionary that has no room left a block of room for its next
+// stores of new keys (up to entries of them), so a caller about to add
+// several keys makes one block instead of one each; the block goes with the
+// dictionary. Nothing is done for fewer than two entries, when the
+// dictionary still has room or had such a block, or without memory.
+void dictionaryReserveEntries(t_dictionary *d, int32_t entries);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

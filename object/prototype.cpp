@@ -150,6 +150,9 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     if (source) {
         auto modernUi = objectServices().loadingPatcherModernUi;
         DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0};
+        // Most of the defaults are new keys of the box's dictionary (a
+        // read one has no room of its own): their entries share one block.
+        tessel::object::dictionaryReserveEntries(dest, int32_t(dictionary_getentrycount(source)));
         dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
     }
     if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));

@@ -6,6 +6,7 @@
 
 #include "dictionary_support.h"
 #include "object/dictionary_copy.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
 #include "tessel/object/class.h"
@@ -187,4 +188,88 @@ TEST(DictionaryClone, ACopysOwnEntriesTakeEveryLaterChange) {
     ASSERT_NE(part.d, nullptr);
     dictionary_appendlong(part, S("z"), 26);
     EXPECT_EQ(compactText(part), R"({b:two c:[3 "three"] d:{e:4} z:26})");
+}
+
+// The copy a box keeps of its read dictionary holds the read's strings and
+// lists as compact values in its own block: they must be the copy's alone
+// (a source that makes its objects or goes leaves the copy as it was) and
+// answer every way of reading as the objects would.
+TEST(DictionaryClone, AKeptCopysCompactValuesAreItsOwn) {
+    auto *doc = new OwnedDict(R"({"box": {"text": "obj 1", "arr": ["x", 1, "y z"], "rect": [1.5, 2, 3, 4],
+                                         "n": {"k": "v"}, "mixed": [{"d": 1}, "e"], "#end": 1, "after": 2}})");
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(*doc, S("box"), &inner), KERNEL_ERR_NONE);
+    auto *box = reinterpret_cast<t_dictionary *>(inner);
+    OwnedDict kept(tessel::object::dictionaryNewCopyUntil(box, S("#end"), nullptr));
+    ASSERT_NE(kept.d, nullptr);
+    const std::string expected = R"({text:"obj 1" arr:["x" 1 "y z"] rect:[1.5 2 3 4] n:{k:v} mixed:[{d:1} "e"]})";
+    EXPECT_EQ(compactText(kept), expected);
+    // The source makes its objects and turns its strings into symbols, then goes.
+    t_object *array = nullptr;
+    EXPECT_EQ(dictionary_getatomarray(box, S("arr"), &array), KERNEL_ERR_NONE);
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(dictionary_getatoms(box, S("rect"), &n, &av), KERNEL_ERR_NONE);
+    delete doc;
+    EXPECT_EQ(compactText(kept), expected);
+    const char *text = nullptr;
+    EXPECT_EQ(dictionary_getstring(kept, S("text"), &text), KERNEL_ERR_NONE);
+    EXPECT_STREQ(text, "obj 1");
+    // Read as an object, a list is an atom array owning its strings.
+    array = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(kept, S("arr"), &array), KERNEL_ERR_NONE);
+    ASSERT_TRUE(tessel::object::isAtomArray(array));
+    EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(array)), 3);
+    EXPECT_NE(atomarray_getflags(reinterpret_cast<t_atomarray *>(array)) & ATOMARRAY_FLAG_FREECHILDREN, 0);
+    // Read with strings as symbols, the numbers as they were.
+    ASSERT_EQ(dictionary_getatoms(kept, S("rect"), &n, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(atom_getfloat(av), 1.5);
+    // Handed out, every entry is a live object with its value made.
+    int live = 0;
+    dictionary_funall(kept,
+                      reinterpret_cast<method>(+[](t_dictionary_entry *e, int *count) {
+                          if (tessel::object::isLiveObject(e) && !tessel::object::isCompact(e->value)) ++*count;
+                      }),
+                      &live);
+    EXPECT_EQ(live, 5);
+    // Replaced and removed, its values go with the copy.
+    dictionary_appendstring(kept, S("text"), "obj 2");
+    EXPECT_EQ(dictionary_deleteentry(kept, S("rect")), KERNEL_ERR_NONE);
+    EXPECT_EQ(compactText(kept), R"({text:"obj 2" arr:["x" 1 "y z"] n:{k:v} mixed:[{d:1} "e"]})");
+}
+
+// Room given to a read dictionary for the class defaults: its entries take
+// every later change as entries of their own blocks do, and go with the
+// dictionary.
+TEST(DictionaryClone, RoomReservedForDefaultsTakesEveryLaterChange) {
+    OwnedDict doc(R"({"box": {"a": 1, "b": "two"}})");
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, S("box"), &inner), KERNEL_ERR_NONE);
+    auto *box = reinterpret_cast<t_dictionary *>(inner);
+    tessel::object::dictionaryReserveEntries(box, 3);
+    dictionary_appendlong(box, S("c"), 3);
+    dictionary_appendstring(box, S("d"), "four");
+    // A second reserve while room is left does nothing; more keys than the
+    // room take blocks of their own.
+    tessel::object::dictionaryReserveEntries(box, 8);
+    for (const char *key : {"e", "f", "g"}) dictionary_appendsym(box, S(key), S(key));
+    EXPECT_EQ(dictionary_deleteentry(box, S("c")), KERNEL_ERR_NONE);
+    dictionary_appendlong(box, S("d"), 40);
+    int live = 0;
+    dictionary_funall(box,
+                      reinterpret_cast<method>(+[](t_dictionary_entry *e, int *count) {
+                          if (tessel::object::isLiveObject(e)) ++*count;
+                      }),
+                      &live);
+    EXPECT_EQ(live, 6);
+    t_atom_long n = 0;
+    t_atom two[2];
+    atom_setlong(two, 0);
+    atom_setlong(two + 1, 0);
+    t_atom *av = nullptr;
+    dictionary_appendatoms(box, S("h"), 2, two);
+    EXPECT_EQ(dictionary_getatoms(box, S("h"), &n, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(dictionary_chuckentry(box, S("e")), KERNEL_ERR_NONE);
+    EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two d:40 f:f g:g h:[0 0]}})");
 }
