@@ -562,6 +562,11 @@ public:
         std::vector<t_symbol *> names;
         std::vector<bool> carries;
         std::vector<t_symbol *> carriers;
+        // The carriers whose answers are kept, as a box without an
+        // attribute of its own of the name finds them at its first question,
+        // and their index: a box takes them as one row.
+        std::vector<AttributeFacts::Entry> row;
+        tessel::kernel::PointerIndex rowIndex;
     };
     const List *listOf(t_class *c, t_object *x, uint64_t generation) {
         Plan &p = planOf(c, generation);
@@ -576,6 +581,14 @@ public:
                 list.names.push_back(names[i]);
                 list.carries.push_back(carries);
                 if (carries) list.carriers.push_back(names[i]);
+                if (carries && a) {
+                    AttributeFacts::Entry e{names[i], a->attr, {-1, -1, -1, -1, -1}, true, nullptr, generation};
+                    for (int w = 0; w < AttributeFacts::kWhichCount; ++w)
+                        if (a->known[w] >= 0) e.known[w] = a->known[w];
+                    list.row.push_back(e);
+                    auto nameAt = [&list](size_t k) -> const void * { return list.row[k].name; };
+                    list.rowIndex.added(list.row.size(), nameAt);
+                }
             }
             sysmem_freeptr(names);
             // Anything that moved the counter meanwhile leaves it unlisted
@@ -684,20 +697,70 @@ const int8_t *AttributeFacts::classAnswersOf(t_symbol *name, t_object **attr) {
     return a->known;
 }
 
-AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
-    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
-    if (int64_t k = index_.find(name, nameAt); k >= 0) return entries_[size_t(k)];
-    if (entries_.empty()) entries_.reserve(32);
-    Entry e{name, nullptr, {-1, -1, -1, -1, -1}, nullptr, 0};
+AttributeFacts::Entry AttributeFacts::freshEntry(t_symbol *name) {
+    Entry e{name, nullptr, {-1, -1, -1, -1, -1}, false, nullptr, 0};
     if (const int8_t *known = classAnswersOf(name, &e.attr)) {
         for (int w = 0; w < kWhichCount; ++w)
             if (known[w] >= 0) e.known[w] = known[w];
     } else {
         e.attr = object_attr_get(&b_->b_ob, name);
     }
-    entries_.push_back(e);
-    index_.added(entries_.size(), nameAt);
-    return entries_.back();
+    return e;
+}
+
+AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
+    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    size_t k = last_;
+    if (k >= entries_.size() || entries_[k].name != name) {
+        const int64_t found = index_.find(name, nameAt);
+        if (found < 0) {
+            if (entries_.empty()) entries_.reserve(32);
+            Entry e = freshEntry(name);
+            entries_.push_back(e);
+            index_.added(entries_.size(), nameAt);
+            last_ = entries_.size() - 1;
+            return entries_.back();
+        }
+        k = last_ = size_t(found);
+    }
+    Entry &e = entries_[k];
+    if (e.fromRow) {
+        // A row entry is what the first question would have found while the
+        // counter stays put; after a change it is found as the first
+        // question finds it now.
+        if (tessel::object::attributeStateGeneration() != e.sharedGeneration) e = freshEntry(name);
+        e.fromRow = false;
+    }
+    return e;
+}
+
+void AttributeFacts::takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex) {
+    if (row.empty()) return;
+    // The entries made so far (a box's own attributes, a few), set aside
+    // without allocating when they are few; the row then goes into the
+    // space they were in.
+    constexpr size_t kFew = 8;
+    Entry few[kFew];
+    std::vector<Entry> many;
+    const size_t held = entries_.size();
+    if (held <= kFew) std::copy(entries_.begin(), entries_.end(), few);
+    else many = entries_;
+    const Entry *asked = held <= kFew ? few : many.data();
+    if (entries_.capacity() < row.size() + held) entries_.reserve(row.size() + held + 16);
+    entries_.assign(row.begin(), row.end());
+    index_ = rowIndex;
+    // Names already asked about keep the entry they were found with.
+    auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    for (size_t i = 0; i < held; ++i) {
+        const Entry &e = asked[i];
+        if (int64_t k = index_.find(e.name, nameAt); k >= 0) {
+            entries_[size_t(k)] = e;
+        } else {
+            entries_.push_back(e);
+            index_.added(entries_.size(), nameAt);
+        }
+    }
+    last_ = 0;
 }
 
 const std::vector<t_symbol *> *AttributeFacts::namesThatMayCarryState() {
@@ -717,6 +780,9 @@ const std::vector<t_symbol *> *AttributeFacts::namesThatMayCarryState() {
             if (!class_attr_get(boxClass(), name)) ownOnly.push_back(name);
         if (ownOnly.size() == own.size()) {
             carriers_ = list->carriers;
+            // None of the box's own attributes is a class attribute: each
+            // class name finds the class's answers, taken in one.
+            takeClassRow(list->row, list->rowIndex);
         } else {
             for (size_t i = 0; i < list->names.size(); ++i)
                 if (list->carries[i] || std::find(own.begin(), own.end(), list->names[i]) != own.end())

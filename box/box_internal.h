@@ -127,17 +127,27 @@ public:
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
-private:
     struct Entry {
         t_symbol *name;
         t_object *attr;
         int8_t known[kWhichCount]; // -1 not asked yet, else the answer
+        // Taken from the class's row before it was first asked for: what a
+        // first question finds only while the attribute state counter stays
+        // at the row's, held in sharedGeneration until then (see entryOf).
+        bool fromRow;
         // The answers kept for attr across boxes (main thread only), valid
         // while the attribute state counter is at sharedGeneration.
         int8_t *shared;
         uint64_t sharedGeneration;
     };
+
+private:
     Entry &entryOf(t_symbol *name);
+    // The entry of a name as a first question finds it now.
+    Entry freshEntry(t_symbol *name);
+    // The class's answers for the names in the row become the entries of
+    // the names not asked about yet (see ClassAnswers).
+    void takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex);
     bool ask(t_symbol *name, Which which);
     bool onMainThread();
     // The answers every box of the class shares for a class attribute the
@@ -157,6 +167,7 @@ private:
     bool ownAnswered_ = false;
     std::vector<Entry> entries_;
     tessel::kernel::PointerIndex index_; // each name's entry
+    size_t last_ = 0;                    // the entry asked for last: a save asks about one name several times in a row
 };
 
 void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state);

@@ -349,3 +349,59 @@ TEST_F(BoxAttributeState, AChangeToAClassAttributesDefaultIsSeenByTheNextSave) {
     }
     object_attr_setlong(class_attr_get(c, gensym("level")), deflt, 0);
 }
+
+namespace {
+
+// A "frozen" of a class attribute answered by a getter of its own, which
+// the first time it is asked after being armed stops "level" being saved.
+bool stopLevelArmed = false;
+t_object *stopLevelOf = nullptr;
+
+t_max_err stopLevelFrozenGetter(void *, t_object *, t_atom_long *ac, t_atom **av) {
+    if (stopLevelArmed) {
+        stopLevelArmed = false;
+        object_attr_setlong(stopLevelOf, gensym("save"), 0);
+    }
+    if (!*ac || !*av) *av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    *ac = 1;
+    atom_setlong(*av, 0);
+    return KERNEL_ERR_NONE;
+}
+
+} // namespace
+
+// The class attributes a box takes in one row from its class are what a
+// first question about each finds: a change made while the save asks about
+// the attribute before it is seen by the attribute asked about next.
+TEST_F(BoxAttributeState, AChangeMadeWhileASaveAsksIsSeenByTheAttributesAskedAfterIt) {
+    t_object *p = oneBox("btest_value", "\"level\": 5");
+    ASSERT_NE(boxA(p), nullptr);
+    t_class *c = object_class(boxA(p));
+    t_symbol *level = gensym("level"), *save = gensym("save"), *frozen = gensym("frozen");
+    // The attribute the save asks about first: the first the box lists.
+    t_atom_long n = 0;
+    t_symbol **names = nullptr;
+    ASSERT_EQ(object_attr_getnames(boxA(p), &n, &names), KERNEL_ERR_NONE);
+    ASSERT_GE(n, 2);
+    t_symbol *first = names[0] == level ? names[1] : names[0];
+    sysmem_freeptr(names);
+    t_object *firstAttr = class_attr_get(c, first);
+    ASSERT_NE(firstAttr, nullptr);
+    stopLevelOf = class_attr_get(c, level);
+    ASSERT_EQ(class_attr_addattr_parse(c, first->s_name, "frozen", gensym("long"), 0, "0"), KERNEL_ERR_NONE);
+    t_object *firstFrozen = object_attr_get(firstAttr, frozen);
+    ASSERT_NE(firstFrozen, nullptr);
+    object_method(firstFrozen, gensym("setmethod"), gensym("get"), reinterpret_cast<method>(stopLevelFrozenGetter));
+    auto writesLevel = [&] { return patcherText(p).find("\"level\" : 5") != std::string::npos; };
+    EXPECT_TRUE(writesLevel());
+    EXPECT_TRUE(writesLevel());
+    stopLevelArmed = true;
+    EXPECT_FALSE(writesLevel());
+    EXPECT_FALSE(stopLevelArmed);
+    EXPECT_FALSE(writesLevel());
+    object_attr_setlong(stopLevelOf, save, 1);
+    EXPECT_TRUE(writesLevel());
+    object_deleteattr(firstAttr, frozen);
+    EXPECT_TRUE(writesLevel());
+    stopLevelOf = nullptr;
+}
