@@ -210,7 +210,7 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, int64_t *ge
     if (!c || (c->flags & CLASS_FLAG_NOATTRIBUTES)) return nullptr;
     // Most selectors reach here on objects without any attribute: no name
     // is made for them.
-    if (!c->attributes && !obexAttributeTableFor(x, s) && !obexDefersAttributes(x)) return nullptr;
+    if (!c->attributes && !obexMayHoldAttributes(x)) return nullptr;
     bool getter;
     t_symbol *name = attributeNameOf(s, &getter);
     t_hashtab *own = instanceTable(x, name);

@@ -212,6 +212,17 @@ bool obexDefersAttributes(t_object *x) {
     return r && (regFlags(r) & kDeferredAttributes);
 }
 
+bool obexMayHoldAttributes(t_object *x) {
+    // x is live (the caller asked): only the slot is read here.
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return false;
+    if (t_obex_record *r = recordOf(o)) return r->attributes || (regFlags(r) & kDeferredAttributes);
+    t_object *v = nullptr;
+    hashtab_lookup(tableOf(o), keys().attributes, &v);
+    return v != nullptr;
+}
+
 void obexMakeDeferredAttributes(t_object *x) { makeDeferredIfMarked(x, recordOf(find(x))); }
 
 bool obexTakeDeferredAttributes(t_object *x) { return takeDeferred(recordOf(find(x))); }

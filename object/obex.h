@@ -52,6 +52,9 @@ t_object *obexAttributeTable(t_object *x);
 bool obexDeferAttributes(t_object *x);
 // Whether the object has deferred attributes not made yet.
 bool obexDefersAttributes(t_object *x);
+// Whether a live object has an attribute table of its own or attributes
+// deferred, without making them: a look that finds neither asks no more.
+bool obexMayHoldAttributes(t_object *x);
 // Makes the deferred attributes now, when there are any.
 void obexMakeDeferredAttributes(t_object *x);
 // Unmarks the object's deferred attributes without making them: true when

@@ -619,7 +619,7 @@ method object_getmethod(void *obj, t_symbol *s) {
     if (!c || !c->messages) return mfalse;
     if (isNewStyle(c)) {
         if (s == freeEntry()->m_sym) return reinterpret_cast<method>(object_free);
-        t_messlist *m = object_mess(x, s);
+        t_messlist *m = messOfLive(x, c, s);
         if (m && m->m_fun && m->m_fun != mfalse) return m->m_fun;
         t_object *attr = nullptr;
         int64_t getter = 0;
