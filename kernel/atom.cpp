@@ -6,6 +6,7 @@
 #include "kernel/memory.h"
 #include "kernel/number_text.h"
 #include "kernel/posting.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -31,7 +32,7 @@ bool isObjectOfClass(const t_atom *a, const char *classname) {
     if (!a || a->a_type != ATOMTYPE_OBJ) return false;
     // A dead object has no class to ask for; only then is the name read.
     if (!tessel::object::isLiveObject(a->a_w.w_obj)) return false;
-    t_symbol *name = object_classname(a->a_w.w_obj);
+    t_symbol *name = tessel::object::classNameOfLive(a->a_w.w_obj);
     return name && name->s_name && std::strcmp(name->s_name, classname) == 0;
 }
 

@@ -276,7 +276,8 @@ bool isInlet(const void *p) {
 
 bool isObexContainer(const void *p) {
     static t_symbol *const sContainer = gensym("obex_container");
-    return p && isLiveObject(p) && object_classname(const_cast<void *>(p)) == sContainer;
+    // Asked at every inlet lookup: the class is read once the object is known live.
+    return p && isLiveObject(p) && tessel::object::classNameOfLive(p) == sContainer;
 }
 
 void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c) {

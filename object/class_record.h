@@ -51,6 +51,12 @@ inline t_class *classOf(const t_object *x) {
     return reinterpret_cast<t_class *>((x->o_messlist - 1)->m_sym);
 }
 
+// The name of a live object's class (null for a class without one).
+inline t_symbol *classNameOfLive(const void *x) {
+    const t_class *c = classOf(static_cast<const t_object *>(x));
+    return c ? c->name : nullptr;
+}
+
 inline uint64_t headerMark(const t_class *c) {
     uint64_t mark;
     std::memcpy(&mark, c->messages[0].m_type, sizeof mark);

@@ -857,7 +857,7 @@ void dictionarySetReadOnly(t_dictionary *d, bool on) {
 }
 
 bool isDictionary(const void *o) {
-    return dictionaryClass && o && isLiveObject(o) && object_class(const_cast<void *>(o)) == dictionaryClass;
+    return dictionaryClass && o && isLiveObject(o) && classOf(static_cast<const t_object *>(o)) == dictionaryClass;
 }
 
 ValueKind valueKindOf(const t_object *o) {
@@ -872,14 +872,16 @@ ValueKind valueKindOf(const t_object *o) {
     return ValueKind::Other;
 }
 
+// These three are asked at nearly every value a dictionary call hands on:
+// the class is read once the object is known live.
 bool isAtomArray(const void *o) {
     static t_symbol *const name = gensym("atomarray");
-    return o && isLiveObject(o) && object_classname(const_cast<void *>(o)) == name;
+    return o && isLiveObject(o) && classNameOfLive(o) == name;
 }
 
 bool isStringObject(const void *o) {
     static t_symbol *const name = gensym("string");
-    return o && isLiveObject(o) && object_classname(const_cast<void *>(o)) == name;
+    return o && isLiveObject(o) && classNameOfLive(o) == name;
 }
 
 t_object *atomStringToSymbol(t_atom *a) {

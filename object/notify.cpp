@@ -12,6 +12,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/notify_pin.h"
+#include "object/obex.h"
 #include "object/registry.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/object/obex.h"
@@ -117,7 +118,8 @@ t_max_err object_notify(void *p, t_symbol *s, void *data) {
     if (!r) return KERNEL_ERR_NONE;
     uint32_t flags = regFlags(r);
     if (flags & OBEX_FLAG_ATTACHED_TO_SELF) {
-        callNotify(x, regLoad(r->reg_name), s, x, data);
+        // The record just read is the one the notify method is kept in.
+        if (method f = notifyMethodOf(x, r)) reinterpret_cast<NotifyFn>(f)(x, regLoad(r->reg_name), s, x, data);
         // A listener may have freed the sender.
         if (!isLiveObject(x) || !(r = object_obex_getreginfo(x))) return KERNEL_ERR_NONE;
         flags = regFlags(r);

@@ -501,8 +501,11 @@ t_max_err object_obex_setconsoleref(void *x) {
 }
 
 method object_obex_getnotifymethod(void *x) {
+    return tessel::object::notifyMethodOf(static_cast<t_object *>(x), recordOf(find(x)));
+}
+
+method tessel::object::notifyMethodOf(t_object *x, t_obex_record *r) {
     auto none = reinterpret_cast<method>(method_false);
-    t_obex_record *r = recordOf(find(x));
     // Notifiers on several threads may fill the cache at once: each finds
     // the same method, and an atomic store makes the race harmless.
     if (r) {

@@ -55,6 +55,9 @@ bool obexDefersAttributes(t_object *x);
 // Whether a live object has an attribute table of its own or attributes
 // deferred, without making them: a look that finds neither asks no more.
 bool obexMayHoldAttributes(t_object *x);
+// object_obex_getnotifymethod of an object whose record (or null, for an
+// object without one) the caller has just read.
+method notifyMethodOf(t_object *x, t_obex_record *r);
 // Makes the deferred attributes now, when there are any.
 void obexMakeDeferredAttributes(t_object *x);
 // Unmarks the object's deferred attributes without making them: true when

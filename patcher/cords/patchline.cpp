@@ -9,6 +9,7 @@
 
 #include "box/box_internal.h"
 #include "object/attribute.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/cord_routing.h"
@@ -250,7 +251,9 @@ void add(t_class *k, const char *name, const char *type, size_t offset, method g
 } // namespace
 
 t_cord *asCord(void *x) {
-    if (!theCordClass || !x || !isLiveObject(x) || object_class(x) != theCordClass) return nullptr;
+    // Asked 70,000 times a load: the class is read once the object is known live.
+    if (!theCordClass || !x || !isLiveObject(x) || tessel::object::classOf(static_cast<t_object *>(x)) != theCordClass)
+        return nullptr;
     return static_cast<t_cord *>(x);
 }
 
