@@ -50,6 +50,36 @@ method exactEntry(t_object *r, t_symbol *s) {
     return m && m->m_sym == s && m->m_fun ? m->m_fun : nullptr;
 }
 
+// The receiver's own entries for bang, int and float, as exactEntry finds
+// each: a short message list is walked once for the three (every connection
+// made asks), a hashed one is asked three times.
+void exactEntries(t_object *r, method &bangFn, method &intFn, method &floatFn) {
+    t_class *c = tessel::object::isLiveObject(r) ? tessel::object::classOf(r) : nullptr;
+    if (!c || !c->messages || (c->flags & CLASS_FLAG_OBJECT_METHODS) ||
+        (c->method_table && c->message_count > tessel::object::kLinearLookupLimit)) {
+        bangFn = exactEntry(r, ps_bang);
+        intFn = exactEntry(r, ps_int);
+        floatFn = exactEntry(r, ps_float);
+        return;
+    }
+    bool bangSeen = false, intSeen = false, floatSeen = false;
+    bangFn = intFn = floatFn = nullptr;
+    // Entry 0 is never matched: its selector field holds the class. The
+    // first entry of a selector answers for it, as a lookup finds it.
+    for (t_messlist *e = c->messages + 1; e->m_sym && !(bangSeen && intSeen && floatSeen); ++e) {
+        if (e->m_sym == ps_bang && !bangSeen) {
+            bangSeen = true;
+            bangFn = e->m_fun;
+        } else if (e->m_sym == ps_int && !intSeen) {
+            intSeen = true;
+            intFn = e->m_fun;
+        } else if (e->m_sym == ps_float && !floatSeen) {
+            floatSeen = true;
+            floatFn = e->m_fun;
+        }
+    }
+}
+
 struct Retired {
     void *p;
     void (*freeFn)(void *);
@@ -111,9 +141,7 @@ Connection *connectionNew(t_object *receiver, t_symbol *type, uint32_t kernelFla
     // Receivers with per-object methods may change them at any time: they
     // are looked up on each send instead.
     if (!(tessel::object::classOf(receiver)->flags & CLASS_FLAG_OBJECT_METHODS)) {
-        c->bangFn = exactEntry(receiver, ps_bang);
-        c->intFn = exactEntry(receiver, ps_int);
-        c->floatFn = exactEntry(receiver, ps_float);
+        exactEntries(receiver, c->bangFn, c->intFn, c->floatFn);
         c->listFn = getfn_lookup(receiver, ps_list);
         std::lock_guard<std::mutex> g(cachingLock);
         cachingAdd(c);
