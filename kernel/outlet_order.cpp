@@ -63,6 +63,15 @@ std::vector<t_object *> outletReceivers(t_outlet *x) {
     return receivers;
 }
 
+bool outletHasSeveralReceivers(t_outlet *x) {
+    if (!isOutlet(x)) return false;
+    WalkSection walk;
+    int receivers = 0;
+    for (Connection *c = loadAcquire(x->connections); c && receivers < 2; c = loadAcquire(c->next))
+        if (delivered(c)) ++receivers;
+    return receivers >= 2;
+}
+
 void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
     if (!isOutlet(x) || !before || (x->flags & kOutletForwarding)) return;
     std::vector<t_object *> current;

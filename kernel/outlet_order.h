@@ -12,6 +12,9 @@ namespace tessel::kernel {
 // The receivers of the outlet's connections, first delivered first; empty
 // for anything that is not an outlet.
 std::vector<t_object *> outletReceivers(t_outlet *x);
+// Whether the outlet delivers to two receivers or more (the count that
+// outletReceivers would give, without gathering them).
+bool outletHasSeveralReceivers(t_outlet *x);
 
 // True when receiver a is to be delivered before receiver b.
 using ReceiverOrder = bool (*)(t_object *a, t_object *b, void *context);

@@ -47,8 +47,8 @@ CompactValuesScope::~CompactValuesScope() {
     regionRelease(opened_);
 }
 
-t_dictionary *dictionaryNewWithCompactValues() {
-    t_dictionary *d = dictionaryNew();
+t_dictionary *dictionaryNewWithCompactValues(int32_t entries) {
+    t_dictionary *d = entries > 0 ? dictionaryNewWithRoom(entries) : dictionaryNew();
     if (d && openRegion) {
         regionRetain(openRegion);
         d->region = openRegion;

@@ -213,8 +213,9 @@ private:
     Region *opened_ = nullptr; // null when an outer scope's region is used
 };
 // A new dictionary, holding this thread's open scope's region if any (else
-// as dictionary_new); null without memory.
-t_dictionary *dictionaryNewWithCompactValues();
+// as dictionary_new), with room in its own block for its first entries (as
+// dictionaryNewWithRoom; none for 0); null without memory.
+t_dictionary *dictionaryNewWithCompactValues(int32_t entries = 0);
 // The atoms as a compact array in the dictionary's save region when the
 // rule above allows it: true when stored (or when the store failed, with
 // *err set); false when the value takes the atom array road.

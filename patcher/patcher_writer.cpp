@@ -52,6 +52,7 @@ struct PatcherArrayState {
     t_atom_long stored;
     t_atom_long capacity;
     t_atom *atoms;
+    int32_t entries; // room for the entries a box or cord usually writes
 };
 
 namespace tessel::patcher {
@@ -147,8 +148,9 @@ void symbolList(t_dictionary *d, const char *key, t_linklist *list) {
     dictionary_appendatoms(d, gensym(key), t_atom_long(atoms.size()), atoms.data());
 }
 
-PatcherArrayState arrayState(t_jpatcher *x, const char *key, const char *wrapper, t_atom_long capacity) {
-    PatcherArrayState s{x, gensym(key), gensym(wrapper), 0, capacity, nullptr};
+PatcherArrayState arrayState(t_jpatcher *x, const char *key, const char *wrapper, t_atom_long capacity,
+                             int32_t entries) {
+    PatcherArrayState s{x, gensym(key), gensym(wrapper), 0, capacity, nullptr, entries};
     if (capacity > 0) {
         s.atoms = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(capacity)));
         if (!s.atoms) s.capacity = 0;
@@ -186,10 +188,12 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         post("jpatcher_appendobjtoatomarray: overflow");
         return;
     }
-    t_dictionary *wrapper = dictionary_new();
-    // The box's or cord's own dictionary keeps its lists of plain atoms in
-    // the save's region (see jpatcher_appendboxes).
-    t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues();
+    // Each dictionary makes its usual entries in its own block rather than
+    // a block each: the wrapper's one, and those of the box or cord (see
+    // jpatcher_appendboxes). The box's or cord's own dictionary keeps its
+    // lists of plain atoms in the save's region.
+    t_dictionary *wrapper = tessel::object::dictionaryNewWithRoom(1);
+    t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues(s->entries);
     if (!wrapper || !inner) {
         if (wrapper) object_free(wrapper);
         if (inner) object_free(inner);
@@ -207,7 +211,10 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
     t_atom_long capacity = 0;
     for (t_object *b : boxes)
         if (!marked || carriesMark(x, b)) ++capacity;
-    PatcherArrayState s = arrayState(x, "boxes", "box", capacity);
+    // An object box writes its class, id, text, rectangle, inlets, outlets
+    // and their types, its line count and a colour or so; more take a block
+    // each as before.
+    PatcherArrayState s = arrayState(x, "boxes", "box", capacity, 9);
     // Each box stores a few lists ("patching_rect", "outlettype", colors):
     // kept compact in one region rather than an atom array object each.
     tessel::object::CompactValuesScope compact(capacity * 3);
@@ -229,7 +236,8 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
     t_atom_long capacity = 0;
     for (t_object *l : lines)
         if (chosen(l)) ++capacity;
-    PatcherArrayState s = arrayState(x, "lines", "patchline", capacity);
+    // A cord writes its "source" and "destination", rarely more.
+    PatcherArrayState s = arrayState(x, "lines", "patchline", capacity, 2);
     // A cord's "source" and "destination", kept compact as a box's lists.
     tessel::object::CompactValuesScope compact(capacity * 2);
     // New cords go to the head of the list: written from the tail, the

@@ -43,7 +43,7 @@ t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
         dictionary_appendlong(d, gensym("watchpoint_flags"), c->watchflags);
     }
     if (c->disabled) dictionary_appendlong(d, gensym("disabled"), 1);
-    if (c->outlet && tessel::kernel::outletReceivers(c->outlet).size() >= 2) {
+    if (c->outlet && tessel::kernel::outletHasSeveralReceivers(c->outlet)) {
         int32_t order = cordOrder(c);
         if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
     }
