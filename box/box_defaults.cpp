@@ -32,10 +32,13 @@ t_atom_long attrAttrLong(t_object *x, t_symbol *attr, const char *which) {
 } // namespace
 
 bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
-    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
-    if (!p) return false;
     static t_symbol *const sName = gensym("fontname"), *const sSize = gensym("fontsize"),
                            *const sFace = gensym("fontface"), *const sJust = gensym("textjustification");
+    // The name first: a save asks about every saved attribute, few of them
+    // fonts.
+    if (attr != sName && attr != sSize && attr != sFace && attr != sJust) return false;
+    t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
+    if (!p) return false;
     if (attr == sName) return b->b_fontname == p->fontname;
     if (attr == sSize) return b->b_fontsize == double(float(p->fontsize));
     if (attr == sFace) return b->b_fontface == p->fontface;

@@ -77,7 +77,7 @@ void setFieldText(t_jbox *b, const std::string &text) {
 }
 
 bool layoutAt(t_jbox *b, double width, double height, double *textWidth, double *textHeight, t_atom_long *lines) {
-    method m = b->b_textfield ? zgetfn(b->b_textfield, gensym("getlayoutinfo")) : nullptr;
+    method m = b->b_textfield ? zgetfn(b->b_textfield, tessel::kernel::interned<"getlayoutinfo">()) : nullptr;
     if (!m) return false;
     double w = width, h = height, smallest = 0, height2 = 0;
     t_atom_long n = 0;
