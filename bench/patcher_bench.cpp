@@ -169,22 +169,4 @@ void BM_PatcherWriteJsonAlone(benchmark::State &state) {
 }
 BENCHMARK(BM_PatcherWriteJsonAlone)->Unit(benchmark::kMillisecond);
 
-
-void BM_PatcherDumpSaves(benchmark::State &state) {
-    const char *dir = std::getenv("SS2_DUMP");
-    const std::string &text = fileText();
-    t_object *p = load(text);
-    int n = 0;
-    for (auto _ : state) {
-        (void)_;
-        for (int i = 0; i < 3; ++i) {
-            std::string s = patcherText(p);
-            if (dir) std::ofstream(std::string(dir) + "/save" + std::to_string(n++) + ".json") << s;
-        }
-        break;
-    }
-    if (dir) std::ofstream(std::string(dir) + "/file.json") << text;
-    object_free(p);
-}
-BENCHMARK(BM_PatcherDumpSaves)->Iterations(1);
 } // namespace
