@@ -21,6 +21,16 @@ namespace {
 
 bool delivered(Connection *c) { return !(connectionFlags(c) & (kConnRemoved | kConnBookkeeping)); }
 
+// Whether the list from head delivers to two receivers or more; it stops at
+// the second. Its loads are the lock-free walk's, which serve under the
+// edit lock as well.
+bool twoDelivered(Connection *head) {
+    int found = 0;
+    for (Connection *c = head; c && found < 2; c = loadAcquire(c->next))
+        if (delivered(c)) ++found;
+    return found >= 2;
+}
+
 std::vector<Connection *> nodesOf(Connection *head) {
     std::vector<Connection *> nodes;
     for (Connection *c = head; c; c = c->next)
@@ -66,10 +76,7 @@ std::vector<t_object *> outletReceivers(t_outlet *x) {
 bool outletHasSeveralReceivers(t_outlet *x) {
     if (!isOutlet(x)) return false;
     WalkSection walk;
-    int receivers = 0;
-    for (Connection *c = loadAcquire(x->connections); c && receivers < 2; c = loadAcquire(c->next))
-        if (delivered(c)) ++receivers;
-    return receivers >= 2;
+    return twoDelivered(loadAcquire(x->connections));
 }
 
 void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
@@ -81,10 +88,7 @@ void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
         Connection *head = editableConnections(x);
         // One receiver or none has no order to change: nothing is gathered
         // (a patcher load sorts every new cord's outlet, most with one cord).
-        int delivering = 0;
-        for (Connection *c = head; c && delivering < 2; c = c->next)
-            if (delivered(c)) ++delivering;
-        if (delivering < 2) return;
+        if (!twoDelivered(head)) return;
         for (Connection *c : nodesOf(head)) current.push_back(c->receiver);
     }
     if (current.size() < 2) return;
