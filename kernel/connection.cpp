@@ -55,29 +55,17 @@ method exactEntry(t_object *r, t_symbol *s) {
 // made asks), a hashed one is asked three times.
 void exactEntries(t_object *r, method &bangFn, method &intFn, method &floatFn) {
     t_class *c = tessel::object::isLiveObject(r) ? tessel::object::classOf(r) : nullptr;
-    if (!c || !c->messages || (c->flags & CLASS_FLAG_OBJECT_METHODS) ||
-        (c->method_table && c->message_count > tessel::object::kLinearLookupLimit)) {
+    t_symbol *const selectors[3] = {ps_bang, ps_int, ps_float};
+    t_messlist *found[3];
+    if (!c || (c->flags & CLASS_FLAG_OBJECT_METHODS) || !tessel::object::classMesslistLookupEach(c, selectors, 3, found)) {
         bangFn = exactEntry(r, ps_bang);
         intFn = exactEntry(r, ps_int);
         floatFn = exactEntry(r, ps_float);
         return;
     }
-    bool bangSeen = false, intSeen = false, floatSeen = false;
-    bangFn = intFn = floatFn = nullptr;
-    // Entry 0 is never matched: its selector field holds the class. The
-    // first entry of a selector answers for it, as a lookup finds it.
-    for (t_messlist *e = c->messages + 1; e->m_sym && !(bangSeen && intSeen && floatSeen); ++e) {
-        if (e->m_sym == ps_bang && !bangSeen) {
-            bangSeen = true;
-            bangFn = e->m_fun;
-        } else if (e->m_sym == ps_int && !intSeen) {
-            intSeen = true;
-            intFn = e->m_fun;
-        } else if (e->m_sym == ps_float && !floatSeen) {
-            floatSeen = true;
-            floatFn = e->m_fun;
-        }
-    }
+    bangFn = found[0] ? found[0]->m_fun : nullptr;
+    intFn = found[1] ? found[1]->m_fun : nullptr;
+    floatFn = found[2] ? found[2]->m_fun : nullptr;
 }
 
 struct Retired {

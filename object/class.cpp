@@ -537,11 +537,28 @@ int32_t class_is_ui(t_class *c) { return c && (c->flags & CLASS_FLAG_UIOBJECT) ?
 
 t_messlist *class_messlist_lookup(t_class *c, t_symbol *s) {
     if (!c || !c->messages) return nullptr;
-    if (c->method_table && c->message_count > kLinearLookupLimit) return classMethodObjectEntry(c, s);
+    if (looksUpThroughMethodTable(c)) return classMethodObjectEntry(c, s);
     // Entry 0 is never matched: its selector field holds the class.
     for (t_messlist *e = c->messages + 1; e->m_sym; ++e)
         if (e->m_sym == s) return e;
     return nullptr;
+}
+
+bool tessel::object::classMesslistLookupEach(t_class *c, t_symbol *const *selectors, int32_t count,
+                                             t_messlist **found) {
+    if (!c || !c->messages || looksUpThroughMethodTable(c)) return false;
+    std::fill(found, found + count, nullptr);
+    int32_t left = count;
+    // As the lookup above: entry 0 is never matched, and the first entry of
+    // a selector answers for it.
+    for (t_messlist *e = c->messages + 1; e->m_sym && left > 0; ++e)
+        for (int32_t i = 0; i < count; ++i)
+            if (!found[i] && e->m_sym == selectors[i]) {
+                found[i] = e;
+                --left;
+                break;
+            }
+    return true;
 }
 
 t_messlist *class_mess(t_class *c, t_symbol *s) {

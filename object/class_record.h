@@ -45,6 +45,15 @@ constexpr uint32_t kVideoLibraryMarker = 0x57465421;
 
 // Classes with more message entries than this use their hashed method table.
 constexpr int32_t kLinearLookupLimit = 20;
+inline bool looksUpThroughMethodTable(const t_class *c) {
+    return c->method_table && c->message_count > kLinearLookupLimit;
+}
+
+// The entries of several selectors as class_messlist_lookup finds each (or
+// null), found in one walk of the message list: false, with nothing
+// written, for a class without messages or one whose lookup goes through
+// its method table.
+bool classMesslistLookupEach(t_class *c, t_symbol *const *selectors, int32_t count, t_messlist **found);
 
 // The class of an object, read through the entry before its message pointer.
 inline t_class *classOf(const t_object *x) {
