@@ -120,8 +120,6 @@ bool copyCompactValue(const t_atom &v, t_object **made) {
     return true;
 }
 
-constexpr size_t roomFor(size_t n) { return valueRoomFor(n); }
-
 // Under the source's lock: the bytes a compact value takes as a compact
 // value of the copy's own (a string's text; an array's atoms with the texts
 // of its compact strings), or 0 when it is not one the copy takes so: not
@@ -130,28 +128,21 @@ constexpr size_t roomFor(size_t n) { return valueRoomFor(n); }
 size_t compactBytes(const t_dictionary_entry *e) {
     if (e->flags & kNotOwned) return 0;
     const t_atom &v = e->value;
-    if (v.a_type == kCompactString) return roomFor(std::strlen(compactText(v)) + 1);
+    if (v.a_type == kCompactString) return valueRoomFor(std::strlen(compactText(v)) + 1);
     if (v.a_type != kCompactArray) return 0;
     CompactAtoms *c = compactAtoms(v);
-    size_t n = roomFor(sizeof(CompactAtoms) + size_t(c->count) * sizeof(t_atom));
+    size_t n = compactListBytes(c->count);
     const t_atom *a = c->atoms();
     for (int32_t i = 0; i < c->count; ++i) {
         if (a[i].a_type == kCompactDictionary || a[i].a_type == ATOMTYPE_OBJ) return 0;
-        if (a[i].a_type == kCompactString) n += roomFor(std::strlen(compactText(a[i])) + 1);
+        if (a[i].a_type == kCompactString) n += valueRoomFor(std::strlen(compactText(a[i])) + 1);
     }
     return n;
 }
 
-char *takeRoom(ValueRoom &room, size_t n) {
-    char *p = room.at;
-    room.at += n;
-    room.left -= n;
-    return p;
-}
-
 const char *placeText(ValueRoom &room, const char *text) {
     const size_t n = std::strlen(text) + 1;
-    char *p = takeRoom(room, roomFor(n));
+    char *p = room.take(valueRoomFor(n));
     std::memcpy(p, text, n);
     return p;
 }
@@ -169,15 +160,13 @@ bool placeCompactValue(const t_dictionary_entry *e, ValueRoom &room, t_atom *out
         out->a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(v))));
         return true;
     }
-    const CompactAtoms *c = compactAtoms(v);
-    const size_t bytes = sizeof(CompactAtoms) + size_t(c->count) * sizeof(t_atom);
-    auto *copy = reinterpret_cast<CompactAtoms *>(takeRoom(room, roomFor(bytes)));
-    std::memcpy(static_cast<void *>(copy), c, bytes);
-    t_atom *a = copy->atoms();
-    for (int32_t i = 0; i < copy->count; ++i)
+    CompactAtoms *c = compactAtoms(v);
+    *out = compactArrayAt(room.take(compactListBytes(c->count)), c->count, c->atoms(), c->leavesChildren != 0);
+    // Its compact strings' texts go into the room too.
+    t_atom *a = compactAtoms(*out)->atoms();
+    for (int32_t i = 0; i < c->count; ++i)
         if (a[i].a_type == kCompactString)
             a[i].a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(a[i]))));
-    out->a_w.w_obj = reinterpret_cast<t_object *>(copy);
     return true;
 }
 

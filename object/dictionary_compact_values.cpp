@@ -19,7 +19,7 @@ thread_local Region *openRegion = nullptr;
 
 // About the bytes a save's list takes: a rectangle or a color is a header
 // and four atoms.
-constexpr int64_t kBytesPerValue = int64_t(sizeof(CompactAtoms) + 4 * sizeof(t_atom));
+constexpr int64_t kBytesPerValue = int64_t(compactAtomsBytes(4));
 constexpr int64_t kLargestChunk = 64 * 1024;
 
 bool plainAtoms(int64_t ac, const t_atom *av) {
@@ -60,14 +60,9 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
                       t_max_err *err) {
     Region *r = openRegion;
     if (!r || !d || d->region != r || !key || ac <= 0 || ac > INT32_MAX || !av || !plainAtoms(ac, av)) return false;
-    auto *c = static_cast<CompactAtoms *>(regionTake(r, sizeof(CompactAtoms) + size_t(ac) * sizeof(t_atom), 16));
-    if (!c) return false;
-    c->count = int32_t(ac);
-    c->leavesChildren = ownsChildren ? 0 : 1;
-    std::memcpy(static_cast<void *>(c->atoms()), av, size_t(ac) * sizeof(t_atom));
-    t_atom v;
-    v.a_type = kCompactArray;
-    v.a_w.w_obj = reinterpret_cast<t_object *>(c);
+    void *block = regionTake(r, compactAtomsBytes(size_t(ac)), 16);
+    if (!block) return false;
+    t_atom v = compactArrayAt(block, int32_t(ac), av, !ownsChildren);
     // A failed store leaves the room unused; the region goes with its last
     // holder all the same.
     *err = dictionaryStore(d, key, &v, 0);
@@ -78,14 +73,7 @@ bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leaves
     if (ac <= 0 || ac > INT32_MAX || !av || !plainAtoms(ac, av)) return false;
     const size_t need = compactListBytes(ac);
     if (!room.at || need > room.left) return false;
-    auto *c = reinterpret_cast<CompactAtoms *>(room.at);
-    room.at += need;
-    room.left -= need;
-    c->count = int32_t(ac);
-    c->leavesChildren = leavesChildren ? 1 : 0;
-    std::memcpy(static_cast<void *>(c->atoms()), av, size_t(ac) * sizeof(t_atom));
-    out->a_type = kCompactArray;
-    out->a_w.w_obj = reinterpret_cast<t_object *>(c);
+    *out = compactArrayAt(room.take(need), int32_t(ac), av, leavesChildren);
     return true;
 }
 

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "tessel/kernel/memory.h"
@@ -154,6 +155,20 @@ struct CompactAtoms {
     int32_t leavesChildren;
     t_atom *atoms() { return reinterpret_cast<t_atom *>(this + 1); }
 };
+// The bytes a compact array of count atoms takes.
+constexpr size_t compactAtomsBytes(size_t count) { return sizeof(CompactAtoms) + count * sizeof(t_atom); }
+// Writes a compact array of the atoms into block (compactAtomsBytes(count)
+// bytes) and returns the compact value standing for it.
+inline t_atom compactArrayAt(void *block, int32_t count, const t_atom *atoms, bool leavesChildren) {
+    auto *c = static_cast<CompactAtoms *>(block);
+    c->count = count;
+    c->leavesChildren = leavesChildren ? 1 : 0;
+    std::memcpy(static_cast<void *>(c->atoms()), atoms, size_t(count) * sizeof(t_atom));
+    t_atom v;
+    v.a_type = kCompactArray;
+    v.a_w.w_obj = reinterpret_cast<t_object *>(c);
+    return v;
+}
 struct RecordEntry {
     t_symbol *key;
     t_atom value;
@@ -241,11 +256,18 @@ void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueByte
 struct ValueRoom {
     char *at = nullptr;
     size_t left = 0;
+    // The next n bytes (the caller has checked that they are left).
+    char *take(size_t n) {
+        char *p = at;
+        at += n;
+        left -= n;
+        return p;
+    }
 };
 constexpr size_t valueRoomFor(size_t n) { return (n + 7) & ~size_t(7); }
 // The bytes a list of ac plain atoms (numbers and symbols) takes as a
 // compact array in a value room.
-inline size_t compactListBytes(int64_t ac) { return valueRoomFor(sizeof(CompactAtoms) + size_t(ac) * sizeof(t_atom)); }
+inline size_t compactListBytes(int64_t ac) { return valueRoomFor(compactAtomsBytes(size_t(ac))); }
 // A list of plain atoms as a compact array in the room (its atom array,
 // when made, gets flags 0 with leavesChildren, else
 // ATOMARRAY_FLAG_FREECHILDREN): true with *out set; false (nothing taken)

@@ -611,16 +611,9 @@ bool pop(t_jsonreader *r, int32_t mode) {
             bool plain = true;
             for (int32_t i = 0; i < e->count && plain; ++i) plain = isPlain(e->atoms[i]);
             if (plain) {
-                auto *c = static_cast<tessel::object::CompactAtoms *>(regionRoom(
-                    r, sizeof(tessel::object::CompactAtoms) + size_t(e->count) * sizeof(t_atom), 16));
-                if (!c) return false;
-                c->count = e->count;
-                c->leavesChildren = 0;
-                std::memcpy(static_cast<void *>(c->atoms()), e->atoms, size_t(e->count) * sizeof(t_atom));
-                t_atom a;
-                a.a_type = tessel::object::kCompactArray;
-                a.a_w.w_obj = reinterpret_cast<t_object *>(c);
-                if (!entryAppend(under, a)) return false;
+                void *block = regionRoom(r, tessel::object::compactAtomsBytes(size_t(e->count)), 16);
+                if (!block) return false;
+                if (!entryAppend(under, tessel::object::compactArrayAt(block, e->count, e->atoms, false))) return false;
                 break;
             }
         }
