@@ -32,6 +32,12 @@ std::atomic<int64_t> made{0};
 // pool holds its ten thousand names, every text field a load makes takes
 // one out and every one it frees puts one in; a node-based set made and
 // freed a block for each and walked a bucket chain in a cold table.
+// Symbols are laid out one after another as they are made, and names leave
+// the pool in about the order they were made and released: names within
+// one kilobyte of each other keep their order in one run of 64 slots (eight
+// cache lines), so that one name's slot brings its neighbours' in, while
+// the runs themselves are scattered, so that a dense stretch of names
+// cannot pile up into a long probe run.
 class NameSet {
 public:
     // False when the name was there already.
@@ -73,7 +79,9 @@ private:
     size_t mask() const { return slots_.size() - 1; }
     size_t next(size_t i) const { return (i + 1) & mask(); }
     size_t slotOf(const t_symbol *s) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+        const uint64_t a = uint64_t(reinterpret_cast<uintptr_t>(s));
+        const uint64_t run = ((a >> 10) * 0x9E3779B97F4A7C15ull) >> 32;
+        return size_t((run << 6) | ((a >> 4) & 63)) & mask();
     }
     void grow() {
         std::vector<t_symbol *> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
