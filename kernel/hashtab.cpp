@@ -392,14 +392,17 @@ t_linklist **slotsInBlock(t_hashtab *x) {
 
 } // namespace
 
-t_hashtab *hashtab_new(int32_t slotcount) {
+t_hashtab *hashtab_new(int32_t slotcount) { return tessel::kernel::hashtabNewWithRoom(slotcount, 0); }
+
+t_hashtab *tessel::kernel::hashtabNewWithRoom(int32_t slotcount, uint64_t room) {
     if (!hashtabClass) hashtab_initclass();
     if (slotcount <= 0) slotcount = 59;
     else if (!(slotcount & 1)) ++slotcount; // the largest even count plus one is INT32_MAX
     const bool inBlock = slotcount <= kSlotsInBlockUpTo;
     auto *x = static_cast<t_hashtab *>(
-        tessel::object::objectAllocWithExtra(hashtabClass, inBlock ? slotBytes(slotcount) : 0));
+        tessel::object::objectAllocWithExtra(hashtabClass, room + (inBlock ? slotBytes(slotcount) : 0)));
     if (!x) return nullptr;
+    if (room) std::memset(hashtabRoom(x), 0, room);
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = 0;

@@ -99,17 +99,35 @@ private:
     bool outermost_;
 };
 
-// Frees what a value owns: an owned object, or the string objects a
-// compact array came to hold.
+// The objects a compact array came to hold, each handed to take once: its
+// items made into objects, and the dictionaries made inside the items that
+// were read item by item. The array is left empty: they are taken.
+template <typename Take>
+void takeObjectsOfItems(CompactAtoms *c, Take take) {
+    t_atom *a = c->atoms();
+    for (int32_t i = 0; i < c->count; ++i) {
+        if (a[i].a_type == ATOMTYPE_OBJ) {
+            if (a[i].a_w.w_obj) take(a[i].a_w.w_obj);
+        } else if (a[i].a_type == kCompactDictionary) {
+            DictionaryRecord *r = compactRecord(a[i]);
+            if (!r->holdsObjects) continue;
+            RecordEntry *entries = r->entries();
+            for (int32_t k = 0; k < r->count; ++k)
+                if (entries[k].value.a_type == ATOMTYPE_OBJ && entries[k].value.a_w.w_obj)
+                    take(entries[k].value.a_w.w_obj);
+            r->holdsObjects = 0;
+        }
+    }
+    c->count = 0;
+}
+
+// Frees what a value owns: an owned object, or the objects a compact array
+// came to hold.
 void freeValueOf(t_dictionary_entry *e) {
     if (ownsObjectValue(e)) {
         freeOwnedValue(e->value.a_w.w_obj);
     } else if (e->value.a_type == kCompactArray && !(e->flags & kNotOwned)) {
-        CompactAtoms *c = compactAtoms(e->value);
-        t_atom *a = c->atoms();
-        for (int32_t i = 0; i < c->count; ++i)
-            if (a[i].a_type == ATOMTYPE_OBJ && a[i].a_w.w_obj) freeOwnedValue(a[i].a_w.w_obj);
-        c->count = 0;
+        takeObjectsOfItems(compactAtoms(e->value), [](t_object *o) { freeOwnedValue(o); });
     }
 }
 
@@ -467,11 +485,7 @@ void collectOwnedValue(t_dictionary_entry *e, Disposal &out) {
     if (e->value.a_type == ATOMTYPE_OBJ) {
         out.addValue(e->value.a_w.w_obj);
     } else if (e->value.a_type == kCompactArray) {
-        CompactAtoms *c = compactAtoms(e->value);
-        t_atom *a = c->atoms();
-        for (int32_t i = 0; i < c->count; ++i)
-            if (a[i].a_type == ATOMTYPE_OBJ) out.addValue(a[i].a_w.w_obj);
-        c->count = 0;
+        takeObjectsOfItems(compactAtoms(e->value), [&out](t_object *o) { out.addValue(o); });
     }
 }
 
@@ -765,7 +779,9 @@ bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_a
     }
     record->region = region;
     record->count = used;
+    record->holdsObjects = 0;
     record->writable = 0;
+    record->unused = 0;
     out->a_type = kCompactDictionary;
     out->a_w.w_obj = reinterpret_cast<t_object *>(record);
     return true;
@@ -825,11 +841,13 @@ void makeInPlace(t_atom &v, MadeList &todo) {
 
 } // namespace
 
-// Everything inside is made along with the dictionary asked for, one after
-// another: what the caller makes next (a patcher's boxes and cords) then
-// lies apart from them rather than between them, as when the read made
-// them all. Made one level at a time without recursion, so nesting of any
-// depth keeps the stack flat.
+// The dictionaries among the values are made along with the dictionary
+// asked for, one after another. The items of its arrays are not: a caller
+// that asks for an array gets all its items made at once (publishItems),
+// and one that reads the array item by item (the patcher reader's boxes
+// and cords) makes only what it reads inside each item, as it reaches it.
+// Made one level at a time without recursion, so nesting of any depth
+// keeps the stack flat.
 t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
     t_dictionary *top = buildFromRecord(record);
     if (!top) return nullptr;
@@ -837,17 +855,8 @@ t_dictionary *dictionaryFromRecord(DictionaryRecord *record) {
     if (!todo.push(top)) return top;
     while (!todo.empty()) {
         t_dictionary *d = todo.pop();
-        for (t_dictionary_entry *e = d->head; e; e = e->next) {
-            t_atom &v = e->value;
-            if (v.a_type == kCompactDictionary) {
-                makeInPlace(v, todo);
-            } else if (v.a_type == kCompactArray) {
-                CompactAtoms *c = compactAtoms(v);
-                t_atom *a = c->atoms();
-                for (int32_t i = 0; i < c->count; ++i)
-                    if (a[i].a_type == kCompactDictionary) makeInPlace(a[i], todo);
-            }
-        }
+        for (t_dictionary_entry *e = d->head; e; e = e->next)
+            if (e->value.a_type == kCompactDictionary) makeInPlace(e->value, todo);
     }
     return top;
 }

@@ -13,6 +13,7 @@
 #include "object/dictionary_internal.h"
 #include "object/json_services.h"
 #include "object/liveness.h"
+#include "platform/assertion.h"
 #include "platform/c_locale.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -70,12 +71,13 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact 
     return true;
 }
 
-// The atoms of an entry: an atom array's own atoms, else the entry's atom.
-// With convert every string atom of an array becomes a symbol; without, a
-// compact string among them becomes the string object it stands for; a
-// compact dictionary becomes its object either way. False for an atom array
-// without atoms.
-bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out) {
+} // namespace
+
+namespace tessel::object {
+
+bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out, Records records) {
+    // Left as records, the items may not hold strings still compact.
+    TESSEL_ASSERT(convert || records == Records::Make);
     if (e->value.a_type == kCompactArray) {
         CompactAtoms *c = compactAtoms(e->value);
         t_atom *p = c->atoms();
@@ -89,8 +91,8 @@ bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **a
             }
         }
         // What is left compact (strings kept as strings, dictionaries) is
-        // handed out as the objects.
-        if (!publishItems(c)) return false;
+        // handed out as the objects, unless the caller reads records itself.
+        if (records == Records::Make && !publishItems(c)) return false;
         // An empty array has no atoms to hand out, as its object would not.
         if (c->count == 0) return false;
         *ac = c->count;
@@ -121,6 +123,10 @@ bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **a
     *av = &e->value;
     return true;
 }
+
+} // namespace tessel::object
+
+namespace {
 
 t_max_err getAtoms(t_dictionary *d, t_symbol *key, bool convert, t_atom_long *ac, t_atom **av) {
     if (!ac || !av) return KERNEL_ERR_GENERIC;

@@ -154,7 +154,9 @@ public:
         if (!record) return nullptr;
         record->region = r_;
         record->count = count;
+        record->holdsObjects = 0;
         record->writable = 1;
+        record->unused = 0;
         return record;
     }
 

@@ -127,9 +127,21 @@ bool publishItems(CompactAtoms *c);
 // The dictionary a record stands for: a new one in a block of its own,
 // read-only as every dictionary read from JSON, whose entries take the
 // record's values as they are and which holds a reference to the record's
-// region; the records inside it become their dictionaries too (those that
-// cannot be made for want of memory stay records). Null without memory.
+// region; the records among its values become their dictionaries too
+// (those that cannot be made for want of memory stay records), and the
+// records among the items of its arrays stay records until the array or
+// the item is asked for. Null without memory.
 t_dictionary *dictionaryFromRecord(DictionaryRecord *record);
+// Under the operation lock: the atoms of an entry: an atom array's own
+// atoms, else the entry's atom. With convert every string atom of an array
+// becomes a symbol; without, a compact string among them becomes the string
+// object it stands for. A record among a compact array's atoms becomes its
+// dictionary object, or with Records::Leave (only with convert) stays a
+// record for a caller that reads records itself. False for an array without
+// atoms.
+enum class Records { Make, Leave };
+bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **av, Disposal &out,
+                Records records = Records::Make);
 // Under the operation lock: hands what the entry's value owns to the
 // disposal (the value itself is left for the caller to overwrite).
 void collectOwnedValue(t_dictionary_entry *e, Disposal &out);

@@ -17,8 +17,10 @@
 // entry) carved from the region. Asked for as an object (getdictionary,
 // getatom, getatoms, dictionary_funall, key paths) a record becomes a
 // dictionary in a block of its own, kept in its place and holding a reference
-// to the region, so it may outlive its parent; the records inside it follow
-// one after another. A dictionary whose values include an object (an array of
+// to the region, so it may outlive its parent; the records among its values
+// follow one after another, while the records that are items of an array
+// wait until the array is asked for (or, read item by item, until a reader
+// reaches the item). A dictionary whose values include an object (an array of
 // arrays) is built at once. Keeping a nested dictionary past its parent keeps
 // the whole region; "deserializeblob" moves the parsed values into the
 // receiving dictionary's entries.
@@ -139,11 +141,15 @@ namespace tessel::object {
 //   strings into symbols; dictionaries, when a caller took the atoms).
 // - kCompactDictionary: a nested dictionary kept as a record in its read's
 //   region; a_w points to a DictionaryRecord. Its values are plain atoms and
-//   compact values, never objects, so a record that no caller asked for
-//   needs nothing done at its end: the region goes with its last reference.
-//   Asked for as an object, it becomes a dictionary of its own (made once,
-//   kept in the record's place) whose entries take the record's values as
-//   they are and which holds a reference to the region.
+//   compact values, so a record that no caller asked for needs nothing done
+//   at its end: the region goes with its last reference. The one exception
+//   is an item of a compact array read item by item (recordItemDictionary):
+//   the dictionary made of one of its values stands in that value's place,
+//   owned by the record (holdsObjects says so), and goes with the array.
+//   Asked for as an object, a record becomes a dictionary of its own (made
+//   once, kept in the record's place) whose entries take the record's values
+//   as they are (the objects among them become its own) and which holds a
+//   reference to the region.
 constexpr int16_t kCompactString = 0x7A01;
 constexpr int16_t kCompactArray = 0x7A02;
 constexpr int16_t kCompactDictionary = 0x7A03;
@@ -176,9 +182,13 @@ struct RecordEntry {
 struct DictionaryRecord {
     Region *region;
     int32_t count;
+    // Nonzero once a value of this record (an item of a compact array) is a
+    // dictionary object made for a reader of the item: the record owns it.
+    uint8_t holdsObjects;
     // Nonzero: the dictionary made of it takes the operation lock as any
     // other (a save's records); zero: it is read-only, as a read's are.
-    int32_t writable;
+    uint8_t writable;
+    uint16_t unused;
     RecordEntry *entries() { return reinterpret_cast<RecordEntry *>(this + 1); }
 };
 

@@ -120,14 +120,13 @@ inline void makeDeferredIfMarked(t_object *x, t_obex_record *r) {
     if (r && (regFlags(r) & kDeferredAttributes)) makeDeferred(x, r);
 }
 
+// The record lies in the table's own block: one block less to make and
+// free for every object with an obex, and the record the kernel reads on
+// every message sits beside the table header it is reached through.
 t_obex *makeObex() {
-    t_hashtab *t = hashtab_new(3);
+    t_hashtab *t = tessel::kernel::hashtabNewWithRoom(3, sizeof(t_obex_record));
     if (!t) return nullptr;
-    auto *r = reinterpret_cast<t_obex_record *>(sysmem_newptrclear(sizeof(t_obex_record)));
-    if (!r) {
-        freeobject(reinterpret_cast<t_object *>(t));
-        return nullptr;
-    }
+    auto *r = static_cast<t_obex_record *>(tessel::kernel::hashtabRoom(t));
     r->notify_method = reinterpret_cast<method>(kNotifyNotLookedUp);
     r->retain_count = 1;
     t->reserved = r;
@@ -262,7 +261,6 @@ void obexTeardown(t_object *x) {
             detachFromAllServers(x);
         }
         t->reserved = nullptr;
-        sysmem_freeptr(r);
     }
     const Keys &k = keys();
     hashtab_chuckkey(t, k.dumpout);
@@ -338,10 +336,7 @@ t_obex *object_obex_enforce(void *p) {
     t_obex *o = makeObex();
     if (!o) return nullptr;
     if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
-        t_hashtab *t = tableOf(o);
-        sysmem_freeptr(recordOf(o)); // the record is the table's only by this field
-        t->reserved = nullptr;
-        freeobject(reinterpret_cast<t_object *>(t));
+        freeobject(reinterpret_cast<t_object *>(tableOf(o))); // the record goes with the table's block
         return nullptr;
     }
     return o;

@@ -145,6 +145,20 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
     return jpatcher_newplaceholder(&p->ob, classname, b);
 }
 
+// The box of B, once the context is made; false (with the dictionary's
+// error in *result) when B names no class.
+bool boxOfDictionary(t_jpatcher *p, t_dictionary *b, t_object **box, t_max_err *result) {
+    t_symbol *classname = nullptr;
+    *result = dictionary_getsym(b, interned<"tesselclass">(), &classname);
+    if (*result != KERNEL_ERR_NONE || !classname) {
+        if (*result == KERNEL_ERR_NONE) *result = KERNEL_ERR_GENERIC;
+        p->lastbox = nullptr;
+        return false;
+    }
+    *box = makeFromDictionary(p, b, classname);
+    return true;
+}
+
 } // namespace
 
 void *legacyWordMethod(t_jpatcher *x, t_symbol *word, t_atom_long argc, t_atom *argv) {
@@ -166,6 +180,18 @@ void *objectnameMethod(t_jpatcher *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 
+t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv) {
+    if (rv) atom_setobj(rv, nullptr);
+    if (!p || !b) return KERNEL_ERR_GENERIC;
+    CreationContext context(p);
+    t_object *box = nullptr;
+    t_max_err result = KERNEL_ERR_NONE;
+    if (!boxOfDictionary(p, b, &box, &result)) return result;
+    if (rv) atom_setobj(rv, box);
+    afterCreation(p, box);
+    return result;
+}
+
 } // namespace tessel::patcher
 
 using namespace tessel::patcher;
@@ -184,14 +210,7 @@ t_max_err jpatcher_newobject_fromdictionary(t_object *po, t_symbol *, t_atom_lon
         auto *b = dictionary_getdictionary(d, interned<"box">(), &inner) == KERNEL_ERR_NONE && inner
                       ? reinterpret_cast<t_dictionary *>(inner)
                       : d;
-        t_symbol *classname = nullptr;
-        result = dictionary_getsym(b, interned<"tesselclass">(), &classname);
-        if (result != KERNEL_ERR_NONE || !classname) {
-            if (result == KERNEL_ERR_NONE) result = KERNEL_ERR_GENERIC;
-            p->lastbox = nullptr;
-            return result;
-        }
-        box = makeFromDictionary(p, b, classname);
+        if (!boxOfDictionary(p, b, &box, &result)) return result;
     } else if (argv->a_type == ATOMTYPE_SYM) {
         // The older word's handler takes the words after the word itself.
         box = static_cast<t_object *>(typedmess(&p->ob, argv->a_w.w_sym, int16_t(argc - 1), argv + 1));

@@ -21,6 +21,9 @@ t_max_err restorelinesMethod(t_jpatcher *x, t_atom_long ac, t_atom *av);
 void *freelinesconnectedtoMethod(t_jpatcher *x, t_object *box, void *unused, void *outletOrInlet);
 
 // Making boxes.
+// "newobject" with a box dictionary B already found (the "box" of its
+// wrapper, or the wrapper itself): the box made of B in rv, or null.
+t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv);
 void *legacyWordMethod(t_jpatcher *x, t_symbol *word, t_atom_long argc, t_atom *argv);
 void *makeviewMethod(t_jpatcher *x, t_object *owner);
 void *getoverriddenprototypeMethod(t_jpatcher *x, t_class *c);

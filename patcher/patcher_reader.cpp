@@ -6,10 +6,12 @@
 
 #include "files/patcher_load_state.h"
 #include "files/path_table.h"
+#include "object/dictionary_items.h"
 #include "object/event_context.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/patcher_methods.h"
 #include "patcher/patcher_reader.h"
 #include "patcher/format_keys.h"
 
@@ -252,31 +254,41 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             if (atomisdictionary(av + i))
                 renamed |= tessel::patcher::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
     readParameters(x, d);
-    if (dictionary_entryisatomarray(d, gensym("boxes")) && dictionary_getatoms(d, gensym("boxes"), &ac, &av) == KERNEL_ERR_NONE) {
-        t_symbol *sNewobject = gensym("newobject");
+    // The boxes and cords are read item by item: an item the read left a
+    // record is made a dictionary only inside, its "box" or "patchline" as
+    // the reader reaches it, and the wrapper stays a record; an item without
+    // that dictionary is taken whole, as the box creation or the cord rule
+    // takes it.
+    if (tessel::object::dictionaryArrayItems(d, gensym("boxes"), &ac, &av)) {
+        t_symbol *sNewobject = gensym("newobject"), *sBox = gensym("box");
         tessel::patcher::idIndexReserve(x, ac);
         for (t_atom_long i = 0; i < ac; ++i) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.
             if (tessel::files::loadRanOutOfMemory()) break;
-            if (!atomisdictionary(av + i)) continue;
-            t_atom element = av[i];
             t_atom rv{};
-            jpatcher_newobject_fromdictionary(po, sNewobject, 1, &element, &rv);
+            if (t_dictionary *b = tessel::object::recordItemDictionary(d, av + i, sBox)) {
+                tessel::patcher::newObjectFromBoxDictionary(x, b, &rv);
+            } else {
+                t_dictionary *item = tessel::object::itemAsDictionary(d, av + i);
+                if (!item) continue;
+                t_atom element;
+                atom_setobj(&element, item);
+                jpatcher_newobject_fromdictionary(po, sNewobject, 1, &element, &rv);
+            }
             if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj) jpatcher_box_remapstyle(po, rv.a_w.w_obj);
         }
     }
     if (renamed) tessel::patcher::style_clearrenames(po);
-    if (dictionary_entryisatomarray(d, gensym("lines")) && dictionary_getatoms(d, gensym("lines"), &ac, &av) == KERNEL_ERR_NONE) {
+    if (tessel::object::dictionaryArrayItems(d, gensym("lines"), &ac, &av)) {
         t_symbol *sPatchline = gensym("patchline"), *sNobox = gensym("nobox"), *sJpatchline = gensym("jpatchline");
         for (t_atom_long i = 0; i < ac; ++i) {
             if (tessel::files::loadRanOutOfMemory()) break;
-            if (!atomisdictionary(av + i)) continue;
-            t_object *line = nullptr;
-            if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj), sPatchline, &line) !=
-                    KERNEL_ERR_NONE ||
-                !line)
-                continue;
+            t_object *line = reinterpret_cast<t_object *>(tessel::object::recordItemDictionary(d, av + i, sPatchline));
+            if (!line) {
+                t_dictionary *item = tessel::object::itemAsDictionary(d, av + i);
+                if (!item || dictionary_getdictionary(item, sPatchline, &line) != KERNEL_ERR_NONE || !line) continue;
+            }
             t_atom a[2];
             atom_setobj(a, po);
             atom_setobj(a + 1, line);

@@ -33,9 +33,12 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/box/jbox.h"
 #include "tessel/patcher/jpatcher.h"
 #include "patcher/patcher_record.h"
 #include "files/fourcc.h"
+#include "object/dictionary_record.h"
 #include "object/liveness.h"
 
 using namespace tessel::test;
@@ -82,6 +85,56 @@ void *whereNew(t_symbol *, t_atom_long, t_atom *) {
     return object_alloc(whereClass);
 }
 
+// A box that is its own object and keeps a note of the box dictionary it
+// is made from: the dictionary, the count of earlier boxes made from it
+// (it counts itself in "ptest_uses"), and, with "ptest_look", whether the
+// patcher dictionary being read ("#PD") holds that very dictionary as the
+// "box" of one of its boxes.
+struct Keeper {
+    t_jbox b;
+};
+t_class *keeperClass = nullptr;
+struct KeeperNote {
+    t_dictionary *d;
+    t_atom_long uses;
+    bool found;
+};
+std::vector<KeeperNote> keeperNotes;
+
+bool documentHolds(t_dictionary *d) {
+    auto *pd = static_cast<t_dictionary *>(gensym("#PD")->s_thing);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (!pd || dictionary_getatoms(pd, gensym("boxes"), &ac, &av) != KERNEL_ERR_NONE) return false;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        t_object *box = nullptr;
+        if (atomisdictionary(av + i) &&
+            dictionary_getdictionary(reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj), gensym("box"), &box) ==
+                KERNEL_ERR_NONE &&
+            box == reinterpret_cast<t_object *>(d))
+            return true;
+    }
+    return false;
+}
+
+void *keeperNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    auto *x = static_cast<Keeper *>(object_alloc(keeperClass));
+    if (!x || !d) return x;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    KeeperNote note{d, 0, false};
+    dictionary_getlong(d, gensym("ptest_uses"), &note.uses);
+    dictionary_appendlong(d, gensym("ptest_uses"), note.uses + 1);
+    if (dictionary_hasentry(d, gensym("ptest_look"))) note.found = documentHolds(d);
+    keeperNotes.push_back(note);
+    jbox_ready(&x->b);
+    return x;
+}
+void keeperFree(Keeper *x) { jbox_free(&x->b); }
+
 class PatcherLoad : public PatcherTest {
 protected:
     void SetUp() override {
@@ -95,6 +148,11 @@ protected:
             whereClass = class_new("ptest_where", reinterpret_cast<method>(whereNew), nullptr, int32_t(sizeof(t_object)),
                                    nullptr, ATOMTYPE_GIMME, 0);
             class_register(gensym("box"), whereClass);
+            keeperClass = class_new("ptest_keeper", reinterpret_cast<method>(keeperNew),
+                                    reinterpret_cast<method>(keeperFree), int32_t(sizeof(Keeper)), nullptr,
+                                    ATOMTYPE_GIMME, 0);
+            jbox_initclass(keeperClass, 0);
+            class_register(gensym("box"), keeperClass);
         }
         ASSERT_TRUE(dir_.made());
         loaderFolder = dir_.path().string();
@@ -242,6 +300,47 @@ TEST_F(PatcherLoad, AnAbstractionUsedThreeTimesIsReadOnce) {
     ASSERT_NE(again, nullptr);
     made_.push_back(again);
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"Changed:loadbang"})) << "a new load reads the file again";
+}
+
+// The box dictionary a box is made from is the document's own: every use
+// of a cached abstraction gets the same one, with what the uses before did
+// to it, and whoever looks into the document being read finds it there. The
+// document goes with the load.
+TEST_F(PatcherLoad, EachUseOfACachedAbstractionIsMadeFromTheDocumentsOwnBoxDictionaries) {
+    struct Case {
+        const char *name;
+        const char *firstExtra, *secondExtra; // what each of the two boxes holds beside its id
+    } cases[] = {
+        {"nobody looks into the document", "", ""},
+        {"the second box looks", "", "\"ptest_look\": 1"},
+        {"the first box looks", "\"ptest_look\": 1", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.write("keep.tesselpat", patcherJson({boxJson("obj-1", "ptest_keeper", 0, 0, c.firstExtra),
+                                                  boxJson("obj-2", "ptest_keeper", 0, 40, c.secondExtra)},
+                                                 {cordJson("obj-1", 0, "obj-2", 0)}));
+        keeperNotes.clear();
+        int32_t dictionaries = tessel::object::dictionaryInstanceCount();
+        t_object *p = load("keepouter.tesselpat",
+                           patcherJson({objectBoxJson("obj-1", "ptest_loader keep.tesselpat", 0, 0),
+                                        objectBoxJson("obj-2", "ptest_loader keep.tesselpat", 0, 0),
+                                        objectBoxJson("obj-3", "ptest_loader keep.tesselpat", 0, 0)},
+                                       {}));
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(keeperNotes.size(), 6u);
+        for (size_t use = 0; use < 3; ++use)
+            for (size_t box = 0; box < 2; ++box) {
+                const KeeperNote &n = keeperNotes[2 * use + box];
+                EXPECT_EQ(n.d, keeperNotes[box].d) << "use " << use << ", box " << box;
+                EXPECT_EQ(n.uses, t_atom_long(use)) << "use " << use << ", box " << box;
+                const char *extra = box == 0 ? c.firstExtra : c.secondExtra;
+                EXPECT_EQ(n.found, *extra != 0) << "use " << use << ", box " << box;
+            }
+        made_.erase(std::remove(made_.begin(), made_.end(), p), made_.end());
+        object_free(p);
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries) << "the document went with the load";
+    }
 }
 
 TEST_F(PatcherLoad, WhileSuspendedALoadSendsNothingUntilTheResume) {

@@ -1,0 +1,65 @@
+// An array of dictionaries read item by item: the calls of
+// dictionary_items.h. Records that a reader reaches hold the dictionary it
+// made inside them (DictionaryRecord::holdsObjects); the array's entry frees
+// it with its items.
+#include "object/dictionary_items.h"
+
+#include "object/dictionary_internal.h"
+#include "object/liveness.h"
+
+namespace tessel::object {
+
+bool dictionaryArrayItems(t_dictionary *d, t_symbol *key, t_atom_long *count, t_atom **items) {
+    if (!d || !key || !count || !items) return false;
+    Disposal strings; // declared before the lock, so it frees after it
+    OpGuard g(d);
+    t_dictionary_entry *e = findLocked(d, key);
+    if (!e) return false;
+    const t_atom &v = e->value;
+    bool array = v.a_type == kCompactArray || (v.a_type == ATOMTYPE_OBJ && isAtomArray(v.a_w.w_obj));
+    if (!array) return false;
+    if (v.a_type == kCompactArray) g.lockToPublish(d);
+    return entryAtoms(e, true, count, items, strings, Records::Leave);
+}
+
+bool itemIsDictionary(const t_atom *item) {
+    if (!item) return false;
+    if (item->a_type == kCompactDictionary) return true;
+    return item->a_type == ATOMTYPE_OBJ && isDictionary(item->a_w.w_obj);
+}
+
+t_dictionary *recordItemDictionary(t_dictionary *owner, t_atom *item, t_symbol *key) {
+    if (!owner || !item || !key || item->a_type != kCompactDictionary) return nullptr;
+    OpGuard g(owner);
+    g.lockToPublish(owner);
+    // Another reader may have made the item meanwhile.
+    if (item->a_type != kCompactDictionary) return nullptr;
+    DictionaryRecord *r = compactRecord(*item);
+    RecordEntry *entries = r->entries();
+    for (int32_t i = 0; i < r->count; ++i) {
+        if (entries[i].key != key) continue;
+        t_atom &v = entries[i].value;
+        if (v.a_type == ATOMTYPE_OBJ) return isDictionary(v.a_w.w_obj) ? reinterpret_cast<t_dictionary *>(v.a_w.w_obj) : nullptr;
+        if (v.a_type != kCompactDictionary) return nullptr;
+        t_dictionary *made = dictionaryFromRecord(compactRecord(v));
+        if (!made) return nullptr;
+        v.a_type = ATOMTYPE_OBJ;
+        v.a_w.w_obj = reinterpret_cast<t_object *>(made);
+        r->holdsObjects = 1;
+        return made;
+    }
+    return nullptr;
+}
+
+t_dictionary *itemAsDictionary(t_dictionary *owner, t_atom *item) {
+    if (!owner || !item) return nullptr;
+    if (item->a_type == kCompactDictionary) {
+        OpGuard g(owner);
+        g.lockToPublish(owner);
+        if (!publishValue(*item)) return nullptr;
+    }
+    if (item->a_type != ATOMTYPE_OBJ || !isDictionary(item->a_w.w_obj)) return nullptr;
+    return reinterpret_cast<t_dictionary *>(item->a_w.w_obj);
+}
+
+} // namespace tessel::object

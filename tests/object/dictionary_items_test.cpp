@@ -1,0 +1,213 @@
+// An array of dictionaries read item by item: only the dictionary a reader
+// asks for inside an item is made, it is made once and stays the one the
+// document holds (also once the whole array is asked for), and it goes
+// with the document whatever was done with the array.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dictionary_support.h"
+#include "object/dictionary_items.h"
+#include "object/dictionary_record.h"
+#include "object/dictionary_region.h"
+#include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/runtime/json.h"
+
+using namespace tessel::test;
+using tessel::object::dictionaryArrayItems;
+using tessel::object::dictionaryInstanceCount;
+using tessel::object::isDictionary;
+using tessel::object::itemAsDictionary;
+using tessel::object::itemIsDictionary;
+using tessel::object::recordItemDictionary;
+
+namespace {
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+// A document with its items still records: "p" holds an array of wrappers,
+// a plain number, a wrapper without "box" and one whose "box" is no
+// dictionary.
+const char *const kDocument =
+    R"({ "p" : { "boxes" : [ { "box" : { "a" : 1, "t" : "x" } }, { "box" : { "a" : 2, "in" : { "q" : 3 } } }, )"
+    R"(5, { "other" : { "o" : 1 } }, { "box" : 7 } ] } })";
+
+t_dictionary *readJson(const char *text) {
+    t_jsonreader *r = jsonreader_new();
+    t_atom a{};
+    EXPECT_EQ(jsonreader_parse(r, text, t_atom_long(std::strlen(text)), &a), KERNEL_ERR_NONE);
+    object_free(r);
+    return a.a_type == ATOMTYPE_OBJ && isDictionary(a.a_w.w_obj) ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj)
+                                                                  : nullptr;
+}
+
+t_dictionary *child(t_dictionary *d, const char *key) {
+    t_object *o = nullptr;
+    if (dictionary_getdictionary(d, S(key), &o) != KERNEL_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_dictionary *>(o);
+}
+
+struct Read {
+    t_dictionary *root = nullptr;
+    t_dictionary *p = nullptr;
+    t_atom_long count = 0;
+    t_atom *items = nullptr;
+};
+
+Read readItems() {
+    Read r;
+    r.root = readJson(kDocument);
+    r.p = r.root ? child(r.root, "p") : nullptr;
+    if (r.p) {
+        EXPECT_TRUE(dictionaryArrayItems(r.p, S("boxes"), &r.count, &r.items));
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(DictionaryItems, OnlyTheDictionaryAskedForInsideAnItemIsMadeAndItIsMadeOnce) {
+    int32_t before = dictionaryInstanceCount();
+    Read r = readItems();
+    ASSERT_NE(r.p, nullptr);
+    ASSERT_EQ(r.count, 5);
+    EXPECT_EQ(dictionaryInstanceCount(), before + 2) << "the document and its \"p\": the items wait";
+    EXPECT_TRUE(itemIsDictionary(r.items + 0));
+    EXPECT_FALSE(itemIsDictionary(r.items + 2));
+    EXPECT_TRUE(itemIsDictionary(r.items + 3));
+
+    t_dictionary *b0 = recordItemDictionary(r.p, r.items + 0, S("box"));
+    ASSERT_NE(b0, nullptr);
+    EXPECT_EQ(compactText(b0), "{a:1 t:x}");
+    EXPECT_EQ(dictionaryInstanceCount(), before + 3) << "the inner dictionary alone, not its wrapper";
+    EXPECT_EQ(recordItemDictionary(r.p, r.items + 0, S("box")), b0) << "asked again, the same one";
+    EXPECT_EQ(dictionaryInstanceCount(), before + 3);
+    t_dictionary *b1 = recordItemDictionary(r.p, r.items + 1, S("box"));
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(compactText(b1), "{a:2 in:{q:3}}");
+
+    // No dictionary under the key: nothing is made, and the item is taken
+    // whole as a dictionary, or not at all.
+    EXPECT_EQ(recordItemDictionary(r.p, r.items + 2, S("box")), nullptr);
+    EXPECT_EQ(recordItemDictionary(r.p, r.items + 3, S("box")), nullptr);
+    EXPECT_EQ(recordItemDictionary(r.p, r.items + 4, S("box")), nullptr);
+    int32_t made = dictionaryInstanceCount();
+    EXPECT_EQ(itemAsDictionary(r.p, r.items + 2), nullptr);
+    t_dictionary *w3 = itemAsDictionary(r.p, r.items + 3);
+    ASSERT_NE(w3, nullptr);
+    EXPECT_EQ(compactText(w3), "{other:{o:1}}");
+    EXPECT_EQ(dictionaryInstanceCount(), made + 2) << "the wrapper with what lies in it";
+    EXPECT_EQ(itemAsDictionary(r.p, r.items + 3), w3);
+    EXPECT_EQ(recordItemDictionary(r.p, r.items + 3, S("other")), nullptr) << "an item made whole is no record";
+    object_free(r.root);
+    EXPECT_EQ(dictionaryInstanceCount(), before);
+}
+
+// Whatever a reader made inside an item is what everyone else finds there:
+// the array asked for whole, an item made whole, a copy and the written text.
+TEST(DictionaryItems, TheDictionaryMadeInsideAnItemIsTheOneTheDocumentHolds) {
+    Read r = readItems();
+    ASSERT_NE(r.p, nullptr);
+    t_dictionary *b0 = recordItemDictionary(r.p, r.items + 0, S("box"));
+    ASSERT_NE(b0, nullptr);
+    dictionary_appendlong(b0, S("added"), 9);
+    dictionary_deleteentry(b0, S("t"));
+    t_dictionary *w1 = itemAsDictionary(r.p, r.items + 1);
+    ASSERT_NE(w1, nullptr);
+    EXPECT_EQ(compactText(w1), "{box:{a:2 in:{q:3}}}");
+
+    t_dictionary *copy = dictionary_clone(r.p);
+    EXPECT_EQ(compactText(copy), "{boxes:[{box:{a:1 added:9}} {box:{a:2 in:{q:3}}} 5 {other:{o:1}} {box:7}]}");
+    object_free(copy);
+
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(r.p, S("boxes"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 5);
+    ASSERT_TRUE(atomisdictionary(av + 0));
+    EXPECT_EQ(child(reinterpret_cast<t_dictionary *>(av[0].a_w.w_obj), "box"), b0);
+    EXPECT_EQ(av[1].a_w.w_obj, reinterpret_cast<t_object *>(w1));
+    EXPECT_EQ(compactText(r.p), "{boxes:[{box:{a:1 added:9}} {box:{a:2 in:{q:3}}} 5 {other:{o:1}} {box:7}]}");
+    object_free(r.root);
+}
+
+// The dictionaries made inside items go with the document, by what was done
+// with the array after; one retained outlives it with the read's storage.
+TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
+    struct Case {
+        const char *name;
+        void (*act)(Read &r);
+        bool retained;
+    } cases[] = {
+        {"array left as it was", [](Read &) {}, false},
+        {"array asked for whole", [](Read &r) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             dictionary_getatoms(r.p, S("boxes"), &ac, &av);
+         }, false},
+        {"array asked for as its atom array", [](Read &r) {
+             t_object *array = nullptr;
+             EXPECT_EQ(dictionary_getatomarray(r.p, S("boxes"), &array), KERNEL_ERR_NONE);
+         }, false},
+        {"array replaced", [](Read &r) { dictionary_appendlong(r.p, S("boxes"), 1); }, false},
+        {"array deleted", [](Read &r) { dictionary_deleteentry(r.p, S("boxes")); }, false},
+        {"document cleared", [](Read &r) { dictionary_clear(r.p); }, false},
+        {"inner dictionary retained", [](Read &r) {
+             object_retain(reinterpret_cast<t_object *>(recordItemDictionary(r.p, r.items + 1, S("box"))));
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t before = dictionaryInstanceCount();
+        int32_t regions = tessel::object::regionLiveCount();
+        Read r = readItems();
+        ASSERT_NE(r.p, nullptr);
+        t_dictionary *b0 = recordItemDictionary(r.p, r.items + 0, S("box"));
+        t_dictionary *b1 = recordItemDictionary(r.p, r.items + 1, S("box"));
+        ASSERT_NE(b0, nullptr);
+        ASSERT_NE(b1, nullptr);
+        c.act(r);
+        object_free(r.root);
+        EXPECT_FALSE(isDictionary(b0));
+        EXPECT_EQ(isDictionary(b1), c.retained);
+        if (c.retained) {
+            EXPECT_EQ(compactText(b1), "{a:2 in:{q:3}}") << "whole after its document went";
+            EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1);
+            object_free(b1);
+        }
+        EXPECT_EQ(dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+    }
+}
+
+// An array that is an atom array object (a dictionary made by hand) hands
+// out its items as they are; no item of it is a record.
+TEST(DictionaryItems, AnAtomArrayOfDictionariesIsReadAsItIs) {
+    OwnedDict p;
+    t_dictionary *w = dictionary_new();
+    t_dictionary *b = dictionary_new();
+    dictionary_appendlong(b, S("a"), 1);
+    dictionary_appenddictionary(w, S("box"), reinterpret_cast<t_object *>(b));
+    t_atom items[2];
+    atom_setobj(items, w);
+    atom_setlong(items + 1, 4);
+    dictionary_appendatoms(p, S("boxes"), 2, items);
+    dictionary_appendlong(p, S("n"), 3);
+    t_atom_long count = 0;
+    t_atom *av = nullptr;
+    ASSERT_TRUE(dictionaryArrayItems(p, S("boxes"), &count, &av));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(recordItemDictionary(p, av, S("box")), nullptr);
+    EXPECT_EQ(itemAsDictionary(p, av), w);
+    EXPECT_TRUE(itemIsDictionary(av));
+    EXPECT_FALSE(itemIsDictionary(av + 1));
+    EXPECT_FALSE(dictionaryArrayItems(p, S("n"), &count, &av)) << "no array";
+    EXPECT_FALSE(dictionaryArrayItems(p, S("none"), &count, &av));
+}
