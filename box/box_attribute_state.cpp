@@ -158,14 +158,17 @@ std::vector<t_symbol *> orderedKeys(t_dictionary *d) {
     return out;
 }
 
-// The names of the attributes the box carries in its own table.
+// The names of the attributes the box carries in its own table, for its
+// save. Those it defers (its text-layout hints) are left unmade: they carry
+// no saved state, and a box that defers them has no own attributes added
+// since, so the table as it stands holds every other one.
 std::vector<t_symbol *> ownAttributeNames(t_jbox *b) {
     std::vector<t_symbol *> out;
-    void *table = nullptr;
-    if (object_obex_lookup(&b->b_ob, syms().attributes, &table) != KERNEL_ERR_NONE || !table) return out;
+    t_object *table = tessel::object::obexAttributeTableAsItStands(&b->b_ob);
+    if (!table) return out;
     int32_t n = 0;
     t_symbol **keys = nullptr;
-    if (hashtab_getkeys(static_cast<t_hashtab *>(table), &n, &keys) != KERNEL_ERR_NONE) return out;
+    if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &keys) != KERNEL_ERR_NONE) return out;
     out.assign(keys, keys + n);
     sysmem_freeptr(keys);
     return out;

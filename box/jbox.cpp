@@ -444,13 +444,10 @@ void jbox_free(t_jbox *b) {
         jpatcher_boxnotify(&p->ob, &b->b_ob, tessel::patcher::ui.free);
         // The older form's messages ("noclick") act on the box made last.
         if (p->lastbox == &b->b_ob) p->lastbox = nullptr;
-        if (!p->freeingcontents) {
-            if (p->boxes) linklist_chuckobject(p->boxes, b);
-            t_object *cached = nullptr;
-            if (b->b_id && p->idcache && hashtab_lookup(p->idcache, b->b_id, &cached) == KERNEL_ERR_NONE &&
-                cached == &b->b_ob)
-                hashtab_chuckkey(p->idcache, b->b_id);
-        }
+        if (!p->freeingcontents && p->boxes) linklist_chuckobject(p->boxes, b);
+        // Also while the patcher frees its contents: a box found by id is
+        // never one that has gone.
+        tessel::patcher::idIndexRemove(p, b->b_id, &b->b_ob);
     }
     if (interned<"g_tessel_newest_box">()->s_thing == b) interned<"g_tessel_newest_box">()->s_thing = nullptr;
     dropPendingAttributeState(b);

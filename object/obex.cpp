@@ -199,6 +199,20 @@ t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
 
 t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, nullptr); }
 
+t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
+    if (deferred) *deferred = false;
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return nullptr;
+    if (t_obex_record *r = recordOf(o)) {
+        if (deferred) *deferred = (regFlags(r) & kDeferredAttributes) != 0;
+        return r->attributes;
+    }
+    t_object *v = nullptr;
+    hashtab_lookup(tableOf(o), keys().attributes, &v);
+    return v;
+}
+
 bool obexDeferAttributes(t_object *x) {
     t_obex_record *r = recordOf(object_obex_enforce(x));
     if (!r) return false;
