@@ -126,7 +126,7 @@ void takeObjectsOfItems(CompactAtoms *c, Take take) {
 void freeValueOf(t_dictionary_entry *e) {
     if (ownsObjectValue(e)) {
         freeOwnedValue(e->value.a_w.w_obj);
-    } else if (e->value.a_type == kCompactArray && !(e->flags & kNotOwned)) {
+    } else if (e->value.a_type == kCompactArray && e->itemObjects && !(e->flags & kNotOwned)) {
         takeObjectsOfItems(compactAtoms(e->value), [](t_object *o) { freeOwnedValue(o); });
     }
 }
@@ -199,7 +199,7 @@ void fillEntry(t_dictionary_entry *e, t_symbol *key, const t_atom *value, int32_
     e->removed = 0;
     e->inDictionary = inDictionary ? 1 : 0;
     e->registered = 0;
-    e->unused = 0;
+    e->itemObjects = 0;
     e->prev = e->next = nullptr;
 }
 
@@ -413,7 +413,7 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     c.at = e;
     if (asObject && (isCompact(e->value) || !e->registered)) {
         g.lockToPublish(c.d);
-        publishValue(e->value);
+        publishEntryValue(e);
         makeEntryObject(e);
     }
     return e;
@@ -480,11 +480,16 @@ bool publishValue(t_atom &v) {
     return true;
 }
 
+bool publishEntryValue(t_dictionary_entry *e) {
+    if (e->value.a_type == kCompactArray) e->itemObjects = 1;
+    return publishValue(e->value);
+}
+
 void collectOwnedValue(t_dictionary_entry *e, Disposal &out) {
     if (e->flags & kNotOwned) return;
     if (e->value.a_type == ATOMTYPE_OBJ) {
         out.addValue(e->value.a_w.w_obj);
-    } else if (e->value.a_type == kCompactArray) {
+    } else if (e->value.a_type == kCompactArray && e->itemObjects) {
         takeObjectsOfItems(compactAtoms(e->value), [&out](t_object *o) { out.addValue(o); });
     }
 }
@@ -688,7 +693,7 @@ void addBuiltEntry(t_dictionary *d, t_dictionary_entry *e, t_symbol *key, const 
     e->removed = 0;
     e->inDictionary = 1;
     e->registered = 0;
-    e->unused = 0;
+    e->itemObjects = 0;
     linkAtTail(d, e);
     ++d->count;
     if (d->index) {

@@ -1,11 +1,12 @@
-// An array of dictionaries read item by item: only the dictionary a reader
-// asks for inside an item is made, it is made once and stays the one the
-// document holds (also once the whole array is asked for), and it goes
-// with the document whatever was done with the array.
+// The items of a read array: read item by item, only the dictionary a
+// reader asks for inside an item is made, it is made once and stays the one
+// the document holds (also once the whole array is asked for); whatever was
+// made of an array's items goes with its entry, however the entry goes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dictionary_support.h"
 #include "object/dictionary_items.h"
@@ -210,4 +211,76 @@ TEST(DictionaryItems, AnAtomArrayOfDictionariesIsReadAsItIs) {
     EXPECT_FALSE(itemIsDictionary(av + 1));
     EXPECT_FALSE(dictionaryArrayItems(p, S("n"), &count, &av)) << "no array";
     EXPECT_FALSE(dictionaryArrayItems(p, S("none"), &count, &av));
+}
+
+// Whatever a caller made of an array's items (string objects, dictionaries,
+// the dictionaries inside items read one by one) is the entry's and goes
+// when the entry does, however it goes; an array only read makes nothing.
+TEST(DictionaryItems, ObjectsMadeOfAnArraysItemsGoWithItsEntry) {
+    struct Made {
+        const char *name;
+        std::vector<t_object *> (*make)(t_dictionary *p);
+    } made[] = {
+        {"strings kept as strings", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_EQ(dictionary_getatoms_ext(p, S("texts"), 0, &ac, &av), KERNEL_ERR_NONE);
+             std::vector<t_object *> out;
+             for (t_atom_long i = 0; i < ac; ++i)
+                 if (av[i].a_type == ATOMTYPE_OBJ) out.push_back(av[i].a_w.w_obj);
+             EXPECT_EQ(out.size(), 2u);
+             return out;
+         }},
+        {"items asked for whole", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_EQ(dictionary_getatoms(p, S("boxes"), &ac, &av), KERNEL_ERR_NONE);
+             return std::vector<t_object *>{av[0].a_w.w_obj, av[1].a_w.w_obj};
+         }},
+        {"items read one by one", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_TRUE(dictionaryArrayItems(p, S("boxes"), &ac, &av));
+             return std::vector<t_object *>{reinterpret_cast<t_object *>(recordItemDictionary(p, av, S("box"))),
+                                            reinterpret_cast<t_object *>(itemAsDictionary(p, av + 1))};
+         }},
+    };
+    struct End {
+        const char *name;
+        void (*end)(t_dictionary *root, t_dictionary *p);
+    } ends[] = {
+        {"document freed", [](t_dictionary *, t_dictionary *) {}},
+        {"entries replaced", [](t_dictionary *, t_dictionary *p) {
+             dictionary_appendlong(p, S("texts"), 1);
+             dictionary_appendlong(p, S("boxes"), 1);
+         }},
+        {"entries deleted", [](t_dictionary *, t_dictionary *p) {
+             dictionary_deleteentry(p, S("texts"));
+             dictionary_deleteentry(p, S("boxes"));
+         }},
+        {"taken over by another dictionary", [](t_dictionary *root, t_dictionary *) {
+             t_handle h = nullptr;
+             ASSERT_EQ(t_max_err(intptr_t(object_method(root, S("serializeblob"), &h))), KERNEL_ERR_NONE);
+             ASSERT_EQ(t_max_err(intptr_t(object_method(root, S("deserializeblob"), 0, *h))), KERNEL_ERR_NONE);
+             sysmem_freehandle(h);
+         }},
+    };
+    for (const Made &m : made)
+        for (const End &e : ends) {
+            SCOPED_TRACE(std::string(m.name) + ", " + e.name);
+            int32_t before = dictionaryInstanceCount();
+            t_dictionary *root = readJson(R"({ "p" : { "texts" : [ "a", 1, "b" ], "plain" : [ 1, 2 ], )"
+                                          R"("boxes" : [ { "box" : { "a" : 1 } }, { "box" : { "b" : 2 } } ] } })");
+            t_dictionary *p = child(root, "p");
+            ASSERT_NE(p, nullptr);
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            EXPECT_EQ(dictionary_getatoms(p, S("plain"), &ac, &av), KERNEL_ERR_NONE);
+            std::vector<t_object *> objects = m.make(p);
+            for (t_object *o : objects) EXPECT_TRUE(tessel::object::isLiveObject(o));
+            e.end(root, p);
+            object_free(root);
+            for (t_object *o : objects) EXPECT_FALSE(tessel::object::isLiveObject(o));
+            EXPECT_EQ(dictionaryInstanceCount(), before);
+        }
 }
