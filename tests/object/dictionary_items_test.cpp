@@ -145,24 +145,32 @@ TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
     struct Case {
         const char *name;
         void (*act)(Read &r);
-        bool retained;
+        const char *retained; // what the inner dictionary kept past its document holds
     } cases[] = {
-        {"array left as it was", [](Read &) {}, false},
+        {"array left as it was", [](Read &) {}, nullptr},
         {"array asked for whole", [](Read &r) {
              t_atom_long ac = 0;
              t_atom *av = nullptr;
              dictionary_getatoms(r.p, S("boxes"), &ac, &av);
-         }, false},
+         }, nullptr},
         {"array asked for as its atom array", [](Read &r) {
              t_object *array = nullptr;
              EXPECT_EQ(dictionary_getatomarray(r.p, S("boxes"), &array), KERNEL_ERR_NONE);
-         }, false},
-        {"array replaced", [](Read &r) { dictionary_appendlong(r.p, S("boxes"), 1); }, false},
-        {"array deleted", [](Read &r) { dictionary_deleteentry(r.p, S("boxes")); }, false},
-        {"document cleared", [](Read &r) { dictionary_clear(r.p); }, false},
+         }, nullptr},
+        {"array replaced", [](Read &r) { dictionary_appendlong(r.p, S("boxes"), 1); }, nullptr},
+        {"array deleted", [](Read &r) { dictionary_deleteentry(r.p, S("boxes")); }, nullptr},
+        {"document cleared", [](Read &r) { dictionary_clear(r.p); }, nullptr},
         {"inner dictionary retained", [](Read &r) {
              object_retain(reinterpret_cast<t_object *>(recordItemDictionary(r.p, r.items + 1, S("box"))));
-         }, true},
+         }, "{a:2 in:{q:3}}"},
+        {"inner dictionary given room, filled and retained", [](Read &r) {
+             t_dictionary *b = recordItemDictionary(r.p, r.items + 1, S("box"));
+             tessel::object::dictionaryReserveEntries(b, 3);
+             dictionary_appendlong(b, S("r1"), 1);
+             dictionary_appendsym(b, S("r2"), S("two"));
+             dictionary_deleteentry(b, S("r1"));
+             object_retain(reinterpret_cast<t_object *>(b));
+         }, "{a:2 in:{q:3} r2:two}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,9 +185,9 @@ TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
         c.act(r);
         object_free(r.root);
         EXPECT_FALSE(isDictionary(b0));
-        EXPECT_EQ(isDictionary(b1), c.retained);
+        EXPECT_EQ(isDictionary(b1), c.retained != nullptr);
         if (c.retained) {
-            EXPECT_EQ(compactText(b1), "{a:2 in:{q:3}}") << "whole after its document went";
+            EXPECT_EQ(compactText(b1), c.retained) << "whole after its document went";
             EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1);
             object_free(b1);
         }
