@@ -16,12 +16,12 @@
 #include <deque>
 #include <mutex>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
 #include "kernel/pointer_index.h"
+#include "kernel/pointer_map.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
 #include "object/notify.h"
@@ -158,14 +158,17 @@ std::vector<t_symbol *> orderedKeys(t_dictionary *d) {
     return out;
 }
 
-// The names of the attributes the box carries in its own table.
+// The names of the attributes the box carries in its own table, for its
+// save. Those it defers (its text-layout hints) are left unmade: they carry
+// no saved state, and a box that defers them has no own attributes added
+// since, so the table as it stands holds every other one.
 std::vector<t_symbol *> ownAttributeNames(t_jbox *b) {
     std::vector<t_symbol *> out;
-    void *table = nullptr;
-    if (object_obex_lookup(&b->b_ob, syms().attributes, &table) != KERNEL_ERR_NONE || !table) return out;
+    t_object *table = tessel::object::obexAttributeTableAsItStands(&b->b_ob);
+    if (!table) return out;
     int32_t n = 0;
     t_symbol **keys = nullptr;
-    if (hashtab_getkeys(static_cast<t_hashtab *>(table), &n, &keys) != KERNEL_ERR_NONE) return out;
+    if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &keys) != KERNEL_ERR_NONE) return out;
     out.assign(keys, keys + n);
     sysmem_freeptr(keys);
     return out;
@@ -267,7 +270,7 @@ using TextInfo = std::array<t_atom_long, 3>; // fixwidth, linecount, presentatio
 // Never destroyed: boxes may still be freed after static destructors ran.
 struct PendingTextInfo {
     std::mutex lock;
-    std::unordered_map<const t_object *, TextInfo> values;
+    tessel::kernel::PointerMap<TextInfo> values;
 };
 PendingTextInfo &pendingTextInfo() {
     static auto *const p = new PendingTextInfo;
@@ -277,11 +280,7 @@ PendingTextInfo &pendingTextInfo() {
 bool takePendingTextInfo(const t_object *box, TextInfo *out) {
     PendingTextInfo &p = pendingTextInfo();
     std::lock_guard<std::mutex> g(p.lock);
-    auto it = p.values.find(box);
-    if (it == p.values.end()) return false;
-    *out = it->second;
-    p.values.erase(it);
-    return true;
+    return p.values.take(box, out);
 }
 
 // The hidden attribute and its "invisible" attribute-attribute; told to
@@ -343,7 +342,7 @@ void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
         PendingTextInfo &p = pendingTextInfo();
         {
             std::lock_guard<std::mutex> g(p.lock);
-            p.values[&b->b_ob] = values;
+            p.values.set(&b->b_ob, values);
         }
         if (tessel::object::obexDeferAttributes(&b->b_ob)) return;
         takePendingTextInfo(&b->b_ob, &values);

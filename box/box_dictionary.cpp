@@ -177,7 +177,11 @@ void writeTextKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
     if (dictionary_hasentry(d, key)) return;
     if (key == sText) {
         std::string text;
-        if (boxSavedText(b, &text)) dictionary_appendstring(d, key, text.c_str());
+        // Kept compact in a save's region, as its lists are; the string
+        // object is made if a caller asks for one.
+        t_max_err err = KERNEL_ERR_NONE;
+        if (boxSavedText(b, &text) && !tessel::object::storeCompactString(d, key, text.c_str(), &err))
+            dictionary_appendstring(d, key, text.c_str());
         return;
     }
     const t_atom_long lines = boxSavedLineCount(b, key != sLinecount);

@@ -232,6 +232,7 @@ t_jbox *asBox(void *x) {
 
 t_dictionary *keptKeys(t_jbox *b) {
     if (!b) return nullptr;
+    if (t_dictionary **slot = keptSlotOf(b)) return *slot;
     void *kept = nullptr;
     if (object_obex_lookup(&b->b_ob, keptKey(), &kept) != KERNEL_ERR_NONE) return nullptr;
     return static_cast<t_dictionary *>(kept);
@@ -322,8 +323,14 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (flags & JBOX_TEXTSTORAGE) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
-    if (t_dictionary *kept = keepKeys(d))
-        if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) object_free(kept);
+    if (t_dictionary *kept = keepKeys(d)) {
+        if (t_dictionary **slot = keptSlotOf(b)) {
+            if (*slot) object_free(*slot);
+            *slot = kept;
+        } else if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) {
+            object_free(kept);
+        }
+    }
     t_symbol *id = nullptr;
     // The patcher's arguments, for "#N" in the dictionary's values.
     t_atom_long argn = 0;
@@ -437,20 +444,22 @@ void jbox_free(t_jbox *b) {
         jpatcher_boxnotify(&p->ob, &b->b_ob, tessel::patcher::ui.free);
         // The older form's messages ("noclick") act on the box made last.
         if (p->lastbox == &b->b_ob) p->lastbox = nullptr;
-        if (!p->freeingcontents) {
-            if (p->boxes) linklist_chuckobject(p->boxes, b);
-            t_object *cached = nullptr;
-            if (b->b_id && p->idcache && hashtab_lookup(p->idcache, b->b_id, &cached) == KERNEL_ERR_NONE &&
-                cached == &b->b_ob)
-                hashtab_chuckkey(p->idcache, b->b_id);
-        }
+        if (!p->freeingcontents && p->boxes) linklist_chuckobject(p->boxes, b);
+        // Also while the patcher frees its contents: a box found by id is
+        // never one that has gone.
+        tessel::patcher::idIndexRemove(p, b->b_id, &b->b_ob);
     }
     if (interned<"g_tessel_newest_box">()->s_thing == b) interned<"g_tessel_newest_box">()->s_thing = nullptr;
     dropPendingAttributeState(b);
     dropViewHostRecord(b);
     freeFrozenText(b);
-    if (t_dictionary *kept = keptKeys(b)) {
-        object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));
+    if (t_dictionary **slot = keptSlotOf(b)) {
+        if (t_dictionary *kept = *slot) {
+            *slot = nullptr;
+            object_free(kept);
+        }
+    } else if (t_dictionary *kept = keptKeys(b)) {
+        object_obex_chuck(&b->b_ob, keptKey());
         object_free(kept);
     }
     if (b->b_textfield && isLiveObject(b->b_textfield)) object_free(b->b_textfield);

@@ -40,6 +40,12 @@ namespace tessel::kernel {
 // slots hold thousands of keys fills in time proportional to its keys.
 t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags);
 
+// hashtab_new with `room` cleared bytes of the caller's in the table's own
+// block, at hashtabRoom, freed with the table: the per-object store keeps
+// its record there rather than in a block of its own.
+t_hashtab *hashtabNewWithRoom(int32_t slotcount, uint64_t room);
+inline void *hashtabRoom(t_hashtab *x) { return x + 1; }
+
 // The table's keys in the order hashtab_getkeys gives them, written into the
 // caller's array in one walk over the slots: the count of keys, or -1 when
 // the table holds more than capacity (nothing is to be read then).

@@ -799,6 +799,8 @@ bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_a
     record->region = region;
     record->count = used;
     record->holdsObjects = 0;
+    record->writable = 0;
+    record->unused = 0;
     out->a_type = kCompactDictionary;
     out->a_w.w_obj = reinterpret_cast<t_object *>(record);
     return true;
@@ -819,7 +821,7 @@ t_dictionary *buildFromRecord(DictionaryRecord *record) {
     if (!heldInItsRegion(d)) regionRetain(record->region); // made in a block of its own
     RecordEntry *from = record->entries();
     for (int32_t i = 0; i < record->count; ++i) addBuiltEntry(d, b.entries + i, from[i].key, from[i].value);
-    dictionarySetReadOnly(d, true);
+    dictionarySetReadOnly(d, record->writable == 0);
     return d;
 }
 

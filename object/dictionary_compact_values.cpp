@@ -1,12 +1,19 @@
 // The compact values of the dictionaries a save makes (CompactValuesScope):
-// the scope open on each thread, the dictionaries that hold its region, and
-// the store of a list of plain atoms into one of them; and a list placed in
-// a dictionary's own block (placeCompactList).
+// the scope open on each thread, the dictionaries that hold its region, the
+// store of a list of plain atoms or of a text into one of them, and a save's
+// dictionary turned into a record of the region once it is written; and a
+// list placed in a dictionary's own block (placeCompactList).
+#include <cstdlib>
 #include <cstring>
 
 #include "object/dictionary_internal.h"
 #include "object/dictionary_region.h"
+#include "object/obex.h"
+#include "object/registry.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/object/object.h"
 
 namespace tessel::object {
 
@@ -67,6 +74,282 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
     // holder all the same.
     *err = dictionaryStore(d, key, &v, 0);
     return true;
+}
+
+bool storeCompactString(t_dictionary *d, t_symbol *key, const char *text, t_max_err *err) {
+    Region *r = openRegion;
+    if (!r || !d || d->region != r || !key || !text) return false;
+    const size_t n = std::strlen(text) + 1;
+    auto *block = static_cast<char *>(regionTake(r, n, 1));
+    if (!block) return false;
+    std::memcpy(block, text, n);
+    t_atom v;
+    v.a_type = kCompactString;
+    v.a_w.w_obj = reinterpret_cast<t_object *>(block);
+    *err = dictionaryStore(d, key, &v, 0);
+    return true;
+}
+
+bool holdsOpenRegion(const t_dictionary *d) { return d && openRegion && d->region == openRegion; }
+
+namespace {
+
+// Deeper nestings stay objects: the walk below recurses.
+constexpr int kDeepestRecord = 64;
+
+// Whether anything but its owner could reach the object: a retain, a
+// registration or an attached client all live in an obex record (or in
+// the registry's table for an object that could get none).
+bool heldByOwnerAlone(t_object *o) {
+    if (obexHasPlace(o) && obexRecordOfLiveObject(o)) return false;
+    return !objectMayBeRegisteredWithoutRecord(o);
+}
+
+// The values of a save's dictionaries as the values of records in the open
+// region. A value already in the region (a compact value of a dictionary
+// that holds the region and has no block of room of its own) is taken as it
+// is; any other is copied there: a string object's text, an atom array of
+// plain atoms, strings and dictionaries, a nested dictionary nobody else
+// holds, compact values of another region or block. Nothing is changed
+// while a dictionary is looked through: a failure leaves only unused bytes
+// in the region, and the dictionaries as they were.
+class RecordMaker {
+public:
+    explicit RecordMaker(Region *r) : r_(r) {}
+
+    bool dictionary(t_dictionary *d, int depth, t_atom *out) {
+        if (depth > kDeepestRecord || !isDictionary(d) || !heldByOwnerAlone(&d->ob)) return false;
+        OpGuard g(d);
+        if (d->iterating || d->pending || d->entryTable.load(std::memory_order_acquire) ||
+            d->transaction.load(std::memory_order_acquire))
+            return false;
+        const bool inRegion = d->region == r_ && !d->roomBlock;
+        DictionaryRecord *record = newRecord(d->count);
+        if (!record) return false;
+        RecordEntry *to = record->entries();
+        int32_t n = 0;
+        for (t_dictionary_entry *e = d->head; e; e = e->next) {
+            if (e->removed) continue;
+            // A record's entries carry no flags: only a plain atom's may say
+            // it is not owned, which nothing asks of a plain atom.
+            const bool plain = e->value.a_type != ATOMTYPE_OBJ && !isCompact(e->value);
+            if ((plain ? (e->flags & ~kNotOwned) : e->flags) != 0 || n == record->count ||
+                !value(e->value, inRegion, depth, &to[n].value))
+                return false;
+            // Taken as it is, the list is the record's: its dictionary must
+            // not let it go.
+            if (e->value.a_type == kCompactArray && to[n].value.a_w.w_obj == e->value.a_w.w_obj &&
+                !taken_.add(&e->value))
+                return false;
+            to[n++].key = e->key;
+        }
+        record->count = n;
+        *out = recordAtom(record);
+        return true;
+    }
+
+    DictionaryRecord *newRecord(int32_t count) {
+        auto *record = static_cast<DictionaryRecord *>(
+            regionTake(r_, sizeof(DictionaryRecord) + size_t(count) * sizeof(RecordEntry)));
+        if (!record) return nullptr;
+        record->region = r_;
+        record->count = count;
+        record->holdsObjects = 0;
+        record->writable = 1;
+        record->unused = 0;
+        return record;
+    }
+
+    static t_atom recordAtom(DictionaryRecord *record) {
+        t_atom a;
+        a.a_type = kCompactDictionary;
+        a.a_w.w_obj = reinterpret_cast<t_object *>(record);
+        return a;
+    }
+
+    // Once the record is made: the lists it took as they were are no longer
+    // their dictionaries', which are freed next.
+    void releaseTaken() {
+        for (size_t i = 0; i < taken_.size(); ++i) {
+            taken_[i]->a_type = ATOMTYPE_LONG;
+            taken_[i]->a_w.w_long = 0;
+        }
+    }
+
+private:
+    // A few values inline (a box has two or three lists), more on the heap.
+    class Taken {
+    public:
+        ~Taken() { std::free(more_); }
+        bool add(t_atom *a) {
+            if (count_ < kInline) {
+                inline_[count_++] = a;
+                return true;
+            }
+            if (count_ - kInline == moreCapacity_) {
+                size_t grown = moreCapacity_ ? moreCapacity_ * 2 : 16;
+                void *block = std::realloc(more_, grown * sizeof(t_atom *));
+                if (!block) return false;
+                more_ = static_cast<t_atom **>(block);
+                moreCapacity_ = grown;
+            }
+            more_[count_++ - kInline] = a;
+            return true;
+        }
+        size_t size() const { return count_; }
+        t_atom *operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+    private:
+        static constexpr size_t kInline = 8;
+        t_atom *inline_[kInline] = {};
+        t_atom **more_ = nullptr;
+        size_t count_ = 0, moreCapacity_ = 0;
+    };
+
+    bool value(const t_atom &in, bool inRegion, int depth, t_atom *out) {
+        switch (in.a_type) {
+        case ATOMTYPE_OBJ: return object(in.a_w.w_obj, depth, out);
+        case kCompactString:
+            if (inRegion) {
+                *out = in;
+                return true;
+            }
+            return text(compactText(in), out);
+        case kCompactArray: return compactArray(compactAtoms(in), inRegion, depth, out);
+        case kCompactDictionary:
+            if (inRegion) {
+                *out = in;
+                return true;
+            }
+            return record(compactRecord(in), depth + 1, out);
+        default: *out = in; return true;
+        }
+    }
+
+    // An owned object's value: its text, its atoms, its entries.
+    bool object(t_object *o, int depth, t_atom *out) {
+        const ValueKind kind = o ? valueKindOf(o) : ValueKind::None;
+        if (kind != ValueKind::Dictionary && kind != ValueKind::None && !heldByOwnerAlone(o)) return false;
+        switch (kind) {
+        case ValueKind::String: return text(string_getptr(reinterpret_cast<t_string *>(o)), out);
+        case ValueKind::Dictionary: return dictionary(reinterpret_cast<t_dictionary *>(o), depth + 1, out);
+        case ValueKind::AtomArray: {
+            auto *array = reinterpret_cast<t_atomarray *>(o);
+            const int32_t flags = atomarray_getflags(array);
+            int32_t ac = 0;
+            t_atom *av = nullptr;
+            if ((flags != 0 && flags != ATOMARRAY_FLAG_FREECHILDREN) || atomarray_getatoms(array, &ac, &av) ||
+                ac <= 0 || !av)
+                return false;
+            return atoms(ac, av, flags == 0, false, depth, out);
+        }
+        default: return false;
+        }
+    }
+
+    bool text(const char *s, t_atom *out) {
+        const size_t n = std::strlen(s ? s : "") + 1;
+        auto *block = static_cast<char *>(regionTake(r_, n, 1));
+        if (!block) return false;
+        std::memcpy(block, s ? s : "", n);
+        out->a_type = kCompactString;
+        out->a_w.w_obj = reinterpret_cast<t_object *>(block);
+        return true;
+    }
+
+    bool compactArray(CompactAtoms *c, bool inRegion, int depth, t_atom *out) {
+        const t_atom *items = c->atoms();
+        bool copy = !inRegion;
+        for (int32_t i = 0; i < c->count && !copy; ++i) copy = items[i].a_type == ATOMTYPE_OBJ;
+        if (!copy) {
+            out->a_type = kCompactArray;
+            out->a_w.w_obj = reinterpret_cast<t_object *>(c);
+            return true;
+        }
+        return c->count > 0 && atoms(c->count, items, c->leavesChildren != 0, inRegion, depth, out);
+    }
+
+    // A compact array of the atoms in the region; the objects among them
+    // (owned, unless the array leaves its children) become their values.
+    bool atoms(int32_t ac, const t_atom *av, bool leavesChildren, bool inRegion, int depth, t_atom *out) {
+        void *block = regionTake(r_, compactAtomsBytes(size_t(ac)), 16);
+        if (!block) return false;
+        *out = compactArrayAt(block, ac, av, leavesChildren);
+        t_atom *to = compactAtoms(*out)->atoms();
+        for (int32_t i = 0; i < ac; ++i) {
+            const t_atom &a = av[i];
+            const bool plain = a.a_type == ATOMTYPE_LONG || a.a_type == ATOMTYPE_FLOAT || a.a_type == ATOMTYPE_SYM;
+            if (plain) continue;
+            if (a.a_type == ATOMTYPE_OBJ) {
+                if (leavesChildren || !object(a.a_w.w_obj, depth, &to[i])) return false;
+            } else if (a.a_type == kCompactString || a.a_type == kCompactDictionary) {
+                if (!value(a, inRegion, depth, &to[i])) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool record(DictionaryRecord *from, int depth, t_atom *out) {
+        if (depth > kDeepestRecord) return false;
+        DictionaryRecord *copy = newRecord(from->count);
+        if (!copy) return false;
+        for (int32_t i = 0; i < from->count; ++i) {
+            copy->entries()[i].key = from->entries()[i].key;
+            if (!value(from->entries()[i].value, false, depth, &copy->entries()[i].value)) return false;
+        }
+        *out = recordAtom(copy);
+        return true;
+    }
+
+    Region *r_;
+    Taken taken_;
+};
+
+} // namespace
+
+bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out) {
+    if (!holdsOpenRegion(d) || !out) return false;
+    RecordMaker make(openRegion);
+    t_atom record;
+    if (!make.dictionary(d, 0, &record)) return false;
+    if (wrapper) {
+        DictionaryRecord *outer = make.newRecord(1);
+        if (!outer) return false;
+        outer->entries()[0].key = wrapper;
+        outer->entries()[0].value = record;
+        record = RecordMaker::recordAtom(outer);
+    }
+    make.releaseTaken();
+    freeobject(&d->ob);
+    *out = record;
+    return true;
+}
+
+t_atom *saveItemsBlock(int64_t capacity) {
+    if (!openRegion || capacity <= 0 || capacity > INT32_MAX) return nullptr;
+    auto *c = static_cast<CompactAtoms *>(regionTake(openRegion, compactAtomsBytes(size_t(capacity)), 16));
+    if (!c) return nullptr;
+    c->count = 0;
+    c->leavesChildren = 0;
+    return c->atoms();
+}
+
+t_max_err storeSaveItems(t_dictionary *d, t_symbol *key, t_atom *items, int64_t count) {
+    auto *c = reinterpret_cast<CompactAtoms *>(items) - 1;
+    c->count = int32_t(count);
+    t_atom v;
+    v.a_type = kCompactArray;
+    v.a_w.w_obj = reinterpret_cast<t_object *>(c);
+    t_max_err err = holdsOpenRegion(d) && key ? dictionaryStore(d, key, &v, 0) : t_max_err(KERNEL_ERR_GENERIC);
+    if (err != KERNEL_ERR_NONE) {
+        // Not stored: the wrapper objects among the items are no one's.
+        for (int64_t i = 0; i < count; ++i)
+            if (items[i].a_type == ATOMTYPE_OBJ && items[i].a_w.w_obj) freeobject(items[i].a_w.w_obj);
+        c->count = 0;
+    }
+    return err;
 }
 
 bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out) {

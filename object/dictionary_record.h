@@ -187,7 +187,11 @@ struct DictionaryRecord {
     int32_t count;
     // Nonzero once a value of this record (an item of a compact array) is a
     // dictionary object made for a reader of the item: the record owns it.
-    int32_t holdsObjects;
+    uint8_t holdsObjects;
+    // Nonzero: the dictionary made of it takes the operation lock as any
+    // other (a save's records); zero: it is read-only, as a read's are.
+    uint8_t writable;
+    uint16_t unused;
     RecordEntry *entries() { return reinterpret_cast<RecordEntry *>(this + 1); }
 };
 
@@ -247,6 +251,34 @@ t_dictionary *dictionaryNewWithCompactValues(int32_t entries = 0);
 // *err set); false when the value takes the atom array road.
 bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *av, bool ownsChildren,
                       t_max_err *err);
+// storeCompactList for a text: kept as a compact string in the save's
+// region, whose string object is made when a caller asks for the object.
+bool storeCompactString(t_dictionary *d, t_symbol *key, const char *text, t_max_err *err);
+// Whether the dictionary holds the region of this thread's open scope.
+bool holdsOpenRegion(const t_dictionary *d);
+// A save's dictionary, once written, as a record in the open scope's
+// region (a compact dictionary atom), wrapped in a record of one entry
+// under wrapper unless that is null; the dictionary is freed (its values
+// are the record's now). The caller stores the atom in the dictionary's
+// place. Made only when nothing could tell: the dictionary holds the
+// region, nothing but its owner holds it (no retain, registration, attached
+// client, entry table, transaction or running walk), no entry carries a
+// flag that matters, and every value is one a record holds or copies into
+// the region (numbers, symbols and the other plain atoms, texts, lists of
+// plain atoms, texts and dictionaries, nested dictionaries by the same
+// rules). False with nothing changed (the dictionary is the caller's still)
+// else. Made into a dictionary when a caller asks for it, a save's record is
+// not read-only.
+bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out);
+// Room in the open scope's region for up to capacity items of a compact
+// array the save fills (records, or dictionary objects the array will own),
+// handed to storeSaveItems once filled; null without a scope or memory.
+t_atom *saveItemsBlock(int64_t capacity);
+// Stores the first count items of such a block under the key of a
+// dictionary holding the open region, as a compact array whose atom array,
+// when made, owns its dictionaries (ATOMARRAY_FLAG_FREECHILDREN). Not
+// stored (an error), the objects among the items are freed.
+t_max_err storeSaveItems(t_dictionary *d, t_symbol *key, t_atom *items, int64_t count);
 // A new dictionary whose first stores of new keys (up to entries of them)
 // make their entries in its own block instead of one block each; a copy
 // knows how many it will make. With values, the block also has valueBytes

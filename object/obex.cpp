@@ -120,14 +120,13 @@ inline void makeDeferredIfMarked(t_object *x, t_obex_record *r) {
     if (r && (regFlags(r) & kDeferredAttributes)) makeDeferred(x, r);
 }
 
+// The record lies in the table's own block: one block less to make and
+// free for every object with an obex, and the record the kernel reads on
+// every message sits beside the table header it is reached through.
 t_obex *makeObex() {
-    t_hashtab *t = hashtab_new(3);
+    t_hashtab *t = tessel::kernel::hashtabNewWithRoom(3, sizeof(t_obex_record));
     if (!t) return nullptr;
-    auto *r = reinterpret_cast<t_obex_record *>(sysmem_newptrclear(sizeof(t_obex_record)));
-    if (!r) {
-        freeobject(reinterpret_cast<t_object *>(t));
-        return nullptr;
-    }
+    auto *r = static_cast<t_obex_record *>(tessel::kernel::hashtabRoom(t));
     r->notify_method = reinterpret_cast<method>(kNotifyNotLookedUp);
     r->retain_count = 1;
     t->reserved = r;
@@ -200,6 +199,20 @@ t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
 
 t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, nullptr); }
 
+t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
+    if (deferred) *deferred = false;
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return nullptr;
+    if (t_obex_record *r = recordOf(o)) {
+        if (deferred) *deferred = (regFlags(r) & kDeferredAttributes) != 0;
+        return r->attributes;
+    }
+    t_object *v = nullptr;
+    hashtab_lookup(tableOf(o), keys().attributes, &v);
+    return v;
+}
+
 bool obexDeferAttributes(t_object *x) {
     t_obex_record *r = recordOf(object_obex_enforce(x));
     if (!r) return false;
@@ -248,7 +261,6 @@ void obexTeardown(t_object *x) {
             detachFromAllServers(x);
         }
         t->reserved = nullptr;
-        sysmem_freeptr(r);
     }
     const Keys &k = keys();
     hashtab_chuckkey(t, k.dumpout);
@@ -324,10 +336,7 @@ t_obex *object_obex_enforce(void *p) {
     t_obex *o = makeObex();
     if (!o) return nullptr;
     if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
-        t_hashtab *t = tableOf(o);
-        sysmem_freeptr(recordOf(o)); // the record is the table's only by this field
-        t->reserved = nullptr;
-        freeobject(reinterpret_cast<t_object *>(t));
+        freeobject(reinterpret_cast<t_object *>(tableOf(o))); // the record goes with the table's block
         return nullptr;
     }
     return o;

@@ -40,6 +40,10 @@ t_obex_record *obexRecordOfLiveObject(t_object *x);
 // that key (deferred attributes made), read from the record directly,
 // since every attribute lookup asks it.
 t_object *obexAttributeTable(t_object *x);
+// The same table as it stands, deferred attributes not made (*deferred,
+// unless null, says whether there are any), for a caller that needs none
+// of them.
+t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred = nullptr);
 
 // Instance attributes made only when they are first looked for: an upper
 // layer that defers an object's own attributes marks its record, and the

@@ -1,5 +1,6 @@
 // The registry of named objects: namespace tables of registry records, the
-// map from objects to their registration, registration with its shared
+// map from objects that have no obex record to their registration (the
+// others keep it in their record), registration with its shared
 // lifetime (a name held twice counts twice), finding by name, by single name
 // and by pointer, and retain counts. Changes happen under the global lock;
 // notifications and frees that a change causes run after it is left.
@@ -243,6 +244,7 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
         for (int32_t i = 0; i < n; ++i) removeServerLocked(reinterpret_cast<t_object *>(keys[i]), x);
         sysmem_freeptr(keys);
     }
+    t_object *pm = nullptr;
     if (r) {
         regFlagsClear(r, OBEX_FLAG_REGISTERED | OBEX_FLAG_HAS_CLIENTS);
         regStore(r->reg_record, static_cast<void *>(nullptr));
@@ -250,10 +252,9 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
         regStore(r->reg_name, static_cast<t_symbol *>(nullptr));
     } else {
         countWithoutRecord(x, -1);
+        if (hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &pm) == KERNEL_ERR_NONE)
+            hashtab_chuckkey(pointerMap, reinterpret_cast<t_symbol *>(x));
     }
-    t_object *pm = nullptr;
-    if (hashtab_lookup(pointerMap, reinterpret_cast<t_symbol *>(x), &pm) == KERNEL_ERR_NONE)
-        hashtab_chuckkey(pointerMap, reinterpret_cast<t_symbol *>(x));
     hashtab_chuckkey(table, name);
     if (isUniqueName(name)) releaseUniqueName(name, posts);
     ended.object = x;
@@ -261,6 +262,24 @@ Unregistered unregisterLocked(t_object *x, bool &exhausted, PostsAfterLock &post
     ended.record = rec;
     ended.pointerRecord = pm;
     return Unregistered::Ended;
+}
+
+// The pointer map holds the registrations of objects without a record
+// only: an object with one finds its pair in its record, where the
+// registry writes it under the same lock, so a second table kept in step
+// (a record object and a table entry for every text field and box) would
+// answer nothing the record does not.
+void storeInPointerMap(t_object *x, t_symbol *ns, t_symbol *name, PostsAfterLock &posts) {
+    auto *pm = pointerMapClass ? static_cast<PointerMapRecord *>(object_alloc(pointerMapClass)) : nullptr;
+    if (pm) {
+        pm->object = x;
+        pm->ns = ns;
+        pm->name = name;
+    }
+    if (!pm || hashtab_store(pointerMap, reinterpret_cast<t_symbol *>(x), &pm->ob) != KERNEL_ERR_NONE) {
+        if (pm) freeobject(&pm->ob);
+        posts.add(PostsAfterLock::Error, "object_register: could not create pointer map object for %s", name->s_name);
+    }
 }
 
 void recordFree(t_reg_object *x) {
@@ -323,17 +342,7 @@ void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
                 regFlagsSet(r, OBEX_FLAG_REGISTERED);
             } else {
                 countWithoutRecord(x, 1);
-            }
-            auto *pm = pointerMapClass ? static_cast<PointerMapRecord *>(object_alloc(pointerMapClass)) : nullptr;
-            if (pm) {
-                pm->object = x;
-                pm->ns = ns;
-                pm->name = s;
-            }
-            if (!pm || hashtab_store(pointerMap, reinterpret_cast<t_symbol *>(x), &pm->ob) != KERNEL_ERR_NONE) {
-                if (pm) freeobject(&pm->ob);
-                posts.add(PostsAfterLock::Error, "object_register: could not create pointer map object for %s",
-                          s->s_name);
+                storeInPointerMap(x, ns, s, posts);
             }
             result = x;
             fresh = true;
@@ -473,9 +482,20 @@ t_max_err object_findregisteredbyptr(t_symbol **ns, t_symbol **s, void *x) {
     if (ns) *ns = nullptr;
     if (s) *s = nullptr;
     if (!s || !x || !pointerMap) return KERNEL_ERR_GENERIC;
+    // Only a live object can be registered: a free ends the registration
+    // before the memory goes.
+    auto *o = static_cast<t_object *>(x);
+    if (!isLiveObject(o)) return KERNEL_ERR_GENERIC;
     GlobalGuard g(tessel::kernel::globalLock());
+    t_obex_record *r = obexRecordOfLiveObject(o);
+    if (r && (regFlags(r) & OBEX_FLAG_REGISTERED)) {
+        if (ns) *ns = regLoad(r->reg_namespace);
+        *s = regLoad(r->reg_name);
+        return KERNEL_ERR_NONE;
+    }
     t_object *v = nullptr;
-    if (hashtab_lookup(pointerMap, static_cast<t_symbol *>(x), &v) != KERNEL_ERR_NONE || !v)
+    if (!mayBeRegisteredWithoutRecord(o) ||
+        hashtab_lookup(pointerMap, static_cast<t_symbol *>(x), &v) != KERNEL_ERR_NONE || !v)
         return KERNEL_ERR_GENERIC;
     auto *pm = reinterpret_cast<PointerMapRecord *>(v);
     if (ns) *ns = pm->ns;

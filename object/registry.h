@@ -82,9 +82,10 @@ void releaseUniqueName(t_symbol *s, PostsAfterLock &posts);
 
 namespace tessel::object {
 
-// Test seams: the number of released unique names waiting in the pool, and
-// the one that would be handed out first.
+// Test seams: the number of released unique names waiting in the pool, the
+// one that would be handed out first, and whether a name waits there.
 size_t uniqueNamePoolSize();
 t_symbol *uniqueNamePoolOldest();
+bool uniqueNamePoolHolds(t_symbol *s);
 
 } // namespace tessel::object

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <unordered_set>
 
 #include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
+#include "kernel/pointer_map.h"
 #include "kernel/posting.h"
 #include "kernel/shared_random.h"
 #include "object/registry.h"
@@ -26,10 +26,13 @@ constexpr size_t kReuseAbove = 10000;
 // increment could hand two of them the same number.
 std::atomic<int64_t> made{0};
 
+// The names waiting, in release order and by address: once the pool holds
+// its ten thousand names, every text field a load makes takes one out and
+// every one it frees puts one in.
 struct Pool {
     std::mutex lock;
-    std::deque<t_symbol *> order; // release order
-    std::unordered_set<t_symbol *> members;
+    std::deque<t_symbol *> order;
+    tessel::kernel::PointerMap<> members;
 };
 std::atomic<bool> poolMade{false};
 
@@ -77,7 +80,7 @@ void releaseUniqueName(t_symbol *s, PostsAfterLock &posts) {
     Pool &p = pool();
     {
         std::lock_guard<std::mutex> g(p.lock);
-        if (!p.members.insert(s).second)
+        if (!p.members.set(s))
             posts.diagnostic("object_unregister: unique sym %s is already in the unique pool", s->s_name);
         else p.order.push_back(s);
     }
@@ -88,6 +91,11 @@ void releaseUniqueName(t_symbol *s, PostsAfterLock &posts) {
 size_t uniqueNamePoolSize() {
     std::lock_guard<std::mutex> g(pool().lock);
     return pool().order.size();
+}
+
+bool uniqueNamePoolHolds(t_symbol *s) {
+    std::lock_guard<std::mutex> g(pool().lock);
+    return pool().members.contains(s);
 }
 
 t_symbol *uniqueNamePoolOldest() {
@@ -106,7 +114,7 @@ t_symbol *symbol_unique(void) {
             if (p.order.size() > kReuseAbove) {
                 reused = p.order.front();
                 p.order.pop_front();
-                p.members.erase(reused);
+                p.members.take(reused);
             }
         }
         if (reused) {

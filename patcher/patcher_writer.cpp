@@ -53,6 +53,9 @@ struct PatcherArrayState {
     t_atom_long capacity;
     t_atom *atoms;
     int32_t entries; // room for the entries a box or cord usually writes
+    // The atoms lie in the save's region and each entry is kept as a record
+    // there once written (see jpatcher_appendobjtoatomarray).
+    bool records;
 };
 
 namespace tessel::patcher {
@@ -148,10 +151,17 @@ void symbolList(t_dictionary *d, const char *key, t_linklist *list) {
     dictionary_appendatoms(d, gensym(key), t_atom_long(atoms.size()), atoms.data());
 }
 
-PatcherArrayState arrayState(t_jpatcher *x, const char *key, const char *wrapper, t_atom_long capacity,
-                             int32_t entries) {
-    PatcherArrayState s{x, gensym(key), gensym(wrapper), 0, capacity, nullptr, entries};
-    if (capacity > 0) {
+// The array stored into d: into a dictionary that holds the open save's
+// region (the patcher's own dictionary in a whole save), its entries become
+// records in the region, where the array lies too.
+PatcherArrayState arrayState(t_jpatcher *x, t_dictionary *d, const char *key, const char *wrapper,
+                             t_atom_long capacity, int32_t entries) {
+    PatcherArrayState s{x, gensym(key), gensym(wrapper), 0, capacity, nullptr, entries, false};
+    if (capacity > 0 && tessel::object::holdsOpenRegion(d)) {
+        s.atoms = tessel::object::saveItemsBlock(capacity);
+        s.records = s.atoms != nullptr;
+    }
+    if (capacity > 0 && !s.atoms) {
         s.atoms = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * uint64_t(capacity)));
         if (!s.atoms) s.capacity = 0;
     }
@@ -159,6 +169,10 @@ PatcherArrayState arrayState(t_jpatcher *x, const char *key, const char *wrapper
 }
 
 void storeArray(t_dictionary *d, PatcherArrayState &s) {
+    if (s.records) {
+        tessel::object::storeSaveItems(d, s.key, s.atoms, s.stored);
+        return;
+    }
     t_atomarray *a = atomarray_new(s.stored, s.atoms);
     if (a) {
         atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
@@ -191,7 +205,29 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
     // Each dictionary makes its usual entries in its own block rather than
     // a block each: the wrapper's one, and those of the box or cord (see
     // jpatcher_appendboxes). The box's or cord's own dictionary keeps its
-    // lists of plain atoms in the save's region.
+    // lists of plain atoms and its text in the save's region.
+    if (s->records) {
+        // Written, the entry and its wrapper become records in the region,
+        // as a read's nested dictionaries are: the text writer and the
+        // free walk them without an object each, and a caller asking for
+        // one as an object gets its dictionary then. The wrapper is made
+        // only if the entry must stay a dictionary (something holds it).
+        t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues(s->entries);
+        if (!inner) return;
+        object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+        if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored)) {
+            ++s->stored;
+            return;
+        }
+        t_dictionary *wrapper = tessel::object::dictionaryNewWithRoom(1);
+        if (!wrapper) {
+            object_free(inner);
+            return;
+        }
+        dictionary_appenddictionary(wrapper, s->wrapper, reinterpret_cast<t_object *>(inner));
+        atom_setobj(s->atoms + s->stored++, wrapper);
+        return;
+    }
     t_dictionary *wrapper = tessel::object::dictionaryNewWithRoom(1);
     t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues(s->entries);
     if (!wrapper || !inner) {
@@ -214,7 +250,7 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
     // An object box writes its class, id, text, rectangle, inlets, outlets
     // and their types, its line count and a colour or so; more take a block
     // each as before.
-    PatcherArrayState s = arrayState(x, "boxes", "box", capacity, 9);
+    PatcherArrayState s = arrayState(x, d, "boxes", "box", capacity, 9);
     // Each box stores a few lists ("patching_rect", "outlettype", colors):
     // kept compact in one region rather than an atom array object each.
     tessel::object::CompactValuesScope compact(capacity * 3);
@@ -237,7 +273,7 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
     for (t_object *l : lines)
         if (chosen(l)) ++capacity;
     // A cord writes its "source" and "destination", rarely more.
-    PatcherArrayState s = arrayState(x, "lines", "patchline", capacity, 2);
+    PatcherArrayState s = arrayState(x, d, "lines", "patchline", capacity, 2);
     // A cord's "source" and "destination", kept compact as a box's lists.
     tessel::object::CompactValuesScope compact(capacity * 2);
     // New cords go to the head of the list: written from the tail, the
@@ -256,7 +292,12 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     bool isTop = !topOfWrite;
     if (isTop) topOfWrite = x;
     t_object *view = visibilityView(x);
-    t_dictionary *p = dictionary_new();
+    // One region for the whole save (a subpatcher's save inside it uses it
+    // too): the patcher's dictionary holds it, and its boxes and cords
+    // become records there (jpatcher_appendboxes). Sized by the lists a box
+    // and a cord store.
+    tessel::object::CompactValuesScope compact(linklist_getsize(x->boxes) * 3 + linklist_getsize(x->lines) * 2);
+    t_dictionary *p = tessel::object::dictionaryNewWithCompactValues();
     if (!p) {
         if (isTop) topOfWrite = nullptr;
         return KERNEL_ERR_GENERIC;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "box_support.h"
+#include "object/obex.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
@@ -21,6 +22,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/files/loading.h"
 
 using namespace tessel::test;
 
@@ -37,6 +39,15 @@ protected:
                        "}}]}}");
     }
     static t_object *boxA(t_object *p) { return jpatcher_getboxbyid(p, gensym("a")); }
+    // The same read from a file's text, as a patcher is loaded.
+    t_object *loaded(const std::string &cls, const std::string &keys) {
+        const std::string text = "{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"" + cls +
+                                 "\", \"id\": \"a\", \"patching_rect\": [10, 10, 50, 20], " + keys + "}}]}}";
+        t_object *p = jpatcher_load_frombuffer_namespace("a.tesselpat", 0, text.data(), t_atom_long(text.size()), 0,
+                                                         nullptr, nullptr);
+        if (p) patchers_.push_back(p);
+        return p;
+    }
     // The box's entry as its patcher writes it.
     static std::string savedEntry(t_object *box) {
         t_dictionary *d = dictionary_new();
@@ -201,6 +212,33 @@ TEST_F(BoxAttributeState, TheTextLayoutHintsAreThereForEveryWayOfLookingForThem)
     t_object *untouched = boxA(oneBox("btest_plain", ""));
     ASSERT_NE(untouched, nullptr);
     EXPECT_TRUE(listed(untouched)) << "a walk of the names finds them";
+}
+
+// A save needs none of the hints: it leaves them waiting, and writes what
+// it writes once they are made.
+TEST_F(BoxAttributeState, ASaveLeavesTheTextLayoutHintsWaitingAndWritesWhatItWritesWithThemMade) {
+    struct Case {
+        const char *name, *cls, *keys;
+        bool waiting;
+    };
+    const Case cases[] = {
+        {"a plain box", "btest_plain", "\"fixwidth\": 1, \"linecount\": 3", true},
+        {"frozen attributes", "btest_value", "\"level\": 7, \"frozen_box_attributes\": [\"level\"]", false},
+        {"instance attributes", "btest_plain", "\"instance_attributes\": {\"mood\": 5}", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_object *waiting = boxA(loaded(c.cls, c.keys)), *made = boxA(loaded(c.cls, c.keys));
+        ASSERT_NE(waiting, nullptr);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(object_attr_get(made, gensym("boxtextinfo")), nullptr);
+        EXPECT_EQ(tessel::object::obexDefersAttributes(waiting), c.waiting);
+        const std::string text = savedEntry(waiting);
+        EXPECT_EQ(tessel::object::obexDefersAttributes(waiting), c.waiting) << "the save made them";
+        EXPECT_EQ(text, savedEntry(made));
+        EXPECT_EQ(savedEntry(waiting), text) << "a later save";
+        EXPECT_EQ(longs(waiting, gensym("boxtextinfo")), longs(made, gensym("boxtextinfo")));
+    }
 }
 
 TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {

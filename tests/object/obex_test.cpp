@@ -109,6 +109,22 @@ TEST(Obex, ClassWithAnOffsetGetsItsObexAtAllocation) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->retain_count, 1);
     EXPECT_EQ(r->notify_method, reinterpret_cast<method>(74));
+    // Every other field starts clear, beside the table's own slots.
+    EXPECT_EQ(r->flags, 0u);
+    EXPECT_EQ(r->reg_namespace, nullptr);
+    EXPECT_EQ(r->reg_name, nullptr);
+    EXPECT_EQ(r->attributes, nullptr);
+    EXPECT_EQ(r->attached_count, 0);
+    EXPECT_EQ(r->reg_record, nullptr);
+    for (const char *key : {"obex_test_one", "obex_test_two", "obex_test_three", "obex_test_four"})
+        EXPECT_EQ(object_obex_storesym(x, gensym(key), gensym(key)), KERNEL_ERR_NONE);
+    for (const char *key : {"obex_test_one", "obex_test_two", "obex_test_three", "obex_test_four"}) {
+        t_symbol *v = nullptr;
+        EXPECT_EQ(object_obex_lookupsym(x, gensym(key), &v), KERNEL_ERR_NONE);
+        EXPECT_EQ(v, gensym(key));
+    }
+    EXPECT_EQ(r->notify_method, reinterpret_cast<method>(74));
+    EXPECT_EQ(r->retain_count, 1);
     t_obex *o = x->obex;
     freeobject(&x->ob);
     EXPECT_FALSE(tessel::object::isLiveObject(o)); // freed with its object

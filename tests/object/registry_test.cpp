@@ -593,3 +593,118 @@ TEST_F(Registry, AnObjectWithoutAnObexIsRegisteredAndUnregisteredByPointer) {
     EXPECT_EQ(object_findregistered(nobox(), name), nullptr);
     EXPECT_EQ(object_findregisteredbyptr(&ns, &n, x), KERNEL_ERR_GENERIC);
 }
+
+TEST_F(Registry, TheNameFoundByPointerFollowsEveryChangeOfTheRegistration) {
+    static t_class *bare = [] {
+        t_class *k = class_new("registry_test_bare_pair", nullptr, nullptr, int32_t(2 * sizeof(void *)), nullptr, 0);
+        k->header_only = 1;
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    // An obex in the first inlet's place, one at an offset, and none at all
+    // (whose registration lives in the registry alone: a second name is
+    // registered beside the first rather than instead of it).
+    struct Kind {
+        const char *what;
+        t_object *(*make)();
+        bool hasRecord;
+    };
+    const Kind kinds[] = {
+        {"obex on the inlet", [] { return &newListener(1, 0)->ob; }, true},
+        {"obex at an offset", [] { return &newListener(2, 1)->ob; }, true},
+        {"no obex", [] { return static_cast<t_object *>(object_alloc(bare)); }, false},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.what);
+        t_object *x = k.make();
+        t_symbol *other = fresh("pair_namespace");
+        t_symbol *a = fresh("pair_a"), *b = fresh("pair_b"), *c = fresh("pair_c");
+        auto expectPair = [&](t_symbol *ns, t_symbol *name, int line) {
+            SCOPED_TRACE(line);
+            t_symbol *gotNs = gensym("unset"), *gotName = gensym("unset");
+            if (!name) {
+                EXPECT_EQ(object_findregisteredbyptr(&gotNs, &gotName, x), KERNEL_ERR_GENERIC);
+                EXPECT_EQ(gotNs, nullptr);
+                EXPECT_EQ(gotName, nullptr);
+                return;
+            }
+            ASSERT_EQ(object_findregisteredbyptr(&gotNs, &gotName, x), KERNEL_ERR_NONE);
+            EXPECT_EQ(gotNs, ns);
+            EXPECT_EQ(gotName, name);
+            t_symbol *nameOnly = nullptr;
+            EXPECT_EQ(object_findregisteredbyptr(nullptr, &nameOnly, x), KERNEL_ERR_NONE);
+            EXPECT_EQ(nameOnly, name);
+        };
+        {
+            ConsoleCapture quiet; // the object without an obex posts at each registration
+            tessel::test::DebugOutputCapture debug;
+            expectPair(nullptr, nullptr, __LINE__);
+            object_register(nobox(), a, x);
+            expectPair(nobox(), a, __LINE__);
+            if (k.hasRecord) {
+                object_register(nobox(), b, x);
+                expectPair(nobox(), b, __LINE__);
+            }
+            object_unregister(x);
+            expectPair(nullptr, nullptr, __LINE__);
+            object_register(other, c, x);
+            expectPair(other, c, __LINE__);
+            object_register(other, c, x); // held twice: one unregistration leaves it
+            object_unregister(x);
+            expectPair(other, c, __LINE__);
+            object_unregister(x);
+            expectPair(nullptr, nullptr, __LINE__);
+            object_register(nobox(), a, x);
+            expectPair(nobox(), a, __LINE__);
+        }
+        freeobject(x);
+        EXPECT_EQ(object_findregistered(nobox(), a), nullptr);
+    }
+}
+
+TEST_F(Registry, ThePoolKnowsWhichNamesWaitThroughEveryReuse) {
+    using tessel::object::uniqueNamePoolHolds;
+    using tessel::object::uniqueNamePoolSize;
+    Listener *x = newListener();
+    // Names this test releases, in release order; the pool hands them out
+    // oldest first once it holds more than ten thousand.
+    // The names of this test that wait in the pool, and those it took out.
+    // A registration draws its name from the pool too once it is full.
+    std::set<t_symbol *> waiting, taken;
+    auto release = [&] {
+        object_register(nobox(), nullptr, x);
+        t_symbol *ns = nullptr, *name = nullptr;
+        object_findregisteredbyptr(&ns, &name, x);
+        object_unregister(x);
+        waiting.insert(name);
+    };
+    while (uniqueNamePoolSize() > 10000) symbol_unique();
+    while (uniqueNamePoolSize() < 10000) release();
+    // Rounds of releases and reuses: every name taken out leaves the pool,
+    // every one put in is found, across many removals from the same runs.
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 3000; ++i) release();
+        for (int i = 0; i < 3000; ++i) {
+            t_symbol *s = symbol_unique();
+            waiting.erase(s);
+            taken.insert(s);
+        }
+        for (t_symbol *s : taken) ASSERT_FALSE(uniqueNamePoolHolds(s)) << s->s_name;
+        for (t_symbol *s : waiting) ASSERT_TRUE(uniqueNamePoolHolds(s)) << s->s_name;
+        EXPECT_LE(waiting.size(), uniqueNamePoolSize());
+    }
+    // A name released while it waits is not put in twice.
+    ASSERT_FALSE(waiting.empty());
+    t_symbol *again = *waiting.begin();
+    const size_t before = uniqueNamePoolSize();
+    {
+        Diagnostics on;
+        ConsoleCapture console;
+        object_register(nobox(), again, x);
+        object_unregister(x);
+        EXPECT_TRUE(console.contains("object_unregister: unique sym " + std::string(again->s_name) +
+                                     " is already in the unique pool"));
+    }
+    EXPECT_EQ(uniqueNamePoolSize(), before);
+    freeobject(&x->ob);
+}

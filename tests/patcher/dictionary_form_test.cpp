@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editing/style_services.h"
+#include "object/dictionary_record.h"
 #include "object/dictionary_region.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
@@ -412,7 +413,7 @@ TEST_F(DictionaryForm, ASavedBoxAndCordKeptPastThePatcherAnswerAsTheirAtomArrays
     object_free(saved);
     object_free(p);
     made_.clear();
-    EXPECT_EQ(tessel::object::regionLiveCount(), regions + 2) << "the boxes' and the cords' storage stay with them";
+    EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1) << "the save's storage stays with them";
     EXPECT_EQ(jsonOf(box), boxText);
     EXPECT_EQ(jsonOf(cord), cordText);
     EXPECT_EQ(atomsOf(box, "outlettype"), atomsOf(copy, "outlettype"));
@@ -425,4 +426,56 @@ TEST_F(DictionaryForm, ASavedBoxAndCordKeptPastThePatcherAnswerAsTheirAtomArrays
     object_free(late);
     object_free(copy);
     EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+}
+
+// A whole save keeps each box and cord, a subpatcher's among them, as a
+// record of its storage, not as a dictionary of its own; asked for, each
+// is the dictionary the partial writers make into a plain dictionary, and
+// the text is the same.
+TEST_F(DictionaryForm, AWholeSavesBoxesAndCordsAreItsRecordsAndAnswerAsThePartialWritersDictionaries) {
+    const std::string sub = "{\"box\": {\"tesselclass\": \"newobj\", \"id\": \"obj-3\", \"text\": \"p sub\", "
+                            "\"patching_rect\": [100, 100, 60, 22], \"patcher\": {\"boxes\": [" +
+                            objectBoxJson("obj-1", "ptest_obj in", 10, 10) + ", " +
+                            objectBoxJson("obj-2", "ptest_obj out", 10, 60) + "], \"lines\": [" +
+                            cordJson("obj-1", 0, "obj-2", 0) + "]}}}";
+    t_object *p = make(patcherJson({objectBoxJson("obj-1", "ptest_obj 1", 30, 40), sub,
+                                    objectBoxJson("obj-2", "ptest_obj 2", 30, 120)},
+                                   {cordJson("obj-1", 0, "obj-2", 0), cordJson("obj-2", 0, "obj-1", 0)}));
+    ASSERT_NE(p, nullptr);
+    const int32_t beforeSave = tessel::object::dictionaryInstanceCount();
+    t_dictionary *saved = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(p, saved), KERNEL_ERR_NONE);
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), beforeSave + 3)
+        << "the saved one, the patcher's and its version's alone";
+    t_dictionary *parts = dictionary_new();
+    jpatcher_appendboxes(p, parts, 0);
+    jpatcher_appendlines(p, parts, 0);
+    t_dictionary *patcher = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)), KERNEL_ERR_NONE);
+    const int32_t before = tessel::object::dictionaryInstanceCount();
+    const std::string text = jsonOf(saved);
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before) << "writing the text makes no dictionary";
+    for (const char *array : {"boxes", "lines"}) {
+        const char *wrapperKey = std::string(array) == "boxes" ? "box" : "patchline";
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string(array) + " " + std::to_string(i));
+            t_dictionary *wrapper = nullptr, *partWrapper = nullptr;
+            t_dictionary *item = itemOf(patcher, array, i, wrapperKey, &wrapper);
+            t_dictionary *part = itemOf(parts, array, i, wrapperKey, &partWrapper);
+            if (std::string(array) == "lines" && i == 2) {
+                EXPECT_EQ(item, nullptr);
+                continue;
+            }
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(jsonOf(item), jsonOf(part));
+            // Made when asked, it takes stores as the save's dictionary did.
+            dictionary_appendlong(item, gensym("added"), i);
+            dictionary_appendlong(part, gensym("added"), i);
+            EXPECT_EQ(jsonOf(wrapper), jsonOf(partWrapper));
+        }
+    }
+    EXPECT_NE(text.find("\"text\" : \"ptest_obj out\""), std::string::npos) << "the subpatcher's boxes are written";
+    object_free(parts);
+    object_free(saved);
 }
