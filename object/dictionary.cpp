@@ -207,7 +207,9 @@ void fillEntry(t_dictionary_entry *e, t_symbol *key, const t_atom *value, int32_
     e->removed = 0;
     e->inDictionary = inDictionary ? 1 : 0;
     e->registered = 0;
-    e->itemObjects = 0;
+    // A compact array stored from outside a read may hold objects already
+    // (the wrappers of a save's items): its end looks through it.
+    e->itemObjects = value->a_type == kCompactArray ? 1 : 0;
     e->prev = e->next = nullptr;
 }
 
@@ -569,6 +571,7 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
             if (!same) collectOwnedValue(e, out);
             e->value = *value;
             e->flags = flags;
+            e->itemObjects = value->a_type == kCompactArray ? 1 : 0;
         } else {
             t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
             if (!n) return KERNEL_ERR_GENERIC;

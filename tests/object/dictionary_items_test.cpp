@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary_support.h"
+#include "support/json_text.h"
 #include "object/dictionary_items.h"
 #include "object/dictionary_record.h"
 #include "object/dictionary_region.h"
@@ -291,4 +292,41 @@ TEST(DictionaryItems, ObjectsMadeOfAnArraysItemsGoWithItsEntry) {
             for (t_object *o : objects) EXPECT_FALSE(tessel::object::isLiveObject(o));
             EXPECT_EQ(dictionaryInstanceCount(), before);
         }
+}
+
+// A compact array stored whole from outside a read may hold objects from
+// the start: a save's items, where a box that could not become a record
+// stays its wrapper dictionary. The entry's end frees them, as it frees the
+// records' own, however the entry goes.
+TEST(DictionaryItems, ObjectsAmongTheItemsOfAStoredArrayGoWithItsEntry) {
+    for (int replaced = 0; replaced < 2; ++replaced) {
+        SCOPED_TRACE(replaced ? "stored over an entry" : "a new entry");
+        const int32_t before = dictionaryInstanceCount();
+        const int32_t regions = tessel::object::regionLiveCount();
+        t_dictionary *p = nullptr;
+        t_object *wrapper = nullptr;
+        {
+            tessel::object::CompactValuesScope scope(4);
+            p = tessel::object::dictionaryNewWithCompactValues();
+            ASSERT_NE(p, nullptr);
+            if (replaced) dictionary_appendlong(p, S("boxes"), 1);
+            t_atom *items = tessel::object::saveItemsBlock(2);
+            ASSERT_NE(items, nullptr);
+            t_dictionary *box = tessel::object::dictionaryNewWithCompactValues(1);
+            dictionary_appendlong(box, S("a"), 1);
+            ASSERT_TRUE(tessel::object::dictionaryIntoSaveRecord(box, S("box"), items));
+            t_dictionary *w = dictionary_new();
+            t_dictionary *inner = dictionary_new();
+            dictionary_appendlong(inner, S("b"), 2);
+            dictionary_appenddictionary(w, S("box"), reinterpret_cast<t_object *>(inner));
+            atom_setobj(items + 1, w);
+            wrapper = reinterpret_cast<t_object *>(w);
+            ASSERT_EQ(tessel::object::storeSaveItems(p, S("boxes"), items, 2), KERNEL_ERR_NONE);
+        }
+        EXPECT_EQ(jsonOf(p).find("\"b\" : 2") != std::string::npos, true) << jsonOf(p);
+        object_free(p);
+        EXPECT_FALSE(tessel::object::isLiveObject(wrapper));
+        EXPECT_EQ(dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+    }
 }
