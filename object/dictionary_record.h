@@ -61,7 +61,10 @@ struct alignas(16) _dictionary_entry {
     uint8_t removed;
     uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
     uint8_t registered;   // made a live object for a caller
-    uint8_t unused;
+    // Its compact array's atoms hold, or may come to hold, objects the entry
+    // owns (made of their compact strings and records for a caller): only
+    // then does its end look through them.
+    uint8_t itemObjects;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;
 };
