@@ -242,13 +242,26 @@ void indexPut(t_dictionary_entry **slots, uint32_t mask, t_dictionary_entry *e) 
 
 // Builds the index afresh with room for at least twice the live entries.
 // Without memory the dictionary goes on without one (and walks its list).
+// A dictionary made of a record keeps its index in its region, beside
+// itself, where it goes with the region (an outgrown one's bytes stay
+// unused): the box dictionaries a load's defaults grow past the scan limit
+// are freed without a heap block each.
 void rebuildIndex(t_dictionary *d) {
     uint32_t capacity = 16;
     while (capacity < uint32_t(d->count) * 2 + 2) capacity <<= 1;
-    auto *slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(capacity * sizeof(void *)));
+    const size_t bytes = capacity * sizeof(void *);
+    const bool inRegion = heldInItsRegion(d);
+    t_dictionary_entry **slots;
+    if (inRegion) {
+        slots = static_cast<t_dictionary_entry **>(regionCarve(d->region, bytes));
+        if (slots) std::memset(slots, 0, bytes);
+    } else {
+        slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(bytes));
+    }
     freeIndex(d);
     d->index = slots;
     if (!slots) return;
+    d->indexInBlock = inRegion ? 1 : 0;
     d->indexMask = capacity - 1;
     for (t_dictionary_entry *e = d->head; e; e = e->next)
         if (!e->removed) {

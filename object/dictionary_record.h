@@ -108,7 +108,7 @@ struct _dictionary {
     t_dictionary_entry **index; // open addressing by key, null while small
     uint32_t indexMask;         // capacity - 1 (a power of two)
     uint32_t indexUsed;
-    int32_t indexInBlock; // the index lies in the dictionary's own block: never freed alone
+    int32_t indexInBlock; // the index lies in the dictionary's own block or its region: never freed alone
     tessel::object::OpLock opLock;       // constructed in place by the constructor
     std::atomic<t_critical> transaction; // made on first use
     // The table objects attach to for the entry notifications, made on first

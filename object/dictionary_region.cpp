@@ -121,6 +121,11 @@ char *regionHeldBlock(Region *r, uint64_t size) {
     return tessel::kernel::heldBlockAt(memory, size, releaseHeld, r);
 }
 
+void *regionCarve(Region *r, size_t n, size_t align) {
+    std::lock_guard<std::mutex> g(r->carving);
+    return regionTake(r, n, align);
+}
+
 void regionRetain(Region *r) { r->refs.fetch_add(1, std::memory_order_relaxed); }
 
 void regionRelease(Region *r) {

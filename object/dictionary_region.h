@@ -23,6 +23,10 @@ void *regionTake(Region *r, size_t n, size_t align = 16);
 // which its free lets go, so the memory stays while the block lives and
 // goes with the region's last reference. Null without memory.
 char *regionHeldBlock(Region *r, uint64_t size);
+// Room for n bytes carved after the read under the same lock, never freed
+// alone: for what lives no longer than a held block of the region (the key
+// index of a dictionary made of a record). Null without memory.
+void *regionCarve(Region *r, size_t n, size_t align = 16);
 // References are counted atomically: dictionaries holding one may be freed
 // on any thread. The last release frees every chunk.
 void regionRetain(Region *r);

@@ -197,6 +197,45 @@ TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
     }
 }
 
+// A dictionary made inside an item that grows past the few keys it finds by
+// a walk keeps finding every key, whether it grows while its document lives
+// or after the document went and it alone holds the read's storage.
+TEST(DictionaryItems, ADictionaryMadeInsideAnItemFindsEveryKeyAsItGrows) {
+    for (int afterDocument = 0; afterDocument < 2; ++afterDocument) {
+        SCOPED_TRACE(afterDocument ? "grown after its document went" : "grown while its document lives");
+        const int32_t before = dictionaryInstanceCount();
+        const int32_t regions = tessel::object::regionLiveCount();
+        Read r = readItems();
+        ASSERT_NE(r.p, nullptr);
+        t_dictionary *b = recordItemDictionary(r.p, r.items + 1, S("box"));
+        ASSERT_NE(b, nullptr);
+        object_retain(reinterpret_cast<t_object *>(b));
+        if (afterDocument) object_free(r.root);
+        constexpr int kKeys = 100;
+        for (int i = 0; i < kKeys; ++i) {
+            dictionary_appendlong(b, S(("k" + std::to_string(i)).c_str()), i);
+            if (i % 3 == 0) dictionary_deleteentry(b, S(("k" + std::to_string(i / 2)).c_str()));
+        }
+        t_atom_long a = 0;
+        EXPECT_EQ(dictionary_getlong(b, S("a"), &a), KERNEL_ERR_NONE);
+        EXPECT_EQ(a, 2);
+        int found = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            t_atom_long v = -1;
+            if (dictionary_getlong(b, S(("k" + std::to_string(i)).c_str()), &v) == KERNEL_ERR_NONE) {
+                EXPECT_EQ(v, i);
+                ++found;
+            }
+        }
+        EXPECT_EQ(dictionary_getentrycount(b), found + 2) << "a, in and the keys kept";
+        if (!afterDocument) object_free(r.root);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1);
+        object_free(b);
+        EXPECT_EQ(dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+    }
+}
+
 // An array that is an atom array object (a dictionary made by hand) hands
 // out its items as they are; no item of it is a record.
 TEST(DictionaryItems, AnAtomArrayOfDictionariesIsReadAsItIs) {
