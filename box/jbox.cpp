@@ -121,16 +121,20 @@ void applyFlagWord(t_jbox *b, int32_t flags) {
     b->b_backgroundlayer = (flags & JBOX_BACKGROUNDLAYER) ? 1 : 0;
 }
 
-// The box's own text (keptText) as atoms.
-void storeTextAtoms(t_jbox *b, const char *text) {
-    if (!b->b_textatoms || !text || !*text) return;
-    size_t n = std::strlen(text);
-    char *copy = sysmem_newptr(n + 1);
-    if (!copy) return;
-    std::memcpy(copy, text, n + 1);
-    auto *buf = static_cast<t_atombuf *>(b->b_textatoms);
-    if (atombuf_text(&buf, &copy, t_atom_long(n)) == KERNEL_ERR_NONE) b->b_textatoms = buf;
-    sysmem_freeptr(copy);
+// The box's text storage: the atoms of its own text (keptText), or a
+// count of 0 when it has none or they cannot be stored. Made once with the
+// atoms rather than empty and then replaced.
+void makeTextAtoms(t_jbox *b, const char *text) {
+    if (text && *text) {
+        t_atombuf *buf = nullptr;
+        // atombuf_text only reads the text.
+        char *chars = const_cast<char *>(text);
+        if (atombuf_text(&buf, &chars, t_atom_long(std::strlen(text))) == KERNEL_ERR_NONE && buf) {
+            b->b_textatoms = buf;
+            return;
+        }
+    }
+    b->b_textatoms = atombuf_new(0, nullptr);
 }
 
 // A text box's text field, made when the text field class is there; it
@@ -320,7 +324,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     b->b_fontsize = double(float(p->fontsize));
     b->b_fontface = uint8_t(p->fontface >= 0 && p->fontface <= 3 ? p->fontface : 0);
     b->b_textjustification = uint8_t(p->textjustification <= 2 ? p->textjustification : 0);
-    if (flags & JBOX_TEXTSTORAGE) b->b_textatoms = atombuf_new(0, nullptr);
+    // With a dictionary the text storage is made with its text, below.
+    const bool textStorage = (flags & JBOX_TEXTSTORAGE) != 0;
+    if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
     if (t_dictionary *kept = keepKeys(d)) {
@@ -344,7 +350,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
             b->b_madeasnewobj = 1;
         // Looked up once for both: the kept text stays put while they run.
         const char *text = keptText(b);
-        storeTextAtoms(b, text);
+        if (textStorage) makeTextAtoms(b, text);
         replacePoundArguments(b, p, text);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
