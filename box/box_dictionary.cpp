@@ -109,7 +109,7 @@ void writeBoxKey(AttributeFacts &facts, t_symbol *key, t_dictionary *d) {
     }
     // A key the class has no attribute for is written as it was read.
     if (!facts.attribute(key)) {
-        if (t_dictionary *kept = keptKeys(b)) copyEntry(kept, key, d);
+        if (t_dictionary *kept = facts.kept()) copyEntry(kept, key, d);
         return;
     }
     // An attribute frozen (by the patcher's arguments, say) saves the value
@@ -239,16 +239,24 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     // The class's own keys, current values first: they replace the values
     // it was read with, at their places.
     t_dictionary *own = nullptr;
+    bool jsaved = false;
     static t_symbol *const sJsave = gensym("jsave");
     if (method jsave = zgetfn(&b->b_ob, sJsave)) {
         own = dictionary_new();
+        jsaved = own != nullptr;
         reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(jsave)(&b->b_ob, own);
+        // Most held objects write nothing of their own: the keys below need
+        // not ask an empty dictionary each.
+        if (own && dictionary_getentrycount(own) == 0) {
+            object_free(own);
+            own = nullptr;
+        }
     }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    t_dictionary *kept = keptKeys(b);
     const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
     AttributeFacts facts(b);
+    t_dictionary *kept = facts.kept();
     AttributeState state;
     collectAttributeState(facts, imprint, state);
     static t_symbol *const sValueof = gensym("valueof");
@@ -270,7 +278,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             // State the held object no longer has is not written again.
-            else if (own && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
+            else if (jsaved && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
             else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(facts, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);

@@ -214,11 +214,16 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         // only if the entry must stay a dictionary (something holds it).
         t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues(s->entries);
         if (!inner) return;
+        // Filled by this thread alone and then made a record: its stores
+        // and lookups take no operation lock meanwhile. One that stays a
+        // dictionary locks as any other from then on.
+        tessel::object::dictionarySetReadOnly(inner, true);
         object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
         if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored)) {
             ++s->stored;
             return;
         }
+        tessel::object::dictionarySetReadOnly(inner, false);
         t_dictionary *wrapper = tessel::object::dictionaryNewWithRoom(1);
         if (!wrapper) {
             object_free(inner);
