@@ -309,7 +309,8 @@ private:
 
 } // namespace
 
-bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out) {
+bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out, int32_t refillRoom, bool *refill) {
+    if (refill) *refill = false;
     if (!holdsOpenRegion(d) || !out) return false;
     RecordMaker make(openRegion);
     t_atom record;
@@ -322,7 +323,8 @@ bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out) {
         record = RecordMaker::recordAtom(outer);
     }
     make.releaseTaken();
-    freeobject(&d->ob);
+    if (refill && dictionaryEmptyForRefill(d, refillRoom)) *refill = true;
+    else freeobject(&d->ob);
     *out = record;
     return true;
 }
