@@ -271,6 +271,18 @@ bool holdsOpenRegion(const t_dictionary *d);
 // held it, so nothing can tell.
 bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out, int32_t refillRoom = 0,
                               bool *refill = nullptr);
+// A list of plain atoms under its key, for saveRecordOfLists.
+struct SaveList {
+    t_symbol *key;
+    int64_t count;
+    const t_atom *atoms;
+};
+// The record dictionaryIntoSaveRecord makes of a dictionary holding the open
+// scope's region into which these lists alone were stored, in this order, by
+// dictionary_appendatoms (numbers and symbols, at least one atom each),
+// made without the dictionary: the same compact arrays, entries and wrapper.
+// False without a scope, room, or with a list of anything else.
+bool saveRecordOfLists(int32_t n, const SaveList *lists, t_symbol *wrapper, t_atom *out);
 // Room in the open scope's region for up to capacity items of a compact
 // array the save fills (records, or dictionary objects the array will own),
 // handed to storeSaveItems once filled; null without a scope or memory.

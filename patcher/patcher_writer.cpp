@@ -211,6 +211,18 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
     // a block each: the wrapper's one, and those of the box or cord (see
     // jpatcher_appendboxes). The box's or cord's own dictionary keeps its
     // lists of plain atoms and its text in the save's region.
+    // A cord that writes its two ends alone becomes its record at once; any
+    // other is written into a dictionary as below, its colour's question
+    // asked once.
+    int8_t cordColor = -1;
+    if (s->records && tessel::patcher::cordSavesOwnWay(o)) {
+        bool color = false;
+        if (tessel::patcher::cordSaveRecord(o, s->wrapper, s->atoms + s->stored, &color)) {
+            ++s->stored;
+            return;
+        }
+        cordColor = color ? 1 : 0;
+    }
     if (s->records) {
         // Written, the entry and its wrapper become records in the region,
         // as a read's nested dictionaries are: the text writer and the
@@ -224,7 +236,8 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         // and lookups take no operation lock meanwhile. One that stays a
         // dictionary locks as any other from then on.
         tessel::object::dictionarySetReadOnly(inner, true);
-        object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+        if (cordColor >= 0) tessel::patcher::cordAppendToDictionary(o, inner, cordColor != 0);
+        else object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
         bool refill = false;
         if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored, s->entries, &refill)) {
             ++s->stored;
