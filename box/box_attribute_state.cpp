@@ -16,12 +16,12 @@
 #include <deque>
 #include <mutex>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "box/box_internal.h"
 #include "box/box_services.h"
 #include "kernel/pointer_index.h"
+#include "kernel/pointer_map.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
 #include "object/notify.h"
@@ -270,7 +270,7 @@ using TextInfo = std::array<t_atom_long, 3>; // fixwidth, linecount, presentatio
 // Never destroyed: boxes may still be freed after static destructors ran.
 struct PendingTextInfo {
     std::mutex lock;
-    std::unordered_map<const t_object *, TextInfo> values;
+    tessel::kernel::PointerMap<TextInfo> values;
 };
 PendingTextInfo &pendingTextInfo() {
     static auto *const p = new PendingTextInfo;
@@ -280,11 +280,7 @@ PendingTextInfo &pendingTextInfo() {
 bool takePendingTextInfo(const t_object *box, TextInfo *out) {
     PendingTextInfo &p = pendingTextInfo();
     std::lock_guard<std::mutex> g(p.lock);
-    auto it = p.values.find(box);
-    if (it == p.values.end()) return false;
-    *out = it->second;
-    p.values.erase(it);
-    return true;
+    return p.values.take(box, out);
 }
 
 // The hidden attribute and its "invisible" attribute-attribute; told to
@@ -346,7 +342,7 @@ void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
         PendingTextInfo &p = pendingTextInfo();
         {
             std::lock_guard<std::mutex> g(p.lock);
-            p.values[&b->b_ob] = values;
+            p.values.set(&b->b_ob, values);
         }
         if (tessel::object::obexDeferAttributes(&b->b_ob)) return;
         takePendingTextInfo(&b->b_ob, &values);

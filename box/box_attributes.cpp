@@ -122,10 +122,8 @@ t_max_err setId(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av || av->a_type != ATOMTYPE_SYM) return KERNEL_ERR_GENERIC;
     t_symbol *id = av->a_w.w_sym;
     t_jpatcher *p = asPatcher(b->b_patcher);
-    if (p && p->idcache) {
-        t_object *cached = nullptr;
-        if (b->b_id && hashtab_lookup(p->idcache, b->b_id, &cached) == KERNEL_ERR_NONE && cached == &b->b_ob)
-            hashtab_chuckkey(p->idcache, b->b_id);
+    if (p) {
+        tessel::patcher::idIndexRemove(p, b->b_id, &b->b_ob);
         tessel::patcher::idIndexAdd(p, id, &b->b_ob);
     }
     b->b_id = id;

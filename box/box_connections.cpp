@@ -204,11 +204,12 @@ void jbox_updateiooffsets(t_object *box) {
     // own first inlet has its proxies counted from the box's inlet 0.
     const t_atom_long first = noInletOfItsOwn(owner) ? 0 : 1;
     // What each rectangle depends on, found once for all of them.
-    const IoLayout inlets = ioLayoutOf(b, false), outlets = ioLayoutOf(b, true);
+    IoLayout inlets, outlets;
+    ioLayoutsOf(b, owner, &inlets, &outlets);
     t_rect io{};
-    for (t_atom_long i = 1; i < kMaxIoCount; ++i) {
-        auto *in = static_cast<t_inlet *>(inlet_nth(owner, i));
-        if (!in || in == static_cast<void *>(owner)) break;
+    // Inlet i is the one after inlet i - 1 (inlet_nth walks the same list).
+    auto *in = static_cast<t_inlet *>(inlet_nth(owner, 1));
+    for (t_atom_long i = 1; i < kMaxIoCount && in && in != static_cast<void *>(owner); ++i, in = in->next) {
         t_atom_long index = first + i - 1;
         in->offset = ioRectIn(inlets, index, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
     }

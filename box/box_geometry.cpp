@@ -276,11 +276,11 @@ namespace tessel::box {
 
 namespace {
 
-void drawParamsOf(t_jbox *b, t_jboxdrawparams *params) {
+// p: the box's patcher (asPatcher of b_patcher).
+void drawParamsOf(t_jbox *b, t_jpatcher *p, t_jboxdrawparams *params) {
     // The patcher's view defaults, in the order of the draw parameters.
     static const double kFallback[15] = {8.0, 0, 8.0, 0, 0, 1.0, 0, 146 / 255.0, 146 / 255.0, 146 / 255.0, 1,
                                          1,   1, 1,   0};
-    t_jpatcher *p = asPatcher(b->b_patcher);
     const double *v = p ? p->viewdefaults : kFallback;
     params->d_inletheight = float(v[0]);
     params->d_inletoffset = float(v[1]);
@@ -293,14 +293,28 @@ void drawParamsOf(t_jbox *b, t_jboxdrawparams *params) {
     params->d_boxfillcolor = t_jrgba{v[11], v[12], v[13], v[14]};
 }
 
+IoLayout layoutWith(t_jbox *b, t_jpatcher *p, t_object *owner, bool outlets) {
+    IoLayout l{b, {}, 0, outlets, 7.0, 0.85, 6.0};
+    l.count = outlets ? outlet_count(owner) : inlet_count(owner);
+    drawParamsOf(b, p, &l.dp);
+    if (p) {
+        l.targetwidth = p->inlettargetwidth;
+        l.scaleratio = p->inletscaleratio;
+        l.inset = p->inletinset;
+    }
+    return l;
+}
+
 } // namespace
 
 IoLayout ioLayoutOf(t_jbox *b, bool outlets) {
-    IoLayout l{b, {}, 0, outlets};
-    t_object *owner = ioOwnerOf(b);
-    l.count = outlets ? outlet_count(owner) : inlet_count(owner);
-    drawParamsOf(b, &l.dp);
-    return l;
+    return layoutWith(b, asPatcher(b->b_patcher), ioOwnerOf(b), outlets);
+}
+
+void ioLayoutsOf(t_jbox *b, t_object *owner, IoLayout *inlets, IoLayout *outlets) {
+    t_jpatcher *p = asPatcher(b->b_patcher);
+    *inlets = layoutWith(b, p, owner, false);
+    *outlets = layoutWith(b, p, owner, true);
 }
 
 t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect) {
@@ -309,10 +323,7 @@ t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect) {
     const bool outlet = layout.outlets;
     if (n < 0 || n >= count) return KERNEL_ERR_GENERIC;
     const t_jboxdrawparams &dp = layout.dp;
-    t_jpatcher *p = asPatcher(b->b_patcher);
-    const double T = p ? p->inlettargetwidth : 7.0;
-    const double R = p ? p->inletscaleratio : 0.85;
-    const double I = p ? p->inletinset : 6.0;
+    const double T = layout.targetwidth, R = layout.scaleratio, I = layout.inset;
     const double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
 
     if (outlet) {
@@ -364,7 +375,7 @@ t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect) {
 void jbox_getdrawparams(t_object *box, t_jboxdrawparams *params) {
     t_jbox *b = asBox(box);
     if (!b || !params) return;
-    drawParamsOf(b, params);
+    drawParamsOf(b, asPatcher(b->b_patcher), params);
 }
 
 t_max_err jbox_getiorect(t_object *box, t_atom_long n, t_object *, int32_t outlet, t_rect *rect) {

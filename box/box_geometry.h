@@ -39,8 +39,12 @@ struct IoLayout {
     t_jboxdrawparams dp;
     t_atom_long count; // of the inlets or the outlets
     bool outlets;
+    double targetwidth, scaleratio, inset; // the patcher's, or their defaults without one
 };
 IoLayout ioLayoutOf(t_jbox *b, bool outlets);
+// Both layouts of a box whose inlets and outlets owner holds (ioOwnerOf),
+// its patcher looked up once for the two.
+void ioLayoutsOf(t_jbox *b, t_object *owner, IoLayout *inlets, IoLayout *outlets);
 // jbox_getiorect of inlet or outlet n, from its layout.
 t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect);
 

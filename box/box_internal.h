@@ -191,6 +191,9 @@ bool isHeldObjectStateKey(t_symbol *key);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
 t_dictionary *keptKeys(t_jbox *b);
+// Where an object box keeps that dictionary in its own record, or null for
+// a box of another class, which keeps it in its obex.
+t_dictionary **keptSlotOf(t_jbox *b);
 // The "text" the box was made with, or null.
 const char *keptText(t_jbox *b);
 // Frees the text as written that "frozen_text" kept while "#N" arguments

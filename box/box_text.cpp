@@ -72,7 +72,7 @@ std::string storedText(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool
 
 void setFieldText(t_jbox *b, const std::string &text) {
     if (!b->b_textfield) return;
-    object_method(b->b_textfield, gensym("settext"), text.c_str());
+    object_method(b->b_textfield, tessel::kernel::interned<"settext">(), text.c_str());
     if (b->b_useimagebuffer) jbox_redraw(b);
 }
 

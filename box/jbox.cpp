@@ -121,16 +121,20 @@ void applyFlagWord(t_jbox *b, int32_t flags) {
     b->b_backgroundlayer = (flags & JBOX_BACKGROUNDLAYER) ? 1 : 0;
 }
 
-// The box's own text (keptText) as atoms.
-void storeTextAtoms(t_jbox *b, const char *text) {
-    if (!b->b_textatoms || !text || !*text) return;
-    size_t n = std::strlen(text);
-    char *copy = sysmem_newptr(n + 1);
-    if (!copy) return;
-    std::memcpy(copy, text, n + 1);
-    auto *buf = static_cast<t_atombuf *>(b->b_textatoms);
-    if (atombuf_text(&buf, &copy, t_atom_long(n)) == KERNEL_ERR_NONE) b->b_textatoms = buf;
-    sysmem_freeptr(copy);
+// The box's text storage: the atoms of its own text (keptText), or a
+// count of 0 when it has none or they cannot be stored. Made once with the
+// atoms rather than empty and then replaced.
+void makeTextAtoms(t_jbox *b, const char *text) {
+    if (text && *text) {
+        t_atombuf *buf = nullptr;
+        // atombuf_text only reads the text.
+        char *chars = const_cast<char *>(text);
+        if (atombuf_text(&buf, &chars, t_atom_long(std::strlen(text))) == KERNEL_ERR_NONE && buf) {
+            b->b_textatoms = buf;
+            return;
+        }
+    }
+    b->b_textatoms = atombuf_new(0, nullptr);
 }
 
 // A text box's text field, made when the text field class is there; it
@@ -232,6 +236,7 @@ t_jbox *asBox(void *x) {
 
 t_dictionary *keptKeys(t_jbox *b) {
     if (!b) return nullptr;
+    if (t_dictionary **slot = keptSlotOf(b)) return *slot;
     void *kept = nullptr;
     if (object_obex_lookup(&b->b_ob, keptKey(), &kept) != KERNEL_ERR_NONE) return nullptr;
     return static_cast<t_dictionary *>(kept);
@@ -319,11 +324,19 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     b->b_fontsize = double(float(p->fontsize));
     b->b_fontface = uint8_t(p->fontface >= 0 && p->fontface <= 3 ? p->fontface : 0);
     b->b_textjustification = uint8_t(p->textjustification <= 2 ? p->textjustification : 0);
-    if (flags & JBOX_TEXTSTORAGE) b->b_textatoms = atombuf_new(0, nullptr);
+    // With a dictionary the text storage is made with its text, below.
+    const bool textStorage = (flags & JBOX_TEXTSTORAGE) != 0;
+    if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
-    if (t_dictionary *kept = keepKeys(d))
-        if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) object_free(kept);
+    if (t_dictionary *kept = keepKeys(d)) {
+        if (t_dictionary **slot = keptSlotOf(b)) {
+            if (*slot) object_free(*slot);
+            *slot = kept;
+        } else if (object_obex_storeflags(b, keptKey(), kept, COLLFLAG_NONE) != KERNEL_ERR_NONE) {
+            object_free(kept);
+        }
+    }
     t_symbol *id = nullptr;
     // The patcher's arguments, for "#N" in the dictionary's values.
     t_atom_long argn = 0;
@@ -337,7 +350,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
             b->b_madeasnewobj = 1;
         // Looked up once for both: the kept text stays put while they run.
         const char *text = keptText(b);
-        storeTextAtoms(b, text);
+        if (textStorage) makeTextAtoms(b, text);
         replacePoundArguments(b, p, text);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
@@ -437,20 +450,22 @@ void jbox_free(t_jbox *b) {
         jpatcher_boxnotify(&p->ob, &b->b_ob, tessel::patcher::ui.free);
         // The older form's messages ("noclick") act on the box made last.
         if (p->lastbox == &b->b_ob) p->lastbox = nullptr;
-        if (!p->freeingcontents) {
-            if (p->boxes) linklist_chuckobject(p->boxes, b);
-            t_object *cached = nullptr;
-            if (b->b_id && p->idcache && hashtab_lookup(p->idcache, b->b_id, &cached) == KERNEL_ERR_NONE &&
-                cached == &b->b_ob)
-                hashtab_chuckkey(p->idcache, b->b_id);
-        }
+        if (!p->freeingcontents && p->boxes) linklist_chuckobject(p->boxes, b);
+        // Also while the patcher frees its contents: a box found by id is
+        // never one that has gone.
+        tessel::patcher::idIndexRemove(p, b->b_id, &b->b_ob);
     }
     if (interned<"g_tessel_newest_box">()->s_thing == b) interned<"g_tessel_newest_box">()->s_thing = nullptr;
     dropPendingAttributeState(b);
     dropViewHostRecord(b);
     freeFrozenText(b);
-    if (t_dictionary *kept = keptKeys(b)) {
-        object_obex_chuck(&b->b_ob, gensym("#jbox_kept"));
+    if (t_dictionary **slot = keptSlotOf(b)) {
+        if (t_dictionary *kept = *slot) {
+            *slot = nullptr;
+            object_free(kept);
+        }
+    } else if (t_dictionary *kept = keptKeys(b)) {
+        object_obex_chuck(&b->b_ob, keptKey());
         object_free(kept);
     }
     if (b->b_textfield && isLiveObject(b->b_textfield)) object_free(b->b_textfield);

@@ -76,6 +76,10 @@ namespace {
 struct ObjectBox {
     t_jbox b;
     t_jrgba bgcolor;
+    // The keys the box was made with (keptKeys), owned. Most boxes of a
+    // patcher are object boxes: in their obex it took a table entry, its
+    // list node and a slot list, and each save looked it up there.
+    t_dictionary *kept;
 };
 
 t_class *objectBoxClass = nullptr;
@@ -696,6 +700,17 @@ void *objectBoxAutocompletion(ObjectBox *x, void **out) {
 }
 
 } // namespace
+
+t_dictionary **keptSlotOf(t_jbox *b) {
+    // An object box, or an instance of a class made from it that is at
+    // least as large (it begins with the object box's record).
+    for (t_class *c = b ? tessel::object::classOf(&b->b_ob) : nullptr; c && objectBoxClass; c = c->superclass)
+        if (c == objectBoxClass)
+            return uint64_t(tessel::object::classOf(&b->b_ob)->instance_size) >= sizeof(ObjectBox)
+                       ? &reinterpret_cast<ObjectBox *>(b)->kept
+                       : nullptr;
+    return nullptr;
+}
 
 // What the caret is in: 0 the class name, 1 the arguments, 2 the
 // attributes.

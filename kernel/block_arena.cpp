@@ -12,17 +12,10 @@
 #include <new>
 
 #include "kernel/memory.h"
+#include "platform/address_poison.h"
 #include "platform/hot_thread_local.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSEL_ARENA_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSEL_ARENA_POISON 1
-#endif
-#endif
-#if defined(TESSEL_ARENA_POISON)
-#include <sanitizer/asan_interface.h>
+#if defined(TESSEL_ADDRESS_POISON)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -57,23 +50,8 @@ struct ThreadArena {
 // Read at every block a class step makes.
 constinit TESSEL_HOT_THREAD_LOCAL ThreadArena arena;
 
-void poison(void *p, size_t n) {
-#if defined(TESSEL_ARENA_POISON)
-    ASAN_POISON_MEMORY_REGION(p, n);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
-void unpoison(void *p, size_t n) {
-#if defined(TESSEL_ARENA_POISON)
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
+using tessel::platform::poisonMemory;
+using tessel::platform::unpoisonMemory;
 
 // Empty chunks are kept for the next arena, up to a bound: a chunk given
 // back to the heap comes back as fresh pages, and the faults and zeroing of
@@ -117,12 +95,12 @@ void freeChunk(Chunk *c) {
     {
         std::lock_guard<std::mutex> g(k.lock);
         if (k.count < kKeptChunks || inRegion(k, c)) {
-            poison(reinterpret_cast<char *>(c) + sizeof(Chunk), kChunkBytes - sizeof(Chunk));
+            poisonMemory(reinterpret_cast<char *>(c) + sizeof(Chunk), kChunkBytes - sizeof(Chunk));
             k.chunks[k.count++] = c;
             return;
         }
     }
-    unpoison(c, kChunkBytes);
+    unpoisonMemory(c, kChunkBytes);
     std::free(c);
 }
 
@@ -138,7 +116,7 @@ char *mapRegion() {
         munmap(tail, size_t(raw + 2 * kRegionBytes - tail));
     // Only a hint: without huge pages the region is backed by small ones.
     madvise(base, kRegionBytes, MADV_HUGEPAGE);
-#if defined(TESSEL_ARENA_POISON)
+#if defined(TESSEL_ADDRESS_POISON)
     // The leak checker looks for pointers in the heap, not in mappings of
     // our own; the blocks carved here hold the only pointers to others.
     __lsan_register_root_region(base, kRegionBytes);
@@ -192,7 +170,7 @@ bool freshChunk(ThreadArena &a) {
     a.chunk = c;
     a.next = static_cast<char *>(block) + sizeof(Chunk);
     a.end = static_cast<char *>(block) + kChunkBytes;
-    poison(a.next, size_t(a.end - a.next));
+    poisonMemory(a.next, size_t(a.end - a.next));
     return true;
 }
 
@@ -224,7 +202,7 @@ char *carve(ThreadArena &a, uint64_t size, size_t need) {
     auto *h = reinterpret_cast<BlockHeader *>(a.next);
     a.next += need;
     ++a.carved;
-    unpoison(h, sizeof(BlockHeader) + size_t(size));
+    unpoisonMemory(h, sizeof(BlockHeader) + size_t(size));
     h->size = size;
     h->magic = kBlockMagicArena;
     return reinterpret_cast<char *>(h + 1);
@@ -255,7 +233,7 @@ void freeArenaBlock(BlockHeader *h) {
     h->magic = 0; // a second free of this pointer fails the liveness check
     // The header stays readable, so a second free is told as it is for any
     // other block; the rest is poisoned under the address checker.
-    poison(h + 1, bytes - sizeof(BlockHeader));
+    poisonMemory(h + 1, bytes - sizeof(BlockHeader));
     if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeChunk(c);
 }
 

@@ -99,7 +99,7 @@ t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags
     int32_t storedFlags;
     {
         ListLock lock(list);
-        _llelem *node = knownNew ? nullptr : findKeyLocked(list, key, nullptr);
+        _llelem *node = knownNew ? nullptr : findSlotKeyLocked(list, key);
         if (node) {
             auto *e = static_cast<t_hashtab_entry *>(node->thing);
             if (replace) {
@@ -116,7 +116,7 @@ t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags
             t_hashtab_entry *e = hashtab_entry_create(key, value, flags);
             if (!e) return KERNEL_ERR_GENERIC;
             e->owner = x;
-            if (!appendLocked(list, e)) {
+            if (!appendKeyedLocked(list, e, key)) {
                 e->value = nullptr; // the caller keeps the value of a failed store
                 lock.unlock();
                 freeobject(&e->ob);
@@ -138,7 +138,7 @@ bool readEntry(t_hashtab *x, t_symbol *key, Read read) {
     t_linklist *list = slotListFor(x, key);
     if (!list) return false;
     ListLock lock(list);
-    _llelem *node = findKeyLocked(list, key, nullptr);
+    _llelem *node = findSlotKeyLocked(list, key);
     if (!node) return false;
     read(static_cast<t_hashtab_entry *>(node->thing));
     return true;
@@ -156,7 +156,7 @@ t_max_err removeKey(t_hashtab *x, t_symbol *key, bool chuck) {
     {
         Reaper reaper; // declared first: frees the entry after the lock is left
         ListLock lock(list);
-        _llelem *node = findKeyLocked(list, key, nullptr);
+        _llelem *node = findSlotKeyLocked(list, key);
         if (!node) return KERNEL_ERR_GENERIC;
         entry = static_cast<t_hashtab_entry *>(node->thing);
         if (!chuck && !owned(x->flags, entry->flags)) entry->value = nullptr;

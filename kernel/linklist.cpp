@@ -21,6 +21,7 @@
 #include "kernel/memory.h"
 #include "kernel/patcher_services.h"
 #include "kernel/shared_random.h"
+#include "platform/assertion.h"
 #include "object/class_record.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -72,7 +73,7 @@ int32_t depthOf(t_linklist *x) { return std::atomic_ref<int32_t>(x->iterating).l
 
 _llelem *newNode(void *thing) {
     auto *n = reinterpret_cast<_llelem *>(sysmem_newptr(sizeof(_llelem)));
-    if (n) *n = _llelem{thing, nullptr, nullptr, 0, 0};
+    if (n) *n = _llelem{thing, nullptr, nullptr, 0, 0, nullptr};
     return n;
 }
 
@@ -300,11 +301,23 @@ _llelem *findKeyLocked(t_linklist *x, void *key, t_atom_long *index) {
     return nullptr;
 }
 
+_llelem *findSlotKeyLocked(t_linklist *x, void *key) {
+    for (_llelem *n = firstLive(x); n; n = nextLive(n)) {
+        if (n->key != key) continue;
+        TESSEL_ASSERT(n->thing && static_cast<t_hashtab_entry *>(n->thing)->key == key);
+        return n;
+    }
+    return nullptr;
+}
+
 _llelem *findNodeLocked(t_linklist *x, void *thing) { return nodeOf(x, thing); }
 
-bool appendLocked(t_linklist *x, void *thing) {
+bool appendLocked(t_linklist *x, void *thing) { return appendKeyedLocked(x, thing, nullptr); }
+
+bool appendKeyedLocked(t_linklist *x, void *thing, void *key) {
     _llelem *n = newNode(thing);
     if (!n) return false;
+    n->key = key;
     linkBefore(x, n, nullptr);
     addCount(x, 1);
     return true;

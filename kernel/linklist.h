@@ -9,13 +9,20 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/thread.h"
 
-// One node: a 32-byte kernel memory block.
+// One node: a kernel memory block of its own (the heap rounds it up to
+// the same size with or without the key).
 struct _llelem {
     void *thing;
     _llelem *next;
     _llelem *prev;
     int32_t flags;  // per-element COLLFLAG bits (REF and DATA honoured)
     int32_t marked; // nonzero: removed while an iteration ran, still linked until purged
+    // In a hash table's slot list: the key of the entry the node holds,
+    // written with the node and never changed (an entry's key never
+    // changes), so a lookup passes over other keys without reading their
+    // entries. Null in every other list, where it is never read: a null key
+    // is a key like any other.
+    void *key;
 };
 
 namespace tessel::kernel {
@@ -105,12 +112,18 @@ private:
 Reaper::Kind disposalKind(const t_linklist *x, const _llelem *node);
 
 // Under the lock: the first live node whose element, a hash-table entry,
-// has the key; its index in *index when given.
+// has the key; its index in *index when given. Any list of entries.
 _llelem *findKeyLocked(t_linklist *x, void *key, t_atom_long *index);
+// The same in a hash table's slot list, whose nodes carry their entries'
+// keys (appendKeyedLocked): only the nodes are read.
+_llelem *findSlotKeyLocked(t_linklist *x, void *key);
 // Under the lock: the live node holding the element, or null.
 _llelem *findNodeLocked(t_linklist *x, void *thing);
 // Under the lock: appends; false when no node could be allocated.
 bool appendLocked(t_linklist *x, void *thing);
+// appendLocked for a hash table's slot list: the node carries the entry's
+// key. Every node of a slot list is made here.
+bool appendKeyedLocked(t_linklist *x, void *thing, void *key);
 // Under the lock: takes a live node out, disposing of its element by the
 // flags when release is set (else the element is only let go).
 void removeLocked(t_linklist *x, _llelem *node, bool release, Reaper &reaper);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel/allocation_failure.h"
 #include "tessel/kernel/memory.h"
@@ -13,6 +14,7 @@ namespace tessel::kernel {
 constexpr uint64_t kBlockMagicLarge = 0x4C415247; // 'LARG'
 constexpr uint64_t kBlockMagicSmall = 0x534D414C; // 'SMAL'
 constexpr uint64_t kBlockMagicArena = 0x4152454E; // 'AREN': carved from a block arena
+constexpr uint64_t kBlockMagicHeld = 0x48454C44;  // 'HELD': lies in memory its holder keeps
 
 struct BlockHeader {
     uint64_t size;  // bytes asked for, not rounded
@@ -24,7 +26,39 @@ inline BlockHeader *headerOf(void *p) { return static_cast<BlockHeader *>(p) - 1
 
 inline bool isLiveBlock(void *p) {
     uint64_t m = headerOf(p)->magic;
-    return m == kBlockMagicLarge || m == kBlockMagicSmall || m == kBlockMagicArena;
+    return m == kBlockMagicLarge || m == kBlockMagicSmall || m == kBlockMagicArena || m == kBlockMagicHeld;
+}
+
+// Held blocks lie in memory a holder keeps and frees whole (the storage of a
+// read document, which carves the dictionaries made of its records there):
+// a held block is made and freed as any other, but its free only tells the
+// holder, through the two words stored before its header, and the holder
+// decides when the memory goes. Not counted by an allocation watch: the
+// holder's own memory is.
+struct HeldBlockPrefix {
+    void (*release)(void *holder, void *block, uint64_t size);
+    void *holder;
+};
+static_assert(sizeof(HeldBlockPrefix) == 16);
+constexpr uint64_t kHeldBlockOverhead = sizeof(HeldBlockPrefix) + sizeof(BlockHeader);
+
+// A held block of size bytes made in memory (kHeldBlockOverhead + size
+// bytes at a multiple of 16); its free calls release(holder, block, size).
+inline char *heldBlockAt(void *memory, uint64_t size, void (*release)(void *, void *, uint64_t), void *holder) {
+    auto *prefix = static_cast<HeldBlockPrefix *>(memory);
+    prefix->release = release;
+    prefix->holder = holder;
+    auto *h = reinterpret_cast<BlockHeader *>(prefix + 1);
+    h->size = size;
+    h->magic = kBlockMagicHeld;
+    return reinterpret_cast<char *>(h + 1);
+}
+
+inline void freeHeldBlock(BlockHeader *h) {
+    h->magic = 0; // a second free of this pointer fails the liveness check
+    const HeldBlockPrefix *prefix = reinterpret_cast<const HeldBlockPrefix *>(h) - 1;
+    // Last: the holder may let its memory go now.
+    prefix->release(prefix->holder, h + 1, h->size);
 }
 
 // Block arenas: while a thread holds a BlockArenaScope, the small blocks it
@@ -129,9 +163,13 @@ inline void freeBlock(void *p) {
         reportBadFree(p);
         return;
     }
+    BlockHeader *h = headerOf(p);
+    if (h->magic == kBlockMagicHeld) [[unlikely]] {
+        freeHeldBlock(h);
+        return;
+    }
     if (allocationsWatched()) [[unlikely]]
         noteWatchedFree(p);
-    BlockHeader *h = headerOf(p);
     if (h->magic == kBlockMagicArena) [[unlikely]] {
         freeArenaBlock(h);
         return;
@@ -145,8 +183,20 @@ inline void freeBlock(void *p) {
 // then invalid. Null when the memory cannot be had: the old block stays.
 char *moveArenaBlock(void *p, uint64_t size);
 
+// A held block cannot grow where it stands: it moves to the heap.
+inline char *moveHeldBlock(void *p, uint64_t size) {
+    char *fresh = newBlock(size);
+    if (!fresh) return nullptr;
+    uint64_t old = headerOf(p)->size;
+    std::memcpy(fresh, p, size_t(old < size ? old : size));
+    freeHeldBlock(headerOf(p));
+    return fresh;
+}
+
 inline char *growPlainBlock(void *p, uint64_t size) {
     if (size == 0 || size > UINT64_MAX - sizeof(BlockHeader)) return nullptr;
+    if (headerOf(p)->magic == kBlockMagicHeld) [[unlikely]]
+        return moveHeldBlock(p, size);
     // An arena's block cannot grow where it stands: it moves.
     if (headerOf(p)->magic == kBlockMagicArena) [[unlikely]]
         return moveArenaBlock(p, size);
@@ -161,6 +211,8 @@ inline char *growPlainBlock(void *p, uint64_t size) {
 
 inline char *growBlock(void *p, uint64_t size) {
     if (!p) return newBlock(size);
+    if (headerOf(p)->magic == kBlockMagicHeld) [[unlikely]]
+        return size == 0 ? nullptr : moveHeldBlock(p, size);
     if (allocationsWatched()) [[unlikely]]
         return growWatchedBlock(p, size);
     return growPlainBlock(p, size);

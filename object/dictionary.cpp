@@ -24,6 +24,7 @@
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
 #include "object/dictionary_region.h"
+#include "kernel/memory.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "object/object_alloc.h"
@@ -50,6 +51,13 @@ std::atomic<int32_t> liveDictionaries{0};
 
 // Dictionaries up to this many entries find keys by walking their list.
 constexpr int32_t kScanLimit = 16;
+
+// The dictionary lies in its region, as a held block of it (made of a
+// record): the block's own reference keeps the region, so the dictionary
+// holds none of its own besides.
+bool heldInItsRegion(const t_dictionary *d) {
+    return d->region && tessel::kernel::headerOf(const_cast<t_dictionary *>(d))->magic == tessel::kernel::kBlockMagicHeld;
+}
 
 uint32_t hashKey(const t_symbol *key) {
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
@@ -126,7 +134,7 @@ void takeObjectsOfItems(CompactAtoms *c, Take take) {
 void freeValueOf(t_dictionary_entry *e) {
     if (ownsObjectValue(e)) {
         freeOwnedValue(e->value.a_w.w_obj);
-    } else if (e->value.a_type == kCompactArray && !(e->flags & kNotOwned)) {
+    } else if (e->value.a_type == kCompactArray && e->itemObjects && !(e->flags & kNotOwned)) {
         takeObjectsOfItems(compactAtoms(e->value), [](t_object *o) { freeOwnedValue(o); });
     }
 }
@@ -179,7 +187,7 @@ void dictionaryDestroy(t_dictionary *d) {
     if (d->roomBlock) sysmem_freeptr(d->roomBlock);
     d->roomBlock = nullptr;
     // Last: the entries' compact values may lie in the region.
-    if (d->region) regionRelease(d->region);
+    if (d->region && !heldInItsRegion(d)) regionRelease(d->region);
     d->region = nullptr;
     d->opLock.~OpLock();
     liveDictionaries.fetch_sub(1, std::memory_order_relaxed);
@@ -199,7 +207,9 @@ void fillEntry(t_dictionary_entry *e, t_symbol *key, const t_atom *value, int32_
     e->removed = 0;
     e->inDictionary = inDictionary ? 1 : 0;
     e->registered = 0;
-    e->unused = 0;
+    // A compact array stored from outside a read may hold objects already
+    // (the wrappers of a save's items): its end looks through it.
+    e->itemObjects = value->a_type == kCompactArray ? 1 : 0;
     e->prev = e->next = nullptr;
 }
 
@@ -232,13 +242,26 @@ void indexPut(t_dictionary_entry **slots, uint32_t mask, t_dictionary_entry *e) 
 
 // Builds the index afresh with room for at least twice the live entries.
 // Without memory the dictionary goes on without one (and walks its list).
+// A dictionary made of a record keeps its index in its region, beside
+// itself, where it goes with the region (an outgrown one's bytes stay
+// unused): the box dictionaries a load's defaults grow past the scan limit
+// are freed without a heap block each.
 void rebuildIndex(t_dictionary *d) {
     uint32_t capacity = 16;
     while (capacity < uint32_t(d->count) * 2 + 2) capacity <<= 1;
-    auto *slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(capacity * sizeof(void *)));
+    const size_t bytes = capacity * sizeof(void *);
+    const bool inRegion = heldInItsRegion(d);
+    t_dictionary_entry **slots;
+    if (inRegion) {
+        slots = static_cast<t_dictionary_entry **>(regionCarve(d->region, bytes));
+        if (slots) std::memset(slots, 0, bytes);
+    } else {
+        slots = reinterpret_cast<t_dictionary_entry **>(sysmem_newptrclear(bytes));
+    }
     freeIndex(d);
     d->index = slots;
     if (!slots) return;
+    d->indexInBlock = inRegion ? 1 : 0;
     d->indexMask = capacity - 1;
     for (t_dictionary_entry *e = d->head; e; e = e->next)
         if (!e->removed) {
@@ -413,7 +436,7 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     c.at = e;
     if (asObject && (isCompact(e->value) || !e->registered)) {
         g.lockToPublish(c.d);
-        publishValue(e->value);
+        publishEntryValue(e);
         makeEntryObject(e);
     }
     return e;
@@ -480,11 +503,16 @@ bool publishValue(t_atom &v) {
     return true;
 }
 
+bool publishEntryValue(t_dictionary_entry *e) {
+    if (e->value.a_type == kCompactArray) e->itemObjects = 1;
+    return publishValue(e->value);
+}
+
 void collectOwnedValue(t_dictionary_entry *e, Disposal &out) {
     if (e->flags & kNotOwned) return;
     if (e->value.a_type == ATOMTYPE_OBJ) {
         out.addValue(e->value.a_w.w_obj);
-    } else if (e->value.a_type == kCompactArray) {
+    } else if (e->value.a_type == kCompactArray && e->itemObjects) {
         takeObjectsOfItems(compactAtoms(e->value), [&out](t_object *o) { out.addValue(o); });
     }
 }
@@ -556,6 +584,7 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
             if (!same) collectOwnedValue(e, out);
             e->value = *value;
             e->flags = flags;
+            e->itemObjects = value->a_type == kCompactArray ? 1 : 0;
         } else {
             t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
             if (!n) return KERNEL_ERR_GENERIC;
@@ -666,8 +695,10 @@ void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueByte
     if (d->roomLeft > 0 || d->roomBlock) return;
     const size_t entryBytes = sizeof(t_dictionary_entry) * size_t(entries);
     const size_t extra = values ? size_t(roundUp(valueBytes, 16)) : 0;
-    // The kernel allocator's blocks are 16-byte aligned, as entries are.
-    auto *block = reinterpret_cast<t_dictionary_entry *>(sysmem_newptr(entryBytes + extra));
+    // The kernel allocator's blocks are 16-byte aligned, as entries are; a
+    // dictionary made of a record takes its room where it lies itself.
+    char *held = heldInItsRegion(d) ? regionHeldBlock(d->region, entryBytes + extra) : nullptr;
+    auto *block = reinterpret_cast<t_dictionary_entry *>(held ? held : sysmem_newptr(entryBytes + extra));
     if (!block) return;
     d->roomBlock = d->room = block;
     d->roomLeft = entries;
@@ -683,7 +714,10 @@ struct BuiltBlock {
     t_dictionary_entry *entries;
 };
 
-bool allocBuilt(int32_t entryCount, BuiltBlock &out) {
+char *heldInRegion(void *region, uint64_t bytes) { return regionHeldBlock(static_cast<Region *>(region), bytes); }
+
+// With a region: the block is a held block of it (see buildFromRecord).
+bool allocBuilt(int32_t entryCount, BuiltBlock &out, Region *region = nullptr) {
     if (!dictionaryClass) dictionary_initclass();
     if (!dictionaryClass || entryCount < 0) return false;
     uint64_t entriesAt = roundUp(sizeof(t_dictionary), 16);
@@ -694,7 +728,8 @@ bool allocBuilt(int32_t entryCount, BuiltBlock &out) {
         while (indexCapacity < uint32_t(entryCount) * 2 + 2) indexCapacity <<= 1;
     }
     uint64_t size = indexAt + uint64_t(indexCapacity) * sizeof(void *);
-    auto *d = static_cast<t_dictionary *>(objectAllocWithExtra(dictionaryClass, size - sizeof(t_dictionary)));
+    auto *d = static_cast<t_dictionary *>(objectAllocWithExtraIn(dictionaryClass, size - sizeof(t_dictionary),
+                                                                 region ? heldInRegion : nullptr, region));
     if (!d) return false;
     initDictionary(d);
     char *block = reinterpret_cast<char *>(d);
@@ -716,7 +751,7 @@ void addBuiltEntry(t_dictionary *d, t_dictionary_entry *e, t_symbol *key, const 
     e->removed = 0;
     e->inDictionary = 1;
     e->registered = 0;
-    e->unused = 0;
+    e->itemObjects = 0;
     linkAtTail(d, e);
     ++d->count;
     if (d->index) {
@@ -817,12 +852,17 @@ bool recordFromPairs(const t_atom *pairs, int32_t pairCount, Region *region, t_a
 
 namespace {
 
+// The dictionary lies in the record's region, as a held block of it (and
+// so does the room a caller later gives it, dictionaryReserveEntries): a
+// document's dictionaries, made as its readers reach them, lie side by side
+// there instead of between the objects those readers make, and their
+// blocks go with the region rather than one by one to the heap.
 t_dictionary *buildFromRecord(DictionaryRecord *record) {
     BuiltBlock b;
-    if (!allocBuilt(record->count, b)) return nullptr;
+    if (!allocBuilt(record->count, b, record->region)) return nullptr;
     t_dictionary *d = b.d;
-    regionRetain(record->region);
     d->region = record->region;
+    if (!heldInItsRegion(d)) regionRetain(record->region); // made in a block of its own
     RecordEntry *from = record->entries();
     for (int32_t i = 0; i < record->count; ++i) addBuiltEntry(d, b.entries + i, from[i].key, from[i].value);
     dictionarySetReadOnly(d, record->writable == 0);

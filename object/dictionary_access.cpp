@@ -66,7 +66,7 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact 
     if (!e) return false;
     if (isCompact(e->value)) g.lockToPublish(d);
     if (convert) convertString(e, out);
-    if (compact == Compact::AsObject) publishValue(e->value);
+    if (compact == Compact::AsObject) publishEntryValue(e);
     read(e);
     return true;
 }
@@ -90,8 +90,15 @@ bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **a
                 out.addValue(s);
             }
         }
-        // What is left compact (strings kept as strings, dictionaries) is
-        // handed out as the objects, unless the caller reads records itself.
+        // What is left compact (strings kept as strings, records) is handed
+        // out as the objects, unless the caller reads records itself; either
+        // way they are, or may become, objects the entry owns.
+        if (!e->itemObjects)
+            for (int32_t i = 0; i < c->count; ++i)
+                if (p[i].a_type == kCompactString || p[i].a_type == kCompactDictionary || p[i].a_type == ATOMTYPE_OBJ) {
+                    e->itemObjects = 1;
+                    break;
+                }
         if (records == Records::Make && !publishItems(c)) return false;
         // An empty array has no atoms to hand out, as its object would not.
         if (c->count == 0) return false;
@@ -418,9 +425,10 @@ t_max_err dictionaryDeserializeBlob(t_dictionary *d, t_atom_long, const char *te
         // into entries of this one (its own entries and compact values lie
         // in its block, which goes with it).
         for (t_dictionary_entry *e = parsed->head; e; e = e->next) {
-            publishValue(e->value);
+            publishEntryValue(e);
             t_dictionary_entry *moved = newEntryFor(e->key, &e->value, e->flags);
             if (!moved) continue; // the value stays with the parsed one and goes with it
+            moved->itemObjects = e->itemObjects;
             appendEntryLocked(d, moved);
             e->value.a_type = ATOMTYPE_LONG;
             e->value.a_w.w_long = 0;

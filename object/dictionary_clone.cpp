@@ -193,7 +193,7 @@ void copyOneEntry(t_dictionary *src, t_dictionary_entry *e, t_dictionary *dest, 
         // Read again under the lock: another reader may have published it.
         if (room) kept = placeCompactValue(e, *room, &placed);
         if (!kept && !(e->flags & kNotOwned)) copied = copyCompactValue(e->value, &made);
-        if (!kept && !copied) publishValue(e->value);
+        if (!kept && !copied) publishEntryValue(e);
     }
     if (kept) {
         // The room is the copy's block: nothing to free if the store fails.

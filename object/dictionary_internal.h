@@ -121,6 +121,10 @@ void makeEntryObject(t_dictionary_entry *e);
 // its place from then on. Any other value is left alone. False when the
 // object cannot be made (the value stays compact).
 bool publishValue(t_atom &v);
+// publishValue on an entry's value. A compact array's items may become
+// objects of the entry's on the way (and stay so when the array's own
+// object cannot be made): the entry is marked as holding them.
+bool publishEntryValue(t_dictionary_entry *e);
 // Under the operation lock: the compact strings and dictionaries among a
 // compact array's atoms become their objects in place, owned by the entry.
 bool publishItems(CompactAtoms *c);

@@ -61,7 +61,10 @@ struct alignas(16) _dictionary_entry {
     uint8_t removed;
     uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
     uint8_t registered;   // made a live object for a caller
-    uint8_t unused;
+    // Its compact array's atoms hold, or may come to hold, objects the entry
+    // owns (made of their compact strings and records for a caller): only
+    // then does its end look through them.
+    uint8_t itemObjects;
     t_dictionary_entry *prev;
     t_dictionary_entry *next;
 };
@@ -105,7 +108,7 @@ struct _dictionary {
     t_dictionary_entry **index; // open addressing by key, null while small
     uint32_t indexMask;         // capacity - 1 (a power of two)
     uint32_t indexUsed;
-    int32_t indexInBlock; // the index lies in the dictionary's own block: never freed alone
+    int32_t indexInBlock; // the index lies in the dictionary's own block or its region: never freed alone
     tessel::object::OpLock opLock;       // constructed in place by the constructor
     std::atomic<t_critical> transaction; // made on first use
     // The table objects attach to for the entry notifications, made on first

@@ -1,16 +1,20 @@
 // A read's region: records are carved from 64 KB chunks (a larger record
 // gets a chunk of its own), so a document's nested dictionaries cost a few
 // allocations instead of one or more each, and lie side by side in the
-// order they were read.
+// order they were read. After the read, the dictionaries made of its records
+// are carved there too, as held kernel blocks that keep the region.
 #include "object/dictionary_region.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "kernel/memory.h"
+#include "platform/address_poison.h"
 #include "platform/assertion.h"
+
 
 namespace tessel::object {
 
@@ -41,12 +45,16 @@ void regionFree(void *p) {
 
 struct alignas(16) Chunk {
     Chunk *next;
+    size_t bytes;
 };
 
 } // namespace
 
 struct Region {
     std::atomic<int32_t> refs;
+    // Taken by the carving after the read, which any thread holding a
+    // dictionary of the region may do; the read itself carves alone.
+    std::mutex carving;
     Chunk *chunks;
     char *at;
     char *end;
@@ -60,6 +68,7 @@ Region *regionNew(size_t chunkBytes) {
     auto *r = static_cast<Region *>(regionMalloc(sizeof(Region)));
     if (!r) return nullptr;
     new (&r->refs) std::atomic<int32_t>(1);
+    new (&r->carving) std::mutex;
     r->chunks = nullptr;
     r->at = r->end = nullptr;
     r->chunkBytes = chunkBytes < kSmallestChunk ? kSmallestChunk : chunkBytes;
@@ -80,12 +89,41 @@ void *regionTake(Region *r, size_t n, size_t align) {
     auto *c = static_cast<Chunk *>(regionMalloc(bytes));
     if (!c) return nullptr;
     c->next = r->chunks;
+    c->bytes = bytes;
     r->chunks = c;
     char *room = reinterpret_cast<char *>(c + 1);
     if (own) return room; // chunks start at a multiple of 16
     r->at = room + n;
     r->end = reinterpret_cast<char *>(c) + bytes;
     return room;
+}
+
+namespace {
+
+void releaseHeld(void *holder, void *block, uint64_t size) {
+    // Its bytes stay the region's until it goes: the address checker is
+    // told they are unusable meanwhile.
+    tessel::platform::poisonMemory(block, size_t(size));
+    regionRelease(static_cast<Region *>(holder));
+}
+
+} // namespace
+
+char *regionHeldBlock(Region *r, uint64_t size) {
+    if (size == 0 || size > UINT32_MAX) return nullptr;
+    void *memory;
+    {
+        std::lock_guard<std::mutex> g(r->carving);
+        memory = regionTake(r, size_t(tessel::kernel::kHeldBlockOverhead + size), 16);
+    }
+    if (!memory) return nullptr;
+    regionRetain(r);
+    return tessel::kernel::heldBlockAt(memory, size, releaseHeld, r);
+}
+
+void *regionCarve(Region *r, size_t n, size_t align) {
+    std::lock_guard<std::mutex> g(r->carving);
+    return regionTake(r, n, align);
 }
 
 void regionRetain(Region *r) { r->refs.fetch_add(1, std::memory_order_relaxed); }
@@ -96,9 +134,11 @@ void regionRelease(Region *r) {
     if (r->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     for (Chunk *c = r->chunks; c;) {
         Chunk *next = c->next;
+        tessel::platform::unpoisonMemory(c, c->bytes);
         regionFree(c);
         c = next;
     }
+    r->carving.~mutex();
     regionFree(r);
     liveRegions.fetch_sub(1, std::memory_order_relaxed);
 }

@@ -137,6 +137,11 @@ void setClassUnderConstruction(t_class *c) { underConstruction = c; }
 void *object_alloc(t_class *c) { return tessel::object::objectAllocWithExtra(c, 0); }
 
 void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
+    return objectAllocWithExtraIn(c, extra, nullptr, nullptr);
+}
+
+void *tessel::object::objectAllocWithExtraIn(t_class *c, uint64_t extra, char *(*makeBlock)(void *, uint64_t),
+                                             void *holder) {
     if (!c || !c->messages || extra > UINT32_MAX) return nullptr;
     t_class *k = c;
     bool substituted = false;
@@ -152,7 +157,8 @@ void *tessel::object::objectAllocWithExtra(t_class *c, uint64_t extra) {
     }
     size_t header = headerBytes(k);
     uint64_t size = (uint64_t(k->instance_size) < header ? header : uint64_t(k->instance_size)) + extra;
-    auto *x = reinterpret_cast<t_object *>(sysmem_newptr(size));
+    char *block = makeBlock ? makeBlock(holder, size) : nullptr;
+    auto *x = reinterpret_cast<t_object *>(block ? block : sysmem_newptr(size));
     if (!x) return nullptr;
     x->o_messlist = k->messages + 1;
     x->o_magic = OBJECT_MAGIC;

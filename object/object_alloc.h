@@ -12,5 +12,9 @@ namespace tessel::object {
 // object_alloc clears it; the extra bytes, which start at the class's
 // instance size, are left for the caller to fill.
 void *objectAllocWithExtra(t_class *c, uint64_t extra);
+// The same in a kernel block that makeBlock(holder, bytes) makes (a held
+// block of a read's region), or in a block of its own when it makes none.
+void *objectAllocWithExtraIn(t_class *c, uint64_t extra, char *(*makeBlock)(void *holder, uint64_t bytes),
+                             void *holder);
 
 } // namespace tessel::object

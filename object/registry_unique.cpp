@@ -7,10 +7,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <vector>
 
 #include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
+#include "kernel/pointer_map.h"
 #include "kernel/posting.h"
 #include "kernel/shared_random.h"
 #include "object/registry.h"
@@ -26,78 +26,13 @@ constexpr size_t kReuseAbove = 10000;
 // increment could hand two of them the same number.
 std::atomic<int64_t> made{0};
 
-// The names waiting in the pool, asked by address: open addressing in a
-// power of two of slots kept at most half full, and a removal that moves
-// the later names of its run back, so no slot is ever left marked. Once the
-// pool holds its ten thousand names, every text field a load makes takes
-// one out and every one it frees puts one in; a node-based set made and
-// freed a block for each and walked a bucket chain in a cold table.
-// Symbols are laid out one after another as they are made, and names leave
-// the pool in about the order they were made and released: names within
-// one kilobyte of each other keep their order in one run of 64 slots (eight
-// cache lines), so that one name's slot brings its neighbours' in, while
-// the runs themselves are scattered, so that a dense stretch of names
-// cannot pile up into a long probe run.
-class NameSet {
-public:
-    // False when the name was there already.
-    bool insert(t_symbol *s) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        size_t i = slotOf(s);
-        for (; slots_[i]; i = next(i))
-            if (slots_[i] == s) return false;
-        slots_[i] = s;
-        ++count_;
-        return true;
-    }
-    bool contains(const t_symbol *s) const {
-        if (slots_.empty()) return false;
-        for (size_t i = slotOf(s); slots_[i]; i = next(i))
-            if (slots_[i] == s) return true;
-        return false;
-    }
-    void erase(t_symbol *s) {
-        if (slots_.empty()) return;
-        size_t i = slotOf(s);
-        for (; slots_[i] != s; i = next(i))
-            if (!slots_[i]) return;
-        // Each later name of the run moves into the hole when its own slot
-        // does not lie between the hole and it (cyclically).
-        for (size_t j = next(i);; j = next(j)) {
-            if (!slots_[j]) break;
-            const size_t home = slotOf(slots_[j]);
-            if (((j - home) & mask()) >= ((j - i) & mask())) {
-                slots_[i] = slots_[j];
-                i = j;
-            }
-        }
-        slots_[i] = nullptr;
-        --count_;
-    }
-
-private:
-    size_t mask() const { return slots_.size() - 1; }
-    size_t next(size_t i) const { return (i + 1) & mask(); }
-    size_t slotOf(const t_symbol *s) const {
-        const uint64_t a = uint64_t(reinterpret_cast<uintptr_t>(s));
-        const uint64_t run = ((a >> 10) * 0x9E3779B97F4A7C15ull) >> 32;
-        return size_t((run << 6) | ((a >> 4) & 63)) & mask();
-    }
-    void grow() {
-        std::vector<t_symbol *> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
-        old.swap(slots_);
-        count_ = 0;
-        for (t_symbol *s : old)
-            if (s) insert(s);
-    }
-    std::vector<t_symbol *> slots_;
-    size_t count_ = 0;
-};
-
+// The names waiting, in release order and by address: once the pool holds
+// its ten thousand names, every text field a load makes takes one out and
+// every one it frees puts one in.
 struct Pool {
     std::mutex lock;
-    std::deque<t_symbol *> order; // release order
-    NameSet members;
+    std::deque<t_symbol *> order;
+    tessel::kernel::PointerMap<> members;
 };
 std::atomic<bool> poolMade{false};
 
@@ -145,7 +80,7 @@ void releaseUniqueName(t_symbol *s, PostsAfterLock &posts) {
     Pool &p = pool();
     {
         std::lock_guard<std::mutex> g(p.lock);
-        if (!p.members.insert(s))
+        if (!p.members.set(s))
             posts.diagnostic("object_unregister: unique sym %s is already in the unique pool", s->s_name);
         else p.order.push_back(s);
     }
@@ -179,7 +114,7 @@ t_symbol *symbol_unique(void) {
             if (p.order.size() > kReuseAbove) {
                 reused = p.order.front();
                 p.order.pop_front();
-                p.members.erase(reused);
+                p.members.take(reused);
             }
         }
         if (reused) {

@@ -37,68 +37,29 @@ t_symbol *jpatcher_makeboxid(t_object *po) {
     }
 }
 
-namespace {
-
-// The slot count the index grows to for that many entries: past four
-// entries a slot, four times the slots (an odd count).
-int32_t idIndexSlotsFor(int32_t slots, t_atom_long entries) {
-    while (entries > t_atom_long(slots) * 4 && slots < (INT32_MAX - 1) / 4) slots = slots * 4 + 1;
-    return slots;
-}
-
-// The entries moved to a table of that many slots.
-void regrowIdIndex(t_jpatcher *p, int32_t slots) {
-    t_hashtab *bigger = hashtab_new(slots);
-    if (!bigger) return;
-    hashtab_flags(bigger, COLLFLAG_DATA);
-    int32_t count = 0;
-    t_symbol **keys = nullptr;
-    if (hashtab_getkeys(p->idcache, &count, &keys) != KERNEL_ERR_NONE) {
-        object_free(bigger);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        t_object *o = nullptr;
-        if (hashtab_lookup(p->idcache, keys[i], &o) == KERNEL_ERR_NONE) hashtab_storeflags(bigger, keys[i], o, COLLFLAG_DATA);
-    }
-    sysmem_freeptr(keys);
-    hashtab_chuck(p->idcache);
-    p->idcache = bigger;
-    p->idcacheslots = slots;
-    p->idcacheadds = 0;
-}
-
-} // namespace
-
 void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
-    if (!p || !p->idcache || !id) return;
-    hashtab_storeflags(p->idcache, id, box, COLLFLAG_DATA);
-    // The table does not grow by itself. Counting the entries walks every
-    // slot, so it waits for as many stores as there are slots.
-    if (++p->idcacheadds < p->idcacheslots) return;
-    p->idcacheadds = 0;
-    if (hashtab_getsize(p->idcache) <= t_atom_long(p->idcacheslots) * 4) return;
-    regrowIdIndex(p, idIndexSlotsFor(p->idcacheslots, p->idcacheslots * t_atom_long(4) + 1));
+    if (p && id) boxIdIndexStore(p->idcache, id, box);
+}
+
+void tessel::patcher::idIndexRemove(t_jpatcher *p, t_symbol *id, t_object *box) {
+    if (p && id) boxIdIndexRemove(p->idcache, id, box);
 }
 
 void tessel::patcher::idIndexReserve(t_jpatcher *p, t_atom_long boxes) {
-    if (!p || !p->idcache || boxes <= 0) return;
-    const int32_t slots = idIndexSlotsFor(p->idcacheslots, hashtab_getsize(p->idcache) + boxes);
-    if (slots != p->idcacheslots) regrowIdIndex(p, slots);
+    if (!p || boxes <= 0) return;
+    const t_atom_long all = t_atom_long(p->idcache.count) + boxes;
+    boxIdIndexReserve(p->idcache, all > t_atom_long(UINT32_MAX) ? UINT32_MAX : uint32_t(all));
 }
 
-// The id index holds every box of the patcher: boxes enter it when they
-// join the list, leave it when they go, and move in it when their id
-// changes, so a miss means no box has the id (no walk of the list, which
-// would make reading a patcher quadratic in its boxes).
+// The id index holds every box of the patcher under its id, and no box that
+// has gone or given the id up (idIndexAdd and idIndexRemove, from the box's
+// making, its id's change and its free): a miss means no box has the id (no
+// walk of the list, which would make reading a patcher quadratic in its
+// boxes), and a box found needs no check that it is still there.
 t_object *jpatcher_getboxbyid(t_object *po, t_symbol *id) {
     t_jpatcher *p = asPatcher(po);
-    if (!p || !id || !p->idcache) return nullptr;
-    t_object *found = nullptr;
-    if (hashtab_lookup(p->idcache, id, &found) != KERNEL_ERR_NONE || !found) return nullptr;
-    if (t_jbox *b = asBox(found); b && b->b_id == id) return found;
-    hashtab_chuckkey(p->idcache, id);
-    return nullptr;
+    if (!p || !id) return nullptr;
+    return boxIdIndexFind(p->idcache, id);
 }
 
 t_object *jpatcher_getnamedbox(t_object *po, t_symbol *varname) {

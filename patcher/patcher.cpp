@@ -257,8 +257,8 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     x->views = linklist_new();
     x->pvars = linklist_new();
     x->varnames = hashtab_new(0);
-    x->idcache = hashtab_new(0);
-    if (!x->boxes || !x->lines || !x->views || !x->pvars || !x->varnames || !x->idcache) {
+    x->idcache = tessel::patcher::BoxIdIndex{nullptr, 0, 0};
+    if (!x->boxes || !x->lines || !x->views || !x->pvars || !x->varnames) {
         // Without its lists the patcher could not hold what it reads: the
         // boxes made for it would be lost. It is not made.
         if (x->parentpatcher || previousScheduler) scheduler_set(previousScheduler);
@@ -271,9 +271,6 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     linklist_flags(x->views, COLLFLAG_REF);
     linklist_flags(x->pvars, COLLFLAG_REF);
     hashtab_flags(x->varnames, COLLFLAG_DATA);
-    x->idcacheslots = 59; // hashtab_new's own count for 0
-    x->idcacheadds = 0;
-    hashtab_flags(x->idcache, COLLFLAG_DATA);
     x->redrawqelem = static_cast<t_object *>(
         object_new(gensym("nobox"), gensym("sysqelem"), x, reinterpret_cast<method>(redrawCallback)));
     x->controller = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatchercontroller"), x));
@@ -450,9 +447,9 @@ void jpatcher_free(t_object *po) {
     // not only when enough records have gathered.
     tessel::kernel::reclaimRetired();
     if (x->varnames) hashtab_chuck(x->varnames);
-    if (x->idcache) hashtab_chuck(x->idcache);
+    tessel::patcher::boxIdIndexFree(x->idcache);
     if (x->pvars) linklist_chuck(x->pvars);
-    x->varnames = x->idcache = nullptr;
+    x->varnames = nullptr;
     x->pvars = nullptr;
     if (x->controller && isLiveObject(x->controller)) object_free(x->controller);
     x->controller = nullptr;

@@ -62,11 +62,14 @@ t_jpatcher *patcherOfBox(t_object *box);
 t_jpatcher *parentOf(t_jpatcher *p);
 
 // Operations other Parts name as messages, reached directly.
-// Puts a box into the patcher's id index, which grows its slots with the
-// number of boxes so that a lookup stays short.
+// Puts a box into the patcher's id index under the id, in place of any
+// other box there.
 void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
-// Gives the index the slots it would grow to with that many boxes more,
-// at once: a file's read knows how many boxes it brings.
+// Takes the id out of the index when it stands for that box: the box goes
+// or gives the id up.
+void idIndexRemove(t_jpatcher *p, t_symbol *id, t_object *box);
+// Gives the index room for that many boxes more at once: a file's read
+// knows how many boxes it brings.
 void idIndexReserve(t_jpatcher *p, t_atom_long boxes);
 
 void patcherShow(t_jpatcher *p);

@@ -4,6 +4,7 @@
 // "int32" four, "float64" eight).
 #pragma once
 
+#include "patcher/box_id_index.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
 
@@ -128,9 +129,7 @@ struct _jpatcher {
     t_symbol *subpatcher_template;
     uint8_t dropquery;
     uint8_t objectsnaponopen;
-    t_hashtab *idcache;   // box id -> box, values not owned
-    int32_t idcacheslots; // its slot count, grown with the boxes (idIndexAdd)
-    int32_t idcacheadds;  // stores since its entries were last counted (idIndexAdd)
+    tessel::patcher::BoxIdIndex idcache; // box id -> box, values not owned; holds every box of the patcher
     uint8_t dirty;        // edited since it was read or saved
     // Set around the older form's "window exec" while the first view
     // applies it; the window layer reads them.

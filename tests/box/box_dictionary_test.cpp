@@ -8,6 +8,7 @@
 
 #include "box_support.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -174,4 +175,32 @@ TEST_F(BoxTextKeys, TheTextIsTheBoxsStoredTextAsItIsNow) {
     t_object *empty = textBox("\"patching_rect\": [10, 10, 400, 20]");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(savedEntry(empty).find("\"text\""), std::string::npos) << "no text, no key";
+}
+
+TEST_F(BoxTextKeys, TheTextStorageHoldsTheAtomsOfTheTextTheBoxWasMadeWith) {
+    auto storage = [](t_object *box) { return static_cast<t_atombuf *>(reinterpret_cast<t_jbox *>(box)->b_textatoms); };
+    t_object *b = textBox("\"text\": \"alpha 1 2.5\", \"patching_rect\": [10, 10, 400, 20]");
+    ASSERT_NE(b, nullptr);
+    t_atombuf *atoms = storage(b);
+    ASSERT_NE(atoms, nullptr);
+    ASSERT_EQ(atoms->a_argc, 3);
+    EXPECT_EQ(atom_getsym(atoms->a_argv), gensym("alpha"));
+    EXPECT_EQ(atoms->a_argv[1].a_type, ATOMTYPE_LONG);
+    EXPECT_EQ(atom_getlong(atoms->a_argv + 1), 1);
+    EXPECT_EQ(atoms->a_argv[2].a_type, ATOMTYPE_FLOAT);
+    EXPECT_DOUBLE_EQ(atom_getfloat(atoms->a_argv + 2), 2.5);
+    const std::string saved = savedEntry(b);
+    EXPECT_NE(saved.find("\"text\" : \"alpha 1 2.5\""), std::string::npos) << saved;
+    // Without text, or with a text of no atoms, the storage is there with a
+    // count of 0.
+    for (const std::string keys : {"\"patching_rect\": [10, 10, 400, 20]", "\"text\": \"   \""}) {
+        t_object *empty = textBox(keys);
+        ASSERT_NE(empty, nullptr) << keys;
+        ASSERT_NE(storage(empty), nullptr) << keys;
+        EXPECT_EQ(storage(empty)->a_argc, 0) << keys;
+    }
+    // A class without text storage gets none, whatever its text.
+    t_object *plain = box(patcher(), "{\"tesselclass\": \"btest_plain\", \"id\": \"p\", \"text\": \"alpha\"}");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(storage(plain), nullptr);
 }

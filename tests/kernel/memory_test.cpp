@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/memory.h"
 #include "support/console_capture.h"
@@ -73,6 +75,59 @@ TEST(MemoryBlock, FailedResizeKeepsTheOldBlock) {
     EXPECT_TRUE(tessel::kernel::isLiveBlock(p));
     EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
     sysmem_freeptr(p);
+}
+
+namespace {
+
+// A holder of held blocks: it notes each release it is told of.
+struct Holder {
+    alignas(16) char memory[2][256];
+    std::vector<std::pair<void *, uint64_t>> released;
+    static void release(void *holder, void *block, uint64_t size) {
+        static_cast<Holder *>(holder)->released.emplace_back(block, size);
+    }
+    char *block(int i, uint64_t size) { return tessel::kernel::heldBlockAt(memory[i], size, release, this); }
+};
+
+} // namespace
+
+// A held block is a block like any other to its user, but its free only
+// tells its holder, once; its memory is the holder's to let go.
+TEST(MemoryBlock, AHeldBlockIsFreedByTellingItsHolder) {
+    Holder holder;
+    char *p = holder.block(0, 40);
+    EXPECT_TRUE(tessel::kernel::isLiveBlock(p));
+    EXPECT_EQ(sysmem_ptrsize(p), 40u);
+    std::memset(p, 'x', 40);
+    DebugOutputCapture out;
+    sysmem_freeptr(p);
+    ASSERT_EQ(holder.released.size(), 1u);
+    EXPECT_EQ(holder.released[0].first, static_cast<void *>(p));
+    EXPECT_EQ(holder.released[0].second, 40u);
+    EXPECT_FALSE(tessel::kernel::isLiveBlock(p));
+    sysmem_freeptr(p);
+    EXPECT_EQ(holder.released.size(), 1u) << "a second free is refused";
+    EXPECT_NE(out.take().find("trying to free bad ptr"), std::string::npos);
+
+    // Grown or resized, it moves to a block of its own with its bytes, and
+    // the holder is told of the old one.
+    char *q = holder.block(1, 8);
+    std::memcpy(q, "held1234", 8);
+    char *r = sysmem_resizeptr(q, 64);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(r, "held1234", 8), 0);
+    ASSERT_EQ(holder.released.size(), 2u);
+    EXPECT_EQ(holder.released[1].first, static_cast<void *>(q));
+    EXPECT_EQ(tessel::kernel::headerOf(r)->magic, tessel::kernel::kBlockMagicLarge);
+    sysmem_freeptr(r);
+    char *s = holder.block(1, 8);
+    std::memcpy(s, "grown567", 8);
+    char *t = tessel::kernel::growBlock(s, 100);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::memcmp(t, "grown567", 8), 0);
+    EXPECT_EQ(holder.released.size(), 3u);
+    sysmem_freeptr(t);
+    EXPECT_EQ(holder.released.size(), 3u);
 }
 
 TEST(MemoryBlock, CopyAllowsOverlap) {

@@ -1,13 +1,15 @@
-// An array of dictionaries read item by item: only the dictionary a reader
-// asks for inside an item is made, it is made once and stays the one the
-// document holds (also once the whole array is asked for), and it goes
-// with the document whatever was done with the array.
+// The items of a read array: read item by item, only the dictionary a
+// reader asks for inside an item is made, it is made once and stays the one
+// the document holds (also once the whole array is asked for); whatever was
+// made of an array's items goes with its entry, however the entry goes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dictionary_support.h"
+#include "support/json_text.h"
 #include "object/dictionary_items.h"
 #include "object/dictionary_record.h"
 #include "object/dictionary_region.h"
@@ -144,24 +146,32 @@ TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
     struct Case {
         const char *name;
         void (*act)(Read &r);
-        bool retained;
+        const char *retained; // what the inner dictionary kept past its document holds
     } cases[] = {
-        {"array left as it was", [](Read &) {}, false},
+        {"array left as it was", [](Read &) {}, nullptr},
         {"array asked for whole", [](Read &r) {
              t_atom_long ac = 0;
              t_atom *av = nullptr;
              dictionary_getatoms(r.p, S("boxes"), &ac, &av);
-         }, false},
+         }, nullptr},
         {"array asked for as its atom array", [](Read &r) {
              t_object *array = nullptr;
              EXPECT_EQ(dictionary_getatomarray(r.p, S("boxes"), &array), KERNEL_ERR_NONE);
-         }, false},
-        {"array replaced", [](Read &r) { dictionary_appendlong(r.p, S("boxes"), 1); }, false},
-        {"array deleted", [](Read &r) { dictionary_deleteentry(r.p, S("boxes")); }, false},
-        {"document cleared", [](Read &r) { dictionary_clear(r.p); }, false},
+         }, nullptr},
+        {"array replaced", [](Read &r) { dictionary_appendlong(r.p, S("boxes"), 1); }, nullptr},
+        {"array deleted", [](Read &r) { dictionary_deleteentry(r.p, S("boxes")); }, nullptr},
+        {"document cleared", [](Read &r) { dictionary_clear(r.p); }, nullptr},
         {"inner dictionary retained", [](Read &r) {
              object_retain(reinterpret_cast<t_object *>(recordItemDictionary(r.p, r.items + 1, S("box"))));
-         }, true},
+         }, "{a:2 in:{q:3}}"},
+        {"inner dictionary given room, filled and retained", [](Read &r) {
+             t_dictionary *b = recordItemDictionary(r.p, r.items + 1, S("box"));
+             tessel::object::dictionaryReserveEntries(b, 3);
+             dictionary_appendlong(b, S("r1"), 1);
+             dictionary_appendsym(b, S("r2"), S("two"));
+             dictionary_deleteentry(b, S("r1"));
+             object_retain(reinterpret_cast<t_object *>(b));
+         }, "{a:2 in:{q:3} r2:two}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,12 +186,51 @@ TEST(DictionaryItems, TheDictionariesMadeInsideItemsGoWithTheirArray) {
         c.act(r);
         object_free(r.root);
         EXPECT_FALSE(isDictionary(b0));
-        EXPECT_EQ(isDictionary(b1), c.retained);
+        EXPECT_EQ(isDictionary(b1), c.retained != nullptr);
         if (c.retained) {
-            EXPECT_EQ(compactText(b1), "{a:2 in:{q:3}}") << "whole after its document went";
+            EXPECT_EQ(compactText(b1), c.retained) << "whole after its document went";
             EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1);
             object_free(b1);
         }
+        EXPECT_EQ(dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+    }
+}
+
+// A dictionary made inside an item that grows past the few keys it finds by
+// a walk keeps finding every key, whether it grows while its document lives
+// or after the document went and it alone holds the read's storage.
+TEST(DictionaryItems, ADictionaryMadeInsideAnItemFindsEveryKeyAsItGrows) {
+    for (int afterDocument = 0; afterDocument < 2; ++afterDocument) {
+        SCOPED_TRACE(afterDocument ? "grown after its document went" : "grown while its document lives");
+        const int32_t before = dictionaryInstanceCount();
+        const int32_t regions = tessel::object::regionLiveCount();
+        Read r = readItems();
+        ASSERT_NE(r.p, nullptr);
+        t_dictionary *b = recordItemDictionary(r.p, r.items + 1, S("box"));
+        ASSERT_NE(b, nullptr);
+        object_retain(reinterpret_cast<t_object *>(b));
+        if (afterDocument) object_free(r.root);
+        constexpr int kKeys = 100;
+        for (int i = 0; i < kKeys; ++i) {
+            dictionary_appendlong(b, S(("k" + std::to_string(i)).c_str()), i);
+            if (i % 3 == 0) dictionary_deleteentry(b, S(("k" + std::to_string(i / 2)).c_str()));
+        }
+        t_atom_long a = 0;
+        EXPECT_EQ(dictionary_getlong(b, S("a"), &a), KERNEL_ERR_NONE);
+        EXPECT_EQ(a, 2);
+        int found = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            t_atom_long v = -1;
+            if (dictionary_getlong(b, S(("k" + std::to_string(i)).c_str()), &v) == KERNEL_ERR_NONE) {
+                EXPECT_EQ(v, i);
+                ++found;
+            }
+        }
+        EXPECT_EQ(dictionary_getentrycount(b), found + 2) << "a, in and the keys kept";
+        if (!afterDocument) object_free(r.root);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions + 1);
+        object_free(b);
         EXPECT_EQ(dictionaryInstanceCount(), before);
         EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
@@ -210,4 +259,113 @@ TEST(DictionaryItems, AnAtomArrayOfDictionariesIsReadAsItIs) {
     EXPECT_FALSE(itemIsDictionary(av + 1));
     EXPECT_FALSE(dictionaryArrayItems(p, S("n"), &count, &av)) << "no array";
     EXPECT_FALSE(dictionaryArrayItems(p, S("none"), &count, &av));
+}
+
+// Whatever a caller made of an array's items (string objects, dictionaries,
+// the dictionaries inside items read one by one) is the entry's and goes
+// when the entry does, however it goes; an array only read makes nothing.
+TEST(DictionaryItems, ObjectsMadeOfAnArraysItemsGoWithItsEntry) {
+    struct Made {
+        const char *name;
+        std::vector<t_object *> (*make)(t_dictionary *p);
+    } made[] = {
+        {"strings kept as strings", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_EQ(dictionary_getatoms_ext(p, S("texts"), 0, &ac, &av), KERNEL_ERR_NONE);
+             std::vector<t_object *> out;
+             for (t_atom_long i = 0; i < ac; ++i)
+                 if (av[i].a_type == ATOMTYPE_OBJ) out.push_back(av[i].a_w.w_obj);
+             EXPECT_EQ(out.size(), 2u);
+             return out;
+         }},
+        {"items asked for whole", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_EQ(dictionary_getatoms(p, S("boxes"), &ac, &av), KERNEL_ERR_NONE);
+             return std::vector<t_object *>{av[0].a_w.w_obj, av[1].a_w.w_obj};
+         }},
+        {"items read one by one", [](t_dictionary *p) {
+             t_atom_long ac = 0;
+             t_atom *av = nullptr;
+             EXPECT_TRUE(dictionaryArrayItems(p, S("boxes"), &ac, &av));
+             return std::vector<t_object *>{reinterpret_cast<t_object *>(recordItemDictionary(p, av, S("box"))),
+                                            reinterpret_cast<t_object *>(itemAsDictionary(p, av + 1))};
+         }},
+    };
+    struct End {
+        const char *name;
+        void (*end)(t_dictionary *root, t_dictionary *p);
+    } ends[] = {
+        {"document freed", [](t_dictionary *, t_dictionary *) {}},
+        {"entries replaced", [](t_dictionary *, t_dictionary *p) {
+             dictionary_appendlong(p, S("texts"), 1);
+             dictionary_appendlong(p, S("boxes"), 1);
+         }},
+        {"entries deleted", [](t_dictionary *, t_dictionary *p) {
+             dictionary_deleteentry(p, S("texts"));
+             dictionary_deleteentry(p, S("boxes"));
+         }},
+        {"taken over by another dictionary", [](t_dictionary *root, t_dictionary *) {
+             t_handle h = nullptr;
+             ASSERT_EQ(t_max_err(intptr_t(object_method(root, S("serializeblob"), &h))), KERNEL_ERR_NONE);
+             ASSERT_EQ(t_max_err(intptr_t(object_method(root, S("deserializeblob"), 0, *h))), KERNEL_ERR_NONE);
+             sysmem_freehandle(h);
+         }},
+    };
+    for (const Made &m : made)
+        for (const End &e : ends) {
+            SCOPED_TRACE(std::string(m.name) + ", " + e.name);
+            int32_t before = dictionaryInstanceCount();
+            t_dictionary *root = readJson(R"({ "p" : { "texts" : [ "a", 1, "b" ], "plain" : [ 1, 2 ], )"
+                                          R"("boxes" : [ { "box" : { "a" : 1 } }, { "box" : { "b" : 2 } } ] } })");
+            t_dictionary *p = child(root, "p");
+            ASSERT_NE(p, nullptr);
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            EXPECT_EQ(dictionary_getatoms(p, S("plain"), &ac, &av), KERNEL_ERR_NONE);
+            std::vector<t_object *> objects = m.make(p);
+            for (t_object *o : objects) EXPECT_TRUE(tessel::object::isLiveObject(o));
+            e.end(root, p);
+            object_free(root);
+            for (t_object *o : objects) EXPECT_FALSE(tessel::object::isLiveObject(o));
+            EXPECT_EQ(dictionaryInstanceCount(), before);
+        }
+}
+
+// A compact array stored whole from outside a read may hold objects from
+// the start: a save's items, where a box that could not become a record
+// stays its wrapper dictionary. The entry's end frees them, as it frees the
+// records' own, however the entry goes.
+TEST(DictionaryItems, ObjectsAmongTheItemsOfAStoredArrayGoWithItsEntry) {
+    for (int replaced = 0; replaced < 2; ++replaced) {
+        SCOPED_TRACE(replaced ? "stored over an entry" : "a new entry");
+        const int32_t before = dictionaryInstanceCount();
+        const int32_t regions = tessel::object::regionLiveCount();
+        t_dictionary *p = nullptr;
+        t_object *wrapper = nullptr;
+        {
+            tessel::object::CompactValuesScope scope(4);
+            p = tessel::object::dictionaryNewWithCompactValues();
+            ASSERT_NE(p, nullptr);
+            if (replaced) dictionary_appendlong(p, S("boxes"), 1);
+            t_atom *items = tessel::object::saveItemsBlock(2);
+            ASSERT_NE(items, nullptr);
+            t_dictionary *box = tessel::object::dictionaryNewWithCompactValues(1);
+            dictionary_appendlong(box, S("a"), 1);
+            ASSERT_TRUE(tessel::object::dictionaryIntoSaveRecord(box, S("box"), items));
+            t_dictionary *w = dictionary_new();
+            t_dictionary *inner = dictionary_new();
+            dictionary_appendlong(inner, S("b"), 2);
+            dictionary_appenddictionary(w, S("box"), reinterpret_cast<t_object *>(inner));
+            atom_setobj(items + 1, w);
+            wrapper = reinterpret_cast<t_object *>(w);
+            ASSERT_EQ(tessel::object::storeSaveItems(p, S("boxes"), items, 2), KERNEL_ERR_NONE);
+        }
+        EXPECT_EQ(jsonOf(p).find("\"b\" : 2") != std::string::npos, true) << jsonOf(p);
+        object_free(p);
+        EXPECT_FALSE(tessel::object::isLiveObject(wrapper));
+        EXPECT_EQ(dictionaryInstanceCount(), before);
+        EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+    }
 }
