@@ -280,6 +280,12 @@ PendingTextInfo &pendingTextInfo() {
 bool takePendingTextInfo(const t_object *box, TextInfo *out) {
     PendingTextInfo &p = pendingTextInfo();
     std::lock_guard<std::mutex> g(p.lock);
+    if (DeferredTextInfo *slot = deferredTextInfoSlotOf(box)) {
+        if (!slot->held) return false;
+        slot->held = false;
+        std::copy(std::begin(slot->values), std::end(slot->values), out->begin());
+        return true;
+    }
     return p.values.take(box, out);
 }
 
@@ -342,7 +348,10 @@ void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
         PendingTextInfo &p = pendingTextInfo();
         {
             std::lock_guard<std::mutex> g(p.lock);
-            p.values.set(&b->b_ob, values);
+            if (DeferredTextInfo *slot = deferredTextInfoSlotOf(&b->b_ob))
+                *slot = DeferredTextInfo{{values[0], values[1], values[2]}, true};
+            else
+                p.values.set(&b->b_ob, values);
         }
         if (tessel::object::obexDeferAttributes(&b->b_ob)) return;
         takePendingTextInfo(&b->b_ob, &values);

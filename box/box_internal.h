@@ -194,6 +194,15 @@ t_dictionary *keptKeys(t_jbox *b);
 // Where an object box keeps that dictionary in its own record, or null for
 // a box of another class, which keeps it in its obex.
 t_dictionary **keptSlotOf(t_jbox *b);
+// The text layout (fixwidth, linecount, presentation_linecount) a box
+// defers until its "boxtextinfo" is asked for, while held.
+struct DeferredTextInfo {
+    t_atom_long values[3];
+    bool held;
+};
+// Where an object box holds it in its own record, or null for a box of
+// another class, whose layout the box layer keeps by the box's address.
+DeferredTextInfo *deferredTextInfoSlotOf(const t_object *box);
 // The "text" the box was made with, or null.
 const char *keptText(t_jbox *b);
 // Frees the text as written that "frozen_text" kept while "#N" arguments

@@ -442,6 +442,15 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
     return e;
 }
 
+bool appendToUnshared(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+    t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
+    if (!n) return false;
+    linkAtTail(d, n);
+    ++d->count;
+    indexAdd(d, n);
+    return true;
+}
+
 t_dictionary_entry *newEntryFor(t_symbol *key, const t_atom *value, int32_t flags) {
     return newEntry(key, value, flags);
 }

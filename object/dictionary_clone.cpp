@@ -225,6 +225,63 @@ void copyEntries(t_dictionary *src, t_dictionary *dest, const char *caller, Keep
     cursorEnd(c);
 }
 
+// The walk of a copy made here, as copyEntries copies, for a copy its
+// maker alone holds yet: its entries are added without its lock, and a run
+// of source values that need no clone outside the source's lock (plain
+// atoms, references, compact values copied or placed) is copied under one
+// hold of the source's publishing lock rather than two locks each. An owned
+// object to clone, or a compact value that has to be published first, is
+// copied as copyEntries copies it, without the source's lock.
+template <class Keep>
+void copyEntriesToUnshared(t_dictionary *src, t_dictionary *copy, const char *caller, Keep keep, ValueRoom *room) {
+    EntryCursor c;
+    cursorBegin(c, src);
+    t_dictionary_entry *at = nullptr;
+    for (bool done = false; !done;) {
+        t_dictionary_entry *alone = nullptr; // the entry to copy without the lock
+        {
+            Disposal out; // declared first: frees after the lock is left
+            OpGuard g(src);
+            g.lockToPublish(src);
+            for (t_dictionary_entry *e = at ? at->next : src->head; e; e = e->next) {
+                if (e->removed) continue;
+                at = e;
+                const EntryChoice choice = keep(e->key);
+                if (choice == EntryChoice::Stop) break;
+                if (choice == EntryChoice::Skip) continue;
+                t_atom value = e->value;
+                int32_t flags = 0;
+                if (isCompact(value)) {
+                    t_object *made = nullptr;
+                    if (room && placeCompactValue(e, *room, &value)) {
+                        // The room is the copy's block: nothing to free.
+                    } else if (!(e->flags & kNotOwned) && copyCompactValue(e->value, &made)) {
+                        if (!made) postNotClonable(caller, e->key, nullptr);
+                        atom_setobj(&value, made);
+                    } else {
+                        publishEntryValue(e);
+                        alone = e;
+                        break;
+                    }
+                    if (!appendToUnshared(copy, e->key, &value, 0) && made) out.addValue(made);
+                    continue;
+                }
+                if (value.a_type == ATOMTYPE_OBJ) {
+                    if (!(e->flags & kNotOwned)) {
+                        alone = e;
+                        break;
+                    }
+                    flags = e->flags;
+                }
+                appendToUnshared(copy, e->key, &value, flags);
+            }
+        }
+        if (!alone) done = true;
+        else copyEntryInto(alone, copy, caller);
+    }
+    cursorEnd(c);
+}
+
 } // namespace
 
 namespace {
@@ -277,7 +334,7 @@ t_dictionary *dictionaryNewCopyUntil(t_dictionary *src, t_symbol *until, t_symbo
     ValueRoom room;
     t_dictionary *copy = dictionaryNewWithRoom(entries, valueBytes, &room.at);
     if (room.at) room.left = valueBytes;
-    if (copy) copyEntries(src, copy, "dictionary_clone_cb", keep, &room);
+    if (copy) copyEntriesToUnshared(src, copy, "dictionary_clone_cb", keep, &room);
     return copy;
 }
 
@@ -303,7 +360,7 @@ void dictionary_copyunique_cb(t_dictionary_entry *e, void *dest) {
 t_dictionary *dictionary_clone(t_dictionary *d) {
     t_dictionary *copy = d ? dictionaryNewWithRoom(entriesToCopy(d, copyEvery)) : dictionary_new();
     if (!copy) return nullptr;
-    if (d) copyEntries(d, copy, "dictionary_clone_cb", copyEvery);
+    if (d) copyEntriesToUnshared(d, copy, "dictionary_clone_cb", copyEvery, nullptr);
     return copy;
 }
 

@@ -110,6 +110,12 @@ void cursorBegin(EntryCursor &c, t_dictionary *d);
 t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject = false);
 void cursorEnd(EntryCursor &c);
 
+// Adds an entry to a dictionary only its maker holds yet (a copy being
+// made: no one can store into it, hold it or ask for its notifications),
+// without its lock and telling nobody, as dictionaryStore would add a key
+// the dictionary lacks. The caller knows the key is new. False without
+// memory (the value is left to the caller).
+bool appendToUnshared(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
 // A new entry in a block of its own (a live object), not yet linked; null
 // without memory.
 t_dictionary_entry *newEntryFor(t_symbol *key, const t_atom *value, int32_t flags);

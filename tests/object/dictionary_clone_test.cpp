@@ -273,3 +273,58 @@ TEST(DictionaryClone, RoomReservedForDefaultsTakesEveryLaterChange) {
     EXPECT_EQ(dictionary_chuckentry(box, S("e")), KERNEL_ERR_NONE);
     EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two d:40 f:f g:g h:[0 0]}})");
 }
+
+// A new copy takes the values that need no clone a run at a time and clones
+// owned objects between runs: whatever the mix, every kind of value comes
+// over in the source's order, as copyEntries would store it, with a
+// reference's flags and a null for what cannot be cloned.
+TEST(DictionaryClone, ANewCopyOfMixedValuesKeepsTheSourcesOrderAndKinds) {
+    OwnedDict src(R"({"s": "text", "l": [1, "two"], "n": {"k": 1}, "i": 3, "m": [{"d": 1}, "e"], "f": 2.5})");
+    t_object *owned = reinterpret_cast<t_object *>(dictionary_newfromjson(R"({"own": 1})"));
+    dictionary_appenddictionary(src, S("obj"), owned);
+    t_dictionary *shared = dictionary_new();
+    dictionary_appendobject_flags(src, S("ref"), reinterpret_cast<t_object *>(shared), COLLFLAG_REF);
+    dictionary_appendsym(src, S("sym"), S("after"));
+    t_object *opaque = static_cast<t_object *>(object_alloc(opaqueClass()));
+    dictionary_appendobject(src, S("opaque"), opaque);
+    dictionary_appendstring(src, S("str"), "last");
+    dictionary_appendlong(src, S("#end"), 1);
+    dictionary_appendlong(src, S("after"), 5);
+    const std::string expected = compactText(src);
+    DebugOutputCapture debug;
+    OwnedDict whole(dictionary_clone(src));
+    t_symbol *skip[] = {S("i"), nullptr};
+    OwnedDict part(tessel::object::dictionaryNewCopyUntil(src, S("#end"), skip));
+    ASSERT_NE(whole.d, nullptr);
+    ASSERT_NE(part.d, nullptr);
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    ASSERT_EQ(dictionary_getkeys_ordered(whole, &n, &keys), KERNEL_ERR_NONE);
+    std::string order;
+    for (t_atom_long i = 0; i < n; ++i) order += std::string(keys[i]->s_name) + " ";
+    dictionary_freekeys(whole, n, keys);
+    EXPECT_EQ(order, "s l n i m f obj ref sym opaque str #end after ");
+    ASSERT_EQ(dictionary_getkeys_ordered(part, &n, &keys), KERNEL_ERR_NONE);
+    order.clear();
+    for (t_atom_long i = 0; i < n; ++i) order += std::string(keys[i]->s_name) + " ";
+    dictionary_freekeys(part, n, keys);
+    EXPECT_EQ(order, "s l n m f obj ref sym opaque str ");
+    for (t_dictionary *copy : {whole.d, part.d}) {
+        EXPECT_NE(objectAt(copy, "obj"), owned);
+        EXPECT_NE(objectAt(copy, "n"), objectAt(src, "n"));
+        EXPECT_EQ(objectAt(copy, "ref"), reinterpret_cast<t_object *>(shared));
+        EXPECT_EQ(objectAt(copy, "opaque"), nullptr);
+        for (const char *key : {"s", "l", "str", "sym"})
+            EXPECT_EQ(dictionary_entryisstring(copy, S(key)), dictionary_entryisstring(src, S(key))) << key;
+        t_symbol *sym = nullptr;
+        EXPECT_EQ(dictionary_getsym(copy, S("sym"), &sym), KERNEL_ERR_NONE);
+        EXPECT_EQ(sym, S("after"));
+    }
+    EXPECT_EQ(compactText(src), expected) << "the source is as it was";
+    object_free(whole.d);
+    whole.d = nullptr;
+    object_free(part.d);
+    part.d = nullptr;
+    EXPECT_TRUE(tessel::object::isLiveObject(shared)) << "a reference stays the source's";
+    object_free(shared);
+}
