@@ -124,6 +124,8 @@ public:
     // jbox_isdefaultattribute of the box.
     bool atDefault(t_symbol *name);
     t_class *boxClass();
+    // The keys the box was read with (keptKeys), looked up once.
+    t_dictionary *kept();
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
@@ -156,6 +158,8 @@ private:
 
     t_jbox *b_;
     t_class *class_ = nullptr;
+    t_dictionary *kept_ = nullptr;
+    bool keptFound_ = false;
     int8_t onMainThread_ = -1; // asked at the first question
     std::vector<t_symbol *> names_;
     bool namesAnswered_ = false;
@@ -190,6 +194,15 @@ t_dictionary *keptKeys(t_jbox *b);
 // Where an object box keeps that dictionary in its own record, or null for
 // a box of another class, which keeps it in its obex.
 t_dictionary **keptSlotOf(t_jbox *b);
+// The text layout (fixwidth, linecount, presentation_linecount) a box
+// defers until its "boxtextinfo" is asked for, while held.
+struct DeferredTextInfo {
+    t_atom_long values[3];
+    bool held;
+};
+// Where an object box holds it in its own record, or null for a box of
+// another class, whose layout the box layer keeps by the box's address.
+DeferredTextInfo *deferredTextInfoSlotOf(const t_object *box);
 // The "text" the box was made with, or null.
 const char *keptText(t_jbox *b);
 // Frees the text as written that "frozen_text" kept while "#N" arguments

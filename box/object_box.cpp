@@ -80,6 +80,10 @@ struct ObjectBox {
     // patcher are object boxes: in their obex it took a table entry, its
     // list node and a slot list, and each save looked it up there.
     t_dictionary *kept;
+    // Its text layout until asked for (deferredTextInfoSlotOf): here it
+    // is written in lines the box just wrote, where a table by address
+    // took a line of its own.
+    DeferredTextInfo deferredText;
 };
 
 t_class *objectBoxClass = nullptr;
@@ -701,15 +705,30 @@ void *objectBoxAutocompletion(ObjectBox *x, void **out) {
 
 } // namespace
 
-t_dictionary **keptSlotOf(t_jbox *b) {
-    // An object box, or an instance of a class made from it that is at
-    // least as large (it begins with the object box's record).
-    for (t_class *c = b ? tessel::object::classOf(&b->b_ob) : nullptr; c && objectBoxClass; c = c->superclass)
+namespace {
+
+// An object box, or an instance of a class made from it that is at least
+// as large (it begins with the object box's record); else null.
+ObjectBox *objectBoxRecordOf(const t_object *x) {
+    t_class *own = x ? tessel::object::classOf(x) : nullptr;
+    for (t_class *c = own; c && objectBoxClass; c = c->superclass)
         if (c == objectBoxClass)
-            return uint64_t(tessel::object::classOf(&b->b_ob)->instance_size) >= sizeof(ObjectBox)
-                       ? &reinterpret_cast<ObjectBox *>(b)->kept
+            return uint64_t(own->instance_size) >= sizeof(ObjectBox)
+                       ? reinterpret_cast<ObjectBox *>(const_cast<t_object *>(x))
                        : nullptr;
     return nullptr;
+}
+
+} // namespace
+
+t_dictionary **keptSlotOf(t_jbox *b) {
+    ObjectBox *x = b ? objectBoxRecordOf(&b->b_ob) : nullptr;
+    return x ? &x->kept : nullptr;
+}
+
+DeferredTextInfo *deferredTextInfoSlotOf(const t_object *box) {
+    ObjectBox *x = objectBoxRecordOf(box);
+    return x ? &x->deferredText : nullptr;
 }
 
 // What the caret is in: 0 the class name, 1 the arguments, 2 the

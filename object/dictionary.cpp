@@ -683,6 +683,34 @@ t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes, char **v
     return d;
 }
 
+bool dictionaryEmptyForRefill(t_dictionary *d, int32_t entries) {
+    if (!d || d->iterating || d->pending || d->roomBlock || d->entryTable.load(std::memory_order_acquire) ||
+        d->transaction.load(std::memory_order_acquire))
+        return false;
+    // The room must be the block dictionaryNewWithRoom(entries) made, used
+    // from its start: it is handed out from its start again.
+    auto *start = entries > 0 ? reinterpret_cast<t_dictionary_entry *>(reinterpret_cast<char *>(d) +
+                                                                       roundUp(sizeof(t_dictionary), 16))
+                              : nullptr;
+    if (entries < 0 || d->roomLeft < 0 || d->roomLeft > entries || d->room != start + (entries - d->roomLeft))
+        return false;
+    {
+        NestedFreeScope nested;
+        t_dictionary_entry *e = d->head;
+        d->head = d->tail = nullptr;
+        d->count = 0;
+        freeIndex(d);
+        while (e) {
+            t_dictionary_entry *next = e->next;
+            releaseEntry(e);
+            e = next;
+        }
+    }
+    d->room = start;
+    d->roomLeft = entries;
+    return true;
+}
+
 void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueBytes, char **values) {
     if (values) *values = nullptr;
     if (!d || entries < 2) return;

@@ -198,20 +198,27 @@ TEST_F(BoxAttributeState, TheTextLayoutHintsAreThereForEveryWayOfLookingForThem)
                     object_attr_get(box, gensym("later")) && object_attr_get(box, info);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.how);
-        t_object *a = boxA(oneBox("btest_plain", "\"fixwidth\": 1, \"linecount\": 3"));
-        ASSERT_NE(a, nullptr);
-        // Other names are answered without them.
-        EXPECT_NE(object_attr_get(a, gensym("patching_rect")), nullptr);
-        EXPECT_TRUE(c.look(a, info));
-        EXPECT_EQ(longs(a, info), (std::vector<t_atom_long>{1, 3, 1}));
-        EXPECT_EQ(longs(a, info, gensym("invisible")), (std::vector<t_atom_long>{1}));
-        EXPECT_TRUE(listed(a));
+    // A box of a class of its own, and an object box, which holds them in
+    // its record.
+    for (const char *cls : {"btest_plain", "newobj"}) {
+        SCOPED_TRACE(cls);
+        const std::string text = std::string(cls) == "newobj" ? "\"text\": \"t b\", " : "";
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.how);
+            t_object *a = boxA(oneBox(cls, text + "\"fixwidth\": 1, \"linecount\": 3"));
+            ASSERT_NE(a, nullptr);
+            // Other names are answered without them.
+            EXPECT_NE(object_attr_get(a, gensym("patching_rect")), nullptr);
+            EXPECT_TRUE(c.look(a, info));
+            EXPECT_EQ(longs(a, info), (std::vector<t_atom_long>{1, 3, 1}));
+            EXPECT_EQ(longs(a, info, gensym("invisible")), (std::vector<t_atom_long>{1}));
+            EXPECT_TRUE(listed(a));
+        }
+        t_object *untouched = boxA(oneBox(cls, text + "\"linecount\": 2"));
+        ASSERT_NE(untouched, nullptr);
+        EXPECT_TRUE(listed(untouched)) << "a walk of the names finds them";
+        EXPECT_EQ(longs(untouched, info), (std::vector<t_atom_long>{0, 2, 1}));
     }
-    t_object *untouched = boxA(oneBox("btest_plain", ""));
-    ASSERT_NE(untouched, nullptr);
-    EXPECT_TRUE(listed(untouched)) << "a walk of the names finds them";
 }
 
 // A save needs none of the hints: it leaves them waiting, and writes what
@@ -223,6 +230,7 @@ TEST_F(BoxAttributeState, ASaveLeavesTheTextLayoutHintsWaitingAndWritesWhatItWri
     };
     const Case cases[] = {
         {"a plain box", "btest_plain", "\"fixwidth\": 1, \"linecount\": 3", true},
+        {"an object box", "newobj", "\"text\": \"t b\", \"fixwidth\": 1, \"linecount\": 3", true},
         {"frozen attributes", "btest_value", "\"level\": 7, \"frozen_box_attributes\": [\"level\"]", false},
         {"instance attributes", "btest_plain", "\"instance_attributes\": {\"mood\": 5}", false},
     };
@@ -249,9 +257,15 @@ TEST_F(BoxAttributeState, TheTextLayoutHintsWaitHiddenForTheFirstPaint) {
     for (const Case &c : {Case{"", {0, 1, 1}}, Case{"\"fixwidth\": 1, \"linecount\": 3", {1, 3, 1}},
                           Case{"\"presentation_linecount\": 4", {0, 1, 4}}}) {
         SCOPED_TRACE(c.keys);
-        t_object *a = boxA(oneBox("btest_plain", c.keys));
-        EXPECT_EQ(longs(a, gensym("boxtextinfo")), c.info);
-        EXPECT_EQ(longs(a, gensym("boxtextinfo"), gensym("invisible")), (std::vector<t_atom_long>{1}));
+        for (const char *cls : {"btest_plain", "newobj"}) {
+            SCOPED_TRACE(cls);
+            const std::string text = std::string(cls) == "newobj" ? "\"text\": \"t b\"" : "";
+            const std::string keys = text.empty() || !*c.keys ? text + c.keys : text + ", " + c.keys;
+            t_object *a = boxA(oneBox(cls, keys));
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(longs(a, gensym("boxtextinfo")), c.info);
+            EXPECT_EQ(longs(a, gensym("boxtextinfo"), gensym("invisible")), (std::vector<t_atom_long>{1}));
+        }
     }
 }
 
