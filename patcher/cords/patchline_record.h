@@ -92,4 +92,17 @@ void completePendingCords(t_object *patcher, t_object *box);
 // Every cord that touches the box goes (the box is being freed).
 void dropCordsOfBox(t_object *patcher, t_object *box);
 
+// A whole save's cords (patchline_dictionary.cpp). Whether the cord's
+// "appendtodictionary" is jpatchline_appendtodictionary, nobody's
+// replacement.
+bool cordSavesOwnWay(t_object *l);
+// Such a cord that writes its two ends alone, as its save's record
+// (saveRecordOfLists) wrapped under wrapper: what its save into a dictionary
+// would have become. False for any other, nothing made; *color then says
+// whether it writes its colour (the patcher's "imprint" asked once, here),
+// for cordAppendToDictionary.
+bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color);
+// jpatchline_appendtodictionary with its colour's question answered.
+void cordAppendToDictionary(t_object *l, t_dictionary *d, bool color);
+
 } // namespace tessel::patcher
