@@ -19,6 +19,9 @@ namespace tessel::patcher {
 
 namespace {
 
+// A cord's first block of midpoints, made when it is given its first (most
+// cords never are), and the growth of a full one.
+constexpr int32_t kFirstCapacity = 10;
 constexpr int32_t kGrowBy = 20;
 
 int32_t countOf(t_cord *c) { return c->points ? c->points->count : 0; }
@@ -74,7 +77,7 @@ t_max_err insertsegmentMethod(t_cord *c, t_symbol *, t_atom_long ac, t_atom *av)
     t_atom_long index = atom_getlong(av);
     int32_t n = countOf(c);
     if (!c->points || n >= c->points->capacity) {
-        CordPoints *bigger = grownPoints(c->points, (c->points ? c->points->capacity : 0) + kGrowBy);
+        CordPoints *bigger = grownPoints(c->points, c->points ? c->points->capacity + kGrowBy : kFirstCapacity);
         if (!bigger) return KERNEL_ERR_OUT_OF_MEM;
         sysmem_freeptr(c->points);
         c->points = bigger;
@@ -253,7 +256,7 @@ t_max_err jpatchline_setmidpoints(t_object *l, t_atom_long ac, t_atom *av) {
     int32_t pairs = int32_t(ac / 2);
     if (!c->points || c->points->capacity < pairs) {
         // A block too small is replaced by an empty one: nothing is copied.
-        CordPoints *fresh = grownPoints(nullptr, pairs > 10 ? pairs : 10);
+        CordPoints *fresh = grownPoints(nullptr, pairs > kFirstCapacity ? pairs : kFirstCapacity);
         if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
         sysmem_freeptr(c->points);
         c->points = fresh;

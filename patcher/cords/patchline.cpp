@@ -49,13 +49,6 @@ namespace {
 t_class *theCordClass = nullptr;
 t_hashtab *paintRecords = nullptr;
 
-CordPoints *newPoints(int32_t capacity) {
-    auto *p = reinterpret_cast<CordPoints *>(
-        sysmem_newptrclear(offsetof(CordPoints, points) + sizeof(t_pt) * uint64_t(capacity)));
-    if (p) p->capacity = capacity;
-    return p;
-}
-
 t_max_err outFloats(t_atom_long *ac, t_atom **av, const double *v, t_atom_long n) {
     t_atom *a = getterOut(ac, av, n);
     if (n > 0 && !a) return KERNEL_ERR_OUT_OF_MEM;
@@ -408,7 +401,6 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
 
     auto *c = static_cast<t_cord *>(object_alloc(theCordClass));
     if (!c) return nullptr;
-    c->points = newPoints(10);
     c->patcher = patcher;
     c->box1 = box1;
     c->outletnum = int32_t(outletnum);

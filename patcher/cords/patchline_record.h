@@ -30,7 +30,7 @@ struct _jpatchline {
     int32_t watchflags;
     int32_t watchid;
     t_object *wiretap;
-    CordPoints *points;
+    CordPoints *points; // null until the cord is given midpoints
     void *path;
     double curvefactor;
     int32_t curved;

@@ -67,7 +67,7 @@ protected:
     void place(t_object *l, const std::vector<double> &v) {
         t_cord *c = asCord(l);
         c->straightstart = c->straightend = 0;
-        c->points->count = 0;
+        if (c->points) c->points->count = 0;
         std::vector<t_atom> atoms;
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
             send(l, "insertsegment", {num(-1), flt(v[i]), flt(v[i + 1])});
