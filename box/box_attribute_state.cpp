@@ -661,6 +661,16 @@ t_class *AttributeFacts::boxClass() {
     return class_;
 }
 
+t_dictionary *AttributeFacts::kept() {
+    // Held for the box's save, as its callers held it before: the box
+    // keeps the dictionary it was read with for as long as it lives.
+    if (!keptFound_) {
+        kept_ = keptKeys(b_);
+        keptFound_ = true;
+    }
+    return kept_;
+}
+
 namespace {
 
 // The kept answers of the class attribute the box answers with, or null: off
@@ -874,7 +884,7 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
         if (facts.instanceAttr(name)) own.push_back(name);
     if (!own.empty()) {
         std::vector<t_symbol *> ordered;
-        if (t_dictionary *kept = keptKeys(b))
+        if (t_dictionary *kept = facts.kept())
             for (t_symbol *name : orderedKeys(subDictionary(kept, s.instanceAttributes)))
                 for (t_symbol *o : own)
                     if (o == name) ordered.push_back(name);
@@ -909,7 +919,7 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
         }
     }
     // The order of a listed name follows the box's reading when it had one.
-    if (t_dictionary *kept = keptKeys(b); kept && state.frozen.size() > 1) {
+    if (t_dictionary *kept = facts.kept(); kept && state.frozen.size() > 1) {
         t_atom_long fc = 0;
         t_atom *fv = nullptr;
         if (dictionary_getatoms_ext(kept, s.frozenBoxAttributes, 0, &fc, &fv) == KERNEL_ERR_NONE && fv) {

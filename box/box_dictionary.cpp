@@ -19,6 +19,7 @@
 #include "kernel/char_class.h"
 #include "kernel/symbol.h"
 #include "kernel/symbol_set.h"
+#include "object/attribute.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -74,7 +75,19 @@ bool savesHeldObjectState(t_jbox *b) {
 }
 
 // Whether a box key that the box did not read is worth writing.
-bool worthWriting(t_jbox *b, t_symbol *key) {
+// object_attr_getsym of the box: the attribute the facts found (as
+// object_attr_get finds it) asked directly; one the box has not, as before
+// (an object box lends its held object's).
+t_symbol *attributeSym(AttributeFacts &facts, t_symbol *name) {
+    t_object *box = &facts.box()->b_ob;
+    t_object *attr = facts.attribute(name);
+    if (!attr) return object_attr_getsym(box, name);
+    t_atom a;
+    return tessel::object::attributeFirstValueOf(box, attr, name, &a) ? atom_getsym(&a) : nullptr;
+}
+
+bool worthWriting(AttributeFacts &facts, t_symbol *key) {
+    t_jbox *b = facts.box();
     // Symbols are unique per name: comparing them is comparing the names.
     if (key == interned<"id">() || key == interned<"tesselclass">() || key == interned<"patching_rect">()) return true;
     if (key == interned<"varname">()) return b->b_varname && *b->b_varname->s_name;
@@ -87,16 +100,16 @@ bool worthWriting(t_jbox *b, t_symbol *key) {
     if (key == interned<"hint">()) return hasText(b->b_hint);
     if (key == interned<"annotation">()) return hasText(b->b_annotation);
     if (key == interned<"style">()) {
-        t_symbol *s = object_attr_getsym(&b->b_ob, key);
+        t_symbol *s = attributeSym(facts, key);
         return s && *s->s_name;
     }
     return false;
 }
 
 // The attribute's value, or the value it was frozen to when it is frozen.
-void appendAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d) {
+void appendAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d, bool frozen) {
     t_object *box = &facts.box()->b_ob;
-    if (facts.frozen(name)) tessel::object::dictionary_appendattribute_imp(d, name, name, box, true);
+    if (frozen) tessel::object::dictionary_appendattribute_imp(d, name, name, box, true);
     else tessel::object::dictionaryAppendAttributeValue(d, name, name, box, facts.attribute(name));
 }
 
@@ -109,12 +122,12 @@ void writeBoxKey(AttributeFacts &facts, t_symbol *key, t_dictionary *d) {
     }
     // A key the class has no attribute for is written as it was read.
     if (!facts.attribute(key)) {
-        if (t_dictionary *kept = keptKeys(b)) copyEntry(kept, key, d);
+        if (t_dictionary *kept = facts.kept()) copyEntry(kept, key, d);
         return;
     }
     // An attribute frozen (by the patcher's arguments, say) saves the value
     // it was frozen to.
-    appendAttribute(facts, key, d);
+    appendAttribute(facts, key, d, facts.frozen(key));
 }
 
 // A class attribute, by the class's rule: a frozen one always (with the
@@ -132,7 +145,7 @@ bool isClassAttribute(AttributeFacts &facts, t_symbol *name) {
 void writeClassAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d, bool imprint) {
     const bool frozen = facts.frozen(name);
     if (frozen || (facts.saved(name) && (imprint || !facts.atDefault(name))))
-        appendAttribute(facts, name, d);
+        appendAttribute(facts, name, d, frozen);
 }
 
 // Whether the entry holds a "#N" patcher argument that was never replaced
@@ -184,7 +197,12 @@ void writeTextKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
             dictionary_appendstring(d, key, text.c_str());
         return;
     }
-    const t_atom_long lines = boxSavedLineCount(b, key != sLinecount);
+    // A box out of the presentation has no presentation line count: its
+    // text field is not asked for one.
+    const bool presentation = key != sLinecount;
+    const t_rect &r = b->b_presentation_rect;
+    if (presentation && (r.width <= 0 || r.height <= 0)) return;
+    const t_atom_long lines = boxSavedLineCount(b, presentation);
     if (lines > 1) dictionary_appendlong(d, key, lines);
 }
 
@@ -201,10 +219,10 @@ bool isTextKey(t_symbol *key) {
 }
 
 // "jspainterfile", after every other common key, when it names a file.
-void writeJspainterfile(t_jbox *b, t_dictionary *d) {
+void writeJspainterfile(AttributeFacts &facts, t_dictionary *d) {
     static t_symbol *const sKey = gensym("jspainterfile");
-    if (dictionary_hasentry(d, sKey) || !object_attr_get(&b->b_ob, sKey)) return;
-    t_symbol *file = object_attr_getsym(&b->b_ob, sKey);
+    if (dictionary_hasentry(d, sKey) || !facts.attribute(sKey)) return;
+    t_symbol *file = attributeSym(facts, sKey);
     if (file && *file->s_name) dictionary_appendsym(d, sKey, file);
 }
 
@@ -239,16 +257,24 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     // The class's own keys, current values first: they replace the values
     // it was read with, at their places.
     t_dictionary *own = nullptr;
+    bool jsaved = false;
     static t_symbol *const sJsave = gensym("jsave");
     if (method jsave = zgetfn(&b->b_ob, sJsave)) {
         own = dictionary_new();
+        jsaved = own != nullptr;
         reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(jsave)(&b->b_ob, own);
+        // Most held objects write nothing of their own: the keys below need
+        // not ask an empty dictionary each.
+        if (own && dictionary_getentrycount(own) == 0) {
+            object_free(own);
+            own = nullptr;
+        }
     }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    t_dictionary *kept = keptKeys(b);
     const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
     AttributeFacts facts(b);
+    t_dictionary *kept = facts.kept();
     AttributeState state;
     collectAttributeState(facts, imprint, state);
     static t_symbol *const sValueof = gensym("valueof");
@@ -270,12 +296,12 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             // State the held object no longer has is not written again.
-            else if (own && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
+            else if (jsaved && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
             else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
             else if (isBoxKey(keys[i])) writeBoxKey(facts, keys[i], d);
             else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
             else if (keys[i] == sValueof) writeValueof(facts, d);
-            else if (keys[i] == sJspainterfile) writeJspainterfile(b, d);
+            else if (keys[i] == sJspainterfile) writeJspainterfile(facts, d);
             else if (isClassAttribute(facts, keys[i])) writeKeptClassAttribute(facts, kept, keys[i], d, imprint);
             else copyEntry(kept, keys[i], d);
         }
@@ -293,8 +319,8 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         // Most of these keys are not worth writing, which needs no lookup in
         // the dictionary; "style" asks its attribute, so only for a key not
         // written yet, as every key did.
-        const bool write = key == interned<"style">() ? !dictionary_hasentry(d, key) && worthWriting(b, key)
-                                                      : worthWriting(b, key) && !dictionary_hasentry(d, key);
+        const bool write = key == interned<"style">() ? !dictionary_hasentry(d, key) && worthWriting(facts, key)
+                                                      : worthWriting(facts, key) && !dictionary_hasentry(d, key);
         if (write) writeBoxKey(facts, key, d);
         // The view-host attributes, then the text and its lines, come before
         // the class attributes.
@@ -318,7 +344,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         if (key == stateKeys[2]) writeValueof(facts, d);
         if (!dictionary_hasentry(d, key)) writeAttributeStateKey(state, key, d);
     }
-    writeJspainterfile(b, d);
+    writeJspainterfile(facts, d);
     // The class's keys come after all common ones.
     if (own) {
         if (dictionary_getkeys_ordered(own, &n, &keys) == KERNEL_ERR_NONE) {

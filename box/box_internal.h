@@ -124,6 +124,8 @@ public:
     // jbox_isdefaultattribute of the box.
     bool atDefault(t_symbol *name);
     t_class *boxClass();
+    // The keys the box was read with (keptKeys), looked up once.
+    t_dictionary *kept();
 
     enum Which { kFrozen, kAutofrozen, kInstanceAttr, kSave, kAttrAttrSave, kWhichCount };
 
@@ -156,6 +158,8 @@ private:
 
     t_jbox *b_;
     t_class *class_ = nullptr;
+    t_dictionary *kept_ = nullptr;
+    bool keptFound_ = false;
     int8_t onMainThread_ = -1; // asked at the first question
     std::vector<t_symbol *> names_;
     bool namesAnswered_ = false;

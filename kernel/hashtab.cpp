@@ -3,6 +3,9 @@
 // and a store looks up and inserts under one hold of it.
 //
 // Slot lists are published once with release order and read without a lock.
+// A lookup first asks its slot's record (hashtab_mirror.h), which every
+// change of the slot rewrites under the list's lock, and walks the list
+// only when the record cannot answer.
 #include "kernel/hashtab.h"
 
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <mutex>
 
 #include "kernel/collection_classes.h"
+#include "kernel/hashtab_mirror.h"
 #include "kernel/linklist.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
@@ -56,6 +60,15 @@ t_linklist *slotList(const t_hashtab *x, uint32_t slot) {
 }
 
 t_linklist *slotListFor(const t_hashtab *x, const t_symbol *key) { return slotList(x, slotIndex(x, key)); }
+
+// The lookup record of a key's slot; null for a table without records.
+SlotMirror *mirrorFor(t_hashtab *x, const t_symbol *key) {
+    return x->mirrors ? x->mirrors + slotIndex(x, key) : nullptr;
+}
+
+void describeSlot(t_hashtab *x, const t_symbol *key, t_linklist *list) {
+    if (SlotMirror *m = mirrorFor(x, key)) mirrorDescribe(*m, list);
+}
 
 // The slot list of a key, made when missing. Two threads making the same
 // slot's list at once keep one; the other is freed unused.
@@ -124,6 +137,7 @@ t_max_err storeEntry(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags
             }
             storedFlags = flags;
         }
+        describeSlot(x, key, list);
     }
     // Freed after the hold: a free method never runs under a kernel lock.
     freeValue(doomed, x->flags, doomedFlags);
@@ -165,6 +179,7 @@ t_max_err removeKey(t_hashtab *x, t_symbol *key, bool chuck) {
             if (chuck) entry->value = nullptr;
             removeLocked(list, node, true, reaper);
         }
+        describeSlot(x, key, list);
     }
     if (!tell) return KERNEL_ERR_NONE;
     notify(x, symEntryFree, key);
@@ -175,6 +190,7 @@ t_max_err removeKey(t_hashtab *x, t_symbol *key, bool chuck) {
         if (chuck) entry->value = nullptr;
         removeLocked(list, node, true, reaper);
     }
+    describeSlot(x, key, list);
     return KERNEL_ERR_NONE;
 }
 
@@ -190,12 +206,21 @@ private:
     t_hashtab *x_;
 };
 
-// Frees every slot list, and with them the entries and owned values.
+// Frees every slot list, and with them the entries and owned values; each
+// slot's record is forgotten before its entries go.
 void freeSlotLists(t_hashtab *x) {
     for (int32_t i = 0; i < x->slotcount; ++i) {
         t_linklist *list = std::atomic_ref<t_linklist *>(x->slots[i]).exchange(nullptr, std::memory_order_acq_rel);
-        if (list) freeobject(&list->ob);
+        if (!list) continue;
+        if (x->mirrors) mirrorForget(x->mirrors[i]);
+        freeobject(&list->ob);
     }
+}
+
+// Every record forgets its list: lookups walk the lists meanwhile.
+void forgetMirrors(t_hashtab *x) {
+    if (!x->mirrors) return;
+    for (int32_t i = 0; i < x->slotcount; ++i) mirrorForget(x->mirrors[i]);
 }
 
 struct ForwardCall {
@@ -395,11 +420,27 @@ namespace {
 // free. A larger array has a block of its own.
 constexpr int32_t kSlotsInBlockUpTo = 61;
 
-uint64_t slotBytes(int32_t slotcount) { return sizeof(t_linklist *) * uint64_t(slotcount); }
+// The per-object stores (the obex, an object's own attributes) are tables
+// of three slots or fewer, one for nearly every object: they keep no lookup
+// records, which would add a third to their size. The tables of classes,
+// attributes and namespaces, which take most lookups, have them.
+constexpr int32_t kMirroredFromSlots = 5;
+
+bool mirrored(int32_t slotcount) { return slotcount >= kMirroredFromSlots; }
+
+// The slot array and, right after it, the slots' lookup records if any.
+uint64_t slotBytes(int32_t slotcount) {
+    return (sizeof(t_linklist *) + (mirrored(slotcount) ? sizeof(SlotMirror) : 0)) * uint64_t(slotcount);
+}
+static_assert(sizeof(SlotMirror) % alignof(t_linklist *) == 0 && alignof(SlotMirror) <= alignof(t_linklist *));
 
 t_linklist **slotsInBlock(t_hashtab *x) {
     const uint64_t block = tessel::kernel::headerOf(x)->size, bytes = slotBytes(x->slotcount);
     return block > bytes ? reinterpret_cast<t_linklist **>(reinterpret_cast<char *>(x) + (block - bytes)) : nullptr;
+}
+
+SlotMirror *mirrorsAfter(t_linklist **slots, int32_t slotcount) {
+    return mirrored(slotcount) ? reinterpret_cast<SlotMirror *>(slots + slotcount) : nullptr;
 }
 
 } // namespace
@@ -423,13 +464,16 @@ t_hashtab *tessel::kernel::hashtabNewWithRoom(int32_t slotcount, uint64_t room) 
     if (inBlock) {
         x->slots = slotsInBlock(x);
         std::memset(x->slots, 0, slotBytes(slotcount));
+        x->mirrors = mirrorsAfter(x->slots, slotcount);
         return x;
     }
     x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear(slotBytes(slotcount)));
     if (!x->slots) {
+        x->mirrors = nullptr;
         freeobject(&x->ob); // a table without slots frees nothing and tells no one
         return nullptr;
     }
+    x->mirrors = mirrorsAfter(x->slots, slotcount);
     return x;
 }
 
@@ -460,6 +504,14 @@ t_max_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *val) { retur
 t_max_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val) {
     if (!val) return KERNEL_ERR_GENERIC;
     *val = nullptr;
+    if (!usable(x)) return KERNEL_ERR_GENERIC;
+    if (SlotMirror *m = mirrorFor(x, key)) {
+        switch (mirrorLookup(*m, key, val)) {
+        case MirrorAnswer::Found: return KERNEL_ERR_NONE;
+        case MirrorAnswer::Absent: return KERNEL_ERR_GENERIC;
+        case MirrorAnswer::Unsure: break;
+        }
+    }
     return readEntry(x, key, [&](t_hashtab_entry *e) { *val = e->value; }) ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
@@ -502,8 +554,23 @@ t_max_err hashtab_clear(t_hashtab *x) {
     // A walk (a funall whose function clears, say) stands on the slot
     // lists: they are emptied, which is safe under an iteration, and kept.
     if (std::atomic_ref<int32_t>(x->walking).load(std::memory_order_acquire) > 0) {
-        for (int32_t i = 0; i < x->slotcount; ++i)
-            if (t_linklist *list = slotList(x, uint32_t(i))) linklist_clear(list);
+        for (int32_t i = 0; i < x->slotcount; ++i) {
+            t_linklist *list = slotList(x, uint32_t(i));
+            if (!list) continue;
+            // The clear frees entries after leaving the list's lock; the
+            // record is forgotten first and describes the list again after.
+            if (!x->mirrors) {
+                linklist_clear(list);
+                continue;
+            }
+            {
+                ListLock lock(list);
+                mirrorForget(x->mirrors[i]);
+            }
+            linklist_clear(list);
+            ListLock lock(list);
+            mirrorDescribe(x->mirrors[i], list);
+        }
     } else {
         freeSlotLists(x);
     }
@@ -516,6 +583,9 @@ t_max_err hashtab_clear(t_hashtab *x) {
 // silent, so it is told once.
 t_max_err hashtab_chuck(t_hashtab *x) {
     if (!usable(x)) return KERNEL_ERR_GENERIC;
+    // The values are cleared in the entries alone: lookups walk the lists
+    // from here on (a client told "hashtab_free" finds them cleared).
+    forgetMirrors(x);
     hashtab_funall(x, reinterpret_cast<method>(hashtab_entry_clearvalue), nullptr);
     if (!silent(x->flags, 0)) notify(x, symTableFree, nullptr);
     x->flags |= COLLFLAG_NONOTIFY;

@@ -2,6 +2,7 @@
 // operations the table's iterations and the linked lists' key search use.
 #pragma once
 
+#include "kernel/hashtab_mirror.h"
 #include "tessel/kernel/hashtab.h"
 
 struct _hashtab {
@@ -12,6 +13,9 @@ struct _hashtab {
     int32_t flags;  // COLLFLAG bits for every value, plus COLLFLAG_NONOTIFY
     void *reserved; // never read by the table; the per-object store keeps its record here
     int32_t walking; // walks over the slot lists in progress (atomic): clear keeps the lists then
+    // One lookup record per slot, in the block of the slot array, right
+    // after it (hashtab_mirror.h); null for the smallest tables.
+    tessel::kernel::SlotMirror *mirrors;
 };
 
 struct _hashtab_entry {

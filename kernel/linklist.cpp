@@ -310,6 +310,12 @@ _llelem *findSlotKeyLocked(t_linklist *x, void *key) {
     return nullptr;
 }
 
+int32_t firstLiveNodesLocked(t_linklist *x, _llelem **out, int32_t max) {
+    int32_t n = 0;
+    for (_llelem *node = firstLive(x); node && n < max; node = nextLive(node)) out[n++] = node;
+    return n;
+}
+
 _llelem *findNodeLocked(t_linklist *x, void *thing) { return nodeOf(x, thing); }
 
 bool appendLocked(t_linklist *x, void *thing) { return appendKeyedLocked(x, thing, nullptr); }

@@ -117,6 +117,9 @@ _llelem *findKeyLocked(t_linklist *x, void *key, t_atom_long *index);
 // The same in a hash table's slot list, whose nodes carry their entries'
 // keys (appendKeyedLocked): only the nodes are read.
 _llelem *findSlotKeyLocked(t_linklist *x, void *key);
+// Under the lock: up to max of the first live nodes, in list order, into
+// out; the number written.
+int32_t firstLiveNodesLocked(t_linklist *x, _llelem **out, int32_t max);
 // Under the lock: the live node holding the element, or null.
 _llelem *findNodeLocked(t_linklist *x, void *thing);
 // Under the lock: appends; false when no node could be allocated.

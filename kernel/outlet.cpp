@@ -237,10 +237,33 @@ struct Pair {
     t_object *receiver;
 };
 
+// The pairs a request stands for. Nearly every request is one plain outlet
+// to one plain receiver (a load connects every cord it reads), so the
+// first few pairs are held in place; only forwarding past them allocates.
+class Pairs {
+public:
+    void push_back(Pair p) {
+        if (more_.empty() && count_ < kInPlace) {
+            inPlace_[count_++] = p;
+            return;
+        }
+        if (more_.empty()) more_.assign(inPlace_, inPlace_ + count_);
+        more_.push_back(p);
+    }
+    const Pair *begin() const { return more_.empty() ? inPlace_ : more_.data(); }
+    const Pair *end() const { return more_.empty() ? inPlace_ + count_ : more_.data() + more_.size(); }
+
+private:
+    static constexpr size_t kInPlace = 4;
+    Pair inPlace_[kInPlace];
+    size_t count_ = 0;
+    std::vector<Pair> more_;
+};
+
 // chainapply's flattening: the (outlet, receiver) pairs that a request for
 // (x, r) stands for, through forwarding outlets and forwarding inlets.
 // Non-zero refuses the whole request. Runs inside a walk section.
-int flatten(t_outlet *x, t_object *r, std::vector<Pair> &pairs, bool report, int depth) {
+int flatten(t_outlet *x, t_object *r, Pairs &pairs, bool report, int depth) {
     if (!isOutlet(x)) {
         if (report) postBug("chainapply");
         return 1;
@@ -578,7 +601,7 @@ t_atom_long outlet_add(t_outlet *x, void *receiver) {
     if (!x) return 1;
     {
         WalkSection walk;
-        std::vector<Pair> pairs;
+        Pairs pairs;
         if (flatten(x, r, pairs, true, 0)) return 1;
         if (!r || !isLiveObject(r)) return 1;
         for (const Pair &p : pairs)
@@ -596,7 +619,7 @@ t_atom_long outlet_canadd(t_outlet *x, void *receiver) {
     auto *r = static_cast<t_object *>(receiver);
     if (!x) return 0;
     WalkSection walk;
-    std::vector<Pair> pairs;
+    Pairs pairs;
     if (flatten(x, r, pairs, false, 0) || !r || !isLiveObject(r)) return 0;
     for (const Pair &p : pairs)
         if (canConnect(p.outlet, p.receiver, false)) return 0;
@@ -608,7 +631,7 @@ void outlet_rm(t_outlet *x, void *receiver) {
     if (!x) return;
     {
         WalkSection walk;
-        std::vector<Pair> pairs;
+        Pairs pairs;
         if (flatten(x, r, pairs, true, 0)) return;
         EditLock lock;
         for (const Pair &p : pairs) disconnectPair(p.outlet, p.receiver);

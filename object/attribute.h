@@ -95,6 +95,10 @@ bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names);
 // object_attr_getvalueof(x, name) for the attribute object_attr_get(x, name)
 // gave: the same target and getter, without finding it again.
 t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av);
+// Its first value into *out, as object_attr_getlong and the other typed
+// reads take it (a one-atom buffer of the caller's offered to the getter):
+// whether one came.
+bool attributeFirstValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom *out);
 // Marks a kernel attribute as relied on by a cache (see above).
 void attributeMarkReliedOn(t_object *attr);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/memory.h"
+#include "object/attribute.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/object/attribute_access.h"
 
@@ -12,18 +13,24 @@ namespace {
 
 constexpr t_atom_long kLocalAtoms = 256;
 
-// One value into a one-atom buffer of the caller's: whether one came.
-bool getOne(void *x, t_symbol *s, t_atom *a) {
-    if (!x || !s) return false;
+// One value into a one-atom buffer of the caller's (got through get, which
+// takes the count and the buffer): whether one came.
+template <typename Get>
+bool firstValue(t_atom *a, Get get) {
     t_atom_long ac = 1;
     t_atom *av = a;
-    bool got = object_attr_getvalueof(x, s, &ac, &av) == KERNEL_ERR_NONE && ac >= 1 && av;
+    bool got = get(&ac, &av) == KERNEL_ERR_NONE && ac >= 1 && av;
     if (av && av != a) {
         // A getter that allocated anyway: its block is taken over here.
         if (got) *a = *av;
         sysmem_freeptr(av);
     }
     return got;
+}
+
+bool getOne(void *x, t_symbol *s, t_atom *a) {
+    if (!x || !s) return false;
+    return firstValue(a, [x, s](t_atom_long *ac, t_atom **av) { return object_attr_getvalueof(x, s, ac, av); });
 }
 
 t_max_err setOne(void *x, t_symbol *s, t_atom *a) {
@@ -93,6 +100,13 @@ t_max_err object_attr_setchar(void *x, t_symbol *s, uint8_t c) {
     t_atom a;
     atom_setlong(&a, int8_t(c));
     return setOne(x, s, &a);
+}
+
+bool tessel::object::attributeFirstValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom *out) {
+    if (!x || !attr || !name || !out) return false;
+    return firstValue(out, [x, attr, name](t_atom_long *ac, t_atom **av) {
+        return tessel::object::attributeValueOf(x, attr, name, ac, av);
+    });
 }
 
 t_atom_long object_attr_getlong(void *x, t_symbol *s) {

@@ -56,7 +56,8 @@ constexpr int32_t kScanLimit = 16;
 // record): the block's own reference keeps the region, so the dictionary
 // holds none of its own besides.
 bool heldInItsRegion(const t_dictionary *d) {
-    return d->region && tessel::kernel::headerOf(const_cast<t_dictionary *>(d))->magic == tessel::kernel::kBlockMagicHeld;
+    return d->region &&
+           tessel::kernel::headerOf(const_cast<t_dictionary *>(d))->magic == tessel::kernel::kBlockMagicHeld;
 }
 
 uint32_t hashKey(const t_symbol *key) {
@@ -169,8 +170,21 @@ void freeIndex(t_dictionary *d) {
     d->indexUsed = 0;
 }
 
+// Asks for the lines of bytes at p (at most 32): a hint only.
+void prefetchLines(const void *p, uint64_t bytes) {
+    const char *at = static_cast<const char *>(p);
+    for (uint64_t i = 0; i < bytes && i < 32 * 64; i += 64) __builtin_prefetch(at + i);
+}
+
 void dictionaryDestroy(t_dictionary *d) {
     NestedFreeScope nested;
+    // The entries of a dictionary made of a record lie in order in its block
+    // and in its room: asked for at once, their lines come in together
+    // rather than one after another down the list.
+    if (heldInItsRegion(d)) {
+        prefetchLines(d, tessel::kernel::headerOf(d)->size);
+        if (d->roomBlock) prefetchLines(d->roomBlock, uint64_t(d->room - d->roomBlock) * sizeof(t_dictionary_entry));
+    }
     t_dictionary_entry *e = d->head;
     d->head = d->tail = nullptr;
     d->count = 0;
@@ -667,6 +681,34 @@ t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes, char **v
     d->roomLeft = entries;
     if (values && valueBytes > 0) *values = reinterpret_cast<char *>(d) + valuesAt;
     return d;
+}
+
+bool dictionaryEmptyForRefill(t_dictionary *d, int32_t entries) {
+    if (!d || d->iterating || d->pending || d->roomBlock || d->entryTable.load(std::memory_order_acquire) ||
+        d->transaction.load(std::memory_order_acquire))
+        return false;
+    // The room must be the block dictionaryNewWithRoom(entries) made, used
+    // from its start: it is handed out from its start again.
+    auto *start = entries > 0 ? reinterpret_cast<t_dictionary_entry *>(reinterpret_cast<char *>(d) +
+                                                                       roundUp(sizeof(t_dictionary), 16))
+                              : nullptr;
+    if (entries < 0 || d->roomLeft < 0 || d->roomLeft > entries || d->room != start + (entries - d->roomLeft))
+        return false;
+    {
+        NestedFreeScope nested;
+        t_dictionary_entry *e = d->head;
+        d->head = d->tail = nullptr;
+        d->count = 0;
+        freeIndex(d);
+        while (e) {
+            t_dictionary_entry *next = e->next;
+            releaseEntry(e);
+            e = next;
+        }
+    }
+    d->room = start;
+    d->roomLeft = entries;
+    return true;
 }
 
 void dictionaryReserveEntries(t_dictionary *d, int32_t entries, size_t valueBytes, char **values) {

@@ -309,7 +309,8 @@ private:
 
 } // namespace
 
-bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out) {
+bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out, int32_t refillRoom, bool *refill) {
+    if (refill) *refill = false;
     if (!holdsOpenRegion(d) || !out) return false;
     RecordMaker make(openRegion);
     t_atom record;
@@ -322,8 +323,40 @@ bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out) {
         record = RecordMaker::recordAtom(outer);
     }
     make.releaseTaken();
-    freeobject(&d->ob);
+    if (refill && dictionaryEmptyForRefill(d, refillRoom)) *refill = true;
+    else freeobject(&d->ob);
     *out = record;
+    return true;
+}
+
+bool saveRecordOfLists(int32_t n, const SaveList *lists, t_symbol *wrapper, t_atom *out) {
+    Region *r = openRegion;
+    if (!r || n <= 0 || !lists || !out) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (!lists[i].key || lists[i].count <= 0 || lists[i].count > INT32_MAX || !lists[i].atoms ||
+            !plainAtoms(lists[i].count, lists[i].atoms))
+            return false;
+    // Failing midway leaves only unused bytes in the region, as a failed
+    // record of a dictionary does.
+    RecordMaker make(r);
+    DictionaryRecord *record = make.newRecord(n);
+    if (!record) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        void *block = regionTake(r, compactAtomsBytes(size_t(lists[i].count)), 16);
+        if (!block) return false;
+        record->entries()[i].key = lists[i].key;
+        // As dictionary_appendatoms keeps it: its array owns its children.
+        record->entries()[i].value = compactArrayAt(block, int32_t(lists[i].count), lists[i].atoms, false);
+    }
+    t_atom a = RecordMaker::recordAtom(record);
+    if (wrapper) {
+        DictionaryRecord *outer = make.newRecord(1);
+        if (!outer) return false;
+        outer->entries()[0].key = wrapper;
+        outer->entries()[0].value = a;
+        a = RecordMaker::recordAtom(outer);
+    }
+    *out = a;
     return true;
 }
 

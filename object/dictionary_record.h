@@ -268,8 +268,24 @@ bool holdsOpenRegion(const t_dictionary *d);
 // plain atoms, texts and dictionaries, nested dictionaries by the same
 // rules). False with nothing changed (the dictionary is the caller's still)
 // else. Made into a dictionary when a caller asks for it, a save's record is
-// not read-only.
-bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out);
+// not read-only. Given refill, a dictionary dictionaryNewWithCompactValues
+// (refillRoom) made is emptied for its maker to fill again rather than
+// freed when it can be (dictionaryEmptyForRefill: *refill says so); nothing
+// held it, so nothing can tell.
+bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out, int32_t refillRoom = 0,
+                              bool *refill = nullptr);
+// A list of plain atoms under its key, for saveRecordOfLists.
+struct SaveList {
+    t_symbol *key;
+    int64_t count;
+    const t_atom *atoms;
+};
+// The record dictionaryIntoSaveRecord makes of a dictionary holding the open
+// scope's region into which these lists alone were stored, in this order, by
+// dictionary_appendatoms (numbers and symbols, at least one atom each),
+// made without the dictionary: the same compact arrays, entries and wrapper.
+// False without a scope, room, or with a list of anything else.
+bool saveRecordOfLists(int32_t n, const SaveList *lists, t_symbol *wrapper, t_atom *out);
 // Room in the open scope's region for up to capacity items of a compact
 // array the save fills (records, or dictionary objects the array will own),
 // handed to storeSaveItems once filled; null without a scope or memory.
@@ -285,6 +301,12 @@ t_max_err storeSaveItems(t_dictionary *d, t_symbol *key, t_atom *items, int64_t 
 // (16-byte aligned) for compact values of its own, *values pointing to
 // them (null when there is no room: entries of 0). Null without memory.
 t_dictionary *dictionaryNewWithRoom(int32_t entries, size_t valueBytes = 0, char **values = nullptr);
+// Empties a dictionary that dictionaryNewWithRoom(entries) made (0: none)
+// and that its maker alone knows of (no entry table, transaction, running
+// walk or later block of room), so the maker fills it again: its entries go
+// as they go when it is freed, and its room is handed out from its start
+// again. False with nothing changed else.
+bool dictionaryEmptyForRefill(t_dictionary *d, int32_t entries);
 // Gives a dictionary that has no room left a block of room for its next
 // stores of new keys (up to entries of them), so a caller about to add
 // several keys makes one block instead of one each; the block goes with the

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "kernel/memory.h"
+#include "object/dictionary_record.h"
 #include "platform/address_poison.h"
 #include "platform/assertion.h"
 
@@ -53,8 +54,10 @@ struct alignas(16) Chunk {
 struct Region {
     std::atomic<int32_t> refs;
     // Taken by the carving after the read, which any thread holding a
-    // dictionary of the region may do; the read itself carves alone.
-    std::mutex carving;
+    // dictionary of the region may do; the read itself carves alone. The
+    // dictionaries' own lock: taken once for every dictionary a load makes,
+    // it costs no call.
+    OpLock carving;
     Chunk *chunks;
     char *at;
     char *end;
@@ -68,7 +71,7 @@ Region *regionNew(size_t chunkBytes) {
     auto *r = static_cast<Region *>(regionMalloc(sizeof(Region)));
     if (!r) return nullptr;
     new (&r->refs) std::atomic<int32_t>(1);
-    new (&r->carving) std::mutex;
+    new (&r->carving) OpLock;
     r->chunks = nullptr;
     r->at = r->end = nullptr;
     r->chunkBytes = chunkBytes < kSmallestChunk ? kSmallestChunk : chunkBytes;
@@ -113,7 +116,7 @@ char *regionHeldBlock(Region *r, uint64_t size) {
     if (size == 0 || size > UINT32_MAX) return nullptr;
     void *memory;
     {
-        std::lock_guard<std::mutex> g(r->carving);
+        std::lock_guard<OpLock> g(r->carving);
         memory = regionTake(r, size_t(tessel::kernel::kHeldBlockOverhead + size), 16);
     }
     if (!memory) return nullptr;
@@ -122,7 +125,7 @@ char *regionHeldBlock(Region *r, uint64_t size) {
 }
 
 void *regionCarve(Region *r, size_t n, size_t align) {
-    std::lock_guard<std::mutex> g(r->carving);
+    std::lock_guard<OpLock> g(r->carving);
     return regionTake(r, n, align);
 }
 
@@ -138,7 +141,7 @@ void regionRelease(Region *r) {
         regionFree(c);
         c = next;
     }
-    r->carving.~mutex();
+    r->carving.~OpLock();
     regionFree(r);
     liveRegions.fetch_sub(1, std::memory_order_relaxed);
 }

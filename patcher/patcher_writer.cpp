@@ -56,6 +56,9 @@ struct PatcherArrayState {
     // The atoms lie in the save's region and each entry is kept as a record
     // there once written (see jpatcher_appendobjtoatomarray).
     bool records;
+    // The dictionary the last item was written into, emptied for the next
+    // once its record was made (nothing held it); freed with the array.
+    t_dictionary *spare = nullptr;
 };
 
 namespace tessel::patcher {
@@ -169,6 +172,8 @@ PatcherArrayState arrayState(t_jpatcher *x, t_dictionary *d, const char *key, co
 }
 
 void storeArray(t_dictionary *d, PatcherArrayState &s) {
+    if (s.spare) object_free(s.spare);
+    s.spare = nullptr;
     if (s.records) {
         tessel::object::storeSaveItems(d, s.key, s.atoms, s.stored);
         return;
@@ -206,19 +211,40 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
     // a block each: the wrapper's one, and those of the box or cord (see
     // jpatcher_appendboxes). The box's or cord's own dictionary keeps its
     // lists of plain atoms and its text in the save's region.
+    // A cord that writes its two ends alone becomes its record at once; any
+    // other is written into a dictionary as below, its colour's question
+    // asked once.
+    int8_t cordColor = -1;
+    if (s->records && tessel::patcher::cordSavesOwnWay(o)) {
+        bool color = false;
+        if (tessel::patcher::cordSaveRecord(o, s->wrapper, s->atoms + s->stored, &color)) {
+            ++s->stored;
+            return;
+        }
+        cordColor = color ? 1 : 0;
+    }
     if (s->records) {
         // Written, the entry and its wrapper become records in the region,
         // as a read's nested dictionaries are: the text writer and the
         // free walk them without an object each, and a caller asking for
         // one as an object gets its dictionary then. The wrapper is made
         // only if the entry must stay a dictionary (something holds it).
-        t_dictionary *inner = tessel::object::dictionaryNewWithCompactValues(s->entries);
+        t_dictionary *inner = s->spare ? s->spare : tessel::object::dictionaryNewWithCompactValues(s->entries);
+        s->spare = nullptr;
         if (!inner) return;
-        object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
-        if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored)) {
+        // Filled by this thread alone and then made a record: its stores
+        // and lookups take no operation lock meanwhile. One that stays a
+        // dictionary locks as any other from then on.
+        tessel::object::dictionarySetReadOnly(inner, true);
+        if (cordColor >= 0) tessel::patcher::cordAppendToDictionary(o, inner, cordColor != 0);
+        else object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+        bool refill = false;
+        if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored, s->entries, &refill)) {
             ++s->stored;
+            if (refill) s->spare = inner;
             return;
         }
+        tessel::object::dictionarySetReadOnly(inner, false);
         t_dictionary *wrapper = tessel::object::dictionaryNewWithRoom(1);
         if (!wrapper) {
             object_free(inner);

@@ -390,10 +390,13 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_object *box1 = nullptr, *box2 = nullptr;
     t_symbol *pendingSource = nullptr, *pendingDestination = nullptr;
     t_atom_long outletnum = 0, inletnum = 0;
+    t_outlet *outlet = nullptr;
     if (srcCount >= 2 && src) {
         box1 = cordEndBox(patcher, src, &pendingSource);
         outletnum = atom_getlong(src + 1);
-        if (box1 && !isPlaceholderBox(box1) && jbox_countoutlets(box1) < outletnum + 1)
+        // The outlet is looked up once, for this test and the connection.
+        outlet = box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
+        if (box1 && outletnum >= 0 && !outlet && !isPlaceholderBox(box1))
             object_error(box1, "patchcord outlet out of range: deleting patchcord");
     }
     if (dstCount >= 2 && dst) {
@@ -413,13 +416,13 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     c->inletnum = int32_t(inletnum);
     c->pendingsource = box1 ? nullptr : pendingSource;
     c->pendingdestination = box2 ? nullptr : pendingDestination;
-    c->outlet = box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
+    c->outlet = outlet;
     c->inlet = box2 ? jbox_getinlet(box2, inletnum) : nullptr;
     c->straightthresh = 6.0;
     c->color = p->default_plcolor;
     c->lastorder = -1;
     c->inert = p->classnamespace == interned<"vexo">() ? 1 : 0;
-    if (box1 && box2 && jpatchline_completeconnection(&c->ob, nullptr, 0, 0) != KERNEL_ERR_NONE) {
+    if (box1 && box2 && completeNewCord(c, c->outlet, c->inlet) != KERNEL_ERR_NONE) {
         object_free(c);
         return nullptr;
     }

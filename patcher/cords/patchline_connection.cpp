@@ -124,21 +124,13 @@ void dropCordsOfBox(t_object *patcher, t_object *box) {
     }
 }
 
-} // namespace tessel::patcher
-
-using namespace tessel::patcher;
-
-t_max_err jpatchline_connect(t_object *l) {
-    t_cord *c = asCord(l);
-    if (!c || !c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
+t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet) {
     c->outlet = nullptr;
     c->inlet = nullptr;
-    t_outlet *outlet = jbox_getoutlet(c->box1, c->outletnum);
     if (!outlet) {
         if (!isPlaceholderBox(c->box1) || !(outlet = jbox_appendoutletpoint(c->box1, c->outletnum)))
             return KERNEL_ERR_GENERIC;
     }
-    void *inlet = jbox_getinlet(c->box2, c->inletnum);
     if (!inlet) {
         if (!isPlaceholderBox(c->box2) || !(inlet = jbox_appendinletpoint(c->box2, c->inletnum)))
             return KERNEL_ERR_GENERIC;
@@ -155,12 +147,32 @@ t_max_err jpatchline_connect(t_object *l) {
     c->outlet = outlet;
     c->inlet = inlet;
     reattachWatchpoint(c);
-    jpatchline_findpaintmethod(l);
+    jpatchline_findpaintmethod(&c->ob);
     jbox_outlet_sortconnections(outlet);
     applyStraight(c);
-    jpatchline_invalidate(l);
-    jpatchline_notifyupdate(l, 1);
+    jpatchline_invalidate(&c->ob);
+    jpatchline_notifyupdate(&c->ob, 1);
     return KERNEL_ERR_NONE;
+}
+
+t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet) {
+    if (!inlet && !isPlaceholderBox(c->box2)) {
+        object_error(c->box2, "patchcord inlet out of range: deleting patchcord");
+        return KERNEL_ERR_GENERIC;
+    }
+    t_max_err result = connectCord(c, outlet, inlet);
+    jpatchline_stopanimation(&c->ob);
+    return result;
+}
+
+} // namespace tessel::patcher
+
+using namespace tessel::patcher;
+
+t_max_err jpatchline_connect(t_object *l) {
+    t_cord *c = asCord(l);
+    if (!c || !c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
+    return connectCord(c, jbox_getoutlet(c->box1, c->outletnum), jbox_getinlet(c->box2, c->inletnum));
 }
 
 t_max_err jpatchline_disconnect(t_object *l) {
@@ -206,11 +218,12 @@ t_max_err jpatchline_completeconnection(t_object *l, t_object *box, t_atom_long 
         error("jpatchline_completeeconnection: not enough information.");
         return KERNEL_ERR_GENERIC;
     }
-    if (!jbox_getinlet(c->box2, c->inletnum) && !isPlaceholderBox(c->box2)) {
+    void *inlet = jbox_getinlet(c->box2, c->inletnum);
+    if (!inlet && !isPlaceholderBox(c->box2)) {
         object_error(c->box2, "patchcord inlet out of range: deleting patchcord");
         return KERNEL_ERR_GENERIC;
     }
-    t_max_err result = jpatchline_connect(l);
+    t_max_err result = connectCord(c, jbox_getoutlet(c->box1, c->outletnum), inlet);
     if (wiggle <= 0) {
         jpatchline_stopanimation(l);
         return result;

@@ -6,7 +6,9 @@
 #include "patcher/patcher_internal.h"
 #include "kernel/outlet_order.h"
 #include "kernel/symbol.h"
+#include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/dictionary.h"
@@ -19,24 +21,27 @@ using namespace tessel::patcher;
 
 namespace {
 
-void appendEnd(t_dictionary *d, t_symbol *key, t_object *box, t_symbol *pending, int32_t index) {
-    t_atom av[2];
+// A cord end as it is written: the box's id and the outlet's or inlet's
+// number; a pending end, the id it was given.
+void endAtoms(t_object *box, t_symbol *pending, int32_t index, t_atom *av) {
     t_jbox *b = asBox(box);
     atom_setsym(av, b ? b->b_id : (pending ? pending : gensym("")));
     atom_setlong(av + 1, index);
+}
+
+void appendEnd(t_dictionary *d, t_symbol *key, t_object *box, t_symbol *pending, int32_t index) {
+    t_atom av[2];
+    endAtoms(box, pending, index, av);
     dictionary_appendatoms(d, key, 2, av);
 }
 
-} // namespace
-
-t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
-    t_cord *c = asCord(l);
-    if (!c || !d) return KERNEL_ERR_GENERIC;
+// The cord's keys, its colour's question (the patcher's "imprint" unless its
+// colour is set) answered by the caller.
+void appendCord(t_cord *c, t_object *l, t_dictionary *d, bool color) {
     appendEnd(d, interned<"source">(), c->box1, c->pendingsource, c->outletnum);
     appendEnd(d, interned<"destination">(), c->box2, c->pendingdestination, c->inletnum);
     if (c->hidden) dictionary_appendlong(d, gensym("hidden"), 1);
-    if (c->colorset || object_attr_getlong(c->patcher, interned<"imprint">()))
-        dictionary_appendattribute(d, gensym("color"), gensym("patchlinecolor"), l);
+    if (color) dictionary_appendattribute(d, gensym("color"), gensym("patchlinecolor"), l);
     if (c->points && c->points->count > 0) dictionary_appendattribute(d, gensym("midpoints"), gensym("midpoints"), l);
     if (c->watchid || c->watchflags) {
         dictionary_appendlong(d, gensym("watchpoint_id"), c->watchid);
@@ -47,6 +52,43 @@ t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
         int32_t order = cordOrder(c);
         if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
     }
+}
+
+bool writesColor(t_cord *c) { return c->colorset || object_attr_getlong(c->patcher, interned<"imprint">()); }
+
+} // namespace
+
+namespace tessel::patcher {
+
+bool cordSavesOwnWay(t_object *l) {
+    return asCord(l) && zgetfn(l, interned<"appendtodictionary">()) == reinterpret_cast<method>(jpatchline_appendtodictionary);
+}
+
+bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color) {
+    t_cord *c = asCord(l);
+    *color = c && writesColor(c);
+    // Anything but the two ends takes the dictionary.
+    if (!c || *color || c->hidden || (c->points && c->points->count > 0) || c->watchid || c->watchflags ||
+        c->disabled || (c->outlet && tessel::kernel::outletHasSeveralReceivers(c->outlet)))
+        return false;
+    t_atom source[2], destination[2];
+    endAtoms(c->box1, c->pendingsource, c->outletnum, source);
+    endAtoms(c->box2, c->pendingdestination, c->inletnum, destination);
+    const tessel::object::SaveList lists[2] = {{interned<"source">(), 2, source},
+                                               {interned<"destination">(), 2, destination}};
+    return tessel::object::saveRecordOfLists(2, lists, wrapper, out);
+}
+
+void cordAppendToDictionary(t_object *l, t_dictionary *d, bool color) {
+    if (t_cord *c = asCord(l)) appendCord(c, l, d, color);
+}
+
+} // namespace tessel::patcher
+
+t_max_err jpatchline_appendtodictionary(t_object *l, t_dictionary *d) {
+    t_cord *c = asCord(l);
+    if (!c || !d) return KERNEL_ERR_GENERIC;
+    appendCord(c, l, d, writesColor(c));
     return KERNEL_ERR_NONE;
 }
 

@@ -80,9 +80,29 @@ t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved);
 t_symbol *cordSourceType(t_cord *c);
 // The painter registered for a message type, or null.
 CordPaintRecord *paintRecordFor(t_symbol *type);
+// Connects the cord through the outlet and inlet its ends name, as looked
+// up by the caller (null: not there, which a placeholder box grows), then
+// keeps it in the outlet's order and announces it to both end objects.
+t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet);
+// jpatchline_completeconnection for a cord just made with both ends, given
+// the outlet and inlet it has just looked up for them.
+t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet);
 // A box appeared: every pending cord that named its id completes.
 void completePendingCords(t_object *patcher, t_object *box);
 // Every cord that touches the box goes (the box is being freed).
 void dropCordsOfBox(t_object *patcher, t_object *box);
+
+// A whole save's cords (patchline_dictionary.cpp). Whether the cord's
+// "appendtodictionary" is jpatchline_appendtodictionary, nobody's
+// replacement.
+bool cordSavesOwnWay(t_object *l);
+// Such a cord that writes its two ends alone, as its save's record
+// (saveRecordOfLists) wrapped under wrapper: what its save into a dictionary
+// would have become. False for any other, nothing made; *color then says
+// whether it writes its colour (the patcher's "imprint" asked once, here),
+// for cordAppendToDictionary.
+bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color);
+// jpatchline_appendtodictionary with its colour's question answered.
+void cordAppendToDictionary(t_object *l, t_dictionary *d, bool color);
 
 } // namespace tessel::patcher

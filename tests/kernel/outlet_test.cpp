@@ -433,6 +433,38 @@ TEST_F(Outlets, AForwardingInletConnectsTheOutletToTheReceiversBehindIt) {
     EXPECT_EQ(outlet_connectsto(a->out, inside), 0);
 }
 
+// A request stands for one pair per receiver behind the forwarding inlet:
+// counts on both sides of the few a request holds without allocating.
+TEST_F(Outlets, AForwardingInletConnectsAndDisconnectsEveryReceiverBehindIt) {
+    for (int count : {1, 3, 4, 5, 9}) {
+        SCOPED_TRACE(count);
+        EventLog::get().clear();
+        Node *a = node("a", kFullNode, "int");
+        Node *inletBox = node("inletbox");
+        t_outlet *behind = outlet_new_sym(inletBox, gensym("int"));
+        std::vector<Node *> inside;
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            std::string name = "r" + std::to_string(i);
+            inside.push_back(node(gensym(name.c_str())->s_name));
+            ASSERT_EQ(outlet_add(behind, inside.back()), 0);
+            expected.push_back(name + ":int 4");
+        }
+        t_inlet *forwarding = inlet_new_sym(inletBox, behind, nullptr, nullptr);
+        forwarding->flags |= tessel::kernel::kInletForwarding;
+        EXPECT_EQ(outlet_canadd(a->out, forwarding), 1);
+        ASSERT_EQ(outlet_add(a->out, forwarding), 0);
+        for (Node *r : inside) EXPECT_EQ(outlet_connectsto(a->out, r), 1);
+        outlet_int(a->out, 4);
+        EXPECT_EQ(events(), expected);
+        outlet_rm(a->out, forwarding);
+        for (Node *r : inside) EXPECT_EQ(outlet_connectsto(a->out, r), 0);
+        EventLog::get().clear();
+        outlet_int(a->out, 5);
+        EXPECT_EQ(events(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Outlets, AForwardingOutletConnectsTheOutletsBeforeItToTheReceiver) {
     Node *inner = node("inner", kFullNode, "int");
     Node *outletBox = node("outletbox");

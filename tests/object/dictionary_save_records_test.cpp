@@ -318,3 +318,50 @@ TEST(SaveRecords, ADictionarySomethingCouldTellFromARecordStaysADictionary) {
         EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
 }
+
+// A box's dictionary emptied for the next box once its record is made
+// (nothing held it, as a save's writer does): each record holds what its own
+// box wrote and no more, the emptied dictionary takes every kind of value
+// again, and nothing is left when it goes. One given room of its own after
+// it was made is freed as before.
+TEST(SaveRecords, ADictionaryEmptiedForTheNextBoxGivesEachRecordItsOwnBoxAlone) {
+    const int32_t regions = tessel::object::regionLiveCount();
+    const int32_t dictionaries = tessel::object::dictionaryInstanceCount();
+    t_dictionary *plain = holder(false);
+    const std::string expected = jsonOf(plain);
+    object_free(plain);
+    {
+        CompactValuesScope scope(16);
+        t_dictionary *p = dictionaryNewWithCompactValues();
+        constexpr int kBoxes = 3;
+        t_atom *items = tessel::object::saveItemsBlock(kBoxes);
+        ASSERT_NE(items, nullptr);
+        t_dictionary *box = dictionaryNewWithCompactValues(4);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(dictionary_getentrycount(box), 0);
+            fillBox(box, i);
+            bool refill = false;
+            EXPECT_TRUE(dictionaryIntoSaveRecord(box, S("box"), items + i, 4, &refill));
+            EXPECT_TRUE(refill);
+            EXPECT_EQ(dictionary_getentrycount(box), 0);
+            EXPECT_FALSE(dictionary_hasentry(box, S("text")));
+        }
+        object_free(box);
+        EXPECT_EQ(tessel::object::storeSaveItems(p, S("boxes"), items, 2), KERNEL_ERR_NONE);
+        EXPECT_EQ(jsonOf(p), expected);
+        object_free(p);
+
+        const int32_t made = tessel::object::dictionaryInstanceCount();
+        t_dictionary *grown = dictionaryNewWithCompactValues();
+        tessel::object::dictionaryReserveEntries(grown, 8);
+        fillBox(grown, 0);
+        t_atom out;
+        bool refill = true;
+        EXPECT_TRUE(dictionaryIntoSaveRecord(grown, S("box"), &out, 0, &refill));
+        EXPECT_FALSE(refill) << "its later block of room is not its maker's";
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), made) << "freed instead";
+    }
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries);
+    EXPECT_EQ(tessel::object::regionLiveCount(), regions);
+}

@@ -8,8 +8,10 @@
 #include "editing/style_services.h"
 #include "object/dictionary_record.h"
 #include "object/dictionary_region.h"
+#include "patcher/cords/patchline_record.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -478,4 +480,82 @@ TEST_F(DictionaryForm, AWholeSavesBoxesAndCordsAreItsRecordsAndAnswerAsThePartia
     EXPECT_NE(text.find("\"text\" : \"ptest_obj out\""), std::string::npos) << "the subpatcher's boxes are written";
     object_free(parts);
     object_free(saved);
+}
+
+namespace {
+
+t_max_err replacedCordSave(t_object *l, t_dictionary *d) {
+    t_max_err err = jpatchline_appendtodictionary(l, d);
+    dictionary_appendlong(d, gensym("replaced"), 1);
+    return err;
+}
+
+std::string cordWith(const std::string &from, int outlet, const std::string &to, int inlet, const std::string &extra) {
+    std::string j = cordJson(from, outlet, to, inlet);
+    return extra.empty() ? j : j.substr(0, j.size() - 2) + ", " + extra + "}}";
+}
+
+} // namespace
+
+// A whole save makes the record of a cord that writes its two ends alone
+// without a dictionary: it and every other kind of cord (hidden, disabled,
+// coloured, bent, one of several from its outlet, one with an end pending)
+// write what the partial writer writes, and answer as its dictionaries. A replaced "appendtodictionary"
+// of the cord class is called for every cord.
+TEST_F(DictionaryForm, AWholeSavesCordsOfEveryKindWriteWhatThePartialWriterWrites) {
+    std::vector<std::string> boxes;
+    for (int i = 1; i <= 4; ++i)
+        boxes.push_back(objectBoxJson("obj-" + std::to_string(i), "ptest_obj " + std::to_string(i), 30, 40 * i));
+    const std::vector<std::string> cords = {
+        cordWith("obj-1", 0, "obj-2", 0, ""),
+        cordWith("obj-1", 1, "obj-2", 1, "\"hidden\": 1"),
+        cordWith("obj-2", 0, "obj-3", 0, "\"disabled\": 1"),
+        cordWith("obj-2", 1, "obj-3", 1, "\"color\": [0.5, 0.25, 0.125, 1.0]"),
+        cordWith("obj-3", 0, "obj-4", 0, "\"midpoints\": [10.0, 20.0, 30.0, 40.0]"),
+        cordWith("obj-3", 1, "obj-4", 1, ""),
+        cordWith("obj-4", 0, "obj-1", 0, ""),
+        cordWith("obj-4", 0, "obj-1", 1, ""),
+        cordWith("obj-4", 1, "obj-99", 0, ""),
+    };
+    auto compare = [&](t_object *p, const char *expectedKey, int expectedCount) {
+        t_dictionary *saved = dictionary_new();
+        ASSERT_EQ(jpatcher_appendtodictionary(p, saved), KERNEL_ERR_NONE);
+        t_dictionary *parts = dictionary_new();
+        jpatcher_appendlines(p, parts, 0);
+        t_dictionary *patcher = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)),
+                  KERNEL_ERR_NONE);
+        const std::string text = jsonOf(saved);
+        int withKey = 0;
+        for (size_t i = 0; i < cords.size(); ++i) {
+            SCOPED_TRACE(i);
+            t_dictionary *wrapper = nullptr, *partWrapper = nullptr;
+            t_dictionary *item = itemOf(patcher, "lines", int(i), "patchline", &wrapper);
+            t_dictionary *part = itemOf(parts, "lines", int(i), "patchline", &partWrapper);
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(jsonOf(item), jsonOf(part));
+            if (dictionary_hasentry(item, gensym(expectedKey))) ++withKey;
+            dictionary_appendlong(item, gensym("added"), 1);
+            dictionary_appendlong(part, gensym("added"), 1);
+            EXPECT_EQ(jsonOf(wrapper), jsonOf(partWrapper));
+        }
+        EXPECT_EQ(withKey, expectedCount) << text;
+        object_free(parts);
+        object_free(saved);
+    };
+    t_object *p = make(patcherJson(boxes, cords));
+    ASSERT_NE(p, nullptr);
+    {
+        SCOPED_TRACE("each kind");
+        compare(p, "order", 2);
+    }
+    t_class *cordClass = tessel::patcher::cordClass();
+    class_addmethod(cordClass, reinterpret_cast<method>(replacedCordSave), "appendtodictionary", ATOMTYPE_CANT, 0);
+    {
+        SCOPED_TRACE("replaced");
+        compare(p, "replaced", int(cords.size()));
+    }
+    class_addmethod(cordClass, reinterpret_cast<method>(jpatchline_appendtodictionary), "appendtodictionary",
+                    ATOMTYPE_CANT, 0);
 }

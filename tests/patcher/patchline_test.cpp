@@ -4,6 +4,7 @@
 // appears), and written back as they were read.
 #include <gtest/gtest.h>
 
+#include "kernel/outlet_order.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
@@ -78,6 +79,30 @@ TEST_F(Patchline, TwoInletsOfOneBoxTakeTheRightInletFirst) {
                                    {cordJson("src", 0, "dst", 0), cordJson("src", 0, "dst", 1)}));
     sendInt(p, "src", 3);
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"src:int 3", "D:right 3", "D:int 3"}));
+}
+
+// A cord read from a file is connected through the outlet and inlet it
+// looked up for its ends: each pair of numbers joins exactly those two.
+TEST_F(Patchline, ACordJoinsTheOutletAndInletItsEndsNumber) {
+    for (int out : {0, 1})
+        for (int in : {0, 1}) {
+            SCOPED_TRACE(std::to_string(out) + " -> " + std::to_string(in));
+            t_object *p = make(patcherJson({objectBoxJson("src", "ptest_obj S", 0, 0),
+                                            objectBoxJson("dst", "ptest_obj D", 0, 100)},
+                                           {cordJson("src", out, "dst", in)}));
+            t_object *src = jpatcher_getboxbyid(p, gensym("src")), *dst = jpatcher_getboxbyid(p, gensym("dst"));
+            t_object *cord = jpatcher_get_firstline(p);
+            ASSERT_NE(cord, nullptr);
+            void *inlet = jbox_getinlet(dst, in);
+            ASSERT_NE(inlet, nullptr);
+            for (int o : {0, 1}) {
+                t_outlet *outlet = jbox_getoutlet(src, o);
+                EXPECT_EQ(tessel::kernel::outletReceivers(outlet),
+                          o == out ? std::vector<t_object *>{static_cast<t_object *>(inlet)} : std::vector<t_object *>{});
+            }
+            EXPECT_EQ(object_attr_getobj(cord, gensym("outlet")), jbox_getoutlet(src, out));
+            EXPECT_EQ(object_attr_getobj(cord, gensym("inlet")), inlet);
+        }
 }
 
 TEST_F(Patchline, RefusedCordsSayWhyAndAreNotMade) {
