@@ -296,6 +296,7 @@ void hashtabPrefetchSlot(const t_hashtab *x, const t_symbol *key, bool list) {
     const uint32_t slot = slotIndex(x, key);
     if (!list) {
         __builtin_prefetch(x->slots + slot);
+        if (x->mirrors) __builtin_prefetch(x->mirrors + slot);
         return;
     }
     // A prefetch reads nothing, so a list freed meanwhile is no matter.
