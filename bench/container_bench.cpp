@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "files/path_table.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"
@@ -15,17 +16,18 @@
 
 namespace {
 
+using tessel::bench::ScratchFolder;
+
 constexpr int kMembers = 1000;
 constexpr t_fourcc kContainer = 0x74734063; // ts@c
 
 struct Fixture {
-    std::filesystem::path folder;
+    ScratchFolder scratch{"tessel-container-bench"};
+    std::filesystem::path folder = scratch.path();
     t_pathid path = 0;
     std::vector<t_symbol *> names;
 
     Fixture() {
-        folder = std::filesystem::temp_directory_path() / "tessel-container-bench";
-        std::filesystem::create_directories(folder);
         path = tessel::files::pathTableAdd(folder.string());
         t_xpcoll *x = nullptr;
         if (xpcoll_create("bench.tsf", path, &x) != 0) return;
@@ -39,10 +41,6 @@ struct Fixture {
         sysmem_freehandle(h);
         xpcoll_finishwrite(x);
         object_free(x);
-    }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 };
 

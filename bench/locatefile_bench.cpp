@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "files/path_lists_internal.h"
 #include "files/path_table.h"
 #include "tessel/files/locatefile.h"
 
 namespace {
 
+using tessel::bench::ScratchFolder;
+
 constexpr int kFolders = 50;
 constexpr int kFilesPerFolder = 20;
 
 struct SearchPath {
-    std::filesystem::path root;
+    ScratchFolder scratch{"tessel-locatefile-bench"};
+    std::filesystem::path root = scratch.path();
     std::vector<t_pathid> ids;
 
     SearchPath() {
-        root = std::filesystem::temp_directory_path() / "tessel-locatefile-bench";
         for (int i = 0; i < kFolders; ++i) {
             std::filesystem::path folder = root / ("folder" + std::to_string(i));
             std::filesystem::create_directories(folder);
@@ -36,8 +39,6 @@ struct SearchPath {
     }
     ~SearchPath() {
         for (t_pathid id : ids) tessel::files::pathListRemove(tessel::files::PathList::Search, id);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

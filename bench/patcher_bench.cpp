@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +23,7 @@
 #include "tessel/runtime/json.h"
 
 #include "bench/json_support.h"
+#include "bench/scratch_folder.h"
 
 namespace {
 
@@ -94,21 +94,14 @@ const std::string &fileText() {
     return text;
 }
 
-// The text as a file in the temporary folder, and its folder's path ID.
+// The text as a file in a folder of this process's own, and its path ID.
 struct BenchFile {
-    std::string folder;
+    ScratchFolder folder{"tessel-patcher-bench"};
     t_pathid path = 0;
     BenchFile() {
-        const char *tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessel-patcher-bench";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/bench.tesselpat", std::ios::binary) << fileText();
+        std::ofstream((folder.path() / "bench.tesselpat").string(), std::ios::binary) << fileText();
         char name[MAX_PATH_CHARS] = {};
-        path_frompathname(folder.c_str(), &path, name);
-    }
-    ~BenchFile() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        path_frompathname(folder.path().c_str(), &path, name);
     }
 };
 

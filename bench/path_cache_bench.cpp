@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_cache.h"
@@ -17,6 +18,8 @@
 #include "tessel/object/object.h"
 
 namespace {
+
+using tessel::bench::ScratchFolder;
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
@@ -29,15 +32,13 @@ constexpr t_fourcc code(const char (&s)[5]) {
 
 // The tree, made once per process and removed at its end.
 struct Tree {
-    std::filesystem::path root;
+    ScratchFolder scratch{"path-cache-bench"};
+    std::filesystem::path root = scratch.path();
     std::vector<t_pathid> folders;
     std::vector<std::string> names; // every file name, folder by folder
     Tree() {
         fileformat_registertype(gensym(".json"), gensym("JSON"), 0, nullptr, nullptr);
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/path-cache-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) return;
-        root = pattern;
+        if (root.empty()) return;
         for (int f = 0; f < kFolders; ++f) {
             std::filesystem::path folder = root / ("folder" + std::to_string(f));
             std::filesystem::create_directories(folder);
@@ -49,10 +50,6 @@ struct Tree {
             t_pathentry entry;
             if (pathentry_fromfolder(&entry, folder.c_str()) == 0) folders.push_back(path_id_ensure(&entry));
         }
-    }
-    ~Tree() {
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
 };
 

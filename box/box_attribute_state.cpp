@@ -656,6 +656,46 @@ const std::vector<t_symbol *> &AttributeFacts::ownNames() {
     return own_;
 }
 
+namespace {
+
+// The lists of the last facts let go on this thread, kept for the next: a
+// save makes the facts of one box after another (one made while another's
+// are held, a subpatcher's box inside its box's, makes its own).
+struct FactsLists {
+    bool held = false;
+    std::vector<AttributeFacts::Entry> entries;
+    tessel::kernel::PointerIndex index;
+    std::vector<t_symbol *> names, carriers, own;
+};
+thread_local FactsLists spareLists;
+
+} // namespace
+
+AttributeFacts::AttributeFacts(t_jbox *b) : b_(b) {
+    if (!spareLists.held) return;
+    spareLists.held = false;
+    entries_.swap(spareLists.entries);
+    std::swap(index_, spareLists.index);
+    names_.swap(spareLists.names);
+    carriers_.swap(spareLists.carriers);
+    own_.swap(spareLists.own);
+}
+
+AttributeFacts::~AttributeFacts() {
+    if (spareLists.held) return;
+    entries_.clear();
+    index_.clear();
+    names_.clear();
+    carriers_.clear();
+    own_.clear();
+    entries_.swap(spareLists.entries);
+    std::swap(index_, spareLists.index);
+    names_.swap(spareLists.names);
+    carriers_.swap(spareLists.carriers);
+    own_.swap(spareLists.own);
+    spareLists.held = true;
+}
+
 t_class *AttributeFacts::boxClass() {
     if (!class_) class_ = object_class(&b_->b_ob);
     return class_;

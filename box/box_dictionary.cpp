@@ -260,13 +260,15 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     bool jsaved = false;
     static t_symbol *const sJsave = gensym("jsave");
     if (method jsave = zgetfn(&b->b_ob, sJsave)) {
-        own = dictionary_new();
+        // In a whole save, the one the box before was given when it stayed
+        // empty and nothing holds it (as new).
+        own = tessel::object::saveDictionaryTake();
         jsaved = own != nullptr;
         reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(jsave)(&b->b_ob, own);
         // Most held objects write nothing of their own: the keys below need
         // not ask an empty dictionary each.
         if (own && dictionary_getentrycount(own) == 0) {
-            object_free(own);
+            tessel::object::saveDictionaryGive(own);
             own = nullptr;
         }
     }

@@ -99,7 +99,10 @@ bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr);
 // across boxes and saves, until anything changes attribute state.
 class AttributeFacts {
 public:
-    explicit AttributeFacts(t_jbox *b) : b_(b) {}
+    // The lists of the facts of the box written before on this thread are
+    // taken over, emptied, rather than made again for every box.
+    explicit AttributeFacts(t_jbox *b);
+    ~AttributeFacts();
     AttributeFacts(const AttributeFacts &) = delete;
     AttributeFacts &operator=(const AttributeFacts &) = delete;
     t_jbox *box() const { return b_; }

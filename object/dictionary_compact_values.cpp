@@ -23,6 +23,9 @@ namespace {
 // takes room from it, and only while the scope is open; the dictionaries
 // holding it only read and release it.
 thread_local Region *openRegion = nullptr;
+// An empty dictionary nothing holds, kept for the next caller while the
+// outermost scope is open (saveDictionaryTake), freed when it closes.
+thread_local t_dictionary *spareDictionary = nullptr;
 
 // About the bytes a save's list takes: a rectangle or a color is a header
 // and four atoms.
@@ -49,6 +52,10 @@ CompactValuesScope::CompactValuesScope(int64_t expectedValues) {
 
 CompactValuesScope::~CompactValuesScope() {
     if (!opened_) return;
+    if (t_dictionary *spare = spareDictionary) {
+        spareDictionary = nullptr;
+        object_free(spare);
+    }
     openRegion = nullptr;
     // The dictionaries made meanwhile hold their own references.
     regionRelease(opened_);
@@ -92,6 +99,14 @@ bool storeCompactString(t_dictionary *d, t_symbol *key, const char *text, t_max_
 
 bool holdsOpenRegion(const t_dictionary *d) { return d && openRegion && d->region == openRegion; }
 
+t_dictionary *saveDictionaryTake() {
+    if (t_dictionary *d = spareDictionary) {
+        spareDictionary = nullptr;
+        return d;
+    }
+    return dictionaryNew();
+}
+
 namespace {
 
 // Deeper nestings stay objects: the walk below recurses.
@@ -104,6 +119,20 @@ bool heldByOwnerAlone(t_object *o) {
     if (obexHasPlace(o) && obexRecordOfLiveObject(o)) return false;
     return !objectMayBeRegisteredWithoutRecord(o);
 }
+
+} // namespace
+
+void saveDictionaryGive(t_dictionary *d) {
+    if (!d) return;
+    // Kept only when nothing could tell it from a new one: empty, made
+    // without room or region, nothing holding it or walking it.
+    const bool keep = openRegion && !spareDictionary && isDictionary(d) && heldByOwnerAlone(&d->ob) && d->count == 0 &&
+                      !d->region && !d->readonly && dictionaryEmptyForRefill(d, 0);
+    if (keep) spareDictionary = d;
+    else object_free(d);
+}
+
+namespace {
 
 // The values of a save's dictionaries as the values of records in the open
 // region. A value already in the region (a compact value of a dictionary

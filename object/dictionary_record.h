@@ -256,6 +256,14 @@ bool storeCompactList(t_dictionary *d, t_symbol *key, int64_t ac, const t_atom *
 bool storeCompactString(t_dictionary *d, t_symbol *key, const char *text, t_max_err *err);
 // Whether the dictionary holds the region of this thread's open scope.
 bool holdsOpenRegion(const t_dictionary *d);
+// A new dictionary, as dictionaryNew makes it, for a save to hand to a
+// caller; the one given back last while the scope is open when there is one.
+t_dictionary *saveDictionaryTake();
+// Lets go of such a dictionary: kept for the next saveDictionaryTake when
+// the scope is open and nothing could tell it from a new one (empty, made
+// without room or region, not read-only, nothing holding it, walking it or
+// attached to its entries), else freed.
+void saveDictionaryGive(t_dictionary *d);
 // A save's dictionary, once written, as a record in the open scope's
 // region (a compact dictionary atom), wrapped in a record of one entry
 // under wrapper unless that is null; the dictionary is freed (its values

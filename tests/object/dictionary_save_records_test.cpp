@@ -365,3 +365,46 @@ TEST(SaveRecords, ADictionaryEmptiedForTheNextBoxGivesEachRecordItsOwnBoxAlone) 
     EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries);
     EXPECT_EQ(tessel::object::regionLiveCount(), regions);
 }
+
+// The dictionary a save hands a held object's "jsave": the one handed out
+// before when it came back empty and nothing holds it, as new; one that
+// came back with entries, held or attached to goes as it went, and the
+// kept one goes when the save's scope closes. Without a scope each is new.
+TEST(SaveRecords, ASavesDictionaryForACallerIsTheLastOneGivenBackEmptyAndUnheld) {
+    const int32_t dictionaries = tessel::object::dictionaryInstanceCount();
+    {
+        CompactValuesScope scope(4);
+        t_dictionary *first = tessel::object::saveDictionaryTake();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(dictionary_getentrycount(first), 0);
+        dictionary_appendlong(first, S("gone"), 1);
+        dictionary_deleteentry(first, S("gone"));
+        tessel::object::saveDictionaryGive(first);
+        t_dictionary *again = tessel::object::saveDictionaryTake();
+        EXPECT_EQ(again, first) << "empty and unheld: kept";
+        EXPECT_EQ(dictionary_getentrycount(again), 0);
+        EXPECT_FALSE(dictionary_hasentry(again, S("gone")));
+        dictionary_appendlong(again, S("kept"), 2);
+        const int32_t before = tessel::object::dictionaryInstanceCount();
+        tessel::object::saveDictionaryGive(again);
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before - 1) << "with an entry: freed";
+
+        t_dictionary *held = tessel::object::saveDictionaryTake();
+        object_retain(reinterpret_cast<t_object *>(held));
+        tessel::object::saveDictionaryGive(held);
+        EXPECT_TRUE(tessel::object::isDictionary(held)) << "still its holder's";
+        t_dictionary *next = tessel::object::saveDictionaryTake();
+        EXPECT_NE(next, held);
+        object_release(reinterpret_cast<t_object *>(held));
+
+        tessel::object::dictionaryEntryTable(next);
+        tessel::object::saveDictionaryGive(next);
+        t_dictionary *fresh = tessel::object::saveDictionaryTake();
+        tessel::object::saveDictionaryGive(fresh);
+        EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries + 1) << "the kept one alone";
+    }
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries) << "gone with the scope";
+    t_dictionary *outside = tessel::object::saveDictionaryTake();
+    tessel::object::saveDictionaryGive(outside);
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries) << "no scope: freed";
+}
