@@ -291,6 +291,19 @@ int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity) {
     return more ? -1 : written;
 }
 
+void hashtabPrefetchSlot(const t_hashtab *x, const t_symbol *key, bool list) {
+    if (!x || x->slotcount <= 0 || !x->slots) return;
+    const uint32_t slot = slotIndex(x, key);
+    if (!list) {
+        __builtin_prefetch(x->slots + slot);
+        if (x->mirrors) __builtin_prefetch(x->mirrors + slot);
+        return;
+    }
+    // A prefetch reads nothing, so a list freed meanwhile is no matter.
+    if (t_linklist *l = slotList(x, slot))
+        for (size_t at = 0; at < sizeof(t_linklist); at += 64) __builtin_prefetch(reinterpret_cast<char *>(l) + at, 1);
+}
+
 void setHashtabNotifyObserver(HashtabNotifyObserver observer) { notifyObserver.store(observer, std::memory_order_release); }
 } // namespace tessel::kernel
 

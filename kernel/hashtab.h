@@ -55,6 +55,12 @@ inline void *hashtabRoom(t_hashtab *x) { return x + 1; }
 // the table holds more than capacity (nothing is to be read then).
 int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity);
 
+// Asks the cache for what a lookup or a store of key reads first: the
+// table's entry and record for the key's slot, or, with list (once the
+// entry was asked for), the slot's list. Reads the entry only, as a lookup
+// does; changes nothing.
+void hashtabPrefetchSlot(const t_hashtab *x, const t_symbol *key, bool list);
+
 // Sees every notification a table sends, after object_notify; null stops it.
 // A seam for tests while the registry has no listeners to attach.
 using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);

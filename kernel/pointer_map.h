@@ -50,6 +50,12 @@ public:
         return true;
     }
 
+    // Asks the cache for the line of key's slot ahead of a lookup or a
+    // take of it; changes nothing.
+    void prefetch(const void *key) const {
+        if (key && !slots_.empty()) __builtin_prefetch(&slots_[slotOf(key)], 1);
+    }
+
     // Takes the key out, its value to *out when out is not null: false when
     // it was not there.
     bool take(const void *key, V *out = nullptr) {

@@ -10,11 +10,14 @@
 
 #include "kernel/char_class.h"
 #include "kernel/diagnostics.h"
+#include "kernel/hashtab.h"
 #include "kernel/pointer_map.h"
 #include "kernel/posting.h"
 #include "kernel/shared_random.h"
+#include "kernel/symbol.h"
 #include "object/registry.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/registry.h"
 
 using tessel::kernel::postMessage;
 
@@ -63,6 +66,19 @@ NameText uniqueNameText(int64_t r, int64_t n) {
     return out;
 }
 
+// The names the pool hands out are most often registered at once, as text
+// fields' names, in the "nobox" table, in the order they leave the pool. A
+// registration stalls on memory for the slot's entry in the table and for
+// the slot's list: the list of the next name (whose entry was asked for
+// one name earlier) and the entry of the name after it are asked into the
+// cache now, while the caller's box is still being made.
+void prefetchRegistration(t_symbol *next, t_symbol *afterNext) {
+    t_hashtab *t = reg_object_namespace_lookup(tessel::kernel::interned<"nobox">());
+    if (!t) return;
+    if (next) tessel::kernel::hashtabPrefetchSlot(t, next, true);
+    if (afterNext) tessel::kernel::hashtabPrefetchSlot(t, afterNext, false);
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -108,16 +124,21 @@ t_symbol *uniqueNamePoolOldest() {
 t_symbol *symbol_unique(void) {
     if (poolMade.load(std::memory_order_acquire)) {
         Pool &p = pool();
-        t_symbol *reused = nullptr;
+        t_symbol *reused = nullptr, *next = nullptr, *afterNext = nullptr;
         {
             std::lock_guard<std::mutex> g(p.lock);
             if (p.order.size() > kReuseAbove) {
                 reused = p.order.front();
                 p.order.pop_front();
                 p.members.take(reused);
+                // The names the next two calls take, if the pool gives them.
+                next = p.order.size() > kReuseAbove ? p.order[0] : nullptr;
+                afterNext = p.order.size() > kReuseAbove + 1 ? p.order[1] : nullptr;
+                p.members.prefetch(next);
             }
         }
         if (reused) {
+            prefetchRegistration(next, afterNext);
             if (tessel::kernel::diagnosticsOn()) postMessage("symbol_unique: reusing %s", reused->s_name);
             return reused;
         }

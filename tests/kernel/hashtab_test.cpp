@@ -123,6 +123,24 @@ TEST_F(HashTable, SlotIsTheLow32BitsModuloTheCount) {
     freeTable(x);
 }
 
+TEST_F(HashTable, APrefetchOfASlotChangesNothingAndMakesNoList) {
+    t_hashtab *x = hashtab_new(7);
+    hashtab_flags(x, COLLFLAG_DATA);
+    hashtab_store(x, key(5), val(1));
+    hashtab_store(x, key(12), val(2));
+    // Slots with a list and without one, the null key's, both stages.
+    for (uintptr_t k : {uintptr_t(5), uintptr_t(12), uintptr_t(3), uintptr_t(0), uintptr_t(1) << 40})
+        for (bool list : {false, true}) tessel::kernel::hashtabPrefetchSlot(x, key(k), list);
+    tessel::kernel::hashtabPrefetchSlot(nullptr, key(5), true);
+    for (int i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(x->slots[i], nullptr) << i;
+    EXPECT_EQ(hashtab_getsize(x), 2);
+    t_object *v = nullptr;
+    EXPECT_EQ(hashtab_lookup(x, key(12), &v), 0);
+    EXPECT_EQ(v, val(2));
+    EXPECT_NE(hashtab_lookup(x, key(3), &v), 0);
+    freeTable(x);
+}
+
 TEST_F(HashTable, KeysComeSlotBySlotInTheOrderOfFirstStore) {
     t_hashtab *x = hashtab_new(3);
     hashtab_flags(x, COLLFLAG_DATA);

@@ -102,3 +102,15 @@ TEST(PointerMap, ASetOfKeysTakesNoValueRoomAndIgnoresNull) {
     EXPECT_FALSE(set.take(at(0x1000)));
     EXPECT_EQ(set.size(), 0u);
 }
+
+TEST(PointerMap, APrefetchChangesNothing) {
+    PointerMap<int> m;
+    m.prefetch(at(0x1000)); // no slots yet
+    m.set(at(0x1000), 1);
+    m.set(at(0x2000), 2);
+    for (uintptr_t k : {uintptr_t(0x1000), uintptr_t(0x2000), uintptr_t(0x3000), uintptr_t(0)}) m.prefetch(at(k));
+    EXPECT_EQ(m.size(), 2u);
+    ASSERT_NE(m.find(at(0x2000)), nullptr);
+    EXPECT_EQ(*m.find(at(0x2000)), 2);
+    EXPECT_EQ(m.find(at(0x3000)), nullptr);
+}
