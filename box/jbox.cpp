@@ -74,6 +74,9 @@ t_dictionary *keepKeys(t_dictionary *d) {
     t_dictionary *kept = tessel::object::dictionaryNewCopyUntil(d, interned<"#jbox_readkeys_end">(), creationOnly);
     if (!kept) return dictionary_new();
     t_symbol *sReplaced = interned<"replaced_args">();
+    // Nearly every box has none: only one that has an entry of the name
+    // looks further and deletes it.
+    if (!dictionary_hasentry(kept, sReplaced)) return kept;
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
         auto *r = reinterpret_cast<t_dictionary *>(replaced);

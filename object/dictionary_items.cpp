@@ -5,7 +5,11 @@
 #include "object/dictionary_items.h"
 
 #include "object/dictionary_internal.h"
+#include <iterator>
+
 #include "object/liveness.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
 
 namespace tessel::object {
 
@@ -49,6 +53,59 @@ t_dictionary *recordItemDictionary(t_dictionary *owner, t_atom *item, t_symbol *
         return made;
     }
     return nullptr;
+}
+
+namespace {
+
+// Where a record's entry under key lies, or null.
+RecordEntry *recordEntry(DictionaryRecord *r, t_symbol *key) {
+    RecordEntry *entries = r->entries();
+    for (int32_t i = 0; i < r->count; ++i)
+        if (entries[i].key == key) return entries + i;
+    return nullptr;
+}
+
+bool isPlainItemAtom(const t_atom &a) {
+    return a.a_type == ATOMTYPE_LONG || a.a_type == ATOMTYPE_FLOAT || a.a_type == ATOMTYPE_SYM ||
+           a.a_type == kCompactString;
+}
+
+} // namespace
+
+bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_symbol *const *keys,
+                      const int32_t *counts, int32_t keyCount, t_atom *out) {
+    if (!owner || !item || !key || !keys || !counts || !out || item->a_type != kCompactDictionary) return false;
+    OpGuard g(owner);
+    g.lockToPublish(owner);
+    if (item->a_type != kCompactDictionary) return false;
+    RecordEntry *wrapped = recordEntry(compactRecord(*item), key);
+    if (!wrapped || wrapped->value.a_type != kCompactDictionary) return false;
+    DictionaryRecord *r = compactRecord(wrapped->value);
+    if (r->count != keyCount) return false;
+    // Every entry is checked before any string is interned: a refused item
+    // is read as a dictionary, which interns the same strings.
+    CompactAtoms *arrays[8];
+    if (keyCount > int32_t(std::size(arrays))) return false;
+    for (int32_t k = 0; k < keyCount; ++k) {
+        RecordEntry *e = recordEntry(r, keys[k]);
+        if (!e || e->value.a_type != kCompactArray) return false;
+        CompactAtoms *c = compactAtoms(e->value);
+        if (c->count != counts[k]) return false;
+        for (int32_t i = 0; i < c->count; ++i)
+            if (!isPlainItemAtom(c->atoms()[i])) return false;
+        arrays[k] = c;
+    }
+    // The strings become symbols in place, as the dictionary's reading with
+    // conversion leaves them: whoever reads the document later finds it as
+    // if the dictionary had been made and read.
+    for (int32_t k = 0; k < keyCount; ++k) {
+        t_atom *p = arrays[k]->atoms();
+        for (int32_t i = 0; i < arrays[k]->count; ++i, ++out) {
+            if (p[i].a_type == kCompactString) atom_setsym(p + i, gensym(compactText(p[i])));
+            *out = p[i];
+        }
+    }
+    return true;
 }
 
 t_dictionary *itemAsDictionary(t_dictionary *owner, t_atom *item) {

@@ -31,6 +31,17 @@ bool itemIsDictionary(const t_atom *item);
 // item; its operation lock is taken.
 t_dictionary *recordItemDictionary(t_dictionary *owner, t_atom *item, t_symbol *key);
 
+// For an item that is a record holding under key a record no reader has made
+// a dictionary yet, whose entries are exactly the given keys (in any order),
+// each an array of exactly that many plain atoms (numbers, strings): the
+// atoms, key after key, into out, with the strings as symbols (as
+// dictionary_getatoms_ext with conversion hands them out). Nothing is made
+// and the item stays as it was. False for any other item, out then
+// untouched: the caller reads it as a dictionary. owner is the dictionary
+// whose array holds the item; its operation lock is taken.
+bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_symbol *const *keys,
+                      const int32_t *counts, int32_t keyCount, t_atom *out);
+
 // The item as a dictionary object: a record becomes its dictionary in
 // place, as when the whole array is asked for. Null for an item that is no
 // dictionary, or when it cannot be made.

@@ -282,8 +282,20 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (renamed) tessel::patcher::style_clearrenames(po);
     if (tessel::object::dictionaryArrayItems(d, gensym("lines"), &ac, &av)) {
         t_symbol *sPatchline = gensym("patchline"), *sNobox = gensym("nobox"), *sJpatchline = gensym("jpatchline");
+        // A cord that is only its two ends, each an id and a number (nearly
+        // every cord), is made of its four atoms, the form the cord takes
+        // for the same ends: its dictionary would be made only to be read
+        // for them and freed with the document.
+        t_symbol *const endKeys[2] = {gensym("source"), gensym("destination")};
+        const int32_t endCounts[2] = {2, 2};
         for (t_atom_long i = 0; i < ac; ++i) {
             if (tessel::files::loadRanOutOfMemory()) break;
+            t_atom ends[5];
+            atom_setobj(ends, po);
+            if (tessel::object::recordItemArrays(d, av + i, sPatchline, endKeys, endCounts, 2, ends + 1)) {
+                object_new_typed(sNobox, sJpatchline, 5, ends);
+                continue;
+            }
             t_object *line = reinterpret_cast<t_object *>(tessel::object::recordItemDictionary(d, av + i, sPatchline));
             if (!line) {
                 t_dictionary *item = tessel::object::itemAsDictionary(d, av + i);

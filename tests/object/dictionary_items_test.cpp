@@ -28,6 +28,7 @@ using tessel::object::dictionaryInstanceCount;
 using tessel::object::isDictionary;
 using tessel::object::itemAsDictionary;
 using tessel::object::itemIsDictionary;
+using tessel::object::recordItemArrays;
 using tessel::object::recordItemDictionary;
 
 namespace {
@@ -368,4 +369,71 @@ TEST(DictionaryItems, ObjectsAmongTheItemsOfAStoredArrayGoWithItsEntry) {
         EXPECT_EQ(dictionaryInstanceCount(), before);
         EXPECT_EQ(tessel::object::regionLiveCount(), regions);
     }
+}
+
+// An item whose inner record is exactly the arrays asked for is read without
+// a dictionary being made, its strings as symbols, and leaves the document as
+// reading it through its dictionary would; any other shape is refused and
+// left untouched, for the caller to read as a dictionary.
+TEST(DictionaryItems, AnItemOfExactlyTheArraysAskedForIsReadWithoutItsDictionary) {
+    const int32_t before = dictionaryInstanceCount();
+    t_dictionary *root = readJson(
+        R"({ "p" : { "lines" : [ { "patchline" : { "source" : [ "obj-1", 0 ], "destination" : [ "obj-2", 1.5 ] } }, )"
+        R"({ "patchline" : { "destination" : [ "d", 2 ], "source" : [ "s", 3 ] } }, )"
+        R"({ "patchline" : { "source" : [ "s", 0 ], "destination" : [ "d", 0 ], "hidden" : 1 } }, )"
+        R"({ "patchline" : { "source" : [ "s", 0, 1 ], "destination" : [ "d", 0 ] } }, )"
+        R"({ "patchline" : { "source" : [ "s", { "x" : 1 } ], "destination" : [ "d", 0 ] } }, )"
+        R"({ "patchline" : { "source" : "s", "destination" : [ "d", 0 ] } }, )"
+        R"({ "other" : { "source" : [ "s", 0 ], "destination" : [ "d", 0 ] } }, 4 ] } })");
+    ASSERT_NE(root, nullptr);
+    t_dictionary *p = child(root, "p");
+    ASSERT_NE(p, nullptr);
+    t_atom_long count = 0;
+    t_atom *items = nullptr;
+    ASSERT_TRUE(dictionaryArrayItems(p, S("lines"), &count, &items));
+    ASSERT_EQ(count, 8);
+    const int32_t made = dictionaryInstanceCount();
+    t_symbol *const keys[2] = {S("source"), S("destination")};
+    const int32_t counts[2] = {2, 2};
+    t_atom out[4];
+
+    ASSERT_TRUE(recordItemArrays(p, items + 0, S("patchline"), keys, counts, 2, out));
+    EXPECT_EQ(atom_getsym(out + 0), S("obj-1"));
+    EXPECT_EQ(out[0].a_type, ATOMTYPE_SYM);
+    EXPECT_EQ(atom_getlong(out + 1), 0);
+    EXPECT_EQ(atom_getsym(out + 2), S("obj-2"));
+    EXPECT_EQ(out[3].a_type, ATOMTYPE_FLOAT);
+    EXPECT_EQ(atom_getfloat(out + 3), 1.5);
+    ASSERT_TRUE(recordItemArrays(p, items + 1, S("patchline"), keys, counts, 2, out)) << "in either order";
+    EXPECT_EQ(atom_getsym(out + 0), S("s"));
+    EXPECT_EQ(atom_getlong(out + 1), 3);
+    EXPECT_EQ(atom_getsym(out + 2), S("d"));
+    EXPECT_EQ(atom_getlong(out + 3), 2);
+    EXPECT_EQ(dictionaryInstanceCount(), made) << "nothing made";
+
+    for (t_atom_long i = 2; i < count; ++i) {
+        SCOPED_TRACE(i);
+        t_atom untouched[4];
+        for (t_atom &a : untouched) atom_setlong(&a, 77);
+        EXPECT_FALSE(recordItemArrays(p, items + i, S("patchline"), keys, counts, 2, untouched));
+        for (t_atom &a : untouched) EXPECT_EQ(atom_getlong(&a), 77);
+    }
+    EXPECT_EQ(dictionaryInstanceCount(), made);
+
+    // Read later as dictionaries, the items hold what they held, their
+    // strings symbols as a read with conversion leaves them.
+    t_dictionary *l0 = recordItemDictionary(p, items + 0, S("patchline"));
+    ASSERT_NE(l0, nullptr);
+    EXPECT_EQ(compactText(l0), "{source:[obj-1 0] destination:[obj-2 1.5]}");
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(l0, S("source"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(av[0].a_type, ATOMTYPE_SYM) << "not a string object";
+    t_dictionary *copy = dictionary_clone(p);
+    EXPECT_NE(compactText(copy).find("{patchline:{destination:[d 2] source:[s 3]}}"), std::string::npos)
+        << compactText(copy);
+    object_free(copy);
+    object_free(root);
+    EXPECT_EQ(dictionaryInstanceCount(), before);
 }
