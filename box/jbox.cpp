@@ -348,6 +348,13 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         object_attr_getvalueof(&p->ob, interned<"arguments">(), &argn, &args) != KERNEL_ERR_NONE)
         argn = 0;
     if (d) {
+        // The id's cell in the patcher's index is asked for now, so that it
+        // has come in by the time the id is checked below. Without patcher
+        // arguments nothing between here and there reads the id's entry
+        // (their replacement may), so taking it as a symbol now changes
+        // nothing.
+        if (argn <= 0 && dictionary_getsym(d, interned<"id">(), &id) == KERNEL_ERR_NONE)
+            tessel::patcher::idIndexPrefetch(p, id);
         t_symbol *cls = nullptr;
         if (dictionary_getsym(d, interned<"tesselclass">(), &cls) == KERNEL_ERR_NONE && cls == interned<"newobj">())
             b->b_madeasnewobj = 1;
