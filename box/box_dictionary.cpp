@@ -22,6 +22,8 @@
 #include "kernel/symbol_set.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
+#include "object/liveness.h"
+#include "object/obex.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/dispatch.h"
@@ -268,6 +270,16 @@ void prefetchBoxSaveReads(t_object *box) {
     tessel::kernel::prefetchBytes(b->b_object, tessel::kernel::kCacheLineBytes);
     if (t_dictionary **kept = keptSlotOf(b); kept && *kept)
         tessel::kernel::prefetchBytes(*kept, kKeptDictionaryBytes);
+}
+
+void prefetchHeldObjectParts(t_object *box) {
+    t_jbox *b = asBox(box);
+    t_object *o = b ? b->b_object : nullptr;
+    if (!o || !tessel::object::isLiveObject(o)) return;
+    // Its first inlet holds its obex (its saved attributes are asked for),
+    // and its outlets are counted.
+    tessel::kernel::prefetchBytes(o->o_inlet, sizeof(InletHead));
+    tessel::kernel::prefetchBytes(o->o_outlet, tessel::kernel::kCacheLineBytes);
 }
 
 t_symbol *boxClassName(t_jbox *b) {

@@ -11,6 +11,7 @@
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_copy.h"
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/patcher_place.h"
@@ -332,6 +333,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
+    // The second step ahead of the id's lookup below (the one who asked for
+    // the box may have taken the first): the newest symbol of its bucket.
+    if (d) tessel::object::dictionaryPrefetchSymbolOf(d, interned<"id">(), true);
     if (t_dictionary *kept = keepKeys(d)) {
         if (t_dictionary **slot = keptSlotOf(b)) {
             if (*slot) object_free(*slot);

@@ -194,6 +194,8 @@ void storeArray(t_dictionary *d, PatcherArrayState &s) {
 // come in by then.
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kReadsAhead = 4;
+// And a box's held object's inlet and outlet, once its header is in.
+constexpr size_t kPartsAhead = 2;
 
 // What a cord's save reads beyond its record: its outlet, and each end's
 // box up to its id.
@@ -305,6 +307,7 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
         const size_t at = count - 1 - done;
         if (at >= kRecordsAhead) tessel::box::prefetchBoxRecord(boxes[at - kRecordsAhead]);
         if (at >= kReadsAhead) tessel::box::prefetchBoxSaveReads(boxes[at - kReadsAhead]);
+        if (at >= kPartsAhead) tessel::box::prefetchHeldObjectParts(boxes[at - kPartsAhead]);
         if (!marked || carriesMark(x, boxes[at])) jpatcher_appendobjtoatomarray(boxes[at], &s);
     }
     storeArray(d, s);
