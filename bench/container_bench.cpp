@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 #include "files/path_table.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"
@@ -16,13 +16,13 @@
 
 namespace {
 
-using tessel::bench::ScratchFolder;
+using tessel::test::TempFolder;
 
 constexpr int kMembers = 1000;
 constexpr t_fourcc kContainer = 0x74734063; // ts@c
 
 struct Fixture {
-    ScratchFolder scratch{"tessel-container-bench"};
+    TempFolder scratch{"tessel-container-bench"};
     std::filesystem::path folder = scratch.path();
     t_pathid path = 0;
     std::vector<t_symbol *> names;

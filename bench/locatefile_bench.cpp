@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "bench/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 #include "files/path_lists_internal.h"
 #include "files/path_table.h"
 #include "tessel/files/locatefile.h"
 
 namespace {
 
-using tessel::bench::ScratchFolder;
+using tessel::test::TempFolder;
 
 constexpr int kFolders = 50;
 constexpr int kFilesPerFolder = 20;
 
 struct SearchPath {
-    ScratchFolder scratch{"tessel-locatefile-bench"};
+    TempFolder scratch{"tessel-locatefile-bench"};
     std::filesystem::path root = scratch.path();
     std::vector<t_pathid> ids;
 

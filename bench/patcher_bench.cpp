@@ -23,7 +23,7 @@
 #include "tessel/runtime/json.h"
 
 #include "bench/json_support.h"
-#include "bench/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ const std::string &fileText() {
 
 // The text as a file in a folder of this process's own, and its path ID.
 struct BenchFile {
-    ScratchFolder folder{"tessel-patcher-bench"};
+    tessel::test::TempFolder folder{"tessel-patcher-bench"};
     t_pathid path = 0;
     BenchFile() {
         std::ofstream((folder.path() / "bench.tesselpat").string(), std::ios::binary) << fileText();

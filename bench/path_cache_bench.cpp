@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_cache.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using tessel::bench::ScratchFolder;
+using tessel::test::TempFolder;
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
@@ -32,7 +32,7 @@ constexpr t_fourcc code(const char (&s)[5]) {
 
 // The tree, made once per process and removed at its end.
 struct Tree {
-    ScratchFolder scratch{"path-cache-bench"};
+    TempFolder scratch{"path-cache-bench"};
     std::filesystem::path root = scratch.path();
     std::vector<t_pathid> folders;
     std::vector<std::string> names; // every file name, folder by folder

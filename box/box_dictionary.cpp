@@ -17,10 +17,13 @@
 
 #include "box/box_internal.h"
 #include "kernel/char_class.h"
+#include "kernel/prefetch.h"
 #include "kernel/symbol.h"
 #include "kernel/symbol_set.h"
 #include "object/attribute.h"
 #include "object/dictionary_record.h"
+#include "object/liveness.h"
+#include "object/obex.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/dispatch.h"
@@ -241,6 +244,42 @@ bool isBoxKey(t_symbol *key) {
                                                 "fontsize",    "fontface",    "color",         "style",
                                                 "prototypename"};
     return keys.contains(key);
+}
+
+namespace {
+
+// An object box's record up to its kept keys: the box, its background
+// colour, the dictionary's pointer.
+constexpr size_t kBoxRecordBytes = sizeof(t_jbox) + sizeof(t_jrgba) + sizeof(void *);
+// The kept keys' dictionary and the entries in its block: a box read from a
+// file keeps eight or so.
+constexpr size_t kKeptDictionaryBytes = 12 * tessel::kernel::kCacheLineBytes;
+
+} // namespace
+
+void prefetchBoxRecord(t_object *box) {
+    tessel::kernel::prefetchBytes(box, kBoxRecordBytes);
+}
+
+void prefetchBoxSaveReads(t_object *box) {
+    t_jbox *b = asBox(box);
+    if (!b) return;
+    tessel::kernel::prefetchBytes(b->b_obex, tessel::kernel::kCacheLineBytes);
+    tessel::kernel::prefetchBytes(b->b_textfield, 4 * tessel::kernel::kCacheLineBytes);
+    tessel::kernel::prefetchBytes(b->b_textatoms, 2 * tessel::kernel::kCacheLineBytes);
+    tessel::kernel::prefetchBytes(b->b_object, tessel::kernel::kCacheLineBytes);
+    if (t_dictionary **kept = keptSlotOf(b); kept && *kept)
+        tessel::kernel::prefetchBytes(*kept, kKeptDictionaryBytes);
+}
+
+void prefetchHeldObjectParts(t_object *box) {
+    t_jbox *b = asBox(box);
+    t_object *o = b ? b->b_object : nullptr;
+    if (!o || !tessel::object::isLiveObject(o)) return;
+    // Its first inlet holds its obex (its saved attributes are asked for),
+    // and its outlets are counted.
+    tessel::kernel::prefetchBytes(o->o_inlet, sizeof(InletHead));
+    tessel::kernel::prefetchBytes(o->o_outlet, tessel::kernel::kCacheLineBytes);
 }
 
 t_symbol *boxClassName(t_jbox *b) {

@@ -191,6 +191,15 @@ void restoreHeldObjectState(t_object *o, t_dictionary *d);
 // "saved_object_attributes" and "frozen_object_attributes".
 bool isHeldObjectStateKey(t_symbol *key);
 
+// A whole save asks for the memory a box's save reads before it comes to
+// the box, in steps: the box's record some boxes ahead, then, once that is
+// in, what the record points to (its text field and text, its held object,
+// its obex, its kept keys), then what the held object points to. Hints
+// only: nothing is read but what an earlier step asked for.
+void prefetchBoxRecord(t_object *box);
+void prefetchBoxSaveReads(t_object *box);
+// Once the held object's header is in: its first inlet and outlet.
+void prefetchHeldObjectParts(t_object *box);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
 t_dictionary *keptKeys(t_jbox *b);

@@ -115,15 +115,21 @@ bool isClass(t_object *o, const char *name) { return o && isLiveObject(o) && obj
 
 // A method the object really has (objects answer every other name with one
 // that only says no).
-method realMethod(t_object *o, const char *name) {
+method realMethod(t_object *o, t_symbol *name) {
     if (!o || !isLiveObject(o)) return nullptr;
-    method m = object_getmethod(o, gensym(name));
+    method m = object_getmethod(o, name);
     return m == reinterpret_cast<method>(method_false) ? nullptr : m;
 }
 
-t_atom_long askLong(t_object *o, const char *name) {
+method realMethod(t_object *o, const char *name) { return o && isLiveObject(o) ? realMethod(o, gensym(name)) : nullptr; }
+
+t_atom_long askLong(t_object *o, t_symbol *name) {
     method m = realMethod(o, name);
     return m ? t_atom_long(reinterpret_cast<intptr_t>(reinterpret_cast<void *(*)(t_object *)>(m)(o))) : 0;
+}
+
+t_atom_long askLong(t_object *o, const char *name) {
+    return o && isLiveObject(o) ? askLong(o, gensym(name)) : 0;
 }
 
 t_object *innerViewFor(BoxView *x, t_object *outer) {
@@ -618,7 +624,9 @@ t_atom_long jbox_candisplayview(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return 0;
     t_object *o = subject(b);
-    const t_atom_long can = askLong(o, "candisplayview") ? 1 : 0;
+    // Asked of every box as it becomes ready.
+    static t_symbol *const sCandisplayview = gensym("candisplayview");
+    const t_atom_long can = askLong(o, sCandisplayview) ? 1 : 0;
     if (can && !recordOf(box) && recordClass) {
         t_atom a;
         atom_setobj(&a, box);

@@ -11,6 +11,7 @@
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_copy.h"
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/patcher_place.h"
@@ -74,6 +75,9 @@ t_dictionary *keepKeys(t_dictionary *d) {
     t_dictionary *kept = tessel::object::dictionaryNewCopyUntil(d, interned<"#jbox_readkeys_end">(), creationOnly);
     if (!kept) return dictionary_new();
     t_symbol *sReplaced = interned<"replaced_args">();
+    // Nearly every box has none: only one that has an entry of the name
+    // looks further and deletes it.
+    if (!dictionary_hasentry(kept, sReplaced)) return kept;
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
         auto *r = reinterpret_cast<t_dictionary *>(replaced);
@@ -329,6 +333,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
+    // The second step ahead of the id's lookup below (the one who asked for
+    // the box may have taken the first): the newest symbol of its bucket.
+    if (d) tessel::object::dictionaryPrefetchSymbolOf(d, interned<"id">(), true);
     if (t_dictionary *kept = keepKeys(d)) {
         if (t_dictionary **slot = keptSlotOf(b)) {
             if (*slot) object_free(*slot);
@@ -345,6 +352,13 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         object_attr_getvalueof(&p->ob, interned<"arguments">(), &argn, &args) != KERNEL_ERR_NONE)
         argn = 0;
     if (d) {
+        // The id's cell in the patcher's index is asked for now, so that it
+        // has come in by the time the id is checked below. Without patcher
+        // arguments nothing between here and there reads the id's entry
+        // (their replacement may), so taking it as a symbol now changes
+        // nothing.
+        if (argn <= 0 && dictionary_getsym(d, interned<"id">(), &id) == KERNEL_ERR_NONE)
+            tessel::patcher::idIndexPrefetch(p, id);
         t_symbol *cls = nullptr;
         if (dictionary_getsym(d, interned<"tesselclass">(), &cls) == KERNEL_ERR_NONE && cls == interned<"newobj">())
             b->b_madeasnewobj = 1;

@@ -170,6 +170,20 @@ void freeIndex(t_dictionary *d) {
     d->indexUsed = 0;
 }
 
+// Empties d: its index and every entry go; the caller holds a
+// NestedFreeScope so the values' frees wait until the walk is done.
+void releaseAllEntries(t_dictionary *d) {
+    t_dictionary_entry *e = d->head;
+    d->head = d->tail = nullptr;
+    d->count = 0;
+    freeIndex(d);
+    while (e) {
+        t_dictionary_entry *next = e->next;
+        releaseEntry(e);
+        e = next;
+    }
+}
+
 // Asks for the lines of bytes at p (at most 32): a hint only.
 void prefetchLines(const void *p, uint64_t bytes) {
     const char *at = static_cast<const char *>(p);
@@ -185,15 +199,7 @@ void dictionaryDestroy(t_dictionary *d) {
         prefetchLines(d, tessel::kernel::headerOf(d)->size);
         if (d->roomBlock) prefetchLines(d->roomBlock, uint64_t(d->room - d->roomBlock) * sizeof(t_dictionary_entry));
     }
-    t_dictionary_entry *e = d->head;
-    d->head = d->tail = nullptr;
-    d->count = 0;
-    freeIndex(d);
-    while (e) {
-        t_dictionary_entry *next = e->next;
-        releaseEntry(e);
-        e = next;
-    }
+    releaseAllEntries(d);
     if (t_critical c = d->transaction.load(std::memory_order_acquire);
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))
         critical_free(c);
@@ -696,15 +702,7 @@ bool dictionaryEmptyForRefill(t_dictionary *d, int32_t entries) {
         return false;
     {
         NestedFreeScope nested;
-        t_dictionary_entry *e = d->head;
-        d->head = d->tail = nullptr;
-        d->count = 0;
-        freeIndex(d);
-        while (e) {
-            t_dictionary_entry *next = e->next;
-            releaseEntry(e);
-            e = next;
-        }
+        releaseAllEntries(d);
     }
     d->room = start;
     d->roomLeft = entries;

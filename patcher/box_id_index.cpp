@@ -62,6 +62,10 @@ t_object *boxIdIndexFind(const BoxIdIndex &index, t_symbol *id) {
     return cell.id ? cell.box : nullptr;
 }
 
+void boxIdIndexPrefetch(const BoxIdIndex &index, t_symbol *id) {
+    if (index.cells && id) __builtin_prefetch(&index.cells[homeOf(id, index.capacity)]);
+}
+
 bool boxIdIndexStore(BoxIdIndex &index, t_symbol *id, t_object *box) {
     if (!id) return false;
     if (!fits(index.count + 1, index.capacity) && !regrow(index, capacityFor(index.count + 1))) return false;

@@ -27,6 +27,9 @@ struct BoxIdIndex {
 
 // The box under the id, or null. No null id is ever stored.
 t_object *boxIdIndexFind(const BoxIdIndex &index, t_symbol *id);
+// Asks the cache for the line of the id's home cell, where a find or a
+// store of the id starts; it changes nothing.
+void boxIdIndexPrefetch(const BoxIdIndex &index, t_symbol *id);
 // Puts the box under the id, in place of any box there; false when the
 // index could not grow (nothing changed then).
 bool boxIdIndexStore(BoxIdIndex &index, t_symbol *id, t_object *box);

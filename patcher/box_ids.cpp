@@ -41,6 +41,10 @@ void tessel::patcher::idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box) {
     if (p && id) boxIdIndexStore(p->idcache, id, box);
 }
 
+void tessel::patcher::idIndexPrefetch(t_jpatcher *p, t_symbol *id) {
+    if (p && id) boxIdIndexPrefetch(p->idcache, id);
+}
+
 void tessel::patcher::idIndexRemove(t_jpatcher *p, t_symbol *id, t_object *box) {
     if (p && id) boxIdIndexRemove(p->idcache, id, box);
 }

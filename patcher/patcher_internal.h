@@ -65,6 +65,8 @@ t_jpatcher *parentOf(t_jpatcher *p);
 // Puts a box into the patcher's id index under the id, in place of any
 // other box there.
 void idIndexAdd(t_jpatcher *p, t_symbol *id, t_object *box);
+// Asks the cache for where the id stands in the index, ahead of a lookup.
+void idIndexPrefetch(t_jpatcher *p, t_symbol *id);
 // Takes the id out of the index when it stands for that box: the box goes
 // or gives the id up.
 void idIndexRemove(t_jpatcher *p, t_symbol *id, t_object *box);

@@ -14,6 +14,7 @@
 
 #include "box/box_internal.h"
 #include "kernel/main_thread.h"
+#include "kernel/prefetch.h"
 #include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/dictionary_record.h"
@@ -188,6 +189,24 @@ void storeArray(t_dictionary *d, PatcherArrayState &s) {
     sysmem_freeptr(s.atoms);
 }
 
+// How far ahead of its save a box's or cord's record is asked for, and how
+// far what the record points to (see prefetchBoxSaveReads): the record has
+// come in by then.
+constexpr size_t kRecordsAhead = 8;
+constexpr size_t kReadsAhead = 4;
+// And a box's held object's inlet and outlet, once its header is in.
+constexpr size_t kPartsAhead = 2;
+
+// What a cord's save reads beyond its record: its outlet, and each end's
+// box up to its id.
+void prefetchCordEnds(t_object *o) {
+    t_cord *c = asCord(o);
+    if (!c) return;
+    tessel::kernel::prefetchBytes(c->outlet, tessel::kernel::kCacheLineBytes);
+    tessel::kernel::prefetchBytes(c->box1, offsetof(t_jbox, b_id) + sizeof(t_symbol *));
+    tessel::kernel::prefetchBytes(c->box2, offsetof(t_jbox, b_id) + sizeof(t_symbol *));
+}
+
 bool carriesMark(t_jpatcher *x, t_object *box) {
     t_jbox *b = asBox(box);
     return b && (b->b_temp & uint32_t(x->tempmark));
@@ -280,9 +299,17 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
     // Each box stores a few lists ("patching_rect", "outlettype", colors):
     // kept compact in one region rather than an atom array object each.
     tessel::object::CompactValuesScope compact(capacity * 3);
-    // Oldest first: the last box of the list is the one made first.
-    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-        if (!marked || carriesMark(x, *it)) jpatcher_appendobjtoatomarray(*it, &s);
+    // Oldest first: the last box of the list is the one made first. The
+    // boxes lie apart in memory: each box's record, then what it points to,
+    // is asked for a few boxes before its save reads them.
+    const size_t count = boxes.size();
+    for (size_t done = 0; done < count; ++done) {
+        const size_t at = count - 1 - done;
+        if (at >= kRecordsAhead) tessel::box::prefetchBoxRecord(boxes[at - kRecordsAhead]);
+        if (at >= kReadsAhead) tessel::box::prefetchBoxSaveReads(boxes[at - kReadsAhead]);
+        if (at >= kPartsAhead) tessel::box::prefetchHeldObjectParts(boxes[at - kPartsAhead]);
+        if (!marked || carriesMark(x, boxes[at])) jpatcher_appendobjtoatomarray(boxes[at], &s);
+    }
     storeArray(d, s);
     return KERNEL_ERR_NONE;
 }
@@ -305,8 +332,15 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
     // New cords go to the head of the list: written from the tail, the
     // cords stand in the order they were read, so a written file read and
     // written again does not change.
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (chosen(*it)) jpatcher_appendobjtoatomarray(*it, &s);
+    // Each cord's record, then its two boxes and its outlet, are asked for
+    // ahead as the boxes are.
+    const size_t count = lines.size();
+    for (size_t done = 0; done < count; ++done) {
+        const size_t at = count - 1 - done;
+        if (at >= kRecordsAhead) tessel::kernel::prefetchBytes(lines[at - kRecordsAhead], sizeof(t_cord));
+        if (at >= kReadsAhead) prefetchCordEnds(lines[at - kReadsAhead]);
+        if (chosen(lines[at])) jpatcher_appendobjtoatomarray(lines[at], &s);
+    }
     storeArray(d, s);
     return KERNEL_ERR_NONE;
 }

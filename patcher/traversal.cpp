@@ -4,8 +4,10 @@
 // patcher messages built on them.
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/prefetch.h"
 #include "kernel/symbol.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -75,7 +77,17 @@ t_atom_long traverseBoxes(t_jpatcher *p, const TraversalRecord &r) {
 }
 
 t_atom_long walkBoxes(t_jpatcher *p, const BoxWalkRecord &r) {
-    for (t_object *box : boxesOf(p)) {
+    // The boxes lie apart in memory: each box's record up to its held
+    // object, then that object's header, is asked for a few boxes ahead.
+    constexpr size_t kRecordsAhead = 8, kObjectsAhead = 4;
+    const std::vector<t_object *> boxes = boxesOf(p);
+    for (size_t at = 0; at < boxes.size(); ++at) {
+        t_object *box = boxes[at];
+        if (at + kRecordsAhead < boxes.size())
+            tessel::kernel::prefetchBytes(boxes[at + kRecordsAhead], offsetof(t_jbox, b_object) + sizeof(t_object *));
+        if (at + kObjectsAhead < boxes.size())
+            if (t_jbox *ahead = asBox(boxes[at + kObjectsAhead]))
+                tessel::kernel::prefetchBytes(ahead->b_object, sizeof(t_object));
         t_object *inner = asBox(box) ? asBox(box)->b_object : nullptr;
         if ((r.flags & kWalkSkipEmpty) && !inner) continue;
         t_object *q = (r.flags & kWalkBoxes) ? box : inner;

@@ -38,6 +38,8 @@ using tessel::M;
 
 namespace {
 
+// The text a field starts with lives in its own record: most boxes' text
+// fits there, and a field then takes no block of its own.
 constexpr uint64_t kFirstCapacity = 31; // a 32-byte buffer
 
 // What the owner's font is made of, with the field's underline and the
@@ -65,8 +67,9 @@ struct _textfield {
     t_object ob;
     void *obex;
     t_object *owner;
-    char *buffer;
+    char *buffer;      // firstBuffer, or a kernel block of the field's own
     uint64_t capacity; // characters besides the terminator
+    char firstBuffer[kFirstCapacity + 1];
     t_jrgba textcolor;
     double textmargins[4]; // left, top, right, bottom
     LayoutCache cache;
@@ -85,6 +88,23 @@ t_class *theClass = nullptr;
 void clearCache(t_textfield *x) {
     if (x->cache.font) jfont_destroy(x->cache.font);
     x->cache.font = nullptr;
+}
+
+bool ownsBlock(const t_textfield *x) { return x->buffer && x->buffer != x->firstBuffer; }
+
+void freeText(t_textfield *x) {
+    if (ownsBlock(x)) sysmem_freeptr(x->buffer);
+    x->buffer = nullptr;
+}
+
+// The buffer taken to `bytes`, keeping what it holds up to its new end
+// (as sysmem_resizeptr does): the record's own while it fits, else a block.
+char *resizedBuffer(t_textfield *x, uint64_t bytes) {
+    if (ownsBlock(x) || !x->buffer) return static_cast<char *>(sysmem_resizeptr(x->buffer, int64_t(bytes)));
+    if (bytes <= sizeof x->firstBuffer) return x->firstBuffer;
+    auto *grown = static_cast<char *>(sysmem_newptr(int64_t(bytes)));
+    if (grown) std::memcpy(grown, x->firstBuffer, sizeof x->firstBuffer);
+    return grown;
 }
 
 // The owner's font, underlined when the field says so.
@@ -115,12 +135,13 @@ t_max_err settextMethod(t_textfield *x, const char *text) {
     if (x->buffer && std::strcmp(x->buffer, text) == 0) return KERNEL_ERR_NONE;
     const uint64_t length = std::strlen(text);
     if (length > x->capacity) {
-        auto *grown = static_cast<char *>(sysmem_newptr(int64_t(length + 1)));
+        const bool fitsRecord = !ownsBlock(x) && length < sizeof x->firstBuffer;
+        auto *grown = fitsRecord ? x->firstBuffer : static_cast<char *>(sysmem_newptr(int64_t(length + 1)));
         if (!grown) {
             error("textfield_settext: out of memory\n");
             return KERNEL_ERR_OUT_OF_MEM;
         }
-        sysmem_freeptr(x->buffer);
+        if (grown != x->buffer) freeText(x);
         x->buffer = grown;
         x->capacity = length;
     }
@@ -131,7 +152,7 @@ t_max_err settextMethod(t_textfield *x, const char *text) {
 
 bool growTo(t_textfield *x, uint64_t length) {
     if (length <= x->capacity) return true;
-    auto *grown = static_cast<char *>(sysmem_resizeptr(x->buffer, int64_t(length + 1)));
+    auto *grown = resizedBuffer(x, length + 1);
     if (!grown) return false;
     x->buffer = grown;
     x->capacity = length;
@@ -179,7 +200,7 @@ void *getptrForviewMethod(t_textfield *x, t_object *view) {
 
 t_max_err resizetextbufferMethod(t_textfield *x, t_atom_long capacity) {
     if (capacity < 0) return KERNEL_ERR_GENERIC;
-    auto *grown = static_cast<char *>(sysmem_resizeptr(x->buffer, int64_t(capacity) + 1));
+    auto *grown = resizedBuffer(x, uint64_t(capacity) + 1);
     if (!grown) return KERNEL_ERR_GENERIC;
     x->buffer = grown;
     x->buffer[capacity] = '\0';
@@ -370,8 +391,7 @@ t_max_err setEmptytext(t_textfield *x, t_object *, t_atom_long ac, t_atom *av) {
 }
 
 void textfieldFree(t_textfield *x) {
-    sysmem_freeptr(x->buffer);
-    x->buffer = nullptr;
+    freeText(x);
     clearCache(x);
 }
 
@@ -387,12 +407,8 @@ void *textfield_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     if (!x) return nullptr;
     object_obex_enforce(x);
     x->owner = argv[0].a_w.w_obj;
-    x->buffer = static_cast<char *>(sysmem_newptrclear(int64_t(kFirstCapacity + 1)));
-    if (!x->buffer) {
-        error("textfield_new: can't allocate text buffer.");
-        object_free(x);
-        return nullptr;
-    }
+    x->buffer = x->firstBuffer;
+    x->buffer[0] = '\0';
     x->capacity = kFirstCapacity;
     x->textcolor = t_jrgba{0, 0, 0, 1};
     const double margins[4] = {4, 3, 4, 3};

@@ -157,15 +157,7 @@ const std::vector<Look> &looks() {
          }},
         {"funall",
          [](t_dictionary *d) {
-             std::string out;
-             dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, std::string *o) {
-                                   t_atom a{};
-                                   dictionary_entry_getvalue(e, &a);
-                                   *o += std::string(dictionary_entry_getkey(e)->s_name) + " " +
-                                         std::to_string(a.a_type) + " " + compactAtom(a) + "; ";
-                               }),
-                               &out);
-             return out;
+             return funallText(d);
          }},
         {"clones and copies",
          [](t_dictionary *d) {

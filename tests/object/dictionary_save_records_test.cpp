@@ -168,15 +168,7 @@ const std::vector<Look> &looks() {
          }},
         {"funall over a box",
          [](t_dictionary *p) {
-             std::string out;
-             dictionary_funall(firstBox(p), reinterpret_cast<method>(+[](t_dictionary_entry *e, std::string *o) {
-                                   t_atom a{};
-                                   dictionary_entry_getvalue(e, &a);
-                                   *o += std::string(dictionary_entry_getkey(e)->s_name) + " " +
-                                         std::to_string(a.a_type) + " " + compactAtom(a) + "; ";
-                               }),
-                               &out);
-             return out;
+             return funallText(firstBox(p));
          }},
         {"clones",
          [](t_dictionary *p) {

@@ -76,6 +76,19 @@ inline std::string compactText(t_dictionary *d) {
     return out + "}";
 }
 
+// "key type value; " of every entry, as dictionary_funall hands them out.
+inline std::string funallText(t_dictionary *d) {
+    std::string out;
+    dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, std::string *o) {
+                          t_atom a{};
+                          dictionary_entry_getvalue(e, &a);
+                          *o += std::string(dictionary_entry_getkey(e)->s_name) + " " + std::to_string(a.a_type) + " " +
+                                compactAtom(a) + "; ";
+                      }),
+                      &out);
+    return out;
+}
+
 // An object that records every message it receives as "selector atoms".
 struct Listener {
     t_object ob;
