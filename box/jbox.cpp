@@ -5,12 +5,14 @@
 // constructor stops and reports it, and the class frees the box.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_copy.h"
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/patcher_place.h"
@@ -223,18 +225,24 @@ t_jbox *asBox(void *x) {
     t_class *c = tessel::object::classOf(static_cast<t_object *>(x));
     if (!c) return nullptr;
     // Asked at nearly every box and cord call (160,000 times a load of
-    // 5,000 boxes): the answer for the class asked about last is kept
-    // while no class's extras change.
+    // 5,000 boxes): the answers for the two classes asked about last are
+    // kept while no class's extras change. Two, because a load asks in
+    // turn about its boxes and about the objects they hold.
     struct LastClass {
         t_class *c = nullptr;
         uint64_t generation = 0;
         bool box = false;
     };
-    thread_local LastClass last;
+    thread_local LastClass last[2];
     const uint64_t generation = tessel::object::classExtrasGeneration();
-    if (c != last.c || generation != last.generation)
-        last = LastClass{c, generation, class_extra_lookup(c, layoutKey()) != nullptr};
-    return last.box ? static_cast<t_jbox *>(x) : nullptr;
+    if (c != last[0].c || generation != last[0].generation) {
+        if (c == last[1].c && generation == last[1].generation) std::swap(last[0], last[1]);
+        else {
+            last[1] = last[0];
+            last[0] = LastClass{c, generation, class_extra_lookup(c, layoutKey()) != nullptr};
+        }
+    }
+    return last[0].box ? static_cast<t_jbox *>(x) : nullptr;
 }
 
 t_dictionary *keptKeys(t_jbox *b) {
@@ -332,6 +340,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
     b->b_state = JBOX_STATE_UNVALIDATED;
 
+    // The second step ahead of the id's lookup below (the one who asked for
+    // the box may have taken the first): the newest symbol of its bucket.
+    if (d) tessel::object::dictionaryPrefetchSymbolOf(d, interned<"id">(), true);
     if (t_dictionary *kept = keepKeys(d)) {
         if (t_dictionary **slot = keptSlotOf(b)) {
             if (*slot) object_free(*slot);

@@ -1,6 +1,7 @@
 // Kernel memory blocks and handles: one allocator for the kernel, the object
-// system and plug-ins. Blocks are plain heap allocations behind a 16-byte
-// header; handles are growable byte blocks that double their capacity.
+// system and plug-ins. Blocks lie behind a 16-byte header, small ones in
+// the block pool's pages and others in the heap; handles are growable byte
+// blocks that double their capacity.
 #include "kernel/memory.h"
 
 #include "kernel/posting.h"

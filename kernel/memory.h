@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/allocation_failure.h"
+#include "platform/address_poison.h"
 #include "tessel/kernel/memory.h"
 
 namespace tessel::kernel {
@@ -134,7 +135,28 @@ inline char *heapBlock(uint64_t size, Alloc alloc) {
     return reinterpret_cast<char *>(h + 1);
 }
 
+// The block pool (block_pool.cpp): blocks up to kLargestPooledBlock bytes
+// are carved from the calling thread's pages of their size, and every
+// block of such a size goes back to its page when freed, so a block's size
+// alone says where it belongs (its mark stays the heap block's). Under the
+// address checker every block is the heap's: its allocator finds a use
+// after free and a leak, where a reused pool block would hide both.
+constexpr uint64_t kPoolSizesUpTo = 1024;
+#if defined(TESSEL_ADDRESS_POISON)
+constexpr uint64_t kLargestPooledBlock = 0;
+#else
+constexpr uint64_t kLargestPooledBlock = kPoolSizesUpTo;
+#endif
+inline bool isPooledSize(uint64_t size) { return size - 1 < kLargestPooledBlock; } // size 0 wraps
+// A block of 1..kLargestPooledBlock bytes; null when it cannot be had.
+char *newPooledBlock(uint64_t size);
+// Frees a live pooled block (its header's mark already checked).
+void freePooledBlock(BlockHeader *h);
+// Whether a pooled block of size a has room for b bytes where it stands.
+bool pooledSizesMatch(uint64_t a, uint64_t b);
+
 inline char *newPlainBlock(uint64_t size) {
+    if (isPooledSize(size)) return newPooledBlock(size);
     return heapBlock(size, [](size_t bytes) { return std::malloc(bytes); });
 }
 
@@ -142,6 +164,11 @@ inline char *newPlainBlock(uint64_t size) {
 // system already zeroed, and calloc knows which; clearing it again would
 // touch every page of a large table before anything is written to it.
 inline char *newPlainClearBlock(uint64_t size) {
+    if (isPooledSize(size)) {
+        char *p = newPooledBlock(size);
+        if (p) std::memset(p, 0, size_t(size));
+        return p;
+    }
     return heapBlock(size, [](size_t bytes) { return std::calloc(1, bytes); });
 }
 
@@ -174,6 +201,10 @@ inline void freeBlock(void *p) {
         freeArenaBlock(h);
         return;
     }
+    if (isPooledSize(h->size)) [[likely]] {
+        freePooledBlock(h); // marks it freed as below
+        return;
+    }
     h->magic = 0; // a second free of this pointer fails the check above
     std::free(h);
 }
@@ -193,6 +224,23 @@ inline char *moveHeldBlock(void *p, uint64_t size) {
     return fresh;
 }
 
+// Moves a heap or pooled block to one of size bytes that lies in the
+// other kind, keeping its bytes. Under a watch the move is the grow the
+// watch counts (growWatchedBlock), so neither block is told to it.
+inline char *movePlainBlock(void *p, uint64_t size) {
+    char *fresh = newPlainBlock(size);
+    if (!fresh) return nullptr;
+    BlockHeader *h = headerOf(p);
+    std::memcpy(fresh, p, size_t(h->size < size ? h->size : size));
+    if (isPooledSize(h->size)) {
+        freePooledBlock(h);
+    } else {
+        h->magic = 0;
+        std::free(h);
+    }
+    return fresh;
+}
+
 inline char *growPlainBlock(void *p, uint64_t size) {
     if (size == 0 || size > UINT64_MAX - sizeof(BlockHeader)) return nullptr;
     if (headerOf(p)->magic == kBlockMagicHeld) [[unlikely]]
@@ -200,6 +248,15 @@ inline char *growPlainBlock(void *p, uint64_t size) {
     // An arena's block cannot grow where it stands: it moves.
     if (headerOf(p)->magic == kBlockMagicArena) [[unlikely]]
         return moveArenaBlock(p, size);
+    // A pooled block stays where it stands within its size, else moves;
+    // so does a heap block that shrinks to a pooled size.
+    if (uint64_t old = headerOf(p)->size; isPooledSize(old) || isPooledSize(size)) {
+        if (isPooledSize(old) && isPooledSize(size) && pooledSizesMatch(old, size)) {
+            headerOf(p)->size = size;
+            return static_cast<char *>(p);
+        }
+        return movePlainBlock(p, size);
+    }
     auto *h = static_cast<BlockHeader *>(std::realloc(headerOf(p), size + sizeof(BlockHeader)));
     if (!h) {
         reportAllocationFailure(size);

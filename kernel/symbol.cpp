@@ -262,6 +262,15 @@ using namespace tessel::kernel;
 
 void gensym_init(void) { ensureInitialised(); }
 
+void tessel::kernel::prefetchSymbol(const char *name, bool chain) {
+    if (!name || !initialised.load(std::memory_order_acquire) || !buckets) return;
+    const size_t len = strnlen(name, kMaxSymbolLength + 1);
+    if (len > kMaxSymbolLength) return;
+    const std::atomic<uintptr_t> &head = buckets[makeKey(name, len).bucket() % kBucketsUsed];
+    if (!chain) __builtin_prefetch(&head);
+    else if (DynamicSymbol *d = chainOf(head.load(std::memory_order_acquire))) __builtin_prefetch(d);
+}
+
 t_symbol *gensym(const char *name) {
     ensureInitialised();
     if (!name) name = "";

@@ -19,6 +19,10 @@ t_symbol *staticSymbolRecords();
 // The static symbol for a text, or null when the text names no static symbol.
 t_symbol *findStaticSymbol(const char *name);
 uint32_t symbolHash(const char *name);
+// Asks the cache ahead of a gensym of the name: for the head of its bucket,
+// or, once that has come in (chain), for the newest record of the bucket's
+// chain, where the lookup reads next. Changes nothing.
+void prefetchSymbol(const char *name, bool chain);
 bool isStaticSymbol(const t_symbol *s);
 
 // A name written in the code, as the parameter of interned<"name">().

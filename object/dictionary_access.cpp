@@ -8,6 +8,7 @@
 
 #include "kernel/number_text.h"
 #include "kernel/posting.h"
+#include "kernel/symbol.h"
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
@@ -49,6 +50,17 @@ void convertString(t_dictionary_entry *e, Disposal &out) {
     t_object *s = atomStringToSymbol(&e->value);
     if (owned) out.addValue(s);
 }
+
+} // namespace
+
+void tessel::object::dictionaryPrefetchSymbolOf(t_dictionary *d, t_symbol *key, bool chain) {
+    if (!d || !key) return;
+    OpGuard g(d);
+    if (t_dictionary_entry *e = findLocked(d, key); e && e->value.a_type == kCompactString)
+        tessel::kernel::prefetchSymbol(compactText(e->value), chain);
+}
+
+namespace {
 
 // How a getter takes a compact value: as the object it stands for (made
 // then and kept), or as it is (the getter reads compact values itself).

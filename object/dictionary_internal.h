@@ -82,6 +82,10 @@ private:
 
 // Under the operation lock: the live entry of a key, or null.
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key);
+// Asks the cache ahead of the symbol dictionary_getsym would make of the
+// key's entry when it is a string kept compact (see prefetchSymbol; chain
+// for the second step). Changes nothing.
+void dictionaryPrefetchSymbolOf(t_dictionary *d, t_symbol *key, bool chain);
 // Under the operation lock: takes a live entry out of the index and the
 // count; it is unlinked into the disposal, or marked while iterations run.
 void removeLocked(t_dictionary *d, t_dictionary_entry *e, Disposal &out);

@@ -17,6 +17,7 @@
 #include "box/box_internal.h"
 #include "kernel/symbol.h"
 #include "object/class_record.h"
+#include "object/dictionary_internal.h"
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
@@ -155,6 +156,9 @@ bool boxOfDictionary(t_jpatcher *p, t_dictionary *b, t_object **box, t_max_err *
         p->lastbox = nullptr;
         return false;
     }
+    // The box's id becomes a symbol as the box is made: the first of the
+    // two steps of its lookup is asked for now, the box the second.
+    tessel::object::dictionaryPrefetchSymbolOf(b, interned<"id">(), false);
     *box = makeFromDictionary(p, b, classname);
     return true;
 }

@@ -8,10 +8,10 @@
 // on first use (kernel/thread_block.h).
 //
 // Only the words read on the hottest paths (the send state, the current
-// scheduler, the thread's block arena, the class an object is made for)
-// use it; the model moves nothing, as one such variable already puts the
-// library's whole block in the static area. That block is 761 bytes
-// (readelf -lW libTesselAPI.so | grep TLS). tests/plugin/late_load_host.c
+// scheduler, the thread's block arena and block pool, the class an object
+// is made for) use it; the model moves nothing, as one such variable
+// already puts the library's whole block in the static area. That block
+// is 945 bytes (readelf -lW libTesselAPI.so | grep TLS). tests/plugin/late_load_host.c
 // opens the library with dlopen, starts the runtime, interns a name, posts
 // and shuts down.
 #pragma once
