@@ -264,7 +264,7 @@ void prefetchBoxRecord(t_object *box) {
 void prefetchBoxSaveReads(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return;
-    tessel::kernel::prefetchBytes(b->b_obex, tessel::kernel::kCacheLineBytes);
+    tessel::object::obexPrefetch(box);
     tessel::kernel::prefetchBytes(b->b_textfield, 4 * tessel::kernel::kCacheLineBytes);
     tessel::kernel::prefetchBytes(b->b_textatoms, 2 * tessel::kernel::kCacheLineBytes);
     tessel::kernel::prefetchBytes(b->b_object, tessel::kernel::kCacheLineBytes);
@@ -280,6 +280,14 @@ void prefetchHeldObjectParts(t_object *box) {
     // and its outlets are counted.
     tessel::kernel::prefetchBytes(o->o_inlet, sizeof(InletHead));
     tessel::kernel::prefetchBytes(o->o_outlet, tessel::kernel::kCacheLineBytes);
+    // The text field's "dontsave" is asked in its obex.
+    if (b->b_textfield && tessel::object::isLiveObject(b->b_textfield)) tessel::object::obexPrefetch(b->b_textfield);
+}
+
+void prefetchHeldObjectObex(t_object *box) {
+    t_jbox *b = asBox(box);
+    t_object *o = b ? b->b_object : nullptr;
+    if (o && tessel::object::isLiveObject(o)) tessel::object::obexPrefetch(o);
 }
 
 t_symbol *boxClassName(t_jbox *b) {

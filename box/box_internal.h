@@ -198,8 +198,11 @@ bool isHeldObjectStateKey(t_symbol *key);
 // only: nothing is read but what an earlier step asked for.
 void prefetchBoxRecord(t_object *box);
 void prefetchBoxSaveReads(t_object *box);
-// Once the held object's header is in: its first inlet and outlet.
+// Once the held object's and the text field's headers are in: the held
+// object's first inlet and outlet, the text field's obex.
 void prefetchHeldObjectParts(t_object *box);
+// Once the held object's first inlet is in: the obex it holds.
+void prefetchHeldObjectObex(t_object *box);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
 t_dictionary *keptKeys(t_jbox *b);

@@ -13,6 +13,7 @@
 #include "kernel/hashtab.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
+#include "kernel/prefetch.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
@@ -178,6 +179,13 @@ bool obexHasPlace(t_object *x) { return hasPlace(x); }
 t_obex_record *obexRecordOfLiveObject(t_object *x) {
     t_obex **slot = slotOf(x);
     return slot ? recordOf(*slot) : nullptr;
+}
+
+void obexPrefetch(t_object *x) {
+    // The table's header, its first slots and the record after them.
+    constexpr size_t kObexBytes = 4 * tessel::kernel::kCacheLineBytes;
+    t_obex **slot = slotOf(x);
+    if (slot) tessel::kernel::prefetchBytes(*slot, kObexBytes);
 }
 
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {

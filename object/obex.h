@@ -32,6 +32,11 @@ t_messlist *objectOwnMethodEntryFromObex(t_object *x, t_symbol *s);
 // Whether the object's class gives it a place for an obex (a field, or the
 // head of its inlet chain).
 bool obexHasPlace(t_object *x);
+// Asks for the cache lines of a live object's obex: the table and the
+// record in its block. A hint for a walk over objects that lie apart; the
+// object's header and the place of its obex (the field, or the head of its
+// inlet chain) are read, so they should have come in already.
+void obexPrefetch(t_object *x);
 // object_obex_getreginfo of an object the caller knows to be live (one it
 // is freeing): the same record, without asking the registry again.
 t_obex_record *obexRecordOfLiveObject(t_object *x);

@@ -308,6 +308,7 @@ t_max_err jpatcher_appendboxes(t_object *po, t_dictionary *d, t_atom_long marked
         if (at >= kRecordsAhead) tessel::box::prefetchBoxRecord(boxes[at - kRecordsAhead]);
         if (at >= kReadsAhead) tessel::box::prefetchBoxSaveReads(boxes[at - kReadsAhead]);
         if (at >= kPartsAhead) tessel::box::prefetchHeldObjectParts(boxes[at - kPartsAhead]);
+        if (at >= 1) tessel::box::prefetchHeldObjectObex(boxes[at - 1]);
         if (!marked || carriesMark(x, boxes[at])) jpatcher_appendobjtoatomarray(boxes[at], &s);
     }
     storeArray(d, s);

@@ -11,6 +11,7 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "patcher/box_id_index.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/cord_routing.h"
 #include "patcher/cords/patchline_record.h"
@@ -263,11 +264,14 @@ t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved) 
     if (a->a_type == ATOMTYPE_OBJ) return asBox(a->a_w.w_obj) ? a->a_w.w_obj : nullptr;
     if (a->a_type != ATOMTYPE_SYM && !atomisstring(a)) return nullptr;
     t_symbol *id = atom_getsym(a);
-    if (t_jpatcher *p = asPatcher(patcher); p && p->idmap) {
+    t_jpatcher *p = asPatcher(patcher);
+    if (p && p->idmap && dictionary_getentrycount(p->idmap) > 0) {
         t_symbol *mapped = nullptr;
         if (dictionary_getsym(p->idmap, id, &mapped) == KERNEL_ERR_NONE && mapped) id = mapped;
     }
-    t_object *box = jpatcher_getboxbyid(patcher, id);
+    // The index jpatcher_getboxbyid reads, without asking again whether the
+    // patcher is one.
+    t_object *box = p ? boxIdIndexFind(p->idcache, id) : nullptr;
     if (!box) box = jpatcher_getnamedbox(patcher, id);
     if (!box && unresolved) *unresolved = id;
     return box;
@@ -461,8 +465,10 @@ void jpatchline_free(t_object *l) {
 }
 
 void jpatchline_findpaintmethod(t_object *l) {
-    t_cord *c = asCord(l);
-    if (!c) return;
+    if (t_cord *c = asCord(l)) findCordPaintMethod(c);
+}
+
+void tessel::patcher::findCordPaintMethod(t_cord *c) {
     c->paintrecord = nullptr;
     t_symbol *type = cordSourceType(c);
     if (!type && c->inlet && tessel::kernel::isInlet(c->inlet)) type = reinterpret_cast<t_inlet *>(c->inlet)->type;
@@ -472,10 +478,12 @@ void jpatchline_findpaintmethod(t_object *l) {
 }
 
 void jpatchline_invalidate(t_object *l) {
-    t_cord *c = asCord(l);
-    if (!c) return;
+    if (t_cord *c = asCord(l)) invalidateCord(c);
+}
+
+void tessel::patcher::invalidateCord(t_cord *c) {
     dropCordPath(c);
-    jpatcher_notifyviews(c->patcher, l, ui.linechanged);
+    jpatcher_notifyviews(c->patcher, &c->ob, ui.linechanged);
 }
 
 t_object *jpatcher_findline(t_object *po, t_object *box1, t_atom_long outlet, t_object *box2, t_atom_long inlet) {

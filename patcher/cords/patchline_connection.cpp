@@ -71,9 +71,7 @@ t_symbol *followRelay(t_outlet *o, int depth) {
     return nullptr;
 }
 
-void notifyViewsNow(t_object *po, t_symbol *msg, t_object *thing) {
-    t_jpatcher *p = asPatcher(po);
-    if (!p) return;
+void notifyViewsNow(t_jpatcher *p, t_symbol *msg, t_object *thing) {
     static t_symbol *const linenotify = gensym("linenotify");
     for (t_object *v : viewsOf(p)) {
         t_atom av[2];
@@ -84,7 +82,8 @@ void notifyViewsNow(t_object *po, t_symbol *msg, t_object *thing) {
 }
 
 void *deferredNotify(t_object *po, t_symbol *msg, t_atom_long argc, t_atom *argv) {
-    if (argc > 0 && argv && argv->a_type == ATOMTYPE_OBJ) notifyViewsNow(po, msg, argv->a_w.w_obj);
+    if (argc > 0 && argv && argv->a_type == ATOMTYPE_OBJ)
+        if (t_jpatcher *p = asPatcher(po)) notifyViewsNow(p, msg, argv->a_w.w_obj);
     return nullptr;
 }
 
@@ -147,11 +146,11 @@ t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet) {
     c->outlet = outlet;
     c->inlet = inlet;
     reattachWatchpoint(c);
-    jpatchline_findpaintmethod(&c->ob);
+    findCordPaintMethod(c);
     jbox_outlet_sortconnections(outlet);
     applyStraight(c);
-    jpatchline_invalidate(&c->ob);
-    jpatchline_notifyupdate(&c->ob, 1);
+    invalidateCord(c);
+    notifyCordUpdate(c, 1);
     return KERNEL_ERR_NONE;
 }
 
@@ -278,7 +277,13 @@ void jpatchline_updateoutletnum(t_object *l, t_atom_long redraw) {
 
 t_max_err jpatchline_notifyupdate(t_object *l, t_atom_long type) {
     t_cord *c = asCord(l);
-    if (!c || !c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
+    if (!c) return KERNEL_ERR_GENERIC;
+    return notifyCordUpdate(c, type);
+}
+
+t_max_err tessel::patcher::notifyCordUpdate(t_cord *c, t_atom_long type) {
+    t_object *l = &c->ob;
+    if (!c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
     if (type == 2 && c->outlet) {
         int32_t order = cordOrder(c);
         if (order == c->lastorder) return KERNEL_ERR_NONE;
@@ -327,9 +332,10 @@ t_max_err jpatchline_endpoint(t_object *l, double *x, double *y) {
 }
 
 void jpatcher_notifyviews(t_object *po, t_object *thing, t_symbol *msg) {
-    if (!asPatcher(po) || !msg) return;
+    t_jpatcher *p = asPatcher(po);
+    if (!p || !msg) return;
     if (systhread_ismainthread()) {
-        notifyViewsNow(po, msg, thing);
+        notifyViewsNow(p, msg, thing);
         return;
     }
     t_atom a;

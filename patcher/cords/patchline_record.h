@@ -80,6 +80,11 @@ t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved);
 t_symbol *cordSourceType(t_cord *c);
 // The painter registered for a message type, or null.
 CordPaintRecord *paintRecordFor(t_symbol *type);
+// jpatchline_findpaintmethod, jpatchline_invalidate and
+// jpatchline_notifyupdate for a cord the caller knows is one.
+void findCordPaintMethod(t_cord *c);
+void invalidateCord(t_cord *c);
+t_max_err notifyCordUpdate(t_cord *c, t_atom_long type);
 // Connects the cord through the outlet and inlet its ends name, as looked
 // up by the caller (null: not there, which a placeholder box grows), then
 // keeps it in the outlet's order and announces it to both end objects.
