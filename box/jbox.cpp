@@ -403,7 +403,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         double size = 0;
         if (dictionary_getfloat(d, interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
         dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
-        dictionary_getsym(d, interned<"id">(), &id);
+        // Without patcher arguments the id was taken above, and nothing
+        // since has changed its entry.
+        if (argn > 0) dictionary_getsym(d, interned<"id">(), &id);
         readFlag(d, interned<"background">(), &b->b_background);
         readFlag(d, interned<"ignoreclick">(), &b->b_ignoreclick);
         readText(d, interned<"annotation">(), &b->b_annotation);
