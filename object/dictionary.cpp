@@ -5,7 +5,7 @@
 //
 // Entries are a doubly linked list in key order, with an open-addressing
 // index from key to entry once there are more than sixteen (smaller ones walk
-// the list); an entry a store makes is an object of the header-only class
+// the list, unless a filter of the keys linked says the key is absent); an entry a store makes is an object of the header-only class
 // "dictionary_entry" in a block of its own. A removal during an iteration
 // only marks the entry, which stays linked until the last iteration ends, so
 // dictionary_funall calls out without the lock and its callback may store or
@@ -63,6 +63,14 @@ bool heldInItsRegion(const t_dictionary *d) {
 uint32_t hashKey(const t_symbol *key) {
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
     return uint32_t(h >> 32);
+}
+
+// The key's two bits of a dictionary's keyBits, from the hash's top twelve
+// bits (the index probes from its low ones). With up to sixteen keys set,
+// about one absent key in seven still walks.
+uint64_t keyBitsOf(const t_symbol *key) {
+    uint32_t h = hashKey(key);
+    return (uint64_t(1) << (h >> 26)) | (uint64_t(1) << ((h >> 20) & 63));
 }
 
 // The values waiting to be freed by the outermost dictionary free running on
@@ -176,6 +184,7 @@ void releaseAllEntries(t_dictionary *d) {
     t_dictionary_entry *e = d->head;
     d->head = d->tail = nullptr;
     d->count = 0;
+    d->keyBits = 0;
     freeIndex(d);
     while (e) {
         t_dictionary_entry *next = e->next;
@@ -325,6 +334,7 @@ void indexRemove(t_dictionary *d, t_dictionary_entry *e) {
 }
 
 void linkAtTail(t_dictionary *d, t_dictionary_entry *e) {
+    d->keyBits |= keyBitsOf(e->key);
     e->prev = d->tail;
     e->next = nullptr;
     if (d->tail) d->tail->next = e;
@@ -562,6 +572,7 @@ t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key) {
             if (!e || e->key == key) return e;
         }
     }
+    if (uint64_t bits = keyBitsOf(key); (d->keyBits & bits) != bits) return nullptr;
     for (t_dictionary_entry *e = d->head; e; e = e->next)
         if (e->key == key && !e->removed) return e;
     return nullptr;
@@ -583,6 +594,8 @@ void clearLocked(t_dictionary *d, Disposal &out) {
         next = e->next;
         if (!e->removed) removeLocked(d, e, out);
     }
+    // What stays linked is removed, and a lookup never finds it.
+    d->keyBits = 0;
 }
 
 void appendEntryLocked(t_dictionary *d, t_dictionary_entry *e) {
@@ -655,6 +668,7 @@ void initDictionary(t_dictionary *d) {
     d->room = nullptr;
     d->roomLeft = 0;
     d->roomBlock = nullptr;
+    d->keyBits = 0;
     liveDictionaries.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -55,8 +55,12 @@ struct EntryHeader {
 };
 struct alignas(16) _dictionary_entry {
     EntryHeader ob;
+    // The walk of a small dictionary reads only these two at each step: side
+    // by side in one aligned 16 bytes they always share a cache line.
     t_symbol *key;
+    t_dictionary_entry *next;
     t_atom value; // may hold a compact value (see kCompactString) in a built dictionary
+    t_dictionary_entry *prev;
     int32_t flags; // COLLFLAG bits: REF or DATA, the value is not owned
     uint8_t removed;
     uint8_t inDictionary; // lies in its dictionary's block, not in one of its own
@@ -65,8 +69,6 @@ struct alignas(16) _dictionary_entry {
     // owns (made of their compact strings and records for a caller): only
     // then does its end look through them.
     uint8_t itemObjects;
-    t_dictionary_entry *prev;
-    t_dictionary_entry *next;
 };
 
 namespace tessel::object {
@@ -124,6 +126,11 @@ struct _dictionary {
     // A block of room made for the dictionary after it was made
     // (dictionaryReserveEntries), freed with the dictionary; or null.
     t_dictionary_entry *roomBlock;
+    // Two bits per key ever linked since the list was last emptied
+    // (keyBitsOf): a key whose bits are not all set has no entry, so a small
+    // dictionary answers most lookups of absent keys (every store of a new
+    // key looks first) without walking its list. Removals leave their bits.
+    uint64_t keyBits;
 };
 
 namespace tessel::object {

@@ -389,6 +389,82 @@ TEST(Dictionary, ManyKeysStayFindableThroughStoresAndDeletes) {
     EXPECT_EQ(order.back(), "key1999");
 }
 
+// Stores, deletes and clears at random over a pool of keys, the dictionary
+// crossing the size at which it indexes its keys both ways: after every
+// step each key of the pool is found exactly when it is live, with its
+// last value, and the key order is the order of first stores.
+TEST(Dictionary, EveryLiveKeyAndNoOtherIsFoundThroughStoresDeletesAndClears) {
+    Dict d;
+    std::vector<t_symbol *> pool;
+    for (int i = 0; i < 48; ++i) pool.push_back(gensym(("pooled" + std::to_string(i)).c_str()));
+    std::vector<std::pair<t_symbol *, t_atom_long>> model; // in key order
+    uint32_t rng = 12345;
+    auto next = [&rng] {
+        rng = rng * 1664525u + 1013904223u;
+        return rng >> 8;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        // Grow for a while, then shrink, so the size passes the scan limit.
+        const bool growing = (step / 300) % 2 == 0;
+        t_symbol *k = pool[next() % pool.size()];
+        auto at = std::find_if(model.begin(), model.end(), [k](const auto &p) { return p.first == k; });
+        const uint32_t op = next() % 100;
+        if (op == 0) {
+            ASSERT_EQ(dictionary_clear(d), KERNEL_ERR_NONE);
+            model.clear();
+        } else if (op < (growing ? 25u : 70u)) {
+            EXPECT_EQ(dictionary_deleteentry(d, k), at != model.end() ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC);
+            if (at != model.end()) model.erase(at);
+        } else {
+            ASSERT_EQ(dictionary_appendlong(d, k, step), KERNEL_ERR_NONE);
+            if (at != model.end()) at->second = step;
+            else model.emplace_back(k, step);
+        }
+        for (t_symbol *q : pool) {
+            auto m = std::find_if(model.begin(), model.end(), [q](const auto &p) { return p.first == q; });
+            ASSERT_EQ(dictionary_hasentry(d, q), m != model.end() ? 1 : 0) << step << " " << q->s_name;
+            t_atom_long v = -1;
+            if (m != model.end()) {
+                ASSERT_EQ(dictionary_getlong(d, q, &v), KERNEL_ERR_NONE);
+                ASSERT_EQ(v, m->second) << step << " " << q->s_name;
+            }
+        }
+        ASSERT_EQ(dictionary_getentrycount(d), t_atom_long(model.size()));
+        if (step % 97 == 0) {
+            std::vector<std::string> expected;
+            for (const auto &p : model) expected.push_back(p.first->s_name);
+            ASSERT_EQ(orderedKeys(d), expected) << step;
+        }
+    }
+}
+
+struct Clearing {
+    t_dictionary *d;
+    int calls = 0;
+};
+
+void *clearOnFirst(t_dictionary_entry *, Clearing *c) {
+    if (c->calls++ == 0) {
+        dictionary_clear(c->d);
+        dictionary_appendlong(c->d, S("after"), 2);
+    }
+    return nullptr;
+}
+
+TEST(Dictionary, KeysClearedWhileAWalkRunsAreNotFoundButLaterStoresAre) {
+    Dict d;
+    for (const char *k : {"a", "b", "c", "d"}) dictionary_appendlong(d, S(k), 1);
+    Clearing c{d};
+    dictionary_funall(d, reinterpret_cast<method>(clearOnFirst), &c);
+    for (const char *k : {"a", "b", "c", "d"}) EXPECT_EQ(dictionary_hasentry(d, S(k)), 0) << k;
+    EXPECT_EQ(dictionary_hasentry(d, S("after")), 1);
+    dictionary_appendlong(d, S("b"), 3);
+    t_atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(d, S("b"), &v), KERNEL_ERR_NONE);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"after", "b"}));
+}
+
 TEST(Dictionary, KeyListingsInSlotOrderAndInsertionOrder) {
     Dict d;
     t_atom_long n = 5;
