@@ -2,6 +2,7 @@
 // a dictionary.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "tessel/app/runtime.h"
@@ -10,8 +11,15 @@
 
 namespace tessel::fuzz {
 
+// Without a display: a fuzzed patcher may ask to be shown (a subpatcher box
+// with no patcher of its own opens one), and a window made outside a
+// standalone application has no X error handler of the toolkit's, so the
+// first X error (a window manager property on a display without a window
+// manager) would end the run. The targets read data; windows are the GUI
+// tests' work.
 inline void startKernelOnce() {
     static const bool started = [] {
+        unsetenv("DISPLAY");
         runtime_startup();
         return true;
     }();
