@@ -196,6 +196,17 @@ public:
         return a;
     }
 
+    // *record becomes the one entry, under key, of a new record: a save's
+    // box or cord inside its wrapper. False when the region is out of room.
+    bool wrap(t_symbol *key, t_atom *record) {
+        DictionaryRecord *outer = newRecord(1);
+        if (!outer) return false;
+        outer->entries()[0].key = key;
+        outer->entries()[0].value = *record;
+        *record = recordAtom(outer);
+        return true;
+    }
+
     // Once the record is made: the lists it took as they were are no longer
     // their dictionaries', which are freed next.
     void releaseTaken() {
@@ -344,13 +355,7 @@ bool dictionaryIntoSaveRecord(t_dictionary *d, t_symbol *wrapper, t_atom *out, i
     RecordMaker make(openRegion);
     t_atom record;
     if (!make.dictionary(d, 0, &record)) return false;
-    if (wrapper) {
-        DictionaryRecord *outer = make.newRecord(1);
-        if (!outer) return false;
-        outer->entries()[0].key = wrapper;
-        outer->entries()[0].value = record;
-        record = RecordMaker::recordAtom(outer);
-    }
+    if (wrapper && !make.wrap(wrapper, &record)) return false;
     make.releaseTaken();
     if (refill && dictionaryEmptyForRefill(d, refillRoom)) *refill = true;
     else freeobject(&d->ob);
@@ -378,13 +383,7 @@ bool saveRecordOfLists(int32_t n, const SaveList *lists, t_symbol *wrapper, t_at
         record->entries()[i].value = compactArrayAt(block, int32_t(lists[i].count), lists[i].atoms, false);
     }
     t_atom a = RecordMaker::recordAtom(record);
-    if (wrapper) {
-        DictionaryRecord *outer = make.newRecord(1);
-        if (!outer) return false;
-        outer->entries()[0].key = wrapper;
-        outer->entries()[0].value = a;
-        a = RecordMaker::recordAtom(outer);
-    }
+    if (wrapper && !make.wrap(wrapper, &a)) return false;
     *out = a;
     return true;
 }
