@@ -25,6 +25,7 @@
 #include "object/dictionary_internal.h"
 #include "object/dictionary_region.h"
 #include "kernel/memory.h"
+#include "kernel/prefetch.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "object/object_alloc.h"
@@ -193,10 +194,9 @@ void releaseAllEntries(t_dictionary *d) {
     }
 }
 
-// Asks for the lines of bytes at p (at most 32): a hint only.
+// Asks for the lines of bytes at p, at most 32 of them: a hint only.
 void prefetchLines(const void *p, uint64_t bytes) {
-    const char *at = static_cast<const char *>(p);
-    for (uint64_t i = 0; i < bytes && i < 32 * 64; i += 64) __builtin_prefetch(at + i);
+    tessel::kernel::prefetchBytes(p, size_t(std::min<uint64_t>(bytes, 32 * tessel::kernel::kCacheLineBytes)));
 }
 
 void dictionaryDestroy(t_dictionary *d) {
