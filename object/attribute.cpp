@@ -886,8 +886,14 @@ t_symbol *attributeType(t_object *attr) {
 }
 
 void attributeMarkSet(t_object *attr) {
-    if (isKernelAttribute(attr))
-        std::atomic_ref<int32_t>(common(attr)->flags).fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
+    // The mark stays once made, and a class attribute is set for every box
+    // of its class: the locked or, which waits for every store before it,
+    // runs only at the first set.
+    if (isKernelAttribute(attr)) {
+        std::atomic_ref<int32_t> flags(common(attr)->flags);
+        if (!(flags.load(std::memory_order_relaxed) & ATTR_FLAG_SET_SINCE_CREATION))
+            flags.fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
+    }
     else if (isLiveObject(attr)) {
         auto flags = t_atom_long(intptr_t(object_method(attr, gensym("getflags"))));
         object_method(attr, gensym("setflags"), reinterpret_cast<void *>(intptr_t(flags | ATTR_FLAG_SET_SINCE_CREATION)));
