@@ -52,28 +52,91 @@ t_symbol *presentationRect() {
 
 t_atombuf *storedAtoms(t_jbox *b) { return static_cast<t_atombuf *>(b->b_textatoms); }
 
+// A handle the stored atoms are converted into. The thread keeps one for
+// it between conversions: every box a file's read makes converts its atoms
+// once, and a handle made and freed for each took and returned its blocks.
+// A conversion while the kept one is in use (a field's "settext" that
+// updates another box's field) takes a handle of its own.
+class TextHandle {
+public:
+    TextHandle() {
+        Kept &k = kept();
+        if (!k.busy) {
+            if (!k.h) k.h = sysmem_newhandle(0);
+            if (k.h) {
+                k.busy = true;
+                h_ = k.h;
+                return;
+            }
+        }
+        h_ = sysmem_newhandle(0);
+        own_ = true;
+    }
+    ~TextHandle() {
+        if (own_) sysmem_freehandle(h_);
+        else kept().busy = false;
+    }
+    TextHandle(const TextHandle &) = delete;
+    TextHandle &operator=(const TextHandle &) = delete;
+    t_handle get() const { return h_; }
+
+private:
+    struct Kept {
+        t_handle h = nullptr;
+        bool busy = false;
+        ~Kept() { sysmem_freehandle(h); }
+    };
+    static Kept &kept() {
+        thread_local Kept k;
+        return k;
+    }
+    t_handle h_ = nullptr;
+    bool own_ = false;
+};
+
+// The stored atoms as text into h, converted inside the lock when one is
+// given, and ended by a zero byte; null when the box stores none or the
+// text could not be written. The text lives as long as h is not changed.
+const char *storedTextIn(t_jbox *b, t_handle h, t_critical lock, t_systhread_mutex mutex, bool locked,
+                         t_atom_long *length) {
+    t_atombuf *atoms = storedAtoms(b);
+    *length = 0;
+    if (!atoms || !h) return nullptr;
+    if (mutex) systhread_mutex_lock(mutex);
+    else if (locked) critical_enter(lock);
+    atombuf_totext(atoms, h, length);
+    if (mutex) systhread_mutex_unlock(mutex);
+    else if (locked) critical_exit(lock);
+    if (sysmem_resizehandle(h, uint64_t(*length) + 1) != KERNEL_ERR_NONE || !*h) {
+        *length = 0;
+        return nullptr;
+    }
+    (*h)[*length] = '\0';
+    return *h;
+}
+
 // The stored atoms as text, converted inside the lock when one is given.
 // Empty when the box stores none.
 std::string storedText(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool locked) {
-    t_atombuf *atoms = storedAtoms(b);
-    if (!atoms) return {};
-    t_handle h = sysmem_newhandle(0);
-    if (!h) return {};
+    TextHandle h;
     t_atom_long length = 0;
-    if (mutex) systhread_mutex_lock(mutex);
-    else if (locked) critical_enter(lock);
-    atombuf_totext(atoms, h, &length);
-    if (mutex) systhread_mutex_unlock(mutex);
-    else if (locked) critical_exit(lock);
-    std::string text(*h ? *h : "", size_t(length));
-    sysmem_freehandle(h);
-    return text;
+    const char *text = storedTextIn(b, h.get(), lock, mutex, locked, &length);
+    return text ? std::string(text, size_t(length)) : std::string();
 }
 
-void setFieldText(t_jbox *b, const std::string &text) {
+void setFieldText(t_jbox *b, const char *text) {
     if (!b->b_textfield) return;
-    object_method(b->b_textfield, tessel::kernel::interned<"settext">(), text.c_str());
+    object_method(b->b_textfield, tessel::kernel::interned<"settext">(), text);
     if (b->b_useimagebuffer) jbox_redraw(b);
+}
+
+// The field takes the stored atoms' text straight from the handle it was
+// converted into.
+void setFieldTextFromAtoms(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool locked) {
+    TextHandle h;
+    t_atom_long length = 0;
+    const char *text = storedTextIn(b, h.get(), lock, mutex, locked, &length);
+    setFieldText(b, text ? text : "");
 }
 
 bool layoutAt(t_jbox *b, double width, double height, double *textWidth, double *textHeight, t_atom_long *lines) {
@@ -251,20 +314,20 @@ using namespace tessel::box;
 void jbox_updatetextfield(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b || !b->b_textatoms) return;
-    setFieldText(b, storedText(b, nullptr, nullptr, false));
+    setFieldTextFromAtoms(b, nullptr, nullptr, false);
 }
 
 void jbox_updatetextfield_safe(t_object *box, t_atom_long lock) {
     t_jbox *b = asBox(box);
     if (!b || !b->b_textatoms) return;
     // The scheduler's own critical section is the kernel's global one here.
-    setFieldText(b, storedText(b, nullptr, nullptr, lock != 0));
+    setFieldTextFromAtoms(b, nullptr, nullptr, lock != 0);
 }
 
 void jbox_updatetextfield_lockmutex(t_object *box, t_systhread_mutex mutex) {
     t_jbox *b = asBox(box);
     if (!b || !b->b_textatoms) return;
-    setFieldText(b, storedText(b, nullptr, mutex, true));
+    setFieldTextFromAtoms(b, nullptr, mutex, true);
 }
 
 void jbox_settextandredraw(t_object *box, const char *text) {

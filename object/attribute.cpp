@@ -840,9 +840,11 @@ bool attributeHoldsPlainValue(const t_object *x) {
     return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
 }
 
-uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_relaxed); }
+// Release and acquire: an answer looked up after reading the counter sees
+// every change made before the counter reached what was read.
+uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_acquire); }
 
-void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_relaxed); }
+void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 // Sequentially consistent, the mark and its reading: a change on another
 // thread either sees the mark and moves the counter, or came before the mark
@@ -884,8 +886,14 @@ t_symbol *attributeType(t_object *attr) {
 }
 
 void attributeMarkSet(t_object *attr) {
-    if (isKernelAttribute(attr))
-        std::atomic_ref<int32_t>(common(attr)->flags).fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
+    // The mark stays once made, and a class attribute is set for every box
+    // of its class: the locked or, which waits for every store before it,
+    // runs only at the first set.
+    if (isKernelAttribute(attr)) {
+        std::atomic_ref<int32_t> flags(common(attr)->flags);
+        if (!(flags.load(std::memory_order_relaxed) & ATTR_FLAG_SET_SINCE_CREATION))
+            flags.fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
+    }
     else if (isLiveObject(attr)) {
         auto flags = t_atom_long(intptr_t(object_method(attr, gensym("getflags"))));
         object_method(attr, gensym("setflags"), reinterpret_cast<void *>(intptr_t(flags | ATTR_FLAG_SET_SINCE_CREATION)));

@@ -129,6 +129,13 @@ Found findAttribute(t_object *x, t_symbol *s) {
     return f;
 }
 
+// object_attr_gettarget of an object the caller knows to be live.
+void *targetOfLive(t_object *x, t_symbol *name) {
+    t_class *c = classOf(x);
+    method m = cachedClassMethod(c->attr_gettarget_cache, x, syms().attrGettarget);
+    return m ? reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name) : x;
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -160,7 +167,7 @@ bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names) {
 
 t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av) {
     if (!attr || !name || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
-    void *target = object_attr_gettarget(x, name);
+    void *target = targetOfLive(x, name);
     method get = attributeAccessor(attr, true);
     if (!get) return KERNEL_ERR_GENERIC;
     return reinterpret_cast<Getter>(get)(target, attr, ac, av);
@@ -225,9 +232,7 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, int64_t *ge
 void *object_attr_gettarget(void *p, t_symbol *name) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return x;
-    t_class *c = classOf(x);
-    method m = cachedClassMethod(c->attr_gettarget_cache, x, syms().attrGettarget);
-    return m ? reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name) : x;
+    return targetOfLive(x, name);
 }
 
 t_max_err object_attr_setvalueof(void *p, t_symbol *s, t_atom_long argc, t_atom *argv) {
@@ -235,7 +240,8 @@ t_max_err object_attr_setvalueof(void *p, t_symbol *s, t_atom_long argc, t_atom 
     if (!s || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
     Found f = findAttribute(x, s);
     if (!f.attr) return KERNEL_ERR_GENERIC;
-    void *target = object_attr_gettarget(f.owner, s);
+    // The owner is x or the object x holds, each found live.
+    void *target = targetOfLive(f.owner, s);
     method set = attributeAccessor(f.attr, false);
     if (!set) return KERNEL_ERR_GENERIC;
     t_max_err r = reinterpret_cast<Setter>(set)(target, f.attr, argc, argv);
@@ -255,7 +261,8 @@ t_max_err object_attr_getvalueof(void *p, t_symbol *s, t_atom_long *argc, t_atom
     if (!s || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
     Found f = findAttribute(x, s);
     if (!f.attr) return KERNEL_ERR_GENERIC;
-    void *target = object_attr_gettarget(f.owner, s);
+    // The owner is x or the object x holds, each found live.
+    void *target = targetOfLive(f.owner, s);
     method get = attributeAccessor(f.attr, true);
     if (!get) return KERNEL_ERR_GENERIC;
     return reinterpret_cast<Getter>(get)(target, f.attr, argc, argv);

@@ -91,7 +91,7 @@ void callNotify(t_object *listener, t_symbol *name, t_symbol *msg, void *sender,
 
 bool notificationsReachSomeone(t_object *x) {
     if (!isLiveObject(x)) return false;
-    t_obex_record *r = object_obex_getreginfo(x);
+    t_obex_record *r = obexRecordOfLiveObject(x);
     if (!r) return false;
     if (regFlags(r) & (OBEX_FLAG_ATTACHED_TO_SELF | OBEX_FLAG_HAS_CLIENTS)) return true;
     t_object *box = boxToTell(x, r);
@@ -114,20 +114,21 @@ void notifyEndedRegistration(t_object *x, t_symbol *name, t_symbol *msg, t_objec
 t_max_err object_notify(void *p, t_symbol *s, void *data) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
-    t_obex_record *r = object_obex_getreginfo(x);
+    // Each read of the record follows a check that the sender is live.
+    t_obex_record *r = obexRecordOfLiveObject(x);
     if (!r) return KERNEL_ERR_NONE;
     uint32_t flags = regFlags(r);
     if (flags & OBEX_FLAG_ATTACHED_TO_SELF) {
         // The record just read is the one the notify method is kept in.
         if (method f = notifyMethodOf(x, r)) reinterpret_cast<NotifyFn>(f)(x, regLoad(r->reg_name), s, x, data);
         // A listener may have freed the sender.
-        if (!isLiveObject(x) || !(r = object_obex_getreginfo(x))) return KERNEL_ERR_NONE;
+        if (!isLiveObject(x) || !(r = obexRecordOfLiveObject(x))) return KERNEL_ERR_NONE;
         flags = regFlags(r);
     }
     if (flags & OBEX_FLAG_HAS_CLIENTS) {
         notifyClients(x, s, data);
         if (!isLiveObject(x)) return KERNEL_ERR_NONE;
-        r = object_obex_getreginfo(x);
+        r = obexRecordOfLiveObject(x);
     }
     // The record read last is still the object's: no listener ran since.
     if (t_object *box = boxToTell(x, r)) object_notify(box, s, data);

@@ -339,8 +339,13 @@ t_max_err object_obex_set(void *p, t_obex *obex) {
 
 t_obex *object_obex_enforce(void *p) {
     auto *x = static_cast<t_object *>(p);
-    if (!isLiveObject(x) || !hasPlace(x)) return nullptr;
-    if (t_obex *o = find(x)) return o;
+    return isLiveObject(x) ? obexEnforceOfLive(x) : nullptr;
+}
+
+t_obex *tessel::object::obexEnforceOfLive(t_object *x) {
+    t_obex **slot = slotOf(x);
+    if (slot && *slot) return *slot;
+    if (!hasPlace(x)) return nullptr;
     t_obex *o = makeObex();
     if (!o) return nullptr;
     if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
@@ -374,8 +379,14 @@ t_max_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *val) {
     return object_obex_lookup(x, key, val);
 }
 
-t_max_err object_obex_storeflags(void *x, t_symbol *key, void *val, int32_t flags) {
-    t_obex *o = object_obex_enforce(x);
+t_max_err object_obex_storeflags(void *p, t_symbol *key, void *val, int32_t flags) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    return obexStoreOfLive(x, key, val, flags);
+}
+
+t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val, int32_t flags) {
+    t_obex *o = obexEnforceOfLive(x);
     if (!o || !key) return KERNEL_ERR_GENERIC;
     if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
     t_max_err err = KERNEL_ERR_NONE;

@@ -76,6 +76,12 @@ bool obexTakeDeferredAttributes(t_object *x);
 // made only when that name is one of them.
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name);
 
+// object_obex_enforce and object_obex_storeflags of an object the caller
+// knows to be live (one it has just made): the same, without asking the
+// registry again.
+t_obex *obexEnforceOfLive(t_object *x);
+t_max_err obexStoreOfLive(t_object *x, t_symbol *key, void *val, int32_t flags = 0);
+
 // Frees the object's obex (after its class's free functions ran).
 void obexTeardown(t_object *x);
 // Sets record flags (made with the obex when the object has none yet).

@@ -183,13 +183,14 @@ void *tessel::object::objectAllocWithExtraIn(t_class *c, uint64_t extra, char *(
         return x;
     }
     if (k->header_only && k->obex_offset <= 0) return x;
-    if (k->obex_offset > 0) object_obex_enforce(x);
+    // x was made live above: its obex calls need not ask the registry again.
+    if (k->obex_offset > 0) obexEnforceOfLive(x);
     if (k->flags & CLASS_FLAG_BOX) {
-        if (t_object *patcher = patcherBeingBuilt()) object_obex_store(x, interned<"#P">(), patcher);
+        if (t_object *patcher = patcherBeingBuilt()) obexStoreOfLive(x, interned<"#P">(), patcher);
         auto takeFlag = objectServices().takeOneShotBoxFlag;
         bool oneShot = takeFlag && takeFlag();
         auto *box = static_cast<t_object *>(interned<"#B">()->s_thing);
-        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) object_obex_store(x, interned<"#B">(), box);
+        if (oneShot && !(k->flags & CLASS_FLAG_UIOBJECT) && isLiveObject(box)) obexStoreOfLive(x, interned<"#B">(), box);
     }
     if (k->flags & CLASS_FLAG_PARAMETER)
         if (auto setup = objectServices().objectParameterSetup) setup(x);

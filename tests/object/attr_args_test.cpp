@@ -120,6 +120,13 @@ TEST(AttrArgs, ClearingSetMarksReachesClassAndInstanceAttributes) {
     for (const char *name : {"color", "own", "size", "locked"})
         EXPECT_FALSE(flagsOf(name) & ATTR_FLAG_SET_SINCE_CREATION) << name;
     EXPECT_EQ(flagsOf("locked") & ATTR_FLAG_USER_NO_SET, ATTR_FLAG_USER_NO_SET);
+    // A set after the clear marks each again, a class attribute set before
+    // as well as one never set, and a second set keeps the mark.
+    for (const char *name : {"color", "own", "size", "color"}) {
+        object_attr_setparse(x, gensym(name), "2");
+        EXPECT_TRUE(flagsOf(name) & ATTR_FLAG_SET_SINCE_CREATION) << name;
+    }
+    EXPECT_FALSE(flagsOf("locked") & ATTR_FLAG_SET_SINCE_CREATION);
     freeobject(&x->ob);
 }
 
