@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "kernel/char_class.h"
+#include "kernel/hashtab.h"
 #include "kernel/memory.h"
+#include "kernel/thread_block.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/hashtab.h"
@@ -71,11 +73,49 @@ bool classNamespacesReady() { return table() != nullptr; }
 
 t_hashtab *namespaceClassTable(t_symbol *ns, bool create) { return classTable(ns, create); }
 
+namespace {
+
+// The class lookups of a thread answered last (see namespaceLookup).
+struct Answers {
+    static constexpr size_t kCount = 16;
+    struct Answer {
+        t_hashtab *ct = nullptr;
+        t_symbol *name = nullptr;
+        uint32_t stamp = 0;
+        t_class *c = nullptr;
+    };
+    Answer answers[kCount];
+};
+
+} // namespace
+
 t_class *namespaceLookup(t_symbol *ns, t_symbol *name) {
     t_hashtab *ct = classTable(ns, false);
+    if (!ct) return nullptr;
+    // A class table holds hundreds of names, more than its slots' lookup
+    // records cover, so most lookups took the slot's lock and walked its
+    // list (a load asks 40,000 times). The answers of the names asked last
+    // are kept per thread with their slot's change count: class tables are
+    // never freed, and any change to the slot moves the count.
+    uint32_t stamp = 0;
+    const bool stable = tessel::kernel::hashtabSlotStamp(ct, name, &stamp);
+    Answers *kept = stable ? tessel::kernel::threadBlock<Answers>() : nullptr;
+    Answers::Answer *pair = nullptr;
+    if (kept) {
+        // Two places a name may be kept in, the one used last first.
+        pair = &kept->answers[((reinterpret_cast<uintptr_t>(name) >> 4) % (Answers::kCount / 2)) * 2];
+        for (int i = 0; i < 2; ++i)
+            if (pair[i].ct == ct && pair[i].name == name && pair[i].stamp == stamp) return pair[i].c;
+    }
     t_object *c = nullptr;
-    if (!ct || hashtab_lookup(ct, name, &c) != KERNEL_ERR_NONE) return nullptr;
-    return reinterpret_cast<t_class *>(c);
+    t_class *found = hashtab_lookup(ct, name, &c) == KERNEL_ERR_NONE ? reinterpret_cast<t_class *>(c) : nullptr;
+    // Kept only when no change to the slot began or ended around the lookup.
+    uint32_t after = 0;
+    if (pair && tessel::kernel::hashtabSlotStamp(ct, name, &after) && after == stamp) {
+        if (pair[0].name != name) pair[1] = pair[0];
+        pair[0] = {ct, name, stamp, found};
+    }
+    return found;
 }
 
 t_class *namespaceLookupCaseFree(t_symbol *ns, const char *name) {
