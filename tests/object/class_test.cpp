@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/diagnostics.h"
@@ -361,6 +362,34 @@ TEST(Class, AttributesAreKeptByTheNameTheyAnswer) {
     freeobject(&unnamed->ob);
     class_free(c); // the attribute table owns its attributes
     EXPECT_FALSE(tessel::object::isLiveObject(attr));
+}
+
+TEST(Class, AnAttributeAddedAfterALookupIsFoundByEveryThreadThatLookedBefore) {
+    t_class *c = newClass("class_test_attrs_later");
+    auto *width = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    width->name = gensym("width");
+    ASSERT_EQ(class_addattr(c, &width->ob), KERNEL_ERR_NONE);
+    t_symbol *depth = gensym("depth");
+    t_object *seenBefore = &width->ob, *seenAfter = nullptr;
+    std::thread before([&] { seenBefore = class_attr_get(c, depth); });
+    before.join();
+    EXPECT_EQ(seenBefore, nullptr);
+    EXPECT_EQ(class_attr_get(c, depth), nullptr);
+    auto *added = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    added->name = depth;
+    ASSERT_EQ(class_addattr(c, &added->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, depth), &added->ob);
+    std::thread after([&] { seenAfter = class_attr_get(c, depth); });
+    after.join();
+    EXPECT_EQ(seenAfter, &added->ob);
+    // A second attribute of a name takes the first one's place.
+    EXPECT_EQ(class_attr_get(c, gensym("width")), &width->ob);
+    auto *replacing = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    replacing->name = gensym("width");
+    ASSERT_EQ(class_addattr(c, &replacing->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, gensym("width")), &replacing->ob);
+    class_free(c);
+    if (tessel::object::isLiveObject(width)) freeobject(&width->ob);
 }
 
 TEST(Class, DiagnosticsReportEachRegistration) {
