@@ -29,22 +29,37 @@ std::mutex registrationLock;
 
 t_hashtab *table() { return namespaceTable.load(std::memory_order_acquire); }
 
+// What a thread found last: the class table of a namespace, and the
+// answers of class lookups (see namespaceLookup). One block per thread, so
+// the library's static thread-local storage grows by no more than a pointer.
+struct Answers {
+    t_symbol *lastNs = nullptr;
+    t_hashtab *lastTable = nullptr;
+    static constexpr size_t kCount = 16;
+    struct Answer {
+        t_hashtab *ct = nullptr;
+        t_symbol *name = nullptr;
+        uint32_t stamp = 0;
+        t_class *c = nullptr;
+    };
+    Answer answers[kCount];
+};
+
 t_hashtab *classTable(t_symbol *ns, bool create) {
     t_hashtab *t = table();
     if (!t) return nullptr;
     // A namespace's class table, once made, stays its table for good: the
     // one found last is kept per thread (a load asks for "box" and "nobox"
     // some 40,000 times).
-    struct LastFound {
-        t_symbol *ns = nullptr;
-        t_hashtab *ct = nullptr;
-    };
-    thread_local LastFound last;
-    if (ns && ns == last.ns) return last.ct;
+    Answers *kept = tessel::kernel::threadBlock<Answers>();
+    if (kept && ns && ns == kept->lastNs) return kept->lastTable;
     t_object *found = nullptr;
     if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) {
-        last = LastFound{ns, reinterpret_cast<t_hashtab *>(found)};
-        return last.ct;
+        if (kept) {
+            kept->lastNs = ns;
+            kept->lastTable = reinterpret_cast<t_hashtab *>(found);
+        }
+        return reinterpret_cast<t_hashtab *>(found);
     }
     if (!create) return nullptr;
     std::lock_guard<std::mutex> g(registrationLock);
@@ -72,22 +87,6 @@ bool classNamespacesInit() {
 bool classNamespacesReady() { return table() != nullptr; }
 
 t_hashtab *namespaceClassTable(t_symbol *ns, bool create) { return classTable(ns, create); }
-
-namespace {
-
-// The class lookups of a thread answered last (see namespaceLookup).
-struct Answers {
-    static constexpr size_t kCount = 16;
-    struct Answer {
-        t_hashtab *ct = nullptr;
-        t_symbol *name = nullptr;
-        uint32_t stamp = 0;
-        t_class *c = nullptr;
-    };
-    Answer answers[kCount];
-};
-
-} // namespace
 
 t_class *namespaceLookup(t_symbol *ns, t_symbol *name) {
     t_hashtab *ct = classTable(ns, false);
