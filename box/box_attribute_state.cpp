@@ -590,7 +590,8 @@ public:
                 list.carries.push_back(carries);
                 if (carries) list.carriers.push_back(names[i]);
                 if (carries && a) {
-                    AttributeFacts::Entry e{names[i], a->attr, {-1, -1, -1, -1, -1}, true, nullptr, generation};
+                    AttributeFacts::Entry e{names[i], a->attr, {-1, -1, -1, -1, -1}, true, nullptr, generation,
+                                            a, generation};
                     for (int w = 0; w < AttributeFacts::kWhichCount; ++w)
                         if (a->known[w] >= 0) e.known[w] = a->known[w];
                     list.row.push_back(e);
@@ -613,7 +614,10 @@ public:
 private:
     struct Plan {
         t_class *c;
-        std::vector<Answers> entries; // the names asked about, null attr for none kept
+        // The names asked about, null attr for none kept; a deque, so that an
+        // entry stays where it is while names are added (boxes keep where
+        // their names' answers are, see AttributeFacts::Entry).
+        std::deque<Answers> entries;
         tessel::kernel::PointerIndex index;
         int8_t listed = -1; // -1 not asked yet
         List list;
@@ -716,17 +720,37 @@ namespace {
 // The kept answers of the class attribute the box answers with, or null: off
 // the main thread, for an attribute of the box's own (its own copy of a class
 // attribute too), for one not kept. Valid until the next question.
-const ClassAnswers::Answers *classEntryOf(AttributeFacts &facts, t_symbol *name) {
+const ClassAnswers::Answers *classEntryOf(AttributeFacts &facts, t_symbol *name, uint64_t generation) {
     for (t_symbol *own : facts.ownNames())
         if (own == name) return nullptr;
-    return theClassAnswers.of(facts.boxClass(), name, tessel::object::attributeStateGeneration());
+    return theClassAnswers.of(facts.boxClass(), name, generation);
+}
+
+const ClassAnswers::Answers *classEntryOf(AttributeFacts &facts, t_symbol *name) {
+    return classEntryOf(facts, name, tessel::object::attributeStateGeneration());
 }
 
 } // namespace
 
+bool AttributeFacts::keptClassAnswers(t_symbol *name, const void **answers) const {
+    if (last_ >= entries_.size()) return false;
+    const Entry &e = entries_[last_];
+    if (e.name != name || e.classAnswersGeneration == 0 ||
+        e.classAnswersGeneration != tessel::object::attributeStateGeneration())
+        return false;
+    *answers = e.classAnswers;
+    return true;
+}
+
 bool AttributeFacts::atDefault(t_symbol *name) {
     t_object *box = &b_->b_ob;
-    const ClassAnswers::Answers *a = onMainThread() ? classEntryOf(*this, name) : nullptr;
+    // The save asks whether a name is saved just before: its entry found the
+    // class's answers, which hold while the counter stays put.
+    const ClassAnswers::Answers *a = nullptr;
+    if (onMainThread()) {
+        const void *kept = nullptr;
+        a = keptClassAnswers(name, &kept) ? static_cast<const ClassAnswers::Answers *>(kept) : classEntryOf(*this, name);
+    }
     if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
     // As jbox_isdefaultattribute, with the attribute and its default known.
     if (boxInheritsFromPatcher(b_, name)) return true;
@@ -757,9 +781,17 @@ const int8_t *AttributeFacts::classAnswersOf(t_symbol *name, t_object **attr) {
 
 AttributeFacts::Entry AttributeFacts::freshEntry(t_symbol *name) {
     Entry e{name, nullptr, {-1, -1, -1, -1, -1}, false, nullptr, 0};
-    if (const int8_t *known = classAnswersOf(name, &e.attr)) {
+    const ClassAnswers::Answers *a = nullptr;
+    if (onMainThread()) {
+        const uint64_t generation = tessel::object::attributeStateGeneration();
+        a = classEntryOf(*this, name, generation);
+        e.classAnswers = a;
+        e.classAnswersGeneration = generation;
+    }
+    if (a) {
+        e.attr = a->attr;
         for (int w = 0; w < kWhichCount; ++w)
-            if (known[w] >= 0) e.known[w] = known[w];
+            if (a->known[w] >= 0) e.known[w] = a->known[w];
     } else {
         e.attr = object_attr_get(&b_->b_ob, name);
     }

@@ -313,9 +313,13 @@ t_max_err getOutlettype(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     }
     t_atom *out = getterOut(ac, av, n);
     if (!out) return KERNEL_ERR_OUT_OF_MEM;
+    // One walk down the outlets, each the one jbox_getoutlet finds at its
+    // place, where finding each walked from the first again.
+    t_outlet *outlet = jbox_getoutlet(&b->b_ob, 0);
     for (t_atom_long i = 0; i < *ac; ++i) {
-        t_symbol *type = outletType(jbox_getoutlet(&b->b_ob, i));
+        t_symbol *type = outletType(outlet);
         atom_setsym(out + i, type ? type : emptySymbol());
+        if (outlet) outlet = outlet->next;
     }
     return KERNEL_ERR_NONE;
 }

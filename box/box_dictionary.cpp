@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "box/box_internal.h"
@@ -89,22 +90,26 @@ t_symbol *attributeSym(AttributeFacts &facts, t_symbol *name) {
     return tessel::object::attributeFirstValueOf(box, attr, name, &a) ? atom_getsym(&a) : nullptr;
 }
 
-bool worthWriting(AttributeFacts &facts, t_symbol *key) {
+// The rule that decides whether one of a box's own keys it did not read is
+// worth writing.
+enum class OwnKeyRule { Always, Varname, Prototypename, Hidden, Background, Ignoreclick, Presentation, Hint, Annotation, Style };
+
+bool worthWriting(AttributeFacts &facts, t_symbol *key, OwnKeyRule rule) {
     t_jbox *b = facts.box();
-    // Symbols are unique per name: comparing them is comparing the names.
-    if (key == interned<"id">() || key == interned<"tesselclass">() || key == interned<"patching_rect">()) return true;
-    if (key == interned<"varname">()) return b->b_varname && *b->b_varname->s_name;
-    if (key == interned<"prototypename">()) return b->b_prototypename && *b->b_prototypename->s_name;
-    if (key == interned<"hidden">()) return b->b_hidden;
-    if (key == interned<"background">()) return b->b_background;
-    if (key == interned<"ignoreclick">()) return b->b_ignoreclick;
-    if (key == interned<"presentation">()) return b->b_presentation;
-    if (key == interned<"presentation_rect">()) return b->b_presentation;
-    if (key == interned<"hint">()) return hasText(b->b_hint);
-    if (key == interned<"annotation">()) return hasText(b->b_annotation);
-    if (key == interned<"style">()) {
+    switch (rule) {
+    case OwnKeyRule::Always: return true;
+    case OwnKeyRule::Varname: return b->b_varname && *b->b_varname->s_name;
+    case OwnKeyRule::Prototypename: return b->b_prototypename && *b->b_prototypename->s_name;
+    case OwnKeyRule::Hidden: return b->b_hidden;
+    case OwnKeyRule::Background: return b->b_background;
+    case OwnKeyRule::Ignoreclick: return b->b_ignoreclick;
+    case OwnKeyRule::Presentation: return b->b_presentation;
+    case OwnKeyRule::Hint: return hasText(b->b_hint);
+    case OwnKeyRule::Annotation: return hasText(b->b_annotation);
+    case OwnKeyRule::Style: {
         t_symbol *s = attributeSym(facts, key);
         return s && *s->s_name;
+    }
     }
     return false;
 }
@@ -356,20 +361,33 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
         }
         dictionary_freekeys(kept, n, keys);
     }
-    // A box's keys in the order a new box writes them, the class name first.
-    static const std::vector<t_symbol *> ownKeys = [] {
-        std::vector<t_symbol *> v;
-        for (const char *k : {"tesselclass", "hint", "annotation", "varname", "prototypename", "presentation_rect", "patching_rect",
-                              "hidden", "id", "background", "ignoreclick", "presentation", "style"})
-            v.push_back(gensym(k));
+    // A box's keys in the order a new box writes them, the class name first,
+    // each with its rule: the rules are told apart once, not by comparing
+    // every key with each name at every box.
+    struct OwnKey {
+        t_symbol *key;
+        OwnKeyRule rule;
+    };
+    static const std::vector<OwnKey> ownKeys = [] {
+        using R = OwnKeyRule;
+        const std::pair<const char *, R> keys[] = {
+            {"tesselclass", R::Always},       {"hint", R::Hint},           {"annotation", R::Annotation},
+            {"varname", R::Varname},          {"prototypename", R::Prototypename},
+            {"presentation_rect", R::Presentation}, {"patching_rect", R::Always}, {"hidden", R::Hidden},
+            {"id", R::Always},                {"background", R::Background}, {"ignoreclick", R::Ignoreclick},
+            {"presentation", R::Presentation}, {"style", R::Style}};
+        std::vector<OwnKey> v;
+        for (const auto &[name, rule] : keys) v.push_back(OwnKey{gensym(name), rule});
         return v;
     }();
-    for (t_symbol *key : ownKeys) {
+    for (const OwnKey &own : ownKeys) {
+        t_symbol *const key = own.key;
         // Most of these keys are not worth writing, which needs no lookup in
         // the dictionary; "style" asks its attribute, so only for a key not
         // written yet, as every key did.
-        const bool write = key == interned<"style">() ? !dictionary_hasentry(d, key) && worthWriting(facts, key)
-                                                      : worthWriting(facts, key) && !dictionary_hasentry(d, key);
+        const bool write = own.rule == OwnKeyRule::Style
+                               ? !dictionary_hasentry(d, key) && worthWriting(facts, key, own.rule)
+                               : worthWriting(facts, key, own.rule) && !dictionary_hasentry(d, key);
         if (write) writeBoxKey(facts, key, d);
         // The view-host attributes, then the text and its lines, come before
         // the class attributes.

@@ -144,6 +144,11 @@ public:
         // while the attribute state counter is at sharedGeneration.
         int8_t *shared;
         uint64_t sharedGeneration;
+        // What the class's kept answers of the name were when the entry was
+        // found (null: none kept), while the counter is at
+        // classAnswersGeneration; unknown while that is 0.
+        const void *classAnswers = nullptr;
+        uint64_t classAnswersGeneration = 0;
     };
 
 private:
@@ -154,6 +159,10 @@ private:
     // the names not asked about yet (see ClassAnswers).
     void takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex);
     bool ask(t_symbol *name, Which which);
+    // The class's kept answers of the name asked about last, as its entry
+    // found them, when the counter has not moved since: false to find them
+    // afresh.
+    bool keptClassAnswers(t_symbol *name, const void **answers) const;
     bool onMainThread();
     // The answers every box of the class shares for a class attribute the
     // box has no copy of, or null (see ClassAnswers).

@@ -840,9 +840,11 @@ bool attributeHoldsPlainValue(const t_object *x) {
     return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
 }
 
-uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_relaxed); }
+// Release and acquire: an answer looked up after reading the counter sees
+// every change made before the counter reached what was read.
+uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_acquire); }
 
-void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_relaxed); }
+void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 // Sequentially consistent, the mark and its reading: a change on another
 // thread either sees the mark and moves the counter, or came before the mark

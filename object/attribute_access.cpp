@@ -167,7 +167,7 @@ bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names) {
 
 t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av) {
     if (!attr || !name || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
-    void *target = object_attr_gettarget(x, name);
+    void *target = targetOfLive(x, name);
     method get = attributeAccessor(attr, true);
     if (!get) return KERNEL_ERR_GENERIC;
     return reinterpret_cast<Getter>(get)(target, attr, ac, av);
@@ -261,7 +261,8 @@ t_max_err object_attr_getvalueof(void *p, t_symbol *s, t_atom_long *argc, t_atom
     if (!s || !isLiveObject(x)) return KERNEL_ERR_GENERIC;
     Found f = findAttribute(x, s);
     if (!f.attr) return KERNEL_ERR_GENERIC;
-    void *target = object_attr_gettarget(f.owner, s);
+    // The owner is x or the object x holds, each found live.
+    void *target = targetOfLive(f.owner, s);
     method get = attributeAccessor(f.attr, true);
     if (!get) return KERNEL_ERR_GENERIC;
     return reinterpret_cast<Getter>(get)(target, f.attr, argc, argv);

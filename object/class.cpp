@@ -6,7 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -364,14 +366,43 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     // Attributes of attributes the class asks every new attribute to carry.
     if (auto *sticky = static_cast<t_hashtab *>(classExtraLookup(c, interned<"sticky_attr">())))
         object_attrhash_apply(attr, sticky);
+    // Moved once the attribute is in the table, so that a lookup kept
+    // before it (see class_attr_get) is not taken for one made after it.
+    const t_max_err stored = hashtab_store(c->attributes, name, attr);
     tessel::object::attributeStateChanged();
-    return hashtab_store(c->attributes, name, attr);
+    return stored;
 }
 
 t_object *class_attr_get(t_class *c, t_symbol *name) {
     if (!c || !c->attributes || !name) return nullptr;
+    // A save asks each box's class about the same few dozen names, 90,000
+    // times for 5,000 boxes: the answers (none included) are kept per thread
+    // while the attribute state counter stays put, which class_addattr moves
+    // after each store. Read first, so an answer is kept under the counter
+    // it was looked up under or an earlier one.
+    struct Kept {
+        t_hashtab *table;
+        t_symbol *name;
+        t_object *attr;
+        uint64_t generation;
+    };
+    constexpr size_t kSlots = 256;
+    // In a block of the thread's own: the library's static thread storage
+    // is too small for the slots themselves once it is loaded late.
+    struct Slots {
+        std::unique_ptr<Kept[]> kept;
+    };
+    thread_local Slots slots;
+    if (!slots.kept) slots.kept.reset(new (std::nothrow) Kept[kSlots]{});
     t_object *a = nullptr;
-    return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
+    if (!slots.kept) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
+    const uint64_t generation = tessel::object::attributeStateGeneration();
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(c->attributes) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
+    Kept &k = slots.kept[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kSlots - 1)];
+    if (k.table == c->attributes && k.name == name && k.generation == generation) return k.attr;
+    if (hashtab_lookup(c->attributes, name, &a) != KERNEL_ERR_NONE) a = nullptr;
+    k = Kept{c->attributes, name, a, generation};
+    return a;
 }
 
 t_max_err class_register(t_symbol *ns, t_class *c) {

@@ -49,6 +49,9 @@ namespace {
 
 t_class *theCordClass = nullptr;
 t_hashtab *paintRecords = nullptr;
+// Moves at every painter registered, so that a cord can tell whether the
+// choice it made still stands.
+uint64_t paintRecordsChanges = 0;
 
 t_max_err outFloats(t_atom_long *ac, t_atom **av, const double *v, t_atom_long n) {
     t_atom *a = getterOut(ac, av, n);
@@ -258,13 +261,12 @@ bool isPlaceholderBox(t_object *box) {
     return b && b->b_containerstate;
 }
 
-t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved) {
+t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved) {
     if (unresolved) *unresolved = nullptr;
     if (!a) return nullptr;
     if (a->a_type == ATOMTYPE_OBJ) return asBox(a->a_w.w_obj) ? a->a_w.w_obj : nullptr;
     if (a->a_type != ATOMTYPE_SYM && !atomisstring(a)) return nullptr;
     t_symbol *id = atom_getsym(a);
-    t_jpatcher *p = asPatcher(patcher);
     if (p && p->idmap && dictionary_getentrycount(p->idmap) > 0) {
         t_symbol *mapped = nullptr;
         if (dictionary_getsym(p->idmap, id, &mapped) == KERNEL_ERR_NONE && mapped) id = mapped;
@@ -350,6 +352,7 @@ void jpatchline_addpaintmethod(t_symbol *type, t_patchline_painter painter, doub
     // table but is not freed.
     hashtab_chuckkey(paintRecords, type);
     hashtab_storeflags(paintRecords, type, reinterpret_cast<t_object *>(r), COLLFLAG_MEMORY);
+    ++paintRecordsChanges;
 }
 
 void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
@@ -389,7 +392,7 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_atom_long outletnum = 0, inletnum = 0;
     t_outlet *outlet = nullptr;
     if (srcCount >= 2 && src) {
-        box1 = cordEndBox(patcher, src, &pendingSource);
+        box1 = cordEndBox(p, patcher, src, &pendingSource);
         outletnum = atom_getlong(src + 1);
         // The outlet is looked up once, for this test and the connection.
         outlet = box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
@@ -397,7 +400,7 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
             object_error(box1, "patchcord outlet out of range: deleting patchcord");
     }
     if (dstCount >= 2 && dst) {
-        box2 = cordEndBox(patcher, dst, &pendingDestination);
+        box2 = cordEndBox(p, patcher, dst, &pendingDestination);
         inletnum = atom_getlong(dst + 1);
     }
     if ((box1 && outletnum < 0) || (box2 && inletnum < 0) || (!box1 && !box2)) return nullptr;
@@ -418,11 +421,16 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     c->color = p->default_plcolor;
     c->lastorder = -1;
     c->inert = p->classnamespace == interned<"vexo">() ? 1 : 0;
+    const uint64_t paintChanges = paintRecordsChanges;
     if (box1 && box2 && completeNewCord(c, c->outlet, c->inlet) != KERNEL_ERR_NONE) {
         object_free(c);
         return nullptr;
     }
-    if (d && dictionary_getentrycount(d) > keysRead) {
+    // The optional keys set attributes that may connect or disconnect the
+    // cord; without them, and with no painter registered meanwhile (by the
+    // ends' "patchlineupdate"), the paint method the connection found stands.
+    const bool optionalKeys = d && dictionary_getentrycount(d) > keysRead;
+    if (optionalKeys) {
         static const std::pair<t_symbol *, t_symbol *> keyed[] = {{gensym("hidden"), gensym("hidden")},
                                                                    {gensym("color"), gensym("patchlinecolor")},
                                                                    {gensym("midpoints"), gensym("midpoints")},
@@ -437,14 +445,14 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
             dictionary_getlong(d, interned<"watchpoint_flags">(), &flags) == KERNEL_ERR_NONE)
             object_method(c, interned<"addwiretap">(), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     }
-    jpatchline_findpaintmethod(&c->ob);
+    if (!c->connected || optionalKeys || paintRecordsChanges != paintChanges) findCordPaintMethod(c);
     // A cord its patcher does not list would never be freed with it.
     if (linklist_insertindex(p->lines, c, 0) < 0) {
         object_free(c);
         return nullptr;
     }
     p->lastline = &c->ob;
-    jpatcher_notifyviews(patcher, &c->ob, ui.newobject);
+    notifyPatcherViews(p, &c->ob, ui.newobject);
     return c;
 }
 

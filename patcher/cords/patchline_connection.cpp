@@ -160,7 +160,7 @@ t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet) {
         return KERNEL_ERR_GENERIC;
     }
     t_max_err result = connectCord(c, outlet, inlet);
-    jpatchline_stopanimation(&c->ob);
+    if (c->animation) jpatchline_stopanimation(&c->ob);
     return result;
 }
 
@@ -332,8 +332,12 @@ t_max_err jpatchline_endpoint(t_object *l, double *x, double *y) {
 }
 
 void jpatcher_notifyviews(t_object *po, t_object *thing, t_symbol *msg) {
-    t_jpatcher *p = asPatcher(po);
-    if (!p || !msg) return;
+    if (t_jpatcher *p = asPatcher(po)) notifyPatcherViews(p, thing, msg);
+}
+
+void tessel::patcher::notifyPatcherViews(t_jpatcher *p, t_object *thing, t_symbol *msg) {
+    t_object *po = &p->ob;
+    if (!msg) return;
     if (systhread_ismainthread()) {
         notifyViewsNow(p, msg, thing);
         return;

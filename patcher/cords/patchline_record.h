@@ -3,6 +3,7 @@
 
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
+#include "tessel/patcher/jpatcher.h"
 
 // The midpoints: one kernel block, a count, a capacity, then pairs.
 struct CordPoints {
@@ -72,9 +73,12 @@ bool isPlaceholderBox(t_object *box);
 // The position of the cord's connection in its outlet's list, -1 when it
 // has none there.
 int32_t cordOrder(t_cord *c);
+// jpatcher_notifyviews for a patcher whose record the caller holds.
+void notifyPatcherViews(t_jpatcher *p, t_object *thing, t_symbol *msg);
 // Resolves a box named by a symbol (through the patcher's id map, then as
-// an id, then as a varname) or an object atom.
-t_object *cordEndBox(t_object *patcher, const t_atom *a, t_symbol **unresolved);
+// an id, then as a varname) or an object atom. p is the patcher's record,
+// asked for once by the cord for both of its ends.
+t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved);
 // The message type of the cord's source (through subpatcher-inlet relays),
 // or null.
 t_symbol *cordSourceType(t_cord *c);

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/diagnostics.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -162,6 +164,45 @@ TEST(Class, RegistrationRecordsNamespaceAndBoxFlag) {
     EXPECT_TRUE(console.contains(
         "warning duplicate class registration for class_test_plain (was nobox, registering class_test_ns)"));
     EXPECT_EQ(class_namespace(plain), gensym("class_test_ns"));
+}
+
+TEST(Class, ALookupSeesEveryChangeToItsNamespaceSinceTheLastAnswer) {
+    // Enough names that every slot of the namespace's table holds several,
+    // each asked again after each change, the changes made through the
+    // table itself as well as by registration.
+    t_symbol *ns = gensym("class_test_changing");
+    std::vector<t_class *> classes;
+    std::vector<t_symbol *> names;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "class_test_changing_" + std::to_string(i);
+        names.push_back(gensym(name.c_str()));
+        EXPECT_EQ(class_getifloaded(ns, names.back()), nullptr);
+        classes.push_back(newClass(name.c_str()));
+        ASSERT_EQ(class_register(ns, classes.back()), 0);
+        EXPECT_EQ(class_getifloaded(ns, names.back()), classes.back());
+    }
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]) << i;
+    t_hashtab *table = class_namespace_findorcreate(ns);
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 300; i += 7) {
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]);
+        ASSERT_EQ(hashtab_chuckkey(table, names[size_t(i)]), KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), nullptr) << i;
+        // Its neighbours in the slot keep their answers.
+        if (i + 1 < 300) {
+            EXPECT_EQ(class_getifloaded(ns, names[size_t(i + 1)]), classes[size_t(i + 1)]);
+        }
+        t_class *other = classes[size_t((i + 1) % 300)];
+        ASSERT_EQ(hashtab_storeflags(table, names[size_t(i)], reinterpret_cast<t_object *>(other), COLLFLAG_DATA),
+                  KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), other) << i;
+        ASSERT_EQ(hashtab_storeflags(table, names[size_t(i)], reinterpret_cast<t_object *>(classes[size_t(i)]),
+                                     COLLFLAG_DATA),
+                  KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]) << i;
+    }
+    hashtab_clear(table);
+    for (int i = 0; i < 300; i += 13) EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), nullptr) << i;
 }
 
 TEST(Class, PatcherNamesAreNeverSearchedForInBox) {
@@ -321,6 +362,34 @@ TEST(Class, AttributesAreKeptByTheNameTheyAnswer) {
     freeobject(&unnamed->ob);
     class_free(c); // the attribute table owns its attributes
     EXPECT_FALSE(tessel::object::isLiveObject(attr));
+}
+
+TEST(Class, AnAttributeAddedAfterALookupIsFoundByEveryThreadThatLookedBefore) {
+    t_class *c = newClass("class_test_attrs_later");
+    auto *width = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    width->name = gensym("width");
+    ASSERT_EQ(class_addattr(c, &width->ob), KERNEL_ERR_NONE);
+    t_symbol *depth = gensym("depth");
+    t_object *seenBefore = &width->ob, *seenAfter = nullptr;
+    std::thread before([&] { seenBefore = class_attr_get(c, depth); });
+    before.join();
+    EXPECT_EQ(seenBefore, nullptr);
+    EXPECT_EQ(class_attr_get(c, depth), nullptr);
+    auto *added = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    added->name = depth;
+    ASSERT_EQ(class_addattr(c, &added->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, depth), &added->ob);
+    std::thread after([&] { seenAfter = class_attr_get(c, depth); });
+    after.join();
+    EXPECT_EQ(seenAfter, &added->ob);
+    // A second attribute of a name takes the first one's place.
+    EXPECT_EQ(class_attr_get(c, gensym("width")), &width->ob);
+    auto *replacing = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    replacing->name = gensym("width");
+    ASSERT_EQ(class_addattr(c, &replacing->ob), KERNEL_ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, gensym("width")), &replacing->ob);
+    class_free(c);
+    if (tessel::object::isLiveObject(width)) freeobject(&width->ob);
 }
 
 TEST(Class, DiagnosticsReportEachRegistration) {

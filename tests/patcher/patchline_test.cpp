@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/outlet_order.h"
+#include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "support/console_capture.h"
@@ -12,6 +13,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -47,7 +49,45 @@ protected:
     }
 };
 
+// An object whose outlet carries a message type of its own, which it also
+// takes, and which registers the painter of that type when a cord of its
+// is announced.
+struct PaintingSource {
+    t_object ob;
+};
+t_class *paintingClass = nullptr;
+void paintingPainter(t_object *, void *) {}
+void *paintingNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *x = static_cast<PaintingSource *>(object_alloc(paintingClass));
+    if (x) outlet_new_sym(x, gensym("pltest_latekind"));
+    return x;
+}
+void *paintingUpdate(t_object *, t_object *, t_atom_long type, t_object *, t_atom_long, t_object *, t_atom_long) {
+    if (type == 1) jpatchline_addpaintmethod(gensym("pltest_latekind"), paintingPainter, 2, 2);
+    return nullptr;
+}
+void *paintingTakes(t_object *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
+void registerPaintingSource() {
+    if (paintingClass) return;
+    paintingClass = class_new("pltest_painting", reinterpret_cast<method>(paintingNew), nullptr,
+                              int32_t(sizeof(PaintingSource)), nullptr, ATOMTYPE_GIMME, 0);
+    class_addmethod(paintingClass, reinterpret_cast<method>(paintingUpdate), "patchlineupdate", ATOMTYPE_CANT, 0);
+    class_addmethod(paintingClass, reinterpret_cast<method>(paintingTakes), "pltest_latekind", ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), paintingClass);
+}
+
 } // namespace
+
+TEST_F(Patchline, APainterRegisteredWhileTheCordConnectsIsTheOneItPaintsWith) {
+    registerPaintingSource();
+    t_object *p = make(patcherJson({objectBoxJson("src", "pltest_painting", 0, 0), objectBoxJson("dst", "pltest_painting", 80, 100)},
+                                   {cordJson("src", 0, "dst", 0)}));
+    t_cord *c = tessel::patcher::asCord(jpatcher_get_firstline(p));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->connected);
+    ASSERT_NE(c->paintrecord, nullptr) << "the painter its source registered when the cord was announced";
+    EXPECT_EQ(c->paintrecord->painter, paintingPainter);
+}
 
 TEST_F(Patchline, AnOutletDeliversRightToLeftWhateverTheFileOrder) {
     struct Case {
