@@ -203,6 +203,7 @@ TEST(Class, ALookupSeesEveryChangeToItsNamespaceSinceTheLastAnswer) {
     }
     hashtab_clear(table);
     for (int i = 0; i < 300; i += 13) EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), nullptr) << i;
+    for (t_class *c : classes) class_free(c);
 }
 
 TEST(Class, PatcherNamesAreNeverSearchedForInBox) {
