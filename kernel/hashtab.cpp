@@ -516,6 +516,19 @@ t_max_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val) {
     return readEntry(x, key, [&](t_hashtab_entry *e) { *val = e->value; }) ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
+bool tessel::kernel::hashtabSlotStamp(const t_hashtab *x, const t_symbol *key, uint32_t *stamp) {
+    if (!usable(x) || !x->mirrors) return false;
+    SlotMirror &m = x->mirrors[slotIndex(x, key)];
+    std::atomic_ref<uint32_t> seq(m.seq);
+    const uint32_t before = seq.load(std::memory_order_acquire);
+    if (before & 1) return false;
+    const uint32_t count = std::atomic_ref<uint32_t>(m.count).load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (seq.load(std::memory_order_relaxed) != before || count == kMirrorForgotten) return false;
+    *stamp = before;
+    return true;
+}
+
 t_max_err hashtab_lookupsym(t_hashtab *x, t_symbol *key, t_symbol **val) {
     return hashtab_lookup(x, key, reinterpret_cast<t_object **>(val));
 }

@@ -61,6 +61,14 @@ int32_t hashtabKeysInto(t_hashtab *x, t_symbol **keys, int32_t capacity);
 // does; changes nothing.
 void hashtabPrefetchSlot(const t_hashtab *x, const t_symbol *key, bool list);
 
+// The change count of the slot that holds key, read without a lock: every
+// store, removal, clear and value change in that slot moves it before its
+// list's lock is left. False while no count can be had (a table without
+// lookup records, a slot being written or forgotten). An answer kept with
+// the count stays the table's answer while the count reads the same, for a
+// table that is never freed (its address could be a new table's).
+bool hashtabSlotStamp(const t_hashtab *x, const t_symbol *key, uint32_t *stamp);
+
 // Sees every notification a table sends, after object_notify; null stops it.
 // A seam for tests while the registry has no listeners to attach.
 using HashtabNotifyObserver = void (*)(t_hashtab *x, t_symbol *message, void *data);

@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "kernel/char_class.h"
+#include "kernel/hashtab.h"
 #include "kernel/memory.h"
+#include "kernel/thread_block.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/hashtab.h"
@@ -27,22 +29,37 @@ std::mutex registrationLock;
 
 t_hashtab *table() { return namespaceTable.load(std::memory_order_acquire); }
 
+// What a thread found last: the class table of a namespace, and the
+// answers of class lookups (see namespaceLookup). One block per thread, so
+// the library's static thread-local storage grows by no more than a pointer.
+struct Answers {
+    t_symbol *lastNs = nullptr;
+    t_hashtab *lastTable = nullptr;
+    static constexpr size_t kCount = 16;
+    struct Answer {
+        t_hashtab *ct = nullptr;
+        t_symbol *name = nullptr;
+        uint32_t stamp = 0;
+        t_class *c = nullptr;
+    };
+    Answer answers[kCount];
+};
+
 t_hashtab *classTable(t_symbol *ns, bool create) {
     t_hashtab *t = table();
     if (!t) return nullptr;
     // A namespace's class table, once made, stays its table for good: the
     // one found last is kept per thread (a load asks for "box" and "nobox"
     // some 40,000 times).
-    struct LastFound {
-        t_symbol *ns = nullptr;
-        t_hashtab *ct = nullptr;
-    };
-    thread_local LastFound last;
-    if (ns && ns == last.ns) return last.ct;
+    Answers *kept = tessel::kernel::threadBlock<Answers>();
+    if (kept && ns && ns == kept->lastNs) return kept->lastTable;
     t_object *found = nullptr;
     if (hashtab_lookup(t, ns, &found) == KERNEL_ERR_NONE && found) {
-        last = LastFound{ns, reinterpret_cast<t_hashtab *>(found)};
-        return last.ct;
+        if (kept) {
+            kept->lastNs = ns;
+            kept->lastTable = reinterpret_cast<t_hashtab *>(found);
+        }
+        return reinterpret_cast<t_hashtab *>(found);
     }
     if (!create) return nullptr;
     std::lock_guard<std::mutex> g(registrationLock);
@@ -73,9 +90,31 @@ t_hashtab *namespaceClassTable(t_symbol *ns, bool create) { return classTable(ns
 
 t_class *namespaceLookup(t_symbol *ns, t_symbol *name) {
     t_hashtab *ct = classTable(ns, false);
+    if (!ct) return nullptr;
+    // A class table holds hundreds of names, more than its slots' lookup
+    // records cover, so most lookups took the slot's lock and walked its
+    // list (a load asks 40,000 times). The answers of the names asked last
+    // are kept per thread with their slot's change count: class tables are
+    // never freed, and any change to the slot moves the count.
+    uint32_t stamp = 0;
+    const bool stable = tessel::kernel::hashtabSlotStamp(ct, name, &stamp);
+    Answers *kept = stable ? tessel::kernel::threadBlock<Answers>() : nullptr;
+    Answers::Answer *pair = nullptr;
+    if (kept) {
+        // Two places a name may be kept in, the one used last first.
+        pair = &kept->answers[((reinterpret_cast<uintptr_t>(name) >> 4) % (Answers::kCount / 2)) * 2];
+        for (int i = 0; i < 2; ++i)
+            if (pair[i].ct == ct && pair[i].name == name && pair[i].stamp == stamp) return pair[i].c;
+    }
     t_object *c = nullptr;
-    if (!ct || hashtab_lookup(ct, name, &c) != KERNEL_ERR_NONE) return nullptr;
-    return reinterpret_cast<t_class *>(c);
+    t_class *found = hashtab_lookup(ct, name, &c) == KERNEL_ERR_NONE ? reinterpret_cast<t_class *>(c) : nullptr;
+    // Kept only when no change to the slot began or ended around the lookup.
+    uint32_t after = 0;
+    if (pair && tessel::kernel::hashtabSlotStamp(ct, name, &after) && after == stamp) {
+        if (pair[0].name != name) pair[1] = pair[0];
+        pair[0] = {ct, name, stamp, found};
+    }
+    return found;
 }
 
 t_class *namespaceLookupCaseFree(t_symbol *ns, const char *name) {

@@ -423,6 +423,18 @@ void *entryGetValuesMessage(t_dictionary_entry *e, t_atom_long *ac, t_atom **av)
     return nullptr;
 }
 
+// Under the operation lock: a new entry for a key the dictionary lacks, at
+// the end of the key order. False without memory. Inlined: every store of a
+// new key, a copy's too, runs it.
+[[gnu::always_inline]] inline bool addEntryLocked(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+    t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
+    if (!n) return false;
+    linkAtTail(d, n);
+    ++d->count;
+    indexAdd(d, n);
+    return true;
+}
+
 } // namespace
 
 // ---- shared inside the dictionary code ----
@@ -491,12 +503,7 @@ t_dictionary_entry *cursorNext(EntryCursor &c, bool asObject) {
 }
 
 bool appendToUnshared(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
-    t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
-    if (!n) return false;
-    linkAtTail(d, n);
-    ++d->count;
-    indexAdd(d, n);
-    return true;
+    return addEntryLocked(d, key, value, flags);
 }
 
 t_dictionary_entry *newEntryFor(t_symbol *key, const t_atom *value, int32_t flags) {
@@ -645,16 +652,37 @@ t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, i
             e->value = *value;
             e->flags = flags;
             e->itemObjects = value->a_type == kCompactArray ? 1 : 0;
-        } else {
-            t_dictionary_entry *n = d->roomLeft > 0 ? entryInRoom(d, key, value, flags) : newEntry(key, value, flags);
-            if (!n) return KERNEL_ERR_GENERIC;
-            linkAtTail(d, n);
-            ++d->count;
-            indexAdd(d, n);
+        } else if (!addEntryLocked(d, key, value, flags)) {
+            return KERNEL_ERR_GENERIC;
         }
     }
     notifyEntry(d, entryNewMessage(), key, flags);
     return KERNEL_ERR_NONE;
+}
+
+bool dictionaryStoreMissing(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags) {
+    if (!d || !key || !value) return false;
+    {
+        OpGuard g(d);
+        if (findLocked(d, key) || !addEntryLocked(d, key, value, flags)) return false;
+    }
+    notifyEntry(d, entryNewMessage(), key, flags);
+    return true;
+}
+
+bool dictionaryStoreMissingList(t_dictionary *d, t_symbol *key, ValueRoom &room, int64_t ac, const t_atom *av,
+                                bool leavesChildren) {
+    if (!d || !key) return false;
+    {
+        OpGuard g(d);
+        if (findLocked(d, key)) return true;
+        t_atom compact;
+        if (!placeCompactList(room, ac, av, leavesChildren, &compact)) return false;
+        // The room is the dictionary's block: nothing to free if the store fails.
+        if (!addEntryLocked(d, key, &compact, 0)) return true;
+    }
+    notifyEntry(d, entryNewMessage(), key, 0);
+    return true;
 }
 
 t_hashtab *dictionaryEntryTable(t_dictionary *d) {

@@ -212,6 +212,11 @@ inline DictionaryRecord *compactRecord(const t_atom &a) { return reinterpret_cas
 // The common store of every append: copies the atom into the key's entry,
 // with the entry flags. -1 for a null dictionary, key or atom.
 t_max_err dictionaryStore(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
+// dictionaryStore for a key the dictionary lacks, looked up once under the
+// same hold of the lock as the store: a key it has keeps its value, and
+// nothing is told. True when stored; false for that, a null dictionary,
+// key or atom, or without memory (the value is left to the caller).
+bool dictionaryStoreMissing(t_dictionary *d, t_symbol *key, const t_atom *value, int32_t flags);
 
 // A dictionary built at once from key and value pairs (keys[i] is a symbol
 // atom, values[i] follows it: pairs[2i], pairs[2i+1]), in one block with its
@@ -353,6 +358,12 @@ inline size_t compactListBytes(int64_t ac) { return valueRoomFor(compactAtomsByt
 // ATOMARRAY_FLAG_FREECHILDREN): true with *out set; false (nothing taken)
 // for an empty list, atoms that are not all plain, or too little room.
 bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out);
+// dictionaryStoreMissing of such a list placed in the room, placed only for
+// a key the dictionary lacks. False when it does not fit (nothing is done);
+// true when the key was there, or the list was placed (and stored unless
+// memory ran out: its bytes are the dictionary's all the same).
+bool dictionaryStoreMissingList(t_dictionary *d, t_symbol *key, ValueRoom &room, int64_t ac, const t_atom *av,
+                                bool leavesChildren);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

@@ -101,27 +101,26 @@ size_t compactListsBytes(t_dictionary *source) {
     return n;
 }
 
-// A list of plain atoms stored as a compact array in the destination's own
-// block, which answers every call as its clone would, and makes the atom
-// array (with the clone's flags) when a caller asks for the object.
+// A list of plain atoms stored, for a key the destination lacks, as a
+// compact array in the destination's own block, which answers every call as
+// its clone would, and makes the atom array (with the clone's flags) when a
+// caller asks for the object. False for any other value, or when the list
+// does not fit (nothing is done).
 bool storeCompactDefault(DefaultsInto *into, t_symbol *key, const t_atom &value) {
     t_atomarray *array = compactableList(value);
     if (!array) return false;
     int32_t ac = 0;
     t_atom *av = nullptr;
     atomarray_getatoms(array, &ac, &av);
-    t_atom compact;
-    if (!tessel::object::placeCompactList(into->room, ac, av, atomarray_getflags(array) == 0, &compact)) return false;
-    // The room is the destination's block: nothing to free if the store fails.
-    tessel::object::dictionaryStore(into->dest, key, &compact, 0);
-    return true;
+    return tessel::object::dictionaryStoreMissingList(into->dest, key, into->room, ac, av,
+                                                      atomarray_getflags(array) == 0);
 }
 
 void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
-    if (dictionary_hasentry(into->dest, e->key)) return;
     t_atom value = e->value;
     t_atomarray *legacyValue = nullptr;
     if (into->legacy) {
+        if (dictionary_hasentry(into->dest, e->key)) return;
         t_object *attr = class_attr_get(into->c, e->key);
         t_atom_long ac = 0;
         t_atom *av = nullptr;
@@ -132,7 +131,18 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
         }
         if (av) sysmem_freeptr(av);
     }
-    if (!legacyValue && storeCompactDefault(into, e->key, value)) return;
+    if (!legacyValue) {
+        // A value that needs no clone (a list kept compact in the
+        // destination's block, a plain atom) is stored with one lookup of
+        // its key, which a box's dictionary mostly lacks.
+        if (storeCompactDefault(into, e->key, value)) return;
+        if (value.a_type != ATOMTYPE_OBJ || !value.a_w.w_obj) {
+            tessel::object::dictionaryStoreMissing(into->dest, e->key, &value, 0);
+            return;
+        }
+        // An object is cloned only for a key the destination lacks.
+        if (!into->legacy && dictionary_hasentry(into->dest, e->key)) return;
+    }
     if (value.a_type == ATOMTYPE_OBJ && value.a_w.w_obj) {
         t_object *source = value.a_w.w_obj;
         t_object *copy = object_clone(source);

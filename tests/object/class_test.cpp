@@ -9,6 +9,7 @@
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "support/console_capture.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -163,6 +164,46 @@ TEST(Class, RegistrationRecordsNamespaceAndBoxFlag) {
     EXPECT_TRUE(console.contains(
         "warning duplicate class registration for class_test_plain (was nobox, registering class_test_ns)"));
     EXPECT_EQ(class_namespace(plain), gensym("class_test_ns"));
+}
+
+TEST(Class, ALookupSeesEveryChangeToItsNamespaceSinceTheLastAnswer) {
+    // Enough names that every slot of the namespace's table holds several,
+    // each asked again after each change, the changes made through the
+    // table itself as well as by registration.
+    t_symbol *ns = gensym("class_test_changing");
+    std::vector<t_class *> classes;
+    std::vector<t_symbol *> names;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "class_test_changing_" + std::to_string(i);
+        names.push_back(gensym(name.c_str()));
+        EXPECT_EQ(class_getifloaded(ns, names.back()), nullptr);
+        classes.push_back(newClass(name.c_str()));
+        ASSERT_EQ(class_register(ns, classes.back()), 0);
+        EXPECT_EQ(class_getifloaded(ns, names.back()), classes.back());
+    }
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]) << i;
+    t_hashtab *table = class_namespace_findorcreate(ns);
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 300; i += 7) {
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]);
+        ASSERT_EQ(hashtab_chuckkey(table, names[size_t(i)]), KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), nullptr) << i;
+        // Its neighbours in the slot keep their answers.
+        if (i + 1 < 300) {
+            EXPECT_EQ(class_getifloaded(ns, names[size_t(i + 1)]), classes[size_t(i + 1)]);
+        }
+        t_class *other = classes[size_t((i + 1) % 300)];
+        ASSERT_EQ(hashtab_storeflags(table, names[size_t(i)], reinterpret_cast<t_object *>(other), COLLFLAG_DATA),
+                  KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), other) << i;
+        ASSERT_EQ(hashtab_storeflags(table, names[size_t(i)], reinterpret_cast<t_object *>(classes[size_t(i)]),
+                                     COLLFLAG_DATA),
+                  KERNEL_ERR_NONE);
+        EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), classes[size_t(i)]) << i;
+    }
+    hashtab_clear(table);
+    for (int i = 0; i < 300; i += 13) EXPECT_EQ(class_getifloaded(ns, names[size_t(i)]), nullptr) << i;
+    for (t_class *c : classes) class_free(c);
 }
 
 TEST(Class, PatcherNamesAreNeverSearchedForInBox) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "object/class_record.h"
+#include "object/dictionary_record.h"
+#include "listener_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -18,6 +20,7 @@
 #include "tessel/object/dictionary_clone.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "support/atom_text.h"
 
 namespace {
@@ -206,4 +209,45 @@ TEST(Prototype, AListDefaultInABoxDictionaryIsItsOwn) {
     EXPECT_EQ(entry(box, "steps"), "7 8");
     freeobject(reinterpret_cast<t_object *>(box));
     EXPECT_EQ(entry(proto, "steps"), "1 2 3");
+}
+
+// The defaults a box dictionary lacks are added after its own keys, in the
+// prototype's order, each told to what is attached to its entry table; a key
+// it has keeps its value, even a plain one where the default is a list, and
+// is not told of.
+TEST(Prototype, ABoxDictionaryTakesOnlyTheDefaultsItLacks) {
+    struct Case {
+        const char *has;
+        std::vector<std::string> keys, heard;
+        const char *gain, *steps;
+    } cases[] = {
+        {"steps", {"maxclass", "steps", "gain"}, {"hashtab_entry_new gain"}, "6", "9"},
+        {"gain", {"maxclass", "gain", "steps"}, {"hashtab_entry_new steps"}, "9", "1 2 3"},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *box = dictionary_new();
+        dictionary_appendsym(box, gensym("maxclass"), gensym("dialed"));
+        dictionary_appendlong(box, gensym(c.has), 9);
+        tessel::test::Listener *watcher = tessel::test::newListener(1);
+        ASSERT_EQ(object_attach_byptr_register(watcher, tessel::object::dictionaryEntryTable(box), gensym("nobox")),
+                  KERNEL_ERR_NONE);
+        tessel::test::heardLog().clear();
+        EXPECT_EQ(dictionary_copyunique_defaults(box, dialedClass()), 0);
+        std::vector<std::string> heard;
+        for (const tessel::test::Heard &h : tessel::test::heardLog())
+            heard.push_back(std::string(h.msg->s_name) + " " + static_cast<t_symbol *>(h.data)->s_name);
+        EXPECT_EQ(heard, c.heard) << c.has;
+        tessel::test::heardLog().clear();
+        std::vector<std::string> keys;
+        dictionary_funall(box, reinterpret_cast<method>(+[](t_dictionary_entry *e, std::vector<std::string> *out) {
+                              out->push_back(dictionary_entry_getkey(e)->s_name);
+                          }),
+                          &keys);
+        EXPECT_EQ(keys, c.keys) << c.has;
+        EXPECT_EQ(entry(box, "gain"), c.gain) << c.has;
+        EXPECT_EQ(entry(box, "steps"), c.steps) << c.has;
+        freeobject(reinterpret_cast<t_object *>(box));
+        tessel::test::heardLog().clear();
+        freeobject(&watcher->ob);
+    }
 }
