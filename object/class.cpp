@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -373,6 +372,42 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
     return stored;
 }
 
+namespace {
+
+// A class attribute lookup kept (see class_attr_get).
+struct KeptLookup {
+    t_hashtab *table;
+    t_symbol *name;
+    t_object *attr;
+    uint64_t generation;
+};
+constexpr size_t kKeptLookups = 256;
+
+// In a block of the thread's own: the library's static thread storage is too
+// small for the slots themselves once it is loaded late. The block goes at
+// the thread's end; a lookup after that (a later thread-exit step freeing
+// objects) looks in the table.
+thread_local KeptLookup *keptLookups = nullptr;
+thread_local bool keptLookupsGone = false;
+struct KeptLookupsOwner {
+    ~KeptLookupsOwner() {
+        delete[] keptLookups;
+        keptLookups = nullptr;
+        keptLookupsGone = true;
+    }
+};
+thread_local KeptLookupsOwner keptLookupsOwner;
+
+KeptLookup *threadKeptLookups() {
+    if (keptLookups || keptLookupsGone) return keptLookups;
+    keptLookups = new (std::nothrow) KeptLookup[kKeptLookups]{};
+    // Its end is registered with its first use.
+    [[maybe_unused]] volatile KeptLookupsOwner *owner = &keptLookupsOwner;
+    return keptLookups;
+}
+
+} // namespace
+
 t_object *class_attr_get(t_class *c, t_symbol *name) {
     if (!c || !c->attributes || !name) return nullptr;
     // A save asks each box's class about the same few dozen names, 90,000
@@ -380,28 +415,15 @@ t_object *class_attr_get(t_class *c, t_symbol *name) {
     // while the attribute state counter stays put, which class_addattr moves
     // after each store. Read first, so an answer is kept under the counter
     // it was looked up under or an earlier one.
-    struct Kept {
-        t_hashtab *table;
-        t_symbol *name;
-        t_object *attr;
-        uint64_t generation;
-    };
-    constexpr size_t kSlots = 256;
-    // In a block of the thread's own: the library's static thread storage
-    // is too small for the slots themselves once it is loaded late.
-    struct Slots {
-        std::unique_ptr<Kept[]> kept;
-    };
-    thread_local Slots slots;
-    if (!slots.kept) slots.kept.reset(new (std::nothrow) Kept[kSlots]{});
     t_object *a = nullptr;
-    if (!slots.kept) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
+    KeptLookup *kept = threadKeptLookups();
+    if (!kept) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
     const uint64_t generation = tessel::object::attributeStateGeneration();
     const uintptr_t mix = reinterpret_cast<uintptr_t>(c->attributes) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
-    Kept &k = slots.kept[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kSlots - 1)];
+    KeptLookup &k = kept[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptLookups - 1)];
     if (k.table == c->attributes && k.name == name && k.generation == generation) return k.attr;
     if (hashtab_lookup(c->attributes, name, &a) != KERNEL_ERR_NONE) a = nullptr;
-    k = Kept{c->attributes, name, a, generation};
+    k = KeptLookup{c->attributes, name, a, generation};
     return a;
 }
 

@@ -96,14 +96,28 @@ struct NestedFrees {
 
 NestedFrees *nestedFrees() { return tessel::kernel::threadBlock<NestedFrees>(); }
 
-// Held by every dictionary free: the outermost one frees what waits.
+void prefetchForDestroy(t_dictionary *d);
+
+// Held by every dictionary free: the outermost one frees what waits. The
+// values waiting are mostly dictionaries last touched long before (a read
+// document's box dictionaries, 5,000 of them for a large patcher), so the
+// memory of those a few frees on is asked for ahead: the start of each
+// block eight frees before it, and a dictionary's block and entries four
+// frees before, once its start has come in.
 class NestedFreeScope {
 public:
     NestedFreeScope() : n_(nestedFrees()), outermost_(n_ && n_->depth++ == 0) {}
     ~NestedFreeScope() {
         if (!n_) return;
+        constexpr size_t kStartsAhead = 8, kBodiesAhead = 4;
         if (outermost_)
             while (n_->count > 0) {
+                if (n_->count > kStartsAhead)
+                    tessel::kernel::prefetchBytes(tessel::kernel::headerOf(n_->values[n_->count - 1 - kStartsAhead]),
+                                                  4 * tessel::kernel::kCacheLineBytes);
+                if (n_->count > kBodiesAhead)
+                    if (t_object *ahead = n_->values[n_->count - 1 - kBodiesAhead]; isDictionary(ahead))
+                        prefetchForDestroy(reinterpret_cast<t_dictionary *>(ahead));
                 t_object *o = n_->values[--n_->count];
                 if (isLiveObject(o)) freeobject(o);
             }
@@ -199,15 +213,19 @@ void prefetchLines(const void *p, uint64_t bytes) {
     tessel::kernel::prefetchBytes(p, size_t(std::min<uint64_t>(bytes, 32 * tessel::kernel::kCacheLineBytes)));
 }
 
-void dictionaryDestroy(t_dictionary *d) {
-    NestedFreeScope nested;
-    // The entries of a dictionary made of a record lie in order in its block
-    // and in its room: asked for at once, their lines come in together
-    // rather than one after another down the list.
+// The entries of a dictionary made of a record lie in order in its block
+// and in its room: asked for at once, their lines come in together rather
+// than one after another down the list.
+void prefetchForDestroy(t_dictionary *d) {
     if (heldInItsRegion(d)) {
         prefetchLines(d, tessel::kernel::headerOf(d)->size);
         if (d->roomBlock) prefetchLines(d->roomBlock, uint64_t(d->room - d->roomBlock) * sizeof(t_dictionary_entry));
     }
+}
+
+void dictionaryDestroy(t_dictionary *d) {
+    NestedFreeScope nested;
+    prefetchForDestroy(d);
     releaseAllEntries(d);
     if (t_critical c = d->transaction.load(std::memory_order_acquire);
         c && c != reinterpret_cast<t_critical>(intptr_t(-1)))

@@ -8,6 +8,7 @@
 // leaves a null object and one debugger line.
 #include "tessel/object/dictionary_clone.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/posting.h"
@@ -286,11 +287,32 @@ void copyEntriesToUnshared(t_dictionary *src, t_dictionary *copy, const char *ca
 
 namespace {
 
-EntryChoice untilOrSkipped(t_symbol *key, t_symbol *until, t_symbol *const *skip) {
+// The keys a copy leaves out, with a filter of one bit per key chosen by its
+// address: a key whose bit is clear is none of them, so the list is walked
+// only for the few others. (A box's kept copy asks it twice for every key.)
+class SkipList {
+public:
+    explicit SkipList(t_symbol *const *keys) : keys_(keys) {
+        for (t_symbol *const *k = keys; k && *k; ++k) bits_ |= bitOf(*k);
+    }
+    bool has(t_symbol *key) const {
+        if (!(bits_ & bitOf(key))) return false;
+        for (t_symbol *const *k = keys_; *k; ++k)
+            if (*k == key) return true;
+        return false;
+    }
+
+private:
+    static uint64_t bitOf(const t_symbol *key) {
+        return uint64_t(1) << ((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL) >> 58);
+    }
+    t_symbol *const *keys_;
+    uint64_t bits_ = 0;
+};
+
+[[gnu::always_inline]] inline EntryChoice untilOrSkipped(t_symbol *key, t_symbol *until, const SkipList &skip) {
     if (until && key == until) return EntryChoice::Stop;
-    for (t_symbol *const *k = skip; k && *k; ++k)
-        if (*k == key) return EntryChoice::Skip;
-    return EntryChoice::Copy;
+    return skip.has(key) ? EntryChoice::Skip : EntryChoice::Copy;
 }
 
 // How many entries a copy will make, counted under the source's lock: the
@@ -323,12 +345,14 @@ int32_t entriesToCopy(t_dictionary *src, Keep keep, size_t *valueBytes = nullptr
 
 void dictionaryCopyUntil(t_dictionary *src, t_dictionary *dest, t_symbol *until, t_symbol *const *skip) {
     if (!src || !dest || src == dest) return;
-    copyEntries(src, dest, "dictionary_clone_cb", [&](t_symbol *key) { return untilOrSkipped(key, until, skip); });
+    const SkipList skipped(skip);
+    copyEntries(src, dest, "dictionary_clone_cb", [&](t_symbol *key) { return untilOrSkipped(key, until, skipped); });
 }
 
 t_dictionary *dictionaryNewCopyUntil(t_dictionary *src, t_symbol *until, t_symbol *const *skip) {
     if (!src) return dictionaryNew();
-    auto keep = [&](t_symbol *key) { return untilOrSkipped(key, until, skip); };
+    const SkipList skipped(skip);
+    auto keep = [&](t_symbol *key) { return untilOrSkipped(key, until, skipped); };
     size_t valueBytes = 0;
     const int32_t entries = entriesToCopy(src, keep, &valueBytes);
     ValueRoom room;

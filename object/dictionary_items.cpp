@@ -7,6 +7,7 @@
 #include "object/dictionary_internal.h"
 #include <iterator>
 
+#include "kernel/prefetch.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -106,6 +107,26 @@ bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_
         }
     }
     return true;
+}
+
+void recordItemPrefetch(t_dictionary *owner, const t_atom *item, t_symbol *key, int step) {
+    using tessel::kernel::prefetchBytes;
+    if (!owner || !item || !key || item->a_type != kCompactDictionary) return;
+    // Under the lock recordItemDictionary takes: another reader may be
+    // making the item its dictionary meanwhile.
+    OpGuard g(owner);
+    g.lockToPublish(owner);
+    if (item->a_type != kCompactDictionary) return;
+    DictionaryRecord *outer = compactRecord(*item);
+    if (step == 0) {
+        prefetchBytes(outer, sizeof(DictionaryRecord) + 2 * sizeof(RecordEntry));
+        return;
+    }
+    RecordEntry *wrapped = recordEntry(outer, key);
+    if (!wrapped || wrapped->value.a_type != kCompactDictionary) return;
+    DictionaryRecord *r = compactRecord(wrapped->value);
+    // The entries, as far as the record's first line tells their count.
+    prefetchBytes(r, sizeof(DictionaryRecord) + 8 * sizeof(RecordEntry));
 }
 
 t_dictionary *itemAsDictionary(t_dictionary *owner, t_atom *item) {

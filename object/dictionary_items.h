@@ -42,6 +42,11 @@ t_dictionary *recordItemDictionary(t_dictionary *owner, t_atom *item, t_symbol *
 bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_symbol *const *keys,
                       const int32_t *counts, int32_t keyCount, t_atom *out);
 
+// Reading ahead of recordItemDictionary on a later item, in two steps: the
+// item's record (step 0), then, once that has come in, the record under key
+// inside it and what its entries hold (step 1). Changes nothing.
+void recordItemPrefetch(t_dictionary *owner, const t_atom *item, t_symbol *key, int step);
+
 // The item as a dictionary object: a record becomes its dictionary in
 // place, as when the whole array is asked for. Null for an item that is no
 // dictionary, or when it cannot be made.

@@ -266,6 +266,11 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.
             if (tessel::files::loadRanOutOfMemory()) break;
+            // The items' records were written by the reader long before the
+            // box before them was made: each is asked for two boxes ahead,
+            // and its box record one box ahead, once the item's has come in.
+            if (i + 2 < ac) tessel::object::recordItemPrefetch(d, av + i + 2, sBox, 0);
+            if (i + 1 < ac) tessel::object::recordItemPrefetch(d, av + i + 1, sBox, 1);
             t_atom rv{};
             if (t_dictionary *b = tessel::object::recordItemDictionary(d, av + i, sBox)) {
                 tessel::patcher::newObjectFromBoxDictionary(x, b, &rv);

@@ -328,3 +328,38 @@ TEST(DictionaryClone, ANewCopyOfMixedValuesKeepsTheSourcesOrderAndKinds) {
     EXPECT_TRUE(tessel::object::isLiveObject(shared)) << "a reference stays the source's";
     object_free(shared);
 }
+
+// A copy up to a mark leaves out exactly the keys it is told to skip, among
+// many more keys than a filter of their bits can tell apart, and keeps the
+// source's order; a skip list that is empty or absent leaves out nothing.
+TEST(DictionaryClone, ACopyUntilAMarkLeavesOutExactlyTheSkippedKeys) {
+    OwnedDict src;
+    for (int i = 0; i < 200; ++i) dictionary_appendlong(src, S(("k" + std::to_string(i)).c_str()), i);
+    dictionary_appendlong(src, S("#end"), 1);
+    dictionary_appendlong(src, S("after"), 2);
+    t_symbol *skip[] = {S("k0"), S("k7"), S("k63"), S("k64"), S("k150"), S("k199"), S("absent"), nullptr};
+    auto keysOf = [](t_dictionary *d) {
+        std::string out;
+        dictionary_funall(d, reinterpret_cast<method>(+[](t_dictionary_entry *e, std::string *s) {
+                              *s += std::string(dictionary_entry_getkey(e)->s_name) + " ";
+                          }),
+                          &out);
+        return out;
+    };
+    std::string expected, all;
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = "k" + std::to_string(i) + " ";
+        all += key;
+        if (i != 0 && i != 7 && i != 63 && i != 64 && i != 150 && i != 199) expected += key;
+    }
+    OwnedDict part(tessel::object::dictionaryNewCopyUntil(src, S("#end"), skip));
+    EXPECT_EQ(keysOf(part), expected);
+    OwnedDict into;
+    tessel::object::dictionaryCopyUntil(src, into, S("#end"), skip);
+    EXPECT_EQ(keysOf(into), expected);
+    t_symbol *none[] = {nullptr};
+    OwnedDict whole(tessel::object::dictionaryNewCopyUntil(src, S("#end"), none));
+    EXPECT_EQ(keysOf(whole), all);
+    OwnedDict unskipped(tessel::object::dictionaryNewCopyUntil(src, S("#end"), nullptr));
+    EXPECT_EQ(keysOf(unskipped), all);
+}

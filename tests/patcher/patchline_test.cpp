@@ -63,7 +63,12 @@ void *paintingNew(t_symbol *, t_atom_long, t_atom *) {
     return x;
 }
 void *paintingUpdate(t_object *, t_object *, t_atom_long type, t_object *, t_atom_long, t_object *, t_atom_long) {
-    if (type == 1) jpatchline_addpaintmethod(gensym("pltest_latekind"), paintingPainter, 2, 2);
+    // Once: a replaced painter's record is kept, never freed.
+    static bool registered = false;
+    if (type == 1 && !registered) {
+        registered = true;
+        jpatchline_addpaintmethod(gensym("pltest_latekind"), paintingPainter, 2, 2);
+    }
     return nullptr;
 }
 void *paintingTakes(t_object *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
