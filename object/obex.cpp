@@ -270,10 +270,15 @@ void obexTeardown(t_object *x) {
         }
         t->reserved = nullptr;
     }
-    const Keys &k = keys();
-    hashtab_chuckkey(t, k.dumpout);
-    hashtab_chuckkey(t, k.patcher);
-    hashtab_chuckkey(t, k.box);
+    // The values the table does not own are taken out before it frees the
+    // rest; most obexes hold nothing in their table (the patcher and the box
+    // live in the record), and a chuck of an empty table finds nothing.
+    if (hashtab_getsize(t) > 0) {
+        const Keys &k = keys();
+        hashtab_chuckkey(t, k.dumpout);
+        hashtab_chuckkey(t, k.patcher);
+        hashtab_chuckkey(t, k.box);
+    }
     freeobject(reinterpret_cast<t_object *>(t));
     // The slot may have moved (a free function replaced the first inlet).
     if (t_obex **now = slotOf(x)) *now = nullptr;

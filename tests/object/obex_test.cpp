@@ -177,6 +177,35 @@ TEST(Obex, ValuesByKindAndOwnership) {
     freeobject(&kept->ob);
 }
 
+// The table frees what it owns with its object; the dump outlet and a
+// patcher or box it holds are their owners' and stay, whether the table
+// holds them alone or beside values of its own.
+TEST(Obex, AFreedObexLeavesItsOwnersValuesAlone) {
+    for (bool withOwned : {false, true}) {
+        SCOPED_TRACE(withOwned);
+        auto *x = make<WithSlot>(slotClass());
+        auto *patcher = make<Plain>(inletClass());
+        auto *box = make<Plain>(inletClass());
+        auto *owned = make<Plain>(inletClass());
+        t_outlet *out = outlet_new(x, nullptr);
+        ASSERT_EQ(object_obex_store(x, gensym("dumpout"), out), KERNEL_ERR_NONE);
+        // Put in the table itself, as code holding the whole table may.
+        auto *table = reinterpret_cast<t_hashtab *>(object_obex_get(x));
+        ASSERT_EQ(hashtab_store(table, gensym("#P"), &patcher->ob), KERNEL_ERR_NONE);
+        ASSERT_EQ(hashtab_store(table, gensym("#B"), &box->ob), KERNEL_ERR_NONE);
+        if (withOwned) {
+            ASSERT_EQ(object_obex_store(x, gensym("owned"), owned), KERNEL_ERR_NONE);
+        }
+        freeobject(&x->ob);
+        EXPECT_TRUE(tessel::object::isLiveObject(patcher));
+        EXPECT_TRUE(tessel::object::isLiveObject(box));
+        EXPECT_EQ(tessel::object::isLiveObject(owned), !withOwned);
+        freeobject(&patcher->ob);
+        freeobject(&box->ob);
+        if (!withOwned) freeobject(&owned->ob);
+    }
+}
+
 TEST(Obex, AnObjectWithoutInletsGetsAContainerInlet) {
     auto *x = make<Plain>(inletClass());
     EXPECT_EQ(object_obex_get(x), nullptr);
