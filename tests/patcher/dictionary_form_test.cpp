@@ -42,6 +42,17 @@ void *probeNew(t_symbol *, t_atom_long, t_atom *) {
     return object_alloc(probeClass);
 }
 
+// A box that, while it is made, tells the patcher dictionary being read that
+// it is of the older form, as a plug-in that upgrades the boxes after it may.
+t_class *flipClass = nullptr;
+void *flipNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *d = static_cast<t_dictionary *>(gensym("#PD")->s_thing);
+    t_object *version = nullptr;
+    if (d && dictionary_getdictionary(d, gensym("appversion"), &version) == KERNEL_ERR_NONE && version)
+        dictionary_appendlong(reinterpret_cast<t_dictionary *>(version), gensym("modernui"), 0);
+    return object_alloc(flipClass);
+}
+
 // A stand-in parameter hub: keeps the text of what it is given to restore,
 // and writes back the dictionary it restored from.
 struct Hub {
@@ -83,6 +94,11 @@ protected:
             probeClass = class_new("ptest_versionprobe", reinterpret_cast<method>(probeNew), nullptr, int32_t(sizeof(Probe)),
                                    nullptr, ATOMTYPE_GIMME, 0);
             class_register(gensym("box"), probeClass);
+        }
+        if (!flipClass) {
+            flipClass = class_new("ptest_modernflip", reinterpret_cast<method>(flipNew), nullptr, int32_t(sizeof(Probe)),
+                                  nullptr, ATOMTYPE_GIMME, 0);
+            class_register(gensym("box"), flipClass);
         }
     }
     // The patcher made from the inner keys given (a JSON object's body).
@@ -228,6 +244,22 @@ TEST_F(DictionaryForm, AMissingVersionRecordIsTheOlderOne) {
     (void)written;
     EXPECT_EQ(versionSeen, 7) << "a written patcher carries this runtime's version";
     EXPECT_EQ(modernSeen, 1);
+}
+
+// The flag is asked of the dictionary as it stands when each box is made: a
+// box that changes it during the read is heard by the boxes after it.
+TEST_F(DictionaryForm, TheModernFlagIsReadAsEachBoxIsMade) {
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"appversion\": {\"major\": 8, \"modernui\": 1}, "
+                       "\"boxes\": [" + objectBoxJson("obj-1", "ptest_versionprobe", 0, 0) + "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(modernSeen, 1);
+    p = make("{\"patcher\": {\"fileversion\": 1, \"appversion\": {\"major\": 8, \"modernui\": 1}, \"boxes\": [" +
+             objectBoxJson("obj-1", "ptest_modernflip", 0, 0) + ", " + objectBoxJson("obj-2", "ptest_versionprobe", 0, 20) +
+             "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(versionSeen, 8);
+    EXPECT_EQ(modernSeen, 0);
+    EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1) << "outside a read";
 }
 
 TEST_F(DictionaryForm, BadEntriesAreSkippedAndTheRestIsRead) {
