@@ -424,18 +424,23 @@ t_max_err stopLevelFrozenGetter(void *, t_object *, t_atom_long *ac, t_atom **av
 
 // The class attributes a box takes in one row from its class are what a
 // first question about each finds: a change made while the save asks about
-// the attribute before it is seen by the attribute asked about next.
+// one attribute is seen by the attributes asked about after it, in the
+// order the box lists them, and by every attribute of the next save.
 TEST_F(BoxAttributeState, AChangeMadeWhileASaveAsksIsSeenByTheAttributesAskedAfterIt) {
     t_object *p = oneBox("btest_value", "\"level\": 5");
     ASSERT_NE(boxA(p), nullptr);
     t_class *c = object_class(boxA(p));
     t_symbol *level = gensym("level"), *save = gensym("save"), *frozen = gensym("frozen");
-    // The attribute the save asks about first: the first the box lists.
+    // The attribute whose question makes the change: the first the box
+    // lists other than "level". The list's order follows the class's table,
+    // which varies with where the names lie, so "level" may come first: its
+    // question then precedes the change, and only the next save sees it.
     t_atom_long n = 0;
     t_symbol **names = nullptr;
     ASSERT_EQ(object_attr_getnames(boxA(p), &n, &names), KERNEL_ERR_NONE);
     ASSERT_GE(n, 2);
-    t_symbol *first = names[0] == level ? names[1] : names[0];
+    const bool levelAskedFirst = names[0] == level;
+    t_symbol *first = levelAskedFirst ? names[1] : names[0];
     sysmem_freeptr(names);
     t_object *firstAttr = class_attr_get(c, first);
     ASSERT_NE(firstAttr, nullptr);
@@ -448,7 +453,7 @@ TEST_F(BoxAttributeState, AChangeMadeWhileASaveAsksIsSeenByTheAttributesAskedAft
     EXPECT_TRUE(writesLevel());
     EXPECT_TRUE(writesLevel());
     stopLevelArmed = true;
-    EXPECT_FALSE(writesLevel());
+    EXPECT_EQ(writesLevel(), levelAskedFirst);
     EXPECT_FALSE(stopLevelArmed);
     EXPECT_FALSE(writesLevel());
     object_attr_setlong(stopLevelOf, save, 1);
