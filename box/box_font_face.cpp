@@ -2,13 +2,21 @@
 // and italic of its "fontface" (0 regular, 1 bold, 2 italic, 3 both).
 #include "tessel/graphics/boxfont.h"
 
+#include <cstddef>
+
 #include "box/box_font_inputs.h"
+#include "object/attribute.h"
+#include "object/class_record.h"
+#include "object/liveness.h"
 #include "tessel/app/preferences.h"
+#include "tessel/box/jbox.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/patcher/accessors.h"
 
 namespace {
@@ -29,6 +37,82 @@ int fontFace(t_object *box) {
 bool isBold(int face) { return face == 1 || face == 3; }
 bool isItalic(int face) { return face == 2 || face == 3; }
 
+// A box's font attributes, in the order the getters are asked: a box's
+// deferred attributes are made at the first question about one of them.
+struct FontField {
+    const char *name;
+    const char *type;
+    size_t offset;
+};
+constexpr FontField kFontFields[] = {{"fontface", "char", offsetof(t_jbox, b_fontface)},
+                                     {"fontname", "symbol", offsetof(t_jbox, b_fontname)},
+                                     {"fontsize", "float64", offsetof(t_jbox, b_fontsize)}};
+constexpr int kFontFieldCount = 3;
+
+// The class attributes of the box class asked last (main thread only), kept
+// while the attribute state counter stays where it was when they were found:
+// each is marked as relied on, so a getter or filter put on one, its
+// freeing, or an attribute added to the class moves the counter.
+struct FontFieldAttributes {
+    t_class *c = nullptr;
+    uint64_t generation = 0;
+    bool known = false;
+    t_object *attrs[kFontFieldCount] = {};
+};
+FontFieldAttributes lastFontFields;
+
+// The class's attributes of the font names, or null when it lacks one or
+// one is not a kernel attribute.
+t_object *const *fontFieldAttributesOf(t_class *c) {
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    FontFieldAttributes &k = lastFontFields;
+    if (k.known && k.c == c && k.generation == now) return k.attrs[0] ? k.attrs : nullptr;
+    FontFieldAttributes found{c, now, true, {}};
+    bool all = true;
+    for (int i = 0; i < kFontFieldCount && all; ++i) {
+        t_object *attr = class_attr_get(c, gensym(kFontFields[i].name));
+        all = attr && tessel::object::isKernelAttribute(attr);
+        if (all) tessel::object::attributeMarkReliedOn(attr);
+        found.attrs[i] = attr;
+    }
+    if (!all) found.attrs[0] = nullptr;
+    // Found afresh, and the getters asked, when anything moved the counter
+    // meanwhile.
+    if (tessel::object::attributeStateGeneration() != now) return nullptr;
+    k = found;
+    return k.attrs[0] ? k.attrs : nullptr;
+}
+
+// The box's font inputs read from its fields, where that is what its
+// getters answer: the class's own offset attributes at the box's font
+// fields, unfiltered with the default getter, and no attribute of the box's
+// own of those names (a save asks every box). False to ask the getters.
+bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
+    if (!systhread_ismainthread() || !tessel::object::isLiveObject(box)) return false;
+    static t_symbol *const names[kFontFieldCount] = {gensym(kFontFields[0].name), gensym(kFontFields[1].name),
+                                                     gensym(kFontFields[2].name)};
+    static t_symbol *const types[kFontFieldCount] = {gensym(kFontFields[0].type), gensym(kFontFields[1].type),
+                                                     gensym(kFontFields[2].type)};
+    for (t_symbol *name : names)
+        if (!tessel::object::readsClassAttributeOf(box, name)) return false;
+    t_object *const *attrs = fontFieldAttributesOf(tessel::object::classOf(box));
+    if (!attrs) return false;
+    // Their type is asked each time: a change of type is not counted. They
+    // are live: freeing one moves the counter.
+    for (int i = 0; i < kFontFieldCount; ++i)
+        if (!tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) return false;
+    const t_jbox *b = reinterpret_cast<const t_jbox *>(box);
+    t_symbol *name = b->b_fontname;
+    if (!name) return false;
+    const int face = int(int8_t(b->b_fontface));
+    if (!*name->s_name) name = preferences_uifontname();
+    in->family = name;
+    in->italic = isItalic(face);
+    in->bold = isBold(face);
+    in->size = b->b_fontsize;
+    return true;
+}
+
 } // namespace
 
 namespace tessel::box {
@@ -36,6 +120,7 @@ namespace tessel::box {
 BoxFontInputs boxFontInputs(t_object *box) {
     BoxFontInputs in;
     if (!box) return in;
+    if (fontInputsFromFields(box, &in)) return in;
     int face = fontFace(box);
     t_symbol *name = jbox_get_fontname(box);
     // A box without a readable font name shows the interface font.

@@ -840,6 +840,13 @@ bool attributeHoldsPlainValue(const t_object *x) {
     return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
 }
 
+bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
+    if (!x || classOf(x) != offsetClass) return false;
+    const AttrOffset *o = reinterpret_cast<const AttrOffset *>(x);
+    return o->a.get == reinterpret_cast<method>(offsetGet) && !o->a.filterget && o->offset == offset && o->a.type &&
+           type && attrTypeOf(o->a.type) == attrTypeOf(type) && attrTypeOf(type) != AttrType::Unknown;
+}
+
 // Release and acquire: an answer looked up after reading the counter sees
 // every change made before the counter reached what was read.
 uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_acquire); }

@@ -69,6 +69,11 @@ bool isKernelAttribute(const t_object *x);
 // A kernel "attribute" whose value lives in itself, read by the default
 // getter without a filter: what it answers changes only through its setter.
 bool attributeHoldsPlainValue(const t_object *x);
+// Whether the live kernel attribute x (the caller knows it to be one) is an
+// offset attribute holding a value of that type at that offset of its
+// target, read by the default getter without a filter: what it answers is
+// that value as it stands in the target's record.
+bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset);
 
 // A counter of the changes that can change an attribute-attribute answer a
 // cache relies on: of an attribute relied on, a value stored in it, its
@@ -99,6 +104,12 @@ t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_l
 // reads take it (a one-atom buffer of the caller's offered to the getter):
 // whether one came.
 bool attributeFirstValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom *out);
+// Whether object_attr_getvalueof(x, name) of the live x (the caller asked)
+// reads its class's attribute of that name with x itself as the target: x
+// has no attribute of its own of the name (its table asked as that call
+// asks it, so deferred attributes are made just the same) and its class has
+// no "attr_gettarget".
+bool readsClassAttributeOf(t_object *x, t_symbol *name);
 // Marks a kernel attribute as relied on by a cache (see above).
 void attributeMarkReliedOn(t_object *attr);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from

@@ -152,6 +152,11 @@ bool attributeAttrAnswerIsStable(t_object *attr, t_symbol *name) {
     return !class_attr_get(c, name) && !cachedClassMethod(c->attr_get_cache, attr, syms().attrGet);
 }
 
+bool readsClassAttributeOf(t_object *x, t_symbol *name) {
+    if (!name || lookupIn(instanceTable(x, name), name)) return false;
+    return !cachedClassMethod(classOf(x)->attr_gettarget_cache, x, syms().attrGettarget);
+}
+
 bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names) {
     *count = 0;
     *names = nullptr;

@@ -13,7 +13,10 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -160,6 +163,50 @@ TEST_F(BoxInterface, TheFieldMeasuresAgainWhenTheBoxsFontChanges) {
     tessel::graphics::setFontScale(scale);
     EXPECT_GT(scaled, first * 1.5) << "twice the font scale";
     EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the scale back";
+}
+
+// A getter a plug-in puts in the place of the box class's font size one.
+t_max_err doubledFontsize(void *x, t_object *, t_atom_long *ac, t_atom **av) {
+    if (!ac || !av) return KERNEL_ERR_INVALID_PTR;
+    if (*ac < 1 || !*av) {
+        *av = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+        if (!*av) return KERNEL_ERR_OUT_OF_MEM;
+    }
+    *ac = 1;
+    atom_setfloat(*av, static_cast<t_jbox *>(x)->b_fontsize * 2);
+    return KERNEL_ERR_NONE;
+}
+
+// The field measures with what the box's font getters answer at each look
+// (a save looks at every box): a getter put in place of the class's, an
+// attribute of the box's own of the name, and the box's record written
+// without a message are each heard at the next look, and so is their undoing.
+TEST_F(BoxInterface, TheFieldMeasuresWithWhatTheFontGettersAnswer) {
+    t_jbox *b = textBox("aaaaaa bbbbbb cccccc", 200);
+    const double first = fieldLayout(b, 10000).width;
+    ASSERT_GT(first, 0);
+    const double size = b->b_fontsize;
+    t_symbol *fontsize = gensym("fontsize");
+    t_object *classSize = class_attr_get(object_class(&b->b_ob), fontsize);
+    ASSERT_NE(classSize, nullptr);
+    object_method(classSize, gensym("setmethod"), gensym("get"), reinterpret_cast<method>(doubledFontsize));
+    const double replaced = fieldLayout(b, 10000).width;
+    object_method(classSize, gensym("setmethod"), gensym("get"), nullptr);
+    EXPECT_GT(replaced, first * 1.5) << "a getter in place of the class's";
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the class's getter back";
+
+    t_object *own = attribute_new("fontsize", gensym("float64"), 0, nullptr, nullptr);
+    ASSERT_EQ(object_addattr(&b->b_ob, own), KERNEL_ERR_NONE);
+    object_attr_setfloat(&b->b_ob, fontsize, size * 2);
+    EXPECT_EQ(b->b_fontsize, size) << "the box's own attribute took the value";
+    EXPECT_GT(fieldLayout(b, 10000).width, first * 1.5) << "an attribute of the box's own";
+    object_deleteattr(&b->b_ob, fontsize);
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the box's own attribute gone";
+
+    b->b_fontsize = size * 2;
+    EXPECT_GT(fieldLayout(b, 10000).width, first * 1.5) << "the record written directly";
+    b->b_fontsize = size;
+    EXPECT_EQ(fieldLayout(b, 10000).width, first) << "the record back";
 }
 
 TEST_F(BoxInterface, FixWidthMakesTheBoxAsWideAsItsText) {
