@@ -37,6 +37,17 @@ int fontFace(t_object *box) {
 bool isBold(int face) { return face == 1 || face == 3; }
 bool isItalic(int face) { return face == 2 || face == 3; }
 
+// The inputs of a face, a font name and a size: a box without a readable
+// font name shows the interface font.
+tessel::box::BoxFontInputs inputsOf(int face, t_symbol *name, double size) {
+    tessel::box::BoxFontInputs in;
+    in.family = name && *name->s_name ? name : preferences_uifontname();
+    in.italic = isItalic(face);
+    in.bold = isBold(face);
+    in.size = size;
+    return in;
+}
+
 // A box's font attributes, in the order the getters are asked: a box's
 // deferred attributes are made at the first question about one of them.
 struct FontField {
@@ -102,14 +113,8 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
     for (int i = 0; i < kFontFieldCount; ++i)
         if (!tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) return false;
     const t_jbox *b = reinterpret_cast<const t_jbox *>(box);
-    t_symbol *name = b->b_fontname;
-    if (!name) return false;
-    const int face = int(int8_t(b->b_fontface));
-    if (!*name->s_name) name = preferences_uifontname();
-    in->family = name;
-    in->italic = isItalic(face);
-    in->bold = isBold(face);
-    in->size = b->b_fontsize;
+    if (!b->b_fontname) return false;
+    *in = inputsOf(int(int8_t(b->b_fontface)), b->b_fontname, b->b_fontsize);
     return true;
 }
 
@@ -121,15 +126,10 @@ BoxFontInputs boxFontInputs(t_object *box) {
     BoxFontInputs in;
     if (!box) return in;
     if (fontInputsFromFields(box, &in)) return in;
-    int face = fontFace(box);
+    // As the getters answer, in their order: the face, the name, the size.
+    const int face = fontFace(box);
     t_symbol *name = jbox_get_fontname(box);
-    // A box without a readable font name shows the interface font.
-    if (!name || !*name->s_name) name = preferences_uifontname();
-    in.family = name;
-    in.italic = isItalic(face);
-    in.bold = isBold(face);
-    in.size = jbox_get_fontsize(box);
-    return in;
+    return inputsOf(face, name, jbox_get_fontsize(box));
 }
 
 } // namespace tessel::box
