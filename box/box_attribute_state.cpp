@@ -444,6 +444,12 @@ bool isAttributeStateKey(t_symbol *key) {
     return key == s.instanceAttributes || key == s.frozenBoxAttributes || key == s.savedAttributeAttributes;
 }
 
+const std::vector<t_symbol *> &attributeStateKeys() {
+    static const std::vector<t_symbol *> keys{syms().instanceAttributes, syms().frozenBoxAttributes,
+                                              syms().savedAttributeAttributes};
+    return keys;
+}
+
 namespace {
 
 // As attrAttrLong on the box, with the attribute already found: the same
@@ -798,27 +804,35 @@ AttributeFacts::Entry AttributeFacts::freshEntry(t_symbol *name) {
     return e;
 }
 
-AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
+// Out of line, so that the common question (the name asked last or the
+// next one, its entry made) saves and restores no more than it uses.
+[[gnu::noinline]] size_t AttributeFacts::foundOrAdded(t_symbol *name) {
     auto nameAt = [this](size_t k) -> const void * { return entries_[k].name; };
+    if (const int64_t found = index_.find(name, nameAt); found >= 0) return size_t(found);
+    if (entries_.empty()) entries_.reserve(32);
+    entries_.push_back(freshEntry(name));
+    index_.added(entries_.size(), nameAt);
+    return entries_.size() - 1;
+}
+
+[[gnu::noinline]] void AttributeFacts::refoundRowEntry(Entry &e) { e = freshEntry(e.name); }
+
+AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
     size_t k = last_;
-    if (k >= entries_.size() || entries_[k].name != name) {
-        const int64_t found = index_.find(name, nameAt);
-        if (found < 0) {
-            if (entries_.empty()) entries_.reserve(32);
-            Entry e = freshEntry(name);
-            entries_.push_back(e);
-            index_.added(entries_.size(), nameAt);
-            last_ = entries_.size() - 1;
-            return entries_.back();
-        }
-        k = last_ = size_t(found);
+    const size_t count = entries_.size();
+    if (k >= count || entries_[k].name != name) {
+        // The save's loops go down the names in the order the entries were
+        // made (the class's row is in the order of its names): the entry
+        // after the last is looked at before the index.
+        k = k + 1 < count && entries_[k + 1].name == name ? k + 1 : foundOrAdded(name);
+        last_ = k;
     }
     Entry &e = entries_[k];
     if (e.fromRow) {
         // A row entry is what the first question would have found while the
         // counter stays put; after a change it is found as the first
         // question finds it now.
-        if (tessel::object::attributeStateGeneration() != e.sharedGeneration) e = freshEntry(name);
+        if (tessel::object::attributeStateGeneration() != e.sharedGeneration) refoundRowEntry(e);
         e.fromRow = false;
     }
     return e;
@@ -910,7 +924,7 @@ const std::vector<t_symbol *> *AttributeFacts::attributeNames() {
     return &names_;
 }
 
-bool AttributeFacts::ask(t_symbol *name, Which which) {
+bool AttributeFacts::askOf(t_symbol *name, Which which) {
     Entry &e = entryOf(name);
     int8_t &known = e.known[which];
     if (known >= 0) return known != 0;

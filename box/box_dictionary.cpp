@@ -241,13 +241,50 @@ bool isHeldObjectStateKey(t_symbol *key) {
     return key == keys[0] || key == keys[1];
 }
 
+namespace {
+
+const std::vector<t_symbol *> &boxKeyNames() {
+    static const std::vector<t_symbol *> names = [] {
+        std::vector<t_symbol *> v;
+        for (const char *n : {"id", "tesselclass", "patching_rect", "presentation_rect", "varname", "hidden",
+                              "background", "ignoreclick", "presentation", "hint", "annotation", "fontname",
+                              "fontsize", "fontface", "color", "style", "prototypename"})
+            v.push_back(gensym(n));
+        return v;
+    }();
+    return names;
+}
+
+// What a key is to a box's save, told by one look in one set of names,
+// where the loops below asked up to five sets and lists in turn for every
+// key of every box. Each name's tag is what those questions answer of it.
+enum KeyKind : uint8_t { kStateKey = 1, kHeldStateKey = 2, kViewHostKey = 4, kOwnBoxKey = 8, kTextKey = 16 };
+
+uint8_t keyKindOf(t_symbol *key) {
+    static const tessel::kernel::SymbolSet kinds = [] {
+        tessel::kernel::SymbolSet set;
+        std::vector<t_symbol *> names = boxKeyNames();
+        for (const std::vector<t_symbol *> *more : {&attributeStateKeys(), &viewHostKeys()})
+            names.insert(names.end(), more->begin(), more->end());
+        for (const char *n : {"text", "linecount", "presentation_linecount", "saved_object_attributes",
+                              "frozen_object_attributes"})
+            names.push_back(gensym(n));
+        for (t_symbol *n : names) {
+            const int tag = (isAttributeStateKey(n) ? kStateKey : 0) | (isHeldObjectStateKey(n) ? kHeldStateKey : 0) |
+                            (isViewHostKey(n) ? kViewHostKey : 0) | (isBoxKey(n) ? kOwnBoxKey : 0) |
+                            (isTextKey(n) ? kTextKey : 0);
+            if (tag) set.add(n, uint8_t(tag));
+        }
+        return set;
+    }();
+    return kinds.tagOf(key);
+}
+
+} // namespace
+
 bool isBoxKey(t_symbol *key) {
     // Interned once: the writer asks for every key of every box.
-    static const tessel::kernel::SymbolSet keys{"id",          "tesselclass", "patching_rect", "presentation_rect",
-                                                "varname",     "hidden",      "background",    "ignoreclick",
-                                                "presentation", "hint",       "annotation",    "fontname",
-                                                "fontsize",    "fontface",    "color",         "style",
-                                                "prototypename"};
+    static const tessel::kernel::SymbolSet keys(boxKeyNames());
     return keys.contains(key);
 }
 
@@ -337,7 +374,8 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     static t_symbol *const sPrototypename = gensym("prototypename");
     if (kept && dictionary_getkeys_ordered(kept, &n, &keys) == KERNEL_ERR_NONE) {
         for (t_atom_long i = 0; i < n; ++i) {
-            if (isAttributeStateKey(keys[i])) {
+            const uint8_t kind = keyKindOf(keys[i]);
+            if (kind & kStateKey) {
                 // "valueof" comes before the attribute-attributes it owns.
                 if (keys[i] == sSavedAttributeAttributes) writeValueof(facts, d);
                 writeAttributeStateKey(state, keys[i], d);
@@ -350,10 +388,10 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             }
             else if (own && dictionary_hasentry(own, keys[i])) copyEntry(own, keys[i], d);
             // State the held object no longer has is not written again.
-            else if (jsaved && isHeldObjectStateKey(keys[i]) && savesHeldObjectState(b)) continue;
-            else if (isViewHostKey(keys[i]) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
-            else if (isBoxKey(keys[i])) writeBoxKey(facts, keys[i], d);
-            else if (isTextKey(keys[i]) && keepsItsText(b)) writeTextKey(b, keys[i], d);
+            else if (jsaved && (kind & kHeldStateKey) && savesHeldObjectState(b)) continue;
+            else if ((kind & kViewHostKey) && hasViewHostRecord(b)) appendViewHostAttribute(b, keys[i], d);
+            else if (kind & kOwnBoxKey) writeBoxKey(facts, keys[i], d);
+            else if ((kind & kTextKey) && keepsItsText(b)) writeTextKey(b, keys[i], d);
             else if (keys[i] == sValueof) writeValueof(facts, d);
             else if (keys[i] == sJspainterfile) writeJspainterfile(facts, d);
             else if (isClassAttribute(facts, keys[i])) writeKeptClassAttribute(facts, kept, keys[i], d, imprint);
@@ -399,8 +437,9 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names) {
             // The box's own attributes go into their own key.
-            if (isBoxKey(name) || dictionary_hasentry(d, name) || facts.instanceAttr(name) ||
-                name == sValueof || name == sJspainterfile || (isViewHostKey(name) && hasViewHostRecord(b)))
+            const uint8_t kind = keyKindOf(name);
+            if ((kind & kOwnBoxKey) || dictionary_hasentry(d, name) || facts.instanceAttr(name) ||
+                name == sValueof || name == sJspainterfile || ((kind & kViewHostKey) && hasViewHostRecord(b)))
                 continue;
             writeClassAttribute(facts, name, d, imprint);
         }

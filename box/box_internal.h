@@ -153,12 +153,26 @@ public:
 
 private:
     Entry &entryOf(t_symbol *name);
+    // The number of the entry of a name neither asked last nor next: found
+    // in the index, or made as a first question finds it.
+    size_t foundOrAdded(t_symbol *name);
+    // A row entry found again after the attribute state counter moved.
+    void refoundRowEntry(Entry &e);
     // The entry of a name as a first question finds it now.
     Entry freshEntry(t_symbol *name);
     // The class's answers for the names in the row become the entries of
     // the names not asked about yet (see ClassAnswers).
     void takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex);
-    bool ask(t_symbol *name, Which which);
+    // A save asks about one name several times in a row: the answer of the
+    // entry asked for last is taken without a call.
+    bool ask(t_symbol *name, Which which) {
+        if (last_ < entries_.size()) {
+            const Entry &e = entries_[last_];
+            if (e.name == name && !e.fromRow && e.known[which] >= 0) return e.known[which] != 0;
+        }
+        return askOf(name, which);
+    }
+    bool askOf(t_symbol *name, Which which);
     // The class's kept answers of the name asked about last, as its entry
     // found them, when the counter has not moved since: false to find them
     // afresh.
@@ -188,6 +202,8 @@ private:
 
 void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &state);
 bool isAttributeStateKey(t_symbol *key);
+// The keys isAttributeStateKey answers yes for.
+const std::vector<t_symbol *> &attributeStateKeys();
 void writeAttributeStateKey(AttributeState &state, t_symbol *key, t_dictionary *d);
 // The held object's state an object box saves: "saved_object_attributes"
 // (its saved attributes not at their defaults, frozen ones at their freeze
@@ -301,6 +317,8 @@ void registerViewHostClass();
 void declareViewHostMessages(t_class *c);
 // Whether the key names one of the eight view-host attributes.
 bool isViewHostKey(t_symbol *key);
+// The eight, in the order they are saved.
+const std::vector<t_symbol *> &viewHostKeys();
 bool hasViewHostRecord(t_jbox *b);
 // Writes one (or every) view-host attribute of a box with a record, with
 // its current value, unless the dictionary has it already.

@@ -11,6 +11,7 @@
 
 #include "box/box_internal.h"
 #include "kernel/symbol.h"
+#include "kernel/thread_block.h"
 #include "object/liveness.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
@@ -60,38 +61,36 @@ t_atombuf *storedAtoms(t_jbox *b) { return static_cast<t_atombuf *>(b->b_textato
 class TextHandle {
 public:
     TextHandle() {
-        Kept &k = kept();
-        if (!k.busy) {
-            if (!k.h) k.h = sysmem_newhandle(0);
-            if (k.h) {
-                k.busy = true;
-                h_ = k.h;
+        Kept *k = tessel::kernel::threadBlock<Kept>();
+        if (k && !k->busy) {
+            if (!k->h) k->h = sysmem_newhandle(0);
+            if (k->h) {
+                k->busy = true;
+                kept_ = k;
+                h_ = k->h;
                 return;
             }
         }
         h_ = sysmem_newhandle(0);
-        own_ = true;
     }
     ~TextHandle() {
-        if (own_) sysmem_freehandle(h_);
-        else kept().busy = false;
+        if (kept_) kept_->busy = false;
+        else sysmem_freehandle(h_);
     }
     TextHandle(const TextHandle &) = delete;
     TextHandle &operator=(const TextHandle &) = delete;
     t_handle get() const { return h_; }
 
 private:
+    // Freed with the thread's other blocks; a conversion after the thread's
+    // end takes a handle of its own.
     struct Kept {
         t_handle h = nullptr;
         bool busy = false;
         ~Kept() { sysmem_freehandle(h); }
     };
-    static Kept &kept() {
-        thread_local Kept k;
-        return k;
-    }
+    Kept *kept_ = nullptr;
     t_handle h_ = nullptr;
-    bool own_ = false;
 };
 
 // The stored atoms as text into h, converted inside the lock when one is

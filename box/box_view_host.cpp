@@ -516,6 +516,8 @@ void declareViewHostMessages(t_class *c) {
     add(clearsizecacheMethod, "clearsizecache");
 }
 
+const std::vector<t_symbol *> &viewHostKeys() { return hostAttributeNames(); }
+
 bool isViewHostKey(t_symbol *key) {
     // Asked for every key of every box a patcher saves.
     static const tessel::kernel::SymbolSet names(hostAttributeNames());

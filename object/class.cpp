@@ -19,6 +19,7 @@
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/symbol.h"
+#include "kernel/thread_block.h"
 #include "object/attribute.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
@@ -382,29 +383,11 @@ struct KeptLookup {
     uint64_t generation;
 };
 constexpr size_t kKeptLookups = 256;
-
-// In a block of the thread's own: the library's static thread storage is too
-// small for the slots themselves once it is loaded late. The block goes at
-// the thread's end; a lookup after that (a later thread-exit step freeing
-// objects) looks in the table.
-thread_local KeptLookup *keptLookups = nullptr;
-thread_local bool keptLookupsGone = false;
-struct KeptLookupsOwner {
-    ~KeptLookupsOwner() {
-        delete[] keptLookups;
-        keptLookups = nullptr;
-        keptLookupsGone = true;
-    }
+// In a block of the thread's own, which a lookup after the thread's end
+// goes without.
+struct KeptLookups {
+    KeptLookup slots[kKeptLookups];
 };
-thread_local KeptLookupsOwner keptLookupsOwner;
-
-KeptLookup *threadKeptLookups() {
-    if (keptLookups || keptLookupsGone) return keptLookups;
-    keptLookups = new (std::nothrow) KeptLookup[kKeptLookups]{};
-    // Its end is registered with its first use.
-    [[maybe_unused]] volatile KeptLookupsOwner *owner = &keptLookupsOwner;
-    return keptLookups;
-}
 
 } // namespace
 
@@ -416,11 +399,11 @@ t_object *class_attr_get(t_class *c, t_symbol *name) {
     // after each store. Read first, so an answer is kept under the counter
     // it was looked up under or an earlier one.
     t_object *a = nullptr;
-    KeptLookup *kept = threadKeptLookups();
+    KeptLookups *kept = tessel::kernel::threadBlock<KeptLookups>();
     if (!kept) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
     const uint64_t generation = tessel::object::attributeStateGeneration();
     const uintptr_t mix = reinterpret_cast<uintptr_t>(c->attributes) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
-    KeptLookup &k = kept[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptLookups - 1)];
+    KeptLookup &k = kept->slots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptLookups - 1)];
     if (k.table == c->attributes && k.name == name && k.generation == generation) return k.attr;
     if (hashtab_lookup(c->attributes, name, &a) != KERNEL_ERR_NONE) a = nullptr;
     k = KeptLookup{c->attributes, name, a, generation};

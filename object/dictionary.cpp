@@ -685,6 +685,31 @@ bool dictionaryStoreMissingList(t_dictionary *d, t_symbol *key, ValueRoom &room,
     return true;
 }
 
+bool dictionaryStoreMissingRun(t_dictionary *d, const MissingValue *values, int32_t n, ValueRoom &room) {
+    if (!d || !values || n < 0) return false;
+    OpGuard g(d);
+    if (d->entryTable.load(std::memory_order_acquire)) return false;
+    size_t need = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!values[i].key) return false;
+        if (values[i].av) {
+            if (!placeableList(values[i].ac, values[i].av)) return false;
+            need += compactListBytes(values[i].ac);
+        }
+    }
+    if (need > 0 && (!room.at || need > room.left)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const MissingValue &v = values[i];
+        if (findLocked(d, v.key)) continue;
+        t_atom value = v.value;
+        // Checked above: the list is placeable and the room holds it.
+        if (v.av) value = compactArrayAt(room.take(compactListBytes(v.ac)), int32_t(v.ac), v.av, v.leavesChildren);
+        // Without memory the key stays missing, as a single store leaves it.
+        addEntryLocked(d, v.key, &value, 0);
+    }
+    return true;
+}
+
 t_hashtab *dictionaryEntryTable(t_dictionary *d) {
     if (!d) return nullptr;
     t_hashtab *table = d->entryTable.load(std::memory_order_acquire);

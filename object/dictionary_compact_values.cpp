@@ -413,8 +413,10 @@ t_max_err storeSaveItems(t_dictionary *d, t_symbol *key, t_atom *items, int64_t 
     return err;
 }
 
+bool placeableList(int64_t ac, const t_atom *av) { return ac > 0 && ac <= INT32_MAX && av && plainAtoms(ac, av); }
+
 bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out) {
-    if (ac <= 0 || ac > INT32_MAX || !av || !plainAtoms(ac, av)) return false;
+    if (!placeableList(ac, av)) return false;
     const size_t need = compactListBytes(ac);
     if (!room.at || need > room.left) return false;
     *out = compactArrayAt(room.take(need), int32_t(ac), av, leavesChildren);

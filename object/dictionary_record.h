@@ -358,12 +358,31 @@ inline size_t compactListBytes(int64_t ac) { return valueRoomFor(compactAtomsByt
 // ATOMARRAY_FLAG_FREECHILDREN): true with *out set; false (nothing taken)
 // for an empty list, atoms that are not all plain, or too little room.
 bool placeCompactList(ValueRoom &room, int64_t ac, const t_atom *av, bool leavesChildren, t_atom *out);
+// Whether placeCompactList takes the list, given room enough: not empty,
+// and its atoms all plain.
+bool placeableList(int64_t ac, const t_atom *av);
 // dictionaryStoreMissing of such a list placed in the room, placed only for
 // a key the dictionary lacks. False when it does not fit (nothing is done);
 // true when the key was there, or the list was placed (and stored unless
 // memory ran out: its bytes are the dictionary's all the same).
 bool dictionaryStoreMissingList(t_dictionary *d, t_symbol *key, ValueRoom &room, int64_t ac, const t_atom *av,
                                 bool leavesChildren);
+
+// One value a dictionary takes only for a key it lacks: a plain atom, or
+// (av not null) a list of ac plain atoms to be kept compact in its room.
+struct MissingValue {
+    t_symbol *key;
+    t_atom value;
+    const t_atom *av;
+    int64_t ac;
+    bool leavesChildren;
+};
+// dictionaryStoreMissing or dictionaryStoreMissingList of each value in
+// turn, under one hold of the lock. False with nothing done when the
+// dictionary's entry table is made (its clients are told of each store
+// before the next, and may change the dictionary meanwhile) or a list could
+// not be placed in the room: the caller then stores them one by one.
+bool dictionaryStoreMissingRun(t_dictionary *d, const MissingValue *values, int32_t n, ValueRoom &room);
 
 // The dictionary's entry table as a sender: objects attached to it (for
 // example with object_attach_byptr_register in "nobox") are told

@@ -160,6 +160,43 @@ void copyDefault(t_dictionary_entry *e, DefaultsInto *into) {
     if (legacyValue) freeobject(reinterpret_cast<t_object *>(legacyValue));
 }
 
+// The prototype's values when they are all plain atoms and lists of plain
+// atoms (a class's own prototype holds nothing else), read under one hold
+// of its lock, with the bytes their lists take kept compact: a box
+// dictionary then takes the ones it lacks in one run of stores.
+struct PlainDefaults {
+    static constexpr int32_t kMost = 32;
+    tessel::object::MissingValue values[kMost];
+    int32_t count = 0;
+    size_t listBytes = 0;
+};
+
+// False (the prototype is copied entry by entry, as it always could be) for
+// a compact value, an object that is not an atom array of the flags a
+// compact list takes, or more than kMost. (A list whose atoms are not all
+// plain is refused by the run of stores, which then leaves it to that road.)
+bool readPlainDefaults(t_dictionary *source, PlainDefaults *out) {
+    tessel::object::OpGuard g(source);
+    for (t_dictionary_entry *e = source->head; e; e = e->next) {
+        if (e->removed) continue;
+        if (out->count == PlainDefaults::kMost || tessel::object::isCompact(e->value)) return false;
+        tessel::object::MissingValue &v = out->values[out->count++];
+        v = {e->key, e->value, nullptr, 0, false};
+        if (e->value.a_type != ATOMTYPE_OBJ || !e->value.a_w.w_obj) continue;
+        t_atomarray *array = compactableList(e->value);
+        if (!array) return false;
+        int32_t ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(array, &ac, &av);
+        if (!av) return false; // an empty list: no compact form
+        v.av = av;
+        v.ac = ac;
+        v.leavesChildren = atomarray_getflags(array) == 0;
+        out->listBytes += tessel::object::compactListBytes(ac);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace tessel::object {
@@ -199,14 +236,17 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
     if (source) {
         auto modernUi = objectServices().loadingPatcherModernUi;
         DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0, {}};
+        PlainDefaults plain;
+        const bool isPlain = !into.legacy && readPlainDefaults(source, &plain);
         // Most of the defaults are new keys of the box's dictionary (a
         // read one has no room of its own): their entries share one block,
         // with room for their lists.
-        const size_t listBytes = compactListsBytes(source);
-        tessel::object::dictionaryReserveEntries(dest, int32_t(dictionary_getentrycount(source)), listBytes,
-                                                 &into.room.at);
+        const size_t listBytes = isPlain ? plain.listBytes : compactListsBytes(source);
+        const int32_t entries = isPlain ? plain.count : int32_t(dictionary_getentrycount(source));
+        tessel::object::dictionaryReserveEntries(dest, entries, listBytes, &into.room.at);
         if (into.room.at) into.room.left = listBytes;
-        dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
+        if (!isPlain || !tessel::object::dictionaryStoreMissingRun(dest, plain.values, plain.count, into.room))
+            dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
     }
     if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));
     return KERNEL_ERR_NONE;

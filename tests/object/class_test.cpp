@@ -401,3 +401,35 @@ TEST(Class, DiagnosticsReportEachRegistration) {
     tessel::kernel::setDiagnostics(false);
     EXPECT_TRUE(console.contains("registering class class_test_diagnosed in box"));
 }
+
+namespace {
+
+// A class attribute lookup by a thread-exit step that runs after the thread's
+// own blocks are gone.
+struct LookupAtThreadEnd {
+    t_class *c = nullptr;
+    t_object **out = nullptr;
+    ~LookupAtThreadEnd() {
+        if (c) *out = class_attr_get(c, gensym("width"));
+    }
+};
+
+} // namespace
+
+TEST(Class, AnAttributeLookupAfterTheThreadsEndIsAnsweredFromTheTable) {
+    t_class *c = newClass("class_test_attrs_thread_end");
+    auto *width = static_cast<FakeAttr *>(object_alloc(fakeAttrClass()));
+    width->name = gensym("width");
+    ASSERT_EQ(class_addattr(c, &width->ob), KERNEL_ERR_NONE);
+    t_object *during = nullptr, *afterEnd = nullptr;
+    std::thread t([&] {
+        thread_local LookupAtThreadEnd late; // ends after the thread's blocks
+        late.c = c;
+        late.out = &afterEnd;
+        during = class_attr_get(c, gensym("width"));
+    });
+    t.join();
+    EXPECT_EQ(during, &width->ob);
+    EXPECT_EQ(afterEnd, &width->ob);
+    class_free(c);
+}

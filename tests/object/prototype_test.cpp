@@ -214,23 +214,42 @@ TEST(Prototype, AListDefaultInABoxDictionaryIsItsOwn) {
 // The defaults a box dictionary lacks are added after its own keys, in the
 // prototype's order, each told to what is attached to its entry table; a key
 // it has keeps its value, even a plain one where the default is a list, and
-// is not told of.
+// is not told of. Without an entry table (the stores then run under one
+// hold of the lock) the keys, their order and values are the same.
 TEST(Prototype, ABoxDictionaryTakesOnlyTheDefaultsItLacks) {
     struct Case {
         const char *has;
+        bool watched;
         std::vector<std::string> keys, heard;
         const char *gain, *steps;
     } cases[] = {
-        {"steps", {"maxclass", "steps", "gain"}, {"hashtab_entry_new gain"}, "6", "9"},
-        {"gain", {"maxclass", "gain", "steps"}, {"hashtab_entry_new steps"}, "9", "1 2 3"},
+        {"steps", true, {"maxclass", "steps", "gain"}, {"hashtab_entry_new gain"}, "6", "9"},
+        {"gain", true, {"maxclass", "gain", "steps"}, {"hashtab_entry_new steps"}, "9", "1 2 3"},
+        {"steps", false, {"maxclass", "steps", "gain"}, {}, "6", "9"},
+        {"gain", false, {"maxclass", "gain", "steps"}, {}, "9", "1 2 3"},
+        // Both defaults, in the prototype's order (which follows its
+        // class's attribute table): the keys are listed below.
+        {"other", false, {}, {}, "6", "1 2 3"},
     };
+    std::vector<std::string> prototypeOrder;
+    {
+        t_atom_long n = 0;
+        t_symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(dictionary_prototypefromclass(dialedClass()), &n, &keys), 0);
+        for (t_atom_long i = 0; i < n; ++i) prototypeOrder.push_back(keys[i]->s_name);
+        dictionary_freekeys(dictionary_prototypefromclass(dialedClass()), n, keys);
+    }
+    ASSERT_EQ(prototypeOrder.size(), 2u);
     for (const Case &c : cases) {
         t_dictionary *box = dictionary_new();
         dictionary_appendsym(box, gensym("maxclass"), gensym("dialed"));
         dictionary_appendlong(box, gensym(c.has), 9);
         tessel::test::Listener *watcher = tessel::test::newListener(1);
-        ASSERT_EQ(object_attach_byptr_register(watcher, tessel::object::dictionaryEntryTable(box), gensym("nobox")),
-                  KERNEL_ERR_NONE);
+        if (c.watched) {
+            ASSERT_EQ(
+                object_attach_byptr_register(watcher, tessel::object::dictionaryEntryTable(box), gensym("nobox")),
+                KERNEL_ERR_NONE);
+        }
         tessel::test::heardLog().clear();
         EXPECT_EQ(dictionary_copyunique_defaults(box, dialedClass()), 0);
         std::vector<std::string> heard;
@@ -243,7 +262,12 @@ TEST(Prototype, ABoxDictionaryTakesOnlyTheDefaultsItLacks) {
                               out->push_back(dictionary_entry_getkey(e)->s_name);
                           }),
                           &keys);
-        EXPECT_EQ(keys, c.keys) << c.has;
+        std::vector<std::string> expected = c.keys;
+        if (expected.empty()) {
+            expected = {"maxclass", c.has};
+            expected.insert(expected.end(), prototypeOrder.begin(), prototypeOrder.end());
+        }
+        EXPECT_EQ(keys, expected) << c.has;
         EXPECT_EQ(entry(box, "gain"), c.gain) << c.has;
         EXPECT_EQ(entry(box, "steps"), c.steps) << c.has;
         freeobject(reinterpret_cast<t_object *>(box));
