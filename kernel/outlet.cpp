@@ -356,6 +356,33 @@ void connectPair(t_outlet *x, t_object *r) {
     if (kernelFlags & kConnToInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
 }
 
+// outlet_add of the request nearly every cord makes: an outlet that is
+// neither typed nor forwarding, to a live receiver that is not a forwarding
+// inlet. It stands for that one pair and asks no "checkin", so whether the
+// pair is already connected is asked under the one hold of the edit lock
+// that connects it, where the flattened road asks under a hold of its own
+// and again under the second. 0 connected, 1 refused, -1 not such a request.
+int addPlainPair(t_outlet *x, t_object *r) {
+    if (!isOutlet(x) || x->type || (x->flags & kOutletForwarding) || !r || !isLiveObject(r)) return -1;
+    const bool toInlet = isInlet(r);
+    if (toInlet && (reinterpret_cast<t_inlet *>(r)->flags & kInletForwarding)) return -1;
+    {
+        EditLock lock;
+        Connection *&head = editableConnections(x);
+        if (!findConnection(head, r, false)) {
+            if (!isLiveObject(r)) return 0;
+            Connection *c = connectionNew(r, nullptr, toInlet ? uint32_t(kConnToInlet) : 0u);
+            if (!c) return 0;
+            connectionLinkHead(head, c);
+            clearCache(x);
+            if (toInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
+            return 0;
+        }
+    }
+    objectWarn(r, "outlet_add: already in table");
+    return 1;
+}
+
 // outlet_rm_connect, under the edit lock.
 void disconnectPair(t_outlet *x, t_object *r) {
     clearCache(x);
@@ -599,6 +626,7 @@ void outlet_delete(t_outlet *x) {
 t_atom_long outlet_add(t_outlet *x, void *receiver) {
     auto *r = static_cast<t_object *>(receiver);
     if (!x) return 1;
+    if (int plain = addPlainPair(x, r); plain >= 0) return plain;
     {
         WalkSection walk;
         Pairs pairs;

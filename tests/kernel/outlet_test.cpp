@@ -107,6 +107,33 @@ TEST_F(Outlets, ConnectingTwiceIsRefusedWithAWarningAndCanaddSaysSoSilently) {
     EXPECT_EQ(events(), (std::vector<std::string>{"x:int 1"}));
 }
 
+// An untyped outlet's connection is refused when already made, to an object
+// and to an inlet, and the inlet keeps one link: taking the connection
+// back finds it there, and a second removal finds nothing.
+TEST_F(Outlets, AnUntypedOutletConnectedTwiceKeepsOneConnectionToAnObjectAndToAnInlet) {
+    Node *a = node("a", kFullNode, "");
+    Node *x = node("x");
+    Node *y = node("y");
+    t_inlet *in = inlet_new_sym(y, y, gensym("int"), gensym("in1"));
+    ASSERT_EQ(outlet_add(a->out, x), 0);
+    ASSERT_EQ(outlet_add(a->out, in), 0);
+    ConsoleCapture console;
+    EXPECT_EQ(outlet_add(a->out, x), 1);
+    EXPECT_EQ(outlet_add(a->out, in), 1);
+    EXPECT_EQ(console.texts().size(), 2u);
+    EXPECT_TRUE(console.contains("outlet_add: already in table"));
+    outlet_int(a->out, 4);
+    EXPECT_EQ(events(), (std::vector<std::string>{"y:in1 4", "x:int 4"}));
+    const size_t before = console.texts().size();
+    outlet_rm(a->out, in);
+    EXPECT_EQ(console.texts().size(), before);
+    outlet_rm(a->out, in);
+    EXPECT_TRUE(console.contains("outlet_rm: wasn't in table"));
+    EventLog::get().clear();
+    outlet_int(a->out, 5);
+    EXPECT_EQ(events(), (std::vector<std::string>{"x:int 5"}));
+}
+
 TEST_F(Outlets, AnIntOutletMayFeedAFloatOnlyReceiverButItsIntsDoNothing) {
     Node *a = node("a", kFullNode, "int");
     Node *f = node("f", kFloatOnly);
