@@ -64,6 +64,7 @@ struct StateSymbols {
     t_symbol *save = gensym("save");
     t_symbol *deflt = gensym("default");
     t_symbol *valueof = gensym("valueof");
+    t_symbol *jspainterfile = gensym("jspainterfile");
     t_symbol *attributes = gensym("attributes");
     t_symbol *text = gensym("text");
     t_symbol *patcher = gensym("#P");
@@ -576,9 +577,10 @@ public:
         std::vector<t_symbol *> names;
         std::vector<bool> carries;
         std::vector<t_symbol *> carriers;
-        // The carriers whose answers are kept, as a box without an
-        // attribute of its own of the name finds them at its first question,
-        // and their index: a box takes them as one row.
+        // The carriers whose answers are kept, then those of the box keys
+        // and the painter file that carry no saved state, as a box without an attribute of its
+        // own of the name finds them at its first question, and their
+        // index: a box takes them as one row.
         std::vector<AttributeFacts::Entry> row;
         tessel::kernel::PointerIndex rowIndex;
     };
@@ -595,17 +597,19 @@ public:
                 list.names.push_back(names[i]);
                 list.carries.push_back(carries);
                 if (carries) list.carriers.push_back(names[i]);
-                if (carries && a) {
-                    AttributeFacts::Entry e{names[i], a->attr, {-1, -1, -1, -1, -1}, true, nullptr, generation,
-                                            a, generation};
-                    for (int w = 0; w < AttributeFacts::kWhichCount; ++w)
-                        if (a->known[w] >= 0) e.known[w] = a->known[w];
-                    list.row.push_back(e);
-                    auto nameAt = [&list](size_t k) -> const void * { return list.row[k].name; };
-                    list.rowIndex.added(list.row.size(), nameAt);
-                }
+                if (carries && a) addToRow(list, names[i], a, generation);
             }
             sysmem_freeptr(names);
+            // The box's own keys and its painter file, where the class has
+            // attributes for them that carry no saved state ("id",
+            // "patching_rect", "jspainterfile"): every save asks for each
+            // of their attributes, so their answers go at the row's end,
+            // after the carriers the save's loops go down in order.
+            std::vector<t_symbol *> asked = boxKeyNames();
+            asked.push_back(syms().jspainterfile);
+            for (t_symbol *name : asked)
+                if (const Answers *a = listed ? of(c, name, generation) : nullptr; a && !a->mayCarryState)
+                    addToRow(list, name, a, generation);
             // Anything that moved the counter meanwhile leaves it unlisted
             // until the next save asks again.
             if (tessel::object::attributeStateGeneration() != generation) return nullptr;
@@ -618,6 +622,17 @@ public:
     }
 
 private:
+    // The entry a box's first question about the name finds, while the
+    // counter stays at generation.
+    static void addToRow(List &list, t_symbol *name, const Answers *a, uint64_t generation) {
+        AttributeFacts::Entry e{name, a->attr, {-1, -1, -1, -1, -1}, true, nullptr, generation, a, generation};
+        for (int w = 0; w < AttributeFacts::kWhichCount; ++w)
+            if (a->known[w] >= 0) e.known[w] = a->known[w];
+        list.row.push_back(e);
+        auto nameAt = [&list](size_t k) -> const void * { return list.row[k].name; };
+        list.rowIndex.added(list.row.size(), nameAt);
+    }
+
     struct Plan {
         t_class *c;
         // The names asked about, null attr for none kept; a deque, so that an

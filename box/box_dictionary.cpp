@@ -240,8 +240,6 @@ bool isHeldObjectStateKey(t_symbol *key) {
     return key == keys[0] || key == keys[1];
 }
 
-namespace {
-
 const std::vector<t_symbol *> &boxKeyNames() {
     static const std::vector<t_symbol *> names = [] {
         std::vector<t_symbol *> v;
@@ -253,6 +251,8 @@ const std::vector<t_symbol *> &boxKeyNames() {
     }();
     return names;
 }
+
+namespace {
 
 // What a key is to a box's save, told by one look in one set of names,
 // where the loops below asked up to five sets and lists in turn for every

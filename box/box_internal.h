@@ -45,6 +45,8 @@ void declareColorMessage(t_class *c);
 
 // The keys a box writes from its current state.
 bool isBoxKey(t_symbol *key);
+// Those keys, in no particular order.
+const std::vector<t_symbol *> &boxKeyNames();
 // Writes the box's entry: the keys it was made with, in their order, with
 // the current values of its box keys; then the box keys and saved class
 // attributes it did not have.
