@@ -817,27 +817,6 @@ AttributeFacts::Entry AttributeFacts::freshEntry(t_symbol *name) {
 
 [[gnu::noinline]] void AttributeFacts::refoundRowEntry(Entry &e) { e = freshEntry(e.name); }
 
-AttributeFacts::Entry &AttributeFacts::entryOf(t_symbol *name) {
-    size_t k = last_;
-    const size_t count = entries_.size();
-    if (k >= count || entries_[k].name != name) {
-        // The save's loops go down the names in the order the entries were
-        // made (the class's row is in the order of its names): the entry
-        // after the last is looked at before the index.
-        k = k + 1 < count && entries_[k + 1].name == name ? k + 1 : foundOrAdded(name);
-        last_ = k;
-    }
-    Entry &e = entries_[k];
-    if (e.fromRow) {
-        // A row entry is what the first question would have found while the
-        // counter stays put; after a change it is found as the first
-        // question finds it now.
-        if (tessel::object::attributeStateGeneration() != e.sharedGeneration) refoundRowEntry(e);
-        e.fromRow = false;
-    }
-    return e;
-}
-
 void AttributeFacts::takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex) {
     if (row.empty()) return;
     // The entries made so far (a box's own attributes, a few), set aside
@@ -992,8 +971,9 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names)
             if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
-        // Saved attribute-attributes, for a box with a value to save.
-        if (object_attr_get(&b->b_ob, s.valueof)) {
+        // Saved attribute-attributes, for a box with a value to save (its
+        // entry is the one the save's "valueof" asks for again).
+        if (facts.attribute(s.valueof)) {
             for (t_symbol *name : *names) {
                 if (!facts.savesAttrAttrs(name)) continue;
                 t_dictionary *one = savedAttrAttrsOf(facts.attribute(name), false);

@@ -144,8 +144,7 @@ void writeBoxKey(AttributeFacts &facts, t_symbol *key, t_dictionary *d) {
 // rule.
 bool isClassAttribute(AttributeFacts &facts, t_symbol *name) {
     static t_symbol *const sValueof = gensym("valueof");
-    t_jbox *b = facts.box();
-    return name != sValueof && class_attr_get(object_class(&b->b_ob), name) && !facts.instanceAttr(name);
+    return name != sValueof && class_attr_get(facts.boxClass(), name) && !facts.instanceAttr(name);
 }
 
 // The attributes marked to be saved with the box (the box's own copy of a
@@ -260,23 +259,26 @@ const std::vector<t_symbol *> &boxKeyNames() {
 // key of every box. Each name's tag is what those questions answer of it.
 enum KeyKind : uint8_t { kStateKey = 1, kHeldStateKey = 2, kViewHostKey = 4, kOwnBoxKey = 8, kTextKey = 16 };
 
+// Out of line: made once, it keeps its registers from the look itself.
+[[gnu::noinline]] tessel::kernel::SymbolSet keyKinds() {
+    tessel::kernel::SymbolSet set;
+    std::vector<t_symbol *> names = boxKeyNames();
+    for (const std::vector<t_symbol *> *more : {&attributeStateKeys(), &viewHostKeys()})
+        names.insert(names.end(), more->begin(), more->end());
+    for (const char *n : {"text", "linecount", "presentation_linecount", "saved_object_attributes",
+                          "frozen_object_attributes"})
+        names.push_back(gensym(n));
+    for (t_symbol *n : names) {
+        const int tag = (isAttributeStateKey(n) ? kStateKey : 0) | (isHeldObjectStateKey(n) ? kHeldStateKey : 0) |
+                        (isViewHostKey(n) ? kViewHostKey : 0) | (isBoxKey(n) ? kOwnBoxKey : 0) |
+                        (isTextKey(n) ? kTextKey : 0);
+        if (tag) set.add(n, uint8_t(tag));
+    }
+    return set;
+}
+
 uint8_t keyKindOf(t_symbol *key) {
-    static const tessel::kernel::SymbolSet kinds = [] {
-        tessel::kernel::SymbolSet set;
-        std::vector<t_symbol *> names = boxKeyNames();
-        for (const std::vector<t_symbol *> *more : {&attributeStateKeys(), &viewHostKeys()})
-            names.insert(names.end(), more->begin(), more->end());
-        for (const char *n : {"text", "linecount", "presentation_linecount", "saved_object_attributes",
-                              "frozen_object_attributes"})
-            names.push_back(gensym(n));
-        for (t_symbol *n : names) {
-            const int tag = (isAttributeStateKey(n) ? kStateKey : 0) | (isHeldObjectStateKey(n) ? kHeldStateKey : 0) |
-                            (isViewHostKey(n) ? kViewHostKey : 0) | (isBoxKey(n) ? kOwnBoxKey : 0) |
-                            (isTextKey(n) ? kTextKey : 0);
-            if (tag) set.add(n, uint8_t(tag));
-        }
-        return set;
-    }();
+    static const tessel::kernel::SymbolSet kinds = keyKinds();
     return kinds.tagOf(key);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/pointer_index.h"
+#include "object/attribute.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
@@ -152,7 +153,28 @@ public:
     };
 
 private:
-    Entry &entryOf(t_symbol *name);
+    // Inline: a save asks 40 questions a box, nearly all about the name
+    // asked last or the next one.
+    Entry &entryOf(t_symbol *name) {
+        size_t k = last_;
+        const size_t count = entries_.size();
+        if (k >= count || entries_[k].name != name) {
+            // The save's loops go down the names in the order the entries
+            // were made (the class's row is in the order of its names): the
+            // entry after the last is looked at before the index.
+            k = k + 1 < count && entries_[k + 1].name == name ? k + 1 : foundOrAdded(name);
+            last_ = k;
+        }
+        Entry &e = entries_[k];
+        if (e.fromRow) {
+            // A row entry is what the first question would have found while
+            // the counter stays put; after a change it is found as the first
+            // question finds it now.
+            if (tessel::object::attributeStateGeneration() != e.sharedGeneration) refoundRowEntry(e);
+            e.fromRow = false;
+        }
+        return e;
+    }
     // The number of the entry of a name neither asked last nor next: found
     // in the index, or made as a first question finds it.
     size_t foundOrAdded(t_symbol *name);
@@ -163,15 +185,12 @@ private:
     // The class's answers for the names in the row become the entries of
     // the names not asked about yet (see ClassAnswers).
     void takeClassRow(const std::vector<Entry> &row, const tessel::kernel::PointerIndex &rowIndex);
-    // A save asks about one name several times in a row: the answer of the
-    // entry asked for last is taken without a call.
+    // An answer known already is taken without a call.
     bool ask(t_symbol *name, Which which) {
-        if (last_ < entries_.size()) {
-            const Entry &e = entries_[last_];
-            if (e.name == name && !e.fromRow && e.known[which] >= 0) return e.known[which] != 0;
-        }
-        return askOf(name, which);
+        const int8_t known = entryOf(name).known[which];
+        return known >= 0 ? known != 0 : askOf(name, which);
     }
+    // The answer not known yet, asked.
     bool askOf(t_symbol *name, Which which);
     // The class's kept answers of the name asked about last, as its entry
     // found them, when the counter has not moved since: false to find them

@@ -53,7 +53,13 @@ public:
     // Asks the cache for the line of key's slot ahead of a lookup or a
     // take of it; changes nothing.
     void prefetch(const void *key) const {
-        if (key && !slots_.empty()) __builtin_prefetch(&slots_[slotOf(key)], 1);
+        if (!key || slots_.empty()) return;
+        const Slot *slot = &slots_[slotOf(key)];
+        // Beside an empty asm that must stay: GCC 12 drops a prefetch that
+        // is all a branch does when its index is masked by the size the
+        // branch checked.
+        asm volatile("" : : "r"(slot));
+        __builtin_prefetch(slot, 1);
     }
 
     // Takes the key out, its value to *out when out is not null: false when

@@ -76,9 +76,13 @@ bool readEntry(t_dictionary *d, t_symbol *key, bool convert, Read read, Compact 
     OpGuard g(d);
     t_dictionary_entry *e = findLocked(d, key);
     if (!e) return false;
-    if (isCompact(e->value)) g.lockToPublish(d);
-    if (convert) convertString(e, out);
-    if (compact == Compact::AsObject) publishEntryValue(e);
+    // A number or a symbol (most values asked for) is neither a string to
+    // convert nor a compact value to publish: it is read as it is.
+    if (e->value.a_type == ATOMTYPE_OBJ || isCompact(e->value)) {
+        if (isCompact(e->value)) g.lockToPublish(d);
+        if (convert) convertString(e, out);
+        if (compact == Compact::AsObject) publishEntryValue(e);
+    }
     read(e);
     return true;
 }
@@ -648,6 +652,17 @@ t_max_err dictionary_getobject(t_dictionary *d, t_symbol *key, t_object **value)
 }
 
 t_max_err dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_object **value) {
+    // A dictionary value, told by one liveness check, is neither a string
+    // to convert nor compact: it is handed out as it is. Any other value
+    // takes the getter's whole road.
+    if (value && d && key) {
+        OpGuard g(d);
+        if (t_dictionary_entry *e = findLocked(d, key);
+            e && e->value.a_type == ATOMTYPE_OBJ && isDictionary(e->value.a_w.w_obj)) {
+            *value = e->value.a_w.w_obj;
+            return KERNEL_ERR_NONE;
+        }
+    }
     t_max_err err = dictionary_getobject(d, key, value);
     if (err != KERNEL_ERR_NONE) return err;
     return isDictionary(*value) ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;

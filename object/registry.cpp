@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "kernel/diagnostics.h"
+#include "kernel/hashtab.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
@@ -363,6 +364,42 @@ void *registerIn(t_symbol *ns, t_hashtab *table, t_symbol *s, t_object *x) {
 
 namespace tessel::object {
 
+// A name just drawn from symbol_unique taken by a fresh object that holds
+// an obex record and no registration, in one hold of the lock: the steps
+// registerIn takes for it, and, while no subscription was ever made (so no
+// subscriber could be told of the name before the object hears itself),
+// its attachment to itself (attachLocked's road for a client that is its
+// server) in the same hold. Declined, with nothing changed, whenever any
+// other road of registerIn's could be the one to take.
+SelfRegistration registerUniqueAttachedToSelf(t_symbol *ns, t_hashtab *table, t_symbol *name, t_object *x,
+                                              t_obex_record *r) {
+    GlobalGuard g(tessel::kernel::globalLock());
+    if (regFlags(r) & OBEX_FLAG_REGISTERED) return SelfRegistration::Declined;
+    if (lookupRecord(table, name)) return SelfRegistration::Declined;
+    auto *rec = recordClass ? static_cast<t_reg_object *>(object_alloc(recordClass)) : nullptr;
+    if (!rec) return SelfRegistration::Declined;
+    rec->name = name;
+    rec->object = x;
+    rec->count = 1;
+    // The lookup above found no record, under the lock every registry
+    // store takes.
+    if (tessel::kernel::hashtabStoreNew(table, name, &rec->ob, 0) != KERNEL_ERR_NONE) {
+        freeobject(&rec->ob);
+        return SelfRegistration::Declined;
+    }
+    regStore(r->reg_namespace, ns);
+    regStore(r->reg_name, name);
+    regStore(r->reg_record, static_cast<void *>(rec));
+    // Read after the record is in the table: a subscription made after
+    // this read finds the object by its name when it attaches.
+    if (subscriptionsMade()) {
+        regFlagsSet(r, OBEX_FLAG_REGISTERED);
+        return SelfRegistration::Registered;
+    }
+    regFlagsSet(r, OBEX_FLAG_REGISTERED | OBEX_FLAG_ATTACHED_TO_SELF);
+    return SelfRegistration::AttachedToSelf;
+}
+
 bool objectMayBeRegisteredWithoutRecord(t_object *x) { return mayBeRegisteredWithoutRecord(x); }
 
 void PostsAfterLock::add(Kind kind, const char *fmt, ...) {
@@ -436,8 +473,17 @@ void registryDecrement(t_object *x) {
 
 t_hashtab *reg_object_namespace_lookup(t_symbol *ns) {
     if (emptyName(ns) || !namespaceMap) return nullptr;
+    // A namespace's table, once made, stays its namespace's for good: those
+    // of "nobox" and "box", asked for at every box and text field, are kept
+    // once found.
+    static std::atomic<t_hashtab *> nobox{nullptr}, box{nullptr};
+    const Names &n = names();
+    std::atomic<t_hashtab *> *kept = ns == n.nobox ? &nobox : ns == n.box ? &box : nullptr;
+    if (kept)
+        if (t_hashtab *t = kept->load(std::memory_order_acquire)) return t;
     t_object *t = nullptr;
     hashtab_lookup(namespaceMap, ns, &t);
+    if (kept && t) kept->store(reinterpret_cast<t_hashtab *>(t), std::memory_order_release);
     return reinterpret_cast<t_hashtab *>(t);
 }
 

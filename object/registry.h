@@ -74,6 +74,16 @@ void removeServerLocked(t_object *client, t_object *server);
 // Attaches the subscribers of (namespace, name) that a new registration of
 // the object satisfies, and tells them; nothing when nobody subscribed.
 void attachSubscribers(t_symbol *ns, t_symbol *name, t_object *server);
+// Whether a subscription (object_subscribe) was ever made: until one is,
+// no registration has subscribers to attach or tell.
+bool subscriptionsMade();
+// How registerUniqueAttachedToSelf left a fresh object: untouched (the
+// caller takes the general roads with the same name), registered with its
+// subscribers still to attach and tell and itself still to attach, or
+// registered and attached to itself.
+enum class SelfRegistration { Declined, Registered, AttachedToSelf };
+SelfRegistration registerUniqueAttachedToSelf(t_symbol *ns, t_hashtab *table, t_symbol *name, t_object *x,
+                                              t_obex_record *r);
 // Whether a name is of the unique-name form, and its return to the pool.
 bool isUniqueName(t_symbol *s);
 void releaseUniqueName(t_symbol *s, PostsAfterLock &posts);

@@ -2,15 +2,18 @@
 // pointer, each client's list of the servers it is attached to (so a freed
 // client leaves every clients table), and subscriptions that attach a
 // client whenever an object is registered under a (namespace, name).
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "kernel/diagnostics.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/thread_state.h"
 #include "object/liveness.h"
 #include "object/notify.h"
+#include "object/obex.h"
 #include "object/registry.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
@@ -50,6 +53,12 @@ t_class *subscriberClass = nullptr;
 // shape and is never held while a client is attached or told.
 t_hashtab *subscriptions = nullptr;
 std::mutex subscriptionLock;
+// Set once, with the first subscription table, and never cleared. A
+// registration reads it after its record is in the table and a
+// subscription sets it before it looks for the name (sequentially
+// consistent, both), so when a registration reads it unset, the
+// subscription that follows finds the registered object itself.
+std::atomic<bool> anySubscription{false};
 
 t_symbol *subscribeAttach() {
     static t_symbol *s = gensym("subscribe_attach");
@@ -94,6 +103,7 @@ SubscriptionEntry *entryFor(t_symbol *ns, t_symbol *name, bool make) {
         if (!make) return nullptr;
         subscriptions = quietTable(0, 0);
         if (!subscriptions) return nullptr;
+        anySubscription.store(true);
     }
     auto *names = lookupIn<_hashtab>(subscriptions, ns);
     if (!names) {
@@ -220,6 +230,8 @@ t_symbol *innerName(t_symbol *ns, t_symbol *s) {
 
 namespace tessel::object {
 
+bool subscriptionsMade() { return anySubscription.load(); }
+
 void removeServerLocked(t_object *client, t_object *server) {
     if (!isLiveObject(client)) return;
     t_obex_record *cr = object_obex_getreginfo(client);
@@ -257,6 +269,7 @@ void detachFromAllServers(t_object *x) {
 }
 
 void attachSubscribers(t_symbol *ns, t_symbol *name, t_object *server) {
+    if (!subscriptionsMade()) return;
     std::vector<t_object *> clients;
     {
         std::lock_guard<std::mutex> g(subscriptionLock);
@@ -314,6 +327,24 @@ t_max_err object_attach_byptr(void *x, void *server) {
 }
 
 t_max_err object_attach_byptr_register(void *x, void *server, t_symbol *ns) {
+    auto *s = static_cast<t_object *>(server);
+    // An object registering and attaching itself (every text field, at
+    // every box a load makes): when it is live, holds an obex record and no
+    // registration, it is registered under a unique name and attached to
+    // itself in one hold of the lock, where the general roads below take it
+    // three times and find the namespace, the record and the registration
+    // again at each. Diagnostics take the general roads, which post them.
+    t_obex_record *r = x == server && ns && isLiveObject(s) ? obexRecordOfLiveObject(s) : nullptr;
+    if (r && !(regFlags(r) & OBEX_FLAG_REGISTERED) && !tessel::kernel::diagnosticsOn()) {
+        t_symbol *name = symbol_unique();
+        t_hashtab *table = reg_object_namespace_findorcreate(ns);
+        switch (table ? registerUniqueAttachedToSelf(ns, table, name, s, r) : SelfRegistration::Declined) {
+        case SelfRegistration::AttachedToSelf: return KERNEL_ERR_NONE;
+        case SelfRegistration::Registered: attachSubscribers(ns, name, s); break;
+        case SelfRegistration::Declined: object_register(ns, name, server); break;
+        }
+        return object_attach_byptr(x, server);
+    }
     t_symbol *rns = nullptr, *rname = nullptr;
     if (object_findregisteredbyptr(&rns, &rname, server) != KERNEL_ERR_NONE)
         object_register(ns, symbol_unique(), server);

@@ -29,13 +29,21 @@ constexpr size_t kReuseAbove = 10000;
 // increment could hand two of them the same number.
 std::atomic<int64_t> made{0};
 
-// The names waiting, in release order and by address: once the pool holds
-// its ten thousand names, every text field a load makes takes one out and
-// every one it frees puts one in.
+// The names waiting, in release order, and by address every name that was
+// ever released, with whether it waits now: once the pool holds its ten
+// thousand names, every text field a load makes takes one out and every one
+// it frees puts one in. A name handed out keeps its key and is marked as
+// not waiting, where taking the key out moved the later keys of its run
+// back, and names released together lie in one run.
 struct Pool {
     std::mutex lock;
     std::deque<t_symbol *> order;
-    tessel::kernel::PointerMap<> members;
+    tessel::kernel::PointerMap<bool> released;
+
+    bool waits(t_symbol *s) {
+        const bool *w = released.find(s);
+        return w && *w;
+    }
 };
 std::atomic<bool> poolMade{false};
 
@@ -96,9 +104,13 @@ void releaseUniqueName(t_symbol *s, PostsAfterLock &posts) {
     Pool &p = pool();
     {
         std::lock_guard<std::mutex> g(p.lock);
-        if (!p.members.set(s))
-            posts.diagnostic("object_unregister: unique sym %s is already in the unique pool", s->s_name);
-        else p.order.push_back(s);
+        bool *w = p.released.find(s);
+        if (w && *w) posts.diagnostic("object_unregister: unique sym %s is already in the unique pool", s->s_name);
+        else {
+            if (w) *w = true;
+            else p.released.set(s, true);
+            p.order.push_back(s);
+        }
     }
     poolMade.store(true, std::memory_order_release);
     posts.diagnostic("object_unregister: slating unique sym %s for reuse", s->s_name);
@@ -111,7 +123,7 @@ size_t uniqueNamePoolSize() {
 
 bool uniqueNamePoolHolds(t_symbol *s) {
     std::lock_guard<std::mutex> g(pool().lock);
-    return pool().members.contains(s);
+    return pool().waits(s);
 }
 
 t_symbol *uniqueNamePoolOldest() {
@@ -130,11 +142,11 @@ t_symbol *symbol_unique(void) {
             if (p.order.size() > kReuseAbove) {
                 reused = p.order.front();
                 p.order.pop_front();
-                p.members.take(reused);
+                if (bool *w = p.released.find(reused)) *w = false;
                 // The names the next two calls take, if the pool gives them.
                 next = p.order.size() > kReuseAbove ? p.order[0] : nullptr;
                 afterNext = p.order.size() > kReuseAbove + 1 ? p.order[1] : nullptr;
-                p.members.prefetch(next);
+                p.released.prefetch(next);
             }
         }
         if (reused) {

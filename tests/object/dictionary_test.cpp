@@ -892,6 +892,39 @@ std::vector<t_dictionary_entry *> entriesOf(t_dictionary *d) {
 // Entries read from JSON are live objects like any other, and every way an
 // entry goes (deleted, replaced in a walk, cleared, taken over by another
 // dictionary, freed with its dictionary) ends it once, with its value.
+// Asking a read document for a dictionary: a nested record becomes its
+// dictionary once and is handed out as that object after; a dictionary
+// stored later is handed out as it is; any other value is refused with the
+// getter's whole road (a string is a symbol after, an atom array is still
+// handed out).
+TEST(Dictionary, GetdictionaryAnswersEveryKindOfValueAsTheGetterDoes) {
+    t_dictionary *doc = readJson(R"({"d" : {"x" : 1}, "s" : "text", "n" : 5, "a" : [1, 2]})");
+    ASSERT_NE(doc, nullptr);
+    t_object *first = nullptr, *again = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, S("d"), &first), KERNEL_ERR_NONE);
+    ASSERT_EQ(dictionary_getdictionary(doc, S("d"), &again), KERNEL_ERR_NONE);
+    EXPECT_EQ(first, again);
+    t_atom_long x = 0;
+    EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(first), S("x"), &x), KERNEL_ERR_NONE);
+    EXPECT_EQ(x, 1);
+    t_dictionary *stored = dictionary_new();
+    dictionary_appenddictionary(doc, S("m"), reinterpret_cast<t_object *>(stored));
+    t_object *o = nullptr;
+    EXPECT_EQ(dictionary_getdictionary(doc, S("m"), &o), KERNEL_ERR_NONE);
+    EXPECT_EQ(o, reinterpret_cast<t_object *>(stored));
+    for (const char *key : {"s", "n", "missing"}) {
+        o = reinterpret_cast<t_object *>(doc);
+        EXPECT_EQ(dictionary_getdictionary(doc, S(key), &o), KERNEL_ERR_GENERIC) << key;
+        EXPECT_EQ(o, nullptr) << key;
+    }
+    t_symbol *text = nullptr;
+    EXPECT_EQ(dictionary_getsym(doc, S("s"), &text), KERNEL_ERR_NONE);
+    EXPECT_EQ(text, S("text"));
+    EXPECT_EQ(dictionary_getdictionary(doc, S("a"), &o), KERNEL_ERR_GENERIC);
+    EXPECT_TRUE(tessel::object::isAtomArray(o));
+    object_free(doc);
+}
+
 TEST(Dictionary, EntriesReadFromJsonLiveAndGoLikeAnyOther) {
     struct Case {
         const char *name;

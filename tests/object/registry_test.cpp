@@ -410,6 +410,76 @@ TEST_F(Registry, AttachingByPointerNeedsARegisteredServer) {
     freeobject(&client->ob);
 }
 
+// An object that registers and attaches itself is found both ways and
+// hears its own notifications, before any subscription exists and after
+// one does; a name it draws that another object holds leaves it
+// unregistered, as a clash of classes does.
+TEST_F(Registry, AnObjectAttachingItselfIsRegisteredAndHearsItselfWhateverTheSubscriptions) {
+    auto attachItself = [&](Listener *x) {
+        ASSERT_EQ(object_attach_byptr_register(x, x, nobox()), KERNEL_ERR_NONE);
+        t_symbol *ns = nullptr, *name = nullptr;
+        ASSERT_EQ(object_findregisteredbyptr(&ns, &name, x), KERNEL_ERR_NONE);
+        EXPECT_EQ(ns, nobox());
+        EXPECT_TRUE(tessel::object::isUniqueName(name));
+        EXPECT_EQ(object_findregistered(nobox(), name), x);
+        EXPECT_TRUE(object_obex_getregflags(x) & OBEX_FLAG_ATTACHED_TO_SELF);
+        heardLog().clear();
+        object_notify(x, gensym("ping"), nullptr);
+        ASSERT_EQ(heardAs("ping"), std::vector<std::string>{std::to_string(x->id) + ":ping"});
+        EXPECT_EQ(heardLog()[0].name, name);
+        // Again: it keeps its name and hears itself once.
+        ASSERT_EQ(object_attach_byptr_register(x, x, nobox()), KERNEL_ERR_NONE);
+        t_symbol *same = nullptr;
+        object_findregisteredbyptr(&ns, &same, x);
+        EXPECT_EQ(same, name);
+        heardLog().clear();
+        object_notify(x, gensym("ping"), nullptr);
+        EXPECT_EQ(heardAs("ping").size(), 1u);
+    };
+    Listener *before = newListener(1, 1);
+    attachItself(before);
+    Listener *client = newListener(2);
+    t_symbol *subscribed = fresh("subscribed");
+    object_subscribe(nobox(), subscribed, nullptr, client);
+    ASSERT_TRUE(tessel::object::subscriptionsMade());
+    Listener *after = newListener(3, 1);
+    attachItself(after);
+    {
+        Diagnostics on;
+        ConsoleCapture console;
+        Listener *told = newListener(4, 1);
+        attachItself(told);
+        t_symbol *ns = nullptr, *name = nullptr;
+        object_findregisteredbyptr(&ns, &name, told);
+        char text[256];
+        snprintf(text, sizeof text, "registering: %s in %p", name->s_name, static_cast<void *>(nobox()));
+        EXPECT_TRUE(console.contains(text));
+        freeobject(&told->ob);
+    }
+    // With more than ten thousand released names the next one is known:
+    // held by an object of another class, it is refused to the next object
+    // that draws it.
+    Listener *filler = newListener(5);
+    while (tessel::object::uniqueNamePoolSize() <= 10000) {
+        object_register(nobox(), nullptr, filler);
+        object_unregister(filler);
+    }
+    t_symbol *next = tessel::object::uniqueNamePoolOldest();
+    Listener *holder = newListener(6);
+    ASSERT_EQ(object_register(nobox(), next, holder), holder);
+    Listener *refused = newListener(7, 1);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(object_attach_byptr_register(refused, refused, nobox()), KERNEL_ERR_GENERIC);
+        EXPECT_TRUE(console.mentions("is not registered"));
+    }
+    t_symbol *ns = nullptr, *name = nullptr;
+    EXPECT_NE(object_findregisteredbyptr(&ns, &name, refused), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_findregistered(nobox(), next), holder);
+    object_unsubscribe(nobox(), subscribed, nullptr, client);
+    for (Listener *l : {before, client, after, filler, holder, refused}) freeobject(&l->ob);
+}
+
 TEST_F(Registry, AFreedClientLeavesEveryServerItWasAttachedTo) {
     t_symbol *a = fresh("server_a"), *b = fresh("server_b"), *c = fresh("server_c");
     Listener *sa = newListener(1), *sb = newListener(2), *sc = newListener(3), *client = newListener(4);
@@ -706,5 +776,14 @@ TEST_F(Registry, ThePoolKnowsWhichNamesWaitThroughEveryReuse) {
                                      " is already in the unique pool"));
     }
     EXPECT_EQ(uniqueNamePoolSize(), before);
+    // A name handed out and released again waits again, once.
+    t_symbol *back = *taken.begin();
+    object_register(nobox(), back, x);
+    object_unregister(x);
+    EXPECT_TRUE(uniqueNamePoolHolds(back));
+    EXPECT_EQ(uniqueNamePoolSize(), before + 1);
+    object_register(nobox(), back, x);
+    object_unregister(x);
+    EXPECT_EQ(uniqueNamePoolSize(), before + 1);
     freeobject(&x->ob);
 }
