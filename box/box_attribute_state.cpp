@@ -971,8 +971,9 @@ void collectAttributeState(AttributeFacts &facts, bool imprint, AttributeState &
     if (const std::vector<t_symbol *> *names = facts.namesThatMayCarryState()) {
         for (t_symbol *name : *names)
             if (facts.frozen(name) && !facts.autofrozen(name)) state.frozen.push_back(name);
-        // Saved attribute-attributes, for a box with a value to save.
-        if (object_attr_get(&b->b_ob, s.valueof)) {
+        // Saved attribute-attributes, for a box with a value to save (its
+        // entry is the one the save's "valueof" asks for again).
+        if (facts.attribute(s.valueof)) {
             for (t_symbol *name : *names) {
                 if (!facts.savesAttrAttrs(name)) continue;
                 t_dictionary *one = savedAttrAttrsOf(facts.attribute(name), false);

@@ -144,8 +144,7 @@ void writeBoxKey(AttributeFacts &facts, t_symbol *key, t_dictionary *d) {
 // rule.
 bool isClassAttribute(AttributeFacts &facts, t_symbol *name) {
     static t_symbol *const sValueof = gensym("valueof");
-    t_jbox *b = facts.box();
-    return name != sValueof && class_attr_get(object_class(&b->b_ob), name) && !facts.instanceAttr(name);
+    return name != sValueof && class_attr_get(facts.boxClass(), name) && !facts.instanceAttr(name);
 }
 
 // The attributes marked to be saved with the box (the box's own copy of a

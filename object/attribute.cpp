@@ -69,6 +69,31 @@ AttrCommon *common(t_object *x) { return reinterpret_cast<AttrCommon *>(x); }
 
 int32_t loadFlags(AttrCommon *a) { return std::atomic_ref<int32_t>(a->flags).load(std::memory_order_relaxed); }
 
+// The width of one stored element of a known kind; 0 for Unknown.
+size_t kindWidth(AttrType t) {
+    switch (t) {
+    case AttrType::Char: return 1;
+    case AttrType::Long:
+    case AttrType::Int32:
+    case AttrType::Float32: return 4;
+    case AttrType::AtomLong:
+    case AttrType::Float64:
+    case AttrType::Symbol:
+    case AttrType::Object:
+    case AttrType::Pointer: return 8;
+    case AttrType::Atom: return sizeof(t_atom);
+    case AttrType::Filepath: return 2;
+    case AttrType::Unknown: break;
+    }
+    return 0;
+}
+
+// attrTypeWidth of the attribute's type from its kept kind: an unknown
+// type is posted at each use, as attrTypeWidth posts it.
+size_t widthOf(const AttrCommon *a) {
+    return a->kind == AttrType::Unknown ? tessel::object::attrTypeWidth(a->type) : kindWidth(a->kind);
+}
+
 // Converts one atom into the element at p.
 void storeElement(AttrType t, char *p, const t_atom *a) {
     switch (t) {
@@ -209,7 +234,7 @@ t_max_err offsetGet(char *target, AttrOffset *x, t_atom_long *ac, t_atom **av) {
         atom_setlong(*av, 0);
         return KERNEL_ERR_NONE;
     }
-    loadElement(attrTypeOf(x->a.type), target + x->offset, *av);
+    loadElement(x->a.kind, target + x->offset, *av);
     return KERNEL_ERR_NONE;
 }
 
@@ -217,8 +242,8 @@ t_max_err offsetSet(char *target, AttrOffset *x, t_atom_long ac, t_atom *av) {
     if (!x) return KERNEL_ERR_INVALID_PTR;
     if (!target) return KERNEL_ERR_INVALID_PTR;
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
-    if (attrTypeWidth(x->a.type) == 0) return KERNEL_ERR_NONE;
-    storeElement(attrTypeOf(x->a.type), target + x->offset, av);
+    if (widthOf(&x->a) == 0) return KERNEL_ERR_NONE;
+    storeElement(x->a.kind, target + x->offset, av);
     return KERNEL_ERR_NONE;
 }
 
@@ -235,8 +260,8 @@ t_max_err offsetArrayGet(char *target, AttrOffsetArray *x, t_atom_long *ac, t_at
     t_atom_long have = target ? storedCount(target, x) : 0, n = 0;
     t_max_err err = prepareOut(have, ac, av, &n);
     if (err != KERNEL_ERR_NONE) return err;
-    AttrType t = attrTypeOf(x->a.type);
-    size_t w = t == AttrType::Unknown ? 0 : attrTypeWidth(x->a.type);
+    AttrType t = x->a.kind;
+    size_t w = kindWidth(t);
     for (t_atom_long i = 0; i < n; ++i) loadElement(t, target + x->offset + size_t(i) * w, *av + i);
     return KERNEL_ERR_NONE;
 }
@@ -244,9 +269,9 @@ t_max_err offsetArrayGet(char *target, AttrOffsetArray *x, t_atom_long *ac, t_at
 t_max_err offsetArraySet(char *target, AttrOffsetArray *x, t_atom_long ac, t_atom *av) {
     if (!x) return KERNEL_ERR_INVALID_PTR;
     if (!target) return KERNEL_ERR_INVALID_PTR;
-    size_t w = attrTypeWidth(x->a.type);
+    size_t w = widthOf(&x->a);
     if (w == 0) return KERNEL_ERR_NONE;
-    AttrType t = attrTypeOf(x->a.type);
+    AttrType t = x->a.kind;
     t_atom_long n = (ac < 0 || !av) ? 0 : std::min<t_atom_long>(ac, x->size);
     char *base = target + x->offset;
     for (t_atom_long i = 0; i < n; ++i) storeElement(t, base + size_t(i) * w, av + i);
@@ -266,8 +291,8 @@ t_max_err valueGet(void *, AttrValue *x, t_atom_long *ac, t_atom **av) {
     t_atom_long n = 0;
     t_max_err err = prepareOut(x->count, ac, av, &n);
     if (err == KERNEL_ERR_NONE) {
-        AttrType t = attrTypeOf(x->a.type);
-        size_t w = t == AttrType::Unknown ? 0 : attrTypeWidth(x->a.type);
+        AttrType t = x->a.kind;
+        size_t w = kindWidth(t);
         for (t_atom_long i = 0; i < n; ++i) {
             if (x->data) loadElement(t, x->data + size_t(i) * w, *av + i);
             else atom_setlong(*av + i, 0);
@@ -282,7 +307,7 @@ t_max_err valueSet(void *, AttrValue *x, t_atom_long ac, t_atom *av) {
     t_max_err err = KERNEL_ERR_NONE;
     critical_enter(x->lock);
     if (ac > 0 && av) {
-        size_t w = attrTypeWidth(x->a.type);
+        size_t w = widthOf(&x->a);
         if (w != 0) {
             if (ac != x->count || !x->data) {
                 sysmem_freeptr(x->data);
@@ -290,7 +315,7 @@ t_max_err valueSet(void *, AttrValue *x, t_atom_long ac, t_atom *av) {
                 x->count = x->data ? int32_t(ac) : 0;
                 if (!x->data) err = KERNEL_ERR_OUT_OF_MEM;
             }
-            AttrType t = attrTypeOf(x->a.type);
+            AttrType t = x->a.kind;
             for (t_atom_long i = 0; x->data && i < ac; ++i) storeElement(t, x->data + size_t(i) * w, av + i);
         }
     } else {
@@ -466,7 +491,7 @@ size_t utf8Prefix(const char *s, size_t chars) {
 t_max_err msgGettext(AttrCommon *x, void *target, t_atom_long *len, char **text, t_atom_long mostElements,
                      t_atom_long mostChars, int32_t textFlags) {
     if (!x || !len || !text) return KERNEL_ERR_INVALID_PTR;
-    AttrType t = attrTypeOf(x->type);
+    AttrType t = x->kind;
     switch (t) {
     case AttrType::Long:
     case AttrType::Int32:
@@ -528,7 +553,9 @@ t_symbol *msgSetname(AttrCommon *x, t_symbol *s) {
 }
 
 t_symbol *msgSettype(AttrCommon *x, t_symbol *s) {
-    if (x) x->type = (s && s->s_name[0]) ? s : syms().tAtom;
+    if (!x) return nullptr;
+    x->type = (s && s->s_name[0]) ? s : syms().tAtom;
+    x->kind = attrTypeOf(x->type);
     return nullptr;
 }
 
@@ -726,6 +753,7 @@ void fillCommon(AttrCommon *a, const char *name, t_symbol *type, int32_t flags, 
     a->name = gensym(name ? name : "");
     a->type = type;
     if (emptyTypeIsAtom && (!type || !type->s_name[0])) a->type = syms().tAtom;
+    a->kind = attrTypeOf(a->type);
     a->flags = flags;
     a->get = mget ? mget : defaultGetter(c);
     a->set = mset ? mset : defaultSetter(c);
@@ -810,20 +838,7 @@ AttrType attrTypeOf(t_symbol *type) {
 }
 
 size_t attrTypeWidth(t_symbol *type) {
-    switch (attrTypeOf(type)) {
-    case AttrType::Char: return 1;
-    case AttrType::Long:
-    case AttrType::Int32:
-    case AttrType::Float32: return 4;
-    case AttrType::AtomLong:
-    case AttrType::Float64:
-    case AttrType::Symbol:
-    case AttrType::Object:
-    case AttrType::Pointer: return 8;
-    case AttrType::Atom: return sizeof(t_atom);
-    case AttrType::Filepath: return 2;
-    case AttrType::Unknown: break;
-    }
+    if (size_t w = kindWidth(attrTypeOf(type))) return w;
     postMessage("attribute: unknown type '%s'", type ? type->s_name : "NULL");
     return 0;
 }
@@ -844,7 +859,7 @@ bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
     if (!x || classOf(x) != offsetClass) return false;
     const AttrOffset *o = reinterpret_cast<const AttrOffset *>(x);
     return o->a.get == reinterpret_cast<method>(offsetGet) && !o->a.filterget && o->offset == offset && o->a.type &&
-           type && attrTypeOf(o->a.type) == attrTypeOf(type) && attrTypeOf(type) != AttrType::Unknown;
+           type && o->a.kind == attrTypeOf(type) && o->a.kind != AttrType::Unknown;
 }
 
 // Release and acquire: an answer looked up after reading the counter sees
@@ -868,10 +883,23 @@ void attributeMarkReliedOn(t_object *attr) {
 }
 
 method attributeAccessor(t_object *attr, bool getter) {
+    // The kernel's own answer "getmethod" as msgGetmethod does, without
+    // naming the kind.
+    if (isKernelAttribute(attr)) {
+        const AttrCommon *a = common(attr);
+        if (getter) return a->filterget ? reinterpret_cast<method>(filteredGet) : a->get;
+        return a->filterset ? reinterpret_cast<method>(filteredSet) : a->set;
+    }
     t_symbol *kind = getter ? syms().get : syms().set;
-    if (isKernelAttribute(attr)) return msgGetmethod(common(attr), kind);
     return reinterpret_cast<method>(object_method_imp(attr, syms().getmethod, kind, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr, nullptr));
+}
+
+AttributeSetter attributeSetterOf(t_object *attr) {
+    if (!isKernelAttribute(attr)) return {attributeAccessor(attr, false), false};
+    const AttrCommon *a = common(attr);
+    if (a->filterset) return {reinterpret_cast<method>(filteredSet), false};
+    return {a->set, a->set && a->set == defaultSetter(classOf(attr))};
 }
 
 bool attributeUserCan(t_object *attr, bool getter) {
@@ -896,15 +924,17 @@ void attributeMarkSet(t_object *attr) {
     // The mark stays once made, and a class attribute is set for every box
     // of its class: the locked or, which waits for every store before it,
     // runs only at the first set.
-    if (isKernelAttribute(attr)) {
-        std::atomic_ref<int32_t> flags(common(attr)->flags);
-        if (!(flags.load(std::memory_order_relaxed) & ATTR_FLAG_SET_SINCE_CREATION))
-            flags.fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
-    }
+    if (isKernelAttribute(attr)) attributeMarkSetPlain(attr);
     else if (isLiveObject(attr)) {
         auto flags = t_atom_long(intptr_t(object_method(attr, gensym("getflags"))));
         object_method(attr, gensym("setflags"), reinterpret_cast<void *>(intptr_t(flags | ATTR_FLAG_SET_SINCE_CREATION)));
     }
+}
+
+void attributeMarkSetPlain(t_object *attr) {
+    std::atomic_ref<int32_t> flags(common(attr)->flags);
+    if (!(flags.load(std::memory_order_relaxed) & ATTR_FLAG_SET_SINCE_CREATION))
+        flags.fetch_or(ATTR_FLAG_SET_SINCE_CREATION, std::memory_order_relaxed);
 }
 
 void attributeClearSet(t_object *attr) {

@@ -10,11 +10,18 @@
 
 namespace tessel::object {
 
+// The value types an attribute's type symbol names (see attrTypeOf).
+// Unknown is zero: a record no type was given to reads as a null type does.
+enum class AttrType : uint8_t { Unknown, Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object, Pointer, Atom, Filepath };
+
 // The common part of every attribute object.
 struct AttrCommon {
     t_object ob;
     t_symbol *name;
     t_symbol *type;
+    // attrTypeOf(type), kept with it wherever type is written: every value
+    // set and got converts by it.
+    AttrType kind;
     int32_t flags; // changed through atomics: a class attribute is shared by every instance
     method get;
     method set;
@@ -120,13 +127,24 @@ bool attributeUserCan(t_object *attr, bool getter);
 // "getname" / "gettype".
 t_symbol *attributeName(t_object *attr);
 t_symbol *attributeType(t_object *attr);
+// The attribute's setter as attributeAccessor(attr, false) answers it, and
+// whether attr is a live kernel attribute whose setter is its class's own
+// (no filter): that setter writes the value and calls out to nothing, so
+// the attribute and the object set are as live after it as before.
+struct AttributeSetter {
+    method set;
+    bool plain;
+};
+AttributeSetter attributeSetterOf(t_object *attr);
 // Marks the attribute as set since creation, or clears the mark.
 void attributeMarkSet(t_object *attr);
+// attributeMarkSet of an attribute attributeSetterOf called plain, after its
+// setter ran.
+void attributeMarkSetPlain(t_object *attr);
 void attributeClearSet(t_object *attr);
 
 // Value types: their symbols and the width of one stored element (0 and the
 // unknown-type post for anything else).
-enum class AttrType { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object, Pointer, Atom, Filepath, Unknown };
 AttrType attrTypeOf(t_symbol *type);
 size_t attrTypeWidth(t_symbol *type);
 

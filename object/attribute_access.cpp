@@ -14,6 +14,7 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/notify.h"
 #include "object/obex.h"
 #include "object/object_services.h"
 #include "object/patcher_place.h"
@@ -247,11 +248,19 @@ t_max_err object_attr_setvalueof(void *p, t_symbol *s, t_atom_long argc, t_atom 
     if (!f.attr) return KERNEL_ERR_GENERIC;
     // The owner is x or the object x holds, each found live.
     void *target = targetOfLive(f.owner, s);
-    method set = attributeAccessor(f.attr, false);
-    if (!set) return KERNEL_ERR_GENERIC;
-    t_max_err r = reinterpret_cast<Setter>(set)(target, f.attr, argc, argv);
-    attributeMarkSet(f.attr);
+    const AttributeSetter setter = attributeSetterOf(f.attr);
+    if (!setter.set) return KERNEL_ERR_GENERIC;
+    t_max_err r = reinterpret_cast<Setter>(setter.set)(target, f.attr, argc, argv);
     t_symbol *modified = syms().attrModified;
+    if (setter.plain) {
+        // Nothing ran that could have freed the attribute or x (the box when
+        // there is one): neither is asked about again.
+        attributeMarkSetPlain(f.attr);
+        notifyLive(f.box ? f.box : x, modified, f.attr);
+        if (!f.box && target != x && isLiveObject(target)) object_notify(target, modified, f.attr);
+        return r;
+    }
+    attributeMarkSet(f.attr);
     if (f.box) {
         object_notify(f.box, modified, f.attr);
     } else {

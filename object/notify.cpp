@@ -114,6 +114,10 @@ void notifyEndedRegistration(t_object *x, t_symbol *name, t_symbol *msg, t_objec
 t_max_err object_notify(void *p, t_symbol *s, void *data) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    return notifyLive(x, s, data);
+}
+
+t_max_err tessel::object::notifyLive(t_object *x, t_symbol *s, void *data) {
     // Each read of the record follows a check that the sender is live.
     t_obex_record *r = obexRecordOfLiveObject(x);
     if (!r) return KERNEL_ERR_NONE;
@@ -130,7 +134,8 @@ t_max_err object_notify(void *p, t_symbol *s, void *data) {
         if (!isLiveObject(x)) return KERNEL_ERR_NONE;
         r = obexRecordOfLiveObject(x);
     }
-    // The record read last is still the object's: no listener ran since.
-    if (t_object *box = boxToTell(x, r)) object_notify(box, s, data);
+    // The record read last is still the object's: no listener ran since,
+    // and the box it names was found live.
+    if (t_object *box = boxToTell(x, r)) notifyLive(box, s, data);
     return KERNEL_ERR_NONE;
 }

@@ -11,6 +11,10 @@ namespace tessel::object {
 // notify(listener, name, message, sender, data), when the listener has one.
 void callNotify(t_object *listener, t_symbol *name, t_symbol *msg, void *sender, void *data);
 
+// object_notify of an object the caller knows to be live (it asked, and
+// nothing that could free it ran since).
+t_max_err notifyLive(t_object *x, t_symbol *msg, void *data);
+
 // Whether object_notify of the object would call anyone: itself attached
 // to itself, a client, or its box's listeners.
 bool notificationsReachSomeone(t_object *x);

@@ -211,6 +211,60 @@ TEST_F(AttributeAccess, SettingMarksTheAttributeAndNotifiesListeners) {
     freeobject(&x->ob);
 }
 
+namespace {
+// A setter of its own that frees what it sets at the value 99, and one that
+// counts its calls.
+t_max_err freeingSetter(Thing *x, t_object *, t_atom_long ac, t_atom *av) {
+    x->foo = ac > 0 ? int32_t(atom_getlong(av)) : 0;
+    if (x->foo == 99) freeobject(&x->ob);
+    return KERNEL_ERR_NONE;
+}
+int countedSets = 0;
+t_max_err countingSetter(Thing *x, t_object *, t_atom_long ac, t_atom *av) {
+    ++countedSets;
+    x->foo = ac > 0 ? int32_t(atom_getlong(av)) * 10 : 0;
+    return KERNEL_ERR_NONE;
+}
+} // namespace
+
+TEST_F(AttributeAccess, EverySetterKindMarksAndNotifiesAndASetterMayFreeItsObject) {
+    Thing *x = newThing();
+    object_register(gensym("nobox"), gensym("access_test_setters"), x);
+    Listener *client = newListener(1);
+    object_attach(gensym("nobox"), gensym("access_test_setters"), client);
+    // An instance attribute: its own setter, then replaced, then the default again.
+    t_object *own = attr_offset_new("own", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Thing, foo)));
+    ASSERT_EQ(object_addattr(x, own), KERNEL_ERR_NONE);
+    heardLog().clear();
+    auto setAndHear = [&](t_atom_long v) {
+        heardLog().clear();
+        object_method(own, gensym("setflags"), nullptr);
+        EXPECT_EQ(object_attr_setlong(x, gensym("own"), v), KERNEL_ERR_NONE);
+        EXPECT_TRUE(intptr_t(object_method(own, gensym("getflags"))) & ATTR_FLAG_SET_SINCE_CREATION);
+        ASSERT_EQ(heardAs(), std::vector<std::string>{"1:attr_modified"});
+        EXPECT_EQ(heardLog()[0].data, own);
+    };
+    setAndHear(4);
+    EXPECT_EQ(x->foo, 4);
+    object_method(own, gensym("setmethod"), gensym("set"), reinterpret_cast<method>(countingSetter));
+    setAndHear(5);
+    EXPECT_EQ(x->foo, 50);
+    EXPECT_EQ(countedSets, 1);
+    object_method(own, gensym("setmethod"), gensym("set"), nullptr);
+    setAndHear(6);
+    EXPECT_EQ(x->foo, 6);
+    EXPECT_EQ(countedSets, 1);
+
+    // A setter that frees the object it sets: nothing is told of it after.
+    object_method(own, gensym("setmethod"), gensym("set"), reinterpret_cast<method>(freeingSetter));
+    setAndHear(7);
+    heardLog().clear();
+    object_attr_setlong(x, gensym("own"), 99);
+    EXPECT_FALSE(tessel::object::isLiveObject(x));
+    EXPECT_TRUE(heardAs("attr_modified").empty());
+    freeobject(&client->ob);
+}
+
 TEST_F(AttributeAccess, MissingObjectsAttributesAndAccessorsGiveMinusOne) {
     Thing *x = newThing();
     t_atom a;

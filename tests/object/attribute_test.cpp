@@ -320,6 +320,64 @@ TEST(Attribute, AnUnknownTypeIsReportedAndStoresNothing) {
     freeobject(&x->ob);
 }
 
+TEST(Attribute, ATypeChangedByItsMessageConvertsEveryLaterValueAndClone) {
+    Fields *x = newFields();
+    // An offset attribute over the double field, first as a long: a set
+    // writes four bytes only.
+    t_object *a = attr_offset_new("moving", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Fields, f64)));
+    auto set = [](t_object *attr, void *target, t_atom at) {
+        auto setter = reinterpret_cast<t_attr_setter>(object_method(attr, gensym("getmethod"), gensym("set")));
+        setter(target, attr, 1, &at);
+    };
+    auto get = [](t_object *attr, void *target) {
+        auto getter = reinterpret_cast<t_attr_getter>(object_method(attr, gensym("getmethod"), gensym("get")));
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        getter(target, attr, &ac, &av);
+        t_atom out = ac >= 1 && av ? av[0] : longAtom(-1);
+        sysmem_freeptr(av);
+        return out;
+    };
+    set(a, x, floatAtom(7.9));
+    int32_t low = 0;
+    std::memcpy(&low, &x->f64, 4);
+    EXPECT_EQ(low, 7);
+    t_atom got = get(a, x);
+    EXPECT_EQ(atom_gettype(&got), ATOMTYPE_LONG);
+
+    object_method(a, gensym("settype"), gensym("float64"));
+    set(a, x, floatAtom(2.5));
+    EXPECT_EQ(x->f64, 2.5);
+    got = get(a, x);
+    EXPECT_EQ(atom_gettype(&got), ATOMTYPE_FLOAT);
+    EXPECT_EQ(atom_getfloat(&got), 2.5);
+
+    // A clone converts by the type it was cloned with.
+    t_object *copy = static_cast<t_object *>(object_clone(a));
+    ASSERT_NE(copy, nullptr);
+    set(copy, x, floatAtom(-1.25));
+    EXPECT_EQ(x->f64, -1.25);
+
+    // A type no longer known stores nothing and is reported at each set.
+    object_method(a, gensym("settype"), gensym("quaternion"));
+    {
+        ConsoleCapture console;
+        set(a, x, floatAtom(9.5));
+        EXPECT_TRUE(console.contains("attribute: unknown type 'quaternion'"));
+    }
+    EXPECT_EQ(x->f64, -1.25);
+    got = get(a, x);
+    EXPECT_EQ(atom_getlong(&got), 0);
+    object_method(a, gensym("settype"), gensym("symbol"));
+    set(a, x, symAtom("back"));
+    got = get(a, x);
+    EXPECT_EQ(atom_getsym(&got), gensym("back"));
+    std::memset(&x->f64, 0, sizeof x->f64);
+    freeobject(copy);
+    freeobject(a);
+    freeobject(&x->ob);
+}
+
 namespace {
 int procCalls = 0;
 t_max_err doubling(void *, t_object *, t_atom_long ac, t_atom *av) {
