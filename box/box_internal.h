@@ -293,6 +293,12 @@ bool boxSavedText(t_jbox *b, std::string *out);
 // a saved text field, or without a presentation size).
 t_atom_long boxSavedLineCount(t_jbox *b, bool presentation);
 
+// The box's text field shows its stored atoms, as jbox_updatetextfield
+// does; `read` is a text they may have been read from (the box's kept
+// text as it is made), which the field takes as it is when writing the
+// atoms would give it back byte for byte.
+void showStoredAtoms(t_jbox *b, const char *read);
+
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.
 t_max_err getBoxAtomsAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "kernel/char_class.h"
+#include "kernel/number_text.h"
 #include "kernel/symbol.h"
 #include "kernel/thread_block.h"
 #include "object/liveness.h"
@@ -138,6 +140,47 @@ void setFieldTextFromAtoms(t_jbox *b, t_critical lock, t_systhread_mutex mutex, 
     setFieldText(b, text ? text : "");
 }
 
+// Whether the atoms written as text (atombuf_totext) give `text` back byte
+// for byte, for the plainest texts: tokens split at single spaces, each the
+// text the writer makes of its atom unchanged, a symbol that begins with a
+// letter or '_' and holds only printable ASCII the writer neither escapes
+// nor quotes, or an integer in its decimal form. Anything else (a run of
+// blanks, a separator, a float, a dollar, another byte) answers no, and
+// the atoms are written as before.
+struct PlainBytes {
+    bool is[256] = {};
+    constexpr PlainBytes() {
+        for (int c = '!'; c < 0x7F; ++c) is[c] = c != ';' && c != ',' && c != '\\' && c != '"';
+    }
+};
+constexpr PlainBytes kPlain;
+
+bool writesBackAs(const t_atombuf *atoms, const char *text) {
+    const t_atom_long n = atoms->a_argc > 0 ? atoms->a_argc : 0;
+    const char *p = text;
+    for (t_atom_long i = 0; i < n; ++i) {
+        if (i > 0 && *p++ != ' ') return false;
+        const char *start = p;
+        while (kPlain.is[uint8_t(*p)]) ++p;
+        const size_t length = size_t(p - start);
+        if (length == 0) return false;
+        const t_atom &a = atoms->a_argv[i];
+        if (a.a_type == ATOMTYPE_SYM) {
+            const char *name = a.a_w.w_sym ? a.a_w.w_sym->s_name : nullptr;
+            if (!(tessel::kernel::isLetter(*start) || *start == '_') || !name ||
+                std::strncmp(name, start, length) != 0 || name[length])
+                return false;
+        } else if (a.a_type == ATOMTYPE_LONG) {
+            char digits[tessel::kernel::kNumberTextCapacity];
+            if (tessel::kernel::formatLong(digits, a.a_w.w_long) != length || std::memcmp(digits, start, length) != 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return *p == 0;
+}
+
 bool layoutAt(t_jbox *b, double width, double height, double *textWidth, double *textHeight, t_atom_long *lines) {
     method m = b->b_textfield ? zgetfn(b->b_textfield, tessel::kernel::interned<"getlayoutinfo">()) : nullptr;
     if (!m) return false;
@@ -259,6 +302,13 @@ t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
         }
     }
     return KERNEL_ERR_NONE;
+}
+
+void showStoredAtoms(t_jbox *b, const char *read) {
+    t_atombuf *atoms = storedAtoms(b);
+    if (!atoms) return;
+    if (read && writesBackAs(atoms, read)) setFieldText(b, read);
+    else setFieldTextFromAtoms(b, nullptr, nullptr, false);
 }
 
 bool boxSavedText(t_jbox *b, std::string *out) {

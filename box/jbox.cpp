@@ -157,7 +157,7 @@ void makeTextField(t_jbox *b, t_dictionary *d) {
         jbox_settextjustification(&b->b_ob, just);
     else
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
-    if (b->b_textatoms) jbox_updatetextfield(&b->b_ob);
+    if (b->b_textatoms) showStoredAtoms(b, keptText(b));
     else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, interned<"settext">(), text);
     t_atom_long ac = 0;
     t_atom *av = nullptr;

@@ -6,7 +6,6 @@
 #include "kernel/inlet.h"
 #include "kernel/outlet.h"
 #include "kernel/outlet_order.h"
-#include "object/liveness.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/cords/probes.h"
@@ -26,7 +25,6 @@
 #include "tessel/runtime/post.h"
 
 using tessel::box::asBox;
-using tessel::object::isLiveObject;
 
 namespace tessel::patcher {
 
@@ -292,9 +290,10 @@ t_max_err tessel::patcher::notifyCordUpdate(t_cord *c, t_atom_long type) {
     static t_symbol *const sUpdate = gensym("patchlineupdate");
     t_object *source = endObject(c->box1), *destination = endObject(c->box2);
     for (t_object *o : {source, destination}) {
-        if (!o || !isLiveObject(o)) continue;
+        // The lookup answers method_false for an end that is not a live
+        // object, as for one without the method: neither is called.
         method m = object_getmethod(o, sUpdate);
-        if (!m) continue;
+        if (!m || m == reinterpret_cast<method>(method_false)) continue;
         reinterpret_cast<void *(*)(t_object *, t_object *, t_atom_long, t_object *, t_atom_long, t_object *, t_atom_long)>(
             m)(o, l, type, source, c->outletnum, destination, c->inletnum);
     }

@@ -65,3 +65,45 @@ TEST_F(BoxText, EachUpdateShowsTheStoredAtomsWholeAfterALongerText) {
     jbox_updatetextfield(&b->b_ob);
     EXPECT_EQ(fieldText(b), "");
 }
+
+// A box made from a text shows in its field what its stored atoms write
+// back as, whether the field took the text as read or the atoms' text:
+// plain texts come back as they were read, any other as the writer makes
+// it (blanks folded, numbers and floats in their form, quotes and escapes
+// as the writer puts them).
+TEST_F(BoxText, AMadeBoxShowsWhatItsStoredAtomsWriteBackAs) {
+    t_object *p = patcher();
+    const std::string plain[] = {"benchobj 1", "_x y 0", "metro 250 -5 a$1 b#2", "x 9223372036854775807",
+                                 "x -9223372036854775807", "pack i f s", "a.b c-d e+f {g} (h) 1x"};
+    const std::string other[] = {"foo  bar",   "foo ",        "foo 01",     "foo -0",  "foo +1",
+                                 "foo 1.5",    "foo 2.50",    "foo 1e5",    "foo \"a b\"", "foo \\$1",
+                                 "foo $1",     "foo 0x10",    "foo 99999999999999999999", "foo ; bar",
+                                 "foo,bar",    "foo\tbar",    "\xc3\xa9t\xc3\xa9 1", "3 x", "-x", ".x",
+                                 "a;b",        "x\\\\y",      "x\"y\"",     "inf nan", "#1 x", "$x y"};
+    auto json = [](const std::string &text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            if (c == '\t') out += "\\t";
+            else out += c;
+        }
+        return out;
+    };
+    auto check = [&](const std::string &text, bool asRead) {
+        auto *b = reinterpret_cast<t_jbox *>(box(p, "{\"tesselclass\": \"btest_text\", \"text\": \"" + json(text) + "\"}"));
+        ASSERT_NE(b, nullptr) << text;
+        ASSERT_NE(b->b_textfield, nullptr) << text;
+        ASSERT_NE(b->b_textatoms, nullptr) << text;
+        const std::string shown = fieldText(b);
+        jbox_updatetextfield(&b->b_ob);
+        EXPECT_EQ(shown, fieldText(b)) << text;
+        if (asRead) {
+            EXPECT_EQ(shown, text);
+        }
+    };
+    for (const std::string &t : plain) check(t, true);
+    for (const std::string &t : other) check(t, false);
+    std::string many = "list";
+    for (int i = 0; i < 5000; ++i) many += " " + std::to_string(i);
+    check(many, false);
+}

@@ -4,6 +4,10 @@
 // appears), and written back as they were read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "kernel/outlet_order.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_record.h"
@@ -18,6 +22,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -81,7 +86,57 @@ void registerPaintingSource() {
     class_register(gensym("box"), paintingClass);
 }
 
+// An object that notes every "patchlineupdate" it is told, with what it
+// is told.
+struct Announced {
+    t_object ob;
+};
+t_class *announcedClass = nullptr;
+std::vector<std::string> announcements;
+void *announcedNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *x = static_cast<Announced *>(object_alloc(announcedClass));
+    if (x) outlet_new_sym(x, nullptr);
+    return x;
+}
+std::string nameOf(t_object *o) {
+    t_object *box = nullptr;
+    if (o) object_obex_lookup(o, gensym("#B"), &box);
+    t_symbol *id = box ? jbox_get_id(box) : nullptr;
+    return id ? id->s_name : "?";
+}
+void *announcedUpdate(t_object *x, t_object *, t_atom_long type, t_object *src, t_atom_long outlet, t_object *dst,
+                      t_atom_long inlet) {
+    announcements.push_back(nameOf(x) + ": " + std::to_string(type) + " " + nameOf(src) + " " +
+                            std::to_string(outlet) + " " + nameOf(dst) + " " + std::to_string(inlet));
+    return nullptr;
+}
+void *announcedInt(t_object *, t_atom_long) { return nullptr; }
+void registerAnnounced() {
+    if (announcedClass) return;
+    announcedClass = class_new("pltest_announced", reinterpret_cast<method>(announcedNew), nullptr,
+                               int32_t(sizeof(Announced)), nullptr, ATOMTYPE_GIMME, 0);
+    class_addmethod(announcedClass, reinterpret_cast<method>(announcedUpdate), "patchlineupdate", ATOMTYPE_CANT, 0);
+    class_addmethod(announcedClass, reinterpret_cast<method>(announcedInt), "int", ATOMTYPE_LONG, 0);
+    class_register(gensym("box"), announcedClass);
+}
+
 } // namespace
+
+// Both ends of a cord are told of its connection and of its end, the
+// source first; an end without the method is passed over.
+TEST_F(Patchline, EachEndWithTheMethodIsToldOfTheConnectionSourceFirst) {
+    registerAnnounced();
+    announcements.clear();
+    t_object *p = make(patcherJson({objectBoxJson("a", "pltest_announced", 0, 0), objectBoxJson("b", "pltest_announced", 0, 100),
+                                    objectBoxJson("d", "ptest_obj D", 100, 100)},
+                                   {cordJson("a", 0, "b", 0), cordJson("b", 0, "d", 0)}));
+    ASSERT_EQ(cordCount(p), 2);
+    EXPECT_EQ(announcements, (std::vector<std::string>{"a: 1 a 0 b 0", "b: 1 a 0 b 0", "b: 1 b 0 d 0"}));
+    announcements.clear();
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) jpatchline_disconnect(l);
+    std::sort(announcements.begin(), announcements.end());
+    EXPECT_EQ(announcements, (std::vector<std::string>{"a: 0 a 0 b 0", "b: 0 a 0 b 0", "b: 0 b 0 d 0"}));
+}
 
 TEST_F(Patchline, APainterRegisteredWhileTheCordConnectsIsTheOneItPaintsWith) {
     registerPaintingSource();
