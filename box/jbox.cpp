@@ -142,9 +142,29 @@ void makeTextAtoms(t_jbox *b, const char *text) {
     b->b_textatoms = atombuf_new(0, nullptr);
 }
 
+// A copy of the text a box's stored atoms were read from, for its text
+// field, made after the box's attributes: the kept dictionary may change
+// in between, and looking its text up again took the field two searches of
+// it. A longer text is looked up again.
+class ReadText {
+public:
+    void keep(const char *text) {
+        const size_t n = text ? std::strlen(text) : sizeof text_;
+        if (n >= sizeof text_) return;
+        std::memcpy(text_, text, n + 1);
+        held_ = true;
+    }
+    const char *get() const { return held_ ? text_ : nullptr; }
+
+private:
+    char text_[64];
+    bool held_ = false;
+};
+
 // A text box's text field, made when the text field class is there; it
-// shows the stored atoms, else the text the box was made with.
-void makeTextField(t_jbox *b, t_dictionary *d) {
+// shows the stored atoms (given the text they were read from, when kept),
+// else the text the box was made with.
+void makeTextField(t_jbox *b, t_dictionary *d, const char *read) {
     static t_symbol *const sNobox = gensym("nobox"), *const sTextfield = gensym("textfield");
     if (!class_getifloaded(sNobox, sTextfield)) return;
     // The class takes its arguments as atoms: the box goes as one object atom.
@@ -157,7 +177,7 @@ void makeTextField(t_jbox *b, t_dictionary *d) {
         jbox_settextjustification(&b->b_ob, just);
     else
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
-    if (b->b_textatoms) showStoredAtoms(b, keptText(b));
+    if (b->b_textatoms) showStoredAtoms(b, read ? read : keptText(b));
     else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, interned<"settext">(), text);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
@@ -338,6 +358,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     // With a dictionary the text storage is made with its text, below.
     const bool textStorage = (flags & JBOX_TEXTSTORAGE) != 0;
     if (textStorage && !d) b->b_textatoms = atombuf_new(0, nullptr);
+    ReadText textRead;
     b->b_state = JBOX_STATE_UNVALIDATED;
 
     // The second step ahead of the id's lookup below (the one who asked for
@@ -371,7 +392,10 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
             b->b_madeasnewobj = 1;
         // Looked up once for both: the kept text stays put while they run.
         const char *text = keptText(b);
-        if (textStorage) makeTextAtoms(b, text);
+        if (textStorage) {
+            makeTextAtoms(b, text);
+            textRead.keep(text);
+        }
         replacePoundArguments(b, p, text);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
         t_rect r{};
@@ -450,7 +474,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     cacheViewHostAttributes(b, d);
     sysmem_freeptr(args);
 
-    if (flags & JBOX_TEXTFIELD) makeTextField(b, d);
+    if (flags & JBOX_TEXTFIELD) makeTextField(b, d, textRead.get());
     sNewest->s_thing = newest;
     if (registeredInBoxNamespace(b)) object_register(interned<"box">(), symbol_unique(), b);
     return KERNEL_ERR_NONE;
