@@ -324,7 +324,16 @@ bool boxSavedText(t_jbox *b, std::string *out) {
                 return true;
             }
         }
-        *out = storedText(b, nullptr, nullptr, false);
+        // The text the atoms were read from, when they write back as it
+        // (looked at as it is: the kept dictionary is not changed), else
+        // the atoms written as text.
+        static t_symbol *const sText = gensym("text");
+        const char *read = nullptr;
+        if (t_dictionary *kept = keptKeys(b); kept && dictionary_getstring(kept, sText, &read) == KERNEL_ERR_NONE &&
+                                              read && writesBackAs(storedAtoms(b), read))
+            *out = read;
+        else
+            *out = storedText(b, nullptr, nullptr, false);
         return !out->empty();
     }
     if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("dontsave"))) return false;

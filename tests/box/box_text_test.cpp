@@ -10,6 +10,7 @@
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 
 using namespace tessel::test;
@@ -106,4 +107,34 @@ TEST_F(BoxText, AMadeBoxShowsWhatItsStoredAtomsWriteBackAs) {
     std::string many = "list";
     for (int i = 0; i < 5000; ++i) many += " " + std::to_string(i);
     check(many, false);
+}
+
+// A box's save writes its stored atoms as text, whether or not they write
+// back as the text it was read with, and after they were changed without
+// its read text changing with them.
+TEST_F(BoxText, ASaveWritesTheStoredAtomsAsTheyStand) {
+    t_object *p = patcher();
+    auto saved = [](t_jbox *b) {
+        t_dictionary *d = dictionary_new();
+        object_method(&b->b_ob, gensym("appendtodictionary"), d);
+        const char *text = nullptr;
+        std::string out = dictionary_getstring(d, gensym("text"), &text) == KERNEL_ERR_NONE && text ? text : "";
+        object_free(d);
+        return out;
+    };
+    for (const std::string text : {"benchobj 1", "metro 250 -5 a$1 b#2", "foo  bar", "foo 01", "foo 1.5",
+                                   "foo -0", "foo ; bar", "x\\\\y"}) {
+        std::string json;
+        for (char c : text) json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+        auto *b = reinterpret_cast<t_jbox *>(box(p, "{\"tesselclass\": \"btest_text\", \"text\": \"" + json + "\"}"));
+        ASSERT_NE(b, nullptr) << text;
+        ASSERT_NE(b->b_textatoms, nullptr) << text;
+        jbox_updatetextfield(&b->b_ob);
+        EXPECT_EQ(saved(b), fieldText(b)) << text;
+        storeAtoms(b, "changed 2");
+        EXPECT_EQ(saved(b), "changed 2") << text;
+        storeAtoms(b, text);
+        jbox_updatetextfield(&b->b_ob);
+        EXPECT_EQ(saved(b), fieldText(b)) << text;
+    }
 }
