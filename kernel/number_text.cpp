@@ -37,7 +37,8 @@ bool overflowed(const char *s, const char *end) {
             else if (*s >= '1' && *s <= '9') seen = true;
         }
     for (; s < end && *s != 'e' && *s != 'E'; ++s) {}
-    if (!seen || s == end) return seen;
+    if (!seen) return false;
+    if (s == end) return magnitude > 0;
     ++s;
     bool down = s < end && *s == '-';
     if (s < end && (*s == '-' || *s == '+')) ++s;

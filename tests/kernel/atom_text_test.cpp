@@ -212,6 +212,8 @@ TEST(AtomTokenizer, NumbersReadBitForBitAndNearNumbersStaySymbols) {
     const double inf = HUGE_VAL;
     const std::string big = "1" + std::string(400, '0') + ".";
     const std::string bigNegative = "-" + big, longZeros = std::string(30, '0') + "12";
+    // Below the smallest double without an exponent: zero, not infinity.
+    const std::string tiny = "0." + std::string(400, '0') + "1", tinyNegative = "-" + tiny;
     const Number cases[] = {
         {"0", LONG, 0, 0, nullptr},
         {"-0", LONG, 0, 0, nullptr},
@@ -251,6 +253,8 @@ TEST(AtomTokenizer, NumbersReadBitForBitAndNearNumbersStaySymbols) {
         {"12345678901234567890.5", FLOAT, 0, 12345678901234567890.5, nullptr},
         {big.c_str(), FLOAT, 0, inf, nullptr},
         {bigNegative.c_str(), FLOAT, 0, -inf, nullptr},
+        {tiny.c_str(), FLOAT, 0, 0.0, nullptr},
+        {tinyNegative.c_str(), FLOAT, 0, -0.0, nullptr},
         {"1e", SYM, 0, 0, "1e"},
         {"1e5", SYM, 0, 0, "1e5"},
         {"1.5e3", SYM, 0, 0, "1.5e3"},
