@@ -1,6 +1,7 @@
 // Text to atoms: the tokenizer behind readatom, atom_setparse and the text
 // form of binbufs, in its current form and the older one that older text
 // files need. It allocates nothing but symbols.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -28,21 +29,68 @@ using tessel::kernel::isHexDigit;
 enum class Form { Current, Legacy };
 enum class Work { Read, Count };
 
-// An optional '-', then digits and at most one '.', with at least one digit.
-// "-", "." and "-." are symbols.
-int numberKind(const char *t, size_t n) { // 0 not a number, 1 long, 2 float
-    size_t i = (t[0] == '-') ? 1 : 0;
-    size_t digits = 0, dots = 0;
-    for (; i < n; ++i) {
-        if (isDigit(t[i]))
-            ++digits;
-        else if (t[i] == '.' && dots == 0)
-            ++dots;
-        else
-            return 0;
+// What each byte is to the tokenizer, looked up once per character: the
+// bytes that end or change a plain token (blanks, a zero byte, escapes,
+// quotes, separators), and digits.
+enum : uint8_t { kSpecial = 0x1, kBlankOrZero = 0x2, kDigitClass = 0x4 };
+constexpr auto kClasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (isBlank(c) || c == 0) t[size_t(c)] = kSpecial | kBlankOrZero;
+        if (c == '\\' || c == '"' || c == ';' || c == ',') t[size_t(c)] = kSpecial;
+        if (isDigit(c)) t[size_t(c)] = kDigitClass;
     }
-    if (digits == 0) return 0;
-    return dots ? 2 : 1;
+    return t;
+}();
+constexpr uint8_t classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactIntegerLimit = uint64_t(1) << 53;
+
+// Reads the token as a number if it is one: an optional '-', then digits
+// and at most one '.', with at least one digit ("-", "." and "-." are
+// symbols). The digits are gathered in the same pass that checks the form.
+// An integer of up to 18 digits, and a decimal whose digits make an integer
+// a double holds exactly with at most 22 of them after the point, are
+// exact here (one correctly rounded division for the decimal, the same
+// double the full reader gives); longer ones go to the full readers.
+bool readNumber(const char *t, size_t n, t_atom *a) {
+    const bool negative = t[0] == '-';
+    uint64_t digitsValue = 0;
+    size_t digits = 0, decimals = 0;
+    bool point = false;
+    for (size_t i = negative ? 1 : 0; i < n; ++i) {
+        if (classOf(t[i]) & kDigitClass) {
+            if (digits < 19) digitsValue = digitsValue * 10 + uint64_t(t[i] - '0');
+            ++digits;
+            decimals += point;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    if (!point) {
+        a->a_type = ATOMTYPE_LONG;
+        if (digits <= 18) {
+            const auto v = t_atom_long(digitsValue);
+            a->a_w.w_long = negative ? -v : v;
+        } else {
+            a->a_w.w_long = parseDecimalToken(t, n);
+        }
+        return true;
+    }
+    a->a_type = ATOMTYPE_FLOAT;
+    if (digits <= 19 && digitsValue <= kExactIntegerLimit && decimals <= 22) {
+        const double v = double(digitsValue) / kExactPowersOfTen[decimals];
+        a->a_w.w_float = negative ? -v : v;
+    } else {
+        a->a_w.w_float = parseFloatToken(t, n);
+    }
+    return true;
 }
 
 void classify(const char *t, size_t n, t_atom *a) {
@@ -59,17 +107,7 @@ void classify(const char *t, size_t n, t_atom *a) {
             return;
         }
     }
-    switch (numberKind(t, n)) {
-    case 1:
-        a->a_type = ATOMTYPE_LONG;
-        a->a_w.w_long = parseDecimalToken(t, n);
-        return;
-    case 2:
-        a->a_type = ATOMTYPE_FLOAT;
-        a->a_w.w_float = parseFloatToken(t, n);
-        return;
-    default: break;
-    }
+    if (readNumber(t, n, a)) return;
     if (n > 2 && t[0] == '0' && t[1] == 'x') {
         size_t i = 2;
         while (i < n && isHexDigit(t[i])) ++i;
@@ -104,13 +142,13 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
     t_atom_long p = *pos < 0 ? 0 : *pos;
     auto more = [&] { return p < len; };
 
-    while (more() && (isBlank(text[p]) || text[p] == 0)) ++p;
+    while (more() && (classOf(text[p]) & kBlankOrZero)) ++p;
     if (!more()) {
         *pos = p;
         return 0;
     }
     char c = text[p];
-    if ((c == ';' && !semicolonIsText) || (c == ',' && !commaIsText)) {
+    if ((classOf(c) & kSpecial) && ((c == ';' && !semicolonIsText) || (c == ',' && !commaIsText))) {
         *pos = p + 1;
         if (work == Work::Read) {
             a->a_type = c == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
@@ -129,6 +167,12 @@ int32_t readToken(char *buf, const char *text, t_atom_long *pos, t_atom_long len
         std::memmove(buf + quoteStart, buf + quoteStart + 1, n - quoteStart - 1);
         --n;
     };
+    // Most tokens are plain characters to a blank, a separator or the end,
+    // copied here one table look-up each; an escape, a quote or a
+    // separator read as text goes on in the loop below, where a plain
+    // character is copied just the same.
+    const t_atom_long plainEnd = len - p < t_atom_long(kMax) ? len : p + t_atom_long(kMax);
+    while (p < plainEnd && !(classOf(text[p]) & kSpecial)) buf[n++] = text[p++];
     while (more() && n < kMax) {
         c = text[p];
         if (c == '\\') {

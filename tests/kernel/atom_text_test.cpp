@@ -3,7 +3,9 @@
 // writer, round trips, and number texts under a comma-decimal locale.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
+#include <cmath>
 
 #include "support/atom_makers.h"
 #include "support/comma_locale.h"
@@ -193,6 +195,101 @@ TEST(AtomTokenizer, ClassifiesEachKindOfToken) {
         auto got = describeAll(tokenize(c.text, c.flags));
         EXPECT_EQ(show(got), show(c.expected)) << "text: " << c.text << " flags " << c.flags;
     }
+}
+
+// The numbers the tokenizer reads, checked bit for bit at the edges where a
+// short digit string is read differently from a long one (digit counts,
+// 2^53, 22 decimals, overflow), with the forms that are
+// symbols beside them.
+TEST(AtomTokenizer, NumbersReadBitForBitAndNearNumbersStaySymbols) {
+    struct Number {
+        const char *text;
+        int type;
+        t_atom_long integer;
+        double real;
+        const char *symbol;
+    };
+    const double inf = HUGE_VAL;
+    const std::string big = "1" + std::string(400, '0') + ".";
+    const std::string bigNegative = "-" + big, longZeros = std::string(30, '0') + "12";
+    const Number cases[] = {
+        {"0", LONG, 0, 0, nullptr},
+        {"-0", LONG, 0, 0, nullptr},
+        {"-000", LONG, 0, 0, nullptr},
+        {"42", LONG, 42, 0, nullptr},
+        {"-42", LONG, -42, 0, nullptr},
+        {"123456789012345678", LONG, 123456789012345678LL, 0, nullptr},
+        {"-123456789012345678", LONG, -123456789012345678LL, 0, nullptr},
+        {"1234567890123456789", LONG, 1234567890123456789LL, 0, nullptr},
+        {"9223372036854775807", LONG, INT64_MAX, 0, nullptr},
+        {"9223372036854775808", LONG, INT64_MAX, 0, nullptr},
+        {"-9223372036854775808", LONG, INT64_MIN, 0, nullptr},
+        {"-9223372036854775809", LONG, INT64_MIN, 0, nullptr},
+        {"18446744073709551617", LONG, INT64_MAX, 0, nullptr},
+        {longZeros.c_str(), LONG, 12, 0, nullptr},
+        {"0x7fffffffffffffff", LONG, INT64_MAX, 0, nullptr},
+        {"0x10000000000000000", LONG, -1, 0, nullptr},
+        {"0.", FLOAT, 0, 0.0, nullptr},
+        {"-0.", FLOAT, 0, -0.0, nullptr},
+        {"-.0", FLOAT, 0, -0.0, nullptr},
+        {"1.", FLOAT, 0, 1.0, nullptr},
+        {".5", FLOAT, 0, 0.5, nullptr},
+        {"0.1", FLOAT, 0, 0.1, nullptr},
+        {"0.3", FLOAT, 0, 0.3, nullptr},
+        {"-0.7", FLOAT, 0, -0.7, nullptr},
+        {"4.35", FLOAT, 0, 4.35, nullptr},
+        {"00.50", FLOAT, 0, 0.5, nullptr},
+        {"123456789.123456", FLOAT, 0, 123456789.123456, nullptr},
+        {"9007199254740992.", FLOAT, 0, 9007199254740992.0, nullptr},
+        {"9007199254740993.", FLOAT, 0, 9007199254740993.0, nullptr},
+        {"9007199254740995.", FLOAT, 0, 9007199254740995.0, nullptr},
+        {"900719925474099.3", FLOAT, 0, 900719925474099.3, nullptr},
+        {"0.0000000000000000000001", FLOAT, 0, 1e-22, nullptr},
+        {"0.00000000000000000000001", FLOAT, 0, 1e-23, nullptr},
+        {"3.14159265358979323846", FLOAT, 0, 3.14159265358979323846, nullptr},
+        {"0.1000000000000000055511151231257827", FLOAT, 0, 0.1000000000000000055511151231257827, nullptr},
+        {"12345678901234567890.5", FLOAT, 0, 12345678901234567890.5, nullptr},
+        {big.c_str(), FLOAT, 0, inf, nullptr},
+        {bigNegative.c_str(), FLOAT, 0, -inf, nullptr},
+        {"1e", SYM, 0, 0, "1e"},
+        {"1e5", SYM, 0, 0, "1e5"},
+        {"1.5e3", SYM, 0, 0, "1.5e3"},
+        {"+1", SYM, 0, 0, "+1"},
+        {"+", SYM, 0, 0, "+"},
+        {"--1", SYM, 0, 0, "--1"},
+        {"1-", SYM, 0, 0, "1-"},
+        {"1.5.", SYM, 0, 0, "1.5."},
+        {"..5", SYM, 0, 0, "..5"},
+        {"0X10", SYM, 0, 0, "0X10"},
+        {"inf", SYM, 0, 0, "inf"},
+        {"nan", SYM, 0, 0, "nan"},
+        {"benchobj", SYM, 0, 0, "benchobj"},
+        {"\xc3\xa9t\xc3\xa9", SYM, 0, 0, "\xc3\xa9t\xc3\xa9"},
+        {"1\\ 2", SYM, 0, 0, "1 2"},
+        {"12\\;", SYM, 0, 0, "12;"},
+        {"\"1.5\"", SYM, 0, 0, "1.5"},
+        {"1\"\"", SYM, 0, 0, "1"},
+    };
+    for (auto &c : cases) {
+        auto got = tokenize(c.text);
+        ASSERT_EQ(got.size(), 1u) << c.text;
+        EXPECT_EQ(got[0].a_type, c.type) << c.text;
+        if (c.type == LONG) {
+            EXPECT_EQ(got[0].a_w.w_long, c.integer) << c.text;
+        } else if (c.type == FLOAT) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(got[0].a_w.w_float), std::bit_cast<uint64_t>(c.real)) << c.text;
+        } else {
+            EXPECT_EQ(got[0].a_w.w_sym, gensym(c.symbol)) << c.text;
+        }
+    }
+    // A plain token ends where a blank, a zero byte, a separator or the end
+    // of the text does, and reads the same wherever it stands.
+    std::string mixed("7;8,9.5\t-1\0x 12a 0.25", 21);
+    EXPECT_EQ(show(describeAll(tokenize(mixed))),
+              show({{LONG, "7"}, {SEMI, ""}, {LONG, "8"}, {COMMA, ""}, {FLOAT, "9.5"}, {LONG, "-1"}, {SYM, "x"},
+                    {SYM, "12a"}, {FLOAT, "0.25"}}));
+    EXPECT_EQ(show(describeAll(tokenize("7;8,9", 3))), show({{SYM, "7;8,9"}}));
+    EXPECT_EQ(show(describeAll(tokenize("12;3", 0, Reader::Legacy))), show({{LONG, "12"}, {SEMI, ""}, {LONG, "3"}}));
 }
 
 TEST(AtomTokenizer, OlderFormKeepsQuotesWithoutBlanksAndAlwaysSplitsAtSeparators) {

@@ -34,6 +34,19 @@ protected:
         made_.push_back(n);
         return n;
     }
+    // "a" (its outlet of outletType) connected to the object "x" and to the
+    // int inlet "in1" of "y".
+    struct ToObjectAndInlet {
+        Node *a, *x, *y;
+        t_inlet *in;
+    };
+    ToObjectAndInlet connectedToObjectAndInlet(const char *outletType) {
+        ToObjectAndInlet c{node("a", kFullNode, outletType), node("x"), node("y"), nullptr};
+        c.in = inlet_new_sym(c.y, c.y, gensym("int"), gensym("in1"));
+        EXPECT_EQ(outlet_add(c.a->out, c.x), 0);
+        EXPECT_EQ(outlet_add(c.a->out, c.in), 0);
+        return c;
+    }
     std::vector<Node *> made_;
 };
 
@@ -111,12 +124,7 @@ TEST_F(Outlets, ConnectingTwiceIsRefusedWithAWarningAndCanaddSaysSoSilently) {
 // and to an inlet, and the inlet keeps one link: taking the connection
 // back finds it there, and a second removal finds nothing.
 TEST_F(Outlets, AnUntypedOutletConnectedTwiceKeepsOneConnectionToAnObjectAndToAnInlet) {
-    Node *a = node("a", kFullNode, "");
-    Node *x = node("x");
-    Node *y = node("y");
-    t_inlet *in = inlet_new_sym(y, y, gensym("int"), gensym("in1"));
-    ASSERT_EQ(outlet_add(a->out, x), 0);
-    ASSERT_EQ(outlet_add(a->out, in), 0);
+    auto [a, x, y, in] = connectedToObjectAndInlet("");
     ConsoleCapture console;
     EXPECT_EQ(outlet_add(a->out, x), 1);
     EXPECT_EQ(outlet_add(a->out, in), 1);
@@ -209,12 +217,7 @@ TEST_F(Outlets, AnUnlinkedOutletHasNoOwnerAndFreesCleanly) {
 }
 
 TEST_F(Outlets, ConnectsToAnswersForTheReceiverAndItsInlets) {
-    Node *a = node("a", kFullNode, "int");
-    Node *x = node("x");
-    Node *y = node("y");
-    t_inlet *in = inlet_new_sym(y, y, gensym("int"), gensym("in1"));
-    ASSERT_EQ(outlet_add(a->out, x), 0);
-    ASSERT_EQ(outlet_add(a->out, in), 0);
+    auto [a, x, y, in] = connectedToObjectAndInlet("int");
     EXPECT_EQ(outlet_connectsto(a->out, x), 1);
     EXPECT_EQ(outlet_connectsto(a->out, y), 1);
     EXPECT_EQ(outlet_connectsto(a->out, a), 0);
