@@ -44,6 +44,11 @@ private:
     int32_t previous_;
 };
 
+// Reads the atoms of text[0 .. len) into av, at most limit of them, in the
+// form the mode flag names when it is called, with buf (kTokenBufferSize
+// bytes) as the token work area. Returns how many it read.
+t_atom_long readTextAtoms(char *buf, const char *text, t_atom_long len, t_atom *av, t_atom_long limit);
+
 // Appends the atom's text as atom_appendtext writes it (the text and one
 // blank; nothing for separators and other tags).
 void appendAtomText(TextBuilder &out, const t_atom *a);

@@ -260,6 +260,11 @@ t_atom_long readAtoms(char *buf, const char *text, t_atom_long len, Form form, t
 
 } // namespace
 
+t_atom_long tessel::kernel::readTextAtoms(char *buf, const char *text, t_atom_long len, t_atom *av,
+                                         t_atom_long limit) {
+    return readAtoms(buf, text, len, currentForm(), av, limit);
+}
+
 int32_t readatom_imp(char *buf, char **text, t_atom_long *pos, t_atom_long len, t_atom *a, int32_t flags) {
     if (!buf || !text || !*text || !pos || !a) return 0;
     return readToken(buf, *text, pos, len, a, flags, Form::Current, Work::Read);
@@ -303,6 +308,6 @@ t_max_err atoms_fromtext(const char *text, t_atom_long *ac, t_atom *av) {
     if (!text || !av) return text && *text ? KERNEL_ERR_GENERIC : KERNEL_ERR_NONE;
     char *buf = threadWorkArea();
     if (!buf) return KERNEL_ERR_OUT_OF_MEM;
-    *ac = readAtoms(buf, text, t_atom_long(std::strlen(text)), currentForm(), av, INT64_MAX);
+    *ac = readTextAtoms(buf, text, t_atom_long(std::strlen(text)), av, INT64_MAX);
     return KERNEL_ERR_NONE;
 }

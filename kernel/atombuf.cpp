@@ -175,7 +175,8 @@ int32_t atombuf_misc(t_atombuf *x) {
 // The token and atom work areas of atombuf_text, one per thread and made on
 // first use: every box made from text reads its text here, and 96 KB taken
 // from the allocator and given back at each box cost more than the reading.
-// Nothing called while they are in use reads a text into them again.
+// Nothing called while they are in use reads a text into them again. The
+// atom area holds one atom more than a box keeps, to tell a longer text.
 struct TextWorkTag;
 struct TextAtomsTag;
 
@@ -183,14 +184,16 @@ t_max_err atombuf_text(t_atombuf **x, char **text, t_atom_long length) {
     if (!x || !text || !*text || length < 0) return KERNEL_ERR_GENERIC;
     char *work = tessel::kernel::threadBuffer<kTokenBufferSize, TextWorkTag>();
     auto *atoms = reinterpret_cast<t_atom *>(
-        tessel::kernel::threadBuffer<size_t(kMaxTextAtoms) * sizeof(t_atom), TextAtomsTag>());
+        tessel::kernel::threadBuffer<size_t(kMaxTextAtoms + 1) * sizeof(t_atom), TextAtomsTag>());
     if (!work || !atoms) return KERNEL_ERR_OUT_OF_MEM;
-    t_atom_long pos = 0, n = 0;
-    while (n < kMaxTextAtoms && readatom(work, text, &pos, length, &atoms[n])) ++n;
-    // The work area is full: the text goes on past what a box holds, and
-    // the first 4,096 atoms are kept.
-    t_atom extra;
-    if (n == kMaxTextAtoms && readatom(work, text, &pos, length, &extra)) postBug("atombuf_text");
+    // The whole text in one form, read in one call rather than a call per
+    // atom; nothing it calls can move the text.
+    t_atom_long n = tessel::kernel::readTextAtoms(work, *text, length, atoms, kMaxTextAtoms + 1);
+    // The text goes on past what a box holds: the first 4,096 atoms are kept.
+    if (n > kMaxTextAtoms) {
+        postBug("atombuf_text");
+        n = kMaxTextAtoms;
+    }
     t_atombuf *fresh = atombuf_new(n, atoms);
     if (!fresh) return KERNEL_ERR_OUT_OF_MEM;
     installed(x, fresh);
