@@ -11,6 +11,7 @@
 
 #include "kernel/memory.h"
 #include "kernel/static_symbols.h"
+#include "kernel/thread_block.h"
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -74,12 +75,11 @@ method cachedClassMethod(method &cache, t_object *x, t_symbol *s) {
     return m == kNone ? nullptr : m;
 }
 
+t_hashtab *liveTable(t_object *t) { return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr; }
+
 // The instance attribute table of a live object, or null; for a lookup of
 // one name, or of every one (null).
-t_hashtab *instanceTable(t_object *x, t_symbol *name) {
-    t_object *t = obexAttributeTableFor(x, name);
-    return t && isLiveObject(t) ? reinterpret_cast<t_hashtab *>(t) : nullptr;
-}
+t_hashtab *instanceTable(t_object *x, t_symbol *name) { return liveTable(obexAttributeTableFor(x, name)); }
 
 t_object *lookupIn(t_hashtab *t, t_symbol *name) {
     t_object *a = nullptr;
@@ -101,13 +101,50 @@ struct Found {
     t_object *box = nullptr;
 };
 
+// An answer kept that an object's own attribute table lacked a name.
+struct KeptAbsence {
+    t_object *object;
+    t_obex_record *record;
+    t_symbol *name;
+    uint64_t generation;
+};
+constexpr size_t kKeptAbsences = 256;
+// In a block of the thread's own, which a lookup after the thread's end
+// goes without.
+struct KeptAbsences {
+    KeptAbsence slots[kKeptAbsences];
+};
+
+// The attribute of a live object's own table. A save asks its patcher's
+// "imprint", which the patcher's small table lacks, once per box and once
+// per cord (20,000 times for 5,000 boxes), and each look took the slot
+// list's lock: the absence is kept per thread while the attribute state
+// counter stays put, which every change that could give the table the name
+// moves once the object's record is marked (obexRelyOnOwnAttributes). The
+// counter is read after the mark and before the look, so an answer is kept
+// under the counter it was looked up under or an earlier one.
+t_object *ownAttributeOf(t_object *x, t_symbol *name) {
+    t_obex_record *r;
+    t_object *t = obexAttributeTableFor(x, name, &r);
+    KeptAbsences *kept = r ? tessel::kernel::threadBlock<KeptAbsences>() : nullptr;
+    if (!kept) return lookupIn(liveTable(t), name);
+    const uint64_t generation = attributeStateGeneration();
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(x) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
+    KeptAbsence &k = kept->slots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptAbsences - 1)];
+    if (k.object == x && k.record == r && k.name == name && k.generation == generation) return nullptr;
+    // Read again under the counter: the table may have been replaced.
+    t_object *a = lookupIn(liveTable(obexAttributeTableOfRecord(x, r, name)), name);
+    if (!a) k = KeptAbsence{x, r, name, generation};
+    return a;
+}
+
 // object_attr_get of an object the caller knows to be live: a save asks
 // hundreds of thousands of attribute-attributes, most of them missing, and
 // the registry is asked once for each question, not at every step.
 t_object *attributeOfLive(t_object *x, t_symbol *name) {
     t_class *c = classOf(x);
     if (!c) return nullptr;
-    if (t_object *a = lookupIn(instanceTable(x, name), name)) return a;
+    if (t_object *a = ownAttributeOf(x, name)) return a;
     if (t_object *a = class_attr_get(c, name)) return a;
     method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
     return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;

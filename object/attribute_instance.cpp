@@ -11,6 +11,7 @@
 #include "object/format.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
+#include "object/obex.h"
 #include "object/object_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -34,7 +35,11 @@ constexpr int32_t kInstanceSlots = 3;
 
 t_hashtab *tableIn(void *x, t_symbol *key, bool make) {
     void *t = nullptr;
-    object_obex_lookup(x, key, &t);
+    // The own table is read as the attribute lookups read it, not handed
+    // out through object_obex_lookup: what is stored into it here moves
+    // the attribute state counter when answers about it are kept.
+    if (key == interned<"attributes">()) t = isLiveObject(x) ? obexAttributeTable(static_cast<t_object *>(x)) : nullptr;
+    else object_obex_lookup(x, key, &t);
     if (t || !make) return static_cast<t_hashtab *>(t);
     t_hashtab *fresh = hashtab_new(kInstanceSlots);
     if (!fresh) return nullptr;
@@ -81,6 +86,7 @@ t_max_err addInstanceAttribute(void *x, t_object *attr, bool tell) {
     t_hashtab *t = ownTable(x, true);
     if (!t) return KERNEL_ERR_GENERIC;
     if (hashtab_store(t, name, attr) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    obexOwnAttributesChanged(static_cast<t_object *>(x));
     attributeChangedIfReliedOn(static_cast<t_object *>(x));
     if (tell) object_notify(x, interned<"attr_added">(), attr);
     return KERNEL_ERR_NONE;

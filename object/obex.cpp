@@ -14,6 +14,7 @@
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/prefetch.h"
+#include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
@@ -37,8 +38,15 @@ namespace {
 constexpr uintptr_t kNotifyNotLookedUp = 74;
 
 // The record flag of an object whose own attributes are deferred; kept out
-// of what object_obex_getregflags answers.
+// of what object_obex_getregflags answers, as the two after it are.
 constexpr uint32_t kDeferredAttributes = 0x80;
+// A kept answer relies on the object's own attribute table lacking a name
+// (see obexRelyOnOwnAttributes).
+constexpr uint32_t kAbsenceReliedOn = 0x100;
+// The own attribute table went out through object_obex_lookup: its holder
+// may store into it unseen, so no answer about it is kept from then on.
+constexpr uint32_t kTableHandedOut = 0x200;
+constexpr uint32_t kPrivateFlags = kDeferredAttributes | kAbsenceReliedOn | kTableHandedOut;
 
 struct Keys {
     t_symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *all;
@@ -51,6 +59,21 @@ const Keys &keys() {
 
 t_hashtab *tableOf(t_obex *o) { return reinterpret_cast<t_hashtab *>(o); }
 t_obex_record *recordOf(t_obex *o) { return o ? static_cast<t_obex_record *>(tableOf(o)->reserved) : nullptr; }
+
+// Sets record flags; a kept answer about the own table is given up when it
+// was relied on. Sequentially consistent, as the mark itself: either the
+// mark is seen here, or it came after and the lookup behind it sees what
+// this change did.
+void setFlagsAndForget(t_obex_record *r, uint32_t f) {
+    std::atomic_ref<uint32_t> flags(r->flags);
+    if ((flags.load(std::memory_order_seq_cst) & f) == f) return;
+    if (flags.fetch_or(f, std::memory_order_seq_cst) & kAbsenceReliedOn) attributeStateChanged();
+}
+
+void forgetKeptAbsences(t_obex_record *r) {
+    if (r && (std::atomic_ref<uint32_t>(r->flags).load(std::memory_order_seq_cst) & kAbsenceReliedOn))
+        attributeStateChanged();
+}
 
 // The record field of a key that lives in the record, or null.
 t_object **recordField(t_obex_record *r, t_symbol *key) {
@@ -115,6 +138,7 @@ void makeDeferred(t_object *x, t_obex_record *r) {
     if (auto make = objectServices().makeDeferredAttributes) make(x);
     makingDeferredOf = outer;
     takeDeferred(r);
+    forgetKeptAbsences(r);
 }
 
 inline void makeDeferredIfMarked(t_object *x, t_obex_record *r) {
@@ -193,19 +217,53 @@ t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;
     if (!o) return nullptr;
-    if (t_obex_record *r = recordOf(o)) {
-        if (regFlags(r) & kDeferredAttributes) {
-            auto named = objectServices().defersAttributeNamed;
-            if (!name || !named || named(x, name)) makeDeferred(x, r);
-        }
-        return r->attributes;
-    }
+    if (t_obex_record *r = recordOf(o)) return obexAttributeTableOfRecord(x, r, name);
     t_object *v = nullptr;
     hashtab_lookup(tableOf(o), keys().attributes, &v);
     return v;
 }
 
 t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, nullptr); }
+
+t_object *obexAttributeTableFor(t_object *x, t_symbol *name, t_obex_record **relied) {
+    *relied = nullptr;
+    // x is live (the caller asked): only the slot is read here.
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return nullptr;
+    t_obex_record *r = recordOf(o);
+    if (!r) {
+        t_object *v = nullptr;
+        hashtab_lookup(tableOf(o), keys().attributes, &v);
+        return v;
+    }
+    std::atomic_ref<uint32_t> flags(r->flags);
+    const uint32_t f = flags.load(std::memory_order_seq_cst);
+    // Without a table the look is cheap, and most objects have none: they
+    // are not marked.
+    if ((f & (kDeferredAttributes | kTableHandedOut)) || !r->attributes) return obexAttributeTableOfRecord(x, r, name);
+    // Marked before the caller reads the counter and looks: a change made
+    // meanwhile either sees the mark and moves the counter, or came first
+    // and is seen by the look. A deferral or a hand-out that raced the mark
+    // is seen here.
+    if ((f & kAbsenceReliedOn) ||
+        !(flags.fetch_or(kAbsenceReliedOn, std::memory_order_seq_cst) & (kDeferredAttributes | kTableHandedOut)))
+        *relied = r;
+    return obexAttributeTableOfRecord(x, r, name);
+}
+
+t_object *obexAttributeTableOfRecord(t_object *x, t_obex_record *r, t_symbol *name) {
+    if (regFlags(r) & kDeferredAttributes) {
+        auto named = objectServices().defersAttributeNamed;
+        if (!name || !named || named(x, name)) makeDeferred(x, r);
+    }
+    return r->attributes;
+}
+
+void obexOwnAttributesChanged(t_object *x) {
+    t_obex **slot = slotOf(x);
+    forgetKeptAbsences(recordOf(slot ? *slot : nullptr));
+}
 
 t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
     if (deferred) *deferred = false;
@@ -224,6 +282,9 @@ t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
 bool obexDeferAttributes(t_object *x) {
     t_obex_record *r = recordOf(object_obex_enforce(x));
     if (!r) return false;
+    // No kept answer is read while the mark stands, and the making forgets
+    // them: a box, asked about as it is made and deferred after, keeps the
+    // counter where it was.
     regFlagsSet(r, kDeferredAttributes);
     return true;
 }
@@ -260,6 +321,8 @@ void obexTeardown(t_object *x) {
     }
     t_hashtab *t = tableOf(o);
     if (t_obex_record *r = recordOf(o)) {
+        // The object's address, and the record's, may be a new object's.
+        forgetKeptAbsences(r);
         if (takeDeferred(r))
             if (auto drop = objectServices().dropDeferredAttributes) drop(x);
         if (r->attached_count > 0) {
@@ -335,6 +398,7 @@ t_max_err object_obex_set(void *p, t_obex *obex) {
     if (c->obex_offset > 0) {
         t_obex **slot = slotOf(x);
         if (!slot) return KERNEL_ERR_GENERIC;
+        if (*slot != obex) forgetKeptAbsences(recordOf(*slot));
         *slot = obex;
         return KERNEL_ERR_NONE;
     }
@@ -368,7 +432,10 @@ t_max_err object_obex_lookup(void *x, t_symbol *key, void *val) {
     if (!o) return KERNEL_ERR_GENERIC;
     if (t_obex_record *r = recordOf(o)) {
         if (t_object **field = recordField(r, key)) {
-            if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), r);
+            if (key == keys().attributes) {
+                makeDeferredIfMarked(static_cast<t_object *>(x), r);
+                setFlagsAndForget(r, kTableHandedOut);
+            }
             *out = *field;
             return KERNEL_ERR_NONE;
         }
@@ -399,8 +466,10 @@ t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val,
     // A value the table could not take stays the caller's (who may free it
     // at once): the record must not point at it either.
     if (err != KERNEL_ERR_NONE) return err;
-    if (t_obex_record *r = recordOf(o))
+    if (t_obex_record *r = recordOf(o)) {
         if (t_object **field = recordField(r, key)) *field = static_cast<t_object *>(val);
+        if (key == keys().attributes) forgetKeptAbsences(r);
+    }
     return err;
 }
 
@@ -455,6 +524,7 @@ t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
     }
     auto *first = static_cast<InletHead *>(x->o_inlet);
     if (!first->obex || !obex) {
+        if (first->obex != obex) forgetKeptAbsences(recordOf(first->obex));
         first->obex = obex;
         return KERNEL_ERR_NONE;
     }
@@ -487,7 +557,7 @@ t_obex_record *object_obex_getreginfo(void *x) { return recordOf(find(x)); }
 
 uint32_t object_obex_getregflags(void *x) {
     t_obex_record *r = recordOf(find(x));
-    return r ? regFlags(r) & ~kDeferredAttributes : 0;
+    return r ? regFlags(r) & ~kPrivateFlags : 0;
 }
 
 t_max_err object_obex_getregname(void *x, t_symbol **ns, t_symbol **name) {

@@ -76,6 +76,25 @@ bool obexTakeDeferredAttributes(t_object *x);
 // made only when that name is one of them.
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name);
 
+// obexAttributeTableFor, for a caller that keeps answers that the table
+// lacks a name (the attribute lookups keep them under the attribute state
+// counter): *relied is the object's record, marked as relied on, when such
+// an answer may be kept, else null. It may not without a table (the look
+// is cheap then), while attributes are deferred, or once the table was
+// handed out through object_obex_lookup, whose holder may store into it
+// unseen. Once a record is marked, every change that can give the table a
+// name moves the counter: an instance attribute added
+// (obexOwnAttributesChanged), the table stored, deferred attributes made,
+// the table handed out, the obex replaced or torn down (its object's
+// address may become another's). The caller reads the counter after this
+// and the table again after that (obexAttributeTableOfRecord).
+t_object *obexAttributeTableFor(t_object *x, t_symbol *name, t_obex_record **relied);
+// obexAttributeTableFor of a live object whose record the caller has just
+// read.
+t_object *obexAttributeTableOfRecord(t_object *x, t_obex_record *r, t_symbol *name);
+// After a name was added to a live object's own attribute table.
+void obexOwnAttributesChanged(t_object *x);
+
 // object_obex_enforce and object_obex_storeflags of an object the caller
 // knows to be live (one it has just made): the same, without asking the
 // registry again.

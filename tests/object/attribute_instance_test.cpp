@@ -7,6 +7,7 @@
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -17,6 +18,7 @@
 #include "tessel/object/object_methods.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/registry.h"
+#include "tessel/object/typed_call_family.h"
 #include "listener_support.h"
 
 using tessel::test::ConsoleCapture;
@@ -94,6 +96,44 @@ TEST_F(InstanceAttributes, AddedAttributesHoldTheirValueAndComeFirst) {
     EXPECT_DOUBLE_EQ(r[1], 1.5);
     EXPECT_EQ(object_addattr_atoms(nullptr, "n", gensym("long"), 0, 0, nullptr), KERNEL_ERR_INVALID_PTR);
     freeobject(&x->ob);
+}
+
+TEST_F(InstanceAttributes, ANameTheOwnTableLackedIsFoundTheMomentItIsAdded) {
+    Plain *x = newPlain();
+    ASSERT_EQ(object_addattr_parse(x, "colour", gensym("symbol"), 0, "red"), 0);
+    // Asked again and again while missing, as a save asks its patcher.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(object_attr_get(x, gensym("mark")), nullptr);
+        EXPECT_EQ(object_attr_getlong(x, gensym("mark")), 0);
+    }
+    ASSERT_EQ(object_addattr_parse(x, "mark", gensym("long"), 0, "7"), 0);
+    EXPECT_EQ(object_attr_getlong(x, gensym("mark")), 7);
+
+    // Stored straight into the table its holder was handed.
+    EXPECT_EQ(object_attr_get(x, gensym("tint")), nullptr);
+    EXPECT_EQ(object_attr_get(x, gensym("tint")), nullptr);
+    void *table = nullptr;
+    ASSERT_EQ(object_obex_lookup(x, gensym("attributes"), &table), 0);
+    ASSERT_NE(table, nullptr);
+    t_atom three;
+    atom_setlong(&three, 3);
+    t_object *tint = attribute_new_atoms("tint", gensym("long"), 0, 1, &three);
+    ASSERT_EQ(hashtab_store(static_cast<t_hashtab *>(table), gensym("tint"), tint), 0);
+    EXPECT_EQ(object_attr_get(x, gensym("tint")), tint);
+    EXPECT_EQ(object_attr_getlong(x, gensym("tint")), 3);
+    freeobject(&x->ob);
+
+    // A new object, perhaps where a freed one lay, is not answered for it.
+    Plain *gone = newPlain();
+    ASSERT_EQ(object_addattr_parse(gone, "colour", gensym("symbol"), 0, "red"), 0);
+    EXPECT_EQ(object_attr_get(gone, gensym("ghost")), nullptr);
+    EXPECT_EQ(object_attr_get(gone, gensym("ghost")), nullptr);
+    freeobject(&gone->ob);
+    Plain *next = newPlain();
+    ASSERT_EQ(object_addattr_parse(next, "colour", gensym("symbol"), 0, "blue"), 0);
+    ASSERT_EQ(object_addattr_parse(next, "ghost", gensym("long"), 0, "5"), 0);
+    EXPECT_EQ(object_attr_getlong(next, gensym("ghost")), 5);
+    freeobject(&next->ob);
 }
 
 TEST_F(InstanceAttributes, DeletingTellsListenersWhileTheAttributeStillExists) {
