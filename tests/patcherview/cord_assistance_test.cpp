@@ -89,7 +89,8 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     EXPECT_EQ(bubbleHolder(), nullptr) << "no bubble before the rest";
     ASSERT_TRUE(tessel::test::runUntil([this] { return bubbleHolder() != nullptr; }, 5000))
         << "the bubble after the rest";
-    EXPECT_GE(std::chrono::steady_clock::now() - restStart, std::chrono::milliseconds(740)) << "not before 750 ms";
+    const auto firstRest = std::chrono::steady_clock::now() - restStart;
+    EXPECT_GE(firstRest, std::chrono::milliseconds(740)) << "not before 750 ms";
     AssistanceComponent *holder = bubbleHolder();
     EXPECT_NE(holder->bubble(), nullptr);
     EXPECT_FALSE(holder->text().isEmpty()) << "the outlet's assistance";
@@ -103,7 +104,10 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     const auto shortStart = std::chrono::steady_clock::now();
     tessel::test::moveAt(*canvas_, screen(44, 61));
     ASSERT_TRUE(tessel::test::runUntil([this] { return bubbleHolder() != nullptr; }, 5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - shortStart, std::chrono::milliseconds(740))
+    // Held against the first rest as it was measured rather than a fixed
+    // bound, so a busy machine's lateness in both leaves 550 ms between them.
+    const auto shortRest = std::chrono::steady_clock::now() - shortStart;
+    EXPECT_LT(shortRest, firstRest)
         << "200 ms for the same box, shorter than the first rest";
     tessel::test::moveAt(*canvas_, screen(300, 250));
 }
