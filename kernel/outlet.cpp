@@ -343,17 +343,22 @@ int canConnect(t_outlet *x, t_object *r, bool report) {
 void clearCache(t_outlet *x) { x->cache[0] = x->cache[1] = nullptr; }
 
 // outlet_add_connect, under the edit lock.
+// A new connection from x to the live receiver r at the head of x's list,
+// under the edit lock.
+void linkConnection(t_outlet *x, Connection *&head, t_object *r, bool toInlet) {
+    Connection *c = connectionNew(r, x->type, toInlet ? uint32_t(kConnToInlet) : 0u);
+    if (!c) return;
+    connectionLinkHead(head, c);
+    clearCache(x);
+    if (toInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
+}
+
 void connectPair(t_outlet *x, t_object *r) {
     Connection *&head = editableConnections(x);
     // Another thread may have made the same connection since the refusal
     // test ran outside the lock.
     if (findConnection(head, r, false) || !isLiveObject(r)) return;
-    uint32_t kernelFlags = isInlet(r) ? uint32_t(kConnToInlet) : 0u;
-    Connection *c = connectionNew(r, x->type, kernelFlags);
-    if (!c) return;
-    connectionLinkHead(head, c);
-    clearCache(x);
-    if (kernelFlags & kConnToInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
+    linkConnection(x, head, r, isInlet(r));
 }
 
 // outlet_add of the request nearly every cord makes: an outlet that is
@@ -370,12 +375,7 @@ int addPlainPair(t_outlet *x, t_object *r) {
         EditLock lock;
         Connection *&head = editableConnections(x);
         if (!findConnection(head, r, false)) {
-            if (!isLiveObject(r)) return 0;
-            Connection *c = connectionNew(r, nullptr, toInlet ? uint32_t(kConnToInlet) : 0u);
-            if (!c) return 0;
-            connectionLinkHead(head, c);
-            clearCache(x);
-            if (toInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
+            if (isLiveObject(r)) linkConnection(x, head, r, toInlet);
             return 0;
         }
     }
