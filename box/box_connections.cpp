@@ -141,8 +141,9 @@ void updateContainerAfterMove(t_jbox *b) {
 
 using namespace tessel::box;
 
-void *jbox_getinlet(t_object *box, t_atom_long n) {
-    t_object *owner = ioOwner(box);
+namespace {
+
+void *inletOfOwner(t_object *owner, t_atom_long n) {
     if (!owner || n < 0) return nullptr;
     // An object whose class has no inlet of its own is not its inlet 0:
     // its inlet list counts from 0.
@@ -150,11 +151,18 @@ void *jbox_getinlet(t_object *box, t_atom_long n) {
     return inlet_nth(owner, n);
 }
 
-t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) {
-    t_object *owner = ioOwner(box);
+t_outlet *outletOfOwner(t_object *owner, t_atom_long n) {
     if (!owner || n < 0) return nullptr;
     return outlet_nth(owner, n);
 }
+
+} // namespace
+
+void *tessel::box::boxInletOf(t_jbox *b, t_atom_long n) { return inletOfOwner(ioOwnerOf(b), n); }
+t_outlet *tessel::box::boxOutletOf(t_jbox *b, t_atom_long n) { return outletOfOwner(ioOwnerOf(b), n); }
+
+void *jbox_getinlet(t_object *box, t_atom_long n) { return inletOfOwner(ioOwner(box), n); }
+t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) { return outletOfOwner(ioOwner(box), n); }
 
 t_atom_long jbox_countinlets(t_object *box) {
     t_object *owner = ioOwner(box);
