@@ -13,6 +13,12 @@ struct _class {
     int64_t instance_size;
     uint8_t header_only; // instances hold only o_messlist and o_magic
     uint8_t no_inlet;
+    // Set (never cleared) before any instance's obex first holds an
+    // attribute table of its own or deferred attributes: while it is clear,
+    // no instance has either and its obex need not be read (see
+    // obexMayHoldAttributes). A byte any thread may set, read and written
+    // through std::atomic_ref.
+    uint8_t instances_hold_attributes;
     t_symbol *file_name;
     t_messlist *constructor;
     method menu_method;

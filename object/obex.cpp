@@ -5,6 +5,7 @@
 // object that has none).
 #include "object/obex.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -68,6 +69,25 @@ void setFlagsAndForget(t_obex_record *r, uint32_t f) {
     std::atomic_ref<uint32_t> flags(r->flags);
     if ((flags.load(std::memory_order_seq_cst) & f) == f) return;
     if (flags.fetch_or(f, std::memory_order_seq_cst) & kAbsenceReliedOn) attributeStateChanged();
+}
+
+// An instance of x's class may hold attributes of its own from now on:
+// marked before the obex holds them, so a thread that sees them sees the
+// mark too.
+void markInstancesHoldAttributes(t_object *x) {
+    t_class *c = classOf(x);
+    if (!c) return;
+    std::atomic_ref<uint8_t> mark(c->instances_hold_attributes);
+    if (!mark.load(std::memory_order_relaxed)) mark.store(1, std::memory_order_seq_cst);
+}
+
+// Whether an obex being given to an object may hold attributes already:
+// a table without a record is read by name, so anything may be stored
+// into it later.
+bool obexMayHoldAttributesNow(t_obex *o) {
+    if (!o) return false;
+    t_obex_record *r = recordOf(o);
+    return !r || r->attributes || (regFlags(r) & kDeferredAttributes);
 }
 
 void forgetKeptAbsences(t_obex_record *r) {
@@ -285,6 +305,7 @@ bool obexDeferAttributes(t_object *x) {
     // No kept answer is read while the mark stands, and the making forgets
     // them: a box, asked about as it is made and deferred after, keeps the
     // counter where it was.
+    markInstancesHoldAttributes(x);
     regFlagsSet(r, kDeferredAttributes);
     return true;
 }
@@ -295,6 +316,11 @@ bool obexDefersAttributes(t_object *x) {
 }
 
 bool obexMayHoldAttributes(t_object *x) {
+    // Most selectors asked of an object without attributes reach here: its
+    // class's mark answers them without a read of the obex, a record
+    // apart from the object.
+    t_class *c = classOf(x);
+    if (!c || !std::atomic_ref<uint8_t>(c->instances_hold_attributes).load(std::memory_order_seq_cst)) return false;
     // x is live (the caller asked): only the slot is read here.
     t_obex **slot = slotOf(x);
     t_obex *o = slot ? *slot : nullptr;
@@ -399,6 +425,7 @@ t_max_err object_obex_set(void *p, t_obex *obex) {
         t_obex **slot = slotOf(x);
         if (!slot) return KERNEL_ERR_GENERIC;
         if (*slot != obex) forgetKeptAbsences(recordOf(*slot));
+        if (obexMayHoldAttributesNow(obex)) markInstancesHoldAttributes(x);
         *slot = obex;
         return KERNEL_ERR_NONE;
     }
@@ -460,7 +487,10 @@ t_max_err object_obex_storeflags(void *p, t_symbol *key, void *val, int32_t flag
 t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val, int32_t flags) {
     t_obex *o = obexEnforceOfLive(x);
     if (!o || !key) return KERNEL_ERR_GENERIC;
-    if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
+    if (key == keys().attributes) {
+        makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
+        markInstancesHoldAttributes(x);
+    }
     t_max_err err = KERNEL_ERR_NONE;
     if (!recordOnly(key)) err = hashtab_storeflags(tableOf(o), key, static_cast<t_object *>(val), flags);
     // A value the table could not take stays the caller's (who may free it
@@ -525,6 +555,7 @@ t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
     auto *first = static_cast<InletHead *>(x->o_inlet);
     if (!first->obex || !obex) {
         if (first->obex != obex) forgetKeptAbsences(recordOf(first->obex));
+        if (obexMayHoldAttributesNow(obex)) markInstancesHoldAttributes(x);
         first->obex = obex;
         return KERNEL_ERR_NONE;
     }

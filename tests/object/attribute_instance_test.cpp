@@ -71,6 +71,17 @@ t_class *methodsClass() {
     return c;
 }
 
+// A class with no attributes of its own, and none of its instances any
+// until a test gives one some.
+t_class *bareClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("instance_test_bare", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
 Plain *newPlain(t_class *c = plainClass()) { return static_cast<Plain *>(object_alloc(c)); }
 
 t_atom_long attrAttrLong(void *x, const char *attr, const char *name) {
@@ -134,6 +145,24 @@ TEST_F(InstanceAttributes, ANameTheOwnTableLackedIsFoundTheMomentItIsAdded) {
     ASSERT_EQ(object_addattr_parse(next, "ghost", gensym("long"), 0, "5"), 0);
     EXPECT_EQ(object_attr_getlong(next, gensym("ghost")), 5);
     freeobject(&next->ob);
+}
+
+TEST_F(InstanceAttributes, AnObjectOfAClassWithoutAttributesAnswersForItsOwnTheMomentItHasThem) {
+    Plain *asked = newPlain(bareClass());
+    Plain *x = newPlain(bareClass());
+    auto methodOf = [](Plain *o, const char *s) { return object_attr_method(&o->ob, gensym(s), nullptr, nullptr); };
+    EXPECT_EQ(methodOf(asked, "colour"), nullptr);
+    EXPECT_EQ(methodOf(x, "getcolour"), nullptr);
+    ASSERT_EQ(object_addattr_parse(x, "colour", gensym("symbol"), 0, "red"), 0);
+    t_object *attr = nullptr;
+    EXPECT_NE(object_attr_method(&x->ob, gensym("getcolour"), &attr, nullptr), nullptr);
+    EXPECT_EQ(attr, object_attr_get(x, gensym("colour")));
+    EXPECT_NE(methodOf(x, "colour"), nullptr);
+    EXPECT_NE(object_getmethod(x, gensym("colour")), reinterpret_cast<method>(method_false));
+    // Its neighbour of the same class holds none of them.
+    EXPECT_EQ(methodOf(asked, "colour"), nullptr);
+    freeobject(&x->ob);
+    freeobject(&asked->ob);
 }
 
 TEST_F(InstanceAttributes, DeletingTellsListenersWhileTheAttributeStillExists) {
