@@ -118,10 +118,7 @@ void jfont_text_measure(t_jfont *font, const char *text, double *width, double *
 
 void jfont_text_measuretext_wrapped(t_jfont *font, const char *text, double wrapwidth, long includewhitespace,
                                     double *width, double *height, long *numlines) {
-    if (!font || !text) return;
-    t_jtextlayout layout;
-    jtextlayout_set(&layout, text, font, 0, 0, wrapwidth, 100, 1, 0);
-    jtextlayout_measuretext(&layout, 0, -1, includewhitespace, width, height, numlines);
+    if (font && text) measureWrappedText(font->font, text, wrapwidth, includewhitespace != 0, width, height, numlines);
 }
 
 long jfont_getsystemfontheight(double size) {
