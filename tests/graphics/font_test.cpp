@@ -114,6 +114,25 @@ TEST(Font, StyleAndSizeAreKeptThroughTheFontScale) {
     jfont_destroy(same.get());
 }
 
+// Fonts made alike in a row share what they were made of: each must still
+// be its own font when another changes, and a font made of other inputs
+// right after must not be the one before.
+TEST(Font, FontsMadeAlikeStayApartWhenOneChanges) {
+    FontPtr first = font("Arial", 12), second = font("Arial", 12);
+    EXPECT_EQ(jfont_isequalto(first.get(), second.get()), 1);
+    jfont_set_font_size(second.get(), 30);
+    jfont_set_weight(second.get(), JGRAPHICS_FONT_WEIGHT_BOLD);
+    EXPECT_EQ(jfont_get_font_size(first.get()), 12);
+    EXPECT_EQ(jfont_get_weight(first.get()), 0);
+    FontPtr third = font("Arial", 12);
+    EXPECT_EQ(jfont_isequalto(first.get(), third.get()), 1);
+    FontPtr bold = font("Arial", 12, 0, 1), larger = font("Arial", 12.5), other = font("Courier", 12.5);
+    EXPECT_EQ(jfont_get_weight(bold.get()), 1);
+    EXPECT_EQ(jfont_get_font_size(larger.get()), 12.5);
+    EXPECT_EQ(jfont_isequalto(larger.get(), other.get()), 0);
+    EXPECT_EQ(jfont_get_family(other.get()), gensym("Courier"));
+}
+
 TEST(Font, OlderFontNumbersNameTheirFamilies) {
     FontPtr courier(jfont_create_from_tesselfont(4, 10));
     EXPECT_EQ(jfont_get_family(courier.get()), gensym("Courier New"));
