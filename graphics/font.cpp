@@ -124,7 +124,9 @@ void jfont_get_em_dimensions(t_jfont *font, double *width, double *height) {
     if (!face) return;
     const double h = font->font.getHeight();
     if (height) *height = h;
-    if (width) *width = h * face->getStringWidth("M");
+    // Made once: a text field asks for its font's em at every measure.
+    static const juce::String em("M");
+    if (width) *width = h * face->getStringWidth(em);
 }
 
 double jfont_get_heighttocharheightratio(t_jfont *font) {
