@@ -54,6 +54,7 @@ struct StateSymbols {
     t_symbol *instanceAttributes = gensym("instance_attributes");
     t_symbol *frozenBoxAttributes = gensym("frozen_box_attributes");
     t_symbol *savedAttributeAttributes = gensym("saved_attribute_attributes");
+    t_symbol *frozenObjectAttributes = gensym("frozen_object_attributes");
     t_symbol *replacedArgs = gensym("replaced_args");
     t_symbol *frozenPending = gensym("frozen_pendingattrs");
     t_symbol *instanceattr = gensym("instanceattr");
@@ -1117,7 +1118,7 @@ void appendHeldObjectState(t_object *o, t_dictionary *d, bool imprint) {
 void restoreHeldObjectState(t_object *o, t_dictionary *d) {
     if (!o || !d) return;
     const StateSymbols &s = syms();
-    if (t_dictionary *frozen = subDictionary(d, gensym("frozen_object_attributes"))) {
+    if (t_dictionary *frozen = subDictionary(d, s.frozenObjectAttributes)) {
         for (t_symbol *name : orderedKeys(frozen)) {
             t_atom_long ac = 0;
             t_atom *av = nullptr;

@@ -141,8 +141,9 @@ void updateContainerAfterMove(t_jbox *b) {
 
 using namespace tessel::box;
 
-void *jbox_getinlet(t_object *box, t_atom_long n) {
-    t_object *owner = ioOwner(box);
+namespace {
+
+void *inletOfOwner(t_object *owner, t_atom_long n) {
     if (!owner || n < 0) return nullptr;
     // An object whose class has no inlet of its own is not its inlet 0:
     // its inlet list counts from 0.
@@ -150,11 +151,18 @@ void *jbox_getinlet(t_object *box, t_atom_long n) {
     return inlet_nth(owner, n);
 }
 
-t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) {
-    t_object *owner = ioOwner(box);
+t_outlet *outletOfOwner(t_object *owner, t_atom_long n) {
     if (!owner || n < 0) return nullptr;
     return outlet_nth(owner, n);
 }
+
+} // namespace
+
+void *tessel::box::boxInletOf(t_jbox *b, t_atom_long n) { return inletOfOwner(ioOwnerOf(b), n); }
+t_outlet *tessel::box::boxOutletOf(t_jbox *b, t_atom_long n) { return outletOfOwner(ioOwnerOf(b), n); }
+
+void *jbox_getinlet(t_object *box, t_atom_long n) { return inletOfOwner(ioOwner(box), n); }
+t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) { return outletOfOwner(ioOwner(box), n); }
 
 t_atom_long jbox_countinlets(t_object *box) {
     t_object *owner = ioOwner(box);
@@ -199,22 +207,37 @@ t_outlet *jbox_appendoutletpoint(t_object *box, t_atom_long n) {
 void jbox_updateiooffsets(t_object *box) {
     t_jbox *b = asBox(box);
     if (!b) return;
+    // Live: the box itself, or the held object ioOwnerOf found live.
     t_object *owner = ioOwnerOf(b);
+    const bool ownFirstInlet = !tessel::object::classOf(owner)->no_inlet;
     // The proxies follow the object's own inlet; an object that is not its
     // own first inlet has its proxies counted from the box's inlet 0.
-    const t_atom_long first = noInletOfItsOwn(owner) ? 0 : 1;
+    const t_atom_long first = ownFirstInlet ? 1 : 0;
+    // Each list is walked once to count it (as inlet_count and outlet_count
+    // count it from the same first entry) and once to place its entries.
+    auto *firstProxy = static_cast<t_inlet *>(inlet_nth(owner, 1));
+    t_atom_long inletCount = 0;
+    if (firstProxy) {
+        inletCount = first;
+        for (t_inlet *in = firstProxy; in; in = in->next) ++inletCount;
+    } else {
+        inletCount = inlet_count(owner);
+    }
+    t_outlet *firstOutlet = outlet_nth(owner, 0);
+    t_atom_long outletCount = 0;
+    for (t_outlet *out = firstOutlet; out; out = out->next) ++outletCount;
     // What each rectangle depends on, found once for all of them.
     IoLayout inlets, outlets;
-    ioLayoutsOf(b, owner, &inlets, &outlets);
+    ioLayoutsOf(b, inletCount, outletCount, &inlets, &outlets);
     t_rect io{};
     // Inlet i is the one after inlet i - 1 (inlet_nth walks the same list).
-    auto *in = static_cast<t_inlet *>(inlet_nth(owner, 1));
+    t_inlet *in = firstProxy;
     for (t_atom_long i = 1; i < kMaxIoCount && in && in != static_cast<void *>(owner); ++i, in = in->next) {
         t_atom_long index = first + i - 1;
         in->offset = ioRectIn(inlets, index, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
     }
     t_atom_long n = 0;
-    for (t_outlet *out = outlet_nth(owner, 0); out && n < kMaxIoCount; out = out->next, ++n)
+    for (t_outlet *out = firstOutlet; out && n < kMaxIoCount; out = out->next, ++n)
         out->offset = ioRectIn(outlets, n, &io) == KERNEL_ERR_NONE ? storedOffset(io.x) : 0;
 }
 

@@ -42,9 +42,10 @@ struct IoLayout {
     double targetwidth, scaleratio, inset; // the patcher's, or their defaults without one
 };
 IoLayout ioLayoutOf(t_jbox *b, bool outlets);
-// Both layouts of a box whose inlets and outlets owner holds (ioOwnerOf),
-// its patcher looked up once for the two.
-void ioLayoutsOf(t_jbox *b, t_object *owner, IoLayout *inlets, IoLayout *outlets);
+// Both layouts of a box, given the counts of the inlets and outlets its
+// ioOwnerOf holds (as inlet_count and outlet_count answer), its patcher and
+// draw parameters looked up once for the two.
+void ioLayoutsOf(t_jbox *b, t_atom_long inletCount, t_atom_long outletCount, IoLayout *inlets, IoLayout *outlets);
 // jbox_getiorect of inlet or outlet n, from its layout.
 t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect);
 

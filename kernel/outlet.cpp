@@ -367,7 +367,8 @@ void connectPair(t_outlet *x, t_object *r) {
 // pair is already connected is asked under the one hold of the edit lock
 // that connects it, where the flattened road asks under a hold of its own
 // and again under the second. 0 connected, 1 refused, -1 not such a request.
-int addPlainPair(t_outlet *x, t_object *r) {
+// *single says whether the list then delivers to one receiver or none.
+int addPlainPair(t_outlet *x, t_object *r, bool *single) {
     if (!isOutlet(x) || x->type || (x->flags & kOutletForwarding) || !r || !isLiveObject(r)) return -1;
     const bool toInlet = isInlet(r);
     if (toInlet && (reinterpret_cast<t_inlet *>(r)->flags & kInletForwarding)) return -1;
@@ -376,6 +377,10 @@ int addPlainPair(t_outlet *x, t_object *r) {
         Connection *&head = editableConnections(x);
         if (!findConnection(head, r, false)) {
             if (isLiveObject(r)) linkConnection(x, head, r, toInlet);
+            int found = 0;
+            for (Connection *c = head; c && found < 2; c = c->next)
+                if (!(connectionFlags(c) & (kConnRemoved | kConnBookkeeping))) ++found;
+            *single = found < 2;
             return 0;
         }
     }
@@ -624,9 +629,15 @@ void outlet_delete(t_outlet *x) {
 }
 
 t_atom_long outlet_add(t_outlet *x, void *receiver) {
+    bool single = false;
+    return tessel::kernel::outletAdd(x, receiver, &single);
+}
+
+t_atom_long tessel::kernel::outletAdd(t_outlet *x, void *receiver, bool *single) {
     auto *r = static_cast<t_object *>(receiver);
+    *single = false;
     if (!x) return 1;
-    if (int plain = addPlainPair(x, r); plain >= 0) return plain;
+    if (int plain = addPlainPair(x, r, single); plain >= 0) return plain;
     {
         WalkSection walk;
         Pairs pairs;

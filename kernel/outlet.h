@@ -39,4 +39,10 @@ bool isOutlet(const void *p);
 // while a grab lends it another outlet's list. Under the edit lock.
 Connection *&editableConnections(t_outlet *o);
 
+// outlet_add, telling as well whether the outlet's list delivered to one
+// receiver or none as the hold of the edit lock that connected it left it:
+// such an outlet has no order for outletSortConnections to change. False
+// for a request that did not go the plain road (typed, forwarding).
+t_atom_long outletAdd(t_outlet *x, void *receiver, bool *single);
+
 } // namespace tessel::kernel

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/kept_answers.h"
 #include "kernel/memory.h"
 #include "kernel/static_symbols.h"
-#include "kernel/thread_block.h"
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
@@ -101,19 +101,15 @@ struct Found {
     t_object *box = nullptr;
 };
 
-// An answer kept that an object's own attribute table lacked a name.
-struct KeptAbsence {
+// An object's own attribute table lacked a name: the question kept, with
+// the record the table was found through.
+struct OwnAbsence {
     t_object *object;
     t_obex_record *record;
     t_symbol *name;
-    uint64_t generation;
+    bool operator==(const OwnAbsence &) const = default;
 };
-constexpr size_t kKeptAbsences = 256;
-// In a block of the thread's own, which a lookup after the thread's end
-// goes without.
-struct KeptAbsences {
-    KeptAbsence slots[kKeptAbsences];
-};
+using KeptAbsences = tessel::kernel::KeptAnswers<OwnAbsence, tessel::kernel::NoAnswer>;
 
 // The attribute of a live object's own table. A save asks its patcher's
 // "imprint", which the patcher's small table lacks, once per box and once
@@ -126,15 +122,14 @@ struct KeptAbsences {
 t_object *ownAttributeOf(t_object *x, t_symbol *name) {
     t_obex_record *r;
     t_object *t = obexAttributeTableFor(x, name, &r);
-    KeptAbsences *kept = r ? tessel::kernel::threadBlock<KeptAbsences>() : nullptr;
-    if (!kept) return lookupIn(liveTable(t), name);
+    KeptAbsences::Slot *k = r ? KeptAbsences::slotFor(x, name) : nullptr;
+    if (!k) return lookupIn(liveTable(t), name);
     const uint64_t generation = attributeStateGeneration();
-    const uintptr_t mix = reinterpret_cast<uintptr_t>(x) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
-    KeptAbsence &k = kept->slots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptAbsences - 1)];
-    if (k.object == x && k.record == r && k.name == name && k.generation == generation) return nullptr;
+    const OwnAbsence question{x, r, name};
+    if (k->answers(question, generation)) return nullptr;
     // Read again under the counter: the table may have been replaced.
     t_object *a = lookupIn(liveTable(obexAttributeTableOfRecord(x, r, name)), name);
-    if (!a) k = KeptAbsence{x, r, name, generation};
+    if (!a) k->keep(question, {}, generation);
     return a;
 }
 

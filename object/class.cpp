@@ -15,11 +15,11 @@
 #include "kernel/diagnostics.h"
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
+#include "kernel/kept_answers.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/symbol.h"
-#include "kernel/thread_block.h"
 #include "object/attribute.h"
 #include "object/class_build.h"
 #include "object/class_record.h"
@@ -375,19 +375,13 @@ t_max_err class_addattr(t_class *c, t_object *attr) {
 
 namespace {
 
-// A class attribute lookup kept (see class_attr_get).
-struct KeptLookup {
+// A class attribute lookup kept (see class_attr_get), by the class's table.
+struct ClassAttributeQuestion {
     t_hashtab *table;
     t_symbol *name;
-    t_object *attr;
-    uint64_t generation;
+    bool operator==(const ClassAttributeQuestion &) const = default;
 };
-constexpr size_t kKeptLookups = 256;
-// In a block of the thread's own, which a lookup after the thread's end
-// goes without.
-struct KeptLookups {
-    KeptLookup slots[kKeptLookups];
-};
+using KeptLookups = tessel::kernel::KeptAnswers<ClassAttributeQuestion, t_object *>;
 
 } // namespace
 
@@ -399,14 +393,13 @@ t_object *class_attr_get(t_class *c, t_symbol *name) {
     // after each store. Read first, so an answer is kept under the counter
     // it was looked up under or an earlier one.
     t_object *a = nullptr;
-    KeptLookups *kept = tessel::kernel::threadBlock<KeptLookups>();
-    if (!kept) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
+    KeptLookups::Slot *k = KeptLookups::slotFor(c->attributes, name);
+    if (!k) return hashtab_lookup(c->attributes, name, &a) == KERNEL_ERR_NONE ? a : nullptr;
     const uint64_t generation = tessel::object::attributeStateGeneration();
-    const uintptr_t mix = reinterpret_cast<uintptr_t>(c->attributes) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
-    KeptLookup &k = kept->slots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> 56) & (kKeptLookups - 1)];
-    if (k.table == c->attributes && k.name == name && k.generation == generation) return k.attr;
+    const ClassAttributeQuestion question{c->attributes, name};
+    if (k->answers(question, generation)) return k->answer;
     if (hashtab_lookup(c->attributes, name, &a) != KERNEL_ERR_NONE) a = nullptr;
-    k = KeptLookup{c->attributes, name, a, generation};
+    k->keep(question, a, generation);
     return a;
 }
 

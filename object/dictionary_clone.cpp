@@ -141,8 +141,8 @@ size_t compactBytes(const t_dictionary_entry *e) {
     return n;
 }
 
-const char *placeText(ValueRoom &room, const char *text) {
-    const size_t n = std::strlen(text) + 1;
+// The text of n bytes (its end included) in the room, which holds them.
+const char *placeText(ValueRoom &room, const char *text, size_t n) {
     char *p = room.take(valueRoomFor(n));
     std::memcpy(p, text, n);
     return p;
@@ -151,23 +151,43 @@ const char *placeText(ValueRoom &room, const char *text) {
 // Under the source's lock: the compact value as a compact value in the
 // copy's room, pointing only into the room, so the copy needs neither the
 // source's region nor the source. False (nothing taken) when it is not one
-// compactBytes takes or the room is too small (a store meanwhile).
+// compactBytes takes or the room is too small (a store meanwhile). Each
+// text is measured once, as it is placed: the room was counted by
+// compactBytes before the copy, and a value that no longer fits gives back
+// what it took.
 bool placeCompactValue(const t_dictionary_entry *e, ValueRoom &room, t_atom *out) {
-    const size_t need = compactBytes(e);
-    if (need == 0 || need > room.left) return false;
+    if (e->flags & kNotOwned) return false;
     const t_atom &v = e->value;
-    *out = v;
     if (v.a_type == kCompactString) {
-        out->a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(v))));
+        const char *text = compactText(v);
+        const size_t n = std::strlen(text) + 1;
+        if (valueRoomFor(n) > room.left) return false;
+        *out = v;
+        out->a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, text, n)));
         return true;
     }
+    if (v.a_type != kCompactArray) return false;
     CompactAtoms *c = compactAtoms(v);
-    *out = compactArrayAt(room.take(compactListBytes(c->count)), c->count, c->atoms(), c->leavesChildren != 0);
-    // Its compact strings' texts go into the room too.
-    t_atom *a = compactAtoms(*out)->atoms();
+    const t_atom *a = c->atoms();
     for (int32_t i = 0; i < c->count; ++i)
-        if (a[i].a_type == kCompactString)
-            a[i].a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, compactText(a[i]))));
+        if (a[i].a_type == kCompactDictionary || a[i].a_type == ATOMTYPE_OBJ) return false;
+    const size_t listBytes = compactListBytes(c->count);
+    if (listBytes > room.left) return false;
+    const ValueRoom before = room;
+    const t_atom placed = compactArrayAt(room.take(listBytes), c->count, a, c->leavesChildren != 0);
+    // Its compact strings' texts go into the room too.
+    t_atom *p = compactAtoms(placed)->atoms();
+    for (int32_t i = 0; i < c->count; ++i) {
+        if (p[i].a_type != kCompactString) continue;
+        const char *text = compactText(p[i]);
+        const size_t n = std::strlen(text) + 1;
+        if (valueRoomFor(n) > room.left) {
+            room = before;
+            return false;
+        }
+        p[i].a_w.w_obj = reinterpret_cast<t_object *>(const_cast<char *>(placeText(room, text, n)));
+    }
+    *out = placed;
     return true;
 }
 

@@ -41,6 +41,8 @@
 
 using tessel::kernel::interned;
 using tessel::box::asBox;
+using tessel::box::boxInletOf;
+using tessel::box::boxOutletOf;
 using tessel::object::isLiveObject;
 
 namespace tessel::patcher {
@@ -391,17 +393,22 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_symbol *pendingSource = nullptr, *pendingDestination = nullptr;
     t_atom_long outletnum = 0, inletnum = 0;
     t_outlet *outlet = nullptr;
+    // Each end's box record is asked for once, for its lookup here and for
+    // what the connection tells it.
+    CordEnds ends;
     if (srcCount >= 2 && src) {
         box1 = cordEndBox(p, patcher, src, &pendingSource);
         outletnum = atom_getlong(src + 1);
+        ends.source = box1 ? asBox(box1) : nullptr;
         // The outlet is looked up once, for this test and the connection.
-        outlet = box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
+        outlet = ends.source ? boxOutletOf(ends.source, outletnum) : box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
         if (box1 && outletnum >= 0 && !outlet && !isPlaceholderBox(box1))
             object_error(box1, "patchcord outlet out of range: deleting patchcord");
     }
     if (dstCount >= 2 && dst) {
         box2 = cordEndBox(p, patcher, dst, &pendingDestination);
         inletnum = atom_getlong(dst + 1);
+        ends.destination = box2 ? asBox(box2) : nullptr;
     }
     if ((box1 && outletnum < 0) || (box2 && inletnum < 0) || (!box1 && !box2)) return nullptr;
     if (outletnum < 0 || outletnum > INT32_MAX || inletnum < 0 || inletnum > INT32_MAX) return nullptr;
@@ -416,13 +423,15 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     c->pendingsource = box1 ? nullptr : pendingSource;
     c->pendingdestination = box2 ? nullptr : pendingDestination;
     c->outlet = outlet;
-    c->inlet = box2 ? jbox_getinlet(box2, inletnum) : nullptr;
+    c->inlet = ends.destination ? boxInletOf(ends.destination, inletnum)
+               : box2               ? jbox_getinlet(box2, inletnum)
+                                    : nullptr;
     c->straightthresh = 6.0;
     c->color = p->default_plcolor;
     c->lastorder = -1;
     c->inert = p->classnamespace == interned<"vexo">() ? 1 : 0;
     const uint64_t paintChanges = paintRecordsChanges;
-    if (box1 && box2 && completeNewCord(c, c->outlet, c->inlet) != KERNEL_ERR_NONE) {
+    if (box1 && box2 && completeNewCord(c, c->outlet, c->inlet, ends) != KERNEL_ERR_NONE) {
         object_free(c);
         return nullptr;
     }

@@ -30,9 +30,10 @@ namespace tessel::patcher {
 
 namespace {
 
-// The object a cord end belongs to: the box's held object, or the box.
-t_object *endObject(t_object *box) {
-    t_jbox *b = asBox(box);
+// The object a cord end belongs to: the box's held object, or the box. b
+// is the box's record when the caller knows it, else it is asked for.
+t_object *endObject(t_object *box, t_jbox *b = nullptr) {
+    if (!b) b = asBox(box);
     if (!b) return box;
     return b->b_object ? b->b_object : box;
 }
@@ -121,7 +122,7 @@ void dropCordsOfBox(t_object *patcher, t_object *box) {
     }
 }
 
-t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet) {
+t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet, const CordEnds &ends) {
     c->outlet = nullptr;
     c->inlet = nullptr;
     if (!outlet) {
@@ -132,7 +133,9 @@ t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet) {
         if (!isPlaceholderBox(c->box2) || !(inlet = jbox_appendinletpoint(c->box2, c->inletnum)))
             return KERNEL_ERR_GENERIC;
     }
-    if (!c->disabled && !c->inert && outlet_add(outlet, inlet) != 0) {
+    // An outlet the add left with one receiver has no order to sort.
+    bool single = false;
+    if (!c->disabled && !c->inert && tessel::kernel::outletAdd(outlet, inlet, &single) != 0) {
         t_object *source = endObject(c->box1);
         t_jbox *b2 = asBox(c->box2);
         t_symbol *name = b2 && b2->b_object ? object_classname(b2->b_object) : gensym("");
@@ -145,19 +148,19 @@ t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet) {
     c->inlet = inlet;
     reattachWatchpoint(c);
     findCordPaintMethod(c);
-    jbox_outlet_sortconnections(outlet);
+    if (!single) jbox_outlet_sortconnections(outlet);
     applyStraight(c);
     invalidateCord(c);
-    notifyCordUpdate(c, 1);
+    notifyCordEnds(c, 1, ends);
     return KERNEL_ERR_NONE;
 }
 
-t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet) {
+t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet, const CordEnds &ends) {
     if (!inlet && !isPlaceholderBox(c->box2)) {
         object_error(c->box2, "patchcord inlet out of range: deleting patchcord");
         return KERNEL_ERR_GENERIC;
     }
-    t_max_err result = connectCord(c, outlet, inlet);
+    t_max_err result = connectCord(c, outlet, inlet, ends);
     if (c->animation) jpatchline_stopanimation(&c->ob);
     return result;
 }
@@ -169,7 +172,7 @@ using namespace tessel::patcher;
 t_max_err jpatchline_connect(t_object *l) {
     t_cord *c = asCord(l);
     if (!c || !c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
-    return connectCord(c, jbox_getoutlet(c->box1, c->outletnum), jbox_getinlet(c->box2, c->inletnum));
+    return connectCord(c, jbox_getoutlet(c->box1, c->outletnum), jbox_getinlet(c->box2, c->inletnum), CordEnds{});
 }
 
 t_max_err jpatchline_disconnect(t_object *l) {
@@ -220,7 +223,7 @@ t_max_err jpatchline_completeconnection(t_object *l, t_object *box, t_atom_long 
         object_error(c->box2, "patchcord inlet out of range: deleting patchcord");
         return KERNEL_ERR_GENERIC;
     }
-    t_max_err result = connectCord(c, jbox_getoutlet(c->box1, c->outletnum), inlet);
+    t_max_err result = connectCord(c, jbox_getoutlet(c->box1, c->outletnum), inlet, CordEnds{});
     if (wiggle <= 0) {
         jpatchline_stopanimation(l);
         return result;
@@ -279,7 +282,9 @@ t_max_err jpatchline_notifyupdate(t_object *l, t_atom_long type) {
     return notifyCordUpdate(c, type);
 }
 
-t_max_err tessel::patcher::notifyCordUpdate(t_cord *c, t_atom_long type) {
+t_max_err tessel::patcher::notifyCordUpdate(t_cord *c, t_atom_long type) { return notifyCordEnds(c, type, CordEnds{}); }
+
+t_max_err tessel::patcher::notifyCordEnds(t_cord *c, t_atom_long type, const CordEnds &ends) {
     t_object *l = &c->ob;
     if (!c->box1 || !c->box2) return KERNEL_ERR_GENERIC;
     if (type == 2 && c->outlet) {
@@ -288,7 +293,7 @@ t_max_err tessel::patcher::notifyCordUpdate(t_cord *c, t_atom_long type) {
         c->lastorder = order;
     }
     static t_symbol *const sUpdate = gensym("patchlineupdate");
-    t_object *source = endObject(c->box1), *destination = endObject(c->box2);
+    t_object *source = endObject(c->box1, ends.source), *destination = endObject(c->box2, ends.destination);
     for (t_object *o : {source, destination}) {
         // The lookup answers method_false for an end that is not a live
         // object, as for one without the method: neither is called.

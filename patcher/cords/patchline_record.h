@@ -1,6 +1,7 @@
 // The patch cord record and what the cord files share.
 #pragma once
 
+#include "tessel/box/jbox.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
 #include "tessel/patcher/jpatcher.h"
@@ -89,13 +90,23 @@ CordPaintRecord *paintRecordFor(t_symbol *type);
 void findCordPaintMethod(t_cord *c);
 void invalidateCord(t_cord *c);
 t_max_err notifyCordUpdate(t_cord *c, t_atom_long type);
+// The records of a cord's two end boxes as a caller that has just asked for
+// them knows them (null: not known, asked for where needed). A cord's end
+// boxes stay what they are while it connects, so what it tells them is
+// read through these.
+struct CordEnds {
+    t_jbox *source = nullptr;
+    t_jbox *destination = nullptr;
+};
+// notifyCordUpdate through the end records the caller knows.
+t_max_err notifyCordEnds(t_cord *c, t_atom_long type, const CordEnds &ends);
 // Connects the cord through the outlet and inlet its ends name, as looked
 // up by the caller (null: not there, which a placeholder box grows), then
 // keeps it in the outlet's order and announces it to both end objects.
-t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet);
+t_max_err connectCord(t_cord *c, t_outlet *outlet, void *inlet, const CordEnds &ends);
 // jpatchline_completeconnection for a cord just made with both ends, given
 // the outlet and inlet it has just looked up for them.
-t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet);
+t_max_err completeNewCord(t_cord *c, t_outlet *outlet, void *inlet, const CordEnds &ends);
 // A box appeared: every pending cord that named its id completes.
 void completePendingCords(t_object *patcher, t_object *box);
 // Every cord that touches the box goes (the box is being freed).

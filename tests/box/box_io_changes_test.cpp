@@ -17,6 +17,7 @@
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -122,6 +123,58 @@ TEST_F(BoxIoChanges, AddedInletsAndOutletsAreStoredWhereTheyStand) {
         // Relative to the box: the box's own x is not in them.
         EXPECT_LT(inlets.back(), c.width);
         EXPECT_EQ(storedOutletOffsets(b), placedAt(b, 1, 0, jbox_countoutlets(b)));
+    }
+}
+
+TEST_F(BoxIoChanges, AHeldObjectsInletsAndOutletsAreStoredWhereTheyStandAtEachWidth) {
+    // An object box's inlets and outlets are its held object's: one whose
+    // class is its own first inlet, a subpatcher whose inlets are all its
+    // inlet boxes' (counted from the box's inlet 0), one without inlets or
+    // outlets, and a placeholder for a missing class grown to three inlets
+    // and two outlets.
+    auto ioBox = [](const char *cls, const char *id, int x) {
+        return std::string("{\"box\": {\"tesselclass\": \"") + cls + "\", \"id\": \"" + id +
+               "\", \"patching_rect\": [" + std::to_string(x) + ", 10, 30, 30]}}";
+    };
+    struct Case {
+        std::string text, inner;
+        t_atom_long inlets, outlets, firstStored;
+    };
+    const Case cases[] = {
+        {"btest_obj a", "", 2, 1, 1},
+        {"p sub", ioBox("inlet", "i1", 10) + ", " + ioBox("inlet", "i2", 60) + ", " + ioBox("inlet", "i3", 90) +
+                      ", " + ioBox("outlet", "o1", 10) + ", " + ioBox("outlet", "o2", 60),
+         3, 2, 0},
+        {"p empty", "", 0, 0, 0},
+        {"nosuchclass 1 2", "", 3, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string inner = c.text.rfind("p ", 0) == 0 ? ", \"patcher\": {\"boxes\": [" + c.inner + "]}" : "";
+        t_object *p = patcher();
+        t_object *b = box(p, "{\"tesselclass\": \"newobj\", \"text\": \"" + c.text +
+                                 "\", \"patching_rect\": [50, 10, 60, 22]" + inner + "}");
+        ASSERT_NE(b, nullptr);
+        if (c.text.rfind("nosuchclass", 0) == 0) {
+            ASSERT_NE(jbox_appendinletpoint(b, c.inlets - 1), nullptr);
+            ASSERT_NE(jbox_appendoutletpoint(b, c.outlets - 1), nullptr);
+        }
+        ASSERT_EQ(jbox_countinlets(b), c.inlets);
+        ASSERT_EQ(jbox_countoutlets(b), c.outlets);
+        for (double width : {120.0, 17.0, 300.0}) {
+            SCOPED_TRACE(width);
+            t_atom r[4];
+            atom_setfloat(r, 50);
+            atom_setfloat(r + 1, 10);
+            atom_setfloat(r + 2, width);
+            atom_setfloat(r + 3, 22);
+            object_attr_setvalueof(b, gensym("patching_rect"), 4, r);
+            std::vector<int> inlets;
+            for (t_atom_long i = c.firstStored; i < c.inlets; ++i)
+                inlets.push_back(static_cast<t_inlet *>(jbox_getinlet(b, i))->offset);
+            EXPECT_EQ(inlets, placedAt(b, 0, c.firstStored, c.inlets));
+            EXPECT_EQ(storedOutletOffsets(b), placedAt(b, 1, 0, c.outlets));
+        }
     }
 }
 

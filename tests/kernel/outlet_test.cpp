@@ -142,6 +142,29 @@ TEST_F(Outlets, AnUntypedOutletConnectedTwiceKeepsOneConnectionToAnObjectAndToAn
     EXPECT_EQ(events(), (std::vector<std::string>{"x:int 5"}));
 }
 
+// A connection says whether its outlet then delivers to one receiver (a
+// cord's connection leaves such an outlet unsorted); a typed outlet's never
+// says so.
+TEST_F(Outlets, AnAddTellsWhetherTheOutletThenHasOneReceiver) {
+    Node *a = node("a", kFullNode, "");
+    Node *x = node("x"), *y = node("y");
+    t_inlet *in = inlet_new_sym(y, y, gensym("int"), gensym("in1"));
+    bool single = false;
+    EXPECT_EQ(tessel::kernel::outletAdd(a->out, x, &single), 0);
+    EXPECT_TRUE(single);
+    EXPECT_EQ(tessel::kernel::outletAdd(a->out, in, &single), 0);
+    EXPECT_FALSE(single);
+    outlet_rm(a->out, x);
+    outlet_rm(a->out, in);
+    EXPECT_EQ(tessel::kernel::outletAdd(a->out, in, &single), 0);
+    EXPECT_TRUE(single) << "the removed connections no longer count";
+    EXPECT_EQ(tessel::kernel::outletAdd(a->out, y, &single), 0);
+    EXPECT_FALSE(single);
+    Node *typed = node("t", kFullNode, "int");
+    EXPECT_EQ(tessel::kernel::outletAdd(typed->out, x, &single), 0);
+    EXPECT_FALSE(single);
+}
+
 TEST_F(Outlets, AnIntOutletMayFeedAFloatOnlyReceiverButItsIntsDoNothing) {
     Node *a = node("a", kFullNode, "int");
     Node *f = node("f", kFloatOnly);
