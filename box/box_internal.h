@@ -275,7 +275,8 @@ void freeFrozenText(t_jbox *b);
 t_object *ioOwner(t_object *box);
 // The same for a box known to be one.
 t_object *ioOwnerOf(t_jbox *b);
-// jbox_getinlet and jbox_getoutlet of a box known to be one.
+// jbox_getinlet and jbox_getoutlet of a box known to be one, found live by
+// the caller.
 void *boxInletOf(t_jbox *b, t_atom_long n);
 t_outlet *boxOutletOf(t_jbox *b, t_atom_long n);
 
