@@ -303,6 +303,15 @@ t_atom_long boxSavedLineCount(t_jbox *b, bool presentation);
 // atoms would give it back byte for byte.
 void showStoredAtoms(t_jbox *b, const char *read);
 
+// A set of an attribute of a box's text field, with the effects of
+// object_attr_setvalueof: the text field class installs its own road for
+// the sets nobody but the field can hear yet (the box layer sits below
+// it); without one, object_attr_setvalueof. setTextFieldLong sets one long.
+using TextFieldSet = t_max_err (*)(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
+void installTextFieldSet(TextFieldSet set);
+t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
+t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value);
+
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.
 t_max_err getBoxAtomsAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **av);
