@@ -158,8 +158,16 @@ t_outlet *outletOfOwner(t_object *owner, t_atom_long n) {
 
 } // namespace
 
-void *tessel::box::boxInletOf(t_jbox *b, t_atom_long n) { return inletOfOwner(ioOwnerOf(b), n); }
-t_outlet *tessel::box::boxOutletOf(t_jbox *b, t_atom_long n) { return outletOfOwner(ioOwnerOf(b), n); }
+// The owner ioOwnerOf gives is live (the box, which the caller found live,
+// or a held object it found live): it is not asked about again.
+void *tessel::box::boxInletOf(t_jbox *b, t_atom_long n) {
+    t_object *owner = ioOwnerOf(b);
+    const t_class *c = tessel::object::classOf(owner);
+    return tessel::kernel::inletNthOfLive(owner, c && c->no_inlet && n >= 0 ? n + 1 : n);
+}
+t_outlet *tessel::box::boxOutletOf(t_jbox *b, t_atom_long n) {
+    return tessel::kernel::outletNthOfLive(ioOwnerOf(b), n);
+}
 
 void *jbox_getinlet(t_object *box, t_atom_long n) { return inletOfOwner(ioOwner(box), n); }
 t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) { return outletOfOwner(ioOwner(box), n); }

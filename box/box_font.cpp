@@ -160,7 +160,10 @@ t_max_err setTextcolor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     float rgba[4];
     for (int i = 0; i < 4; ++i) rgba[i] = float(atom_getfloat(av + i));
     static t_symbol *const sTextcolor = gensym("textcolor");
-    object_attr_setfloat_array(b->b_textfield, sTextcolor, 4, rgba);
+    // The field's colour in its float precision, as a float array sets it.
+    t_atom colour[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(colour + i, rgba[i]);
+    setTextFieldAttribute(b->b_textfield, sTextcolor, 4, colour);
     return KERNEL_ERR_NONE;
 }
 
@@ -315,7 +318,7 @@ void jbox_settextjustification(t_object *box, t_atom_long value) {
     t_atom_long flag = b->b_textjustification == 1 ? kJustifyCentred : b->b_textjustification == 2 ? kJustifyRight
                                                                                                      : kJustifyLeft;
     static t_symbol *const sJustification = gensym("justification"), *const sIsediting = gensym("isediting");
-    object_attr_setlong(b->b_textfield, sJustification, flag);
+    setTextFieldLong(b->b_textfield, sJustification, flag);
     if (object_attr_getlong(b->b_textfield, sIsediting))
         object_method(b->b_textfield, gensym("textchanged"));
 }

@@ -275,7 +275,8 @@ void freeFrozenText(t_jbox *b);
 t_object *ioOwner(t_object *box);
 // The same for a box known to be one.
 t_object *ioOwnerOf(t_jbox *b);
-// jbox_getinlet and jbox_getoutlet of a box known to be one.
+// jbox_getinlet and jbox_getoutlet of a box known to be one, found live by
+// the caller.
 void *boxInletOf(t_jbox *b, t_atom_long n);
 t_outlet *boxOutletOf(t_jbox *b, t_atom_long n);
 
@@ -301,6 +302,15 @@ t_atom_long boxSavedLineCount(t_jbox *b, bool presentation);
 // text as it is made), which the field takes as it is when writing the
 // atoms would give it back byte for byte.
 void showStoredAtoms(t_jbox *b, const char *read);
+
+// A set of an attribute of a box's text field, with the effects of
+// object_attr_setvalueof: the text field class installs its own road for
+// the sets nobody but the field can hear yet (the box layer sits below
+// it); without one, object_attr_setvalueof. setTextFieldLong sets one long.
+using TextFieldSet = t_max_err (*)(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
+void installTextFieldSet(TextFieldSet set);
+t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
+t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value);
 
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.

@@ -3,8 +3,9 @@
 // The atoms are turned into the field's text here, under a lock where the
 // caller asks for one, and the common text-field messages of the box layer
 // live here: "settext", "bfont", "fontchanged", "measuretext",
-// "fontfixwidth", the "boxatoms" attribute, and the prototype size of
-// "bfixwidth" for boxes without a text field.
+// "fontfixwidth", the "boxatoms" attribute, the prototype size of
+// "bfixwidth" for boxes without a text field, and the road the box layer
+// sets its fields' attributes by.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -271,7 +272,23 @@ void *boxPrototypeFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
     return nullptr;
 }
 
+// Installed once, when the text field class is made, before any box
+// makes a field.
+TextFieldSet installedFieldSet = nullptr;
+
 } // namespace
+
+void installTextFieldSet(TextFieldSet set) { installedFieldSet = set; }
+
+t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av) {
+    return installedFieldSet ? installedFieldSet(field, name, ac, av) : object_attr_setvalueof(field, name, ac, av);
+}
+
+t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value) {
+    t_atom a;
+    atom_setlong(&a, value);
+    return setTextFieldAttribute(field, name, 1, &a);
+}
 
 t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     t_atombuf *atoms = storedAtoms(b);

@@ -389,10 +389,10 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
     restoreHeldObjectState(target, d);
     if (b->b_textfield) {
-        object_attr_setlong(b->b_textfield, interned<"editwhenunlocked">(), 1);
-        object_attr_setlong(b->b_textfield, interned<"autofixwidth">(), 1);
-        object_attr_setlong(b->b_textfield, interned<"editonclick">(), 0);
-        object_attr_setlong(b->b_textfield, interned<"wantsreturn">(), 0);
+        setTextFieldLong(b->b_textfield, interned<"editwhenunlocked">(), 1);
+        setTextFieldLong(b->b_textfield, interned<"autofixwidth">(), 1);
+        setTextFieldLong(b->b_textfield, interned<"editonclick">(), 0);
+        setTextFieldLong(b->b_textfield, interned<"wantsreturn">(), 0);
     }
     object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
     // A subpatcher takes its name and arguments from the text.
@@ -583,7 +583,7 @@ void *objectBoxUpdatetextmargins(ObjectBox *x, t_object *patcher) {
     atom_setlong(av + 1, t);
     atom_setlong(av + 2, kMarginSide);
     atom_setlong(av + 3, t);
-    object_attr_setvalueof(b->b_textfield, interned<"textmargins">(), 4, av);
+    setTextFieldAttribute(b->b_textfield, interned<"textmargins">(), 4, av);
     return nullptr;
 }
 

@@ -3,9 +3,11 @@
 #include "graphics/font.h"
 
 #include <new>
+#include <string>
 
 #include "graphics/saturating.h"
 #include "graphics/textlayout.h"
+#include "kernel/thread_block.h"
 #include "kernel/toolkit_text.h"
 #include "tessel/app/preferences.h"
 #include "tessel/kernel/symbol.h"
@@ -17,13 +19,34 @@ namespace {
 
 bool nativeTextRendering = false;
 
+// The toolkit font last made on this thread and what it was made of. A box
+// asks for its font each time its text is measured, most boxes' fonts are
+// alike, and the toolkit font is a shared value: a copy costs a count where
+// making one maps the family and finds its typeface again.
+struct LastFont {
+    std::string family;
+    float height = 0;
+    int style = -1;
+    juce::Font font;
+};
+
+juce::Font fontFor(const char *family, float height, int style) {
+    LastFont *last = tessel::kernel::threadBlock<LastFont>();
+    if (!last) return toolkitFont(family, height, style);
+    const char *name = family ? family : "";
+    if (last->style != style || last->height != height || last->family != name) {
+        last->font = toolkitFont(family, height, style);
+        last->family = name;
+        last->height = height;
+        last->style = style;
+    }
+    return last->font;
+}
+
 t_jfont *newFont(const char *family, bool italic, bool bold, double height) {
-    auto *f = new (std::nothrow) t_jfont;
-    if (!f) return nullptr;
-    int style = (italic ? juce::Font::italic : 0) | (bold ? juce::Font::bold : 0);
-    f->font = toolkitFont(family, float(height), style);
-    f->family = family && *family ? gensym(family) : nullptr;
-    return f;
+    const int style = (italic ? juce::Font::italic : 0) | (bold ? juce::Font::bold : 0);
+    return new (std::nothrow)
+        t_jfont{1, fontFor(family, float(height), style), family && *family ? gensym(family) : nullptr};
 }
 
 } // namespace
@@ -101,7 +124,9 @@ void jfont_get_em_dimensions(t_jfont *font, double *width, double *height) {
     if (!face) return;
     const double h = font->font.getHeight();
     if (height) *height = h;
-    if (width) *width = h * face->getStringWidth("M");
+    // Made once: a text field asks for its font's em at every measure.
+    static const juce::String em("M");
+    if (width) *width = h * face->getStringWidth(em);
 }
 
 double jfont_get_heighttocharheightratio(t_jfont *font) {
@@ -118,10 +143,7 @@ void jfont_text_measure(t_jfont *font, const char *text, double *width, double *
 
 void jfont_text_measuretext_wrapped(t_jfont *font, const char *text, double wrapwidth, long includewhitespace,
                                     double *width, double *height, long *numlines) {
-    if (!font || !text) return;
-    t_jtextlayout layout;
-    jtextlayout_set(&layout, text, font, 0, 0, wrapwidth, 100, 1, 0);
-    jtextlayout_measuretext(&layout, 0, -1, includewhitespace, width, height, numlines);
+    if (font && text) measureWrappedText(font->font, text, wrapwidth, includewhitespace != 0, width, height, numlines);
 }
 
 long jfont_getsystemfontheight(double size) {

@@ -4,9 +4,11 @@
 #include "graphics/textlayout.h"
 
 #include <new>
+#include <vector>
 
 #include "graphics/context.h"
 #include "graphics/path.h"
+#include "kernel/thread_block.h"
 #include "kernel/toolkit_text.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
@@ -102,6 +104,109 @@ void jtextlayout_measuretext(t_jtextlayout *layout, long startindex, long numcha
         *numlines = lines;
     }
 }
+
+namespace tessel::graphics {
+
+namespace {
+
+// What measuring needs of a positioned glyph, without its font.
+struct PlacedGlyph {
+    float x, y, w;
+    juce::juce_wchar character;
+    bool whitespace;
+};
+
+// The measure's working arrays, kept per thread with their room: a save
+// measures thousands of short texts, and each would take and free three
+// blocks otherwise. Nothing the measure calls measures again.
+struct MeasureScratch {
+    juce::Array<int> numbers;
+    juce::Array<float> offsets;
+    std::vector<PlacedGlyph> glyphs;
+};
+
+bool breaksLine(juce::juce_wchar c) { return c == '\r' || c == '\n'; }
+
+bool isNonBreakingSpace(juce::juce_wchar c) { return c == 0x00a0 || c == 0x2007 || c == 0x202f || c == 0x2060; }
+
+} // namespace
+
+// Each step below is the toolkit's own for the layout jtextlayout_set makes
+// (one line of glyphs, then split and moved line by line as left-justified
+// text does) and jtextlayout_measuretext's sums over it, in the same order
+// and the same float arithmetic, so the answers are equal to the last bit.
+void measureWrappedText(const juce::Font &font, const char *text, double wrapWidth, bool includeWhitespace,
+                        double *width, double *height, long *numLines) {
+    juce::Rectangle<float> box;
+    long lines = 0;
+    if (wrapWidth != 0 && text) {
+        const juce::String s = tessel::kernel::toolkitText(text);
+        // A thread whose blocks were freed measures with arrays of its own.
+        MeasureScratch own, *kept = tessel::kernel::threadBlock<MeasureScratch>();
+        MeasureScratch &scratch = kept ? *kept : own;
+        std::vector<PlacedGlyph> &glyphs = scratch.glyphs;
+        glyphs.clear();
+        const float ascent = font.getAscent();
+        const float baseline = float(roundHalfUp(0.0 + ascent));
+        if (s.isNotEmpty()) {
+            juce::Array<int> &numbers = scratch.numbers;
+            juce::Array<float> &offsets = scratch.offsets;
+            numbers.clearQuick();
+            offsets.clearQuick();
+            font.getGlyphPositions(s, numbers, offsets);
+            const int count = numbers.size();
+            auto t = s.getCharPointer();
+            for (int i = 0; i < count; ++i) {
+                const float nextX = offsets.getUnchecked(i + 1);
+                if (nextX > 1.0e10f + 1.0f) break; // the unlimited line's own cut
+                const float thisX = offsets.getUnchecked(i);
+                const bool whitespace = isNonBreakingSpace(*t) || t.isWhitespace();
+                glyphs.push_back(PlacedGlyph{0.0f + thisX, baseline, nextX - thisX, t.getAndAdvance(), whitespace});
+            }
+        }
+        const int n = int(glyphs.size());
+        const float maxLineWidth = float(wrapWidth), lineHeight = font.getHeight();
+        float y = baseline;
+        const float originalY = y;
+        for (int lineStart = 0; lineStart < n;) {
+            int i = lineStart;
+            if (!breaksLine(glyphs[size_t(i)].character)) ++i;
+            const float lineMaxX = glyphs[size_t(lineStart)].x + maxLineWidth;
+            int lastWordBreak = -1;
+            while (i < n) {
+                const PlacedGlyph &g = glyphs[size_t(i)];
+                if (breaksLine(g.character)) {
+                    ++i;
+                    if (g.character == '\r' && i < n && glyphs[size_t(i)].character == '\n') ++i;
+                    break;
+                }
+                if (g.whitespace) {
+                    lastWordBreak = i + 1;
+                } else if ((g.x + g.w) - 0.0001f >= lineMaxX) {
+                    if (lastWordBreak >= 0) i = lastWordBreak;
+                    break;
+                }
+                ++i;
+            }
+            const float dx = 0.0f + 0.0f - glyphs[size_t(lineStart)].x, dy = y - originalY;
+            if (dx != 0.0f || dy != 0.0f)
+                for (int j = lineStart; j < i; ++j) glyphs[size_t(j)].x += dx, glyphs[size_t(j)].y += dy;
+            lineStart = i;
+            y += lineHeight + 0.0f;
+        }
+        float previous = -1e8f;
+        for (const PlacedGlyph &g : glyphs) {
+            if (includeWhitespace || !g.whitespace)
+                box = box.getUnion(juce::Rectangle<float>(g.x, g.y - ascent, g.w, lineHeight));
+            if (g.y != previous) ++lines, previous = g.y;
+        }
+    }
+    if (width) *width = box.getWidth();
+    if (height) *height = box.getHeight();
+    if (numLines) *numLines = lines;
+}
+
+} // namespace tessel::graphics
 
 long jtextlayout_getnumchars(t_jtextlayout *layout) { return layout ? layout->glyphs.getNumGlyphs() : 0; }
 

@@ -8,3 +8,16 @@ struct _jtextlayout {
     juce::GlyphArrangement glyphs;
     double red = 0, green = 0, blue = 0, alpha = 1;
 };
+
+namespace tessel::graphics {
+
+// The width, height and line count that a layout of `text` set top-left at
+// `wrapWidth` (justification left, wrapping) would measure, with or without
+// its blanks, found without building the layout: the same glyph positions,
+// line breaks and float sums, bit for bit. A laid-out glyph holds its own
+// copy of the font and its bounds ask the font under a lock, and a save
+// measures the text of every box.
+void measureWrappedText(const juce::Font &font, const char *text, double wrapWidth, bool includeWhitespace,
+                        double *width, double *height, long *numLines);
+
+} // namespace tessel::graphics

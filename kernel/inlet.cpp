@@ -328,7 +328,14 @@ void *inlet_nth(void *owner, t_atom_long n) {
     auto *w = static_cast<t_object *>(owner);
     if (!w || n < 0) return nullptr;
     if (n == 0) return w;
-    if (!canHoldInlets(w)) return nullptr;
+    if (!isLiveObject(w)) return nullptr;
+    return tessel::kernel::inletNthOfLive(w, n);
+}
+
+void *tessel::kernel::inletNthOfLive(t_object *w, t_atom_long n) {
+    if (n < 0) return nullptr;
+    if (n == 0) return w;
+    if (classOf(w)->header_only) return nullptr;
     InletHead *first = firstInlet(w);
     if (first && isObexContainer(first)) return nullptr;
     auto *x = reinterpret_cast<t_inlet *>(first);

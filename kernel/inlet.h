@@ -28,6 +28,8 @@ enum : uint8_t { kInletForwarding = 0x1 };
 t_class *inletClass();
 bool isInlet(const void *p);
 bool isObexContainer(const void *p);
+// inlet_nth of an owner the caller has just found live.
+void *inletNthOfLive(t_object *owner, t_atom_long n);
 
 // Under the edit lock. Records (with a connection) or forgets (without) an
 // outlet connected to the inlet, with the bookkeeping messages.

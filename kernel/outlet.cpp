@@ -603,7 +603,12 @@ t_outlet *outlet_insert_after(void *owner, t_symbol *, t_symbol *type, t_outlet 
 
 t_outlet *outlet_nth(void *owner, t_atom_long n) {
     auto *w = static_cast<t_object *>(owner);
-    if (n < 0 || !w || !canHoldOutlets(w)) return nullptr;
+    if (n < 0 || !w || !isLiveObject(w)) return nullptr;
+    return tessel::kernel::outletNthOfLive(w, n);
+}
+
+t_outlet *tessel::kernel::outletNthOfLive(t_object *w, t_atom_long n) {
+    if (n < 0 || classOf(w)->header_only) return nullptr;
     auto *o = static_cast<t_outlet *>(w->o_outlet);
     for (; o && n > 0; --n) o = o->next;
     return o;

@@ -45,4 +45,7 @@ Connection *&editableConnections(t_outlet *o);
 // for a request that did not go the plain road (typed, forwarding).
 t_atom_long outletAdd(t_outlet *x, void *receiver, bool *single);
 
+// outlet_nth of an owner the caller has just found live.
+t_outlet *outletNthOfLive(t_object *owner, t_atom_long n);
+
 } // namespace tessel::kernel

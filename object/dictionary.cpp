@@ -976,20 +976,27 @@ t_dictionary *buildFromRecord(DictionaryRecord *record) {
 }
 
 // The dictionaries made so far whose values are still to be looked through.
+// The dictionaries made and still to be looked through. The first few lie
+// in the list itself: most dictionaries made of a record (a read's box and
+// cord dictionaries) hold no record inside, and would otherwise take and
+// free a heap block each for the one they are.
 class MadeList {
 public:
     MadeList() = default;
-    ~MadeList() { sysmem_freeptr(items_); }
+    ~MadeList() {
+        if (items_ != first_) sysmem_freeptr(items_);
+    }
     MadeList(const MadeList &) = delete;
     MadeList &operator=(const MadeList &) = delete;
     bool empty() const { return count_ == 0; }
     t_dictionary *pop() { return items_[--count_]; }
     bool push(t_dictionary *d) {
         if (count_ == capacity_) {
-            int32_t grown = capacity_ ? capacity_ * 2 : 32;
+            int32_t grown = capacity_ * 2;
             uint64_t bytes = uint64_t(grown) * sizeof(void *);
-            void *block = items_ ? sysmem_resizeptr(items_, bytes) : sysmem_newptr(bytes);
+            void *block = items_ != first_ ? sysmem_resizeptr(items_, bytes) : sysmem_newptr(bytes);
             if (!block) return false;
+            if (items_ == first_) std::memcpy(block, first_, sizeof first_);
             items_ = static_cast<t_dictionary **>(block);
             capacity_ = grown;
         }
@@ -998,8 +1005,10 @@ public:
     }
 
 private:
-    t_dictionary **items_ = nullptr;
-    int32_t count_ = 0, capacity_ = 0;
+    static constexpr int32_t kFirst = 16;
+    t_dictionary *first_[kFirst];
+    t_dictionary **items_ = first_;
+    int32_t count_ = 0, capacity_ = kFirst;
 };
 
 // A record inside a dictionary just made becomes its dictionary in place,

@@ -240,9 +240,12 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     t_object *version = nullptr;
     bool addedVersion = false;
     if (dictionary_getobject(d, gensym("appversion"), &version) != KERNEL_ERR_NONE || !version)
-        if (t_dictionary *older = jpatcher_currentappversion())
+        if (t_dictionary *older = jpatcher_currentappversion()) {
             addedVersion = dictionary_appenddictionary(d, gensym("appversion"), reinterpret_cast<t_object *>(older)) ==
                            KERNEL_ERR_NONE;
+            // A record the dictionary could not take is no one's.
+            if (!addedVersion) object_free(older);
+        }
 
     t_atom_long ac = 0;
     t_atom *av = nullptr;

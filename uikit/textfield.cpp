@@ -9,10 +9,14 @@
 #include <cstring>
 
 #include "box/box_font_inputs.h"
+#include "box/box_internal.h"
 #include "box/box_view_services.h"
 #include "kernel/symbol.h"
 #include "object/attribute.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
+#include "object/obex.h"
+#include "object/registry.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/boxfont.h"
 #include "tessel/graphics/font.h"
@@ -24,6 +28,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/notify.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
@@ -390,6 +395,35 @@ t_max_err setEmptytext(t_textfield *x, t_object *, t_atom_long ac, t_atom *av) {
     return KERNEL_ERR_NONE;
 }
 
+// The box layer's set of one of its field's attributes. Until the field is
+// ready, and while only the field itself hears it (attached to itself, no
+// client, its class's own "notify", which then only drops the kept layout),
+// the set takes the road object_attr_setvalueof takes for a class attribute
+// with a plain setter and drops the layout in place of the notification's
+// walk: a read makes seven of these sets for every box. Any other field,
+// name or state, and a set that makes the field ready, is told as before.
+t_max_err setUnheard(t_object *o, t_symbol *name, t_atom_long ac, t_atom *av) {
+    using namespace tessel::object;
+    auto *x = reinterpret_cast<t_textfield *>(o);
+    if (!name || !isLiveObject(o) || classOf(o) != theClass || x->ready || (theClass->flags & CLASS_FLAG_BOX))
+        return object_attr_setvalueof(o, name, ac, av);
+    t_obex_record *r = obexRecordOfLiveObject(o);
+    const uint32_t heard = r ? regFlags(r) & (OBEX_FLAG_ATTACHED_TO_SELF | OBEX_FLAG_HAS_CLIENTS) : 0;
+    t_object *attr = nullptr;
+    if (heard == OBEX_FLAG_ATTACHED_TO_SELF && notifyMethodOf(o, r) == M(notifyMethod) &&
+        readsClassAttributeOf(o, name))
+        attr = class_attr_get(theClass, name);
+    const AttributeSetter setter = attr ? attributeSetterOf(attr) : AttributeSetter{nullptr, false};
+    if (!setter.plain) return object_attr_setvalueof(o, name, ac, av);
+    using Setter = t_max_err (*)(void *, t_object *, t_atom_long, t_atom *);
+    const t_max_err err = reinterpret_cast<Setter>(setter.set)(o, attr, ac, av);
+    attributeMarkSetPlain(attr);
+    static t_symbol *const sAttrModified = gensym("attr_modified");
+    if (x->ready) object_notify(o, sAttrModified, attr);
+    else clearCache(x);
+    return err;
+}
+
 void textfieldFree(t_textfield *x) {
     freeText(x);
     clearCache(x);
@@ -498,4 +532,5 @@ void textfield_initclass(void) {
     for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     theClass = c;
+    tessel::box::installTextFieldSet(setUnheard);
 }

@@ -1,17 +1,28 @@
 // A box's stored text atoms turned into its text field's text: each update
-// shows the atoms the box stores now, whole, through every entry point.
+// shows the atoms the box stores now, whole, through every entry point; and
+// the box layer's sets of a field's attributes before the field is ready.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "box/box_internal.h"
 #include "box_support.h"
 #include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 
 using namespace tessel::test;
 
@@ -32,6 +43,36 @@ void storeAtoms(t_jbox *b, const std::string &text) {
     auto *atoms = static_cast<t_atombuf *>(b->b_textatoms);
     ASSERT_EQ(atombuf_text(&atoms, &chars, t_atom_long(copy.size())), 0);
     b->b_textatoms = atoms;
+}
+
+struct FieldOf {
+    t_object *field;
+    t_object *owner;
+    ~FieldOf() {
+        if (field) object_free(field);
+        object_free(owner);
+    }
+};
+
+// A client of the field that keeps what it hears.
+struct Listener {
+    t_object ob;
+    void *obex;
+};
+std::vector<std::pair<t_symbol *, void *>> heard;
+void *onNotify(Listener *, t_symbol *, t_symbol *msg, void *, void *data) {
+    heard.emplace_back(msg, data);
+    return nullptr;
+}
+t_class *listenerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("textfield_test_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+        class_obexoffset_set(k, int32_t(offsetof(Listener, obex)));
+        class_addmethod(k, reinterpret_cast<method>(onNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
 }
 
 } // namespace
@@ -137,4 +178,59 @@ TEST_F(BoxText, ASaveWritesTheStoredAtomsAsTheyStand) {
         jbox_updatetextfield(&b->b_ob);
         EXPECT_EQ(saved(b), fieldText(b)) << text;
     }
+}
+
+TEST_F(BoxText, AFieldsSetsBeforeItIsReadyReachWhatTheGeneralSetReaches) {
+    // A field as a box makes it, before its ready step: attached to itself.
+    t_object *owner = reinterpret_cast<t_object *>(dictionary_new());
+    t_atom a;
+    atom_setobj(&a, owner);
+    FieldOf f{static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("textfield"), 1, &a)), owner};
+    ASSERT_NE(f.field, nullptr);
+    using tessel::box::setTextFieldAttribute;
+    using tessel::box::setTextFieldLong;
+    // Heard by the field alone: each value lands as object_attr_setvalueof
+    // leaves it, and the class attribute is marked as set.
+    t_symbol *const just = gensym("justification"), *const margins = gensym("textmargins");
+    EXPECT_EQ(setTextFieldLong(f.field, just, 2), KERNEL_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(f.field, just), 2);
+    EXPECT_TRUE(intptr_t(object_method(object_attr_get(f.field, just), gensym("getflags"))) &
+                ATTR_FLAG_SET_SINCE_CREATION);
+    t_atom m[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(m + i, 1.5 + i);
+    EXPECT_EQ(setTextFieldAttribute(f.field, margins, 4, m), KERNEL_ERR_NONE);
+    double got[4] = {};
+    EXPECT_EQ(object_attr_getdouble_array(f.field, margins, 4, got), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], 1.5 + i);
+    EXPECT_NE(setTextFieldLong(f.field, gensym("textfield_test_no_such_attribute"), 1), KERNEL_ERR_NONE);
+
+    // A client attached before the field is ready hears each set with its
+    // attribute, once.
+    auto *listener = static_cast<Listener *>(object_alloc(listenerClass()));
+    ASSERT_NE(listener, nullptr);
+    ASSERT_EQ(object_attach_byptr(listener, f.field), KERNEL_ERR_NONE);
+    heard.clear();
+    t_symbol *const wordwrap = gensym("wordwrap");
+    setTextFieldLong(f.field, wordwrap, 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, gensym("attr_modified"));
+    EXPECT_EQ(heard[0].second, object_attr_get(f.field, wordwrap));
+    EXPECT_EQ(object_attr_getlong(f.field, wordwrap), 0);
+    object_detach_byptr(listener, f.field);
+    heard.clear();
+    setTextFieldLong(f.field, wordwrap, 1);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(object_attr_getlong(f.field, wordwrap), 1);
+    object_free(listener);
+
+    // An attribute of the field's own of the name takes the set, and the
+    // class's value stays as it was.
+    t_symbol *const autoscroll = gensym("autoscroll");
+    t_atom zero;
+    atom_setlong(&zero, 0);
+    ASSERT_EQ(object_addattr_atoms(f.field, "autoscroll", gensym("long"), 0, 1, &zero), KERNEL_ERR_NONE);
+    setTextFieldLong(f.field, autoscroll, 7);
+    EXPECT_EQ(object_attr_getlong(f.field, autoscroll), 7);
+    object_deleteattr(f.field, autoscroll);
+    EXPECT_EQ(object_attr_getlong(f.field, autoscroll), 0);
 }

@@ -114,6 +114,25 @@ TEST(Font, StyleAndSizeAreKeptThroughTheFontScale) {
     jfont_destroy(same.get());
 }
 
+// Fonts made alike in a row share what they were made of: each must still
+// be its own font when another changes, and a font made of other inputs
+// right after must not be the one before.
+TEST(Font, FontsMadeAlikeStayApartWhenOneChanges) {
+    FontPtr first = font("Arial", 12), second = font("Arial", 12);
+    EXPECT_EQ(jfont_isequalto(first.get(), second.get()), 1);
+    jfont_set_font_size(second.get(), 30);
+    jfont_set_weight(second.get(), JGRAPHICS_FONT_WEIGHT_BOLD);
+    EXPECT_EQ(jfont_get_font_size(first.get()), 12);
+    EXPECT_EQ(jfont_get_weight(first.get()), 0);
+    FontPtr third = font("Arial", 12);
+    EXPECT_EQ(jfont_isequalto(first.get(), third.get()), 1);
+    FontPtr bold = font("Arial", 12, 0, 1), larger = font("Arial", 12.5), other = font("Courier", 12.5);
+    EXPECT_EQ(jfont_get_weight(bold.get()), 1);
+    EXPECT_EQ(jfont_get_font_size(larger.get()), 12.5);
+    EXPECT_EQ(jfont_isequalto(larger.get(), other.get()), 0);
+    EXPECT_EQ(jfont_get_family(other.get()), gensym("Courier"));
+}
+
 TEST(Font, OlderFontNumbersNameTheirFamilies) {
     FontPtr courier(jfont_create_from_tesselfont(4, 10));
     EXPECT_EQ(jfont_get_family(courier.get()), gensym("Courier New"));
@@ -284,6 +303,40 @@ TEST(TextLayout, JustificationPlacesTheText) {
     EXPECT_LE(w, 70);
     jtextlayout_measuretext(wrapped.get(), 0, 5, 0, &w, nullptr, nullptr);
     EXPECT_GT(w, 10);
+}
+
+// The wrapped measure finds its answers without a layout; they must be the
+// layout's own to the last bit (a box's saved line count and its size come
+// from them), for breaks at blanks, inside long words, at line ends of each
+// kind, with blanks counted or not.
+TEST(TextLayout, AWrappedMeasureEqualsTheMeasureOfItsLayout) {
+    const char *const texts[] = {"",
+                                 "benchobj 17",
+                                 "one two three four five six seven",
+                                 "averyveryverylongwordwithoutanyblank in it",
+                                 "ends with blanks   ",
+                                 "   starts with blanks",
+                                 "line\nbreaks\r\nof\reach\n\nkind\n",
+                                 "\nfirst a break",
+                                 "no\xc2\xa0" "break\xc2\xa0space and \xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+                                 "tab\there and  two  blanks"};
+    const double wraps[] = {0, -5, 1, 7.5, 20, 37.25, 53 - 8, 80, 1e9};
+    FontPtr fonts[] = {font("Arial", 12), font("Courier", 9.5), font("Times", 23, 1, 1)};
+    for (const FontPtr &f : fonts)
+        for (const char *text : texts)
+            for (double wrap : wraps)
+                for (long blanks : {0L, 1L}) {
+                    LayoutPtr layout(jtextlayout_create());
+                    jtextlayout_set(layout.get(), text, f.get(), 0, 0, wrap, 100, 1, 0);
+                    double w = -1, h = -1, mw = -2, mh = -2;
+                    long lines = -1, mlines = -2;
+                    jtextlayout_measuretext(layout.get(), 0, -1, blanks, &w, &h, &lines);
+                    jfont_text_measuretext_wrapped(f.get(), text, wrap, blanks, &mw, &mh, &mlines);
+                    SCOPED_TRACE(std::string(text) + " at " + std::to_string(wrap) + (blanks ? " with blanks" : ""));
+                    EXPECT_EQ(mw, w);
+                    EXPECT_EQ(mh, h);
+                    EXPECT_EQ(mlines, lines);
+                }
 }
 
 TEST(TextLayout, LayoutsDrawInTheirColourWithoutABackground) {

@@ -433,3 +433,30 @@ TEST(NestedDictionaryReadFromJson, ThreadsAskingAtOnceGetTheSameObjects) {
         object_free(d);
     }
 }
+
+// A dictionary asked for makes every dictionary nested in it, one level at
+// a time: with more of them waiting at once than the first few the maker
+// keeps beside itself (40 side by side, each holding two more levels), none
+// is lost or made twice, and each holds what was read.
+TEST(NestedDictionaryReadFromJson, ManyNestedAtOnceAreEachMadeWithWhatWasRead) {
+    std::string text = R"({ "outer" : { )", expected = "{";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        text += std::string(i ? ", " : "") + "\"d" + n + "\" : { \"x\" : " + n + ", \"in\" : { \"y\" : \"v" + n +
+                "\", \"deep\" : { \"z\" : " + n + " } } }";
+        expected += std::string(i ? " " : "") + "d" + n + ":{x:" + n + " in:{y:v" + n + " deep:{z:" + n + "}}}";
+    }
+    text += " } }";
+    expected += "}";
+    t_dictionary *d = readJson(text);
+    ASSERT_NE(d, nullptr);
+    t_dictionary *outer = child(d, "outer");
+    ASSERT_TRUE(isDictionary(outer));
+    EXPECT_EQ(compactText(outer), expected);
+    // Each level was made as its parent was: asked again, the same objects.
+    t_dictionary *in = child(child(outer, "d39"), "in");
+    ASSERT_TRUE(isDictionary(in));
+    EXPECT_EQ(child(child(outer, "d39"), "in"), in);
+    EXPECT_TRUE(isDictionary(child(in, "deep")));
+    object_free(d);
+}

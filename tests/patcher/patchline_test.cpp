@@ -16,6 +16,7 @@
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/inlet.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
@@ -120,6 +121,25 @@ void registerAnnounced() {
     class_register(gensym("box"), announcedClass);
 }
 
+// An object whose class has no inlet of its own: its box's inlets are its
+// two proxies, counted from 0.
+t_class *proxiedClass = nullptr;
+void *proxiedNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *x = static_cast<t_object *>(object_alloc(proxiedClass));
+    if (!x) return nullptr;
+    inlet_new_sym(x, x, nullptr, nullptr);
+    inlet_new_sym(x, x, nullptr, nullptr);
+    outlet_new_sym(x, nullptr);
+    return x;
+}
+void registerProxied() {
+    if (proxiedClass) return;
+    proxiedClass = class_new("pltest_proxied", reinterpret_cast<method>(proxiedNew), nullptr, int32_t(sizeof(t_object)),
+                             nullptr, ATOMTYPE_GIMME, 0);
+    class_noinlet(&proxiedClass);
+    class_register(gensym("box"), proxiedClass);
+}
+
 } // namespace
 
 // Both ends of a cord are told of its connection and of its end, the
@@ -203,6 +223,26 @@ TEST_F(Patchline, ACordJoinsTheOutletAndInletItsEndsNumber) {
             EXPECT_EQ(object_attr_getobj(cord, gensym("outlet")), jbox_getoutlet(src, out));
             EXPECT_EQ(object_attr_getobj(cord, gensym("inlet")), inlet);
         }
+}
+
+TEST_F(Patchline, ACordToAnObjectWithoutAnInletOfItsOwnJoinsTheProxyItsEndNumbers) {
+    registerProxied();
+    for (int in : {0, 1}) {
+        SCOPED_TRACE(in);
+        t_object *p = make(patcherJson({objectBoxJson("src", "ptest_obj S", 0, 0),
+                                        objectBoxJson("dst", "pltest_proxied", 0, 100)},
+                                       {cordJson("src", 0, "dst", in)}));
+        t_object *dst = jpatcher_getboxbyid(p, gensym("dst"));
+        t_object *cord = jpatcher_get_firstline(p);
+        ASSERT_NE(cord, nullptr);
+        t_object *held = jbox_get_object(dst);
+        ASSERT_NE(held, nullptr);
+        void *proxy = inlet_nth(held, in + 1);
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(object_attr_getobj(cord, gensym("inlet")), proxy);
+        EXPECT_EQ(tessel::kernel::outletReceivers(jbox_getoutlet(jpatcher_getboxbyid(p, gensym("src")), 0)),
+                  std::vector<t_object *>{static_cast<t_object *>(proxy)});
+    }
 }
 
 TEST_F(Patchline, RefusedCordsSayWhyAndAreNotMade) {
