@@ -134,12 +134,15 @@ BoxFontInputs boxFontInputs(t_object *box) {
 
 } // namespace tessel::box
 
-t_jfont *jbox_createfont(t_object *box) {
-    if (!box) return nullptr;
-    const tessel::box::BoxFontInputs in = tessel::box::boxFontInputs(box);
+t_jfont *tessel::box::fontOfInputs(const BoxFontInputs &in) {
     return jfont_create(in.family ? in.family->s_name : nullptr,
                         in.italic ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
                         in.bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, in.size);
+}
+
+t_jfont *jbox_createfont(t_object *box) {
+    if (!box) return nullptr;
+    return tessel::box::fontOfInputs(tessel::box::boxFontInputs(box));
 }
 
 long jbox_get_font_slant(t_object *box) { return isItalic(fontFace(box)) ? 1 : 0; }

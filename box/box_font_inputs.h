@@ -4,6 +4,7 @@
 // the layout it measured without making the font again to compare.
 #pragma once
 
+#include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::box {
@@ -17,5 +18,7 @@ struct BoxFontInputs {
 };
 
 BoxFontInputs boxFontInputs(t_object *box);
+// The font jbox_createfont makes of these inputs.
+t_jfont *fontOfInputs(const BoxFontInputs &in);
 
 } // namespace tessel::box

@@ -112,12 +112,14 @@ char *resizedBuffer(t_textfield *x, uint64_t bytes) {
     return grown;
 }
 
-// The owner's font, underlined when the field says so.
-t_jfont *ownerFont(t_textfield *x) {
-    t_jfont *f = x->owner ? jbox_createfont(x->owner) : nullptr;
+// f, underlined when the field says so.
+t_jfont *withUnderline(t_textfield *x, t_jfont *f) {
     if (f && x->underline) jfont_set_underline(f, 1);
     return f;
 }
+
+// The owner's font, underlined when the field says so.
+t_jfont *ownerFont(t_textfield *x) { return withUnderline(x, x->owner ? jbox_createfont(x->owner) : nullptr); }
 
 // The owner's "frozen_text" object, when it has one.
 t_object *frozenText(t_textfield *x) {
@@ -323,7 +325,8 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
         emw = c.emwidth;
         emh = c.emheight;
     } else {
-        font = ownerFont(x);
+        // Made of the inputs just read: asking the box again would read them twice.
+        font = withUnderline(x, tessel::box::fontOfInputs(key.inputs));
         if (!font) return nullptr;
         jfont_get_em_dimensions(font, &emw, &emh);
     }
