@@ -64,6 +64,17 @@ template <class T> inline void storeRelease(T &field, T value) {
 inline uint32_t connectionFlags(Connection *c) {
     return std::atomic_ref<uint32_t>(c->flags).load(std::memory_order_relaxed);
 }
+// Whether a sender delivers to the connection's receiver.
+inline bool connectionDelivers(Connection *c) { return !(connectionFlags(c) & kConnSkip); }
+// Whether the list from head delivers to two receivers or more; it stops at
+// the second. Its loads are the lock-free walk's, which serve under the
+// edit lock as well.
+inline bool twoDelivered(Connection *head) {
+    int found = 0;
+    for (Connection *c = head; c && found < 2; c = loadAcquire(c->next))
+        if (connectionDelivers(c)) ++found;
+    return found >= 2;
+}
 
 // The lock of every change to connection lists and inlet link lists: the
 // global lock, which is also the global scheduler's poll lock. Senders never

@@ -342,7 +342,6 @@ int canConnect(t_outlet *x, t_object *r, bool report) {
 
 void clearCache(t_outlet *x) { x->cache[0] = x->cache[1] = nullptr; }
 
-// outlet_add_connect, under the edit lock.
 // A new connection from x to the live receiver r at the head of x's list,
 // under the edit lock.
 void linkConnection(t_outlet *x, Connection *&head, t_object *r, bool toInlet) {
@@ -353,6 +352,7 @@ void linkConnection(t_outlet *x, Connection *&head, t_object *r, bool toInlet) {
     if (toInlet) inletNotify(reinterpret_cast<t_inlet *>(r), x, c);
 }
 
+// outlet_add_connect, under the edit lock.
 void connectPair(t_outlet *x, t_object *r) {
     Connection *&head = editableConnections(x);
     // Another thread may have made the same connection since the refusal
@@ -377,10 +377,7 @@ int addPlainPair(t_outlet *x, t_object *r, bool *single) {
         Connection *&head = editableConnections(x);
         if (!findConnection(head, r, false)) {
             if (isLiveObject(r)) linkConnection(x, head, r, toInlet);
-            int found = 0;
-            for (Connection *c = head; c && found < 2; c = c->next)
-                if (!(connectionFlags(c) & (kConnRemoved | kConnBookkeeping))) ++found;
-            *single = found < 2;
+            *single = !twoDelivered(head);
             return 0;
         }
     }

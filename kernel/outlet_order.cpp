@@ -19,22 +19,10 @@ namespace tessel::kernel {
 
 namespace {
 
-bool delivered(Connection *c) { return !(connectionFlags(c) & (kConnRemoved | kConnBookkeeping)); }
-
-// Whether the list from head delivers to two receivers or more; it stops at
-// the second. Its loads are the lock-free walk's, which serve under the
-// edit lock as well.
-bool twoDelivered(Connection *head) {
-    int found = 0;
-    for (Connection *c = head; c && found < 2; c = loadAcquire(c->next))
-        if (delivered(c)) ++found;
-    return found >= 2;
-}
-
 std::vector<Connection *> nodesOf(Connection *head) {
     std::vector<Connection *> nodes;
     for (Connection *c = head; c; c = c->next)
-        if (delivered(c)) nodes.push_back(c);
+        if (connectionDelivers(c)) nodes.push_back(c);
     return nodes;
 }
 
@@ -69,7 +57,7 @@ std::vector<t_object *> outletReceivers(t_outlet *x) {
     if (!isOutlet(x)) return receivers;
     WalkSection walk;
     for (Connection *c = loadAcquire(x->connections); c; c = loadAcquire(c->next))
-        if (delivered(c)) receivers.push_back(c->receiver);
+        if (connectionDelivers(c)) receivers.push_back(c->receiver);
     return receivers;
 }
 
@@ -107,7 +95,7 @@ void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
     // Records that are not delivered (bookkeeping) never stand in a sorted
     // outlet's list; removed ones are already out of it.
     for (Connection *c = head; c; c = c->next)
-        if (!delivered(c)) return;
+        if (!connectionDelivers(c)) return;
 
     std::vector<Connection *> fresh;
     fresh.reserve(sorted.size());
