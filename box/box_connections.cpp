@@ -94,6 +94,11 @@ bool noInletOfItsOwn(t_object *owner) {
     return c && c->no_inlet;
 }
 
+bool liveOwnerHasNoInletOfItsOwn(t_object *owner) {
+    const t_class *c = tessel::object::classOf(owner);
+    return c && c->no_inlet;
+}
+
 t_object *ioOwnerOf(t_jbox *b) {
     // A held object distinct from the box lends its lists; an interface
     // object keeps its own.
@@ -141,9 +146,8 @@ void updateContainerAfterMove(t_jbox *b) {
 
 using namespace tessel::box;
 
-namespace {
-
-void *inletOfOwner(t_object *owner, t_atom_long n) {
+void *jbox_getinlet(t_object *box, t_atom_long n) {
+    t_object *owner = ioOwner(box);
     if (!owner || n < 0) return nullptr;
     // An object whose class has no inlet of its own is not its inlet 0:
     // its inlet list counts from 0.
@@ -151,26 +155,21 @@ void *inletOfOwner(t_object *owner, t_atom_long n) {
     return inlet_nth(owner, n);
 }
 
-t_outlet *outletOfOwner(t_object *owner, t_atom_long n) {
+t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) {
+    t_object *owner = ioOwner(box);
     if (!owner || n < 0) return nullptr;
     return outlet_nth(owner, n);
 }
-
-} // namespace
 
 // The owner ioOwnerOf gives is live (the box, which the caller found live,
 // or a held object it found live): it is not asked about again.
 void *tessel::box::boxInletOf(t_jbox *b, t_atom_long n) {
     t_object *owner = ioOwnerOf(b);
-    const t_class *c = tessel::object::classOf(owner);
-    return tessel::kernel::inletNthOfLive(owner, c && c->no_inlet && n >= 0 ? n + 1 : n);
+    return tessel::kernel::inletNthOfLive(owner, liveOwnerHasNoInletOfItsOwn(owner) && n >= 0 ? n + 1 : n);
 }
 t_outlet *tessel::box::boxOutletOf(t_jbox *b, t_atom_long n) {
     return tessel::kernel::outletNthOfLive(ioOwnerOf(b), n);
 }
-
-void *jbox_getinlet(t_object *box, t_atom_long n) { return inletOfOwner(ioOwner(box), n); }
-t_outlet *jbox_getoutlet(t_object *box, t_atom_long n) { return outletOfOwner(ioOwner(box), n); }
 
 t_atom_long jbox_countinlets(t_object *box) {
     t_object *owner = ioOwner(box);
@@ -217,10 +216,9 @@ void jbox_updateiooffsets(t_object *box) {
     if (!b) return;
     // Live: the box itself, or the held object ioOwnerOf found live.
     t_object *owner = ioOwnerOf(b);
-    const bool ownFirstInlet = !tessel::object::classOf(owner)->no_inlet;
     // The proxies follow the object's own inlet; an object that is not its
     // own first inlet has its proxies counted from the box's inlet 0.
-    const t_atom_long first = ownFirstInlet ? 1 : 0;
+    const t_atom_long first = liveOwnerHasNoInletOfItsOwn(owner) ? 0 : 1;
     // Each list is walked once to count it (as inlet_count and outlet_count
     // count it from the same first entry) and once to place its entries.
     auto *firstProxy = static_cast<t_inlet *>(inlet_nth(owner, 1));

@@ -293,34 +293,28 @@ void drawParamsOf(t_jbox *b, t_jpatcher *p, t_jboxdrawparams *params) {
     params->d_boxfillcolor = t_jrgba{v[11], v[12], v[13], v[14]};
 }
 
-// The patcher's part of a layout (or its defaults without a patcher).
-void patcherLayout(t_jpatcher *p, IoLayout *l) {
-    l->targetwidth = p ? p->inlettargetwidth : 7.0;
-    l->scaleratio = p ? p->inletscaleratio : 0.85;
-    l->inset = p ? p->inletinset : 6.0;
+// The layout of count inlets or outlets of a box in patcher p (its
+// defaults without a patcher).
+IoLayout layoutWith(t_jbox *b, t_jpatcher *p, t_atom_long count, bool outlets) {
+    IoLayout l{b, {}, count, outlets, 7.0, 0.85, 6.0};
+    drawParamsOf(b, p, &l.dp);
+    if (p) {
+        l.targetwidth = p->inlettargetwidth;
+        l.scaleratio = p->inletscaleratio;
+        l.inset = p->inletinset;
+    }
+    return l;
 }
 
 } // namespace
 
 IoLayout ioLayoutOf(t_jbox *b, bool outlets) {
-    t_jpatcher *p = asPatcher(b->b_patcher);
     t_object *owner = ioOwnerOf(b);
-    IoLayout l;
-    l.box = b;
-    l.count = outlets ? outlet_count(owner) : inlet_count(owner);
-    l.outlets = outlets;
-    drawParamsOf(b, p, &l.dp);
-    patcherLayout(p, &l);
-    return l;
+    return layoutWith(b, asPatcher(b->b_patcher), outlets ? outlet_count(owner) : inlet_count(owner), outlets);
 }
 
 void ioLayoutsOf(t_jbox *b, t_atom_long inletCount, t_atom_long outletCount, IoLayout *inlets, IoLayout *outlets) {
-    t_jpatcher *p = asPatcher(b->b_patcher);
-    inlets->box = b;
-    inlets->count = inletCount;
-    inlets->outlets = false;
-    drawParamsOf(b, p, &inlets->dp);
-    patcherLayout(p, inlets);
+    *inlets = layoutWith(b, asPatcher(b->b_patcher), inletCount, false);
     // The same box and patcher: the outlets differ in their count alone.
     *outlets = *inlets;
     outlets->count = outletCount;

@@ -283,6 +283,8 @@ t_outlet *boxOutletOf(t_jbox *b, t_atom_long n);
 // Whether the object's class has no inlet of its own (its inlet list then
 // counts from 0).
 bool noInletOfItsOwn(t_object *owner);
+// The same of an owner the caller has found live (ioOwnerOf's).
+bool liveOwnerHasNoInletOfItsOwn(t_object *owner);
 
 // Tells the box's patcher (jpatcher_boxnotify) when it has one.
 void tellPatcher(t_jbox *b, t_symbol *what);

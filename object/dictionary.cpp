@@ -975,7 +975,6 @@ t_dictionary *buildFromRecord(DictionaryRecord *record) {
     return d;
 }
 
-// The dictionaries made so far whose values are still to be looked through.
 // The dictionaries made and still to be looked through. The first few lie
 // in the list itself: most dictionaries made of a record (a read's box and
 // cord dictionaries) hold no record inside, and would otherwise take and
