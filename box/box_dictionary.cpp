@@ -365,7 +365,8 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint =
+        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
     AttributeFacts facts(b);
     t_dictionary *kept = facts.kept();
     AttributeState state;

@@ -536,7 +536,8 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
     }
     static t_symbol *const sAppend = gensym("appendtodictionary");
     if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint =
+        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
     appendHeldObjectState(o, d, imprint);
     return nullptr;
 }
