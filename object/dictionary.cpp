@@ -589,6 +589,16 @@ void cursorEnd(EntryCursor &c) {
     c.d = nullptr;
 }
 
+uint64_t dictionaryKeyFilter(t_dictionary *d) {
+    OpGuard g(d);
+    return d->keyBits;
+}
+
+bool keyFilterHolds(uint64_t filter, const t_symbol *key) {
+    const uint64_t bits = keyBitsOf(key);
+    return (filter & bits) == bits;
+}
+
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key) {
     if (t_dictionary_entry **slots = d->index) {
         uint32_t mask = d->indexMask;

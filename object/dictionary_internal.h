@@ -82,6 +82,12 @@ private:
 
 // Under the operation lock: the live entry of a key, or null.
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key);
+// The dictionary's key filter as it stands (its keyBits, read under its
+// lock), for a caller about to ask for many keys most of which it lacks: a
+// key the filter does not hold (keyFilterHolds) had no entry when it was
+// read. Removed keys leave their bits, so a key it holds may have none.
+uint64_t dictionaryKeyFilter(t_dictionary *d);
+bool keyFilterHolds(uint64_t filter, const t_symbol *key);
 // Asks the cache ahead of the symbol dictionary_getsym would make of the
 // key's entry when it is a string kept compact (see prefetchSymbol; chain
 // for the second step). Changes nothing.
