@@ -395,10 +395,11 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
     restoreHeldObjectState(target, d);
     if (b->b_textfield) {
-        setTextFieldLong(b->b_textfield, interned<"editwhenunlocked">(), 1);
-        setTextFieldLong(b->b_textfield, interned<"autofixwidth">(), 1);
-        setTextFieldLong(b->b_textfield, interned<"editonclick">(), 0);
-        setTextFieldLong(b->b_textfield, interned<"wantsreturn">(), 0);
+        const FieldLong editing[] = {{interned<"editwhenunlocked">(), 1},
+                                     {interned<"autofixwidth">(), 1},
+                                     {interned<"editonclick">(), 0},
+                                     {interned<"wantsreturn">(), 0}};
+        setTextFieldLongs(b->b_textfield, editing, 4);
     }
     object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
     // A subpatcher takes its name and arguments from the text.
