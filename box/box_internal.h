@@ -247,7 +247,8 @@ void prefetchBoxSaveReads(t_object *box);
 // Once the held object's and the text field's headers are in: the held
 // object's first inlet and outlet, the text field's obex.
 void prefetchHeldObjectParts(t_object *box);
-// Once the held object's first inlet is in: the obex it holds.
+// Once the held object's first inlet and outlet are in: the obex the inlet
+// holds, and the outlet after the first.
 void prefetchHeldObjectObex(t_object *box);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
