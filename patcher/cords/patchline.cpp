@@ -374,8 +374,12 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         error("jpatchline_new: missing patcher");
         return nullptr;
     }
-    t_dictionary *d = (argc > 1 && atomisdictionary(argv + 1)) ? reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj)
-                                                                : nullptr;
+    // A source handed over as its box (as the reader hands the ends it found)
+    // is asked about once, here: a box is no dictionary.
+    t_jbox *givenSource = argc >= 3 && argv[1].a_type == ATOMTYPE_OBJ ? asBox(argv[1].a_w.w_obj) : nullptr;
+    t_dictionary *d = (!givenSource && argc > 1 && atomisdictionary(argv + 1))
+                          ? reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj)
+                          : nullptr;
     t_atom_long srcCount = 0, dstCount = 0;
     t_atom *src = nullptr, *dst = nullptr;
     // The keys read so far: a dictionary holding no others (most cords are
@@ -402,7 +406,12 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     // what the connection tells it.
     CordEnds ends;
     if (srcCount >= 2 && src) {
-        box1 = cordEndBox(p, patcher, src, &pendingSource, &ends.source);
+        if (givenSource) {
+            box1 = src->a_w.w_obj;
+            ends.source = givenSource;
+        } else {
+            box1 = cordEndBox(p, patcher, src, &pendingSource, &ends.source);
+        }
         outletnum = atom_getlong(src + 1);
         // The outlet is looked up once, for this test and the connection.
         outlet = ends.source ? boxOutletOf(ends.source, outletnum) : box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
