@@ -427,6 +427,17 @@ void *entryGetValuesMessage(t_dictionary_entry *e, t_atom_long *ac, t_atom **av)
     return true;
 }
 
+// Under the operation lock: addEntryLocked for a compact list of numbers
+// and symbols only (placeableList). None of its atoms is, or can become,
+// an object of the entry's, so its end need not look through them: the
+// defaults a read box dictionary takes are freed with the read document,
+// long after their lines were last touched.
+bool addPlainListLocked(t_dictionary *d, t_symbol *key, const t_atom *list) {
+    if (!addEntryLocked(d, key, list, 0)) return false;
+    d->tail->itemObjects = 0;
+    return true;
+}
+
 } // namespace
 
 // ---- shared inside the dictionary code ----
@@ -676,7 +687,7 @@ bool dictionaryStoreMissingList(t_dictionary *d, t_symbol *key, ValueRoom &room,
         t_atom compact;
         if (!placeCompactList(room, ac, av, leavesChildren, &compact)) return false;
         // The room is the dictionary's block: nothing to free if the store fails.
-        if (!addEntryLocked(d, key, &compact, 0)) return true;
+        if (!addPlainListLocked(d, key, &compact)) return true;
     }
     notifyEntry(d, entryNewMessage(), key, 0);
     return true;
@@ -702,7 +713,8 @@ bool dictionaryStoreMissingRun(t_dictionary *d, const MissingValue *values, int3
         // Checked above: the list is placeable and the room holds it.
         if (v.av) value = compactArrayAt(room.take(compactListBytes(v.ac)), int32_t(v.ac), v.av, v.leavesChildren);
         // Without memory the key stays missing, as a single store leaves it.
-        addEntryLocked(d, v.key, &value, 0);
+        if (v.av) addPlainListLocked(d, v.key, &value);
+        else addEntryLocked(d, v.key, &value, 0);
     }
     return true;
 }

@@ -274,6 +274,52 @@ TEST(DictionaryClone, RoomReservedForDefaultsTakesEveryLaterChange) {
     EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two d:40 f:f g:g h:[0 0]}})");
 }
 
+// The class defaults' lists a read box dictionary takes into its room, by a
+// run and one by one, read every way afterwards (each made an atom array
+// or its atoms handed out, strings as strings): each goes with the
+// dictionary, as does what its reading made, and leaves nothing alive.
+TEST(DictionaryClone, DefaultListsInTheRoomOfAReadDictionaryGoWithItWhateverReadThem) {
+    const int32_t before = tessel::object::dictionaryInstanceCount();
+    {
+        OwnedDict doc(R"({"box": {"a": 1, "b": "two"}})");
+        t_object *inner = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(doc, S("box"), &inner), KERNEL_ERR_NONE);
+        auto *box = reinterpret_cast<t_dictionary *>(inner);
+        t_atom rect[4], types[2];
+        for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, 1.5 * i);
+        atom_setsym(types, S("signal"));
+        atom_setsym(types + 1, S(""));
+        const size_t bytes = 3 * tessel::object::compactListBytes(4) + tessel::object::compactListBytes(2);
+        tessel::object::ValueRoom room;
+        tessel::object::dictionaryReserveEntries(box, 5, bytes, &room.at);
+        ASSERT_NE(room.at, nullptr);
+        room.left = bytes;
+        t_atom one;
+        atom_setlong(&one, 9);
+        const tessel::object::MissingValue run[] = {{S("rect"), {}, rect, 4, false},
+                                                    {S("a"), {}, rect, 4, false},
+                                                    {S("types"), {}, types, 2, false},
+                                                    {S("n"), one, nullptr, 0, false}};
+        ASSERT_TRUE(tessel::object::dictionaryStoreMissingRun(box, run, 4, room));
+        ASSERT_TRUE(tessel::object::dictionaryStoreMissingList(box, S("more"), room, 4, rect, false));
+        EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two rect:[0. 1.5 3. 4.5] types:[signal ] n:9 more:[0. 1.5 3. 4.5]}})");
+        t_object *array = nullptr;
+        ASSERT_EQ(dictionary_getatomarray(box, S("rect"), &array), KERNEL_ERR_NONE);
+        ASSERT_TRUE(tessel::object::isAtomArray(array));
+        t_atom_long n = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms_ext(box, S("types"), 0, &n, &av), KERNEL_ERR_NONE);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(atom_getsym(av), S("signal"));
+        ASSERT_EQ(dictionary_getatoms(box, S("more"), &n, &av), KERNEL_ERR_NONE);
+        EXPECT_EQ(n, 4);
+        EXPECT_EQ(dictionary_deleteentry(box, S("more")), KERNEL_ERR_NONE);
+        dictionary_appendlong(box, S("types"), 2);
+        EXPECT_EQ(compactText(doc), R"({box:{a:1 b:two rect:[0. 1.5 3. 4.5] types:2 n:9}})");
+    }
+    EXPECT_EQ(tessel::object::dictionaryInstanceCount(), before);
+}
+
 // A new copy takes the values that need no clone a run at a time and clones
 // owned objects between runs: whatever the mix, every kind of value comes
 // over in the source's order, as copyEntries would store it, with a
