@@ -98,23 +98,27 @@ bool entryAtoms(t_dictionary_entry *e, bool convert, t_atom_long *ac, t_atom **a
         CompactAtoms *c = compactAtoms(e->value);
         t_atom *p = c->atoms();
         bool owns = !(e->flags & kNotOwned);
-        for (int32_t i = 0; i < c->count && convert; ++i) {
-            if (p[i].a_type == kCompactString) {
-                p[i].a_type = ATOMTYPE_SYM;
-                p[i].a_w.w_sym = gensym(compactText(p[i]));
-            } else if (t_object *s = atomStringToSymbol(p + i); s && owns) {
-                out.addValue(s);
-            }
-        }
         // What is left compact (strings kept as strings, records) is handed
         // out as the objects, unless the caller reads records itself; either
-        // way they are, or may become, objects the entry owns.
-        if (!e->itemObjects)
-            for (int32_t i = 0; i < c->count; ++i)
-                if (p[i].a_type == kCompactString || p[i].a_type == kCompactDictionary || p[i].a_type == ATOMTYPE_OBJ) {
-                    e->itemObjects = 1;
-                    break;
+        // way they are, or may become, objects the entry owns. A conversion
+        // tells it on its way through the atoms.
+        bool holds = e->itemObjects != 0;
+        if (convert) {
+            for (int32_t i = 0; i < c->count; ++i) {
+                if (p[i].a_type == kCompactString) {
+                    p[i].a_type = ATOMTYPE_SYM;
+                    p[i].a_w.w_sym = gensym(compactText(p[i]));
+                } else if (t_object *s = atomStringToSymbol(p + i)) {
+                    if (owns) out.addValue(s);
+                } else if (p[i].a_type == kCompactDictionary || p[i].a_type == ATOMTYPE_OBJ) {
+                    holds = true;
                 }
+            }
+        } else {
+            for (int32_t i = 0; i < c->count && !holds; ++i)
+                holds = p[i].a_type == kCompactString || p[i].a_type == kCompactDictionary || p[i].a_type == ATOMTYPE_OBJ;
+        }
+        if (holds) e->itemObjects = 1;
         if (records == Records::Make && !publishItems(c)) return false;
         // An empty array has no atoms to hand out, as its object would not.
         if (c->count == 0) return false;
