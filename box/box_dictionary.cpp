@@ -18,10 +18,12 @@
 
 #include "box/box_internal.h"
 #include "kernel/char_class.h"
+#include "kernel/outlet.h"
 #include "kernel/prefetch.h"
 #include "kernel/symbol.h"
 #include "kernel/symbol_set.h"
 #include "object/attribute.h"
+#include "object/class_record.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
@@ -331,7 +333,12 @@ void prefetchHeldObjectParts(t_object *box) {
 void prefetchHeldObjectObex(t_object *box) {
     t_jbox *b = asBox(box);
     t_object *o = b ? b->b_object : nullptr;
-    if (o && tessel::object::isLiveObject(o)) tessel::object::obexPrefetch(o);
+    if (!o || !tessel::object::isLiveObject(o)) return;
+    tessel::object::obexPrefetch(o);
+    // Its outlets are counted by walking them: the one after the first.
+    if (tessel::object::classOf(o)->header_only) return;
+    auto *first = static_cast<t_outlet *>(o->o_outlet);
+    if (first && tessel::kernel::isOutlet(first)) tessel::kernel::prefetchBytes(first->next, sizeof(t_outlet));
 }
 
 t_symbol *boxClassName(t_jbox *b) {
@@ -365,7 +372,8 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint =
+        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
     AttributeFacts facts(b);
     t_dictionary *kept = facts.kept();
     AttributeState state;

@@ -247,7 +247,8 @@ void prefetchBoxSaveReads(t_object *box);
 // Once the held object's and the text field's headers are in: the held
 // object's first inlet and outlet, the text field's obex.
 void prefetchHeldObjectParts(t_object *box);
-// Once the held object's first inlet is in: the obex it holds.
+// Once the held object's first inlet and outlet are in: the obex the inlet
+// holds, and the outlet after the first.
 void prefetchHeldObjectObex(t_object *box);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
@@ -309,10 +310,18 @@ void showStoredAtoms(t_jbox *b, const char *read);
 // object_attr_setvalueof: the text field class installs its own road for
 // the sets nobody but the field can hear yet (the box layer sits below
 // it); without one, object_attr_setvalueof. setTextFieldLong sets one long.
+// setTextFieldLongs sets several longs in turn, as setTextFieldLong would
+// each: the class's road asks the field's state once for all of them.
 using TextFieldSet = t_max_err (*)(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
-void installTextFieldSet(TextFieldSet set);
+struct FieldLong {
+    t_symbol *name;
+    t_atom_long value;
+};
+using TextFieldLongsSet = void (*)(t_object *field, const FieldLong *sets, int n);
+void installTextFieldSet(TextFieldSet set, TextFieldLongsSet longs);
 t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
 t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value);
+void setTextFieldLongs(t_object *field, const FieldLong *sets, int n);
 
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.

@@ -275,10 +275,14 @@ void *boxPrototypeFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
 // Installed once, when the text field class is made, before any box
 // makes a field.
 TextFieldSet installedFieldSet = nullptr;
+TextFieldLongsSet installedFieldLongs = nullptr;
 
 } // namespace
 
-void installTextFieldSet(TextFieldSet set) { installedFieldSet = set; }
+void installTextFieldSet(TextFieldSet set, TextFieldLongsSet longs) {
+    installedFieldSet = set;
+    installedFieldLongs = longs;
+}
 
 t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av) {
     return installedFieldSet ? installedFieldSet(field, name, ac, av) : object_attr_setvalueof(field, name, ac, av);
@@ -288,6 +292,14 @@ t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value) {
     t_atom a;
     atom_setlong(&a, value);
     return setTextFieldAttribute(field, name, 1, &a);
+}
+
+void setTextFieldLongs(t_object *field, const FieldLong *sets, int n) {
+    if (installedFieldLongs) {
+        installedFieldLongs(field, sets, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) setTextFieldLong(field, sets[i].name, sets[i].value);
 }
 
 t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {

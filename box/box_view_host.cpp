@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "box/box_key_filter.h"
 #include "box/box_view_services.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol_set.h"
@@ -556,8 +557,11 @@ bool viewHostAttributesWorthWriting(t_jbox *b) {
 void cacheViewHostAttributes(t_jbox *b, t_dictionary *d) {
     if (!d) return;
     t_dictionary *cached = nullptr;
+    // A box a file holds seldom has any of them: the dictionary's filter
+    // answers for most.
+    const KeyFilter keys(d);
     for (t_symbol *name : hostAttributeNames()) {
-        if (!dictionary_hasentry(d, name)) continue;
+        if (!keys.hasentry(name)) continue;
         // The dictionary's own atoms: read, not owned.
         t_atom_long ac = 0;
         t_atom *av = nullptr;

@@ -9,6 +9,7 @@
 
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
+#include "box/box_key_filter.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_copy.h"
@@ -78,7 +79,7 @@ t_dictionary *keepKeys(t_dictionary *d) {
     t_symbol *sReplaced = interned<"replaced_args">();
     // Nearly every box has none: only one that has an entry of the name
     // looks further and deletes it.
-    if (!dictionary_hasentry(kept, sReplaced)) return kept;
+    if (!KeyFilter(kept).hasentry(sReplaced)) return kept;
     t_object *replaced = nullptr;
     if (dictionary_getdictionary(kept, sReplaced, &replaced) == KERNEL_ERR_NONE && replaced) {
         auto *r = reinterpret_cast<t_dictionary *>(replaced);
@@ -98,14 +99,14 @@ t_dictionary *keepKeys(t_dictionary *d) {
     return kept;
 }
 
-void readFlag(t_dictionary *d, t_symbol *key, uint8_t *field) {
+void readFlag(const KeyFilter &keys, t_symbol *key, uint8_t *field) {
     t_atom_long v = 0;
-    if (dictionary_getlong(d, key, &v) == KERNEL_ERR_NONE) *field = v ? 1 : 0;
+    if (keys.getlong(key, &v) == KERNEL_ERR_NONE) *field = v ? 1 : 0;
 }
 
-void readText(t_dictionary *d, t_symbol *key, char **field) {
+void readText(const KeyFilter &keys, t_symbol *key, char **field) {
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, key, &s) != KERNEL_ERR_NONE || !s || !*s->s_name) return;
+    if (keys.getsym(key, &s) != KERNEL_ERR_NONE || !s || !*s->s_name) return;
     size_t n = std::strlen(s->s_name) + 1;
     if ((*field = sysmem_newptr(n))) std::memcpy(*field, s->s_name, n);
 }
@@ -173,7 +174,9 @@ void makeTextField(t_jbox *b, t_dictionary *d, const char *read) {
     b->b_textfield = static_cast<t_object *>(object_new_typed(sNobox, sTextfield, 1, &owner));
     if (!b->b_textfield) return;
     t_atom_long just = 0;
-    if (d && dictionary_getlong(d, interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
+    // The filter read after the field's making, whose registration may have
+    // told someone.
+    if (KeyFilter(d).getlong(interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
         jbox_settextjustification(&b->b_ob, just);
     else
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
@@ -398,47 +401,57 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         }
         replacePoundArguments(b, p, text);
         if (argn > 0) replaceDictionaryArguments(b, d, argn, args);
+        // Nothing below stores into the dictionary: its filter, read once,
+        // answers for the keys it lacks.
+        const KeyFilter keys(d);
+        auto getRect = [&](t_symbol *key, t_rect *out) {
+            return keys.mayHold(key) ? dictionary_gettrect(d, key, out) : KeyFilter::kAbsent;
+        };
+        auto getPoint = [&](t_symbol *key, t_pt *out) {
+            return keys.mayHold(key) ? dictionary_gettpt(d, key, out) : KeyFilter::kAbsent;
+        };
         t_rect r{};
         t_pt pt{};
-        if (dictionary_gettrect(d, interned<"patching_rect">(), &r) == KERNEL_ERR_NONE ||
-            dictionary_gettrect(d, interned<"rect">(), &r) == KERNEL_ERR_NONE)
+        if (getRect(interned<"patching_rect">(), &r) == KERNEL_ERR_NONE ||
+            getRect(interned<"rect">(), &r) == KERNEL_ERR_NONE)
             b->b_patching_rect = r;
-        if (dictionary_gettpt(d, interned<"patching_position">(), &pt) == KERNEL_ERR_NONE) {
+        if (getPoint(interned<"patching_position">(), &pt) == KERNEL_ERR_NONE) {
             b->b_patching_rect.x = pt.x;
             b->b_patching_rect.y = pt.y;
         }
-        readFlag(d, interned<"presentation">(), &b->b_presentation);
-        if (dictionary_gettrect(d, interned<"presentation_rect">(), &r) == KERNEL_ERR_NONE && r.width > 0 &&
-            r.height > 0)
+        readFlag(keys, interned<"presentation">(), &b->b_presentation);
+        if (getRect(interned<"presentation_rect">(), &r) == KERNEL_ERR_NONE && r.width > 0 && r.height > 0)
             b->b_presentation_rect = r;
         else if (b->b_presentation)
             b->b_presentation_rect = b->b_patching_rect;
-        if (dictionary_gettpt(d, interned<"presentation_position">(), &pt) == KERNEL_ERR_NONE) {
+        if (getPoint(interned<"presentation_position">(), &pt) == KERNEL_ERR_NONE) {
             b->b_presentation_rect.x = pt.x;
             b->b_presentation_rect.y = pt.y;
         }
-        readText(d, interned<"hint">(), &b->b_hint);
-        readFlag(d, interned<"hidden">(), &b->b_hidden);
+        readText(keys, interned<"hint">(), &b->b_hint);
+        readFlag(keys, interned<"hidden">(), &b->b_hidden);
         t_symbol *s = nullptr;
-        if (dictionary_getsym(d, interned<"fontname">(), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
+        if (keys.getsym(interned<"fontname">(), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
         t_atom_long face = 0;
-        if (dictionary_getlong(d, interned<"fontface">(), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
+        if (keys.getlong(interned<"fontface">(), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
             b->b_fontface = uint8_t(face);
         double size = 0;
-        if (dictionary_getfloat(d, interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
-        dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
+        if (keys.getfloat(interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
+        // The box's colour stays as it is without the key.
+        if (keys.mayHold(interned<"color">())) dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
         // Without patcher arguments the id was taken above, and nothing
         // since has changed its entry.
         if (argn > 0) dictionary_getsym(d, interned<"id">(), &id);
-        readFlag(d, interned<"background">(), &b->b_background);
-        readFlag(d, interned<"ignoreclick">(), &b->b_ignoreclick);
-        readText(d, interned<"annotation">(), &b->b_annotation);
-        readFlag(d, interned<"hinttrack">(), &b->b_hinttrack);
-        if (dictionary_getsym(d, interned<"prototypename">(), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
-        if (dictionary_getsym(d, interned<"style">(), &s) == KERNEL_ERR_NONE && s)
+        readFlag(keys, interned<"background">(), &b->b_background);
+        readFlag(keys, interned<"ignoreclick">(), &b->b_ignoreclick);
+        readText(keys, interned<"annotation">(), &b->b_annotation);
+        readFlag(keys, interned<"hinttrack">(), &b->b_hinttrack);
+        if (keys.getsym(interned<"prototypename">(), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
+        // The style goes into the box's own store, not into the dictionary.
+        if (keys.getsym(interned<"style">(), &s) == KERNEL_ERR_NONE && s)
             object_obex_storesym(&b->b_ob, interned<"#jbox_style">(), s);
         t_atom_long just = 0;
-        if (dictionary_getlong(d, interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
+        if (keys.getlong(interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
             b->b_textjustification = uint8_t(just >= 0 && just <= 2 ? just : 0);
         addBoxTextInfo(b, d);
     }
@@ -454,9 +467,11 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     t_symbol *before = nullptr;
     t_object *behind = nullptr;
     t_atom_long front = 0;
-    if (d && dictionary_getsym(d, interned<"orderbefore">(), &before) == KERNEL_ERR_NONE && before)
+    // Read again: a new id's entry in the patcher's id map may have been heard.
+    const KeyFilter orderKeys(d);
+    if (orderKeys.getsym(interned<"orderbefore">(), &before) == KERNEL_ERR_NONE && before)
         behind = jpatcher_getboxbyid(&p->ob, before);
-    if (d) dictionary_getlong(d, interned<"orderfront">(), &front);
+    orderKeys.getlong(interned<"orderfront">(), &front);
     // The patcher's box list runs back to front.
     bool listed = behind ? linklist_insertbeforeobjptr(p->boxes, b, behind) != nullptr
                          : (front ? linklist_append(p->boxes, b) : linklist_insertindex(p->boxes, b, 0)) >= 0;
@@ -468,7 +483,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     }
     tessel::patcher::idIndexAdd(p, b->b_id, reinterpret_cast<t_object *>(b));
     t_symbol *varname = nullptr;
-    if (d && dictionary_getsym(d, interned<"varname">(), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
+    if (orderKeys.getsym(interned<"varname">(), &varname) == KERNEL_ERR_NONE && varname && varname != empty)
         object_attr_setsym(&b->b_ob, interned<"varname">(), varname);
     readAttributeState(b, d, argn, args);
     cacheViewHostAttributes(b, d);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "box/box_internal.h"
+#include "box/box_key_filter.h"
 #include "box/box_services.h"
 #include "box/class_attr_meta.h"
 #include "box/box_view_services.h"
@@ -316,8 +317,12 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d) return nullptr;
     t_atom_long donewobj = 0, noeval = 0;
-    dictionary_getlong(d, interned<"donewobj">(), &donewobj);
-    dictionary_getlong(d, interned<"noeval">(), &noeval);
+    // Most of the keys asked for here are absent from a box a file holds;
+    // the dictionary's filter is read again after whatever may have stored
+    // into it (the box's making, the held object's).
+    const KeyFilter keys(d);
+    keys.getlong(interned<"donewobj">(), &donewobj);
+    keys.getlong(interned<"noeval">(), &noeval);
     auto *x = static_cast<ObjectBox *>(object_alloc(objectBoxClass));
     if (!x) return nullptr;
     t_jbox *b = &x->b;
@@ -345,7 +350,7 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     } else {
         t_atom_long sc = 0;
         t_atom *sv = nullptr;
-        if (dictionary_getatoms(d, interned<"save">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
+        if (KeyFilter(d).getatoms(interned<"save">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) {
             evalSavedLines(b, sc, sv);
             held = static_cast<t_object *>(sNewest->s_thing);
         } else if (donewobj) {
@@ -380,19 +385,21 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     }
     t_atom_long sc = 0;
     t_atom *sv = nullptr;
-    if (dictionary_getatoms(d, interned<"save2">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
+    if (KeyFilter(d).getatoms(interned<"save2">(), &sc, &sv) == KERNEL_ERR_NONE && sc > 0) evalSavedLines(b, sc, sv);
     // The held object's saved state, or the box's own without an object.
     t_object *target = b->b_object ? b->b_object : &b->b_ob;
     t_object *saved = nullptr;
-    if (dictionary_entryisdictionary(d, interned<"saved_object_attributes">()) &&
+    if (KeyFilter(d).mayHold(interned<"saved_object_attributes">()) &&
+        dictionary_entryisdictionary(d, interned<"saved_object_attributes">()) &&
         dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE && saved)
         attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
     restoreHeldObjectState(target, d);
     if (b->b_textfield) {
-        setTextFieldLong(b->b_textfield, interned<"editwhenunlocked">(), 1);
-        setTextFieldLong(b->b_textfield, interned<"autofixwidth">(), 1);
-        setTextFieldLong(b->b_textfield, interned<"editonclick">(), 0);
-        setTextFieldLong(b->b_textfield, interned<"wantsreturn">(), 0);
+        const FieldLong editing[] = {{interned<"editwhenunlocked">(), 1},
+                                     {interned<"autofixwidth">(), 1},
+                                     {interned<"editonclick">(), 0},
+                                     {interned<"wantsreturn">(), 0}};
+        setTextFieldLongs(b->b_textfield, editing, 4);
     }
     object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
     // A subpatcher takes its name and arguments from the text.
@@ -536,7 +543,8 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
     }
     static t_symbol *const sAppend = gensym("appendtodictionary");
     if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
-    const bool imprint = b->b_patcher && object_attr_getlong(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint =
+        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
     appendHeldObjectState(o, d, imprint);
     return nullptr;
 }

@@ -107,6 +107,11 @@ bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names);
 // object_attr_getvalueof(x, name) for the attribute object_attr_get(x, name)
 // gave: the same target and getter, without finding it again.
 t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_long *ac, t_atom **av);
+// object_attr_getlong(x, name) for a question asked again and again (a save
+// asks its patcher's "imprint", which the patcher lacks, at every box and
+// cord): a name x was found to lack altogether on this thread answers 0 at
+// once while the attribute state counter stays put.
+t_atom_long attributeLongAskedOften(t_object *x, t_symbol *name);
 // Its first value into *out, as object_attr_getlong and the other typed
 // reads take it (a one-atom buffer of the caller's offered to the getter):
 // whether one came.

@@ -119,31 +119,59 @@ using KeptAbsences = tessel::kernel::KeptAnswers<OwnAbsence, tessel::kernel::NoA
 // moves once the object's record is marked (obexRelyOnOwnAttributes). The
 // counter is read after the mark and before the look, so an answer is kept
 // under the counter it was looked up under or an earlier one.
-t_object *ownAttributeOf(t_object *x, t_symbol *name) {
+// *kept, when given, becomes the counter a missing name's absence was kept
+// under, and stays 0 when it was not kept.
+t_object *ownAttributeOf(t_object *x, t_symbol *name, uint64_t *kept = nullptr) {
     t_obex_record *r;
     t_object *t = obexAttributeTableFor(x, name, &r);
     KeptAbsences::Slot *k = r ? KeptAbsences::slotFor(x, name) : nullptr;
     if (!k) return lookupIn(liveTable(t), name);
     const uint64_t generation = attributeStateGeneration();
     const OwnAbsence question{x, r, name};
-    if (k->answers(question, generation)) return nullptr;
+    if (k->answers(question, generation)) {
+        if (kept) *kept = generation;
+        return nullptr;
+    }
     // Read again under the counter: the table may have been replaced.
     t_object *a = lookupIn(liveTable(obexAttributeTableOfRecord(x, r, name)), name);
-    if (!a) k->keep(question, {}, generation);
+    if (!a) {
+        k->keep(question, {}, generation);
+        if (kept) *kept = generation;
+    }
     return a;
 }
 
 // object_attr_get of an object the caller knows to be live: a save asks
 // hundreds of thousands of attribute-attributes, most of them missing, and
-// the registry is asked once for each question, not at every step.
-t_object *attributeOfLive(t_object *x, t_symbol *name) {
+// the registry is asked once for each question, not at every step. With
+// `lacking`, a name found missing altogether (its own table's absence kept,
+// its class without it and without "attr_get") sets it to the counter the
+// answer holds under; else it stays 0.
+t_object *attributeOfLive(t_object *x, t_symbol *name, uint64_t *lacking = nullptr) {
     t_class *c = classOf(x);
     if (!c) return nullptr;
-    if (t_object *a = ownAttributeOf(x, name)) return a;
+    uint64_t kept = 0;
+    if (t_object *a = ownAttributeOf(x, name, lacking ? &kept : nullptr)) return a;
     if (t_object *a = class_attr_get(c, name)) return a;
-    method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet);
-    return m ? static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name)) : nullptr;
+    // The class's "attr_get", once looked up, is kept for good: a class
+    // without one never consults one.
+    if (method m = cachedClassMethod(c->attr_get_cache, x, syms().attrGet))
+        return static_cast<t_object *>(reinterpret_cast<void *(*)(void *, t_symbol *)>(m)(x, name));
+    // Only if nothing moved the counter since the own table was read (a
+    // class attribute added meanwhile, say).
+    if (lacking && kept && attributeStateGeneration() == kept) *lacking = kept;
+    return nullptr;
 }
+
+// A name a live object was found to lack altogether (see attributeOfLive):
+// every change that could give it the name moves the counter, the object's
+// freeing too, so the question is answered while the counter stays put.
+struct Lack {
+    t_object *object;
+    t_symbol *name;
+    bool operator==(const Lack &) const = default;
+};
+using KeptLacks = tessel::kernel::KeptAnswers<Lack, tessel::kernel::NoAnswer>;
 
 // x is live (its callers asked).
 Found findAttribute(t_object *x, t_symbol *s) {
@@ -209,6 +237,22 @@ t_max_err attributeValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom_l
     method get = attributeAccessor(attr, true);
     if (!get) return KERNEL_ERR_GENERIC;
     return reinterpret_cast<Getter>(get)(target, attr, ac, av);
+}
+
+t_atom_long attributeLongAskedOften(t_object *x, t_symbol *name) {
+    KeptLacks::Slot *lack = x && name ? KeptLacks::slotFor(x, name) : nullptr;
+    const Lack question{x, name};
+    if (lack && lack->answers(question, attributeStateGeneration())) return 0;
+    // An object box lends its held object's attributes: asked as always.
+    if (!lack || !isLiveObject(x) || classOf(x)->name == syms().newobj) return object_attr_getlong(x, name);
+    uint64_t lacking = 0;
+    t_object *attr = attributeOfLive(x, name, &lacking);
+    if (!attr) {
+        if (lacking) lack->keep(question, {}, lacking);
+        return 0;
+    }
+    t_atom a;
+    return attributeFirstValueOf(x, attr, name, &a) ? atom_getlong(&a) : 0;
 }
 
 t_messlist *attributeGetterEntry() { return &getterEntry; }

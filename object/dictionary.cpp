@@ -61,18 +61,10 @@ bool heldInItsRegion(const t_dictionary *d) {
            tessel::kernel::headerOf(const_cast<t_dictionary *>(d))->magic == tessel::kernel::kBlockMagicHeld;
 }
 
-uint32_t hashKey(const t_symbol *key) {
-    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
-    return uint32_t(h >> 32);
-}
+uint32_t hashKey(const t_symbol *key) { return dictionaryKeyHash(key); }
 
-// The key's two bits of a dictionary's keyBits, from the hash's top twelve
-// bits (the index probes from its low ones). With up to sixteen keys set,
-// about one absent key in seven still walks.
-uint64_t keyBitsOf(const t_symbol *key) {
-    uint32_t h = hashKey(key);
-    return (uint64_t(1) << (h >> 26)) | (uint64_t(1) << ((h >> 20) & 63));
-}
+// With up to sixteen keys set, about one absent key in seven still walks.
+uint64_t keyBitsOf(const t_symbol *key) { return dictionaryKeyBits(key); }
 
 // The values waiting to be freed by the outermost dictionary free running on
 // this thread.
@@ -587,6 +579,11 @@ void cursorEnd(EntryCursor &c) {
     OpGuard g(c.d);
     if (--c.d->iterating == 0 && c.d->pending > 0) purgeLocked(c.d, out);
     c.d = nullptr;
+}
+
+uint64_t dictionaryKeyFilter(t_dictionary *d) {
+    OpGuard g(d);
+    return d->keyBits;
 }
 
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key) {

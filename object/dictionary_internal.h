@@ -82,6 +82,25 @@ private:
 
 // Under the operation lock: the live entry of a key, or null.
 t_dictionary_entry *findLocked(t_dictionary *d, t_symbol *key);
+// The dictionary's key filter as it stands (its keyBits, read under its
+// lock), for a caller about to ask for many keys most of which it lacks: a
+// key the filter does not hold (keyFilterHolds) had no entry when it was
+// read. Removed keys leave their bits, so a key it holds may have none.
+uint64_t dictionaryKeyFilter(t_dictionary *d);
+
+// A key's hash, by its address: the index probes from its low bits.
+inline uint32_t dictionaryKeyHash(const t_symbol *key) {
+    return uint32_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL) >> 32);
+}
+// The key's two bits of a dictionary's keyBits, from its hash's top twelve.
+inline uint64_t dictionaryKeyBits(const t_symbol *key) {
+    const uint32_t h = dictionaryKeyHash(key);
+    return (uint64_t(1) << (h >> 26)) | (uint64_t(1) << ((h >> 20) & 63));
+}
+inline bool keyFilterHolds(uint64_t filter, const t_symbol *key) {
+    const uint64_t bits = dictionaryKeyBits(key);
+    return (filter & bits) == bits;
+}
 // Asks the cache ahead of the symbol dictionary_getsym would make of the
 // key's entry when it is a string kept compact (see prefetchSymbol; chain
 // for the second step). Changes nothing.

@@ -74,7 +74,7 @@ bool isPlainItemAtom(const t_atom &a) {
 } // namespace
 
 bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_symbol *const *keys,
-                      const int32_t *counts, int32_t keyCount, t_atom *out) {
+                      const int32_t *counts, int32_t keyCount, t_atom *out, ItemSymbolOf symbolOf, void *context) {
     if (!owner || !item || !key || !keys || !counts || !out || item->a_type != kCompactDictionary) return false;
     OpGuard g(owner);
     g.lockToPublish(owner);
@@ -99,10 +99,14 @@ bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_
     // The strings become symbols in place, as the dictionary's reading with
     // conversion leaves them: whoever reads the document later finds it as
     // if the dictionary had been made and read.
+    int32_t position = 0;
     for (int32_t k = 0; k < keyCount; ++k) {
         t_atom *p = arrays[k]->atoms();
-        for (int32_t i = 0; i < arrays[k]->count; ++i, ++out) {
-            if (p[i].a_type == kCompactString) atom_setsym(p + i, gensym(compactText(p[i])));
+        for (int32_t i = 0; i < arrays[k]->count; ++i, ++out, ++position) {
+            if (p[i].a_type == kCompactString) {
+                const char *text = compactText(p[i]);
+                atom_setsym(p + i, symbolOf ? symbolOf(context, text, position) : gensym(text));
+            }
             *out = p[i];
         }
     }

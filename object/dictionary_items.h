@@ -38,9 +38,14 @@ t_dictionary *recordItemDictionary(t_dictionary *owner, t_atom *item, t_symbol *
 // dictionary_getatoms_ext with conversion hands them out). Nothing is made
 // and the item stays as it was. False for any other item, out then
 // untouched: the caller reads it as a dictionary. owner is the dictionary
-// whose array holds the item; its operation lock is taken.
+// whose array holds the item; its operation lock is taken. symbolOf, when
+// given, turns each string into its symbol in gensym's place (with context
+// and the string's position in out): it must answer what gensym would, and
+// may find it without the symbol table; it is called under owner's lock.
+using ItemSymbolOf = t_symbol *(*)(void *context, const char *text, int32_t position);
 bool recordItemArrays(t_dictionary *owner, const t_atom *item, t_symbol *key, t_symbol *const *keys,
-                      const int32_t *counts, int32_t keyCount, t_atom *out);
+                      const int32_t *counts, int32_t keyCount, t_atom *out, ItemSymbolOf symbolOf = nullptr,
+                      void *context = nullptr);
 
 // Reading ahead of recordItemDictionary on a later item, in two steps: the
 // item's record (step 0), then, once that has come in, the record under key

@@ -9,6 +9,7 @@
 #include "object/dictionary_items.h"
 #include "object/event_context.h"
 #include "object/liveness.h"
+#include "patcher/box_id_index.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
@@ -103,6 +104,29 @@ void readParameters(t_jpatcher *x, t_dictionary *d) {
     if (t_object *hub = hubGet ? hubGet(&x->ob, 1) : nullptr)
         object_method(hub, gensym("restorefromdictionary"), copy);
     object_free(copy);
+}
+
+// A cord's ends as the reader finds them: their boxes, by position in the
+// cord's four atoms, where the patcher's box id index held their ids' texts.
+struct CordEndsFound {
+    t_jpatcher *patcher;
+    t_object *boxes[4];
+};
+
+// The symbol of a cord end's string, found with its box in the box id index
+// from the text, where gensym would walk the symbol table to the symbol every
+// box id already has. A text gensym would rewrite (three dashes first) and
+// one no box holds take gensym's way, as before.
+t_symbol *cordEndSymbol(void *context, const char *text, int32_t position) {
+    auto *found = static_cast<CordEndsFound *>(context);
+    if (!(text[0] == '-' && text[1] == '-' && text[2] == '-')) {
+        t_symbol *id = nullptr;
+        if (t_object *box = boxIdIndexFindText(found->patcher->idcache, text, &id)) {
+            found->boxes[position] = box;
+            return id;
+        }
+    }
+    return gensym(text);
 }
 
 t_atom_long longOf(t_dictionary *d, const char *key, t_atom_long def) {
@@ -300,7 +324,16 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             if (tessel::files::loadRanOutOfMemory()) break;
             t_atom ends[5];
             atom_setobj(ends, po);
-            if (tessel::object::recordItemArrays(d, av + i, sPatchline, endKeys, endCounts, 2, ends + 1)) {
+            // While boxes read under other ids map the old ones, the cord
+            // looks its ends up through the map itself.
+            const bool plainIds = !x->idmap || dictionary_getentrycount(x->idmap) == 0;
+            CordEndsFound found{x, {}};
+            if (tessel::object::recordItemArrays(d, av + i, sPatchline, endKeys, endCounts, 2, ends + 1,
+                                                 plainIds ? cordEndSymbol : nullptr, &found)) {
+                // An end whose box was found is handed over as that box,
+                // which the cord would look its id up for.
+                for (int end : {0, 2})
+                    if (found.boxes[end] && ends[1 + end].a_type == ATOMTYPE_SYM) atom_setobj(ends + 1 + end, found.boxes[end]);
                 object_new_typed(sNobox, sJpatchline, 5, ends);
                 continue;
             }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "box/box_internal.h"
+#include "kernel/connection.h"
 #include "kernel/main_thread.h"
+#include "kernel/outlet.h"
 #include "kernel/prefetch.h"
 #include "kernel/symbol.h"
 #include "object/class_record.h"
@@ -194,7 +196,8 @@ void storeArray(t_dictionary *d, PatcherArrayState &s) {
 // come in by then.
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kReadsAhead = 4;
-// And a box's held object's inlet and outlet, once its header is in.
+// And a box's held object's inlet and outlet, once its header is in (a
+// cord's first connection, once its outlet is in).
 constexpr size_t kPartsAhead = 2;
 
 // What a cord's save reads beyond its record: its outlet, and each end's
@@ -205,6 +208,15 @@ void prefetchCordEnds(t_object *o) {
     tessel::kernel::prefetchBytes(c->outlet, tessel::kernel::kCacheLineBytes);
     tessel::kernel::prefetchBytes(c->box1, offsetof(t_jbox, b_id) + sizeof(t_symbol *));
     tessel::kernel::prefetchBytes(c->box2, offsetof(t_jbox, b_id) + sizeof(t_symbol *));
+}
+
+// Once the cord's outlet is in: its first connection, which the save reads
+// to tell whether the outlet delivers to several receivers.
+void prefetchCordConnection(t_object *o) {
+    t_cord *c = asCord(o);
+    if (!c || !c->outlet || !tessel::kernel::isOutlet(c->outlet)) return;
+    const tessel::kernel::Connection *first = tessel::kernel::loadAcquire(c->outlet->connections);
+    tessel::kernel::prefetchBytes(first, offsetof(tessel::kernel::Connection, receiver) + sizeof(t_object *));
 }
 
 bool carriesMark(t_jpatcher *x, t_object *box) {
@@ -340,6 +352,7 @@ t_max_err jpatcher_appendlines(t_object *po, t_dictionary *d, t_atom_long marked
         const size_t at = count - 1 - done;
         if (at >= kRecordsAhead) tessel::kernel::prefetchBytes(lines[at - kRecordsAhead], sizeof(t_cord));
         if (at >= kReadsAhead) prefetchCordEnds(lines[at - kReadsAhead]);
+        if (at >= kPartsAhead) prefetchCordConnection(lines[at - kPartsAhead]);
         if (chosen(lines[at])) jpatcher_appendobjtoatomarray(lines[at], &s);
     }
     storeArray(d, s);

@@ -405,26 +405,71 @@ t_max_err setEmptytext(t_textfield *x, t_object *, t_atom_long ac, t_atom *av) {
 // with a plain setter and drops the layout in place of the notification's
 // walk: a read makes seven of these sets for every box. Any other field,
 // name or state, and a set that makes the field ready, is told as before.
-t_max_err setUnheard(t_object *o, t_symbol *name, t_atom_long ac, t_atom *av) {
+// The field is live, of this class, not ready, and only it hears its sets
+// through its class's own "notify".
+[[gnu::always_inline]] inline bool hearsOnlyItselfUnready(t_object *o) {
     using namespace tessel::object;
     auto *x = reinterpret_cast<t_textfield *>(o);
-    if (!name || !isLiveObject(o) || classOf(o) != theClass || x->ready || (theClass->flags & CLASS_FLAG_BOX))
-        return object_attr_setvalueof(o, name, ac, av);
+    if (!isLiveObject(o) || classOf(o) != theClass || x->ready || (theClass->flags & CLASS_FLAG_BOX)) return false;
     t_obex_record *r = obexRecordOfLiveObject(o);
     const uint32_t heard = r ? regFlags(r) & (OBEX_FLAG_ATTACHED_TO_SELF | OBEX_FLAG_HAS_CLIENTS) : 0;
-    t_object *attr = nullptr;
-    if (heard == OBEX_FLAG_ATTACHED_TO_SELF && notifyMethodOf(o, r) == M(notifyMethod) &&
-        readsClassAttributeOf(o, name))
-        attr = class_attr_get(theClass, name);
-    const AttributeSetter setter = attr ? attributeSetterOf(attr) : AttributeSetter{nullptr, false};
-    if (!setter.plain) return object_attr_setvalueof(o, name, ac, av);
+    return heard == OBEX_FLAG_ATTACHED_TO_SELF && notifyMethodOf(o, r) == M(notifyMethod);
+}
+
+// The name's class attribute with its plain setter, when the field reads
+// the name from its class.
+[[gnu::always_inline]] inline t_object *plainClassAttribute(t_object *o, t_symbol *name,
+                                                             tessel::object::AttributeSetter *setter) {
+    using namespace tessel::object;
+    t_object *attr = readsClassAttributeOf(o, name) ? class_attr_get(theClass, name) : nullptr;
+    *setter = attr ? attributeSetterOf(attr) : AttributeSetter{nullptr, false};
+    return setter->plain ? attr : nullptr;
+}
+
+// The set itself, as object_attr_setvalueof makes it with a plain setter;
+// the notification's walk would reach only the field's "notify", which
+// drops the kept layout until the field is ready.
+[[gnu::always_inline]] inline t_max_err setPlain(t_textfield *x, t_object *attr,
+                                                const tessel::object::AttributeSetter &setter, t_atom_long ac,
+                                                t_atom *av) {
     using Setter = t_max_err (*)(void *, t_object *, t_atom_long, t_atom *);
-    const t_max_err err = reinterpret_cast<Setter>(setter.set)(o, attr, ac, av);
-    attributeMarkSetPlain(attr);
+    const t_max_err err = reinterpret_cast<Setter>(setter.set)(x, attr, ac, av);
+    tessel::object::attributeMarkSetPlain(attr);
     static t_symbol *const sAttrModified = gensym("attr_modified");
-    if (x->ready) object_notify(o, sAttrModified, attr);
+    if (x->ready) object_notify(&x->ob, sAttrModified, attr);
     else clearCache(x);
     return err;
+}
+
+t_max_err setUnheard(t_object *o, t_symbol *name, t_atom_long ac, t_atom *av) {
+    tessel::object::AttributeSetter setter{nullptr, false};
+    t_object *attr = name && hearsOnlyItselfUnready(o) ? plainClassAttribute(o, name, &setter) : nullptr;
+    if (!attr) return object_attr_setvalueof(o, name, ac, av);
+    return setPlain(reinterpret_cast<t_textfield *>(o), attr, setter, ac, av);
+}
+
+// Several longs set in turn, each as setUnheard sets it: the field's state
+// is asked once, since a plain setter changes none of it but "ready"; from
+// the first set that takes another road (or makes the field ready) on, each
+// goes through setUnheard.
+void setUnheardLongs(t_object *o, const tessel::box::FieldLong *sets, int n) {
+    auto *x = reinterpret_cast<t_textfield *>(o);
+    int i = 0;
+    if (hearsOnlyItselfUnready(o)) {
+        for (; i < n && !x->ready; ++i) {
+            tessel::object::AttributeSetter setter{nullptr, false};
+            t_object *attr = sets[i].name ? plainClassAttribute(o, sets[i].name, &setter) : nullptr;
+            if (!attr) break;
+            t_atom a;
+            atom_setlong(&a, sets[i].value);
+            setPlain(x, attr, setter, 1, &a);
+        }
+    }
+    for (; i < n; ++i) {
+        t_atom a;
+        atom_setlong(&a, sets[i].value);
+        setUnheard(o, sets[i].name, 1, &a);
+    }
 }
 
 void textfieldFree(t_textfield *x) {
@@ -535,5 +580,5 @@ void textfield_initclass(void) {
     for (const Message &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     theClass = c;
-    tessel::box::installTextFieldSet(setUnheard);
+    tessel::box::installTextFieldSet(setUnheard, setUnheardLongs);
 }

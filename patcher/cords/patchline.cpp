@@ -263,10 +263,14 @@ bool isPlaceholderBox(t_object *box) {
     return b && b->b_containerstate;
 }
 
-t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved) {
+t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved, t_jbox **record) {
     if (unresolved) *unresolved = nullptr;
+    *record = nullptr;
     if (!a) return nullptr;
-    if (a->a_type == ATOMTYPE_OBJ) return asBox(a->a_w.w_obj) ? a->a_w.w_obj : nullptr;
+    if (a->a_type == ATOMTYPE_OBJ) {
+        *record = asBox(a->a_w.w_obj);
+        return *record ? a->a_w.w_obj : nullptr;
+    }
     if (a->a_type != ATOMTYPE_SYM && !atomisstring(a)) return nullptr;
     t_symbol *id = atom_getsym(a);
     if (p && p->idmap && dictionary_getentrycount(p->idmap) > 0) {
@@ -278,6 +282,7 @@ t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol
     t_object *box = p ? boxIdIndexFind(p->idcache, id) : nullptr;
     if (!box) box = jpatcher_getnamedbox(patcher, id);
     if (!box && unresolved) *unresolved = id;
+    if (box) *record = asBox(box);
     return box;
 }
 
@@ -369,8 +374,12 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         error("jpatchline_new: missing patcher");
         return nullptr;
     }
-    t_dictionary *d = (argc > 1 && atomisdictionary(argv + 1)) ? reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj)
-                                                                : nullptr;
+    // A source handed over as its box (as the reader hands the ends it found)
+    // is asked about once, here: a box is no dictionary.
+    t_jbox *givenSource = argc >= 3 && argv[1].a_type == ATOMTYPE_OBJ ? asBox(argv[1].a_w.w_obj) : nullptr;
+    t_dictionary *d = (!givenSource && argc > 1 && atomisdictionary(argv + 1))
+                          ? reinterpret_cast<t_dictionary *>(argv[1].a_w.w_obj)
+                          : nullptr;
     t_atom_long srcCount = 0, dstCount = 0;
     t_atom *src = nullptr, *dst = nullptr;
     // The keys read so far: a dictionary holding no others (most cords are
@@ -397,18 +406,21 @@ void *jpatchline_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     // what the connection tells it.
     CordEnds ends;
     if (srcCount >= 2 && src) {
-        box1 = cordEndBox(p, patcher, src, &pendingSource);
+        if (givenSource) {
+            box1 = src->a_w.w_obj;
+            ends.source = givenSource;
+        } else {
+            box1 = cordEndBox(p, patcher, src, &pendingSource, &ends.source);
+        }
         outletnum = atom_getlong(src + 1);
-        ends.source = box1 ? asBox(box1) : nullptr;
         // The outlet is looked up once, for this test and the connection.
         outlet = ends.source ? boxOutletOf(ends.source, outletnum) : box1 ? jbox_getoutlet(box1, outletnum) : nullptr;
         if (box1 && outletnum >= 0 && !outlet && !isPlaceholderBox(box1))
             object_error(box1, "patchcord outlet out of range: deleting patchcord");
     }
     if (dstCount >= 2 && dst) {
-        box2 = cordEndBox(p, patcher, dst, &pendingDestination);
+        box2 = cordEndBox(p, patcher, dst, &pendingDestination, &ends.destination);
         inletnum = atom_getlong(dst + 1);
-        ends.destination = box2 ? asBox(box2) : nullptr;
     }
     if ((box1 && outletnum < 0) || (box2 && inletnum < 0) || (!box1 && !box2)) return nullptr;
     if (outletnum < 0 || outletnum > INT32_MAX || inletnum < 0 || inletnum > INT32_MAX) return nullptr;

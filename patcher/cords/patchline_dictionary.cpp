@@ -6,6 +6,7 @@
 #include "patcher/patcher_internal.h"
 #include "kernel/outlet_order.h"
 #include "kernel/symbol.h"
+#include "object/attribute.h"
 #include "object/dictionary_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -54,7 +55,9 @@ void appendCord(t_cord *c, t_object *l, t_dictionary *d, bool color) {
     }
 }
 
-bool writesColor(t_cord *c) { return c->colorset || object_attr_getlong(c->patcher, interned<"imprint">()); }
+bool writesColor(t_cord *c) {
+    return c->colorset || tessel::object::attributeLongAskedOften(c->patcher, interned<"imprint">());
+}
 
 } // namespace
 

@@ -78,8 +78,9 @@ int32_t cordOrder(t_cord *c);
 void notifyPatcherViews(t_jpatcher *p, t_object *thing, t_symbol *msg);
 // Resolves a box named by a symbol (through the patcher's id map, then as
 // an id, then as a varname) or an object atom. p is the patcher's record,
-// asked for once by the cord for both of its ends.
-t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved);
+// asked for once by the cord for both of its ends; *record is set to the
+// box's record (asBox of the box found), null when none is.
+t_object *cordEndBox(t_jpatcher *p, t_object *patcher, const t_atom *a, t_symbol **unresolved, t_jbox **record);
 // The message type of the cord's source (through subpatcher-inlet relays),
 // or null.
 t_symbol *cordSourceType(t_cord *c);

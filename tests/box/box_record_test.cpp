@@ -244,3 +244,56 @@ TEST_F(BoxRecord, ABoxWithoutAPatcherIsNotMade) {
     EXPECT_TRUE(console.contains("no patcher in box dictionary constructor"));
     object_free(d);
 }
+
+// A box's making asks its dictionary for two dozen keys, most of them
+// absent from a box a file holds, and lets the dictionary's key filter
+// answer for those: a box read with every one of them, beside the class
+// defaults (an index past sixteen keys), and one with few, each takes all
+// it holds.
+TEST_F(BoxRecord, ABoxTakesEveryKeyItsDictionaryHoldsWhateverElseItLacks) {
+    t_object *p = patcher();
+    t_jbox *full = asJbox(box(
+        p, "{\"tesselclass\": \"btest_text\", \"text\": \"a b\", \"patching_position\": [5, 6], "
+           "\"patching_rect\": [1, 2, 30, 40], \"presentation\": 1, \"presentation_rect\": [7, 8, 50, 60], "
+           "\"presentation_position\": [9, 10], \"hint\": \"the hint\", \"hidden\": 1, \"fontname\": \"Courier\", "
+           "\"fontface\": 2, \"fontsize\": 17.5, \"color\": [0.25, 0.5, 0.75, 1.0], \"background\": 1, "
+           "\"ignoreclick\": 1, \"annotation\": \"the note\", \"hinttrack\": 1, \"prototypename\": \"proto\", "
+           "\"style\": \"the_style\", \"textjustification\": 2, \"orderfront\": 1, \"varname\": \"named\"}"));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->b_patching_rect.x, 5.0);
+    EXPECT_EQ(full->b_patching_rect.y, 6.0);
+    EXPECT_EQ(full->b_patching_rect.width, 30.0);
+    EXPECT_EQ(full->b_presentation, 1);
+    EXPECT_EQ(full->b_presentation_rect.x, 9.0);
+    EXPECT_EQ(full->b_presentation_rect.y, 10.0);
+    EXPECT_EQ(full->b_presentation_rect.width, 50.0);
+    EXPECT_STREQ(full->b_hint ? full->b_hint : "", "the hint");
+    EXPECT_EQ(full->b_hidden, 1);
+    EXPECT_STREQ(full->b_fontname->s_name, "Courier");
+    EXPECT_EQ(full->b_fontface, 2);
+    EXPECT_EQ(full->b_fontsize, 17.5);
+    EXPECT_EQ(full->b_color.green, 0.5);
+    EXPECT_EQ(full->b_background, 1);
+    EXPECT_EQ(full->b_ignoreclick, 1);
+    EXPECT_STREQ(full->b_annotation ? full->b_annotation : "", "the note");
+    EXPECT_EQ(full->b_hinttrack, 1);
+    EXPECT_STREQ(full->b_prototypename->s_name, "proto");
+    EXPECT_EQ(full->b_textjustification, 2);
+    EXPECT_STREQ(full->b_varname->s_name, "named");
+    t_jbox *few = asJbox(box(p, "{\"tesselclass\": \"btest_text\", \"hint\": \"only this\"}"));
+    ASSERT_NE(few, nullptr);
+    EXPECT_STREQ(few->b_hint ? few->b_hint : "", "only this");
+    EXPECT_EQ(few->b_presentation, 0);
+    EXPECT_EQ(few->b_annotation, nullptr);
+    EXPECT_EQ(few->b_color.green, 1.0);
+    EXPECT_STREQ(few->b_prototypename->s_name, "");
+    // The field takes the box's justification: right for the full box,
+    // left for the other.
+    ASSERT_NE(full->b_textfield, nullptr);
+    ASSERT_NE(few->b_textfield, nullptr);
+    EXPECT_NE(object_attr_getlong(full->b_textfield, gensym("justification")),
+              object_attr_getlong(few->b_textfield, gensym("justification")));
+    // The full box asked for the front; the other went behind every box.
+    EXPECT_EQ(boxesBackToFront(p).back(), &full->b_ob);
+    EXPECT_EQ(boxesBackToFront(p).front(), &few->b_ob);
+}

@@ -11,6 +11,7 @@
 
 #include "box/box_internal.h"
 #include "box_support.h"
+#include "support/console_capture.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
@@ -233,4 +234,63 @@ TEST_F(BoxText, AFieldsSetsBeforeItIsReadyReachWhatTheGeneralSetReaches) {
     EXPECT_EQ(object_attr_getlong(f.field, autoscroll), 7);
     object_deleteattr(f.field, autoscroll);
     EXPECT_EQ(object_attr_getlong(f.field, autoscroll), 0);
+}
+
+// Several sets made in turn (setTextFieldLongs) leave a field as the same
+// sets made one by one leave another: the values, the marks of the class
+// attributes, an attribute of the field's own taking its set, a name with
+// no attribute, and the sets after one that makes the field ready told as
+// a ready field's are (its owner here has no patcher, which the field
+// reports at each set it is told of).
+TEST_F(BoxText, AFieldsSetsInTurnLeaveItAsEachSetAloneDoes) {
+    struct Outcome {
+        std::vector<t_atom_long> values;
+        std::vector<std::string> console;
+    };
+    auto run = [](bool inTurn) {
+        t_object *owner = reinterpret_cast<t_object *>(dictionary_new());
+        t_atom a;
+        atom_setobj(&a, owner);
+        FieldOf f{static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("textfield"), 1, &a)), owner};
+        Outcome out;
+        if (!f.field) return out;
+        t_atom zero;
+        atom_setlong(&zero, 0);
+        object_addattr_atoms(f.field, "autoscroll", gensym("long"), 0, 1, &zero);
+        const tessel::box::FieldLong first[] = {{gensym("justification"), 2},
+                                                {gensym("noactivate"), 1},
+                                                {gensym("autoscroll"), 7},
+                                                {gensym("textfield_test_no_such_attribute"), 1},
+                                                {gensym("readonly"), 1}};
+        const tessel::box::FieldLong second[] = {
+            {gensym("wordwrap"), 0}, {gensym("ready"), 1}, {gensym("wantsreturn"), 0}, {gensym("editonclick"), 0}};
+        ConsoleCapture console;
+        for (const auto &sets : {std::vector<tessel::box::FieldLong>(first, first + 5),
+                                 std::vector<tessel::box::FieldLong>(second, second + 4)}) {
+            if (inTurn) tessel::box::setTextFieldLongs(f.field, sets.data(), int(sets.size()));
+            else
+                for (const tessel::box::FieldLong &s : sets) tessel::box::setTextFieldLong(f.field, s.name, s.value);
+        }
+        out.console = console.texts();
+        for (const char *name : {"justification", "noactivate", "autoscroll", "readonly", "wordwrap", "ready",
+                                 "wantsreturn", "editonclick"}) {
+            out.values.push_back(object_attr_getlong(f.field, gensym(name)));
+            t_object *attr = object_attr_get(f.field, gensym(name));
+            out.values.push_back(attr ? t_atom_long(intptr_t(object_method(attr, gensym("getflags"))) &
+                                                    ATTR_FLAG_SET_SINCE_CREATION)
+                                      : -1);
+        }
+        object_deleteattr(f.field, gensym("autoscroll"));
+        out.values.push_back(object_attr_getlong(f.field, gensym("autoscroll")));
+        return out;
+    };
+    const Outcome alone = run(false), inTurn = run(true);
+    ASSERT_FALSE(alone.values.empty());
+    EXPECT_EQ(inTurn.values, alone.values);
+    EXPECT_EQ(inTurn.console, alone.console);
+    // The values landed, and the sets after "ready" were told.
+    EXPECT_EQ(alone.values[0], 2);
+    EXPECT_EQ(alone.values[4], 7);
+    EXPECT_EQ(alone.values.back(), 0);
+    EXPECT_GE(alone.console.size(), 2u);
 }

@@ -228,6 +228,24 @@ TEST_F(ObjectBox, SavedLinesReachOnlyTheBoxsOwnTargets) {
     EXPECT_EQ(boxLog(), (std::vector<std::string>{"made:int 1"}));
 }
 
+// The keys an object box seldom has are still each taken when it has them:
+// "noeval" leaves the text unmade, "save2" runs once the object is held.
+TEST_F(ObjectBox, NoevalLeavesTheTextUnmadeAndSave2ReachesTheHeldObject) {
+    t_object *unmade = single("btest_obj", ", \"noeval\": 1");
+    ASSERT_NE(unmade, nullptr);
+    EXPECT_NE(object_classname(jbox_get_object(unmade)), gensym("btest_obj"));
+    t_object *b = single("btest_obj", ", \"save2\": [\"#P\", \"gridsize\", 7, 9, \";\"]");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(b)), gensym("btest_obj"));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(p_, gensym("gridsize"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getfloat(av), 7.0);
+    EXPECT_EQ(atom_getfloat(av + 1), 9.0);
+    sysmem_freeptr(av);
+}
+
 TEST_F(ObjectBox, TokenModeTellsWhatTheCaretIsIn) {
     const char *text = "metro 100 @active 1";
     t_atom_long start = -1;

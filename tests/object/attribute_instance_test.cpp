@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "object/attribute.h"
 #include "object/class_record.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/atom.h"
@@ -144,6 +145,77 @@ TEST_F(InstanceAttributes, ANameTheOwnTableLackedIsFoundTheMomentItIsAdded) {
     ASSERT_EQ(object_addattr_parse(next, "colour", gensym("symbol"), 0, "blue"), 0);
     ASSERT_EQ(object_addattr_parse(next, "ghost", gensym("long"), 0, "5"), 0);
     EXPECT_EQ(object_attr_getlong(next, gensym("ghost")), 5);
+    freeobject(&next->ob);
+}
+
+// A class of its own, given an attribute after its objects were asked for it.
+t_class *lateClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("instance_test_late", nullptr, nullptr, int32_t(sizeof(Plain)), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+int askedGetter = 0;
+t_max_err countingGetter(Plain *x, t_object *, t_atom_long *ac, t_atom **av) {
+    ++askedGetter;
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
+    atom_setlong(*av, x->size);
+    return KERNEL_ERR_NONE;
+}
+
+TEST_F(InstanceAttributes, ANameAskedOftenIsAnsweredMissingOnlyUntilTheObjectOrItsClassHasIt) {
+    using tessel::object::attributeLongAskedOften;
+    Plain *x = newPlain(lateClass());
+    ASSERT_EQ(object_addattr_parse(x, "colour", gensym("symbol"), 0, "red"), 0);
+    x->width = 9;
+    // Asked again and again while missing, as a save asks its patcher.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("late")), 0);
+        EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("mark")), 0);
+    }
+    class_addattr(lateClass(),
+                  attr_offset_new("late", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Plain, width))));
+    EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("late")), 9);
+    ASSERT_EQ(object_addattr_parse(x, "mark", gensym("long"), 0, "7"), 0);
+    EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("mark")), 7);
+
+    // Stored straight into the table its holder was handed.
+    EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("tint")), 0);
+    EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("tint")), 0);
+    void *table = nullptr;
+    ASSERT_EQ(object_obex_lookup(x, gensym("attributes"), &table), 0);
+    ASSERT_NE(table, nullptr);
+    t_atom three;
+    atom_setlong(&three, 3);
+    ASSERT_EQ(hashtab_store(static_cast<t_hashtab *>(table), gensym("tint"),
+                            attribute_new_atoms("tint", gensym("long"), 0, 1, &three)),
+              0);
+    EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("tint")), 3);
+
+    // A getter of its own is called at every question.
+    x->size = 4;
+    t_object *counted = attr_offset_new("counted", gensym("long"), 0, reinterpret_cast<method>(countingGetter),
+                                        nullptr, int32_t(offsetof(Plain, size)));
+    ASSERT_EQ(object_addattr(x, counted), 0);
+    askedGetter = 0;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attributeLongAskedOften(&x->ob, gensym("counted")), 4);
+    EXPECT_EQ(askedGetter, 3);
+    freeobject(&x->ob);
+
+    // A new object, perhaps where a freed one lay, is not answered for it.
+    Plain *gone = newPlain();
+    ASSERT_EQ(object_addattr_parse(gone, "colour", gensym("symbol"), 0, "red"), 0);
+    EXPECT_EQ(attributeLongAskedOften(&gone->ob, gensym("ghost")), 0);
+    EXPECT_EQ(attributeLongAskedOften(&gone->ob, gensym("ghost")), 0);
+    freeobject(&gone->ob);
+    Plain *next = newPlain();
+    ASSERT_EQ(object_addattr_parse(next, "colour", gensym("symbol"), 0, "blue"), 0);
+    ASSERT_EQ(object_addattr_parse(next, "ghost", gensym("long"), 0, "5"), 0);
+    EXPECT_EQ(attributeLongAskedOften(&next->ob, gensym("ghost")), 5);
     freeobject(&next->ob);
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "listener_support.h"
@@ -1266,5 +1267,70 @@ TEST(DictionaryReadFromJson, RepeatedKeysKeepTheirFirstPlaceAndTheLastValue) {
     EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(dictionary_entryisatomarray(d, S("a")), 1);
     EXPECT_EQ(dictionary_entryisstring(d, S("c")), 1);
+    object_free(d);
+}
+
+namespace {
+
+// The keys among names whose bits the dictionary's filter, read now, lacks:
+// each is a key the dictionary has, since the filter may answer no only for
+// a key without an entry.
+std::vector<std::string> keysTheFilterMisses(t_dictionary *d, const std::vector<std::string> &names) {
+    const uint64_t filter = tessel::object::dictionaryKeyFilter(d);
+    std::vector<std::string> missed;
+    for (const std::string &n : names)
+        if (dictionary_hasentry(d, gensym(n.c_str())) && !tessel::object::keyFilterHolds(filter, gensym(n.c_str())))
+            missed.push_back(n);
+    return missed;
+}
+
+std::vector<std::string> filterKeyNames(const char *stem, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(stem + std::to_string(i));
+    return out;
+}
+
+} // namespace
+
+TEST(Dictionary, TheKeyFilterHoldsEveryKeyTheDictionaryHasThroughEveryChange) {
+    const std::vector<std::string> names = filterKeyNames("dict_filter_key_", 40);
+    t_dictionary *d = dictionary_new();
+    // Past sixteen keys the dictionary looks keys up through its index, not
+    // the filter: the filter must still take every key.
+    for (const std::string &n : names) {
+        dictionary_appendlong(d, gensym(n.c_str()), 1);
+        ASSERT_EQ(keysTheFilterMisses(d, names), std::vector<std::string>{}) << n;
+    }
+    for (size_t i = 0; i < names.size(); i += 3) dictionary_deleteentry(d, gensym(names[i].c_str()));
+    for (size_t i = 0; i < names.size(); i += 6) dictionary_appendsym(d, gensym(names[i].c_str()), gensym("again"));
+    EXPECT_EQ(keysTheFilterMisses(d, names), std::vector<std::string>{});
+    dictionary_clear(d);
+    // An empty dictionary's filter holds no key.
+    EXPECT_FALSE(tessel::object::keyFilterHolds(tessel::object::dictionaryKeyFilter(d), gensym(names[0].c_str())));
+    for (size_t i = 0; i < 3; ++i) dictionary_appendlong(d, gensym(names[i].c_str()), 2);
+    EXPECT_EQ(keysTheFilterMisses(d, names), std::vector<std::string>{});
+    // Three keys leave most of the others out (each key sets two of 64 bits).
+    const uint64_t filter = tessel::object::dictionaryKeyFilter(d);
+    int heldAbsent = 0;
+    for (const std::string &n : filterKeyNames("dict_filter_absent_", 100))
+        heldAbsent += tessel::object::keyFilterHolds(filter, gensym(n.c_str())) ? 1 : 0;
+    EXPECT_LT(heldAbsent, 20);
+    // A copy made in its own block and a dictionary read from JSON, with and
+    // without an index.
+    t_dictionary *many = dictionary_new();
+    for (const std::string &n : names) dictionary_appendlong(many, gensym(n.c_str()), 3);
+    t_dictionary *copy = dictionary_clone(many);
+    EXPECT_EQ(keysTheFilterMisses(copy, names), std::vector<std::string>{});
+    for (int count : {5, 40}) {
+        std::string text = "{";
+        for (int i = 0; i < count; ++i)
+            text += (i ? ", \"" : "\"") + names[size_t(i)] + "\": " + (i % 2 ? "\"a string\"" : "[1, 2]");
+        t_dictionary *read = readJson(text + "}");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(keysTheFilterMisses(read, names), std::vector<std::string>{}) << count;
+        object_free(read);
+    }
+    object_free(copy);
+    object_free(many);
     object_free(d);
 }

@@ -1,7 +1,9 @@
 // The patcher's box id index: the flat table agrees with a plain map through
-// stores, replacements and removals (runs of ids that share a home cell,
-// runs that wrap past the last cell, growth), and a patcher finds a box by
-// its id until the box goes or takes another id.
+// stores, replacements and removals (runs of ids that share cells, runs that
+// wrap past the last cell, growth), found by the id and by the id's text
+// alike (names that end inside a cell's head, names longer than it that
+// share it), and a patcher finds a box by its id until the box goes or takes
+// another id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,24 +24,25 @@ using namespace tessel::test;
 
 namespace {
 
-// The index never reads through an id or a box: stand-in addresses let a
-// case choose how closely the ids lie (a stride of 16 bytes gives every id a
-// home of its own in a large table; far apart, runs form in a small one).
-t_symbol *fakeId(uintptr_t n, uintptr_t stride) { return reinterpret_cast<t_symbol *>(uintptr_t(0x10000) + n * stride); }
+// The index never reads through a box: stand-in addresses do.
 t_object *fakeBox(uintptr_t n) { return reinterpret_cast<t_object *>(uintptr_t(0x900000) + n * 64); }
 
 struct IndexCase {
     const char *name;
-    uint32_t ids;      // distinct ids in play
-    uintptr_t stride;  // bytes between neighbouring ids
-    uint32_t reserve;  // boxes reserved first (0: grown store by store)
-    uint32_t steps;    // random stores and removals
+    uint32_t ids;       // distinct ids in play
+    const char *prefix; // each id is the prefix and its number
+    uint32_t reserve;   // boxes reserved first (0: grown store by store)
+    uint32_t steps;     // random stores and removals
 };
+
+std::string idText(const IndexCase &c, uint32_t n) { return c.prefix + std::to_string(n); }
 
 class BoxIdIndexModel : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(BoxIdIndexModel, AgreesWithAMapThroughStoresAndRemovals) {
     const IndexCase &c = GetParam();
+    std::vector<t_symbol *> ids;
+    for (uint32_t n = 0; n < c.ids; ++n) ids.push_back(gensym(idText(c, n).c_str()));
     BoxIdIndex index{nullptr, 0, 0};
     if (c.reserve) boxIdIndexReserve(index, c.reserve);
     std::unordered_map<t_symbol *, t_object *> model;
@@ -47,13 +50,19 @@ TEST_P(BoxIdIndexModel, AgreesWithAMapThroughStoresAndRemovals) {
     auto check = [&](uint32_t step) {
         ASSERT_EQ(index.count, model.size()) << "step " << step;
         for (uint32_t n = 0; n < c.ids; ++n) {
-            t_symbol *id = fakeId(n, c.stride);
-            auto it = model.find(id);
-            ASSERT_EQ(boxIdIndexFind(index, id), it == model.end() ? nullptr : it->second) << "id " << n << ", step " << step;
+            auto it = model.find(ids[n]);
+            t_object *expected = it == model.end() ? nullptr : it->second;
+            ASSERT_EQ(boxIdIndexFind(index, ids[n]), expected) << "id " << n << ", step " << step;
+            t_symbol *found = nullptr;
+            ASSERT_EQ(boxIdIndexFindText(index, idText(c, n).c_str(), &found), expected) << "text " << n << ", step " << step;
+            ASSERT_EQ(found, expected ? ids[n] : nullptr) << "text " << n << ", step " << step;
         }
+        // A text no id has, and one that only begins like the ids.
+        ASSERT_EQ(boxIdIndexFindText(index, idText(c, c.ids).c_str(), nullptr), nullptr);
+        ASSERT_EQ(boxIdIndexFindText(index, c.prefix, nullptr), nullptr);
     };
     for (uint32_t step = 0; step < c.steps; ++step) {
-        t_symbol *id = fakeId(random() % c.ids, c.stride);
+        t_symbol *id = ids[random() % c.ids];
         t_object *box = fakeBox(random() % 4);
         switch (random() % 4) {
         case 0:
@@ -82,22 +91,30 @@ TEST_P(BoxIdIndexModel, AgreesWithAMapThroughStoresAndRemovals) {
     // Emptied one by one, nothing is left behind.
     for (auto [id, box] : model) boxIdIndexRemove(index, id, box);
     EXPECT_EQ(index.count, 0u);
-    for (uint32_t n = 0; n < c.ids; ++n) EXPECT_EQ(boxIdIndexFind(index, fakeId(n, c.stride)), nullptr);
+    for (uint32_t n = 0; n < c.ids; ++n) {
+        EXPECT_EQ(boxIdIndexFind(index, ids[n]), nullptr);
+        EXPECT_EQ(boxIdIndexFindText(index, idText(c, n).c_str(), nullptr), nullptr);
+    }
     boxIdIndexFree(index);
     EXPECT_EQ(index.cells, nullptr);
 }
 
+// "head-of-15-by-" and its numbers run from fifteen bytes (whole in a cell's
+// head) past sixteen (longer than it, all sharing the same head).
 INSTANTIATE_TEST_SUITE_P(Cases, BoxIdIndexModel,
-                         ::testing::Values(IndexCase{"FewIdsInTheFirstCells", 10, 16, 0, 400},
-                                           IndexCase{"IdsFarApartFormRuns", 12, 4096 * 16, 0, 600},
-                                           IndexCase{"GrowingFromEmpty", 300, 48, 0, 3000},
-                                           IndexCase{"ReservedAtOnce", 300, 16, 300, 3000},
-                                           IndexCase{"ManyIdsThroughFewCells", 40, 1u << 20, 0, 2000}),
+                         ::testing::Values(IndexCase{"FewIdsInTheFirstCells", 10, "obj-", 0, 400},
+                                           IndexCase{"ShortNamesFormRunsInASmallTable", 12, "", 0, 600},
+                                           IndexCase{"GrowingFromEmpty", 300, "obj-", 0, 3000},
+                                           IndexCase{"ReservedAtOnce", 300, "o", 300, 3000},
+                                           IndexCase{"NamesAroundAndPastTheHead", 120, "head-of-15-by-", 0, 2000},
+                                           IndexCase{"LongNamesSharingTheirHead", 40,
+                                                     "a-name-far-longer-than-any-head-", 0, 2000}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BoxIdIndex, FindsNothingWhileEmptyAndNeverStoresANullId) {
     BoxIdIndex index{nullptr, 0, 0};
     EXPECT_EQ(boxIdIndexFind(index, gensym("obj-1")), nullptr);
+    EXPECT_EQ(boxIdIndexFindText(index, "obj-1", nullptr), nullptr);
     boxIdIndexRemove(index, gensym("obj-1"), fakeBox(1));
     EXPECT_FALSE(boxIdIndexStore(index, nullptr, fakeBox(1)));
     EXPECT_EQ(index.count, 0u);

@@ -294,6 +294,55 @@ TEST_F(Patchline, APendingCordKeepsItsMissingEndAndCompletesWhenTheBoxAppears) {
     EXPECT_EQ(patcherLog(), (std::vector<std::string>{"later:int 4", "D:int 4"}));
 }
 
+// The reader finds a cord's end boxes from their ids' texts: ids whole in
+// the index's cells, ids longer than a cell keeps that begin alike, an end
+// named by a varname, and one no box has, which stays pending. The document
+// read holds the ends as the symbols of their texts afterwards.
+TEST_F(Patchline, ACordReadFindsItsEndsByIdOrVarnameAndLeavesTheDocumentAsRead) {
+    const std::string longA = "a-box-id-longer-than-a-cell-1", longB = "a-box-id-longer-than-a-cell-2";
+    const std::string json =
+        patcherJson({boxJson("obj-1", "ptest_ui", 0, 0), objectBoxJson(longA, "ptest_obj A", 0, 100),
+                     objectBoxJson(longB, "ptest_obj B", 0, 200),
+                     boxJson("obj-4", "ptest_ui", 0, 300, "\"varname\": \"gain\"")},
+                    {cordJson("obj-1", 0, longA, 0), cordJson(longA, 0, longB, 0), cordJson(longB, 0, "gain", 0),
+                     cordJson("obj-1", 0, "obj-99", 0)});
+    t_object *p = makeEmpty();
+    t_dictionary *d = dictionaryFromJson(json);
+    jpatcher_fromdictionary(p, d);
+    EXPECT_EQ(cordCount(p), 4);
+    int pending = 0;
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) pending += jpatchline_get_pending(l);
+    EXPECT_EQ(pending, 1);
+    sendInt(p, "obj-1", 5);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"obj-1:int 5", "A:int 5", "B:int 5", "obj-4:int 5"}));
+
+    t_dictionary *inner = d;
+    t_object *found = nullptr;
+    if (dictionary_getdictionary(d, gensym("patcher"), &found) == KERNEL_ERR_NONE && found)
+        inner = reinterpret_cast<t_dictionary *>(found);
+    t_atom_long count = 0;
+    t_atom *lines = nullptr;
+    ASSERT_EQ(dictionary_getatoms(inner, gensym("lines"), &count, &lines), KERNEL_ERR_NONE);
+    ASSERT_EQ(count, 4);
+    const std::vector<std::pair<std::string, std::string>> ends = {
+        {"obj-1", longA}, {longA, longB}, {longB, "gain"}, {"obj-1", "obj-99"}};
+    for (t_atom_long i = 0; i < count; ++i) {
+        ASSERT_TRUE(atomisdictionary(lines + i)) << i;
+        t_object *line = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<t_dictionary *>(lines[i].a_w.w_obj), gensym("patchline"), &line),
+                  KERNEL_ERR_NONE);
+        for (auto [key, id] : {std::pair{"source", ends[size_t(i)].first}, std::pair{"destination", ends[size_t(i)].second}}) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            ASSERT_EQ(dictionary_getatoms(reinterpret_cast<t_dictionary *>(line), gensym(key), &ac, &av), KERNEL_ERR_NONE);
+            ASSERT_EQ(ac, 2);
+            EXPECT_EQ(atom_getsym(av), gensym(id.c_str())) << i << " " << key;
+            EXPECT_EQ(atom_getlong(av + 1), 0) << i << " " << key;
+        }
+    }
+    object_free(d);
+}
+
 TEST_F(Patchline, APlaceholderGrowsTheOutletsAndInletsItsCordsName) {
     ConsoleCapture console;
     t_object *p = make(patcherJson({boxJson("gone", "missing_class", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
