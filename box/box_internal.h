@@ -321,6 +321,12 @@ using TextFieldLongsSet = void (*)(t_object *field, const FieldLong *sets, int n
 void installTextFieldSet(TextFieldSet set, TextFieldLongsSet longs);
 t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av);
 t_max_err setTextFieldLong(t_object *field, t_symbol *name, t_atom_long value);
+// object_attr_getlong(field, "dontsave"): the text field class installs
+// its own read of the field's byte (a save asks every box's field); without
+// one, object_attr_getlong.
+using TextFieldDontsave = t_atom_long (*)(t_object *field);
+void installTextFieldDontsave(TextFieldDontsave get);
+t_atom_long textFieldDontsave(t_object *field);
 void setTextFieldLongs(t_object *field, const FieldLong *sets, int n);
 
 // The "boxatoms" getter: the stored text atoms, separators and dollar

@@ -276,12 +276,20 @@ void *boxPrototypeFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
 // makes a field.
 TextFieldSet installedFieldSet = nullptr;
 TextFieldLongsSet installedFieldLongs = nullptr;
+TextFieldDontsave installedDontsave = nullptr;
 
 } // namespace
 
 void installTextFieldSet(TextFieldSet set, TextFieldLongsSet longs) {
     installedFieldSet = set;
     installedFieldLongs = longs;
+}
+
+void installTextFieldDontsave(TextFieldDontsave get) { installedDontsave = get; }
+
+t_atom_long textFieldDontsave(t_object *field) {
+    return installedDontsave ? installedDontsave(field)
+                             : object_attr_getlong(field, tessel::kernel::interned<"dontsave">());
 }
 
 t_max_err setTextFieldAttribute(t_object *field, t_symbol *name, t_atom_long ac, t_atom *av) {
@@ -365,7 +373,7 @@ bool boxSavedText(t_jbox *b, std::string *out) {
             *out = storedText(b, nullptr, nullptr, false);
         return !out->empty();
     }
-    if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("dontsave"))) return false;
+    if (!b->b_textfield || textFieldDontsave(b->b_textfield)) return false;
     const char *text = nullptr;
     object_method(b->b_textfield, gensym("gettextptr"), &text, nullptr);
     if (!text || !*text) return false;
@@ -374,7 +382,7 @@ bool boxSavedText(t_jbox *b, std::string *out) {
 }
 
 t_atom_long boxSavedLineCount(t_jbox *b, bool presentation) {
-    if (!b->b_textfield || object_attr_getlong(b->b_textfield, tessel::kernel::interned<"dontsave">())) return 0;
+    if (!b->b_textfield || textFieldDontsave(b->b_textfield)) return 0;
     const t_rect r = presentation ? b->b_presentation_rect : b->b_patching_rect;
     if (presentation && (r.width <= 0 || r.height <= 0)) return 0;
     t_atom_long lines = 0;

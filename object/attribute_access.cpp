@@ -295,6 +295,10 @@ method object_attr_method(t_object *x, t_symbol *s, t_object **attr, int64_t *ge
     if (attr) *attr = nullptr;
     if (get) *get = 0;
     if (!s || !isLiveObject(x)) return nullptr;
+    return tessel::object::attributeMethodOfLive(x, s, attr, get);
+}
+
+method tessel::object::attributeMethodOfLive(t_object *x, t_symbol *s, t_object **attr, int64_t *get) {
     t_class *c = classOf(x);
     if (!c || (c->flags & CLASS_FLAG_NOATTRIBUTES)) return nullptr;
     // Most selectors reach here on objects without any attribute: no name

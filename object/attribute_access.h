@@ -18,4 +18,9 @@ t_object *attributeTypedFun(t_object *attr);
 // Fills the selectors of the static entries (object-system start-up).
 void attributeEntriesInit();
 
+// object_attr_method for an object known live and a selector that is not
+// null; attr and get may be null. It leaves *attr and *get alone when it
+// finds no attribute.
+method attributeMethodOfLive(t_object *x, t_symbol *s, t_object **attr, int64_t *get);
+
 } // namespace tessel::object

@@ -1064,9 +1064,9 @@ ValueKind valueKindOf(const t_object *o) {
     static t_symbol *const array = gensym("atomarray");
     static t_symbol *const string = gensym("string");
     if (!o || !isLiveObject(o)) return ValueKind::None;
-    t_class *k = object_class(const_cast<t_object *>(o));
+    t_class *k = classOf(o);
     if (k && k == dictionaryClass) return ValueKind::Dictionary;
-    t_symbol *name = object_classname(const_cast<t_object *>(o));
+    t_symbol *name = classNameOfLive(o);
     if (name == array) return ValueKind::AtomArray;
     if (name == string) return ValueKind::String;
     return ValueKind::Other;

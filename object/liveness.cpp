@@ -33,50 +33,51 @@ Node *publish(std::atomic<Node *> &slot) {
     return existing;
 }
 
-size_t rootIndexOf(uintptr_t a) { return size_t(a >> (kGranuleBits + kLeafBits + kMidBits)); }
-size_t midIndexOf(uintptr_t a) { return size_t((a >> (kGranuleBits + kLeafBits)) & ((uintptr_t(1) << kMidBits) - 1)); }
+size_t rootIndexOf(uint64_t granule) { return size_t(granule >> (kLeafBits + kMidBits)); }
+size_t midIndexOf(uint64_t granule) { return size_t((granule >> kLeafBits) & ((uint64_t(1) << kMidBits) - 1)); }
 
-// The leaf of a possible address, when it has been made.
-Leaf *leafOf(uintptr_t a) {
-    Mid *mid = root[rootIndexOf(a)].load(std::memory_order_acquire);
-    return mid ? mid->leaves[midIndexOf(a)].load(std::memory_order_acquire) : nullptr;
+// The leaf of a possible address's granule, when it has been made.
+Leaf *leafOf(uint64_t granule) {
+    Mid *mid = root[rootIndexOf(granule)].load(std::memory_order_acquire);
+    return mid ? mid->leaves[midIndexOf(granule)].load(std::memory_order_acquire) : nullptr;
 }
 
 // Out of line: a leaf is made once for a megabyte of objects.
-[[gnu::noinline]] Leaf *makeLeafOf(uintptr_t a) {
-    Mid *mid = publish(root[rootIndexOf(a)]);
-    return mid ? publish(mid->leaves[midIndexOf(a)]) : nullptr;
+[[gnu::noinline]] Leaf *makeLeafOf(uint64_t granule) {
+    Mid *mid = publish(root[rootIndexOf(granule)]);
+    return mid ? publish(mid->leaves[midIndexOf(granule)]) : nullptr;
 }
 
-std::atomic<uint64_t> &wordOf(Leaf *leaf, uintptr_t a) {
-    uint64_t granule = uint64_t(a) >> kGranuleBits;
+std::atomic<uint64_t> &wordOf(Leaf *leaf, uint64_t granule) {
     return leaf->words[(granule & ((uint64_t(1) << kLeafBits) - 1)) / 64];
 }
 
-uint64_t bitOf(uintptr_t a) { return uint64_t(1) << ((uint64_t(a) >> kGranuleBits) % 64); }
+uint64_t bitOf(uint64_t granule) { return uint64_t(1) << (granule % 64); }
 
 } // namespace
 
 bool registerLiveObject(const void *p) {
     auto a = reinterpret_cast<uintptr_t>(p);
     if (impossibleAddress(a)) return false;
-    Leaf *leaf = leafOf(a);
-    if (!leaf && !(leaf = makeLeafOf(a))) return false;
+    const uint64_t granule = granuleOf(a);
+    Leaf *leaf = leafOf(granule);
+    if (!leaf && !(leaf = makeLeafOf(granule))) return false;
     // Release: the header written before registration (message list, magic)
     // is visible to a thread whose acquire query sees the bit.
-    wordOf(leaf, a).fetch_or(bitOf(a), std::memory_order_release);
+    wordOf(leaf, granule).fetch_or(bitOf(granule), std::memory_order_release);
     return true;
 }
 
 void unregisterLiveObject(const void *p) {
     auto a = reinterpret_cast<uintptr_t>(p);
     if (impossibleAddress(a)) return;
-    Leaf *leaf = leafOf(a);
+    const uint64_t granule = granuleOf(a);
+    Leaf *leaf = leafOf(granule);
     if (!leaf) return;
     // The clear precedes the free of the memory in this thread, and the
     // allocator orders that free before any reuse of the address, so a later
     // registration of the same address always lands after this clear.
-    wordOf(leaf, a).fetch_and(~bitOf(a), std::memory_order_release);
+    wordOf(leaf, granule).fetch_and(~bitOf(granule), std::memory_order_release);
 }
 
 } // namespace tessel::object

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,11 +39,17 @@ struct Mid {
 // node released under it.
 extern std::atomic<Mid *> root[size_t(1) << kRootBits];
 
+constexpr uint64_t kGranules = uint64_t(1) << (kAddressBits - kGranuleBits);
+
+// The granule index of an address, with the bits below a granule rotated
+// above the index: an address that is not 16-byte aligned or lies outside
+// the 48-bit user address range comes out at kGranules or more, so one
+// comparison tells both.
+inline uint64_t granuleOf(uintptr_t a) { return std::rotr(uint64_t(a), int(kGranuleBits)); }
+
 // An address no object can have: null, not 16-byte aligned, or outside the
 // 48-bit user address range.
-inline bool impossibleAddress(uintptr_t a) {
-    return a == 0 || (a & ((uintptr_t(1) << kGranuleBits) - 1)) != 0 || (uint64_t(a) >> kAddressBits) != 0;
-}
+inline bool impossibleAddress(uintptr_t a) { return a == 0 || granuleOf(a) >= kGranules; }
 
 } // namespace registry_detail
 
@@ -50,16 +57,15 @@ inline bool impossibleAddress(uintptr_t a) {
 // memory at all, such as a check before a free.
 inline bool isRegisteredObject(const void *p) {
     using namespace registry_detail;
-    auto a = reinterpret_cast<uintptr_t>(p);
-    if (impossibleAddress(a)) return false;
+    // Null needs no test of its own: it is granule 0, whose bit is never set.
+    uint64_t granule = granuleOf(reinterpret_cast<uintptr_t>(p));
+    if (granule >= kGranules) return false;
     // Acquire: a node's zeroed contents and the header written before a
     // registration are visible once its pointer or bit is seen.
-    Mid *mid = root[a >> (kGranuleBits + kLeafBits + kMidBits)].load(std::memory_order_acquire);
+    Mid *mid = root[granule >> (kLeafBits + kMidBits)].load(std::memory_order_acquire);
     if (!mid) return false;
-    Leaf *leaf = mid->leaves[(a >> (kGranuleBits + kLeafBits)) & ((size_t(1) << kMidBits) - 1)].load(
-        std::memory_order_acquire);
+    Leaf *leaf = mid->leaves[(granule >> kLeafBits) & ((uint64_t(1) << kMidBits) - 1)].load(std::memory_order_acquire);
     if (!leaf) return false;
-    uint64_t granule = uint64_t(a) >> kGranuleBits;
     uint64_t word = leaf->words[(granule & ((uint64_t(1) << kLeafBits) - 1)) / 64].load(std::memory_order_acquire);
     return (word >> (granule % 64)) & 1;
 }

@@ -417,9 +417,13 @@ t_obex *object_obex_get(void *x) {
     return o;
 }
 
-t_max_err object_obex_set(void *p, t_obex *obex) {
-    auto *x = static_cast<t_object *>(p);
-    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+namespace {
+
+t_max_err obexSetSneakyOfLive(t_object *x, t_obex *obex);
+
+// object_obex_set for an object known live: a new object's obex is set
+// without asking the registry again.
+t_max_err obexSetOfLive(t_object *x, t_obex *obex) {
     t_class *c = classOf(x);
     if (c->obex_offset > 0) {
         t_obex **slot = slotOf(x);
@@ -430,7 +434,15 @@ t_max_err object_obex_set(void *p, t_obex *obex) {
         return KERNEL_ERR_NONE;
     }
     if (c->header_only) return KERNEL_ERR_GENERIC;
-    return object_obex_set_sneaky(x, obex);
+    return obexSetSneakyOfLive(x, obex);
+}
+
+} // namespace
+
+t_max_err object_obex_set(void *p, t_obex *obex) {
+    auto *x = static_cast<t_object *>(p);
+    if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    return obexSetOfLive(x, obex);
 }
 
 t_obex *object_obex_enforce(void *p) {
@@ -444,7 +456,7 @@ t_obex *tessel::object::obexEnforceOfLive(t_object *x) {
     if (!hasPlace(x)) return nullptr;
     t_obex *o = makeObex();
     if (!o) return nullptr;
-    if (object_obex_set(x, o) != KERNEL_ERR_NONE) {
+    if (obexSetOfLive(x, o) != KERNEL_ERR_NONE) {
         freeobject(reinterpret_cast<t_object *>(tableOf(o))); // the record goes with the table's block
         return nullptr;
     }
@@ -544,6 +556,12 @@ void object_obex_quickref(void *, int32_t *, t_symbol **) { postWarning("object_
 t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
     auto *x = static_cast<t_object *>(p);
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
+    return obexSetSneakyOfLive(x, obex);
+}
+
+namespace {
+
+t_max_err obexSetSneakyOfLive(t_object *x, t_obex *obex) {
     if (!x->o_inlet) {
         if (!obex) return KERNEL_ERR_NONE;
         t_class *k = obexContainerClass();
@@ -563,6 +581,8 @@ t_max_err object_obex_set_sneaky(void *p, t_obex *obex) {
                 object_classname(first)->s_name, object_classname(x)->s_name);
     return KERNEL_ERR_GENERIC;
 }
+
+} // namespace
 
 t_max_err object_sticky(t_object *x, t_symbol *category, t_symbol *name, t_object *value) {
     if (!x || !category || !name || !value) return KERNEL_ERR_INVALID_PTR;

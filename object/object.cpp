@@ -102,7 +102,7 @@ void *defaultGetvalueof(t_object *x, int64_t *argc, t_atom **argv) {
 
 bool isDictionaryAtom(const t_atom *a) {
     return a->a_type == ATOMTYPE_OBJ && isLiveObject(a->a_w.w_obj) &&
-           object_classname(a->a_w.w_obj) == interned<"dictionary">();
+           classNameOfLive(a->a_w.w_obj) == interned<"dictionary">();
 }
 
 void postSymNow(t_object *x, t_symbol *s) { objectPost(x, "%s", s ? s->s_name : ""); }
@@ -628,9 +628,8 @@ method object_getmethod(void *obj, t_symbol *s) {
         if (s == freeEntry()->m_sym) return reinterpret_cast<method>(object_free);
         t_messlist *m = messOfLive(x, c, s);
         if (m && m->m_fun && m->m_fun != mfalse) return m->m_fun;
-        t_object *attr = nullptr;
-        int64_t getter = 0;
-        if (method accessor = object_attr_method(x, s, &attr, &getter)) return accessor;
+        // x is live: its attribute lookup need not ask the registry again.
+        if (method accessor = s ? attributeMethodOfLive(x, s, nullptr, nullptr) : nullptr) return accessor;
         return mfalse;
     }
     if (isVideoLibraryClass(c)) {

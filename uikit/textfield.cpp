@@ -472,6 +472,44 @@ void setUnheardLongs(t_object *o, const tessel::box::FieldLong *sets, int n) {
     }
 }
 
+// The class's "dontsave" attribute as this thread found it last, kept
+// while the attribute state counter stays where it was then: it is marked
+// as relied on, so a getter or filter put on it, its freeing, or an
+// attribute added to the class moves the counter.
+struct KeptDontsave {
+    uint64_t generation = 0;
+    bool known = false;
+    t_object *attr = nullptr;
+};
+thread_local KeptDontsave keptDontsave;
+
+// object_attr_getlong(field, "dontsave"), read from the field's byte where
+// that is what the getter answers: the class's own offset attribute at the
+// byte, unfiltered with the default getter, and no attribute of the field's
+// own of that name (a save asks every box's field, once for its text and
+// once for its line count). Any other field asks the getter.
+t_atom_long dontsaveOf(t_object *o) {
+    using namespace tessel::object;
+    static t_symbol *const sDontsave = gensym("dontsave"), *const sChar = gensym("char");
+    if (!isLiveObject(o) || classOf(o) != theClass || !readsClassAttributeOf(o, sDontsave))
+        return object_attr_getlong(o, sDontsave);
+    KeptDontsave &k = keptDontsave;
+    const uint64_t now = attributeStateGeneration();
+    if (!k.known || k.generation != now) {
+        t_object *attr = class_attr_get(theClass, sDontsave);
+        if (attr && isKernelAttribute(attr)) attributeMarkReliedOn(attr);
+        else attr = nullptr;
+        // Found afresh, and the getter asked, when anything moved the
+        // counter meanwhile.
+        if (attributeStateGeneration() != now) return object_attr_getlong(o, sDontsave);
+        k = KeptDontsave{now, true, attr};
+    }
+    // The type and offset are asked each time: a change of type is not counted.
+    if (!k.attr || !attributeReadsOffset(k.attr, sChar, int32_t(offsetof(t_textfield, dontsave))))
+        return object_attr_getlong(o, sDontsave);
+    return uint8_t(reinterpret_cast<t_textfield *>(o)->dontsave);
+}
+
 void textfieldFree(t_textfield *x) {
     freeText(x);
     clearCache(x);
@@ -581,4 +619,5 @@ void textfield_initclass(void) {
     class_register(gensym("nobox"), c);
     theClass = c;
     tessel::box::installTextFieldSet(setUnheard, setUnheardLongs);
+    tessel::box::installTextFieldDontsave(dontsaveOf);
 }

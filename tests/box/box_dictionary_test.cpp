@@ -156,6 +156,33 @@ TEST_F(BoxTextKeys, TheLineCountsAreThoseOfTheBoxAsItIsNow) {
     EXPECT_NE(wide.find("\"text\" : \"aaaaaa bbbbbb cccccc dddddd\""), std::string::npos) << wide;
 }
 
+TEST_F(BoxTextKeys, AFieldThatSavesNoTextWritesNoLineCountWhicheverWayItSaysSo) {
+    t_object *b = textBox("\"text\": \"aaaaaa bbbbbb cccccc dddddd\", \"patching_rect\": [10, 10, 400, 20]");
+    ASSERT_NE(b, nullptr);
+    const t_atom_long lines = linesAt(b, 40);
+    ASSERT_GT(lines, 1);
+    t_object *field = reinterpret_cast<t_jbox *>(b)->b_textfield;
+    ASSERT_NE(field, nullptr);
+    const std::string counted = "\"linecount\" : " + std::to_string(lines);
+    auto saved = [&] { return savedEntry(b); };
+    // Each save twice: the second finds what the first kept.
+    for (int i = 0; i < 2; ++i) EXPECT_NE(saved().find(counted), std::string::npos) << i;
+
+    object_attr_setlong(field, gensym("dontsave"), 1);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(saved().find("linecount"), std::string::npos) << "its own byte\n" << i;
+    object_attr_setlong(field, gensym("dontsave"), 0);
+    EXPECT_NE(saved().find(counted), std::string::npos) << "its byte back at 0";
+
+    // An attribute of the field's own answers in place of its class's, the
+    // byte staying at 0; removed, the class's answers again.
+    t_atom one;
+    atom_setlong(&one, 1);
+    ASSERT_EQ(object_addattr_atoms(field, "dontsave", gensym("long"), 0, 1, &one), KERNEL_ERR_NONE);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(saved().find("linecount"), std::string::npos) << "its own attribute\n" << i;
+    ASSERT_EQ(object_deleteattr(field, gensym("dontsave")), KERNEL_ERR_NONE);
+    EXPECT_NE(saved().find(counted), std::string::npos) << "its own attribute removed";
+}
+
 TEST_F(BoxTextKeys, APresentationSizeWritesItsOwnCount) {
     t_object *b = textBox("\"text\": \"aaaaaa bbbbbb cccccc dddddd\", \"patching_rect\": [10, 10, 2000, 20], "
                           "\"presentation\": 1, \"presentation_rect\": [10, 10, 40, 20]");

@@ -379,6 +379,27 @@ TEST(Liveness, AddressesNoObjectCanHaveAreNeverLive) {
     EXPECT_FALSE(tessel::object::isRegisteredObject(block));
 }
 
+TEST(Liveness, NoOtherAddressSharesARegisteredObjectsBit) {
+    auto *x = static_cast<t_object *>(object_alloc(thingClass()));
+    ASSERT_TRUE(tessel::object::isRegisteredObject(x));
+    const auto a = reinterpret_cast<uintptr_t>(x);
+    // Addresses inside the object (no other object can start there), and the
+    // same low 48 bits with higher bits set (a non-canonical or kernel
+    // address): none is registered.
+    static_assert(sizeof(Thing) > 64);
+    for (uintptr_t offset : {1, 4, 8, 15, 16, 24, 32, 48, 64})
+        EXPECT_FALSE(tessel::object::isRegisteredObject(reinterpret_cast<void *>(a + offset))) << offset;
+    for (unsigned bit : {48, 52, 59, 60, 63}) {
+        auto *far = reinterpret_cast<void *>(a | (uintptr_t(1) << bit));
+        EXPECT_FALSE(tessel::object::isRegisteredObject(far)) << bit;
+        EXPECT_FALSE(tessel::object::registerLiveObject(far)) << bit; // nor can it be registered
+    }
+    EXPECT_FALSE(tessel::object::registerLiveObject(reinterpret_cast<void *>(a + 8)));
+    EXPECT_FALSE(tessel::object::isRegisteredObject(nullptr));
+    freeobject(x);
+    EXPECT_FALSE(tessel::object::isRegisteredObject(reinterpret_cast<void *>(a)));
+}
+
 TEST(Object, ASuperclassConstructorAllocatesTheSubclassUnderConstruction) {
     t_class *super = class_new("object_test_base", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
     t_class *sub = class_new("object_test_derived", nullptr, nullptr, int32_t(sizeof(Thing)), nullptr, 0);
