@@ -104,8 +104,7 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
                                                      gensym(kFontFields[2].name)};
     static t_symbol *const types[kFontFieldCount] = {gensym(kFontFields[0].type), gensym(kFontFields[1].type),
                                                      gensym(kFontFields[2].type)};
-    for (t_symbol *name : names)
-        if (!tessel::object::readsClassAttributeOf(box, name)) return false;
+    if (!tessel::object::readsClassAttributesOf(box, names, kFontFieldCount)) return false;
     t_object *const *attrs = fontFieldAttributesOf(tessel::object::classOf(box));
     if (!attrs) return false;
     // Their type is asked each time: a change of type is not counted. They

@@ -122,6 +122,10 @@ bool attributeFirstValueOf(t_object *x, t_object *attr, t_symbol *name, t_atom *
 // asks it, so deferred attributes are made just the same) and its class has
 // no "attr_gettarget".
 bool readsClassAttributeOf(t_object *x, t_symbol *name);
+// readsClassAttributeOf for each of the names, answered as the calls in
+// turn answer: the own table is read once when asking the names would not
+// make the deferred attributes (a save asks every box's font names).
+bool readsClassAttributesOf(t_object *x, t_symbol *const *names, int count);
 // Marks a kernel attribute as relied on by a cache (see above).
 void attributeMarkReliedOn(t_object *attr);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from

@@ -218,6 +218,19 @@ bool readsClassAttributeOf(t_object *x, t_symbol *name) {
     return !cachedClassMethod(classOf(x)->attr_gettarget_cache, x, syms().attrGettarget);
 }
 
+bool readsClassAttributesOf(t_object *x, t_symbol *const *names, int count) {
+    t_object *table = nullptr;
+    if (!obexAttributeTableStandsFor(x, names, count, &table)) {
+        for (int i = 0; i < count; ++i)
+            if (!readsClassAttributeOf(x, names[i])) return false;
+        return true;
+    }
+    t_hashtab *t = liveTable(table);
+    for (int i = 0; i < count; ++i)
+        if (lookupIn(t, names[i])) return false;
+    return count == 0 || !cachedClassMethod(classOf(x)->attr_gettarget_cache, x, syms().attrGettarget);
+}
+
 bool classAttributeNamesOf(t_object *x, t_atom_long *count, t_symbol ***names) {
     *count = 0;
     *names = nullptr;

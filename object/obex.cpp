@@ -280,6 +280,29 @@ t_object *obexAttributeTableOfRecord(t_object *x, t_obex_record *r, t_symbol *na
     return r->attributes;
 }
 
+bool obexAttributeTableStandsFor(t_object *x, t_symbol *const *names, int count, t_object **table) {
+    *table = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (!names[i]) return false;
+    // x is live (the caller asked): only the slot is read here.
+    t_obex **slot = slotOf(x);
+    t_obex *o = slot ? *slot : nullptr;
+    if (!o) return true;
+    t_obex_record *r = recordOf(o);
+    if (!r) {
+        hashtab_lookup(tableOf(o), keys().attributes, table);
+        return true;
+    }
+    if (regFlags(r) & kDeferredAttributes) {
+        auto named = objectServices().defersAttributeNamed;
+        if (!named) return false;
+        for (int i = 0; i < count; ++i)
+            if (named(x, names[i])) return false;
+    }
+    *table = r->attributes;
+    return true;
+}
+
 void obexOwnAttributesChanged(t_object *x) {
     t_obex **slot = slotOf(x);
     forgetKeptAbsences(recordOf(slot ? *slot : nullptr));

@@ -49,6 +49,10 @@ t_object *obexAttributeTable(t_object *x);
 // unless null, says whether there are any), for a caller that needs none
 // of them.
 t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred = nullptr);
+// Whether looking each of the names up (obexAttributeTableFor) would leave
+// the table as it stands: none of them is null or makes the deferred
+// attributes. *table is then that table, or null.
+bool obexAttributeTableStandsFor(t_object *x, t_symbol *const *names, int count, t_object **table);
 
 // Instance attributes made only when they are first looked for: an upper
 // layer that defers an object's own attributes marks its record, and the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "box_support.h"
+#include "box/box_font_inputs.h"
 #include "object/obex.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
@@ -305,6 +306,35 @@ TEST_F(BoxAttributeState, AChangeToAClassAttributesAttributesIsSeenByTheNextSave
         EXPECT_EQ(writesLevels(), s.written);
         // And again, with nothing changed between the two saves.
         EXPECT_EQ(writesLevels(), s.written);
+    }
+}
+
+// A box's font is read from its fields only while no attribute of its own
+// answers for one of the font attributes: each of the three, added to a box
+// read from a file, gives the font its value; asking leaves the text-layout
+// hints waiting.
+TEST_F(BoxAttributeState, ABoxsOwnFontAttributeGivesItsFont) {
+    struct Case {
+        const char *name, *type, *value;
+        const char *family;
+        double size;
+        bool bold;
+    };
+    const Case cases[] = {{"fontface", "long", "1", "Courier", 12, true},
+                          {"fontname", "symbol", "Monaco", "Monaco", 12, false},
+                          {"fontsize", "float64", "30", "Courier", 30, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_object *a = boxA(loaded("btest_text", "\"fontname\": \"Courier\", \"fontsize\": 12, \"linecount\": 3"));
+        ASSERT_NE(a, nullptr);
+        tessel::box::BoxFontInputs in = tessel::box::boxFontInputs(a);
+        EXPECT_EQ(in, (tessel::box::BoxFontInputs{gensym("Courier"), false, false, 12}));
+        EXPECT_TRUE(tessel::object::obexDefersAttributes(a)) << "asking made the hints";
+        ASSERT_EQ(object_addattr_parse(a, c.name, gensym(c.type), 0, c.value), KERNEL_ERR_NONE);
+        for (int again = 0; again < 2; ++again) {
+            in = tessel::box::boxFontInputs(a);
+            EXPECT_EQ(in, (tessel::box::BoxFontInputs{gensym(c.family), false, c.bold, c.size}));
+        }
     }
 }
 
