@@ -274,6 +274,11 @@ bool isInlet(const void *p) {
     return k && p && isLiveObject(p) && classOf(static_cast<const t_object *>(p)) == k;
 }
 
+bool isInletOfLive(const t_object *p) {
+    t_class *k = inletClassMade.load(std::memory_order_acquire);
+    return k && classOf(p) == k;
+}
+
 bool isObexContainer(const void *p) {
     static t_symbol *const sContainer = gensym("obex_container");
     // Asked at every inlet lookup: the class is read once the object is known live.
@@ -282,10 +287,8 @@ bool isObexContainer(const void *p) {
 
 void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c) {
     if (c) {
-        if (!isOutlet(outlet)) {
-            objectError(in->owner, "inlet: can only be connected to outlets");
-            return;
-        }
+        // The outlet is not asked about again: both roads that connect found
+        // it to be an outlet before taking the lock, and have edited its list.
         for (InletLink *l = in->connected; l; l = l->next)
             if (l->outlet == outlet) {
                 postBug("inlet_notify: already in table");

@@ -27,12 +27,15 @@ enum : uint8_t { kInletForwarding = 0x1 };
 
 t_class *inletClass();
 bool isInlet(const void *p);
+// isInlet of an object the caller has just found live.
+bool isInletOfLive(const t_object *p);
 bool isObexContainer(const void *p);
 // inlet_nth of an owner the caller has just found live.
 void *inletNthOfLive(t_object *owner, t_atom_long n);
 
 // Under the edit lock. Records (with a connection) or forgets (without) an
-// outlet connected to the inlet, with the bookkeeping messages.
+// outlet connected to the inlet, with the bookkeeping messages. An outlet
+// recorded is one the caller has found to be an outlet.
 void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c);
 
 } // namespace tessel::kernel

@@ -358,7 +358,7 @@ void connectPair(t_outlet *x, t_object *r) {
     // Another thread may have made the same connection since the refusal
     // test ran outside the lock.
     if (findConnection(head, r, false) || !isLiveObject(r)) return;
-    linkConnection(x, head, r, isInlet(r));
+    linkConnection(x, head, r, isInletOfLive(r));
 }
 
 // outlet_add of the request nearly every cord makes: an outlet that is
@@ -370,7 +370,7 @@ void connectPair(t_outlet *x, t_object *r) {
 // *single says whether the list then delivers to one receiver or none.
 int addPlainPair(t_outlet *x, t_object *r, bool *single) {
     if (!isOutlet(x) || x->type || (x->flags & kOutletForwarding) || !r || !isLiveObject(r)) return -1;
-    const bool toInlet = isInlet(r);
+    const bool toInlet = isInletOfLive(r);
     if (toInlet && (reinterpret_cast<t_inlet *>(r)->flags & kInletForwarding)) return -1;
     {
         EditLock lock;
