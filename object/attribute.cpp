@@ -858,8 +858,10 @@ bool attributeHoldsPlainValue(const t_object *x) {
 bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
     if (!x || classOf(x) != offsetClass) return false;
     const AttrOffset *o = reinterpret_cast<const AttrOffset *>(x);
-    return o->a.get == reinterpret_cast<method>(offsetGet) && !o->a.filterget && o->offset == offset && o->a.type &&
-           type && o->a.kind == attrTypeOf(type) && o->a.kind != AttrType::Unknown;
+    // Its kind is kept with its type, and each known kind has one type name:
+    // the same name and a known kind is the same kind.
+    return o->a.get == reinterpret_cast<method>(offsetGet) && !o->a.filterget && o->offset == offset && type &&
+           o->a.type == type && o->a.kind != AttrType::Unknown;
 }
 
 // Release and acquire: an answer looked up after reading the counter sees

@@ -338,6 +338,23 @@ TEST_F(BoxAttributeState, ABoxsOwnFontAttributeGivesItsFont) {
     }
 }
 
+// A font attribute whose type no longer names its field's is answered by
+// its getter, as it reads that field, not by the field itself.
+TEST_F(BoxAttributeState, AFontAttributeOfAnotherTypeIsAskedOfItsGetter) {
+    t_object *a = boxA(loaded("btest_text", "\"fontname\": \"Courier\", \"fontsize\": 12.5"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tessel::box::boxFontInputs(a).size, 12.5);
+    t_object *size = class_attr_get(object_class(a), gensym("fontsize"));
+    ASSERT_NE(size, nullptr);
+    object_method(size, gensym("settype"), gensym("long"));
+    const double asked = tessel::box::boxFontInputs(a).size;
+    const double got = object_attr_getfloat(a, gensym("fontsize"));
+    object_method(size, gensym("settype"), gensym("float64"));
+    EXPECT_NE(asked, 12.5);
+    EXPECT_EQ(asked, got);
+    EXPECT_EQ(tessel::box::boxFontInputs(a).size, 12.5);
+}
+
 // A save skips the class attributes that carry no saved state, by what the
 // class answers; a box's own attributes and its own copies of class
 // attributes answer for themselves, at the next save after each change.
