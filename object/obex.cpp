@@ -127,11 +127,22 @@ bool hasPlace(t_object *x) {
     return c && (c->obex_offset > 0 || (c->obex_offset == 0 && !c->header_only));
 }
 
-t_obex *find(void *p) {
-    auto *x = static_cast<t_object *>(p);
-    if (!isLiveObject(x)) return nullptr;
+// The obex of an object known live, or null.
+t_obex *obexOfLive(t_object *x) {
     t_obex **slot = slotOf(x);
     return slot ? *slot : nullptr;
+}
+
+// The attributes entry of an obex without a record: its table holds it.
+t_object *attributesInTable(t_obex *o) {
+    t_object *v = nullptr;
+    hashtab_lookup(tableOf(o), keys().attributes, &v);
+    return v;
+}
+
+t_obex *find(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    return isLiveObject(x) ? obexOfLive(x) : nullptr;
 }
 
 // Clears the mark; true for the one caller that saw it set.
@@ -234,13 +245,10 @@ void obexPrefetch(t_object *x) {
 
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
     // x is live (the caller asked): only the slot is read here.
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return nullptr;
     if (t_obex_record *r = recordOf(o)) return obexAttributeTableOfRecord(x, r, name);
-    t_object *v = nullptr;
-    hashtab_lookup(tableOf(o), keys().attributes, &v);
-    return v;
+    return attributesInTable(o);
 }
 
 t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, nullptr); }
@@ -248,15 +256,10 @@ t_object *obexAttributeTable(t_object *x) { return obexAttributeTableFor(x, null
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name, t_obex_record **relied) {
     *relied = nullptr;
     // x is live (the caller asked): only the slot is read here.
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return nullptr;
     t_obex_record *r = recordOf(o);
-    if (!r) {
-        t_object *v = nullptr;
-        hashtab_lookup(tableOf(o), keys().attributes, &v);
-        return v;
-    }
+    if (!r) return attributesInTable(o);
     std::atomic_ref<uint32_t> flags(r->flags);
     const uint32_t f = flags.load(std::memory_order_seq_cst);
     // Without a table the look is cheap, and most objects have none: they
@@ -285,12 +288,11 @@ bool obexAttributeTableStandsFor(t_object *x, t_symbol *const *names, int count,
     for (int i = 0; i < count; ++i)
         if (!names[i]) return false;
     // x is live (the caller asked): only the slot is read here.
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return true;
     t_obex_record *r = recordOf(o);
     if (!r) {
-        hashtab_lookup(tableOf(o), keys().attributes, table);
+        *table = attributesInTable(o);
         return true;
     }
     if (regFlags(r) & kDeferredAttributes) {
@@ -304,22 +306,18 @@ bool obexAttributeTableStandsFor(t_object *x, t_symbol *const *names, int count,
 }
 
 void obexOwnAttributesChanged(t_object *x) {
-    t_obex **slot = slotOf(x);
-    forgetKeptAbsences(recordOf(slot ? *slot : nullptr));
+    forgetKeptAbsences(recordOf(obexOfLive(x)));
 }
 
 t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
     if (deferred) *deferred = false;
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return nullptr;
     if (t_obex_record *r = recordOf(o)) {
         if (deferred) *deferred = (regFlags(r) & kDeferredAttributes) != 0;
         return r->attributes;
     }
-    t_object *v = nullptr;
-    hashtab_lookup(tableOf(o), keys().attributes, &v);
-    return v;
+    return attributesInTable(o);
 }
 
 bool obexDeferAttributes(t_object *x) {
@@ -345,13 +343,10 @@ bool obexMayHoldAttributes(t_object *x) {
     t_class *c = classOf(x);
     if (!c || !std::atomic_ref<uint8_t>(c->instances_hold_attributes).load(std::memory_order_seq_cst)) return false;
     // x is live (the caller asked): only the slot is read here.
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return false;
     if (t_obex_record *r = recordOf(o)) return r->attributes || (regFlags(r) & kDeferredAttributes);
-    t_object *v = nullptr;
-    hashtab_lookup(tableOf(o), keys().attributes, &v);
-    return v != nullptr;
+    return attributesInTable(o) != nullptr;
 }
 
 void obexMakeDeferredAttributes(t_object *x) { makeDeferredIfMarked(x, recordOf(find(x))); }
@@ -359,8 +354,7 @@ void obexMakeDeferredAttributes(t_object *x) { makeDeferredIfMarked(x, recordOf(
 bool obexTakeDeferredAttributes(t_object *x) { return takeDeferred(recordOf(find(x))); }
 
 void obexTeardown(t_object *x) {
-    t_obex **slot = slotOf(x);
-    t_obex *o = slot ? *slot : nullptr;
+    t_obex *o = obexOfLive(x);
     if (!o) return;
     if (!isLiveObject(o)) {
         char text[64];
