@@ -26,10 +26,11 @@ using tessel::kernel::postBug;
 using tessel::object::classOf;
 using tessel::object::isLiveObject;
 
+// Set once by the object-system start-up, before other threads exist.
+t_object *tessel::kernel::detail::theObjectMaker = nullptr;
+
 namespace {
 
-// Set once by the object-system start-up, before other threads exist.
-t_object *maker = nullptr;
 t_class *makerClass = nullptr;
 
 thread_local void *newest = nullptr;
@@ -144,18 +145,17 @@ inline void *callNoArgs(method f, t_object *x, bool viaMaker) {
 namespace tessel::kernel {
 
 void objectMakerInit() {
-    if (maker) return;
+    if (detail::theObjectMaker) return;
     makerClass = class_new("objectmaker", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
     if (!makerClass) return;
-    maker = static_cast<t_object *>(object_alloc(makerClass));
-    gensym("#N")->s_thing = maker;
+    detail::theObjectMaker = static_cast<t_object *>(object_alloc(makerClass));
+    gensym("#N")->s_thing = detail::theObjectMaker;
 }
 
-t_object *objectMaker() { return maker; }
 t_class *objectMakerClass() { return makerClass; }
 
 void objectMakerMessagesChanged() {
-    if (maker && makerClass) maker->o_messlist = makerClass->messages + 1;
+    if (t_object *maker = detail::theObjectMaker; maker && makerClass) maker->o_messlist = makerClass->messages + 1;
 }
 
 void *newestObject() { return newest; }
@@ -224,7 +224,7 @@ t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
 void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
     if (!m || !m->m_fun) return nullptr;
     if (argc < 0 || !argv) argc = 0;
-    bool viaMaker = x == maker;
+    bool viaMaker = x == tessel::kernel::detail::theObjectMaker;
     t_atom nameAtom;
     if (argc == 0 && s && m != anythingEntry(classOf(x))) {
         t_symbol *registered = nullptr;

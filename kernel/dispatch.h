@@ -10,7 +10,10 @@ namespace tessel::kernel {
 // methods are called without an object argument. Made by the object-system
 // start-up.
 void objectMakerInit();
-t_object *objectMaker();
+namespace detail {
+extern t_object *theObjectMaker;
+}
+inline t_object *objectMaker() { return detail::theObjectMaker; }
 t_class *objectMakerClass();
 // After constructors were added to the maker's class (class_addmethod may
 // move its message list), points the maker at the list again.

@@ -50,13 +50,13 @@ void postEntryText(t_object *x, int32_t kind, const char *text);
 // object_post, object_error, object_warn, object_bug, post_warning,
 // post_bug and cpost (which writes only to the debugger output).
 void postMessage(const char *fmt, ...) TESSEL_PRINTF(1, 2);
-void postError(const char *fmt, ...) TESSEL_PRINTF(1, 2);
+void postError(const char *fmt, ...) TESSEL_PRINTF(1, 2) TESSEL_COLD;
 void objectPost(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-void objectError(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-void objectWarn(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-void objectBug(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
+void objectError(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
+void objectWarn(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
+void objectBug(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
 void postWarning(const char *fmt, ...) TESSEL_PRINTF(1, 2);
-void postBug(const char *fmt, ...) TESSEL_PRINTF(1, 2);
+void postBug(const char *fmt, ...) TESSEL_PRINTF(1, 2) TESSEL_COLD;
 void debugPost(const char *fmt, ...) TESSEL_PRINTF(1, 2);
 
 // The count of error entries posted (what errorcount_get answers).

@@ -36,6 +36,12 @@ using tessel::kernel::postMessage;
 
 using namespace tessel::object;
 
+// Counts the changes that can change what an attribute-attribute answers
+// (see attributeStateGeneration). Bumped from any thread; relaxed: a reader
+// on another thread is as unordered with the change as its plain question
+// would be.
+std::atomic<uint64_t> tessel::object::detail::attributeStateCounter{0};
+
 namespace {
 
 constexpr int32_t kFilterCopyMost = 256;
@@ -44,12 +50,6 @@ t_class *offsetClass = nullptr;
 t_class *offsetArrayClass = nullptr;
 t_class *valueClass = nullptr;
 t_class *threadClass = nullptr;
-
-// Counts the changes that can change what an attribute-attribute answers
-// (see attributeStateGeneration). Bumped from any thread; relaxed: a reader
-// on another thread is as unordered with the change as its plain question
-// would be.
-std::atomic<uint64_t> stateGeneration{0};
 
 struct Syms {
     t_symbol *get, *set, *filter, *usercanget, *usercanset, *getmethod, *getname, *gettype;
@@ -866,9 +866,8 @@ bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
 
 // Release and acquire: an answer looked up after reading the counter sees
 // every change made before the counter reached what was read.
-uint64_t attributeStateGeneration() { return stateGeneration.load(std::memory_order_acquire); }
 
-void attributeStateChanged() { stateGeneration.fetch_add(1, std::memory_order_acq_rel); }
+void attributeStateChanged() { detail::attributeStateCounter.fetch_add(1, std::memory_order_acq_rel); }
 
 // Sequentially consistent, the mark and its reading: a change on another
 // thread either sees the mark and moves the counter, or came before the mark

@@ -3,6 +3,7 @@
 // the direct forms of the messages the object interface sends most.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "tessel/kernel/thread.h"
@@ -89,7 +90,10 @@ bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset);
 // added to any class. A cache of answers holds while the counter stays where
 // it was when they were asked. A table changed behind these calls (hashtab
 // calls on an obex's "attributes" table) is not counted.
-uint64_t attributeStateGeneration();
+namespace detail {
+extern std::atomic<uint64_t> attributeStateCounter;
+}
+inline uint64_t attributeStateGeneration() { return detail::attributeStateCounter.load(std::memory_order_acquire); }
 void attributeStateChanged();
 // Moves the counter when x is an attribute some cache relies on.
 void attributeChangedIfReliedOn(const t_object *x);

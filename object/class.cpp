@@ -44,10 +44,15 @@ using tessel::kernel::interned;
 
 using namespace tessel::object;
 
-namespace {
-
+namespace tessel::object::detail {
 t_messlist staticFree = {nullptr, reinterpret_cast<method>(object_free), {ATOMTYPE_CANT}};
 t_messlist staticNonMethod = {nullptr, reinterpret_cast<method>(method_false), {ATOMTYPE_CANT}};
+} // namespace tessel::object::detail
+
+namespace {
+
+using tessel::object::detail::staticFree;
+using tessel::object::detail::staticNonMethod;
 
 tessel::object::ClassFileLoader classFileLoader = nullptr;
 
@@ -179,8 +184,6 @@ t_max_err classNamespaceInsert(t_symbol *ns, t_class *c) { return namespaceInser
 
 method classSendboxMethod() { return reinterpret_cast<method>(classSendbox); }
 
-t_messlist *freeEntry() { return &staticFree; }
-t_messlist *nonMethodEntry() { return &staticNonMethod; }
 
 void staticEntriesInit() {
     staticFree.m_sym = gensym("free");

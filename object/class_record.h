@@ -2,6 +2,7 @@
 // object, obex and dispatch code share.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 
@@ -87,8 +88,15 @@ inline bool isVideoLibraryClass(const t_class *c) {
 // Bytes of the object header for instances of a class.
 inline size_t headerBytes(const t_class *c) { return c->header_only ? 2 * sizeof(void *) : sizeof(t_object); }
 
-// Whether the object system has finished its start-up.
-bool objectSystemReady();
+namespace detail {
+extern std::atomic<bool> objectSystemIsReady;
+extern t_messlist staticFree;
+extern t_messlist staticNonMethod;
+} // namespace detail
+
+// Whether the object system has finished its start-up. Asked at every
+// object made, so it is read in place.
+inline bool objectSystemReady() { return detail::objectSystemIsReady.load(std::memory_order_acquire); }
 // The object system's start-up, once (a second call returns at once).
 void objectSystemInit();
 
@@ -116,8 +124,8 @@ method classSendboxMethod();
 
 // The static entries of every class: {"free", object_free} and
 // {"nonmethod", method_false}.
-t_messlist *freeEntry();
-t_messlist *nonMethodEntry();
+inline t_messlist *freeEntry() { return &detail::staticFree; }
+inline t_messlist *nonMethodEntry() { return &detail::staticNonMethod; }
 void staticEntriesInit();
 
 // Collects at most `max` type codes from a zero-ended list into a message

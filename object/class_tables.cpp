@@ -159,17 +159,17 @@ std::vector<t_class *> namespaceClasses(t_symbol *ns) {
     return out;
 }
 
-namespace {
+namespace detail {
+std::atomic<uint64_t> classExtrasCounter{1};
+}
 
-std::atomic<uint64_t> extrasGeneration{1};
+namespace {
 
 // After the change: a reader that drew its answer before it holds an
 // older number.
-void extrasChanged() { extrasGeneration.fetch_add(1, std::memory_order_acq_rel); }
+void extrasChanged() { detail::classExtrasCounter.fetch_add(1, std::memory_order_acq_rel); }
 
 } // namespace
-
-uint64_t classExtrasGeneration() { return extrasGeneration.load(std::memory_order_acquire); }
 
 t_max_err classExtraStore(t_class *c, t_symbol *key, void *value, int32_t flags) {
     if (!c || !key) return KERNEL_ERR_INVALID_PTR;

@@ -3,6 +3,8 @@
 // (symbol -> value with collection flags).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "tessel/kernel/types.h"
@@ -43,6 +45,9 @@ void classExtrasFree(t_class *c);
 // Moves on after every change of any class's extras (a store, a removal,
 // a class's end): an answer drawn from a class's extras and kept with the
 // number read before it was drawn holds while the number stays.
-uint64_t classExtrasGeneration();
+namespace detail {
+extern std::atomic<uint64_t> classExtrasCounter;
+}
+inline uint64_t classExtrasGeneration() { return detail::classExtrasCounter.load(std::memory_order_acquire); }
 
 } // namespace tessel::object

@@ -30,9 +30,12 @@ using tessel::kernel::postError;
 
 namespace tessel::object {
 
+namespace detail {
+std::atomic<bool> objectSystemIsReady{false};
+}
+
 namespace {
 
-std::atomic<bool> ready{false};
 std::atomic<bool> started{false};
 
 // The internal classes in the order they are registered. A slot without an
@@ -93,8 +96,6 @@ LayerClasses &layerClasses() {
     return classes;
 }
 
-bool objectSystemReady() { return ready.load(std::memory_order_acquire); }
-
 void objectSystemInit() {
     if (started.exchange(true, std::memory_order_acq_rel)) return;
     tessel::kernel::seedSharedRandom(int32_t(tessel::platform::tickCountMs()));
@@ -106,18 +107,18 @@ void objectSystemInit() {
     // The collection classes come first: the namespace tables are hash
     // tables. Registration opens only once those tables exist, so the
     // collection classes are registered here after them.
-    ready.store(true, std::memory_order_release);
+    detail::objectSystemIsReady.store(true, std::memory_order_release);
     hashtab_initclass();
     linklist_initclass();
     if (!classNamespacesInit()) {
         postError("couldn't make class namespace");
-        ready.store(false, std::memory_order_release);
+        detail::objectSystemIsReady.store(false, std::memory_order_release);
         return;
     }
     registerCollectionClasses();
     if (!registryTablesInit()) {
         postError("couldn't make registered object namespace");
-        ready.store(false, std::memory_order_release);
+        detail::objectSystemIsReady.store(false, std::memory_order_release);
         return;
     }
     tessel::kernel::objectMakerInit();

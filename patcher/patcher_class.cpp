@@ -35,9 +35,12 @@
 
 namespace tessel::patcher {
 
+namespace detail {
+t_class *thePatcherClass = nullptr;
+}
+
 namespace {
 
-t_class *theClass = nullptr;
 t_class *factoryClass = nullptr;
 
 // The words of the older text form that make a box of their kind.
@@ -185,10 +188,8 @@ void addMessages(t_class *c) {
 
 } // namespace
 
-t_class *patcherClass() { return theClass; }
-
 void patcherClassInit() {
-    if (theClass) return;
+    if (detail::thePatcherClass) return;
     installKernelServices();
     t_class *c = class_new("jpatcher", M(jpatcher_new), M(jpatcher_free), int32_t(sizeof(t_jpatcher)), nullptr,
                            ATOMTYPE_GIMME, 0);
@@ -206,7 +207,7 @@ void patcherClassInit() {
         if (t_object *label = attribute_new_parse("label", gensym("symbol"), 0, "Open");
             label && object_addattr(open, label) != KERNEL_ERR_NONE)
             freeobject(label);
-    theClass = c;
+    detail::thePatcherClass = c;
     factoryClassInit();
     watchClassesInit();
     tabClassInit();

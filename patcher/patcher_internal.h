@@ -12,8 +12,12 @@
 
 namespace tessel::patcher {
 
-// The class "jpatcher" (null before set-up) and its registration.
-t_class *patcherClass();
+namespace detail {
+extern t_class *thePatcherClass;
+}
+// The class "jpatcher" (null before set-up) and its registration. Asked at
+// every check that an object is a patcher, so it is read in place.
+inline t_class *patcherClass() { return detail::thePatcherClass; }
 void patcherClassInit();
 
 // The element snapshot of a kernel list, in list order.

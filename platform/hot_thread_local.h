@@ -9,11 +9,12 @@
 //
 // Only the words read on the hottest paths (the send state, the current
 // scheduler, the thread's block arena and block pool, the class an object
-// is made for) use it; the model moves nothing, as one such variable
-// already puts the library's whole block in the static area. That block
-// is 945 bytes (readelf -lW libTesselAPI.so | grep TLS). tests/plugin/late_load_host.c
-// opens the library with dlopen, starts the runtime, interns a name, posts
-// and shuts down.
+// is made for, the thread's id and the lock holder's mark) use it; the
+// model moves nothing, as one such variable already puts the library's
+// whole block in the static area. That block is 1,017 bytes (readelf -lW
+// libTesselAPI.so | grep TLS). tests/plugin/late_load_host.c opens the
+// library with dlopen, starts the runtime, interns a name, posts and shuts
+// down.
 #pragma once
 
 #define TESSEL_HOT_THREAD_LOCAL thread_local __attribute__((tls_model("initial-exec")))

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/hot_thread_local.h"
+
 namespace tessel::platform {
 
 using ThreadId = uint32_t;
@@ -24,7 +26,17 @@ bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs = -1, bool *ti
 void detachThread(ThreadId id);
 
 [[noreturn]] void exitThread(uint32_t code);
-ThreadId currentThreadId();
+
+namespace detail {
+extern constinit TESSEL_HOT_THREAD_LOCAL ThreadId cachedThreadId;
+ThreadId askThreadId();
+} // namespace detail
+// The kernel's id of the calling thread, asked of the system once a thread.
+inline ThreadId currentThreadId() {
+    if (ThreadId id = detail::cachedThreadId) [[likely]]
+        return id;
+    return detail::askThreadId();
+}
 bool isKnownThread(ThreadId id);
 // Whether the id names a running thread of this process, however it was
 // started (the main thread included). Ids of other processes are not.

@@ -15,9 +15,13 @@
 #if defined(__GNUC__)
 #define TESSEL_API __attribute__((visibility("default")))
 #define TESSEL_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+/* Reporting a fault: the compiler lays the branches that lead here out of
+ * the way of the code around them. */
+#define TESSEL_COLD __attribute__((cold))
 #else
 #define TESSEL_API
 #define TESSEL_PRINTF(fmt, args)
+#define TESSEL_COLD
 #endif
 
 /* An enumeration whose calls take any int, not only its named values (the

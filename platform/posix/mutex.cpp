@@ -6,21 +6,6 @@ namespace tessel::platform {
 
 RecursiveMutex::RecursiveMutex(int spinCount) : spin_(spinCount) {}
 
-// The holder's id is stored after the word is taken and cleared before it
-// is let go, and only the holder stores its own id: a thread that reads its
-// own id there holds the lock.
-void RecursiveMutex::lock() {
-    const pthread_t me = pthread_self();
-    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
-        ++depth_;
-        return;
-    }
-    uint32_t c = 0;
-    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) lockContended();
-    owner_.store(me, std::memory_order_relaxed);
-    depth_ = 1;
-}
-
 void RecursiveMutex::lockContended() {
     // Spin a little first: most kernel sections are a few instructions long.
     for (int i = 0; i < spin_; ++i) {
@@ -41,8 +26,8 @@ void RecursiveMutex::lockContended() {
 }
 
 bool RecursiveMutex::tryLock() {
-    const pthread_t me = pthread_self();
-    if (pthread_equal(owner_.load(std::memory_order_relaxed), me)) {
+    const uintptr_t me = mutex_detail::thisThread();
+    if (owner_.load(std::memory_order_relaxed) == me) {
         ++depth_;
         return true;
     }
@@ -53,20 +38,7 @@ bool RecursiveMutex::tryLock() {
     return true;
 }
 
-void RecursiveMutex::unlock() {
-    // A thread that does not hold the lock lets nothing go (as a pthread
-    // recursive mutex refuses it).
-    if (!pthread_equal(owner_.load(std::memory_order_relaxed), pthread_self())) return;
-    if (--depth_ > 0) return;
-    owner_.store(pthread_t{}, std::memory_order_relaxed);
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-}
-
-bool RecursiveMutex::heldByCurrentThread() const {
-    // Only this thread can store its own id here, so a relaxed read that
-    // sees it is exact; any other value means another thread or nobody.
-    return pthread_equal(owner_.load(std::memory_order_relaxed), pthread_self());
-}
+void RecursiveMutex::wakeWaiter() { state_.notify_one(); }
 
 void EventPair::set(Which w) {
     {

@@ -58,19 +58,16 @@ void *threadMain(void *p) {
 
 } // namespace
 
-namespace {
-
 // The id is asked for on every main-thread check, and the kernel call costs
 // more than the check itself: each thread asks the kernel once. A child
 // made by fork is a new thread with the same memory, so it forgets the id.
-TESSEL_HOT_THREAD_LOCAL ThreadId cachedThreadId = 0;
-void forgetThreadIdInChild() { cachedThreadId = 0; }
+constinit TESSEL_HOT_THREAD_LOCAL ThreadId detail::cachedThreadId = 0;
 
+namespace {
+void forgetThreadIdInChild() { detail::cachedThreadId = 0; }
 } // namespace
 
-ThreadId currentThreadId() {
-    if (ThreadId id = cachedThreadId) [[likely]]
-        return id;
+ThreadId detail::askThreadId() {
     static const bool forkHook = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild) == 0;
     (void)forkHook;
     return cachedThreadId = ThreadId(syscall(SYS_gettid));

@@ -13,14 +13,14 @@ TESSEL_BEGIN_DECLS
 typedef enum { POSTKIND_POST = 0, POSTKIND_ERROR = 1, POSTKIND_WARNING = 2, POSTKIND_BUG = 3 } POSTKIND;
 
 TESSEL_API void post(const char *fmt, ...) TESSEL_PRINTF(1, 2);
-TESSEL_API void error(const char *fmt, ...) TESSEL_PRINTF(1, 2);
+TESSEL_API void error(const char *fmt, ...) TESSEL_PRINTF(1, 2) TESSEL_COLD;
 TESSEL_API void object_post(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-TESSEL_API void object_error(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-TESSEL_API void object_warn(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-TESSEL_API void object_bug(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
-TESSEL_API void object_error_obtrusive(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3);
+TESSEL_API void object_error(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
+TESSEL_API void object_warn(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
+TESSEL_API void object_bug(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
+TESSEL_API void object_error_obtrusive(t_object *x, const char *fmt, ...) TESSEL_PRINTF(2, 3) TESSEL_COLD;
 TESSEL_API void post_warning(const char *fmt, ...) TESSEL_PRINTF(1, 2);
-TESSEL_API void post_bug(const char *fmt, ...) TESSEL_PRINTF(1, 2);
+TESSEL_API void post_bug(const char *fmt, ...) TESSEL_PRINTF(1, 2) TESSEL_COLD;
 TESSEL_API void poststring(const char *s);
 TESSEL_API void postatom(const t_atom *a);
 TESSEL_API void xsetpost(void);
