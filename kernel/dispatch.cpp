@@ -145,7 +145,7 @@ inline void *callNoArgs(method f, t_object *x, bool viaMaker) {
 namespace tessel::kernel {
 
 void objectMakerInit() {
-    if (detail::theObjectMaker) return;
+    if (objectMaker()) return;
     makerClass = class_new("objectmaker", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
     if (!makerClass) return;
     detail::theObjectMaker = static_cast<t_object *>(object_alloc(makerClass));
@@ -155,7 +155,7 @@ void objectMakerInit() {
 t_class *objectMakerClass() { return makerClass; }
 
 void objectMakerMessagesChanged() {
-    if (t_object *maker = detail::theObjectMaker; maker && makerClass) maker->o_messlist = makerClass->messages + 1;
+    if (t_object *maker = objectMaker(); maker && makerClass) maker->o_messlist = makerClass->messages + 1;
 }
 
 void *newestObject() { return newest; }
@@ -224,7 +224,7 @@ t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
 void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {
     if (!m || !m->m_fun) return nullptr;
     if (argc < 0 || !argv) argc = 0;
-    bool viaMaker = x == tessel::kernel::detail::theObjectMaker;
+    bool viaMaker = x == tessel::kernel::objectMaker();
     t_atom nameAtom;
     if (argc == 0 && s && m != anythingEntry(classOf(x))) {
         t_symbol *registered = nullptr;

@@ -864,9 +864,9 @@ bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
            o->a.type == type && o->a.kind != AttrType::Unknown;
 }
 
-// Release and acquire: an answer looked up after reading the counter sees
-// every change made before the counter reached what was read.
-
+// Release, against the acquire of attributeStateGeneration: an answer looked
+// up after reading the counter sees every change made before the counter
+// reached what was read.
 void attributeStateChanged() { detail::attributeStateCounter.fetch_add(1, std::memory_order_acq_rel); }
 
 // Sequentially consistent, the mark and its reading: a change on another

@@ -184,7 +184,6 @@ t_max_err classNamespaceInsert(t_symbol *ns, t_class *c) { return namespaceInser
 
 method classSendboxMethod() { return reinterpret_cast<method>(classSendbox); }
 
-
 void staticEntriesInit() {
     staticFree.m_sym = gensym("free");
     staticNonMethod.m_sym = gensym("nonmethod");

@@ -30,19 +30,24 @@ public:
     // The holder's id is stored after the word is taken and cleared before
     // it is let go, and only the holder stores its own id: a thread that
     // reads its own id there holds the lock.
-    void lock() {
+    bool tryLock() {
         const uintptr_t me = mutex_detail::thisThread();
         if (owner_.load(std::memory_order_relaxed) == me) {
             ++depth_;
-            return;
+            return true;
         }
         uint32_t c = 0;
-        if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            lockContended();
+        if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) return false;
         owner_.store(me, std::memory_order_relaxed);
         depth_ = 1;
+        return true;
     }
-    bool tryLock();
+    void lock() {
+        if (tryLock()) return;
+        lockContended();
+        owner_.store(mutex_detail::thisThread(), std::memory_order_relaxed);
+        depth_ = 1;
+    }
     void unlock() {
         // A thread that does not hold the lock lets nothing go (as a pthread
         // recursive mutex refuses it).

@@ -25,19 +25,6 @@ void RecursiveMutex::lockContended() {
     }
 }
 
-bool RecursiveMutex::tryLock() {
-    const uintptr_t me = mutex_detail::thisThread();
-    if (owner_.load(std::memory_order_relaxed) == me) {
-        ++depth_;
-        return true;
-    }
-    uint32_t c = 0;
-    if (!state_.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) return false;
-    owner_.store(me, std::memory_order_relaxed);
-    depth_ = 1;
-    return true;
-}
-
 void RecursiveMutex::wakeWaiter() { state_.notify_one(); }
 
 void EventPair::set(Which w) {
