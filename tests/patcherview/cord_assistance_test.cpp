@@ -78,8 +78,10 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     ASSERT_NE(p, nullptr);
     auto *box = tessel::test::boxComponentOf(p, "src");
     ASSERT_NE(box, nullptr);
-    // Timers never fire early but may fire late on a busy machine: the
-    // rests are checked from below, with room above.
+    // A timer may fire late on a busy machine, and also a little early:
+    // JUCE's timer thread takes the time since its own last pass off every
+    // timer, one started since then included. The rests are checked from
+    // below with room for that pass, and with room above.
     const auto restStart = std::chrono::steady_clock::now();
     tessel::test::moveAt(*canvas_, screen(44, 61));
     ASSERT_EQ(canvas_->hoverKind(), tessel::patcherview::kHitOutlet);
@@ -90,7 +92,7 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     ASSERT_TRUE(tessel::test::runUntil([this] { return bubbleHolder() != nullptr; }, 5000))
         << "the bubble after the rest";
     const auto firstRest = std::chrono::steady_clock::now() - restStart;
-    EXPECT_GE(firstRest, std::chrono::milliseconds(740)) << "not before 750 ms";
+    EXPECT_GE(firstRest, std::chrono::milliseconds(650)) << "not before 750 ms, less the timer thread's pass";
     AssistanceComponent *holder = bubbleHolder();
     EXPECT_NE(holder->bubble(), nullptr);
     EXPECT_FALSE(holder->text().isEmpty()) << "the outlet's assistance";
