@@ -3,6 +3,15 @@
 // object keeps it at its class's obex offset, or in its first inlet's
 // object-extension field (an "obex_container" stands in for the inlet of an
 // object that has none).
+//
+// Nearly every object only ever uses the record (its patcher, its box, its
+// flags), so an obex starts as its record alone: the place holds the
+// record's address with its lowest bit set, and the table is made, around
+// the same record, when a key the table keeps is first stored or when the
+// obex itself is handed out (object_obex_get, object_obex_enforce). Until
+// then every lookup answers as the empty table would. A load of a large
+// patcher makes tens of thousands of obexes, and each table is a live object
+// twice the record's size, written to fresh memory.
 #include "object/obex.h"
 
 #include <atomic>
@@ -49,6 +58,9 @@ constexpr uint32_t kAbsenceReliedOn = 0x100;
 constexpr uint32_t kTableHandedOut = 0x200;
 constexpr uint32_t kPrivateFlags = kDeferredAttributes | kAbsenceReliedOn | kTableHandedOut;
 
+// The mark of an obex that is its record alone (see above).
+constexpr uintptr_t kRecordOnlyTag = 1;
+
 struct Keys {
     t_symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *all;
 };
@@ -58,8 +70,18 @@ const Keys &keys() {
     return k;
 }
 
-t_hashtab *tableOf(t_obex *o) { return reinterpret_cast<t_hashtab *>(o); }
-t_obex_record *recordOf(t_obex *o) { return o ? static_cast<t_obex_record *>(tableOf(o)->reserved) : nullptr; }
+bool isRecordOnly(const t_obex *o) { return (reinterpret_cast<uintptr_t>(o) & kRecordOnlyTag) != 0; }
+// The table of an obex, or null while it is its record alone: the table
+// calls answer null as an empty table (nothing found, nothing removed).
+t_hashtab *tableOf(t_obex *o) { return isRecordOnly(o) ? nullptr : reinterpret_cast<t_hashtab *>(o); }
+t_obex_record *recordOf(t_obex *o) {
+    if (!o) return nullptr;
+    if (isRecordOnly(o)) return reinterpret_cast<t_obex_record *>(reinterpret_cast<uintptr_t>(o) & ~kRecordOnlyTag);
+    return static_cast<t_obex_record *>(reinterpret_cast<t_hashtab *>(o)->reserved);
+}
+t_obex *recordOnlyObex(t_obex_record *r) {
+    return reinterpret_cast<t_obex *>(reinterpret_cast<uintptr_t>(r) | kRecordOnlyTag);
+}
 
 // Sets record flags; a kept answer about the own table is given up when it
 // was relied on. Sequentially consistent, as the mark itself: either the
@@ -176,17 +198,35 @@ inline void makeDeferredIfMarked(t_object *x, t_obex_record *r) {
     if (r && (regFlags(r) & kDeferredAttributes)) makeDeferred(x, r);
 }
 
-// The record lies in the table's own block: one block less to make and
-// free for every object with an obex, and the record the kernel reads on
-// every message sits beside the table header it is reached through.
+// A new obex: its record alone (see the top of this file).
 t_obex *makeObex() {
-    t_hashtab *t = tessel::kernel::hashtabNewWithRoom(3, sizeof(t_obex_record));
-    if (!t) return nullptr;
-    auto *r = static_cast<t_obex_record *>(tessel::kernel::hashtabRoom(t));
+    auto *r = reinterpret_cast<t_obex_record *>(sysmem_newptrclear(sizeof(t_obex_record)));
+    if (!r) return nullptr;
     r->notify_method = reinterpret_cast<method>(kNotifyNotLookedUp);
     r->retain_count = 1;
-    t->reserved = r;
-    return reinterpret_cast<t_obex *>(t);
+    return recordOnlyObex(r);
+}
+
+void freeRecordOnly(t_obex *o) { sysmem_freeptr(recordOf(o)); }
+
+// The table of a live object's obex, made around its record when the obex
+// is its record alone; null when the object has no obex or without memory.
+// Two threads may make it at once: one table wins the place, the other is
+// freed, and both callers get the winner.
+t_hashtab *tableMadeOf(t_object *x) {
+    t_obex **slot = slotOf(x);
+    if (!slot) return nullptr;
+    std::atomic_ref<t_obex *> place(*slot);
+    t_obex *o = place.load(std::memory_order_acquire);
+    if (!o) return nullptr;
+    if (!isRecordOnly(o)) return tableOf(o);
+    t_hashtab *t = hashtab_new(3);
+    if (!t) return nullptr;
+    t->reserved = recordOf(o);
+    if (place.compare_exchange_strong(o, reinterpret_cast<t_obex *>(t), std::memory_order_acq_rel)) return t;
+    t->reserved = nullptr;
+    freeobject(reinterpret_cast<t_object *>(t));
+    return o && !isRecordOnly(o) ? tableOf(o) : nullptr;
 }
 
 // The obex container: an inlet-shaped stand-in that holds the obex of an
@@ -237,10 +277,11 @@ t_obex_record *obexRecordOfLiveObject(t_object *x) {
 }
 
 void obexPrefetch(t_object *x) {
-    // The table's header, its first slots and the record after them.
-    constexpr size_t kObexBytes = 4 * tessel::kernel::kCacheLineBytes;
     t_obex **slot = slotOf(x);
-    if (slot) tessel::kernel::prefetchBytes(*slot, kObexBytes);
+    if (!slot || !*slot) return;
+    // The record, and the table's header and slots when it has one.
+    if (t_hashtab *t = tableOf(*slot)) tessel::kernel::prefetchBytes(t, 2 * tessel::kernel::kCacheLineBytes);
+    tessel::kernel::prefetchBytes(recordOf(*slot), sizeof(t_obex_record));
 }
 
 t_object *obexAttributeTableFor(t_object *x, t_symbol *name) {
@@ -321,7 +362,7 @@ t_object *obexAttributeTableAsItStands(t_object *x, bool *deferred) {
 }
 
 bool obexDeferAttributes(t_object *x) {
-    t_obex_record *r = recordOf(object_obex_enforce(x));
+    t_obex_record *r = obexEnforceRecord(x);
     if (!r) return false;
     // No kept answer is read while the mark stands, and the making forgets
     // them: a box, asked about as it is made and deferred after, keeps the
@@ -356,14 +397,16 @@ bool obexTakeDeferredAttributes(t_object *x) { return takeDeferred(recordOf(find
 void obexTeardown(t_object *x) {
     t_obex *o = obexOfLive(x);
     if (!o) return;
-    if (!isLiveObject(o)) {
+    if (!isRecordOnly(o) && !isLiveObject(o)) {
         char text[64];
         snprintf(text, sizeof text, "object_obex_free: %lx: bad obex object", (unsigned long)(uintptr_t)o);
         tessel::platform::debugOutput(text);
         return;
     }
-    t_hashtab *t = tableOf(o);
-    if (t_obex_record *r = recordOf(o)) {
+    // Every record is a block of its own, made with its obex (the table's
+    // spare pointer is ours alone), and goes with it.
+    t_obex_record *r = recordOf(o);
+    if (r) {
         // The object's address, and the record's, may be a new object's.
         forgetKeptAbsences(r);
         if (takeDeferred(r))
@@ -374,8 +417,16 @@ void obexTeardown(t_object *x) {
                             static_cast<void *>(x), int(r->attached_count));
             detachFromAllServers(x);
         }
-        t->reserved = nullptr;
     }
+    // The detaching may have made the table: the place is read again.
+    t_obex **slot = slotOf(x);
+    t_hashtab *t = slot ? tableOf(*slot) : nullptr;
+    if (!t) {
+        if (slot) *slot = nullptr;
+        sysmem_freeptr(r);
+        return;
+    }
+    t->reserved = nullptr;
     // The values the table does not own are taken out before it frees the
     // rest; most obexes hold nothing in their table (the patcher and the box
     // live in the record), and a chuck of an empty table finds nothing.
@@ -388,12 +439,20 @@ void obexTeardown(t_object *x) {
     freeobject(reinterpret_cast<t_object *>(t));
     // The slot may have moved (a free function replaced the first inlet).
     if (t_obex **now = slotOf(x)) *now = nullptr;
+    // The record goes after the table's values, whose free functions may
+    // still read it.
+    sysmem_freeptr(r);
 }
 
 void obexMarkFlags(t_object *x, uint32_t flags) {
     // Any thread may mark an object (a deferred call, a clock) while its
     // registry bits change on another: one atomic or loses neither.
-    if (t_obex_record *r = recordOf(object_obex_enforce(x))) regFlagsSet(r, flags);
+    if (t_obex_record *r = obexEnforceRecord(x)) regFlagsSet(r, flags);
+}
+
+t_obex_record *obexEnforceRecord(void *p) {
+    auto *x = static_cast<t_object *>(p);
+    return isLiveObject(x) ? recordOf(obexEnforceOfLive(x)) : nullptr;
 }
 
 void cloneInstanceAttributes(t_object *src, t_object *copy) {
@@ -427,11 +486,13 @@ t_obex **inletObexSlot(void *inlet) { return &static_cast<InletHead *>(inlet)->o
 
 } // namespace tessel::object
 
-// The whole table goes out: the deferred attributes are made first.
+// The whole table goes out: the deferred attributes are made first, and
+// the table itself when the obex is its record alone.
 t_obex *object_obex_get(void *x) {
     t_obex *o = find(x);
+    if (!o) return nullptr;
     makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
-    return o;
+    return reinterpret_cast<t_obex *>(tableMadeOf(static_cast<t_object *>(x)));
 }
 
 namespace {
@@ -464,7 +525,8 @@ t_max_err object_obex_set(void *p, t_obex *obex) {
 
 t_obex *object_obex_enforce(void *p) {
     auto *x = static_cast<t_object *>(p);
-    return isLiveObject(x) ? obexEnforceOfLive(x) : nullptr;
+    if (!isLiveObject(x) || !obexEnforceOfLive(x)) return nullptr;
+    return reinterpret_cast<t_obex *>(tableMadeOf(x));
 }
 
 t_obex *tessel::object::obexEnforceOfLive(t_object *x) {
@@ -474,7 +536,7 @@ t_obex *tessel::object::obexEnforceOfLive(t_object *x) {
     t_obex *o = makeObex();
     if (!o) return nullptr;
     if (obexSetOfLive(x, o) != KERNEL_ERR_NONE) {
-        freeobject(reinterpret_cast<t_object *>(tableOf(o))); // the record goes with the table's block
+        freeRecordOnly(o);
         return nullptr;
     }
     return o;
@@ -521,7 +583,12 @@ t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val,
         markInstancesHoldAttributes(x);
     }
     t_max_err err = KERNEL_ERR_NONE;
-    if (!recordOnly(key)) err = hashtab_storeflags(tableOf(o), key, static_cast<t_object *>(val), flags);
+    if (!recordOnly(key)) {
+        t_hashtab *t = tableMadeOf(x);
+        if (!t) return KERNEL_ERR_GENERIC;
+        err = hashtab_storeflags(t, key, static_cast<t_object *>(val), flags);
+        o = reinterpret_cast<t_obex *>(t);
+    }
     // A value the table could not take stays the caller's (who may free it
     // at once): the record must not point at it either.
     if (err != KERNEL_ERR_NONE) return err;

@@ -103,6 +103,11 @@ void obexOwnAttributesChanged(t_object *x);
 // knows to be live (one it has just made): the same, without asking the
 // registry again.
 t_obex *obexEnforceOfLive(t_object *x);
+// The record of the object's obex, the obex made when missing (without its
+// table, which only object_obex_enforce itself makes): null for an invalid
+// object or a class without a place. For the callers that only need the
+// record (the registry, the flag marks).
+t_obex_record *obexEnforceRecord(void *x);
 t_max_err obexStoreOfLive(t_object *x, t_symbol *key, void *val, int32_t flags = 0);
 
 // Frees the object's obex (after its class's free functions ran).

@@ -585,7 +585,7 @@ void *object_register(t_symbol *ns, t_symbol *s, void *p) {
     auto *x = static_cast<t_object *>(p);
     // Only live objects: the registry keeps the pointer and frees it later.
     if (!x || !isLiveObject(x)) return nullptr;
-    if (!object_obex_enforce(x)) tessel::platform::debugOutput("trying to register object, but no obex pointer\n");
+    if (!tessel::object::obexEnforceRecord(x)) tessel::platform::debugOutput("trying to register object, but no obex pointer\n");
     if (s && !s->s_name[0]) {
         object_unregister(x);
         return x;
@@ -632,7 +632,7 @@ t_max_err object_unregister(void *p) {
 t_max_err object_retain(t_object *x) {
     if (!isLiveObject(x)) return KERNEL_ERR_GENERIC;
     GlobalGuard g(tessel::kernel::globalLock());
-    if (!object_obex_enforce(x)) return KERNEL_ERR_GENERIC;
+    if (!tessel::object::obexEnforceRecord(x)) return KERNEL_ERR_GENERIC;
     retainLocked(x);
     return KERNEL_ERR_NONE;
 }

@@ -525,7 +525,7 @@ void *textfield_new(t_symbol *, t_atom_long argc, t_atom *argv) {
     }
     auto *x = static_cast<t_textfield *>(object_alloc(theClass));
     if (!x) return nullptr;
-    object_obex_enforce(x);
+    tessel::object::obexEnforceRecord(x);
     x->owner = argv[0].a_w.w_obj;
     x->buffer = x->firstBuffer;
     x->buffer[0] = '\0';

@@ -103,8 +103,9 @@ T *make(t_class *c) {
 TEST(Obex, ClassWithAnOffsetGetsItsObexAtAllocation) {
     auto *x = make<WithSlot>(slotClass());
     ASSERT_NE(x->obex, nullptr);
-    EXPECT_EQ(object_obex_get(x), x->obex);
-    EXPECT_TRUE(tessel::object::isLiveObject(x->obex));
+    t_obex *table = object_obex_get(x);
+    EXPECT_EQ(table, x->obex);
+    EXPECT_TRUE(tessel::object::isLiveObject(table));
     t_obex_record *r = object_obex_getreginfo(x);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->retain_count, 1);
@@ -128,6 +129,44 @@ TEST(Obex, ClassWithAnOffsetGetsItsObexAtAllocation) {
     t_obex *o = x->obex;
     freeobject(&x->ob);
     EXPECT_FALSE(tessel::object::isLiveObject(o)); // freed with its object
+}
+
+// The record an object is given is the one it keeps: the registry and the
+// scheduler hold its address while the table around it is made later, by a
+// store or by handing the obex out.
+TEST(Obex, TheRecordStaysWhereItIsAsTheTableComesAndGoes) {
+    for (int handOut : {0, 1, 2}) {
+        SCOPED_TRACE(handOut);
+        auto *x = make<WithSlot>(slotClass());
+        t_obex_record *r = object_obex_getreginfo(x);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(object_obex_setregname(x, gensym("obex_test_ns"), gensym("obex_test_name")), KERNEL_ERR_NONE);
+        void *out = reinterpret_cast<void *>(1);
+        EXPECT_EQ(object_obex_lookup(x, gensym("obex_test_absent"), &out), KERNEL_ERR_GENERIC);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(object_obex_chuck(x, gensym("obex_test_absent")), KERNEL_ERR_GENERIC);
+        t_hashtab *table = nullptr;
+        if (handOut == 0) table = reinterpret_cast<t_hashtab *>(object_obex_get(x));
+        if (handOut == 1) table = reinterpret_cast<t_hashtab *>(object_obex_enforce(x));
+        if (handOut == 2) {
+            ASSERT_EQ(object_obex_storelong(x, gensym("obex_test_n"), 7), KERNEL_ERR_NONE);
+            table = reinterpret_cast<t_hashtab *>(object_obex_get(x));
+        }
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(object_obex_get(x), reinterpret_cast<t_obex *>(table)); // made once
+        EXPECT_EQ(object_obex_getreginfo(x), r);
+        t_symbol *ns = nullptr, *name = nullptr;
+        EXPECT_EQ(object_obex_getregname(x, &ns, &name), KERNEL_ERR_NONE);
+        EXPECT_EQ(name, gensym("obex_test_name"));
+        // A value put in the table as a whole is the obex's.
+        ASSERT_EQ(hashtab_storelong(table, gensym("obex_test_direct"), 3), KERNEL_ERR_NONE);
+        t_atom_long n = 0;
+        EXPECT_EQ(object_obex_lookuplong(x, gensym("obex_test_direct"), &n), KERNEL_ERR_NONE);
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(hashtab_getsize(table), handOut == 2 ? 2 : 1);
+        freeobject(&x->ob);
+        EXPECT_FALSE(tessel::object::isLiveObject(table));
+    }
 }
 
 TEST(Obex, LookupWithoutOutWritesNothing) {
