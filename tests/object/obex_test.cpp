@@ -187,7 +187,7 @@ TEST(Obex, RecordKeysLiveOnlyInTheRecord) {
     EXPECT_EQ(object_obex_lookup(x, gensym("#P"), &out), KERNEL_ERR_NONE);
     EXPECT_EQ(out, patcher);
     EXPECT_EQ(object_obex_getreginfo(x)->patcher, &patcher->ob);
-    EXPECT_EQ(hashtab_getsize(reinterpret_cast<t_hashtab *>(x->obex)), 0);
+    EXPECT_EQ(hashtab_getsize(reinterpret_cast<t_hashtab *>(object_obex_get(x))), 0);
     freeobject(&x->ob);
     EXPECT_TRUE(tessel::object::isLiveObject(patcher)); // not owned
     freeobject(&patcher->ob);
@@ -265,7 +265,7 @@ TEST(Obex, ASecondObexForTheFirstInletIsRefused) {
     object_obex_enforce(x);
     auto *other = make<WithSlot>(slotClass());
     tessel::test::ConsoleCapture console;
-    EXPECT_EQ(object_obex_set_sneaky(x, other->obex), KERNEL_ERR_GENERIC);
+    EXPECT_EQ(object_obex_set_sneaky(x, object_obex_get(other)), KERNEL_ERR_GENERIC);
     EXPECT_TRUE(console.contains("object_obex_set_sneaky: already existing outlet object obex_container for "
                                  "obex_test_inlet"));
     freeobject(&other->ob);
