@@ -226,7 +226,7 @@ t_hashtab *tableMadeOf(t_object *x) {
     if (place.compare_exchange_strong(o, reinterpret_cast<t_obex *>(t), std::memory_order_acq_rel)) return t;
     t->reserved = nullptr;
     freeobject(reinterpret_cast<t_object *>(t));
-    return o && !isRecordOnly(o) ? tableOf(o) : nullptr;
+    return tableOf(o);
 }
 
 // The obex container: an inlet-shaped stand-in that holds the obex of an
@@ -587,7 +587,6 @@ t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val,
         t_hashtab *t = tableMadeOf(x);
         if (!t) return KERNEL_ERR_GENERIC;
         err = hashtab_storeflags(t, key, static_cast<t_object *>(val), flags);
-        o = reinterpret_cast<t_obex *>(t);
     }
     // A value the table could not take stays the caller's (who may free it
     // at once): the record must not point at it either.

@@ -170,8 +170,7 @@ t_object *attachLocked(t_reg_object *rec, t_object *client, PostsAfterLock &post
     }
     // A client that cannot record its servers could not be taken out of the
     // table when it is freed.
-    if (!isLiveObject(client) || !tessel::object::obexEnforceRecord(client)) return nullptr;
-    t_obex_record *cr = object_obex_getreginfo(client);
+    t_obex_record *cr = tessel::object::obexEnforceRecord(client);
     if (!cr) return nullptr;
     if (sr) regFlagsSet(sr, OBEX_FLAG_HAS_CLIENTS);
     if (!rec->clients) {
