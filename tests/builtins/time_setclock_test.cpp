@@ -353,10 +353,12 @@ class TickingSetclock : public tessel::test::TakeoverFixture {
     void SetUp() override {
         TakeoverFixture::SetUp();
         fired.clear();
-        // Just ahead of the scheduler's time, so later tests' clocks do not
-        // wait for the real time to catch up with these passes.
-        base = std::ceil(tessel_clock_gettime()) + 5;
     }
+    // The passes start just ahead of the scheduler's time, so later tests'
+    // clocks do not wait for the real time to catch up with them. Taken once
+    // the setclocks are made: their first ticks are armed at the time they
+    // were made, and a slow machine must not put that past the first passes.
+    void startPasses() { base = std::ceil(tessel_clock_gettime()) + 5; }
     void TearDown() override {
         tessel::kernel::setExternalTimeMs(0);
         TakeoverFixture::TearDown();
@@ -368,6 +370,7 @@ TEST_F(TickingSetclock, InMulModeTheTimeRunsAtAFractionOfTheInterval) {
     SetclockObjects objects;
     t_object *x = objects.setclock({"sc_mul", "mul", "2"});
     ASSERT_NE(x, nullptr);
+    startPasses();
     tick(base);
     double t0 = sc(x)->time;
     tick(base + 5);
@@ -386,6 +389,7 @@ TEST_F(TickingSetclock, InMulModeTheTimeRunsAtAFractionOfTheInterval) {
 TEST_F(TickingSetclock, InInterpModeTheTimeGlidesTowardsTheNextIncrement) {
     SetclockObjects objects;
     t_object *x = objects.setclock({"sc_interp", "interp"});
+    startPasses();
     // The numbers arrive inside passes, at their logical times.
     struct Number {
         t_object *to;
@@ -422,6 +426,7 @@ TEST_F(TickingSetclock, AnOutsideTimeThatJumpsMovesPendingClientsByTheJump) {
         std::string name = std::string("sc_") + mode;
         t_object *x = objects.setclock({name, mode});
         ASSERT_NE(x, nullptr);
+        startPasses();
         auto setOutside = [&](double ms) {
             if (std::string(mode) == "ext") tessel::kernel::setExternalTimeMs(ms);
             else tessel::kernel::setSmpteTimeMs(ms);
@@ -442,7 +447,6 @@ TEST_F(TickingSetclock, AnOutsideTimeThatJumpsMovesPendingClientsByTheJump) {
         ASSERT_EQ(firedTags(), (std::vector<int>{1}));
         EXPECT_DOUBLE_EQ(fired[0].time, 10100);
         setOutside(0);
-        base += 100;
     }
     tessel::kernel::setSmpteTimeMs(0);
 }
