@@ -59,14 +59,33 @@ sleep 0.5 # the first paint
 # The pad covers 20..220 x 40..190 of the canvas; the window's menu bar
 # lies above the canvas, so the click goes well inside it.
 xwd -silent -id "$window" -out "$logs/window_click_before.xwd" 2>/dev/null
-xdotool mousemove --window "$window" 100 140 click 1
-for _ in $(seq 1 150); do
-  grep -q "samplereport: bang" "$out" && break
-  sleep 0.1
-done
+answered() {
+  for _ in $(seq 1 "$1"); do
+    grep -q "samplereport: bang" "$out" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+xdotool mousemove --sync --window "$window" 100 140 click 1
+if ! answered 100; then
+  # On a heavily loaded machine a click has once gone unanswered with the
+  # window painted and the application alive. A second click tells a lost
+  # event from an application that no longer answers; the first is
+  # reported either way.
+  echo "WARNING: the first click was not answered within 10 s; clicking again"
+  xdotool mousemove --sync --window "$window" 110 150 click 1
+  if ! answered 150; then
+    xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
+    if command -v gdb >/dev/null; then
+      gdb -p "$pid" -batch -ex "thread apply all bt" >"$logs/window_click_threads.txt" 2>&1
+      echo "threads: $logs/window_click_threads.txt"
+      head -200 "$logs/window_click_threads.txt"
+    fi
+    fail "the click was not answered"
+  fi
+fi
 xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
 echo "screenshots: $logs/window_click_before.xwd $logs/window_click_after.xwd"
-grep -q "samplereport: bang" "$out" || fail "the click was not answered"
 [ "$(grep -c "samplereport: bang" "$out")" = 1 ] || fail "one click, one answer"
 
 kill -TERM "$pid"
