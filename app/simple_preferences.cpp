@@ -93,7 +93,8 @@ t_dictionary *simplePreferencesRead(t_pathid folder) {
         tessel::files::readDictionaryFile(kSimplePreferencesFile, folder, &read) != 0) {
         if (read) object_free(read);
         read = nullptr;
-        std::string kept = std::string(kSimplePreferencesFile) + ".bak";
+        std::string kept(kSimplePreferencesFile);
+        kept += ".bak";
         path_deletefile(kept.c_str(), folder);
         path_renamefile(kSimplePreferencesFile, folder, kept.c_str());
     }

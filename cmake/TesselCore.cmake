@@ -105,6 +105,9 @@ if(NOT TESSEL_ASSERTIONS)
 endif()
 set(_layer_dependencies tessel_juce PkgConfig::TESSEL_DEPS GIF::GIF tessel_gl_library tessel_crypto_library)
 set(TESSEL_LAYER_TARGETS "")
+set(_core_precompiled_headers
+  <algorithm> <atomic> <cmath> <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+  <memory> <mutex> <new> <string> <string_view> <unordered_map> <vector>)
 foreach(_archive ${TESSEL_LAYER_ARCHIVES})
   _tessel_layer_sources("${_archive_folders_${_archive}}" _src)
   if(_archive STREQUAL "core")
@@ -114,6 +117,16 @@ foreach(_archive ${TESSEL_LAYER_ARCHIVES})
   endif()
   add_library(${_target} STATIC ${_src})
   tessel_batch_toolkit_sources(${_target})
+  # The standard headers most core sources include, parsed once for the
+  # whole core instead of in every source, where they took about two fifths
+  # of its compile time. Every archive compiles with the same flags and
+  # definitions, so the lowest one's header serves the rest.
+  if(NOT TESSEL_LAYER_TARGETS)
+    target_precompile_headers(${_target} PRIVATE ${_core_precompiled_headers})
+    set(_core_precompiled_owner ${_target})
+  else()
+    target_precompile_headers(${_target} REUSE_FROM ${_core_precompiled_owner})
+  endif()
   set_target_properties(${_target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
