@@ -318,7 +318,7 @@ TEST(TextLayout, AWrappedMeasureEqualsTheMeasureOfItsLayout) {
                                  "   starts with blanks",
                                  "line\nbreaks\r\nof\reach\n\nkind\n",
                                  "\nfirst a break",
-                                 "no\xc2\xa0" "break\xc2\xa0space and \xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+                                 ("no\xc2\xa0" "break\xc2\xa0space and \xc3\xa9t\xc3\xa9 \xe2\x82\xac"),
                                  "tab\there and  two  blanks"};
     const double wraps[] = {0, -5, 1, 7.5, 20, 37.25, 53 - 8, 80, 1e9};
     FontPtr fonts[] = {font("Arial", 12), font("Courier", 9.5), font("Times", 23, 1, 1)};
