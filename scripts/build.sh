@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
 shift || true
 # Line tables and function names only (-g1): enough for a profile and a
-# stack trace, and about a quarter less compile time than full debug
+# stack trace, and about an eighth less compile time than full debug
 # information, which a clean build on two cores feels. Extra arguments come
 # last, so a tree for a debugger can still ask for -g.
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
