@@ -67,6 +67,7 @@ answered() {
   return 1
 }
 xdotool mousemove --sync --window "$window" 100 140 click 1
+unanswered=
 if ! answered 100; then
   # On a heavily loaded machine a click has once gone unanswered with the
   # window painted and the application alive. A second click tells a lost
@@ -74,18 +75,18 @@ if ! answered 100; then
   # reported either way.
   echo "WARNING: the first click was not answered within 10 s; clicking again"
   xdotool mousemove --sync --window "$window" 110 150 click 1
-  if ! answered 150; then
-    xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
-    if command -v gdb >/dev/null; then
-      gdb -p "$pid" -batch -ex "thread apply all bt" >"$logs/window_click_threads.txt" 2>&1
-      echo "threads: $logs/window_click_threads.txt"
-      head -200 "$logs/window_click_threads.txt"
-    fi
-    fail "the click was not answered"
-  fi
+  answered 150 || unanswered=1
 fi
 xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
 echo "screenshots: $logs/window_click_before.xwd $logs/window_click_after.xwd"
+if [ -n "$unanswered" ]; then
+  if command -v gdb >/dev/null; then
+    gdb -p "$pid" -batch -ex "thread apply all bt" >"$logs/window_click_threads.txt" 2>&1
+    echo "threads: $logs/window_click_threads.txt"
+    head -200 "$logs/window_click_threads.txt"
+  fi
+  fail "the click was not answered"
+fi
 [ "$(grep -c "samplereport: bang" "$out")" = 1 ] || fail "one click, one answer"
 
 kill -TERM "$pid"
