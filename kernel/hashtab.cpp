@@ -5,7 +5,8 @@
 // Slot lists are published once with release order and read without a lock.
 // A lookup first asks its slot's record (hashtab_mirror.h), which every
 // change of the slot rewrites under the list's lock, and walks the list
-// only when the record cannot answer.
+// only when the record cannot answer. A table makes its records once it
+// has been looked up often (kLookupsBeforeRecords in hashtab.h).
 #include "kernel/hashtab.h"
 
 #include <atomic>
@@ -61,9 +62,17 @@ t_linklist *slotList(const t_hashtab *x, uint32_t slot) {
 
 t_linklist *slotListFor(const t_hashtab *x, const t_symbol *key) { return slotList(x, slotIndex(x, key)); }
 
+// The table's lookup records, or null while it has none. Sequentially
+// consistent, as their publication is: a store that makes a slot's list and
+// then finds no records is seen by the records' maker (makeLookupRecords).
+SlotMirror *mirrorsOf(const t_hashtab *x) {
+    return std::atomic_ref<SlotMirror *>(const_cast<t_hashtab *>(x)->mirrors).load(std::memory_order_seq_cst);
+}
+
 // The lookup record of a key's slot; null for a table without records.
 SlotMirror *mirrorFor(t_hashtab *x, const t_symbol *key) {
-    return x->mirrors ? x->mirrors + slotIndex(x, key) : nullptr;
+    SlotMirror *m = mirrorsOf(x);
+    return m ? m + slotIndex(x, key) : nullptr;
 }
 
 void describeSlot(t_hashtab *x, const t_symbol *key, t_linklist *list) {
@@ -82,7 +91,7 @@ t_linklist *slotListForStore(t_hashtab *x, const t_symbol *key) {
         tessel::kernel::noteLastingBlock(fresh); // it stays for the table's life
     if (x->readonly) linklist_readonly(fresh, 1);
     if (std::atomic_ref<t_linklist *>(x->slots[slot])
-            .compare_exchange_strong(list, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            .compare_exchange_strong(list, fresh, std::memory_order_seq_cst, std::memory_order_acquire))
         return fresh;
     freeobject(&fresh->ob);
     return list;
@@ -212,15 +221,16 @@ void freeSlotLists(t_hashtab *x) {
     for (int32_t i = 0; i < x->slotcount; ++i) {
         t_linklist *list = std::atomic_ref<t_linklist *>(x->slots[i]).exchange(nullptr, std::memory_order_acq_rel);
         if (!list) continue;
-        if (x->mirrors) mirrorForget(x->mirrors[i]);
+        if (SlotMirror *m = mirrorsOf(x)) mirrorForget(m[i]);
         freeobject(&list->ob);
     }
 }
 
 // Every record forgets its list: lookups walk the lists meanwhile.
 void forgetMirrors(t_hashtab *x) {
-    if (!x->mirrors) return;
-    for (int32_t i = 0; i < x->slotcount; ++i) mirrorForget(x->mirrors[i]);
+    SlotMirror *m = mirrorsOf(x);
+    if (!m) return;
+    for (int32_t i = 0; i < x->slotcount; ++i) mirrorForget(m[i]);
 }
 
 struct ForwardCall {
@@ -296,7 +306,7 @@ void hashtabPrefetchSlot(const t_hashtab *x, const t_symbol *key, bool list) {
     const uint32_t slot = slotIndex(x, key);
     if (!list) {
         __builtin_prefetch(x->slots + slot);
-        if (x->mirrors) __builtin_prefetch(x->mirrors + slot);
+        if (SlotMirror *m = mirrorsOf(x)) __builtin_prefetch(m + slot);
         return;
     }
     // A prefetch reads nothing, so a list freed meanwhile is no matter.
@@ -424,24 +434,64 @@ constexpr int32_t kSlotsInBlockUpTo = 61;
 // The per-object stores (the obex, an object's own attributes) are tables
 // of three slots or fewer, one for nearly every object: they keep no lookup
 // records, which would add a third to their size. The tables of classes,
-// attributes and namespaces, which take most lookups, have them.
+// attributes and namespaces, which take most lookups, have them once they
+// are looked up often (kLookupsBeforeRecords).
 constexpr int32_t kMirroredFromSlots = 5;
 
 bool mirrored(int32_t slotcount) { return slotcount >= kMirroredFromSlots; }
 
-// The slot array and, right after it, the slots' lookup records if any.
-uint64_t slotBytes(int32_t slotcount) {
-    return (sizeof(t_linklist *) + (mirrored(slotcount) ? sizeof(SlotMirror) : 0)) * uint64_t(slotcount);
-}
-static_assert(sizeof(SlotMirror) % alignof(t_linklist *) == 0 && alignof(SlotMirror) <= alignof(t_linklist *));
+uint64_t slotBytes(int32_t slotcount) { return sizeof(t_linklist *) * uint64_t(slotcount); }
 
 t_linklist **slotsInBlock(t_hashtab *x) {
     const uint64_t block = tessel::kernel::headerOf(x)->size, bytes = slotBytes(x->slotcount);
     return block > bytes ? reinterpret_cast<t_linklist **>(reinterpret_cast<char *>(x) + (block - bytes)) : nullptr;
 }
 
-SlotMirror *mirrorsAfter(t_linklist **slots, int32_t slotcount) {
-    return mirrored(slotcount) ? reinterpret_cast<SlotMirror *>(slots + slotcount) : nullptr;
+// Held while a table's records are made, and by a clear inside a walk,
+// which must not see them appear halfway. Recursive: a value the clear
+// frees may look a table up.
+std::recursive_mutex &recordsMaking() {
+    static auto *m = new std::recursive_mutex; // never destroyed: tables are freed at exit
+    return *m;
+}
+
+// Makes a table's lookup records, each describing its slot. They are
+// published first, all forgotten (lookups walk), so that no change made
+// after the publication goes unwritten: a store that changes a slot under
+// its lock after it sees them writes the record itself; one before, the
+// description below sees. A slot without a list is described as empty only
+// if it still has none while its record is held: a store that made the list
+// meanwhile and saw no records leaves it forgotten for the walk to answer.
+// Records stay until the table is freed; a table makes one set.
+void makeLookupRecords(t_hashtab *x) {
+    std::lock_guard<std::recursive_mutex> g(recordsMaking());
+    if (mirrorsOf(x)) return;
+    auto *m = reinterpret_cast<SlotMirror *>(sysmem_newptr(sizeof(SlotMirror) * uint64_t(x->slotcount)));
+    if (!m) return; // the walk answers, as before the count
+    if (tessel::kernel::allocationsWatched()) [[unlikely]]
+        tessel::kernel::noteLastingBlock(m); // it stays for the table's life
+    for (int32_t i = 0; i < x->slotcount; ++i) m[i] = SlotMirror{0, kMirrorForgotten, {}, {}};
+    std::atomic_ref<SlotMirror *>(x->mirrors).store(m, std::memory_order_seq_cst);
+    for (int32_t i = 0; i < x->slotcount; ++i) {
+        if (t_linklist *list = std::atomic_ref<t_linklist *>(x->slots[i]).load(std::memory_order_seq_cst)) {
+            ListLock lock(list);
+            mirrorDescribe(m[i], list);
+        } else {
+            mirrorDescribeEmptyIfNoList(m[i], &x->slots[i]);
+        }
+    }
+}
+
+// Counts a lookup of a table without records, and makes them at the count.
+// Every count is one more than a count seen, so some lookup reaches it; a
+// table whose records could not be had counts no further.
+void countLookup(t_hashtab *x) {
+    if (!mirrored(x->slotcount)) return;
+    std::atomic_ref<int32_t> lookups(x->lookups);
+    const int32_t seen = lookups.load(std::memory_order_relaxed);
+    if (seen >= kLookupsBeforeRecords) return;
+    lookups.store(seen + 1, std::memory_order_relaxed);
+    if (seen + 1 == kLookupsBeforeRecords) makeLookupRecords(x);
 }
 
 } // namespace
@@ -462,19 +512,18 @@ t_hashtab *tessel::kernel::hashtabNewWithRoom(int32_t slotcount, uint64_t room) 
     x->flags = 0;
     x->reserved = nullptr;
     x->walking = 0;
+    x->mirrors = nullptr;
+    x->lookups = 0;
     if (inBlock) {
         x->slots = slotsInBlock(x);
         std::memset(x->slots, 0, slotBytes(slotcount));
-        x->mirrors = mirrorsAfter(x->slots, slotcount);
         return x;
     }
     x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear(slotBytes(slotcount)));
     if (!x->slots) {
-        x->mirrors = nullptr;
         freeobject(&x->ob); // a table without slots frees nothing and tells no one
         return nullptr;
     }
-    x->mirrors = mirrorsAfter(x->slots, slotcount);
     return x;
 }
 
@@ -483,6 +532,8 @@ void hashtab_destroy(t_hashtab *x) {
     freeSlotLists(x);
     if (x->slots != slotsInBlock(x)) sysmem_freeptr(x->slots);
     x->slots = nullptr;
+    sysmem_freeptr(mirrorsOf(x));
+    x->mirrors = nullptr;
     if (!silent(x->flags, 0)) notify(x, symTableFree, nullptr);
 }
 
@@ -512,13 +563,16 @@ t_max_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val) {
         case MirrorAnswer::Absent: return KERNEL_ERR_GENERIC;
         case MirrorAnswer::Unsure: break;
         }
+    } else {
+        countLookup(x);
     }
     return readEntry(x, key, [&](t_hashtab_entry *e) { *val = e->value; }) ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
 }
 
 bool tessel::kernel::hashtabSlotStamp(const t_hashtab *x, const t_symbol *key, uint32_t *stamp) {
-    if (!usable(x) || !x->mirrors) return false;
-    SlotMirror &m = x->mirrors[slotIndex(x, key)];
+    SlotMirror *records = usable(x) ? mirrorsOf(x) : nullptr;
+    if (!records) return false;
+    SlotMirror &m = records[slotIndex(x, key)];
     std::atomic_ref<uint32_t> seq(m.seq);
     const uint32_t before = seq.load(std::memory_order_acquire);
     if (before & 1) return false;
@@ -568,22 +622,22 @@ t_max_err hashtab_clear(t_hashtab *x) {
     // A walk (a funall whose function clears, say) stands on the slot
     // lists: they are emptied, which is safe under an iteration, and kept.
     if (std::atomic_ref<int32_t>(x->walking).load(std::memory_order_acquire) > 0) {
+        std::lock_guard<std::recursive_mutex> g(recordsMaking());
         for (int32_t i = 0; i < x->slotcount; ++i) {
             t_linklist *list = slotList(x, uint32_t(i));
             if (!list) continue;
             // The clear frees entries after leaving the list's lock; the
-            // record is forgotten first and describes the list again after.
-            if (!x->mirrors) {
-                linklist_clear(list);
-                continue;
-            }
-            {
+            // record is forgotten first and describes the list again after
+            // (records made by a lookup among the frees describe it cleared).
+            if (SlotMirror *m = mirrorsOf(x)) {
                 ListLock lock(list);
-                mirrorForget(x->mirrors[i]);
+                mirrorForget(m[i]);
             }
             linklist_clear(list);
-            ListLock lock(list);
-            mirrorDescribe(x->mirrors[i], list);
+            if (SlotMirror *m = mirrorsOf(x)) {
+                ListLock lock(list);
+                mirrorDescribe(m[i], list);
+            }
         }
     } else {
         freeSlotLists(x);

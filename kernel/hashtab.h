@@ -13,9 +13,14 @@ struct _hashtab {
     int32_t flags;  // COLLFLAG bits for every value, plus COLLFLAG_NONOTIFY
     void *reserved; // never read by the table; the per-object store keeps its record here
     int32_t walking; // walks over the slot lists in progress (atomic): clear keeps the lists then
-    // One lookup record per slot, in the block of the slot array, right
-    // after it (hashtab_mirror.h); null for the smallest tables.
+    // One lookup record per slot (hashtab_mirror.h), in a block of their own
+    // made at the table's kLookupsBeforeRecords-th lookup and kept until it
+    // is freed; null before, and always for the smallest tables. Read and
+    // published with sequentially consistent order (see makeLookupRecords).
     tessel::kernel::SlotMirror *mirrors;
+    // Lookups counted while the table has no records; a count that loses a
+    // step to another thread's is no matter (atomic, relaxed).
+    int32_t lookups;
 };
 
 struct _hashtab_entry {
@@ -43,6 +48,12 @@ namespace tessel::kernel {
 // fills itself), without searching the key's slot first: a table whose
 // slots hold thousands of keys fills in time proportional to its keys.
 t_max_err hashtabStoreNew(t_hashtab *x, t_symbol *key, t_object *value, int32_t flags);
+
+// The lookups a table of five slots or more answers by walking its lists
+// before it makes its slots' lookup records: most tables a start makes
+// (a class's attributes, its extras) are asked a few times, and records
+// for all of them took about 2 MB more at every start.
+constexpr int32_t kLookupsBeforeRecords = 64;
 
 // hashtab_new with `room` cleared bytes of the caller's in the table's own
 // block, at hashtabRoom, freed with the table: the per-object store keeps

@@ -51,6 +51,21 @@ void mirrorDescribe(SlotMirror &m, t_linklist *list) {
     endWrite(m, taken);
 }
 
+void mirrorDescribeEmptyIfNoList(SlotMirror &m, t_linklist *const *slot) {
+    const uint32_t taken = beginWrite(m);
+    // A writer that held the record before saw the slot's list: its
+    // release of the record makes that list seen here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (std::atomic_ref<t_linklist *>(*const_cast<t_linklist **>(slot)).load(std::memory_order_seq_cst) == nullptr) {
+        std::atomic_ref<uint32_t>(m.count).store(0, std::memory_order_relaxed);
+        for (int32_t i = 0; i < kMirroredEntries; ++i) {
+            std::atomic_ref<void *>(m.keys[i]).store(nullptr, std::memory_order_relaxed);
+            std::atomic_ref<t_object *>(m.values[i]).store(nullptr, std::memory_order_relaxed);
+        }
+    }
+    endWrite(m, taken);
+}
+
 void mirrorForget(SlotMirror &m) {
     const uint32_t taken = beginWrite(m);
     std::atomic_ref<uint32_t>(m.count).store(kMirrorForgotten, std::memory_order_relaxed);

@@ -73,4 +73,8 @@ void mirrorDescribe(SlotMirror &m, t_linklist *list);
 // mirrorDescribe, so lookups take the list's lock meanwhile.
 void mirrorForget(SlotMirror &m);
 
+// No lock: the record describes an empty slot if the slot still holds no
+// list once the record is held for writing; else it is left as it was.
+void mirrorDescribeEmptyIfNoList(SlotMirror &m, t_linklist *const *slot);
+
 } // namespace tessel::kernel

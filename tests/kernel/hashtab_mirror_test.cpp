@@ -1,8 +1,10 @@
 // Hash-table lookups answered from the slots' records without a lock: after
 // every kind of change a lookup gives what the locked walk of the list
-// gives (scripts of changes on tables whose keys share slots, removals and
-// a chuck seen from their notifications), and lookups beside stores and
-// removals on other threads never see a key's values out of order.
+// gives (scripts of changes on tables whose keys share slots, with records
+// from the start and records made halfway, removals and a chuck seen from
+// their notifications), lookups beside stores and removals on other threads
+// never see a key's values out of order, and a table makes its records only
+// once it is looked up often.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "kernel/hashtab.h"
@@ -33,6 +36,40 @@ std::optional<intptr_t> lookedUp(t_hashtab *x, uintptr_t k) {
     return reinterpret_cast<intptr_t>(v);
 }
 
+// Whether the table answers from lookup records: only then does its slot
+// have a change count.
+bool hasRecords(t_hashtab *x) {
+    uint32_t stamp = 0;
+    return tessel::kernel::hashtabSlotStamp(x, key(0), &stamp);
+}
+
+// Looks an absent key up until the table has made its records.
+void lookUpUntilRecorded(t_hashtab *x) {
+    for (int32_t i = 0; i < tessel::kernel::kLookupsBeforeRecords; ++i) lookedUp(x, 0x7fff0001);
+    ASSERT_TRUE(hasRecords(x));
+}
+
+TEST(LookupRecordMaking, ATableMakesItsRecordsAtItsLookupCountAndTheSmallestNever) {
+    t_hashtab *x = hashtab_new(5);
+    hashtab_flags(x, COLLFLAG_DATA | COLLFLAG_NONOTIFY);
+    hashtab_store(x, key(5), val(50));
+    hashtab_store(x, key(10), val(100));
+    for (int32_t i = 1; i < tessel::kernel::kLookupsBeforeRecords; ++i) lookedUp(x, 1);
+    EXPECT_FALSE(hasRecords(x));
+    // The lookup that makes them is answered, and so is every one after it.
+    EXPECT_EQ(lookedUp(x, 5), 50);
+    EXPECT_TRUE(hasRecords(x));
+    EXPECT_EQ(lookedUp(x, 10), 100);
+    EXPECT_EQ(lookedUp(x, 1), std::nullopt);
+    freeTable(x);
+
+    t_hashtab *small = hashtab_new(3);
+    hashtab_flags(small, COLLFLAG_DATA | COLLFLAG_NONOTIFY);
+    for (int32_t i = 0; i < 2 * tessel::kernel::kLookupsBeforeRecords; ++i) lookedUp(small, 1);
+    EXPECT_FALSE(hasRecords(small));
+    freeTable(small);
+}
+
 // ---- scripts of changes against a plain map ----
 
 enum class Op { Store, StoreSafe, Delete, ChuckKey, Clear, ClearInWalk };
@@ -50,7 +87,12 @@ struct Script {
     std::vector<Step> steps;
 };
 
-class LookupRecord : public ::testing::TestWithParam<Script> {};
+// A script runs on a table with records from its first step, and on a
+// fresh one, which makes them when the script's own lookups reach the
+// count, with entries in its slots.
+enum class Records { FromTheStart, MadeHalfway };
+
+class LookupRecord : public ::testing::TestWithParam<std::tuple<Script, Records>> {};
 
 void *clearFromWalk(t_hashtab_entry *, t_hashtab *x) {
     hashtab_clear(x);
@@ -58,11 +100,16 @@ void *clearFromWalk(t_hashtab_entry *, t_hashtab *x) {
 }
 
 TEST_P(LookupRecord, AnswersAsTheListStandsAfterEveryChange) {
-    const Script &s = GetParam();
+    const auto &[s, records] = GetParam();
     t_hashtab *x = hashtab_new(s.slots);
     auto K = [&](uintptr_t k) { return k * s.stride; };
     ASSERT_NE(x, nullptr);
     hashtab_flags(x, COLLFLAG_DATA | COLLFLAG_NONOTIFY); // integers, never freed
+    if (records == Records::FromTheStart) lookUpUntilRecorded(x);
+    // Else the count is reached among the checks after the third step (nine
+    // lookups a step), with the slots holding what the steps stored.
+    else
+        for (int32_t i = 0; i < tessel::kernel::kLookupsBeforeRecords - 2 * 9 - 5; ++i) lookedUp(x, 0x7fff0001);
     std::map<uintptr_t, intptr_t> model;
     for (size_t i = 0; i < s.steps.size(); ++i) {
         const Step &st = s.steps[i];
@@ -98,6 +145,7 @@ TEST_P(LookupRecord, AnswersAsTheListStandsAfterEveryChange) {
             EXPECT_EQ(lookedUp(x, K(k)), want) << s.name << ": key " << k << " after step " << i;
         }
     }
+    EXPECT_TRUE(hasRecords(x)) << "the script's lookups did not reach the count";
     freeTable(x);
 }
 
@@ -106,7 +154,7 @@ TEST_P(LookupRecord, AnswersAsTheListStandsAfterEveryChange) {
 // (The smallest tables, of three slots or fewer, keep no records.)
 INSTANTIATE_TEST_SUITE_P(
     Scripts, LookupRecord,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         Script{"OneSlotGrowsAndShrinks",
                5,
                5,
@@ -143,7 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                5,
                1,
                {{Op::Store, 3, 0}, {Op::Store, 8, 60}, {Op::Store, 3, 33}, {Op::Store, 8, 0}, {Op::Delete, 3}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+                       ::testing::Values(Records::FromTheStart, Records::MadeHalfway)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Records::FromTheStart ? "_RecordsFromTheStart" : "_RecordsMadeHalfway");
+    });
 
 // ---- what notifications see ----
 
@@ -181,6 +233,7 @@ TEST_F(LookupRecordNotices, ARemovalsNoticeFindsTheKeyWithTheValueItsFlagsLeave)
         seen.clear();
         t_hashtab *x = hashtab_new(5);
         hashtab_flags(x, c.tableFlags);
+        lookUpUntilRecorded(x);
         watchedKey = 10; // in the slot of 5, second in its list
         hashtab_store(x, key(5), val(0x100));
         hashtab_store(x, key(10), val(0x200));
@@ -199,6 +252,7 @@ TEST_F(LookupRecordNotices, ARemovalsNoticeFindsTheKeyWithTheValueItsFlagsLeave)
 TEST_F(LookupRecordNotices, AChucksNoticeFindsTheValuesCleared) {
     t_hashtab *x = hashtab_new(5);
     hashtab_flags(x, COLLFLAG_REF);
+    lookUpUntilRecorded(x);
     watchedKey = 4;
     hashtab_store(x, key(4), val(0x400));
     hashtab_store(x, key(1), val(0x100));
@@ -223,7 +277,8 @@ TEST(LookupRecordThreads, LookupsBesideStoresAndRemovalsSeeEachKeysValuesInOrder
     constexpr uintptr_t kKeys = kWriters * kKeysEach;
     // Five slots for twelve keys: two or three keys a slot, so some lookups
     // are answered by the record and some by the walk, and both change
-    // under them.
+    // under them. The table is fresh: its records are made while the
+    // writers store and remove.
     t_hashtab *x = hashtab_new(5);
     hashtab_flags(x, COLLFLAG_DATA | COLLFLAG_NONOTIFY);
     auto encode = [](uintptr_t k, intptr_t version) { return intptr_t(version << 8 | intptr_t(k)); };
