@@ -100,7 +100,8 @@ void *clearFromWalk(t_hashtab_entry *, t_hashtab *x) {
 }
 
 TEST_P(LookupRecord, AnswersAsTheListStandsAfterEveryChange) {
-    const auto &[s, records] = GetParam();
+    const Script &s = std::get<0>(GetParam());
+    const Records records = std::get<1>(GetParam());
     t_hashtab *x = hashtab_new(s.slots);
     auto K = [&](uintptr_t k) { return k * s.stride; };
     ASSERT_NE(x, nullptr);
