@@ -33,6 +33,17 @@ void endWrite(SlotMirror &m, uint32_t taken) {
     std::atomic_ref<uint32_t>(m.seq).store(taken + 2, std::memory_order_release);
 }
 
+// With the record held for writing: the slot's live count and its first
+// `found` entries, the rest of the record's entries cleared.
+void storeDescription(SlotMirror &m, uint32_t live, _llelem *const *first, int32_t found) {
+    std::atomic_ref<uint32_t>(m.count).store(live, std::memory_order_relaxed);
+    for (int32_t i = 0; i < kMirroredEntries; ++i) {
+        auto *e = i < found ? static_cast<t_hashtab_entry *>(first[i]->thing) : nullptr;
+        std::atomic_ref<void *>(m.keys[i]).store(e ? first[i]->key : nullptr, std::memory_order_relaxed);
+        std::atomic_ref<t_object *>(m.values[i]).store(e ? e->value : nullptr, std::memory_order_relaxed);
+    }
+}
+
 } // namespace
 
 void mirrorDescribe(SlotMirror &m, t_linklist *list) {
@@ -42,12 +53,7 @@ void mirrorDescribe(SlotMirror &m, t_linklist *list) {
         if (!first[i]->thing) return mirrorForget(m); // no slot list holds one; the walk answers then
     const uint32_t taken = beginWrite(m);
     const int32_t live = std::atomic_ref<int32_t>(list->count).load(std::memory_order_relaxed);
-    std::atomic_ref<uint32_t>(m.count).store(uint32_t(live), std::memory_order_relaxed);
-    for (int32_t i = 0; i < kMirroredEntries; ++i) {
-        auto *e = i < found ? static_cast<t_hashtab_entry *>(first[i]->thing) : nullptr;
-        std::atomic_ref<void *>(m.keys[i]).store(e ? first[i]->key : nullptr, std::memory_order_relaxed);
-        std::atomic_ref<t_object *>(m.values[i]).store(e ? e->value : nullptr, std::memory_order_relaxed);
-    }
+    storeDescription(m, uint32_t(live), first, found);
     endWrite(m, taken);
 }
 
@@ -56,13 +62,8 @@ void mirrorDescribeEmptyIfNoList(SlotMirror &m, t_linklist *const *slot) {
     // A writer that held the record before saw the slot's list: its
     // release of the record makes that list seen here.
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (std::atomic_ref<t_linklist *>(*const_cast<t_linklist **>(slot)).load(std::memory_order_seq_cst) == nullptr) {
-        std::atomic_ref<uint32_t>(m.count).store(0, std::memory_order_relaxed);
-        for (int32_t i = 0; i < kMirroredEntries; ++i) {
-            std::atomic_ref<void *>(m.keys[i]).store(nullptr, std::memory_order_relaxed);
-            std::atomic_ref<t_object *>(m.values[i]).store(nullptr, std::memory_order_relaxed);
-        }
-    }
+    if (std::atomic_ref<t_linklist *>(*const_cast<t_linklist **>(slot)).load(std::memory_order_seq_cst) == nullptr)
+        storeDescription(m, 0, nullptr, 0);
     endWrite(m, taken);
 }
 

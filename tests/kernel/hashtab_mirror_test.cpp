@@ -43,9 +43,13 @@ bool hasRecords(t_hashtab *x) {
     return tessel::kernel::hashtabSlotStamp(x, key(0), &stamp);
 }
 
-// Looks an absent key up until the table has made its records.
+// Counts lookups towards the table's records without touching its keys.
+void lookUpAnAbsentKey(t_hashtab *x, int32_t times) {
+    for (int32_t i = 0; i < times; ++i) lookedUp(x, 0x7fff0001);
+}
+
 void lookUpUntilRecorded(t_hashtab *x) {
-    for (int32_t i = 0; i < tessel::kernel::kLookupsBeforeRecords; ++i) lookedUp(x, 0x7fff0001);
+    lookUpAnAbsentKey(x, tessel::kernel::kLookupsBeforeRecords);
     ASSERT_TRUE(hasRecords(x));
 }
 
@@ -106,11 +110,13 @@ TEST_P(LookupRecord, AnswersAsTheListStandsAfterEveryChange) {
     auto K = [&](uintptr_t k) { return k * s.stride; };
     ASSERT_NE(x, nullptr);
     hashtab_flags(x, COLLFLAG_DATA | COLLFLAG_NONOTIFY); // integers, never freed
-    if (records == Records::FromTheStart) lookUpUntilRecorded(x);
-    // Else the count is reached among the checks after the third step (nine
-    // lookups a step), with the slots holding what the steps stored.
-    else
-        for (int32_t i = 0; i < tessel::kernel::kLookupsBeforeRecords - 2 * 9 - 5; ++i) lookedUp(x, 0x7fff0001);
+    if (records == Records::FromTheStart) {
+        lookUpUntilRecorded(x);
+    } else {
+        // The count is reached among the checks after the third step (nine
+        // lookups a step), with the slots holding what the steps stored.
+        lookUpAnAbsentKey(x, tessel::kernel::kLookupsBeforeRecords - 2 * 9 - 5);
+    }
     std::map<uintptr_t, intptr_t> model;
     for (size_t i = 0; i < s.steps.size(); ++i) {
         const Step &st = s.steps[i];
