@@ -67,6 +67,7 @@ answered() {
   return 1
 }
 xdotool mousemove --sync --window "$window" 100 140 click 1
+clicks=1
 unanswered=
 if ! answered 100; then
   # On a heavily loaded machine a click has once gone unanswered with the
@@ -75,6 +76,7 @@ if ! answered 100; then
   # reported either way.
   echo "WARNING: the first click was not answered within 10 s; clicking again"
   xdotool mousemove --sync --window "$window" 110 150 click 1
+  clicks=2
   answered 150 || unanswered=1
 fi
 xwd -silent -id "$window" -out "$logs/window_click_after.xwd" 2>/dev/null
@@ -87,7 +89,9 @@ if [ -n "$unanswered" ]; then
   fi
   fail "the click was not answered"
 fi
-[ "$(grep -c "samplereport: bang" "$out")" = 1 ] || fail "one click, one answer"
+# A first click answered late, after the second was made, is answered
+# still once: never more answers than clicks.
+[ "$(grep -c "samplereport: bang" "$out")" -le "$clicks" ] || fail "one click, one answer"
 
 kill -TERM "$pid"
 wait "$pid"
