@@ -77,8 +77,9 @@ t_dictionary *viewEntry(t_object *view) {
     if (object_attr_getvalueof(view, gensym("rect"), &n, &av) == KERNEL_ERR_NONE)
         for (t_atom_long i = 0; i < n && i < 4; ++i) rect[i] = atom_getfloat(av + i);
     if (av) sysmem_freeptr(av);
-    // The window rectangle: the title bar above the view's area. Views on
-    // this system give their frame's rectangle already, so its height is 0.
+    // The window rectangle: the title bar above the view's area. A view's
+    // rect here is already what its setter turns back into the whole window,
+    // menu bar included, so there is nothing to add.
     constexpr double kTitleBar = 0;
     t_atom r[4];
     atom_setfloat(r, rect[0]);
@@ -360,6 +361,13 @@ t_object *jpatcher_restorefromtesselworkspace(t_dictionary *w) {
             for (int i = 0; i < 10; ++i) atom_setsym(args + i, gensym(("#" + std::to_string(i)).c_str()));
             patcher = jpatcher_load(filename, folder, 10, args);
         }
+    } else if (!isEmpty(filepath)) {
+        // A file that cannot be found: one whose folder has no place on disk
+        // (a container's, written by its name alone), or one gone since.
+        // Its window is the open patcher's showing that path, if any; an
+        // empty untitled patcher in its place would restore nothing of it.
+        patcher = patcher_findopen(filepath->s_name, 0);
+        if (!patcher || jpatcher_wasrestored(patcher)) return nullptr;
     } else {
         patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     }

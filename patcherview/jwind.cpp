@@ -467,10 +467,12 @@ void *jwindNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 
     if (uikit::ComponentWindow::displayAvailable()) {
         x->window = new TesselTopLevelWindow(&x->ob, x->assoc);
-        if (rect[0] != 0 || rect[1] != 0)
-            x->window->setBounds(pixel(rect[0]), pixel(rect[1]), pixel(rect[2]), pixel(rect[3]));
-        else
-            x->window->setSize(pixel(rect[2]), pixel(rect[3]));
+        // The view's rectangle is its frame's, which the window holds below
+        // its menu bar.
+        const juce::Rectangle<int> held =
+            x->window->boundsHoldingContent({pixel(rect[0]), pixel(rect[1]), pixel(rect[2]), pixel(rect[3])});
+        if (rect[0] != 0 || rect[1] != 0) x->window->setBounds(held);
+        else x->window->setSize(held.getWidth(), held.getHeight());
     }
     return x;
 }

@@ -8,11 +8,13 @@
 #include <cmath>
 
 #include "patcherview/attribute_output.h"
+#include "patcherview/jwind.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
 #include "patcherview/patcherview_record.h"
+#include "patcherview/top_level_window.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -46,6 +48,12 @@ bool ownerAnswers(t_patcherview *v, const char *selector, t_rect *r) {
 
 juce::Component *shown(t_patcherview *v) {
     return v->frame ? v->frame : static_cast<juce::Component *>(v->component);
+}
+
+// The window of a view's window object, or null.
+TesselTopLevelWindow *windowOf(t_patcherview *v) {
+    t_jwind *w = v->wind ? asJwind(v->wind) : nullptr;
+    return w ? w->window : nullptr;
 }
 
 // A rectangle of the content component in canvas coordinates.
@@ -142,10 +150,15 @@ t_max_err getViewRect(t_patcherview *v, t_object *, t_atom_long *ac, t_atom **av
     t_rect r{0, 0, 0, 0};
     if (ownerAnswers(v, "getrect", &r)) return answerRect(ac, av, r);
     // With a frame, the canvas (or the tabs in its place) without the
-    // toolbars and bars, where it lies in the frame's parent.
+    // toolbars and bars, where it lies in the frame's parent. In a window
+    // of its own the frame stands below the window's menu bar; it counts as
+    // standing where the window stands on the screen, which is where the
+    // setter puts the frame again: what the getter answers, the setter turns
+    // back into the same window.
     if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame))
         if (juce::Component *main = frame->mainComponent()) {
-            const juce::Rectangle<int> b = main->getBounds() + frame->getPosition();
+            TesselTopLevelWindow *window = windowOf(v);
+            const juce::Rectangle<int> b = main->getBounds() + (window ? window->getPosition() : frame->getPosition());
             return answerRect(ac, av, t_rect{double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())});
         }
     if (juce::Component *c = shown(v)) {
@@ -166,9 +179,13 @@ t_max_err setViewRect(t_patcherview *v, t_object *, t_atom_long ac, t_atom *av) 
     if (v->wind) {
         juce::Rectangle<int> b(roundHalfUpToInt(r.x), roundHalfUpToInt(r.y), roundHalfUpToInt(r.width),
                                roundHalfUpToInt(r.height));
-        // The window holds the content with the toolbars and bars around it.
-        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame))
-            b = frame->getBoundsWithToolbars(b).withPosition(b.getPosition());
+        // The window holds the content with the toolbars and bars around it,
+        // and the frame below its own menu bar: the content keeps the size
+        // asked for, as the getter reports it.
+        if (auto *frame = dynamic_cast<PatcherFrameComponent *>(v->frame)) {
+            b = frame->getBoundsWithToolbars(b);
+            if (TesselTopLevelWindow *window = windowOf(v)) b = window->boundsHoldingContent(b);
+        }
         t_rect rounded{double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
         object_method(v->wind, gensym("setrect"), &rounded);
     } else if (v->component) {

@@ -189,6 +189,12 @@ void TesselTopLevelWindow::hide() {
     releaseCascadeSlot();
 }
 
+juce::Rectangle<int> TesselTopLevelWindow::boundsHoldingContent(juce::Rectangle<int> content) {
+    const juce::BorderSize<int> around = getContentComponentBorder();
+    return content.withSize(content.getWidth() + around.getLeftAndRight(),
+                            content.getHeight() + around.getTopAndBottom());
+}
+
 void TesselTopLevelWindow::bounceBounds(int widthExtra, int heightExtra) {
     const juce::Rectangle<int> before = getBounds();
     setBounds(before.withSizeKeepingCentre(before.getWidth() + widthExtra, before.getHeight() + heightExtra)

@@ -92,6 +92,9 @@ public:
     static std::vector<TesselTopLevelWindow *> stackingOrder();
     // Puts this window directly behind the other one.
     void placeBehind(TesselTopLevelWindow &other);
+    // The window's bounds, at the content's place, that leave its content
+    // (the frame, below the menu bar) the content's size.
+    juce::Rectangle<int> boundsHoldingContent(juce::Rectangle<int> content);
     // The window of a window object, or null.
     static TesselTopLevelWindow *ofWindowObject(t_object *windowObject);
 

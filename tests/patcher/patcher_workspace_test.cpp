@@ -100,6 +100,22 @@ TEST_F(PatcherWorkspace, TwoViewsAreWrittenAndRestoredAsTwoViewsWithTheirState) 
     object_free(w);
 }
 
+TEST_F(PatcherWorkspace, AFileThatCannotBeFoundReopensNothing) {
+    // A container's patcher is written by its name alone; a file may be gone
+    // since the run that wrote it. Neither is open here.
+    for (const char *filepath : {"main.tesselpat", "/no/such/folder/gone.tesselpat"}) {
+        t_dictionary *w = dictionary_new();
+        dictionary_appendsym(w, gensym("filepath"), gensym(filepath));
+        t_dictionary *view = dictionary_new();
+        dictionary_appendlong(view, gensym("visible"), 0);
+        t_atom a;
+        atom_setobj(&a, reinterpret_cast<t_object *>(view));
+        dictionary_appendatoms(w, gensym("views"), 1, &a);
+        EXPECT_EQ(jpatcher_restorefromtesselworkspace(w), nullptr) << filepath;
+        object_free(w);
+    }
+}
+
 TEST_F(PatcherWorkspace, RestoringAnUntitledNameRaisesTheUntitledCounterPastIt) {
     // Where the counter stands depends on the tests before: a new untitled
     // patcher tells, and the restored name lies well past it.

@@ -143,7 +143,7 @@ TEST_F(CanvasZoomScroll, ScrollingShowsARectangleTheSelectionAndTheOriginTheView
 
 TEST_F(CanvasZoomScroll, FittingARectangleZoomsToShowItAtTheTopLeft) {
     PatcherComponent *c =
-        show({tessel::test::padBoxJson("a", 100, 100, 60, 40), tessel::test::padBoxJson("b", 700, 500, 60, 40)});
+        show({tessel::test::padBoxJson("a", 100, 100, 60, 40), tessel::test::padBoxJson("b", 1700, 1300, 60, 40)});
     ASSERT_NE(c, nullptr);
     const double width = c->viewport().getWidth(), height = c->viewport().getHeight();
     t_atom three[3];

@@ -14,11 +14,13 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "object/liveness.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/workspace.h"
 #include "tessel/patcherview/jwind.h"
 
 namespace {
@@ -80,7 +82,12 @@ TEST_F(Jwind, SizeAndWindowrectGoToTheirAttributesAndFlagsRebuildOnce) {
     tessel::test::runFor(30);
     t_rect r{};
     object_attr_get_rect(tessel::test::firstView(p), gensym("rect"), &r);
-    EXPECT_EQ(rectOf(w), juce::Rectangle<int>(10, 20, 300, 400)) << "the view's rect set its window";
+    EXPECT_EQ(rectOf(w).getPosition(), juce::Point<int>(10, 20)) << "the view's rect placed its window";
+    // The window holds the content at the size asked for, its menu bar
+    // above it: the view reports the size it was given.
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 400);
+    EXPECT_GE(rectOf(w).getHeight(), 400);
 
     const int before = w->window->rebuildCount();
     sendWindow(p, {sym("flags"), sym("nogrow"), sym("float")});
@@ -92,6 +99,51 @@ TEST_F(Jwind, SizeAndWindowrectGoToTheirAttributesAndFlagsRebuildOnce) {
     EXPECT_EQ(object_attr_getlong(w, gensym("floating")), 1);
     EXPECT_EQ(w->window->rebuildCount(), before + 1) << "rebuilt once, not twice";
     EXPECT_EQ(w->pendingcount, 0);
+}
+
+TEST_F(Jwind, AShownPatchersRectIsTheOneItWasReadWithAndSetAgainKeepsItsWindow) {
+    t_object *p = shown("[ 100.0, 100.0, 400.0, 300.0 ]");
+    t_jwind *w = p ? windowOf(p) : nullptr;
+    ASSERT_TRUE(w && w->window);
+    // What a save writes is what the next load reads: the window does not
+    // move or shrink from one to the next.
+    t_rect read{};
+    ASSERT_EQ(object_attr_get_rect(p, gensym("rect"), &read), KERNEL_ERR_NONE);
+    EXPECT_EQ(juce::Rectangle<double>(read.x, read.y, read.width, read.height),
+              juce::Rectangle<double>(100, 100, 400, 300));
+    const juce::Rectangle<int> before = rectOf(w);
+    t_object *view = tessel::test::firstView(p);
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(view, gensym("rect"), &n, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 4);
+    object_attr_setvalueof(view, gensym("rect"), n, av);
+    sysmem_freeptr(av);
+    tessel::test::runFor(30);
+    EXPECT_EQ(rectOf(w), before);
+}
+
+TEST_F(Jwind, AWorkspaceEntryReopensItsWindowWhereItStoodAtItsSize) {
+    t_object *p = shown("[ 100.0, 100.0, 400.0, 300.0 ]");
+    t_jwind *w = p ? windowOf(p) : nullptr;
+    ASSERT_TRUE(w && w->window);
+    t_rect moved{150, 120, 500, 380};
+    object_attr_set_rect(&w->ob, gensym("rect"), &moved);
+    tessel::test::runFor(30);
+    const juce::Rectangle<int> stood = rectOf(w);
+    ASSERT_EQ(stood, juce::Rectangle<int>(150, 120, 500, 380));
+    // An untitled patcher with unsaved work is what a workspace reopens.
+    jpatcher_set_dirty(p, 1);
+    t_dictionary *entry = dictionary_new();
+    jpatcher_gettesselworkspacedata(p, entry);
+    t_object *reopened = jpatcher_restorefromtesselworkspace(entry);
+    object_free(entry);
+    ASSERT_NE(reopened, nullptr);
+    made_.push_back(reopened);
+    tessel::test::runFor(30);
+    t_jwind *again = windowOf(reopened);
+    ASSERT_TRUE(again && again->window);
+    EXPECT_EQ(rectOf(again), stood);
 }
 
 TEST_F(Jwind, SizeLimitsAreRaisedToTheirLeastAndTheMaximumsToTheMinimums) {

@@ -40,20 +40,35 @@ cp "$patcher" "$work/click.tesselpat"
   --type samplepad.tse64=ts64 --type samplereport.tse64=ts64 \
   "$work/click.tesselpat" "$pad" "$report" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
 
-"$bundle/TesselRT" >"$out" 2>&1 &
-pid=$!
-# A click is only delivered to a window that is mapped and whose patcher
-# has finished loading; on a loaded machine either can come seconds after
-# the window has its title, so wait for both rather than for a fixed time.
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^click$" 2>/dev/null | head -1)
-  [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
-  kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled \"click\""
-grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
+# Starts TesselRT with its console in $out and waits for its main
+# patcher's window ($window).
+start() {
+  "$bundle/TesselRT" >"$out" 2>&1 &
+  pid=$!
+  # A click is only delivered to a window that is mapped and whose patcher
+  # has finished loading; on a loaded machine either can come seconds after
+  # the window has its title, so wait for both rather than for a fixed time.
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "^click$" 2>/dev/null | head -1)
+    [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
+    kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window titled \"click\""
+  grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
+}
+
+# Ends the running TesselRT as the system asks a program to quit.
+quit() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit status $rc"
+}
+
+start
 sleep 0.5 # the first paint
 
 # The pad covers 20..220 x 40..190 of the canvas; the window's menu bar
@@ -93,10 +108,21 @@ fi
 # still once: never more answers than clicks.
 [ "$(grep -c "samplereport: bang" "$out")" -le "$clicks" ] || fail "one click, one answer"
 
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+first_geometry=$(xdotool getwindowgeometry "$window" | tail -n +2)
+quit
 cat "$out"
+
+# A second launch reopens the windows the first one left open: its main
+# patcher's window again, where it stood and at its size, and no other.
+ls "$XDG_CONFIG_HOME"/Hollowbrook/*/tesselworkspace-*.txt >/dev/null 2>&1 ||
+  fail "the first run left no workspace for the next"
+out="$work/console-again"
+start
+sleep 1 # the previous run's windows are reopened after the first shows
+windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+[ "$windows" = 1 ] || fail "the second launch shows $windows windows, not the main patcher's alone"
+again_geometry=$(xdotool getwindowgeometry "$window" | tail -n +2)
+[ "$again_geometry" = "$first_geometry" ] ||
+  fail "the main patcher's window moved between launches: $first_geometry, then $again_geometry"
+quit
 exit 0
