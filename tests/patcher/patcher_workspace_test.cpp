@@ -11,6 +11,7 @@
 #include "tessel/app/app_messages.h"
 #include "tessel/app/workspace.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
@@ -110,7 +111,9 @@ TEST_F(PatcherWorkspace, AFileThatCannotBeFoundReopensNothing) {
         dictionary_appendlong(view, gensym("visible"), 0);
         t_atom a;
         atom_setobj(&a, reinterpret_cast<t_object *>(view));
-        dictionary_appendatoms(w, gensym("views"), 1, &a);
+        t_atomarray *views = atomarray_new(1, &a);
+        atomarray_flags(views, ATOMARRAY_FLAG_FREECHILDREN);
+        dictionary_appendatomarray(w, gensym("views"), reinterpret_cast<t_object *>(views));
         EXPECT_EQ(jpatcher_restorefromtesselworkspace(w), nullptr) << filepath;
         object_free(w);
     }
