@@ -77,15 +77,11 @@ t_dictionary *viewEntry(t_object *view) {
     if (object_attr_getvalueof(view, gensym("rect"), &n, &av) == KERNEL_ERR_NONE)
         for (t_atom_long i = 0; i < n && i < 4; ++i) rect[i] = atom_getfloat(av + i);
     if (av) sysmem_freeptr(av);
-    // The window rectangle: the title bar above the view's area. A view's
-    // rect here is already what its setter turns back into the whole window,
-    // menu bar included, so there is nothing to add.
-    constexpr double kTitleBar = 0;
+    // The window rectangle as it is: a view's rect is already what its
+    // setter turns back into the whole window, title bar and menu bar
+    // included, so nothing is added for them.
     t_atom r[4];
-    atom_setfloat(r, rect[0]);
-    atom_setfloat(r + 1, rect[1] - kTitleBar);
-    atom_setfloat(r + 2, rect[2]);
-    atom_setfloat(r + 3, rect[3] + kTitleBar);
+    for (int i = 0; i < 4; ++i) atom_setfloat(r + i, rect[i]);
     dictionary_appendatoms(v, gensym("rect"), 4, r);
     dictionary_appendlong(v, gensym("presentation"), object_attr_getlong(view, gensym("presentation")));
     dictionary_appendlong(v, gensym("locked"), object_attr_getlong(view, gensym("locked")));
