@@ -19,5 +19,6 @@
 #include "tessel/media.h"
 #include "tessel/params.h"
 #include "tessel/uikit.h"
+#include "tessel/browser.h"
 
 #endif
