@@ -146,10 +146,10 @@ t_symbol *tipster_operator_word(t_symbol *name) {
     static const struct {
         const char *op, *word;
     } words[] = {
-        {"+", "plus"},          {"-", "minus"},      {"*", "times"},     {"/", "div"},
-        {">", "greaterthan"},   {">=", "greaterthaneq"}, {"<", "lessthan"}, {"<=", "lessthaneq"},
-        {"==", "equals"},       {"!=", "notequals"}, {"&", "bitand"},    {"&&", "logand"},
-        {"%", "modulo"},        {"<<", "shiftleft"}, {">>", "shiftright"}, {"|", "bitor"},
+        {"+", "plus"},         {"-", "minus"},          {"*", "times"},       {"/", "div"},
+        {">", "greaterthan"},  {">=", "greaterthaneq"}, {"<", "lessthan"},    {"<=", "lessthaneq"},
+        {"==", "equals"},      {"!=", "notequals"},     {"&", "bitand"},      {"&&", "logand"},
+        {"%", "modulo"},       {"<<", "shiftleft"},     {">>", "shiftright"}, {"|", "bitor"},
         {"||", "logor"},
     };
     if (!name) return name;
@@ -161,7 +161,7 @@ t_symbol *tipster_operator_word(t_symbol *name) {
 void tipster_fill_seealso(t_tipster *x, t_dictionary *info) {
     const t_tipster_symbols &s = tipster_symbols();
     if (!info || !dictionary_hasentry(info, s.seealsos)) return;
-    typedmess(x->seemenu, s.clear, 0, nullptr);
+    if (x->seemenu) typedmess(x->seemenu, s.clear, 0, nullptr);
     linklist_clear(x->seealso);
     t_object *groups = nullptr;
     if (!dictionary_entryisdictionary(info, s.seealsos) ||

@@ -41,7 +41,11 @@ void moveCordBends(t_object *patcher, double d) {
 
 void tipster_shift_patcher(t_tipster *x) {
     t_object *patcher = tipster_patcher(x);
-    if (!patcher || !x->description) return;
+    if (!patcher) return;
+    // Asked of the patcher again: the second shift comes later, and the box
+    // the record points at may have been deleted since.
+    x->description = tipster_named_box(patcher, tipster_names::kDescription);
+    if (!x->description) return;
     t_rect description{};
     jbox_get_patching_rect(x->description, &description);
     x->headerbottom = description.y + description.height;

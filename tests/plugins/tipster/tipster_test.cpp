@@ -262,6 +262,16 @@ TEST_F(TipsterHelp, ThePatchersContentMovesBelowTheHeaderWithItsCordBends) {
     EXPECT_EQ(rectText(named("content")), "20 77 100 20");
 }
 
+TEST_F(TipsterHelp, AHeaderBoxDeletedBeforeTheSecondShiftIsNotTouched) {
+    load("gate.tesselhelp", 800, "", {boxJson("content", "comment", 20, 10)});
+    jpatcher_deleteobj(patcher, named("tipster_top_description"));
+    runClocksUntil(200);
+    EXPECT_EQ(rectText(named("content")), "20 77 100 20");
+    // Built again, the header gets a new description.
+    object_method(tipsterObject(), gensym("dblclick"));
+    EXPECT_EQ(rectText(named("tipster_top_description")), "10 57 485 20");
+}
+
 struct KindCase {
     const char *file, *documented, *gradient, *titleText;
 };
@@ -378,10 +388,13 @@ TEST_F(TipsterHelp, ReferenceDataGiveTheTextsAndTheSeeAlsoMenu) {
     EXPECT_EQ(messagesOf(named("tipster_top_digest")), std::vector<std::string>{"set Probe the menu"});
     EXPECT_EQ(messagesOf(named("tipster_top_description")), std::vector<std::string>{"set one\ntwo\nthree"});
     EXPECT_EQ(attributeText(named("tipster_top_ref"), "text"), "open seealsoprobe reference");
-    const std::vector<std::string> menu{"(Objects:)", "+",     "\\-",          "beta",
-                                        "zeta",       "<separator>", "(Topics:)", "tp",
-                                        "(Tutorials:)", "Tutorial 2: Basics", "Tutorial 10: Timing", "(Vignettes:)",
-                                        "Alpha",      "Basics"};
+    const std::vector<std::string> menu{"(Objects:)",   "+",
+                                        "\\-",          "beta",
+                                        "zeta",         "<separator>",
+                                        "(Topics:)",    "tp",
+                                        "(Tutorials:)", "Tutorial 2: Basics",
+                                        "Tutorial 10: Timing", "(Vignettes:)",
+                                        "Alpha",        "Basics"};
     EXPECT_EQ(menuItems(named("tipster_see_menu")), menu);
 
     object_method(tipsterObject(), gensym("dblclick"));
