@@ -56,6 +56,10 @@ t_atom_long truncate32(double f) {
 }
 
 // --- the inlet class's methods ---
+//
+// An untyped inlet whose receiver is cleared (a closed gate's right inlet,
+// a closed switch input) drops what arrives: there is no object to look a
+// method up in, and asking getfn would report a corrupt object.
 
 void *inletBang(t_inlet *x) {
     if (x->type == ps_bang) return reinterpret_cast<BangFn>(x->fn)(x->receiver);
@@ -63,6 +67,7 @@ void *inletBang(t_inlet *x) {
         objectError(x->owner, "inlet: bang: wrong message %s", typeText(x));
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return reinterpret_cast<BangFn>(getfn(x->receiver, ps_bang))(x->receiver);
 }
 
@@ -73,6 +78,7 @@ void *inletInt(t_inlet *x, t_atom_long n) {
         objectError(x->owner, "inlet: int: wrong message or type %s", typeText(x));
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return reinterpret_cast<IntFn>(getfn(x->receiver, ps_int))(x->receiver, n);
 }
 
@@ -83,6 +89,7 @@ void *inletFloat(t_inlet *x, double f) {
         objectError(x->owner, "inlet: float: wrong message or type %s", typeText(x));
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return reinterpret_cast<FloatFn>(getfn(x->receiver, ps_float))(x->receiver, f);
 }
 
@@ -93,6 +100,7 @@ void *inletFixfix(t_inlet *x, t_atom_long a, t_atom_long b) {
         objectError(x->owner, "inlet: fixfix: wrong message or type %s", typeText(x));
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return reinterpret_cast<FixfixFn>(getfn(x->receiver, sFixfix))(x->receiver, a, b);
 }
 
@@ -102,6 +110,7 @@ void *inletList(t_inlet *x, t_symbol *, t_atom_long argc, t_atom *argv) {
         objectError(x->owner, "inlet: list: wrong message or type");
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return typedmess(x->receiver, ps_list, int16_t(argc), argv);
 }
 
@@ -111,6 +120,7 @@ void *inletAnything(t_inlet *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
         objectError(x->owner, "inlet: wrong message or type");
         return nullptr;
     }
+    if (!x->receiver) return nullptr;
     return typedmess(x->receiver, s, int16_t(argc), argv);
 }
 

@@ -146,3 +146,24 @@ TEST_F(Pvar, ACountWrittenFirstMeansNoNameAndANegativeCountNoOutlets) {
 }
 
 } // namespace
+
+namespace {
+
+class ClosedInputs : public BuiltinRig {};
+
+// A closed switch input and a closed gate drop what arrives, and say
+// nothing about it: neither has an object to hand the message to.
+TEST_F(ClosedInputs, DropWhatArrivesWithoutAConsoleMessage) {
+    for (const char *text : {"switch 2", "gate 2"}) {
+        ASSERT_TRUE(rig(text)) << text;
+        tessel::test::ConsoleCapture console;
+        for (const char *message : {"bang", "int 5", "float 2.5", "list 1 2", "foo 1"}) {
+            in(1, message);
+            EXPECT_TRUE(out().empty()) << text << ": " << message;
+        }
+        EXPECT_TRUE(console.texts().empty()) << text << ": " << (console.texts().empty() ? "" : console.texts()[0]);
+        remove(tested);
+    }
+}
+
+} // namespace
