@@ -1,5 +1,6 @@
 // What the window asks the view before saving: whether an owner saves the
-// view itself, and the file type, suffix and type list of the save dialog.
+// view itself, and the file type, suffix and type list of the save dialog;
+// and the save itself ("saveto"), which writes the view's patcher.
 // A hosting owner that answers the question decides; otherwise the
 // patcher's save type does.
 #include <cstdio>
@@ -66,6 +67,18 @@ void *gettypelistMethod(t_patcherview *v, int16_t *count, t_fourcc **types) {
     return nullptr;
 }
 
+// "saveto" (name, path ID, copy mark): the window's save and save-as end
+// here. A hosting owner that answers it saves; otherwise the patcher is
+// written to the file (jpatcher_saveto, which posts its own write errors).
+// The answer is 0 on success, so that the window closes only when the
+// patcher has been written.
+void *savetoMethod(t_patcherview *v, t_symbol *name, void *path, void *copy) {
+    if (ownerMethod(v, "saveto")) return object_method(v->owner, gensym("saveto"), name, path, copy);
+    if (!v->patcher || !name || !*name->s_name) return reinterpret_cast<void *>(intptr_t(-1));
+    return reinterpret_cast<void *>(
+        intptr_t(jpatcher_saveto(v->patcher, name->s_name, t_pathid(intptr_t(path)), nullptr, 0)));
+}
+
 } // namespace
 
 void addSaveQuestionMessages(t_class *c) {
@@ -73,6 +86,7 @@ void addSaveQuestionMessages(t_class *c) {
     class_addmethod(c, M(getdeftypeMethod), "getdeftype", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getdefextMethod), "getdefext", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(gettypelistMethod), "gettypelist", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(savetoMethod), "saveto", ATOMTYPE_CANT, 0);
 }
 
 } // namespace tessel::patcherview

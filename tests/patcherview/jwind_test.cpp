@@ -3,23 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "app/alert.h"
+#include "object/liveness.h"
 #include "patcherview/jwind.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/top_level_window.h"
 #include "patcherview/window_list.h"
 #include "patcherview_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
-#include "object/liveness.h"
-#include "tessel/kernel/memory.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/save.h"
 #include "tessel/patcher/workspace.h"
 #include "tessel/patcherview/jwind.h"
 
@@ -250,6 +257,33 @@ TEST_F(Jwind, TheCloseSequenceFollowsTheAnswersOfOkclose) {
         }
     }
     object_free(owner);
+}
+
+// "Save" in the question of a dirty window writes the patcher to its file
+// before the window closes: the file then holds what was added.
+TEST_F(Jwind, SaveInTheCloseQuestionWritesThePatcherToItsFile) {
+    // A second window stays open: closing the last one would ask to quit.
+    ASSERT_NE(shown("[ 500.0, 500.0, 200.0, 150.0 ]"), nullptr);
+    tessel::test::TempFolder folder("jwind-save");
+    ASSERT_TRUE(folder.made());
+    const std::string file = folder.file("saved.tesselpat");
+    { std::ofstream(file) << "{}"; }
+    t_pathid path = 0;
+    char name[512] = "";
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    t_object *p = shown("[ 100.0, 100.0, 400.0, 300.0 ]");
+    t_jwind *w = p ? windowOf(p) : nullptr;
+    ASSERT_TRUE(w);
+    ASSERT_EQ(jpatcher_saveto(p, name, path, nullptr, 0), KERNEL_ERR_NONE) << "the patcher belongs to the file";
+    ASSERT_NE(newobject_sprintf(p, "@tesselclass newobj @text \"print added_before_close\""), nullptr);
+    jpatcher_set_dirty(p, 1);
+    auto previous = tessel::app::setAlertAnswerer([](const tessel::app::AlertRecord &) { return 1; }); // Save
+    EXPECT_EQ(tessel::patcherview::jwindClose(w), 0);
+    tessel::app::setAlertAnswerer(previous);
+    EXPECT_FALSE(tessel::object::isLiveObject(p)) << "the window closed";
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    EXPECT_NE(text.str().find("print added_before_close"), std::string::npos) << text.str();
 }
 
 TEST_F(Jwind, TheWindowListFunctionsSeeThePatcherWindows) {
