@@ -100,7 +100,13 @@ void box_assiststring(t_object *box, t_atom_long kind, t_atom_long index, char *
         std::string prefix;
         if (!description.empty()) prefix = varname.empty() ? description + ": " : description + " (" + varname + "): ";
         copyCut(text, ASSIST_STRING_MAXSIZE, prefix.c_str(), prefix.size());
-        reinterpret_cast<AssistMethod>(assist)(object, box, kind, index, text + std::strlen(text));
+        // The object writes into a buffer of the full size, as it may; what
+        // the prefix leaves room for is kept, so a long description cannot
+        // make it write past the caller's text.
+        char own[ASSIST_STRING_MAXSIZE] = "";
+        reinterpret_cast<AssistMethod>(assist)(object, box, kind, index, own);
+        const size_t used = std::strlen(text);
+        copyCut(text + used, ASSIST_STRING_MAXSIZE - used, own, ::strnlen(own, sizeof own - 1));
         if (cold && kind == ASSIST_INLET)
             if (method info = answered(object, "inletinfo")) reinterpret_cast<InletInfoMethod>(info)(object, box, index, cold);
         return;

@@ -127,4 +127,11 @@ TEST_F(BoxAssist, AnObjectsOwnTextFollowsThePrefixAndMarksColdInlets) {
     EXPECT_EQ(ask(named, ASSIST_OUTLET, 0).cold, 7) << "outlets have no cold flag";
 }
 
+TEST_F(BoxAssist, ALongScriptingNameLeavesTheObjectsTextOnlyTheRoomThatIsLeft) {
+    // "btest_helped (" + the name + "): " fills all but one byte of the text.
+    const std::string name(ASSIST_STRING_MAXSIZE - 1 - std::strlen("btest_helped (): ") - 1, 'n');
+    t_object *b = box(patcher(), R"({"tesselclass": "btest_helped", "varname": ")" + name + R"("})");
+    EXPECT_EQ(ask(b, ASSIST_INLET, 0).text, "btest_helped (" + name + "): i");
+}
+
 } // namespace
