@@ -81,8 +81,15 @@ void makeTopPanel(t_tipster *x, t_object *patcher, double pw) {
 }
 
 void makeTimingPanel(t_tipster *x, t_object *patcher, const t_rect &r) {
+    // The timing boxes are not watched: what an earlier build found may be
+    // gone, so only this build's are kept.
+    x->timingtitle = x->timingpanel = nullptr;
     t_object *transport = tipster_named_box(patcher, names::kTransport);
-    if (!transport) return;
+    if (!transport) {
+        if (x->transport) object_detach_byptr(x, x->transport);
+        x->transport = nullptr;
+        return;
+    }
     watch(x, x->transport, transport);
     x->timingtitle = findOrMake(patcher, "comment", names::kTimingTitle, {r.x + 5, r.y + 4, 100, 20}, kSideTitleTail);
     tipster_send_symbol(x->timingtitle, "set", gensym("Timing:"));
@@ -130,7 +137,7 @@ void layOutTopPanel(t_tipster *x, double width, double pw) {
         jbox_get_patching_rect(x->refbutton, &r);
         tipster_set_rect(x->refbutton, right - r.width, 22, r.width, r.height);
     }
-    if (x->iconfound && x->picturepanel) {
+    if (x->iconfound) {
         tipster_set_rect(x->picturepanel, 10, 7, 31, 31);
         tipster_set_rect(x->picture, 14, 11, 23, 23);
     }

@@ -155,7 +155,9 @@ void tipster_loom_recolor(t_tipster *x, t_symbol *, short, t_atom *) {
     t_object *patcher = tipster_patcher(x);
     if (!patcher) return;
     tipster_set_color(patcher, "bgcolor", kLiveBackground);
+    // The walk goes into every subpatcher; its flags only narrow it (1 would
+    // leave out the patchers read from files of their own).
     t_atom_long result = 0;
     object_method_imp(patcher, tipster_symbols().iterate, reinterpret_cast<void *>(recolorPatcher), x,
-                      reinterpret_cast<void *>(t_atom_long(1)), &result, nullptr, nullptr, nullptr, nullptr);
+                      reinterpret_cast<void *>(t_atom_long(0)), &result, nullptr, nullptr, nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 // Moving the help patcher's own content below the header: every box and
 // cord bend that is not part of the header goes down by as much as the
 // topmost visible box lies above the description's bottom.
+#include <algorithm>
 #include <cstring>
 
 #include "tipster.h"
@@ -30,9 +31,12 @@ void moveCordBends(t_object *patcher, double d) {
         // Two single-precision numbers a bend: x, then y.
         auto *xy = reinterpret_cast<float *>(sysmem_newptr(uint64_t(points) * 2 * sizeof(float)));
         if (!xy) continue;
-        const t_atom_long got = object_attr_getfloat_array(cord, s.midpoints, points * 2, xy);
+        // The answer is the attribute's whole count, which may be more than
+        // the block holds.
+        const t_atom_long got =
+            std::min(object_attr_getfloat_array(cord, s.midpoints, points * 2, xy), t_atom_long(points * 2));
         for (t_atom_long i = 1; i < got; i += 2) xy[i] = float(double(xy[i]) + d);
-        object_attr_setfloat_array(cord, s.midpoints, got, xy);
+        if (got > 0) object_attr_setfloat_array(cord, s.midpoints, got, xy);
         sysmem_freeptr(xy);
     }
 }
