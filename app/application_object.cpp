@@ -8,6 +8,8 @@
 #include "app/application_object.h"
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +55,37 @@ t_class *applicationClass = nullptr;
 // is complete and cleared before it is freed.
 std::atomic<ApplicationObject *> theApplication{nullptr};
 
-void defaultToolkitQuit() { juce::JUCEApplicationBase::quit(); }
+#if JUCE_LINUX
+// The toolkit's loop looks for its quit only after a pass that dispatched
+// something. A pass in which a nested loop ran (a save question of the
+// windows the quit closed) can report nothing, and the loop then sleeps
+// until the next event; once the quit is posted no message can be posted to
+// wake it. A byte on a descriptor of the loop's own wakes it for one pass.
+struct QuitWaker {
+    int fds[2] = {-1, -1};
+    QuitWaker() {
+        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+        juce::LinuxEventLoop::registerFdCallback(fds[0], [](int fd) {
+            char byte;
+            while (::read(fd, &byte, 1) > 0) {
+            }
+        });
+    }
+    void wake() const {
+        if (fds[1] < 0) return;
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(fds[1], &byte, 1);
+    }
+};
+#endif
+
+void defaultToolkitQuit() {
+    juce::JUCEApplicationBase::quit();
+#if JUCE_LINUX
+    static QuitWaker waker;
+    waker.wake();
+#endif
+}
 std::atomic<void (*)()> toolkitQuit{defaultToolkitQuit};
 
 void copyEventInterval(ApplicationObject *x) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Quitting TesselRT with unsaved work, as a user meets it: a patcher is
+# edited on its canvas with xdotool, the system asks the program to quit, the
+# window's save question is answered with Return (Save), and the program
+# writes the patcher to its file and ends.
+# usage: quit_unsaved.sh TesselRT PATCHER
+set -u
+app="$1" patcher="$2"
+if [ -z "${TESSEL_QUIT_UNDER_XVFB:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+  TESSEL_QUIT_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
+
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+out="$work/console"
+
+fail() {
+  echo "FAIL: $1"
+  [ -f "$out" ] && cat "$out"
+  exit 1
+}
+
+# The application in a folder of its own, without a container: it opens
+# the patcher it is given.
+bundle="$work/bundle"
+mkdir -p "$bundle/resources"
+cp "$app" "$bundle/TesselRT"
+ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
+cp "$patcher" "$work/edit.tesselpat"
+
+# waitfor SECONDS COMMAND...: true once the command succeeds.
+waitfor() {
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+
+"$bundle/TesselRT" "$work/edit.tesselpat" >"$out" 2>&1 &
+pid=$!
+waitfor 30 titled "^edit$" || fail "no window titled \"edit\""
+window=$(xdotool search --onlyvisible --pid "$pid" --name "^edit$" | head -1)
+sleep 0.5 # the first paint
+
+# A new object box, typed and made: the title gains its unsaved mark.
+xdotool mousemove --sync --window "$window" 100 250 click --repeat 2 --delay 80 1
+sleep 0.3
+xdotool type --delay 30 "print unsaved_work"
+xdotool key Return
+sleep 0.3
+xdotool mousemove --sync --window "$window" 400 300 click 1
+waitfor 10 titled "^edit\*$" || fail "the edit left the window without its unsaved mark"
+
+kill -TERM "$pid"
+waitfor 15 titled "^Tessel$" || fail "no save question"
+question=$(xdotool search --onlyvisible --pid "$pid" --name "^Tessel$" | head -1)
+# The question takes keys once it has the focus, which a loaded machine may
+# give it late: Return is pressed again while it stays open.
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$question" 2>/dev/null
+  xdotool key Return
+  waitfor 3 bash -c "! xdotool search --onlyvisible --pid $pid --name '^Tessel\$' >/dev/null 2>&1" && break
+done
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+if ! waitfor 15 ended; then
+  titled "^Tessel$" && fail "the save question is still open"
+  titled "^edit" && fail "the window is still open after the save question"
+  fail "TesselRT is still running after its windows closed"
+fi
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit status $rc"
+grep -q "print unsaved_work" "$work/edit.tesselpat" || fail "the answer Save left the file without the new box"
+echo "quit with unsaved work: saved and ended"
+exit 0
