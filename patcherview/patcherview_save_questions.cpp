@@ -12,7 +12,9 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/save.h"
 #include "object/method_cast.h"
 
@@ -67,16 +69,29 @@ void *gettypelistMethod(t_patcherview *v, int16_t *count, t_fourcc **types) {
     return nullptr;
 }
 
+// The patcher a file holds: the view's own when it has a file, else the
+// nearest enclosing one that has (a subpatcher is saved with the document
+// it belongs to, never written alone over that document's file), else the
+// top-level patcher.
+t_object *documentOf(t_object *patcher) {
+    static t_symbol *const sFilepath = gensym("filepath");
+    for (t_object *p = patcher; p; p = jpatcher_get_parentpatcher(p)) {
+        t_symbol *file = object_attr_getsym(p, sFilepath);
+        if ((file && *file->s_name) || !jpatcher_get_parentpatcher(p)) return p;
+    }
+    return patcher;
+}
+
 // "saveto" (name, path ID, copy mark): the window's save and save-as end
-// here. A hosting owner that answers it saves; otherwise the patcher is
-// written to the file (jpatcher_saveto, which posts its own write errors).
-// The answer is 0 on success, so that the window closes only when the
-// patcher has been written.
+// here. A hosting owner that answers it saves; otherwise the document the
+// view shows is written to the file (jpatcher_saveto, which posts its own
+// write errors). The answer is 0 on success, so that the window closes only
+// when the patcher has been written.
 void *savetoMethod(t_patcherview *v, t_symbol *name, void *path, void *copy) {
     if (ownerMethod(v, "saveto")) return object_method(v->owner, gensym("saveto"), name, path, copy);
     if (!v->patcher || !name || !*name->s_name) return reinterpret_cast<void *>(intptr_t(-1));
     return reinterpret_cast<void *>(
-        intptr_t(jpatcher_saveto(v->patcher, name->s_name, t_pathid(intptr_t(path)), nullptr, 0)));
+        intptr_t(jpatcher_saveto(documentOf(v->patcher), name->s_name, t_pathid(intptr_t(path)), nullptr, 0)));
 }
 
 } // namespace

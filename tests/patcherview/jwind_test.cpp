@@ -26,6 +26,7 @@
 #include "tessel/object/object_fromdictionary.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
 #include "tessel/patcher/workspace.h"
 #include "tessel/patcherview/jwind.h"
@@ -284,6 +285,36 @@ TEST_F(Jwind, SaveInTheCloseQuestionWritesThePatcherToItsFile) {
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     EXPECT_NE(text.str().find("print added_before_close"), std::string::npos) << text.str();
+}
+
+// A subpatcher's window saves the document it belongs to: the file keeps
+// the enclosing patcher's boxes and holds the subpatcher inside them.
+TEST_F(Jwind, ASubpatchersWindowSavesItsWholeDocument) {
+    tessel::test::TempFolder folder("jwind-save-sub");
+    ASSERT_TRUE(folder.made());
+    const std::string file = folder.file("whole.tesselpat");
+    { std::ofstream(file) << "{}"; }
+    t_pathid path = 0;
+    char name[512] = "";
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    t_object *top = shown("[ 100.0, 100.0, 400.0, 300.0 ]");
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(jpatcher_saveto(top, name, path, nullptr, 0), KERNEL_ERR_NONE);
+    t_object *box = newobject_sprintf(top, "@tesselclass newobj @text \"p inner\" @varname holder");
+    ASSERT_NE(box, nullptr);
+    t_atom_long index = 0;
+    t_object *inner = static_cast<t_object *>(object_subpatcher(jbox_get_object(box), &index, nullptr));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(newobject_sprintf(inner, "@tesselclass newobj @text \"print inside\""), nullptr);
+    object_method(inner, gensym("vis"));
+    tessel::test::runFor(30);
+    t_jwind *w = windowOf(inner);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(tessel::patcherview::jwindSave(w), 0);
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    EXPECT_NE(text.str().find("p inner"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("print inside"), std::string::npos) << text.str();
 }
 
 TEST_F(Jwind, TheWindowListFunctionsSeeThePatcherWindows) {
