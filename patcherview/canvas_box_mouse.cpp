@@ -148,6 +148,10 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     modifiersAtDown_ = e.mods;
     duplicated_ = false;
     if ((hitKind_ == kHitInlet || hitKind_ == kHitOutlet) && !isLocked() && layer(kCordLayer).isVisible()) {
+        // A new cord starts from an empty selection: the cord it makes is
+        // then the only thing selected, and a Delete meant for it takes
+        // nothing else.
+        deselectAll();
         const bool segmented = (preferences_getlong("segpatchcords") != 0) != e.mods.isShiftDown();
         beginNewCord(box, hitIndex_, hitKind_ == kHitOutlet, segmented);
         lastPoint_ = e.getEventRelativeTo(world_.get()).getPosition();
@@ -160,7 +164,11 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     if (mouseDownBox_) {
         const bool selected = boxSelection.isSelected(&box);
         if (!e.mods.isShiftDown() || e.mods.isAltDown()) {
-            if (!selected) boxSelection.selectOnly(&box);
+            if (!selected) {
+                // Selected cords let go too: the box alone is selected.
+                cordSelection.deselectAll();
+                boxSelection.selectOnly(&box);
+            }
             const bool fromClick = preferences_getlong("selecttextonclick_patching") != 0;
             if ((selected || fromClick) && !e.mods.isShiftDown() && !e.mods.isCtrlDown() && !e.mods.isAltDown() &&
                 allowEditOnClick)
@@ -248,6 +256,7 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
                     if (!self) return false;
                     deselectAll();
                 } else if (mouseDownBox_) {
+                    cordSelection.deselectAll();
                     boxSelection.selectOnly(mouseDownBox_.getComponent());
                 }
             }

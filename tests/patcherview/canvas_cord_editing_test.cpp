@@ -157,6 +157,34 @@ TEST_F(CanvasCordEditing, ACordOverABoxIsWhatAPressThereTakesAndItsSegmentDragsF
     EXPECT_EQ(history().back().name, "movesegment");
 }
 
+TEST_F(CanvasCordEditing, APressOnABoxOrOnAnOutletLetsTheSelectedCordsGo) {
+    ASSERT_NE(shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1),
+                     tessel::test::newobjBoxJson("dst", "t b", 300, 250, 1, 1),
+                     tessel::test::newobjBoxJson("other", "t b", 200, 40, 1, 1)},
+                    {"{\"source\": [\"src\", 0], \"destination\": [\"dst\", 0], \"midpoints\": [44.0, 150.0, 304.0, "
+                     "150.0]}"}),
+              nullptr);
+    t_object *cord = jpatcher_get_firstline(patcher_);
+    ASSERT_NE(cord, nullptr);
+    auto cordSelected = [&] { return canvas_->cordSelection.isSelected(canvas_->getPatchlineComponent(cord)); };
+    gesture({{150, 150}});
+    ASSERT_TRUE(cordSelected());
+    // A press on a box selects the box alone: a Delete then takes only it.
+    gesture({{230, 50}});
+    EXPECT_FALSE(cordSelected());
+    EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 1);
+
+    // A new cord drawn from the selected box's outlet is all that is
+    // selected once it connects.
+    std::vector<juce::Point<double>> path{{204, 60}};
+    for (auto p : steps({204, 60}, {305, 252}, 5)) path.push_back(p);
+    gesture(path);
+    t_object *made = jpatcher_findline(patcher_, box("other"), 0, box("dst"), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 0);
+    EXPECT_FALSE(cordSelected());
+}
+
 TEST_F(CanvasCordEditing, ACordLetGoRetractsQuicklyOrSlowlyWithShift) {
     struct Case {
         const char *what;
