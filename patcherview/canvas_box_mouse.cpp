@@ -206,6 +206,18 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
         return false;
     }
     if (!mouseDownBox_ || hitKind_ != kHitBox || isLocked()) return false;
+    if (modifiersAtDown_.isAltDown() && !duplicated_ && !moving_) {
+        // An Alt-drag copies the selection once the pointer has gone 4
+        // pixels, and moves the copies: the originals stay where they were.
+        if (e.getDistanceFromDragStart() < 4) return false;
+        duplicated_ = true;
+        if (!transactionOpen_) {
+            jpatchercontroller_begintransaction_tr(controller(), "dup");
+            transactionOpen_ = true;
+        }
+        editOnClick_ = false;
+        duplicateSelectionInPlace();
+    }
     if (!moving_) {
         editOnClick_ = false;
         beginMovingSelection(1);

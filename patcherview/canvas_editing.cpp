@@ -724,6 +724,15 @@ void PatcherComponent::duplicateSelection() {
     lastDuplicateSpan_ = span;
 }
 
+void PatcherComponent::duplicateSelectionInPlace() {
+    if (isLocked()) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    lastDuplicateSpan_ = {};
+    cordSelection.deselectAll();
+    selectBoxes(editing::duplicateBoxes(controller(), t_atom_long(atoms.size()), atoms.data(), 0, 0));
+}
+
 void PatcherComponent::clearSelection() {
     if (routeEditCommand("bclear", 0)) return;
     deleteSelection();

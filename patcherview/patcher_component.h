@@ -206,6 +206,8 @@ public:
     // The edit commands; in a locked view they go to the focused box, and
     // while a box's text is edited, to its editor.
     void duplicateSelection();
+    // The copies of an Alt-drag: on top of the boxes they copy, then selected.
+    void duplicateSelectionInPlace();
     void clearSelection();
     void pasteClipboard();
     // Paste with the copies' top-left corner where the last press was (the

@@ -106,6 +106,26 @@ TEST_F(CanvasEditing, DraggingABoxMovesItAsOneStepAndShiftKeepsTheMoveOnOneAxis)
     }
 }
 
+TEST_F(CanvasEditing, AnAltDragCopiesTheBoxAndMovesTheCopyWhileTheOriginalStays) {
+    t_object *p = twoPads();
+    ASSERT_NE(p, nullptr);
+    BoxComponent *a = tessel::test::boxComponentOf(p, "a");
+    ASSERT_NE(a, nullptr);
+    tessel::test::dragAt(*a, screen(60, 60), screen(90, 72),
+                         juce::ModifierKeys(kLeft.getRawFlags() | juce::ModifierKeys::altModifier));
+    EXPECT_EQ(rectOf(p, "a").x, 40);
+    EXPECT_EQ(rectOf(p, "a").y, 40);
+    std::vector<t_object *> copies;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+        if (b != tessel::test::boxOf(p, "a") && b != tessel::test::boxOf(p, "b")) copies.push_back(b);
+    ASSERT_EQ(copies.size(), 1u);
+    t_rect r{};
+    jbox_get_patching_rect(copies[0], &r);
+    EXPECT_EQ(r.x, 70);
+    EXPECT_EQ(r.y, 52);
+    EXPECT_TRUE(canvas_->boxSelection.isSelected(canvas_->getBoxComponent(copies[0]))) << "the copy is selected";
+}
+
 // Counts the paints of the cords drawn by it: a plain line.
 int countedCordPaints = 0;
 void countedCordPainter(t_object *cord, void *graphics) {
