@@ -6,32 +6,12 @@
 # usage: quit_unsaved.sh TesselRT PATCHER
 set -u
 app="$1" patcher="$2"
-if [ -z "${TESSEL_QUIT_UNDER_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
-  TESSEL_QUIT_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-out="$work/console"
-
-fail() {
-  echo "FAIL: $1"
-  [ -f "$out" ] && cat "$out"
-  exit 1
-}
+. "$(dirname "$0")/../support/desktop_session.sh"
+desktop_session TESSEL_QUIT_UNDER_XVFB "$@"
 
 # The application in a folder of its own, without a container: it opens
 # the patcher it is given.
-bundle="$work/bundle"
-mkdir -p "$bundle/resources"
-cp "$app" "$bundle/TesselRT"
-ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
+bundle_application "$app"
 cp "$patcher" "$work/edit.tesselpat"
 
 # waitfor SECONDS COMMAND...: true once the command succeeds.

@@ -8,33 +8,13 @@
 # usage: window_click.sh TesselRT tesselpack samplepad.tse64 samplereport.tse64 PATCHER LOGDIR
 set -u
 app="$1" pack="$2" pad="$3" report="$4" patcher="$5" logs="$6"
-if [ -z "${TESSEL_CLICK_UNDER_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
-  TESSEL_CLICK_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
+. "$(dirname "$0")/../support/desktop_session.sh"
+desktop_session TESSEL_CLICK_UNDER_XVFB "$@"
+mkdir -p "$logs"
 
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$logs"
-chmod 700 "$XDG_RUNTIME_DIR"
-out="$work/console"
-
-fail() {
-  echo "FAIL: $1"
-  [ -f "$out" ] && cat "$out"
-  exit 1
-}
-
-# The application in a folder of its own, its libraries through its run
-# path, its container beside it: the clicked patcher as the main patcher,
-# the two plug-ins its boxes need.
-bundle="$work/bundle"
-mkdir -p "$bundle/resources"
-cp "$app" "$bundle/TesselRT"
-ln -s "$(cd "$(dirname "$app")/resources/support" && pwd)" "$bundle/resources/support"
+# The application in a folder of its own, its container beside it: the
+# clicked patcher as the main patcher, the two plug-ins its boxes need.
+bundle_application "$app"
 cp "$patcher" "$work/click.tesselpat"
 "$pack" -o "$bundle/TesselRT.tsf" --open click.tesselpat --main click.tesselpat \
   --type samplepad.tse64=ts64 --type samplereport.tse64=ts64 \

@@ -1,0 +1,44 @@
+# Sourced by the tests that drive TesselRT as a user does: on a display of
+# its own (a private Xvfb, so that no other program's window lies over it),
+# with a private configuration and an application folder of its own.
+#
+# desktop_session MARKER "$@"  re-runs the calling script under xvfb-run
+#                              once (MARKER names the variable that says it
+#                              already runs there), then sets up $work (gone
+#                              at exit, with $pid killed), the configuration
+#                              folders and $out, the console's file.
+# fail TEXT                    reports the failure with the console so far.
+# bundle_application APP       copies TesselRT into "$work/bundle" (its own
+#                              path names that folder; its libraries come
+#                              through its run path) and sets $bundle.
+
+desktop_session() {
+  local marker="$1"
+  shift
+  if [ -z "${!marker:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+    export "$marker=1"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
+  fi
+  command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
+  work=$(mktemp -d)
+  pid=
+  trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  out="$work/console"
+}
+
+fail() {
+  echo "FAIL: $1"
+  [ -f "$out" ] && cat "$out"
+  exit 1
+}
+
+bundle_application() {
+  bundle="$work/bundle"
+  mkdir -p "$bundle/resources"
+  cp "$1" "$bundle/TesselRT"
+  ln -s "$(cd "$(dirname "$1")/resources/support" && pwd)" "$bundle/resources/support"
+}
