@@ -129,10 +129,18 @@ void AssistanceComponent::show() {
         world.localPointToGlobal(zoom.canvasToReference(io.x + io.width / 2, io.y + io.height / 2));
     const int half = int(std::lround(zoom.zoom * io.width));
 
+    // The bubble lies in the patcher's window, over the canvas. A bubble of
+    // its own on the desktop would take the press meant for the inlet under
+    // its arrow: the toolkit counts any visible window kept above another as
+    // covering it, whatever clicks the upper one ignores. Without a window
+    // (a canvas not yet shown) it goes on the desktop.
+    juce::Component *window = canvas.getTopLevelComponent();
+    if (window == &canvas && !canvas.isOnDesktop()) window = nullptr;
     auto *bubble = bubble_.getComponent();
     if (!bubble) {
         bubble = new uikit::MyBubbleMessageComponent(); // owns itself
-        bubble->addToDesktop(kAssistanceBubbleStyle);
+        if (window) window->addChildComponent(bubble);
+        else bubble->addToDesktop(kAssistanceBubbleStyle);
         bubble->setAlwaysOnTop(true);
         bubble_ = bubble;
     }
@@ -151,6 +159,9 @@ void AssistanceComponent::show() {
     bubble->setCornerSize(kCornerSize);
     bubble->setText(text_);
     bubble->setPositionAt(anchor.x, anchor.y, boxOnScreen);
+    // Placed in screen coordinates; inside the window, in the window's.
+    if (juce::Component *parent = bubble->getParentComponent())
+        bubble->setTopLeftPosition(parent->getLocalPoint(nullptr, bubble->getPosition()));
     if (preferences_getlong("assistance") != 0) bubble->appear();
 }
 

@@ -13,6 +13,7 @@
 #include "patcherview/patcher_content.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview_support.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/app/preferences.h"
 #include "tessel/dataview/clue.h"
@@ -112,6 +113,24 @@ TEST_F(CordAssistance, AnOutletUnderThePointerIsMarkedHintedAndGetsItsBubbleAfte
     EXPECT_LT(shortRest, firstRest)
         << "200 ms for the same box, shorter than the first rest";
     tessel::test::moveAt(*canvas_, screen(300, 250));
+}
+
+TEST_F(CordAssistance, AClickOnAnInletUnderItsBubbleConnectsTheCordThatFollowsThePointer) {
+    t_object *p = shown({tessel::test::newobjBoxJson("src", "t b", 40, 40, 1, 1),
+                         tessel::test::newobjBoxJson("dst", "t b", 200, 160, 1, 1)});
+    ASSERT_NE(p, nullptr);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    tessel::test::clickAt(*canvas_, screen(44, 61), left);
+    ASSERT_TRUE(canvas_->hasNewPatchlines()) << "the click leaves the cord with the pointer";
+    for (int i = 1; i <= 4; ++i) tessel::test::moveAt(*canvas_, screen(44 + i * 40, 61 + i * 25));
+    tessel::test::moveAt(*canvas_, screen(205, 161));
+    ASSERT_TRUE(tessel::test::runUntil(
+        [this] { return bubbleHolder() && bubbleHolder()->bubble() && bubbleHolder()->bubble()->isVisible(); }, 5000))
+        << "the inlet's bubble after the rest";
+    // The bubble's arrow and target circle lie over the inlet.
+    tessel::test::clickAt(*canvas_, screen(205, 161), left);
+    EXPECT_NE(jpatcher_findline(p, tessel::test::boxOf(p, "src"), 0, tessel::test::boxOf(p, "dst"), 0), nullptr);
+    EXPECT_FALSE(canvas_->hasNewPatchlines());
 }
 
 TEST_F(CordAssistance, CtrlShowsNothingPresentationNoBubbleAndWithoutBubblesTheClueSaysIt) {
