@@ -409,6 +409,9 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     if (x->defaultfocusbox && x->defaultfocusbox != empty) attr(p, x, "defaultfocusbox");
     if (x->title && x->title != empty) attr(p, x, "title");
     if (writesVisible(x, view)) dictionary_appendlong(p, gensym("visible"), 1);
+    // A patcher read unlocked stays so: without the key a reader locks it,
+    // and a saved editable patcher would reopen as one that cannot be edited.
+    if (!x->locked) dictionary_appendlong(p, gensym("locked"), 0);
     jpatcher_appendboxes(po, p, 0);
     jpatcher_appendlines(po, p, 0);
 

@@ -47,6 +47,15 @@ TEST_F(RoundTrip, WrittenPatcherReadAndWrittenAgainIsTheSameText) {
     EXPECT_EQ(writtenJson(again), first);
 }
 
+TEST_F(RoundTrip, APatcherReadUnlockedIsWrittenUnlockedAndOneReadLockedWithoutTheKey) {
+    std::string unlocked = patcherJson(kBoxes, kLines);
+    unlocked.insert(unlocked.find("\"boxes\""), "\"locked\": 0, ");
+    const std::string once = writtenJson(make(unlocked));
+    EXPECT_NE(once.find("\"locked\" : 0"), std::string::npos) << once;
+    EXPECT_EQ(writtenJson(make(once)), once) << "read again, still unlocked";
+    EXPECT_EQ(writtenJson(make(patcherJson(kBoxes, kLines))).find("\"locked\""), std::string::npos);
+}
+
 TEST_F(RoundTrip, BoxesAndCordsKeepTheirFileOrder) {
     t_object *p = make(patcherJson(kBoxes, kLines));
     t_dictionary *d = dictionary_new();
