@@ -75,9 +75,10 @@ void *gettypelistMethod(t_patcherview *v, int16_t *count, t_fourcc **types) {
 // top-level patcher.
 t_object *documentOf(t_object *patcher) {
     static t_symbol *const sFilepath = gensym("filepath");
-    for (t_object *p = patcher; p; p = jpatcher_get_parentpatcher(p)) {
-        t_symbol *file = object_attr_getsym(p, sFilepath);
-        if ((file && *file->s_name) || !jpatcher_get_parentpatcher(p)) return p;
+    for (t_object *parent; patcher; patcher = parent) {
+        t_symbol *file = object_attr_getsym(patcher, sFilepath);
+        parent = jpatcher_get_parentpatcher(patcher);
+        if ((file && *file->s_name) || !parent) break;
     }
     return patcher;
 }

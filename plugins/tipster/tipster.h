@@ -113,6 +113,8 @@ void tipster_set_float(t_object *box, const char *attr, double v);
 void tipster_set_symbol(t_object *box, const char *attr, t_symbol *v);
 void tipster_set_color(t_object *box, const char *attr, const double (&rgba)[4]);
 void tipster_send_symbol(t_object *box, const char *message, t_symbol *arg);
+// A text of the reference data, held as a symbol or a string; null without.
+const char *tipster_text_entry(t_dictionary *d, t_symbol *key);
 // Attaches the tipster to a box's notifications, registering the box first
 // when it has no registration to attach to.
 void tipster_attach(t_tipster *x, t_object *box);

@@ -1,6 +1,7 @@
 // How the tipster reaches the help patcher's boxes: by scripting name
 // through the patcher, and attribute by attribute through the boxes' own
-// attribute interface, so every box class that has the attribute answers.
+// attribute interface, so every box class that has the attribute answers;
+// and how it reads the texts of the class's reference data.
 #include "tipster.h"
 #include "tipster_symbols.h"
 
@@ -58,4 +59,12 @@ void tipster_send_symbol(t_object *box, const char *message, t_symbol *arg) {
     t_atom a;
     atom_setsym(&a, arg);
     typedmess(box, gensym(message), 1, &a);
+}
+
+const char *tipster_text_entry(t_dictionary *d, t_symbol *key) {
+    t_symbol *sym = nullptr;
+    if (dictionary_getsym(d, key, &sym) == KERNEL_ERR_NONE && sym) return sym->s_name;
+    const char *text = nullptr;
+    if (dictionary_getstring(d, key, &text) == KERNEL_ERR_NONE && text) return text;
+    return nullptr;
 }

@@ -17,17 +17,13 @@ namespace names = tipster_names;
 
 constexpr const char *kHelpSuffix = ".tesselhelp";
 
-struct Rect {
-    double x, y, width, height;
-};
-
 // The tails of the creation texts.
 constexpr const char *kSideTitleTail = "\t\t@fontname \"Arial Bold\" @fontsize 10";
 constexpr const char *kSidePanelTail = "\t\t@bordercolor 0.5 0.5 0.5 0.75 @bgcolor 0.85 0.85 0.85 0.75 @border 2";
 
 // The box of that scripting name, or a new one of the class made with its
 // rectangle, its name and the tail's attributes.
-t_object *findOrMake(t_object *patcher, const char *cls, const char *varname, const Rect &r, const char *tail,
+t_object *findOrMake(t_object *patcher, const char *cls, const char *varname, const t_rect &r, const char *tail,
                      bool *made = nullptr) {
     if (made) *made = false;
     if (t_object *box = tipster_named_box(patcher, varname)) return box;

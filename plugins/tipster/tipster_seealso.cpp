@@ -24,14 +24,6 @@ t_tipster_seealso_entry *newEntry(int32_t kind, const char *key, const char *tar
     return e;
 }
 
-const char *textEntry(t_dictionary *d, t_symbol *key) {
-    t_symbol *sym = nullptr;
-    if (dictionary_getsym(d, key, &sym) == KERNEL_ERR_NONE && sym) return sym->s_name;
-    const char *text = nullptr;
-    if (dictionary_getstring(d, key, &text) == KERNEL_ERR_NONE && text) return text;
-    return nullptr;
-}
-
 std::string lowerAsciiLetters(const char *text) {
     std::string s = text;
     for (char &c : s)
@@ -55,7 +47,7 @@ void collectGroup(const Groups &g, t_symbol *group, t_dictionary *items) {
             dictionary_getdictionary(items, k, &item) != KERNEL_ERR_NONE || !item)
             continue;
         auto *d = reinterpret_cast<t_dictionary *>(item);
-        const char *label = textEntry(d, s.digestkey);
+        const char *label = tipster_text_entry(d, s.digestkey);
         if (!label) label = k->s_name;
         t_tipster_seealso_entry *e = nullptr;
         t_linklist *list = g.objects;
@@ -69,7 +61,7 @@ void collectGroup(const Groups &g, t_symbol *group, t_dictionary *items) {
             list = g.tutorials;
             e = newEntry(kEntryTutorial, k->s_name, label);
         } else {
-            const char *shown = textEntry(d, s.displayname);
+            const char *shown = tipster_text_entry(d, s.displayname);
             e = newEntry(kEntryObject, nullptr, lowerAsciiLetters(shown ? shown : k->s_name).c_str());
         }
         if (e) linklist_append(list, e);

@@ -10,11 +10,8 @@
 namespace {
 
 t_symbol *symbolEntry(t_dictionary *d, t_symbol *key) {
-    t_symbol *value = nullptr;
-    if (dictionary_getsym(d, key, &value) == KERNEL_ERR_NONE && value) return value;
-    const char *text = nullptr;
-    if (dictionary_getstring(d, key, &text) == KERNEL_ERR_NONE && text) return gensym(text);
-    return nullptr;
+    const char *text = tipster_text_entry(d, key);
+    return text ? gensym(text) : nullptr;
 }
 
 // The description up to its limit-th line feed, or all of it when it has
