@@ -5,30 +5,31 @@
 #include "tipster.h"
 
 namespace {
+
 t_tipster_symbols symbols;
-}
+
+// Names the build passes on as text: interned here with the rest, so a
+// build makes no new symbol of its own.
+const char *const kNamesGivenAsText[] = {
+    tipster_names::kTopPanel,  tipster_names::kTitle,       tipster_names::kDigest,
+    tipster_names::kDescription, tipster_names::kRefButton, tipster_names::kPicture,
+    tipster_names::kPicturePanel, tipster_names::kSeeTitle, tipster_names::kSeeMenu,
+    tipster_names::kSeePanel,  tipster_names::kTransport,   tipster_names::kTimingTitle,
+    tipster_names::kTimingPanel, "", "set", "append", "text", "pic", "spacing_x", "spacing_y", "fontlink",
+    "bordercolor", "bgcolor", "bgovercolor", "bgoveroncolor", "bgoncolor", "textcolor", "textoncolor",
+    "textovercolor", "border", "mode", "grad1", "grad2", "varname",
+};
+
+} // namespace
 
 const t_tipster_symbols &tipster_symbols() { return symbols; }
 
 void tipster_intern_symbols() {
-    namespace n = tipster_names;
     t_common_symbols_table *common = common_symbols_gettable();
     t_tipster_symbols &s = symbols;
-    s.toppanel = gensym(n::kTopPanel);
-    s.title = gensym(n::kTitle);
-    s.digest = gensym(n::kDigest);
-    s.description = gensym(n::kDescription);
-    s.refbutton = gensym(n::kRefButton);
-    s.picture = gensym(n::kPicture);
-    s.picturepanel = gensym(n::kPicturePanel);
-    s.seetitle = gensym(n::kSeeTitle);
-    s.seemenu = gensym(n::kSeeMenu);
-    s.seepanel = gensym(n::kSeePanel);
-    s.transport = gensym(n::kTransport);
-    s.timingtitle = gensym(n::kTimingTitle);
-    s.timingpanel = gensym(n::kTimingPanel);
-    s.dac = gensym(n::kDac);
-    s.dactext = gensym(n::kDacText);
+    for (const char *name : kNamesGivenAsText) gensym(name);
+    s.dac = gensym(tipster_names::kDac);
+    s.dactext = gensym(tipster_names::kDacText);
 
     s.objectsheading = gensym("(Objects:)");
     s.tutorialsheading = gensym("(Tutorials:)");
@@ -37,7 +38,6 @@ void tipster_intern_symbols() {
     s.separator = gensym("<separator>");
     s.dash = gensym("-");
     s.escapeddash = gensym("\\-");
-    s.empty = gensym("");
 
     s.h31object = gensym("h31object");
     s.digestkey = gensym("digest");
@@ -45,42 +45,22 @@ void tipster_intern_symbols() {
     s.seealsos = gensym("seealsos");
     s.displayname = gensym("displayname");
 
-    s.set = common->s_set;
     s.clear = common->s_clear;
-    s.append = common->s_append;
-    s.text = common->s_text;
-    s.pic = gensym("pic");
     s.getnamedbox = common->s_getnamedbox;
     s.showdoc = common->s_showdoc;
     s.openfile = common->s_openfile;
     s.iterate = common->s_iterate;
-    s.spacing_x = gensym("spacing_x");
-    s.spacing_y = gensym("spacing_y");
-    s.fontlink = gensym("fontlink");
-    s.bordercolor = gensym("bordercolor");
-    s.bgovercolor = gensym("bgovercolor");
-    s.bgoveroncolor = gensym("bgoveroncolor");
-    s.bgoncolor = gensym("bgoncolor");
-    s.textoncolor = gensym("textoncolor");
-    s.textovercolor = gensym("textovercolor");
-    s.border = gensym("border");
-    s.mode = gensym("mode");
-    s.grad1 = gensym("grad1");
-    s.grad2 = gensym("grad2");
-    s.bgcolor = common->s_bgcolor;
-    s.textcolor = gensym("textcolor");
+    s.bringtofront = gensym("bringtofront");
+    s.sendtoback = gensym("sendtoback");
     s.patching_rect = common->s_patching_rect;
     s.patching_position = gensym("patching_position");
     s.patching_size = gensym("patching_size");
     s.activeindex = gensym("activeindex");
     s.name = common->s_name;
-    s.varname = gensym("varname");
+    s.midpoints = gensym("midpoints");
     s.free = common->s_free;
     s.mousedown = common->s_mousedown;
     s.modified = common->s_modified;
-    s.bringtofront = gensym("bringtofront");
-    s.sendtoback = gensym("sendtoback");
-    s.midpoints = gensym("midpoints");
     s.nobox = gensym("nobox");
     s.globaltransportfile = gensym("GlobalTransport.tesselpat");
     s.arial = gensym("Arial");

@@ -1,25 +1,24 @@
 // The names the tipster asks for on every build, interned once when the
-// class is set up: scripting names, menu items, reference-data keys and the
-// messages and attributes of the boxes it makes.
+// class is set up: the menu items, reference-data keys and the messages and
+// attributes it looks up by symbol. The set-up also interns the scripting
+// names and the attribute names the boxes are given, which are passed on as
+// text.
 #pragma once
 
 #include "tessel/tessel.h"
 
 struct t_tipster_symbols {
-    // Scripting names.
-    t_symbol *toppanel, *title, *digest, *description, *refbutton, *picture, *picturepanel;
-    t_symbol *seetitle, *seemenu, *seepanel, *transport, *timingtitle, *timingpanel, *dac, *dactext;
+    // Scripting names moved with the patcher's content.
+    t_symbol *dac, *dactext;
     // Menu headings and items.
     t_symbol *objectsheading, *tutorialsheading, *vignettesheading, *topicsheading, *separator;
-    t_symbol *dash, *escapeddash, *empty;
+    t_symbol *dash, *escapeddash;
     // Reference-data keys.
     t_symbol *h31object, *digestkey, *descriptionkey, *seealsos, *displayname;
     // Messages and attributes.
-    t_symbol *set, *clear, *append, *text, *pic, *getnamedbox, *showdoc, *openfile, *iterate;
-    t_symbol *spacing_x, *spacing_y, *fontlink, *bordercolor, *bgovercolor, *bgoveroncolor, *bgoncolor;
-    t_symbol *textoncolor, *textovercolor, *border, *mode, *grad1, *grad2, *bgcolor, *textcolor;
-    t_symbol *patching_rect, *patching_position, *patching_size, *activeindex, *name, *varname;
-    t_symbol *free, *mousedown, *modified, *bringtofront, *sendtoback, *midpoints, *nobox;
+    t_symbol *clear, *getnamedbox, *showdoc, *openfile, *iterate, *bringtofront, *sendtoback;
+    t_symbol *patching_rect, *patching_position, *patching_size, *activeindex, *name, *midpoints;
+    t_symbol *free, *mousedown, *modified, *nobox;
     t_symbol *globaltransportfile, *arial, *tessel;
 };
 
