@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,10 @@ TEST(AlertDeathTest, ClosingTheFirstAlertWithoutAButtonGivesMinusOneThenTheLastB
             nextAnswer = 0;
             bool third = advise("third") == 2; // the close box keeps the last result
             std::fprintf(stderr, "first %d second %d third %d\n", first, second, third);
+            // The exit skips the destructors, and this process made a
+            // temp folder of its own when it ran the test's first lines.
+            std::error_code ec;
+            std::filesystem::remove_all(childTemp.path(), ec);
             std::_Exit(first && second && third ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "first 1 second 1 third 1");

@@ -390,6 +390,7 @@ TEST(FileWatcherDeathTest, AfterShutdownNoChangeReachesTheWatchers) {
             // The exit skips the destructors: remove what this process made.
             std::error_code ec;
             std::filesystem::remove_all(tree.path(), ec);
+            std::filesystem::remove_all(childTemp.path(), ec);
             if (const char *home = getenv("HOME"); home && std::string(home).starts_with("/tmp/tessel-files-home-"))
                 std::filesystem::remove_all(home, ec);
             std::exit(open && silent ? 0 : 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     char made[] = "/tmp/yaml-fuzz-XXXXXX";
     if (!readYaml || !writeYaml || !mkdtemp(made)) __builtin_trap();
     folderPath = made;
+    // The run ends by exit(): the folder goes with it.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folderPath, ec);
+    });
     char name[MAX_PATH_CHARS];
     if (path_frompathname((folderPath + "/").c_str(), &folder, name) != 0) __builtin_trap();
     return 0;
