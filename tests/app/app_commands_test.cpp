@@ -15,6 +15,7 @@
 #include "tessel/app/app_commands.h"
 #include "tessel/kernel/hashtab.h"
 #include "platform/document_opener.h"
+#include "support/atom_makers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"

@@ -12,6 +12,7 @@
 #include "inspector/console_entry.h"
 #include "kernel/timing_support.h"
 #include "support/dialog_answers.h"
+#include "support/atom_makers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"

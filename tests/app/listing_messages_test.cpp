@@ -14,28 +14,18 @@
 #include "tessel/kernel/symbol.h"
 #include "app/tessel_support.h"
 
+#include "tests/support/atom_makers.h"
+
+using tessel::test::F;
+using tessel::test::L;
+using tessel::test::S;
+
 namespace {
 
 using tessel::test::ConsoleCapture;
 
 using tessel::test::tesselOb;
 using tessel::test::sendToTessel;
-
-t_atom l(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom f(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom s(const char *v) {
-    t_atom a;
-    atom_setsym(&a, gensym(v));
-    return a;
-}
 
 TEST(ListingMessages, PathsListEachListUnderItsTitle) {
     ConsoleCapture cap;
@@ -64,11 +54,11 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
         std::vector<t_atom> atoms;
         std::string text;
     } cases[] = {
-        {"test2floats", {f(1.5), f(2)}, "f1=1.500000, f2=2.000000"},
-        {"test3floats", {f(1), f(2), f(3)}, "f1=1.000000, f2=2.000000, f3=3.000000"},
-        {"test5floats", {f(1), f(2), f(3), f(4), f(5)}, "f1=1.000000, f2=2.000000, f3=3.000000, f4=4.000000, f5=5.000000"},
-        {"printsymvalue", {s("listing_test_bound")}, "listing_test_bound value 0 (0)"},
-        {"goto", {l(1), l(2), l(1904)}, "15180"},
+        {"test2floats", {F(1.5), F(2)}, "f1=1.500000, f2=2.000000"},
+        {"test3floats", {F(1), F(2), F(3)}, "f1=1.000000, f2=2.000000, f3=3.000000"},
+        {"test5floats", {F(1), F(2), F(3), F(4), F(5)}, "f1=1.000000, f2=2.000000, f3=3.000000, f4=4.000000, f5=5.000000"},
+        {"printsymvalue", {S("listing_test_bound")}, "listing_test_bound value 0 (0)"},
+        {"goto", {L(1), L(2), L(1904)}, "15180"},
     };
     for (Case &k : cases) {
         ConsoleCapture cap;
@@ -78,7 +68,7 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
             // One day after the epoch, whatever the local offset from it.
             unsigned long long secs = std::stoull(cap.texts()[0], nullptr, 16);
             ConsoleCapture first;
-            sendToTessel("goto", {l(1), l(1), l(1904)});
+            sendToTessel("goto", {L(1), L(1), L(1904)});
             unsigned long long base = std::stoull(first.texts()[0], nullptr, 16);
             EXPECT_EQ(secs - base, 86400u);
         } else {
@@ -90,7 +80,7 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
     ASSERT_FALSE(cap.texts().empty());
     EXPECT_NE(cap.texts().back().find(" symbols in memory"), std::string::npos);
     ConsoleCapture quiet;
-    sendToTessel("printproperty", {s("no_such_class_here"), s("anything")});
+    sendToTessel("printproperty", {S("no_such_class_here"), S("anything")});
     sendToTessel("reportnonfactoryexternals");
     EXPECT_THAT(quiet.texts(), ::testing::IsEmpty());
 }
@@ -99,11 +89,11 @@ TEST(ListingMessages, SmallListingsPostTheirExactTexts) {
 // in the date arithmetic.
 TEST(ListingMessages, GotoTakesAnyNumbers) {
     const t_atom_long big = 9223372036854775807LL;
-    for (std::vector<t_atom> date : {std::vector<t_atom>{l(-2147483648LL), l(1), l(1)},
-                                     std::vector<t_atom>{l(1), l(1), l(-2147483648LL)},
-                                     std::vector<t_atom>{l(big), l(-big), l(big)},
-                                     std::vector<t_atom>{l(big), l(big), l(big)},
-                                     std::vector<t_atom>{l(-big), l(-big), l(-big)}}) {
+    for (std::vector<t_atom> date : {std::vector<t_atom>{L(-2147483648LL), L(1), L(1)},
+                                     std::vector<t_atom>{L(1), L(1), L(-2147483648LL)},
+                                     std::vector<t_atom>{L(big), L(-big), L(big)},
+                                     std::vector<t_atom>{L(big), L(big), L(big)},
+                                     std::vector<t_atom>{L(-big), L(-big), L(-big)}}) {
         ConsoleCapture cap;
         sendToTessel("goto", date);
         EXPECT_EQ(cap.texts().size(), 1u);

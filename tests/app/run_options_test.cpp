@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/run_options.h"
+#include "support/atom_makers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/files/path_files.h"

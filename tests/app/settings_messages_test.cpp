@@ -17,6 +17,12 @@
 #include "tessel/runtime/boxcolor.h"
 #include "app/tessel_support.h"
 
+#include "tests/support/atom_makers.h"
+
+using tessel::test::F;
+using tessel::test::L;
+using tessel::test::S;
+
 namespace {
 
 using tessel::app::interfaceSettings;
@@ -60,24 +66,9 @@ protected:
     static void send(const char *selector, std::vector<t_atom> atoms = {}) {
         typedmess(tesselOb(), gensym(selector), int16_t(atoms.size()), atoms.data());
     }
-    static t_atom l(t_atom_long v) {
-        t_atom a;
-        atom_setlong(&a, v);
-        return a;
-    }
-    static t_atom f(double v) {
-        t_atom a;
-        atom_setfloat(&a, v);
-        return a;
-    }
-    static t_atom s(const char *v) {
-        t_atom a;
-        atom_setsym(&a, gensym(v));
-        return a;
-    }
     std::vector<double> ask(const char *selector, std::vector<t_atom> before = {}) {
         replies.clear();
-        before.push_back(s(kReceiver));
+        before.push_back(S(kReceiver));
         send(selector, before);
         return replies.size() == 1 ? replies[0] : std::vector<double>{};
     }
@@ -87,29 +78,29 @@ protected:
 TEST_F(SettingsMessages, BoxColoursChangeFromOneToFifteenOnly) {
     t_rgbcolor before{};
     box_getcolor(nullptr, 0, &before);
-    send("boxcolor", {l(0), l(1), l(2), l(3), l(0)});
-    send("boxcolor", {l(16), l(1), l(2), l(3), l(0)});
+    send("boxcolor", {L(0), L(1), L(2), L(3), L(0)});
+    send("boxcolor", {L(16), L(1), L(2), L(3), L(0)});
     // An index beyond 32 bits is out of range too, not the entry its low
     // bits name.
     t_rgbcolor seven{};
     box_getcolor(nullptr, 7, &seven);
-    send("boxcolor", {l(4294967303LL), l(1), l(2), l(3), l(0)});
+    send("boxcolor", {L(4294967303LL), L(1), L(2), L(3), L(0)});
     t_rgbcolor c{};
     box_getcolor(nullptr, 7, &c);
     EXPECT_EQ(c.red, seven.red);
     box_getcolor(nullptr, 0, &c);
     EXPECT_EQ(c.red, before.red);
-    send("boxcolor", {l(3), l(10), l(20), l(30), l(0)});
+    send("boxcolor", {L(3), L(10), L(20), L(30), L(0)});
     box_getcolor(nullptr, 3, &c);
     EXPECT_EQ(c.red, 0x0A00);
     EXPECT_EQ(c.green, 0x1400);
     EXPECT_EQ(c.blue, 0x1E00);
     ConsoleCapture cap;
-    EXPECT_EQ(ask("getboxcolor", {l(15)}), (std::vector<double>{255, 138, 215}));
+    EXPECT_EQ(ask("getboxcolor", {L(15)}), (std::vector<double>{255, 138, 215}));
     EXPECT_EQ(selectors.back(), "list");
     EXPECT_TRUE(cap.mentions("box_getcolor: we need a simple way to do this."));
-    EXPECT_TRUE(ask("getboxcolor", {l(16)}).empty());
-    send("boxcolor", {l(3), l(0xCC), l(0x8C), l(0x8C), l(0)});
+    EXPECT_TRUE(ask("getboxcolor", {L(16)}).empty());
+    send("boxcolor", {L(3), L(0xCC), L(0x8C), L(0x8C), L(0)});
 }
 
 TEST_F(SettingsMessages, DefaultPatcherSizesTakeOnlyValuesAboveOneHundred) {
@@ -118,11 +109,11 @@ TEST_F(SettingsMessages, DefaultPatcherSizesTakeOnlyValuesAboveOneHundred) {
         t_atom_long stored;
     } cases[] = {{100, 600}, {101, 101}, {65636, 101}, {-5, 101}, {640, 640}};
     for (const Case &k : cases) {
-        send("setdefaultpatcherwidth", {l(k.value)});
+        send("setdefaultpatcherwidth", {L(k.value)});
         EXPECT_EQ(ask("getdefaultpatcherwidth"), std::vector<double>{double(k.stored)}) << k.value;
     }
-    send("setdefaultpatcherwidth", {l(600)});
-    send("setdefaultpatcherheight", {l(99)});
+    send("setdefaultpatcherwidth", {L(600)});
+    send("setdefaultpatcherheight", {L(99)});
     EXPECT_EQ(ask("getdefaultpatcherheight"), std::vector<double>{400});
 }
 
@@ -136,28 +127,28 @@ TEST_F(SettingsMessages, SwitchesAnswerWhatWasSet) {
                  {"setmirrortoconsole", "getmirrortoconsole"},
                  {"setdlgtofilepath", "getsetdlgtofilepath"}};
     for (const Case &k : cases) {
-        send(k.setter, {l(7)});
+        send(k.setter, {L(7)});
         EXPECT_EQ(ask(k.getter), std::vector<double>{1}) << k.setter;
-        send(k.setter, {l(0)});
+        send(k.setter, {L(0)});
         EXPECT_EQ(ask(k.getter), std::vector<double>{0}) << k.setter;
     }
     EXPECT_EQ(object_attr_getlong(tesselOb(), gensym("autoboxedit_patching")), 0);
-    send("setdlgtofilepath", {l(1)});
-    send("fixwidthratio", {f(1.5)});
+    send("setdlgtofilepath", {L(1)});
+    send("fixwidthratio", {F(1.5)});
     EXPECT_EQ(ask("getfixwidthratio"), std::vector<double>{1.5});
-    send("fixwidthratio", {f(1.0)});
+    send("fixwidthratio", {F(1.0)});
     EXPECT_EQ(ask("getimportfontscale"), std::vector<double>{1.0});
     EXPECT_EQ(ask("getenablepathcache"), std::vector<double>{1});
-    send("tesselinwmenu", {l(0)});
+    send("tesselinwmenu", {L(0)});
     EXPECT_TRUE(interfaceSettings().consoleLeftOutOfWindowMenu);
-    send("tesselinwmenu", {l(1)});
+    send("tesselinwmenu", {L(1)});
     EXPECT_FALSE(interfaceSettings().consoleLeftOutOfWindowMenu);
 }
 
 TEST_F(SettingsMessages, DumpxpcollsTurnsOnTheContainersDirectoryDump) {
-    send("dumpxpcolls", {l(1)});
+    send("dumpxpcolls", {L(1)});
     EXPECT_TRUE(tessel::files::dumpingDirectories());
-    send("dumpxpcolls", {l(0)});
+    send("dumpxpcolls", {L(0)});
     EXPECT_FALSE(tessel::files::dumpingDirectories());
 }
 
@@ -167,8 +158,8 @@ TEST_F(SettingsMessages, ThePointerFlagFlipsOncePerState) {
     EXPECT_FALSE(interfaceSettings().pointerShown);
     send("showcursor");
     EXPECT_TRUE(interfaceSettings().pointerShown);
-    send("movecursor", {l(10), l(20)});
-    send("pupdate", {l(10), l(20)});
+    send("movecursor", {L(10), L(20)});
+    send("pupdate", {L(10), L(20)});
 }
 
 TEST_F(SettingsMessages, SetcolorNeedsFiveAtomsAndAKnownColour) {
@@ -176,50 +167,50 @@ TEST_F(SettingsMessages, SetcolorNeedsFiveAtomsAndAKnownColour) {
     t_jcolor *colour = jcolor_lookup(gensym("settings_test_colour"));
     ASSERT_NE(colour, nullptr);
     t_jrgba before = colour->oncolor;
-    send("setcolor", {s("settings_test_colour"), f(0.1), f(0.2), f(0.3)});
-    send("setcolor", {s("no_such_colour_name"), f(0.1), f(0.2), f(0.3), f(0.4)});
+    send("setcolor", {S("settings_test_colour"), F(0.1), F(0.2), F(0.3)});
+    send("setcolor", {S("no_such_colour_name"), F(0.1), F(0.2), F(0.3), F(0.4)});
     {
         ConsoleCapture cap;
-        send("setcolor", {s("settings_test_colour"), f(0.1), s("green"), f(0.3), f(0.4)});
+        send("setcolor", {S("settings_test_colour"), F(0.1), S("green"), F(0.3), F(0.4)});
         EXPECT_TRUE(cap.mentions("setcolor: the colour's components must be numbers"));
     }
     EXPECT_EQ(colour->oncolor.red, before.red);
     EXPECT_EQ(colour->oncolor.green, before.green);
-    send("setcolor", {s("settings_test_colour"), f(0.1), f(0.2), f(0.3), f(0.4)});
+    send("setcolor", {S("settings_test_colour"), F(0.1), F(0.2), F(0.3), F(0.4)});
     EXPECT_DOUBLE_EQ(colour->oncolor.alpha, 0.4);
     colour->oncolor = before;
 }
 
 TEST_F(SettingsMessages, JargonShowsStoredCluesOnly) {
     const auto &clue = tessel::app::lastClue();
-    send("definejargon", {s("cord"), s("a"), s("patch"), s("cord")});
-    send("definejargon", {s("lonely")});
+    send("definejargon", {S("cord"), S("a"), S("patch"), S("cord")});
+    send("definejargon", {S("lonely")});
     int shown = clue.shownCount;
-    send("jargon", {s("lonely")});
+    send("jargon", {S("lonely")});
     EXPECT_EQ(clue.shownCount, shown) << "a word without text leaves the clue window alone";
-    send("jargon", {s("cord")});
+    send("jargon", {S("cord")});
     EXPECT_EQ(clue.title, "cord");
     EXPECT_EQ(clue.text, "a patch cord");
-    send("jargon", {s("clear")});
+    send("jargon", {S("clear")});
     EXPECT_EQ(clue.title, "");
     send("killjargon");
     shown = clue.shownCount;
-    send("jargon", {s("cord")});
+    send("jargon", {S("cord")});
     EXPECT_EQ(clue.shownCount, shown);
 }
 
 TEST_F(SettingsMessages, ModeBadgesAndAttributeReplies) {
-    send("setpbs", {s("development")});
+    send("setpbs", {S("development")});
     EXPECT_EQ(object_method(tesselOb(), gensym("getpbs")), gensym("development"));
-    send("setpbs", {s("staging")});
+    send("setpbs", {S("staging")});
     EXPECT_EQ(object_method(tesselOb(), gensym("getpbs")), gensym("production"));
-    send("setbadgeforcategory", {s("Math"), s("new")});
+    send("setbadgeforcategory", {S("Math"), S("new")});
     EXPECT_EQ(tessel::app::categoryBadge(gensym("Math")), gensym("new"));
-    send("addobjecttocategory", {s("plus"), s("Math")});
+    send("addobjecttocategory", {S("plus"), S("Math")});
     ASSERT_NE(tessel::app::categoryObjects(gensym("Math")), nullptr);
     EXPECT_EQ(tessel::app::categoryObjects(gensym("Math"))->back(), gensym("plus"));
     replies.clear();
-    send("sendattr", {s("eventinterval"), s(kReceiver)});
+    send("sendattr", {S("eventinterval"), S(kReceiver)});
     ASSERT_EQ(selectors.size(), 1u);
     EXPECT_EQ(selectors[0], "eventinterval");
     EXPECT_EQ(replies[0], std::vector<double>{double(object_attr_getlong(tesselOb(), gensym("eventinterval")))});

@@ -51,29 +51,29 @@ TEST_F(MidiInput, ChannelObjectsSendTheirNumbersRightToLeft) {
          {{2, "int", {1}}, {1, "int", {0}}, {0, "int", {60}}}},
         {"a note-on of velocity 0 stays 0", "notein", {}, false, {0x90, 61, 0},
          {{2, "int", {1}}, {1, "int", {0}}, {0, "int", {61}}}},
-        {"notein b 3 passes channel 3 of port b", "notein", {symArg("b"), longArg(3)}, true, {0x92, 62, 90},
+        {"notein b 3 passes channel 3 of port b", "notein", {S("b"), L(3)}, true, {0x92, 62, 90},
          {{1, "int", {90}}, {0, "int", {62}}}},
-        {"notein b 3 ignores port a", "notein", {symArg("b"), longArg(3)}, false, {0x92, 62, 90}, {}},
-        {"ctlin 7 passes controller 7 only", "ctlin", {longArg(7)}, false, {0xB0, 7, 99},
+        {"notein b 3 ignores port a", "notein", {S("b"), L(3)}, false, {0x92, 62, 90}, {}},
+        {"ctlin 7 passes controller 7 only", "ctlin", {L(7)}, false, {0xB0, 7, 99},
          {{1, "int", {1}}, {0, "int", {99}}}},
-        {"ctlin 7 drops controller 8", "ctlin", {longArg(7)}, false, {0xB0, 8, 99}, {}},
-        {"ctlin 128 listens to controller 0", "ctlin", {longArg(128)}, false, {0xB0, 0, 5},
+        {"ctlin 7 drops controller 8", "ctlin", {L(7)}, false, {0xB0, 8, 99}, {}},
+        {"ctlin 128 listens to controller 0", "ctlin", {L(128)}, false, {0xB0, 0, 5},
          {{1, "int", {1}}, {0, "int", {5}}}},
-        {"ctlin 200 listens to every controller", "ctlin", {longArg(200)}, false, {0xB3, 9, 5},
+        {"ctlin 200 listens to every controller", "ctlin", {L(200)}, false, {0xB3, 9, 5},
          {{2, "int", {4}}, {1, "int", {9}}, {0, "int", {5}}}},
-        {"ctlin b 7 2 on port b passes", "ctlin", {symArg("b"), longArg(7), longArg(2)}, true, {0xB1, 7, 44},
+        {"ctlin b 7 2 on port b passes", "ctlin", {S("b"), L(7), L(2)}, true, {0xB1, 7, 44},
          {{0, "int", {44}}}},
-        {"polyin b 60 1 on port b passes", "polyin", {symArg("b"), longArg(60), longArg(1)}, true, {0xA0, 60, 33},
+        {"polyin b 60 1 on port b passes", "polyin", {S("b"), L(60), L(1)}, true, {0xA0, 60, 33},
          {{0, "int", {33}}}},
         {"polyin reports key then pressure", "polyin", {}, false, {0xA0, 60, 33},
          {{2, "int", {1}}, {1, "int", {60}}, {0, "int", {33}}}},
         {"bendin reports the upper seven bits", "bendin", {}, false, {0xE0, 0x10, 0x40},
          {{1, "int", {1}}, {0, "int", {64}}}},
         {"pgmin reports program 0 as 1", "pgmin", {}, false, {0xC0, 0}, {{1, "int", {1}}, {0, "int", {1}}}},
-        {"touchin reports the pressure", "touchin", {longArg(1)}, false, {0xD0, 77}, {{0, "int", {77}}}},
-        {"a channel past 16 without a port passes that device's channel", "notein", {longArg(19)}, true,
+        {"touchin reports the pressure", "touchin", {L(1)}, false, {0xD0, 77}, {{0, "int", {77}}}},
+        {"a channel past 16 without a port passes that device's channel", "notein", {L(19)}, true,
          {0x92, 64, 1}, {{1, "int", {1}}, {0, "int", {64}}}},
-        {"a channel past 16 without a port ignores the first device", "notein", {longArg(19)}, false,
+        {"a channel past 16 without a port ignores the first device", "notein", {L(19)}, false,
          {0x92, 64, 1}, {}},
     };
     for (const ChannelCase &c : cases) {
@@ -98,9 +98,9 @@ TEST_F(MidiInput, OutletCountsFollowTheFixedNumbers) {
         long outlets;
     };
     const Count counts[] = {
-        {"notein", {}, 3},          {"notein", {symArg("b"), longArg(3)}, 2}, {"ctlin", {longArg(7)}, 2},
-        {"ctlin", {}, 3},           {"ctlin", {longArg(7), longArg(1)}, 1},   {"polyin", {}, 3},
-        {"bendin", {}, 2},          {"bendin", {longArg(2)}, 1},              {"pgmin", {}, 2},
+        {"notein", {}, 3},          {"notein", {S("b"), L(3)}, 2}, {"ctlin", {L(7)}, 2},
+        {"ctlin", {}, 3},           {"ctlin", {L(7), L(1)}, 1},   {"polyin", {}, 3},
+        {"bendin", {}, 2},          {"bendin", {L(2)}, 1},              {"pgmin", {}, 2},
     };
     for (const Count &c : counts) {
         std::vector<t_atom> args = c.args;
@@ -159,9 +159,9 @@ TEST_F(MidiInput, SystemExclusiveInThreePacketsReachesSysexinThreeTimes) {
 
 TEST_F(MidiInput, RawObjectsBindByNumberToTheOffset) {
     twoPorts();
-    t_object *second = make("midiin", {longArg(1)});
+    t_object *second = make("midiin", {L(1)});
     t_object *first = make("midiin");
-    t_object *unknown = make("midiin", {symArg("NoSuchPort")});
+    t_object *unknown = make("midiin", {S("NoSuchPort")});
     OutletRecorder s(second), f(first), u(unknown);
     play(b_, {0x90, 1, 2});
     EXPECT_EQ(s.ints(0).size(), 3u);
@@ -186,12 +186,12 @@ TEST_F(MidiInput, EnableZeroStopsOutputUntilEnabledAgain) {
 
 TEST_F(MidiInput, PortMessagesAndBareNamesRebind) {
     twoPorts();
-    t_object *x = make("midiin", {symArg("a")});
+    t_object *x = make("midiin", {S("a")});
     OutletRecorder r(x);
     typedmess(x, gensym("b"), 0, nullptr);
     play(b_, {0xC0, 1});
     EXPECT_EQ(r.ints(0).size(), 2u);
-    t_atom a = symArg("PortA");
+    t_atom a = S("PortA");
     typedmess(x, gensym("port"), 1, &a);
     play(b_, {0xC0, 1});
     EXPECT_EQ(r.ints(0).size(), 2u);
@@ -263,7 +263,7 @@ TEST_F(MidiInput, AFullRingDropsInputAndLongInputIsSplit) {
 TEST_F(MidiInput, DeletingAPortDropsItsQueuedInputAndRebindsItsObjects) {
     twoPorts();
     b_->abbrev = 2;
-    t_object *x = make("midiin", {symArg("b")});
+    t_object *x = make("midiin", {S("b")});
     OutletRecorder r(x);
     unsigned char bytes[3] = {0x90, 1, 2};
     sysmidi_enqbigpacket(b_, bytes, 0, 3, 1);
@@ -273,7 +273,7 @@ TEST_F(MidiInput, DeletingAPortDropsItsQueuedInputAndRebindsItsObjects) {
     EXPECT_STREQ(object_attr_getsym(x, gensym("name"))->s_name, "PortA"); // no letter b left: the first port
     t_sysmidiport *c = addPort("PortC", true);
     c->abbrev = 2;
-    t_object *y = make("midiin", {symArg("b")});
+    t_object *y = make("midiin", {S("b")});
     t_sysmidiport *d = addPort("PortD", true);
     d->abbrev = 2;
     deletePort(c, true);
@@ -292,13 +292,13 @@ TEST_F(MidiInput, APacketStampedInThePastArrivesAtThePassTime) {
 
 TEST_F(MidiInput, ABadArgumentRefusesTheObject) {
     ConsoleCapture console;
-    EXPECT_EQ(make("notein", {floatArg(2.5)}), nullptr);
+    EXPECT_EQ(make("notein", {F(2.5)}), nullptr);
     EXPECT_TRUE(console.contains("notein: bad argument"));
-    EXPECT_NE(make("ctlin", {longArg(1), longArg(2), longArg(3)}), nullptr);
+    EXPECT_NE(make("ctlin", {L(1), L(2), L(3)}), nullptr);
 }
 
 TEST_F(MidiInput, AssistanceTextsNameTheOutlets) {
-    t_object *x = make("ctlin", {longArg(7)});
+    t_object *x = make("ctlin", {L(7)});
     char text[512];
     object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(1), text);
     EXPECT_STREQ(text, " MIDI Channel");

@@ -26,7 +26,7 @@ protected:
         b_->offset = 16;
     }
     void send(t_object *x, const char *selector, t_atom_long v) {
-        t_atom a = longArg(v);
+        t_atom a = L(v);
         typedmess(x, gensym(selector), 1, &a);
     }
     t_sysmidiport *a_ = nullptr;
@@ -45,9 +45,9 @@ struct OutputCase {
 TEST_F(MidiOutput, ChannelObjectsSendTheirMessages) {
     if (!tablesAreOurs()) GTEST_SKIP() << "the system has MIDI ports of its own";
     const OutputCase cases[] = {
-        {"noteout 19 sends on port b", "noteout", {longArg(19)}, {{"in1", 100}, {"int", 60}}, true, {0x92, 60, 100}},
-        {"noteout b 3", "noteout", {symArg("b"), longArg(3)}, {{"in1", 90}, {"int", 61}}, true, {0x92, 61, 90}},
-        {"noteout b keeps port b on channel 20", "noteout", {symArg("b"), longArg(3)},
+        {"noteout 19 sends on port b", "noteout", {L(19)}, {{"in1", 100}, {"int", 60}}, true, {0x92, 60, 100}},
+        {"noteout b 3", "noteout", {S("b"), L(3)}, {{"in1", 90}, {"int", 61}}, true, {0x92, 61, 90}},
+        {"noteout b keeps port b on channel 20", "noteout", {S("b"), L(3)},
          {{"in2", 20}, {"in1", 90}, {"int", 61}}, true, {0x93, 61, 90}},
         {"noteout follows its channel", "noteout", {}, {{"in2", 17}, {"int", 62}}, true, {0x90, 62, 0}},
         {"noteout with velocity 0", "noteout", {}, {{"int", 60}}, false, {0x90, 60, 0}},
@@ -56,9 +56,9 @@ TEST_F(MidiOutput, ChannelObjectsSendTheirMessages) {
         {"bendout 64", "bendout", {}, {{"int", 64}}, false, {0xE0, 0, 64}},
         {"touchout 300 sends 127", "touchout", {}, {{"int", 300}}, false, {0xD0, 127}},
         {"ctlout without arguments is controller 1", "ctlout", {}, {{"int", 5}}, false, {0xB0, 1, 5}},
-        {"ctlout 7 2", "ctlout", {longArg(7), longArg(2)}, {{"int", 64}}, false, {0xB1, 7, 64}},
-        {"polyout 60", "polyout", {longArg(60)}, {{"int", -5}}, false, {0xA0, 60, 0}},
-        {"a channel beyond the last device is its last channel", "noteout", {longArg(99)}, {{"int", 1}}, true,
+        {"ctlout 7 2", "ctlout", {L(7), L(2)}, {{"int", 64}}, false, {0xB1, 7, 64}},
+        {"polyout 60", "polyout", {L(60)}, {{"int", -5}}, false, {0xA0, 60, 0}},
+        {"a channel beyond the last device is its last channel", "noteout", {L(99)}, {{"int", 1}}, true,
          {0x9F, 1, 0}},
         {"channel 0 is channel 1", "noteout", {}, {{"in2", 0}, {"int", 1}}, false, {0x90, 1, 0}},
         {"a controller number is clamped", "ctlout", {}, {{"in1", 200}, {"int", 3}}, false, {0xB0, 127, 3}},
@@ -89,7 +89,7 @@ TEST_F(MidiOutput, EachMessageIsOneRequestOfItsLength) {
 
 TEST_F(MidiOutput, MidioutSendsEachIntegerUnmaskedAndSkipsOtherAtoms) {
     t_object *x = make("midiout");
-    t_atom list[4] = {longArg(144), floatArg(2.5), longArg(60), longArg(300)};
+    t_atom list[4] = {L(144), F(2.5), L(60), L(300)};
     typedmess(x, gensym("list"), 4, list);
     midi::LoopbackLog log = midi::loopbackLog(driver());
     ASSERT_EQ(log.sends.size(), 3u);
@@ -98,9 +98,9 @@ TEST_F(MidiOutput, MidioutSendsEachIntegerUnmaskedAndSkipsOtherAtoms) {
 }
 
 TEST_F(MidiOutput, MidioutWithAnUnknownNameBindsTheFirstPort) {
-    t_object *x = make("midiout", {symArg("NoSuchPort")});
+    t_object *x = make("midiout", {S("NoSuchPort")});
     send(x, "int", 1);
-    t_object *y = make("midiout", {symArg("OutB")});
+    t_object *y = make("midiout", {S("OutB")});
     send(y, "int", 2);
     EXPECT_EQ(sentTo(a_), (std::vector<t_atom_long>{1}));
     EXPECT_EQ(sentTo(b_), (std::vector<t_atom_long>{2}));
@@ -114,7 +114,7 @@ TEST_F(MidiOutput, DisabledObjectsSendNothing) {
 }
 
 TEST_F(MidiOutput, ANamedPortIsKeptWhenItsPortGoesUntilAnotherHasItsLetter) {
-    t_object *x = make("noteout", {symArg("b")});
+    t_object *x = make("noteout", {S("b")});
     t_sysmidiport *c = addPort("OutC", false);
     c->abbrev = 2;
     deletePort(b_, false);

@@ -18,7 +18,7 @@ class MidiParseFormat : public MidiFixture {
 protected:
     void feed(t_object *x, std::initializer_list<int> bytes) {
         for (int b : bytes) {
-            t_atom a = longArg(b);
+            t_atom a = L(b);
             typedmess(x, gensym("int"), 1, &a);
         }
     }
@@ -102,20 +102,20 @@ TEST_F(MidiParseFormat, ParsePitchBendForms) {
 TEST_F(MidiParseFormat, FormatBuildsNotesAndOtherKinds) {
     t_object *x = make("midiformat");
     OutletRecorder r(x);
-    into(x, 0, {longArg(60), longArg(0), longArg(40)});
-    into(x, 0, {longArg(60), longArg(0)});
-    into(x, 3, {longArg(5)});
+    into(x, 0, {L(60), L(0), L(40)});
+    into(x, 0, {L(60), L(0)});
+    into(x, 3, {L(5)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0x80, 60, 40, 0x90, 60, 0, 0xC0, 5}));
     ASSERT_FALSE(r.sent().empty());
     EXPECT_EQ(r.sent()[0], (Sent{1, "midievent", {0x80, 60, 40}})); // the event goes first
 }
 
 TEST_F(MidiParseFormat, FormatChannelArgumentAndInlet) {
-    t_object *x = make("midiformat", {longArg(2)});
+    t_object *x = make("midiformat", {L(2)});
     OutletRecorder r(x);
-    into(x, 0, {longArg(60), longArg(90)});
-    into(x, 6, {longArg(16)});
-    into(x, 2, {longArg(7), longArg(1)});
+    into(x, 0, {L(60), L(90)});
+    into(x, 6, {L(16)});
+    into(x, 2, {L(7), L(1)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0x91, 60, 90, 0xBF, 7, 1}));
 }
 
@@ -126,10 +126,10 @@ TEST_F(MidiParseFormat, FormatPitchBendForms) {
         int low, high;
     };
     const Case cases[] = {
-        {0, longArg(64), 0, 64},       {0, longArg(127), 126, 127},   {0, longArg(-3), 0, 0},
-        {2, longArg(-8192), 0, 0},     {2, longArg(8191), 127, 127},  {2, longArg(9000), 127, 127},
-        {1, floatArg(1.0), 127, 127},  {1, floatArg(-1.0), 0, 0},     {1, floatArg(0.0), 0, 64},
-        {0, floatArg(64.7), 0, 64},
+        {0, L(64), 0, 64},       {0, L(127), 126, 127},   {0, L(-3), 0, 0},
+        {2, L(-8192), 0, 0},     {2, L(8191), 127, 127},  {2, L(9000), 127, 127},
+        {1, F(1.0), 127, 127},  {1, F(-1.0), 0, 0},     {1, F(0.0), 0, 64},
+        {0, F(64.7), 0, 64},
     };
     for (const Case &c : cases) {
         t_object *x = make("midiformat");
@@ -143,7 +143,7 @@ TEST_F(MidiParseFormat, FormatPitchBendForms) {
 TEST_F(MidiParseFormat, FormatIgnoresNumbersOutsideThePitchBendInlet) {
     t_object *x = make("midiformat");
     OutletRecorder r(x);
-    t_atom a = longArg(5);
+    t_atom a = L(5);
     typedmess(x, gensym("int"), 1, &a);
     EXPECT_TRUE(r.sent().empty());
 }

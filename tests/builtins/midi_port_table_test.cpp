@@ -155,20 +155,20 @@ TEST_F(MidiPortTable, SettingMessagesChangeTheNamedOrPositionedPort) {
     if (!tablesAreOurs()) GTEST_SKIP() << "the system has MIDI ports of its own";
     t_sysmidiport *in = addPort("Keys", true);
     t_sysmidiport *out = addPort("Synth", false);
-    smMessage("portabbrev", {symArg("innum"), symArg("Keys"), longArg(3)});
-    smMessage("portoffset", {symArg("outnum"), symArg("Synth"), longArg(32)});
-    smMessage("abbrev", {symArg("anything"), longArg(0), longArg(4)}); // not "innum": the output list
-    smMessage("offset", {symArg("innum"), longArg(0), longArg(48)});
+    smMessage("portabbrev", {S("innum"), S("Keys"), L(3)});
+    smMessage("portoffset", {S("outnum"), S("Synth"), L(32)});
+    smMessage("abbrev", {S("anything"), L(0), L(4)}); // not "innum": the output list
+    smMessage("offset", {S("innum"), L(0), L(48)});
     EXPECT_EQ(in->abbrev, 3);
     EXPECT_EQ(in->offset, 48);
     EXPECT_EQ(out->abbrev, 4);
     EXPECT_EQ(out->offset, 32);
-    smMessage("portabbrev", {symArg("innum"), symArg("Nobody"), longArg(9)}); // no such port: nothing
+    smMessage("portabbrev", {S("innum"), S("Nobody"), L(9)}); // no such port: nothing
 }
 
 TEST_F(MidiPortTable, PortEnableSetsTheFlagAndTellsTheDriverThePreviousValue) {
     t_sysmidiport *out = addPort("Synth", false, 0);
-    smMessage("portenable", {symArg("Synth"), longArg(5), longArg(1)});
+    smMessage("portenable", {S("Synth"), L(5), L(1)});
     EXPECT_EQ(out->enabled, 1);
     midi::LoopbackLog log = midi::loopbackLog(driver());
     ASSERT_EQ(log.enabled.size(), 1u);
@@ -177,13 +177,13 @@ TEST_F(MidiPortTable, PortEnableSetsTheFlagAndTellsTheDriverThePreviousValue) {
 }
 
 TEST_F(MidiPortTable, CreationRequestsGoToTheNamedDriverInAnyCase) {
-    smMessage("createinport", {symArg("Made"), symArg("MIDI_LOOPBACK")});
+    smMessage("createinport", {S("Made"), S("MIDI_LOOPBACK")});
     t_sysmidiport *p = sysmidi_nametoport(gensym("Made"), 1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->dynamic, 1);
     EXPECT_EQ(p->driver, driver());
     // An output port of the same name is another matter.
-    smMessage("createoutport", {symArg("Made"), symArg("midi_loopback")});
+    smMessage("createoutport", {S("Made"), S("midi_loopback")});
     EXPECT_NE(sysmidi_nametoport(gensym("Made"), 0), nullptr);
 }
 
@@ -197,12 +197,12 @@ TEST_F(MidiPortTable, BadRequestsSayWhatIsWrongAndChangeNothing) {
     addPort("Taken", false);
     const RequestError cases[] = {
         {"createinport", {}, "sysmidi: createinport: missing arguments"},
-        {"createinport", {longArg(3)}, "sysmidi: createinport: bad arguments"},
-        {"createoutport", {symArg("Taken"), symArg("midi_loopback")}, "sysmidi: createoutport: port Taken already exists"},
-        {"createinport", {symArg("New"), symArg("nodriver")}, "sysmidi: createinport: no driver nodriver"},
-        {"deleteinport", {symArg("Nobody")}, "sysmidi: deleteinport: no port Nobody"},
-        {"driver", {longArg(1)}, "sysmidi_driver: bad message"},
-        {"inportinfo", {symArg("Nobody"), symArg("reply")}, "sysmidi: inportinfo: no port Nobody"},
+        {"createinport", {L(3)}, "sysmidi: createinport: bad arguments"},
+        {"createoutport", {S("Taken"), S("midi_loopback")}, "sysmidi: createoutport: port Taken already exists"},
+        {"createinport", {S("New"), S("nodriver")}, "sysmidi: createinport: no driver nodriver"},
+        {"deleteinport", {S("Nobody")}, "sysmidi: deleteinport: no port Nobody"},
+        {"driver", {L(1)}, "sysmidi_driver: bad message"},
+        {"inportinfo", {S("Nobody"), S("reply")}, "sysmidi: inportinfo: no port Nobody"},
     };
     for (const RequestError &c : cases) {
         ConsoleCapture console;
@@ -215,7 +215,7 @@ TEST_F(MidiPortTable, BadRequestsSayWhatIsWrongAndChangeNothing) {
 
 TEST_F(MidiPortTable, DeletionRequestsRemoveThePortThatItsDriverLetsGo) {
     addPort("Gone", true);
-    smMessage("deleteinport", {symArg("Gone")});
+    smMessage("deleteinport", {S("Gone")});
     EXPECT_EQ(sysmidi_nametoport(gensym("Gone"), 1), nullptr);
 }
 

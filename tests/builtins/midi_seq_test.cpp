@@ -61,7 +61,7 @@ protected:
     Message pending_;
     double now_ = 0;
     void bytes(t_object *x, std::initializer_list<int> values) {
-        for (int v : values) msg(x, "int", {longArg(v)});
+        for (int v : values) msg(x, "int", {L(v)});
     }
     // A seq holding the events given as (time, bytes).
     t_object *recorded(std::initializer_list<std::pair<double, std::vector<int>>> events) {
@@ -70,7 +70,7 @@ protected:
         msg(x, "record");
         for (auto &[t, b] : events) {
             at(t);
-            for (int v : b) msg(x, "int", {longArg(v)});
+            for (int v : b) msg(x, "int", {L(v)});
         }
         msg(x, "stop");
         return x;
@@ -108,7 +108,7 @@ TEST_F(MidiSeq, StartWithHalfTheRateDoublesEveryDelay) {
     t_object *x = recorded({{10, {192, 1}}, {30, {192, 2}}});
     OutletRecorder r(x);
     at(100);
-    msg(x, "start", {longArg(512)});
+    msg(x, "start", {L(512)});
     at(119);
     EXPECT_TRUE(r.sent().empty());
     at(120);
@@ -130,7 +130,7 @@ TEST_F(MidiSeq, StartOnAnEmptySequencePlaysNothing) {
 TEST_F(MidiSeq, TicksDriveThePlaybackAfterTheFirst) {
     t_object *x = recorded({{0, {192, 1}}, {20.83333333 * 2, {192, 2}}});
     OutletRecorder r(x);
-    msg(x, "start", {longArg(-1)});
+    msg(x, "start", {L(-1)});
     at(200);
     msg(x, "tick"); // only sets the reference
     EXPECT_TRUE(r.sent().empty());
@@ -161,12 +161,12 @@ TEST_F(MidiSeq, StopInsideASystemExclusiveRecordingEndsIt) {
 TEST_F(MidiSeq, DelayWarnsOnAnEmptySequenceAndBeforeTimeZero) {
     t_object *empty = make("seq");
     ConsoleCapture console;
-    msg(empty, "delay", {longArg(10)});
+    msg(empty, "delay", {L(10)});
     EXPECT_TRUE(console.contains("empty"));
     t_object *x = recorded({{10, {192, 1}}});
-    msg(x, "delay", {longArg(-20)});
+    msg(x, "delay", {L(-20)});
     EXPECT_TRUE(console.contains("cannot offset before time 0"));
-    msg(x, "delay", {longArg(5)});
+    msg(x, "delay", {L(5)});
     ConsoleCapture printed;
     msg(x, "print");
     EXPECT_TRUE(printed.contains("(15) -> unknown event c0") || printed.contains("(15) 192 1"));
@@ -189,14 +189,14 @@ TEST_F(MidiSeq, TextFilesRoundTripAndATruncatedLineIsReported) {
     TempFolder folder("midiseq");
     t_object *x = recorded({{0, {144, 60, 100}}, {12, {128, 60, 0}}});
     std::string file = folder.file("take.txt");
-    msg(x, "write", {symArg(file.c_str())});
+    msg(x, "write", {S(file.c_str())});
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "0 144 60 100;\r\n12 128 60 0;\r\n");
 
     t_object *y = make("seq");
-    msg(y, "read", {symArg(file.c_str())});
+    msg(y, "read", {S(file.c_str())});
     ConsoleCapture console;
     msg(y, "print");
     EXPECT_TRUE(console.contains("(12) 128 60 0"));
@@ -205,7 +205,7 @@ TEST_F(MidiSeq, TextFilesRoundTripAndATruncatedLineIsReported) {
     bad << "0 144 60 100;\r\n5 144 2.5;\r\n";
     bad.close();
     ConsoleCapture errors;
-    msg(y, "read", {symArg(folder.file("bad.txt").c_str())});
+    msg(y, "read", {S(folder.file("bad.txt").c_str())});
     EXPECT_TRUE(errors.contains("bad MIDI file (truncated)"));
 }
 
@@ -213,9 +213,9 @@ TEST_F(MidiSeq, MidiFilesRoundTripAndANameGetsItsSuffix) {
     TempFolder folder("midiseq");
     t_object *x = recorded({{0, {144, 60, 100}}, {500, {128, 60, 0}}});
     std::string stem = folder.file("song");
-    msg(x, "write", {symArg(stem.c_str())});
+    msg(x, "write", {S(stem.c_str())});
     t_object *y = make("seq");
-    msg(y, "read", {symArg((stem + ".mid").c_str())});
+    msg(y, "read", {S((stem + ".mid").c_str())});
     ConsoleCapture console;
     msg(y, "print");
     EXPECT_TRUE(console.contains("(0) 144 60 100"));
@@ -225,7 +225,7 @@ TEST_F(MidiSeq, MidiFilesRoundTripAndANameGetsItsSuffix) {
 TEST_F(MidiSeq, AMissingFileIsReported) {
     t_object *x = make("seq");
     ConsoleCapture console;
-    msg(x, "read", {symArg("no_such_sequence.mid")});
+    msg(x, "read", {S("no_such_sequence.mid")});
     EXPECT_TRUE(console.contains("could not locate no_such_sequence.mid"));
 }
 
@@ -241,7 +241,7 @@ protected:
         double t = 0;
         for (int p : pitches) {
             at(t);
-            msg(x, "int", {longArg(p)});
+            msg(x, "int", {L(p)});
             t += 10;
         }
         msg(x, "stop");
@@ -259,23 +259,23 @@ TEST_F(MidiFollow, NextNeedsFollowingOn) {
 TEST_F(MidiFollow, PlayedPitchesAdvanceThroughTheScore) {
     t_object *x = score({60, 62, 64, 65});
     OutletRecorder r(x);
-    msg(x, "follow", {longArg(0)});
+    msg(x, "follow", {L(0)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0}));
-    msg(x, "int", {longArg(64)}); // the third note first
+    msg(x, "int", {L(64)}); // the third note first
     EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1, 2, 3}));
-    msg(x, "int", {longArg(60)}); // a late first note: absorbed
+    msg(x, "int", {L(60)}); // a late first note: absorbed
     EXPECT_EQ(r.ints(0).size(), 4u);
-    msg(x, "int", {longArg(70)}); // nowhere near: unchanged
+    msg(x, "int", {L(70)}); // nowhere near: unchanged
     EXPECT_EQ(r.ints(0).size(), 4u);
-    msg(x, "int", {longArg(65)});
+    msg(x, "int", {L(65)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(MidiFollow, TheOctaveFlagMatchesAnOctaveAway) {
-    t_object *x = score({60, 62}, {symArg("-o")});
+    t_object *x = score({60, 62}, {S("-o")});
     OutletRecorder r(x);
-    msg(x, "follow", {longArg(0)});
-    msg(x, "int", {longArg(72)});
+    msg(x, "follow", {L(0)});
+    msg(x, "int", {L(72)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0, 1}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(MidiFollow, RecordingAPitchRecordsANoteOn) {
 TEST_F(MidiFollow, AnEmptyScoreFollowsFromZeroAndEnds) {
     t_object *x = make("follow");
     OutletRecorder r(x);
-    msg(x, "follow", {longArg(0)});
+    msg(x, "follow", {L(0)});
     EXPECT_EQ(r.ints(0), (std::vector<long>{0}));
     ConsoleCapture console;
     msg(x, "next");
@@ -299,7 +299,7 @@ TEST_F(MidiFollow, AnEmptyScoreFollowsFromZeroAndEnds) {
 TEST_F(MidiFollow, NextAndStartSendTheScorePitchesOutOfTheRight) {
     t_object *x = score({60, 62});
     OutletRecorder r(x);
-    msg(x, "follow", {longArg(0)});
+    msg(x, "follow", {L(0)});
     msg(x, "next");
     EXPECT_EQ(r.ints(1), (std::vector<long>{60}));
     r.clear();

@@ -57,7 +57,7 @@ TEST_F(MidiSetupFiles, ReadingRestoresSettingsAndPortsMadeOnRequest) {
     keys->abbrev = 3;
     keys->offset = 32;
     keys->enabled = 0;
-    object_method_typed(sysmidi_get(), gensym("createoutport"), 2, std::vector<t_atom>{symArg("Made"), symArg("midi_loopback")}.data(),
+    object_method_typed(sysmidi_get(), gensym("createoutport"), 2, std::vector<t_atom>{S("Made"), S("midi_loopback")}.data(),
                         nullptr);
     t_sysmidiport *made = sysmidi_nametoport(gensym("Made"), 0);
     ASSERT_NE(made, nullptr);

@@ -146,7 +146,7 @@ TEST_F(MidiSetupWindow, TheApplicationsMessagesOpenItAndListThePorts) {
     ASSERT_NE(app, nullptr);
     typedmess(app, gensym("midisetup"), 0, nullptr);
     EXPECT_NE(midi::midisetupCurrent(), nullptr);
-    t_atom a = symArg("open");
+    t_atom a = S("open");
     midi::midisetupClose();
     typedmess(app, gensym("midi"), 1, &a); // the port system's "open", queued
     tessel::test::drainQueue();

@@ -13,6 +13,8 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
+#include "tests/support/atom_makers.h"
+
 namespace tessel::test {
 
 namespace {
@@ -181,21 +183,5 @@ std::vector<t_atom_long> MidiFixture::sentTo(t_sysmidiport *port) const {
 }
 
 t_object *MidiFixture::driver() const { return theDriver; }
-
-t_atom longArg(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom floatArg(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom symArg(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 
 } // namespace tessel::test

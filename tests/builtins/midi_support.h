@@ -16,6 +16,7 @@
 #include "tessel/kernel/outlet.h"
 #include "tessel/object/object.h"
 #include "tessel/object/typed_call_family.h"
+#include "tests/support/atom_makers.h"
 
 namespace tessel::test {
 
@@ -68,10 +69,6 @@ protected:
 
     std::vector<t_object *> made_;
 };
-
-t_atom longArg(t_atom_long v);
-t_atom floatArg(double v);
-t_atom symArg(const char *s);
 
 // Makes every MIDI class the tests use (the built-in registration does
 // the same at start-up).

@@ -13,6 +13,10 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 
+#include "tests/support/atom_makers.h"
+
+using tessel::test::L;
+
 namespace {
 
 using tessel::test::ConsoleCapture;
@@ -38,11 +42,6 @@ protected:
         atom_setsym(&rv, gensym("<none>"));
         object_method_typed(o, gensym(selector), t_atom_long(atoms.size()), atoms.data(), &rv);
         return rv;
-    }
-    static t_atom l(t_atom_long v) {
-        t_atom a;
-        atom_setlong(&a, v);
-        return a;
     }
     static std::vector<double> numbers(const t_atom &rv) {
         std::vector<double> out;
@@ -73,7 +72,7 @@ TEST_F(FileObject, IntegersFollowTheByteOrder) {
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
         object_attr_setsym(f, gensym("byteorder"), gensym(k.order));
-        t_atom rv = call(f, "writeint32", {l(1)});
+        t_atom rv = call(f, "writeint32", {L(1)});
         EXPECT_EQ(atom_getlong(&rv), 1);
         call(f, "close");
         EXPECT_EQ(dir_.read(name.c_str()), k.bytes) << k.order;
@@ -84,7 +83,7 @@ TEST_F(FileObject, ReadsGiveSignedValuesAndLinesMoveThePosition) {
     dir_.write("ff.bin", std::string("\xFF\xFF", 2));
     t_object *f = open(dir_.file("ff.bin"), "read");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(numbers(call(f, "readint16", {l(1)})), std::vector<double>{-1});
+    EXPECT_EQ(numbers(call(f, "readint16", {L(1)})), std::vector<double>{-1});
     dir_.write("lines.txt", "A\r\nB");
     t_object *g = open(dir_.file("lines.txt"), "read");
     t_atom line = call(g, "readline");
@@ -100,10 +99,10 @@ TEST_F(FileObject, ReadsPastTheEndAndWritesWithoutAccessAreRefused) {
     t_object *f = open(dir_.file("three.bin"), "read");
     ASSERT_NE(f, nullptr);
     ConsoleCapture cap;
-    EXPECT_EQ(numbers(call(f, "readbytes", {l(5)})), (std::vector<double>{'a', 'b', 'c'}));
+    EXPECT_EQ(numbers(call(f, "readbytes", {L(5)})), (std::vector<double>{'a', 'b', 'c'}));
     EXPECT_TRUE(cap.mentions("readbytes: read past the end of the file"));
-    EXPECT_TRUE(numbers(call(f, "readint32", {l(1)})).empty()) << "nothing is left to read";
-    t_atom rv = call(f, "writebytes", {l(65)});
+    EXPECT_TRUE(numbers(call(f, "readint32", {L(1)})).empty()) << "nothing is left to read";
+    t_atom rv = call(f, "writebytes", {L(65)});
     EXPECT_EQ(atom_getlong(&rv), 0);
     EXPECT_TRUE(cap.mentions("writebytes: the file is open for reading only"));
     EXPECT_EQ(dir_.read("three.bin"), "abc");
@@ -131,7 +130,7 @@ TEST_F(FileObject, WritesFollowTheAccessTheFileWasOpenedWith) {
         ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1) << k.opened;
         object_attr_setsym(f, gensym("access"), gensym(k.changedTo));
         ConsoleCapture cap;
-        t_atom rv = call(f, "writebytes", {l('A')});
+        t_atom rv = call(f, "writebytes", {L('A')});
         EXPECT_EQ(atom_getlong(&rv), k.written) << k.opened << " then " << k.changedTo;
         EXPECT_EQ(cap.mentions("writebytes: the file is open for reading only"), k.refused) << k.opened;
         call(f, "close");
@@ -147,7 +146,7 @@ TEST_F(FileObject, AHugeCountIsRefusedAsAReadPastTheEnd) {
     ASSERT_NE(f, nullptr);
     ConsoleCapture cap;
     const t_atom_long huge = (t_atom_long(1) << 61) + 1;
-    EXPECT_EQ(numbers(call(f, "readfloat64", {l(huge)})).size(), 2u);
+    EXPECT_EQ(numbers(call(f, "readfloat64", {L(huge)})).size(), 2u);
     EXPECT_TRUE(cap.mentions("readfloat64: read past the end of the file"));
 }
 
@@ -156,7 +155,7 @@ TEST_F(FileObject, ThePositionOfADiskFileMayPassItsEnd) {
     ASSERT_EQ(object_attr_getlong(f, gensym("isopen")), 1);
     object_attr_setlong(f, gensym("position"), 3);
     EXPECT_EQ(object_attr_getlong(f, gensym("position")), 3);
-    t_atom rv = call(f, "writebytes", {l(7)});
+    t_atom rv = call(f, "writebytes", {L(7)});
     EXPECT_EQ(atom_getlong(&rv), 1);
     EXPECT_EQ(object_attr_getlong(f, gensym("eof")), 4);
     object_attr_setlong(f, gensym("position"), -5);
@@ -172,7 +171,7 @@ TEST_F(FileObject, AFileOpenedForWritingOnlyRefusesReads) {
     struct Case {
         const char *selector;
         std::vector<t_atom> args;
-    } cases[] = {{"readbytes", {l(2)}}, {"readfloat32", {l(1)}}, {"readline", {}}, {"readtext", {}}};
+    } cases[] = {{"readbytes", {L(2)}}, {"readfloat32", {L(1)}}, {"readline", {}}, {"readtext", {}}};
     for (const Case &k : cases) {
         ConsoleCapture cap;
         t_atom rv = call(f, k.selector, k.args);
@@ -197,11 +196,11 @@ TEST_F(FileObject, MissingOrWronglyTypedArgumentsAreRefusedAndChangeNothing) {
         {"readstring", {word}, "readstring: expects a count"},
         {"readline", {word}, "readline: expects a maximum length"},
         {"writebytes", {}, "writebytes: expects numbers"},
-        {"writeint16", {l(1), word}, "writeint16: expects numbers"},
+        {"writeint16", {L(1), word}, "writeint16: expects numbers"},
         {"writefloat64", {word}, "writefloat64: expects numbers"},
         {"writestring", {}, "writestring: expects a symbol or a string"},
-        {"writestring", {l(7)}, "writestring: expects a symbol or a string"},
-        {"writeline", {l(7)}, "writeline: expects a symbol or a string"},
+        {"writestring", {L(7)}, "writestring: expects a symbol or a string"},
+        {"writeline", {L(7)}, "writeline: expects a symbol or a string"},
     };
     for (const Case &k : cases) {
         ConsoleCapture cap;
@@ -218,7 +217,7 @@ TEST_F(FileObject, OpeningAMissingFileReadsNothingOrCreatesIt) {
     t_object *reader = open(dir_.file("absent.txt"), "read");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(object_attr_getlong(reader, gensym("isopen")), 0);
-    EXPECT_TRUE(numbers(call(reader, "readbytes", {l(1)})).empty());
+    EXPECT_TRUE(numbers(call(reader, "readbytes", {L(1)})).empty());
     t_atom rv;
     t_object *writer = open(dir_.file("made.txt"), "write");
     ASSERT_EQ(object_attr_getlong(writer, gensym("isopen")), 1);

@@ -6,6 +6,7 @@
 #include "files/files_support.h"
 #include "files/path_lists_internal.h"
 #include "files/path_slots_internal.h"
+#include "support/atom_makers.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/files/path_slots.h"

@@ -13,26 +13,17 @@
 #include "tessel/object/object.h"
 #include "tessel/runtime/string_utils.h"
 
+#include "tests/support/atom_makers.h"
+
 using tessel::test::ConsoleCapture;
 using tessel::test::DebugOutputCapture;
 
+using tessel::test::floatAtom;
+using tessel::test::longAtom;
+using tessel::test::symAtom;
+
 namespace {
 
-t_atom longAtom(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom floatAtom(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom symAtom(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 t_atom objAtom(void *o) {
     t_atom a;
     atom_setobj(&a, o);

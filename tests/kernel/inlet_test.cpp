@@ -8,6 +8,8 @@
 #include "object/liveness.h"
 #include "tessel/kernel/dispatch.h"
 
+#include "tests/support/atom_makers.h"
+
 using namespace tessel::test;
 
 namespace {
@@ -26,22 +28,6 @@ protected:
     }
     std::vector<Node *> made_;
 };
-
-t_atom longAtom(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
-}
-t_atom floatAtom(double f) {
-    t_atom a;
-    atom_setfloat(&a, f);
-    return a;
-}
-t_atom symAtom(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 
 // One message to an inlet of a given type mapped to a selector.
 struct InletCase {

@@ -16,6 +16,8 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/object/object_methods.h"
 
+#include "tests/support/atom_makers.h"
+
 using namespace tessel::test;
 using tessel::kernel::reclaimRetired;
 using tessel::kernel::retiredCount;
@@ -49,12 +51,6 @@ protected:
     }
     std::vector<Node *> made_;
 };
-
-t_atom longAtom(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
-}
 
 TEST_F(Outlets, TheNewestConnectionIsServedFirst) {
     Node *a = node("a", kFullNode, "int");

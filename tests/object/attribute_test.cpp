@@ -17,8 +17,14 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 
+#include "tests/support/atom_makers.h"
+
 using tessel::object::isLiveObject;
 using tessel::test::ConsoleCapture;
+
+using tessel::test::floatAtom;
+using tessel::test::longAtom;
+using tessel::test::symAtom;
 
 namespace {
 
@@ -80,22 +86,6 @@ Fields *newFields() {
     x->guardP = 0x55;
     std::memset(x->guardC, 0x55, sizeof x->guardC);
     return x;
-}
-
-t_atom longAtom(t_atom_long v) {
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom floatAtom(double v) {
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom symAtom(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 // Sets one atom and reads the value back as one atom.

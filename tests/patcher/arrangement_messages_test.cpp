@@ -22,6 +22,8 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 
+#include "tests/support/atom_makers.h"
+
 using namespace tessel::test;
 using tessel::patcher::asPatcher;
 
@@ -48,21 +50,6 @@ protected:
     t_atom_long indexOf(t_object *p, const char *id) { return t_atom_long(order(p).find(id)); }
     void send(t_object *p, const char *selector, std::vector<t_atom> atoms) {
         object_method_typed(p, gensym(selector), int64_t(atoms.size()), atoms.data(), nullptr);
-    }
-    static t_atom sym(const char *s) {
-        t_atom a;
-        atom_setsym(&a, gensym(s));
-        return a;
-    }
-    static t_atom num(t_atom_long n) {
-        t_atom a;
-        atom_setlong(&a, n);
-        return a;
-    }
-    static t_atom flt(double f) {
-        t_atom a;
-        atom_setfloat(&a, f);
-        return a;
     }
     static t_atom obj(t_object *o) {
         t_atom a;
@@ -99,7 +86,7 @@ TEST_F(Arrangement, ZOrderMessagesKeepTheNamedBoxesOwnStacking) {
         std::string before = order(p);
         std::string x(1, before[1]), y(1, before[2]);
         std::vector<t_atom> atoms;
-        for (char n : c.named) atoms.push_back(sym(n == 'x' ? x.c_str() : y.c_str()));
+        for (char n : c.named) atoms.push_back(S(n == 'x' ? x.c_str() : y.c_str()));
         send(p, c.selector, atoms);
         std::string expected;
         for (const char *e = c.expected; *e; ++e) expected += before[size_t(*e - '0')];
@@ -111,14 +98,14 @@ TEST_F(Arrangement, BackgroundBoxesStayBehindTheOthers) {
     t_object *p = fourBoxes();
     std::string before = order(p);
     std::string front(1, before[3]);
-    send(p, "includebg", {sym(front.c_str())});
+    send(p, "includebg", {S(front.c_str())});
     EXPECT_EQ(jbox_get_background(box(p, front.c_str())), 1);
     EXPECT_EQ(order(p), front + before.substr(0, 3)) << "it goes behind the others";
-    send(p, "bringtofront", {sym(front.c_str())});
+    send(p, "bringtofront", {S(front.c_str())});
     EXPECT_EQ(order(p), front + before.substr(0, 3)) << "a background box is never brought in front of the others";
-    send(p, "sendtoback", {sym(std::string(1, before[2]).c_str())});
+    send(p, "sendtoback", {S(std::string(1, before[2]).c_str())});
     EXPECT_EQ(order(p).substr(0, 2), front + before[2]) << "nor is another box sent behind it";
-    send(p, "excludebg", {sym(front.c_str())});
+    send(p, "excludebg", {S(front.c_str())});
     EXPECT_EQ(jbox_get_background(box(p, front.c_str())), 0);
 }
 
@@ -131,7 +118,7 @@ TEST_F(Arrangement, ScalingIsRelativeToTheLastFactorAndClamped) {
     for (const Case &c : cases) {
         t_object *p = fourBoxes();
         t_rect d0 = rect(box(p, "d"));
-        for (double f : c.factors) send(p, "scale", {flt(f)});
+        for (double f : c.factors) send(p, "scale", {F(f)});
         t_rect d = rect(box(p, "d"));
         EXPECT_FLOAT_EQ(float(d.x), float(d0.x * c.expected));
         EXPECT_FLOAT_EQ(float(d.height), float(d0.height * c.expected));
@@ -141,8 +128,8 @@ TEST_F(Arrangement, ScalingIsRelativeToTheLastFactorAndClamped) {
 TEST_F(Arrangement, ScalingFontsTwiceLeavesTheLastFactor) {
     t_object *p = fourBoxes();
     double size = jbox_get_fontsize(box(p, "a"));
-    send(p, "scalefonts", {flt(2)});
-    send(p, "scalefonts", {flt(3)});
+    send(p, "scalefonts", {F(2)});
+    send(p, "scalefonts", {F(3)});
     EXPECT_NEAR(jbox_get_fontsize(box(p, "a")), size * 3, 1e-4);
 }
 
@@ -156,14 +143,14 @@ TEST_F(Arrangement, ConnectByIndexMakesOneCordAndRefusesTheRest) {
         bool invalid;
     };
     const std::vector<Case> cases = {
-        {{num(a), num(0), num(b), num(0)}, KERNEL_ERR_NONE, false},
-        {{num(a), num(0), num(b), num(0)}, KERNEL_ERR_GENERIC, false}, // exists already
-        {{num(a), num(0), num(99), num(0)}, KERNEL_ERR_GENERIC, false},
-        {{num(a), num(0), num(b)}, KERNEL_ERR_GENERIC, true},
-        {{sym("a"), num(0), num(b), num(0)}, KERNEL_ERR_GENERIC, true},
-        {{num(a), flt(0), num(b), num(0)}, KERNEL_ERR_GENERIC, true},
-        {{num(a), num(1), num(b), num(0), sym("red")}, KERNEL_ERR_GENERIC, true},
-        {{obj(box(p, "a")), num(1), obj(box(p, "b")), num(1)}, KERNEL_ERR_NONE, false},
+        {{L(a), L(0), L(b), L(0)}, KERNEL_ERR_NONE, false},
+        {{L(a), L(0), L(b), L(0)}, KERNEL_ERR_GENERIC, false}, // exists already
+        {{L(a), L(0), L(99), L(0)}, KERNEL_ERR_GENERIC, false},
+        {{L(a), L(0), L(b)}, KERNEL_ERR_GENERIC, true},
+        {{S("a"), L(0), L(b), L(0)}, KERNEL_ERR_GENERIC, true},
+        {{L(a), F(0), L(b), L(0)}, KERNEL_ERR_GENERIC, true},
+        {{L(a), L(1), L(b), L(0), S("red")}, KERNEL_ERR_GENERIC, true},
+        {{obj(box(p, "a")), L(1), obj(box(p, "b")), L(1)}, KERNEL_ERR_NONE, false},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         ConsoleCapture console;
@@ -186,7 +173,7 @@ TEST_F(Arrangement, TheFifthConnectAtomHidesOrColoursTheCord) {
     for (const Case &c : cases) {
         t_object *p = fourBoxes();
         t_atom_long a = indexOf(p, "a"), b = indexOf(p, "b");
-        t_atom atoms[] = {num(a), num(0), num(b), num(0), num(c.extra)};
+        t_atom atoms[] = {L(a), L(0), L(b), L(0), L(c.extra)};
         ASSERT_EQ(tessel::patcher::connectMethod(asPatcher(p), gensym("connect"), 5, atoms), KERNEL_ERR_NONE);
         t_object *cord = jpatcher_get_firstline(p);
         EXPECT_EQ(jpatchline_get_hidden(cord), c.hidden ? 1 : 0) << c.extra;
@@ -203,12 +190,12 @@ TEST_F(Arrangement, DisconnectAndSendpatchlineFindTheCordByItsEnds) {
     t_object *p = fourBoxes();
     t_jpatcher *x = asPatcher(p);
     t_object *a = box(p, "a"), *b = box(p, "b");
-    t_atom link[] = {obj(a), num(0), obj(b), num(0)};
+    t_atom link[] = {obj(a), L(0), obj(b), L(0)};
     ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, link), KERNEL_ERR_NONE);
-    t_atom hide[] = {obj(a), num(0), obj(b), num(0), sym("hidden"), num(1)};
+    t_atom hide[] = {obj(a), L(0), obj(b), L(0), S("hidden"), L(1)};
     EXPECT_EQ(tessel::patcher::sendpatchlineMethod(x, gensym("sendpatchline"), 6, hide), KERNEL_ERR_NONE);
     EXPECT_EQ(jpatchline_get_hidden(jpatcher_get_firstline(p)), 1);
-    t_atom wrong[] = {obj(a), num(1), obj(b), num(0)};
+    t_atom wrong[] = {obj(a), L(1), obj(b), L(0)};
     EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), 4, wrong), KERNEL_ERR_GENERIC);
     EXPECT_EQ(tessel::patcher::disconnectMethod(x, gensym("disconnect"), 4, link), KERNEL_ERR_NONE);
     EXPECT_EQ(cordCount(p), 0);
@@ -220,12 +207,12 @@ TEST_F(Arrangement, MovingBoxesCarriesTheMidpointsOfCordsBetweenThem) {
                                     objectBoxJson("c", "ptest_obj C", 200, 200)},
                                    {cordJson("a", 0, "b", 0), cordJson("a", 0, "c", 0)}));
     for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) {
-        t_atom mid[] = {flt(100), flt(100)};
+        t_atom mid[] = {F(100), F(100)};
         object_attr_setvalueof(l, gensym("midpoints"), 2, mid);
     }
     t_jpatcher *x = asPatcher(p);
     t_rect before = rect(box(p, "a"));
-    t_atom atoms[] = {sym("patching_rect"), flt(10), flt(20), sym("a"), sym("b")};
+    t_atom atoms[] = {S("patching_rect"), F(10), F(20), S("a"), S("b")};
     EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), 5, atoms), KERNEL_ERR_NONE);
     EXPECT_DOUBLE_EQ(rect(box(p, "a")).x, before.x + 10);
     EXPECT_DOUBLE_EQ(rect(box(p, "a")).y, before.y + 20);
@@ -239,9 +226,9 @@ TEST_F(Arrangement, MovingBoxesCarriesTheMidpointsOfCordsBetweenThem) {
         EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), toB ? 120 : 100);
         sysmem_freeptr(av);
     }
-    t_atom few[] = {sym("patching_rect"), flt(10), flt(20)};
+    t_atom few[] = {S("patching_rect"), F(10), F(20)};
     EXPECT_EQ(tessel::patcher::moveboxesMethod(x, gensym("moveboxes"), 3, few), KERNEL_ERR_GENERIC);
-    t_atom grow[] = {sym("patching_rect"), flt(5), flt(7), sym("c")};
+    t_atom grow[] = {S("patching_rect"), F(5), F(7), S("c")};
     t_rect c0 = rect(box(p, "c"));
     EXPECT_EQ(tessel::patcher::sizeboxesMethod(x, gensym("sizeboxes"), 4, grow), KERNEL_ERR_NONE);
     EXPECT_DOUBLE_EQ(rect(box(p, "c")).width, c0.width + 5);
@@ -252,8 +239,8 @@ TEST_F(Arrangement, FreeingTheCordsOfAnOutletWithTheFlagFreesTheOutletAndRenumbe
     t_object *p = fourBoxes();
     t_jpatcher *x = asPatcher(p);
     t_object *a = box(p, "a"), *b = box(p, "b");
-    t_atom first[] = {obj(a), num(0), obj(b), num(0)};
-    t_atom second[] = {obj(a), num(1), obj(b), num(1)};
+    t_atom first[] = {obj(a), L(0), obj(b), L(0)};
+    t_atom second[] = {obj(a), L(1), obj(b), L(1)};
     ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, first), KERNEL_ERR_NONE);
     ASSERT_EQ(tessel::patcher::connectMethod(x, gensym("connect"), 4, second), KERNEL_ERR_NONE);
     t_outlet *gone = jbox_getoutlet(a, 0);
@@ -277,10 +264,10 @@ TEST_F(Arrangement, ConnectRefusesAnObjectThatIsNoBoxOfThisPatcher) {
     t_object *p = fourBoxes(), *other = fourBoxes();
     t_jpatcher *x = asPatcher(p);
     const std::vector<std::vector<t_atom>> cases = {
-        {obj(box(other, "a")), num(0), obj(box(p, "b")), num(0)},
-        {obj(box(p, "a")), num(0), obj(box(other, "b")), num(0)},
-        {obj(other), num(0), obj(box(p, "b")), num(0)},
-        {obj(nullptr), num(0), obj(box(p, "b")), num(0)},
+        {obj(box(other, "a")), L(0), obj(box(p, "b")), L(0)},
+        {obj(box(p, "a")), L(0), obj(box(other, "b")), L(0)},
+        {obj(other), L(0), obj(box(p, "b")), L(0)},
+        {obj(nullptr), L(0), obj(box(p, "b")), L(0)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         std::vector<t_atom> atoms = cases[i];
@@ -332,22 +319,22 @@ TEST_F(Arrangement, TheOlderConnectJoinsTwoBoxesOfThePatcherOnceWithATableColour
 
 TEST_F(Arrangement, OddArgumentsToThePatchersAndCordsMessagesChangeNothing) {
     t_object *p = fourBoxes();
-    t_atom link[] = {obj(box(p, "a")), num(0), obj(box(p, "b")), num(0)};
+    t_atom link[] = {obj(box(p, "a")), L(0), obj(box(p, "b")), L(0)};
     ASSERT_EQ(tessel::patcher::connectMethod(asPatcher(p), gensym("connect"), 4, link), KERNEL_ERR_NONE);
     t_object *cord = jpatcher_get_firstline(p);
     const std::vector<std::vector<t_atom>> lists = {
         {},
-        {sym("nobody")},
-        {num(3)},
-        {flt(2.5)},
+        {S("nobody")},
+        {L(3)},
+        {F(2.5)},
         {obj(nullptr)},
-        {sym("x"), sym("y"), sym("z"), sym("w"), sym("v")},
-        {num(1), flt(2), sym("q")},
-        {obj(nullptr), num(0), obj(nullptr), num(0), sym("hidden"), num(1)},
-        {flt(1), flt(2), flt(3), flt(4)},
-        {sym("connect"), sym("nobody"), flt(0), sym("none"), num(0)},
-        {sym("hidden")},
-        {sym("hidden"), num(1)},
+        {S("x"), S("y"), S("z"), S("w"), S("v")},
+        {L(1), F(2), S("q")},
+        {obj(nullptr), L(0), obj(nullptr), L(0), S("hidden"), L(1)},
+        {F(1), F(2), F(3), F(4)},
+        {S("connect"), S("nobody"), F(0), S("none"), L(0)},
+        {S("hidden")},
+        {S("hidden"), L(1)},
     };
     const char *patcherMessages[] = {"script",    "connect",    "disconnect", "sendpatchline", "moveboxes",
                                      "sizeboxes", "bringtofront", "sendbackward", "includebg",   "error",

@@ -23,6 +23,8 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 
+#include "tests/support/atom_makers.h"
+
 using namespace tessel::test;
 
 namespace {
@@ -34,11 +36,6 @@ protected:
         patcher_ = make(patcherJson({objectBoxJson("a", "ptest_obj A", 100, 100), objectBoxJson("b", "ptest_obj B", 100, 300)},
                                     {cordJson("a", 0, "b", 0)}));
         return jpatcher_get_firstline(patcher_);
-    }
-    static t_atom flt(double f) {
-        t_atom a;
-        atom_setfloat(&a, f);
-        return a;
     }
     t_max_err send(t_object *l, const char *selector, std::vector<t_atom> atoms, t_atom *rv = nullptr) {
         return object_method_typed(l, gensym(selector), int64_t(atoms.size()), atoms.data(), rv);
@@ -54,13 +51,8 @@ protected:
     }
     void setMidpoints(t_object *l, std::vector<double> v) {
         std::vector<t_atom> atoms;
-        for (double d : v) atoms.push_back(flt(d));
+        for (double d : v) atoms.push_back(F(d));
         object_attr_setvalueof(l, gensym("midpoints"), t_atom_long(atoms.size()), atoms.data());
-    }
-    static t_atom num(t_atom_long n) {
-        t_atom a;
-        atom_setlong(&a, n);
-        return a;
     }
     static t_cord *asCord(t_object *l) { return tessel::patcher::asCord(l); }
     // Puts the points in place as they are, without snapping.
@@ -70,7 +62,7 @@ protected:
         if (c->points) c->points->count = 0;
         std::vector<t_atom> atoms;
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
-            send(l, "insertsegment", {num(-1), flt(v[i]), flt(v[i + 1])});
+            send(l, "insertsegment", {L(-1), F(v[i]), F(v[i + 1])});
         }
     }
     t_pt start(t_object *l) {
@@ -119,8 +111,8 @@ TEST_F(CordGeometry, MovingASegmentKeepsItsDirectionUnlessFree) {
     for (const Case &c : cases) {
         t_object *l = cord();
         place(l, placed);
-        std::vector<t_atom> atoms{num(c.index), flt(10), flt(10)};
-        if (c.free) atoms.push_back(num(1));
+        std::vector<t_atom> atoms{L(c.index), F(10), F(10)};
+        if (c.free) atoms.push_back(L(1));
         send(l, "movesegment", atoms);
         EXPECT_EQ(midpoints(l), c.expected) << c.index << (c.free ? " free" : "");
     }
@@ -131,16 +123,16 @@ TEST_F(CordGeometry, InsertingPastTheEndAppendsAndGrowsTheBlock) {
     std::vector<double> ten;
     for (int i = 0; i < 10; ++i) ten.insert(ten.end(), {double(i), double(200 + 10 * i)});
     place(l, ten);
-    send(l, "insertsegment", {num(-1), flt(7), flt(8)});
+    send(l, "insertsegment", {L(-1), F(7), F(8)});
     t_cord *c = asCord(l);
     ASSERT_EQ(c->points->count, 11);
     EXPECT_EQ(c->points->capacity, 30);
     EXPECT_EQ(c->points->points[10].x, 7);
-    send(l, "insertsegment", {num(0), flt(1), flt(2)});
+    send(l, "insertsegment", {L(0), F(1), F(2)});
     EXPECT_EQ(c->points->points[0].y, 2);
     EXPECT_EQ(c->points->points[1].x, 0);
-    send(l, "removesegment", {num(0)});
-    send(l, "removesegment", {num(99)});
+    send(l, "removesegment", {L(0)});
+    send(l, "removesegment", {L(99)});
     EXPECT_EQ(midpoints(l), (std::vector<double>(ten.begin(), ten.end())));
 }
 
@@ -164,11 +156,11 @@ TEST_F(CordGeometry, HitTestingNamesTheFirstSegmentTheOutlineCrosses) {
     for (const Case &c : cases) {
         place(l, c.points);
         t_atom rv{};
-        ASSERT_EQ(send(l, "hittest", {flt(c.r.x), flt(c.r.y), flt(c.r.width), flt(c.r.height)}, &rv), KERNEL_ERR_NONE);
+        ASSERT_EQ(send(l, "hittest", {F(c.r.x), F(c.r.y), F(c.r.width), F(c.r.height)}, &rv), KERNEL_ERR_NONE);
         EXPECT_EQ(atom_getlong(&rv), c.expected) << c.r.x << " " << c.r.y;
     }
     t_atom rv{};
-    EXPECT_NE(send(l, "hittest", {flt(0), flt(0), flt(10)}, &rv), KERNEL_ERR_NONE);
+    EXPECT_NE(send(l, "hittest", {F(0), F(0), F(10)}, &rv), KERNEL_ERR_NONE);
 }
 
 TEST_F(CordGeometry, AStraightCordIsOneLineFromOutletToInletOffsetByHalfAPixel) {
@@ -256,7 +248,7 @@ TEST_F(CordGeometry, SettingAMidpointOutOfRangeSetsTheLastOne) {
         asCord(l)->straightthresh = 0;
         place(l, {10, 10, 20, 20, 30, 30});
         t_atom rv{};
-        ASSERT_EQ(send(l, "setmidpoint", {num(c.index), flt(500), flt(600)}, &rv), KERNEL_ERR_NONE);
+        ASSERT_EQ(send(l, "setmidpoint", {L(c.index), F(500), F(600)}, &rv), KERNEL_ERR_NONE);
         std::vector<double> m = midpoints(l);
         ASSERT_EQ(m.size(), 6u);
         EXPECT_EQ(m[2 * c.changed], 500) << c.index;

@@ -31,6 +31,11 @@
 #include "tessel/patcher/workspace.h"
 #include "tessel/patcherview/jwind.h"
 
+#include "tests/support/atom_makers.h"
+
+using tessel::test::L;
+using tessel::test::S;
+
 namespace {
 
 using tessel::patcherview::TesselTopLevelWindow;
@@ -42,17 +47,6 @@ t_jwind *windowOf(t_object *patcher) {
 
 void sendWindow(t_object *patcher, std::vector<t_atom> atoms) {
     object_method_typed(patcher, gensym("window"), t_atom_long(atoms.size()), atoms.data(), nullptr);
-}
-
-t_atom sym(const char *s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom num(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
 }
 
 juce::Rectangle<int> rectOf(t_jwind *w) {
@@ -85,8 +79,8 @@ TEST_F(Jwind, SizeAndWindowrectGoToTheirAttributesAndFlagsRebuildOnce) {
     t_jwind *w = p ? windowOf(p) : nullptr;
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->window, nullptr);
-    sendWindow(p, {sym("size"), num(10), num(20), num(310), num(420)});
-    sendWindow(p, {sym("exec")});
+    sendWindow(p, {S("size"), L(10), L(20), L(310), L(420)});
+    sendWindow(p, {S("exec")});
     tessel::test::runFor(30);
     t_rect r{};
     object_attr_get_rect(tessel::test::firstView(p), gensym("rect"), &r);
@@ -98,9 +92,9 @@ TEST_F(Jwind, SizeAndWindowrectGoToTheirAttributesAndFlagsRebuildOnce) {
     EXPECT_GE(rectOf(w).getHeight(), 400);
 
     const int before = w->window->rebuildCount();
-    sendWindow(p, {sym("flags"), sym("nogrow"), sym("float")});
+    sendWindow(p, {S("flags"), S("nogrow"), S("float")});
     EXPECT_EQ(w->pendingcount, 2);
-    sendWindow(p, {sym("exec")});
+    sendWindow(p, {S("exec")});
     EXPECT_EQ(object_attr_getlong(w, gensym("hasgrow")), 0);
     EXPECT_EQ(object_attr_getlong(w, gensym("hashorizscroll")), 0);
     EXPECT_EQ(object_attr_getlong(w, gensym("hasvertscroll")), 0);
@@ -159,15 +153,15 @@ TEST_F(Jwind, SizeLimitsAreRaisedToTheirLeastAndTheMaximumsToTheMinimums) {
     t_jwind *w = p ? windowOf(p) : nullptr;
     ASSERT_TRUE(w && w->window);
     auto &limits = w->window->limits();
-    sendWindow(p, {sym("constrain"), num(10), num(10)});
+    sendWindow(p, {S("constrain"), L(10), L(10)});
     EXPECT_EQ(limits.getMinimumWidth(), 50);
     EXPECT_EQ(limits.getMinimumHeight(), 50);
     EXPECT_EQ(limits.getMaximumWidth(), 32768);
-    sendWindow(p, {sym("constrain"), num(100), num(100), num(80), num(80)});
+    sendWindow(p, {S("constrain"), L(100), L(100), L(80), L(80)});
     EXPECT_EQ(limits.getMaximumWidth(), 100);
     EXPECT_EQ(limits.getMaximumHeight(), 100);
 
-    sendWindow(p, {sym("constraincontent"), num(120), num(90)});
+    sendWindow(p, {S("constraincontent"), L(120), L(90)});
     t_binbuf *saved = binbuf_new();
     object_method(p, gensym("savewindow"), saved, gensym("#P"));
     t_handle text = sysmem_newhandle(0);

@@ -20,16 +20,4 @@ inline std::string textOf(t_atom_long ac, const t_atom *av) {
     return s;
 }
 
-// Single atoms for argument lists.
-inline t_atom symAtom(const std::string &s) {
-    t_atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
-}
-inline t_atom longAtom(t_atom_long n) {
-    t_atom a;
-    atom_setlong(&a, n);
-    return a;
-}
-
 } // namespace tessel::test
