@@ -40,11 +40,28 @@ struct Pvar {
 
 t_class *pvarClass = nullptr;
 
-// The object of the box of the name, or null.
-t_object *pvarLookup(Pvar *x) {
+// The object of the box of the name, whatever it is.
+t_object *pvarNamedObject(Pvar *x) {
     if (!x->patcher || x->name == ps_emptysymbol) return nullptr;
     t_object *box = jpatcher_getnamedbox(x->patcher, x->name);
     return box ? jbox_get_object(box) : nullptr;
+}
+
+// The object of the box of the name, or null. A pvar whose name leads,
+// directly or through other pvars, round to a pvar again (its own box
+// carries the name, or two pvars name each other) stands for no object:
+// passing a message there would call itself without end.
+t_object *pvarLookup(Pvar *x) {
+    t_object *target = pvarNamedObject(x);
+    if (!target || object_class(target) != pvarClass) return target;
+    std::vector<t_object *> seen{&x->ob};
+    for (t_object *next = target; next && object_class(next) == pvarClass;
+         next = pvarNamedObject(reinterpret_cast<Pvar *>(next))) {
+        for (t_object *p : seen)
+            if (p == next) return nullptr;
+        seen.push_back(next);
+    }
+    return target;
 }
 
 void pvarDisconnect(Pvar *x) {

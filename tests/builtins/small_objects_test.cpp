@@ -1,6 +1,8 @@
 // stripnote, swap, switch, random, thispatcher, pcontrol and pvar.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "builtins_support.h"
 #include "support/console_capture.h"
 #include "support/queue_drain.h"
@@ -143,6 +145,33 @@ TEST_F(Pvar, ACountWrittenFirstMeansNoNameAndANegativeCountNoOutlets) {
     EXPECT_TRUE(console.contains("pvar: bad outlet count argument"));
     EXPECT_EQ(outlet_count(objectOf(none)), 0);
     remove(none);
+}
+
+// A pvar whose name comes round to a pvar again (its own box has the name,
+// or two pvars name each other's boxes) stands for nothing: what it gets
+// is dropped instead of being passed round without end.
+TEST_F(Pvar, ANameThatComesRoundToAPvarAgainStandsForNothing) {
+    t_object *self = box("pvar small_objects_self");
+    t_object *a = box("pvar small_objects_b"), *b = box("pvar small_objects_a");
+    ASSERT_TRUE(self && a && b);
+    object_attr_setsym(self, gensym("varname"), gensym("small_objects_self"));
+    object_attr_setsym(a, gensym("varname"), gensym("small_objects_a"));
+    object_attr_setsym(b, gensym("varname"), gensym("small_objects_b"));
+    tessel::test::drainQueue();
+    for (t_object *pv : {self, a, b}) {
+        tessel::test::sendTo(objectOf(pv), "int 5");
+        tessel::test::sendTo(objectOf(pv), "foo 1 2");
+        char text[512] = "";
+        object_method(objectOf(pv), gensym("assist"), nullptr, reinterpret_cast<void *>(1), nullptr, text);
+        EXPECT_NE(std::string(text).find("(Disconnected)"), std::string::npos) << text;
+    }
+    // A chain that ends at an object still passes along it.
+    t_object *target = box("bprobe end 1 1");
+    object_attr_setsym(a, gensym("varname"), gensym("small_objects_other"));
+    object_attr_setsym(target, gensym("varname"), gensym("small_objects_a"));
+    tessel::test::drainQueue();
+    tessel::test::sendTo(objectOf(a), "int 7");
+    EXPECT_EQ(probeLog(), (Lines{"end0: int 7"}));
 }
 
 } // namespace
