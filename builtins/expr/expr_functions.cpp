@@ -64,11 +64,13 @@ void fnAbs(t_expr *, int, const t_ex_node *a, t_ex_node *r) {
     }
 }
 
-// 0 for 0 and for a negative number; the product wraps in 32 bits.
+// 0 for 0 and for a negative number; the product wraps in 32 bits. From
+// 34 on it holds 2^32 as a factor, so it wraps to 0 and stays there: the
+// loop stops then, instead of running up to two thousand million times.
 void fnFact(t_expr *, int, const t_ex_node *a, t_ex_node *r) {
     int32_t n = intOf(a[0]);
     uint32_t product = n > 0 ? 1 : 0;
-    for (int32_t k = 2; k <= n; ++k) product *= uint32_t(k);
+    for (int32_t k = 2; k <= n && product != 0; ++k) product *= uint32_t(k);
     resultInt(r, int32_t(product));
 }
 

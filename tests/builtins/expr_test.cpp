@@ -3,6 +3,7 @@
 // functions and the tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -283,6 +284,18 @@ TEST(ExpressionEvaluation, TheChecksumNeedsItsHookObject) {
     ASSERT_NE(x.e, nullptr);
     EXPECT_EQ(x.eval(), "0");
     EXPECT_TRUE(console.contains("checksum: no current object"));
+}
+
+// The product has wrapped to 0 long before a large argument is reached:
+// the answer comes at once, not after counting up to the argument.
+TEST(ExpressionEvaluation, TheFactorialOfALargeNumberIsZeroAtOnce) {
+    Expression x("fact($i1)");
+    ASSERT_NE(x.e, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(x.eval({L(2147483647)}), "0");
+    EXPECT_EQ(x.eval({L(34)}), "0");
+    EXPECT_EQ(x.eval({L(33)}), "-2147483648");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(ExpressionEvaluation, RandomStaysWithinItsLimits) {
