@@ -69,13 +69,17 @@ int32_t nextClockSeed() {
     return next;
 }
 
+// -n in the 32 bits of a state: its low half negated, which also holds for
+// the lowest values, whose negation has no representation of their own.
+int32_t negatedState(t_atom_long n) { return int32_t(0 - uint32_t(uint64_t(n))); }
+
 void randomSeed(Random *x, t_atom_long n) {
     if (n != 0) {
         x->held = 0;
-        x->state = int32_t(-n);
+        x->state = negatedState(n);
         return;
     }
-    randomInitialise(x, -nextClockSeed());
+    randomInitialise(x, negatedState(nextClockSeed()));
     x->state = randomStep(x->state);
     int32_t slot = x->table[0] / kRandomTableDivisor;
     int32_t v = x->table[slot];

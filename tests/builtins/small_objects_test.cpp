@@ -39,6 +39,8 @@ const RigCase kSmallCases[] = {
     {"random 100 1", {{0, "bang", {"0: int 76"}}, {0, "bang", {"0: int 43"}}, {0, "bang", {"0: int 38"}},
                       {0, "bang", {"0: int 71"}}, {0, "bang", {"0: int 43"}}, {0, "seed 1", {}}, {0, "bang", {"0: int 76"}}}},
     {"random 100 -1", {{0, "bang", {"0: int 76"}}}},
+    // The lowest seed negates to a state of 0, which draws as the seed 1.
+    {"random 100", {{0, "seed -9223372036854775808", {}}, {0, "bang", {"0: int 76"}}}},
     {"random 7 1", {{1, "int 0", {}}, {0, "bang", {"0: int 0"}}}},
 };
 
