@@ -156,9 +156,13 @@ int16_t openfile_byhandlers(const char *name, t_pathid path, t_fourcc type) {
         x->path = gensym(full);
         char text[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
         x->typeText = gensym(text);
-        if (x->patcherName->s_name[0]) openedLoadPatcher(x);
-        qelem_set(x->report);
         taken = 1;
+        if (x->patcherName->s_name[0]) {
+            openedLoadPatcher(x);
+            // What the patcher did as it loaded may have freed the handler.
+            if (!listed(x)) continue;
+        }
+        qelem_set(x->report);
     }
     return taken;
 }

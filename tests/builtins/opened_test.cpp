@@ -9,7 +9,12 @@
 #include "support/temp_folder.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "object/patcher_place.h"
 
 using tessel::builtins::openfile_byhandlers;
 using tessel::test::BuiltinRig;
@@ -22,6 +27,26 @@ constexpr t_fourcc kText = 0x54455854; // 'TEXT'
 constexpr t_fourcc kJson = 0x4A534F4E; // 'JSON'
 
 class Opened : public BuiltinRig {};
+
+// A box that, made as the patcher it stands in loads, deletes the box it
+// was told of: a patcher that a handler loads taking the handler away.
+t_class *freerClass = nullptr;
+t_object *freerVictim = nullptr, *freerVictimPatcher = nullptr, *freerLoaded = nullptr;
+
+void *freerNew() {
+    freerLoaded = tessel::object::patcherBeingBuilt();
+    if (freerVictim) jpatcher_deleteobj(freerVictimPatcher, freerVictim);
+    freerVictim = nullptr;
+    return object_alloc(freerClass);
+}
+
+void registerFreer() {
+    if (freerClass) return;
+    freerClass = class_new("opened_test_freer", reinterpret_cast<method>(freerNew), nullptr,
+                           int32_t(sizeof(t_object) + sizeof(void *)), nullptr, 0);
+    class_obexoffset_set(freerClass, int32_t(sizeof(t_object)));
+    class_register(gensym("box"), freerClass);
+}
 
 TEST_F(Opened, AHandlerOfTheTypeReportsTheFileRightToLeft) {
     tessel::test::TempFolder dir("opened_test");
@@ -58,6 +83,25 @@ TEST_F(Opened, APatcherThatCannotBeFoundIsReportedAndTheFileStillIs) {
     tessel::test::drainQueue();
     EXPECT_TRUE(console.contains("can't open opened_test_missing_patcher"));
     EXPECT_EQ(out().size(), 3u);
+}
+
+TEST_F(Opened, AHandlerThatThePatcherItLoadsTakesAwayIsLeftAlone) {
+    registerFreer();
+    tessel::test::TempFolder dir("opened_test");
+    dir.write("opened_test_freeing.txt",
+              "#N vpatcher 10 10 300 300;\n#P newex 20 20 60 196617 opened_test_freer;\n#P pop;\n");
+    ASSERT_EQ(pathcache_addfile(dir.file("opened_test_freeing.txt").c_str()), 0);
+    t_object *handler = box("opened TEXT opened_test_freeing.txt");
+    ASSERT_NE(handler, nullptr);
+    freerVictim = handler;
+    freerVictimPatcher = patcher;
+    EXPECT_EQ(openfile_byhandlers("w.txt", 0, kText), 1);
+    tessel::test::drainQueue();
+    pathcache_removefile(dir.file("opened_test_freeing.txt").c_str());
+    EXPECT_EQ(freerVictim, nullptr) << "the patcher was loaded and took the handler away";
+    EXPECT_TRUE(out().empty());
+    if (freerLoaded) object_free(freerLoaded);
+    freerLoaded = nullptr;
 }
 
 TEST_F(Opened, AFreedHandlerIsNoLongerAsked) {
