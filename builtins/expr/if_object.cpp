@@ -67,7 +67,7 @@ Part preparePart(If *x, t_atom_long argc, t_atom *argv) {
     for (t_atom &a : atoms) {
         if (a.a_type != ATOMTYPE_SYM || !a.a_w.w_sym) continue;
         const char *t = a.a_w.w_sym->s_name;
-        if (t[0] != '$' || !std::strchr("ifs", t[1]) || t[2] < '1' || t[2] > '9') continue;
+        if (t[0] != '$' || !t[1] || !std::strchr("ifs", t[1]) || t[2] < '1' || t[2] > '9') continue;
         int digit = t[2] - '0';
         if (x->types[digit - 1] == kIfUndetermined)
             x->types[digit - 1] = t[1] == 'i' ? kIfInt : t[1] == 'f' ? kIfFloat : kIfSymbol;
