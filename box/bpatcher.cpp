@@ -251,11 +251,8 @@ void setPatcher(Bpatcher *x, t_object *o) {
         x->hasPatcher = 1;
         object_attach_byptr(x, shown);
         if (method imbed = zgetfn(shown, gensym("imbed"))) reinterpret_cast<void *(*)(t_object *, t_object *)>(imbed)(shown, &b->b_ob);
-        if (x->embed) {
-            t_atom a;
-            atom_setsym(&a, gensym("bpatcher"));
-            object_method_typed(shown, gensym("name"), 1, &a, nullptr);
-        }
+        // The patcher's "name" attribute is read-only: its "setname" names it.
+        if (x->embed) object_method(shown, gensym("setname"), gensym("bpatcher"));
         tellPatcher(b, gensym("rebuildcontainedview"));
         x->fromFile = x->embed ? 0 : 1;
         if (!x->embed) object_method(shown, gensym("setclass"));

@@ -178,6 +178,7 @@ TEST_F(Bpatcher, AnEmbeddedPatcherComesFromTheBoxAndIsSavedWithIt) {
     t_object *held = jbox_get_object(box);
     ASSERT_NE(held, box);
     EXPECT_NE(jpatcher_getboxbyid(held, gensym("mid")), nullptr);
+    EXPECT_FALSE(console.mentions("doesn't understand")) << "the embedded patcher is named without a word";
     EXPECT_EQ(object_attr_getdisabled(box, gensym("name")), 1) << "an embedded box's name is not its source";
     EXPECT_EQ(cords(p), kBoth);
     const std::string text = patcherText(p);
