@@ -49,6 +49,13 @@ bool readWhole(const char *name, t_pathid path, t_handle *text, uint64_t *length
         return false;
     }
     uint64_t size = uint64_t(sysmem_handlesize(h));
+    // A text editor may have put a byte-order mark before the text, which
+    // the JSON reader would take for a syntax error: it is no part of it.
+    if (size >= 3 && std::memcmp(*h, "\xEF\xBB\xBF", 3) == 0) {
+        std::memmove(*h, *h + 3, size - 3);
+        size -= 3;
+        sysmem_resizehandle(h, size);
+    }
     if (size == 0 || (*h)[size - 1] != 0) {
         if (sysmem_resizehandle(h, size + 1) != 0) {
             sysmem_freehandle(h);

@@ -194,6 +194,13 @@ TEST_F(PatcherLoad, AFileBecomesAPatcherWithItsNameAndOneLoadBang) {
     EXPECT_EQ(patcherLog().size(), 1u) << "the queue was cleared after the bang";
 }
 
+TEST_F(PatcherLoad, AByteOrderMarkBeforeTheTextIsNoPartOfIt) {
+    ConsoleCapture console;
+    t_object *p = load("marked.tesselpat", "\xEF\xBB\xBF" + onePlain("M"));
+    ASSERT_NE(p, nullptr) << (console.texts().empty() ? "" : console.texts().back());
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"M:loadbang"}));
+}
+
 TEST_F(PatcherLoad, OnlyFilesWithTheQuotedWordPatcherEarlyOnAreLoaded) {
     std::string late = "{ \"appversion\" : \"" + std::string(300, 'x') + "\", \"patcher\" : { } }";
     struct Case {
