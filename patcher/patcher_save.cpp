@@ -18,6 +18,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reload.h"
+#include "patcher/traversal.h"
 #include "platform/file.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -168,6 +169,18 @@ t_max_err freezeDevice(t_jpatcher *x, t_symbol *type, t_pathid path, FrozenDevic
     return err;
 }
 
+// The subpatchers written into the patcher's file (not those with a file
+// of their own) are saved with it: their edits are no longer unsaved, or the
+// file would stay marked unsaved after every save of an edit made in one.
+void markSubpatchersSaved(t_jpatcher *x) {
+    auto clean = [](t_object *sub, void *) -> t_atom_long {
+        if (jpatcher_is_patcher(sub)) jpatcher_set_dirty(sub, 0);
+        return 0;
+    };
+    tessel::patcher::traverseBoxes(x, tessel::patcher::TraversalRecord{reinterpret_cast<method>(+clean), nullptr,
+                                                                       tessel::patcher::kTraverseSkipFiles, nullptr});
+}
+
 } // namespace
 
 t_symbol *jpatcher_savefiletype(t_object *p) {
@@ -228,6 +241,7 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
     // shown in a box need not have been made inside its parent.
     if (x->editedabstraction || !jpatcher_findparent(p) || same) {
         object_method(p, gensym("filename"), gensym(filename), t_atom_long(path), t_atom_long(0));
+        markSubpatchersSaved(x);
         jpatcher_set_dirty(p, 0);
         if (same) tessel::patcher::watchTakeNewState(x);
     }

@@ -227,6 +227,30 @@ TEST_F(PatcherSave, ASubpatcherSavedToAnotherFileKeepsItsOwnFile) {
     }
 }
 
+TEST_F(PatcherSave, TheEditsOfSubpatchersSavedWithTheFileAreSavedToo) {
+    // A subpatcher within a subpatcher, and beside it one standing for an
+    // abstraction, which has a file of its own.
+    auto sub = [](const char *id, const std::string &inner) {
+        return "{\"box\": {\"id\": \"" + std::string(id) + "\", \"tesselclass\": \"newobj\", \"text\": \"p " + id +
+               "\", \"patcher\": {\"boxes\": [" + inner + "]}}}";
+    };
+    t_object *p = make(patcherJson({sub("outer", sub("inner", "")), sub("own", "")}, {}));
+    ASSERT_NE(p, nullptr);
+    auto held = [](t_object *patcher, const char *id) { return jbox_get_object(jpatcher_getboxbyid(patcher, gensym(id))); };
+    t_object *outer = held(p, "outer"), *inner = held(outer, "inner"), *own = held(p, "own");
+    ASSERT_TRUE(jpatcher_is_patcher(inner) && jpatcher_is_patcher(own));
+    tessel::patcher::asPatcher(own)->vol = folder_;
+    jpatcher_set_dirty(inner, 1);
+    jpatcher_set_dirty(own, 1);
+    ASSERT_EQ(jpatcher_get_dirty(p), 1) << "the edit inside counts for the file";
+    ASSERT_EQ(jpatcher_saveto(p, "nested.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(jpatcher_get_dirty(p), 0) << "saved with the file, the edit is no longer unsaved";
+    EXPECT_EQ(jpatcher_get_dirty(outer), 0);
+    EXPECT_EQ(jpatcher_get_dirty(inner), 0);
+    EXPECT_EQ(jpatcher_get_dirty(own), 1) << "a patcher of another file was not saved";
+    tessel::patcher::asPatcher(own)->vol = 0;
+}
+
 TEST_F(PatcherSave, ASaverThatReportsDoneWritesInsteadOfThePatcher) {
     static long calls = 0;
     static void *handleGiven = &calls;
