@@ -40,6 +40,8 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
 #include "tessel/runtime/post.h"
 
 namespace tessel::app {
@@ -145,17 +147,21 @@ public:
     void unhandledException(const std::exception *, const juce::String &, int) override {}
 
     // Each change between foreground and background is told once to every
-    // top-level patcher window, the last first.
+    // top-level patcher window, the last first. The window's assoc (its
+    // view) answers "processactive", showing or hiding its temporary
+    // windows; the window object itself does not know the message.
     void globalFocusChanged(juce::Component *) override {
         bool foreground = juce::Process::isForegroundProcess();
         if (foreground == !inBackground) return;
         inBackground = !foreground;
-        std::vector<t_object *> windows;
-        forEachWindowObject([&](t_object *w) { windows.push_back(w); });
-        t_atom a;
-        atom_setlong(&a, foreground ? 1 : 0);
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-            if (*it) typedmess(*it, gensym("processactive"), 1, &a);
+        std::vector<t_object *> views;
+        forEachWindowObject([&](t_object *w) {
+            if (auto *assoc = w ? static_cast<t_object *>(object_attr_getobj(w, gensym("assoc"))) : nullptr)
+                views.push_back(assoc);
+        });
+        // A direct call: the view takes the flag as a long.
+        void *flag = reinterpret_cast<void *>(t_atom_long(foreground ? 1 : 0));
+        for (auto it = views.rbegin(); it != views.rend(); ++it) object_method(*it, gensym("processactive"), flag);
     }
 
 private:
