@@ -18,11 +18,26 @@ namespace {
 constexpr int32_t kOfflineBits32 = 32;
 constexpr int32_t kOfflineBits64 = 64;
 
+// The vectors of one side of a session: first one per channel of the host,
+// then scratch vectors for the object's inlets or outlets beyond them
+// (silent inputs, outputs that go nowhere).
 template <class Sample> struct OfflineVectors {
     std::vector<std::vector<Sample>> storage;
     std::vector<Sample *> pointers;
-    OfflineVectors(int32_t count, int32_t size) : storage(size_t(count), std::vector<Sample>(size_t(size))) {
+    size_t hostChannels;
+    int32_t size;
+    OfflineVectors(int32_t count, int32_t vectorsize)
+        : storage(size_t(count), std::vector<Sample>(size_t(vectorsize))), hostChannels(size_t(count)),
+          size(vectorsize) {
         for (auto &v : storage) pointers.push_back(v.data());
+    }
+    // Scratch vectors up to `total` in all. A vector's buffer stays where it
+    // is when the list of them grows, so the pointers stay good.
+    void growTo(int32_t total) {
+        while (int32_t(storage.size()) < total) {
+            storage.emplace_back(size_t(size));
+            pointers.push_back(storage.back().data());
+        }
     }
     void clear() {
         for (auto &v : storage) std::fill(v.begin(), v.end(), Sample(0));
@@ -31,14 +46,23 @@ template <class Sample> struct OfflineVectors {
     // missing channel.
     void take(const Sample *const *channels, t_atom_long at, int32_t n) {
         clear();
-        for (size_t c = 0; c < pointers.size(); ++c)
+        for (size_t c = 0; c < hostChannels; ++c)
             if (channels && channels[c]) std::copy(channels[c] + at, channels[c] + at + n, pointers[c]);
     }
     void give(Sample *const *channels, t_atom_long at, int32_t n) const {
-        for (size_t c = 0; c < pointers.size(); ++c)
+        for (size_t c = 0; c < hostChannels; ++c)
             if (channels && channels[c]) std::copy(pointers[c], pointers[c] + n, channels[c] + at);
     }
 };
+
+// A set-up method is handed one entry per signal inlet and outlet the
+// object has (a connection count, and in the older interface its signal
+// record), with no count beside them: a session that carries fewer
+// channels than that must still give it an entry for each, or the object
+// reads past the end. Outlets are counted whatever they send; an entry too
+// many is never read.
+int32_t ownSignalInlets(t_object *x) { return std::max<int32_t>(reinterpret_cast<t_pxobject *>(x)->z_in, 0); }
+int32_t ownOutlets(t_object *x) { return int32_t(std::max<t_atom_long>(outlet_count(x), 0)); }
 
 bool offlineArgumentsUsable(t_object *x, int32_t vectorsize, int32_t numins, int32_t numouts, int32_t bits) {
     return x && vectorsize > 0 && numins >= 0 && numouts >= 0 && (bits == kOfflineBits32 || bits == kOfflineBits64);
@@ -62,16 +86,26 @@ struct _dsp_offline {
     // Asks the object for its chain: 0, or -1 when it has no set-up method
     // of this width or added nothing.
     t_max_err build(t_object *x, double samplerate, int32_t numins, int32_t numouts) {
-        std::vector<int16_t> connected(size_t(numins + numouts), 1);
+        auto dsp64 = reinterpret_cast<t_dsp64method>(zgetfn(x, gensym("dsp64")));
+        auto dsp = reinterpret_cast<t_dspmethod>(zgetfn(x, gensym("dsp")));
+        if (bits == kOfflineBits64 ? !dsp64 : !dsp) return -1;
+        // A signal object from here on. Each of its inlets and outlets has
+        // an entry; those beyond the session's channels are connected to
+        // nothing.
+        int32_t inputs = std::max(numins, ownSignalInlets(x)), outputs = std::max(numouts, ownOutlets(x));
+        std::vector<int16_t> connected;
+        for (int32_t i = 0; i < inputs + outputs; ++i)
+            connected.push_back(int16_t(i < inputs ? i < numins : i - inputs < numouts));
         if (bits == kOfflineBits64) {
-            auto dsp64 = reinterpret_cast<t_dsp64method>(zgetfn(x, gensym("dsp64")));
-            if (!dsp64) return -1;
+            // The routines are told how many vectors they get: one per
+            // signal inlet, and the session's outputs.
+            in64.growTo(inputs);
             dsp64(x, chain.asObject(), connected.data(), samplerate, vectorsize, 0);
         } else {
-            auto dsp = reinterpret_cast<t_dspmethod>(zgetfn(x, gensym("dsp")));
-            if (!dsp) return -1;
-            for (int32_t i = 0; i < numins + numouts; ++i) {
-                float *vec = i < numins ? in32.pointers[size_t(i)] : out32.pointers[size_t(i - numins)];
+            in32.growTo(inputs);
+            out32.growTo(outputs);
+            for (int32_t i = 0; i < inputs + outputs; ++i) {
+                float *vec = i < inputs ? in32.pointers[size_t(i)] : out32.pointers[size_t(i - inputs)];
                 signals.push_back(t_signal{vectorsize, vec, samplerate});
             }
             std::vector<t_signal *> records;

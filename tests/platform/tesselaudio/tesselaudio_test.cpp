@@ -107,6 +107,32 @@ TEST(TesselAudio, The32BitChainGivesTheSameSamplesOneBlockLaterWhateverTheVector
     }
 }
 
+// A session with fewer channels than the object has inlets and outlets:
+// the missing inputs are silent and the missing outputs go nowhere.
+TEST(TesselAudio, ASessionWithFewerChannelsThanTheObjectHasGivesItSilenceAndDiscardsTheRest) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    const int frames = 48;
+    std::vector<float> a(frames);
+    for (int i = 0; i < frames; ++i) a[i] = float(i);
+    const float *ins[] = {a.data()};
+    {
+        t_object *x = makeSumGain(2);
+        std::vector<float> out(frames, -1);
+        float *outs[] = {out.data()};
+        ASSERT_EQ(dsp_offline_run32(x, 44100, 8, 1, ins, 1, outs, frames), 0);
+        for (int i = 0; i < frames; ++i) ASSERT_FLOAT_EQ(out[i], i < 16 ? 0.0f : 2.0f * float(i - 16)) << i;
+        EXPECT_EQ(dsp_offline_run32(x, 44100, 8, 0, nullptr, 0, nullptr, frames), 0);
+        freeobject(x);
+    }
+    t_object *x = makeSumGain(0.5);
+    std::vector<double> d(frames, 4.0), out(frames, -1);
+    const double *dins[] = {d.data()};
+    double *douts[] = {out.data()};
+    ASSERT_EQ(dsp_offline_run64(x, 48000, 8, 1, dins, 1, douts, frames), 0);
+    for (int i = 0; i < frames; ++i) ASSERT_DOUBLE_EQ(out[i], 2.0) << i;
+    freeobject(x);
+}
+
 TEST(TesselAudio, RunsRefuseObjectsWithoutDspAndUnusableArguments) {
     ASSERT_NE(plugin().handle, nullptr) << plugin().error;
     t_object *x = makeSumGain(1);
