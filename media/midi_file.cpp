@@ -132,6 +132,11 @@ void *midifileWrite(JMidiFile *x, const char *name, t_pathid path, void *keepTra
         juce::MidiMessageSequence track;
         for (int i = 0; i < s.main.getNumEvents(); ++i) {
             juce::MidiMessage m = s.main.getEventPointer(i)->message;
+            // A recorded system reset is the lone byte 0xFF, which a file
+            // reads as the start of a meta event that takes the events after
+            // it for its type and length. It is left out, as playback and the
+            // text form leave it out.
+            if (m.isMetaEvent()) continue;
             m.setTimeStamp(m.getTimeStamp() * 1000.0 * kTicksPerQuarter / kMsPerQuarterAt120);
             track.addEvent(m);
         }

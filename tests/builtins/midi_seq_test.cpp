@@ -222,6 +222,20 @@ TEST_F(MidiSeq, MidiFilesRoundTripAndANameGetsItsSuffix) {
     EXPECT_TRUE(console.contains("(500) 128 60 0"));
 }
 
+TEST_F(MidiSeq, ARecordedSystemResetLeavesTheMidiFileReadable) {
+    TempFolder folder("midiseq");
+    t_object *x = recorded({{0, {144, 60, 100}}, {250, {255}}, {500, {128, 60, 0}}, {750, {144, 62, 90}}});
+    std::string stem = folder.file("reset");
+    msg(x, "write", {S(stem.c_str())});
+    t_object *y = make("seq");
+    msg(y, "read", {S((stem + ".mid").c_str())});
+    ConsoleCapture console;
+    msg(y, "print");
+    EXPECT_TRUE(console.contains("(0) 144 60 100"));
+    EXPECT_TRUE(console.contains("(500) 128 60 0"));
+    EXPECT_TRUE(console.contains("(750) 144 62 90"));
+}
+
 TEST_F(MidiSeq, AMissingFileIsReported) {
     t_object *x = make("seq");
     ConsoleCapture console;
