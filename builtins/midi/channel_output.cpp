@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "builtins/midi/midi_object.h"
+#include "builtins/objects/builtin_class.h"
 #include "builtins/midi/port_system.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
@@ -115,7 +116,7 @@ void *channelOutInt(ChannelOut *x, t_atom_long v) {
     return nullptr;
 }
 
-void *channelOutFloat(ChannelOut *x, double f) { return channelOutInt(x, t_atom_long(f)); }
+void *channelOutFloat(ChannelOut *x, double f) { return channelOutInt(x, tessel::builtins::truncateThrough32(f)); }
 
 void *channelOutIn1(ChannelOut *x, t_atom_long v) {
     if (x->kind->threeInlets) x->stored = int16_t(clampDataByte(v));
@@ -175,7 +176,7 @@ void *midioutInt(MidiObject *x, t_atom_long v) {
     return nullptr;
 }
 
-void *midioutFloat(MidiObject *x, double f) { return midioutInt(x, t_atom_long(f)); }
+void *midioutFloat(MidiObject *x, double f) { return midioutInt(x, tessel::builtins::truncateThrough32(f)); }
 
 void *midioutList(MidiObject *x, t_symbol *, t_atom_long argc, t_atom *argv) {
     for (t_atom_long i = 0; i < argc; ++i)

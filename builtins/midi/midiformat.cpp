@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "builtins/midi/midi_object.h"
+#include "builtins/objects/builtin_class.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/legacy_shims.h"
@@ -146,7 +147,7 @@ void *midiformatInt(MidiFormat *x, t_atom_long v) {
 void *midiformatFloat(MidiFormat *x, double f) {
     if (proxy_getinlet(&x->ob) != kBendInlet) return nullptr;
     if (x->hires == kHiresFloat) bendFromFloat(x, f);
-    else bendFromInt(x, t_atom_long(f));
+    else bendFromInt(x, tessel::builtins::truncateThrough32(f));
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "builtins/midi/midi_object.h"
+#include "builtins/objects/builtin_class.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
@@ -106,7 +107,7 @@ void *midiparseInt(MidiParse *x, t_atom_long b) {
     return nullptr;
 }
 
-void *midiparseFloat(MidiParse *x, double f) { return midiparseInt(x, t_atom_long(f)); }
+void *midiparseFloat(MidiParse *x, double f) { return midiparseInt(x, tessel::builtins::truncateThrough32(f)); }
 
 void *midiparseBang(MidiParse *x) {
     x->status = kNone;

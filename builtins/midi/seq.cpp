@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/objects/builtin_class.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
@@ -254,7 +255,7 @@ void *seqInt(Seq *x, t_atom_long b) {
 void *seqFloat(Seq *x, double f) {
     // Through the object's own "int", so "follow" follows floats too.
     t_atom a;
-    atom_setlong(&a, t_atom_long(f));
+    atom_setlong(&a, tessel::builtins::truncateThrough32(f));
     typedmess(&x->ob, gensym("int"), 1, &a);
     return nullptr;
 }

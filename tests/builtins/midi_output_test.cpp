@@ -97,6 +97,31 @@ TEST_F(MidiOutput, MidioutSendsEachIntegerUnmaskedAndSkipsOtherAtoms) {
     EXPECT_EQ(sentTo(a_), (std::vector<t_atom_long>{144, 60, 300}));
 }
 
+TEST_F(MidiOutput, FloatsOutsideTheIntegerRangeGoThroughThirtyTwoBits) {
+    // As an integer inlet takes them: truncated through a 32-bit integer,
+    // so anything out of its range (and NaN) is the lowest 32-bit value.
+    const struct {
+        const char *classname;
+        double value;
+        std::vector<t_atom_long> bytes;
+    } cases[] = {
+        {"midiout", 1e20, {INT32_MIN}},
+        {"midiout", -1e20, {INT32_MIN}},
+        {"midiout", std::nan(""), {INT32_MIN}},
+        {"midiout", 3e9, {INT32_MIN}},
+        {"midiout", 200.9, {200}},
+        {"noteout", 1e20, {0x90, 0, 0}},
+        {"touchout", -1e300, {0xD0, 0}},
+    };
+    for (const auto &c : cases) {
+        t_object *x = make(c.classname);
+        midi::loopbackClearLog(driver());
+        t_atom a = F(c.value);
+        typedmess(x, gensym("float"), 1, &a);
+        EXPECT_EQ(sentTo(a_), c.bytes) << c.classname << " " << c.value;
+    }
+}
+
 TEST_F(MidiOutput, MidioutWithAnUnknownNameBindsTheFirstPort) {
     t_object *x = make("midiout", {S("NoSuchPort")});
     send(x, "int", 1);

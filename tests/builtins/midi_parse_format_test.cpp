@@ -78,6 +78,19 @@ TEST_F(MidiParseFormat, BangForgetsTheRunningStatus) {
     EXPECT_TRUE(r.sent().empty());
 }
 
+TEST_F(MidiParseFormat, ParseTakesFloatsThroughThirtyTwoBits) {
+    t_object *x = make("midiparse");
+    OutletRecorder r(x);
+    feed(x, {0x90});
+    for (double f : {60.7, 1e20}) {
+        t_atom a = F(f);
+        typedmess(x, gensym("float"), 1, &a);
+    }
+    // 1e20 is out of the 32-bit range: the lowest 32-bit value, whose low
+    // seven bits are 0.
+    EXPECT_EQ(r.sent()[1], (Sent{kNote, "list", {60, 0}}));
+}
+
 TEST_F(MidiParseFormat, ParsePitchBendForms) {
     struct Case {
         t_atom_long hires;
@@ -129,7 +142,7 @@ TEST_F(MidiParseFormat, FormatPitchBendForms) {
         {0, L(64), 0, 64},       {0, L(127), 126, 127},   {0, L(-3), 0, 0},
         {2, L(-8192), 0, 0},     {2, L(8191), 127, 127},  {2, L(9000), 127, 127},
         {1, F(1.0), 127, 127},  {1, F(-1.0), 0, 0},     {1, F(0.0), 0, 64},
-        {0, F(64.7), 0, 64},
+        {0, F(64.7), 0, 64},    {0, F(1e20), 0, 0},
     };
     for (const Case &c : cases) {
         t_object *x = make("midiformat");

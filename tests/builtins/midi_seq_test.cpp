@@ -145,6 +145,17 @@ TEST_F(MidiSeq, TicksDriveThePlaybackAfterTheFirst) {
     EXPECT_EQ(r.ints(0), (std::vector<long>{192, 1, 192, 2}));
 }
 
+TEST_F(MidiSeq, FloatsAreRecordedThroughThirtyTwoBits) {
+    t_object *x = make("seq");
+    msg(x, "record");
+    for (double f : {144.0, 60.9, 1e20}) msg(x, "float", {F(f)});
+    msg(x, "stop");
+    ConsoleCapture console;
+    msg(x, "print");
+    // 1e20 is out of the 32-bit range: the lowest 32-bit value, byte 0.
+    EXPECT_TRUE(console.contains("(0) 144 60 0"));
+}
+
 TEST_F(MidiSeq, StopInsideASystemExclusiveRecordingEndsIt) {
     t_object *x = make("seq");
     msg(x, "record");
