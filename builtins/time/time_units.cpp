@@ -23,6 +23,15 @@ namespace {
 // The position form counts bars and beats from 1, the duration form from 0.
 int32_t positionBase(t_atom_long position) { return position ? 1 : 0; }
 
+// Bars and beats are counted in 64 bits, so a count at the end of the 32-bit
+// range (a triple of huge numbers, a position far off) does not overflow on
+// its way, and saturates where it is stored.
+int32_t saturate32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
 struct Grid {
     int32_t numerator;
     double beat;       // b
@@ -53,31 +62,32 @@ int32_t beatRemainder(double ticks, const Grid &g) {
 }
 
 double bbuToTicksFromZero(const Grid &g, int32_t bars, int32_t beats, double units, int32_t p) {
-    int32_t beatsCounted = (p == 1 && beats != 0) ? beats - 1 : beats;
+    int64_t beatsCounted = (p == 1 && beats != 0) ? int64_t(beats) - 1 : beats;
     if (bars >= 0) {
-        int32_t barsCounted = (p == 1 && bars != 0) ? bars - 1 : bars;
+        int64_t barsCounted = (p == 1 && bars != 0) ? int64_t(bars) - 1 : bars;
         return double(barsCounted) * g.bar + double(beatsCounted) * g.beat + units;
     }
-    int32_t k = g.numerator - beatsCounted;
+    int64_t k = g.numerator - beatsCounted;
     if (k < 0) k = 0;
-    return double(bars + p) * g.bar - double(k) * g.beat + units;
+    return double(int64_t(bars) + p) * g.bar - double(k) * g.beat + units;
 }
 
 void ticksToBbuFromZero(const Grid &g, double c, int32_t p, int32_t *bars, int32_t *beats, double *units) {
     int32_t x = g.bar != 0 ? truncate32(c / g.bar) : 0;
     int32_t r = beatRemainder(c, g);
-    int32_t outBars, outBeats;
+    int64_t outBars;
+    int32_t outBeats;
     double outUnits;
     if (c >= 0) {
-        outBars = x + p;
+        outBars = int64_t(x) + p;
         outBeats = truncate32((c - double(x) * g.bar) / g.beat + p);
         outUnits = r;
     } else {
-        outBars = x - p;
+        outBars = int64_t(x) - p;
         outBeats = truncate32(g.numerator + p - (std::fabs(c) - std::fabs(double(x)) * g.bar) / g.beat);
         outUnits = r != 0 ? g.beat - r : 0;
     }
-    if (bars) *bars = outBars;
+    if (bars) *bars = saturate32(outBars);
     if (beats) *beats = outBeats;
     if (units) *units = outUnits;
 }
@@ -135,9 +145,9 @@ void ticksToPosition(t_itm *x, double ticks, int32_t *bars, int32_t *beats, doub
     Grid g = gridOf(x);
     const BarReference &ref = x->barref;
     double d = ticks - ref.ticks;
-    int32_t whole = g.bar != 0 ? truncate32(d / g.bar) : 0;
+    int64_t whole = g.bar != 0 ? truncate32(d / g.bar) : 0;
     int32_t r = beatRemainder(d, g);
-    int32_t outBeats;
+    int64_t outBeats;
     double outUnits;
     if (d < 0) {
         outBeats = truncate32(g.numerator - (std::fabs(d) - std::fabs(double(whole)) * g.bar) / g.beat);
@@ -160,18 +170,18 @@ void ticksToPosition(t_itm *x, double ticks, int32_t *bars, int32_t *beats, doub
     // Before the reference the bar count truncates toward it, which is one
     // bar late: the beats were counted back from the bar after.
     if (d < 0) whole -= 1;
-    if (bars) *bars = ref.bar + whole;
-    if (beats) *beats = outBeats;
+    if (bars) *bars = saturate32(ref.bar + whole);
+    if (beats) *beats = saturate32(outBeats);
     if (units) *units = outUnits;
 }
 
 double positionToTicks(t_itm *x, int32_t bars, int32_t beats, double units) {
     Grid g = gridOf(x);
     const BarReference &ref = x->barref;
-    int32_t c = bars - ref.bar;
+    int64_t c = int64_t(bars) - ref.bar;
     if (c < 0) return bbuToTicksFromZero(g, bars, beats, units, 1);
     double f = units - ref.units;
-    int32_t beatsFrom = beats - ref.beat;
+    int64_t beatsFrom = int64_t(beats) - ref.beat;
     if (f < 0) {
         beatsFrom -= 1;
         f += resolution();
@@ -184,7 +194,7 @@ double positionToTicks(t_itm *x, int32_t bars, int32_t beats, double units) {
     if (c >= 0) {
         t = double(c) * g.bar + double(beatsFrom) * g.beat + f;
     } else {
-        int32_t k = g.numerator - beatsFrom;
+        int64_t k = g.numerator - beatsFrom;
         if (k < 0) k = 0;
         t = double(c) * g.bar - double(k) * g.beat + f;
     }
@@ -199,8 +209,9 @@ void itm_updatebarref(t_itm *x, double from, double to) {
         int32_t bars = g.bar != 0 ? truncate32(to / g.bar) : 0;
         int32_t beats = truncate32((to - double(bars) * g.bar) / g.beat);
         int32_t units = g.wholeBeat > 0 ? truncate32(to) % g.wholeBeat : 0;
-        x->barref =
-            x->resetbarcount ? BarReference{to, bars + 1, 1, 0} : BarReference{to, bars + 1, beats + 1, double(units)};
+        int32_t bar = saturate32(int64_t(bars) + 1);
+        x->barref = x->resetbarcount ? BarReference{to, bar, 1, 0}
+                                     : BarReference{to, bar, saturate32(int64_t(beats) + 1), double(units)};
         return;
     }
     int32_t bar = 0, beat = 0;
@@ -209,7 +220,7 @@ void itm_updatebarref(t_itm *x, double from, double to) {
     if (!x->resetbarcount) {
         x->barref = BarReference{to, bar, beat, units};
     } else if (beat > 1 || units > 240.0) {
-        x->barref = BarReference{to, bar + 1, 1, 0};
+        x->barref = BarReference{to, saturate32(int64_t(bar) + 1), 1, 0};
     } else {
         x->barref = BarReference{to, bar, beat, 0};
     }

@@ -98,6 +98,29 @@ TEST_F(TimeUnits, NegativeBarsCountBackFromTickZero) {
     EXPECT_DOUBLE_EQ(ticks, 2 * 1920);
 }
 
+TEST_F(TimeUnits, CountsAtTheEndOfTheIntegerRangeSaturate) {
+    // Positions far off in either direction, from tick 0 and from the bar
+    // reference: the bar count stops at the 32-bit limits.
+    const struct {
+        double ticks;
+        bool fromReference;
+        int32_t bars;
+    } positions[] = {{1e300, false, INT32_MAX}, {-1e300, false, INT32_MIN}, {-1e300, true, INT32_MIN}};
+    for (const auto &c : positions) {
+        SCOPED_TRACE(c.ticks);
+        int32_t bars = 0, beats = 0;
+        double units = 0;
+        if (c.fromReference) itm_tickstobarbeatunits(x, c.ticks, &bars, &beats, &units, 1);
+        else itm_tickstobarbeatunits_timesig(4, 4, c.ticks, &bars, &beats, &units, 1);
+        EXPECT_EQ(bars, c.bars);
+    }
+    // The lowest bar and beat as a position: counted from tick 0 without
+    // wrapping round to the other end.
+    double ticks = 0;
+    itm_barbeatunitstoticks(x, INT32_MIN, INT32_MIN, 0, &ticks, 1);
+    EXPECT_DOUBLE_EQ(ticks, -2147483647.0 * 1920 - (4 + 2147483649.0) * 480);
+}
+
 TEST_F(TimeUnits, PositionsCountFromTheBarReference) {
     at(0, [&] { itm_resume(x); });
     at(4000, [&] { itm_settimesignature(x, 3, 4); }); // 3840 ticks is bar 3, beat 1
