@@ -132,7 +132,8 @@ void writeText(Seq *x, const char *name, t_pathid path) {
         t_jmidifile_event e{};
         if (!seqGetEvent(x, i, &e) || e.count <= 0 || e.bytes[0] == kMetaEvent) continue;
         atoms.assign(size_t(e.count) + 2, t_atom{});
-        atom_setlong(&atoms[0], t_atom_long(e.time));
+        // "hook" may have scaled a time beyond the integers: it saturates.
+        atom_setlong(&atoms[0], tessel::builtins::truncateTo64(e.time));
         for (int32_t k = 0; k < e.count; ++k) atom_setlong(&atoms[size_t(k) + 1], e.bytes[k]);
         atoms.back().a_type = ATOMTYPE_SEMI;
         atoms.back().a_w.w_long = 0;
@@ -405,7 +406,7 @@ void *seqPrint(Seq *x) {
     for (int32_t i = 0; i < n && i < kPrintedEvents; ++i) {
         t_jmidifile_event e{};
         if (!seqGetEvent(x, i, &e)) continue;
-        long t = long(e.time);
+        long t = long(tessel::builtins::truncateTo64(e.time));
         if (e.count <= 0) {
             object_post(&x->ob, "(%ld)-> empty", t);
             continue;

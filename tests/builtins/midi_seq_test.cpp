@@ -183,6 +183,21 @@ TEST_F(MidiSeq, DelayWarnsOnAnEmptySequenceAndBeforeTimeZero) {
     EXPECT_TRUE(printed.contains("(15) -> unknown event c0") || printed.contains("(15) 192 1"));
 }
 
+TEST_F(MidiSeq, TimesScaledBeyondTheIntegersSaturateInPrintAndText) {
+    TempFolder folder("midiseq");
+    t_object *x = recorded({{10, {144, 60, 100}}});
+    msg(x, "hook", {F(1e300)});
+    ConsoleCapture console;
+    msg(x, "print");
+    EXPECT_TRUE(console.contains("(9223372036854775807) 144 60 100"));
+    std::string file = folder.file("far.txt");
+    msg(x, "write", {S(file.c_str())});
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "9223372036854775807 144 60 100;\r\n");
+}
+
 TEST_F(MidiSeq, PrintShowsSixteenEventsAndThenDots) {
     t_object *x = make("seq");
     msg(x, "record");
