@@ -54,9 +54,11 @@ void thispatcherRun(Thispatcher *x, t_symbol *s, t_atom_long argc, t_atom *argv)
     if (s == gensym("bgcolor")) s = gensym("locked_bgcolor");
     // The patcher's messages and attributes; anything else does nothing.
     if (!typedmess_resolve(p, s, 0)) return;
+    // Each publication is a record whose first member is the outlet (the
+    // patcher's methods read the outlet out of it), not the outlet itself.
     t_symbol *out = gensym("g_thispatcher_out"), *out2 = gensym("g_thispatcher_out2");
-    out->s_thing = x->windowOut;
-    out2->s_thing = x->pathOut;
+    out->s_thing = &x->windowOut;
+    out2->s_thing = &x->pathOut;
     typedmess(p, s, int16_t(argc), argv);
     out->s_thing = nullptr;
     out2->s_thing = nullptr;

@@ -95,6 +95,15 @@ TEST_F(Thispatcher, SendsItsMessagesToItsPatcherOnTheMainThread) {
     EXPECT_EQ(gensym("#Q")->s_thing, nullptr);
 }
 
+// The patcher's answers go out of the object's outlets: path names on the
+// right.
+TEST_F(Thispatcher, AnswersThroughItsOutlets) {
+    ASSERT_TRUE(rig("thispatcher"));
+    in(0, "path");
+    tessel::test::drainQueue();
+    EXPECT_EQ(out(), (Lines{"1: /"})) << "a patcher without a folder";
+}
+
 class Pcontrol : public BuiltinRig {};
 
 TEST_F(Pcontrol, QueuesItsActionsAndDropsThemWhenFreedFirst) {
