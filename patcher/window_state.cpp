@@ -95,7 +95,9 @@ void *windowMethod(t_jpatcher *p, t_symbol *, t_atom_long ac, t_atom *av) {
         return nullptr;
     }
     if (s == "getsize") {
-        auto *out = static_cast<t_outlet **>(static_cast<void *>(gensym("g_thispatcher_out2")->s_thing));
+        // Window information leaves by the outlet the window layer answers
+        // through when there is a window; the other one carries path names.
+        auto *out = static_cast<t_outlet **>(gensym("g_thispatcher_out")->s_thing);
         if (!out || !*out) return nullptr;
         t_atom size[5];
         atom_setsym(size, gensym("size"));

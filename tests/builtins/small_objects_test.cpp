@@ -95,13 +95,16 @@ TEST_F(Thispatcher, SendsItsMessagesToItsPatcherOnTheMainThread) {
     EXPECT_EQ(gensym("#Q")->s_thing, nullptr);
 }
 
-// The patcher's answers go out of the object's outlets: path names on the
-// right.
+// The patcher's answers go out of the object's outlets: window information
+// on the left, path names on the right.
 TEST_F(Thispatcher, AnswersThroughItsOutlets) {
     ASSERT_TRUE(rig("thispatcher"));
     in(0, "path");
     tessel::test::drainQueue();
     EXPECT_EQ(out(), (Lines{"1: /"})) << "a patcher without a folder";
+    in(0, "window getsize");
+    tessel::test::drainQueue();
+    EXPECT_EQ(out(), (Lines{"0: window size 0 0 640 480"})) << "a patcher without a window";
 }
 
 class Pcontrol : public BuiltinRig {};
