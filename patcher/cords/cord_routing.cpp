@@ -35,6 +35,15 @@ struct IntRect {
     int32_t x, y, w, h;
 };
 
+// Patcher coordinates as whole units, truncated and held within 2^24 units
+// of the origin: a box can be put anywhere (a script moves it by any long),
+// and the sums of positions and sizes, the cells and the search's estimates
+// made from them must still fit in 32 bits.
+int32_t units(double v) {
+    constexpr double kFar = double(1 << 24);
+    return v > -kFar ? (v < kFar ? int32_t(v) : int32_t(kFar)) : int32_t(-kFar);
+}
+
 // The rectangles of one kind, found by the square of the patcher they
 // reach into: a cell lies in exactly one square (the side is a whole number
 // of cells), so only the rectangles of its square need testing, and the
@@ -126,7 +135,7 @@ Obstacles *buildObstacles(t_cord *c) {
         const t_rect r = rectOf(b);
         if (b != c->box1 && c->box1 && contains(r, r1)) continue;
         if (b != c->box2 && c->box2 && contains(r, r2)) continue;
-        const IntRect hard{int32_t(r.x), int32_t(r.y), int32_t(r.width), int32_t(r.height)};
+        const IntRect hard{units(r.x), units(r.y), units(r.width), units(r.height)};
         o->hard.add(hard);
         o->soft.add({hard.x - kMargin, hard.y - kMargin, hard.w + 2 * kMargin, hard.h + 2 * kMargin});
     }
@@ -181,10 +190,10 @@ t_max_err routeMethod(t_cord *c) {
     c->obstacles = obstacles;
     t_astar *search = astar_new(&c->ob, kBudgetMs);
     t_max_err err = search ? 0 : -1;
-    const int32_t gx = int32_t(ex) / kCell, gy = int32_t(ey) / kCell - 1;
+    const int32_t gx = units(ex) / kCell, gy = units(ey) / kCell - 1;
     if (search) {
         search->orthogonal = 1;
-        err = astar_search(search, int32_t(sx) / kCell, int32_t(sy) / kCell + 1, gx, gy);
+        err = astar_search(search, units(sx) / kCell, units(sy) / kCell + 1, gx, gy);
     }
     std::vector<t_pt> cells;
     if (!err)

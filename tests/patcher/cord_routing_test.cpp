@@ -192,3 +192,19 @@ TEST_F(CordRouting, BoxesFarAwayChangeNothingNearTheCord) {
     }
     EXPECT_FALSE(crosses(wholePath(spread), 70, 190, 50, 22));
 }
+
+TEST_F(CordRouting, BoxesBeyondTheGridsReachAreHeldAtItsEdge) {
+    // A box can be moved by any amount; the grid holds it at its edge.
+    // An end out there leaves no path within the budget, so the cord is
+    // lined up; an obstacle out there does not keep a near route from
+    // being found.
+    for (double far : {3e9, -1e9}) {
+        t_object *l = cord({100, 100}, {far, 300});
+        ASSERT_NE(l, nullptr);
+        EXPECT_NE(send(l, "route"), KERNEL_ERR_NONE) << far;
+        EXPECT_EQ(midpoints(l).size(), 2u) << far;
+    }
+    t_object *l = cord({100, 100}, {100, 300}, {boxJson("far", "ptest_ui", 3e9, -3e9, "\"presentation\": 0")});
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(send(l, "route"), KERNEL_ERR_NONE);
+}
