@@ -159,15 +159,23 @@ t_max_err setSlop(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
 t_max_err getPollThrottle(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
     return answerLong(ac, av, sched_setpollthrottle(-1, nullptr));
 }
+// A throttle is the count its queue serves per pass: one of 0 or less (in
+// the low 32 bits it keeps) would never serve it again, in this run and, as
+// the value is saved, in every later one. Such a value (-1 among them)
+// leaves the throttle as it is, as the messages of the same name do.
+bool isThrottle(t_atom_long v) { return v > 0 && int32_t(v) > 0; }
+
 t_max_err setPollThrottle(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
-    sched_setpollthrottle(int32_t(longArg(argc, argv)), nullptr); // -1 leaves it
+    t_atom_long v = longArg(argc, argv);
+    if (isThrottle(v)) sched_setpollthrottle(int32_t(v), nullptr);
     return KERNEL_ERR_NONE;
 }
 t_max_err getQueueThrottle(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
     return answerLong(ac, av, sched_setqueuethrottle(-1, nullptr));
 }
 t_max_err setQueueThrottle(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
-    sched_setqueuethrottle(int32_t(longArg(argc, argv)), nullptr);
+    t_atom_long v = longArg(argc, argv);
+    if (isThrottle(v)) sched_setqueuethrottle(int32_t(v), nullptr);
     return KERNEL_ERR_NONE;
 }
 t_max_err getRedrawThrottle(t_tessel *, t_object *, t_atom_long *ac, t_atom **av) {
@@ -175,7 +183,7 @@ t_max_err getRedrawThrottle(t_tessel *, t_object *, t_atom_long *ac, t_atom **av
 }
 t_max_err setRedrawThrottle(t_tessel *, t_object *, t_atom_long argc, t_atom *argv) {
     t_atom_long v = longArg(argc, argv);
-    if (v != -1) kernel::setRedrawThrottle(int32_t(v));
+    if (isThrottle(v)) kernel::setRedrawThrottle(int32_t(v));
     return KERNEL_ERR_NONE;
 }
 

@@ -164,6 +164,10 @@ TEST(Preferences, SchedulerSettingsAreClampedOrLeftAsTheyWere) {
         {"setpollthrottle", 30, 30}, {"setqueuethrottle", 3, 3}, {"setqueuethrottle", -1, 3},
         {"setqueuethrottle", 10, 10}, {"setsysqelemthrottle", 5, 5}, {"setsysqelemthrottle", -1, 5},
         {"setsysqelemthrottle", 1000, 1000},
+        // A throttle of no count would stop its queue for good (a queue
+        // throttle of 0 and the application can no longer quit).
+        {"setpollthrottle", 0, 30}, {"setqueuethrottle", 0, 10}, {"setqueuethrottle", -7, 10},
+        {"setqueuethrottle", 4294967296.0, 10}, {"setsysqelemthrottle", 0, 1000}, {"setsysqelemthrottle", -2, 1000},
     };
     for (const Case &c : cases) {
         t_atom a;
