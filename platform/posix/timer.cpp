@@ -27,6 +27,10 @@ namespace tessel::platform {
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
+// The longest period: decades, and still small enough that the deadline
+// sums below (now plus a period, four periods) stay within 64 bits. A
+// longer one, from a preference, would wrap them and tick without pause.
+constexpr double kMostPeriodMs = 1e12;
 // A stop request is seen within this much time even for long periods.
 constexpr int64_t kStopCheckNs = 50 * kNsPerMs;
 
@@ -187,6 +191,7 @@ OneShotService &oneShots() {
 TimerId startPeriodicTimer(double periodMs, void (*tick)(uint64_t), uint64_t user) {
     if (!tick) return 0;
     if (!(periodMs >= 0.1)) periodMs = 0.1;
+    if (periodMs > kMostPeriodMs) periodMs = kMostPeriodMs;
     auto *t = new Periodic;
     t->id = nextId.fetch_add(1, std::memory_order_relaxed);
     t->periodNs = int64_t(periodMs * double(kNsPerMs));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/key_state.h"
@@ -34,6 +35,17 @@ TEST(PeriodicTimer, TicksWithItsUserValueUntilStopped) {
     EXPECT_EQ(ticks, after); // no tick once stop returned
     EXPECT_EQ(lastUser, 42u);
     stopPeriodicTimer(id); // a second stop is harmless
+}
+
+TEST(PeriodicTimer, APeriodTooLongToCountWaitsInsteadOfTicking) {
+    for (double period : {1e308, 3e12, std::numeric_limits<double>::infinity()}) {
+        ticks = 0;
+        TimerId id = startPeriodicTimer(period, countTick, 0);
+        ASSERT_NE(id, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stopPeriodicTimer(id);
+        EXPECT_EQ(ticks, 0) << period;
+    }
 }
 
 TimerId selfId = 0;
