@@ -213,6 +213,10 @@ t_jcommandgroup *jcommandgroup_new(t_symbol *id, long argc, t_atom *argv) {
         else
             g->commands[i] = gensym("");
     }
+    // A group of the same id made before stays for the run, as replaced
+    // commands and menus do: whoever looked it up may still hold it.
+    if (auto earlier = m.groups.find(id); earlier != m.groups.end() && earlier->second)
+        m.kept.push_back(&earlier->second->ob);
     m.groups[id] = g;
     return g;
 }

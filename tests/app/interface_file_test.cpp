@@ -305,6 +305,21 @@ TEST(CommandIds, DuplicateNamesAreNotedAndTheNewerWins) {
     EXPECT_NE(debug.take().find("jcommand_new: duplicate command for it_twice"), std::string::npos);
 }
 
+// The group a later one of the same id replaces stays for the run, as a
+// replaced command does: a plug-in may still hold it, and it is not lost.
+TEST(CommandGroups, AGroupDefinedAgainReplacesTheFirstWhichStaysKept) {
+    t_atom names[2];
+    atom_setsym(names, gensym("cut"));
+    atom_setsym(names + 1, gensym("copy"));
+    t_jcommandgroup *first = jcommandgroup_new(gensym("it_group_twice"), 2, names);
+    t_jcommandgroup *second = jcommandgroup_new(gensym("it_group_twice"), 1, names + 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(jcommandgroup_lookup(gensym("it_group_twice")), second);
+    EXPECT_FALSE(jcommandgroup_contains(gensym("it_group_twice"), gensym("cut")));
+    EXPECT_TRUE(jcommandgroup_contains(gensym("it_group_twice"), gensym("copy")));
+    EXPECT_EQ(first->commands[0], gensym("cut")); // still whole
+}
+
 TEST_F(InterfaceFile, MenusShowLabelsShortcutsSubmenusAndTheirDefault) {
     t_jmenu *file = jmenu_lookup(gensym("it_file"));
     ASSERT_NE(file, nullptr);
