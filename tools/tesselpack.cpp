@@ -148,6 +148,20 @@ int pack(const Options &o) {
         std::fprintf(stderr, "tesselpack: %s: no such folder\n", o.output.c_str());
         return 1;
     }
+    // An existing folder resolves to itself with no file name: the
+    // container would be written inside it under a name of its own.
+    if (leaf.empty()) {
+        std::fprintf(stderr, "tesselpack: %s: is a folder\n", o.output.c_str());
+        return 1;
+    }
+    // The folder the container is written in, as the runtime found it: the
+    // rename and the clean-up must reach the very same file.
+    char where[MAX_PATH_CHARS] = "";
+    if (path_topathname(folder, "", where) != 0) {
+        std::fprintf(stderr, "tesselpack: %s: no such folder\n", o.output.c_str());
+        return 1;
+    }
+    const fs::path dir = where;
     std::string temp = "." + leaf + ".part";
     t_xpcoll *x = nullptr;
     if (xpcoll_create(temp.c_str(), folder, &x) != 0) return 1;
@@ -157,7 +171,6 @@ int pack(const Options &o) {
     object_free(x);
     // rename replaces an older container in one step.
     std::error_code ec;
-    fs::path dir = fs::absolute(o.output).parent_path();
     if (ok) {
         fs::rename(dir / temp, dir / leaf, ec);
         if (!ec) return 0;

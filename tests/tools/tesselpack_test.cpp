@@ -72,11 +72,14 @@ TEST(Tesselpack, ABadCommandLineFailsAndLeavesNoContainer) {
         {"an unknown option", "-o " + out + " --shout " + dir + "/a.txt", 2},
         {"a missing member", "-o " + out + " " + dir + "/missing.txt", 1},
         {"an output folder that does not exist", "-o " + dir + "/none/out.tsf " + dir + "/a.txt", 1},
+        {"an output that is a folder", "-o " + dir + "/sub " + dir + "/a.txt", 1},
     };
+    std::filesystem::create_directory(dir + "/sub");
     for (const Case &c : cases) {
         EXPECT_EQ(pack(c.args), c.exit) << c.what;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir + "/.out.tsf.part")) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir + "/sub")) << c.what;
     }
     EXPECT_EQ(pack("-o " + out + " " + dir + "/a.txt"), 0);
     EXPECT_TRUE(std::filesystem::exists(out));
