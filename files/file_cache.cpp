@@ -58,8 +58,10 @@ t_atom_long now1904() {
 }
 
 std::string absolutePath(t_pathid path, const char *filename) {
+    // The whole path: the system-path call stops at 511 characters, and an
+    // empty text would match every other long path.
     char full[MAX_PATH_CHARS] = {};
-    if (path_toabsolutesystempath(path, filename, full) != 0) return {};
+    if (path_topotentialname(path, filename, full, 0) != 0) return {};
     return full;
 }
 

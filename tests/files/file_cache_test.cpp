@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -53,6 +54,21 @@ TEST_F(FileCache, ASourceChangedAfterItsUseNoLongerChecks) {
     EXPECT_EQ(tesselcache_checkfile(key, folder_, "source.png"), 0);
     tesselcache_usefile(key, folder_, "source.png");
     EXPECT_EQ(tesselcache_checkfile(key, folder_, "source.png"), 1);
+}
+
+TEST_F(FileCache, ASourceDeepInFoldersIsKnownByItsWholePath) {
+    std::filesystem::path deep = dir_.path();
+    for (int i = 0; i < 12; ++i) deep /= std::string(50, char('a' + i));
+    std::filesystem::create_directories(deep);
+    for (const char *name : {"one.png", "two.png"}) std::ofstream(deep / name) << "pixels";
+    std::filesystem::last_write_time(deep / "two.png", std::filesystem::last_write_time(deep / "one.png"));
+    char leaf[MAX_PATH_CHARS] = {};
+    t_pathid folder = 0;
+    ASSERT_EQ(path_frompathname(deep.c_str(), &folder, leaf), 0);
+    t_symbol *key = gensym("filecache-deep");
+    tesselcache_usefile(key, folder, "one.png");
+    EXPECT_EQ(tesselcache_checkfile(key, folder, "one.png"), 1);
+    EXPECT_EQ(tesselcache_checkfile(key, folder, "two.png"), 0) << "another path of the same date";
 }
 
 } // namespace
