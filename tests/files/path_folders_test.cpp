@@ -180,6 +180,10 @@ TEST(PathFolders, AFolderIsNeverCopiedOverItselfOrIntoItselfForEver) {
 }
 
 TEST(PathFolders, AFolderIsEmptyWhenItAndItsSubfoldersHoldOnlyHiddenFiles) {
+    // A file whose folder's path passes 511 characters.
+    std::string deep;
+    for (char c = 'a'; c < 'a' + 11; ++c) deep += std::string(50, c) + "/";
+    deep += "x.json";
     struct Case {
         const char *what;
         std::vector<const char *> files, folders;
@@ -191,6 +195,7 @@ TEST(PathFolders, AFolderIsEmptyWhenItAndItsSubfoldersHoldOnlyHiddenFiles) {
         {"a file at the top", {".a", "readme.txt"}, {}, 0},
         {"a file deep down", {"sub/deeper/x.json"}, {}, 0},
         {"a plain file inside a hidden folder", {".hidden/config"}, {}, 0},
+        {"a file deep down a long path", {deep.c_str()}, {}, 0},
     };
     for (const Case &c : cases) {
         test::Tree tree("path-folders-empty");
