@@ -200,10 +200,13 @@ t_max_err stringSerialize(t_string *x, t_handle *result) {
 
 t_max_err stringDeserialize(t_string *x, t_atom_long size, const char *data) {
     if (!x) return KERNEL_ERR_GENERIC;
-    adopt(x, nullptr, 0);
-    if (size <= 0 || uint64_t(size) > kMaxCapacity) return KERNEL_ERR_GENERIC;
-    char *block = sysmem_newptr(uint64_t(size));
-    if (!block) return KERNEL_ERR_GENERIC;
+    char *block = size > 0 && uint64_t(size) <= kMaxCapacity ? sysmem_newptr(uint64_t(size)) : nullptr;
+    if (!block) {
+        adopt(x, nullptr, 0);
+        return KERNEL_ERR_GENERIC;
+    }
+    // The data is copied before the old block goes: it may be the string's
+    // own text.
     block[0] = 0;
     if (data) tessel::kernel::copyTextZero(block, data, int32_t(size));
     adopt(x, block, uint64_t(size));

@@ -234,6 +234,14 @@ TEST(StringObject, BlobsCarryTheTextWithItsTerminator) {
     EXPECT_EQ(string_getptr(x.s), nullptr);
 }
 
+TEST(StringObject, ABlobOfItsOwnTextIsReadBeforeTheOldTextGoes) {
+    StringPtr x("hello world");
+    EXPECT_EQ(result(call(x.s, "deserializeblob", reinterpret_cast<void *>(6), const_cast<char *>(string_getptr(x.s)))),
+              KERNEL_ERR_NONE);
+    EXPECT_EQ(x.text(), "hello");
+    EXPECT_EQ(capacityOf(x.s), 6u);
+}
+
 TEST(StringObject, AtomLayerReadsTheTextAsSymbolAndAsText) {
     StringPtr x("two words");
     t_atom a;
