@@ -103,6 +103,12 @@ t_max_err stringClear(t_string *x) {
 
 t_max_err stringReplace(t_string *x, const char *text) {
     if (!x || !x->text) return KERNEL_ERR_GENERIC;
+    // The string's own text (or a part of it) is moved to the front: emptying
+    // the text first would erase it.
+    if (text && text >= x->text && text < x->text + x->capacity) {
+        std::memmove(x->text, text, std::strlen(text) + 1);
+        return KERNEL_ERR_NONE;
+    }
     x->text[0] = 0;
     return string_append(x, text);
 }

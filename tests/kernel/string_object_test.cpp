@@ -123,6 +123,18 @@ TEST(StringObject, ClearAndReplace) {
     EXPECT_EQ(x.text(), "a much longer text than before");
 }
 
+TEST(StringObject, ReplacingWithItsOwnTextKeepsThatText) {
+    struct Case {
+        size_t from;
+        const char *expected;
+    };
+    for (const Case &c : {Case{0, "hello world"}, Case{6, "world"}, Case{11, ""}}) {
+        StringPtr x("hello world");
+        EXPECT_EQ(result(call(x.s, "replace", const_cast<char *>(string_getptr(x.s)) + c.from)), KERNEL_ERR_NONE);
+        EXPECT_EQ(x.text(), c.expected) << c.from;
+    }
+}
+
 TEST(StringObject, GetValueTextCopiesIntoTheCallersBufferOrANewBlock) {
     StringPtr x("hello");
     char buf[4] = {'x', 'x', 'x', 'x'};
