@@ -256,11 +256,25 @@ t_max_err regexExecute(Regex *x, const char *text, t_atomarray **matchesOut, t_s
         if (vector[0] == vector[1] && vector[0] == length) return;
         kept.add(vector, pairs);
     };
-    keep(rc);
+    // \K inside a lookahead can put a match's start after its end: such a
+    // match holds no text, and no search can go on from it. The search is
+    // abandoned there, keeping the matches before it.
+    auto inverted = [&] { return vector[0] > vector[1]; };
+    if (!inverted()) keep(rc);
 
     bool crlf = crlfIsNewline(x->compiled, x->study);
     bool utf8 = utf8Mode(x->compiled, x->study);
-    for (;;) {
+    // The next search starts one character after start, searching freely.
+    auto stepOver = [&](int start) {
+        vector[1] = start + 1;
+        if (crlf && start < length - 1 && text[start] == '\r' && text[start + 1] == '\n') {
+            ++vector[1];
+        } else if (utf8) {
+            while (vector[1] < length && (static_cast<unsigned char>(text[vector[1]]) & 0xC0) == 0x80) ++vector[1];
+        }
+        vector[0] = vector[1] - 1; // not empty: the next run searches freely
+    };
+    while (!inverted()) {
         int options = 0;
         int start = vector[1];
         if (vector[0] == vector[1]) {
@@ -274,17 +288,19 @@ t_max_err regexExecute(Regex *x, const char *text, t_atomarray **matchesOut, t_s
         if (rc == PCRE_ERROR_NOMATCH) {
             if (options == 0) break;
             // No non-empty match here: step one character and search on.
-            vector[1] = start + 1;
-            if (crlf && start < length - 1 && text[start] == '\r' && text[start + 1] == '\n') {
-                ++vector[1];
-            } else if (utf8) {
-                while (vector[1] < length && (static_cast<unsigned char>(text[vector[1]]) & 0xC0) == 0x80)
-                    ++vector[1];
-            }
-            vector[0] = vector[1] - 1; // not empty: the next run searches freely
+            stepOver(start);
             continue;
         }
         if (rc < 0) return rc;
+        if (inverted()) break;
+        // A match that is not empty yet ends where the search began had its
+        // start moved back by \K in a lookbehind: the next search from its
+        // end would find it again. It is the one found before; step on.
+        if (vector[1] <= start && vector[0] != vector[1]) {
+            if (start >= length) break;
+            stepOver(start);
+            continue;
+        }
         keep(rc);
     }
     if (kept.size() == 0) return -1;
@@ -312,9 +328,11 @@ t_max_err regexExecute(Regex *x, const char *text, t_atomarray **matchesOut, t_s
         out.reserve(size_t(length) + size_t(length) / 8);
         int from = 0;
         for (size_t i = 0; i < kept.size(); ++i) {
-            out.append(text + from, size_t(kept.start(i) - from));
+            // A start moved back by \K in a lookbehind may lie before the
+            // end of the match before: no text stands between them then.
+            if (kept.start(i) > from) out.append(text + from, size_t(kept.start(i) - from));
             expand(x, tmpl, text, kept, i, out);
-            from = kept.end(i);
+            from = std::max(from, kept.end(i));
         }
         out.append(text + from, size_t(length - from));
         *resultOut = tessel::kernel::stringNewWithBytes(out.data(), out.size());

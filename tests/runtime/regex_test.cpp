@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tessel/kernel/atom.h"
@@ -172,6 +175,38 @@ TEST(RegexObject, ABackReferenceBeyondTheGroupsIsReportedAndLeftAsWritten) {
     auto *s = static_cast<t_string *>(object_method(re.object(), gensym("set_substitution_string"), "(%1)"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(re.run("ab").substituted, "(ab)");
+}
+
+// \K in an assertion moves a match's start: back before the end of the
+// match before (lookbehind) or past its own end (lookahead). The search
+// must still end, and the copy must not run backwards over the text. Run in
+// a child with an alarm, so a search that never ends fails the test.
+TEST(RegexObject, MatchStartsMovedByAssertionsNeverStallTheSearch) {
+    struct Case {
+        const char *pattern, *text;
+        t_atom_long code;
+        const char *offsets, *substituted;
+    };
+    const Case cases[] = {
+        {"(?<=\\K.).", "abc", 0, "0 2 1 3", "XX"}, // overlapping matches
+        {"(?<=\\Ka)", "ab", 0, "0 1", "Xb"},       // ends where the next search begins
+        {"(?=ab\\K)", "ab", -1, "", ""},           // starts after its end: abandoned
+    };
+    auto check = [&cases] {
+        alarm(10);
+        int wrong = 0;
+        for (const Case &c : cases) {
+            Regex re(c.pattern, "X");
+            Regex::Result r = re.run(c.text);
+            if (r.code != c.code || r.offsets != c.offsets || r.substituted != c.substituted) {
+                std::fprintf(stderr, "%s: %lld [%s] [%s]\n", c.pattern, (long long)r.code, r.offsets.c_str(),
+                             r.substituted.c_str());
+                ++wrong;
+            }
+        }
+        return wrong;
+    };
+    EXPECT_EXIT(std::_Exit(check()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RegexObject, TheRuntimesOwnPatternsWork) {
