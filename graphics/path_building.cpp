@@ -2,6 +2,7 @@
 // device space: each is mapped through the user matrix as it is added.
 // Shapes are built in user space and appended mapped, so a rotation turns
 // them whole.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/context.h"
@@ -41,6 +42,18 @@ void backward(double a1, double &a2) {
         for (int i = 0; i < 4 && a2 > a1; ++i) a2 -= kTwoPi;
     }
     if (a1 - a2 > kTwoPi) a2 = a1 - kTwoPi;
+}
+
+// Moves both angles by the same whole turns so that the first lies within
+// one turn of 0. The toolkit walks an arc in single-precision steps of a
+// small angle: far from 0 a step no longer changes a float, and the walk
+// never ends. The arc drawn is the same. The sweep is kept to the turn the
+// normalisation above allows (lo..hi), which far-off angles, added up in
+// doubles, can miss by far.
+void nearZero(double &a1, double &a2, double lo, double hi) {
+    const double sweep = std::clamp(a2 - a1, lo, hi);
+    a1 = std::fmod(a1, kTwoPi);
+    a2 = a1 + sweep;
 }
 
 // An arc of the ellipse in (x - rx, y - ry, 2rx, 2ry), angles already in
@@ -207,12 +220,14 @@ void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, doubl
                        double angle2) {
     if (!g) return;
     forward(angle1, angle2);
+    nearZero(angle1, angle2, 0, kTwoPi);
     addArc(g, x, y, radiusx, radiusy, angle1 + kTwoPi / 4, angle2 + kTwoPi / 4);
 }
 
 void jgraphics_arc_negative(t_jgraphics *g, double x, double y, double radius, double angle1, double angle2) {
     if (!g) return;
     backward(angle1, angle2);
+    nearZero(angle1, angle2, -kTwoPi, 0);
     addArc(g, x, y, radius, radius, angle1 + kTwoPi / 4, angle2 + kTwoPi / 4);
 }
 
@@ -220,6 +235,7 @@ void jgraphics_piesegment(t_jgraphics *g, double x, double y, double radius, dou
                           double innercircleproportionalsize) {
     if (!g) return;
     forward(angle1, angle2);
+    nearZero(angle1, angle2, 0, kTwoPi);
     juce::Path pie;
     pie.addPieSegment(float(x - radius), float(y - radius), float(2 * radius), float(2 * radius),
                       float(angle1 + kTwoPi / 4), float(angle2 + kTwoPi / 4),

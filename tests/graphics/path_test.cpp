@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 #include "drawing_support.h"
@@ -95,6 +97,45 @@ TEST(Path, ArcsRunClockwiseAndAtMostOneTurn) {
     EXPECT_NEAR(x, 50, 0.01);
     EXPECT_NEAR(y, 70, 0.01);
     EXPECT_NEAR(ccw.g->path.getBounds().getHeight(), 40, 0.5);
+}
+
+// Far from 0 a single float no longer changes by the toolkit's step along
+// an arc. Arcs there (a phase that keeps growing, say) must still end, on
+// the same circle points as near 0. Run in a child with an alarm, so an arc
+// that never ends fails the test.
+TEST(Path, ArcsFarFromZeroEndWhereTheyWouldNearZero) {
+    auto check = [] {
+        alarm(10);
+        int wrong = 0;
+        for (double a1 : {2e6, -5e7, 1e9}) {
+            Canvas arc;
+            jgraphics_arc(arc.g, 50, 50, 20, a1, a1 + 1);
+            double x = 0, y = 0;
+            currentPoint(arc.g, &x, &y);
+            wrong += std::hypot(x - (50 + 20 * std::cos(a1 + 1)), y - (50 + 20 * std::sin(a1 + 1))) > 0.01;
+            Canvas back;
+            jgraphics_arc_negative(back.g, 50, 50, 20, a1, a1 - 1);
+            currentPoint(back.g, &x, &y);
+            wrong += std::hypot(x - (50 + 20 * std::cos(a1 - 1)), y - (50 + 20 * std::sin(a1 - 1))) > 0.01;
+            Canvas pie;
+            jgraphics_piesegment(pie.g, 50, 50, 20, a1, a1 + 1, 0.5);
+            wrong += !juce::Rectangle<float>(29.9f, 29.9f, 40.2f, 40.2f).contains(bounds(pie.g));
+        }
+        // Angles so far apart that their whole turns cannot be counted in a
+        // double: the arc still ends, somewhere on its circle.
+        for (double a1 : {3e17, 1e25, -1e300})
+            for (double a2 : {-1e300, 1e300}) {
+                Canvas arc;
+                jgraphics_arc(arc.g, 50, 50, 20, a1, a2);
+                double x = 0, y = 0;
+                currentPoint(arc.g, &x, &y);
+                wrong += std::abs(std::hypot(x - 50, y - 50) - 20) > 0.01;
+                jgraphics_arc_negative(arc.g, 50, 50, 20, a1, a2);
+                jgraphics_piesegment(arc.g, 50, 50, 20, a1, a2, 0.5);
+            }
+        return wrong;
+    };
+    EXPECT_EXIT(std::_Exit(check()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Path, AnArcJoinsTheCurrentPathUnlessItIsEmpty) {
