@@ -3,6 +3,7 @@
 // moves past the text.
 #include "graphics/context.h"
 #include "graphics/font.h"
+#include "graphics/textlayout.h"
 #include "kernel/toolkit_text.h"
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/textlayout.h"
@@ -74,7 +75,7 @@ void jgraphics_show_text(t_jgraphics *g, const char *text) {
     if (!toolkit || !text) return;
     TextRun run = runAtCurrentPoint(g, text);
     applySourceFill(g, *toolkit, 1.0);
-    run.glyphs.draw(*toolkit, userToToolkit(*g->state));
+    drawGlyphs(*toolkit, run.glyphs, userToToolkit(*g->state), false);
     moveCurrentPoint(g, run);
 }
 

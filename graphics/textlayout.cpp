@@ -3,6 +3,7 @@
 // decides which of its layouts applies and where the first baseline sits.
 #include "graphics/textlayout.h"
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -75,10 +76,7 @@ void jtextlayout_draw(t_jtextlayout *layout, t_jgraphics *g) {
     if (juce::Graphics *toolkit = stateGraphics(g)) {
         toolkit->setColour(g->state->sourceColour);
         const juce::AffineTransform t = userToToolkit(*g->state);
-        if (t.isIdentity())
-            layout->glyphs.draw(*toolkit);
-        else
-            layout->glyphs.draw(*toolkit, t);
+        drawGlyphs(*toolkit, layout->glyphs, t, t.isIdentity());
     }
     jgraphics_restore(g);
 }
@@ -204,6 +202,57 @@ void measureWrappedText(const juce::Font &font, const char *text, double wrapWid
     if (width) *width = box.getWidth();
     if (height) *height = box.getHeight();
     if (numLines) *numLines = lines;
+}
+
+namespace {
+
+// Where the toolkit still places a glyph exactly, with room for the origin
+// of the Graphics it draws through.
+constexpr float kFarthestGlyph = float(1 << 22);
+
+// A glyph's box with room for ink beyond its advance (italics, accents),
+// in the space the transform maps it to.
+juce::Rectangle<float> inkBox(const juce::PositionedGlyph &glyph, const juce::AffineTransform &t) {
+    juce::Rectangle<float> box = glyph.getBounds();
+    return box.expanded(box.getHeight(), 0).transformedBy(t);
+}
+
+bool placeable(juce::Point<float> p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) < kFarthestGlyph && std::abs(p.y) < kFarthestGlyph;
+}
+
+bool placeable(const juce::Rectangle<float> &box) { return placeable(box.getTopLeft()) && placeable(box.getBottomRight()); }
+
+// Both ends of the glyph's baseline: the fields it holds, so the check of
+// every glyph a box draws costs next to nothing.
+bool placeable(const juce::PositionedGlyph &glyph, const juce::AffineTransform &t) {
+    const float y = glyph.getBaselineY();
+    return placeable(juce::Point<float>(glyph.getLeft(), y).transformedBy(t)) &&
+           placeable(juce::Point<float>(glyph.getRight(), y).transformedBy(t));
+}
+
+} // namespace
+
+void drawGlyphs(juce::Graphics &g, juce::GlyphArrangement &glyphs, const juce::AffineTransform &t, bool plain) {
+    auto draw = [&](const juce::GlyphArrangement &a) {
+        if (plain) a.draw(g);
+        else a.draw(g, t);
+    };
+    const int count = glyphs.getNumGlyphs();
+    int i = 0;
+    while (i < count && placeable(glyphs.getGlyph(i), t)) ++i;
+    if (i == count) {
+        draw(glyphs); // the common case: every glyph near the surface
+        return;
+    }
+    const juce::Rectangle<float> clip = g.getClipBounds().toFloat();
+    juce::GlyphArrangement visible;
+    for (i = 0; i < count; ++i) {
+        const juce::PositionedGlyph &glyph = glyphs.getGlyph(i);
+        const juce::Rectangle<float> box = inkBox(glyph, t);
+        if (placeable(box) && box.intersects(clip)) visible.addGlyph(glyph);
+    }
+    draw(visible);
 }
 
 } // namespace tessel::graphics

@@ -20,4 +20,11 @@ namespace tessel::graphics {
 void measureWrappedText(const juce::Font &font, const char *text, double wrapWidth, bool includeWhitespace,
                         double *width, double *height, long *numLines);
 
+// Draws the glyphs through the transform (without one when plain). The
+// toolkit places a glyph in 24.8 fixed point, which overflows about eight
+// million pixels out (and a position that is not a number is no position):
+// it then writes outside the image. Glyphs that far out, or not at a number,
+// cannot show through the clip and are left out; the rest draw as ever.
+void drawGlyphs(juce::Graphics &g, juce::GlyphArrangement &glyphs, const juce::AffineTransform &t, bool plain);
+
 } // namespace tessel::graphics

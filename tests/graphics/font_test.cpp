@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "drawing_support.h"
@@ -202,6 +204,36 @@ TEST(Text, ShownTextContinuesWhereTheLastEnded) {
     unsigned reddest = 0;
     for (int px = 10; px < 190; ++px) reddest = std::max(reddest, (c.at(px, 32) >> 16) & 0xff);
     EXPECT_EQ(reddest, 255u); // drawn in the source colour
+}
+
+// Text placed millions of pixels out, or at a position that is not a number
+// (a script's 0/0), cannot show: it must draw nothing, and never write
+// outside the surface. Run in a child, so memory it spoils cannot reach the
+// other tests.
+TEST(Text, TextFarOffOrAtNoNumberDrawsNothing) {
+    auto check = [] {
+        int wrong = 0;
+        for (double x : {9e6, -9e6, 1e20, std::nan("")}) {
+            Canvas c(120, 40);
+            jgraphics_move_to(c.g, x, 30);
+            jgraphics_show_text(c.g, "Hello");
+            wrong += inkIn(c, 0, 0, 120, 40) != 0;
+        }
+        struct Rect {
+            double x, width, height;
+            long justification;
+        } const rects[] = {{3e9, 50, 30, 9}, {0, std::nan(""), 30, 36}, {0, 1e30, 1e30, 36}};
+        FontPtr f = font("Arial", 12);
+        for (const Rect &r : rects) {
+            Canvas c(120, 40);
+            LayoutPtr l(jtextlayout_create());
+            jtextlayout_set(l.get(), "Hello world", f.get(), r.x, 0, r.width, r.height, r.justification, 0);
+            jtextlayout_draw(l.get(), c.g);
+            wrong += inkIn(c, 0, 0, 120, 40) != 0;
+        }
+        return wrong;
+    };
+    EXPECT_EXIT(std::_Exit(check()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Text, TextPathsAddOutlinesToTheCurrentPath) {
