@@ -4,6 +4,7 @@
 // calendar, so month and year ends and leap years need no cases of their own.
 #include "runtime/date_format.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +48,14 @@ t_datetime datetimeOf(const platform::CalendarFields &f) {
 
 void formatDateTime(const t_datetime &record, int32_t flags, int64_t nowMs, char *dst, int32_t size) {
     t_datetime copy = record; // the caller's record stays as it was
-    platform::CalendarFields local = platform::msToLocalFields(platform::utcFieldsToMs(calendarOf(&copy)));
+    const int64_t ms = platform::utcFieldsToMs(calendarOf(&copy));
+    // A year hundreds of millions away lies beyond the clock's range (it
+    // comes back as the range's end): no calendar can show it.
+    if (ms == INT64_MAX || ms == INT64_MIN) {
+        copyOut("????" "-??" "-?? ??:??", dst, size);
+        return;
+    }
+    platform::CalendarFields local = platform::msToLocalFields(ms);
 
     std::string date;
     if (flags & SYSDATEFORMAT_RELATIVE) {

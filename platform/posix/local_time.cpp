@@ -3,6 +3,7 @@
 // it again by itself, and glibc's does not once the zone has been read).
 #include "platform/local_time.h"
 
+#include <climits>
 #include <ctime>
 #include <time.h>
 
@@ -15,7 +16,7 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 std::tm toTm(const CalendarFields &f) {
     std::tm t{};
-    t.tm_year = f.year - 1900;
+    t.tm_year = f.year < INT_MIN + 1900 ? INT_MIN : f.year - 1900;
     t.tm_mon = f.month;
     t.tm_mday = f.day;
     t.tm_hour = f.hour;
@@ -23,6 +24,15 @@ std::tm toTm(const CalendarFields &f) {
     t.tm_sec = f.second;
     t.tm_isdst = -1; // the system decides whether daylight saving applies
     return t;
+}
+
+// Milliseconds of a time in seconds; a year hundreds of millions away is
+// beyond them, and stays at the end of their range.
+int64_t toMs(time_t seconds, int millisecond) {
+    int64_t ms = 0;
+    if (__builtin_mul_overflow(int64_t(seconds), int64_t(1000), &ms) || __builtin_add_overflow(ms, millisecond, &ms))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    return ms;
 }
 
 } // namespace
@@ -37,14 +47,14 @@ int64_t localFieldsToMs(const CalendarFields &f) {
     tzset();
     std::tm t = toTm(f);
     time_t s = mktime(&t);
-    return int64_t(s) * 1000 + f.millisecond;
+    return toMs(s, f.millisecond);
 }
 
 int64_t utcFieldsToMs(const CalendarFields &f) {
     std::tm t = toTm(f);
     t.tm_isdst = 0;
     time_t s = timegm(&t);
-    return int64_t(s) * 1000 + f.millisecond;
+    return toMs(s, f.millisecond);
 }
 
 CalendarFields msToLocalFields(int64_t ms) {

@@ -82,6 +82,15 @@ TEST(DateFormat, TheTextIsCutToTheDestination) {
     sysdateformat_formatdatetime(nullptr, 0, nullptr, nullptr, 0); // nothing to write to: no fault
 }
 
+TEST(DateFormat, AYearBeyondTheClocksRangeShowsThePlaceholders) {
+    ScopedEnv tz("TZ", "UTC0");
+    ScopedEnv locale("LC_ALL", "C");
+    for (int32_t year : {2000000000, -2000000000, INT32_MIN})
+        EXPECT_EQ(formatted({year, 1, 1, 0, 0, 0, 0}, utcMs(2016, 3, 1)), "????" "-??" "-?? ??:??") << year;
+    // Far, but within the range: a date as any other.
+    EXPECT_EQ(formatted({200000, 1, 2, 3, 4, 0, 0}, utcMs(2016, 3, 1)), "01/02/00 03:04");
+}
+
 TEST(DateFormat, ConvertingARecordDropsAnImpossibleMillisecond) {
     t_datetime d{2016, 3, 1, 9, 15, 0, 1500};
     tessel::platform::CalendarFields f = tessel::runtime::calendarOf(&d);
