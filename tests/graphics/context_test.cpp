@@ -139,6 +139,24 @@ TEST(Context, AClipUnderRotationIsTheUprightRectangleOfItsCorners) {
     EXPECT_EQ(c.at(60, 30), 0u);
 }
 
+TEST(Context, AClipReachingBeyondTheIntRangeKeepsWhatItCovers) {
+    struct Case {
+        double x, y, width, height;
+        uint32_t inside, outside; // at (25, 25) and (75, 75)
+    } const cases[] = {
+        {-3e9, -3e9, 6e9, 6e9, kBlack, kBlack}, // the whole surface and far beyond
+        {-1e10, -1e10, 1e10 + 50, 1e10 + 50, kBlack, 0u}, // from far off up to (50, 50)
+        {-1e300, 0, 1e300, 1e300, 0u, 0u},       // ends left of the surface
+    };
+    for (const Case &k : cases) {
+        Canvas c;
+        jgraphics_clip(c.g, k.x, k.y, k.width, k.height);
+        fillRect(c.g, 0, 0, 100, 100);
+        EXPECT_EQ(c.at(25, 25), k.inside) << k.x << " " << k.width;
+        EXPECT_EQ(c.at(75, 75), k.outside) << k.x << " " << k.width;
+    }
+}
+
 TEST(Context, ANullTargetDrawsIntoAPrivateSurface) {
     t_jgraphics *g = jgraphics_create(nullptr);
     ASSERT_TRUE(g);
