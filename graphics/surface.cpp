@@ -4,6 +4,8 @@
 // that do not lie in the image do nothing.
 #include "graphics/surface.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "graphics/external_data_image.h"
@@ -145,7 +147,13 @@ void jgraphics_image_surface_set_pixel(t_jsurface *s, int x, int y, t_jrgba colo
 
 void jgraphics_image_surface_clear(t_jsurface *s, int x, int y, int width, int height) {
     if (!s || !s->image.isValid()) return;
-    s->image.clear(juce::Rectangle<int>(x, y, width, height).getIntersection(s->image.getBounds()));
+    // Cut to the image in 64 bits: a size that reaches past the int range
+    // (INT_MAX for "to the end") still means the rest of the image.
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + width, s->image.getWidth());
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + height, s->image.getHeight());
+    if (right > left && bottom > top)
+        s->image.clear(juce::Rectangle<int>(int(left), int(top), int(right - left), int(bottom - top)));
 }
 
 namespace {

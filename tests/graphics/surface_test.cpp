@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,6 +73,24 @@ TEST(Surface, PixelsReadBackAndOutsideTheImageIsNothing) {
     jgraphics_image_surface_clear(s.get(), -5, -5, 6, 6); // clipped to the image
     EXPECT_EQ(pixelAt(s.get(), 0, 0), 0u);
     EXPECT_NE(pixelAt(s.get(), 1, 0), 0u);
+}
+
+TEST(Surface, ClearingTakesSizesThatReachPastTheIntRange) {
+    struct Case {
+        int x, y, width, height;
+        bool firstCleared, secondCleared; // pixels (0, 0) and (1, 0)
+    } const cases[] = {
+        {1, 0, INT_MAX, INT_MAX, false, true},             // from (1, 0) to the end
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false, false}, // ends before the image
+        {-100, -100, INT_MAX, INT_MAX, true, true},
+        {0, 0, -5, 3, false, false},                         // no width: nothing
+    };
+    for (const Case &c : cases) {
+        SurfacePtr s = picture();
+        jgraphics_image_surface_clear(s.get(), c.x, c.y, c.width, c.height);
+        EXPECT_EQ(pixelAt(s.get(), 0, 0) == 0, c.firstCleared) << c.x << " " << c.width;
+        EXPECT_EQ(pixelAt(s.get(), 1, 0) == 0, c.secondCleared) << c.x << " " << c.width;
+    }
 }
 
 struct Released {
