@@ -193,13 +193,29 @@ void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *s) {
 void jgraphics_image_surface_scroll(t_jsurface *s, int x, int y, int width, int height, int dx, int dy,
                                     t_jpath **invalid) {
     if (!s || !s->image.isValid()) return;
+    // Sums of positions, sizes and offsets are taken in 64 bits: in int they
+    // can wrap, and the toolkit's move then copies outside the image.
+    const int64_t left = x, top = y, right = left + width, bottom = top + height;
     if (invalid) {
-        juce::RectangleList<int> stale(juce::Rectangle<int>(x, y, width, height));
-        stale.subtract(juce::Rectangle<int>(x + dx, y + dy, width, height));
+        // Corners are kept within a reach no surface comes near.
+        static constexpr int64_t kReach = int64_t(1) << 29;
+        auto corners = [](int64_t l, int64_t t, int64_t r, int64_t b) {
+            auto in = [](int64_t v) { return int(std::clamp(v, -kReach, kReach)); };
+            return juce::Rectangle<int>::leftTopRightBottom(in(l), in(t), in(std::max(l, r)), in(std::max(t, b)));
+        };
+        juce::RectangleList<int> stale(corners(left, top, right, bottom));
+        stale.subtract(corners(left + dx, top + dy, right + dx, bottom + dy));
         *invalid = new (std::nothrow) t_jpath;
         if (*invalid) (*invalid)->path = stale.toPath();
     }
-    s->image.moveImageSection(x + dx, y + dy, x, y, width, height);
+    // The pixels that move: those of the rectangle in the image whose new
+    // place is in the image too.
+    const int64_t w = s->image.getWidth(), h = s->image.getHeight();
+    const int64_t fromX = std::max({left, int64_t(0), -int64_t(dx)}), toX = std::min({right, w, w - dx});
+    const int64_t fromY = std::max({top, int64_t(0), -int64_t(dy)}), toY = std::min({bottom, h, h - dy});
+    if (toX > fromX && toY > fromY)
+        s->image.moveImageSection(int(fromX + dx), int(fromY + dy), int(fromX), int(fromY), int(toX - fromX),
+                                  int(toY - fromY));
 }
 
 void jgraphics_surface_get_device_offset(t_jsurface *s, double *x, double *y) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +165,43 @@ TEST(Surface, ScrollingMovesPixelsAndReportsTheStaleBand) {
     EXPECT_EQ(pixelAt(s.get(), 5, 10), argb(255, 255, 0, 0));
     jgraphics_image_surface_scroll(s.get(), 0, 0, 100, 100, 0, -10, nullptr);
     EXPECT_EQ(pixelAt(s.get(), 5, 0), argb(255, 255, 0, 0));
+}
+
+// Offsets and sizes near the int range: only pixels of the image move, and
+// none is written outside it (the image lies between guard bytes; a child
+// runs it, so a write far off cannot reach the other tests).
+TEST(Surface, ScrollingByOffsetsNearTheIntRangeStaysInTheImage) {
+    struct Case {
+        int x, y, width, height, dx, dy;
+        bool moved; // pixel (1, 1) to (4, 4)
+    } const cases[] = {
+        {0, 0, 10, 10, INT_MIN, 0, false},
+        {5, 5, 10, 10, INT_MAX, 0, false},
+        {0, 0, 10, 10, 0, INT_MIN + 3, false},
+        {0, 0, INT_MAX, INT_MAX, 3, 3, true},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 3, 3, false},
+    };
+    auto check = [&cases] {
+        int wrong = 0;
+        constexpr size_t kGuard = 4096, kImage = 10 * 40;
+        for (const Case &c : cases) {
+            std::vector<unsigned char> memory(kGuard + kImage + kGuard, 0xA5);
+            unsigned char *pixels = memory.data() + kGuard;
+            std::memset(pixels, 0, kImage);
+            t_jsurface *s =
+                jgraphics_image_surface_create_for_data(pixels, JGRAPHICS_FORMAT_ARGB32, 10, 10, 40, nullptr, nullptr);
+            jgraphics_image_surface_set_pixel(s, 1, 1, kRedColour);
+            t_jpath *stale = nullptr;
+            jgraphics_image_surface_scroll(s, c.x, c.y, c.width, c.height, c.dx, c.dy, &stale);
+            wrong += stale == nullptr;
+            delete stale;
+            wrong += (pixelAt(s, 4, 4) == argb(255, 255, 0, 0)) != c.moved;
+            jgraphics_surface_destroy(s);
+            for (size_t i = 0; i < kGuard; ++i) wrong += memory[i] != 0xA5 || memory[kGuard + kImage + i] != 0xA5;
+        }
+        return wrong;
+    };
+    EXPECT_EXIT(std::_Exit(check() ? 1 : 0), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Surface, DeviceOffsetsAreStored) {
