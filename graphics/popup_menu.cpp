@@ -175,7 +175,7 @@ void jpopupmenu_setcolors(t_jpopupmenu *m, t_jrgba text, t_jrgba bg, t_jrgba hte
 void jpopupmenu_setstandardstyle(t_jpopupmenu *m, long style, double fontsize, long margin) {
     if (!m) return;
     if (style != 1) {
-        post("no menu style %d defined", int(style));
+        post_warning("no menu style %d defined", int(style));
         return;
     }
     applyStandardStyle(*m->lookAndFeel, fontsize);

@@ -10,6 +10,7 @@
 #include "support/console_capture.h"
 #include "graphics/font.h"
 #include "tessel/app/main.h"
+#include "tessel/runtime/post.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ TEST(PopupMenu, TheStandardStyleSetsColoursFontAndMargins) {
     jpopupmenu_setcolors(menu.m, {1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
     jpopupmenu_setstandardstyle(menu.m, 2, 0, 0);
     EXPECT_TRUE(console.contains("no menu style 2 defined"));
+    auto entries = console.entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, POSTKIND_WARNING); // a warning, not a plain line
     EXPECT_EQ(lf.findColour(juce::PopupMenu::textColourId), juce::Colour(0xffff0000));
 }
 
