@@ -232,6 +232,22 @@ bool locate(const char *name, t_pathid *path, std::string *normalised) {
     return true;
 }
 
+// How the file's text is read: line ends made line feeds, no character-set
+// step. A document in UTF-16 is read as it stands: half of its characters'
+// bytes may be 0x0D (U+010D, U+4E0D, ...), and a conversion of line ends
+// byte by byte turns them into other characters. Expat ends its lines
+// itself, in every encoding. The first two bytes tell: a byte-order mark,
+// or the '<' every document starts with as a 16-bit unit.
+uint32_t textFlags(t_sysfile *f) {
+    unsigned char head[2] = {};
+    uint64_t n = sizeof head;
+    const bool read = sysfile_read(f, &n, head) == 0 && n == sizeof head;
+    sysfile_seek(f, 0);
+    const bool utf16 = read && ((head[0] == 0xFE && head[1] == 0xFF) || (head[0] == 0xFF && head[1] == 0xFE) ||
+                                (head[0] == 0 && head[1] == '<') || (head[0] == '<' && head[1] == 0));
+    return utf16 ? SYSFILE_TEXT_KEEPCHARSET : SYSFILE_TEXT_LF | SYSFILE_TEXT_KEEPCHARSET;
+}
+
 } // namespace
 
 // ---- the callbacks ----
@@ -381,7 +397,7 @@ t_max_err xmltree_document_read(t_xmltree_document *x, t_symbol *filename) {
         return -1;
     }
     t_max_err result = -1;
-    if (sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_LF | SYSFILE_TEXT_KEEPCHARSET) == 0 &&
+    if (sysfile_readtextfile(f, h, 0, textFlags(f)) == 0 &&
         sysmem_nullterminatehandle(h) == 0) {
         size_t length = sysmem_handlesize(h);
         if (length) --length; // the terminator

@@ -127,6 +127,27 @@ TEST_F(XmlFiles, TheDeclarationDecidesTheHeaderAndTheEncodingOfTheFile) {
     EXPECT_EQ(written(), "<a>\n\tcaf\xc3\xa9\n</a>\n");
 }
 
+// In UTF-16 half of a character's bytes may be 0x0D: U+010D, U+0D0D and
+// U+4E0D must read back as themselves, not as U+010A, U+0A0A and U+4E0A.
+TEST_F(XmlFiles, ADocumentInUtf16ReadsBackItsOwnCharacters) {
+    const char *text = "\xc4\x8d \xe0\xb4\x8d \xe4\xb8\x8d";
+    auto dataOf = [](t_xmltree_node *n) {
+        return n ? std::string(reinterpret_cast<t_xmltree_charnode *>(n)->data) : std::string("<none>");
+    };
+    t_xmltree_element *a = xmltree_document_createelement(doc_, gensym("a"));
+    xmltree_node_appendchild(root(), a);
+    xmltree_node_appendchild(a, &xmltree_document_createtextnode(doc_, text)->node);
+    xmltree_document_createheader(doc_, gensym("utf-16"));
+    std::string bytes = written(); // big-endian, as the tree writes UTF-16
+    ASSERT_EQ(bytes.substr(0, 4), std::string("\0<\0?", 4));
+    EXPECT_EQ(roundTrip(bytes), bytes);
+    EXPECT_EQ(dataOf(root()->firstchild->firstchild), std::string("\n\t") + text + "\n");
+
+    // CR LF line ends in UTF-16: the parser ends the lines.
+    roundTrip(std::string("\0<\0a\0>\0x\0\r\0\n\x01\x0d\0<\0/\0a\0>", 22));
+    EXPECT_EQ(dataOf(root()->firstchild->firstchild), "x\n\xc4\x8d");
+}
+
 TEST_F(XmlFiles, AMalformedTextReportsTheParsersErrorWithItsOffsetAndLine) {
     ConsoleCapture console;
     t_max_err r = 0;
