@@ -146,6 +146,16 @@ TEST_F(XmlFiles, ADocumentInUtf16ReadsBackItsOwnCharacters) {
     // CR LF line ends in UTF-16: the parser ends the lines.
     roundTrip(std::string("\0<\0a\0>\0x\0\r\0\n\x01\x0d\0<\0/\0a\0>", 22));
     EXPECT_EQ(dataOf(root()->firstchild->firstchild), "x\n\xc4\x8d");
+
+    // Little-endian, with a byte-order mark: the file ends in a zero byte,
+    // the second half of its last '>'.
+    t_max_err read = 0;
+    roundTrip(std::string("\xff\xfe<\0a\0>\0x\0\x0d\x01<\0/\0a\0>\0", 20), &read);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(dataOf(root()->firstchild->firstchild), "x\xc4\x8d");
+    // An 8-bit file that ends in a zero byte reads to it, as before.
+    roundTrip(std::string("<a>y</a>\0", 9));
+    EXPECT_EQ(dataOf(root()->firstchild->firstchild), "y");
 }
 
 TEST_F(XmlFiles, AMalformedTextReportsTheParsersErrorWithItsOffsetAndLine) {
