@@ -13,15 +13,6 @@ command -v xlogo >/dev/null || { echo "SKIP: xlogo (another program's window) is
 bundle_application "$app"
 cp "$patcher" "$work/focus.tesselpat"
 
-waitfor() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 found() { xdotool search --onlyvisible ${2:+--pid "$2"} --name "$1" >/dev/null 2>&1; }
 
 "$bundle/TesselRT" "$work/focus.tesselpat" >"$out" 2>&1 &

@@ -14,16 +14,6 @@ desktop_session TESSEL_QUIT_UNDER_XVFB "$@"
 bundle_application "$app"
 cp "$patcher" "$work/edit.tesselpat"
 
-# waitfor SECONDS COMMAND...: true once the command succeeds.
-waitfor() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 
 "$bundle/TesselRT" "$work/edit.tesselpat" >"$out" 2>&1 &

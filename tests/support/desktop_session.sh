@@ -11,6 +11,8 @@
 # bundle_application APP       copies TesselRT into "$work/bundle" (its own
 #                              path names that folder; its libraries come
 #                              through its run path) and sets $bundle.
+# waitfor SECONDS COMMAND...   true once the command succeeds, tried every
+#                              tenth of a second.
 
 desktop_session() {
   local marker="$1"
@@ -41,4 +43,14 @@ bundle_application() {
   mkdir -p "$bundle/resources"
   cp "$1" "$bundle/TesselRT"
   ln -s "$(cd "$(dirname "$1")/resources/support" && pwd)" "$bundle/resources/support"
+}
+
+waitfor() {
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
 }
