@@ -75,6 +75,18 @@ protected:
         msg(x, "stop");
         return x;
     }
+    // Writes x's events as a MIDI file and expects a seq that reads it
+    // back to print each of the lines.
+    void expectPrintedAfterMidiFile(t_object *x, const char *name, std::initializer_list<const char *> lines) {
+        TempFolder folder("midiseq");
+        std::string stem = folder.file(name);
+        msg(x, "write", {S(stem.c_str())});
+        t_object *y = make("seq");
+        msg(y, "read", {S((stem + ".mid").c_str())});
+        ConsoleCapture console;
+        msg(y, "print");
+        for (const char *line : lines) EXPECT_TRUE(console.contains(line)) << line;
+    }
     double base_ = 0;
 };
 
@@ -236,30 +248,13 @@ TEST_F(MidiSeq, TextFilesRoundTripAndATruncatedLineIsReported) {
 }
 
 TEST_F(MidiSeq, MidiFilesRoundTripAndANameGetsItsSuffix) {
-    TempFolder folder("midiseq");
     t_object *x = recorded({{0, {144, 60, 100}}, {500, {128, 60, 0}}});
-    std::string stem = folder.file("song");
-    msg(x, "write", {S(stem.c_str())});
-    t_object *y = make("seq");
-    msg(y, "read", {S((stem + ".mid").c_str())});
-    ConsoleCapture console;
-    msg(y, "print");
-    EXPECT_TRUE(console.contains("(0) 144 60 100"));
-    EXPECT_TRUE(console.contains("(500) 128 60 0"));
+    expectPrintedAfterMidiFile(x, "song", {"(0) 144 60 100", "(500) 128 60 0"});
 }
 
 TEST_F(MidiSeq, ARecordedSystemResetLeavesTheMidiFileReadable) {
-    TempFolder folder("midiseq");
     t_object *x = recorded({{0, {144, 60, 100}}, {250, {255}}, {500, {128, 60, 0}}, {750, {144, 62, 90}}});
-    std::string stem = folder.file("reset");
-    msg(x, "write", {S(stem.c_str())});
-    t_object *y = make("seq");
-    msg(y, "read", {S((stem + ".mid").c_str())});
-    ConsoleCapture console;
-    msg(y, "print");
-    EXPECT_TRUE(console.contains("(0) 144 60 100"));
-    EXPECT_TRUE(console.contains("(500) 128 60 0"));
-    EXPECT_TRUE(console.contains("(750) 144 62 90"));
+    expectPrintedAfterMidiFile(x, "reset", {"(0) 144 60 100", "(500) 128 60 0", "(750) 144 62 90"});
 }
 
 TEST_F(MidiSeq, AMissingFileIsReported) {
