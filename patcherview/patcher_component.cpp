@@ -237,8 +237,10 @@ void PatcherComponent::updateForLockAndPresentation(bool animate) {
     auto &animator = juce::Desktop::getInstance().getAnimator();
     for (auto &c : boxes_) {
         t_object *box = c->box();
+        // Presentation narrows what the lock shows; a box hidden on lock
+        // stays hidden in a locked presentation too.
         bool shown = !(locked && jbox_get_hidden(box));
-        if (presentation) shown = jbox_get_presentation(box) != 0;
+        if (presentation && !jbox_get_presentation(box)) shown = false;
         if (shown) {
             c->lockChanged(locked);
             if (!c->isVisible()) {
