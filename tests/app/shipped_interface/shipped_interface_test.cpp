@@ -4,6 +4,7 @@
 // commands or menus before the start-up reads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -86,6 +87,22 @@ TEST(ShippedInterface, StartUpFindsTheInterfacesFolderAndReadsTheFile) {
     ASSERT_NE(nullptr, shipped.interface) << "the shipped file holds an \"interface\" dictionary";
     EXPECT_FALSE(shipped.section("commands").empty());
     EXPECT_FALSE(shipped.section("menus").empty());
+}
+
+// The inspector of the Preferences window and the data views paint their
+// rows and text in these colours; a colour the file leaves out is
+// transparent black there, which made the window unreadable.
+TEST(ShippedInterface, TheInspectorAndDataViewColoursAreDefinedOpaque) {
+    for (const char *name : {"inspector_background", "refbar_stripe2", "inspector_selectedrow", "tesselwindow_posttext"}) {
+        t_jrgba on{0, 0, 0, 0};
+        ASSERT_EQ(jcolor_getcolor(sym(name), &on, nullptr), 0) << name;
+        EXPECT_EQ(on.alpha, 1.0) << name;
+    }
+    t_jrgba background{}, text{};
+    jcolor_getcolor(sym("inspector_background"), &background, nullptr);
+    jcolor_getcolor(sym("tesselwindow_posttext"), &text, nullptr);
+    EXPECT_GT(std::abs((background.red + background.green + background.blue) - (text.red + text.green + text.blue)), 1.5)
+        << "text and background stand apart";
 }
 
 // Every command of the file was made from it, and every entry of every menu
