@@ -16,6 +16,11 @@ namespace tessel::runtime {
 
 namespace {
 
+// What stands for a date or a time of day that cannot be shown (split: "??-"
+// would read as a trigraph).
+constexpr char kUnknownDate[] = "????" "-??" "-??";
+constexpr char kUnknownTime[] = "??:??";
+
 // Days since 1970-01-01 of a Gregorian date (month 1 to 12).
 int64_t dayNumber(int64_t y, int64_t m, int64_t d) {
     y -= m <= 2;
@@ -52,7 +57,9 @@ void formatDateTime(const t_datetime &record, int32_t flags, int64_t nowMs, char
     // A year hundreds of millions away lies beyond the clock's range (it
     // comes back as the range's end): no calendar can show it.
     if (ms == INT64_MAX || ms == INT64_MIN) {
-        copyOut("????" "-??" "-?? ??:??", dst, size);
+        std::string unknown = kUnknownDate;
+        unknown.append(" ").append(kUnknownTime);
+        copyOut(unknown, dst, size);
         return;
     }
     platform::CalendarFields local = platform::msToLocalFields(ms);
@@ -63,9 +70,9 @@ void formatDateTime(const t_datetime &record, int32_t flags, int64_t nowMs, char
         if (days == 0) date = "Today";
         else if (days == 1) date = "Yesterday";
     }
-    if (date.empty() && !platform::formatUserShortDate(local, &date)) date = "????" "-??" "-??"; // split: "??-" would read as a trigraph
+    if (date.empty() && !platform::formatUserShortDate(local, &date)) date = kUnknownDate;
     std::string time;
-    if (!platform::formatUserTimeOfDay(local, &time)) time = "??:??";
+    if (!platform::formatUserTimeOfDay(local, &time)) time = kUnknownTime;
     copyOut(date + " " + time, dst, size);
 }
 
