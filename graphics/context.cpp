@@ -243,12 +243,10 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
     t.transformPoint(x1, y1);
     t.transformPoint(x2, y2);
     // Each corner truncated towards zero; only these two corners count, so
-    // under a rotation the clip is the upright rectangle they span. Corners
-    // are kept within a reach no surface comes near, so that the width and
-    // height between them are ints too.
-    constexpr int kReach = 1 << 29;
-    int ax = clampedInt(x1, -kReach, kReach), ay = clampedInt(y1, -kReach, kReach);
-    int bx = clampedInt(x2, -kReach, kReach), by = clampedInt(y2, -kReach, kReach);
+    // under a rotation the clip is the upright rectangle they span, its
+    // corners held within reach.
+    int ax = clampedInt(x1, -kCornerReach, kCornerReach), ay = clampedInt(y1, -kCornerReach, kCornerReach);
+    int bx = clampedInt(x2, -kCornerReach, kCornerReach), by = clampedInt(y2, -kCornerReach, kCornerReach);
     toolkit->reduceClipRegion(juce::Rectangle<int>::leftTopRightBottom(std::min(ax, bx), std::min(ay, by),
                                                                        std::max(ax, bx), std::max(ay, by)));
 }

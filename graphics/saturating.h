@@ -29,6 +29,11 @@ inline int clampedInt(double d, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// How far from the origin a rectangle's corners are held before they reach
+// the toolkit: no surface comes near, and the width and height between two
+// such corners are still ints.
+constexpr int kCornerReach = 1 << 29;
+
 // v within 0..1; NaN counts as 0, like any value not above 0.
 inline double unitFraction(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 

@@ -10,6 +10,7 @@
 
 #include "graphics/external_data_image.h"
 #include "graphics/path.h"
+#include "graphics/saturating.h"
 #include "graphics/surface_cache.h"
 
 namespace tessel::graphics {
@@ -197,10 +198,9 @@ void jgraphics_image_surface_scroll(t_jsurface *s, int x, int y, int width, int 
     // can wrap, and the toolkit's move then copies outside the image.
     const int64_t left = x, top = y, right = left + width, bottom = top + height;
     if (invalid) {
-        // Corners are kept within a reach no surface comes near.
-        static constexpr int64_t kReach = int64_t(1) << 29;
+        // Corners are held within reach (the sums fit a double exactly).
         auto corners = [](int64_t l, int64_t t, int64_t r, int64_t b) {
-            auto in = [](int64_t v) { return int(std::clamp(v, -kReach, kReach)); };
+            auto in = [](int64_t v) { return clampedInt(double(v), -kCornerReach, kCornerReach); };
             return juce::Rectangle<int>::leftTopRightBottom(in(l), in(t), in(std::max(l, r)), in(std::max(t, b)));
         };
         juce::RectangleList<int> stale(corners(left, top, right, bottom));
