@@ -398,19 +398,15 @@ t_max_err xmltree_document_read(t_xmltree_document *x, t_symbol *filename) {
     }
     t_max_err result = -1;
     const uint32_t flags = textFlags(f);
-    if (sysfile_readtextfile(f, h, 0, flags) == 0) {
-        // A text that ends in a zero byte gets no terminator of its own. In
-        // UTF-16 that byte is half of the last character ('>' is 3E 00 in
-        // little-endian order) and belongs to the text; other texts are
-        // taken to it, as ever.
-        size_t length = sysmem_handlesize(h);
-        const bool wide = !(flags & SYSFILE_TEXT_LF);
-        if (sysmem_nullterminatehandle(h) == 0) {
-            if (!wide) length = sysmem_handlesize(h) - 1;
-            result = parse(x, *h, length, full.c_str());
-        } else {
-            error("xmltree_document: could not allocate buffer for reading file");
-        }
+    const bool read = sysfile_readtextfile(f, h, 0, flags) == 0;
+    // A text that ends in a zero byte gets no terminator of its own. In
+    // UTF-16 that byte is half of the last character ('>' is 3E 00 in
+    // little-endian order) and belongs to the text; other texts are taken
+    // to it, as ever.
+    const size_t wideLength = read ? sysmem_handlesize(h) : 0;
+    if (read && sysmem_nullterminatehandle(h) == 0) {
+        const size_t length = (flags & SYSFILE_TEXT_LF) ? sysmem_handlesize(h) - 1 : wideLength;
+        result = parse(x, *h, length, full.c_str());
     } else {
         error("xmltree_document: could not allocate buffer for reading file");
     }
