@@ -221,8 +221,14 @@ target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,-Bsymbolic
   -Wl,--exclude-libs,libtessel_gl_library.a -Wl,--exclude-libs,libtessel_crypto_library.a)
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
+# The plug-ins that ship (those under plugins/) are recorded, so the target
+# that builds only what TesselRT runs can name them.
 function(tessel_add_plugin name)
   add_library(${name} MODULE ${ARGN})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/plugins/" _shipped)
+  if(_shipped EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY TESSEL_SHIPPED_PLUGINS ${name})
+  endif()
   target_link_libraries(${name} PRIVATE TesselAPI tessel_warnings)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".tse64"
