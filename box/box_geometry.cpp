@@ -288,7 +288,7 @@ void drawParamsOf(t_jbox *b, t_jpatcher *p, t_jboxdrawparams *params) {
     params->d_outletoffset = float(v[3]);
     params->d_unused = 0;
     params->d_cornersize = float(v[5]);
-    params->d_borderthickness = b->b_hasborder ? float(v[6]) : 0.0f;
+    params->d_borderthickness = b && b->b_hasborder ? float(v[6]) : 0.0f;
     params->d_bordercolor = t_jrgba{v[7], v[8], v[9], v[10]};
     params->d_boxfillcolor = t_jrgba{v[11], v[12], v[13], v[14]};
 }
@@ -307,6 +307,19 @@ IoLayout layoutWith(t_jbox *b, t_jpatcher *p, t_atom_long count, bool outlets) {
 }
 
 } // namespace
+
+double hitReachOf(t_object *patcher) {
+    t_jpatcher *p = asPatcher(patcher);
+    IoLayout l = layoutWith(nullptr, p, 1, false);
+    // Each term bounds one way an inlet or outlet rectangle can leave the
+    // box: its width and inset sideways, its height and offset up or down;
+    // summing them all over-estimates, which only costs an extra test.
+    const double reach = kSizingMargin + kIoSlackX + kIoSlackY + kMinIoWidth + 2 * std::fabs(l.targetwidth) +
+                         std::fabs(l.inset) + std::fabs(l.dp.d_cornersize) + std::fabs(l.dp.d_inletheight) +
+                         std::fabs(l.dp.d_inletoffset) + std::fabs(l.dp.d_outletheight) +
+                         std::fabs(l.dp.d_outletoffset);
+    return std::isfinite(reach) ? reach : HUGE_VAL;
+}
 
 IoLayout ioLayoutOf(t_jbox *b, bool outlets) {
     t_object *owner = ioOwnerOf(b);

@@ -49,4 +49,11 @@ void ioLayoutsOf(t_jbox *b, t_atom_long inletCount, t_atom_long outletCount, IoL
 // jbox_getiorect of inlet or outlet n, from its layout.
 t_max_err ioRectIn(const IoLayout &layout, t_atom_long n, t_rect *rect);
 
+// How far outside its rectangle a box of the patcher can answer jbox_hittest
+// (an inlet or outlet reaching over its edge, the sizing margin of a
+// selected box), bounded from the patcher's draw parameters: a box farther
+// than this from a point never hits it. Infinite where the parameters are
+// not finite numbers.
+double hitReachOf(t_object *patcher);
+
 } // namespace tessel::box

@@ -23,7 +23,7 @@ using namespace tessel::patcher;
 
 namespace {
 
-constexpr double kFar = 1e10;
+constexpr double kFar = kNearestBoxBound;
 
 t_object *boxAt(const t_atom &a) { return a.a_type == ATOMTYPE_OBJ ? a.a_w.w_obj : nullptr; }
 
@@ -40,12 +40,6 @@ t_rect rectIn(t_object *box, t_symbol *which) {
     t_jbox *b = asBox(box);
     if (!b) return t_rect{};
     return which == gensym("presentation_rect") ? b->b_presentation_rect : b->b_patching_rect;
-}
-
-double squaredDistance(const t_rect &r, double x, double y) {
-    double dx = x < r.x ? r.x - x : x > r.x + r.width ? x - (r.x + r.width) : 0;
-    double dy = y < r.y ? r.y - y : y > r.y + r.height ? y - (r.y + r.height) : 0;
-    return dx * dx + dy * dy;
 }
 
 // The centre of inlet or outlet k in patcher coordinates.
@@ -193,7 +187,7 @@ t_max_err jpatcher_boxlist_nearestbox(t_object *p, t_object *view, double x, dou
     for (int32_t i = 0; i < count; ++i) {
         t_object *box = boxAt(av[i]);
         if (!box) continue;
-        double d = squaredDistance(rectIn(box, which), x, y);
+        double d = squaredDistanceToRect(rectIn(box, which), x, y);
         if (d < best) {
             best = d;
             *out = box;

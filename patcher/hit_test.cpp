@@ -1,9 +1,11 @@
 // Geometry the canvas asks of a patcher: which box lies under a point of a
 // view, the span of a set of boxes with the cords between them, rounding to
 // the grid and snapping a coordinate to a nearby box's edge or centre.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "patcher/cords/cord_geometry.h"
 #include "patcher/cords/patchline_record.h"
@@ -33,12 +35,10 @@ std::vector<t_atom> allBoxes(t_jpatcher *p) {
     return out;
 }
 
-t_atom_long keepShownClickable(t_object *box, void *data) {
+bool shownAndClickable(t_jpatcher *p, t_object *box) {
     t_jbox *b = asBox(box);
-    auto *p = static_cast<t_jpatcher *>(data);
-    if (!b || b->b_hidden || b->b_ignoreclick) return 0;
-    if (jpatcher_box_testtemp(&p->ob, box)) return 0;
-    return p->bglocked && b->b_background ? 0 : 1;
+    if (!b || b->b_hidden || b->b_ignoreclick) return false;
+    return !(p->bglocked && b->b_background);
 }
 
 bool viewInPresentation(t_object *view) { return view && object_attr_getlong(view, gensym("presentation")) != 0; }
@@ -73,39 +73,60 @@ void addHitTestMessages(t_class *c) {
 }
 } // namespace tessel::patcher
 
+// The boxes are asked in the order of the nearest-box walk: those whose
+// rectangle holds the point, front-most first, then the others by their
+// distance from it (the earlier in the list on a tie). So the list is
+// walked from the front, a box under the point asked at once, and the walk
+// ends at the first that answers. A box farther than the hit reach cannot
+// answer, so of the others only those near the point are kept, sorted and
+// asked: a click on empty canvas costs one pass over the rectangles.
 t_max_err jpatcher_hittest(t_object *po, t_object *view, t_pt pt, t_atom_long *code, t_object **box, t_atom_long *part) {
     if (code) *code = 0;
     if (box) *box = nullptr;
     if (part) *part = 0;
     t_jpatcher *p = asPatcher(po);
     if (!p || !view) return KERNEL_ERR_GENERIC;
-    jpatcher_box_pushtemp(po);
-    jpatcher_box_cleartemp(po);
-    std::vector<t_atom> boxes = allBoxes(p);
-    t_object *hit = nullptr;
-    t_atom_long hitCode = 0, hitPart = 0;
-    while (!boxes.empty()) {
-        int32_t n = int32_t(boxes.size());
-        jpatcher_boxlist_filter(keepShownClickable, p, &n, boxes.data());
-        boxes.resize(size_t(n));
-        t_object *candidate = nullptr;
-        jpatcher_boxlist_nearestbox(po, view, pt.x, pt.y, n, boxes.data(), &candidate);
-        if (!candidate) break;
+    const bool presentation = viewInPresentation(view);
+    const double reach = tessel::box::hitReachOf(po);
+    auto answers = [&](t_object *candidate) {
         t_atom_long c = 0, k = 0;
         t_pt local = pt;
         jbox_hittest(candidate, view, &local, 0, &c, &k);
-        if (c != 0) {
-            hit = candidate;
-            hitCode = c;
-            hitPart = k;
-            break;
+        if (c == 0) return false;
+        if (code) *code = c;
+        if (box) *box = candidate;
+        if (part) *part = k;
+        return true;
+    };
+    struct Near {
+        double distance;
+        size_t order;
+        t_object *box;
+    };
+    std::vector<Near> near;
+    const std::vector<t_object *> boxes = boxesOf(p);
+    for (size_t at = boxes.size(); at-- > 0;) {
+        t_object *candidate = boxes[at];
+        if (!shownAndClickable(p, candidate)) continue;
+        t_jbox *b = asBox(candidate);
+        const t_rect &r = presentation ? b->b_presentation_rect : b->b_patching_rect;
+        // Holds the point as jbox_containspoint says: the right and bottom
+        // edges are outside.
+        if (pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height) {
+            if (answers(candidate)) return KERNEL_ERR_NONE;
+            continue;
         }
-        asBox(candidate)->b_temp |= uint32_t(p->tempmark);
+        if (!(pt.x >= r.x - reach && pt.x <= r.x + std::max(r.width, 0.0) + reach && pt.y >= r.y - reach &&
+              pt.y <= r.y + std::max(r.height, 0.0) + reach))
+            continue;
+        const double d = squaredDistanceToRect(r, pt.x, pt.y);
+        if (d < kNearestBoxBound) near.push_back({d, at, candidate});
     }
-    if (code) *code = hitCode;
-    if (box) *box = hit;
-    if (part) *part = hitPart;
-    jpatcher_box_poptemp(po);
+    std::sort(near.begin(), near.end(), [](const Near &a, const Near &b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+    });
+    for (const Near &n : near)
+        if (answers(n.box)) break;
     return KERNEL_ERR_NONE;
 }
 

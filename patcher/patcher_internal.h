@@ -26,6 +26,16 @@ inline std::vector<t_object *> boxesOf(t_jpatcher *p) { return listElements(p->b
 inline std::vector<t_object *> linesOf(t_jpatcher *p) { return listElements(p->lines); }
 inline std::vector<t_object *> viewsOf(t_jpatcher *p) { return listElements(p->views); }
 
+// Boxes at least this far (squared) from a point are never its nearest.
+constexpr double kNearestBoxBound = 1e10;
+// The squared distance from (x, y) to a rectangle: 0 inside or on its edge,
+// else the sum of the squared distances outside it on each axis.
+inline double squaredDistanceToRect(const t_rect &r, double x, double y) {
+    double dx = x < r.x ? r.x - x : x > r.x + r.width ? x - (r.x + r.width) : 0;
+    double dy = y < r.y ? r.y - y : y > r.y + r.height ? y - (r.y + r.height) : 0;
+    return dx * dx + dy * dy;
+}
+
 // The process-wide tables (made by the class registration).
 void patcherTablesInit();
 // Makes the patcher's next "pat-%ld" id and enters it in the patcher name

@@ -191,3 +191,87 @@ TEST_F(HitTest, BoxesOutsideTheVisibleCanvasNeverAttract) {
     }
     object_free(&view->ob);
 }
+
+namespace {
+
+// The walk the hit test must agree with, made of the box-list calls: keep
+// the shown, clickable boxes not yet asked, take the nearest one to the
+// point, ask it, and go on until one answers or none is left.
+t_object *nearestBoxWalk(t_object *p, t_object *view, t_pt pt, t_atom_long *code) {
+    std::vector<t_atom> left;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+        t_atom a;
+        atom_setobj(&a, b);
+        left.push_back(a);
+    }
+    *code = 0;
+    while (!left.empty()) {
+        std::vector<t_atom> keep;
+        for (const t_atom &a : left) {
+            t_object *b = static_cast<t_object *>(atom_getobj(&a));
+            if (jbox_get_hidden(b) || jbox_get_ignoreclick(b)) continue;
+            if (asPatcher(p)->bglocked && jbox_get_background(b)) continue;
+            keep.push_back(a);
+        }
+        t_object *candidate = nullptr;
+        jpatcher_boxlist_nearestbox(p, view, pt.x, pt.y, int32_t(keep.size()), keep.data(), &candidate);
+        if (!candidate) return nullptr;
+        t_pt local = pt;
+        t_atom_long c = 0, k = 0;
+        jbox_hittest(candidate, view, &local, 0, &c, &k);
+        if (c) {
+            *code = c;
+            return candidate;
+        }
+        left.clear();
+        for (const t_atom &a : keep)
+            if (atom_getobj(&a) != candidate) left.push_back(a);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(HitTest, AnInletJustAboveItsBoxIsHitBeforeTheBoxAbove) {
+    // "lower"'s inlet reaches a little above its top edge, into the gap
+    // below "upper": the point there is lower's inlet, though it lies
+    // outside both rectangles.
+    t_object *p = make(patcherJson({objectBoxJson("upper", "ptest_obj U", 0, 0), objectBoxJson("lower", "ptest_obj L", 0, 30)}, {}));
+    t_object *view = makeTestView(p);
+    t_object *b = nullptr;
+    t_atom_long code = 0, part = -1;
+    ASSERT_EQ(jpatcher_hittest(p, view, t_pt{8, 29}, &code, &b, &part), KERNEL_ERR_NONE);
+    EXPECT_EQ(b, box(p, "lower"));
+    EXPECT_EQ(code, JBOX_HIT_INLET);
+    EXPECT_EQ(part, 0);
+}
+
+TEST_F(HitTest, AManyBoxPatcherAnswersAsTheNearestBoxWalkDoes) {
+    // Overlapping boxes of many sizes, some hidden, some in the background;
+    // points inside, on edges, beside inlets and outlets and far away.
+    std::vector<std::string> boxes;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < 150; ++i)
+        boxes.push_back(objectBoxJson("b" + std::to_string(i), "ptest_obj " + std::to_string(i), next(400), next(400)));
+    t_object *p = make(patcherJson(boxes, {}));
+    for (int i = 0; i < 150; i += 17) jbox_set_hidden(box(p, ("b" + std::to_string(i)).c_str()), 1);
+    for (int i = 5; i < 150; i += 23) jbox_set_background(box(p, ("b" + std::to_string(i)).c_str()), 1);
+    t_object *view = makeTestView(p);
+    for (int locked = 0; locked < 2; ++locked) {
+        object_attr_setlong(view, gensym("locked"), locked);
+        asPatcher(p)->bglocked = char(locked);
+        for (int n = 0; n < 250; ++n) {
+            t_pt pt{double(next(500)) - 50 + next(4) * 0.5, double(next(500)) - 50 + next(4) * 0.5};
+            t_atom_long expectedCode = 0, code = 0, part = 0;
+            t_object *expected = nearestBoxWalk(p, view, pt, &expectedCode);
+            t_object *got = nullptr;
+            ASSERT_EQ(jpatcher_hittest(p, view, pt, &code, &got, &part), KERNEL_ERR_NONE);
+            ASSERT_EQ(got, expected) << "at " << pt.x << ", " << pt.y << (locked ? " locked" : "");
+            ASSERT_EQ(code, expectedCode) << "at " << pt.x << ", " << pt.y;
+        }
+    }
+}
