@@ -69,28 +69,30 @@ std::string patcherText(t_object *p) {
 // Two cords from every box: outlet 0 to the next box's left inlet, outlet 1
 // to the right inlet of a box further on. The text is the patcher's own
 // written form, so reading and writing see what a saved file holds.
+std::string generatedText(int count) {
+    registerBenchClass();
+    std::string boxes, lines;
+    for (int i = 0; i < count; ++i) {
+        std::string n = std::to_string(i + 1);
+        boxes += std::string(i ? ", " : "") + "{ \"box\" : { \"id\" : \"obj-" + n +
+                 "\", \"tesselclass\" : \"newobj\", \"text\" : \"benchobj " + n + "\", \"patching_rect\" : [ " +
+                 std::to_string(10 + (i % 70) * 60) + ".0, " + std::to_string(20 + (i / 70) * 30) +
+                 ".0, 53.0, 22.0 ], \"numinlets\" : 2, \"numoutlets\" : 2, \"outlettype\" : [ \"\", \"\" ] } }";
+        std::string next = std::to_string((i + 1) % count + 1), far = std::to_string((i + 37) % count + 1);
+        lines += std::string(i ? ", " : "") + "{ \"patchline\" : { \"source\" : [ \"obj-" + n +
+                 "\", 0 ], \"destination\" : [ \"obj-" + next + "\", 0 ] } }, { \"patchline\" : { \"source\" : [ \"obj-" +
+                 n + "\", 1 ], \"destination\" : [ \"obj-" + far + "\", 1 ] } }";
+    }
+    std::string compact =
+        "{ \"patcher\" : { \"fileversion\" : 1, \"boxes\" : [ " + boxes + " ], \"lines\" : [ " + lines + " ] } }";
+    t_object *p = load(compact);
+    std::string written = patcherText(p);
+    object_free(p);
+    return written;
+}
+
 const std::string &fileText() {
-    static const std::string text = [] {
-        registerBenchClass();
-        std::string boxes, lines;
-        for (int i = 0; i < kBoxes; ++i) {
-            std::string n = std::to_string(i + 1);
-            boxes += std::string(i ? ", " : "") + "{ \"box\" : { \"id\" : \"obj-" + n +
-                     "\", \"tesselclass\" : \"newobj\", \"text\" : \"benchobj " + n + "\", \"patching_rect\" : [ " +
-                     std::to_string(10 + (i % 70) * 60) + ".0, " + std::to_string(20 + (i / 70) * 30) +
-                     ".0, 53.0, 22.0 ], \"numinlets\" : 2, \"numoutlets\" : 2, \"outlettype\" : [ \"\", \"\" ] } }";
-            std::string next = std::to_string((i + 1) % kBoxes + 1), far = std::to_string((i + 37) % kBoxes + 1);
-            lines += std::string(i ? ", " : "") + "{ \"patchline\" : { \"source\" : [ \"obj-" + n +
-                     "\", 0 ], \"destination\" : [ \"obj-" + next + "\", 0 ] } }, { \"patchline\" : { \"source\" : [ \"obj-" +
-                     n + "\", 1 ], \"destination\" : [ \"obj-" + far + "\", 1 ] } }";
-        }
-        std::string compact =
-            "{ \"patcher\" : { \"fileversion\" : 1, \"boxes\" : [ " + boxes + " ], \"lines\" : [ " + lines + " ] } }";
-        t_object *p = load(compact);
-        std::string written = patcherText(p);
-        object_free(p);
-        return written;
-    }();
+    static const std::string text = generatedText(kBoxes);
     return text;
 }
 
@@ -98,8 +100,8 @@ const std::string &fileText() {
 struct BenchFile {
     tessel::test::TempFolder folder{"tessel-patcher-bench"};
     t_pathid path = 0;
-    BenchFile() {
-        std::ofstream((folder.path() / "bench.tesselpat").string(), std::ios::binary) << fileText();
+    explicit BenchFile(const std::string &text = fileText()) {
+        std::ofstream((folder.path() / "bench.tesselpat").string(), std::ios::binary) << text;
         char name[MAX_PATH_CHARS] = {};
         path_frompathname(folder.path().c_str(), &path, name);
     }
@@ -118,6 +120,22 @@ void BM_PatcherReadFromFile(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_PatcherReadFromFile)->Unit(benchmark::kMillisecond);
+
+// Growth: the same generator at ten times the boxes and cords. A load that
+// grows linearly takes about ten times BM_PatcherReadFromFile.
+void BM_PatcherReadFromFileTenTimesLarger(benchmark::State &state) {
+    static const std::string text = generatedText(kBoxes * 10);
+    BenchFile file(text);
+    for (auto _ : state) {
+        t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
+        benchmark::DoNotOptimize(p);
+        state.PauseTiming();
+        object_free(p);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PatcherReadFromFileTenTimesLarger)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherReadJsonAlone(benchmark::State &state) {
     const std::string &text = fileText();
