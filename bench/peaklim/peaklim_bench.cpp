@@ -1,9 +1,10 @@
 // The qlv.peaklim~ limiter's cost: stereo processing at vector size 64
 // beside a one-pole smoothing loop over the same buffers (the same serial
 // dependency from sample to sample, and the least a per-sample gain
-// follower can cost), and ten minutes of a stereo signal at 48 kHz run
-// offline through the plug-in loaded by class name, as its real-time
-// factor.
+// follower can cost), the multiband engine on the same stereo blocks at
+// 48 kHz, each also as its processor time per second of audio, and ten
+// minutes of a stereo signal at 48 kHz run offline through the plug-in
+// loaded by class name, as its real-time factor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "limiter_block.h"
 #include "limiter_settings.h"
+#include "mbproc.h"
 #include "peaklim.h"
 #include "tessel/audio.h"
 #include "tessel/tessel.h"
@@ -20,7 +22,14 @@
 namespace {
 
 constexpr int kVector = 64;
+constexpr int kRate = 48000;
 constexpr size_t kSignalLength = 48000; // one second at 48 kHz, reused
+
+// Processor seconds per second of audio: the counter's rate, inverted.
+void reportAudioCost(benchmark::State &state) {
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter(
+        double(state.iterations()) * kVector / kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 // Speech-like levels: quiet noise with loud bursts that the limiter holds
 // and releases.
@@ -52,9 +61,37 @@ void BM_PeaklimStereoVector64(benchmark::State &state) {
         at = at + 2 * kVector <= kSignalLength ? at + kVector : 0;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kVector); // stereo samples
+    reportAudioCost(state);
     std::free(x);
 }
 BENCHMARK(BM_PeaklimStereoVector64);
+
+// The multiband engine in its factory settings on the same stereo blocks.
+void BM_MbprocStereoVector64(benchmark::State &state) {
+    BenchBuffers b;
+    t_mbproc *e = mbproc_new(kVector);
+    if (!e) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    mbproc_reset(e);
+    mbproc_loadreference(e);
+    mbproc_setenabled(e, 1);
+    float left[kVector], right[kVector];
+    float *slots[kSlotLfe + 1] = {left, right, nullptr, nullptr, nullptr, nullptr};
+    size_t at = 0;
+    for (auto _ : state) {
+        std::copy(&b.inL[at], &b.inL[at] + kVector, left);
+        std::copy(&b.inR[at], &b.inR[at] + kVector, right);
+        mbproc_process(e, slots, 2, kRate, kVector);
+        benchmark::DoNotOptimize(left[0]);
+        at = at + 2 * kVector <= kSignalLength ? at + kVector : 0;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kVector);
+    reportAudioCost(state);
+    mbproc_free(e);
+}
+BENCHMARK(BM_MbprocStereoVector64);
 
 // y := y + (x - y) * k on both channels: one dependent multiply-add chain
 // per channel and sample, as the limiter's smoothed gain has.

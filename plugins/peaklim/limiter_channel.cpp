@@ -7,12 +7,13 @@
 #include "limiter_channel.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "limiter_registers.h"
 
 namespace {
 
-// Time constant of the slow follower: 1,024 samples.
-constexpr float kSlowFollowerRate = 0.0009765625f;
+using peaklim_detail::LimiterRegisters;
+
 // Samples of both buffers a mode change clears.
 constexpr int32_t kClearedHistory = 80;
 
@@ -22,44 +23,6 @@ struct LimiterTiming {
     int32_t lookAheadBytes;
 };
 
-// The registers of the per-sample loop, loaded from the record once per
-// call: c the ceiling, u the peak gain, d the smoothed gain, s the slow
-// gain, m the block minimum gain, r the release factor, k the smoothing
-// coefficient, h the hold counter and H the hold length.
-struct LimiterRegisters {
-    float c, u, d, s, m, r, k;
-    int32_t h, H;
-
-    // One output sample from the delayed sample y, then detection on x.
-    inline float step(float y, float x) {
-        if (h > 0) {
-            --h;
-        } else if (u < 1.0f) {
-            u = u * r;
-            if (u > 1.0f) u = 1.0f;
-        }
-        d = d + (u - d) * k;
-        s = s + (d - s) * kSlowFollowerRate;
-        const float g = d > s ? s : d;
-        // The clamp, in the form that compiles to a max and a min (a
-        // branch here would follow the signal).
-        float out = g * y;
-        out = out < -c ? -c : out;
-        out = out > c ? c : out;
-        if (g < m) m = g;
-        if (x * u > c) {
-            u = c / x;
-            h = H;
-            if (u > 1.0f) u = 1.0f;
-        } else if (x * u < -c) {
-            u = (-1.0f / x) * c; // not -c / x: the rounding differs
-            h = H;
-            if (u > 1.0f) u = 1.0f;
-        }
-        return out;
-    }
-};
-
 } // namespace
 
 void peaklim_setmode(t_peaklim_channel *ch, int32_t type, float release, int32_t kind, float ceiling) {
@@ -67,11 +30,14 @@ void peaklim_setmode(t_peaklim_channel *ch, int32_t type, float release, int32_t
     LimiterTiming timing{ch->holdLength, ch->smoothing, ch->lookAheadBytes};
     if (type == kLimiterTypeShort) timing = {11, 0.25f, 36};
     else if (type == kLimiterTypeLong) timing = {41, 0.125f, 156};
+    else if (type == kLimiterTypeBandShort) timing = {81, 0.0625f, 316};
+    else if (type == kLimiterTypeBandLong) timing = {161, 0.0625f, 316};
     ch->holdLength = timing.hold;
     ch->smoothing = timing.smoothing;
     ch->lookAheadBytes = timing.lookAheadBytes;
     if (kind == kLimiterWindowShort) ch->windowBytes = 40;
     else if (kind == kLimiterWindowLong) ch->windowBytes = 160;
+    else if (kind == kLimiterWindowBand || kind == kLimiterWindowBandLong) ch->windowBytes = 320;
     ch->releaseFactor = release;
     ch->smoothedGain = 1.0f;
     ch->peakGain = 1.0f;
@@ -89,22 +55,13 @@ namespace {
 // the delay buffer hold.
 LimiterRegisters limiterLoad(const t_peaklim_channel *ch, int32_t n, int32_t *lookAhead) {
     *lookAhead = std::clamp(peaklim_lookahead(ch), 0, std::min(n, kLimiterDelayCapacity));
-    LimiterRegisters g{ch->ceiling, ch->peakGain, ch->smoothedGain, ch->slowGain, ch->blockMinGain,
-                       ch->releaseFactor, ch->smoothing, ch->holdCounter, ch->holdLength};
-    if (g.u < 0.0f || std::isnan(g.u)) g.u = 0.0f;
-    if (g.m == 0.0f) g.m = 1.0f;
-    if (g.u == 0.0f) g.u = 1.0f;
-    return g;
+    return LimiterRegisters::load(ch);
 }
 
 // Keeps the last L inputs for the next call and stores the registers back.
 void limiterStore(t_peaklim_channel *ch, const LimiterRegisters &g, const float *in, int32_t n, int32_t L) {
     std::copy(in + (n - L), in + n, ch->delay);
-    ch->peakGain = g.u;
-    ch->blockMinGain = g.m;
-    ch->holdCounter = g.h;
-    ch->smoothedGain = g.d;
-    ch->slowGain = g.s;
+    g.store(ch);
 }
 
 // The delayed sample of output i: from the history for the first L

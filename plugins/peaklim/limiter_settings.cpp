@@ -64,19 +64,6 @@ void peaklim_applypending(t_peaklim *x) {
     }
 }
 
-double peaklim_displayvalue(int32_t value, int32_t kind) {
-    // Other kinds belong to settings this object does not have: they show
-    // the value as it is.
-    if (kind == kDisplayDecibels) return peaklim_quantize(double(value) * 0.48 - 24.0, 4.0);
-    return double(value);
-}
-
-double peaklim_quantize(double x, double g) {
-    const double t = g * x;
-    const int32_t whole = t >= 0.0 ? int32_t(t + 0.5) : int32_t(t - 0.5);
-    return double(whole) / g;
-}
-
 double log10_floor(double x) { return std::log10(x > 0.000001 ? x : 0.000001); }
 
 int32_t clamp_u8(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }

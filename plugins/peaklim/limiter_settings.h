@@ -3,6 +3,7 @@
 // display values the parameter lists carry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct t_peaklim;
@@ -22,8 +23,13 @@ void peaklim_updategains(t_peaklim *x, int32_t reinit);
 void peaklim_applypending(t_peaklim *x);
 
 // The display value of a setting of the given kind: the value itself for
-// kind 0, decibels in quarter steps from -24 to +24 for kind 31.
+// kind 0, decibels in quarter steps from -24 to +24 for kind 31; the other
+// kinds are the multiband engine's settings (limiter_display.cpp).
 double peaklim_displayvalue(int32_t value, int32_t kind);
+// The text form of the kinds that show as words (34 to 38), written into
+// text (of size bytes, NUL-terminated); returns 1 when it wrote, 0 for other
+// kinds, which leave the buffer untouched.
+int32_t peaklim_displaytext(char *text, size_t size, int32_t value, int32_t kind);
 // x to the nearest multiple of 1/g, halves away from zero.
 double peaklim_quantize(double x, double g);
 
