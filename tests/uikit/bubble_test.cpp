@@ -24,10 +24,13 @@ public:
     void paintContent(juce::Graphics &, int, int) override {}
 };
 
-juce::Rectangle<int> workArea() {
-    const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    return d ? d->userArea : juce::Rectangle<int>(0, 0, 1280, 1024);
+// Placement is judged against the monitor's edges; without a display the
+// toolkit knows no monitor and a bubble has no edge to keep off.
+const juce::Displays::Display *primaryMonitor() {
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
 }
+
+juce::Rectangle<int> workArea() { return primaryMonitor()->userArea; }
 
 enum Side { kLeftOf, kRightOf, kAbove, kBelow };
 
@@ -41,6 +44,7 @@ Side sideOf(juce::Rectangle<int> bubble, juce::Rectangle<int> target) {
 } // namespace
 
 TEST(Bubble, ATargetGetsItsBubbleOnTheRoomiestSideAndTiesGoRightThenBelow) {
+    if (!primaryMonitor()) GTEST_SKIP() << "no display: no monitor to place against";
     const juce::Rectangle<int> m = workArea();
     if (m.getWidth() < 600 || m.getHeight() < 600) GTEST_SKIP() << "monitor too small";
     const juce::Point<int> c = m.getCentre();
@@ -69,6 +73,7 @@ TEST(Bubble, ATargetGetsItsBubbleOnTheRoomiestSideAndTiesGoRightThenBelow) {
 }
 
 TEST(Bubble, APointGetsItsBubbleBelowAndRightUnlessTheMonitorEndsThere) {
+    if (!primaryMonitor()) GTEST_SKIP() << "no display: no monitor to place against";
     const juce::Rectangle<int> m = workArea();
     FixedBubble b;
     auto bodyOnScreen = [&b] { return b.bodyArea() + b.getPosition(); };
