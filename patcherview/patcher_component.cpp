@@ -107,11 +107,13 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
     world_->setBounds(-uikit::PatcherZoom::kWorldOrigin, -uikit::PatcherZoom::kWorldOrigin, kWorldSize, kWorldSize);
     for (auto &l : layers_) l->setBounds(0, 0, kWorldSize, kWorldSize);
     refreshImageBuffering();
+    // Told last added first: box inlet and outlet marks, cords, the probe,
+    // the read-outs, then assistance.
+    addListener(std::make_unique<AssistancePatcherComponentListener>());
     addListener(std::make_unique<SizingPatcherComponentListener>());
     addListener(std::make_unique<SignalProbePatcherComponentListener>());
-    addListener(std::make_unique<AssistancePatcherComponentListener>());
-    addListener(std::make_unique<BoxIOComponentListener>());
     addListener(std::make_unique<PatchlinePatcherComponentListener>());
+    addListener(std::make_unique<BoxIOComponentListener>());
     pointerWatcher_ = std::make_unique<PointerWatcher>(*this);
     addMouseListener(pointerWatcher_.get(), true);
 }
@@ -218,7 +220,11 @@ void PatcherComponent::addListener(std::unique_ptr<PatcherComponentListener> lis
     TESSEL_ASSERT_MAIN_THREAD();
     if (!listener) return;
     for (auto &l : listeners_)
-        if (l.get() == listener.get()) return;
+        if (l.get() == listener.get()) {
+            // Already held: the canvas keeps its one owner.
+            (void)listener.release();
+            return;
+        }
     listeners_.push_back(std::move(listener));
 }
 

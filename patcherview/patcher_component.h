@@ -311,6 +311,7 @@ public:
 
     // Listeners, owned from here on; added once.
     void addListener(std::unique_ptr<PatcherComponentListener> listener);
+    const std::vector<std::unique_ptr<PatcherComponentListener>> &listeners() const { return listeners_; }
     template <class F> void tellListeners(F &&f) {
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) f(**it);
     }

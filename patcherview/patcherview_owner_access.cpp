@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcherview_record.h"
@@ -126,7 +127,9 @@ void *viewTesselwindowMethod(t_patcherview *v) {
 
 // Hands the canvas's mouse events, its children's included, to an object
 // as its "mousedown", "mousedrag", "mouseup", "mousemove", "mouseenter",
-// "mouseleave" and "mousewheel" (view, point, modifiers).
+// "mouseleave", "mousedoubleclick" (view, point, modifiers) and
+// "mousewheel" (the same and the wheel's x and y increments). The point is
+// in patcher units whatever the zoom, the modifiers are the program's bits.
 class PatcherviewMouseListener : public juce::MouseListener {
 public:
     PatcherviewMouseListener(t_patcherview *v, t_object *target) : view_(v), target_(target) {
@@ -146,18 +149,34 @@ public:
     void mouseMove(const juce::MouseEvent &e) override { tell("mousemove", e); }
     void mouseEnter(const juce::MouseEvent &e) override { tell("mouseenter", e); }
     void mouseExit(const juce::MouseEvent &e) override { tell("mouseleave", e); }
+    void mouseDoubleClick(const juce::MouseEvent &e) override { tell("mousedoubleclick", e); }
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override {
+        using Wheel = void *(*)(t_object *, t_object *, t_pt, long, double, double);
+        t_pt pt;
+        if (method m = locate("mousewheel", e, pt))
+            reinterpret_cast<Wheel>(m)(target_, &view_->ob, pt, modifierBitsOf(e.mods), wheel.deltaX, wheel.deltaY);
+    }
 
 private:
+    // The client's method, looked up at each event, with the event's point
+    // in patcher units; the call is direct, as a box's object gets its own.
+    method locate(const char *selector, const juce::MouseEvent &e, t_pt &pt) const {
+        if (!canvas_ || !e.eventComponent) return nullptr;
+        method m = realMethod(target_, gensym(selector));
+        if (!m) return nullptr;
+        const juce::Point<double> at = canvas_->zoom().componentToCanvas(*e.eventComponent, e.position);
+        pt = t_pt{at.x, at.y};
+        return m;
+    }
     void tell(const char *selector, const juce::MouseEvent &e) {
-        if (!canvas_ || !realMethod(target_, gensym(selector))) return;
-        const juce::Point<float> at = e.getEventRelativeTo(canvas_.getComponent()).position;
-        t_pt pt{at.x, at.y};
-        object_method(target_, gensym(selector), &view_->ob, &pt, reinterpret_cast<void *>(intptr_t(e.mods.getRawFlags())));
+        using Mouse = void *(*)(t_object *, t_object *, t_pt, long);
+        t_pt pt;
+        if (method m = locate(selector, e, pt)) reinterpret_cast<Mouse>(m)(target_, &view_->ob, pt, modifierBitsOf(e.mods));
     }
 
     t_patcherview *view_;
     t_object *target_;
-    juce::Component::SafePointer<juce::Component> canvas_;
+    juce::Component::SafePointer<PatcherComponent> canvas_;
 };
 
 // The listeners of each view that has any; a view's go when it is freed.

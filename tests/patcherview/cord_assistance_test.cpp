@@ -20,6 +20,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/patchline.h"
 
 namespace {
 
