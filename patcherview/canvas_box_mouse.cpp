@@ -76,8 +76,10 @@ bool PatcherComponent::boxMouseMove(const juce::MouseEvent &e, BoxComponent &box
             setHover(kHitCord, cord, segment);
             return false;
         }
+    juce::Component::SafePointer<BoxComponent> alive(&box);
     setHover(int(code), &box, int(index));
     if (code == kHitBox) tellListeners([this](PatcherComponentListener &l) { l.boxMouseMove(*this); });
+    if (alive) updateInspectorButton(e, box, int(code));
     return false;
 }
 
@@ -123,6 +125,7 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     if (forObject) return true;
 
     if (hintKind == 0) {
+        removeInspectorButton();
         t_atom_long index = 0;
         hitKind_ = int(hitOf(box, e, &index));
         hitIndex_ = int(index);

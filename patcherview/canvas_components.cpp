@@ -5,6 +5,7 @@
 
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/patchline_deleter_component.h"
@@ -98,6 +99,7 @@ void PatcherComponent::removeBoxComponent(t_object *box) {
         boxMouseUp(release, *c);
     }
     if (hoverComponent() == c) clearHover();
+    if (inspectorButton_ && inspectorButton_->box() == c) removeInspectorButton();
     if (editingBox_ == c) editingBox_ = nullptr;
     removeDragoverBadge(box);
     c->repaint();

@@ -17,6 +17,7 @@
 #include "graphics/keyboard.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
+#include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
 #include "patcherview/patcher_viewport.h"
@@ -170,6 +171,10 @@ bool PatcherComponent::handleKeyPress(const juce::KeyPress &key) {
                 boxSelection.deselectAll();
                 consumed = true;
             }
+        }
+        if (!consumed && escape && inspectorButton_) {
+            dismissInspectorButton();
+            consumed = true;
         }
         if (!consumed && !isRepeat(key)) {
             juce::juce_wchar c = key.getTextCharacter();

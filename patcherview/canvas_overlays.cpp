@@ -1,6 +1,6 @@
 // The canvas's passing overlays: the disable screen, the palette target,
 // the inspector button and the drag-over badge (what each does once the
-// canvas made it).
+// canvas made it), and the canvas operations that make and remove them.
 #include "patcherview/canvas_overlays.h"
 
 #include "graphics/toolkit.h"
@@ -10,6 +10,7 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/textfield_component.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/box/jbox.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/path.h"
@@ -147,8 +148,9 @@ void InspectorButtonComponent::mouseDown(const juce::MouseEvent &) {
     repaint();
     objectList_ = editedObjectBox();
     if (objectList_ || !box_ || !jpatcher_is_boxnamespace(box_->canvas().patcher())) return;
+    // The canvas removes this button once the menu is done.
     juce::Component::SafePointer<InspectorButtonComponent> self(this);
-    popupModifyMenu(*box_, box_->canvas());
+    box_->canvas().showBoxModifyMenu(*box_);
     if (self) {
         pressed_ = false;
         repaint();
@@ -203,6 +205,68 @@ void DragoverFeedbackBadgeComponent::paintZoomed(juce::Graphics &g, const juce::
     jgraphics_stroke(paint.context);
     t_rect r{0.5, 0.5, kSize - 1, kSize - 1};
     jgraphics_draw_jsvg(paint.context, picture_, &r, 0, 1.0);
+}
+
+// ---- the canvas's overlays ----
+
+void PatcherComponent::setDisabled(bool on) {
+    disableScreen_.reset();
+    if (!on) return;
+    disableScreen_ = std::make_unique<PatcherComponentDisableScreen>(*this);
+    addAndMakeVisible(*disableScreen_);
+    disableScreen_->toFront(false);
+}
+
+void PatcherComponent::showPaletteTarget(int x, int y) {
+    paletteTarget_ = std::make_unique<PaletteTargetComponent>(*this, x, y);
+    layer(kEditingAidLayer).addAndMakeVisible(*paletteTarget_);
+    paletteTarget_->updateZoomedBounds();
+}
+
+void PatcherComponent::removePaletteTarget() { paletteTarget_.reset(); }
+
+// Offered on a box that holds an object (or takes drags), in a patching
+// view, while the pointer is on the box's left edge with no key held and
+// at most one box selected; a box whose object text is being typed has
+// its editor there instead.
+void PatcherComponent::updateInspectorButton(const juce::MouseEvent &e, BoxComponent &box, int hitKind) {
+    t_object *b = box.box();
+    const bool holdsObject = jbox_get_object(b) || (object_getmethod(b, gensym("dragtarget")) &&
+                                                    object_method(b, gensym("dragtarget")) != nullptr);
+    const bool typing = editingBox_ == &box && object_classname(b) == gensym("newobj");
+    const bool offered = holdsObject && !isPresentation() && !typing && hitKind == kHitBox &&
+                         !e.mods.isCtrlDown() && !e.mods.isShiftDown() && !e.mods.isAltDown() &&
+                         box.leftEdgeStripContains(e) && boxSelection.getNumSelected() < 2;
+    if (!offered) {
+        inspectorDismissed_ = nullptr;
+        removeInspectorButton();
+        return;
+    }
+    // Dismissed with Escape, it stays away until the pointer leaves the edge
+    // (its removal moves the pointer over the box again, in the toolkit's eyes).
+    if (inspectorDismissed_.getComponent() == &box) return;
+    if (inspectorButton_ && inspectorButton_->box() == &box) return;
+    inspectorButton_ = std::make_unique<InspectorButtonComponent>(box);
+    layer(kEditingAidLayer).addAndMakeVisible(*inspectorButton_);
+    inspectorButton_->toFront(false);
+    inspectorButton_->updateZoomedBounds();
+}
+
+void PatcherComponent::removeInspectorButton() { inspectorButton_.reset(); }
+
+void PatcherComponent::dismissInspectorButton() {
+    inspectorDismissed_ = inspectorButton_ ? inspectorButton_->box() : nullptr;
+    removeInspectorButton();
+}
+
+void PatcherComponent::showBoxModifyMenu(BoxComponent &box) {
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    popupModifyMenu(box, *this);
+    if (!self) return;
+    removeInspectorButton();
+    // What lies under the pointer changed with the button gone.
+    if (!juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        juce::Desktop::getInstance().getMainMouseSource().triggerFakeMove();
 }
 
 void circleButtonPaint(t_jgraphics *g, bool mouseOver, bool down) {

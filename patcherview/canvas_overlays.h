@@ -61,6 +61,7 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     bool pressed() const { return pressed_; }
+    BoxComponent *box() const { return box_.getComponent(); }
     // Whether the press was on a box whose text is being typed.
     bool objectList() const { return objectList_; }
 

@@ -133,6 +133,9 @@ PatcherComponent::~PatcherComponent() {
     newCord_.reset();
     retracting_.clear();
     dragoverBadges_.clear();
+    inspectorButton_.reset();
+    paletteTarget_.reset();
+    disableScreen_.reset();
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->release(*this);
     listeners_.clear();
     boxSelection.deselectAll();
@@ -292,6 +295,7 @@ void PatcherComponent::updateForLockAndPresentation(bool animate) {
     updateBackgroundLayerClicks();
     if (!locked) deleter_.reset(); // the deleter belongs to locked views
     if (locked || presentation) {
+        removeInspectorButton();
         if (moving_) endMovingBoxes();
         if (resizing_) endSizingBoxes();
         if (locked) {
@@ -641,6 +645,8 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
         updateNewCord(at);
         return;
     }
+    removeInspectorButton();
+    inspectorDismissed_ = nullptr;
     int segment = 0;
     PatchlineComponent *cord = patchlineAt(at, segment);
     if (!cord) {

@@ -36,6 +36,9 @@ class PatcherContentComponent;
 class PatchlineHandleComponent;
 class PatchlineDeleterComponent;
 class DragoverFeedbackBadgeComponent;
+class PatcherComponentDisableScreen;
+class PaletteTargetComponent;
+class InspectorButtonComponent;
 
 // What the pointer is over; the same numbers are the kinds of a box press.
 enum HitKind {
@@ -299,6 +302,25 @@ public:
     void toggleScalingTool();
     BoxScalingComponent *scalingTool() const { return scalingTool_.get(); }
 
+    // The view's "disableui": a pale screen over the whole canvas that
+    // takes every click while on.
+    void setDisabled(bool on);
+    PatcherComponentDisableScreen *disableScreen() const { return disableScreen_.get(); }
+    // The view's "showtarget": the pulsing marker where a palette drop
+    // lands, at the canvas point; one at a time.
+    void showPaletteTarget(int x, int y);
+    void removePaletteTarget();
+    PaletteTargetComponent *paletteTarget() const { return paletteTarget_.get(); }
+    // The round button on the left edge of the hovered box; its press opens
+    // the box's modify menu through showBoxModifyMenu, which removes it.
+    void updateInspectorButton(const juce::MouseEvent &e, BoxComponent &box, int hitKind);
+    void removeInspectorButton();
+    // Escape: away, and not offered again on that box until the pointer
+    // has left its edge.
+    void dismissInspectorButton();
+    InspectorButtonComponent *inspectorButton() const { return inspectorButton_.get(); }
+    void showBoxModifyMenu(BoxComponent &box);
+
     // A tinge over the canvas span; it fades after a second unless kept.
     // The canvas owns it until it has faded.
     TingeComponent *showTinge(const t_rect &span, bool keep);
@@ -470,6 +492,10 @@ private:
     std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
     std::vector<std::unique_ptr<TingeComponent>> tinges_;
     std::unique_ptr<BoxScalingComponent> scalingTool_;
+    std::unique_ptr<PatcherComponentDisableScreen> disableScreen_;
+    std::unique_ptr<PaletteTargetComponent> paletteTarget_;
+    std::unique_ptr<InspectorButtonComponent> inspectorButton_;
+    juce::Component::SafePointer<BoxComponent> inspectorDismissed_;
     // The boxes of the patcher that react to boxes moved over them, found
     // when a gesture begins, and the badges shown in this canvas.
     std::vector<t_object *> dragoverResponders_;

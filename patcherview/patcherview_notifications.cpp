@@ -339,6 +339,21 @@ void *selectMethod(t_patcherview *v) {
     return nullptr;
 }
 
+// Greys the canvas and takes its clicks while on; answers 0.
+void *disableuiMethod(t_patcherview *v, t_atom_long on) {
+    if (v->component) v->component->setDisabled(on != 0);
+    return nullptr;
+}
+
+// The palette's drop marker at the canvas point while shown; without
+// arguments (a holder's window going) it goes.
+void *showtargetMethod(t_patcherview *v, t_atom_long show, t_atom_long x, t_atom_long y) {
+    if (!v->component) return nullptr;
+    if (show) v->component->showPaletteTarget(int(x), int(y));
+    else v->component->removePaletteTarget();
+    return nullptr;
+}
+
 // The box an atom names: an id, or a box (or a reference to one).
 t_object *namedBox(t_patcherview *v, const t_atom &a) {
     if (a.a_type == ATOMTYPE_SYM) return jpatcher_getboxbyid(v->patcher, a.a_w.w_sym);
@@ -408,6 +423,8 @@ void addNotificationMessages(t_class *c) {
         {M(endeditboxMethod), "endeditbox"},
         {M(insertboxtextMethod), "insertboxtext"},
         {M(selectMethod), "select"},
+        {M(disableuiMethod), "disableui"},
+        {M(showtargetMethod), "showtarget"},
         {M(tingeMethod), "tinge"},
         {M(fadetingeMethod), "fadetinge"},
     };

@@ -95,6 +95,12 @@ void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e) {
     }
 }
 
+// The pointer on the text being typed is no longer on the box's edge.
+void TextfieldTextEditor::mouseEnter(const juce::MouseEvent &e) {
+    juce::TextEditor::mouseEnter(e);
+    box_.canvas().removeInspectorButton();
+}
+
 bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key) {
     juce::Component::SafePointer<TextfieldTextEditor> self(this);
     juce::KeyPress press = key;

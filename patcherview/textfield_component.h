@@ -23,6 +23,7 @@ public:
     TextfieldTextEditor(BoxComponent &box, TextfieldComponent &field);
     bool keyPressed(const juce::KeyPress &key) override;
     void mouseDown(const juce::MouseEvent &e) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
 
 private:
     BoxComponent &box_;
