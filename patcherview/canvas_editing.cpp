@@ -272,6 +272,17 @@ void PatcherComponent::endMovingBoxes() {
 
 void PatcherComponent::endBoxDrag() {
     const bool had = !movingArray_.empty();
+    t_rect span{0, 0, 0, 0};
+    if (had) {
+        std::vector<t_atom> boxes;
+        for (auto &c : movingArray_)
+            if (c) {
+                t_atom a;
+                atom_setobj(&a, c->box());
+                boxes.push_back(a);
+            }
+        if (!boxes.empty()) jpatcher_boxspan(patcher_, view_, t_atom_long(boxes.size()), boxes.data(), &span);
+    }
     for (auto it = movingArray_.rbegin(); it != movingArray_.rend(); ++it)
         if (*it) {
             clearStart(**it);
@@ -285,7 +296,15 @@ void PatcherComponent::endBoxDrag() {
         transactionOpen_ = false;
     }
     dragFlag_ = false;
-    if (had) layoutCanvas();
+    if (!had) return;
+    // Boxes taken out of sight (the arrow keys go on past the edge) are
+    // scrolled back into view.
+    const t_rect visible = visibleCanvasArea();
+    const bool inSight = span.width > 0 && span.height > 0 && span.x < visible.x + visible.width &&
+                         visible.x < span.x + span.width && span.y < visible.y + visible.height &&
+                         visible.y < span.y + span.height;
+    if (inSight) layoutCanvas();
+    else scrollToShowRect(span, true);
 }
 
 void PatcherComponent::translateWhileMoving(bool on) {

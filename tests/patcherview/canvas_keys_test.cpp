@@ -172,6 +172,36 @@ TEST_F(CanvasKeys, ArrowsNudgeTheSelectionByAPixelOrTheGridAndGridsnapSwapsThem)
     }
 }
 
+TEST_F(CanvasKeys, ABoxNudgedOutOfSightIsScrolledBackIntoView) {
+    struct Case {
+        const char *what;
+        const char *id;
+        int key, presses;
+    } cases[] = {
+        {"past the right edge", "b", juce::KeyPress::rightKey, 4},
+        {"past the left edge", "a", juce::KeyPress::leftKey, 2},
+        {"past the bottom", "a", juce::KeyPress::downKey, 4},
+    };
+    for (const Case &k : cases) {
+        t_object *p = shown(false);
+        ASSERT_NE(p, nullptr) << k.what;
+        PatcherComponent *canvas = tessel::test::canvasOf(p);
+        jpatcher_set_gridsize(p, 100, 100);
+        select(p, k.id);
+        for (int i = 0; i < k.presses; ++i) {
+            EXPECT_TRUE(press(special(k.key, juce::ModifierKeys::shiftModifier))) << k.what;
+            tessel::test::runFor(20);
+        }
+        content_->keyStateChanged(false);
+        tessel::test::runFor(300); // the scroll is animated
+        const t_rect box = rectOf(p, k.id), seen = canvas->visibleCanvasArea();
+        EXPECT_TRUE(box.x >= seen.x && box.x + box.width <= seen.x + seen.width) << k.what << ": x " << box.x
+                                                                               << " in " << seen.x << " + " << seen.width;
+        EXPECT_TRUE(box.y >= seen.y && box.y + box.height <= seen.y + seen.height) << k.what << ": y " << box.y
+                                                                                << " in " << seen.y << " + " << seen.height;
+    }
+}
+
 TEST_F(CanvasKeys, DeleteRemovesTheSelectionAsOneStep) {
     t_object *p = shown(false);
     ASSERT_NE(p, nullptr);
