@@ -102,6 +102,8 @@ std::vector<t_object *> BoxCopy::paste(t_object *controller, double dx, double d
         t_dictionary *box = innerBox(copy);
         t_symbol *id = nullptr;
         dictionary_getsym(box, gensym("id"), &id);
+        // A new box goes behind every other one; a copy lies over what it copies.
+        dictionary_appendlong(box, gensym("orderfront"), 1);
         t_atom_long ac = 0;
         t_atom *av = nullptr;
         if (dictionary_getatoms(box, gensym("patching_rect"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4 && av) {

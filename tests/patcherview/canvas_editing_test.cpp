@@ -444,4 +444,39 @@ TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepE
     tessel::test::saveSnapshot(*canvas_, "pasted");
 }
 
+TEST_F(CanvasEditing, DuplicatedAndPastedBoxesLieOverTheBoxesTheyCopy) {
+    t_object *p = twoPads();
+    ASSERT_NE(p, nullptr);
+    t_object *view = tessel::test::firstView(p), *a = tessel::test::boxOf(p, "a");
+    auto command = [view](const char *name) {
+        t_atom rv;
+        object_method_typed(view, gensym(name), 0, nullptr, &rv);
+    };
+    // Where the copy, 10 down and right of "a", overlaps it.
+    const juce::Point<int> overlap = canvas_->world().getLocalPoint(nullptr, screen(60, 60));
+    auto place = [p](t_object *box) {
+        int i = 0;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b), ++i)
+            if (b == box) return i;
+        return -1;
+    };
+    for (const char *how : {"dup", "paste"}) {
+        canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(a));
+        if (std::string(how) == "paste") command("copy");
+        command(how);
+        ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1) << how;
+        t_object *copy = canvas_->boxSelection.getSelectedItem(0)->getObject();
+        ASSERT_NE(copy, a) << how;
+        EXPECT_GT(place(copy), place(a)) << how << ": after the original in the patcher's order";
+        juce::Component *hit = canvas_->world().getComponentAt(overlap);
+        BoxComponent *top = hit ? (dynamic_cast<BoxComponent *>(hit) ? dynamic_cast<BoxComponent *>(hit)
+                                                                      : hit->findParentComponentOfClass<BoxComponent>())
+                                : nullptr;
+        ASSERT_NE(top, nullptr) << how;
+        EXPECT_EQ(top->box(), copy) << how << ": drawn over the original, so a click there takes the copy";
+        jpatcher_deleteobj(p, copy);
+        tessel::test::runFor(20);
+    }
+}
+
 } // namespace
