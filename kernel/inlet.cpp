@@ -363,7 +363,9 @@ t_atom_long inlet_count(void *owner) {
     t_atom_long n = c->no_inlet ? 0 : 1;
     if (c->header_only) return n;
     InletHead *first = firstInlet(w);
-    if (first && isObexContainer(first)) return 0;
+    // A class without an object-extension slot keeps its obex in a
+    // container in the inlet slot: the owner itself is still inlet 0.
+    if (first && isObexContainer(first)) return n;
     for (auto *x = reinterpret_cast<t_inlet *>(first); x; x = x->next) ++n;
     return n;
 }

@@ -14,6 +14,9 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/accessors.h"
+#include "object/class_record.h"
 
 using tessel::test::BuiltinRig;
 using tessel::test::ConsoleCapture;
@@ -72,6 +75,40 @@ TEST_F(Registration, TheExpressionOperatorTimingAndMidiNamesMakeTheirObjects) {
         EXPECT_EQ(object_classname(objectOf(b)), gensym(c.classname)) << c.text;
     }
     EXPECT_FALSE(console.mentions("No such object"));
+}
+
+// Every built-in class the registration gives a box, by one of its texts.
+const char *const kEveryBuiltInBox[] = {
+    "menubar", "loadbang", "send x_reg", "receive x_reg", "value x_reg", "print", "abs", "accum", "active",
+    "bag", "bangbang", "change", "closebang", "error", "freebang", "gate", "grab", "int", "key", "keyup",
+    "pack", "pcontrol", "pvar", "unpack", "trigger", "thispatcher", "route", "messfilt", "switch",
+    "stripnote", "random", "float", "select", "swap", "opened", "expr 1 + 2", "if $i1 then bang", "seq",
+    "follow", "setclock reg_c", "+ 1", "- 1.5", "== 1", "bendin", "bendout", "ctlin", "ctlout", "midiformat",
+    "midiin", "notein", "noteout", "midiparse", "midiout", "pgmin", "pgmout", "polyin", "polyout", "rtin",
+    "sysexin", "touchin", "touchout",
+};
+
+// What the canvas shows: a box's inlets are its object's, the object itself
+// the leftmost unless its class has none, and a cord reaches inlet 0.
+TEST_F(Registration, EveryBuiltInBoxShowsItsLeftInletAndTakesACordThere) {
+    t_object *sender = box("bprobe src 1 1"); // an outlet of no type: any inlet takes it
+    ASSERT_NE(sender, nullptr);
+    for (const char *text : kEveryBuiltInBox) {
+        t_object *b = box(text);
+        ASSERT_NE(b, nullptr) << text;
+        t_object *x = objectOf(b);
+        const bool hasLeftInlet = !tessel::object::classOf(x)->no_inlet;
+        EXPECT_GE(jbox_countinlets(b), hasLeftInlet ? 1 : 0) << text;
+        EXPECT_EQ(jbox_countinlets(b), inlet_count(x)) << text;
+        if (!hasLeftInlet) continue;
+        connect(sender, 0, b, 0);
+        EXPECT_EQ(outlet_connectsto(outlet_nth(objectOf(sender), 0), x), 1) << text;
+    }
+    for (const char *text : {"seq", "follow", "midiparse", "midiout"}) {
+        t_object *b = box(text);
+        ASSERT_NE(b, nullptr) << text;
+        EXPECT_EQ(jbox_countinlets(b), 1) << text;
+    }
 }
 
 TEST_F(Registration, TheOlderClassesAreFoundByNameOnceMade) {

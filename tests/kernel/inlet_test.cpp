@@ -164,7 +164,7 @@ TEST_F(Inlets, ANewInletTakesOverTheObexOfTheContainer) {
         Node *value = node("value");
         object_obex_store(owner, gensym("kept"), value);
         ASSERT_TRUE(tessel::kernel::isObexContainer(owner->ob.o_inlet));
-        EXPECT_EQ(inlet_count(owner), 0);
+        EXPECT_EQ(inlet_count(owner), 1) << "the owner is still its leftmost inlet";
         EXPECT_EQ(inlet_nth(owner, 1), nullptr);
         ConsoleCapture console;
         t_inlet *in = how == 0   ? inlet_new_sym(owner, owner, nullptr, nullptr)
