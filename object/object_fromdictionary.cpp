@@ -67,10 +67,12 @@ t_dictionary *dictionary_fromboxtext(const char *boxtext) {
         text = "@tesselclass ";
         text += boxtext;
     } else {
-        // The whole text becomes one quoted value; its own quotes stay quotes.
+        // The whole text becomes one quoted value: its own quotes stay
+        // quotes and its own backslashes stay backslashes, so an escaped
+        // comma ("expr pow($f1 \, 2)") reaches the box as it was written.
         text = "@tesselclass newobj @text \"";
         for (const char *p = boxtext; *p; ++p) {
-            if (*p == '"') text += '\\';
+            if (*p == '"' || *p == '\\') text += '\\';
             text += *p;
         }
         text += '"';

@@ -98,11 +98,13 @@ TEST(ObjectFromDictionary, BoxTextBecomesAClassAndItsText) {
     EXPECT_EQ(dictionary_fromboxtext(nullptr), nullptr);
 }
 
-TEST(ObjectFromDictionary, TheTextKeepsItsQuotes) {
-    OwnedDict d(dictionary_fromboxtext("print \"a b\""));
-    t_symbol *text = nullptr;
-    ASSERT_EQ(dictionary_getsym(d, S("text"), &text), 0);
-    EXPECT_STREQ(text->s_name, "print \"a b\"");
+TEST(ObjectFromDictionary, TheTextKeepsItsQuotesAndEscapes) {
+    for (const char *box : {"print \"a b\"", "expr pow($f1 \\, 2)", "print a\\ b \\\"c\\\""}) {
+        OwnedDict d(dictionary_fromboxtext(box));
+        t_symbol *text = nullptr;
+        ASSERT_EQ(dictionary_getsym(d, S("text"), &text), 0) << box;
+        EXPECT_STREQ(text->s_name, box);
+    }
 }
 
 TEST(ObjectFromDictionary, ABoxIsMadeThroughThePatchersNewobject) {
