@@ -15,11 +15,12 @@
 #include "kernel/memory.h"
 #include "kernel/static_symbols.h"
 #include "tessel/files/nametable.h"
+#include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/runtime/compat.h"
@@ -151,26 +152,28 @@ template <BinOp Op> void floatRightMethod(Binop *x, double f) {
     else x->right.f = f;
 }
 
-// "opname": the first word of the object's box text, into the buffer; 0,
-// or -1 when there is no box or no text.
+// "opname": the first word of the text of the object's box, into the
+// buffer (at most 255 characters); 0, or -1 when there is no box or no
+// text. The text is the box's stored atoms written out, as saved.
+constexpr size_t kOpnameRoom = 256;
+
 t_atom_long binopOpname(Binop *x, char *text) {
     t_object *box = obexBox(&x->ob);
-    if (!box || !text) return -1;
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (object_attr_getvalueof(box, gensym("text"), &ac, &av) != KERNEL_ERR_NONE || ac < 1 || !av) {
-        sysmem_freeptr(av);
-        return -1;
+    if (!box || !text || !class_is_box(object_class(box))) return -1;
+    auto *atoms = static_cast<t_atombuf *>(reinterpret_cast<t_jbox *>(box)->b_textatoms);
+    if (!atoms || atoms->a_argc < 1) return -1;
+    t_handle h = sysmem_newhandle(0);
+    if (!h) return -1;
+    t_atom_long length = 0;
+    size_t n = 0;
+    if (atombuf_totext(atoms, h, &length) == 0 && length > 0) {
+        const char *chars = *h;
+        while (n < size_t(length) && n < kOpnameRoom - 1 && chars[n] != ' ') ++n;
+        std::memcpy(text, chars, n);
+        text[n] = 0;
     }
-    char word[256] = "";
-    char *p = word;
-    t_atom_long size = sizeof word;
-    atom_gettext(ac, av, &size, &p, 2);
-    sysmem_freeptr(av);
-    if (char *space = std::strchr(word, ' ')) *space = 0;
-    if (!word[0]) return -1;
-    std::strcpy(text, word);
-    return 0;
+    sysmem_freehandle(h);
+    return n > 0 ? 0 : -1;
 }
 
 void binopAssist(Binop *x, void *, t_atom_long direction, t_atom_long index, char *s) {

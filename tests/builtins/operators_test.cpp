@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "builtins_support.h"
 #include "support/console_capture.h"
+#include "tessel/box/jbox.h"
 #include "tessel/files/nametable.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -98,6 +101,17 @@ TEST_F(OperatorBoxes, EveryOperatorHasItsWordNameAsFileName) {
     }
     ConsoleCapture console;
     EXPECT_EQ(box("plus 1"), nullptr) << "a word name is no box name";
+}
+
+TEST_F(OperatorBoxes, TheOutletAssistanceNamesTheOperatorOfTheBoxText) {
+    for (const char *text : {"* 2", "+ 1.5", ">= 3", "!= 0"}) {
+        t_object *b = box(text);
+        ASSERT_NE(b, nullptr) << text;
+        char assist[ASSIST_STRING_MAXSIZE] = "";
+        box_assiststring(b, ASSIST_OUTLET, 0, assist, nullptr, objectOf(b));
+        const std::string op(text, std::strchr(text, ' ') - text);
+        EXPECT_NE(std::string(assist).find("Result = Left " + op + " Right"), std::string::npos) << assist;
+    }
 }
 
 TEST_F(OperatorBoxes, ExprMakesInletsForItsVariables) {
