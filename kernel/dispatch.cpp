@@ -181,7 +181,8 @@ bool parseObjReference(t_symbol *s, t_symbol **ns, t_symbol **name) {
 namespace {
 
 // Resolution for an object already known to be live.
-t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
+// With `quiet`, a selector nothing answers gives null without a word.
+t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report, bool quiet = false) {
     if (!s) return nullptr;
     const char *sel = s->s_name;
     t_class *c = classOf(x);
@@ -216,7 +217,7 @@ t_messlist *resolveLive(t_object *x, t_symbol *s, int32_t report) {
         if (r && r != anything) return r;
     }
     if (anything) return anything;
-    objectError(x, "doesn't understand \"%s\"", sel);
+    if (!quiet) objectError(x, "doesn't understand \"%s\"", sel);
     return nullptr;
 }
 
@@ -271,6 +272,10 @@ t_messlist *typedmess_resolve(t_object *x, t_symbol *s, int32_t report) {
         return nullptr;
     }
     return resolveLive(x, s, report);
+}
+
+t_messlist *tessel::kernel::typedmessResolveQuietly(t_object *x, t_symbol *s) {
+    return isLiveObject(x) ? resolveLive(x, s, 0, true) : nullptr;
 }
 
 void *typedmess_call(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *argv) {

@@ -25,6 +25,11 @@ void objectMakerMessagesChanged();
 void *newestObject();
 void setNewestObject(void *x);
 
+// The method entry typedmess would call for the selector, or null for a
+// selector the object does not answer, without posting "doesn't
+// understand" (for senders to which that means "do nothing").
+t_messlist *typedmessResolveQuietly(t_object *x, t_symbol *s);
+
 // The "obj:namespace:name" form of a selector: true when the selector has
 // it, with both parts interned.
 bool parseObjReference(t_symbol *s, t_symbol **ns, t_symbol **name);

@@ -5,6 +5,7 @@
 // "g_thispatcher_out" and "g_thispatcher_out2" while one message runs.
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
+#include "kernel/dispatch.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"
@@ -53,7 +54,7 @@ void thispatcherRun(Thispatcher *x, t_symbol *s, t_atom_long argc, t_atom *argv)
     if (!p || !tessel::object::isLiveObject(p)) return;
     if (s == gensym("bgcolor")) s = gensym("locked_bgcolor");
     // The patcher's messages and attributes; anything else does nothing.
-    if (!typedmess_resolve(p, s, 0)) return;
+    if (!tessel::kernel::typedmessResolveQuietly(p, s)) return;
     // Each publication is a record whose first member is the outlet (the
     // patcher's methods read the outlet out of it), not the outlet itself.
     t_symbol *out = gensym("g_thispatcher_out"), *out2 = gensym("g_thispatcher_out2");

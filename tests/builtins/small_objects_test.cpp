@@ -1,4 +1,5 @@
 // stripnote, swap, switch, random, thispatcher, pcontrol and pvar.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "tessel/patcher/jpatcher.h"
 
 using tessel::test::BuiltinRig;
+using tessel::test::ConsoleCapture;
 using tessel::test::Lines;
 using tessel::test::RigCase;
 using tessel::test::probeLog;
@@ -105,6 +107,15 @@ TEST_F(Thispatcher, AnswersThroughItsOutlets) {
     in(0, "window getsize");
     tessel::test::drainQueue();
     EXPECT_EQ(out(), (Lines{"0: window size 0 0 640 480"})) << "a patcher without a window";
+}
+
+TEST_F(Thispatcher, ASelectorThePatcherDoesNotAnswerDoesNothing) {
+    ASSERT_TRUE(rig("thispatcher"));
+    ConsoleCapture console;
+    in(0, "small_objects_nonsense 1 2");
+    tessel::test::drainQueue();
+    EXPECT_THAT(console.texts(), ::testing::IsEmpty());
+    EXPECT_EQ(out(), (Lines{}));
 }
 
 class Pcontrol : public BuiltinRig {};
