@@ -4,9 +4,11 @@
 // for the bubble is handed over under the object's lock and shown on the
 // main thread by a queue element, so several prints before it runs show
 // the last one.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/console_window.h"
 #include "builtins/objects/builtin_class.h"
@@ -64,12 +66,17 @@ void *printNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     return x;
 }
 
+// The queue element is taken out under the lock, so a print on another
+// thread never sets one being freed here.
 void printPopupOff(Print *x) {
-    x->popup = 0;
+    critical_enter(x->lock);
+    std::atomic_ref<char>(x->popup).store(0, std::memory_order_relaxed);
+    t_qelem *queue = x->popupQueue;
+    x->popupQueue = nullptr;
+    critical_exit(x->lock);
+    if (queue) qelem_free(queue);
     if (x->popupHandle && builtinUiServices().releasePopup) builtinUiServices().releasePopup(x->popupHandle);
     x->popupHandle = nullptr;
-    if (x->popupQueue) qelem_free(x->popupQueue);
-    x->popupQueue = nullptr;
 }
 
 void printFree(Print *x) {
@@ -96,14 +103,16 @@ void printShowPopup(Print *x) {
 
 void printPost(Print *x, const char *text) {
     object_post(&x->ob, "%s", text);
-    if (!x->popup) return;
+    // A print may run on any thread while the main thread turns "popup"
+    // off: the flag is read atomically here and the element under the lock.
+    if (!std::atomic_ref<char>(x->popup).load(std::memory_order_relaxed)) return;
     char *copy = sysmem_newptr(std::strlen(text) + 1);
     if (copy) std::strcpy(copy, text);
     critical_enter(x->lock);
     sysmem_freeptr(x->popupText);
     x->popupText = copy;
-    critical_exit(x->lock);
     if (x->popupQueue) qelem_set(x->popupQueue);
+    critical_exit(x->lock);
 }
 
 void printBang(Print *x) { printPost(x, "bang"); }
@@ -176,9 +185,13 @@ t_max_err printSetPopup(Print *x, void *, t_atom_long argc, t_atom *argv) {
         printPopupOff(x);
         return KERNEL_ERR_NONE;
     }
-    x->popup = 1;
     if (!x->popupHandle && builtinUiServices().makePopup) x->popupHandle = builtinUiServices().makePopup();
-    if (!x->popupQueue) x->popupQueue = qelem_new(x, M(printShowPopup));
+    t_qelem *queue = qelem_new(x, M(printShowPopup));
+    critical_enter(x->lock);
+    std::atomic_ref<char>(x->popup).store(1, std::memory_order_relaxed);
+    if (!x->popupQueue) std::swap(x->popupQueue, queue);
+    critical_exit(x->lock);
+    if (queue) qelem_free(queue);
     return KERNEL_ERR_NONE;
 }
 

@@ -2,8 +2,12 @@
 // error object, an error subscriber that sends errors on as messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "builtins_support.h"
 #include "support/console_capture.h"
+#include "support/queue_drain.h"
 #include "tessel/builtins/errors.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -65,6 +69,24 @@ TEST_F(Print, TheNameIsTheFirstArgumentOfAnyKind) {
     EXPECT_EQ(object_attr_getlong(objectOf(popup), gensym("popup")), 1);
     object_attr_setlong(objectOf(popup), gensym("popup"), 0);
     EXPECT_EQ(object_attr_getlong(objectOf(popup), gensym("popup")), 0);
+}
+
+// A print on another thread while the main thread turns "popup" on and off:
+// the element the print sets is never one being freed.
+TEST_F(Print, PrintingOnAnotherThreadWhilePopupTurnsOffAndOn) {
+    t_object *b = box("print @popup 1");
+    ASSERT_NE(b, nullptr);
+    t_object *x = objectOf(b);
+    ConsoleCapture console;
+    std::atomic<bool> done{false};
+    std::thread printer([&] {
+        while (!done.load()) typedmess(x, gensym("bang"), 0, nullptr);
+    });
+    for (int i = 0; i < 2000; ++i) object_attr_setlong(x, gensym("popup"), i % 2);
+    done = true;
+    printer.join();
+    tessel::test::drainQueue();
+    EXPECT_EQ(object_attr_getlong(x, gensym("popup")), 1);
 }
 
 TEST_F(Print, ASelectorThatFillsTheBufferIsPrintedCutAndAlone) {
