@@ -50,7 +50,9 @@ void saveSetup(t_object *driver) {
     if (preferences_path(nullptr, 1, &folder) != 0) return;
     t_binbuf *b = textpreferences_open();
     if (!b) return;
-    textpreferences_add(b, "sss", gensym("midi"), gensym("driverselect"), gensym(""));
+    // "driverselect" with the empty name: written as nothing, since a
+    // quoted empty text is no driver name a reader should meet.
+    textpreferences_add(b, "ss", gensym("midi"), gensym("driverselect"));
     t_symbol *driverName = d->d_name ? d->d_name : gensym("");
     for (int32_t dir = 1; dir >= 0; --dir) {
         PortList *l = portList(dir);

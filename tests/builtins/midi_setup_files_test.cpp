@@ -43,7 +43,7 @@ TEST_F(MidiSetupFiles, SavedPortsWriteTheirSettingsInListOrder) {
     synth->abbrev = 1;
     addPort("Unsaved", true, SYSMIDI_PORT_ENABLED);
     midi::saveSetup(driver());
-    EXPECT_EQ(fileText("midi@midi_loopback.txt"), "tessel midi driverselect \"\";\r\n"
+    EXPECT_EQ(fileText("midi@midi_loopback.txt"), "tessel midi driverselect;\r\n"
                                                   "#SM portabbrev innum Keys 1;\r\n"
                                                   "#SM portoffset innum Keys 0;\r\n"
                                                   "#SM portenable Keys 1 0;\r\n"
