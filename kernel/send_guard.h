@@ -100,6 +100,10 @@ inline bool sendBlocked(SendState *st, t_object *owner) {
 // outside one, possibly the state that is never sending.
 inline SendState *knownSendState() { return detail::currentSendState; }
 
+// Whether a send runs on the calling thread: some object up its stack may
+// be inside a method that sends.
+inline bool sendRunning() { return detail::currentSendState->sending != 0; }
+
 // What entering a send did: whether it may send, and whether it is the
 // outermost send or walk of its thread (which sendExit then ends).
 struct SendEntry {

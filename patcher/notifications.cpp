@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "kernel/send_guard.h"
 #include "object/liveness.h"
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
@@ -60,6 +61,11 @@ void tellPvars(t_jpatcher *p, const char *selector, t_symbol *name) {
         if (!pvar || !isLiveObject(pvar)) continue;
         if (method f = zgetfn(pvar, sel)) defer_low(pvar, f, name, 0, nullptr);
     }
+}
+
+void *freeLater(t_object *box, t_symbol *, int16_t, t_atom *) {
+    object_free(box);
+    return nullptr;
 }
 
 void forgetVarname(t_jpatcher *p, t_jbox *b) {
@@ -159,6 +165,16 @@ void beginNewBoxes(t_jpatcher *p) {
     }
 }
 
+void freeDeletedBox(t_object *box) {
+    if (!tessel::kernel::sendRunning()) {
+        object_free(box);
+        return;
+    }
+    // The box stays its patcher's until then: a patcher freed first frees
+    // it, and the call owned by the box is dropped with it.
+    defer_low(box, reinterpret_cast<method>(freeLater), nullptr, 0, nullptr);
+}
+
 void setLegacyCordColor(t_object *cord, t_atom_long entry) {
     if (entry < 0 || entry > 15) entry = 0;
     t_atom av[4];
@@ -243,7 +259,7 @@ void jpatcher_notifyredraw(t_object *po) {
 void jpatcher_deleteobj(t_object *po, t_object *box) {
     if (!asPatcher(po) || !box || !isLiveObject(box)) return;
     jpatcher_boxnotify(po, box, ui.free);
-    object_free(box);
+    freeDeletedBox(box);
 }
 
 void jpatcher_addboxlistener(t_object *po, t_object *listener) {

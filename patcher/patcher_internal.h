@@ -108,6 +108,11 @@ void patcherPop(t_jpatcher *p, t_atom_long show);
 
 // Starts capturing the boxes made in the patcher (see jpatcher_newboxes_get).
 void beginNewBoxes(t_jpatcher *p);
+// Frees a box that was just deleted (its name cleared, its patcher told
+// "free"). While a send runs on this thread an object up the stack may be
+// the box's own, still inside its method: the free then waits for the
+// main queue's next pass, when every send has returned.
+void freeDeletedBox(t_object *box);
 // Colours a cord from the older 16-entry colour table.
 void setLegacyCordColor(t_object *cord, t_atom_long entry);
 

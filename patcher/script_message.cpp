@@ -280,7 +280,7 @@ bool boxCommand(t_jpatcher *p, std::string_view cmd, t_atom_long argc, t_atom *a
     if (cmd == "delete") {
         jbox_set_varname(box, gensym(""));
         jpatcher_boxnotify(&p->ob, box, ui.free ? ui.free : gensym("free"));
-        object_free(box);
+        freeDeletedBox(box);
     } else if (cmd == "send") {
         object_sendatoms(jbox_get_object(box), argc - 1, argv + 1);
     } else if (cmd == "sendbox") {
