@@ -36,6 +36,16 @@ public:
         }
     }
 
+    // Indexes the first count entries afresh, in slots sized for them (after
+    // the caller's entries moved).
+    template <typename KeyAt>
+    void rebuild(size_t count, KeyAt keyAt) {
+        size_t size = 64;
+        while (count * 2 > size) size *= 2;
+        slots_.assign(size, 0);
+        for (size_t k = 0; k < count; ++k) place(keyAt(k), k);
+    }
+
     void clear() { slots_.clear(); }
 
 private:

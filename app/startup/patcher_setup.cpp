@@ -11,6 +11,7 @@
 #include "patcher/patcher_setup.h"
 
 #include "box/box_internal.h"
+#include "dataview/model/dataview_classes.h"
 #include "dataview/text_editor.h"
 #include "editing/invocation.h"
 #include "editing/patcher_controller.h"
@@ -64,8 +65,10 @@ const SetupStep kSteps[] = {
     {22, "\"jpopupholder\"", nullptr},
     {23, "\"jgraphics_tester\"", box::jgraphicsTesterInitClass},
     {24, "\"jdatatest\"", nullptr},
-    {25, "the class record \"indexmap\" (not registered)", nullptr},
-    {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"", nullptr},
+    {25, "the class record \"indexmap\" (not registered)", dataview::indexmapClassInit},
+    // The data trees join step 26 when they exist.
+    {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"",
+     dataview::dataviewClassInit},
     // Of the inspector's classes the box that inspector windows hold and
     // the single inspector are here so far, with the inspector's
     // preferences.
