@@ -617,7 +617,7 @@ void *dragReplaceMethod(Bpatcher *x, tessel::patcher::DragRecord *d, t_atom_long
     t_symbol *name = tessel::patcher::dragItemName(d, size_t(std::max<t_atom_long>(index, 0)));
     if (!isNamed(name)) return nullptr;
     t_object *controller = jpatcher_get_controller(x->box.b_patcher);
-    if (controller) object_method(controller, gensym("begintransaction"), gensym("dragpatcher"));
+    if (controller) object_method(controller, gensym("begintransaction"), "dragpatcher");
     object_attr_setsym(x, gensym("name"), name);
     if (controller) object_method(controller, gensym("endtransaction"));
     return nullptr;

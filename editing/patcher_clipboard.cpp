@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -56,7 +56,7 @@ void BoxCopy::take(t_object *patcher, t_atom_long argc, t_atom *argv) {
         t_atom *av = nullptr;
         if (jpatcher_linesfrom(patcher, b, &ac, &av) != KERNEL_ERR_NONE) continue;
         for (t_atom_long i = 0; i < ac; ++i) {
-            auto *cord = static_cast<t_object *>(atom_getobj(av + i));
+            auto *cord = static_cast<t_object *>(objectOf(av + i));
             t_object *to = cord ? jpatchline_get_box2(cord) : nullptr;
             if (!to || std::find(chosen.begin(), chosen.end(), to) == chosen.end()) continue;
             cords_.push_back({jbox_get_id(b), jpatchline_get_outletnum(cord), jbox_get_id(to),
@@ -95,7 +95,15 @@ bool BoxCopy::origin(double &x, double &y) const {
 
 std::vector<t_object *> BoxCopy::paste(t_object *controller, double dx, double dy) const {
     std::vector<t_object *> made;
-    std::unordered_map<t_symbol *, t_object *> byOldId;
+    auto *c = jpatchercontroller_cast(controller);
+    if (!c || !c->patcher || boxes_.empty()) return made;
+    // One "newobjects" makes every copy, so that undo takes them away at
+    // once and redo makes them again with their new ids.
+    std::vector<t_atom> atoms;
+    std::vector<t_symbol *> oldIds;
+    t_atom flags;
+    atom_setlong(&flags, NEWOBJECTS_SELECT);
+    atoms.push_back(flags);
     for (t_dictionary *wrapper : boxes_) {
         auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(wrapper)));
         if (!copy) continue;
@@ -116,17 +124,52 @@ std::vector<t_object *> BoxCopy::paste(t_object *controller, double dx, double d
         }
         t_atom a;
         atom_setobj(&a, copy);
-        t_object *b = jpatchercontroller_newobject(controller, 0, &a);
-        object_free(copy);
-        if (!b) continue;
-        made.push_back(b);
-        if (id) byOldId[id] = b;
+        atoms.push_back(a);
+        oldIds.push_back(id);
     }
-    for (const Cord &c : cords_) {
-        auto from = byOldId.find(c.source), to = byOldId.find(c.destination);
-        if (from != byOldId.end() && to != byOldId.end())
-            jpatchercontroller_connectobjects(controller, from->second, c.outlet, to->second, c.inlet, 0);
+    const int32_t keeping = c->keepnewboxes;
+    c->keepnewboxes = 1;
+    jpatchercontroller_newobjects(controller, gensym("newobjects"), t_atom_long(atoms.size()), atoms.data());
+    for (size_t i = 1; i < atoms.size(); ++i) object_free(objectOf(&atoms[i]));
+    t_atom_long n = 0;
+    t_atom *boxes = nullptr;
+    if (jpatcher_newboxes_get(c->patcher, &n, &boxes) == KERNEL_ERR_NONE && boxes)
+        for (t_atom_long i = 0; i < n; ++i) made.push_back(objectOf(boxes + i));
+    sysmem_freeptr(boxes);
+    c->keepnewboxes = keeping;
+    if (!keeping) jpatcher_newboxes_end(c->patcher);
+    // A copy the patcher could not make leaves the new boxes out of step
+    // with the copied ones: the cords are then left out rather than joined
+    // to the wrong boxes.
+    if (made.size() != oldIds.size()) return made;
+    std::unordered_map<t_symbol *, t_object *> byOldId;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (oldIds[i]) byOldId[oldIds[i]] = made[i];
+    std::vector<t_atom> lines;
+    for (const Cord &cord : cords_) {
+        auto from = byOldId.find(cord.source), to = byOldId.find(cord.destination);
+        if (from == byOldId.end() || to == byOldId.end()) continue;
+        t_dictionary *line = dictionary_new();
+        t_dictionary *wrapper = dictionary_new();
+        if (!line || !wrapper) {
+            if (line) object_free(line);
+            if (wrapper) object_free(wrapper);
+            continue;
+        }
+        t_atom end[2];
+        atom_setsym(end, jbox_get_id(from->second));
+        atom_setlong(end + 1, cord.outlet);
+        dictionary_appendatoms(line, gensym("source"), 2, end);
+        atom_setsym(end, jbox_get_id(to->second));
+        atom_setlong(end + 1, cord.inlet);
+        dictionary_appendatoms(line, gensym("destination"), 2, end);
+        dictionary_appenddictionary(wrapper, gensym("patchline"), reinterpret_cast<t_object *>(line));
+        t_atom a;
+        atom_setobj(&a, wrapper);
+        lines.push_back(a);
     }
+    if (!lines.empty()) jpatchercontroller_newlines(controller, gensym("newlines"), t_atom_long(lines.size()), lines.data());
+    for (t_atom &a : lines) object_free(objectOf(&a));
     return made;
 }
 

@@ -1,454 +1,381 @@
-// The editing controller: the one road by which the canvas changes its
-// patcher. Changes made outside an open transaction each make a transaction
-// of their own, so the history always holds whole steps.
-//
-// The patcher and box layers reach it by message ("newobject",
-// "connectobjects", "setattrforobjects", "setpatcherattrvalue"), so a drop is
-// one step too (patcher/drag_record.h, DragEditStep). In its first form it
-// records finished transactions (name and number of changes) for the undo
-// that comes later; it undoes nothing yet.
+// The editing controller: its record and message table, the transaction
+// protocol, undo and redo, and the Edit menu's questions. The edit
+// operations themselves are in the *_edits files; each follows one
+// pattern: while its undo manager replays nothing, an edit opens (or nests
+// into) a transaction, records what brings back the present state into the
+// undo list, performs the change, records what performs it into the do
+// list, and ends the transaction.
 #include "editing/patcher_controller.h"
 
-#include "editing/patcher_clipboard.h"
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 
-#include <memory>
-
+#include "editing/controller_edits.h"
+#include "editing/edit_log.h"
 #include "kernel/main_thread.h"
-#include "tessel/box/jbox.h"
 #include "object/liveness.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/message_stack.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
-#include "tessel/patcher/patchline.h"
+#include "tessel/patcher/lookups.h"
+#include "tessel/patcher/transactions.h"
+#include "tessel/runtime/post.h"
 #include "tessel/uikit/elements.h"
 
 namespace {
 
-using tessel::editing::Transaction;
-
-// A long history is of no use to anyone; the oldest steps go first.
-constexpr size_t kHistoryLimit = 1000;
-// "setboxrect" flags: the rectangle goes through the box (jbox_applyrect).
-constexpr t_atom_long kApplyThroughBox = 2;
-
-struct State {
-    int depth = 0;
-    Transaction open;
-    std::vector<Transaction> history;
-};
-
-struct Controller {
-    t_object ob;
-    t_object *patcher;
-    State *state;
-};
+// The name built by the menu-and-command form fits this buffer.
+constexpr size_t kMenuCommandNameSize = 2048;
 
 t_class *controllerClass = nullptr;
 
-Controller *asController(t_object *x) {
-    if (!x || !controllerClass || !tessel::object::isLiveObject(x) || object_class(x) != controllerClass)
-        return nullptr;
-    return reinterpret_cast<Controller *>(x);
+t_jpatchercontroller *cast(t_object *x) { return jpatchercontroller_cast(x); }
+
+// The view is the canvas's while its mouse edits run; a view freed in the
+// meantime is no view at all.
+t_object *liveView(t_jpatchercontroller *c) {
+    return c->view && tessel::object::isLiveObject(c->view) ? c->view : nullptr;
 }
 
-void record(Controller *c, Transaction t) {
-    if (t.changes == 0) return;
-    auto &h = c->state->history;
-    if (h.size() >= kHistoryLimit) h.erase(h.begin());
-    h.push_back(std::move(t));
-    if (c->patcher && tessel::object::isLiveObject(c->patcher)) jpatcher_set_dirty(c->patcher, 1);
+void freeCommand(t_undoable_command *&command) {
+    if (command) object_free(command);
+    command = nullptr;
 }
-
-// Counts one change: inside the open transaction, or as a step of its own.
-void changed(Controller *c, const char *what) {
-    if (c->state->depth > 0) ++c->state->open.changes;
-    else record(c, {what, 1});
-}
-
-std::string translated(const char *name) { return tessel::editing::transactionText(name); }
 
 void *controllerNew(t_object *patcher) {
-    auto *c = static_cast<Controller *>(object_alloc(controllerClass));
+    auto *c = static_cast<t_jpatchercontroller *>(object_alloc(controllerClass));
     if (!c) return nullptr;
     c->patcher = patcher;
-    c->state = new State;
+    c->undomanager = undomanager_new(&c->ob);
     return c;
 }
 
-void controllerFree(Controller *c) {
-    delete c->state;
-    c->state = nullptr;
+void controllerFree(t_jpatchercontroller *c) {
+    freeCommand(c->open);
+    c->depth = 0;
+    if (c->undomanager) object_free(c->undomanager);
+    c->undomanager = nullptr;
+    freeCommand(c->savedbox);
+    freeCommand(c->savedtext);
+    jpatchercontroller_forgetselection(&c->ob);
+    jpatchercontroller_deletelogfile(&c->ob, 0);
 }
 
-void *beginMethod(Controller *c, t_symbol *name) {
-    jpatchercontroller_begintransaction_tr(&c->ob, name ? name->s_name : "");
-    return nullptr;
-}
-void *endMethod(Controller *c) {
-    jpatchercontroller_endtransaction(&c->ob);
-    return nullptr;
-}
-void *cancelMethod(Controller *c, t_atom_long undo) {
-    jpatchercontroller_canceltransaction(&c->ob, undo);
-    return nullptr;
-}
-t_max_err setboxrectMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    return jpatchercontroller_setboxrect(&c->ob, argc, argv);
-}
-t_max_err removeobjectsMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    return jpatchercontroller_removeobjects(&c->ob, argc, argv);
-}
-
-// Typing into a box: the box takes its new text as one step, through its
-// "entertext", or "enter" as object boxes have it (which may replace the
-// box by a new one). With the fix-width flag the box that stands there
-// afterwards becomes as wide as its text (in the view given, else in its
-// patching rectangle): while typing, a box grows to the visible edge.
-void *entertextMethod(Controller *c, t_object *box, t_atom_long fixWidth, t_object *view) {
-    if (!box || !tessel::object::isLiveObject(box)) return nullptr;
-    auto answer = [box](const char *selector) {
-        method m = object_getmethod(box, gensym(selector));
-        return m == reinterpret_cast<method>(method_false) ? nullptr : m;
-    };
-    method m = answer("entertext");
-    if (!m) m = answer("enter");
-    if (!m) return nullptr;
-    jpatchercontroller_begintransaction_tr(&c->ob, "entertext");
-    ++c->state->open.changes;
-    t_dictionary *ref = c->patcher ? jpatcher_makeref(c->patcher, box) : nullptr;
-    reinterpret_cast<void (*)(t_object *)>(m)(box);
-    auto *now = ref ? static_cast<t_object *>(jpatcher_resolveref(c->patcher, ref)) : box;
-    if (ref) object_free(ref);
-    if (fixWidth && now && tessel::object::isLiveObject(now)) {
-        t_atom where;
-        if (view && tessel::object::isLiveObject(view)) atom_setobj(&where, view);
-        else atom_setsym(&where, gensym("patching_rect"));
-        t_atom rv;
-        object_method_typed(now, gensym("bfixwidth"), 1, &where, &rv);
+t_max_err beginNamed(t_jpatchercontroller *c, const char *name) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    if (c->depth > 0) {
+        ++c->depth;
+        return KERNEL_ERR_NONE;
     }
-    jpatchercontroller_endtransaction(&c->ob);
-    return nullptr;
+    // A command that cannot be had leaves an open level that records
+    // nothing: the begin and its end still pair.
+    c->open = undoable_command_new(name);
+    c->depth = 1;
+    jpatcher_notify_begintransaction(c->patcher, liveView(c));
+    return KERNEL_ERR_NONE;
 }
 
-t_max_err replaceMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    return jpatchercontroller_replace(&c->ob, argc, argv);
+// ---- the direct messages ----
+
+void *beginMethod(t_jpatchercontroller *c, const char *name) {
+    return reinterpret_cast<void *>(intptr_t(jpatchercontroller_begintransaction(&c->ob, name)));
 }
-t_max_err applyprototypeMethod(Controller *c, t_object *box, t_symbol *name) {
+void *endMethod(t_jpatchercontroller *c) {
+    return reinterpret_cast<void *>(intptr_t(jpatchercontroller_endtransaction(&c->ob)));
+}
+void *cancelMethod(t_jpatchercontroller *c, t_atom_long restore) {
+    return reinterpret_cast<void *>(intptr_t(jpatchercontroller_canceltransaction(&c->ob, restore)));
+}
+t_atom_long canundoMethod(t_jpatchercontroller *c) { return undomanager_canundo(c->undomanager) ? 1 : 0; }
+t_atom_long canredoMethod(t_jpatchercontroller *c) { return undomanager_canredo(c->undomanager) ? 1 : 0; }
+const char *topundonameMethod(t_jpatchercontroller *c) { return undomanager_topundoname(c->undomanager); }
+const char *topredonameMethod(t_jpatchercontroller *c) { return undomanager_topredoname(c->undomanager); }
+t_atom_long topserialnumberMethod(t_jpatchercontroller *c) {
+    return t_atom_long(undomanager_topserialnumber(c->undomanager));
+}
+t_symbol *topundocategoryMethod(t_jpatchercontroller *c) { return undomanager_topundocategory(c->undomanager); }
+t_symbol *topredocategoryMethod(t_jpatchercontroller *c) { return undomanager_topredocategory(c->undomanager); }
+void *undoMethod(t_jpatchercontroller *c) {
+    jpatchercontroller_undo(&c->ob);
+    return nullptr;
+}
+void *redoMethod(t_jpatchercontroller *c) {
+    jpatchercontroller_redo(&c->ob);
+    return nullptr;
+}
+t_atom_long disableoffsetMethod(t_jpatchercontroller *c, t_atom_long value) {
+    const t_atom_long previous = c->disableoffset;
+    c->disableoffset = int32_t(value);
+    return previous;
+}
+void *createobjectMethod(t_jpatchercontroller *c, t_dictionary *box, t_atom_long flags) {
+    return jpatchercontroller_createobject(&c->ob, box, flags);
+}
+t_atom_long connectobjectsMethod(t_jpatchercontroller *c, t_object *source, t_atom_long outlet, t_object *destination,
+                                 t_atom_long inlet, t_symbol *key) {
+    return jpatchercontroller_connectobjects(&c->ob, source, outlet, destination, inlet, key);
+}
+t_atom_long applyprototypeMethod(t_jpatchercontroller *c, t_object *box, t_symbol *name) {
     return jpatchercontroller_applyprototype(&c->ob, box, name);
-}
-
-void *copyMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    tessel::editing::copyBoxes(&c->ob, argc, argv);
-    return nullptr;
-}
-void *cutMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    tessel::editing::cutBoxes(&c->ob, argc, argv);
-    return nullptr;
-}
-void *pasteMethod(Controller *c, t_atom_long) {
-    tessel::editing::pasteClipboard(&c->ob);
-    return nullptr;
-}
-void *duplicateMethod(Controller *c, t_symbol *, t_atom_long argc, t_atom *argv) {
-    tessel::editing::duplicateBoxes(&c->ob, argc, argv, 10, 10);
-    return nullptr;
-}
-
-// The direct calls of the layers below the editing layer (drops made by the
-// patcher and its boxes), which reach the controller by message.
-void *newobjectMethod(Controller *c, t_atom_long flags, t_atom *dictionary) {
-    return jpatchercontroller_newobject(&c->ob, flags, dictionary);
-}
-void *connectobjectsMethod(Controller *c, t_object *source, t_atom_long outlet, t_object *destination,
-                           t_atom_long inlet, t_atom_long extra) {
-    return jpatchercontroller_connectobjects(&c->ob, source, outlet, destination, inlet, extra);
-}
-void *setattrforobjectsMethod(Controller *c, t_atom_long objc, t_atom *objv, t_symbol *attr, t_atom_long flags,
-                              t_atom_long argc, t_atom *argv) {
-    jpatchercontroller_setattrforobjects(&c->ob, objc, objv, attr, flags, argc, argv);
-    return nullptr;
-}
-void *setpatcherattrvalueMethod(Controller *c, t_symbol *attr, t_atom_long argc, t_atom *argv) {
-    jpatchercontroller_setpatcherattrvalue(&c->ob, attr, argc, argv);
-    return nullptr;
-}
-
-bool isCord(t_object *o) { return object_classname(o) == gensym("jpatchline"); }
-
-t_object *liveCord(t_object *cord) {
-    return cord && tessel::object::isLiveObject(cord) && isCord(cord) ? cord : nullptr;
 }
 
 } // namespace
 
-void patchercontroller_initclass(void) {
+void jpatchercontroller_initclass(void) {
     if (controllerClass) return;
     t_class *k = class_new("jpatchercontroller", reinterpret_cast<method>(controllerNew),
-                           reinterpret_cast<method>(controllerFree), int32_t(sizeof(Controller)), nullptr,
+                           reinterpret_cast<method>(controllerFree), int32_t(sizeof(t_jpatchercontroller)), nullptr,
                            ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(beginMethod), "begintransaction", ATOMTYPE_SYM, 0);
-    class_addmethod(k, reinterpret_cast<method>(endMethod), "endtransaction", 0);
-    class_addmethod(k, reinterpret_cast<method>(cancelMethod), "canceltransaction", ATOMTYPE_LONG, 0);
-    class_addmethod(k, reinterpret_cast<method>(setboxrectMethod), "setboxrect", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(removeobjectsMethod), "removeobjects", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(entertextMethod), "entertext", ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(replaceMethod), "replace", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(applyprototypeMethod), "applyprototype", ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(copyMethod), "copy", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(cutMethod), "cut", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(pasteMethod), "paste", ATOMTYPE_DEFLONG, 0);
-    class_addmethod(k, reinterpret_cast<method>(duplicateMethod), "duplicate", ATOMTYPE_GIMME, 0);
-    class_addmethod(k, reinterpret_cast<method>(newobjectMethod), "newobject", ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(connectobjectsMethod), "connectobjects", ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(setattrforobjectsMethod), "setattrforobjects", ATOMTYPE_CANT, 0);
-    class_addmethod(k, reinterpret_cast<method>(setpatcherattrvalueMethod), "setpatcherattrvalue", ATOMTYPE_CANT,
-                    0);
+    if (!k) return;
+    class_obexoffset_set(k, int32_t(offsetof(t_jpatchercontroller, obex)));
+    struct Row {
+        const char *name;
+        method fn;
+        int type; // ATOMTYPE_CANT: direct; ATOMTYPE_GIMME: atoms; ATOMTYPE_LONG
+    };
+    auto M = [](auto f) { return reinterpret_cast<method>(f); };
+    const Row rows[] = {
+        {"begintransaction", M(beginMethod), ATOMTYPE_CANT},
+        {"endtransaction", M(endMethod), ATOMTYPE_CANT},
+        {"canceltransaction", M(cancelMethod), ATOMTYPE_CANT},
+        {"canundo", M(canundoMethod), ATOMTYPE_CANT},
+        {"canredo", M(canredoMethod), ATOMTYPE_CANT},
+        {"topundoname", M(topundonameMethod), ATOMTYPE_CANT},
+        {"topredoname", M(topredonameMethod), ATOMTYPE_CANT},
+        {"topserialnumber", M(topserialnumberMethod), ATOMTYPE_CANT},
+        {"topundocategory", M(topundocategoryMethod), ATOMTYPE_CANT},
+        {"topredocategory", M(topredocategoryMethod), ATOMTYPE_CANT},
+        {"undo", M(undoMethod), ATOMTYPE_CANT},
+        {"redo", M(redoMethod), ATOMTYPE_CANT},
+        {"moveboxes", M(jpatchercontroller_moveboxes), ATOMTYPE_GIMME},
+        {"sizeboxes", M(jpatchercontroller_sizeboxes), ATOMTYPE_GIMME},
+        {"setboxrect", M(static_cast<t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *)>(
+                           jpatchercontroller_setboxrect)),
+         ATOMTYPE_GIMME},
+        {"fixwidth", M(jpatchercontroller_fixwidth), ATOMTYPE_GIMME},
+        {"alignboxes", M(jpatchercontroller_alignboxes), ATOMTYPE_GIMME},
+        {"alignboxes_specific", M(jpatchercontroller_alignboxes_specific), ATOMTYPE_GIMME},
+        {"distribute", M(jpatchercontroller_distribute), ATOMTYPE_GIMME},
+        {"setzorder", M(jpatchercontroller_setzorder), ATOMTYPE_GIMME},
+        {"bringtofront", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"sendtoback", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"bringforward", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"sendbackward", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"includebg", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"excludebg", M(jpatchercontroller_zorder), ATOMTYPE_GIMME},
+        {"newobjects", M(jpatchercontroller_newobjects), ATOMTYPE_GIMME},
+        {"removeobjects", M(static_cast<t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *)>(
+                              jpatchercontroller_removeobjects)),
+         ATOMTYPE_GIMME},
+        {"entertext", M(jpatchercontroller_entertext), ATOMTYPE_GIMME},
+        {"copy", M(jpatchercontroller_copy), ATOMTYPE_GIMME},
+        {"cut", M(jpatchercontroller_cut), ATOMTYPE_GIMME},
+        {"paste", M(jpatchercontroller_paste), ATOMTYPE_GIMME},
+        {"replace", M(jpatchercontroller_replace), ATOMTYPE_GIMME},
+        {"duplicate", M(jpatchercontroller_duplicate), ATOMTYPE_GIMME},
+        {"disableoffset", M(disableoffsetMethod), ATOMTYPE_LONG},
+        {"createobject", M(createobjectMethod), ATOMTYPE_CANT},
+        {"newlines", M(jpatchercontroller_newlines), ATOMTYPE_GIMME},
+        {"removelines", M(static_cast<t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *)>(
+                            jpatchercontroller_removelines)),
+         ATOMTYPE_GIMME},
+        {"completeconnection", M(static_cast<t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *)>(
+                                   jpatchercontroller_completeconnection)),
+         ATOMTYPE_GIMME},
+        {"alignlines", M(jpatchercontroller_shapelines), ATOMTYPE_GIMME},
+        {"route", M(jpatchercontroller_shapelines), ATOMTYPE_GIMME},
+        {"connectobjects", M(connectobjectsMethod), ATOMTYPE_CANT},
+        {"hide", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"show", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"ignoreclick", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"respondtoclick", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"addtopresentation", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"removefrompresentation", M(jpatchercontroller_visibility), ATOMTYPE_GIMME},
+        {"setattr", M(jpatchercontroller_setattr), ATOMTYPE_GIMME},
+        {"setpatcherattr", M(jpatchercontroller_setpatcherattr), ATOMTYPE_GIMME},
+        {"setglobalattr", M(jpatchercontroller_setglobalattr), ATOMTYPE_GIMME},
+        {"setparameterattr", M(static_cast<t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *)>(
+                                 jpatchercontroller_setparameterattr)),
+         ATOMTYPE_GIMME},
+        {"adddependency", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
+        {"setdependency", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
+        {"removedependency", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
+        {"restoredependencies", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
+        {"applyprototype", M(applyprototypeMethod), ATOMTYPE_CANT},
+    };
+    for (const Row &r : rows) class_addmethod(k, r.fn, r.name, r.type, 0);
     class_register(gensym("nobox"), k);
     controllerClass = k;
 }
 
-t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const char *name) {
-    TESSEL_ASSERT_MAIN_THREAD();
-    Controller *c = asController(controller);
+t_jpatchercontroller *jpatchercontroller_cast(void *x) {
+    if (!x || !controllerClass || !tessel::object::isLiveObject(x)) return nullptr;
+    return object_class(x) == controllerClass ? static_cast<t_jpatchercontroller *>(x) : nullptr;
+}
+
+// ---- transactions ----
+
+t_max_err jpatchercontroller_begintransaction(t_object *controller, const char *name) {
+    t_jpatchercontroller *c = cast(controller);
     if (!c) return KERNEL_ERR_GENERIC;
-    if (c->state->depth++ == 0) c->state->open = {translated(name ? name : ""), 0};
+    return beginNamed(c, name ? name : "");
+}
+
+t_max_err jpatchercontroller_begintransaction_tr(t_object *controller, const char *key) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c) return KERNEL_ERR_GENERIC;
+    // Looked up even when the transaction only nests.
+    return beginNamed(c, tessel::editing::transactionText(key ? key : "").c_str());
+}
+
+t_max_err jpatchercontroller_begintransaction_command(t_object *controller, t_symbol *command) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c) return KERNEL_ERR_GENERIC;
+    t_jcommand *found = command ? jcommand_lookup(command) : nullptr;
+    return beginNamed(c, found && found->label ? found->label->s_name : "");
+}
+
+t_max_err jpatchercontroller_begintransaction_menucommand(t_object *controller, t_symbol *menu, t_symbol *command) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c) return KERNEL_ERR_GENERIC;
+    char name[kMenuCommandNameSize];
+    t_jmenu *m = menu ? jmenu_lookup(menu) : nullptr;
+    std::snprintf(name, sizeof name, "%s", m && m->label ? m->label->s_name : "");
+    if (t_jcommand *found = command ? jcommand_lookup(command) : nullptr) {
+        const size_t used = std::strlen(name);
+        std::snprintf(name + used, sizeof name - used, " %s", found->label ? found->label->s_name : "");
+    }
+    return beginNamed(c, name);
+}
+
+t_max_err jpatchercontroller_renametransaction_tr(t_object *controller, const char *key) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c || c->depth <= 0) return KERNEL_ERR_GENERIC;
+    if (c->open) undoable_command_setname(c->open, tessel::editing::transactionText(key ? key : "").c_str());
     return KERNEL_ERR_NONE;
 }
 
 t_max_err jpatchercontroller_endtransaction(t_object *controller) {
     TESSEL_ASSERT_MAIN_THREAD();
-    Controller *c = asController(controller);
-    if (!c || c->state->depth == 0) return KERNEL_ERR_GENERIC;
-    if (--c->state->depth == 0) record(c, std::move(c->state->open));
-    return KERNEL_ERR_NONE;
-}
-
-t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long) {
-    Controller *c = asController(controller);
-    if (!c || c->state->depth == 0) return KERNEL_ERR_GENERIC;
-    if (--c->state->depth == 0) c->state->open = {};
-    return KERNEL_ERR_NONE;
-}
-
-t_max_err jpatchercontroller_replace(t_object *controller, t_atom_long argc, t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || !c->patcher || argc < 1 || !argv) return KERNEL_ERR_GENERIC;
-    t_atom_long at = argv[0].a_type == ATOMTYPE_LONG ? 1 : 0;
-    if (at >= argc || !atomisdictionary(argv + at) || at + 1 >= argc) return KERNEL_ERR_GENERIC;
-    const t_max_err err = jpatcher_replace(c->patcher, gensym("replace"), argc - at, argv + at);
-    if (err == KERNEL_ERR_NONE) changed(c, "replace");
-    return err;
-}
-
-t_max_err jpatchercontroller_setboxrect(t_object *controller, t_atom_long argc, t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || argc < 7 || !argv || argv[0].a_type != ATOMTYPE_SYM || argv[2].a_type != ATOMTYPE_OBJ)
-        return KERNEL_ERR_GENERIC;
-    auto *box = static_cast<t_object *>(argv[2].a_w.w_obj);
-    if (!box || !tessel::object::isLiveObject(box)) return KERNEL_ERR_GENERIC;
-    // Flag 2: the box applies the rectangle itself, a text box scaling its
-    // font to the new height.
-    if (atom_getlong(argv + 1) & kApplyThroughBox) {
-        t_rect r{atom_getfloat(argv + 3), atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6)};
-        jbox_applyrect(box, atom_getsym(argv), &r);
-        changed(c, "setboxrect");
+    t_jpatchercontroller *c = cast(controller);
+    if (!c || c->depth <= 0) return KERNEL_ERR_GENERIC;
+    if (--c->depth > 0) return KERNEL_ERR_NONE;
+    t_undoable_command *command = c->open;
+    c->open = nullptr;
+    if (!command || !command->dolist || linklist_getsize(command->dolist) == 0) {
+        // Nothing changed: no step, no notice, and the redo stack stays.
+        freeCommand(command);
         return KERNEL_ERR_NONE;
     }
-    t_atom rect[4];
-    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, atom_getfloat(argv + 3 + i));
-    const t_max_err err = object_attr_setvalueof(box, atom_getsym(argv), 4, rect);
-    if (err == KERNEL_ERR_NONE) changed(c, "setboxrect");
-    return err;
+    undoable_command_droptables(command);
+    undomanager_push(c->undomanager, command);
+    if (c->patcher) jpatcher_setdirty_upward(c->patcher);
+    jpatcher_notify_endtransaction(c->patcher, liveView(c));
+    return KERNEL_ERR_NONE;
 }
 
-t_max_err jpatchercontroller_setattrforobjects(t_object *controller, t_atom_long objc, t_atom *objv, t_symbol *attr,
-                                               t_atom_long, t_atom_long argc, t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || !attr || objc < 0 || (objc > 0 && !objv) || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
-    bool any = false;
-    t_max_err result = KERNEL_ERR_NONE;
-    for (t_atom_long i = 0; i < objc; ++i) {
-        if (objv[i].a_type != ATOMTYPE_OBJ || !objv[i].a_w.w_obj) continue;
-        auto *o = static_cast<t_object *>(objv[i].a_w.w_obj);
-        if (!tessel::object::isLiveObject(o)) continue;
-        const t_max_err err = object_attr_setvalueof(o, attr, argc, argv);
-        if (err == KERNEL_ERR_NONE) any = true;
-        else result = err;
+t_max_err jpatchercontroller_canceltransaction(t_object *controller, t_atom_long restore) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    t_jpatchercontroller *c = cast(controller);
+    if (!c || c->depth <= 0) return KERNEL_ERR_GENERIC;
+    if (--c->depth > 0) return KERNEL_ERR_NONE;
+    // The command leaves the open field before its undo list runs: an edit
+    // replayed there that opens a transaction of its own must not find it
+    // open, end it and push it (onto the stacks, which would then hold a
+    // command freed a moment later).
+    t_undoable_command *command = c->open;
+    c->open = nullptr;
+    if (restore && command && c->undomanager) {
+        ++c->undomanager->undoing;
+        undoable_command_invokeundo(command);
+        --c->undomanager->undoing;
     }
-    if (any) changed(c, "setattr");
-    return result;
+    freeCommand(command);
+    return KERNEL_ERR_NONE;
 }
 
-t_object *jpatchercontroller_connectobjects(t_object *controller, t_object *source, t_atom_long outlet,
-                                            t_object *destination, t_atom_long inlet, t_atom_long) {
-    Controller *c = asController(controller);
-    if (!c || !c->patcher || !source || !destination) return nullptr;
-    t_object *cord = jpatcher_makeline(c->patcher, source, outlet, destination, inlet);
-    if (cord) changed(c, "connect");
-    return cord;
+void jpatchercontroller_undo(t_object *controller) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c) return;
+    undomanager_undo(c->undomanager);
+    if (c->patcher) jpatcher_setdirty_upward(c->patcher);
 }
 
-t_object *jpatchercontroller_newobject(t_object *controller, t_atom_long, t_atom *dictionary) {
-    TESSEL_ASSERT_MAIN_THREAD();
-    Controller *c = asController(controller);
-    if (!c || !c->patcher || !dictionary) return nullptr;
-    t_atom rv;
-    atom_setobj(&rv, nullptr);
-    if (jpatcher_newobject_fromdictionary(c->patcher, gensym("newobject"), 1, dictionary, &rv) != KERNEL_ERR_NONE)
-        return nullptr;
-    auto *box = rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
-    if (box) changed(c, "newobject");
-    return box;
+void jpatchercontroller_redo(t_object *controller) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c) return;
+    undomanager_redo(c->undomanager);
+    if (c->patcher) jpatcher_setdirty_upward(c->patcher);
 }
 
-t_max_err jpatchercontroller_removeobjects(t_object *controller, t_atom_long argc, t_atom *argv) {
-    TESSEL_ASSERT_MAIN_THREAD();
-    Controller *c = asController(controller);
-    if (!c || !c->patcher) return KERNEL_ERR_GENERIC;
-    std::vector<t_object *> cords, boxes;
+bool jpatchercontroller_recording(t_jpatchercontroller *c) {
+    return c && c->undomanager && !undomanager_replaying(c->undomanager);
+}
+
+t_undoable_command *jpatchercontroller_opencommand(t_jpatchercontroller *c) {
+    return c && c->depth > 0 ? c->open : nullptr;
+}
+
+void jpatchercontroller_setpatcherview(t_object *controller, t_object *view) {
+    if (t_jpatchercontroller *c = cast(controller)) c->view = view;
+}
+
+// ---- small services ----
+
+t_max_err jpatchercontroller_objectsinuse(t_object *controller, t_atom_long argc, t_atom *argv, const char *name) {
+    t_jpatchercontroller *c = cast(controller);
+    if (!c || !argv) return KERNEL_ERR_NONE;
     for (t_atom_long i = 0; i < argc; ++i) {
-        if (argv[i].a_type != ATOMTYPE_OBJ || !argv[i].a_w.w_obj) continue;
-        auto *o = static_cast<t_object *>(argv[i].a_w.w_obj);
-        (isCord(o) ? cords : boxes).push_back(o);
+        if (argv[i].a_type != ATOMTYPE_SYM && argv[i].a_type != ATOMTYPE_OBJ) continue;
+        t_object *box = tessel::editing::resolveBoxAtom(c, argv[i]);
+        if (!box) continue;
+        t_object *inner = jbox_get_object(box);
+        t_object *checked = inner ? inner : box;
+        if (msg_stack_contains(checked)) {
+            object_error(checked, "%s: object in use by debugger", name ? name : "");
+            return KERNEL_ERR_GENERIC;
+        }
     }
-    jpatchercontroller_begintransaction_tr(controller, "removeobjects");
-    // A removed box takes its cords with it: each cord is checked again.
-    for (t_object *cord : cords)
-        if (tessel::object::isLiveObject(cord)) {
-            object_free(cord);
-            ++c->state->open.changes;
-        }
-    for (t_object *box : boxes)
-        if (tessel::object::isLiveObject(box)) {
-            jpatcher_deleteobj(c->patcher, box);
-            ++c->state->open.changes;
-        }
-    return jpatchercontroller_endtransaction(controller);
+    return KERNEL_ERR_NONE;
 }
 
-t_max_err jpatchercontroller_movesegment(t_object *controller, t_object *cord, t_atom_long, t_atom_long index,
-                                         double dx, double dy) {
-    Controller *c = asController(controller);
-    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
-    t_atom av[3];
-    atom_setlong(av, index);
-    atom_setfloat(av + 1, dx);
-    atom_setfloat(av + 2, dy);
-    t_atom rv;
-    atom_setlong(&rv, 0);
-    const t_max_err err = object_method_typed(cord, gensym("movesegment"), 3, av, &rv);
-    if (err == KERNEL_ERR_NONE) changed(c, "movesegment");
-    return err;
-}
-
-t_max_err jpatchercontroller_removesegment(t_object *controller, t_object *cord, t_atom_long index) {
-    Controller *c = asController(controller);
-    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
-    jpatchercontroller_begintransaction_tr(controller, "removesegment");
-    t_atom a;
-    atom_setlong(&a, index);
-    t_atom rv;
-    atom_setlong(&rv, 0);
-    if (object_method_typed(cord, gensym("removesegment"), 1, &a, &rv) == KERNEL_ERR_NONE) ++c->state->open.changes;
-    return jpatchercontroller_endtransaction(controller);
-}
-
-t_max_err jpatchercontroller_movemidpoints(t_object *controller, t_atom_long, t_object *cord, double dx, double dy) {
-    Controller *c = asController(controller);
-    if (!c || !liveCord(cord)) return KERNEL_ERR_GENERIC;
-    if (dx == 0 && dy == 0) return KERNEL_ERR_NONE;
-    t_atom av[2];
-    atom_setfloat(av, dx);
-    atom_setfloat(av + 1, dy);
-    t_atom rv;
-    atom_setlong(&rv, 0);
-    const t_max_err err = object_method_typed(cord, gensym("offsetmidpoints"), 2, av, &rv);
-    if (err == KERNEL_ERR_NONE) changed(c, "movemidpoints");
-    return err;
-}
-
-t_max_err jpatchercontroller_setpatcherattrvalue(t_object *controller, t_symbol *attr, t_atom_long argc,
-                                                 t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || !c->patcher || !attr || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
-    const t_max_err err = object_attr_setvalueof(c->patcher, attr, argc, argv);
-    if (err == KERNEL_ERR_NONE) changed(c, "setpatcherattr");
-    return err;
+method object_getmethod_ifany(t_object *x, t_symbol *selector) {
+    if (!x || !selector) return nullptr;
+    method m = object_getmethod(x, selector);
+    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
 }
 
 namespace tessel::editing {
 
 std::string transactionText(const char *key) {
     const char *text = nullptr;
-    if (elements_lookup(gensym("transactions"), gensym(key), &text) == KERNEL_ERR_NONE && text) return text;
-    return key;
+    if (elements_lookup(gensym("transactions"), gensym(key ? key : ""), &text) == KERNEL_ERR_NONE && text) return text;
+    return key ? key : "";
 }
 
-void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || argc <= 0 || !argv) return;
-    clipboard().take(c->patcher, argc, argv);
-    clipboardPasteCount() = 0;
-}
-
-void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
-    Controller *c = asController(controller);
-    if (!c || argc <= 0 || !argv) return;
-    copyBoxes(controller, argc, argv);
-    jpatchercontroller_begintransaction_tr(controller, "cut");
-    jpatchercontroller_removeobjects(controller, argc, argv);
-    jpatchercontroller_endtransaction(controller);
-}
-
-std::vector<t_object *> pasteClipboard(t_object *controller) {
-    Controller *c = asController(controller);
-    if (!c || clipboard().empty()) return {};
-    const double step = 10.0 * ++clipboardPasteCount();
-    jpatchercontroller_begintransaction_tr(controller, "paste");
-    std::vector<t_object *> made = clipboard().paste(controller, step, step);
-    jpatchercontroller_endtransaction(controller);
-    return made;
-}
-
-std::vector<t_object *> pasteClipboardAt(t_object *controller, double x, double y) {
-    Controller *c = asController(controller);
-    double ox = 0, oy = 0;
-    if (!c || clipboard().empty() || !clipboard().origin(ox, oy)) return {};
-    jpatchercontroller_begintransaction_tr(controller, "paste");
-    std::vector<t_object *> made = clipboard().paste(controller, x - ox, y - oy);
-    jpatchercontroller_endtransaction(controller);
-    return made;
-}
-
-std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy) {
-    Controller *c = asController(controller);
-    if (!c || argc <= 0 || !argv) return {};
-    BoxCopy copy;
-    copy.take(c->patcher, argc, argv);
-    jpatchercontroller_begintransaction_tr(controller, "duplicate");
-    std::vector<t_object *> made = copy.paste(controller, dx, dy);
-    jpatchercontroller_endtransaction(controller);
-    return made;
-}
-
-const std::vector<Transaction> &transactionHistory(t_object *controller) {
-    static const std::vector<Transaction> none;
-    Controller *c = asController(controller);
-    return c ? c->state->history : none;
+std::vector<UndoStep> undoSteps(t_object *controller) {
+    std::vector<UndoStep> steps;
+    t_jpatchercontroller *c = cast(controller);
+    t_linklist *stack = c && c->undomanager ? c->undomanager->undostack : nullptr;
+    if (!stack) return steps;
+    for (t_atom_long i = linklist_getsize(stack); i-- > 0;)
+        if (t_undoable_command *command = undoable_command_cast(linklist_getindex(stack, i)))
+            steps.push_back({command->name ? command->name : "", int(linklist_getsize(command->dolist))});
+    return steps;
 }
 
 int transactionDepth(t_object *controller) {
-    Controller *c = asController(controller);
-    return c ? c->state->depth : 0;
-}
-
-void renameTransaction(t_object *controller, const char *key) {
-    Controller *c = asController(controller);
-    if (c && c->state->depth > 0) c->state->open.name = translated(key ? key : "");
+    t_jpatchercontroller *c = cast(controller);
+    return c ? c->depth : 0;
 }
 
 } // namespace tessel::editing

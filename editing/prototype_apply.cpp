@@ -4,7 +4,7 @@
 // patcher file whose first box is the prototype's box.
 #include <string>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "tessel/editing/prototypes.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
@@ -56,7 +56,7 @@ t_max_err jpatchercontroller_replacebox(t_object *controller, t_dictionary *repl
     atom_setlong(args, 0);
     atom_setobj(args + 1, replacement);
     args[2] = *box;
-    return jpatchercontroller_replace(controller, 3, args);
+    return jpatchercontroller_replace(controller, gensym("replace"), 3, args);
 }
 
 t_max_err jpatchercontroller_applyprototype(t_object *controller, t_object *box, t_symbol *name) {
@@ -68,7 +68,8 @@ t_max_err jpatchercontroller_applyprototype(t_object *controller, t_object *box,
         if (t_prototype_entry *entry = prototypes_find(cls, name)) d = readOlderPrototype(entry);
     }
     if (!d) return KERNEL_ERR_GENERIC;
-    jpatchercontroller_begintransaction_tr(controller, (tessel::editing::transactionText("applyprototype") + " (" + name->s_name + ")").c_str());
+    const std::string step = tessel::editing::transactionText("applyprototype") + " (" + name->s_name + ")";
+    jpatchercontroller_begintransaction(controller, step.c_str());
     t_atom a;
     atom_setobj(&a, box);
     jpatchercontroller_replacebox(controller, d, &a);

@@ -5,6 +5,7 @@
 #include "patcher/drag_record.h"
 
 #include <cmath>
+#include <vector>
 
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -35,7 +36,7 @@ t_symbol *roleOf(t_object *item) {
 // The patcher's editing controller when it takes the drop's edits.
 t_object *editingController(t_object *patcher) {
     t_object *c = patcher ? jpatcher_get_controller(patcher) : nullptr;
-    return c && dragAnswers(c, "newobject") ? c : nullptr;
+    return c && dragAnswers(c, "createobject") ? c : nullptr;
 }
 
 // Bring to front; the controller keeps the flags for its record.
@@ -179,20 +180,19 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
         atom_setfloat(at + 1, y);
         dictionary_appendatoms(box, gensym("patching_position"), 2, at);
     }
-    t_dictionary *outer = wrapped(box);
-    if (!outer) {
-        object_free(box);
-        return nullptr;
-    }
     t_object *made = nullptr;
     if (t_object *controller = editingController(patcher)) {
-        t_atom a;
-        atom_setobj(&a, outer);
-        made = static_cast<t_object *>(object_method(controller, gensym("newobject"), kDropCreationFlags, &a));
+        made = static_cast<t_object *>(object_method(controller, gensym("createobject"), box, kDropCreationFlags));
+        object_free(box);
     } else {
+        t_dictionary *outer = wrapped(box);
+        if (!outer) {
+            object_free(box);
+            return nullptr;
+        }
         made = newobject_fromdictionary(patcher, outer);
+        object_free(outer);
     }
-    object_free(outer);
     if (made && index >= 0)
         if (t_object *item = dragItemObject(d, size_t(index));
             item && dragAnswers(item, "dragobjectcreated"))
@@ -233,7 +233,7 @@ t_object *dragCreateMessage(DragRecord *d, t_object *patcher, t_object *view, t_
 }
 
 DragEditStep::DragEditStep(t_object *patcher, const char *name) : controller_(editingController(patcher)) {
-    if (controller_) object_method(controller_, gensym("begintransaction"), gensym(name));
+    if (controller_) object_method(controller_, gensym("begintransaction"), name);
 }
 
 DragEditStep::~DragEditStep() {
@@ -243,9 +243,10 @@ DragEditStep::~DragEditStep() {
 t_object *dragConnect(t_object *patcher, t_object *source, t_atom_long outlet, t_object *destination,
                       t_atom_long inlet) {
     if (!patcher || !source || !destination) return nullptr;
-    if (t_object *controller = editingController(patcher))
-        return static_cast<t_object *>(
-            object_method(controller, gensym("connectobjects"), source, outlet, destination, inlet, t_atom_long(0)));
+    if (t_object *controller = editingController(patcher)) {
+        object_method(controller, gensym("connectobjects"), source, outlet, destination, inlet, nullptr);
+        return jpatcher_findline(patcher, source, outlet, destination, inlet);
+    }
     return jpatcher_makeline(patcher, source, outlet, destination, inlet);
 }
 
@@ -256,13 +257,27 @@ void dragSetAttribute(t_object *patcher, t_object *object, t_symbol *attr, t_ato
         object_attr_setvalueof(object, attr, argc, argv);
         return;
     }
-    if (object == patcher) {
-        object_method(controller, gensym("setpatcherattrvalue"), attr, argc, argv);
-        return;
+    // As the controller's own edit messages: attribute, (inherit mark,)
+    // value count, values (, the target).
+    std::vector<t_atom> atoms;
+    t_atom a;
+    atom_setsym(&a, attr);
+    atoms.push_back(a);
+    if (object != patcher) {
+        atom_setlong(&a, -1);
+        atoms.push_back(a);
     }
-    t_atom target;
-    atom_setobj(&target, object);
-    object_method(controller, gensym("setattrforobjects"), t_atom_long(1), &target, attr, t_atom_long(0), argc, argv);
+    atom_setlong(&a, argc > 0 ? argc : 0);
+    atoms.push_back(a);
+    if (argc > 0 && argv) atoms.insert(atoms.end(), argv, argv + argc);
+    if (object != patcher) {
+        atom_setobj(&a, object);
+        atoms.push_back(a);
+    }
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(controller, gensym(object == patcher ? "setpatcherattr" : "setattr"), t_atom_long(atoms.size()),
+                        atoms.data(), &rv);
 }
 
 } // namespace tessel::patcher

@@ -296,6 +296,13 @@ t_max_err jpatcher_newboxes_get(t_object *po, t_atom_long *ac, t_atom **av) {
     return KERNEL_ERR_NONE;
 }
 
+t_max_err jpatcher_newboxes_begin(t_object *po) {
+    t_jpatcher *p = asPatcher(po);
+    if (!p) return KERNEL_ERR_GENERIC;
+    beginNewBoxes(p);
+    return KERNEL_ERR_NONE;
+}
+
 t_max_err jpatcher_newboxes_end(t_object *po) {
     if (t_jpatcher *p = asPatcher(po); p && p->newboxes) {
         linklist_chuck(p->newboxes);

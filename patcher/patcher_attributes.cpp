@@ -211,6 +211,18 @@ t_max_err getFiletype(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
     return outSym(ac, av, jpatcher_savefiletype(&x->ob));
 }
 
+// The serial of the newest step of the patcher's undo history; the saved
+// position when nothing is left to undo.
+int64_t undoSerial(t_jpatcher *x) {
+    if (!x->controller || !isLiveObject(x->controller)) return x->savedundoposition;
+    return int64_t(reinterpret_cast<intptr_t>(object_method(x->controller, gensym("topserialnumber"))));
+}
+
+// Changes of its own since its last save: an undo step taken or undone
+// since, or a change made outside the history (a value a box keeps in the
+// file, the "dirty" message).
+bool ownChanges(t_jpatcher *x) { return x->dirty || undoSerial(x) != x->savedundoposition; }
+
 // Whether a subpatcher below has changes of its own; abstractions, which
 // have a file of their own, answer for themselves.
 bool subpatcherEdited(t_jpatcher *x, int depth) {
@@ -221,7 +233,7 @@ bool subpatcherEdited(t_jpatcher *x, int depth) {
         while (t_object *sub = object_subpatcher(holder, &index, nullptr)) {
             t_jpatcher *sp = asPatcher(sub);
             if (!sp || sp == x || sp->vol != 0) continue;
-            if (sp->dirty || subpatcherEdited(sp, depth + 1)) return true;
+            if (ownChanges(sp) || subpatcherEdited(sp, depth + 1)) return true;
         }
     }
     return false;
@@ -231,14 +243,22 @@ bool subpatcherEdited(t_jpatcher *x, int depth) {
 // unsaved changes; otherwise its own edits or those of its subpatchers count.
 bool patcherDirty(t_jpatcher *x) {
     if (!x->cansave || x->collective) return false;
-    return x->dirty || subpatcherEdited(x, 0);
+    return ownChanges(x) || subpatcherEdited(x, 0);
 }
 
 t_max_err getDirty(t_jpatcher *x, t_object *, t_atom_long *ac, t_atom **av) {
     return outLong(ac, av, patcherDirty(x) ? 1 : 0);
 }
+// 0 makes the present state the saved one (the file now holds it, or the
+// user let the changes go); 1 marks a change made outside the history.
 t_max_err setDirty(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac > 0 && av) x->dirty = atom_getlong(av) ? 1 : 0;
+    if (ac < 1 || !av) return KERNEL_ERR_NONE;
+    if (atom_getlong(av)) {
+        x->dirty = 1;
+        return KERNEL_ERR_NONE;
+    }
+    x->dirty = 0;
+    x->savedundoposition = undoSerial(x);
     return KERNEL_ERR_NONE;
 }
 

@@ -96,7 +96,7 @@ struct _jpatcher {
     double zoomfactor;
     double devicewidth, deviceheight;
     t_object *filewatcher;
-    t_object *savedundoposition;
+    int64_t savedundoposition; // the undo serial at the last save
     t_symbol *classnamespace;
     t_linklist *tabs;
     uint8_t showrootpatcherontab;
@@ -130,7 +130,7 @@ struct _jpatcher {
     uint8_t dropquery;
     uint8_t objectsnaponopen;
     tessel::patcher::BoxIdIndex idcache; // box id -> box, values not owned; holds every box of the patcher
-    uint8_t dirty;        // edited since it was read or saved
+    uint8_t dirty;        // changed outside the undo history since it was read or saved
     // Set around the older form's "window exec" while the first view
     // applies it; the window layer reads them.
     uint8_t viewupdate[2];

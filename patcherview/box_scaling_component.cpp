@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/canvas_snapping.h"
 #include "patcherview/patcher_component.h"

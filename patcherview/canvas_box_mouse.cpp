@@ -6,7 +6,7 @@
 // inlet starts a cord. Handlers call out to objects, menus and text
 // editing, which may delete the box or the canvas: each watches them and
 // stops.
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/new_cord_component.h"
@@ -213,7 +213,7 @@ void PatcherComponent::dragPatchlineHandle(const juce::MouseEvent &e) {
     }
     if (!moveNotDuplicate_) cordSelection.deselectAll();
     tellListeners([this](PatcherComponentListener &l) { l.newCordStarted(*this); });
-    if (!removed.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(removed.size()), removed.data());
+    if (!removed.empty()) jpatchercontroller_removelines(ctl, t_atom_long(removed.size()), removed.data());
     updateNewCord(world);
 }
 
@@ -234,8 +234,8 @@ t_object *PatcherComponent::reconnectMovedEnd(MovedCordEnd &m, t_object *box, in
     if (!m.fixed) return nullptr;
     t_object *fixed = m.fixed->box();
     t_object *ctl = controller();
-    t_object *cord = cordFromOutlet_ ? jpatchercontroller_connectobjects(ctl, fixed, m.fixedIndex, box, index, 0)
-                                     : jpatchercontroller_connectobjects(ctl, box, index, fixed, m.fixedIndex, 0);
+    t_object *cord = cordFromOutlet_ ? editing::connectBoxes(ctl, fixed, m.fixedIndex, box, index)
+                                     : editing::connectBoxes(ctl, box, index, fixed, m.fixedIndex);
     if (!cord) return nullptr;
     if (m.paintMethod) object_attr_setsym(cord, gensym("defpaintmethod"), m.paintMethod);
     if (!m.midpoints.empty()) {
@@ -271,7 +271,7 @@ void PatcherComponent::finishHandleDrag(BoxComponent *target, int index, bool pu
                 made.push_back(reconnectMovedEnd(m, target->box(), index + m.freeIndex - handleStartIndex_, true));
         const bool any = std::any_of(made.begin(), made.end(), [](t_object *c) { return c != nullptr; });
         if (transactionOpen_) {
-            if (!any) editing::renameTransaction(ctl, "removeline");
+            if (!any) jpatchercontroller_renametransaction_tr(ctl, "removeline");
             jpatchercontroller_endtransaction(ctl);
         }
     }

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/new_cord_component.h"
@@ -239,9 +239,8 @@ bool PatcherComponent::completeNewCord(bool shift) {
     if (fixed && target && ((cordFromOutlet_ && kind == kHitInlet) || (!cordFromOutlet_ && kind == kHitOutlet))) {
         t_object *ctl = controller();
         jpatchercontroller_begintransaction_tr(ctl, "connect");
-        made = cordFromOutlet_
-                   ? jpatchercontroller_connectobjects(ctl, fixed, cordFixedIndex_, target->box(), hoverIndex_, 0)
-                   : jpatchercontroller_connectobjects(ctl, target->box(), hoverIndex_, fixed, cordFixedIndex_, 0);
+        made = cordFromOutlet_ ? editing::connectBoxes(ctl, fixed, cordFixedIndex_, target->box(), hoverIndex_)
+                               : editing::connectBoxes(ctl, target->box(), hoverIndex_, fixed, cordFixedIndex_);
         if (made && !cordBends_.empty()) {
             // The bends run from the source to the destination.
             std::vector<t_atom> points;

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_sizing_component.h"
@@ -253,7 +253,7 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
             sysmem_freeptr(av);
         }
         for (t_object *cord : bent)
-            jpatchercontroller_movemidpoints(ctl, firstMoveStep_ ? 1 : 0, cord, firstAfter.x - firstBefore.x,
+            jpatchercontroller_offsetmidpoints(ctl, firstMoveStep_ ? 1 : 0, cord, firstAfter.x - firstBefore.x,
                                              firstAfter.y - firstBefore.y);
     }
     firstMoveStep_ = false;
@@ -449,8 +449,8 @@ void PatcherComponent::deleteSelection() {
     t_object *ctl = controller();
     const bool both = !boxes.empty() && !cords.empty();
     if (both) jpatchercontroller_begintransaction_tr(ctl, "delete");
+    if (!cords.empty()) jpatchercontroller_removelines(ctl, t_atom_long(cords.size()), cords.data());
     if (!boxes.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(boxes.size()), boxes.data());
-    if (!cords.empty()) jpatchercontroller_removeobjects(ctl, t_atom_long(cords.size()), cords.data());
     if (both) jpatchercontroller_endtransaction(ctl);
 }
 
@@ -466,15 +466,11 @@ t_object *PatcherComponent::newObjectAtPoint(double x, double y, long modifiers)
     std::snprintf(text, sizeof text, "@patching_position %.2f %.2f @tesselclass newobj @orderfront 1", x, y);
     t_dictionary *box = dictionary_sprintf("%s", text);
     if (!box) return nullptr;
-    t_dictionary *wrapper = dictionary_new();
-    dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(box));
-    t_atom d;
-    atom_setobj(&d, wrapper);
     const bool mechanics = preferences_getlong("patchingmechanics") != 0;
     const t_atom_long flags = mechanics && !isPresentation() && (modifiers & 2) ? 0x451 : 0x51;
     juce::Component::SafePointer<PatcherComponent> self(this);
-    t_object *made = jpatchercontroller_newobject(controller(), flags, &d);
-    object_free(wrapper);
+    t_object *made = jpatchercontroller_createobject(controller(), box, flags);
+    object_free(box);
     if (!self || !made) return made;
     if (BoxComponent *c = getBoxComponent(made)) {
         boxSelection.deselectAll();

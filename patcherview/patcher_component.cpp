@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "graphics/toolkit.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
@@ -121,9 +121,10 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
 PatcherComponent::~PatcherComponent() {
     removeMouseListener(pointerWatcher_.get());
     if (editingBox_) editingBox_->endTextEditing();
-    // A handle drag cut short leaves its step unrecorded; the patcher may
-    // be going away too, so nothing is put back.
-    if (transactionOpen_) jpatchercontroller_canceltransaction(controller(), 0);
+    // A drag cut short by the window closing is ended as it stands: what it
+    // changed stays one step of the history (and a change to save), and
+    // the controller is left with no transaction open.
+    if (transactionOpen_) jpatchercontroller_endtransaction(controller());
     transactionOpen_ = false;
     for (MovedCordEnd &m : movedEnds_)
         if (m.state) object_free(m.state);

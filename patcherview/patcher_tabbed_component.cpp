@@ -4,7 +4,7 @@
 #include "kernel/toolkit_text.h"
 #include "patcherview/patcher_tabbed_component.h"
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"

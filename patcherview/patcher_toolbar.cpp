@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "graphics/popup_menu.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "editing/patcher_clipboard.h"
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcher/patcher_record.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"

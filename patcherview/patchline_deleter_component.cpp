@@ -3,7 +3,7 @@
 // go without touching the cord.
 #include "patcherview/patchline_deleter_component.h"
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
@@ -75,9 +75,7 @@ void PatchlineDeleterComponent::mouseUp(const juce::MouseEvent &e) {
     t_object *ctl = canvas.controller();
     t_atom a;
     atom_setobj(&a, cord);
-    jpatchercontroller_begintransaction_tr(ctl, "removeline");
-    jpatchercontroller_removeobjects(ctl, 1, &a);
-    jpatchercontroller_endtransaction(ctl);
+    jpatchercontroller_removelines(ctl, 1, &a);
 }
 
 } // namespace tessel::patcherview

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/alignment_guide_component.h"
 #include "patcherview/box_component.h"
 #include "patcherview/canvas_snapping.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "editing/patcher_controller.h"
 #include "graphics/keyboard.h"
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
@@ -263,9 +264,15 @@ void TextfieldComponent::endEditing() {
             fit = preferences_getlong("autofixwidth") && object_attr_getlong(textfield_, gensym("autofixwidth")) ? 1 : 0;
             if (juce::ModifierKeys::currentModifiers.isAltDown()) fit = !fit;
         }
-        if (controller && answering(controller, "entertext"))
-            object_method(controller, gensym("entertext"), box, fit, owner_.view());
-        else if (method m = answering(box, "entertext")) reinterpret_cast<void (*)(t_object *)>(m)(box);
+        if (controller) {
+            t_atom boxAtom;
+            atom_setobj(&boxAtom, box);
+            jpatchercontroller_setpatcherview(controller, owner_.view());
+            jpatchercontroller_entertextgesture(controller, &boxAtom, fit);
+            jpatchercontroller_setpatcherview(controller, nullptr);
+        } else if (method m = answering(box, "entertext")) {
+            reinterpret_cast<void (*)(t_object *)>(m)(box);
+        }
     } else if (method m = answering(box, "enter")) {
         reinterpret_cast<void (*)(t_object *)>(m)(box);
     }
@@ -348,9 +355,14 @@ void TextfieldComponent::updateText(t_object *view) {
 void TextfieldComponent::textEditorTextChanged(juce::TextEditor &editor) {
     MouseHider::instance().hide();
     if (!textChanged_) {
+        // The box as it was before the first change: what undoing the
+        // typing brings back.
         if (editWhenUnlocked)
-            if (t_object *controller = jpatcher_get_controller(owner_.canvas().patcher()))
-                if (answering(controller, "recordtext")) object_method(controller, gensym("recordtext"), owner_.box());
+            if (t_object *controller = jpatcher_get_controller(owner_.canvas().patcher())) {
+                t_atom box;
+                atom_setobj(&box, owner_.box());
+                jpatchercontroller_saveboxstate(controller, &box);
+            }
         textChanged_ = true;
     }
     owner_.textChanged(editor.getText());

@@ -13,7 +13,7 @@
 #include "box/box_internal.h"
 #include "dataview/model/dataview_classes.h"
 #include "dataview/text_editor.h"
-#include "editing/invocation.h"
+#include "editing/undo_manager.h"
 #include "editing/patcher_controller.h"
 #include "files/patcher_load_state.h"
 #include "graphics/mgraphics_record.h"
@@ -48,10 +48,10 @@ const SetupStep kSteps[] = {
     {7, "\"patcherview\"", patcherview::viewClassSetup},
     {8, "\"jwind\"", patcherview::windowClassSetup},
     {9, "\"jpatchline\"", cordClassInit},
-    {10, "\"jpatchercontroller\"", patchercontroller_initclass},
+    {10, "\"jpatchercontroller\"", jpatchercontroller_initclass},
     // The undo manager's registration also declares "invocation" and
     // "undoable_command"; of these only "invocation" exists so far.
-    {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", invocation_initclass},
+    {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", undomanager_initclass},
     {12, "\"jsoundfile\"", nullptr},
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcher/drag_record.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -115,7 +115,7 @@ int checkApplying() {
     check(3, object_method(box, gensym("acceptsdrag"), &d, nullptr) != nullptr && d.actions.size() == 1 &&
                  d.actions[0].label == "Apply the three.tesselproto prototype to this object");
 
-    const size_t steps = tessel::editing::transactionHistory(controller).size();
+    const size_t steps = tessel::editing::undoSteps(controller).size();
     tessel::patcher::dragProcessDrop(&d, box, nullptr, 0, 0);
     t_object *now = jpatcher_getboxbyid(p, gensym("obj-1"));
     check(4, now && textOf(now) == "t b b b");
@@ -124,12 +124,12 @@ int checkApplying() {
     for (t_object *cord = jpatcher_get_firstline(p); cord; cord = jpatchline_get_nextline(cord))
         if (jpatchline_get_box1(cord) == now || jpatchline_get_box2(cord) == now) ++cords;
     check(6, cords == 2);
-    const auto &history = tessel::editing::transactionHistory(controller);
-    check(7, history.size() == steps + 1 && history.back().name == "applyprototype (three.tesselproto)");
+    auto history = [controller] { return tessel::editing::undoSteps(controller); };
+    check(7, history().size() == steps + 1 && history().back().name == "applyprototype (three.tesselproto)");
 
     // A prototype that does not exist changes nothing and makes no step.
     check(8, jpatchercontroller_applyprototype(controller, now, gensym("nothing.tesselproto")) != KERNEL_ERR_NONE);
-    check(9, jpatcher_getboxbyid(p, gensym("obj-1")) == now && history.size() == steps + 1);
+    check(9, jpatcher_getboxbyid(p, gensym("obj-1")) == now && history().size() == steps + 1);
     object_free(p);
     object_free(item);
     object_free(missing);

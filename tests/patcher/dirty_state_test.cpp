@@ -86,3 +86,40 @@ TEST_F(DirtyState, WhatCountsAsUnsavedChanges) {
         sub->vol = 0;
     }
 }
+
+// The patcher's changes are its undo history's: the newest step against the
+// one the last save saw. Undoing back to the saved state leaves nothing to
+// save; a save makes the present state the saved one.
+TEST_F(DirtyState, TheUndoHistoryDecidesWhetherThereIsAnythingToSave) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "t b", 0, 0)}, {}));
+    ASSERT_NE(p, nullptr);
+    t_object *controller = jpatcher_get_controller(p);
+    auto hide = [&](int value) {
+        t_atom av[5];
+        atom_setsym(av, gensym("hidden"));
+        atom_setlong(av + 1, -1);
+        atom_setlong(av + 2, 1);
+        atom_setlong(av + 3, value);
+        atom_setsym(av + 4, gensym("a"));
+        t_atom rv;
+        object_method_typed(controller, gensym("setattr"), 5, av, &rv);
+    };
+    auto dirty = [&] { return object_attr_getlong(p, gensym("dirty")); };
+    EXPECT_EQ(dirty(), 0);
+    hide(1);
+    EXPECT_EQ(dirty(), 1) << "an edit";
+    object_method(controller, gensym("undo"));
+    EXPECT_EQ(dirty(), 0) << "undone back to the saved state";
+    object_method(controller, gensym("redo"));
+    EXPECT_EQ(dirty(), 1);
+    object_attr_setlong(p, gensym("dirty"), 0); // as a save does
+    EXPECT_EQ(dirty(), 0);
+    object_method(controller, gensym("undo"));
+    EXPECT_EQ(dirty(), 1) << "undone past the save";
+    object_method(controller, gensym("redo"));
+    EXPECT_EQ(dirty(), 0) << "back at the saved state";
+    object_method(p, gensym("dirty")); // a change outside the history
+    EXPECT_EQ(dirty(), 1);
+    object_method(p, gensym("clean"));
+    EXPECT_EQ(dirty(), 0);
+}

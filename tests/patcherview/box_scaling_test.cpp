@@ -3,7 +3,7 @@
 // boxes' distances from the left edge and (without Ctrl) their sizes.
 #include <gtest/gtest.h>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/box_scaling_component.h"
 #include "patcherview/box_sizing_component.h"
@@ -67,7 +67,7 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
         ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 3) << k.what;
         ASSERT_NE(canvas_->scalingTool(), nullptr) << "a band drawn with Ctrl makes the tool";
         EXPECT_EQ(growHandles(), 0) << k.what << ": the tool's handles stand in for the boxes' grow handles";
-        const size_t before = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_)).size();
+        const size_t before = tessel::editing::undoSteps(jpatcher_get_controller(patcher_)).size();
 
         tessel::test::dragAt(*canvas_->scalingTool(), screen(200, 50), screen(360, 50),
                              juce::ModifierKeys(left.getRawFlags() | k.keys));
@@ -75,7 +75,7 @@ TEST_F(BoxScaling, TheRightHandleDoublesDistancesFromTheLeftEdgeAndWithCtrlKeeps
         EXPECT_EQ(rectOf("b").x, 160) << k.what << ": 60 from the left edge becomes 120";
         EXPECT_EQ(rectOf("c").x, 280) << k.what;
         EXPECT_EQ(rectOf("b").width, k.wantWidth) << k.what;
-        const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+        const auto history = tessel::editing::undoSteps(jpatcher_get_controller(patcher_));
         ASSERT_EQ(history.size(), before + 1) << k.what;
         EXPECT_EQ(history.back().name, "Scale boxes") << k.what;
         tessel::test::saveSnapshot(*canvas_, "scaled");
@@ -114,7 +114,7 @@ TEST_F(BoxScaling, TheCornersOfConnectedCordsScaleWithTheBoxes) {
     tessel::test::dragAt(*canvas_, screen(20, 20), screen(220, 70),
                          juce::ModifierKeys(left.getRawFlags() | juce::ModifierKeys::ctrlModifier));
     ASSERT_NE(canvas_->scalingTool(), nullptr);
-    const size_t before = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_)).size();
+    const size_t before = tessel::editing::undoSteps(jpatcher_get_controller(patcher_)).size();
     // The frame spans the cord too: its right handle is at the frame's middle.
     auto *tool = canvas_->scalingTool();
     const juce::Point<int> handle = tool->localPointToGlobal(juce::Point<int>(tool->getWidth() - 6, tool->getHeight() / 2));
@@ -127,7 +127,7 @@ TEST_F(BoxScaling, TheCornersOfConnectedCordsScaleWithTheBoxes) {
     const double want[4] = {200, 100, 200, 130}; // x twice as far from the left edge, y kept
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(atom_getfloat(points + i), want[i]) << i;
     sysmem_freeptr(points);
-    const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+    const auto history = tessel::editing::undoSteps(jpatcher_get_controller(patcher_));
     ASSERT_EQ(history.size(), before + 1) << "the corners go with the boxes in one step";
     EXPECT_EQ(history.back().name, "Scale boxes");
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
@@ -72,7 +72,7 @@ TEST_F(CanvasByHand, APatchBuiltWithMouseAndKeysSavesAndReadsBackUnchanged) {
     canvas_ = tessel::test::canvasOf(patcher_);
     ASSERT_NE(canvas_, nullptr);
     t_object *view = tessel::test::firstView(patcher_);
-    auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+    auto history = [&] { return tessel::editing::undoSteps(jpatcher_get_controller(patcher_)); };
 
     // Make two boxes.
     t_object *a = typeBox(40, 40, "t b i");
@@ -85,10 +85,10 @@ TEST_F(CanvasByHand, APatchBuiltWithMouseAndKeysSavesAndReadsBackUnchanged) {
 
     // Connect the first outlet of the first to the inlet of the second.
     const t_rect ra = rectOf(a), rb = rectOf(b);
-    const size_t beforeCord = history.size();
+    const size_t beforeCord = history().size();
     tessel::test::dragAt(*canvas_, screen(ra.x + 4, ra.y + ra.height - 2), screen(rb.x + 6, rb.y + 2), kByHandLeft);
     ASSERT_NE(jpatcher_findline(patcher_, a, 0, b, 0), nullptr) << "a cord from outlet 0 to inlet 0";
-    EXPECT_EQ(history.size(), beforeCord + 1);
+    EXPECT_EQ(history().size(), beforeCord + 1);
     tessel::test::saveSnapshot(*canvas_, "connected");
 
     // Move the second box by its body.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
@@ -70,8 +70,8 @@ protected:
         for (int i = 1; i <= n; ++i) out.push_back(a + (b - a) * (double(i) / n));
         return out;
     }
-    const std::vector<tessel::editing::Transaction> &history() {
-        return tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
+    std::vector<tessel::editing::UndoStep> history() {
+        return tessel::editing::undoSteps(jpatcher_get_controller(patcher_));
     }
     t_object *box(const char *id) { return tessel::test::boxOf(patcher_, id); }
     std::vector<double> midpoints(t_object *cord) { return tessel::test::numbersOf(cord, "midpoints"); }

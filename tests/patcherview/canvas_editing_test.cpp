@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
@@ -67,8 +67,8 @@ protected:
         return c && c->textfieldComponent() && c->textfieldComponent()->editor() ? c : nullptr;
     }
 
-    const std::vector<tessel::editing::Transaction> &history(t_object *p) {
-        return tessel::editing::transactionHistory(jpatcher_get_controller(p));
+    std::vector<tessel::editing::UndoStep> history(t_object *p) {
+        return tessel::editing::undoSteps(jpatcher_get_controller(p));
     }
 
     PatcherComponent *canvas_ = nullptr;
@@ -203,8 +203,14 @@ TEST_F(CanvasEditing, TheRubberBandSelectsWhatItMeetsAndASelectionMovesTogether)
     EXPECT_EQ(rectOf(p, "b").y, 70);
     ASSERT_EQ(history(p).size(), before + 1);
     EXPECT_EQ(history(p).back().name, "Move boxes");
-    EXPECT_EQ(history(p).back().changes, 10) << "five steps of two boxes";
+    EXPECT_EQ(history(p).back().changes, 2) << "five steps of two boxes: each box's last rectangle";
     tessel::test::saveSnapshot(*canvas_, "moved_selection");
+    object_method(jpatcher_get_controller(p), gensym("undo"));
+    EXPECT_EQ(rectOf(p, "a").x, 40) << "one undo takes both boxes back to where the drag began";
+    EXPECT_EQ(rectOf(p, "b").x, 140);
+    object_method(jpatcher_get_controller(p), gensym("redo"));
+    EXPECT_EQ(rectOf(p, "a").y, 70);
+    EXPECT_EQ(rectOf(p, "b").x, 160);
 }
 
 TEST_F(CanvasEditing, ADoubleClickMakesAnObjectBoxAtThePointSnappedToTheGrid) {
@@ -249,7 +255,7 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(object_classname(made), gensym("trigger"));
     EXPECT_EQ(jbox_countoutlets(box), 2) << "a trigger of two outlets";
-    EXPECT_EQ(history(p).back().name, "entertext");
+    EXPECT_EQ(history(p).back().name, tessel::editing::transactionText("typing"));
     EXPECT_EQ(canvas_->editingBox(), nullptr);
     tessel::test::saveSnapshot(*canvas_, "typed_object");
 }

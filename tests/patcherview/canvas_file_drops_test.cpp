@@ -11,7 +11,7 @@
 #include <string>
 
 #include "editing/drag_service.h"
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
@@ -185,8 +185,8 @@ TEST_F(CanvasFileDrops, ABoxTakesADragOfItsAttributeNameAsAConnectedAttributeBox
     tessel::editing::newDrag().items.push_back(&item->ob);
     const SourceDetails at(juce::String(tessel::editing::dragToString()), nullptr, {10, 10});
     EXPECT_TRUE(box->isInterestedInDragSource(at)) << "the box offers the connected message box";
-    const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(p));
-    const size_t before = history.size();
+    auto history = [&] { return tessel::editing::undoSteps(jpatcher_get_controller(p)); };
+    const size_t before = history().size();
     box->itemDragEnter(at);
     box->itemDropped(at);
     tessel::test::runFor(30);
@@ -196,9 +196,9 @@ TEST_F(CanvasFileDrops, ABoxTakesADragOfItsAttributeNameAsAConnectedAttributeBox
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(entryOf(made, "text").rfind("attrui", 0), 0u) << entryOf(made, "text");
     EXPECT_NE(jpatcher_findline(p, made, 0, target, 0), nullptr) << "connected to the box it was dropped on";
-    ASSERT_EQ(history.size(), before + 1) << "the box, its attribute and its cord are one step";
-    EXPECT_EQ(history.back().name, "insertobject");
-    EXPECT_GE(history.back().changes, 2);
+    ASSERT_EQ(history().size(), before + 1) << "the box, its attribute and its cord are one step";
+    EXPECT_EQ(history().back().name, "insertobject");
+    EXPECT_GE(history().back().changes, 2);
     tessel::editing::newDrag();
     object_free(&item->ob);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_content.h"
@@ -161,13 +161,13 @@ TEST_F(CanvasKeys, ArrowsNudgeTheSelectionByAPixelOrTheGridAndGridsnapSwapsThem)
         jpatcher_set_gridsize(p, 15, 15);
         select(p, "a");
         t_object *controller = jpatcher_get_controller(p);
-        const size_t before = tessel::editing::transactionHistory(controller).size();
+        const size_t before = tessel::editing::undoSteps(controller).size();
         EXPECT_TRUE(press(special(juce::KeyPress::rightKey, k.mods))) << k.what;
         EXPECT_EQ(rectOf(p, "a").x, 40 + k.dx) << k.what;
         EXPECT_EQ(rectOf(p, "a").y, 40) << k.what;
         EXPECT_TRUE(press(special(juce::KeyPress::upKey, k.mods))) << k.what;
         EXPECT_EQ(rectOf(p, "a").y, 40 - k.dx) << k.what;
-        EXPECT_EQ(tessel::editing::transactionHistory(controller).size(), before + 2) << "one step per key";
+        EXPECT_EQ(tessel::editing::undoSteps(controller).size(), before + 2) << "one step per key";
         content_->keyStateChanged(false);
     }
 }
@@ -209,12 +209,16 @@ TEST_F(CanvasKeys, DeleteRemovesTheSelectionAsOneStep) {
     canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, "a"));
     canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, "b"));
     t_object *controller = jpatcher_get_controller(p);
-    const size_t before = tessel::editing::transactionHistory(controller).size();
+    const size_t before = tessel::editing::undoSteps(controller).size();
     EXPECT_TRUE(press(special(juce::KeyPress::deleteKey)));
     EXPECT_EQ(tessel::test::boxOf(p, "a"), nullptr);
     EXPECT_EQ(tessel::test::boxOf(p, "b"), nullptr);
-    ASSERT_EQ(tessel::editing::transactionHistory(controller).size(), before + 1);
-    EXPECT_EQ(tessel::editing::transactionHistory(controller).back().changes, 2);
+    ASSERT_EQ(tessel::editing::undoSteps(controller).size(), before + 1);
+    object_method(controller, gensym("undo"));
+    EXPECT_NE(tessel::test::boxOf(p, "a"), nullptr) << "one undo brings both back";
+    EXPECT_NE(tessel::test::boxOf(p, "b"), nullptr);
+    object_method(controller, gensym("redo"));
+    EXPECT_EQ(tessel::test::boxOf(p, "a"), nullptr);
     EXPECT_FALSE(press(special(juce::KeyPress::deleteKey))) << "nothing left to delete";
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
@@ -174,16 +174,16 @@ TEST_F(CanvasSelection, TheInitialWindowEdgeDragsAsOneStepAndNeverBelowFive) {
     t_atom start[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(start + i, std::vector<double>{0, 0, 300, 200}[size_t(i)]);
     object_attr_setvalueof(patcher_, gensym("openrect"), 4, start);
-    const auto &history = tessel::editing::transactionHistory(jpatcher_get_controller(patcher_));
-    const size_t before = history.size();
+    auto history = [&] { return tessel::editing::undoSteps(jpatcher_get_controller(patcher_)); };
+    const size_t before = history().size();
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
     tessel::test::dragAt(*canvas_, screen(301, 100), screen(341, 130), left);
     std::vector<double> r = openrect();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[2], 340) << "the right edge follows";
     EXPECT_EQ(r[3], 200) << "the height stays";
-    ASSERT_EQ(history.size(), before + 1);
-    EXPECT_EQ(history.back().name, "Change Initial Window Position");
+    ASSERT_EQ(history().size(), before + 1);
+    EXPECT_EQ(history().back().name, "Change Initial Window Position");
     EXPECT_EQ(canvas_->boxSelection.getNumSelected(), 0) << "no rubber band";
     tessel::test::dragAt(*canvas_, screen(340, 200), screen(-100, -100), left);
     r = openrect();

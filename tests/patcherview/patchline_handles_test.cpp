@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
@@ -82,8 +82,8 @@ protected:
         return nullptr;
     }
 
-    const std::vector<tessel::editing::Transaction> &history(t_object *p) {
-        return tessel::editing::transactionHistory(jpatcher_get_controller(p));
+    std::vector<tessel::editing::UndoStep> history(t_object *p) {
+        return tessel::editing::undoSteps(jpatcher_get_controller(p));
     }
 
     // The message loop, then the main-thread queue the canvas defers to.

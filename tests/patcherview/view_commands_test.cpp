@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
 #include "tessel/app/jmenu.h"

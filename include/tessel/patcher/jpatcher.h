@@ -61,7 +61,9 @@ TESSEL_API void jpatcher_addboxlistener(t_object *p, t_object *listener);
 TESSEL_API void jpatcher_removeboxlistener(t_object *p, t_object *listener);
 
 /* The boxes made since a capture began, as object atoms in a new block the
- * caller frees; -1 when nothing was captured. */
+ * caller frees; -1 when nothing was captured. Beginning a capture that runs
+ * already keeps it. */
+TESSEL_API t_max_err jpatcher_newboxes_begin(t_object *p);
 TESSEL_API t_max_err jpatcher_newboxes_get(t_object *p, t_atom_long *ac, t_atom **av);
 TESSEL_API t_max_err jpatcher_newboxes_end(t_object *p);
 /* Every box as object atoms, in list order, in a new block (none when

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_controller.h"
+#include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/device_window.h"
 #include "patcherview/drawer_component.h"

@@ -1,0 +1,52 @@
+// What the editing tests share: patchers made from JSON text and freed with
+// the test, a stand-in view in the patcher's view list that logs the
+// transaction and dirty notifications a view hears, and short ways to send
+// the controller its typed messages and its direct calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::test {
+
+// An object box {"box": {...}} of the patcher form with the text.
+std::string objectBox(const std::string &id, const std::string &text, double x, double y);
+// A cord {"patchline": {...}} from the source's outlet to the destination's inlet.
+std::string cordBetween(const std::string &from, int outlet, const std::string &to, int inlet);
+// {"patcher": {"boxes": [...], "lines": [...]}}.
+std::string patcherWith(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {});
+
+// Atoms written as text: numbers become longs or floats, the rest symbols.
+std::vector<t_atom> atomsOf(const std::string &text);
+
+class EditingTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // A patcher from its JSON text (the test fails on a parse error).
+    t_object *make(const std::string &json);
+    t_object *makeEmpty() { return make(patcherWith({})); }
+    t_object *controllerOf(t_object *patcher);
+    t_object *box(t_object *patcher, const char *id);
+    // The typed message to the controller with the atoms.
+    void send(t_object *patcher, const char *selector, std::vector<t_atom> atoms);
+    // The atoms message's answer, as a direct call of its handler.
+    t_max_err call(t_object *patcher, const char *selector, std::vector<t_atom> atoms);
+    // The answer of a direct query ("canundo", "topserialnumber").
+    t_atom_long ask(t_object *patcher, const char *selector);
+    std::string askText(t_object *patcher, const char *selector);
+    void undo(t_object *patcher);
+    void redo(t_object *patcher);
+    // A stand-in view of the patcher; what it hears goes to heard().
+    t_object *watch(t_object *patcher);
+    std::vector<std::string> &heard();
+    int heardCount(const std::string &what);
+
+private:
+    std::vector<t_object *> made_, views_;
+};
+
+} // namespace tessel::test
