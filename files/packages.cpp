@@ -26,6 +26,7 @@
 #include "files/application_services.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "files/special_folders_internal.h"
 #include "kernel/char_class.h"
 #include "platform/file_system.h"
 #include "tessel/files/path.h"
@@ -356,8 +357,7 @@ t_pathid packagesUserFolder(bool create) {
     if (roots.user || !create) return roots.user;
     // Installed packages live in the user's own product folder, which the
     // program may write, not beside the application.
-    t_pathid home = path_usertesselfolder(), docs = 0;
-    if (!home && (docs = path_userdocfolder()) != 0 && path_createfolder(docs, "Tessel 7", &home) != 0) home = 0;
+    t_pathid home = userProductFolder(true);
     if (home && path_getsubfolder(home, "Packages", &roots.user) != 0 &&
         path_createfolder(home, "Packages", &roots.user) != 0)
         roots.user = 0;

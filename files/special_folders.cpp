@@ -124,10 +124,25 @@ t_pathid path_userdocfolder(void) {
     return id;
 }
 
+namespace {
+constexpr const char *kUserProductFolder = "Tessel 7";
+} // namespace
+
 t_pathid path_usertesselfolder(void) {
     std::string docs = folderText(path_userdocfolder());
-    return docs.empty() ? 0 : registerFolder(docs + (docs == "/" ? "" : "/") + "Tessel 7");
+    return docs.empty() ? 0 : registerFolder(docs + (docs == "/" ? "" : "/") + kUserProductFolder);
 }
+
+namespace tessel::files {
+
+t_pathid userProductFolder(bool create) {
+    t_pathid home = path_usertesselfolder(), docs = 0;
+    if (!home && create && (docs = path_userdocfolder()) != 0 && path_createfolder(docs, kUserProductFolder, &home) != 0)
+        home = 0;
+    return home;
+}
+
+} // namespace tessel::files
 
 t_pathid path_commontesselfolder(void) {
     t_pathid known = commonProductFolder.load(std::memory_order_acquire);

@@ -21,6 +21,10 @@ std::string tempFolderName(const std::string &executable);
 // temporary copies are gone); a run that made none removes nothing.
 void removeTemporaryFolder();
 
+// The user's product folder (path_usertesselfolder), made first with
+// create when it does not exist yet; 0 when it cannot be had.
+t_pathid userProductFolder(bool create);
+
 // Set by path initialisation.
 void setApplicationFolder(t_pathid id);
 void setSupportFolder(t_pathid id);

@@ -204,6 +204,22 @@ t_max_err db_query_direct(t_database *db, t_db_result **result, const char *sql)
     return engine.execstring(db, sql, result, 0, nullptr);
 }
 
+t_max_err db_query_literals(t_database *db, t_db_result **result, const char *sql) {
+    if (result) *result = nullptr;
+    BoundStatement st;
+    std::string detail;
+    if (tessel::runtime::liftLiterals(sql, st, &detail) != StatementError::None) {
+        error("DB: malformed query: %s", detail.c_str());
+        return -1;
+    }
+    if (!db) return 0;
+    if (!ready.load(std::memory_order_acquire) || !engine.execstring) return -1;
+    std::vector<const char *> values;
+    values.reserve(st.values.size());
+    for (const std::string &v : st.values) values.push_back(v.c_str());
+    return engine.execstring(db, st.sql.c_str(), result, t_atom_long(values.size()), values.data());
+}
+
 t_max_err db_query_getlastinsertid(t_database *db, int32_t *id) {
     if (!id) return -1;
     *id = 0;

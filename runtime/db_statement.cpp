@@ -232,4 +232,47 @@ StatementError bindStatement(const char *fmt, va_list ap, size_t limit, BoundSta
     return result;
 }
 
+StatementError liftLiterals(const char *sql, BoundStatement &out, std::string *detail) {
+    out.sql.clear();
+    out.values.clear();
+    auto refuse = [&](const char *what) {
+        if (detail) *detail = what;
+        return StatementError::BadFormat;
+    };
+    if (!sql) return refuse("no statement");
+    for (const char *p = sql; *p; ++p) {
+        const char ch = *p;
+        if (ch == '\'') {
+            std::string value;
+            for (++p;; ++p) {
+                if (!*p) return refuse("unterminated quoted value");
+                if (*p == '\'' && p[1] == '\'') {
+                    value += '\'';
+                    ++p;
+                } else if (*p == '\'') {
+                    break;
+                } else {
+                    value += *p;
+                }
+            }
+            out.sql += '?';
+            out.values.push_back(std::move(value));
+        } else if (ch == '"') { // a quoted name: kept as written
+            const char *end = std::strchr(p + 1, '"');
+            if (!end) return refuse("unterminated quoted name");
+            out.sql.append(p, size_t(end - p) + 1);
+            p = end;
+        } else if ((ch == '-' && p[1] == '-') || (ch == '/' && p[1] == '*')) {
+            return refuse("comment in a statement");
+        } else if (ch == ';') {
+            for (const char *rest = p + 1; *rest; ++rest)
+                if (!tessel::kernel::isBlank(*rest)) return refuse("second statement");
+            break;
+        } else {
+            out.sql += ch;
+        }
+    }
+    return StatementError::None;
+}
+
 } // namespace tessel::runtime

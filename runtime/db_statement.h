@@ -23,6 +23,13 @@ enum class StatementError { None, Overrun, BadName, BadFormat };
 // way must fit limit bytes with its NUL (Overrun otherwise).
 StatementError bindStatement(const char *fmt, va_list ap, size_t limit, BoundStatement &out, std::string *detail);
 
+// Fills out from a whole statement written as SQL text: each single-quoted
+// literal becomes one "?" whose value is the literal's text with its doubled
+// quotes made single; the rest stays as written. A second statement (a ";"
+// before the end), a comment or an unterminated literal is BadFormat, so the
+// text can only ever run as the one statement it spells.
+StatementError liftLiterals(const char *sql, BoundStatement &out, std::string *detail);
+
 // Letters, digits and "_", not starting with a digit, 1 to 255 bytes.
 bool isPlainIdentifier(const std::string &s);
 // A column type: a word or words with an optional "(n)" or "(n, m)".

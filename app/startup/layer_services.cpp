@@ -39,6 +39,7 @@
 #include "patcher/patcher_record.h"
 #include "patcher/style_table.h"
 #include "patcher/upper_services.h"
+#include "projects/collection.h"
 #include "projects/dependency_list.h"
 #include "projects/project_services.h"
 #include "runtime/binbuf_file.h"
@@ -341,6 +342,7 @@ void installLayerServices() {
     installBuiltinUiServices();
     loadbang_installqueue();
     projects::project_installlookup();
+    projects::collection_installservices();
 }
 
 } // namespace tessel::app

@@ -11,6 +11,7 @@
 #include "patcher/patcher_setup.h"
 
 #include "box/box_internal.h"
+#include "browser/browser_model.h"
 #include "dataview/model/dataview_classes.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
@@ -22,6 +23,7 @@
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
+#include "projects/collection.h"
 #include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
@@ -102,14 +104,14 @@ const SetupStep kSteps[] = {
     {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"", nullptr},
     {52, "\"patcherbrowser\", \"browserdragger\"", nullptr},
     {53, "\"toolbartransport\", \"toolbarcalendar\"", nullptr},
-    {54, "\"browsermodel\", \"results\"", nullptr},
+    {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
     {55, "the browser category owners", nullptr},
     {56, "\"playcircle\", \"photogrid\"", nullptr},
     {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", nullptr},
     {58, "\"favoritesave\"", nullptr},
     {59, "\"svgcolor\"", nullptr},
     {60, "\"palettepopup\", \"webtest\"", nullptr},
-    {61, "collections, lessons and their windows", nullptr},
+    {61, "collections, lessons and their windows", projects::collection_initclasses},
     {62, "\"closebutton\"", nullptr},
     {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
     {64, "\"objectsearch\", \"objectcollection\"", nullptr},

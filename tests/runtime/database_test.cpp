@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/db_statement.h"
 #include "runtime/yaml_bridge.h"
@@ -72,6 +73,22 @@ TEST(DatabaseStatement, RefusesWhatCouldChangeTheStatement) {
     for (const Case &c : cases) EXPECT_EQ(bind(st, "SELECT * FROM %s", c.name), c.expected) << c.name;
     EXPECT_EQ(bind(st, "SELECT '%s", "open"), StatementError::BadFormat);
     EXPECT_EQ(bind(st, "SELECT %n"), StatementError::BadFormat);
+}
+
+// A whole statement's literals become parameters; what could make it a
+// second statement is refused.
+TEST(DatabaseStatement, LiteralsOfAWholeStatementAreLifted) {
+    BoundStatement st;
+    ASSERT_EQ(tessel::runtime::liftLiterals("SELECT \"a b\" FROM t WHERE x LIKE 'it''s\\%%' ESCAPE '\\' AND y IS ''",
+                                            st, nullptr),
+              StatementError::None);
+    EXPECT_EQ(st.sql, "SELECT \"a b\" FROM t WHERE x LIKE ? ESCAPE ? AND y IS ?");
+    EXPECT_EQ(st.values, (std::vector<std::string>{"it's\\%%", "\\", ""}));
+    ASSERT_EQ(tessel::runtime::liftLiterals("SELECT 1;  ", st, nullptr), StatementError::None);
+    EXPECT_EQ(st.sql, "SELECT 1");
+    for (const char *bad : {"SELECT 'x", "SELECT 1; DROP TABLE t", "SELECT 1 -- x", "SELECT /* x */ 1",
+                            "SELECT \"x"})
+        EXPECT_EQ(tessel::runtime::liftLiterals(bad, st, nullptr), StatementError::BadFormat) << bad;
 }
 
 TEST(DatabaseStatement, TheLimitCountsThePlainlyFormattedText) {

@@ -35,6 +35,12 @@ TESSEL_API t_max_err db_query_silent(t_database *db, t_db_result **result, const
     TESSEL_PRINTF(3, 4);
 /* The text as it stands; -1 for a null database. */
 TESSEL_API t_max_err db_query_direct(t_database *db, t_db_result **result, const char *sql);
+/* One whole statement written as SQL text, run with each single-quoted
+ * literal bound as a parameter (its doubled quotes made single), so a value
+ * that a caller quoted reaches the engine as data whatever it holds. A text
+ * with a second statement, a comment or an unterminated literal is refused
+ * (-1). A null database returns 0. */
+TESSEL_API t_max_err db_query_literals(t_database *db, t_db_result **result, const char *sql);
 TESSEL_API t_max_err db_query_getlastinsertid(t_database *db, int32_t *id);
 /* "CREATE TABLE IF NOT EXISTS name ( singular_id INTEGER PRIMARY KEY NOT
  * NULL )", the singular being the name without a final "s". */

@@ -133,6 +133,23 @@ TEST_F(DatabaseOnFile, LikePatternsMatchEscapedTextLiterally) {
     }
 }
 
+// A whole statement's quoted values run as parameters: one that would end
+// its literal is data, and a second statement is never run.
+TEST_F(DatabaseOnFile, WholeStatementsRunWithTheirLiteralsBound) {
+    ASSERT_EQ(db_query_direct(db, nullptr, "CREATE TABLE t (name TEXT)"), 0);
+    ASSERT_EQ(db_query_literals(db, nullptr, "INSERT INTO t (name) VALUES ('O''Brien'), ('a;b'), ('--')"), 0);
+    Result res;
+    ASSERT_EQ(db_query_literals(db, &res.r, "SELECT name FROM t WHERE name LIKE '%''%' OR name = 'a;b' ORDER BY name"),
+              0);
+    ASSERT_EQ(db_result_numrecords(res.r), 2);
+    EXPECT_EQ(res.at(0, 0), "O'Brien");
+    EXPECT_EQ(res.at(1, 0), "a;b");
+    EXPECT_EQ(db_query_literals(db, nullptr, "DELETE FROM t; DROP TABLE t"), -1);
+    Result all;
+    ASSERT_EQ(db_query_literals(db, &all.r, "SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(all.at(0, 0), "3");
+}
+
 TEST(Database, InMemoryDatabasesAreTheirOwn) {
     t_database *a = nullptr, *b = nullptr;
     ASSERT_EQ(db_open(gensym("a"), nullptr, &a), 0);

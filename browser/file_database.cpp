@@ -1,0 +1,80 @@
+// The file database of the browsers and the feeding of base queries. An
+// owner's text is complete SQL with its values quoted; it runs through
+// db_query_literals, so each of those values reaches SQLite as a bound
+// parameter and the text can only be the one statement it spells.
+#include "browser/file_database.h"
+
+#include <set>
+
+#include "kernel/main_thread.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+
+namespace tessel::browser {
+
+namespace {
+
+t_database *chosen = nullptr;
+
+// The owners fed at least once. Owners are never freed.
+std::set<t_object *> &fedOwners() {
+    static std::set<t_object *> &fed = *new std::set<t_object *>;
+    return fed;
+}
+
+} // namespace
+
+void setFileDatabase(t_database *db) { chosen = db; }
+
+t_database *fileDatabase() { return chosen ? chosen : tesseldb_getdb(); }
+
+QueryRows runOwnerText(const char *sql) {
+    QueryRows rows;
+    t_database *db = fileDatabase();
+    t_db_result *result = nullptr;
+    if (!db || !sql || db_query_literals(db, &result, sql) != 0 || !result) {
+        if (result) object_free(result);
+        return rows;
+    }
+    long n = db_result_numrecords(result);
+    rows.columns = db_result_numfields(result);
+    for (long r = 0; r < n; ++r) {
+        std::vector<std::string> texts;
+        std::vector<bool> present;
+        for (long c = 0; c < rows.columns; ++c) {
+            const char *v = db_result_string(result, r, c);
+            texts.emplace_back(v ? v : "");
+            present.push_back(v != nullptr);
+        }
+        rows.texts.push_back(std::move(texts));
+        rows.present.push_back(std::move(present));
+    }
+    object_free(result);
+    return rows;
+}
+
+void feedBaseQueries(t_object *owner) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    if (!owner) return;
+    t_symbol *sBase = gensym("basequery");
+    char *sql = nullptr;
+    object_method(owner, sBase, (void *)0, &sql);
+    bool gathering = sql != nullptr;
+    if (!gathering && fedOwners().count(owner)) return;
+    for (t_atom_long index = 0; sql; ++index) {
+        QueryRows rows = runOwnerText(sql);
+        for (size_t r = 0; r < rows.texts.size(); ++r) {
+            std::vector<char *> row;
+            for (size_t c = 0; c < rows.texts[r].size(); ++c)
+                row.push_back(rows.present[r][c] ? rows.texts[r][c].data() : nullptr);
+            object_method(owner, gensym("baseresult"), (void *)index, (void *)t_atom_long(r),
+                          (void *)rows.columns, row.data());
+        }
+        sql = nullptr;
+        object_method(owner, sBase, (void *)(index + 1), &sql);
+    }
+    object_method(owner, gensym("finalize"));
+    fedOwners().insert(owner);
+}
+
+} // namespace tessel::browser
