@@ -33,8 +33,10 @@ void addAttribute(t_class *c, const char *name, const char *type, size_t offset)
 
 } // namespace
 
-t_class *ownerClassNew(const char *name, method constructor, method destructor, size_t size, int headAttributes) {
-    t_class *c = class_new(name, constructor, destructor, int32_t(size), nullptr, 0);
+t_class *ownerClassNew(const char *name, t_categoryowner_new constructor, method destructor, size_t size,
+                       int headAttributes) {
+    t_class *c = class_new(name, reinterpret_cast<method>(constructor), destructor, int32_t(size), nullptr,
+                           ATOMTYPE_CANT, 0);
     addAttribute(c, "rowheight", "long", offsetof(t_categoryowner, c_rowheight));
     if (!(headAttributes & kHeadNoDetailsHeight))
         addAttribute(c, "detailsheight", "long", offsetof(t_categoryowner, c_detailsheight));
@@ -55,6 +57,11 @@ void ownerClassRegister(t_class *c, const char *category, t_categoryowner_new co
     categoryowner_register(gensym(category), constructor);
 }
 
+void *answerNoPreview(t_object *, t_object *, void **component) {
+    if (component) *component = nullptr;
+    return nullptr;
+}
+
 void ownerSetHead(t_categoryowner *x, const HeadValues &v) {
     x->c_rowheight = v.rowheight;
     x->c_detailsheight = v.detailsheight;
@@ -62,6 +69,12 @@ void ownerSetHead(t_categoryowner *x, const HeadValues &v) {
     x->c_description = symbol_tr(gensym(v.description));
     x->c_omnistring = gensym(v.omnistring);
     x->c_prefix = gensym(v.prefix);
+}
+
+void GatheredTabs::finalize() {
+    tabs.assign(gathered.begin(), gathered.end());
+    symbolarray_sort(t_atom_long(tabs.size()), tabs.data());
+    finalized = true;
 }
 
 t_symbol *dictSymbol(t_dictionary *d, const char *key) {

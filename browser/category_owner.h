@@ -5,6 +5,7 @@
 // owner answers by pointer, which stay valid until its next answer.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ struct HeadValues {
 // "detailsheight", the objects owner no "prefix".
 enum HeadAttributes { kHeadAll = 0, kHeadNoDetailsHeight = 1, kHeadNoPrefix = 2 };
 
-// A new nobox class of the given record size with the head's attributes.
-t_class *ownerClassNew(const char *name, method constructor, method destructor, size_t size, int headAttributes);
+// A new nobox class of the given record size with the head's attributes;
+// the constructor also makes the class's objects by name (object_new with
+// the category and class-namespace symbols).
+t_class *ownerClassNew(const char *name, t_categoryowner_new constructor, method destructor, size_t size,
+                       int headAttributes);
 // A direct-call message.
 void addDirect(t_class *c, method m, const char *name);
 // Offset attributes after the head ("symbol", "char", "long").
@@ -36,6 +40,8 @@ void addSymbolAttribute(t_class *c, const char *name, size_t offset);
 void addCharAttribute(t_class *c, const char *name, size_t offset);
 // Registers the class in "nobox" and its constructor under the category.
 void ownerClassRegister(t_class *c, const char *category, t_categoryowner_new constructor);
+// "createpreviewcomponent" of the owners that have no preview.
+void *answerNoPreview(t_object *owner, t_object *browser, void **component);
 // Fills the head, label and description translated.
 void ownerSetHead(t_categoryowner *x, const HeadValues &values);
 
@@ -44,6 +50,16 @@ struct OwnerAnswers {
     std::string sql;
     std::string details;
     std::string display;
+};
+
+// Tab names gathered from base-query rows, each once, sorted by name
+// (symbolarray_sort) when the base queries are over.
+struct GatheredTabs {
+    std::set<t_symbol *> gathered;
+    std::vector<t_symbol *> tabs;
+    bool finalized = false;
+    void add(t_symbol *name) { gathered.insert(name); }
+    void finalize();
 };
 
 // The dictionary value of key as a symbol; the empty symbol when missing.

@@ -12,6 +12,7 @@
 
 #include "box/box_internal.h"
 #include "browser/browser_model.h"
+#include "browser/category_owners.h"
 #include "dataview/model/dataview_classes.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
@@ -105,7 +106,7 @@ const SetupStep kSteps[] = {
     {52, "\"patcherbrowser\", \"browserdragger\"", nullptr},
     {53, "\"toolbartransport\", \"toolbarcalendar\"", nullptr},
     {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
-    {55, "the browser category owners", nullptr},
+    {55, "the browser category owners", browser::categoryowners_initclasses},
     {56, "\"playcircle\", \"photogrid\"", nullptr},
     {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", nullptr},
     {58, "\"favoritesave\"", nullptr},

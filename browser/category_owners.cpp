@@ -1,0 +1,14 @@
+// The owner classes' registrations in their fixed order.
+#include "browser/category_owners.h"
+
+namespace tessel::browser {
+
+void categoryowners_initclasses() {
+    for (void (*init)() : {vorlix_categoryowner_initclass, lumo_categoryowner_initclass,
+                           plugin_categoryowner_initclass, kytdsp_categoryowner_initclass,
+                           kytwft_categoryowner_initclass, kytop_dsp_categoryowner_initclass,
+                           kytop_wft_categoryowner_initclass})
+        init();
+}
+
+} // namespace tessel::browser
