@@ -114,7 +114,7 @@ t_collection *make(t_symbol *name, t_symbol *type) {
     if (!x) return nullptr;
     x->name = name;
     x->type = type == sQuery() ? sQuery() : sFilelist();
-    x->contents = atomarray_new(0, nullptr);
+    setContents(x, 0, nullptr);
     store().push_back(x);
     return x;
 }

@@ -1,6 +1,8 @@
 // The browser tests' file database, model client and entry readers.
 #include "browser/browser_support.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <thread>
 
@@ -14,6 +16,22 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSEL_BROWSER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSEL_BROWSER_ASAN 1
+#endif
+#ifdef TESSEL_BROWSER_ASAN
+// The engine plug-in pulls in libTesselAPI beside this program's own copy
+// of the core, whose exported interface it binds to: the library's few
+// exported variables are then defined twice, which the one-definition
+// check would stop the run for.
+extern "C" const char *__asan_default_options() { return "detect_odr_violation=0"; }
+#endif
 
 namespace tessel::test {
 
@@ -47,6 +65,14 @@ void findEngine() {
     added = true;
 }
 
+// The plug-in brings libTesselAPI in with it. Held loaded to the end, so the
+// blocks its own start-up made stay reachable when the plug-ins are
+// unloaded at shutdown.
+void holdInterfaceLibrary() {
+    static void *held = dlopen("libTesselAPI.so", RTLD_LAZY | RTLD_NOLOAD);
+    (void)held;
+}
+
 } // namespace
 
 FileDatabase::FileDatabase() {
@@ -56,6 +82,7 @@ FileDatabase::FileDatabase() {
     for (const char *c : kColumns) create += std::string(", ") + c + " TEXT";
     create += ")";
     if (db_query_direct(db_, nullptr, create.c_str()) != 0) db_close(&db_);
+    holdInterfaceLibrary();
     browser::setFileDatabase(db_);
 }
 
