@@ -15,6 +15,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "uikit/look_and_feel.h"
 

@@ -547,6 +547,7 @@ void patcherviewInitClass() {
     addNotificationMessages(c);
     addGeometryMessages(c);
     addEditMessages(c);
+    addDocumentCommands(c);
     addFindMessages(c);
     addImageMessages(c);
     addSaveQuestionMessages(c);

@@ -65,6 +65,8 @@ void addVisibilityMessages(t_class *c);
 void addNotificationMessages(t_class *c);
 void addGeometryMessages(t_class *c);
 void addEditMessages(t_class *c);
+// Undo, redo, save, save as and the lock, as commands of the view.
+void addDocumentCommands(t_class *c);
 void addFindMessages(t_class *c);
 void addImageMessages(t_class *c);
 void addSaveQuestionMessages(t_class *c);

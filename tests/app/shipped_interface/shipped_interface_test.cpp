@@ -153,6 +153,8 @@ const CommandCase kCommands[] = {
     {"open", "tessel", "filemenu", 'o', 0, "Open...\tCtrl+o"},
     {"openastext", "tessel", "filemenu", 0, 0, "Open as Text..."},
     {"close", "window", "filemenu", 'w', 0, "Close\tCtrl+w"},
+    {"save", "owner", "filemenu", 's', 0, "Save\tCtrl+s"},
+    {"saveas", "owner", "filemenu", 's', JSHORTCUT_SHIFT, "Save As...\tCtrl+Shift+s"},
     {"quit", "tessel", "filemenu", 'q', 0, "Quit\tCtrl+q"},
     {"undo", "owner", "editmenu", 'z', 0, "Undo\tCtrl+z"},
     {"redo", "owner", "editmenu", 'z', JSHORTCUT_SHIFT, "Redo\tCtrl+Shift+z"},
@@ -160,6 +162,7 @@ const CommandCase kCommands[] = {
     {"copy", "owner", "editmenu", 'c', 0, "Copy\tCtrl+c"},
     {"paste", "owner", "editmenu", 'v', 0, "Paste\tCtrl+v"},
     {"selectall", "owner", "editmenu", 'a', 0, "Select All\tCtrl+a"},
+    {"lock", "owner", "editmenu", 'e', 0, "Lock\tCtrl+e"},
     {"overdrive", "tessel", "optionsmenu", 0, 0, "Overdrive"},
     {"snaptogrid", "tessel", "optionsmenu", 0, 0, "Snap to Grid"},
     {"stopscheduler", "tessel", "optionsmenu", '.', JSHORTCUT_SHIFT, "Stop Scheduler\tCtrl+Shift+."},
@@ -387,6 +390,8 @@ TEST(ShippedInterface, OpeningAMenuWithoutAWindowGreysTheWindowAndPatcherCommand
         const char *command;
         int32_t enabled;
     } cases[] = {{"editmenu", "undo", 0},       {"editmenu", "paste", 0},          {"editmenu", "selectall", 0},
+                 {"editmenu", "redo", 0},       {"editmenu", "lock", 0},           {"filemenu", "save", 0},
+                 {"filemenu", "saveas", 0},
                  {"filemenu", "close", 0},      {"filemenu", "open", 1},           {"filemenu", "quit", 1},
                  {"windowmenu", "minimize", 0}, {"windowmenu", "tesselwindow", 1}, {"optionsmenu", "resume", 0},
                  {"optionsmenu", "stopscheduler", 1}};
@@ -397,6 +402,19 @@ TEST(ShippedInterface, OpeningAMenuWithoutAWindowGreysTheWindowAndPatcherCommand
         t_jmenuitem *item = itemOf(menu, jcommand_lookup(sym(k.command)));
         ASSERT_NE(nullptr, item) << k.command;
         EXPECT_EQ(k.enabled, item->enabled) << k.menu << " " << k.command;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The undoable steps are shown by the names the element table ships.
+TEST(ShippedInterface, TheStepsOfTheUndoHistoryHaveDisplayNames) {
+    for (const char *key : {"insertobject", "typing", "connect", "removeobjects", "paste"}) {
+        const char *text = nullptr;
+        EXPECT_EQ(elements_lookup(sym("transactions"), sym(key), &text), 0) << key;
+        EXPECT_STRNE(text, key) << key;
     }
 }
 

@@ -510,6 +510,62 @@ TEST_F(PatcherWindow, APatchBuiltWithTheMouseAndTheMenuKeysSavesAndReadsBackUnch
     std::remove(file.c_str());
 }
 
+// The Edit menu's Undo and Redo name the step they take and are greyed when
+// there is none; their keys walk the history, and Ctrl+E locks and unlocks.
+TEST_F(PatcherWindow, TheEditMenuUndoesAndRedoesByNameAndItsKeysWalkTheHistory) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    auto itemText = [this](const char *command) {
+        t_jmenu *m = jmenu_lookup(gensym("editmenu"));
+        t_jcommand *c = jcommand_lookup(gensym(command));
+        if (!m || !c) return std::string("?");
+        jmenu_update(m, view_);
+        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
+            if (!item || item->command != c) continue;
+            char text[1536] = "";
+            sysmenu_gettext(m->native, item->position, text);
+            std::string s = text;
+            return s.substr(0, s.find('\t'));
+        }
+        return std::string("?");
+    };
+    auto key = [this](char c, juce::ModifierKeys mods) {
+        tessel::test::pressKey(window(), juce::KeyPress(c, mods, juce::juce_wchar(c)));
+    };
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys shiftCtrl(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE(menuItemEnabled("editmenu", "undo"));
+    EXPECT_FALSE(menuItemEnabled("editmenu", "redo"));
+    EXPECT_EQ(itemText("undo"), "Undo");
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, "a"));
+    canvas->grabKeyboardFocus();
+    tessel::test::pressKey(window(), juce::KeyPress(juce::KeyPress::rightKey));
+    t_rect r{};
+    jbox_get_patching_rect(tessel::test::boxOf(p, "a"), &r);
+    ASSERT_EQ(r.x, 41) << "the arrow key nudged the box";
+    EXPECT_TRUE(menuItemEnabled("editmenu", "undo"));
+    const std::string step = tessel::editing::undoSteps(jpatcher_get_controller(p)).back().name;
+    EXPECT_EQ(itemText("undo"), "Undo " + step);
+    key('z', ctrl);
+    jbox_get_patching_rect(tessel::test::boxOf(p, "a"), &r);
+    EXPECT_EQ(r.x, 40) << "Ctrl+Z undid the nudge";
+    EXPECT_EQ(itemText("redo"), "Redo " + step);
+    EXPECT_EQ(itemText("undo"), "Undo");
+    key('z', shiftCtrl);
+    jbox_get_patching_rect(tessel::test::boxOf(p, "a"), &r);
+    EXPECT_EQ(r.x, 41) << "Shift+Ctrl+Z redid it";
+    key('e', ctrl);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("locked")), 1) << "Ctrl+E locks";
+    key('e', ctrl);
+    EXPECT_EQ(object_attr_getlong(view_, gensym("locked")), 0) << "and unlocks";
+}
+
 TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
     t_object *p = open(editorPatcher({}));
     ASSERT_NE(frame_, nullptr);

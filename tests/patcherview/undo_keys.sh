@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Undo, redo and save as a user meets them: two boxes and a cord made on the
+# canvas of an empty patcher with xdotool, Ctrl+Z until the patcher is empty
+# again, Shift+Ctrl+Z until it is back, and Ctrl+S, which writes the file;
+# the file reads back equal, and a second run saves it again unchanged.
+# usage: undo_keys.sh TesselRT
+set -u
+app="$1"
+. "$(dirname "$0")/../support/desktop_session.sh"
+desktop_session TESSEL_UNDO_KEYS_UNDER_XVFB "$@"
+
+# The application in a folder of its own with its interface file (its menus
+# and their keys), without a container: it opens the patcher it is given.
+bundle_application "$app"
+ln -s "$(cd "$(dirname "$app")/resources/interfaces" && pwd)" "$bundle/resources/interfaces"
+file="$work/edit.tesselpat"
+cat >"$file" <<'EOF'
+{"patcher": {"fileversion": 1, "rect": [50, 50, 600, 400], "boxes": [], "lines": [], "locked": 0}}
+EOF
+
+# "boxes lines" of a patcher file, or "unreadable".
+counts() {
+  python3 -c 'import json,sys
+p=json.load(open(sys.argv[1]))["patcher"]
+print(len(p.get("boxes",[])), len(p.get("lines",[])))' "$1" 2>/dev/null || echo unreadable
+}
+# The boxes and cords of a patcher file as canonical JSON text.
+contents() {
+  python3 -c 'import json,sys
+p=json.load(open(sys.argv[1]))["patcher"]
+print(json.dumps([p.get("boxes",[]),p.get("lines",[])],sort_keys=True))' "$1"
+}
+titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --window "$window" "$1"
+  sleep 0.3
+}
+holds() { [ "$(counts "$file")" = "$1" ]; }
+# Saves with Ctrl+S and waits until the file holds the boxes and cords
+# expected.
+saved() {
+  key ctrl+s
+  waitfor 10 holds "$1" || fail "Ctrl+S left the file with $(counts "$file") boxes and cords, not $1"
+}
+start() {
+  "$bundle/TesselRT" "$file" >"$out" 2>&1 &
+  pid=$!
+  waitfor 30 titled "^edit$" || fail "no window titled \"edit\""
+  window=$(xdotool search --onlyvisible --pid "$pid" --name "^edit$" | head -1)
+  sleep 0.5 # the first paint
+}
+quit() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit status $rc"
+}
+
+start
+# Two object boxes typed where a quick double click makes them, their tops
+# at the points, and a cord from the first's outlet to the second's inlet.
+box() {
+  xdotool mousemove --sync --window "$window" "$1" "$2" click --repeat 2 --delay 80 1
+  sleep 0.3
+  xdotool type --delay 30 "$3"
+  xdotool key Return
+  sleep 0.3
+}
+box 100 150 "t b"
+box 100 250 "print undone"
+xdotool mousemove --sync --window "$window" 400 350 click 1
+sleep 0.2
+saved "2 0"
+# Where the canvas lies in the window: the first box's top left is where
+# it was made. The cord goes from the first box's outlet (its bottom left)
+# to the second's inlet (its top left).
+read -r from_x from_y to_x to_y < <(python3 -c 'import json,sys
+b={x["box"]["id"]:x["box"]["patching_rect"] for x in json.load(open(sys.argv[1]))["patcher"]["boxes"]}
+a,c=b["obj-1"],b["obj-2"]
+dx,dy=100-a[0],150-a[1]
+print(int(a[0]+dx+4),int(a[1]+a[3]+dy-2),int(c[0]+dx+6),int(c[1]+dy+3))' "$file")
+xdotool mousemove --sync --window "$window" "$from_x" "$from_y" mousedown 1
+xdotool mousemove --sync --window "$window" "$from_x" $((from_y + 20))
+xdotool mousemove --sync --window "$window" "$to_x" "$to_y"
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+waitfor 10 titled "^edit\*$" || fail "the cord left the window without its unsaved mark"
+saved "2 1"
+cp "$file" "$work/built.tesselpat"
+titled "^edit$" || fail "the save left the unsaved mark"
+
+# Each box is two steps (making it and typing into it), the cord one.
+for _ in 1 2 3; do key ctrl+z; done
+saved "1 0"
+for _ in 1 2; do key ctrl+z; done
+saved "0 0"
+for _ in 1 2 3 4 5; do key shift+ctrl+z; done
+saved "2 1"
+[ "$(contents "$file")" = "$(contents "$work/built.tesselpat")" ] ||
+  fail "redo brought back a different patch: $(contents "$file") after $(contents "$work/built.tesselpat")"
+quit
+
+# The saved file reads back as it was written: saved again unchanged.
+cp "$file" "$work/first.tesselpat"
+start
+saved "2 1"
+[ "$(contents "$file")" = "$(contents "$work/first.tesselpat")" ] || fail "the file read back differs"
+quit
+echo "undo, redo and save from the keys: the patch undone, redone and saved whole"
+exit 0
