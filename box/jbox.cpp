@@ -491,7 +491,15 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
 
     if (flags & JBOX_TEXTFIELD) makeTextField(b, d, textRead.get());
     sNewest->s_thing = newest;
-    if (registeredInBoxNamespace(b)) object_register(interned<"box">(), symbol_unique(), b);
+    // A box made from its dictionary also hears its own notifications: its
+    // attribute changes reach jbox_notify (and a class's own handler, such
+    // as the embedded patcher box's reload on a new "name").
+    if (registeredInBoxNamespace(b)) {
+        if (tessel::object::classOf(&b->b_ob)->flags & CLASS_FLAG_NEWDICTIONARY)
+            object_attach_byptr_register(b, b, interned<"box">());
+        else
+            object_register(interned<"box">(), symbol_unique(), b);
+    }
     return KERNEL_ERR_NONE;
 }
 

@@ -153,6 +153,42 @@ TEST_F(Bpatcher, ReadingTheRewrittenFileAgainKeepsEveryCordOfTheBox) {
     EXPECT_EQ(cords(p), kBoth);
 }
 
+// Set through the attribute interface, as the inspector sets them: the box
+// hears its own changes.
+TEST_F(Bpatcher, ItsOwnAttributeChangesReachItsHandlers) {
+    write("inner.tesselpat", innerFile());
+    write("own_changes.tesselpat", innerFile(", " + plainBox("btest_plain", "added", 80, 60)));
+    t_object *p = parentWith(", \"name\": \"inner.tesselpat\"");
+    ASSERT_NE(p, nullptr);
+    t_object *box = bp(p);
+    auto *b = reinterpret_cast<t_jbox *>(box);
+    auto seen = [&](const std::vector<std::string> &n, const char *what) {
+        return std::find(n.begin(), n.end(), std::string("view:") + what + " bp") != n.end();
+    };
+    b->b_redraw = JBOX_REDRAW_NONE;
+    auto n = notificationsDuring(p, [&] { object_attr_setlong(box, gensym("border"), 0); });
+    EXPECT_TRUE(seen(n, "inletoutlet")) << ::testing::PrintToString(n);
+    EXPECT_EQ(b->b_redraw, JBOX_REDRAW_ALL);
+    b->b_redraw = JBOX_REDRAW_NONE;
+    t_atom grey[4];
+    for (t_atom &a : grey) atom_setfloat(&a, 0.5);
+    object_attr_setvalueof(box, gensym("bgcolor"), 4, grey);
+    EXPECT_EQ(b->b_redraw, JBOX_REDRAW_ALL) << "a painted attribute";
+    t_atom seven;
+    atom_setlong(&seven, 7);
+    n = notificationsDuring(p, [&] { object_attr_setvalueof(box, gensym("args"), 1, &seven); });
+    EXPECT_TRUE(seen(n, "rebuildcontainedview")) << "new arguments reload the file";
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(jbox_get_object(box), gensym("arguments"), &ac, &av), KERNEL_ERR_NONE);
+    ASSERT_EQ(ac, 10) << "the load number, then nine arguments";
+    EXPECT_EQ(atom_getlong(av + 1), 7);
+    sysmem_freeptr(av);
+    object_attr_setsym(box, gensym("name"), gensym("own_changes.tesselpat"));
+    EXPECT_NE(jpatcher_getboxbyid(jbox_get_object(box), gensym("added")), nullptr) << "a new name loads that file";
+    EXPECT_EQ(cords(p), kBoth);
+}
+
 TEST_F(Bpatcher, AMissingFileLeavesAFailedBoxThatSavesBackUnchanged) {
     ConsoleCapture console;
     t_object *p = parentWith(", \"name\": \"nowhere.tesselpat\"");
