@@ -223,11 +223,7 @@ t_max_err setTextjustification(t_jbox *b, t_object *, t_atom_long ac, t_atom *av
 // --- colour ---
 
 t_max_err setColor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    if (!av || ac < 1 || ac == 2) return KERNEL_ERR_GENERIC;
-    if (ac == 1) b->b_color = boxColorEntry(atom_getlong(av));
-    else
-        b->b_color = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
-                             ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+    if (!boxColorFromAtoms(ac, av, &b->b_color)) return KERNEL_ERR_GENERIC;
     static t_symbol *const what = gensym("color");
     tellPatcher(b, what);
     return KERNEL_ERR_NONE;
@@ -578,6 +574,13 @@ void declareBoxAttributes(t_class *c, int32_t flags) {
         .label("JS Painter File")
         .category("Appearance");
     d.attr("style", "symbol", 0, 0, getStyle, setStyle).invisible();
+}
+
+bool boxColorFromAtoms(t_atom_long ac, const t_atom *av, t_jrgba *out) {
+    if (!av || ac < 1 || ac == 2) return false;
+    if (ac == 1) *out = boxColorEntry(atom_getlong(av));
+    else *out = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+    return true;
 }
 
 t_jrgba boxColorEntry(t_atom_long n) {

@@ -117,30 +117,44 @@ t_max_err setFontname(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
 }
 
 t_max_err setFontface(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 1 || !av) return KERNEL_ERR_NONE;
     t_atom_long face = 0;
-    if (av->a_type == ATOMTYPE_LONG) face = av->a_w.w_long;
-    else if (av->a_type == ATOMTYPE_SYM) {
-        t_symbol *s = av->a_w.w_sym;
-        face = s == gensym("bold") ? 1 : s == gensym("italic") ? 2 : s == gensym("bold_italic") ? 3 : 0;
-    } else
-        return KERNEL_ERR_NONE;
+    if (ac < 1 || !av || !boxFontFaceFromAtom(av, &face)) return KERNEL_ERR_NONE;
     jbox_setfont(&b->b_ob, gensym("fontface"), b->b_fontname, b->b_fontsize, face, b->b_textjustification);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err setFontsize(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
-    double size = atom_getfloat(av);
+    jbox_setfont(&b->b_ob, gensym("fontsize"), b->b_fontname, boxFontSizeByRule(b, atom_getfloat(av)), b->b_fontface,
+                 b->b_textjustification);
+    return KERNEL_ERR_NONE;
+}
+
+} // namespace
+
+double boxFontSizeByRule(t_jbox *b, double size) {
     t_jpatcher *p = asPatcher(b->b_patcher);
     if (p && p->fileversion == 0) {
         double factor = heightToPointsFactor(b->b_fontname, size);
         size = size * kOldestFormatSizeFactor / (factor > 0 ? factor : 1.0);
     }
-    if (size < kSmallestFontSize) size = kSmallestFontSize;
-    jbox_setfont(&b->b_ob, gensym("fontsize"), b->b_fontname, size, b->b_fontface, b->b_textjustification);
-    return KERNEL_ERR_NONE;
+    return size < kSmallestFontSize ? kSmallestFontSize : size;
 }
+
+bool boxFontFaceFromAtom(const t_atom *a, t_atom_long *face) {
+    if (a->a_type == ATOMTYPE_LONG) {
+        *face = a->a_w.w_long;
+        return true;
+    }
+    if (a->a_type != ATOMTYPE_SYM) return false;
+    static t_symbol *const sBold = gensym("bold"), *const sItalic = gensym("italic"),
+                           *const sBoth = gensym("bold_italic");
+    t_symbol *s = a->a_w.w_sym;
+    *face = s == sBold ? 1 : s == sItalic ? 2 : s == sBoth ? 3 : 0;
+    return true;
+}
+
+namespace {
 
 t_max_err getTextcolor(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     if (!b->b_textfield) {

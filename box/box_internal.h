@@ -336,6 +336,16 @@ t_max_err getBoxAtomsAttr(t_jbox *b, t_object *attr, t_atom_long *ac, t_atom **a
 // The box colour table: entry n (0..15) of the "color" attribute and
 // message; any other n gives entry 0.
 t_jrgba boxColorEntry(t_atom_long n);
+// The "color" setter's reading of its atoms, which a box's making applies
+// to its dictionary's value too: one number is a table entry, three or four
+// are r g b (a); false for any other count.
+bool boxColorFromAtoms(t_atom_long ac, const t_atom *av, t_jrgba *out);
+// The font setters' rules, which a box's making applies to its dictionary's
+// values too: a size from an oldest-form patcher converted, and raised to
+// the smallest size; a face as a number or a word ("bold", "italic",
+// "bold_italic"; any other word is regular), anything else refused.
+double boxFontSizeByRule(t_jbox *b, double size);
+bool boxFontFaceFromAtom(const t_atom *a, t_atom_long *face);
 
 // "bpupdate": the held object's "pupdate" with the value, when it has one.
 void *boxBpupdate(t_jbox *b, t_atom_long value);

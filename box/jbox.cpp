@@ -432,13 +432,20 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         readFlag(keys, interned<"hidden">(), &b->b_hidden);
         t_symbol *s = nullptr;
         if (keys.getsym(interned<"fontname">(), &s) == KERNEL_ERR_NONE && s) b->b_fontname = s;
+        // The font and colour take their setters' rules (a face by name, a
+        // size raised to the smallest or converted from the oldest form, a
+        // colour by table entry); the fields are written here, since the
+        // setters' further work waits for a text field and a ready box.
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
         t_atom_long face = 0;
-        if (keys.getlong(interned<"fontface">(), &face) == KERNEL_ERR_NONE && face >= 0 && face <= 3)
-            b->b_fontface = uint8_t(face);
+        if (keys.getatoms(interned<"fontface">(), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av &&
+            boxFontFaceFromAtom(av, &face))
+            b->b_fontface = uint8_t(face >= 0 && face <= 3 ? face : 0);
         double size = 0;
-        if (keys.getfloat(interned<"fontsize">(), &size) == KERNEL_ERR_NONE && size > 0) b->b_fontsize = size;
+        if (keys.getfloat(interned<"fontsize">(), &size) == KERNEL_ERR_NONE) b->b_fontsize = boxFontSizeByRule(b, size);
         // The box's colour stays as it is without the key.
-        if (keys.mayHold(interned<"color">())) dictionary_getdefjrgba(d, interned<"color">(), &b->b_color, &b->b_color);
+        if (keys.getatoms(interned<"color">(), &ac, &av) == KERNEL_ERR_NONE) boxColorFromAtoms(ac, av, &b->b_color);
         // Without patcher arguments the id was taken above, and nothing
         // since has changed its entry.
         if (argn > 0) dictionary_getsym(d, interned<"id">(), &id);

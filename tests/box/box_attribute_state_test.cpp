@@ -42,7 +42,7 @@ protected:
     static t_object *boxA(t_object *p) { return jpatcher_getboxbyid(p, gensym("a")); }
     // The same read from a file's text, as a patcher is loaded.
     t_object *loaded(const std::string &cls, const std::string &keys) {
-        const std::string text = "{\"patcher\": {\"boxes\": [{\"box\": {\"tesselclass\": \"" + cls +
+        const std::string text = "{\"patcher\": {\"fileversion\": 1, \"boxes\": [{\"box\": {\"tesselclass\": \"" + cls +
                                  "\", \"id\": \"a\", \"patching_rect\": [10, 10, 50, 20], " + keys + "}}]}}";
         t_object *p = jpatcher_load_frombuffer_namespace("a.tesselpat", 0, text.data(), t_atom_long(text.size()), 0,
                                                          nullptr, nullptr);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "box_support.h"
+#include "tessel/files/loading.h"
+#include "tessel/graphics/font.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/typed_call_family.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
@@ -100,4 +103,62 @@ TEST_F(BoxFile, AHundredBoxesKeepEverythingWhenSavedAndReopened) {
     }
     EXPECT_EQ(cords(again), cordsBefore);
     EXPECT_EQ(patcherText(again), text);
+}
+
+// A value read from a box's dictionary takes the rule its attribute's
+// setter applies to a message: the loaded box holds what setting the same
+// value on a made box gives.
+TEST_F(BoxFile, DictionaryValuesTakeTheirSettersRules) {
+    struct Case {
+        const char *cls, *key, *json, *atoms;
+    } const cases[] = {
+        {"btest_text", "fontsize", "2", "2"},
+        {"btest_text", "fontsize", "13.5", "13.5"},
+        {"btest_text", "fontface", "\"bold\"", "bold"},
+        {"btest_text", "fontface", "\"bold_italic\"", "bold_italic"},
+        {"btest_text", "fontface", "7", "7"},
+        {"btest_text", "fontface", "2", "2"},
+        {"btest_colour", "color", "5", "5"},
+        {"btest_colour", "color", "[0.1, 0.2, 0.3]", "0.1 0.2 0.3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.json);
+        const std::string keys = std::string("\"tesselclass\": \"") + c.cls + "\", \"fontname\": \"Arial\", \"fontsize\": 12";
+        const std::string text = "{\"patcher\": {\"fileversion\": 1, \"boxes\": [{\"box\": {" + keys +
+                                 ", \"id\": \"read\", \"patching_rect\": [10, 10, 50, 20], \"" + c.key + "\": " + c.json +
+                                 "}}]}}";
+        t_object *p = lowload_jpatcher_frombuffer(text.c_str(), t_atom_long(text.size()));
+        ASSERT_NE(p, nullptr);
+        patchers_.push_back(p);
+        auto *read = reinterpret_cast<t_jbox *>(jpatcher_getboxbyid(p, gensym("read")));
+        auto *set = reinterpret_cast<t_jbox *>(box(p, "{" + keys + "}"));
+        ASSERT_TRUE(read && set);
+        object_attr_setparse(&set->b_ob, gensym(c.key), c.atoms);
+        EXPECT_EQ(read->b_fontsize, set->b_fontsize);
+        EXPECT_EQ(read->b_fontface, set->b_fontface);
+        EXPECT_EQ(read->b_color.red, set->b_color.red);
+        EXPECT_EQ(read->b_color.green, set->b_color.green);
+        EXPECT_EQ(read->b_color.blue, set->b_color.blue);
+        EXPECT_EQ(read->b_color.alpha, set->b_color.alpha);
+    }
+}
+
+// The oldest file form gave font sizes in screen pixels: a box read from one
+// converts its size as the patcher's own default size is converted.
+TEST_F(BoxFile, TheOldestFormsFontSizesAreConverted) {
+    auto sizeIn = [&](const char *version) {
+        const std::string text = std::string("{\"patcher\": {") + version +
+                                 "\"boxes\": [{\"box\": {\"tesselclass\": \"btest_text\", \"id\": \"read\", "
+                                 "\"patching_rect\": [10, 10, 50, 20], \"fontname\": \"Arial\", \"fontsize\": 12}}]}}";
+        t_object *p = lowload_jpatcher_frombuffer(text.c_str(), t_atom_long(text.size()));
+        if (!p) return 0.0;
+        patchers_.push_back(p);
+        return reinterpret_cast<t_jbox *>(jpatcher_getboxbyid(p, gensym("read")))->b_fontsize;
+    };
+    t_jfont *font = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    ASSERT_NE(font, nullptr);
+    const double factor = jfont_get_heighttocharheightratio(font);
+    jfont_destroy(font);
+    EXPECT_EQ(sizeIn("\"fileversion\": 1, "), 12.0);
+    EXPECT_DOUBLE_EQ(sizeIn(""), 12 * 1.333333333333 / (factor > 0 ? factor : 1.0));
 }
