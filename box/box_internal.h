@@ -35,6 +35,10 @@ void declareBoxMessages(t_class *c, int32_t flags);
 void declareTextMessages(t_class *c, int32_t flags);
 // The ten stacking messages.
 void declareStackingMessages(t_class *c);
+// Places a new box in its patcher's list: behind the box given, else at the
+// front or the back, always within its group (background boxes stay
+// behind every other box). False when it could not be listed.
+bool insertNewBox(t_linklist *list, t_jbox *b, t_object *behind, bool front);
 // The font attributes of text and font boxes, and the fitting messages of
 // text boxes.
 void declareFontAttributes(t_class *c);

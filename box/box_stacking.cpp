@@ -32,6 +32,20 @@ t_atom_long backgroundCount(t_linklist *list) {
     return n;
 }
 
+// Puts a box back into its group when a move by another box's place took
+// it out: a background box no further forward than the front of the
+// background group, another box no further back than the back of the
+// foreground.
+void keepInGroup(t_linklist *list, t_jbox *b) {
+    t_atom_long index = linklist_objptr2index(list, b);
+    if (index < 0) return;
+    t_atom_long bgcount = backgroundCount(list);
+    if (b->b_background) --bgcount; // counted above, and not where it goes
+    if (b->b_background ? index <= bgcount : index >= bgcount) return;
+    linklist_chuckindex(list, index);
+    linklist_insertindex(list, b, bgcount);
+}
+
 void zorderChanged(t_jbox *b) {
     static t_symbol *const s = gensym("zorder");
     tellPatcher(b, s);
@@ -99,7 +113,10 @@ t_max_err orderBefore(t_jbox *b, t_object *other) {
     if (!other) return bringToFront(b);
     t_linklist *list = boxListOf(b);
     if (!list || !samePatcher(b, other)) return KERNEL_ERR_GENERIC;
-    if (other != &b->b_ob) linklist_movebeforeobjptr(list, b, other);
+    if (other != &b->b_ob) {
+        linklist_movebeforeobjptr(list, b, other);
+        keepInGroup(list, b);
+    }
     zorderChanged(b);
     return KERNEL_ERR_NONE;
 }
@@ -108,7 +125,10 @@ t_max_err orderAfter(t_jbox *b, t_object *other) {
     if (!other) return sendToBack(b);
     t_linklist *list = boxListOf(b);
     if (!list || !samePatcher(b, other)) return KERNEL_ERR_GENERIC;
-    if (other != &b->b_ob) linklist_moveafterobjptr(list, b, other);
+    if (other != &b->b_ob) {
+        linklist_moveafterobjptr(list, b, other);
+        keepInGroup(list, b);
+    }
     zorderChanged(b);
     return KERNEL_ERR_NONE;
 }
@@ -143,6 +163,26 @@ t_atom_long canMoveBackward(t_jbox *b) {
 }
 
 } // namespace
+
+bool insertNewBox(t_linklist *list, t_jbox *b, t_object *behind, bool front) {
+    if (behind) {
+        if (!linklist_insertbeforeobjptr(list, b, behind)) return false;
+        keepInGroup(list, b);
+        return true;
+    }
+    if (front != bool(b->b_background)) return (front ? linklist_append(list, b) : linklist_insertindex(list, b, 0)) >= 0;
+    // The back of the foreground, or the front of the background: the end
+    // of the background group, found by walking the group alone (the list
+    // keeps it at its start), so a load stays a walk of its boxes once.
+    t_atom_long at = 0;
+    for (void *o = linklist_getindex(list, 0), *next = nullptr; o; o = next) {
+        t_jbox *other = asBox(o);
+        if (!other || !other->b_background) break;
+        ++at;
+        if (linklist_next(list, o, &next) != 0) break;
+    }
+    return linklist_insertindex(list, b, at) >= 0;
+}
 
 void declareStackingMessages(t_class *c) {
     struct Entry {

@@ -480,8 +480,7 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         behind = jpatcher_getboxbyid(&p->ob, before);
     orderKeys.getlong(interned<"orderfront">(), &front);
     // The patcher's box list runs back to front.
-    bool listed = behind ? linklist_insertbeforeobjptr(p->boxes, b, behind) != nullptr
-                         : (front ? linklist_append(p->boxes, b) : linklist_insertindex(p->boxes, b, 0)) >= 0;
+    bool listed = tessel::box::insertNewBox(p->boxes, b, behind, front != 0);
     // A box its patcher does not list would never be freed with it: the
     // class frees it now.
     if (!listed) {

@@ -293,7 +293,8 @@ TEST_F(BoxRecord, ABoxTakesEveryKeyItsDictionaryHoldsWhateverElseItLacks) {
     ASSERT_NE(few->b_textfield, nullptr);
     EXPECT_NE(object_attr_getlong(full->b_textfield, gensym("justification")),
               object_attr_getlong(few->b_textfield, gensym("justification")));
-    // The full box asked for the front; the other went behind every box.
-    EXPECT_EQ(boxesBackToFront(p).back(), &full->b_ob);
-    EXPECT_EQ(boxesBackToFront(p).front(), &few->b_ob);
+    // The full box, in the background, asked for the front of the background
+    // group; the other went to the back of the foreground, still before it.
+    EXPECT_EQ(boxesBackToFront(p).front(), &full->b_ob);
+    EXPECT_EQ(boxesBackToFront(p).back(), &few->b_ob);
 }

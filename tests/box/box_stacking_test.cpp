@@ -48,10 +48,33 @@ TEST_F(BoxStacking, NewBoxesGoBehindUnlessTheyAskForTheFront) {
     build();
     // b was made after a and went behind it; c, d, e asked for the front.
     EXPECT_EQ(order(), "bacde");
+    // The back of the foreground: background boxes stay behind every other.
     box(p_, "{\"tesselclass\": \"btest_plain\", \"id\": \"f\"}");
-    EXPECT_EQ(order(), "fbacde");
+    EXPECT_EQ(order(), "bafcde");
     box(p_, "{\"tesselclass\": \"btest_plain\", \"id\": \"g\", \"orderbefore\": \"d\"}");
-    EXPECT_EQ(order(), "fbacgde");
+    EXPECT_EQ(order(), "bafcgde");
+}
+
+// However a new box or a move names its place, the background group keeps
+// the back of the list and the other boxes stay in front of it.
+TEST_F(BoxStacking, BackgroundBoxesStayBehindEveryOtherBox) {
+    build();
+    box(p_, "{\"tesselclass\": \"btest_plain\", \"id\": \"h\", \"background\": 1, \"orderfront\": 1}");
+    EXPECT_EQ(order(), "bahcde") << "the front of the background group";
+    box(p_, "{\"tesselclass\": \"btest_plain\", \"id\": \"i\", \"orderbefore\": \"a\"}");
+    EXPECT_EQ(order(), "bahicde") << "no further back than the foreground's back";
+    box(p_, "{\"tesselclass\": \"btest_plain\", \"id\": \"j\", \"background\": 1, \"orderbefore\": \"e\"}");
+    EXPECT_EQ(order(), "bahjicde");
+    struct Case {
+        const char *id, *message, *other, *order;
+    } const cases[] = {
+        {"d", "orderbefore", "b", "bahjdice"}, {"a", "orderafter", "e", "bhjadice"},
+        {"e", "orderafter", "b", "bhjaedic"},  {"b", "orderbefore", "c", "hjabedic"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(c.id, c.message, named(c.other)), 0) << c.id << " " << c.message << " " << c.other;
+        EXPECT_EQ(order(), c.order) << c.id << " " << c.message << " " << c.other;
+    }
 }
 
 TEST_F(BoxStacking, MovesKeepTheBackgroundGroupAtTheBack) {
