@@ -26,7 +26,7 @@ t_jgraphics *viewDrawingContext(t_object *view) {
 
 using namespace tessel::box;
 
-t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet) {
+t_atom_long jbox_canconnect(t_object *to, t_object *from, t_atom_long outlet, t_atom_long inlet) {
     t_jbox *source = asBox(from), *dest = asBox(to);
     if (!source || !dest || from == to) return 0;
     t_atom_long outs = jbox_countoutlets(from), ins = jbox_countinlets(to);

@@ -127,12 +127,12 @@ t_max_err jpatcher_boxlist_exclude(t_object *p, int32_t count2, t_atom *av2, int
 
 t_atom_long jpatcher_boxlist_canreceive(t_object *box, void *data) {
     auto *d = static_cast<t_boxlist_iodata *>(data);
-    return d && jbox_canconnect(d->other, box, -1, d->index) ? 1 : 0;
+    return d && jbox_canconnect(box, d->other, -1, d->index) ? 1 : 0;
 }
 
 t_atom_long jpatcher_boxlist_cansend(t_object *box, void *data) {
     auto *d = static_cast<t_boxlist_iodata *>(data);
-    return d && jbox_canconnect(box, d->other, d->index, -1) ? 1 : 0;
+    return d && jbox_canconnect(d->other, box, d->index, -1) ? 1 : 0;
 }
 
 t_atom_long jpatcher_boxlist_iowithin(t_object *box, void *data) {
@@ -142,9 +142,9 @@ t_atom_long jpatcher_boxlist_iowithin(t_object *box, void *data) {
     int ref1 = sign(side(w->refx, w->refy, w->line1)), ref2 = sign(side(w->refx, w->refy, w->line2));
     t_atom_long n = w->inlets ? jbox_countinlets(box) : jbox_countoutlets(box);
     for (t_atom_long j = 0; j < n; ++j) {
-        // jbox_canconnect takes the source first: the other box sends to
-        // the candidate's inlets, or the candidate's outlets send to it.
-        bool ok = w->inlets ? jbox_canconnect(w->other, box, w->otherindex, j) : jbox_canconnect(box, w->other, j, w->otherindex);
+        // jbox_canconnect takes the destination first: the other box sends
+        // to the candidate's inlets, or the candidate's outlets send to it.
+        bool ok = w->inlets ? jbox_canconnect(box, w->other, w->otherindex, j) : jbox_canconnect(w->other, box, j, w->otherindex);
         if (!ok) continue;
         double x = 0, y = 0;
         if (!ioCentre(box, which, j, !w->inlets, w->view, &x, &y)) continue;

@@ -181,7 +181,7 @@ void commandConnect(t_jpatcher *p, bool hidden, bool withColor, t_atom_long argc
     t_symbol *n1 = symAt(argv, 0), *n2 = symAt(argv, 2);
     t_atom_long outlet = longAt(argv, 1), inlet = longAt(argv, 3);
     t_object *from = named(p, n1), *to = named(p, n2);
-    if (!(outlet >= 0 && inlet >= 0 && jbox_canconnect(from, to, outlet, inlet))) {
+    if (!(outlet >= 0 && inlet >= 0 && jbox_canconnect(to, from, outlet, inlet))) {
         if (jpatcher_findline(&p->ob, from, outlet, to, inlet)) return;
         error("script connect: can't make connection (%s %lld -> %s %lld)", n1->s_name, static_cast<long long>(outlet),
               n2->s_name, static_cast<long long>(inlet));

@@ -138,8 +138,8 @@ bool PatcherComponent::handleTargetTakesAll(t_object *target, int index) const {
     for (const MovedCordEnd &m : movedEnds_) {
         const int i = index + m.freeIndex - handleStartIndex_;
         if (i < 0 || !m.fixed) return false;
-        const bool can = cordFromOutlet_ ? jbox_canconnect(m.fixed->box(), target, m.fixedIndex, i) != 0
-                                         : jbox_canconnect(target, m.fixed->box(), i, m.fixedIndex) != 0;
+        const bool can = cordFromOutlet_ ? jbox_canconnect(target, m.fixed->box(), m.fixedIndex, i) != 0
+                                         : jbox_canconnect(m.fixed->box(), target, i, m.fixedIndex) != 0;
         if (!can) return false;
     }
     return true;

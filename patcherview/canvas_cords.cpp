@@ -182,8 +182,8 @@ void PatcherComponent::findCordTarget(double x, double y) {
     for (int32_t i = 0; i < count; ++i) {
         auto *b = static_cast<t_object *>(atom_getobj(av + i));
         if (!b || (bgLocked && jbox_get_background(b))) continue;
-        const bool can = fromOutlet ? jbox_canconnect(fixed, b, fixedIndex, -1) != 0
-                                    : jbox_canconnect(b, fixed, -1, fixedIndex) != 0;
+        const bool can = fromOutlet ? jbox_canconnect(b, fixed, fixedIndex, -1) != 0
+                                    : jbox_canconnect(fixed, b, -1, fixedIndex) != 0;
         if (can) av[kept++] = av[i];
     }
     count = kept;
@@ -208,8 +208,8 @@ void PatcherComponent::findCordTarget(double x, double y) {
                                &index);
     sysmem_freeptr(av);
     if (target && index >= 0) {
-        const bool can = fromOutlet ? jbox_canconnect(fixed, target, fixedIndex, index) != 0
-                                    : jbox_canconnect(target, fixed, index, fixedIndex) != 0;
+        const bool can = fromOutlet ? jbox_canconnect(target, fixed, fixedIndex, index) != 0
+                                    : jbox_canconnect(fixed, target, index, fixedIndex) != 0;
         // Cord ends carried by a handle land together or not at all; the
         // place they came from always takes them back.
         const bool back = handleDragSeveral_ && target == (handleStartBox_ ? handleStartBox_->box() : nullptr) &&

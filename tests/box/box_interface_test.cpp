@@ -81,11 +81,13 @@ TEST_F(BoxInterface, NoSecondCordBetweenTheSameOutletAndInlet) {
                           "{\"box\": {\"tesselclass\": \"btest_ins\", \"id\": \"b\"}}], \"lines\": [{\"patchline\": "
                           "{\"source\": [\"a\", 0], \"destination\": [\"b\", 1]}}]}}");
     t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
-    EXPECT_EQ(jbox_canconnect(a, b, 0, 1), 0);
-    EXPECT_EQ(jbox_canconnect(a, b, 0, 2), 1);
-    EXPECT_EQ(jbox_canconnect(a, b, 0, 3), 0);
+    // The destination first, then the source.
+    EXPECT_EQ(jbox_canconnect(b, a, 0, 1), 0);
+    EXPECT_EQ(jbox_canconnect(b, a, 0, 2), 1);
+    EXPECT_EQ(jbox_canconnect(b, a, 0, 3), 0);
     EXPECT_EQ(jbox_canconnect(a, a, 0, 0), 0) << "not to itself";
-    EXPECT_EQ(jbox_canconnect(a, b, 0, -1), 1);
+    EXPECT_EQ(jbox_canconnect(b, a, 0, -1), 1);
+    EXPECT_EQ(jbox_canconnect(a, b, 0, 2), 0) << "a has no inlet 2 for b's outlet";
 }
 
 TEST_F(BoxInterface, ContainsPointIsHalfOpen) {

@@ -281,8 +281,10 @@ TESSEL_API void jbox_updateiooffsets(t_object *box);
 TESSEL_API void jbox_adoptnewobject(t_object *box);
 /* The smallest width that shows all of the box's inlets and outlets. */
 TESSEL_API double jbox_minimumiowidth(t_object *box);
-/* Whether the outlet of one box may reach the inlet of another (-1: any). */
-TESSEL_API t_atom_long jbox_canconnect(t_object *from, t_object *to, t_atom_long outlet, t_atom_long inlet);
+/* Whether outlet `outlet` of the source box may reach inlet `inlet` of the
+ * destination box (-1: any): the destination comes first. */
+TESSEL_API t_atom_long jbox_canconnect(t_object *destination, t_object *source, t_atom_long outlet,
+                                       t_atom_long inlet);
 
 /* --- stacking --- */
 
