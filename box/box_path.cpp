@@ -78,7 +78,8 @@ t_symbol *jbox_get_boxpath(t_object *box) {
     std::string path;
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) path += *it + "::";
     path += b->b_id ? b->b_id->s_name : "";
-    if (path.size() >= kPathLimit) path.resize(kPathLimit - 1);
+    // A path cut short would name another box, or none: no path at all.
+    if (path.size() >= kPathLimit) return nullptr;
     return gensym(path.c_str());
 }
 

@@ -64,6 +64,15 @@ TEST_F(BoxInterface, TheBoxPathNamesTheHoldingBoxesOutermostFirst) {
     EXPECT_STREQ(jbox_get_boxpath(jpatcher_getboxbyid(inner, gensym("obj-3")))->s_name, "obj-7::obj-3");
     EXPECT_STREQ(jbox_get_boxpath(jpatcher_getboxbyid(p, gensym("obj-9")))->s_name, "obj-9");
     EXPECT_EQ(jbox_get_boxpath(nullptr), nullptr);
+    // A path that does not fit its 2,048 bytes is refused, never cut.
+    for (size_t length : {size_t(2047), size_t(2048), size_t(3000)}) {
+        const std::string id(length, 'x');
+        t_object *b = box(p, "{\"tesselclass\": \"btest_plain\", \"id\": \"" + id + "\"}");
+        ASSERT_NE(b, nullptr);
+        t_symbol *path = jbox_get_boxpath(b);
+        if (length < 2048) EXPECT_EQ(path, gensym(id.c_str()));
+        else EXPECT_EQ(path, nullptr) << length;
+    }
 }
 
 TEST_F(BoxInterface, LineCrossingsCountTheCornersAboveTheLine) {

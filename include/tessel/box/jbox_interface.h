@@ -12,7 +12,7 @@ TESSEL_BEGIN_DECLS
 /* The ids of the boxes that hold the box's patcher, outermost first, each
  * followed by "::", then the box's own id ("obj-7::obj-3"); a level whose
  * patcher is one instance of several carries its index ("obj-7.2::obj-3").
- * Null for a null box. */
+ * Null for a null box, and for a path of 2,048 bytes or more. */
 TESSEL_API t_symbol *jbox_get_boxpath(t_object *box);
 /* How many of the rectangle's corners (0 to 4) lie above the line through
  * (x1, y1) and (x2, y2) on screen; 0 for a vertical line. */
