@@ -67,13 +67,14 @@ ReceiverPlace placeOf(t_object *receiver) {
     return place;
 }
 
-// Right to left; at equal x (whole units) the lower first. Compared in
-// double: coordinates beyond the integer range stay ordered.
-bool deliveredBefore(t_object *a, t_object *b, void *) {
-    ReceiverPlace pa = placeOf(a), pb = placeOf(b);
-    double ax = std::trunc(pa.x), bx = std::trunc(pb.x);
-    if (ax != bx) return ax > bx;
-    return std::trunc(pb.y - pa.y) < 0;
+// Whether the receiver being placed goes before one already placed: right
+// to left, and where the whole units of x are equal the lower first; a
+// difference of less than a unit places nothing. Differences are taken and
+// truncated in double, so coordinates beyond the integer range compare too.
+bool deliveredBefore(t_object *placing, t_object *placed, void *) {
+    ReceiverPlace a = placeOf(placed), b = placeOf(placing);
+    if (std::trunc(a.x) == std::trunc(b.x)) return std::trunc(b.y - a.y) > 0;
+    return std::trunc(b.x - a.x) > 0;
 }
 
 // Re-sorts the outlets that deliver to the box's object or its inlets,

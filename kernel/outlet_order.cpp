@@ -6,6 +6,8 @@
 #include "kernel/outlet_order.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory_resource>
 
 #include "kernel/connection.h"
 #include "kernel/inlet.h"
@@ -19,11 +21,27 @@ namespace tessel::kernel {
 
 namespace {
 
-std::vector<Connection *> nodesOf(Connection *head) {
-    std::vector<Connection *> nodes;
+// A sort's working lists live in this much of its own stack, so sorting an
+// outlet of up to a few dozen cords asks the allocator for nothing.
+constexpr size_t kSortArenaBytes = 2048;
+
+using ReceiverList = std::pmr::vector<t_object *>;
+using NodeList = std::pmr::vector<Connection *>;
+
+NodeList nodesOf(Connection *head, std::pmr::memory_resource *arena) {
+    NodeList nodes(arena);
     for (Connection *c = head; c; c = c->next)
         if (connectionDelivers(c)) nodes.push_back(c);
     return nodes;
+}
+
+// Insertion: each receiver, in the list's order, before the first placed
+// one that `before` puts after it, else at the end.
+void insertionSort(const ReceiverList &current, ReceiverList &sorted, ReceiverOrder before, void *context) {
+    for (t_object *r : current) {
+        auto at = std::find_if(sorted.begin(), sorted.end(), [&](t_object *placed) { return before(r, placed, context); });
+        sorted.insert(at, r);
+    }
 }
 
 // The new record for an old one: the same receiver and flags, its cached
@@ -69,7 +87,9 @@ bool outletHasSeveralReceivers(t_outlet *x) {
 
 void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
     if (!isOutlet(x) || !before || (x->flags & kOutletForwarding)) return;
-    std::vector<t_object *> current;
+    std::byte space[kSortArenaBytes];
+    std::pmr::monotonic_buffer_resource arena(space, sizeof space);
+    ReceiverList current(&arena);
     {
         WalkSection walk;
         EditLock lock;
@@ -77,18 +97,19 @@ void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
         // One receiver or none has no order to change: nothing is gathered
         // (a patcher load sorts every new cord's outlet, most with one cord).
         if (!twoDelivered(head)) return;
-        for (Connection *c : nodesOf(head)) current.push_back(c->receiver);
+        for (Connection *c = head; c; c = c->next)
+            if (connectionDelivers(c)) current.push_back(c->receiver);
     }
     if (current.size() < 2) return;
-    std::vector<t_object *> sorted = current;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [before, context](t_object *a, t_object *b) { return before(a, b, context); });
+    ReceiverList sorted(&arena);
+    sorted.reserve(current.size());
+    insertionSort(current, sorted, before, context);
     if (sorted == current) return;
 
     WalkSection walk;
     EditLock lock;
     Connection *&head = editableConnections(x);
-    std::vector<Connection *> old = nodesOf(head);
+    NodeList old = nodesOf(head, &arena);
     if (old.size() != current.size()) return;
     for (size_t i = 0; i < old.size(); ++i)
         if (old[i]->receiver != current[i]) return;
@@ -97,7 +118,7 @@ void outletSortConnections(t_outlet *x, ReceiverOrder before, void *context) {
     for (Connection *c = head; c; c = c->next)
         if (!connectionDelivers(c)) return;
 
-    std::vector<Connection *> fresh;
+    NodeList fresh(&arena);
     fresh.reserve(sorted.size());
     for (t_object *r : sorted) {
         auto it = std::find_if(old.begin(), old.end(), [r](Connection *c) { return c->receiver == r; });
