@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "graphics/saturating.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/graphics/context.h"
@@ -132,10 +133,13 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
     }
     x->zoom = x->cappedZoom = patcherview_get_zoomfactor(view);
     if (x->cappedZoom > kMostLayerZoom) x->cappedZoom = kMostLayerZoom;
-    const double pw = x->cappedZoom * width * s, ph = x->cappedZoom * height * s;
+    // A plug-in's size may be any double: held to the int range (NaN to 0),
+    // so a picture too large simply fails to be made.
+    const int pw = tessel::graphics::saturatingInt(x->cappedZoom * width * s),
+              ph = tessel::graphics::saturatingInt(x->cappedZoom * height * s);
     if (!x->invalid) {
-        if (x->surface && jgraphics_image_surface_get_width(x->surface) == int(pw) &&
-            jgraphics_image_surface_get_height(x->surface) == int(ph))
+        if (x->surface && jgraphics_image_surface_get_width(x->surface) == pw &&
+            jgraphics_image_surface_get_height(x->surface) == ph)
             return nullptr;
         x->invalid = 1;
     }
@@ -144,8 +148,7 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
         x->context = nullptr;
     }
     if (x->surface) jgraphics_surface_destroy(x->surface);
-    x->surface = int(pw) > 0 && int(ph) > 0 ? jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, int(pw), int(ph))
-                                             : nullptr;
+    x->surface = pw > 0 && ph > 0 ? jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, pw, ph) : nullptr;
     if (!x->surface) return nullptr;
     x->width = width;
     x->height = height;

@@ -9,6 +9,7 @@
 
 #include "graphics/font.h"
 #include "graphics/keyboard.h"
+#include "graphics/saturating.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
@@ -56,7 +57,7 @@ t_symbol *holderAnswerSymbol(const t_atom &a) { return a.a_type == ATOMTYPE_SYM 
 t_atom_long holderAnswerNumber(const t_atom &a, t_symbol *selector) {
     switch (a.a_type) {
     case ATOMTYPE_LONG: return a.a_w.w_long;
-    case ATOMTYPE_FLOAT: return t_atom_long(a.a_w.w_float);
+    case ATOMTYPE_FLOAT: return t_atom_long(tessel::graphics::saturatingLong(a.a_w.w_float));
     case ATOMTYPE_SYM: {
         long long n = 0;
         char tail = 0;

@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1301,6 +1303,12 @@ TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
     tessel::test::ConsoleCapture console;
     EXPECT_EQ(tessel::patcherview::holderAnswerNumber(bad, gensym("clickaction")), 0);
     EXPECT_TRUE(console.mentions("nonsense: bad number"));
+    // A float answer past the integer range saturates; NaN is 0.
+    t_atom huge, nan;
+    atom_setfloat(&huge, -1e300);
+    atom_setfloat(&nan, std::nan(""));
+    EXPECT_EQ(tessel::patcherview::holderAnswerNumber(huge, gensym("clickaction")), INT64_MIN);
+    EXPECT_EQ(tessel::patcherview::holderAnswerNumber(nan, gensym("clickaction")), 0);
     object_free(holder);
     object_free(held);
     object_free(owner);
