@@ -326,6 +326,9 @@ MG_QUERY(popGroup) {
 }
 
 MG_QUERY(patternCreateRgba) {
+    // Without a colour there is no pattern to make (missing later values are
+    // 0, 0, 0, 1).
+    if (argc < 1) return 0;
     double v[4] = {0, 0, 0, 1};
     readNumbers(argc, argv, v, 4);
     (void)x;

@@ -83,11 +83,19 @@ long jgraphics_path_intersects_line(t_jgraphics *g, double x1, double y1, double
 void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2) {
     if (!g) return;
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    bool any = false;
     for (juce::PathFlatteningIterator it(g->path, juce::AffineTransform(), 0.6f); it.next();) {
         minX = std::min({minX, it.x1, it.x2});
         minY = std::min({minY, it.y1, it.y2});
         maxX = std::max({maxX, it.x1, it.x2});
         maxY = std::max({maxY, it.y1, it.y2});
+        any = true;
+    }
+    // An empty path covers nothing: its extents are zeros, not the seeds.
+    if (!any) {
+        for (double *out : {x1, y1, x2, y2})
+            if (out) *out = 0;
+        return;
     }
     auto lo = juce::Point<float>(minX, minY).transformedBy(g->state->inverse);
     auto hi = juce::Point<float>(maxX, maxY).transformedBy(g->state->inverse);

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "files/path_table.h"
+#include "files/project_lookup.h"
 #include "graphics/drawing_support.h"
+#include "projects/project_services.h"
+#include "support/temp_folder.h"
 #include "support/console_capture.h"
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/mgraphics.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
@@ -317,6 +323,28 @@ TEST(MgraphicsObjects, PatternMessagesAnswerTheirTypeExtendAndMatrix) {
     object_free(empty);
 }
 
+TEST(MgraphicsObjects, AColourlessPatternIsNoPatternAndAPartialOneIsCompleted) {
+    Drawing d;
+    t_atom rv{};
+    atom_setobj(&rv, nullptr);
+    EXPECT_EQ(d.send("pattern_create_rgba", {}, &rv), 0);
+    EXPECT_EQ(atom_getobj(&rv), nullptr) << "no arguments, no pattern";
+    t_object *p = answered(d, "pattern_create_rgba", {num(1)});
+    ASSERT_NE(p, nullptr) << "missing values are 0, 0, 1";
+    object_free(p);
+}
+
+// Zeros, then the relative frame's conversion, as without a context.
+TEST(Mgraphics, AnEmptyPathHasNoExtents) {
+    for (bool relative : {false, true}) {
+        Drawing d({num(40), num(20)});
+        object_attr_setlong(d.x, gensym("relative_coords"), relative ? 1 : 0);
+        d.draw("translate", {5, 5});
+        EXPECT_EQ(d.ask("fill_extents"), relative ? (std::vector<double>{-2, 1, -2, 1}) : (std::vector<double>{0, 0, 0, 0}))
+            << (relative ? "relative" : "pixels");
+    }
+}
+
 TEST(MgraphicsObjects, ACopiedPathIsAppendedAndFilled) {
     Drawing d({num(20), num(20)});
     d.draw("rectangle", {2, 2, 6, 6});
@@ -384,6 +412,35 @@ TEST(MgraphicsObjects, SvgMarkupIsDrawnWithItsColourMap) {
     d.send("svg_render", {a});
     EXPECT_EQ(d.at(5, 5), tessel::test::kRed) << "the document kept its own colours";
     object_free(svg);
+}
+
+// A project in effect stands between the loading container and the search
+// path: a file it alone holds is found.
+namespace svg_project {
+t_pathid folder = 0;
+t_object *current() { return reinterpret_cast<t_object *>(&folder); }
+int16_t locate(t_object *, char *name, t_pathid *path, t_fourcc *type, const t_fourcc *, int16_t, int32_t) {
+    if (std::string(name) != "only-in-project.svg") return 1;
+    *path = folder;
+    *type = 0;
+    return 0;
+}
+} // namespace svg_project
+
+TEST(MgraphicsObjects, AnSvgFileIsSoughtThroughTheProjectInEffect) {
+    tessel::test::TempFolder dir("tessel-svg-project");
+    ASSERT_TRUE(dir.made());
+    dir.write("only-in-project.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"/>");
+    svg_project::folder = tessel::files::pathTableAdd(dir.path().string());
+    const tessel::files::ProjectLookup project{svg_project::current, svg_project::locate};
+    tessel::files::installProjectLookup(&project);
+    t_atom name = word("only-in-project.svg");
+    t_object *svg = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("mgraphics_svg"), 1, &name));
+    tessel::projects::project_installlookup();
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(object_attr_getlong(svg, gensym("loaded")), 1);
+    object_free(svg);
+    path_removepath(svg_project::folder);
 }
 
 TEST(MgraphicsObjects, AnSvgFileThatIsNowhereLeavesAnEmptyObject) {

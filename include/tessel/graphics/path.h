@@ -77,7 +77,8 @@ TESSEL_API long jgraphics_rawpath_intersects_line(t_jpath *path, double x1, doub
 TESSEL_API void jgraphics_get_current_point(t_jgraphics *g, double *x, double *y);
 TESSEL_API int jgraphics_in_fill(t_jgraphics *g, double x, double y);
 TESSEL_API long jgraphics_path_intersects_line(t_jgraphics *g, double x1, double y1, double x2, double y2);
-/* The bounds of the current path in user coordinates. */
+/* The bounds of the current path in user coordinates; all four 0 for an
+ * empty path. */
 TESSEL_API void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
 
 /* The _preserve forms keep the path; the others clear it. */
