@@ -8,9 +8,12 @@ find_package(PkgConfig REQUIRED)
 # windows, alerts and menus of several subsystems build on them; the code
 # tokenisers derive from the extra GUI module's code tokeniser. The audio
 # basics hold the MIDI messages and MIDI files, the audio devices the MIDI
-# ports (over ALSA).
+# ports and the audio devices (over ALSA), the audio formats the sound-file
+# readers and writers (FLAC and Ogg Vorbis through the system's libraries),
+# the audio processors the hosting of audio plug-ins (VST3 and LV2, the
+# formats the toolkit hosts on Linux).
 set(TESSEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_devices)
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors)
 
 # A tree may take the toolkit archive another tree built with the same
 # toolkit flags: the sanitizer build leaves the toolkit uninstrumented, so it
@@ -24,7 +27,11 @@ set(_juce_defs
   JUCE_WEB_BROWSER=0
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
-  JUCE_CHECK_MEMORY_LEAKS=0)
+  JUCE_CHECK_MEMORY_LEAKS=0
+  JUCE_INCLUDE_FLAC_CODE=0
+  JUCE_INCLUDE_OGGVORBIS_CODE=0
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_PLUGINHOST_LV2=1)
 foreach(_m ${TESSEL_JUCE_MODULES})
   list(APPEND _juce_defs JUCE_MODULE_AVAILABLE_${_m}=1)
 endforeach()
@@ -85,7 +92,8 @@ target_link_libraries(tessel_juce ${_juce_scope} juce::juce_recommended_config_f
 # zlib: behind juce_core's GZIP streams (Debian's JUCE has no bundled copy).
 # The graphics module draws text through FreeType and finds fonts through
 # fontconfig; its image codecs use the system libpng and libjpeg.
-pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg)
+pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg flac
+                  vorbisenc vorbisfile vorbis ogg)
 find_package(Threads REQUIRED)
 target_link_libraries(tessel_juce ${_juce_scope} PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
 

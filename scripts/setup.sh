@@ -11,6 +11,7 @@ packages=(
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
   libsqlite3-dev libyaml-dev
   libasound2-dev
+  libsndfile1-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
   libosmesa6-dev libglu1-mesa-dev

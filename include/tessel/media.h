@@ -1,7 +1,9 @@
-/* Media, web view and plug-in hosting: the patcher animator. */
+/* Media, web view and plug-in hosting: the patcher animator, sound-file
+ * headers. */
 #ifndef TESSEL_MEDIA_H
 #define TESSEL_MEDIA_H
 
 #include "tessel/media/animator.h"
+#include "tessel/media/sndfile.h"
 
 #endif
