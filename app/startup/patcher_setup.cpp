@@ -28,6 +28,7 @@
 #include "projects/dependency_list.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
+#include "tessel/media/soundfile.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
@@ -55,7 +56,7 @@ const SetupStep kSteps[] = {
     // The undo manager's registration also declares "invocation" and
     // "undoable_command"; of these only "invocation" exists so far.
     {11, "\"undomanager\" (with \"invocation\", \"undoable_command\")", undomanager_initclass},
-    {12, "\"jsoundfile\"", nullptr},
+    {12, "\"jsoundfile\"", jsoundfile_initclass},
     {13, "element-name table from \"tesselelements.json\" of the \"interfaces\" folder", elements_init},
     {14, "\"newobj\"", box::objectBoxInitClass},
     {15, "\"textfield\"", textfield_initclass},
