@@ -248,6 +248,19 @@ t_tesselworkspace *workspaceGet(bool offerPrevious) {
     return x;
 }
 
+void workspaceCheckpoint() {
+    TESSEL_ASSERT_MAIN_THREAD();
+    t_tesselworkspace *x = instance;
+    if (!x || x->quitting) return;
+    t_dictionary *d = dictionary_clone(x->data);
+    if (!d) return;
+    t_atomarray *windows = windowEntries();
+    if (atomarray_getsize(windows) > 0) dictionary_appendatomarray(d, gensym(kWindowsKey), reinterpret_cast<t_object *>(windows));
+    else object_free(windows);
+    workspace_writefile(d);
+    object_free(d);
+}
+
 void workspaceFree() {
     if (!instance) return;
     t_tesselworkspace *x = instance;

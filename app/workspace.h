@@ -30,6 +30,12 @@ void workspaceRestorePrevious(bool reopen);
 // A quit attempt makes it without: a run's end reopens nothing.
 t_tesselworkspace *workspaceGet(bool offerPrevious);
 
+// Writes this run's workspace file now with the open windows' state as it
+// stands (not a quit's): a run that ends without quitting leaves it for the
+// next, which recovers the unsaved edits the patchers' edit logs hold.
+// Nothing before the first window has made the workspace, or during a quit.
+void workspaceCheckpoint();
+
 // Frees the instance as at the end of the run (tests).
 void workspaceFree();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/workspace.h"
 #include "editing/patcher_controller.h"
 #include "kernel/main_thread.h"
 #include "tessel/app/preferences.h"
@@ -26,8 +27,11 @@ bool plainFileName(const char *name) {
     return !std::strpbrk(name, "/\\:");
 }
 
+// The workspace entry names the log: the run's workspace file is written
+// again, so that a run ending without a quit leaves the name for the next.
 void tellWorkspace(t_jpatchercontroller *c) {
     if (c->patcher) object_method(c->patcher, gensym("notifytesselworkspacechange"));
+    tessel::app::workspaceCheckpoint();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the patcher dirty after them.
 #include "editing/undo_manager.h"
 
+#include "editing/undo_history.h"
 #include "kernel/main_thread.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/qelem.h"
@@ -26,7 +27,7 @@ t_undoable_command *top(t_linklist *stack) {
     return stack ? undoable_command_cast(linklist_getindex(stack, 0)) : nullptr;
 }
 
-void historyRoutine(t_undomanager *) {}
+void historyRoutine(t_undomanager *x) { undomanager_writehistory(x); }
 
 // Undo and redo differ in the stacks, the list replayed and the counter.
 t_max_err replay(t_undomanager *x, bool undoing) {

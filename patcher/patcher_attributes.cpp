@@ -259,6 +259,9 @@ t_max_err setDirty(t_jpatcher *x, t_object *, t_atom_long ac, t_atom *av) {
     }
     x->dirty = 0;
     x->savedundoposition = undoSerial(x);
+    // The edit log holds the steps from the saved state on: a new saved
+    // state makes it anew (or deletes it).
+    if (auto changed = upperServices().undoHistoryChanged; changed && x->controller) changed(x->controller);
     return KERNEL_ERR_NONE;
 }
 

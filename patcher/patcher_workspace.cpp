@@ -17,6 +17,7 @@
 #include "patcher/patcher_workspace.h"
 #include "patcher/patcher_record.h"
 #include "patcher/traversal.h"
+#include "patcher/upper_services.h"
 #include "tessel/app/workspace.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
@@ -97,6 +98,14 @@ bool isPluggedDevice(t_jpatcher *p) {
 }
 
 void writePatcherData(t_jpatcher *p, t_dictionary *d) {
+    // The edit log names the unsaved edits of a run that ends without a
+    // quit; a quit closes the patchers, which delete their logs.
+    if (!appQuitting()) {
+        auto logName = upperServices().undoLogFileName;
+        const char *log = logName && p->controller ? logName(p->controller) : "";
+        if (log && *log) dictionary_appendsym(d, gensym("logfilename"), gensym(log));
+        dictionary_appendlong(d, gensym("savedserialnumber"), p->savedundoposition);
+    }
     if (p->editedabstraction) dictionary_appendlong(d, gensym("allowmod"), 1);
     if (!isEmpty(p->title)) dictionary_appendsym(d, gensym("title"), p->title);
     if (isPluggedDevice(p)) dictionary_appendlong(d, gensym("loomowner"), 1);
@@ -145,6 +154,11 @@ t_atom_long writeSubpatcher(t_object *sub, void *data) {
 }
 
 void restorePatcherData(t_jpatcher *p, t_dictionary *d) {
+    t_symbol *log = nullptr;
+    if (dictionary_getsym(d, gensym("logfilename"), &log) == KERNEL_ERR_NONE && !isEmpty(log) && p->controller)
+        if (auto take = upperServices().setUndoLogFile) take(p->controller, log->s_name);
+    t_atom_long saved = 0;
+    if (dictionary_getlong(d, gensym("savedserialnumber"), &saved) == KERNEL_ERR_NONE) p->savedundoposition = saved;
     if (dictionary_hasentry(d, gensym("allowmod"))) object_method(&p->ob, gensym("allowmod"));
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
@@ -174,8 +188,24 @@ void restorePatcherData(t_jpatcher *p, t_dictionary *d) {
     }
     // Shown once all views are in place, so the show finds them.
     if (show) jpatcher_show(&p->ob, 1);
+    // The edits its log holds are made again in the patcher as its file
+    // gave it, in its first view.
+    if (auto restore = upperServices().restoreUndoHistory; restore && p->controller)
+        restore(p->controller, jpatcher_get_firstview(&p->ob));
     jpatcher_setdirty_upward(&p->ob);
     object_notify(&p->ob, gensym("restorefromworkspace"), nullptr);
+}
+
+// The notice that unsaved edits are back: the top patcher's, else the
+// first subpatcher's that has any.
+t_atom_long announceSubpatcher(t_object *sub, void *) {
+    auto announce = upperServices().announceRestored;
+    return announce && announce(sub) ? 1 : 0;
+}
+void announceRestoredEdits(t_jpatcher *p) {
+    auto announce = upperServices().announceRestored;
+    if (!announce || announce(&p->ob)) return;
+    traverseBoxes(p, TraversalRecord{reinterpret_cast<method>(announceSubpatcher), nullptr, 0, nullptr});
 }
 
 t_object *openWindowTitled(t_symbol *title) {
@@ -238,6 +268,7 @@ void restoreFromWorkspaceKey(t_jpatcher *x) {
     {
         RestoreScope scope(stored);
         restorePatcherData(x, stored);
+        if (auto announce = upperServices().announceRestored) announce(&x->ob);
     }
     // Applied once: the entry goes, with the dictionary it owned.
     workspace_removepatcherdata(key->s_name);
@@ -375,6 +406,7 @@ t_object *jpatcher_restorefromtesselworkspace(t_dictionary *w) {
         object_attr_setsym(patcher, gensym("name"), name);
     }
     restorePatcherData(p, w);
+    announceRestoredEdits(p);
     return patcher;
 }
 
@@ -400,3 +432,12 @@ t_atom_long jpatcher_wasrestored(t_object *p) {
 void jpatcher_setwasrestored(t_object *p) {
     if (asPatcher(p)) object_obex_storelong(p, gensym("##wasrestored##"), 1);
 }
+
+namespace tessel::patcher {
+
+int64_t savedUndoPosition(t_object *patcher) {
+    t_jpatcher *p = asPatcher(patcher);
+    return p ? p->savedundoposition : 0;
+}
+
+} // namespace tessel::patcher

@@ -1,6 +1,7 @@
 // What the patcher document asks of the subsystems built on it: the
 // parameter hub, the snapshot lists, box transforms, format attributes,
-// object defaults and deferred invocations of the editing layer, the
+// object defaults, deferred invocations and the undo history of the
+// editing layer, the
 // dependency lists of projects, reference pages, and the animator that
 // morphs curved cords. They are installed before the first start-up step;
 // main thread only. With a part not installed the patcher does without it:
@@ -49,6 +50,16 @@ struct UpperServices {
                                   char *owned) = nullptr;
     // invocation_new.
     t_object *(*newInvocation)(t_object *target, t_symbol *selector, t_atom_long argc, t_atom *argv) = nullptr;
+    // The editing controller's undo history in the workspace: the name of
+    // its edit log, taking a log by name, the restore of the log's history
+    // (made in the view; true when it acted), and the notice that unsaved
+    // changes are back (true when it was posted).
+    const char *(*undoLogFileName)(t_object *controller) = nullptr;
+    void (*setUndoLogFile)(t_object *controller, const char *name) = nullptr;
+    bool (*restoreUndoHistory)(t_object *controller, t_object *view) = nullptr;
+    bool (*announceRestored)(t_object *patcher) = nullptr;
+    // The history's log is written again (a save moved the saved state).
+    void (*undoHistoryChanged)(t_object *controller) = nullptr;
     // The dependency list of a patcher: made, refreshed, its size, an entry,
     // the collective build, and the file an entry names.
     t_object *(*newDependencyList)(t_object *patcher) = nullptr;

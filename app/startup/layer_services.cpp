@@ -14,7 +14,9 @@
 #include "builtins/loadbang_queue.h"
 #include "dataview/text_editor.h"
 #include "editing/format_attributes.h"
+#include "editing/edit_log.h"
 #include "editing/invocation.h"
+#include "editing/undo_history.h"
 #include "editing/object_defaults.h"
 #include "editing/snapshot_list.h"
 #include "files/application_services.h"
@@ -251,6 +253,11 @@ void installPatcherUpperServices() {
     upper.declareFormatAttributes = jpatcher_initclass_formatattrs;
     upper.attributeDefault = defaults_getattrdefault;
     upper.newInvocation = invocation_new;
+    upper.undoLogFileName = jpatchercontroller_logfilename;
+    upper.setUndoLogFile = jpatchercontroller_setlogfile;
+    upper.restoreUndoHistory = jpatchercontroller_restorehistory;
+    upper.announceRestored = jpatchercontroller_announcerestored;
+    upper.undoHistoryChanged = jpatchercontroller_historychanged;
     upper.newDependencyList = projects::dependencylist_new;
     upper.refreshDependencyList = projects::dependencylist_refresh;
     upper.dependencyCount = projects::dependencylist_getsize;

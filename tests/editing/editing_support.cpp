@@ -122,15 +122,20 @@ void EditingTest::TearDown() {
     heardLines.clear();
 }
 
-t_object *EditingTest::make(const std::string &json) {
+t_dictionary *dictionaryOf(const std::string &json) {
     t_jsonreader *r = jsonreader_new();
     t_atom result;
     result.a_type = ATOMTYPE_NOTHING;
     const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
     object_free(r);
-    EXPECT_EQ(err, KERNEL_ERR_NONE) << json;
     if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) return nullptr;
-    auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
+    return reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
+}
+
+t_object *EditingTest::make(const std::string &json) {
+    t_dictionary *d = dictionaryOf(json);
+    EXPECT_NE(d, nullptr) << json;
+    if (!d) return nullptr;
     t_atom a;
     atom_setobj(&a, d);
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));

@@ -20,6 +20,8 @@ std::string cordBetween(const std::string &from, int outlet, const std::string &
 // {"patcher": {"boxes": [...], "lines": [...]}}.
 std::string patcherWith(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {});
 
+// A dictionary from JSON text (null on a parse error); the caller frees it.
+t_dictionary *dictionaryOf(const std::string &json);
 // Atoms written as text: numbers become longs or floats, the rest symbols.
 std::vector<t_atom> atomsOf(const std::string &text);
 
@@ -29,6 +31,8 @@ protected:
     // A patcher from its JSON text (the test fails on a parse error).
     t_object *make(const std::string &json);
     t_object *makeEmpty() { return make(patcherWith({})); }
+    // A patcher made elsewhere, freed with the test's.
+    void adopt(t_object *patcher) { made_.push_back(patcher); }
     t_object *controllerOf(t_object *patcher);
     t_object *box(t_object *patcher, const char *id);
     // The typed message to the controller with the atoms.
