@@ -174,7 +174,8 @@ void *tessel_starttesselserver(t_tessel *, t_symbol *, t_atom_long argc, t_atom 
     if (serverObject && object::isLiveObject(serverObject)) return nullptr;
     serverObject = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("tesselserver"), 0, nullptr));
     if (!serverObject) return nullptr;
-    object_method_typed(serverObject, gensym("start"), argc > 0 ? 1 : 0, argv, nullptr);
+    // "start" is called directly, with the first atom when there is one.
+    object_method(serverObject, gensym("start"), reinterpret_cast<void *>(t_atom_long(argc > 0 ? 1 : 0)), argv);
     return nullptr;
 }
 

@@ -9,8 +9,8 @@
 // The search list calls the current object when a top folder joins or is
 // about to leave it; the peer's own requests ("addpath", "removepath",
 // "addpaths", "getallpaths") are applied with the object's `applying` flag
-// set. The link to the peer is installed by the remote-object facility; there
-// is none yet, so changes are dropped as for an unreachable peer.
+// set. The link to the peer is installed by the remote-object facility at
+// start-up; without it changes are dropped as for an unreachable peer.
 #include "files/remote_path_sync_internal.h"
 
 #include <cstddef>

@@ -37,6 +37,7 @@
 #include "object/layer_classes.h"
 #include "object/object_services.h"
 #include "params/parameter_setup.h"
+#include "params/remote_setup.h"
 #include "patcher/file_services.h"
 #include "patcher/patcher_record.h"
 #include "patcher/style_table.h"
@@ -304,7 +305,11 @@ void installLayerServices() {
     classes.referencePages = browser::refpage_init;
     classes.symobject = symobject_initclass;
     classes.xmlTree = xmltree_init;
-    classes.parameters = params::param_initclass;
+    classes.parameters = [] {
+        params::param_initclass();
+        // The global object's "starttesselserver" makes the server by name.
+        params::tesselremote_initclasses();
+    };
     classes.projects = projects::project_initclass;
     installJsonServices();
     installDictFileServices();
@@ -350,6 +355,7 @@ void installLayerServices() {
     loadbang_installqueue();
     projects::project_installlookup();
     projects::collection_installservices();
+    params::remotepathlink_install();
 }
 
 } // namespace tessel::app

@@ -1,7 +1,9 @@
-/* Parameters: the parameter hub of a patcher. */
+/* Parameters: the parameter hub of a patcher; remote objects and the local
+ * object server. */
 #ifndef TESSEL_PARAMS_H
 #define TESSEL_PARAMS_H
 
 #include "tessel/params/hub.h"
+#include "tessel/params/remote.h"
 
 #endif

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ namespace {
 // A folder of this user that no one else can enter.
 bool isPrivateFolder(const std::string &path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 077) == 0;
 }
 
@@ -52,7 +54,7 @@ bool fillAddress(const std::string &path, sockaddr_un *addr) {
 bool peerIsThisUser(int fd) {
     struct ucred cred;
     socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && cred.uid == getuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && cred.uid == geteuid();
 }
 
 // Milliseconds left before the deadline; -1 for no deadline.
@@ -72,12 +74,35 @@ bool waitFor(int fd, short events, int ms) {
     }
 }
 
+// A deadline timeoutMs from now (unused when timeoutMs < 0).
+std::chrono::steady_clock::time_point deadlineAfter(int timeoutMs) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
 } // namespace
+
+std::string userLoginName() {
+    // Asked of the user database once per user: every local connection
+    // names its socket by it.
+    static std::mutex lock;
+    static uid_t known = uid_t(-1);
+    static std::string name;
+    uid_t uid = geteuid();
+    std::lock_guard<std::mutex> g(lock);
+    if (uid != known) {
+        struct passwd pw;
+        struct passwd *found = nullptr;
+        char buf[4096];
+        name = getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name ? found->pw_name : "";
+        known = uid;
+    }
+    return name;
+}
 
 std::string userRuntimeFolder() {
     const char *xdg = getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/' && isPrivateFolder(xdg)) return xdg;
-    std::string folder = "/tmp/tessel-" + std::to_string(getuid());
+    std::string folder = "/tmp/tessel-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     // An existing folder counts only when it is ours and closed to others:
     // anyone may make a folder of that name under /tmp first.
@@ -115,7 +140,7 @@ LocalListener *localListen(const std::string &path, int *error) {
     }
     unlink(path.c_str());
     int wake[2];
-    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0 ||
         pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         if (error) *error = errno;
         close(fd);
@@ -128,7 +153,7 @@ LocalListener *localListen(const std::string &path, int *error) {
 
 LocalConnection *localAccept(LocalListener *listener, int timeoutMs) {
     if (!listener) return nullptr;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto deadline = deadlineAfter(timeoutMs);
     for (;;) {
         pollfd p[2] = {{listener->fd, POLLIN, 0}, {listener->wakeRead, POLLIN, 0}};
         int r = poll(p, 2, remainingMs(deadline, timeoutMs));
@@ -159,7 +184,7 @@ void localListenerClose(LocalListener *listener) {
     delete listener;
 }
 
-LocalConnection *localConnect(const std::string &path, int *error) {
+LocalConnection *localConnect(const std::string &path, int *error, int timeoutMs) {
     sockaddr_un addr;
     if (!fillAddress(path, &addr)) {
         if (error) *error = ENAMETOOLONG;
@@ -169,6 +194,13 @@ LocalConnection *localConnect(const std::string &path, int *error) {
     if (fd < 0) {
         if (error) *error = errno;
         return nullptr;
+    }
+    if (timeoutMs >= 0) {
+        // A local connect waits for room in the listener's queue for as long
+        // as the send time-out allows; it applies to nothing after that.
+        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        if (timeoutMs == 0) tv.tv_usec = 1;
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     while (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         if (errno == EINTR) continue;
@@ -181,16 +213,32 @@ LocalConnection *localConnect(const std::string &path, int *error) {
         close(fd);
         return nullptr;
     }
+    if (timeoutMs >= 0) {
+        timeval none{0, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    }
     return new LocalConnection{fd};
 }
 
+bool localConnectionPair(LocalConnection **a, LocalConnection **b) {
+    int fds[2];
+    if (!a || !b || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    *a = new LocalConnection{fds[0]};
+    *b = new LocalConnection{fds[1]};
+    return true;
+}
+
 bool localSend(LocalConnection *c, const void *bytes, size_t count, int timeoutMs) {
-    if (!c) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    return c && socketSendAll(c->fd, bytes, count, timeoutMs);
+}
+
+bool socketSendAll(int handle, const void *bytes, size_t count, int timeoutMs) {
+    if (handle < 0) return false;
+    auto deadline = deadlineAfter(timeoutMs);
     auto *p = static_cast<const char *>(bytes);
     while (count) {
-        if (!waitFor(c->fd, POLLOUT, remainingMs(deadline, timeoutMs))) return false;
-        ssize_t n = send(c->fd, p, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!waitFor(handle, POLLOUT, remainingMs(deadline, timeoutMs))) return false;
+        ssize_t n = send(handle, p, count, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             return false;
@@ -201,9 +249,29 @@ bool localSend(LocalConnection *c, const void *bytes, size_t count, int timeoutM
     return true;
 }
 
+void socketShutdown(int handle) {
+    if (handle >= 0) shutdown(handle, SHUT_RDWR);
+}
+
+int64_t localReceiveSome(LocalConnection *c, void *bytes, size_t count, int timeoutMs) {
+    if (!c) return -1;
+    if (count == 0) return 0;
+    auto deadline = deadlineAfter(timeoutMs);
+    for (;;) {
+        if (!waitFor(c->fd, POLLIN, remainingMs(deadline, timeoutMs))) return -1;
+        ssize_t n = recv(c->fd, bytes, count, MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno != EINTR && errno != EAGAIN) return -1;
+    }
+}
+
+void localShutdown(LocalConnection *c) {
+    if (c) socketShutdown(c->fd);
+}
+
 bool localReceive(LocalConnection *c, void *bytes, size_t count, int timeoutMs) {
     if (!c) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto deadline = deadlineAfter(timeoutMs);
     auto *p = static_cast<char *>(bytes);
     while (count) {
         if (!waitFor(c->fd, POLLIN, remainingMs(deadline, timeoutMs))) return false;
