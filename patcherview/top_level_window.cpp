@@ -208,8 +208,10 @@ void TesselTopLevelWindow::attachMenuBar() {
     menuModel_ = std::make_unique<WindowMenuBarModel>(static_cast<juce::Component *>(this), windowObject_);
     setMenuBar(menuModel_.get());
     menuBarAttached_ = true;
-    if (auto *bar = dynamic_cast<juce::MenuBarComponent *>(getMenuBarComponent()))
+    if (auto *bar = dynamic_cast<juce::MenuBarComponent *>(getMenuBarComponent())) {
+        menuFittedWidth_ = getWidth();
         menuModel_->fit(getWidth(), bar);
+    }
     bounceBounds(100, 0);
 }
 
@@ -278,6 +280,13 @@ void TesselTopLevelWindow::updateBackground() {
 void TesselTopLevelWindow::handleAsyncUpdate() { updateBackground(); }
 
 void TesselTopLevelWindow::resized() {
+    // A new width fits the menu bar again before the toolkit lays it out:
+    // menus that no longer fit go into ">>", those that fit again come back.
+    if (menuBarAttached_ && menuModel_ && getWidth() != menuFittedWidth_)
+        if (auto *bar = dynamic_cast<juce::MenuBarComponent *>(getMenuBarComponent())) {
+            menuFittedWidth_ = getWidth();
+            menuModel_->fit(getWidth(), bar);
+        }
     juce::DocumentWindow::resized();
     // The view's content fills the window below the menu bar; the toolkit
     // lays that out, the canvas follows in its own resized.

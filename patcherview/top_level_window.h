@@ -125,6 +125,7 @@ private:
     bool dirtyMarker_ = false;
     bool fullscreen_ = false;
     bool menuBarAttached_ = false;
+    int menuFittedWidth_ = -1; // the width the menu bar was last fitted to
     bool rebuildWanted_ = false;
     bool rebuildsDeferred_ = false;
     int rebuilds_ = 0;

@@ -1388,3 +1388,45 @@ TEST_F(PatcherWindow, AKeyTheHolderOwnerAnswersWithABoxMakesItHotWithItsNumbered
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, ANarrowedWindowFoldsItsRightmostMenusIntoAMoreMenuAndAWideOneTakesThemBack) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    auto *top = dynamic_cast<juce::DocumentWindow *>(&window());
+    ASSERT_NE(top, nullptr);
+    auto *bar = dynamic_cast<juce::MenuBarComponent *>(top->getMenuBarComponent());
+    ASSERT_NE(bar, nullptr) << "the window carries the application's menus";
+    juce::MenuBarModel *model = bar->getModel();
+    ASSERT_NE(model, nullptr);
+    const juce::StringArray wide = model->getMenuBarNames();
+    ASSERT_GT(wide.size(), 3);
+    ASSERT_FALSE(wide.contains(">>"));
+    auto barWidth = [&] {
+        int sum = 0;
+        const juce::StringArray names = model->getMenuBarNames();
+        for (int i = 0; i < names.size(); ++i) sum += bar->getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
+        return sum;
+    };
+
+    top->setSize(230, top->getHeight());
+    tessel::test::runFor(30);
+    const juce::StringArray narrow = model->getMenuBarNames();
+    ASSERT_FALSE(narrow.isEmpty());
+    EXPECT_EQ(narrow[narrow.size() - 1], ">>") << "the menus that do not fit go into \">>\"";
+    EXPECT_LE(barWidth(), 230) << "the bar keeps to one line";
+    EXPECT_EQ(narrow[0], wide[0]) << "the leftmost menus stay";
+    juce::StringArray folded;
+    const juce::PopupMenu more = model->getMenuForIndex(narrow.size() - 1, ">>");
+    for (juce::PopupMenu::MenuItemIterator it(more); it.next();) folded.add(it.getItem().text);
+    ASSERT_FALSE(folded.isEmpty());
+    EXPECT_EQ(folded[folded.size() - 1], wide[wide.size() - 1]) << "\">>\" holds the rightmost menus in their order";
+    EXPECT_EQ(narrow.size() - 1 + folded.size(), wide.size()) << "no menu is lost";
+
+    top->setSize(1200, top->getHeight());
+    tessel::test::runFor(30);
+    EXPECT_EQ(model->getMenuBarNames(), wide) << "widened, every menu is back and \">>\" is gone";
+}
+
+} // namespace
