@@ -183,6 +183,11 @@ juce::Component *PatcherFrameComponent::mainComponent() const {
     return canvas_.getComponent();
 }
 
+int PatcherFrameComponent::tabBarBottom() const {
+    if (!tabbed_ || !tabbed_->isVisible()) return 0;
+    return tabbed_->getY() + tabbed_->getTabBarDepth();
+}
+
 t_object *PatcherFrameComponent::currentView() const {
     if (tabbed_)
         if (t_object *v = tabbed_->getCurrentTabObject()) return v;

@@ -58,6 +58,10 @@ public:
     PatcherTabbedComponent *tabbedComponent() const;
     bool hasTabs() const { return tabbedComponent() != nullptr; }
     juce::Component *mainComponent() const;
+    // Where the tabs of the tabbed container end (frame coordinates), 0
+    // without tabs: a top toolbar shown over the main component lies below
+    // them, so the tabs can still be clicked.
+    int tabBarBottom() const;
     // Adds or removes the tabbed container as the patcher's tab list says,
     // and rebuilds its tabs.
     void updateTabs();

@@ -521,7 +521,8 @@ juce::Rectangle<int> PatcherToolbarComponent::boundsFor(bool shownNow) const {
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     switch (position_) {
     case kTop: {
-        int up = shownNow ? 0 : kThickness;
+        if (shownNow) return {x, std::max(y, frame_.tabBarBottom()), w, kThickness};
+        int up = kThickness;
         if (!shownNow && frame_.bar(0).counts()) up += frame_.bar(0).getHeight();
         return {x, y - up, w, kThickness};
     }

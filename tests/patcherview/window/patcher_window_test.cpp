@@ -1430,3 +1430,55 @@ TEST_F(PatcherWindow, ANarrowedWindowFoldsItsRightmostMenusIntoAMoreMenuAndAWide
 }
 
 } // namespace
+
+namespace {
+
+// The system's pointer moved to the screen point, as the user moves it: the
+// window hears it from the display, and the toolkit's own pointer position
+// follows.
+void warpPointer(juce::Point<int> screen) {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, screen.x, screen.y);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+TEST_F(PatcherWindow, UnpinningTheTopToolbarOverTabsLeavesTheTabsToBeClicked) {
+    const std::string inside = ", \"patcher\": {\"showontab\": 1, \"title\": \"inner\", \"boxes\": [], \"lines\": []}";
+    open(editorPatcher({objectBox("s", "p inner", 20, 20, inside.c_str())}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    const int inner = tabs->getTabNames().indexOf("inner");
+    ASSERT_GE(inner, 0);
+    juce::TabBarButton *button = tabs->getTabbedButtonBar().getTabButton(inner);
+    ASSERT_NE(button, nullptr);
+
+    const juce::Point<int> pointerBefore = juce::Desktop::getMousePosition();
+    // The user unpins the toolbar with its pin, comes back to the top edge,
+    // which shows it again, and goes for the tab.
+    ASSERT_NE(toolbar(Toolbar::kTop).pin(), nullptr);
+    tessel::test::clickAt(window(), toolbar(Toolbar::kTop).pin()->getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::settleAnimations();
+    ASSERT_FALSE(toolbar(Toolbar::kTop).isPinned());
+    const juce::Point<int> edge = frame_->getScreenBounds().getTopLeft() + juce::Point<int>(150, 2);
+    warpPointer(edge);
+    tessel::test::runFor(300);
+    tessel::test::settleAnimations();
+    ASSERT_TRUE(toolbar(Toolbar::kTop).isShown()) << "the top edge shows the unpinned toolbar";
+    const juce::Point<int> at = button->getScreenBounds().getCentre();
+    warpPointer(at);
+    tessel::test::runFor(600);
+    warpPointer(at + juce::Point<int>(1, 0));
+    tessel::test::settleAnimations();
+    juce::Component *hit = window().getComponentAt(window().getLocalPoint(nullptr, at));
+    EXPECT_TRUE(hit == button || (hit && button->isParentOf(hit))) << "the pointer on the tab reaches the tab";
+    tessel::test::clickAt(window(), at, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), inner) << "and a click selects it";
+    warpPointer(pointerBefore);
+}
+
+} // namespace
