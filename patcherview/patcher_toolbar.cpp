@@ -151,10 +151,10 @@ void PatcherToolbarItemFactory::refreshItems() {
     for (PatcherToolbarItemComponent *item : toolbar_.items()) {
         t_toolbaritem *e = item->entry();
         t_jcommand *c = e ? e->command : nullptr;
-        bool enabled = true, ticked = false;
+        bool enabled = true, ticked = item->menuOpen();
         if (c) {
             enabled = jcommand_callupdate(c, view) != 0;
-            ticked = c->state != 0;
+            ticked = ticked || c->state != 0;
         } else if (e && e->control) {
             enabled = toolbaritem_isenabled(e, view) != 0;
         }

@@ -315,17 +315,19 @@ void PatcherToolbarItemComponent::openMenuPopup() {
     t_jmenu *menu = entry_ ? entry_->menu : nullptr;
     if (!menu) return;
     juce::Component::SafePointer<PatcherToolbarItemComponent> self(this);
-    t_symbol *marked = entryIsNamed(menu->defaultcommand) ? menu->defaultcommand : menu->name;
+    // The button shows on while its menu is open. Marking the menu's command
+    // on instead would tick that command in the menu itself, and a menu
+    // without a "defaultcommand" takes its first item as that command.
     menuOpen_ = true;
-    jmenu_command_setstate(marked, 1);
     toolbar_.refreshItems();
     const juce::Rectangle<int> screen = getScreenBounds();
     const juce::Point<int> at = toolbar_.position() == PatcherToolbarComponent::kTop ? screen.getBottomLeft()
                                                                                     : screen.getTopRight();
     jmenu_refreshenums(menu, toolbar_.currentView());
     jmenu_popup(menu, windowOfView(), at.x, at.y, entry_->name);
-    jmenu_command_setstate(marked, 0);
-    if (self) menuOpen_ = false;
+    if (!self) return;
+    menuOpen_ = false;
+    toolbar_.refreshItems();
 }
 
 } // namespace tessel::patcherview

@@ -60,6 +60,7 @@
 #include "tessel/patcher/lookups.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/runtime/sysmenu.h"
+#include "runtime/sysmenu_internal.h"
 #include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
 
@@ -1479,6 +1480,47 @@ TEST_F(PatcherWindow, UnpinningTheTopToolbarOverTabsLeavesTheTabsToBeClicked) {
     tessel::test::runFor(40);
     EXPECT_EQ(tabs->getCurrentTabIndex(), inner) << "and a click selects it";
     warpPointer(pointerBefore);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, AToolbarMenuShowsItsButtonPressedWhileOpenAndTicksNoneOfItsItems) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    PatcherToolbarItemComponent *button = nullptr;
+    for (PatcherToolbarItemComponent *item : toolbar(Toolbar::kTop).items())
+        if (item->entry() && item->entry()->menu) button = item;
+    ASSERT_NE(button, nullptr) << "the top toolbar has a menu button";
+    t_jmenu *menu = button->entry()->menu;
+    ASSERT_NE(menu->native, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    frame_->refreshToolbars();
+    ASSERT_TRUE(button->isEnabled());
+    // What the menu shows when it pops up, seen where the menu is handed to
+    // the toolkit; nothing is chosen.
+    static PatcherToolbarItemComponent *shownFor;
+    static bool sawOpen, pressed;
+    static std::vector<int> ticked;
+    shownFor = button;
+    sawOpen = pressed = false;
+    ticked.clear();
+    tessel::runtime::setPopupTracker([](t_sysmenu *shown, int, int) -> int32_t {
+        sawOpen = shownFor->menuOpen();
+        pressed = shownFor->toggledOn();
+        for (size_t i = 0; i < shown->items.size(); ++i)
+            if (shown->items[i].checked) ticked.push_back(int(i));
+        return 0;
+    });
+    tessel::test::clickAt(window(), button->getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    ASSERT_TRUE(sawOpen) << "the press opens the menu";
+    EXPECT_TRUE(pressed) << "its button shows on while the menu is open";
+    EXPECT_TRUE(ticked.empty()) << "no item of the menu is ticked; the first was: " << (ticked.empty() ? -1 : ticked[0]);
+    EXPECT_FALSE(button->toggledOn()) << "and off once it closes";
+    tessel::runtime::setPopupTracker(nullptr);
 }
 
 } // namespace
