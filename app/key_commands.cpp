@@ -5,6 +5,7 @@
 // that were keyed by that definition.
 #include "app/key_commands.h"
 
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -108,6 +109,20 @@ t_max_err tessel_lookupcommandinstructions(t_tessel *, t_symbol *, t_atom_long a
     if (auto it = definition ? instructions.find(definition) : instructions.end(); it != instructions.end())
         atom_setsym(rv, it->second);
     return KERNEL_ERR_NONE;
+}
+
+t_symbol *patcherKeyForCommand(t_symbol *message) {
+    if (!message || !*message->s_name) return nullptr;
+    t_symbol *found = nullptr;
+    if (t_symbol *patcher = gensym("patcher"); table().contexts.count(patcher))
+        for (const auto &[key, definition] : table().contexts[patcher]) {
+            int32_t ac = 0;
+            t_atom *av = nullptr;
+            if (atomarray_getatoms(definition, &ac, &av) != KERNEL_ERR_NONE || ac != 3 || atom_getsym(av + 2) != message)
+                continue;
+            if (!found || std::strcmp(key->s_name, found->s_name) < 0) found = key;
+        }
+    return found ? found : keycommand_insertobj_lookup(message);
 }
 
 } // namespace tessel::app

@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "editing/drag_service.h"
+#include "app/key_commands.h"
 #include "kernel/main_thread.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_toolbar.h"
 #include "tessel/app/jcolor.h"
-#include "tessel/app/keycommand.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -37,12 +38,22 @@ bool commandShade(t_jcommand *c, bool first, juce::Colour &out) {
     return true;
 }
 
-// A thin space on either side of the key inside the parentheses.
-juce::String keyCaptionSuffix(t_symbol *message) {
-    t_symbol *key = entryIsNamed(message) ? keycommand_insertobj_lookup(message) : nullptr;
-    if (!entryIsNamed(key)) return {};
+// The key that runs the command: the patcher key the key-command table
+// gives it, else its menu shortcut as the menus show it. A thin space on
+// either side of the key inside the parentheses.
+juce::String keyCaptionSuffix(t_jcommand *command) {
+    if (!command) return {};
+    juce::String key;
+    if (t_symbol *k = app::patcherKeyForCommand(command->message); entryIsNamed(k)) {
+        key = tessel::kernel::toolkitText(k->s_name);
+    } else {
+        char text[64] = "";
+        jcommand_shortcuttext(&command->shortcut, text, sizeof text);
+        key = juce::String(text).trimStart(); // the menus' text begins with a tab
+    }
+    if (key.isEmpty()) return {};
     const juce::String thin = juce::String::charToString(juce::juce_wchar(0x2009));
-    return "  (" + thin + tessel::kernel::toolkitText(key->s_name) + thin + ")";
+    return "  (" + thin + key + thin + ")";
 }
 
 } // namespace
@@ -100,17 +111,19 @@ t_object *PatcherToolbarItemComponent::windowOfView() const {
 juce::String PatcherToolbarItemComponent::itemText() const {
     if (!entry_) return {};
     juce::String t;
-    t_symbol *keyOf = nullptr;
+    t_jcommand *keyOf = nullptr;
     const bool on = toggledOn();
     if (command_) {
         t = symbolString(on && entryIsNamed(command_->downcaption) ? command_->downcaption : command_->caption);
         if (t.isEmpty()) t = symbolString(command_->label);
-        keyOf = command_->message;
+        keyOf = command_;
     } else if (entry_->menu) {
         t_jmenu *m = entry_->menu;
         t = symbolString(on && entryIsNamed(m->downcaption) ? m->downcaption : m->caption);
         if (t.isEmpty()) t = symbolString(m->label);
-        keyOf = m->defaultcommand;
+        // The key of the command a click runs; a button that only opens its
+        // menu runs none (its default may be no more than the first item).
+        if ((m->flags & JMENU_TOOLBAR) && entryIsNamed(m->defaultcommand)) keyOf = jcommand_lookup(m->defaultcommand);
     } else if (entry_->control) {
         t = symbolString(entry_->control->label);
     }

@@ -597,8 +597,21 @@ TEST_F(PatcherWindow, ItemCaptionsNameTheCommandAndStayInsideTheFrame) {
     ASSERT_NE(frame_, nullptr);
     PatcherToolbarItemComponent *find = frame_->findToolbarItem(gensym("find"));
     ASSERT_NE(find, nullptr);
-    EXPECT_EQ(find->itemText(), "Find in Patcher") << "the caption, before the label";
-    EXPECT_EQ(frame_->findToolbarItem(gensym("cut"))->itemText(), "Cut") << "the label without a caption";
+    const juce::String thin = juce::String::charToString(juce::juce_wchar(0x2009));
+    EXPECT_EQ(find->itemText(), "Find in Patcher  (" + thin + "Ctrl+f" + thin + ")")
+        << "the caption, before the label, and the command's key as the menus show it";
+    EXPECT_EQ(frame_->findToolbarItem(gensym("cut"))->itemText(), "Cut  (" + thin + "Ctrl+x" + thin + ")")
+        << "the label without a caption";
+    EXPECT_EQ(frame_->findToolbarItem(gensym("clr"))->itemText(), "Clear") << "no key, no parentheses";
+    // A key of the patcher's key-command table names the key alone.
+    t_atom line[3];
+    atom_setsym(line, gensym("k"));
+    atom_setsym(line + 1, gensym("patcher"));
+    atom_setsym(line + 2, gensym("clr"));
+    object_method_typed(static_cast<t_object *>(gensym("tessel")->s_thing), gensym("definecommand"), 3, line, nullptr);
+    EXPECT_EQ(frame_->findToolbarItem(gensym("clr"))->itemText(), "Clear  (" + thin + "k" + thin + ")");
+    atom_setsym(line + 2, gensym("nothing")); // the key does nothing again
+    object_method_typed(static_cast<t_object *>(gensym("tessel")->s_thing), gensym("definecommand"), 3, line, nullptr);
 
     using Caption = tessel::patcherview::ToolbarCaptionComponent;
     const juce::Rectangle<int> frame(100, 100, 400, 300);
