@@ -17,8 +17,9 @@
 // the canvas's place: one tab per entry, the frame's own view for the root
 // tab and a view made for each other, sharing the window; the current tab's
 // view is the window's command target. The message bar shows the patcher's
-// first pending "errorlist" message; its hyperlink follows only "tessel:"
-// addresses (the rest is a message to `tessel`); "Don't show again" keeps the
+// first pending "errorlist" message; its hyperlink goes through the patcher's
+// link follower (only "tessel:" addresses of the messages it allows, to
+// `tessel`); "Don't show again" keeps the
 // identifier in the simple preferences; dismissing it drops the entry and
 // shows the next.
 #include "kernel/toolkit_text.h"
@@ -42,6 +43,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/transactions.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/object/obex.h"
 #include "tessel/kernel/symbol.h"
@@ -669,19 +671,11 @@ void PatcherFrameComponent::messageBarDismissed() {
     jpatcher_patchernotify(patcher, gensym("obtrusiveerror"));
 }
 
+// The patcher's own link follower, whose list of the application's
+// messages a link may send holds for the bar too: the text comes from a
+// patch.
 void PatcherFrameComponent::messageBarButtonClicked(const juce::String &address) {
-    static const juce::String scheme("tessel:");
-    if (!address.startsWith(scheme)) return;
-    auto *app = static_cast<t_object *>(gensym("tessel")->s_thing);
-    const juce::String rest = address.substring(scheme.length()).trim();
-    if (!app || rest.isEmpty()) return;
-    const juce::String selector = rest.upToFirstOccurrenceOf(" ", false, false);
-    const juce::String args = rest.fromFirstOccurrenceOf(" ", false, false);
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (args.isNotEmpty()) atom_setparse(&ac, &av, args.toRawUTF8());
-    object_method_typed(app, gensym(selector.toRawUTF8()), ac, av, nullptr);
-    sysmem_freeptr(av);
+    jpatcher_error_followlink(address.trim().toRawUTF8());
 }
 
 void PatcherFrameComponent::openDrawer(juce::Component *content) {

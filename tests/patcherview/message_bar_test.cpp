@@ -19,6 +19,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/lookups.h"
+#include "tessel/patcher/transactions.h"
 #include "uikit/message_bar_component.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(MessageBar, AMessageDismissedForGoodIsNeverShownAgain) {
     dictionary_deleteentry(prefs, id);
 }
 
-TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeIsFollowed) {
+TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeAndTheMessagesThePatchersLinksMaySendAreFollowed) {
     t_object *p = show();
     ASSERT_NE(p, nullptr);
     ASSERT_NE(frame_, nullptr);
@@ -130,16 +131,24 @@ TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeIsFollowed) {
         const char *address;
         std::vector<std::string> sent;
     };
-    const Case cases[] = {{"tessel:pvtest_ping 1 2", {"pvtest_ping 2"}},
-                          {"tessel:pvtest_ping", {"pvtest_ping 0"}},
+    // The same list as the patcher's own link follower: windows and
+    // reports, never the rest of the application's messages.
+    const Case cases[] = {{"tessel:paths", {"paths 0"}},
+                          {"tessel:showwatchpoints", {"showwatchpoints 0"}},
+                          {"tessel:quit", {}},
+                          {"tessel:pvtest_ping", {}},
+                          {"tessel:paths 1 2", {}},
                           {"https://example.invalid/", {}},
-                          {"file:tessel:pvtest_ping", {}}};
+                          {"file:tessel:paths", {}}};
     for (const Case &c : cases) {
         received.clear();
         bar.setLink("Go", c.address);
         bar.linkButton().triggerClick();
         tessel::test::runFor(10);
         EXPECT_EQ(received, c.sent) << c.address;
+        jpatcher_error_followlink(c.address);
+        const std::vector<std::string> twice = c.sent.empty() ? c.sent : std::vector<std::string>(2, c.sent[0]);
+        EXPECT_EQ(received, twice) << c.address << ": the patcher's follower agrees";
     }
     app->s_thing = realApp;
     object_free(recorder);
