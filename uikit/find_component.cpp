@@ -1,6 +1,8 @@
 // The find bar's component: its controls and the messages they send.
 #include "uikit/find_component.h"
 
+#include <algorithm>
+
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -36,6 +38,8 @@ FindComponent::FindComponent() {
     next_.onClick = [this] { send("findnextclicked"); };
     selectAll_.onClick = [this] { send("findselectallclicked"); };
     done_.onClick = [this] { send("finddoneclicked"); };
+    more_.onClick = [this] { showHiddenOptions(); };
+    addChildComponent(more_);
     for (juce::Button *b : {static_cast<juce::Button *>(&previous_), static_cast<juce::Button *>(&next_),
                             static_cast<juce::Button *>(&selectAll_), static_cast<juce::Button *>(&done_)})
         addAndMakeVisible(*b);
@@ -101,15 +105,46 @@ juce::Button &FindComponent::button(const char *name) {
                             static_cast<juce::Button *>(&selectAll_), static_cast<juce::Button *>(&done_),
                             static_cast<juce::Button *>(&byClass_), static_cast<juce::Button *>(&byText_),
                             static_cast<juce::Button *>(&byName_), static_cast<juce::Button *>(&caseSensitive_),
-                            static_cast<juce::Button *>(&whole_)})
+                            static_cast<juce::Button *>(&whole_), static_cast<juce::Button *>(&more_)})
         if (b->getButtonText() == n) return *b;
     return done_;
 }
 
+std::array<juce::ToggleButton *, 5> FindComponent::options() {
+    return {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_};
+}
+
+juce::PopupMenu FindComponent::hiddenOptionsMenu() {
+    juce::PopupMenu menu;
+    const auto all = options();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!all[i]->isVisible()) menu.addItem(int(i) + 1, all[i]->getButtonText(), true, all[i]->getToggleState());
+    return menu;
+}
+
+void FindComponent::toggleOption(int place) {
+    const auto all = options();
+    if (place < 0 || place >= int(all.size())) return;
+    all[size_t(place)]->setToggleState(!all[size_t(place)]->getToggleState(), juce::dontSendNotification);
+    send("findtextchanged");
+}
+
+void FindComponent::showHiddenOptions() {
+    juce::PopupMenu menu = hiddenOptionsMenu();
+    if (menu.getNumItems() == 0) return;
+    juce::Component::SafePointer<FindComponent> self(this);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const int chosen = menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&more_));
+#else
+    const int chosen = 0;
+#endif
+    if (self && chosen > 0) toggleOption(chosen - 1);
+}
+
 // From the right: done, the result labels, the stepping buttons; from the
-// left: the text field. The option buttons take what is left between, and
-// those that do not fit are hidden, so that a narrow window still shows the
-// search's result.
+// left: the text field. The option buttons take what is left between; those
+// that do not fit are offered in the "..." menu after the ones shown, so that
+// a narrow window still shows the search's result and every option.
 void FindComponent::resized() {
     juce::Rectangle<int> r = getLocalBounds().reduced(4, 3);
     done_.setBounds(r.removeFromRight(48));
@@ -123,11 +158,24 @@ void FindComponent::resized() {
     previous_.setBounds(r.removeFromRight(26));
     field_.setBounds(r.removeFromLeft(juce::jlimit(80, 200, r.getWidth() / 3)));
     r.removeFromLeft(4);
-    for (juce::ToggleButton *b : {&byClass_, &byText_, &byName_, &caseSensitive_, &whole_}) {
-        const int w = juce::Font(14.0f).getStringWidth(b->getButtonText()) + r.getHeight() + 8; // text and tick
-        b->setVisible(w <= r.getWidth());
-        if (b->isVisible()) b->setBounds(r.removeFromLeft(w));
+    auto widthOf = [&r](juce::ToggleButton *b) {
+        return juce::Font(14.0f).getStringWidth(b->getButtonText()) + r.getHeight() + 8; // text and tick
+    };
+    int all = 0;
+    for (juce::ToggleButton *b : options()) all += widthOf(b);
+    const bool crowded = all > r.getWidth();
+    juce::Rectangle<int> menuArea;
+    if (crowded) menuArea = r.removeFromRight(std::min(kMoreWidth, r.getWidth()));
+    // In their order, as long as each fits: an option never jumps ahead.
+    bool room = true;
+    for (juce::ToggleButton *b : options()) {
+        const int w = widthOf(b);
+        room = room && w <= r.getWidth();
+        b->setVisible(room);
+        if (room) b->setBounds(r.removeFromLeft(w));
     }
+    more_.setVisible(crowded);
+    if (crowded) more_.setBounds(menuArea.withX(r.getX()));
 }
 
 void FindComponent::paint(juce::Graphics &g) {

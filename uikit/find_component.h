@@ -4,11 +4,13 @@
 // is a message to the target object: "findtextchanged", "findprevclicked",
 // "findnextclicked", "findselectallclicked", "findreturnkeypressed",
 // "findresults1clicked", "findresults2clicked" (two double pointers: the
-// screen point) and "finddoneclicked". Main thread.
+// screen point) and "finddoneclicked". Options a narrow bar has no room for
+// are offered in a menu at the end of those shown. Main thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 #include "tessel/kernel/types.h"
@@ -21,6 +23,7 @@ public:
     static constexpr t_atom_long kByClass = 0x1, kByText = 0x2, kByName = 0x4, kCaseSensitive = 0x10000,
                                  kWholeWord = 0x20000;
     static constexpr int kHeight = 28;
+    static constexpr int kMoreWidth = 26; // the "..." button of the options with no room
 
     FindComponent();
     ~FindComponent() override;
@@ -44,7 +47,14 @@ public:
     void focusText();
 
     juce::TextEditor &textField() { return field_; }
+    // By its text: an option, "<", ">", "All", "Done", or "..." (the menu of
+    // the options a narrow bar has no room to show).
     juce::Button &button(const char *name);
+    // The options the bar has no room for, ticked as they are set; item
+    // number = option's place + 1 (Class, Text, Name, Aa, Whole).
+    juce::PopupMenu hiddenOptionsMenu();
+    // Turns that option over, as a click on it would.
+    void toggleOption(int place);
 
     void resized() override;
     void paint(juce::Graphics &g) override;
@@ -54,12 +64,14 @@ private:
     void textEditorReturnKeyPressed(juce::TextEditor &) override;
     void textEditorEscapeKeyPressed(juce::TextEditor &) override;
     void send(const char *message);
+    void showHiddenOptions();
+    std::array<juce::ToggleButton *, 5> options();
 
     t_object *target_ = nullptr;
     bool shown_ = false, settingText_ = false;
     juce::TextEditor field_;
     juce::ToggleButton byClass_{"Class"}, byText_{"Text"}, byName_{"Name"}, caseSensitive_{"Aa"}, whole_{"Whole"};
-    juce::TextButton previous_{"<"}, next_{">"}, selectAll_{"All"}, done_{"Done"};
+    juce::TextButton previous_{"<"}, next_{">"}, selectAll_{"All"}, done_{"Done"}, more_{"..."};
     juce::Label result1_, result2_;
     class ClickableLabel;
     std::unique_ptr<juce::MouseListener> result2Listener_;

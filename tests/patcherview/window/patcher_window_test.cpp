@@ -1537,3 +1537,56 @@ TEST_F(PatcherWindow, AToolbarMenuShowsItsButtonPressedWhileOpenAndTicksNoneOfIt
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, TheFindBarKeepsEveryOptionWithinReachOnceResultsShow) {
+    // The sample's window size, with boxes to find.
+    std::string json = editorPatcher({objectBox("a", "sel 1", 40, 40), objectBox("b", "t s", 40, 100)});
+    json.replace(json.find("[60.0, 60.0, 420.0, 280.0]"), 26, "[80.0, 80.0, 520.0, 360.0]");
+    open(json);
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    ASSERT_NE(window().getPeer(), nullptr);
+    window().getPeer()->handleKeyPress(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+    tessel::test::runFor(300);
+    tessel::uikit::FindComponent &bar = frame_->findComponent();
+    ASSERT_TRUE(frame_->isFindBarShown());
+    tessel::test::typeText(window(), "s");
+    tessel::test::drainQueue();
+    tessel::test::runFor(20);
+    ASSERT_TRUE(bar.resultText(1).isNotEmpty()) << "results show";
+    EXPECT_EQ(bar.resultText(1), "2 matches");
+    juce::StringArray inMenu;
+    const juce::PopupMenu offered = bar.hiddenOptionsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(offered); it.next();) inMenu.add(it.getItem().text);
+    for (const char *option : {"Class", "Text", "Name", "Aa", "Whole"}) {
+        juce::Button &b = bar.button(option);
+        const bool shown = b.isVisible() && bar.getLocalBounds().contains(b.getBounds());
+        EXPECT_TRUE(shown != inMenu.contains(option))
+            << option << ": on the bar or in its menu, at a bar " << bar.getWidth() << " wide";
+    }
+    ASSERT_FALSE(inMenu.isEmpty()) << "a bar this narrow has no room for all of them";
+    tessel::test::saveSnapshot(window(), "find bar with results");
+    juce::Button &more = bar.button("...");
+    EXPECT_TRUE(more.isVisible());
+    EXPECT_TRUE(bar.getLocalBounds().contains(more.getBounds()));
+    EXPECT_FALSE(more.getBounds().intersects(bar.textField().getBounds()));
+
+    // The menu's button offers them, ticked as they are; a choice turns the
+    // option over and searches again.
+    const juce::String last = inMenu[inMenu.size() - 1];
+    const bool before = bar.button(last.toRawUTF8()).getToggleState();
+    tessel::test::later([] {
+        if (auto *shown = juce::Component::getCurrentlyModalComponent()) {
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+            shown->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        }
+    });
+    tessel::test::clickAt(window(), more.getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_NE(bar.button(last.toRawUTF8()).getToggleState(), before) << last << " chosen from the menu";
+}
+
+} // namespace
