@@ -1590,3 +1590,38 @@ TEST_F(PatcherWindow, TheFindBarKeepsEveryOptionWithinReachOnceResultsShow) {
 }
 
 } // namespace
+
+namespace {
+
+// The span of brightness (0 to 255) over the component's pixels: a label
+// that can be read stands out from what it lies on.
+int brightnessSpan(juce::Component &c) {
+    const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+    int lo = 255, hi = 0;
+    for (int y = 3; y < image.getHeight() - 3; ++y)
+        for (int x = 3; x < image.getWidth() - 3; ++x) {
+            const int v = int(image.getPixelAt(x, y).getPerceivedBrightness() * 255.0f);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    return hi - lo;
+}
+
+TEST_F(PatcherWindow, BothTheFrontTabsAndTheOtherTabsLabelsStandOutFromTheirTabs) {
+    const std::string inside = ", \"patcher\": {\"showontab\": 1, \"title\": \"inner\", \"boxes\": [], \"lines\": []}";
+    open(editorPatcher({objectBox("s", "p inner", 20, 20, inside.c_str())}));
+    ASSERT_NE(frame_, nullptr);
+    tessel::patcherview::PatcherTabbedComponent *tabs = frame_->tabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getNumTabs(), 2);
+    tessel::test::runFor(40);
+    for (int i = 0; i < tabs->getNumTabs(); ++i) {
+        juce::TabBarButton *tab = tabs->getTabbedButtonBar().getTabButton(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_GE(brightnessSpan(*tab), 100) << (tab->isFrontTab() ? "the front tab " : "another tab ")
+                                             << tab->getButtonText();
+    }
+    tessel::test::saveSnapshot(window(), "tabs");
+}
+
+} // namespace
