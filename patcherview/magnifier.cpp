@@ -178,13 +178,20 @@ void PatcherMagnifierComponent::setMode(int mode) {
     updateAtCurrentPosition();
 }
 
+// Beside the mouse, a lens's width away, so the spot it magnifies stays in
+// sight: to the right, or to the left where the screen ends first; under
+// the magnifier, centred on the mouse. Always wholly on the mouse's screen.
 juce::Point<int> PatcherMagnifierComponent::placementFor(juce::Point<int> mouse) const {
     const int w = getWidth(), h = getHeight();
-    if (mode_ == kUnderMagnifier) return {mouse.x - w / 2, mouse.y - h / 2};
-    juce::Point<int> at(mouse.x + w, mouse.y - h / 2);
-    if (const juce::Displays::Display *main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        if (mouse.x + w - 25 > main->totalArea.getRight()) at.x = main->totalArea.getRight() - 3 * w;
-    return at;
+    juce::Point<int> at = mode_ == kUnderMagnifier ? juce::Point<int>(mouse.x - w / 2, mouse.y - h / 2)
+                                                   : juce::Point<int>(mouse.x + w, mouse.y - h / 2);
+    const juce::Displays &displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display *screen = displays.getDisplayForPoint(mouse);
+    if (!screen) screen = displays.getPrimaryDisplay();
+    if (!screen) return at;
+    const juce::Rectangle<int> area = screen->userArea;
+    if (mode_ != kUnderMagnifier && at.x + w > area.getRight()) at.x = mouse.x - 2 * w;
+    return juce::Rectangle<int>(at.x, at.y, w, h).constrainedWithin(area).getPosition();
 }
 
 void PatcherMagnifierComponent::toggle() {

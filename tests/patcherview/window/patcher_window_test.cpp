@@ -1625,3 +1625,46 @@ TEST_F(PatcherWindow, BothTheFrontTabsAndTheOtherTabsLabelsStandOutFromTheirTabs
 }
 
 } // namespace
+
+namespace {
+
+tessel::patcherview::PatcherMagnifierComponent *shownLens() {
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *lens = dynamic_cast<tessel::patcherview::PatcherMagnifierComponent *>(desktop.getComponent(i)))
+            if (lens->isOnDesktop()) return lens;
+    return nullptr;
+}
+
+TEST_F(PatcherWindow, TheMagnifierButtonOpensTheLensBesideTheMouseAndOnTheScreen) {
+    open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    window().setTopLeftPosition(600, 10); // near the top and the right of the screen
+    window().toFront(true);
+    tessel::test::runFor(40);
+    frame_->refreshToolbars();
+    PatcherToolbarItemComponent *button = frame_->findToolbarItem(gensym("magnifier"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(shownLens(), nullptr);
+    const juce::Point<int> pointerBefore = juce::Desktop::getMousePosition();
+    const juce::Point<int> at = button->getScreenBounds().getCentre();
+    warpPointer(at);
+    tessel::test::runFor(20);
+    tessel::test::clickAt(window(), at, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherMagnifierComponent *lens = shownLens();
+    ASSERT_NE(lens, nullptr) << "the button opens the lens";
+    const juce::Rectangle<int> placed = lens->getScreenBounds();
+    const juce::Displays::Display *screen = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(at);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->userArea.contains(placed)) << "on the screen: " << placed.toString() << " in "
+                                                   << screen->userArea.toString();
+    EXPECT_TRUE(at.y >= placed.getY() && at.y < placed.getBottom()) << "level with the mouse";
+    EXPECT_FALSE(placed.contains(at)) << "beside it, leaving the spot it magnifies in sight";
+    tessel::test::clickAt(window(), at, juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(20);
+    EXPECT_EQ(shownLens(), nullptr) << "a second click takes it away";
+    warpPointer(pointerBefore);
+}
+
+} // namespace
