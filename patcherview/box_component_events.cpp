@@ -430,14 +430,16 @@ void BoxComponent::textChanged(const juce::String &text) {
         double w = limit, h = r.height;
         t_atom_long lines = 0;
         object_method(field, gensym("getlayoutinfo"), reinterpret_cast<void *>(1), &w, &h, &lines);
-        double current = r.width;
-        if (w > current) {
+        double width = r.width;
+        if (w > width) {
             double again = w;
             object_method(field, gensym("getlayoutinfo"), reinterpret_cast<void *>(1), &again, &h, &lines);
-            current = w;
+            // Wide enough for the text and the caret after it, never past
+            // the limit: a box taken out to the limit would reach across
+            // the window while a short text is typed.
+            width = std::min(w, limit) + 3;
         }
         const double height = std::max(h, r.height);
-        const double width = current < limit ? limit + 3 : current;
         t_atom av[4];
         atom_setfloat(av, r.x);
         atom_setfloat(av + 1, r.y);

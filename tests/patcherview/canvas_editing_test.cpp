@@ -260,6 +260,34 @@ TEST_F(CanvasEditing, TypingIntoTheNewBoxAndReturnMakeTheObject) {
     tessel::test::saveSnapshot(*canvas_, "typed_object");
 }
 
+TEST_F(CanvasEditing, TheNewBoxGrowsWithItsTextAndNoFurther) {
+    t_object *p = shown({});
+    ASSERT_NE(p, nullptr);
+    BoxComponent *c = newBoxBeingTyped(p, 50, 50);
+    ASSERT_NE(c, nullptr);
+    t_object *box = c->box();
+    auto widthNow = [box] {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        return r.width;
+    };
+    auto type = [c](const std::string &text) {
+        for (char ch : text)
+            c->textfieldComponent()->editor()->keyPressed(juce::KeyPress(ch, juce::ModifierKeys(), juce::juce_wchar(ch)));
+        tessel::test::runFor(30);
+    };
+    const t_rect seen = canvas_->visibleCanvasArea();
+    type("t b");
+    const double shortText = widthNow();
+    EXPECT_LT(shortText, 120) << "a short text keeps a short box, not one to the window's edge at "
+                              << seen.x + seen.width;
+    type(" bang bang bang bang bang");
+    EXPECT_GT(widthNow(), shortText) << "a longer text widens it";
+    EXPECT_LT(widthNow(), seen.x + seen.width - 50 - 5) << "only as far as the text needs";
+    type(std::string(200, 'x'));
+    EXPECT_LE(widthNow(), seen.x + seen.width - 50 - 5 + 3) << "never past the visible area";
+}
+
 TEST_F(CanvasEditing, EndingTheEditOfATypedBoxAnswersTheBoxStandingThereAfterwards) {
     t_object *p = shown({});
     ASSERT_NE(p, nullptr);
