@@ -739,6 +739,17 @@ void PatcherComponent::duplicateSelection() {
     lastDuplicateSpan_ = span;
 }
 
+void PatcherComponent::selectAll() {
+    TextfieldComponent *field = editingBox_ ? editingBox_->textfieldComponent() : nullptr;
+    if (field && field->editor()) {
+        field->editor()->selectAll();
+        return;
+    }
+    if (isLocked()) return;
+    cordSelection.deselectAll();
+    selectInRect(false, nullptr, false);
+}
+
 void PatcherComponent::duplicateSelectionInPlace() {
     if (isLocked()) return;
     std::vector<t_atom> atoms = selectedBoxAtoms();

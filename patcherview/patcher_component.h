@@ -209,6 +209,9 @@ public:
     // The edit commands; in a locked view they go to the focused box, and
     // while a box's text is edited, to its editor.
     void duplicateSelection();
+    // Every box of the view's mode; while a box's text is edited, all of
+    // that text.
+    void selectAll();
     // The copies of an Alt-drag: on top of the boxes they copy, then selected.
     void duplicateSelectionInPlace();
     void clearSelection();

@@ -3,7 +3,7 @@
 // take a command first, which toolbar items the patcher's kind shows, the
 // reference command's wording and the menu of the patcher's parents.
 //
-// "cut", "copy", "copycompressed", "paste", "clr" and "dup" are typed object
+// "cut", "copy", "copycompressed", "paste", "clr", "dup" and "selectall" are typed object
 // commands of the view with an enabler each; a hosting owner that has the
 // command takes it first and keeps it with a non-zero answer. "updatecommand"
 // greys every command while an edit transaction is open, else asks the owner,
@@ -116,6 +116,15 @@ t_atom_long enableClear(t_patcherview *v, t_symbol *) {
 t_atom_long enableDuplicate(t_patcherview *v, t_symbol *) {
     if (v->component && v->component->editingBox()) return 1;
     return copyEnabled(v, nullptr);
+}
+
+// Select All: the text being typed into a box, else the boxes of an
+// unlocked view that has any.
+t_atom_long enableSelectAll(t_patcherview *v, t_symbol *) {
+    if (!v->component || foreignEditorHasFocus()) return 0;
+    PatcherComponent &c = *v->component;
+    if (c.editingBox()) return 1;
+    return !v->locked && !c.boxComponents().empty() ? 1 : 0;
 }
 
 // ---- dispatch ----
@@ -359,6 +368,7 @@ void addEditMessages(t_class *c) {
         {"contextualpaste", M(onCanvas<&PatcherComponent::contextualPasteClipboard>), M(enablePaste)},
         {"clr", M(onCanvas<&PatcherComponent::clearSelection>), M(enableClear)},
         {"dup", M(onCanvas<&PatcherComponent::duplicateSelection>), M(enableDuplicate)},
+        {"selectall", M(onCanvas<&PatcherComponent::selectAll>), M(enableSelectAll)},
     };
     for (const Row &r : rows) class_addcommand(c, r.command, r.enabler, M(dispatchCommand), r.name);
     class_addmethod(c, M(commandMethod), "command", ATOMTYPE_GIMME, 0);

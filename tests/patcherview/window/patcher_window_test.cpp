@@ -1668,3 +1668,35 @@ TEST_F(PatcherWindow, TheMagnifierButtonOpensTheLensBesideTheMouseAndOnTheScreen
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, SelectAllIsOfferedWithBoxesAndCtrlASelectsThemAll) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40), objectBox("b", "t i", 40, 100)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    EXPECT_TRUE(menuItemEnabled("editmenu", "selectall")) << "two boxes to select";
+    window().getPeer()->handleKeyPress(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 'a'));
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    EXPECT_EQ(canvas->boxSelection.getNumSelected(), 2);
+
+    object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(1));
+    EXPECT_FALSE(menuItemEnabled("editmenu", "selectall")) << "nothing to select in a locked view";
+    object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(0));
+    t_object *empty = make(editorPatcher({}));
+    object_method(empty, gensym("vis"));
+    tessel::test::runFor(40);
+    t_jmenu *m = jmenu_lookup(gensym("editmenu"));
+    ASSERT_NE(m, nullptr);
+    jmenu_update(m, tessel::test::firstView(empty));
+    bool offered = true;
+    for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
+        if (item && item->command == jcommand_lookup(gensym("selectall"))) offered = item->enabled != 0;
+    }
+    EXPECT_FALSE(offered) << "nor in an empty patcher";
+}
+
+} // namespace
