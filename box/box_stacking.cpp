@@ -25,10 +25,15 @@ t_linklist *boxListOf(t_jbox *b) {
     return p ? p->boxes : nullptr;
 }
 
+// One walk of the list: reading each box by its index would walk the list
+// again for each, which a patcher of many boxes made in one go feels.
 t_atom_long backgroundCount(t_linklist *list) {
-    t_atom_long n = 0, size = linklist_getsize(list);
-    for (t_atom_long i = 0; i < size; ++i)
-        if (t_jbox *o = asBox(linklist_getindex(list, i)); o && o->b_background) ++n;
+    t_atom_long n = 0;
+    linklist_funall(list, reinterpret_cast<method>(+[](void *o, t_atom_long *count) -> void * {
+                        if (t_jbox *b = asBox(o); b && b->b_background) ++*count;
+                        return nullptr;
+                    }),
+                    &n);
     return n;
 }
 

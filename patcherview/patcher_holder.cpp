@@ -534,8 +534,10 @@ void *holderSetrect(PatcherHolder *x, t_rect *r) {
     return nullptr;
 }
 
+// Without a window there is no component to focus: the caller's pointer
+// keeps what it held.
 void *holderGetdefaultfocuscomponent(PatcherHolder *x, void **out) {
-    if (out) *out = static_cast<juce::Component *>(x->window);
+    if (out && x->window) *out = static_cast<juce::Component *>(x->window);
     return x->window;
 }
 

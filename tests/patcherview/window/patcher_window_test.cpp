@@ -1277,6 +1277,49 @@ t_class *holderOwnerClass() {
     return c;
 }
 
+// The holder's messages answer for its window: its content rectangle
+// inside the border, its focus component and its desktop peer, and that it
+// paints its own background; a null place to fill is left alone.
+TEST_F(PatcherWindow, TheHoldersMessagesAnswerForItsWindow) {
+    t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 40, 60, 60)}));
+    ASSERT_NE(p, nullptr);
+    t_object *held = viewWithoutWindow(p);
+    ASSERT_NE(held, nullptr);
+    auto *owner = static_cast<t_object *>(object_alloc(holderOwnerClass()));
+    t_atom three[3];
+    atom_setobj(three, held);
+    atom_setobj(three + 1, held);
+    atom_setobj(three + 2, owner);
+    auto *holder = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcherholder"), 3, three));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(holder, gensym("paintsbackground"))), 1);
+    t_rect set{120, 140, 300, 200}, got{};
+    object_method(holder, gensym("setrect"), &set);
+    object_method(holder, gensym("getrect"), &got);
+    EXPECT_EQ(got.x, 120);
+    EXPECT_EQ(got.y, 140);
+    EXPECT_EQ(got.width, 300);
+    EXPECT_EQ(got.height, 200);
+    object_method(holder, gensym("vis"));
+    tessel::test::runFor(30);
+    void *focus = nullptr, *peer = nullptr;
+    object_method(holder, gensym("getdefaultfocuscomponent"), &focus);
+    object_method(holder, gensym("getcomponentpeer"), &peer);
+    auto *window = dynamic_cast<tessel::patcherview::JPatcherHolderComponent *>(static_cast<juce::Component *>(focus));
+    ASSERT_NE(window, nullptr) << "the window itself takes the focus";
+    EXPECT_EQ(peer, window->getPeer()) << "shown, it has its desktop peer";
+    object_method(holder, gensym("getrect"), nullptr);
+    object_method(holder, gensym("getdefaultfocuscomponent"), nullptr);
+    object_method(holder, gensym("getcomponentpeer"), nullptr);
+    object_method(holder, gensym("settitle"));
+    object_method(holder, gensym("invis"));
+    tessel::test::runFor(10);
+    EXPECT_FALSE(window->isOnDesktop());
+    object_free(holder);
+    object_free(held);
+    object_free(owner);
+}
+
 TEST_F(PatcherWindow, TheHolderAsksItsOwnerWhatAClickOnABoxDoes) {
     t_object *p = make(editorPatcher({tessel::test::padBoxJson("pad", 40, 40, 60, 60)}));
     ASSERT_NE(p, nullptr);
