@@ -45,6 +45,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
 #include "tessel/object/typed_call_family.h"
+#include "tessel/patcher/styles.h"
 
 namespace tessel::box {
 
@@ -776,6 +777,7 @@ bool AttributeFacts::atDefault(t_symbol *name) {
     if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
     // As jbox_isdefaultattribute, with the attribute and its default known.
     if (boxInheritsFromPatcher(b_, name)) return true;
+    if (object_attr_getinherited(box, name)) return true;
     if (!a->hasDefault) return false;
     t_atom defaults[ClassAnswers::kMostDefaults];
     const t_atom_long dc = t_atom_long(a->defaults.size());

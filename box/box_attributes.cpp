@@ -33,6 +33,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/styles.h"
 
 using tessel::patcher::asPatcher;
 using tessel::patcher::getterOut;
@@ -261,22 +262,6 @@ t_max_err getJspainterfile(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) 
 t_max_err setJspainterfile(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
     object_obex_storesym(&b->b_ob, painterKey(), ac > 0 && av ? atom_getsym(av) : emptySymbol());
     jbox_redraw(b);
-    return KERNEL_ERR_NONE;
-}
-
-// The style the box takes its look from, kept in its object extension.
-t_symbol *styleKey() {
-    static t_symbol *const s = gensym("#jbox_style");
-    return s;
-}
-t_max_err getStyle(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
-    t_symbol *s = nullptr;
-    object_obex_lookupsym(&b->b_ob, styleKey(), &s);
-    return outSym(ac, av, s);
-}
-t_max_err setStyle(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    t_symbol *s = ac > 0 && av ? atom_getsym(av) : emptySymbol();
-    object_obex_storesym(&b->b_ob, styleKey(), s ? s : emptySymbol());
     return KERNEL_ERR_NONE;
 }
 
@@ -573,7 +558,8 @@ void declareBoxAttributes(t_class *c, int32_t flags) {
         .style("filename")
         .label("JS Painter File")
         .category("Appearance");
-    d.attr("style", "symbol", 0, 0, getStyle, setStyle).invisible();
+    // The style the box takes its look from, with its parent.
+    class_addstyleattr(c);
 }
 
 bool boxColorFromAtoms(t_atom_long ac, const t_atom *av, t_jrgba *out) {

@@ -14,6 +14,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/styles.h"
 
 namespace tessel::box {
 
@@ -53,6 +54,7 @@ using namespace tessel::box;
 t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
     if (!x || !attrname || !object_attr_get(x, attrname)) return 0;
     if (t_jbox *b = asBox(x); b && boxInheritsFromPatcher(b, attrname)) return 1;
+    if (object_attr_getinherited(x, attrname)) return 1;
     t_atom_long dc = 0, vc = 0;
     t_atom *dv = nullptr, *vv = nullptr;
     if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return 0;

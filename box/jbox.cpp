@@ -18,6 +18,7 @@
 #include "object/liveness.h"
 #include "object/patcher_place.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style.h"
 #include "patcher/ui_symbols.h"
 #include "kernel/symbol.h"
 #include "tessel/kernel/atom.h"
@@ -350,6 +351,9 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     b->b_id = empty;
     b->b_prototypename = empty;
     applyFlagWord(b, flags);
+    // Every styleable attribute starts inherited; the box's constructor
+    // applies its style and saved values after this.
+    tessel::patcher::object_style_setup(&b->b_ob);
     if (object_attr_get(&b->b_ob, interned<"nextfocus">())) b->b_canhilite = 1;
     b->b_opaque = 0;
     b->b_useimagebuffer = 1;
@@ -454,9 +458,6 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
         readText(keys, interned<"annotation">(), &b->b_annotation);
         readFlag(keys, interned<"hinttrack">(), &b->b_hinttrack);
         if (keys.getsym(interned<"prototypename">(), &s) == KERNEL_ERR_NONE && s) b->b_prototypename = s;
-        // The style goes into the box's own store, not into the dictionary.
-        if (keys.getsym(interned<"style">(), &s) == KERNEL_ERR_NONE && s)
-            object_obex_storesym(&b->b_ob, interned<"#jbox_style">(), s);
         t_atom_long just = 0;
         if (keys.getlong(interned<"textjustification">(), &just) == KERNEL_ERR_NONE)
             b->b_textjustification = uint8_t(just >= 0 && just <= 2 ? just : 0);
@@ -496,6 +497,11 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     sysmem_freeptr(args);
 
     if (flags & JBOX_TEXTFIELD) makeTextField(b, d, textRead.get());
+    // The box's style, then the saved values read above that differ from
+    // what the style gives are its own. A constructor that applies its
+    // dictionary's attributes asks for the style again first, to the same
+    // end.
+    if (d) tessel::patcher::style_setfromdictionary(&b->b_ob, d);
     sNewest->s_thing = newest;
     // A box made from its dictionary also hears its own notifications: its
     // attribute changes reach jbox_notify (and a class's own handler, such

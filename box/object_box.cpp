@@ -64,6 +64,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/styles.h"
 #include "tessel/runtime/post.h"
 
 using tessel::kernel::interned;
@@ -626,7 +627,10 @@ void *objectBoxPaint(ObjectBox *x, t_object *view) {
     jbox_get_rect_for_view(&b->b_ob, view, &r);
     double top = 0, bottom = 0;
     bandHeights(b, &top, &bottom);
+    // The bands through their attribute: a colour the box does not hold of
+    // its own comes from its style, its patcher or the default style.
     t_jrgba fill = x->bgcolor, band = b->b_color;
+    object_attr_getjrgba(&b->b_ob, interned<"color">(), &band);
     // A solid failure colour leaves the bands in the box's own colour.
     if (b->b_containerstate) jcolor_getcolor(gensym("object_bogus_color"), &fill, &band);
     auto fillRect = [g](const t_jrgba &c, double y, double w, double h) {
@@ -941,6 +945,13 @@ void declareObjectBoxColours(t_class *c) {
     // A box starts white; only a colour of its own is written with it, so
     // files of boxes nobody coloured stay as they were.
     class_attr_addattr_parse(c, "bgcolor", "default", gensym("float64"), 0, "1. 1. 1. 1.");
+
+    // The band colour comes from the box's style, its patcher or the
+    // default style (as their accent colour) while the box has none of its
+    // own; the text colour is the format palette's object text colour.
+    class_attr_setstyle(c, "color");
+    class_attr_stylemap(c, "color", "accentcolor");
+    class_attr_stylemap(c, "textcolor", "textcolor_inverse");
 
     // Which attributes have a value for older files, each under its own
     // name; the class keeps the table for its life.

@@ -151,6 +151,10 @@ void jpopupmenu_addseperator(t_jpopupmenu *m) {
     if (m) m->menu.addSeparator();
 }
 
+void jpopupmenu_addheader(t_jpopupmenu *m, const char *text) {
+    if (m) m->menu.addSectionHeader(tessel::kernel::toolkitText(text ? text : ""));
+}
+
 void jpopupmenu_addownerdrawitem(t_jpopupmenu *, int, t_object *) {}
 
 void jpopupmenu_clear(t_jpopupmenu *m) {

@@ -41,6 +41,8 @@ using t_jpopupmenu_listener = void (*)(void *data, const char *text, int id, cha
 // Both null clear it. One listener serves every menu.
 void jpopupmenu_setlistener(t_jpopupmenu_listener callback, void *data);
 int jpopupmenu_popup_aboverect(t_jpopupmenu *menu, t_rect screen, int defitemid);
+// A section header: a title row that cannot be chosen.
+void jpopupmenu_addheader(t_jpopupmenu *menu, const char *utf8text);
 // Gives a toolkit menu made elsewhere a new menu look-and-feel in the
 // standard style; the menu's owner keeps it alive as long as the menu.
 std::unique_ptr<tessel::graphics::JPopupMenuLookAndFeel> jpopupmenu_setlookandfeel(juce::PopupMenu &menu,

@@ -10,7 +10,7 @@
 #include "patcher/arrangement.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
-#include "patcher/style_table.h"
+#include "patcher/style.h"
 #include "patcher/traversal.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -162,9 +162,7 @@ t_object *jpatcher_findopenbyname(const char *name, t_pathid folder) {
 
 void jpatcher_box_remapstyle(t_object *p, t_object *box) {
     if (!asPatcher(p) || !box) return;
-    t_symbol *style = object_attr_getsym(box, gensym("style"));
-    if (!style || !*style->s_name) return;
-    if (t_symbol *renamed = tessel::patcher::style_renamed(p, style)) object_attr_setsym(box, gensym("style"), renamed);
+    tessel::patcher::jpatcher_style_repointbox(p, box);
 }
 
 // A patcher file was written: every box outside containers whose

@@ -6,9 +6,10 @@
 //
 // A patcher frees its cords before its boxes and then reclaims the kernel's
 // retired connection records that no sender still reads, so a freed patcher
-// leaves none of them behind. Local styles are read into the style table
-// (patcher/style_table.cpp) before the boxes; the dependency list is the
-// projects layer's (projects/dependency_list.cpp).
+// leaves none of them behind. Local styles are read into the patcher's
+// style table (patcher/style_table.cpp) before the boxes and freed with
+// it; the dependency list is the projects layer's
+// (projects/dependency_list.cpp).
 #include <cstdio>
 #include <cstring>
 
@@ -22,9 +23,8 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
-#include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
-#include "patcher/style_table.h"
+#include "patcher/style.h"
 #include "patcher/tabs.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/ui_symbols.h"
@@ -275,6 +275,8 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         object_new(gensym("nobox"), gensym("sysqelem"), x, reinterpret_cast<method>(redrawCallback)));
     x->controller = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatchercontroller"), x));
     x->classnamespace = gensym("box");
+    // Every object-format attribute starts inherited from the style chain.
+    tessel::patcher::object_style_setup(&x->ob);
     jpatcher_setdefaults(&x->ob);
     inheritValues(x, topOfLoad);
 
@@ -314,6 +316,11 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
             x->legacyformat = 1;
         }
     }
+
+    // A font the patcher took from its parent or its older form without its
+    // setter is its own when the style chain gives another.
+    for (t_symbol *font : {gensym("fontname"), gensym("fontsize"), gensym("fontface")})
+        tessel::patcher::style_adoptsavedvalue(&x->ob, font);
 
     if (topOfLoad) jpatcher_addsnapshothooks(&x->ob, d ? innerPatcherDictionary(d) : nullptr);
 
@@ -469,7 +476,7 @@ void jpatcher_free(t_object *po) {
     sysmem_freeptr(x->legacyfont);
     x->legacyfont = nullptr;
 
-    tessel::patcher::style_forgetpatcher(&x->ob);
+    tessel::patcher::style_freelocaltable(&x->ob);
     setGlobalPatcherName(x, nullptr);
     forgetPatcherId(x);
     if (x->pendingselection) object_free(x->pendingselection);
@@ -492,7 +499,6 @@ void jpatcher_free(t_object *po) {
     if (x->snippetdata) object_free(x->snippetdata);
     x->snippetdata = nullptr;
     freeSnapshotList(x);
-    freeFormatKeys(x);
     countPatcher(-1);
     if (x->toolbarexclusions) object_free(x->toolbarexclusions);
     if (x->toolbaradditions) object_free(x->toolbaradditions);

@@ -18,7 +18,7 @@
 #include "patcher/arrangement.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
-#include "patcher/style_table.h"
+#include "patcher/style.h"
 #include "patcher/traversal.h"
 #include "patcher/upper_services.h"
 #include "tessel/app/translation.h"
@@ -348,14 +348,14 @@ void jpatcher_boxviewbgcolor(t_object *po, t_jrgba *color) {
 
 void jpatcher_styleentry(t_object *po, t_symbol *name, t_atom *a) {
     if (!asPatcher(po) || !name || !a) return;
-    // The patcher's local styles are kept as their dictionaries, "name"
-    // first: the entry is a copy of the one of that name.
-    for (t_dictionary *style : tessel::patcher::style_getstylenames(po)) {
-        t_symbol *n = nullptr;
-        if (dictionary_getsym(style, gensym("name"), &n) != KERNEL_ERR_NONE || n != name) continue;
-        if (t_object *copy = object_clone(reinterpret_cast<t_object *>(style))) atom_setobj(a, copy);
-        return;
-    }
+    t_style *style = tessel::patcher::style_findbyname(po, name);
+    if (!style) return;
+    t_dictionary *entry = dictionary_new();
+    if (!entry) return;
+    // "name" first, then what the style writes of itself.
+    dictionary_appendsym(entry, gensym("name"), name);
+    object_method(style, gensym("appendtodictionary"), entry);
+    atom_setobj(a, entry);
 }
 
 void jpatcher_getdefaultcolor(t_object *x, t_symbol *attr, t_jrgba *color) {

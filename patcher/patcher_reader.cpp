@@ -14,9 +14,8 @@
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_reader.h"
-#include "patcher/format_keys.h"
 
-#include "patcher/style_table.h"
+#include "patcher/style.h"
 #include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
 #include "patcher/upper_services.h"
@@ -235,7 +234,7 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
         if (x->snippetdata) object_free(x->snippetdata);
         x->snippetdata = reinterpret_cast<t_dictionary *>(object_clone(snippet));
     }
-    readFormatKeys(x, d);
+    if (auto read = tessel::patcher::upperServices().readFormatAttributes) read(po, d);
     readSymbolList(d, "toolbaradditions", &x->toolbaradditions);
     readSymbolList(d, "toolbarexclusions", &x->toolbarexclusions);
 
@@ -275,11 +274,11 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     t_atom *av = nullptr;
     // Local styles come before the boxes that name them; a style that had
     // to take another name takes its boxes along.
-    bool renamed = false;
+    long renamed = 0;
     if (dictionary_entryisatomarray(d, gensym("styles")) && dictionary_getatoms(d, gensym("styles"), &ac, &av) == KERNEL_ERR_NONE)
         for (t_atom_long i = 0; i < ac; ++i)
             if (atomisdictionary(av + i))
-                renamed |= tessel::patcher::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj));
+                tessel::patcher::style_addtotable(po, reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj), &renamed);
     readParameters(x, d);
     // The boxes and cords are read item by item: an item the read left a
     // record is made a dictionary only inside, its "box" or "patchline" as
@@ -308,10 +307,11 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
                 atom_setobj(&element, item);
                 jpatcher_newobject_fromdictionary(po, sNewobject, 1, &element, &rv);
             }
-            if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj) jpatcher_box_remapstyle(po, rv.a_w.w_obj);
+            if (renamed && rv.a_type == ATOMTYPE_OBJ && rv.a_w.w_obj)
+                tessel::patcher::jpatcher_style_repointbox(po, rv.a_w.w_obj);
         }
     }
-    if (renamed) tessel::patcher::style_clearrenames(po);
+    if (renamed) tessel::patcher::style_forgetrenames(po);
     if (tessel::object::dictionaryArrayItems(d, gensym("lines"), &ac, &av)) {
         t_symbol *sPatchline = gensym("patchline"), *sNobox = gensym("nobox"), *sJpatchline = gensym("jpatchline");
         // A cord that is only its two ends, each an id and a number (nearly

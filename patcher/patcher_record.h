@@ -137,11 +137,6 @@ struct _jpatcher {
     // Views that are shown; changed atomically by the views as they show
     // and hide (changeVisibleViewCount), read by the redraw scheduling.
     int32_t visibleviews;
-    // The object-format keys the patcher was read with: bit i for the i-th
-    // colour key (formatKeys), written back with their current values, and
-    // the fill keys as they were read.
-    uint16_t formatkeysread;
-    t_dictionary *formatfillkeys;
 };
 using t_jpatcher = _jpatcher;
 

@@ -22,11 +22,12 @@
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "patcher/cords/patchline_record.h"
-#include "patcher/format_keys.h"
 #include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
-#include "patcher/style_table.h"
+#include "patcher/style.h"
+#include "patcher/upper_services.h"
+#include "tessel/patcher/queries.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
 #include "tessel/kernel/atom.h"
@@ -437,21 +438,22 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
             dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
     }
     appendSnapshotList(x, p);
-    if (std::vector<t_dictionary *> styles = tessel::patcher::style_getstylenames(po); !styles.empty()) {
+    if (std::vector<t_symbol *> styles = tessel::patcher::style_getstylenames(po); !styles.empty()) {
         if (t_atomarray *list = atomarray_new(0, nullptr)) {
-            atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the copies go with the array
-            for (t_dictionary *style : styles)
-                if (t_object *copy = object_clone(reinterpret_cast<t_object *>(style))) {
-                    t_atom a;
-                    atom_setobj(&a, copy);
-                    atomarray_appendatom(list, &a);
-                }
-            dictionary_appendatomarray(p, gensym("styles"), reinterpret_cast<t_object *>(list));
+            atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN); // the entries go with the array
+            for (t_symbol *name : styles) {
+                t_atom a;
+                atom_setlong(&a, 0);
+                jpatcher_styleentry(po, name, &a);
+                if (a.a_type == ATOMTYPE_OBJ) atomarray_appendatom(list, &a);
+            }
+            if (dictionary_appendatomarray(p, gensym("styles"), reinterpret_cast<t_object *>(list)) != KERNEL_ERR_NONE)
+                object_free(list);
         }
     }
     symbolList(p, "toolbaradditions", x->toolbaradditions);
     symbolList(p, "toolbarexclusions", x->toolbarexclusions);
-    writeFormatKeys(x, p);
+    if (auto write = tessel::patcher::upperServices().writeFormatAttributes) write(po, p);
     if (isTop) topOfWrite = nullptr;
     return KERNEL_ERR_NONE;
 }

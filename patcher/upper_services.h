@@ -45,6 +45,11 @@ struct UpperServices {
     // class_addtransform_changedattrs: the object box's transform.
     void (*addChangedAttributesTransform)(t_class *c) = nullptr;
     void (*declareFormatAttributes)(t_class *c) = nullptr;
+    // jpatcher_formatattrs_fromdictionary and _todictionary: the object
+    // format attributes of a patcher read from and written to its
+    // dictionary.
+    void (*readFormatAttributes)(t_object *patcher, t_dictionary *d) = nullptr;
+    void (*writeFormatAttributes)(t_object *patcher, t_dictionary *d) = nullptr;
     // defaults_getattrdefault.
     t_max_err (*attributeDefault)(t_object *x, t_symbol *attr, t_atom_long *argc, t_atom **argv,
                                   char *owned) = nullptr;

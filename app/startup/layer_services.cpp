@@ -40,7 +40,7 @@
 #include "params/remote_setup.h"
 #include "patcher/file_services.h"
 #include "patcher/patcher_record.h"
-#include "patcher/style_table.h"
+#include "patcher/style.h"
 #include "patcher/upper_services.h"
 #include "projects/collection.h"
 #include "projects/dependency_list.h"
@@ -252,6 +252,8 @@ void installPatcherUpperServices() {
     upper.addTransform = class_addtransform;
     upper.addChangedAttributesTransform = class_addtransform_changedattrs;
     upper.declareFormatAttributes = jpatcher_initclass_formatattrs;
+    upper.readFormatAttributes = jpatcher_formatattrs_fromdictionary;
+    upper.writeFormatAttributes = jpatcher_formatattrs_todictionary;
     upper.attributeDefault = defaults_getattrdefault;
     upper.newInvocation = invocation_new;
     upper.undoLogFileName = jpatchercontroller_logfilename;

@@ -17,6 +17,7 @@
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
 #include "editing/patcher_controller.h"
+#include "editing/style_setup.h"
 #include "files/patcher_load_state.h"
 #include "graphics/mgraphics_record.h"
 #include "graphics/qd.h"
@@ -46,7 +47,7 @@ const SetupStep kSteps[] = {
     {2, "shared symbols", jpatcher_ui_symbols},
     {3, "font scale 1.0 and the shared checkerboard source", jgraphics_init_shared_sources},
     {4, "\"mgraphics\", \"mgraphics_pattern\", \"mgraphics_path\", \"mgraphics_svg\"", graphics::mgraphics_initclass},
-    {5, "\"style\", \"inheritab\"", nullptr},
+    {5, "\"style\", \"inheritab\" (with the default style, \"filldemo\" and the style files)", style_initclass},
     {6, "\"jpatcher\" (with its class factory and patcher tables)", patcherClassInit},
     // The view's declaration starts the toolkit's interface layer too.
     {7, "\"patcherview\"", patcherview::viewClassSetup},

@@ -19,6 +19,7 @@
 #include "tessel/patcher/resolve.h"
 #include "tessel/patcher/save.h"
 #include "tessel/patcher/setup.h"
+#include "tessel/patcher/styles.h"
 #include "tessel/patcher/transactions.h"
 
 #endif

@@ -146,7 +146,7 @@ void paintTexture(t_object *l, void *g) {
 void paintDefault(t_cord *c, t_jgraphics *g) {
     t_jpatcher *p = patcherOf(c);
     auto *path = static_cast<t_jpath *>(c->path);
-    t_jrgba colour = cordColour(c, p->default_plcolor);
+    t_jrgba colour = cordColour(c, patcherCordColour(p));
     if (p->cordinnerstroke) {
         double w = p->cordwidth > 1 ? p->cordwidth - 1 : p->cordwidth;
         if (t_jpath *outline = jgraphics_path_createstroked(path, w, 1)) {

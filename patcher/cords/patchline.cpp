@@ -21,6 +21,7 @@
 #include "patcher/ui_symbols.h"
 #include "kernel/inlet.h"
 #include "kernel/symbol.h"
+#include "tessel/graphics/colour.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/object/event_context.h"
@@ -161,7 +162,7 @@ bool isDefaultColor(t_cord *c, const t_jrgba &color) {
 t_max_err getPatchlinecolor(t_cord *c, t_object *, t_atom_long *ac, t_atom **av) {
     t_jrgba color = c->color;
     if (!c->colorset)
-        if (t_jpatcher *p = asPatcher(c->patcher)) color = p->default_plcolor;
+        if (t_jpatcher *p = asPatcher(c->patcher)) color = patcherCordColour(p);
     const double v[4] = {color.red, color.green, color.blue, color.alpha};
     return outFloats(ac, av, v, 4);
 }
@@ -248,6 +249,12 @@ void add(t_class *k, const char *name, const char *type, size_t offset, method g
 
 
 } // namespace
+
+t_jrgba patcherCordColour(t_jpatcher *p) {
+    t_jrgba color = p ? p->default_plcolor : t_jrgba{};
+    if (p) object_attr_getjrgba(&p->ob, interned<"patchlinecolor">(), &color);
+    return color;
+}
 
 t_cord *asCord(void *x) {
     // Asked 70,000 times a load: the class is read once the object is known live.

@@ -66,6 +66,10 @@ namespace tessel::patcher {
 
 // The cord record of an object of the class "jpatchline", or null.
 t_cord *asCord(void *x);
+// The colour a cord without one of its own draws with: its patcher's
+// "patchlinecolor", which the patcher's style or the default style gives
+// while the patcher holds none of its own.
+t_jrgba patcherCordColour(t_jpatcher *p);
 t_class *cordClass();
 void cordClassInit();
 

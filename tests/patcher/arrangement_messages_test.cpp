@@ -12,6 +12,7 @@
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/box/jbox.h"
+#include "tessel/graphics/colour.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -306,7 +307,10 @@ TEST_F(Arrangement, TheOlderConnectJoinsTwoBoxesOfThePatcherOnceWithATableColour
         EXPECT_EQ(asPatcher(p)->lastline, cord);
         t_jrgba color{};
         jpatchline_get_color(cord, &color);
-        const t_jrgba want = c.red < 0 ? asPatcher(p)->default_plcolor : t_jrgba{c.red, c.green, c.blue, 1};
+        // Without a colour of its own the cord shows its patcher's.
+        t_jrgba patcherColour{};
+        object_attr_getjrgba(p, gensym("patchlinecolor"), &patcherColour);
+        const t_jrgba want = c.red < 0 ? patcherColour : t_jrgba{c.red, c.green, c.blue, 1};
         EXPECT_FLOAT_EQ(float(color.red), float(want.red)) << c.index;
         EXPECT_FLOAT_EQ(float(color.green), float(want.green)) << c.index;
         EXPECT_FLOAT_EQ(float(color.blue), float(want.blue)) << c.index;

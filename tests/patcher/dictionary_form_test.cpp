@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "editing/style_services.h"
+#include "patcher/style.h"
 #include "object/dictionary_record.h"
 #include "object/dictionary_region.h"
 #include "patcher/cords/patchline_record.h"
@@ -297,17 +297,16 @@ TEST_F(DictionaryForm, AttributesComeBackAfterAWrite) {
 }
 
 TEST_F(DictionaryForm, LocalStylesAreReadBeforeTheBoxesAndARenamedStyleTakesItsBoxesAlong) {
-    const std::string styles = "\"styles\": [{\"name\": \"warm\", \"color\": 1}, {\"name\": \"warm\", \"color\": 2}]";
+    const std::string styles = "\"styles\": [{\"name\": \"warm\", \"default\": {\"color\": [1, 0, 0, 1]}}, "
+                               "{\"name\": \"warm\", \"default\": {\"color\": [0, 1, 0, 1]}}]";
     t_object *p = make("{\"patcher\": {" + styles + ", \"boxes\": [" +
                        boxJson("a", "ptest_ui", 0, 0, "\"style\": \"warm\"") + "], \"lines\": []}}");
     ASSERT_NE(p, nullptr);
-    std::vector<t_dictionary *> local = tessel::editing::style_getstylenames(p);
+    std::vector<t_symbol *> local = tessel::patcher::style_getstylenames(p);
     ASSERT_EQ(local.size(), 2u) << "a clash loses neither style";
-    t_symbol *second = nullptr;
-    dictionary_getsym(local[1], gensym("name"), &second);
-    EXPECT_STREQ(second->s_name, "warm.1");
-    EXPECT_EQ(tessel::editing::style_renamed(p, gensym("warm")), nullptr) << "the renames last only while reading";
-    EXPECT_STREQ(object_attr_getsym(jpatcher_getboxbyid(p, gensym("a")), gensym("style"))->s_name, "warm.1");
+    EXPECT_STREQ(local[1]->s_name, "warm-1");
+    EXPECT_EQ(tessel::patcher::style_renamedname(p, gensym("warm")), nullptr) << "the renames last only while reading";
+    EXPECT_STREQ(object_attr_getsym(jpatcher_getboxbyid(p, gensym("a")), gensym("style"))->s_name, "warm-1");
     EXPECT_TRUE(writes(p, "\"styles\" : [")) << writtenJson(p);
     EXPECT_FALSE(writes(makeEmpty(), "\"styles\"")) << "written only when there are local styles";
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/style_services.h"
+#include "patcher/style.h"
 #include "patcher/patcher_record.h"
 #include "patcher_support.h"
 #include "tessel/graphics/colour.h"
@@ -195,8 +195,8 @@ TEST_F(PatcherQueries, DirectQueries) {
     object_obex_chuck(p, gensym("defaults"));
     object_free(defaults);
 
-    t_dictionary *blue = dictionaryFromJson(R"({"name": "blue", "bgcolor": [0.0, 0.0, 1.0, 1.0]})");
-    tessel::editing::style_addtotable(p, blue);
+    t_dictionary *blue = dictionaryFromJson(R"({"name": "blue", "default": {"bgcolor": [0.0, 0.0, 1.0, 1.0]}})");
+    tessel::patcher::style_addtotable(p, blue, nullptr);
     t_atom a;
     atom_setlong(&a, 9);
     jpatcher_styleentry(p, gensym("green"), &a);
@@ -204,7 +204,12 @@ TEST_F(PatcherQueries, DirectQueries) {
     jpatcher_styleentry(p, gensym("blue"), &a);
     ASSERT_EQ(a.a_type, ATOMTYPE_OBJ);
     auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(&a));
-    EXPECT_EQ(jsonOf(entry), jsonOf(blue));
+    // "name" first, then the style's own form.
+    const std::string json = jsonOf(entry);
+    EXPECT_LT(json.find("\"name\""), json.find("\"default\"")) << json;
+    t_object *values = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(entry, gensym("default"), &values), KERNEL_ERR_NONE) << json;
+    EXPECT_TRUE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(values), gensym("bgcolor"))) << json;
     object_free(entry);
     object_free(blue);
 }

@@ -186,3 +186,62 @@ TEST(Plugin, TheOlderInterfaceClassIsFoundUnderItsNameAndItsFile) {
     freeobject(static_cast<t_object *>(x));
     freeobject(&r->ob);
 }
+
+namespace {
+
+// A patcher of one "plugswatch" box made from JSON text, as a file is read.
+t_object *swatchPatcher(const std::string &boxKeys) {
+    const std::string json = "{\"patcher\": {\"fileversion\": 1, \"appversion\": {\"major\": 7, \"modernui\": 1}, "
+                             "\"boxes\": [{\"box\": {\"id\": \"s\", \"tesselclass\": \"plugswatch\", "
+                             "\"patching_rect\": [0, 0, 40, 40]" +
+                             (boxKeys.empty() ? "" : ", " + boxKeys) + "}}], \"lines\": []}}";
+    t_jsonreader *r = jsonreader_new();
+    t_atom d;
+    jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &d);
+    object_free(r);
+    if (!atomisdictionary(&d)) return nullptr;
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &d));
+    object_free(atom_getobj(&d));
+    return p;
+}
+
+double firstOf(t_object *x, const char *attr) {
+    double v[4] = {-1, -1, -1, -1};
+    object_attr_getdouble_array(x, gensym(attr), 4, v);
+    return v[0];
+}
+
+TEST(Plugin, APlugInBoxTakesItsColoursFromTheStyleSystem) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    t_object *p = swatchPatcher("");
+    ASSERT_NE(p, nullptr);
+    t_object *box = jpatcher_getboxbyid(p, gensym("s"));
+    ASSERT_NE(box, nullptr);
+    // Nothing of its own: the default style's accent colour.
+    EXPECT_EQ(object_attr_getinherited(box, gensym("swatchcolor")), 1);
+    EXPECT_NEAR(firstOf(box, "swatchcolor"), 125 / 255.0, 1e-9);
+    EXPECT_EQ(object_attr_stylemapname(box, gensym("swatchcolor")), gensym("accentcolor"));
+    EXPECT_EQ(object_attr_attrname_forstylemap(box, gensym("accentcolor")), gensym("swatchcolor"));
+    EXPECT_EQ(object_attr_getfill(box, gensym("bgfillcolor")), 1);
+    // An entry of its fill makes the fill its own, and its saved form
+    // carries the flattened keys.
+    t_atom angle;
+    atom_setfloat(&angle, 90);
+    object_style_setfillattribute(box, gensym("bgfillcolor"), gensym("angle"), 1, &angle);
+    EXPECT_EQ(object_attr_getinherited(box, gensym("bgfillcolor")), 0);
+    t_dictionary *saved = dictionary_new();
+    object_method(box, gensym("jsave"), saved);
+    EXPECT_TRUE(dictionary_hasentry(saved, gensym("bgfillcolor_angle")));
+    EXPECT_TRUE(dictionary_hasentry(saved, gensym("bgfillcolor_type")));
+    object_free(saved);
+    t_jrgba c{};
+    object_attr_getfillcolor_atposition(box, "bgfillcolor", 0, &c);
+    EXPECT_NEAR(c.red, 96 / 255.0, 1 / 255.0) << "the gradient's first colour";
+    // The style menu answers a plug-in's box too.
+    long row = 0, section = 0;
+    t_jpopupmenu *menu = style_getmenu(box, gensym(""), 0, &row, &section);
+    jpopupmenu_destroy(menu);
+    object_free(p);
+}
+
+} // namespace

@@ -1,8 +1,9 @@
 /* A plug-in written in C against the public headers only. Its entry point
- * declares two box classes: "plugcounter" through the current interface
- * (attributes, "@" arguments, an inlet proxy for its step inlet) and, through
- * the older interface, the class its loader is building (a running total
- * with a numbered inlet). */
+ * declares three box classes: "plugcounter" through the current interface
+ * (attributes, "@" arguments, an inlet proxy for its step inlet), through
+ * the older interface the class its loader is building (a running total
+ * with a numbered inlet), and "plugswatch", an interface box whose colour
+ * and background fill come from the style system. */
 #include <stddef.h>
 
 #include "tessel/tessel.h"
@@ -73,6 +74,50 @@ static void declare_counter(void) {
     counter_class = c;
 }
 
+/* ---- a styled interface box ---- */
+
+typedef struct {
+    t_jbox box;
+    t_jrgba swatch;
+    t_jrgba fill;
+} t_plugswatch;
+
+static t_class *swatch_class;
+
+static void *swatch_new(t_symbol *s, t_atom_long ac, t_atom *av) {
+    t_dictionary *d = object_dictionaryarg(ac, av);
+    t_plugswatch *x;
+    (void)s;
+    if (!d) return NULL;
+    x = (t_plugswatch *)object_alloc(swatch_class);
+    if (!x) return NULL;
+    if (jbox_new(&x->box, 0, ac, av) != 0) {
+        object_free(x);
+        return NULL;
+    }
+    attr_dictionary_process(x, d);
+    jbox_ready(&x->box);
+    return x;
+}
+
+static void swatch_free(t_plugswatch *x) { jbox_free(&x->box); }
+
+static void declare_swatch(void) {
+    t_class *c = class_new("plugswatch", (method)swatch_new, (method)swatch_free, (int32_t)sizeof(t_plugswatch), NULL,
+                           ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_array_new("swatchcolor", gensym("float64"), 4, 0, NULL, (method)jgraphics_attr_setrgba,
+                                           0, (int32_t)offsetof(t_plugswatch, swatch)));
+    class_addattr(c, attr_offset_array_new("bgfillcolor", gensym("float64"), 4, 0, NULL, NULL, 0,
+                                           (int32_t)offsetof(t_plugswatch, fill)));
+    class_attr_setstyle(c, "swatchcolor");
+    class_attr_stylemap(c, "swatchcolor", "accentcolor");
+    class_attr_setstyle(c, "bgfillcolor");
+    class_attr_setfill(c, "bgfillcolor", 1);
+    class_register(gensym("box"), c);
+    swatch_class = c;
+}
+
 /* ---- the older interface ---- */
 
 typedef struct {
@@ -122,6 +167,7 @@ TESSEL_API void ext_main(void *module) {
     post("test plugin loaded: %s", interned->s_name);
     declare_counter();
     declare_total();
+    declare_swatch();
 }
 
 TESSEL_API t_symbol *test_plugin_symbol(void) { return interned; }

@@ -1,0 +1,463 @@
+// The style getter and setter. Reading a styleable attribute walks its
+// chain: the object itself while the attribute is its own, then its style
+// and that style's parents, its patcher (when the patcher's own value
+// counts), the patcher's style and parents, and the default style. Writing
+// stores the value through the attribute's own setter and makes it the
+// object's own unless it is what the chain gives already. Also the "style"
+// and "parentstyle" attributes of styled classes and their chain links.
+//
+// A walk holds the style value lock, so no style or fill it passes is freed
+// under it, and keeps which link answered for the object and attribute, per
+// thread, while neither the style generation nor the attribute state
+// generation moves: a box painted again reads its link at once.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "box/box_internal.h"
+#include "graphics/style_value_lock.h"
+#include "kernel/main_thread.h"
+#include "kernel/symbol.h"
+#include "object/attribute.h"
+#include "object/patcher_place.h"
+#include "patcher/style.h"
+#include "patcher/style_kept.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/qelem.h"
+#include "tessel/kernel/string_object.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/dictionary_clone.h"
+#include "tessel/object/dictobj.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/runtime/post.h"
+
+using tessel::graphics::StyleValueGuard;
+using tessel::kernel::interned;
+
+namespace tessel::patcher {
+
+namespace {
+
+// A chain longer than this is a fault of its own making (a link that leads
+// back to itself past the parent styles); the walk gives up there.
+constexpr int kMostLinks = 256;
+constexpr uint32_t kInherited = 1;
+
+enum class Source : uint8_t { None, Style, Fill, Own };
+
+// Which link answers an attribute of an object, and how.
+struct Link {
+    t_object *link;
+    t_object *attr; // the link's attribute of the key (Own)
+    t_symbol *key;
+    Source source;
+    t_max_err err; // the walk's result when no link answers
+};
+
+
+using ChainStep = t_max_err (*)(t_object *holder, t_object *reading, t_object **next);
+using Getter = t_max_err (*)(t_object *, t_object *, t_atom_long *, t_atom **);
+using Setter = t_max_err (*)(t_object *, t_object *, t_atom_long, t_atom *);
+
+uint64_t lookupGeneration() { return styleGeneration() + object::attributeStateGeneration(); }
+
+bool inherited(t_object *x, t_symbol *name) { return (object_attr_getinheritflags(x, name) & kInherited) != 0; }
+
+t_symbol *stylemapOf(t_object *attr) {
+    t_atom a;
+    if (!style_attrmeta(attr, interned<"stylemap">(), &a) || a.a_type != ATOMTYPE_SYM) return nullptr;
+    t_symbol *s = atom_getsym(&a);
+    return s && *s->s_name ? s : nullptr;
+}
+
+// The accessor an attribute kept of its own ("get" or "set"), else the
+// default of its class.
+method keptAccessor(t_object *attr, t_symbol *which, t_symbol *fallback) {
+    t_atom a;
+    if (style_attrmeta(attr, which, &a) && a.a_type == ATOMTYPE_OBJ && a.a_w.w_obj)
+        return reinterpret_cast<method>(a.a_w.w_obj);
+    return reinterpret_cast<method>(object_method(attr, fallback));
+}
+
+// The style name a link names: a style's parent, an object's "style"
+// attribute, or the "style" of the object an object box holds.
+t_symbol *styleNameOf(t_object *cur) {
+    if (isStyle(cur)) return reinterpret_cast<t_style *>(cur)->parentstyle;
+    if (t_object *attr = object_attr_get(cur, interned<"style">())) {
+        if (object::attributeAccessor(attr, true) == reinterpret_cast<method>(object_style_get))
+            return object_style_name(cur);
+        return object_attr_getsym(cur, interned<"style">());
+    }
+    if (isnewex(cur)) {
+        t_object *held = jbox_get_object(cur);
+        if (held && held != cur && object_attr_get(held, interned<"style">()))
+            return object_attr_getsym(held, interned<"style">());
+    }
+    return nullptr;
+}
+
+Link walk(t_object *x, t_object *attr) {
+    Link none{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC};
+    t_symbol *name = object::attributeName(attr);
+    if (!name) return none;
+    t_symbol *key = name;
+    if (inherited(x, name))
+        if (t_symbol *mapped = stylemapOf(attr)) key = mapped;
+    none.key = key;
+    t_object *cur = x, *holder = x;
+    // Styles already passed: a parent chain that leads back ends there.
+    t_style *seen[16];
+    std::vector<t_style *> moreSeen;
+    int seenCount = 0;
+    auto wasSeen = [&](t_style *s) {
+        return std::find(seen, seen + seenCount, s) != seen + seenCount ||
+               std::find(moreSeen.begin(), moreSeen.end(), s) != moreSeen.end();
+    };
+    for (int steps = 0; steps < kMostLinks; ++steps) {
+        t_object *attrK = cur == x && key == name ? attr : object_attr_get(cur, key);
+        if (attrK && style_providesvalue(cur, x, key)) {
+            if (isStyle(cur)) return Link{cur, attrK, key, Source::Style, KERNEL_ERR_NONE};
+            if (object_attr_getfill(cur, key)) return Link{cur, attrK, key, Source::Fill, KERNEL_ERR_NONE};
+            return Link{cur, attrK, key, Source::Own, KERNEL_ERR_NONE};
+        }
+        if (t_symbol *styleName = styleNameOf(cur); styleName && *styleName->s_name) {
+            t_style *s = style_findbyname(cur, styleName);
+            if (s && !wasSeen(s)) {
+                if (seenCount < int(std::size(seen))) seen[seenCount++] = s;
+                else moreSeen.push_back(s);
+                cur = &s->ob;
+                continue;
+            }
+        }
+        auto step = reinterpret_cast<ChainStep>(zgetfn(holder, interned<"style_getparent">()));
+        if (!step) return none;
+        t_object *next = nullptr;
+        const t_max_err err = step(holder, x, &next);
+        if (err != KERNEL_ERR_NONE) {
+            none.err = err;
+            return none;
+        }
+        if (!next) return none;
+        cur = holder = next;
+    }
+    return none;
+}
+
+// The link that answers, found again only when something changed.
+Link linkFor(t_object *x, t_object *attr) {
+    const uint64_t g = lookupGeneration();
+    StyleKept::Slot *slot = StyleKept::slotFor(x, attr);
+    const StyleQuestion q{x, attr, StyleQuestionKind::Link};
+    if (slot && slot->answers(q, g)) {
+        const StyleAnswer &a = slot->answer;
+        return Link{a.object, a.attr, a.symbol, Source(a.code), a.err};
+    }
+    Link link = walk(x, attr);
+    if (slot && lookupGeneration() == g) {
+        StyleAnswer a{};
+        a.object = link.link;
+        a.attr = link.attr;
+        a.symbol = link.key;
+        a.code = int32_t(link.source);
+        a.err = link.err;
+        slot->keep(q, a, g);
+    }
+    return link;
+}
+
+void deferredSet(t_object *x, t_symbol *name, int16_t argc, t_atom *argv) {
+    if (t_object *attr = object_attr_get(x, name)) object_style_setvalue(x, attr, argc, argv);
+}
+
+// The first atom as a style name: a symbol, a string object's text, or the
+// empty symbol.
+t_symbol *styleNameFrom(t_atom_long ac, t_atom *av) {
+    if (ac < 1 || !av) return interned<"">();
+    if (av->a_type == ATOMTYPE_SYM && av->a_w.w_sym) return av->a_w.w_sym;
+    if (av->a_type == ATOMTYPE_OBJ && av->a_w.w_obj && object_classname(av->a_w.w_obj) == interned<"string">())
+        if (const char *text = string_getptr(reinterpret_cast<t_string *>(av->a_w.w_obj))) return gensym(text);
+    return interned<"">();
+}
+
+// The keys a box being made was read with; null for any other object.
+t_dictionary *savedKeysOfNewBox(t_object *x) {
+    t_jbox *b = box::asBox(x);
+    return b && !(b->b_state & JBOX_STATE_READY) ? box::keptKeys(b) : nullptr;
+}
+
+// A value a box being made takes from its class's defaults (its dictionary
+// did not hold the attribute): not one of its own, so the attribute stays
+// inherited.
+bool classDefaultOfNewBox(t_object *x, t_symbol *name) {
+    t_dictionary *saved = savedKeysOfNewBox(x);
+    return saved && !dictionary_hasentry(saved, name);
+}
+
+t_max_err outSymbol(t_atom_long *ac, t_atom **av, t_symbol *s) {
+    t_atom_long n = 0;
+    t_max_err err = object::attrGetterOut(1, ac, av, &n);
+    if (err == KERNEL_ERR_NONE && n > 0) atom_setsym(*av, s ? s : interned<"">());
+    return err;
+}
+
+// --- the chain links of styled classes ---
+
+t_max_err patcherGetparent(t_object *, t_object *, t_object **next) {
+    if (next) *next = style_default() ? &style_default()->ob : nullptr;
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err boxGetparent(t_object *holder, t_object *, t_object **next) {
+    // A box knows its patcher in its record; any other object in its obex.
+    t_jbox *b = box::asBox(holder);
+    t_object *patcher = b ? b->b_patcher : object::obexPatcher(holder);
+    if (next) *next = patcher;
+    return patcher ? KERNEL_ERR_NONE : KERNEL_ERR_GENERIC;
+}
+
+void *objectAttrlookup(t_object *x, t_symbol *name) {
+    if (!object_attr_get(x, name)) return nullptr;
+    if (!inherited(x, name)) return x;
+    t_symbol *style = object_style_name(x);
+    t_style *s = style ? style_findbyname(x, style) : nullptr;
+    return s ? &s->ob : nullptr;
+}
+
+} // namespace
+
+long style_providesvalue(t_object *link, t_object *x, t_symbol *key) {
+    if (!isStyle(link)) return inherited(link, key) ? 0 : 1;
+    auto *s = reinterpret_cast<t_style *>(link);
+    if (s == style_default()) return 1;
+    if (inherited(link, key)) return 0;
+    t_object *valueDict = nullptr;
+    if (!s->values || dictionary_getdictionary(s->values, key, &valueDict) != KERNEL_ERR_NONE || !valueDict) return 0;
+    if (!s->multi) return 1;
+    return x && dictionary_hasentry(reinterpret_cast<t_dictionary *>(valueDict), object_classname(x)) ? 1 : 0;
+}
+
+t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **av) {
+    if (!x || !attr || !ac || !av) return KERNEL_ERR_INVALID_PTR;
+    StyleValueGuard hold;
+    const Link link = linkFor(x, attr);
+    t_max_err err = link.err;
+    switch (link.source) {
+    case Source::Style:
+        err = style_getvalue(reinterpret_cast<t_style *>(link.link), link.key, object::attributeName(attr),
+                             object_classname(x), ac, av, x);
+        break;
+    case Source::Fill: err = object_style_getfillvalue(link.link, link.key, ac, av); break;
+    case Source::Own: err = object_attr_callgetter(link.link, link.attr, ac, av); break;
+    case Source::None: break;
+    }
+    if (err != KERNEL_ERR_NONE) *ac = 0;
+    return err;
+}
+
+t_max_err object_style_getfillvalue(t_object *x, t_symbol *key, t_atom_long *ac, t_atom **av) {
+    StyleValueGuard hold;
+    t_dictionary *fill = style_ownfill(x, key);
+    if (!fill) {
+        cpost("no fill dictionary\n");
+        return KERNEL_ERR_GENERIC;
+    }
+    t_atom_long n = 0;
+    if (*ac == 4 && *av) {
+        t_atom_long cc = 0;
+        t_atom *cv = nullptr;
+        double v[4] = {0, 0, 0, 1};
+        if (dictionary_getatoms(fill, interned<"color">(), &cc, &cv) == KERNEL_ERR_NONE && cv)
+            for (t_atom_long i = 0; i < cc && i < 4; ++i) v[i] = atom_getfloat(cv + i);
+        for (int i = 0; i < 4; ++i) atom_setfloat(*av + i, v[i]);
+        return KERNEL_ERR_NONE;
+    }
+    t_max_err err = object::attrGetterOut(1, ac, av, &n);
+    if (err == KERNEL_ERR_NONE && n > 0) atom_setobj(*av, fill);
+    return err;
+}
+
+t_max_err object_attr_callgetter(t_object *x, t_object *attr, t_atom_long *ac, t_atom **av) {
+    auto get = reinterpret_cast<Getter>(keptAccessor(attr, interned<"get">(), interned<"get_default">()));
+    return get ? get(x, attr, ac, av) : t_max_err(KERNEL_ERR_GENERIC);
+}
+
+t_max_err object_attr_callsetter(t_object *x, t_object *attr, t_atom_long ac, t_atom *av) {
+    auto set = reinterpret_cast<Setter>(keptAccessor(attr, interned<"set">(), interned<"set_default">()));
+    return set ? set(x, attr, ac, av) : t_max_err(KERNEL_ERR_GENERIC);
+}
+
+t_max_err style_attr_set(t_object *x, t_object *attr, t_atom_long ac, t_atom *av) {
+    if (!x || !attr) return KERNEL_ERR_INVALID_PTR;
+    // The count travels as 16 bits on both roads, as a deferred call
+    // carries it.
+    const int16_t count = int16_t(ac);
+    if (systhread_ismainthread()) return object_style_setvalue(x, attr, count, av);
+    defer_low(x, reinterpret_cast<method>(deferredSet), object::attributeName(attr), count, av);
+    return KERNEL_ERR_NONE;
+}
+
+long object_attr_valuediffers(t_object *x, t_symbol *name, t_atom_long ac, t_atom *av) {
+    t_atom_long n = 0;
+    t_atom *current = nullptr;
+    if (object_attr_getvalueof(x, name, &n, &current) != KERNEL_ERR_NONE) return 1;
+    long differs = n != ac;
+    for (t_atom_long i = 0; !differs && i < n; ++i) differs = !atom_equals(current + i, av + i);
+    sysmem_freeptr(current);
+    return differs;
+}
+
+t_max_err object_style_setvalue(t_object *x, t_object *attr, t_atom_long ac, t_atom *av) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    // A style holds its values in its value dictionary only, which the
+    // attribute interface never writes: the style stays as it is.
+    if (isStyle(x)) return KERNEL_ERR_NONE;
+    t_symbol *name = object::attributeName(attr);
+    if (!name) return KERNEL_ERR_GENERIC;
+    if (object_attr_getfill(x, name)) {
+        object_style_setfillvalue(x, name, ac, av);
+        return KERNEL_ERR_NONE;
+    }
+    const bool differs = inherited(x, name) && object_attr_valuediffers(x, name, ac, av) && !classDefaultOfNewBox(x, name);
+    t_max_err err = object_attr_callsetter(x, attr, ac, av);
+    if (differs) object_attr_setinherited_nonotify(x, name, 0, 0);
+    return err;
+}
+
+void object_style_setfillvalue(t_object *x, t_symbol *name, t_atom_long ac, t_atom *av) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    object_attr_setinherited_nonotify(x, name, 0, 0);
+    StyleValueGuard hold;
+    if (ac == 1 && av && atomisdictionary(av)) {
+        if (auto *copy = reinterpret_cast<t_dictionary *>(object_clone(static_cast<t_object *>(atom_getobj(av)))))
+            style_setownfill(x, name, copy);
+        return;
+    }
+    if (ac == 2 && av && av[1].a_type == ATOMTYPE_SYM) {
+        t_dictionary *copy = dictobj_findregistered_clone(atom_getsym(av + 1));
+        style_setownfill(x, name, copy ? copy : dictionary_new());
+        return;
+    }
+    // A plain colour for a fill whose dictionary the box being made carries
+    // in the modern form: the dictionary is the fill.
+    char companion[512];
+    std::snprintf(companion, sizeof companion, "%s_dictionary", name->s_name);
+    auto *making = static_cast<t_dictionary *>(interned<"#D">()->s_thing);
+    if (making && object_classname(making) == interned<"dictionary">() && dictionary_hasentry(making, gensym(companion)) &&
+        jpatcher_dictionary_modernui(nullptr))
+        return;
+    t_dictionary *fill = style_ownfill(x, name);
+    if (!fill) {
+        fill = style_defaultfilldictionary();
+        if (!fill) return;
+        style_setownfill(x, name, fill);
+    }
+    dictionary_appendsym(fill, interned<"type">(), interned<"color">());
+    if (t_atomarray *colour = atomarray_new(ac, av))
+        if (dictionary_appendatomarray(fill, interned<"color">(), reinterpret_cast<t_object *>(colour)) != KERNEL_ERR_NONE)
+            object_free(colour);
+    styleChanged();
+}
+
+t_symbol *object_style_name(t_object *x) {
+    t_symbol *s = nullptr;
+    if (!x || object_obex_lookupsym(x, interned<"style">(), &s) != KERNEL_ERR_NONE) return nullptr;
+    return s;
+}
+
+t_max_err object_style_get(t_object *x, t_object *, t_atom_long *ac, t_atom **av) {
+    return outSymbol(ac, av, object_style_name(x));
+}
+
+t_max_err object_style_set(t_object *x, t_object *, t_atom_long ac, t_atom *av) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    t_symbol *name = styleNameFrom(ac, av);
+    // A box keeps fitting its text through the new style's font.
+    if (box::asBox(x)) jbox_savetextmetrics(x);
+    {
+        StyleValueGuard hold;
+        object_obex_storesym(x, interned<"style">(), name);
+        styleChanged();
+    }
+    object_style_reinherit(x);
+    object_attr_setinherited_nonotify(x, interned<"style">(), 0, 0);
+    object_notify(x, interned<"attr_modified">(), object_attr_get(x, interned<"style">()));
+    if (object_classname(x) != interned<"jpatcher">()) return KERNEL_ERR_NONE;
+    for (t_object *box = jpatcher_get_firstobject(x); box; box = jbox_get_nextobject(box)) jbox_invalidateall(box);
+    for (t_object *cord = jpatcher_get_firstline(x); cord; cord = jpatchline_get_nextline(cord))
+        jpatcher_notifyviews(x, cord, interned<"linechanged">());
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err object_style_getparentstyle(t_object *x, t_object *, t_atom_long *ac, t_atom **av) {
+    t_symbol *name = object_style_name(x);
+    if (!name) return outSymbol(ac, av, interned<"">());
+    t_style *s = style_findbyname(x, name);
+    return outSymbol(ac, av, s ? s->parentstyle : name);
+}
+
+void object_style_reinherit(t_object *x) {
+    t_symbol *name = object_style_name(x);
+    if (!name || !style_findbyname(x, name)) return;
+    std::vector<t_symbol *> names;
+    style_inheritednames(x, &names);
+    std::sort(names.begin(), names.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    for (t_symbol *each : names) {
+        object_attr_setinherited_nonotify(x, each, 1, 0);
+        object_notify(x, interned<"attr_modified">(), object_attr_get(x, each));
+    }
+}
+
+void style_setfromdictionary(t_object *x, t_dictionary *d) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    if (!x || !d) return;
+    if (object_attr_get(x, interned<"style">()) && dictionary_hasentry(d, interned<"style">()))
+        dictionary_getattribute(d, interned<"style">(), interned<"style">(), x);
+    // The box attributes the box read from the dictionary before its style
+    // came: each saved value that differs from what the chain gives now is
+    // the box's own.
+    std::vector<t_symbol *> names;
+    if (!style_inheritednames(x, &names)) return;
+    // Of a box being made, only the keys it was read with; not the class
+    // defaults filled in after them.
+    t_dictionary *saved = savedKeysOfNewBox(x);
+    for (t_symbol *name : names) {
+        t_object *attr = dictionary_hasentry(saved ? saved : d, name) ? object_attr_get(x, name) : nullptr;
+        const auto flags = attr ? t_atom_long(intptr_t(object_method(attr, interned<"getflags">()))) : 0;
+        if (flags & ATTR_FLAG_BOX) style_adoptsavedvalue(x, name);
+    }
+}
+
+void style_adoptsavedvalue(t_object *x, t_symbol *name) {
+    t_object *attr = x && name ? object_attr_get(x, name) : nullptr;
+    if (!attr || !object_attr_isstyleable(x, name) || !inherited(x, name)) return;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_callgetter(x, attr, &ac, &av) != KERNEL_ERR_NONE) return;
+    if (object_attr_valuediffers(x, name, ac, av)) object_attr_setinherited_nonotify(x, name, 0, 0);
+    sysmem_freeptr(av);
+}
+
+void style_addchainmethods(t_class *c, bool patcher) {
+    class_addmethod(c, reinterpret_cast<method>(objectAttrlookup), "style_attrlookup", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(patcher ? patcherGetparent : boxGetparent), "style_getparent",
+                    ATOMTYPE_CANT, 0);
+}
+
+} // namespace tessel::patcher
