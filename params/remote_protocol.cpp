@@ -306,12 +306,10 @@ t_max_err tesselremote_sendmessage(t_object *connection, t_symbol *s, t_atom_lon
         }
     }
     std::string line(head, size_t(n));
-    if (text) {
-        line += ' ';
-        line.append(text, std::strlen(text) + 1); // its zero byte belongs to the wire form
-    }
+    if (text) line += ' ';
     tesselremote_trace(0, "tesselremote_sendmessage: (%s thread) [%s%s]\n",
-                       systhread_ismainthread() ? "main" : "secondary", head, text ? text : "");
+                       systhread_ismainthread() ? "main" : "secondary", line.c_str(), text ? text : "");
+    if (text) line.append(text, std::strlen(text) + 1); // its zero byte belongs to the wire form
     sysmem_freeptr(text);
     if (line.size() > kMaxLineBytes) return -1; // the peer would refuse it
     line += "\r\n";

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "params/remote_support.h"
@@ -26,6 +29,7 @@ struct FakeAnswer {
 };
 FakeAnswer methodAnswer;
 std::atomic<int> requestsSeen{0};
+std::atomic<int> answerDelayMs{0};
 std::atomic<int> freesSeen{0};
 
 struct FakePeer {
@@ -38,6 +42,7 @@ void *fakeHandle(FakePeer *, t_object *connection) {
     t_atom *argv = nullptr;
     if (tesselremote_readmessage(connection, &s, &argc, &argv, nullptr, nullptr, nullptr) == 0) {
         ++requestsSeen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
         std::vector<t_atom> args;
         const char *selector = "";
         std::string content;
@@ -142,6 +147,24 @@ TEST_F(RemoteClientAnswers, FreeingAProxyFreesTheRemoteObjectOnce) {
     EXPECT_EQ(remote_object_new_typed("fakepeer", gensym("nobox"), gensym("x"), 0, nullptr), nullptr);
     EXPECT_EQ(requestsSeen, before + 1);
     EXPECT_EQ(freesSeen, 1);
+}
+
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+TEST_F(RemoteClientAnswers, TheMainThreadSleepsWhileItWaitsForASlowPeer) {
+    answerDelayMs = 300;
+    methodAnswer = {"object_method_typed_response", {longAtom(0), longAtom(1)}, ""};
+    double before = threadCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    t_atom rv;
+    EXPECT_EQ(call(&rv), 0);
+    answerDelayMs = 0;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_LT(threadCpuMs() - before, 60.0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/allocation_failure.h"
 #include "params/remote_limits.h"
 #include "params/remote_support.h"
 #include "support/atom_makers.h"
@@ -86,6 +87,21 @@ TEST(ProtocolWriter, RefusesWhatThePeerWouldNotReadAndWritesNothing) {
                                        int32_t(tessel::params::kMaxContentBytes + 1), "x"),
               -1);
     EXPECT_EQ(tesselremote_sendmessage(pair.object, gensym("x"), 0, nullptr, 0, -1, "x"), -1);
+    EXPECT_EQ(pair.rawRead(), "");
+}
+
+// A request without its arguments would be another request.
+TEST(ProtocolWriter, ArgumentsThatCannotBeWrittenFailTheMessage) {
+    WrappedPair pair;
+    std::vector<t_atom> args = {L(7), S("size")};
+    t_max_err err = 0;
+    std::thread writer([&] {
+        tessel::kernel::watchAllocations(tessel::kernel::FailureMode::FromThenOn, 1);
+        err = tesselremote_sendmessage(pair.object, gensym("object_attr_getvalueof"), 2, args.data(), 0, 0, nullptr);
+        tessel::kernel::stopWatchingAllocations();
+    });
+    writer.join();
+    EXPECT_EQ(err, -1);
     EXPECT_EQ(pair.rawRead(), "");
 }
 

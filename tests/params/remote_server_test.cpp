@@ -62,15 +62,24 @@ protected:
             address = pipeServerAddress();
         }
     }
+    std::vector<t_object *> proxies, served;
+    // A proxy of a new test object bound to the name; both go with the test.
+    t_object *servedProxy(const char *name) {
+        served.push_back(newRemoteTestObject(name));
+        t_object *proxy = remote_object_get(address.c_str(), gensym(name));
+        if (proxy) proxies.push_back(proxy);
+        return proxy;
+    }
     void TearDown() override {
+        for (t_object *p : proxies) object_free(p);
+        for (t_object *o : served) object_free(o);
         stopServer();
         drainQueue();
     }
 };
 
 TEST_P(RemoteServer, AProxyReadsAndSetsAttributesAndCallsMethods) {
-    t_object *served = newRemoteTestObject("remote_test_a");
-    t_object *proxy = remote_object_get(address.c_str(), gensym("remote_test_a"));
+    t_object *proxy = servedProxy("remote_test_a");
     ASSERT_NE(proxy, nullptr);
     std::vector<t_atom> size = {L(3), F(2.5)};
     EXPECT_EQ(remote_object_attr_setvalueof(proxy, gensym("size"), 2, size.data()), 0);
@@ -91,9 +100,9 @@ TEST_P(RemoteServer, AProxyReadsAndSetsAttributesAndCallsMethods) {
     EXPECT_EQ(remote_object_method_typed(proxy, gensym("nothing"), 0, nullptr, &rv), 0);
     EXPECT_EQ(atom_getsym(&rv), gensym("<unknown>"));
     EXPECT_EQ(remote_object_method_typed(proxy, gensym("failing"), 0, nullptr, &rv), 7);
+    proxies.clear();
     object_free(proxy);
-    EXPECT_EQ(static_cast<t_object *>(gensym("remote_test_a")->s_thing), served); // a got object stays
-    object_free(served);
+    EXPECT_EQ(static_cast<t_object *>(gensym("remote_test_a")->s_thing), served[0]); // a got object stays
 }
 
 TEST_P(RemoteServer, IdsAreNeverSharedAndUnknownOnesAreRefused) {
@@ -135,8 +144,7 @@ TEST_P(RemoteServer, ObjectsMadeRemotelyAreFreedWithTheirEntryOrTheServer) {
 }
 
 TEST_P(RemoteServer, AnObjectResultCrossesAsACopyOfAnAllowedClass) {
-    t_object *served = newRemoteTestObject("remote_test_c");
-    t_object *proxy = remote_object_get(address.c_str(), gensym("remote_test_c"));
+    t_object *proxy = servedProxy("remote_test_c");
     ASSERT_NE(proxy, nullptr);
     t_atom rv;
     EXPECT_EQ(remote_object_method_typed(proxy, gensym("makedict"), 0, nullptr, &rv), 0);
@@ -147,13 +155,10 @@ TEST_P(RemoteServer, AnObjectResultCrossesAsACopyOfAnAllowedClass) {
     EXPECT_EQ(dictionary_getlong(d, gensym("answer"), &answer), 0);
     EXPECT_EQ(answer, 42);
     object_free(d);
-    object_free(proxy);
-    object_free(served);
 }
 
 TEST_P(RemoteServer, AServedMethodReadsTheRequestsContent) {
-    t_object *served = newRemoteTestObject("remote_test_d");
-    t_object *proxy = remote_object_get(address.c_str(), gensym("remote_test_d"));
+    t_object *proxy = servedProxy("remote_test_d");
     ASSERT_NE(proxy, nullptr);
     t_atom rv;
     EXPECT_EQ(remote_object_method_typed_flags(proxy, gensym("content"), 0, nullptr, &rv, 0, 5, "bytes"), 0);
@@ -164,13 +169,10 @@ TEST_P(RemoteServer, AServedMethodReadsTheRequestsContent) {
     EXPECT_EQ(length, 0);
     EXPECT_EQ(content, nullptr);
     EXPECT_EQ(tesselserver_getcontent(nullptr, &content), -1);
-    object_free(proxy);
-    object_free(served);
 }
 
 TEST_P(RemoteServer, AFlaggedRequestWaitsUntilTheMainThreadsOwnCallReturns) {
-    t_object *served = newRemoteTestObject("remote_test_e");
-    t_object *proxy = remote_object_get(address.c_str(), gensym("remote_test_e"));
+    t_object *proxy = servedProxy("remote_test_e");
     ASSERT_NE(proxy, nullptr);
     std::atomic<bool> flaggedAnswered{false};
     std::thread peer([&] {
@@ -186,19 +188,14 @@ TEST_P(RemoteServer, AFlaggedRequestWaitsUntilTheMainThreadsOwnCallReturns) {
     EXPECT_FALSE(flaggedAnswered);
     EXPECT_TRUE(serveUntil([&] { return flaggedAnswered.load(); }));
     peer.join();
-    object_free(proxy);
-    object_free(served);
 }
 
 TEST_P(RemoteServer, ARequestThatStopsItsOwnServerEndsCleanly) {
-    t_object *served = newRemoteTestObject("remote_test_f");
-    t_object *proxy = remote_object_get(address.c_str(), gensym("remote_test_f"));
+    t_object *proxy = servedProxy("remote_test_f");
     ASSERT_NE(proxy, nullptr);
     t_atom rv;
     remote_object_method_typed(proxy, gensym("stopserver"), 0, nullptr, &rv);
     EXPECT_EQ(tesselserver_getremoteurl(), nullptr);
-    object_free(proxy);
-    object_free(served);
 }
 
 TEST_P(RemoteServer, OversizedRequestsAreClosedUnanswered) {
