@@ -74,6 +74,11 @@ const std::vector<t_symbol *> *categoryObjects(t_symbol *category) {
     auto it = categories.find(category);
     return it == categories.end() ? nullptr : &it->second;
 }
+std::vector<t_symbol *> categoryNames() {
+    std::vector<t_symbol *> names;
+    for (const auto &[name, objects] : categories) names.push_back(name);
+    return names;
+}
 const ClueShown &lastClue() { return clue; }
 const std::vector<t_symbol *> &favouriteFonts() { return fonts; }
 

@@ -25,6 +25,8 @@ const InterfaceSettings &interfaceSettings();
 t_symbol *categoryBadge(t_symbol *category);
 // The objects added to an object-browser category, in the order added.
 const std::vector<t_symbol *> *categoryObjects(t_symbol *category);
+// The object-browser categories objects were added to, in no set order.
+std::vector<t_symbol *> categoryNames();
 // The last title and text given to the clue window (which the text
 // windows show once they exist).
 struct ClueShown {

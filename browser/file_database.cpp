@@ -4,8 +4,6 @@
 // parameter and the text can only be the one statement it spells.
 #include "browser/file_database.h"
 
-#include <set>
-
 #include "kernel/main_thread.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
@@ -15,12 +13,6 @@ namespace tessel::browser {
 namespace {
 
 t_database *chosen = nullptr;
-
-// The owners fed at least once. Owners are never freed.
-std::set<t_object *> &fedOwners() {
-    static std::set<t_object *> &fed = *new std::set<t_object *>;
-    return fed;
-}
 
 } // namespace
 
@@ -59,8 +51,6 @@ void feedBaseQueries(t_object *owner) {
     t_symbol *sBase = gensym("basequery");
     char *sql = nullptr;
     object_method(owner, sBase, (void *)0, &sql);
-    bool gathering = sql != nullptr;
-    if (!gathering && fedOwners().count(owner)) return;
     for (t_atom_long index = 0; sql; ++index) {
         QueryRows rows = runOwnerText(sql);
         for (size_t r = 0; r < rows.texts.size(); ++r) {
@@ -74,7 +64,6 @@ void feedBaseQueries(t_object *owner) {
         object_method(owner, sBase, (void *)(index + 1), &sql);
     }
     object_method(owner, gensym("finalize"));
-    fedOwners().insert(owner);
 }
 
 } // namespace tessel::browser

@@ -27,11 +27,11 @@ struct QueryRows {
 };
 QueryRows runOwnerText(const char *sql);
 
-// Brings the owner's base queries up to date when it is gathering: sends
-// "basequery" with 0, 1, 2 ... until it answers null, runs each text and
-// hands every row back with "baseresult", then sends "finalize". An owner
-// is fed on its first use and again whenever it answers a base query once
-// more (it went back to gathering).
+// Brings the owner's base queries up to date before it is asked for rows:
+// sends "basequery" with 0, 1, 2 ... until it answers null (at once for an
+// owner that has finalized and not gone back to gathering), runs each text
+// and hands every row back with "baseresult", then sends "finalize", which
+// each owner makes harmless to repeat.
 void feedBaseQueries(t_object *owner);
 
 } // namespace tessel::browser

@@ -193,6 +193,11 @@ std::string ownerQuery(t_object *owner, const char *text, t_dictionary *extra) {
 
 t_dictionary *dict(const char *text) { return dictionary_sprintf("%s", text); }
 
+std::string dictSymbolOf(t_dictionary *d, const char *key) {
+    t_symbol *s = nullptr;
+    return d && dictionary_getsym(d, gensym(key), &s) == 0 && s ? s->s_name : "<none>";
+}
+
 std::vector<std::string> tabLabels(t_dictionary *tabs) {
     std::vector<std::string> out;
     t_atom_long ac = 0;
