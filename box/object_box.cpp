@@ -25,6 +25,7 @@
 #include "box/box_key_filter.h"
 #include "box/box_services.h"
 #include "box/class_attr_meta.h"
+#include "box/entered_text.h"
 #include "box/box_view_services.h"
 #include "files/patcher_load_state.h"
 #include "kernel/binbuf.h"
@@ -487,6 +488,8 @@ void *objectBoxEnter(ObjectBox *x) {
     const std::string word = firstWord(text);
     // The class names the user types are offered first when completing.
     if (!word.empty()) userhistory_add(gensym("newobj"), gensym(word.c_str()), gensym("object"), nullptr);
+    // Told before the box may be replaced by one made from the text.
+    tellEnteredText(b->b_patcher, text.c_str());
     if (retypeInPlace(b, text, word)) return nullptr;
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("tesselclass"), gensym("newobj"));

@@ -13,6 +13,7 @@
 #include "box/box_internal.h"
 #include "browser/browser_model.h"
 #include "browser/category_owners.h"
+#include "browser/object_collection.h"
 #include "dataview/model/dataview_classes.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
@@ -117,7 +118,7 @@ const SetupStep kSteps[] = {
     {61, "collections, lessons and their windows", projects::collection_initclasses},
     {62, "\"closebutton\"", nullptr},
     {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
-    {64, "\"objectsearch\", \"objectcollection\"", nullptr},
+    {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},
     {65, "\"caption\"", nullptr},
     {66, "\"rectbar\"", nullptr},
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"", nullptr},
