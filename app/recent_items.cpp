@@ -11,6 +11,7 @@
 
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
+#include "files/project_openers.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/container.h"
 #include "tessel/files/loading.h"
@@ -137,13 +138,7 @@ void recent_openitem(const char *name, t_pathid path, t_fourcc type) {
         return;
     }
     if (type == fourcc("tLsn") || std::string(name).find(".tessellesson") != std::string::npos) {
-        t_dictionary *lesson = nullptr;
-        if (tessel::files::readDictionaryFile(name, path, &lesson) != 0 || !lesson) {
-            error("lesson %s: can't open", name);
-            return;
-        }
-        // Lessons are shown by the projects layer, which keeps none yet.
-        object_free(lesson);
+        tessel::files::openLessonFile(name, path, true);
         return;
     }
     int16_t out = 0;

@@ -7,6 +7,7 @@
 #include "files/application_services.h"
 #include "files/package_install_internal.h"
 #include "files/packages_internal.h"
+#include "files/project_openers.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
@@ -118,4 +119,7 @@ void packages_setenabled(const char *name, t_atom_long state) {
     } else if (folder) {
         takeOffSearchPath(folder);
     }
+    // The package's lessons came or went with it.
+    if (holdsLessons(folder ? folder : packages_getpackagepath(name)))
+        if (auto tell = projectOpeners().lessonStatusChanged) tell();
 }

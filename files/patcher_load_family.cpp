@@ -10,6 +10,7 @@
 #include "files/patcher_load_state.h"
 #include "files/patcher_model.h"
 #include "files/path_text.h"
+#include "files/project_openers.h"
 #include "kernel/char_class.h"
 #include "kernel/memory.h"
 #include "tessel/files/container.h"
@@ -322,8 +323,13 @@ int16_t openfile_bytype(const char *name, t_pathid path) {
         packages_installarchive(name, path, 0, 0);
         return 1;
     }
-    // Lessons and projects have no opener in this build; every other type
-    // goes to the open handlers.
+    if (type == fourcc("tPrj") || type == fourcc("tZip")) {
+        const ProjectOpeners &open = projectOpeners();
+        if (auto opener = type == fourcc("tPrj") ? open.openProject : open.openZippedProject) opener(name, path);
+        return 1;
+    }
+    // A lesson opens and the open handlers still get the file.
+    if (type == fourcc("tLsn")) openLessonFile(name, path, true);
     handToOpenHandlers(name, path, type);
     return 0;
 }
@@ -337,7 +343,15 @@ t_object *openfile_fordialog(const char *name, t_pathid path, t_fourcc type, t_f
         packages_installarchive(name, path, 0, 0);
         return nullptr;
     }
-    if (type == fourcc("tLsn") || type == fourcc("tPrj") || type == fourcc("tZip")) return nullptr;
+    if (type == fourcc("tLsn")) {
+        openLessonFile(name, path, true);
+        return nullptr;
+    }
+    if (type == fourcc("tPrj") || type == fourcc("tZip")) {
+        const ProjectOpeners &open = projectOpeners();
+        if (auto opener = type == fourcc("tPrj") ? open.openProject : open.openZippedProject) opener(name, path);
+        return nullptr;
+    }
     return fileload_type(name, path, defaultType);
 }
 

@@ -26,8 +26,8 @@
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
-#include "projects/collection.h"
 #include "projects/dependency_list.h"
+#include "projects/project_services.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
 #include "tessel/media/soundfile.h"
@@ -115,7 +115,7 @@ const SetupStep kSteps[] = {
     {58, "\"favoritesave\"", nullptr},
     {59, "\"svgcolor\"", nullptr},
     {60, "\"palettepopup\", \"webtest\"", nullptr},
-    {61, "collections, lessons and their windows", projects::collection_initclasses},
+    {61, "collections, lessons and their windows", projects::projects_initclasses},
     {62, "\"closebutton\"", nullptr},
     {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
     {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},

@@ -32,6 +32,7 @@
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/event_context.h"
+#include "projects/project.h"
 #include "platform/key_state.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/startup_folders.h"
@@ -266,13 +267,13 @@ const OrderStep kStartup[] = {
 // folder of copied-out members goes with it), deletes the own folders of
 // containers still open (each is made new, never taken over from an earlier
 // run) and empties and removes the global temporary folder; after 18 a built-
-// in resampling kernel is refused. Steps 3, 4, 6, 7, 8 and 16 wait for their
+// in resampling kernel is refused. Steps 3, 6, 7, 8 and 16 wait for their
 // subsystems.
 const OrderStep kShutdown[] = {
     {1, "background workers joined", [] { backgroundtask_joinall(); }},
     {2, "reference pages and jargon released", releaseJargon},
     {3, "parameter colours released", nullptr},
-    {4, "project lists released", nullptr},
+    {4, "project lists released", projects::project_cleanup},
     {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", nullptr},
     {7, "colour swatches written", nullptr},
