@@ -33,10 +33,6 @@ struct RuntimeFolder {
         char pattern[] = "/tmp/tessel-remote-tests-XXXXXX";
         if (mkdtemp(pattern)) path = pattern;
         setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-        // These tests need no display. Without one named the toolkit takes
-        // display 0, which other test programs start and stop on a shared
-        // machine; its going away would end this program.
-        setenv("DISPLAY", ":65000", 0);
     }
     ~RuntimeFolder() {
         std::error_code ec;

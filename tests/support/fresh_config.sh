@@ -15,7 +15,15 @@ rm -rf "$dir"
 mkdir -p "$dir"
 export XDG_CONFIG_HOME="$dir"
 
-if [ -z "${DISPLAY:-}" ] || [ -n "${TESSEL_SHARED_DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
+# Without a display named the toolkit tries ":0", which on a machine running
+# other X servers (another suite's private one among them) may be one that
+# goes away mid-run; a name that parses as no display at all keeps the
+# program on its no-display road.
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=no-display
+  exec "$@"
+fi
+if [ -n "${TESSEL_SHARED_DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
   exec "$@"
 fi
 
