@@ -179,3 +179,32 @@ TEST(ObjectsOwner, MathOperatorsThroughTheModel) {
     EXPECT_EQ(valuesOf(client.run(gensym("browser_objects"), "", nullptr, "math"), "displayname"),
               (std::vector<std::string>{"mathsy", "metro", "plus", "sin"}));
 }
+
+// A tag holding a quote stays one value of its LIKE patterns, found only
+// for the objects it tags; the tabs handed out are the caller's to free,
+// asked for again as often as wanted.
+TEST(ObjectsOwner, ATagWithAQuoteIsSearchedForAsItself) {
+    FileDatabase files;
+    ASSERT_TRUE(files.ready());
+    struct Object {
+        const char *name, *tags;
+    } rows[] = {{"clock", "o'clock"}, {"oxclock", "Oxclock"}, {"other", "O'clocks,x"}, {"trick", "Timing,O'clock"}};
+    for (const Object &r : rows)
+        files.add({{"_name", r.name}, {"_kind", "object"}, {"_type", "ts64"}, {"_package", "Tessel"}, {"_tags", r.tags}});
+    ModelClient client;
+    object_method(client.model(), gensym("basequery"), gensym("browser_objects"), gensym("tag-quote"));
+    t_object *o = objects("tag-quote");
+    for (int twice = 0; twice < 2; ++twice) {
+        t_dictionary *tabs = tabsOf(o);
+        EXPECT_EQ(subcategories(tabs, 1),
+                  (std::vector<std::string>{"All", "O'clock", "O'clocks", "Oxclock", "Timing", "X"}));
+        object_free(tabs);
+    }
+    t_dictionary *extra = extraFor(o, 1, 1);
+    EXPECT_EQ(dictSymbolOf(extra, "subcategory"), "O'clock");
+    EXPECT_NE(ownerQuery(o, "", extra).find("AND (_tags LIKE 'O''clock%' OR _tags LIKE '%,O''clock%')"),
+              std::string::npos);
+    // "O'clocks" begins with the tag too: LIKE is a prefix match.
+    EXPECT_EQ(valuesOf(client.run(gensym("browser_objects"), "", extra, "tag-quote"), "displayname"),
+              (std::vector<std::string>{"clock", "other", "trick"}));
+}

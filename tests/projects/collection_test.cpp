@@ -4,14 +4,19 @@
 // which a notice rebuilds at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "browser/saved_search.h"
+#include "files/packages_internal.h"
 #include "projects/collection.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/browser/categoryowner.h"
+#include "tessel/files/packages.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/linklist.h"
@@ -202,4 +207,29 @@ TEST_F(Collections, TheBrowsersCacheFollowsTheManager) {
     collection_deletefile(pads);
     collections_categoryowner_notify(manager(), gensym("delete"), pads);
     EXPECT_EQ(browser_collection_hasfile(gensym("warm.wav"), gensym("Pads")), 0);
+}
+
+// The packages' "collections" folders are a source of their own.
+TEST_F(Collections, PackageCollectionsAreListedAndFound) {
+    tessel::test::TempFolder root("collection-packages");
+    std::filesystem::create_directories(root.path() / "factory");
+    std::filesystem::create_directories(root.path() / "local" / "kit" / "collections");
+    std::ofstream(root.path() / "local" / "kit" / "collections" / "Kit Sounds.tesselcoll")
+        << R"({"collection": {"name": "Kit Sounds", "type": "filelist", "contents": ["kit1.wav"]}})";
+    auto folder = [](const std::filesystem::path &p) {
+        t_pathid id = 0;
+        char name[MAX_PATH_CHARS];
+        return path_frompathname((p.string() + "/").c_str(), &id, name) == 0 ? id : t_pathid(0);
+    };
+    tessel::files::packagesSetRoots(folder(root.path() / "factory"), folder(root.path() / "local"));
+    packages_scan();
+    EXPECT_EQ(allNames(kPackageCollections), std::vector<std::string>{"Kit Sounds"});
+    EXPECT_TRUE(allNames(kUserCollections).empty());
+    t_object *kit = collection_findbyname(gensym("Kit Sounds"));
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(keysOf(kit), std::vector<std::string>{"kit1.wav"});
+    EXPECT_EQ(collection_write(kit), -1); // a package's collection is not the user's to write
+    tessel::files::packagesSetRoots(0, 0);
+    packages_scan();
+    EXPECT_EQ(collection_findbyname(gensym("Kit Sounds")), nullptr);
 }
