@@ -9,6 +9,7 @@
 
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/linklist.h"
@@ -121,6 +122,24 @@ std::vector<t_symbol *> symbolsOf(t_linklist *list) {
     for (t_atom_long i = 0; i < n; ++i)
         if (auto *s = static_cast<t_symbol *>(linklist_getindex(list, i))) out.push_back(s);
     return out;
+}
+
+t_object *collectionManager() { return static_cast<t_object *>(gensym("##collectionmanager##")->s_thing); }
+
+bool matchesSearch(const char *name, t_symbol *text) {
+    // From this length a search text matches inside a name.
+    constexpr size_t kContainsFrom = 3;
+    const char *t = text ? text->s_name : "";
+    size_t n = std::strlen(t);
+    return n == 0 || std::strncmp(name, t, n) == 0 || (n >= kContainsFrom && std::strstr(name, t) != nullptr);
+}
+
+bool folderOfFile(const char *folder, const char *file, t_pathid *path, char *name) {
+    std::string full = std::string(folder ? folder : "") + "/" + (file ? file : "");
+    t_pathentry entry;
+    if (pathentry_fromname(full.c_str(), &entry, name) != 0) return false;
+    *path = path_id_ensure(&entry);
+    return *path != 0;
 }
 
 std::string withoutSuffix(const char *name) {

@@ -77,6 +77,16 @@ t_dictionary *categoryExtra(const std::vector<t_symbol *> &names, long tab);
 // The names of a list of symbols (tab lists are linklists of symbols).
 std::vector<t_symbol *> symbolsOf(t_linklist *list);
 
+// The collection manager (bound to "##collectionmanager##"), or null.
+t_object *collectionManager();
+// A row's name taken for the search text of owners that filter their own
+// rows: any name for the empty text, a name beginning with the text, and
+// from three characters one that contains it (case-sensitive).
+bool matchesSearch(const char *name, t_symbol *text);
+// A folder text and a file name as the folder's path identifier (entered
+// in the path table when new) and the name; false when they are no path.
+bool folderOfFile(const char *folder, const char *file, t_pathid *path, char *name);
+
 // The name cut at its last "." (the whole name without one).
 std::string withoutSuffix(const char *name);
 // "<b>filename</b><br />".

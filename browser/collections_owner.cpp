@@ -26,9 +26,6 @@ namespace tessel::browser {
 
 namespace {
 
-// A search text this long matches inside a name, shorter ones only at its
-// start.
-constexpr size_t kContainsFrom = 3;
 // The collections listed as tabs: the user's and the packages'.
 constexpr t_atom_long kListedSources = kUserCollections | kPackageCollections;
 
@@ -52,8 +49,6 @@ struct CollectionsOwner {
 };
 
 t_class *collectionsClass = nullptr;
-
-t_object *collectionManager() { return static_cast<t_object *>(gensym("##collectionmanager##")->s_thing); }
 
 t_symbol *nameOf(t_object *collection) {
     auto *name = static_cast<t_symbol *>(object_method(collection, gensym("getname")));
@@ -103,12 +98,6 @@ void collectionsOucDictionary(CollectionsOwner *x, long tab, long, t_dictionary 
     *extra = d;
 }
 
-bool takes(const std::string &name, t_symbol *text) {
-    const char *t = text ? text->s_name : "";
-    size_t n = std::strlen(t);
-    return n == 0 || name.compare(0, n, t) == 0 || (n >= kContainsFrom && name.find(t) != std::string::npos);
-}
-
 long collectionsQuery(CollectionsOwner *x, t_symbol *text, t_dictionary *extra, char **sql) {
     State &s = *x->state;
     *sql = nullptr;
@@ -139,7 +128,7 @@ long collectionsQuery(CollectionsOwner *x, t_symbol *text, t_dictionary *extra, 
         }
     }
     for (Row &r : found)
-        if (takes(r.file, text)) s.rows.push_back(std::move(r));
+        if (matchesSearch(r.file.c_str(), text)) s.rows.push_back(std::move(r));
     return 0;
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr TogglePlace kTogglePlace{3, 4, 24, 20, 22, 115};
 
-t_object *collectionManager() { return static_cast<t_object *>(gensym("##collectionmanager##")->s_thing); }
-
 } // namespace
 
 void MediaState::placeToggle(t_object *owner, t_object *browserWindow, t_object *patcher, const t_rect *r,

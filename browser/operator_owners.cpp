@@ -24,10 +24,6 @@ namespace tessel::browser {
 
 namespace {
 
-// A search text this long matches inside a name, shorter ones only at its
-// start.
-constexpr size_t kContainsFrom = 3;
-
 struct Family {
     const char *operatorNamespace;
     const char *missingDictionary;
@@ -72,13 +68,6 @@ std::vector<t_symbol *> orderedKeys(t_dictionary *d) {
     out.assign(keys, keys + n);
     dictionary_freekeys(d, n, keys);
     return out;
-}
-
-bool takes(t_symbol *name, t_symbol *text) {
-    const char *t = text ? text->s_name : "";
-    if (!*t) return true;
-    if (std::strncmp(name->s_name, t, std::strlen(t)) == 0) return true;
-    return std::strlen(t) >= kContainsFrom && std::strstr(name->s_name, t) != nullptr;
 }
 
 long opBasequery(OperatorOwner *, long, char **sql) {
@@ -131,7 +120,7 @@ void opResults(OperatorOwner *x, long *rows, long *columns) {
         dictionary_getdictionary(d, s.category, &inCategory) == KERNEL_ERR_NONE && inCategory)
         candidates = orderedKeys(reinterpret_cast<t_dictionary *>(inCategory));
     for (t_symbol *name : candidates)
-        if (takes(name, s.text)) s.rows.push_back(name);
+        if (matchesSearch(name->s_name, s.text)) s.rows.push_back(name);
     *rows = long(s.rows.size());
 }
 

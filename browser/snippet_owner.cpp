@@ -48,8 +48,6 @@ struct SnippetOwner {
 
 t_class *snippetClass = nullptr;
 
-t_object *collectionManager() { return static_cast<t_object *>(gensym("##collectionmanager##")->s_thing); }
-
 // The code-generation families name themselves in a snippet's metadata.
 std::string namespaceClause(t_symbol *classnamespace) {
     struct Family {
@@ -59,16 +57,6 @@ std::string namespaceClause(t_symbol *classnamespace) {
         if (classnamespace == gensym(f.classnamespace))
             return std::string("AND (_meta LIKE '%: \"") + f.word + "\"%') ";
     return "AND (_meta IS NULL) ";
-}
-
-// A folder and a file name as a folder with a path identifier (entered in
-// the path table when new) and the name; false when it is no such path.
-bool resolve(const char *folder, const char *file, t_pathid *path, char *name) {
-    std::string full = std::string(folder) + "/" + file;
-    t_pathentry entry;
-    if (pathentry_fromname(full.c_str(), &entry, name) != 0) return false;
-    *path = path_id_ensure(&entry);
-    return *path != 0;
 }
 
 long snippetBasequery(SnippetOwner *x, long index, char **sql) {
@@ -85,7 +73,7 @@ void snippetBaseresult(SnippetOwner *x, long, long, long columns, char **row) {
     if (!row || columns < 2 || !row[0] || !row[1]) return;
     t_pathid path = 0;
     char name[MAX_PATH_CHARS];
-    if (resolve(row[1], row[0], &path, name)) x->state->tabs.gather(0, row[0]);
+    if (folderOfFile(row[1], row[0], &path, name)) x->state->tabs.gather(0, row[0]);
 }
 
 void snippetFinalize(SnippetOwner *x) { x->state->tabs.finalize(); }
@@ -178,7 +166,7 @@ void *snippetContextmenu(SnippetOwner *, t_object *browser, long index) {
     if (!folder) return nullptr;
     t_pathid path = 0;
     char name[MAX_PATH_CHARS];
-    if (!resolve(folder->s_name, entryFilename(entry)->s_name, &path, name)) return nullptr;
+    if (!folderOfFile(folder->s_name, entryFilename(entry)->s_name, &path, name)) return nullptr;
     char question[kMenuTextSize];
     sprintf_tr(question, "Remove %s?", dictSymbol(entry, "displayname")->s_name);
     if (advise_dialog(question, str_tr("The snippet file is deleted."), str_tr("Remove"), str_tr("Cancel"), "", 1) == 1)

@@ -85,20 +85,14 @@ long videoQuery(VideoOwner *x, t_symbol *text, t_dictionary *, char **sql) {
     return long(x->state->answers.sql.size());
 }
 
-// A movie is listed only when its folder has a path identifier (one not
-// known yet is entered in the path table).
-bool hasFolder(const char *folder, const char *file) {
-    std::string full = std::string(folder) + "/" + file;
-    t_pathentry entry;
-    char name[MAX_PATH_CHARS];
-    return pathentry_fromname(full.c_str(), &entry, name) == 0 && path_id_ensure(&entry) != 0;
-}
-
 void videoFilter(VideoOwner *x, long, long columns, char **row, t_dictionary *extra, char **display, long *skip,
                  t_object **info, t_symbol **kind) {
     const char *name = row && row[0] ? row[0] : "";
     const char *folder = columns > 1 && row[1] ? row[1] : "";
-    if (!hasFolder(folder, name) || !inTabCollection(extra, name)) {
+    // A movie is listed only when its folder has a path identifier.
+    t_pathid path = 0;
+    char file[MAX_PATH_CHARS];
+    if (!folderOfFile(folder, name, &path, file) || !inTabCollection(extra, name)) {
         *skip = 1;
         return;
     }
