@@ -22,15 +22,11 @@ namespace {
 
 class MidiSetupWindow : public MidiFixture {
 protected:
-    static void SetUpTestSuite() {
-        tessel::platform::ensureWindowManagerAtoms();
-        gui_ = new juce::ScopedJuceInitialiser_GUI;
-    }
-    static void TearDownTestSuite() {
-        delete gui_;
-        gui_ = nullptr;
-    }
-    static inline juce::ScopedJuceInitialiser_GUI *gui_ = nullptr;
+    // The runtime's start-up started the toolkit. A scoped initialiser of
+    // the suite's own would shut the toolkit down again when it goes (its
+    // count is its own), leaving every later window and timer a new
+    // toolkit that the ones made at start-up were never part of.
+    static void SetUpTestSuite() { tessel::platform::ensureWindowManagerAtoms(); }
     void TearDown() override {
         midi::midisetupClose();
         MidiFixture::TearDown();
