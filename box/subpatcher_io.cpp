@@ -19,7 +19,16 @@
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/app/translation.h"
+#include "box/box_view_services.h"
+#include "tessel/graphics/colour.h"
+#include "tessel/graphics/context.h"
+#include "tessel/graphics/font.h"
+#include "tessel/graphics/path.h"
+#include "tessel/graphics/pattern.h"
+#include "tessel/graphics/textlayout.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
@@ -45,6 +54,16 @@ namespace {
 // No border, drawn last, grows in height only.
 constexpr int32_t kIoBoxFlags = JBOX_NOBORDER | JBOX_DRAWINLAST | JBOX_GROWY;
 constexpr size_t kAssistLength = 512;
+// A box narrower than this shows its triangle alone.
+constexpr double kLabelledWidth = 14;
+// The label's font size, and its rectangle, as fractions of the width.
+constexpr double kLabelSize = 0.4;
+constexpr double kLabelX = 0.2, kLabelWidth = 0.6, kLabelHeight = 0.5;
+constexpr double kInletLabelY = 0.05, kOutletLabelY = 0.45;
+// atom_gettext's flag for symbols written without quotes.
+constexpr int32_t kBareSymbols = 2;
+// The label's colour while the patcher gives its text colour no value.
+constexpr t_jrgba kUnsetTextColour{0, 0, 0, 1};
 
 struct SubpatcherIoBox {
     t_jbox b;
@@ -194,6 +213,97 @@ void *ioBoxAssist(SubpatcherIoBox *x, void *, t_atom_long, t_atom_long, char *te
     return nullptr;
 }
 
+// The triangle in a unit square, pointing down: the inlet box's at the
+// bottom, the outlet box's at the top.
+constexpr double kInletTriangle[3][2] = {{0.25, 0.6}, {0.5, 0.9}, {0.75, 0.6}};
+constexpr double kOutletTriangle[3][2] = {{0.25, 0.1}, {0.5, 0.4}, {0.75, 0.1}};
+
+void fillRgba(t_jgraphics *g, const t_jrgba &c) {
+    jgraphics_set_source_jrgba(g, &c);
+    jgraphics_fill(g);
+}
+
+void *ioBoxPaint(SubpatcherIoBox *x, t_object *view) {
+    const int32_t index = computeIndex(x);
+    if (index != x->index) {
+        x->index = index;
+        t_jpatcher *p = asPatcher(x->patcher);
+        if (p && !p->freeing) jbox_redrawinletoutletboxes(&x->b);
+    }
+    t_jgraphics *g = viewDrawingContext(view);
+    if (!g) return nullptr;
+    t_rect r{};
+    jbox_get_rect_for_view(&x->b.b_ob, view, &r);
+    t_object *patcher = x->b.b_patcher;
+    t_jrgba background{}, text{};
+    object_attr_getjrgba(patcher, gensym("bgcolor"), &background);
+    object_attr_getjrgba(patcher, gensym("textcolor_inverse"), &text);
+    if (text.alpha <= 0) text = kUnsetTextColour;
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    fillRgba(g, background);
+    if (r.width > 0 && r.height > 0) {
+        jgraphics_save(g);
+        jgraphics_scale(g, r.width, r.height);
+        const auto &corners = x->isOutlet ? kOutletTriangle : kInletTriangle;
+        jgraphics_move_to(g, corners[0][0], corners[0][1]);
+        jgraphics_line_to(g, corners[1][0], corners[1][1]);
+        jgraphics_line_to(g, corners[2][0], corners[2][1]);
+        jgraphics_close_path(g);
+        fillRgba(g, x->tricolor);
+        jgraphics_restore(g);
+    }
+    if (r.width < kLabelledWidth) return nullptr;
+    char label[32];
+    if (index) std::snprintf(label, sizeof label, "%ld", long(index));
+    else std::snprintf(label, sizeof label, "%s", x->isOutlet ? "o" : "i");
+    t_symbol *family = object_attr_getsym(patcher, gensym("fontname"));
+    // jfont_create takes the global font scale into the size itself.
+    t_jfont *font = jfont_create(family ? family->s_name : "", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL,
+                                 r.width * kLabelSize);
+    t_jtextlayout *layout = font ? jtextlayout_create() : nullptr;
+    if (layout) {
+        const double y = r.width * (x->isOutlet ? kOutletLabelY : kInletLabelY);
+        jtextlayout_set(layout, label, font, r.width * kLabelX, y, r.width * kLabelWidth, r.width * kLabelHeight,
+                        JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, 0);
+        jtextlayout_settextcolor(layout, &text);
+        jtextlayout_draw(layout, g);
+        jtextlayout_destroy(layout);
+    }
+    if (font) jfont_destroy(font);
+    return nullptr;
+}
+
+// The older text form's line: "patching_rect" a square of the third
+// number's side at the first two, and "comment" the text the line before
+// left in the shared list.
+void *ioBoxStdargs(t_dictionary *d, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (!d) return nullptr;
+    if (argc >= 3 && argv) {
+        t_atom r[4];
+        for (int i = 0; i < 3; ++i) atom_setfloat(r + i, double(atom_getlong(argv + i)));
+        r[3] = r[2];
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    }
+    t_symbol *shared = gensym("g_inout_binlet");
+    auto *list = static_cast<t_binbuf *>(static_cast<void *>(shared->s_thing));
+    if (!list) return nullptr;
+    std::vector<t_atom> atoms;
+    t_atom_long type = 0, value = 0;
+    t_atom a;
+    while (binbuf_getatom(list, &type, &value, &a) == 0) atoms.push_back(a);
+    char *text = nullptr;
+    t_atom_long size = 0;
+    if (!atoms.empty() && atom_gettext(t_atom_long(atoms.size()), atoms.data(), &size, &text, kBareSymbols) ==
+                              KERNEL_ERR_NONE &&
+        text) {
+        dictionary_appendstring(d, gensym("comment"), text);
+        sysmem_freeptr(text);
+    }
+    shared->s_thing = nullptr;
+    object_free(list);
+    return nullptr;
+}
+
 void *ioBoxDrawparams(SubpatcherIoBox *, t_object *, t_jboxdrawparams *params) {
     if (!params) return nullptr;
     params->d_cornersize = 16;
@@ -324,6 +434,8 @@ t_class *declareIoBoxClass(const char *name, bool outlet) {
     class_addmethod(c, reinterpret_cast<method>(ioBoxOpenParent), "mousedoubleclick", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(ioBoxAssist), "assist", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(ioBoxGetindex), "getindex", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(ioBoxPaint), "paint", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(ioBoxStdargs), "stdargs", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     return c;
 }

@@ -5,6 +5,7 @@
 // older text form, which queues it for its load pass.
 #include "box/box_internal.h"
 #include "files/load_services.h"
+#include "kernel/dispatch.h"
 #include "kernel/qelem.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
@@ -68,6 +69,9 @@ void patcherPop(t_jpatcher *p, t_atom_long show) {
     if (auto *f = static_cast<LegacyFont *>(p->legacyfont)) f->number = -1;
     if (auto enqueue = files::loadbangQueue().enqueue) enqueue(&p->ob);
     gensym("g_tessel_newest")->s_thing = p;
+    // And the thread's own newest object, which a file of the older text
+    // form answers with: its last line, "pop", gives the patcher.
+    tessel::kernel::setNewestObject(p);
 }
 
 void *loadbangMethod(t_jpatcher *x) {

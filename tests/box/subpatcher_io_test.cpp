@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "box_support.h"
+#include "files/path_table.h"
+#include "kernel/fourcc.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "tessel/files/loading.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -151,4 +157,40 @@ TEST_F(SubpatcherIo, CordsOfTheEnclosingBoxFollowWhenTwoOutletBoxesSwap) {
     atom_setlong(&a, 3);
     typedmess(jpatcher_getboxbyid(p, gensym("feed")), gensym("int"), 1, &a);
     EXPECT_EQ(boxLog(), (std::vector<std::string>{"feed:int 3", "r1:int 3"}));
+}
+
+// The older text form makes both boxes from their lines: a square at the
+// line's position, and the comment a "comlet" line left for the box after it.
+TEST_F(SubpatcherIo, TheOlderTextFormMakesBothBoxes) {
+    TempFolder dir("tessel-io-older");
+    ASSERT_TRUE(dir.made());
+    dir.write("older_io.txt", "#N vpatcher 10 10 300 300;\n#N comlet from the older form;\n#P inlet 20 30 15;\n"
+                              "#P outlet 60 30 25;\n#P pop;\n");
+    const t_pathid folder = tessel::files::pathTableAdd(dir.path().string());
+    ConsoleCapture console;
+    t_object *p = lowload_jpatcher_fromfile("older_io.txt", folder, tessel::kernel::fourcc("TEXT"), 0, nullptr, 0);
+    ASSERT_NE(p, nullptr) << ::testing::PrintToString(console.texts());
+    patchers_.push_back(p);
+    struct Seen {
+        std::string cls, comment;
+        t_rect rect;
+    };
+    std::vector<Seen> seen;
+    for (t_object *b : boxesBackToFront(p)) {
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        t_symbol *comment = object_attr_getsym(b, gensym("comment"));
+        seen.push_back({object_classname(b)->s_name, comment ? comment->s_name : "", r});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen &s : seen) {
+        const bool inlet = s.cls == "inlet";
+        EXPECT_TRUE(inlet || s.cls == "outlet") << s.cls;
+        EXPECT_EQ(s.rect.x, inlet ? 20 : 60) << s.cls;
+        EXPECT_EQ(s.rect.y, 30) << s.cls;
+        EXPECT_EQ(s.rect.width, inlet ? 15 : 25) << s.cls;
+        EXPECT_EQ(s.rect.height, s.rect.width) << s.cls;
+        EXPECT_EQ(s.comment, inlet ? "from the older form" : "") << s.cls;
+    }
+    EXPECT_EQ(gensym("g_inout_binlet")->s_thing, nullptr) << "the shared list is used once";
 }
