@@ -736,6 +736,9 @@ void declarePatcherAttributes(t_class *c) {
     d.attr("toolbars_unpinned_last_save", "char", OFF(toolbars_unpinned_last_save)).invisible();
     d.attr("tallnewobj", "char", OFF(tallnewobj), 0, nullptr, setTallnewobj)
         .selfsave().basic().label("Tall Object Box", "Editing").style("onoff").parseMeta("default", "0");
+    // Written with the patcher; a file's value is an instruction to its
+    // reader, not the attribute's value.
+    d.attr("imprint", "char", OFF(imprint)).invisible().label("Save Default Values", "Editing");
     d.attr("subpatcher_template", "symbol", OFF(subpatcher_template))
         .selfsave().label("Subpatcher Template", "Editing").style("enum");
     d.attr("toolbarid", "symbol", OFF(toolbarid), 0, nullptr, setToolbarid).invisible().label("Toolbar ID", "View");

@@ -126,6 +126,7 @@ struct _jpatcher {
     uint8_t lefttoolbarpinned, toptoolbarpinned, righttoolbarpinned, bottomtoolbarpinned;
     uint8_t toolbars_unpinned_last_save;
     uint8_t tallnewobj;
+    uint8_t imprint; // nonzero: boxes save their attributes at default values too
     t_symbol *subpatcher_template;
     uint8_t dropquery;
     uint8_t objectsnaponopen;

@@ -62,6 +62,21 @@ TEST_F(BoxDictionary, AClassAttributeIsWrittenFromItsCurrentValue) {
     }
 }
 
+// With the patcher's "imprint" on, a saved attribute at its default value
+// is written too; the patcher writes the attribute with itself.
+TEST_F(BoxDictionary, ThePatchersImprintWritesAttributesAtTheirDefaults) {
+    t_object *box = valueBox("");
+    ASSERT_NE(box, nullptr);
+    t_object *p = jbox_get_patcher(box);
+    EXPECT_EQ(savedEntry(box).find("\"level\""), std::string::npos) << "at its default";
+    ASSERT_EQ(object_attr_setlong(p, gensym("imprint"), 1), KERNEL_ERR_NONE);
+    EXPECT_EQ(jbox_get_imprint(p), 1);
+    EXPECT_NE(savedEntry(box).find("\"level\" : 0"), std::string::npos) << savedEntry(box);
+    EXPECT_NE(patcherText(p).find("\"imprint\" : 1"), std::string::npos);
+    object_attr_setlong(p, gensym("imprint"), 0);
+    EXPECT_EQ(savedEntry(box).find("\"level\""), std::string::npos);
+}
+
 TEST_F(BoxDictionary, AReadAttributeKeepsItsPlaceAmongTheKeys) {
     t_object *box = valueBox("\"level\": 7, \"varname\": \"v\"");
     ASSERT_NE(box, nullptr);
