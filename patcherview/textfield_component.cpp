@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editing/patcher_controller.h"
+#include "graphics/font.h"
 #include "graphics/keyboard.h"
 #include "graphics/toolkit.h"
 #include "object/liveness.h"
@@ -319,7 +320,10 @@ void TextfieldComponent::updateFont() {
     int style = juce::Font::plain;
     if (face == 1 || face == 3) style |= juce::Font::bold;
     if (face == 2 || face == 3) style |= juce::Font::italic;
-    const juce::Font font(tessel::kernel::toolkitText(name && *name->s_name ? name->s_name : "Courier"), float(size), style);
+    // The family the box's text is painted in (Arial maps to the installed
+    // family): a name the toolkit does not know itself gets a stand-in whose
+    // metrics put the text lower than the editor's lines.
+    const juce::Font font = tessel::graphics::toolkitFont(name && *name->s_name ? name->s_name : "Courier", float(size), style);
     const int caret = editor_->getCaretPosition();
     const juce::Range<int> selection = editor_->getHighlightedRegion();
     editor_->applyFontToAllText(font);

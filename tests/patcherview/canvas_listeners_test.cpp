@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "patcherview/assistance_listener.h"
+#include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "patcherview/patchline_component.h"
 #include "patcherview/signal_probe_listener.h"
 #include "patcherview/sizing_listener.h"
 #include "patcherview_support.h"
