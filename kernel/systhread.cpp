@@ -112,7 +112,12 @@ t_max_err systhread_join(t_systhread thread, uint32_t *retval) {
     return platform::joinThread(thread, retval) ? 0 : -1;
 }
 
-t_max_err systhread_detach(t_systhread) { return 0; }
+// The caller will not join: the thread's stack goes back to the system when
+// it ends instead of waiting for a join that never comes.
+t_max_err systhread_detach(t_systhread thread) {
+    platform::detachThread(thread);
+    return 0;
+}
 
 // Forced termination cannot be done safely: the thread is asked to stop and
 // given a bounded time to finish; one that does not is left running and the

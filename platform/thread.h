@@ -22,8 +22,10 @@ int createThread(ThreadEntry entry, void *arg, size_t stackSize, ThreadId *out);
 // *timedOut, leaving the thread joinable.
 bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs = -1, bool *timedOut = nullptr);
 
-// Forgets a thread without waiting (its resources go when it ends).
-void detachThread(ThreadId id);
+// Forgets a thread without waiting: its stack and record go when it ends,
+// or now if it has ended. False for an unknown thread (never started here,
+// or already joined or detached).
+bool detachThread(ThreadId id);
 
 [[noreturn]] void exitThread(uint32_t code);
 

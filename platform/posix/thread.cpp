@@ -23,10 +23,20 @@ namespace tessel::platform {
 
 namespace {
 
+// Who frees a record: a joined thread's joiner; a detached thread's record
+// goes with whichever comes last of its thread's end and the detach.
+enum RecordRelease : int { kThreadEnded = 1, kThreadDetached = 2 };
+
 struct ThreadRecord {
     pthread_t handle;
     std::atomic<bool> stopRequested{false};
+    std::atomic<int> release{0};
 };
+
+void releaseRecord(ThreadRecord *record, RecordRelease step) {
+    const int other = step == kThreadEnded ? kThreadDetached : kThreadEnded;
+    if (record->release.fetch_or(step, std::memory_order_acq_rel) & other) delete record;
+}
 
 std::mutex tableMutex;
 std::unordered_map<ThreadId, ThreadRecord *> &table() {
@@ -35,6 +45,15 @@ std::unordered_map<ThreadId, ThreadRecord *> &table() {
 }
 
 thread_local ThreadRecord *currentRecord = nullptr;
+
+// Runs at the end of every thread started here, by return or by
+// exitThread, after which the thread reads its record no more.
+struct RecordEnd {
+    ~RecordEnd() {
+        if (currentRecord) releaseRecord(currentRecord, kThreadEnded);
+    }
+};
+thread_local RecordEnd recordEnd;
 
 struct StartBlock {
     ThreadEntry entry;
@@ -47,6 +66,7 @@ void *threadMain(void *p) {
     auto *start = static_cast<StartBlock *>(p);
     ThreadSignalStack signalStack; // a fault here still gets its dump
     currentRecord = start->record;
+    (void)&recordEnd; // made now, so its end runs at the thread's
     // The creator frees the start block as soon as it sees the id: all of
     // it is read before the id is stored.
     ThreadEntry entry = start->entry;
@@ -150,14 +170,20 @@ bool joinThread(ThreadId id, uint32_t *exitCode, double timeoutMs, bool *timedOu
     return true;
 }
 
-void detachThread(ThreadId id) {
-    std::lock_guard<std::mutex> g(tableMutex);
-    auto it = table().find(id);
-    if (it == table().end()) return;
-    pthread_detach(it->second->handle);
-    // The record stays reachable by the thread itself until it ends; it is
-    // small and detaching is rare, so it is not reclaimed.
-    table().erase(it);
+bool detachThread(ThreadId id) {
+    ThreadRecord *record;
+    {
+        std::lock_guard<std::mutex> g(tableMutex);
+        auto it = table().find(id);
+        if (it == table().end()) return false;
+        record = it->second;
+        table().erase(it);
+    }
+    // The system frees a detached thread's stack when it ends (or now, if it
+    // has ended); the record goes with the later of the two.
+    pthread_detach(record->handle);
+    releaseRecord(record, kThreadDetached);
+    return true;
 }
 
 void exitThread(uint32_t code) { pthread_exit(reinterpret_cast<void *>(uintptr_t(code))); }

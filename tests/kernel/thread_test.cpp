@@ -119,6 +119,44 @@ TEST(Thread, JoinReturnsTheEntryResult) {
     EXPECT_EQ(systhread_join(t, &code), -1); // already joined
 }
 
+namespace {
+// How many regions of the process's memory are about `bytes` long (thread
+// stacks of that size, with their guard page), from its map.
+int regionsOfSize(uint64_t bytes) {
+    FILE *f = fopen("/proc/self/maps", "r");
+    if (!f) return -1;
+    char line[512];
+    int n = 0;
+    while (fgets(line, sizeof line, f)) {
+        unsigned long long from = 0, to = 0;
+        if (sscanf(line, "%llx-%llx", &from, &to) == 2 && to - from >= bytes && to - from <= bytes + (64u << 10)) ++n;
+    }
+    fclose(f);
+    return n;
+}
+} // namespace
+
+// A detached thread is never joined: its stack must go when it ends, as it
+// does for threads detached while running and for those already ended.
+TEST(Thread, ADetachedThreadGivesItsStackBackWhenItEnds) {
+    constexpr int kThreads = 64;
+    constexpr uint64_t kStack = 3u << 20; // a size nothing else here maps
+    const int before = regionsOfSize(kStack);
+    for (int i = 0; i < kThreads; ++i) {
+        t_systhread t = 0;
+        ASSERT_EQ(systhread_create((method)returnArg, (void *)intptr_t(i), kStack, 0, 0, &t), 0);
+        if (i % 2) systhread_sleep(2); // ended by now: detached afterwards
+        EXPECT_EQ(systhread_detach(t), 0);
+        uint32_t code = 0;
+        EXPECT_EQ(systhread_join(t, &code), -1) << "a detached thread cannot be joined";
+    }
+    systhread_sleep(50);
+    // Without the detach every ended thread keeps its stack mapped, waiting
+    // for a join; the system keeps a few freed stacks for reuse.
+    EXPECT_LT(regionsOfSize(kStack) - before, kThreads / 4);
+    EXPECT_EQ(systhread_detach(0), 0);
+}
+
 // The creator frees what it handed a new thread as soon as the thread has
 // told its id: the thread must have read its entry and argument by then.
 TEST(Thread, ThreadsStartedInARowEachRunTheirOwnEntryAndArgument) {
