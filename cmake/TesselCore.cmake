@@ -108,6 +108,11 @@ set(TESSEL_LAYER_TARGETS "")
 set(_core_precompiled_headers
   <algorithm> <atomic> <cmath> <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
   <memory> <mutex> <new> <string> <string_view> <unordered_map> <vector>)
+# The plug-in host lists an LV2 bundle's plug-ins with the LV2 library the
+# toolkit carries (its headers beside the toolkit's hosting sources).
+set(_lv2_sdk "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK")
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/media/lv2_bundle.cpp" APPEND PROPERTY INCLUDE_DIRECTORIES
+             "${_lv2_sdk}/lilv" "${_lv2_sdk}/lv2")
 foreach(_archive ${TESSEL_LAYER_ARCHIVES})
   _tessel_layer_sources("${_archive_folders_${_archive}}" _src)
   if(_archive STREQUAL "core")

@@ -30,6 +30,7 @@
 #include "projects/project_services.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
+#include "tessel/media/pluginwrapper.h"
 #include "tessel/media/soundfile.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
@@ -100,7 +101,7 @@ const SetupStep kSteps[] = {
     {43, "\"iconpalette\"", nullptr},
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
     {45, "\"projectview\"", nullptr},
-    {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", nullptr},
+    {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", jpluginwrapper_initclass},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", nullptr},
     {48, "\"markup\"", nullptr},
     {49, "\"dict.view\", \"dvwindow\"", nullptr},
