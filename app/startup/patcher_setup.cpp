@@ -30,6 +30,7 @@
 #include "projects/project_services.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
+#include "tessel/media/audiowrapper.h"
 #include "tessel/media/pluginwrapper.h"
 #include "tessel/media/soundfile.h"
 #include "tessel/patcher/dictionary_file.h"
@@ -42,6 +43,12 @@ namespace tessel::patcher {
 namespace {
 
 int done = 0;
+
+// Step 46's classes of the media layer; "ipcwrapper" joins when it exists.
+void audioHostingInit() {
+    jpluginwrapper_initclass();
+    jaudiowrapper_initclass();
+}
 
 // The order is fixed between steps; inside a step it is the owner's.
 const SetupStep kSteps[] = {
@@ -101,7 +108,7 @@ const SetupStep kSteps[] = {
     {43, "\"iconpalette\"", nullptr},
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
     {45, "\"projectview\"", nullptr},
-    {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", jpluginwrapper_initclass},
+    {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", nullptr},
     {48, "\"markup\"", nullptr},
     {49, "\"dict.view\", \"dvwindow\"", nullptr},

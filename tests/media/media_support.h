@@ -30,6 +30,10 @@ std::string hexBytes(const char *hex);
 // The bytes as hex text, two digits each, blank between.
 std::string hexText(const std::string &bytes);
 
+// Direct-call arguments and results are machine words.
+inline void *w(intptr_t v) { return reinterpret_cast<void *>(v); }
+inline intptr_t word(void *p) { return reinterpret_cast<intptr_t>(p); }
+
 // Numbers as bytes of either order.
 std::string be32(uint32_t v);
 std::string be16(uint16_t v);

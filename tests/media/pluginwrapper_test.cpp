@@ -29,8 +29,8 @@
 namespace {
 
 using tessel::media::t_jpluginwrapper;
-void *w(intptr_t v) { return reinterpret_cast<void *>(v); }
-intptr_t word(void *p) { return reinterpret_cast<intptr_t>(p); }
+using tessel::test::w;
+using tessel::test::word;
 
 // The owner: records the callbacks and answers the time record.
 struct Owner {

@@ -32,8 +32,8 @@ constexpr t_fourcc code(const char (&s)[5]) {
            t_fourcc(uint8_t(s[3]));
 }
 
-intptr_t word(void *p) { return reinterpret_cast<intptr_t>(p); }
-void *w(intptr_t v) { return reinterpret_cast<void *>(v); }
+using tessel::test::w;
+using tessel::test::word;
 
 // One jsoundfile, made by name as plug-ins make it.
 class SoundFile {
