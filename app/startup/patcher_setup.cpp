@@ -31,6 +31,7 @@
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
 #include "tessel/media/audiowrapper.h"
+#include "tessel/media/devicechange.h"
 #include "tessel/media/pluginwrapper.h"
 #include "tessel/media/soundfile.h"
 #include "tessel/patcher/dictionary_file.h"
@@ -100,7 +101,7 @@ const SetupStep kSteps[] = {
     {35, "\"preset\", \"preobj\", \"vpreset\"", nullptr},
     {36, "\"boxlayer\"", patcherview::boxlayerClassSetup},
     {37, "\"loomwind\"", nullptr},
-    {38, "\"jdevicechangedetector\"", nullptr},
+    {38, "\"jdevicechangedetector\"", jdevicechangedetector_initclass},
     {39, "\"dependencylist\", \"dependency\"", projects::dependencylist_initclass},
     {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", nullptr},
     {41, "\"explorer\", \"details\"", nullptr},

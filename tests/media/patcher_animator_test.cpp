@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "media/patcher_animator.h"
+#include "support/queue_drain.h"
+#include "tessel/kernel/clock.h"
+#include "tessel/object/obex.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/media/animator.h"
 #include "tessel/object/class.h"
@@ -101,4 +104,43 @@ TEST_F(PatcherAnimator, CancellingRemovesEveryAnimationOfTheObjectAlsoFromItsOwn
     object_free(x);
     object_free(y);
     object_free(patcher);
+}
+
+TEST_F(PatcherAnimator, TheClockStepsOnTheMainThreadAboutEvery33MsAndStopsWhenNothingIsLeft) {
+    // The patcher's own scheduler, run by the test; the steps come through
+    // the queue.
+    t_object *patcher = owner();
+    t_object *s = scheduler_new();
+    object_obex_storeflags(patcher, gensym("#S"), s, COLLFLAG_DATA);
+    t_object *a = jpatcheranimator_get(patcher);
+    t_object *x = animated(), *y = animated();
+    double now = 0;
+    scheduler_gettime(s, &now);
+    jpatcheranimator_add(a, x, nullptr, 100);
+    jpatcheranimator_add(a, y, nullptr, 50); // no second start of the clock
+    auto tick = [&](double ms) {
+        now += ms;
+        scheduler_run(s, now);
+        tessel::test::drainQueue();
+    };
+    tick(0);
+    ASSERT_EQ(steps.size(), 2u) << "both at once";
+    EXPECT_LT(steps[0].progress, 0.3);
+    auto finishedCalls = [] { return std::count_if(steps.begin(), steps.end(), [](const Step &st) { return st.finished; }); };
+    for (int i = 0; i < 12 && finishedCalls() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        tick(33);
+    }
+    const size_t made = steps.size();
+    EXPECT_EQ(steps.back().progress, 1.0);
+    EXPECT_EQ(steps.back().finished, 1);
+    EXPECT_GE(made, 6u);
+    EXPECT_EQ(finishedCalls(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    tick(100);
+    EXPECT_EQ(steps.size(), made) << "the clock stopped";
+    object_free(x);
+    object_free(y);
+    object_free(patcher);
+    object_free(s);
 }
