@@ -49,7 +49,10 @@ void *ownerProcessorChanged(Owner *) {
     ++processorChanges;
     return nullptr;
 }
+// Called inside the plug-in's processing; a test can hold a block there.
+std::function<void()> insideBlock;
 void *ownerTimeUpdate(Owner *, t_jpluginwrapper_time **out) {
+    if (insideBlock) insideBlock();
     *out = answeredTime;
     return nullptr;
 }
@@ -365,24 +368,31 @@ TEST_F(PluginWrapper, TheWindowComesAndGoesWithItsCloseButton) {
 }
 
 TEST_F(PluginWrapper, FreeingWaitsForABlockInsideThePlugin) {
-    // A thread performing without pause while the wrapper is freed: every
-    // block either runs whole or finds no plug-in.
-    for (int round = 0; round < 20; ++round) {
-        t_object *y = make("LV2", "gain_echo.lv2", lv2Folder());
-        ASSERT_NE(y, nullptr);
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::thread audio([&] {
-            std::vector<float> l(64, 0.5f), r(64, 0.5f);
-            float *channels[] = {l.data(), r.data()};
-            while (!stop.load()) {
-                object_method(y, gensym("perform"), channels, w(2), w(64), nullptr, nullptr);
-                blocks.fetch_add(1);
-            }
-        });
-        while (blocks.load() < 3) std::this_thread::yield();
-        object_free(y);
-        stop.store(true);
-        audio.join();
-    }
+    // A block held inside the plug-in (in the play head's question to the
+    // owner) while the main thread frees the wrapper: the free returns only
+    // after the block has left the plug-in.
+    x = make("LV2", "gain_echo.lv2", lv2Folder());
+    ASSERT_NE(x, nullptr);
+    std::atomic<bool> inside{false};
+    std::atomic<int64_t> left{0};
+    insideBlock = [&] {
+        inside.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    };
+    std::thread audio([&] {
+        std::vector<float> l(64, 0.5f), r(64, 0.5f);
+        float *channels[] = {l.data(), r.data()};
+        object_method(x, gensym("perform"), channels, w(2), w(64), nullptr, nullptr);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!inside.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(inside.load()) << "the plug-in asks for the position while it processes";
+    object_free(x);
+    const int64_t freed = std::chrono::steady_clock::now().time_since_epoch().count();
+    x = nullptr;
+    audio.join();
+    insideBlock = nullptr;
+    EXPECT_NE(left.load(), 0);
+    EXPECT_GE(freed, left.load());
 }

@@ -1,7 +1,8 @@
 /* The media tests' audio plug-in, an LV2 plug-in of two stereo gains that
  * echo their MIDI input: each event whose length is that of its status byte
- * comes out again at its own time, others are dropped. One binary, two
- * plug-ins: the second starts at half gain. */
+ * comes out again at its own time, others are dropped (and so is the host's
+ * time position, which it asks for). One binary, two plug-ins: the second
+ * starts at half gain. */
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdlib.h>
