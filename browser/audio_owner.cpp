@@ -14,7 +14,6 @@
 #include <string>
 
 #include "browser/audio_durations.h"
-#include "browser/audio_owner.h"
 #include "browser/category_owner.h"
 #include "browser/preview_circle.h"
 #include "browser/sql_text.h"
@@ -25,6 +24,7 @@
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/media/sndfile.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
@@ -68,8 +68,6 @@ struct DurationTab {
 };
 constexpr DurationTab kDurationTabs[] = {{"All", 0, 0},         {"Impulses", 0, 1000}, {"Hits", 1000, 2000},
                                          {"Samples", 2000, 3000}, {"Loops", 3000, 5000}, {"Recordings", 5000, 0}};
-
-SoundFileFrames frameReader = nullptr;
 
 struct State {
     std::map<t_symbol *, t_dictionary *> metadata; // owned
@@ -275,8 +273,9 @@ void updateDuration(AudioOwner *x) {
     t_pathid path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return;
-    double frames = 0;
-    if (!frameReader || frameReader(name, path, &frames) != 0) return;
+    t_sndfile_info info{};
+    if (sndfile_info(name, path, type, &info) != 0) return;
+    double frames = double(info.frames);
     double rate = kDefaultSampleRate;
     if (auto *dsp = static_cast<t_object *>(gensym("dsp")->s_thing)) object_method(dsp, gensym("getsr"), &rate);
     x->duration = frames * 1000 / rate;
@@ -464,8 +463,6 @@ void *bbbangBang(t_object *x) {
 }
 
 } // namespace
-
-void setSoundFileFrames(SoundFileFrames reader) { frameReader = reader; }
 
 void audio_categoryowner_initclass() {
     if (audioClass) return;
