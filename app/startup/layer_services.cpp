@@ -13,6 +13,8 @@
 #include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
 #include "dataview/text_editor.h"
+#include "dataview/ui/dataview_services.h"
+#include "editing/drag_recipient.h"
 #include "editing/format_attributes.h"
 #include "editing/edit_log.h"
 #include "editing/invocation.h"
@@ -76,6 +78,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
 #include "tessel/patcher/workspace.h"
+#include "tessel/patcherview/patcherview.h"
 #include "tessel/runtime/charset.h"
 #include "tessel/runtime/json.h"
 #include "tessel/runtime/lockfree_queue.h"
@@ -273,6 +276,28 @@ void installPatcherUpperServices() {
     upper.cancelAnimation = jpatcheranimator_cancel;
 }
 
+// A data view's table takes drops as the drag layer's recipient does, for
+// the target and view the table names.
+class DataViewDropRecipient : public editing::DragRecipient {
+public:
+    DataViewDropRecipient(juce::Component *c, std::function<t_object *()> target, std::function<t_object *()> view)
+        : DragRecipient(c), target_(std::move(target)), view_(std::move(view)) {}
+    t_object *getTargetObject() override { return target_ ? target_() : nullptr; }
+    t_object *getTargetView() override { return view_ ? view_() : nullptr; }
+
+private:
+    std::function<t_object *()> target_, view_;
+};
+
+void installDataViewServices() {
+    dataview::DataViewServices &dataviews = dataview::dataViewServices();
+    dataviews.makeDropRecipient = [](juce::Component *c, std::function<t_object *()> target,
+                                     std::function<t_object *()> view) -> std::unique_ptr<juce::DragAndDropTarget> {
+        return std::make_unique<DataViewDropRecipient>(c, std::move(target), std::move(view));
+    };
+    dataviews.setViewDrawingContext = patcherview_set_jgraphics;
+}
+
 } // namespace
 
 void installLayerServices() {
@@ -354,6 +379,7 @@ void installLayerServices() {
     installApplicationPatchers();
     installPatcherUpperServices();
     installBuiltinUiServices();
+    installDataViewServices();
     loadbang_installqueue();
     projects::project_installlookup();
     projects::collection_installservices();

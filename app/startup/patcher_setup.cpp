@@ -15,6 +15,7 @@
 #include "browser/category_owners.h"
 #include "browser/object_collection.h"
 #include "dataview/model/dataview_classes.h"
+#include "dataview/ui/dataview_test_objects.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
 #include "editing/patcher_controller.h"
@@ -37,6 +38,7 @@
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
+#include "uikit/colour_popup.h"
 #include "tessel/uikit/textfield.h"
 
 namespace tessel::patcher {
@@ -79,7 +81,7 @@ const SetupStep kSteps[] = {
     {21, "\"bpatcher\", \"jpatcherholder\"", box::bpatcherInitClass},
     {22, "\"jpopupholder\"", nullptr},
     {23, "\"jgraphics_tester\"", box::jgraphicsTesterInitClass},
-    {24, "\"jdatatest\"", nullptr},
+    {24, "\"jdatatest\" (and \"fcb\")", dataview::jdatatest_initclass},
     {25, "the class record \"indexmap\" (not registered)", dataview::indexmapClassInit},
     // The data trees join step 26 when they exist.
     {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"",
@@ -120,7 +122,9 @@ const SetupStep kSteps[] = {
     {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
     {55, "the browser category owners", browser::categoryowners_initclasses},
     {56, "\"playcircle\", \"photogrid\"", nullptr},
-    {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", nullptr},
+    // The least colour well and popup so far; "clickscreen" comes with the
+    // real ones.
+    {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colourPopupClassesInit},
     {58, "\"favoritesave\"", nullptr},
     {59, "\"svgcolor\"", nullptr},
     {60, "\"palettepopup\", \"webtest\"", nullptr},

@@ -144,7 +144,12 @@ void dataviewFree(t_jdataview *dv) {
     hashtab_chuck(dv->colname);
     dv->colname = nullptr;
     if (dv->changeinprogress && linklist_getsize(dv->views) > 0) broadcast(dv, selectors().wantfree);
-    linklist_chuck(dv->views); // the components belong to their boxes
+    // The components belong to their boxes and may outlive the data view.
+    forEachTable(dv, [](DataViewTable *t) {
+        t->forgetDataView();
+        return true;
+    });
+    linklist_chuck(dv->views);
     dv->views = nullptr;
     hashtab_chuck(dv->colid);
     dv->colid = nullptr;

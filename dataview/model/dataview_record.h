@@ -57,6 +57,9 @@ public:
 
     virtual void detachListeners() = 0;
     virtual void endModalState(bool flag) = 0;
+    // The data view is being freed while the view still shows it: the view
+    // stops asking it anything.
+    virtual void forgetDataView() = 0;
 };
 
 // The table component of a data view for one patcher view (made by the

@@ -144,8 +144,12 @@ void jdataview_patchervis(t_jdataview *dv, t_object *box, t_object *patcherview)
     if (!table) return;
     if (dv->usecharheightfont) notifyTable(dv, table, selectors().usecharheight);
     table->buildTable(patcherview, box);
-    // From here the view owns the component.
-    if (box && patcherview) object_method(box, gensym("setcontainedcomponent"), patcherview, table->component());
+    if (!box || !patcherview) {
+        delete table; // no view to own it
+        return;
+    }
+    // The view shows it in place of the box, and owns it from here.
+    object_method(patcherview, gensym("setcontainedcomponent"), box, table->component());
     addTable(dv, table);
 }
 

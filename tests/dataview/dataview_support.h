@@ -75,6 +75,8 @@ public:
     bool editorHasSelection() const override { return false; }
     void detachListeners() override {}
     void endModalState(bool) override {}
+    void forgetDataView() override { forgotten = true; }
+    bool forgotten = false;
 
     // The selectors heard, in order, and how often one was heard.
     std::vector<std::string> selectors() const;

@@ -184,22 +184,6 @@ t_object *patcherFromDictionary(t_dictionary *d) {
     return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
 }
 
-void saveSnapshot(juce::Component &c, const char *tag) {
-    const char *folder = std::getenv("TESSEL_TEST_LOGS");
-    if (!folder || !*folder) return;
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const juce::File dir(juce::String::fromUTF8(folder));
-    dir.createDirectory();
-    const juce::String name = juce::String(test ? test->name() : "test") + "_" + tag + ".png";
-    const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-    juce::FileOutputStream out(dir.getChildFile(name));
-    if (out.openedOk()) {
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
-}
-
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords, bool locked,
                         const char *rect) {
     std::string s = std::string("{\"patcher\": {\"fileversion\": 1, \"rect\": ") + rect +

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/gui_support.h"
+#include "support/snapshot.h"
 #include "tessel/graphics/geometry.h"
 #include "tessel/kernel/types.h"
 
@@ -53,9 +54,6 @@ bool displayAvailable();
 t_object *patcherFromJson(const std::string &json);
 // A patcher made from a patcher dictionary (as a patcher saves itself).
 t_object *patcherFromDictionary(t_dictionary *d);
-// A picture of the component for the test log: a PNG named after the
-// current test and the tag in the folder TESSEL_TEST_LOGS names, when set.
-void saveSnapshot(juce::Component &c, const char *tag);
 // The JSON of a patcher of the boxes and cords given (texts of box and
 // cord dictionaries) at the rectangle, locked or not.
 std::string patcherJson(const std::vector<std::string> &boxes, const std::vector<std::string> &cords,
