@@ -24,6 +24,9 @@ struct FileStatus {
 // What the path names, following links.
 int fileStatus(const char *path, FileStatus *out);
 
+// Whether the path itself is a symbolic link (not followed).
+bool isSymbolicLink(const char *path);
+
 // The path with every link resolved and no "." or ".." left; empty when it
 // names nothing.
 std::string resolvedPath(const char *path);

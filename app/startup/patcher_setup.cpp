@@ -15,6 +15,7 @@
 #include "browser/category_owners.h"
 #include "browser/object_collection.h"
 #include "dataview/model/dataview_classes.h"
+#include "dataview/ui/data_tree.h"
 #include "dataview/ui/dataview_test_objects.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
@@ -83,9 +84,11 @@ const SetupStep kSteps[] = {
     {23, "\"jgraphics_tester\"", box::jgraphicsTesterInitClass},
     {24, "\"jdatatest\" (and \"fcb\")", dataview::jdatatest_initclass},
     {25, "the class record \"indexmap\" (not registered)", dataview::indexmapClassInit},
-    // The data trees join step 26 when they exist.
     {26, "\"jcolumn\", \"jdataview\", \"jdatatreeitem\", \"jdatatree\", \"jdatatreetest\"",
-     dataview::dataviewClassInit},
+     [] {
+         dataview::dataviewClassInit();
+         dataview::jdatatree_initclass();
+     }},
     // Of the inspector's classes the box that inspector windows hold and
     // the single inspector are here so far, with the inspector's
     // preferences.

@@ -25,7 +25,7 @@ namespace {
 constexpr float kInactiveSelectionAlpha = 0.8f;
 constexpr float kSelectionBrightening = 0.5f;
 constexpr float kGridAlpha = 0.2f;
-constexpr int kTextX = 4;
+constexpr int kCellTextX = 4;
 constexpr int kMinAutoWidth = 32, kAutoWidthMargin = 8, kDefaultAutoWidth = 100;
 
 juce::Colour colourOf(const t_jrgba &c) { return graphics::toolkitColour(c); }
@@ -102,7 +102,7 @@ void DataViewComponent::paintCell(juce::Graphics &g, void *item, int row, int co
     g.setColour(colour);
     int right = w;
     if (infoButton_ && infoButton_->standsOn(section, row, columnId)) right -= h / 2 + 7;
-    g.drawText(kernel::toolkitText(text), indent + kTextX, 0, right - indent - kTextX, h,
+    g.drawText(kernel::toolkitText(text), indent + kCellTextX, 0, right - indent - kCellTextX, h,
                juce::Justification::centredLeft, true);
     if (dv_->drawgrid) {
         g.setColour(juce::Colours::white.withAlpha(kGridAlpha));

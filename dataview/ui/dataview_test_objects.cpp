@@ -35,7 +35,7 @@ namespace tessel::dataview {
 
 namespace {
 
-template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
+template <class F> method testMethod(F f) { return reinterpret_cast<method>(f); }
 
 void *word(int64_t v) { return reinterpret_cast<void *>(intptr_t(v)); }
 t_rowref rowRef(int64_t n) { return reinterpret_cast<t_rowref>(intptr_t(n)); }
@@ -529,30 +529,30 @@ template <class T> void *containerSize(T *x, double w, double h, double *ow, dou
 }
 
 template <class T> void addViewMethods(t_class *c) {
-    class_addmethod(c, fn(showInView<T>), "newpatcherview", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(forgetView<T>), "freepatcherview", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(boxNotify<T>), "notify", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(containerSize<T>), "containersizechange", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(showInView<T>), "newpatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(forgetView<T>), "freepatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(boxNotify<T>), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(containerSize<T>), "containersizechange", ATOMTYPE_CANT, 0);
 }
 
 void fcbInitClass() {
-    t_class *c = class_new("fcb", fn(fcbNew), fn(fcbFree), int32_t(sizeof(Fcb)), nullptr, ATOMTYPE_GIMME, 0);
+    t_class *c = class_new("fcb", testMethod(fcbNew), testMethod(fcbFree), int32_t(sizeof(Fcb)), nullptr, ATOMTYPE_GIMME, 0);
     jbox_initclass(c, kFcbClassFlags);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 200. 200.");
     addViewMethods<Fcb>(c);
-    class_addmethod(c, fn(fcbGetCellText), "getcelltext", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(fcbGetCellValue), "getcellvalue", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(fcbGetCellColor), "getcellcolor", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(fcbSetCellValue), "setcellvalue", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(fcbSelected), "selected", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(fcbAddRow), "addrow", 0);
-    class_addmethod(c, fn(fcbAddColumn), "addcolumn", 0);
-    class_addmethod(c, fn(fcbNothing), "deleterow", ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(fcbNothing), "deletecolumn", ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(fcbSetCell), "setcell", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, fn(fcbList), "list", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, fn(fcbBang), "bang", 0);
-    class_addmethod(c, fn(fcbSetScroll), "setscroll", ATOMTYPE_LONG, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(fcbGetCellText), "getcelltext", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(fcbGetCellValue), "getcellvalue", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(fcbGetCellColor), "getcellcolor", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(fcbSetCellValue), "setcellvalue", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(fcbSelected), "selected", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(fcbAddRow), "addrow", 0);
+    class_addmethod(c, testMethod(fcbAddColumn), "addcolumn", 0);
+    class_addmethod(c, testMethod(fcbNothing), "deleterow", ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(fcbNothing), "deletecolumn", ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(fcbSetCell), "setcell", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, testMethod(fcbList), "list", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, testMethod(fcbBang), "bang", 0);
+    class_addmethod(c, testMethod(fcbSetScroll), "setscroll", ATOMTYPE_LONG, ATOMTYPE_LONG, 0);
     class_register(gensym("box"), c);
     fcbClass = c;
 }
@@ -561,41 +561,41 @@ void fcbInitClass() {
 
 void jdatatest_initclass() {
     if (testClass) return;
-    t_class *c = class_new("jdatatest", fn(testNew), fn(testFree), int32_t(sizeof(DataTest)), nullptr,
+    t_class *c = class_new("jdatatest", testMethod(testNew), testMethod(testFree), int32_t(sizeof(DataTest)), nullptr,
                            ATOMTYPE_GIMME, 0);
     jbox_initclass(c, JBOX_COLOR);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 320. 240.");
     addViewMethods<DataTest>(c);
-    class_addmethod(c, fn(testGetCellText), "getcelltext", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testGetCellValue), "getcellvalue", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testGetCellEditable), "getcelleditable", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testGetCellColor), "getcellcolor", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testPaint3), "paint3", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testCheck4), "check4", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testRowComp5), "rowcomp5", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testValue5), "value5", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testSortData), "sortdata", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testSort3), "sort3", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testGetDrawParams), "getdrawparams", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testAddColumn), "addcolumn", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, fn(testAddRow), "addrow", 0);
-    class_addmethod(c, fn(testColName), "colname", ATOMTYPE_DEFSYM, 0);
-    class_addmethod(c, fn(testDeleteColumn), "deletecolumn", ATOMTYPE_SYM, 0);
-    class_addmethod(c, fn(testColumnFlag<jcolumn_setvisible>), "setcolumnvisible", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testColumnFlag<jcolumn_setdraggable>), "setcolumndraggable", ATOMTYPE_SYM, ATOMTYPE_LONG,
+    class_addmethod(c, testMethod(testGetCellText), "getcelltext", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testGetCellValue), "getcellvalue", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testGetCellEditable), "getcelleditable", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testGetCellColor), "getcellcolor", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testPaint3), "paint3", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testCheck4), "check4", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testRowComp5), "rowcomp5", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testValue5), "value5", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testSortData), "sortdata", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testSort3), "sort3", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testGetDrawParams), "getdrawparams", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testAddColumn), "addcolumn", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, testMethod(testAddRow), "addrow", 0);
+    class_addmethod(c, testMethod(testColName), "colname", ATOMTYPE_DEFSYM, 0);
+    class_addmethod(c, testMethod(testDeleteColumn), "deletecolumn", ATOMTYPE_SYM, 0);
+    class_addmethod(c, testMethod(testColumnFlag<jcolumn_setvisible>), "setcolumnvisible", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testColumnFlag<jcolumn_setdraggable>), "setcolumndraggable", ATOMTYPE_SYM, ATOMTYPE_LONG,
                     0);
-    class_addmethod(c, fn(testColumnFlag<jcolumn_setsortable>), "setcolumnsortable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testColumnFlag<jcolumn_sethideable>), "setcolumnhideable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testSetColumnResizable), "setcolumnresizable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testSetColumnWidth), "setcolumnwidth", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testEditCell), "editcell", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(testScrollStuff), "scrollstuff", 0);
-    class_addmethod(c, fn(testSetScroll), "setscroll", ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, 0);
-    class_addmethod(c, fn(testKey), "key", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testBoxEnter), "boxmouseenter", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testBoxMove), "boxmousemove", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testBoxLeave), "boxmouseleave", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(testBang), "bang", 0);
+    class_addmethod(c, testMethod(testColumnFlag<jcolumn_setsortable>), "setcolumnsortable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testColumnFlag<jcolumn_sethideable>), "setcolumnhideable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testSetColumnResizable), "setcolumnresizable", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testSetColumnWidth), "setcolumnwidth", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testEditCell), "editcell", ATOMTYPE_SYM, ATOMTYPE_LONG, 0);
+    class_addmethod(c, testMethod(testScrollStuff), "scrollstuff", 0);
+    class_addmethod(c, testMethod(testSetScroll), "setscroll", ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, 0);
+    class_addmethod(c, testMethod(testKey), "key", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testBoxEnter), "boxmouseenter", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testBoxMove), "boxmousemove", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testBoxLeave), "boxmouseleave", ATOMTYPE_CANT, 0);
+    class_addmethod(c, testMethod(testBang), "bang", 0);
     class_register(gensym("box"), c);
     testClass = c;
     fcbInitClass();

@@ -32,7 +32,7 @@ namespace tessel::dataview {
 
 namespace {
 
-constexpr int kInset = 2;
+constexpr int kLabelInset = 2;
 constexpr int kIconShift = 20;
 constexpr int kNumberShift = 10;
 constexpr int kNumberMaxWidth = 60;
@@ -41,8 +41,8 @@ constexpr int kHoldMs = 200;
 constexpr int kMenuAfterModalMs = 50;
 constexpr int kEnumerationMarkerX = 6;
 constexpr int kScreenMargin = 10;
-constexpr int kTextSize = 2048;
-constexpr uint32_t kFolderType = 0x666f6c64; // 'fold'
+constexpr int kLabelTextSize = 2048;
+constexpr uint32_t kFolderChoiceType = 0x666f6c64; // 'fold'
 
 bool unitFlags(int64_t f) { return f & (kCellUnitDrag | kCellUnits); }
 
@@ -211,7 +211,7 @@ bool LabelCustomComponent::startEditing() {
 }
 
 void LabelCustomComponent::resized() {
-    juce::Rectangle<int> r = getLocalBounds().reduced(kInset);
+    juce::Rectangle<int> r = getLocalBounds().reduced(kLabelInset);
     if (flags_ & kCellIconOrPlain) {
         r.removeFromLeft(kIconShift);
     } else if (button_) {
@@ -236,7 +236,7 @@ void LabelCustomComponent::refresh() {
     } else if (c) {
         const int64_t length = cellTextLength(dv, c->name, row);
         if (length != 0) {
-            const int32_t size = length > 0 ? int32_t(std::min<int64_t>(length + 1, INT32_MAX)) : kTextSize;
+            const int32_t size = length > 0 ? int32_t(std::min<int64_t>(length + 1, INT32_MAX)) : kLabelTextSize;
             std::vector<char> buffer(size_t(size), 0);
             cellText(dv, c->name, row, buffer.data(), size);
             text = kernel::toolkitText(buffer.data());
@@ -300,7 +300,7 @@ void LabelCustomComponent::chooseFile() {
     char name[MAX_PATH_CHARS] = {}, full[MAX_PATH_CHARS] = {};
     t_pathid path = 0;
     juce::String chosen;
-    if (list.size() == 1 && list[0] == kFolderType) {
+    if (list.size() == 1 && list[0] == kFolderChoiceType) {
         if (getfolder(&path) != 0) return;
         if (path_toabsolutesystempath(path, "", full) != 0) return;
         chosen = kernel::toolkitText(full);
@@ -323,7 +323,7 @@ void LabelCustomComponent::chooseFile() {
 void LabelCustomComponent::editInModalWindow() {
     t_jcolumn *c = owner_.columnOf(columnId_);
     if (!c) return;
-    std::vector<char> description(kTextSize, 0);
+    std::vector<char> description(kLabelTextSize, 0);
     cellDescription(owner_.dataView(), c->name, owner_.rowIdAt(section_, position_), description.data());
     juce::Component::SafePointer<juce::Component> self(this);
     setClientModal(owner_.dataView(), true);

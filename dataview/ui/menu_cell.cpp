@@ -24,7 +24,7 @@ namespace tessel::dataview {
 
 namespace {
 
-constexpr int kTextX = 18, kMarkerX = 6;
+constexpr int kMenuTextX = 18, kMenuMarkerX = 6;
 constexpr int kShowFonts = 1, kClearFont = 2, kFavouritesFrom = 1000, kAddFavourite = 2000;
 constexpr double kItemHeightFactor = 1.6;
 
@@ -98,9 +98,9 @@ void MenuCustomComponent::paint(juce::Graphics &g) {
     const juce::Colour text = owner_.cellTextColour(section_, position_, columnId_, isEnabled());
     g.setColour(text);
     g.setFont(owner_.cellFont());
-    g.drawText(shownText(), indent + kTextX, 0, getWidth() - indent - kTextX, getHeight(),
+    g.drawText(shownText(), indent + kMenuTextX, 0, getWidth() - indent - kMenuTextX, getHeight(),
                juce::Justification::centredLeft, true);
-    LabelCustomComponent::drawUpDownMarker(g, float(indent + kMarkerX), float(getHeight()),
+    LabelCustomComponent::drawUpDownMarker(g, float(indent + kMenuMarkerX), float(getHeight()),
                                            juce::Colours::white.withMultipliedAlpha(isEnabled() ? 1.0f : 0.5f));
     g.setColour(juce::Colours::black.withAlpha(0.2f));
     DataTableComponent::paint(g);

@@ -53,6 +53,11 @@ FileStatus statusOf(unsigned mode, uint64_t size, int64_t modified, int32_t nano
 
 } // namespace
 
+bool isSymbolicLink(const char *path) {
+    struct stat st;
+    return path && *path && lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int fileStatus(const char *path, FileStatus *out) {
     if (!path || !*path) return ENOENT;
     FileStatus s;
