@@ -9,6 +9,7 @@
 #include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
+#include "patcherview/box_menus.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_component.h"
 #include "patcherview/patcherview_record.h"
@@ -150,6 +151,15 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     setHover(hitKind_, &box, hitIndex_);
     modifiersAtDown_ = e.mods;
     duplicated_ = false;
+    // The right button on an inlet of an ordinary patcher's box offers the
+    // box's inlet menu rather than a cord.
+    if (hitKind_ == kHitInlet && e.mods.isPopupMenu() && !isLocked()) {
+        t_symbol *ns = object_attr_getsym(patcher_, gensym("classnamespace"));
+        if (!ns || !*ns->s_name || ns == gensym("box")) {
+            popupInletMenu(box, view_);
+            return false;
+        }
+    }
     if ((hitKind_ == kHitInlet || hitKind_ == kHitOutlet) && !isLocked() && layer(kCordLayer).isVisible()) {
         // A new cord starts from an empty selection: the cord it makes is
         // then the only thing selected, and a Delete meant for it takes

@@ -554,6 +554,7 @@ void patcherviewInitClass() {
     addFrameAccessMessages(c);
     addOwnerAccessMessages(c);
     addToolbarMessages(c);
+    addBoxMenuChoiceMessages(c);
     class_addmethod(c, M(getjgraphicsMethod), "getjgraphics", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(patchercomponentMethod), "patchercomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getcomponentMethod), "getcomponent", ATOMTYPE_CANT, 0);

@@ -73,6 +73,8 @@ void addSaveQuestionMessages(t_class *c);
 void addFrameAccessMessages(t_class *c);
 void addOwnerAccessMessages(t_class *c);
 void addToolbarMessages(t_class *c);
+// The choices the view gives the popup menus over a box, and their effect.
+void addBoxMenuChoiceMessages(t_class *c);
 
 // Leaves in the patcher which of the frame's toolbars were unpinned.
 void saveToolbarPins(t_patcherview *v);

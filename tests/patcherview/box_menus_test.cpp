@@ -13,6 +13,7 @@
 #include "patcherview/box_menus.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -81,9 +82,11 @@ std::vector<std::pair<int, std::string>> itemsOf(t_jpopupmenu *popup) {
 class BoxMenus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (jmenu_lookup(gensym("boxinletmenu"))) return;
-        t_jmenu *inlet = jmenu_new(gensym("boxinletmenu"), gensym(""), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, 0, 0, 0, nullptr);
+        t_jmenu *inlet = jmenu_lookup(gensym("boxinletmenu"));
+        if (inlet && linklist_getsize(inlet->items) > 0) return;
+        if (!inlet)
+            inlet = jmenu_new(gensym("boxinletmenu"), gensym(""), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              0, 0, 0, nullptr);
         jmenu_addcommand(inlet, enumCommand("bmtest_choose", "First"));
         // A label beyond ASCII, as a translated interface file gives.
         jmenu_addcommand(inlet, enumCommand("bmtest_choose", "Deuxi\xc3\xa8me"));

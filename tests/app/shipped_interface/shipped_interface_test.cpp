@@ -127,8 +127,12 @@ TEST(ShippedInterface, EveryMenuNamesOnlyCommandsAndMenusDefinedBeforeIt) {
             EXPECT_TRUE(known) << id->s_name << " names " << entry->s_name;
             t_jcommand *c = jcommand_lookup(entry);
             // An enumerating command hangs its items on a holder of its own
-            // (flag 8) or fills the menu in place.
-            if (!c || !c->enummsg || !*c->enummsg->s_name || (c->flags & JCOMMAND_ENUMSUBMENU)) ++items;
+            // (flag 8) or fills the menu in place; one without a target to
+            // enumerate it keeps its item for the code that shows the menu
+            // (the box menus ask the patcher view).
+            const bool fillsInPlace = c && c->enummsg && *c->enummsg->s_name && c->enumtarget &&
+                                      *c->enumtarget->s_name && !(c->flags & JCOMMAND_ENUMSUBMENU);
+            if (!fillsInPlace) ++items;
         }
         EXPECT_EQ(items, linklist_getsize(menu->items)) << id->s_name;
         menus.insert(id);
@@ -260,6 +264,26 @@ TEST(ShippedInterface, TheListingMenusOfTheApplicationAreShipped) {
         EXPECT_NE(object_getmethod(tesselObject(), sym("no such message here")),
                   object_getmethod(tesselObject(), c->message))
             << message;
+    }
+}
+
+// The menus over one box: each item an enumerating command, whose choices
+// the patcher view gives for the box.
+TEST(ShippedInterface, TheBoxMenusAreShippedWithTheirEnumeratingCommands) {
+    const std::pair<const char *, std::vector<const char *>> menus[] = {
+        {"boxinletmenu", {"enumboxmessages", "enumboxattributes"}},
+        {"modifymenu", {"enumboxattributes", "enumboxmessages"}}};
+    for (const auto &[name, listings] : menus) {
+        t_jmenu *menu = jmenu_lookup(sym(name));
+        ASSERT_NE(nullptr, menu) << name;
+        std::vector<t_symbol *> seen;
+        for (t_atom_long i = 0, n = linklist_getsize(menu->items); i < n; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i));
+            if (item && item->command) seen.push_back(item->command->enummsg);
+        }
+        std::vector<t_symbol *> expected;
+        for (const char *l : listings) expected.push_back(sym(l));
+        EXPECT_EQ(seen, expected) << name;
     }
 }
 
