@@ -1,7 +1,9 @@
 // Inside view of the console's entry point: the entries kept while no
 // console window exists, readable by tests and the headless application.
+// The console's ring will take them over; its size bounds them already.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 
 namespace tessel::inspector {
 
+// The entries the console's ring holds, and the kind of an error entry.
+constexpr size_t kConsoleRingSlots = 10000;
+constexpr int32_t kConsoleErrorKind = 1;
+
 struct ConsoleEntry {
     t_object *object;
     int32_t kind;
@@ -17,7 +23,9 @@ struct ConsoleEntry {
     std::string text;
 };
 
-// A copy of the entries waiting for the console, oldest first.
+// A copy of the entries waiting for the console, oldest first: at most the
+// ring's count, the newest kept, with the error entry that tells of the cut
+// before them when older ones went.
 std::vector<ConsoleEntry> pendingConsoleEntries();
 void clearPendingConsoleEntries();
 
