@@ -65,20 +65,7 @@ void paintDirect(juce::Graphics &g, const juce::Font &font) {
 
 void CanvasFullRepaint(benchmark::State &state) {
     t_object *p = makeBenchPatcher(true);
-    t_atom args[2];
-    atom_setobj(args, p);
-    atom_setsym(args + 1, gensym(""));
-    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
-    auto *canvas = tessel::patcherview::asView(view)->component;
-    canvas->setBounds(0, 0, kCanvasWidth, kCanvasHeight);
-    canvas->layoutCanvas();
-    for (auto _ : state) {
-        juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds(), true, 1.0f);
-        benchmark::DoNotOptimize(image.getPixelAt(15, 15));
-    }
-    state.counters["boxes"] = double(canvas->boxComponents().size());
-    state.counters["cords"] = double(canvas->cordComponents().size());
-    object_free(view);
+    repaintCanvasLoop(state, p);
     object_free(p);
 }
 BENCHMARK(CanvasFullRepaint)->Unit(benchmark::kMillisecond);

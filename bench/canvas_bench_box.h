@@ -1,10 +1,18 @@
 // The box the canvas benchmarks fill their patchers with: a box with one
-// outlet that paints a fill and one line of text, as a text box does, and
-// the patcher of such boxes on a grid that both benchmarks lay out.
+// outlet that paints a fill and one line of text, as a text box does, the
+// patcher of such boxes on a grid that the benchmarks lay out, and the
+// loop that repaints a patcher's canvas.
 #pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 #include <vector>
+
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
 
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/context.h"
@@ -107,6 +115,25 @@ inline t_object *makeBenchPatcher(bool wrapToFirstRow) {
         if (wrapToFirstRow || i + kColumns < kBoxes)
             jpatcher_makeline(p, boxes[size_t(i)], 0, boxes[size_t((i + kColumns) % kBoxes)], 0);
     return p;
+}
+
+// The benchmark loop of a full repaint: a view of the patcher with its
+// canvas laid out at the grid's size, snapshot after snapshot.
+inline void repaintCanvasLoop(benchmark::State &state, t_object *p) {
+    t_atom args[2];
+    atom_setobj(args, p);
+    atom_setsym(args + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, args));
+    auto *canvas = tessel::patcherview::asView(view)->component;
+    canvas->setBounds(0, 0, kCanvasWidth, kCanvasHeight);
+    canvas->layoutCanvas();
+    for (auto _ : state) {
+        juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize(image.getPixelAt(15, 15));
+    }
+    state.counters["boxes"] = double(canvas->boxComponents().size());
+    state.counters["cords"] = double(canvas->cordComponents().size());
+    object_free(view);
 }
 
 } // namespace tessel::bench

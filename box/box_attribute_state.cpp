@@ -28,6 +28,7 @@
 #include "object/obex.h"
 #include "object/object_services.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/atombuf.h"
@@ -777,7 +778,7 @@ bool AttributeFacts::atDefault(t_symbol *name) {
     if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
     // As jbox_isdefaultattribute, with the attribute and its default known.
     if (boxInheritsFromPatcher(b_, name)) return true;
-    if (object_attr_getinherited(box, name)) return true;
+    if (tessel::patcher::style_attrisstyleable(a->attr) && object_attr_getinherited(box, name)) return true;
     if (!a->hasDefault) return false;
     t_atom defaults[ClassAnswers::kMostDefaults];
     const t_atom_long dc = t_atom_long(a->defaults.size());

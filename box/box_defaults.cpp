@@ -3,6 +3,7 @@
 // older box dictionary is given before its box is made.
 #include "box/box_internal.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/hashtab.h"
@@ -52,9 +53,10 @@ bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
 using namespace tessel::box;
 
 t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
-    if (!x || !attrname || !object_attr_get(x, attrname)) return 0;
+    t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
+    if (!attr) return 0;
     if (t_jbox *b = asBox(x); b && boxInheritsFromPatcher(b, attrname)) return 1;
-    if (object_attr_getinherited(x, attrname)) return 1;
+    if (tessel::patcher::style_attrisstyleable(attr) && object_attr_getinherited(x, attrname)) return 1;
     t_atom_long dc = 0, vc = 0;
     t_atom *dv = nullptr, *vv = nullptr;
     if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return 0;

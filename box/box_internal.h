@@ -260,6 +260,10 @@ t_dictionary *keptKeys(t_jbox *b);
 // Where an object box keeps that dictionary in its own record, or null for
 // a box of another class, which keeps it in its obex.
 t_dictionary **keptSlotOf(t_jbox *b);
+// Where an object box keeps its style inheritance table in its own record
+// (owned; freed with the box), or null for a box of another class, which
+// keeps it in its obex.
+t_object **inheritTableSlotOf(const t_object *box);
 // The text layout (fixwidth, linecount, presentation_linecount) a box
 // defers until its "boxtextinfo" is asked for, while held.
 struct DeferredTextInfo {

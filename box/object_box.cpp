@@ -87,6 +87,9 @@ struct ObjectBox {
     // is written in lines the box just wrote, where a table by address
     // took a line of its own.
     DeferredTextInfo deferredText;
+    // Its style inheritance table (inheritTableSlotOf), owned: in its obex
+    // it made the table most object boxes never need.
+    t_object *inheritab;
 };
 
 t_class *objectBoxClass = nullptr;
@@ -416,6 +419,8 @@ void objectBoxFree(ObjectBox *x) {
     t_object *held = x->b.b_object;
     jbox_free(&x->b);
     x->b.b_object = nullptr;
+    if (x->inheritab) object_free(x->inheritab);
+    x->inheritab = nullptr;
     if (held && held != &x->b.b_ob && isLiveObject(held)) object_free(held);
 }
 
@@ -739,6 +744,11 @@ ObjectBox *objectBoxRecordOf(const t_object *x) {
 t_dictionary **keptSlotOf(t_jbox *b) {
     ObjectBox *x = b ? objectBoxRecordOf(&b->b_ob) : nullptr;
     return x ? &x->kept : nullptr;
+}
+
+t_object **inheritTableSlotOf(const t_object *box) {
+    ObjectBox *x = objectBoxRecordOf(box);
+    return x ? &x->inheritab : nullptr;
 }
 
 DeferredTextInfo *deferredTextInfoSlotOf(const t_object *box) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "box/class_attr_meta.h"
 #include "graphics/style_value_lock.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
@@ -77,12 +78,6 @@ const FormatColour &colourNamed(const char *name) {
     return kColours[0];
 }
 
-void symbolMeta(t_class *c, const char *attr, const char *name, t_symbol *value) {
-    t_atom a;
-    atom_setsym(&a, value);
-    class_attr_addattr_atoms(c, attr, name, gensym("symbol"), 0, 1, &a);
-}
-
 t_symbol *translated(const char *text) { return symbol_tr(gensym(text)); }
 
 // Sets the patch-cord colour and tells every view of each cord.
@@ -99,13 +94,11 @@ void declareColour(t_class *c, const FormatColour &k) {
     method set = std::string_view(k.name) == "patchlinecolor" ? reinterpret_cast<method>(setPatchlinecolor)
                                                              : reinterpret_cast<method>(jgraphics_attr_setrgba);
     class_addattr(c, attr_offset_array_new(k.name, gensym("float64"), 4, 0, nullptr, set, 0, int32_t(k.offset)));
-    t_atom one;
-    atom_setlong(&one, 1);
-    class_attr_addattr_atoms(c, k.name, "paint", gensym("long"), 0, 1, &one);
-    symbolMeta(c, k.name, "style", gensym("rgba"));
-    symbolMeta(c, k.name, "label", translated(k.label));
-    symbolMeta(c, k.name, "category", translated("Color"));
-    if (k.preview) symbolMeta(c, k.name, "preview", gensym(k.preview));
+    tessel::box::classAttrLong(c, k.name, "paint", 1);
+    tessel::box::classAttrSymbol(c, k.name, "style", "rgba");
+    tessel::box::classAttrSymbol(c, k.name, "label", translated(k.label)->s_name);
+    tessel::box::classAttrSymbol(c, k.name, "category", translated("Color")->s_name);
+    if (k.preview) tessel::box::classAttrSymbol(c, k.name, "preview", k.preview);
 }
 
 } // namespace
@@ -117,15 +110,15 @@ void jpatcher_initclass_formatattrs(t_class *c) {
     const char *just = "textjustification";
     class_addattr(c, attr_offset_new(just, gensym("char"), 0, nullptr, nullptr,
                                      int32_t(offsetof(_jpatcher, textjustification))));
-    symbolMeta(c, just, "style", gensym("enumindex"));
-    symbolMeta(c, just, "style", gensym("enumindex"));
+    tessel::box::classAttrSymbol(c, just, "style", "enumindex");
+    tessel::box::classAttrSymbol(c, just, "style", "enumindex");
     t_atom values[3];
     atom_setsym(values, translated("left"));
     atom_setsym(values + 1, translated("center"));
     atom_setsym(values + 2, translated("right"));
     class_attr_addattr_atoms(c, just, "enumvals", gensym("atom"), 0, 3, values);
-    symbolMeta(c, just, "label", translated("Text Justification"));
-    symbolMeta(c, just, "category", translated("Font"));
+    tessel::box::classAttrSymbol(c, just, "label", translated("Text Justification")->s_name);
+    tessel::box::classAttrSymbol(c, just, "category", translated("Font")->s_name);
     for (const FormatColour &k : kColours) {
         class_attr_setstyle(c, k.name);
         if (std::string_view(k.name) == "bgfillcolor") class_attr_setfill(c, k.name, 0);

@@ -15,6 +15,7 @@
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
 #include "object/attribute.h"
+#include "box/class_attr_meta.h"
 #include "patcher/style.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/fill.h"
@@ -55,18 +56,6 @@ constexpr FillEntryAttribute kEntries[] = {
     {"color2", "float64"},   {"angle", "float32"},    {"proportion", "float32"},
     {"autogradient", "float32"}, {"pt1", "float64"},  {"pt2", "float64"},
 };
-
-void addSymbolMeta(t_class *c, const char *attr, const char *name, t_symbol *value) {
-    t_atom a;
-    atom_setsym(&a, value);
-    class_attr_addattr_atoms(c, attr, name, gensym("symbol"), 0, 1, &a);
-}
-
-void addLongMeta(t_class *c, const char *attr, const char *name, t_atom_long value) {
-    t_atom a;
-    atom_setlong(&a, value);
-    class_attr_addattr_atoms(c, attr, name, gensym("long"), 0, 1, &a);
-}
 
 t_symbol *metaSymbol(t_object *attr, t_symbol *name) {
     t_atom a;
@@ -229,9 +218,9 @@ t_max_err class_attr_setfill(t_class *c, const char *attrname, t_atom_long flags
     t_symbol *name = gensym(attrname);
     if (t_object *attr = class_attr_get(c, name)) {
         t_atom save;
-        if (style_attrmeta(attr, interned<"save">(), &save) && atom_getlong(&save)) addLongMeta(c, attrname, "save", 0);
-        addLongMeta(c, attrname, "selfsave", 1);
-        addLongMeta(c, attrname, "fill", 1);
+        if (style_attrmeta(attr, interned<"save">(), &save) && atom_getlong(&save)) tessel::box::classAttrLong(c, attrname, "save", 0);
+        tessel::box::classAttrLong(c, attrname, "selfsave", 1);
+        tessel::box::classAttrLong(c, attrname, "fill", 1);
     }
     const std::string companion = std::string(attrname) + "_dictionary";
     if (t_object *existing = class_attr_get(c, gensym(companion.c_str()))) {
@@ -242,21 +231,21 @@ t_max_err class_attr_setfill(t_class *c, const char *attrname, t_atom_long flags
         class_addattr(c, attribute_new(companion.c_str(), gensym("object"), 0, reinterpret_cast<method>(companionGet),
                                        reinterpret_cast<method>(companionSet)));
     }
-    addLongMeta(c, companion.c_str(), "invisible", 1);
-    addLongMeta(c, companion.c_str(), "paint", 1);
+    tessel::box::classAttrLong(c, companion.c_str(), "invisible", 1);
+    tessel::box::classAttrLong(c, companion.c_str(), "paint", 1);
     for (const FillEntryAttribute &e : kEntries) {
         const std::string entry = std::string(attrname) + "_" + e.entry;
         class_addattr(c, attribute_new(entry.c_str(), gensym(e.type), 0, reinterpret_cast<method>(entryGet),
                                        reinterpret_cast<method>(entrySet)));
-        addSymbolMeta(c, entry.c_str(), "fill_dictentryname", gensym(e.entry));
-        addSymbolMeta(c, entry.c_str(), "fill_dictattrname", name);
-        addLongMeta(c, entry.c_str(), "invisible", 1);
-        addLongMeta(c, entry.c_str(), "paint", 1);
+        tessel::box::classAttrSymbol(c, entry.c_str(), "fill_dictentryname", e.entry);
+        tessel::box::classAttrSymbol(c, entry.c_str(), "fill_dictattrname", name->s_name);
+        tessel::box::classAttrLong(c, entry.c_str(), "invisible", 1);
+        tessel::box::classAttrLong(c, entry.c_str(), "paint", 1);
     }
     if (name == interned<"bgfillcolor">() && !class_attr_get(c, interned<"bgcolor">())) {
         class_addattr(c, attribute_new("bgcolor", gensym("atom"), 0, reinterpret_cast<method>(legacyBgcolorGet),
                                        reinterpret_cast<method>(legacyBgcolorSet)));
-        addLongMeta(c, "bgcolor", "invisible", 1);
+        tessel::box::classAttrLong(c, "bgcolor", "invisible", 1);
     }
     if (flags & 1) {
         if (method previous = class_method(c, interned<"jsave">()))

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "box/class_attr_meta.h"
 #include "graphics/style_value_lock.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
@@ -176,10 +177,7 @@ void addValueAttribute(t_class *c, const ValueAttribute &v) {
     // the attribute keeps an empty value of its own for the default getter.
     method set = v.kind == ValueKind::Colour ? reinterpret_cast<method>(jgraphics_attr_setrgba) : nullptr;
     class_addattr(c, attribute_new(v.name, type, 0, nullptr, set));
-    if (v.kind != ValueKind::Colour) return;
-    t_atom one;
-    atom_setlong(&one, 1);
-    class_attr_addattr_atoms(c, v.name, "paint", gensym("long"), 0, 1, &one);
+    if (v.kind == ValueKind::Colour) tessel::box::classAttrLong(c, v.name, "paint", 1);
 }
 
 } // namespace

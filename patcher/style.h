@@ -111,6 +111,9 @@ void object_attr_setinherited_nonotify(t_object *x, t_symbol *name, t_atom_long 
 uint32_t object_attr_getinheritflags(t_object *x, t_symbol *name);
 void object_style_setup(t_object *x);
 long object_attr_isstyleable(t_object *x, t_symbol *name);
+// Whether the attribute object reads through the style getter: the cheap
+// question to ask before an object's inherited mark.
+bool style_attrisstyleable(t_object *attr);
 long object_attr_matchesstyle(t_object *x, t_symbol *name);
 long object_style_hasoverrides(t_object *x);
 long object_style_allinherited(t_object *x);

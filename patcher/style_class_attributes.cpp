@@ -12,6 +12,7 @@
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
 #include "object/attribute.h"
+#include "box/class_attr_meta.h"
 #include "patcher/style.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jbox.h"
@@ -52,18 +53,6 @@ constexpr int kMostDumpedColours = 100;
 constexpr size_t kDumpLineBytes = 1008;
 
 t_symbol *translated(const char *text) { return symbol_tr(gensym(text)); }
-
-void addSymbolMeta(t_class *c, const char *attr, const char *name, t_symbol *value) {
-    t_atom a;
-    atom_setsym(&a, value);
-    class_attr_addattr_atoms(c, attr, name, gensym("symbol"), 0, 1, &a);
-}
-
-void addLongMeta(t_class *c, const char *attr, const char *name, t_atom_long value) {
-    t_atom a;
-    atom_setlong(&a, value);
-    class_attr_addattr_atoms(c, attr, name, gensym("long"), 0, 1, &a);
-}
 
 bool hasMeta(t_object *attr, t_symbol *name) { return attr && object_attr_get(attr, name) != nullptr; }
 
@@ -237,16 +226,16 @@ t_max_err class_addstyleattr(t_class *c) {
     if (!c) return KERNEL_ERR_INVALID_PTR;
     class_addattr(c, attr_offset_new("style", gensym("symbol"), 0, reinterpret_cast<method>(object_style_get),
                                      reinterpret_cast<method>(object_style_set), 0));
-    addSymbolMeta(c, "style", "style", interned<"style">());
-    addLongMeta(c, "style", "paint", 1);
-    addSymbolMeta(c, "style", "label", translated("Style"));
-    addSymbolMeta(c, "style", "category", translated("Appearance"));
-    addLongMeta(c, "style", "save", 1);
+    tessel::box::classAttrSymbol(c, "style", "style", "style");
+    tessel::box::classAttrLong(c, "style", "paint", 1);
+    tessel::box::classAttrSymbol(c, "style", "label", translated("Style")->s_name);
+    tessel::box::classAttrSymbol(c, "style", "category", translated("Appearance")->s_name);
+    tessel::box::classAttrLong(c, "style", "save", 1);
     class_addattr(c, attr_offset_new("parentstyle", gensym("symbol"), kParentStyleFlags,
                                      reinterpret_cast<method>(object_style_getparentstyle), nullptr, 0));
-    addSymbolMeta(c, "parentstyle", "category", translated("Appearance"));
-    addLongMeta(c, "parentstyle", "paint", 1);
-    addSymbolMeta(c, "parentstyle", "label", translated("Parent Style"));
+    tessel::box::classAttrSymbol(c, "parentstyle", "category", translated("Appearance")->s_name);
+    tessel::box::classAttrLong(c, "parentstyle", "paint", 1);
+    tessel::box::classAttrSymbol(c, "parentstyle", "label", translated("Parent Style")->s_name);
     class_addmethod(c, reinterpret_cast<method>(dumpcolorsMethod), "dumpcolors", ATOMTYPE_DEFSYM, 0);
     markUndocumented(c, "dumpcolors");
     class_addmethod(c, reinterpret_cast<method>(dumpstyleMethod), "dumpstyle", 0);
@@ -262,15 +251,15 @@ t_max_err class_attr_setstyle(t_class *c, const char *attrname) {
     class_attr_saveaccessor(c, attrname, interned<"set">());
     object_method(attr, interned<"setmethod">(), interned<"get">(), reinterpret_cast<method>(style_attr_get));
     object_method(attr, interned<"setmethod">(), interned<"set">(), reinterpret_cast<method>(style_attr_set));
-    addLongMeta(c, attrname, "paint", 1);
-    if (!hasMeta(attr, interned<"save">())) addLongMeta(c, attrname, "save", 1);
+    tessel::box::classAttrLong(c, attrname, "paint", 1);
+    if (!hasMeta(attr, interned<"save">())) tessel::box::classAttrLong(c, attrname, "save", 1);
     if (!class_attr_get(c, interned<"style">())) class_addstyleattr(c);
     return KERNEL_ERR_NONE;
 }
 
 t_max_err class_attr_stylemap(t_class *c, const char *attrname, const char *mapname) {
     if (!c || !attrname || !mapname) return KERNEL_ERR_INVALID_PTR;
-    if (class_attr_get(c, gensym(attrname))) addSymbolMeta(c, attrname, "stylemap", gensym(mapname));
+    if (class_attr_get(c, gensym(attrname))) tessel::box::classAttrSymbol(c, attrname, "stylemap", mapname);
     auto *map = static_cast<t_hashtab *>(class_extra_lookup(c, interned<"stylemaptab">()));
     if (!map) {
         map = hashtab_new(0);
@@ -304,7 +293,7 @@ t_max_err class_attr_style_alias(t_class *c, const char *attrname, const char *a
     if (!c || !attrname || !aliasname) return KERNEL_ERR_INVALID_PTR;
     class_addattr(c, attribute_new(aliasname, gensym("atom"), 0, reinterpret_cast<method>(aliasGet),
                                    reinterpret_cast<method>(aliasSet)));
-    addSymbolMeta(c, aliasname, "stylealias", gensym(attrname));
-    if (legacy) addLongMeta(c, aliasname, "aliaslegacy", 1);
+    tessel::box::classAttrSymbol(c, aliasname, "stylealias", attrname);
+    if (legacy) tessel::box::classAttrLong(c, aliasname, "aliaslegacy", 1);
     return KERNEL_ERR_NONE;
 }

@@ -14,6 +14,7 @@
 #include "graphics/style_value_lock.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
+#include "box/box_internal.h"
 #include "object/attribute.h"
 #include "patcher/style.h"
 #include "patcher/style_kept.h"
@@ -63,8 +64,9 @@ void *inheritabNew() {
     if (!inheritabClass) return nullptr;
     auto *x = static_cast<Inheritab *>(object_alloc(inheritabClass));
     if (!x) return nullptr;
+    // The fills only once one is stored: most objects never hold one.
     x->flags = new std::vector<InheritEntry>;
-    x->fills = new std::vector<FillEntry>;
+    x->fills = nullptr;
     return x;
 }
 
@@ -83,8 +85,20 @@ void inheritabFree(Inheritab *x) {
 Inheritab *tableOf(t_object *x) {
     if (!x) return nullptr;
     t_object *found = nullptr;
-    if (object_obex_lookup(x, interned<"inheritab">(), &found) != KERNEL_ERR_NONE || !found) return nullptr;
-    return object_class(found) == inheritabClass ? reinterpret_cast<Inheritab *>(found) : nullptr;
+    if (t_object **slot = box::inheritTableSlotOf(x)) found = *slot;
+    else if (object_obex_lookup(x, interned<"inheritab">(), &found) != KERNEL_ERR_NONE) found = nullptr;
+    return found && object_class(found) == inheritabClass ? reinterpret_cast<Inheritab *>(found) : nullptr;
+}
+
+// Keeps the object's new table: an object box in its record, any other
+// object in its obex under "inheritab" (freed with it either way).
+void keepTable(t_object *x, Inheritab *t) {
+    if (t_object **slot = box::inheritTableSlotOf(x)) {
+        if (*slot) object_free(*slot);
+        *slot = &t->ob;
+        return;
+    }
+    if (object_obex_store(x, interned<"inheritab">(), t) != KERNEL_ERR_NONE) object_free(t);
 }
 
 InheritEntry *entryOf(Inheritab *t, t_symbol *name) {
@@ -140,15 +154,15 @@ bool style_attrmeta(t_object *attr, t_symbol *name, t_atom *out) {
     StyleKept::Slot *slot = StyleKept::slotFor(attr, name);
     const StyleQuestion q{attr, name, StyleQuestionKind::Meta};
     if (slot && slot->answers(q, g)) {
-        *out = slot->answer.atom;
+        *out = slot->answer.atoms[0];
         return slot->answer.code != 0;
     }
     const bool stable = object::attributeAttrAnswerIsStable(attr, name);
     t_object *meta = object_attr_get(attr, name);
     StyleAnswer answer{};
-    answer.code = meta && object::attributeFirstValueOf(attr, meta, name, &answer.atom) ? 1 : 0;
+    answer.code = meta && object::attributeFirstValueOf(attr, meta, name, &answer.atoms[0]) ? 1 : 0;
     if (slot && stable && object::attributeStateGeneration() == g) slot->keep(q, answer, g);
-    *out = answer.atom;
+    *out = answer.atoms[0];
     return answer.code != 0;
 }
 
@@ -202,14 +216,17 @@ void object_style_setup(t_object *x) {
     t->flags->reserve(names.size());
     for (t_symbol *name : names) t->flags->push_back(InheritEntry{name, kInherited});
     StyleValueGuard hold;
-    if (object_obex_store(x, interned<"inheritab">(), t) != KERNEL_ERR_NONE) object_free(t);
+    keepTable(x, t);
     styleChanged();
 }
 
 long object_attr_isstyleable(t_object *x, t_symbol *name) {
     if (!x || !name || name == interned<"style">() || name == interned<"parentstyle">()) return 0;
-    t_object *attr = object_attr_get(x, name);
-    return attr && object::attributeAccessor(attr, true) == reinterpret_cast<method>(style_attr_get) ? 1 : 0;
+    return style_attrisstyleable(object_attr_get(x, name)) ? 1 : 0;
+}
+
+bool style_attrisstyleable(t_object *attr) {
+    return attr && object::attributeAccessor(attr, true) == reinterpret_cast<method>(style_attr_get);
 }
 
 long object_attr_matchesstyle(t_object *x, t_symbol *name) {
@@ -256,7 +273,7 @@ long object_style_allinherited(t_object *x) {
 t_dictionary *style_ownfill(t_object *x, t_symbol *name) {
     StyleValueGuard hold;
     Inheritab *t = tableOf(x);
-    if (!t) return nullptr;
+    if (!t || !t->fills) return nullptr;
     for (const FillEntry &f : *t->fills)
         if (f.name == name) return f.fill;
     return nullptr;
@@ -269,6 +286,7 @@ void style_setownfill(t_object *x, t_symbol *name, t_dictionary *fill) {
         if (fill) object_free(fill);
         return;
     }
+    if (!t->fills) t->fills = new std::vector<FillEntry>;
     for (FillEntry &f : *t->fills) {
         if (f.name != name) continue;
         if (f.fill && f.fill != fill) object_free(f.fill);

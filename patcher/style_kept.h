@@ -22,15 +22,20 @@ struct StyleQuestion {
     bool operator==(const StyleQuestion &) const = default;
 };
 
+// The most atoms a link's answer keeps of the value a style gives (a
+// colour): a style's values change only with the style generation.
+inline constexpr int kKeptValueAtoms = 4;
+
 struct StyleAnswer {
     t_object *object; // the link that answers
     t_object *attr;   // the link's attribute
     t_symbol *symbol; // the key looked up, or the local table key
-    t_atom atom;      // an attribute-attribute's value
+    t_atom atoms[kKeptValueAtoms]; // an attribute-attribute's value; a style's plain value
     int32_t code;     // the link's kind, or whether the attribute-attribute is there
+    int32_t count;    // of a style's plain value, 0 when not kept
     t_max_err err;    // the walk's result when no link answers
 };
 
-using StyleKept = kernel::KeptAnswers<StyleQuestion, StyleAnswer, 512>;
+using StyleKept = kernel::KeptAnswers<StyleQuestion, StyleAnswer, 256>;
 
 } // namespace tessel::patcher

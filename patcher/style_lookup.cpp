@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "box/box_internal.h"
+#include "box/box_key_filter.h"
 #include "graphics/style_value_lock.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
@@ -68,6 +69,10 @@ struct Link {
     t_symbol *key;
     Source source;
     t_max_err err; // the walk's result when no link answers
+    // A style's value when it is plain atoms (no fill dictionary), as the
+    // style gave it when the link was found.
+    int32_t count;
+    t_atom atoms[kKeptValueAtoms];
 };
 
 
@@ -112,8 +117,24 @@ t_symbol *styleNameOf(t_object *cur) {
     return nullptr;
 }
 
+// The value a style link gives, kept with the link when it is a few plain
+// atoms (a fill dictionary handed out as its object is not kept). Asked for
+// as a caller without storage asks, the style makes exactly what it holds.
+void keepPlainValue(Link *link, t_object *x, t_object *attr) {
+    t_atom_long ac = 0;
+    t_atom *made = nullptr;
+    if (style_getvalue(reinterpret_cast<t_style *>(link->link), link->key, object::attributeName(attr),
+                       object_classname(x), &ac, &made, x) != KERNEL_ERR_NONE)
+        return;
+    if (ac > 0 && ac <= kKeptValueAtoms && made && !(ac == 1 && made[0].a_type == ATOMTYPE_OBJ)) {
+        std::copy(made, made + ac, link->atoms);
+        link->count = int32_t(ac);
+    }
+    sysmem_freeptr(made);
+}
+
 Link walk(t_object *x, t_object *attr) {
-    Link none{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC};
+    Link none{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC, 0, {}};
     t_symbol *name = object::attributeName(attr);
     if (!name) return none;
     t_symbol *key = name;
@@ -132,9 +153,13 @@ Link walk(t_object *x, t_object *attr) {
     for (int steps = 0; steps < kMostLinks; ++steps) {
         t_object *attrK = cur == x && key == name ? attr : object_attr_get(cur, key);
         if (attrK && style_providesvalue(cur, x, key)) {
-            if (isStyle(cur)) return Link{cur, attrK, key, Source::Style, KERNEL_ERR_NONE};
-            if (object_attr_getfill(cur, key)) return Link{cur, attrK, key, Source::Fill, KERNEL_ERR_NONE};
-            return Link{cur, attrK, key, Source::Own, KERNEL_ERR_NONE};
+            if (isStyle(cur)) {
+                Link found{cur, attrK, key, Source::Style, KERNEL_ERR_NONE, 0, {}};
+                keepPlainValue(&found, x, attr);
+                return found;
+            }
+            if (object_attr_getfill(cur, key)) return Link{cur, attrK, key, Source::Fill, KERNEL_ERR_NONE, 0, {}};
+            return Link{cur, attrK, key, Source::Own, KERNEL_ERR_NONE, 0, {}};
         }
         if (t_symbol *styleName = styleNameOf(cur); styleName && *styleName->s_name) {
             t_style *s = style_findbyname(cur, styleName);
@@ -166,7 +191,9 @@ Link linkFor(t_object *x, t_object *attr) {
     const StyleQuestion q{x, attr, StyleQuestionKind::Link};
     if (slot && slot->answers(q, g)) {
         const StyleAnswer &a = slot->answer;
-        return Link{a.object, a.attr, a.symbol, Source(a.code), a.err};
+        Link link{a.object, a.attr, a.symbol, Source(a.code), a.err, a.count, {}};
+        std::copy(a.atoms, a.atoms + a.count, link.atoms);
+        return link;
     }
     Link link = walk(x, attr);
     if (slot && lookupGeneration() == g) {
@@ -176,6 +203,8 @@ Link linkFor(t_object *x, t_object *attr) {
         a.symbol = link.key;
         a.code = int32_t(link.source);
         a.err = link.err;
+        a.count = link.count;
+        std::copy(link.atoms, link.atoms + link.count, a.atoms);
         slot->keep(q, a, g);
     }
     return link;
@@ -259,6 +288,12 @@ t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **
     t_max_err err = link.err;
     switch (link.source) {
     case Source::Style:
+        if (link.count > 0) {
+            t_atom_long n = 0;
+            err = object::attrGetterOut(link.count, ac, av, &n);
+            if (err == KERNEL_ERR_NONE) std::copy(link.atoms, link.atoms + n, *av);
+            break;
+        }
         err = style_getvalue(reinterpret_cast<t_style *>(link.link), link.key, object::attributeName(attr),
                              object_classname(x), ac, av, x);
         break;
@@ -427,18 +462,20 @@ void object_style_reinherit(t_object *x) {
 void style_setfromdictionary(t_object *x, t_dictionary *d) {
     TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !d) return;
-    if (object_attr_get(x, interned<"style">()) && dictionary_hasentry(d, interned<"style">()))
+    // Asked for every box a patcher makes: the dictionaries' key filters
+    // answer for the keys they lack.
+    if (box::KeyFilter(d).hasentry(interned<"style">()) && object_attr_get(x, interned<"style">()))
         dictionary_getattribute(d, interned<"style">(), interned<"style">(), x);
     // The box attributes the box read from the dictionary before its style
     // came: each saved value that differs from what the chain gives now is
-    // the box's own.
+    // the box's own. Of a box being made, only the keys it was read with
+    // count, not the class defaults filled in after them.
+    t_dictionary *saved = savedKeysOfNewBox(x);
+    const box::KeyFilter keys(saved ? saved : d);
     std::vector<t_symbol *> names;
     if (!style_inheritednames(x, &names)) return;
-    // Of a box being made, only the keys it was read with; not the class
-    // defaults filled in after them.
-    t_dictionary *saved = savedKeysOfNewBox(x);
     for (t_symbol *name : names) {
-        t_object *attr = dictionary_hasentry(saved ? saved : d, name) ? object_attr_get(x, name) : nullptr;
+        t_object *attr = keys.hasentry(name) ? object_attr_get(x, name) : nullptr;
         const auto flags = attr ? t_atom_long(intptr_t(object_method(attr, interned<"getflags">()))) : 0;
         if (flags & ATTR_FLAG_BOX) style_adoptsavedvalue(x, name);
     }
