@@ -160,15 +160,37 @@ void *jsoundfileClose(t_jsoundfile *x) {
     return nullptr;
 }
 
-// The sample of channel k at frame i as a float.
-float sampleValue(const t_jsoundfile *x, int v) {
-    if (x->reader->usesFloatingPointData || x->forcefloat) {
+// A 32-bit sample as a float: its own bits for float data, else the
+// integer with full scale at 2^31.
+inline float sampleValue(bool floats, int v) {
+    if (floats) {
         float f;
         std::memcpy(&f, &v, sizeof(f));
         return f;
     }
     return float(v) * kIntegerScale;
 }
+
+// The channels' samples as floats, interleaved; stereo, the common case,
+// in one pass the compiler vectorises.
+template <bool Floats> void interleave(int *const *channels, int c, uint32_t n, float *to) {
+    if (c == 2) {
+        const int *l = channels[0], *r = channels[1];
+        for (uint32_t i = 0; i < n; ++i) {
+            to[2 * size_t(i)] = sampleValue(Floats, l[i]);
+            to[2 * size_t(i) + 1] = sampleValue(Floats, r[i]);
+        }
+        return;
+    }
+    for (int k = 0; k < c; ++k) {
+        const int *from = channels[k];
+        for (uint32_t i = 0; i < n; ++i) to[size_t(i) * size_t(c) + size_t(k)] = sampleValue(Floats, from[i]);
+    }
+}
+
+// Samples are read and converted a piece at a time: the pieces stay in the
+// cache, and a whole file needs no buffers of its own size.
+constexpr uint32_t kReadPiece = 4096;
 
 void *jsoundfileReadFloats(t_jsoundfile *x, float *dest, void *startWord, void *countWord, void *channelsWord) {
     if (!x->reader || !dest) return wordResult(-1);
@@ -179,29 +201,37 @@ void *jsoundfileReadFloats(t_jsoundfile *x, float *dest, void *startWord, void *
     if (c <= 0 || count == 0) return wordResult(0);
     const bool average = n > 1 && c == 1;
     const int channels = average ? n : c;
+    const uint32_t piece = std::min(count, kReadPiece);
     std::vector<std::unique_ptr<int[]>> buffers;
     std::vector<int *> pointers;
     for (int k = 0; k < channels; ++k) {
-        buffers.emplace_back(new (std::nothrow) int[count]);
+        buffers.emplace_back(new (std::nothrow) int[piece]);
         if (!buffers.back()) {
             cpost("jsoundfile fail\n");
             return wordResult(-1);
         }
         pointers.push_back(buffers.back().get());
     }
-    if (!x->reader->read(pointers.data(), channels, start, int(count), true)) {
-        cpost("jsoundfile fail\n");
-        return wordResult(-1);
-    }
-    if (average) {
-        for (uint32_t i = 0; i < count; ++i) {
-            double sum = 0.0;
-            for (int k = 0; k < n; ++k) sum += double(sampleValue(x, pointers[size_t(k)][i]));
-            dest[i] = float(sum / double(n));
+    const bool floats = x->reader->usesFloatingPointData || x->forcefloat;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n32 = std::min(piece, count - done);
+        // A failed read leaves what the earlier pieces wrote.
+        if (!x->reader->read(pointers.data(), channels, juce::int64(start) + done, int(n32), true)) {
+            cpost("jsoundfile fail\n");
+            return wordResult(-1);
         }
-    } else {
-        for (uint32_t i = 0; i < count; ++i)
-            for (int k = 0; k < c; ++k) dest[size_t(i) * size_t(c) + size_t(k)] = sampleValue(x, pointers[size_t(k)][i]);
+        if (average) {
+            for (uint32_t i = 0; i < n32; ++i) {
+                double sum = 0.0;
+                for (int k = 0; k < n; ++k) sum += double(sampleValue(floats, pointers[size_t(k)][i]));
+                dest[done + i] = float(sum / double(n));
+            }
+        } else if (floats) {
+            interleave<true>(pointers.data(), c, n32, dest + size_t(done) * size_t(c));
+        } else {
+            interleave<false>(pointers.data(), c, n32, dest + size_t(done) * size_t(c));
+        }
+        done += n32;
     }
     return wordResult(0);
 }
