@@ -314,5 +314,7 @@ void jpluginwrapper_initclass(void) {
     class_register(gensym("nobox"), c);
     wrapperClass = c;
     jpluginwrapper_editorview_initclass();
-    pluginFormatManager();
+    // The format manager comes with the first wrapper: making it reads the
+    // plug-in folders and writes the toolkit's own LV2 bundles, work a
+    // start-up without plug-ins has no need of.
 }
