@@ -90,6 +90,21 @@ struct Placed {
     t_atom atom;
     t_rect r;
 };
+// The rectangle the boxes span: left, top, right and bottom edges.
+struct Span {
+    double left, top, right, bottom;
+};
+Span spanOf(const std::vector<Placed> &boxes) {
+    Span s{boxes[0].r.x, boxes[0].r.y, boxes[0].r.x + boxes[0].r.width, boxes[0].r.y + boxes[0].r.height};
+    for (const Placed &b : boxes) {
+        s.left = std::min(s.left, b.r.x);
+        s.top = std::min(s.top, b.r.y);
+        s.right = std::max(s.right, b.r.x + b.r.width);
+        s.bottom = std::max(s.bottom, b.r.y + b.r.height);
+    }
+    return s;
+}
+
 std::vector<Placed> placedBoxes(t_jpatchercontroller *c, t_symbol *attr, t_atom_long argc, t_atom *argv) {
     std::vector<Placed> out;
     for (t_atom_long i = 0; i < argc; ++i) {
@@ -310,13 +325,8 @@ t_max_err jpatchercontroller_alignboxes_specific(t_object *controller, t_symbol 
     step.menucommand(gensym("alignmenu"), mode);
     std::vector<Placed> boxes = placedBoxes(c, attr, argc - 2, argv + 2);
     if (boxes.empty()) return KERNEL_ERR_NONE;
-    double left = boxes[0].r.x, right = left + boxes[0].r.width, top = boxes[0].r.y, bottom = top + boxes[0].r.height;
-    for (const Placed &b : boxes) {
-        left = std::min(left, b.r.x);
-        right = std::max(right, b.r.x + b.r.width);
-        top = std::min(top, b.r.y);
-        bottom = std::max(bottom, b.r.y + b.r.height);
-    }
+    const Span span = spanOf(boxes);
+    const double left = span.left, right = span.right, top = span.top, bottom = span.bottom;
     for (const Placed &b : boxes) {
         t_rect r = b.r;
         if (mode == gensym("align_left")) r.x = left;
@@ -347,20 +357,16 @@ t_max_err jpatchercontroller_distribute(t_object *controller, t_symbol *, t_atom
     }
     if (boxes.size() < 3) return KERNEL_ERR_NONE;
     const double n = double(boxes.size());
-    double left = boxes[0].r.x, right = left + boxes[0].r.width, top = boxes[0].r.y, bottom = top + boxes[0].r.height;
+    const Span span = spanOf(boxes);
     double widths = 0, heights = 0;
     for (const Placed &b : boxes) {
-        left = std::min(left, b.r.x);
-        right = std::max(right, b.r.x + b.r.width);
-        top = std::min(top, b.r.y);
-        bottom = std::max(bottom, b.r.y + b.r.height);
         widths += b.r.width;
         heights += b.r.height;
     }
     const bool horizontal = mode == gensym("distribute_horizontally");
     double gap = 0;
-    if (horizontal) gap = (right - left - widths) / (n - 1);
-    else if (mode == gensym("distribute_vertically")) gap = (bottom - top - heights) / (n - 1);
+    if (horizontal) gap = (span.right - span.left - widths) / (n - 1);
+    else if (mode == gensym("distribute_vertically")) gap = (span.bottom - span.top - heights) / (n - 1);
     if (horizontal || mode == gensym("distribute_vertically"))
         std::stable_sort(boxes.begin(), boxes.end(), [horizontal](const Placed &a, const Placed &b) {
             return horizontal ? a.r.x < b.r.x : a.r.y < b.r.y;

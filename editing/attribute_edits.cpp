@@ -73,23 +73,30 @@ uint64_t hashSetattr(t_invocation *x) {
     return uint64_t(uintptr_t(symbolOf(x->argv))) + uint64_t(uintptr_t(target));
 }
 
-// A record of the value the patcher's attribute holds now.
-t_invocation *patcherattrRecord(t_jpatchercontroller *c, t_symbol *attr) {
+// The value the object's attribute holds now, as clones a record owns
+// (object values cloned through their own "object_clone"); false when it
+// cannot be read.
+bool valueNow(t_object *x, t_symbol *attr, std::vector<t_atom> &out) {
     t_atom_long n = 0;
     t_atom *values = nullptr;
-    if (object_attr_getvalueof(c->patcher, attr, &n, &values) != KERNEL_ERR_NONE) {
-        sysmem_freeptr(values);
-        return nullptr;
-    }
+    const bool read = object_attr_getvalueof(x, attr, &n, &values) == KERNEL_ERR_NONE;
     t_atom_long cn = 0;
     t_atom *cloned = nullptr;
-    if (n > 0 && values) cloneatoms(n, values, &cn, &cloned);
+    if (read && n > 0 && values) cloneatoms(n, values, &cn, &cloned);
     sysmem_freeptr(values);
-    std::vector<t_atom> atoms(size_t(cn) + 2);
-    atom_setsym(&atoms[0], attr);
-    atom_setlong(&atoms[1], cn);
-    for (t_atom_long i = 0; i < cn; ++i) atoms[size_t(i) + 2] = cloned[i];
+    out.assign(cloned, cloned + cn);
     sysmem_freeptr(cloned);
+    return read;
+}
+
+// A record of the value the patcher's attribute holds now.
+t_invocation *patcherattrRecord(t_jpatchercontroller *c, t_symbol *attr) {
+    std::vector<t_atom> values;
+    if (!valueNow(c->patcher, attr, values)) return nullptr;
+    std::vector<t_atom> atoms(2);
+    atom_setsym(&atoms[0], attr);
+    atom_setlong(&atoms[1], t_atom_long(values.size()));
+    atoms.insert(atoms.end(), values.begin(), values.end());
     return invocation_cast(invocation_new(&c->ob, gensym("setpatcherattr"), t_atom_long(atoms.size()), atoms.data()));
 }
 
@@ -120,24 +127,14 @@ t_max_err jpatchercontroller_recordattrs(t_object *controller, t_atom_long intoD
     t_linklist *list = intoDo ? command->dolist : command->undolist;
     for (t_atom_long i = 0; i < objc; ++i) {
         t_object *target = resolveBoxAtom(c, objv[i]);
-        if (!target) continue;
-        t_atom_long n = 0;
-        t_atom *values = nullptr;
-        if (object_attr_getvalueof(target, attr, &n, &values) != KERNEL_ERR_NONE) {
-            sysmem_freeptr(values);
-            continue;
-        }
-        t_atom_long cn = 0;
-        t_atom *cloned = nullptr;
-        if (n > 0 && values) cloneatoms(n, values, &cn, &cloned);
-        sysmem_freeptr(values);
-        std::vector<t_atom> atoms(size_t(cn) + 4);
+        std::vector<t_atom> values;
+        if (!target || !valueNow(target, attr, values)) continue;
+        std::vector<t_atom> atoms(kSetattrHead);
         atom_setsym(&atoms[0], attr);
         atom_setlong(&atoms[1], inheritMarkOf(target, attr));
-        atom_setlong(&atoms[2], cn);
-        for (t_atom_long k = 0; k < cn; ++k) atoms[size_t(k) + 3] = cloned[k];
-        sysmem_freeptr(cloned);
-        atoms.back() = referenceAtom(c, target);
+        atom_setlong(&atoms[2], t_atom_long(values.size()));
+        atoms.insert(atoms.end(), values.begin(), values.end());
+        atoms.push_back(referenceAtom(c, target));
         t_invocation *x =
             invocation_cast(invocation_new(&c->ob, gensym("setattr"), t_atom_long(atoms.size()), atoms.data()));
         if (x) undoable_command_add(command, list, UNDOABLE_REPLACE_IN_DO, x, matchSetattr, hashSetattr);
@@ -281,23 +278,18 @@ t_max_err jpatchercontroller_setparameterattr(t_object *controller, t_symbol *, 
     if (!parameter || !attr) return KERNEL_ERR_GENERIC;
     const t_atom_long n = valueCount(argv + 2, argc - 3);
     const bool recording = jpatchercontroller_recording(c);
-    t_atom_long oldn = 0;
-    t_atom *old = nullptr;
+    std::vector<t_atom> old;
     if (recording) {
         jpatchercontroller_begintransaction_tr(controller, "parameterattrchange");
-        object_attr_getvalueof(parameter, attr, &oldn, &old);
+        valueNow(parameter, attr, old);
     }
     object_attr_setvalueof(parameter, attr, n, argv + 3);
     if (t_undoable_command *command = recording ? jpatchercontroller_opencommand(c) : nullptr) {
-        std::vector<t_atom> undo(size_t(oldn) + 3);
+        std::vector<t_atom> undo(3);
         atom_setsym(&undo[0], object_attr_getsym(parameter, gensym("parameter_longname")));
         atom_setsym(&undo[1], attr);
-        atom_setlong(&undo[2], oldn);
-        t_atom_long cn = 0;
-        t_atom *cloned = nullptr;
-        if (oldn > 0 && old) cloneatoms(oldn, old, &cn, &cloned);
-        for (t_atom_long i = 0; i < cn && i < oldn; ++i) undo[size_t(i) + 3] = cloned[i];
-        sysmem_freeptr(cloned);
+        atom_setlong(&undo[2], t_atom_long(old.size()));
+        undo.insert(undo.end(), old.begin(), old.end());
         addRecord(command, command->undolist,
                   invocation_cast(invocation_new(controller, gensym("setparameterattr"), t_atom_long(undo.size()),
                                                  undo.data())));
@@ -308,7 +300,6 @@ t_max_err jpatchercontroller_setparameterattr(t_object *controller, t_symbol *, 
                   invocation_cast(invocation_new(controller, gensym("setparameterattr"), dn, again)));
         sysmem_freeptr(again);
     }
-    sysmem_freeptr(old);
     if (recording) jpatchercontroller_endtransaction(controller);
     return KERNEL_ERR_NONE;
 }

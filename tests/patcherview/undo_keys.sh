@@ -3,6 +3,7 @@
 # canvas of an empty patcher with xdotool, Ctrl+Z until the patcher is empty
 # again, Shift+Ctrl+Z until it is back, and Ctrl+S, which writes the file;
 # the file reads back equal, and a second run saves it again unchanged.
+# Then a run killed with an unsaved edit: the next run brings the edit back.
 # usage: undo_keys.sh TesselRT
 set -u
 app="$1"
@@ -33,15 +34,27 @@ print(json.dumps([p.get("boxes",[]),p.get("lines",[])],sort_keys=True))' "$1"
 titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool key --window "$window" "$1"
-  sleep 0.3
+  xdotool key --clearmodifiers "$1"
+  sleep 0.2
 }
-holds() { [ "$(counts "$file")" = "$1" ]; }
-# Saves with Ctrl+S and waits until the file holds the boxes and cords
-# expected.
+# One step of the history from its key: the step leaves the patcher unlike
+# its file again, which the window's title shows (a key a loaded machine
+# lost is pressed once more); then saved, the file holds what is expected.
+step() {
+  key "$1"
+  waitfor 6 titled "^edit\*$" || { key "$1"; waitfor 6 titled "^edit\*$"; } || fail "$1 changed nothing"
+  saved "$2"
+}
+holds() { [ "$(counts "$file")" = "$1" ] && titled "^edit$"; }
+# Saves with Ctrl+S and waits until the window has no unsaved mark and the
+# file holds the boxes and cords expected. A key a loaded machine lost is
+# pressed once more (saving twice writes the same file).
 saved() {
-  key ctrl+s
-  waitfor 10 holds "$1" || fail "Ctrl+S left the file with $(counts "$file") boxes and cords, not $1"
+  for _ in 1 2; do
+    key ctrl+s
+    waitfor 6 holds "$1" && return 0
+  done
+  fail "Ctrl+S left the file with $(counts "$file") boxes and cords, not $1"
 }
 start() {
   "$bundle/TesselRT" "$file" >"$out" 2>&1 &
@@ -93,12 +106,8 @@ cp "$file" "$work/built.tesselpat"
 titled "^edit$" || fail "the save left the unsaved mark"
 
 # Each box is two steps (making it and typing into it), the cord one.
-for _ in 1 2 3; do key ctrl+z; done
-saved "1 0"
-for _ in 1 2; do key ctrl+z; done
-saved "0 0"
-for _ in 1 2 3 4 5; do key shift+ctrl+z; done
-saved "2 1"
+for counts in "2 0" "2 0" "1 0" "1 0" "0 0"; do step ctrl+z "$counts"; done
+for counts in "1 0" "1 0" "2 0" "2 0" "2 1"; do step shift+ctrl+z "$counts"; done
 [ "$(contents "$file")" = "$(contents "$work/built.tesselpat")" ] ||
   fail "redo brought back a different patch: $(contents "$file") after $(contents "$work/built.tesselpat")"
 quit
@@ -109,5 +118,22 @@ start
 saved "2 1"
 [ "$(contents "$file")" = "$(contents "$work/first.tesselpat")" ] || fail "the file read back differs"
 quit
-echo "undo, redo and save from the keys: the patch undone, redone and saved whole"
+
+# A run that ends without quitting leaves the patcher's edit log named in
+# its workspace: the next run reopens the patcher with the unsaved edits.
+start
+box 300 150 "t b b"
+xdotool mousemove --sync --window "$window" 400 350 click 1
+logs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/TesselEditorLogFiles"
+logged() { ls "$logs"/stack-*.log >/dev/null 2>&1 && grep -q '"undostack"' "$logs"/stack-*.log; }
+waitfor 10 logged || fail "no edit log for the unsaved edits"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+pid=
+start
+waitfor 10 titled "^edit\*$" || fail "the next run did not bring the unsaved edits back"
+saved "3 1"
+grep -q '"t b b"' "$file" || fail "the restored box lost its text"
+quit
+echo "undo, redo and save from the keys: the patch undone, redone and saved whole; unsaved edits outlive a crash"
 exit 0
