@@ -1,24 +1,23 @@
 // Inside view of the MIDI Setup window: the window owner ("midisetup"), the
-// device viewer box that serves the port table's cells ("deviceviewer")
-// and its rows ("devdisplay", one per port), and what the table component
-// and the tests reach of them.
+// device viewer box whose data view shows the ports ("deviceviewer") and
+// its rows ("devdisplay", one per port), and what the tests reach of them.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tessel/builtins/midi.h"
+#include "tessel/dataview/jdataview.h"
 #include "tessel/graphics/types.h"
 
 namespace tessel::midi {
 
-class MidiSetupView;
-
-// The current window owner and its device viewer, or null.
+// The current window owner, its patcher and its device viewer, or null.
 t_object *midisetupCurrent();
+t_object *midisetupPatcher();
 t_object *deviceViewerCurrent();
-// The table component while the window is on a display, else null.
-MidiSetupView *midisetupView();
+// The device viewer's data view.
+t_jdataview *deviceViewerDataView(t_object *viewer);
 // Closes the window as its close box does.
 void midisetupClose();
 // Where the window opens next (screen coordinates).
@@ -31,8 +30,8 @@ WindowRect midisetupRect();
 std::vector<t_object *> deviceViewerRows(t_object *viewer);
 t_sysmidiport *devdisplayPort(t_object *row);
 
-// The cell protocol the table uses (and the data view would): column names
-// "kind", "enable", "name", "abbrev", "offset".
+// The viewer's answers to its data view, as the data view asks: column
+// names "kind", "enable", "name", "abbrev", "offset".
 std::string viewerCellText(t_object *viewer, const char *column, t_object *row);
 t_atom_long viewerCellValue(t_object *viewer, const char *column, t_object *row);
 std::vector<std::string> viewerCellMenu(t_object *viewer, const char *column, t_object *row);

@@ -1,7 +1,7 @@
-// The MIDI Setup window under the test display: one row per port, inputs
-// first, and the cells that switch ports on and off and give them letters
-// and offsets, through the viewer's messages and through the table's own
-// editors.
+// The MIDI Setup window under the test display: a locked patcher window
+// whose data view has one row per port, inputs first, and the cells that
+// switch ports on and off and give them letters and offsets, through the
+// viewer's messages and through the table's own cells.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,11 +9,14 @@
 #include <algorithm>
 
 #include "builtins/midi/setup_window.h"
-#include "builtins/midi/setup_window_view.h"
+#include "dataview/ui/data_table_component.h"
+#include "dataview/ui/dataview_component.h"
 #include "builtins/midi_support.h"
 #include "platform/window_manager_atoms.h"
 #include "support/queue_drain.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/patcher/accessors.h"
 
 using namespace tessel;
 using namespace tessel::test;
@@ -38,6 +41,22 @@ protected:
             if (midi::devdisplayPort(r) == p) return r;
         return nullptr;
     }
+    // The table of the window's view, once the window shows (it opens on
+    // the main queue's next pass).
+    dataview::DataViewComponent *table() const {
+        tessel::test::drainQueue();
+        t_object *patcher = midi::midisetupPatcher();
+        t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+        return view ? static_cast<dataview::DataViewComponent *>(
+                          jdataview_getcomponent(midi::deviceViewerDataView(viewer()), view))
+                    : nullptr;
+    }
+    int columnId(const char *name) const {
+        return int(jdataview_columnname2id(midi::deviceViewerDataView(viewer()), gensym(name)));
+    }
+    int positionOf(t_object *row) const {
+        return int(jdataview_row2id(midi::deviceViewerDataView(viewer()), row, nullptr));
+    }
 };
 
 TEST_F(MidiSetupWindow, OpensOnceWithARowPerPortInputsFirst) {
@@ -58,9 +77,11 @@ TEST_F(MidiSetupWindow, OpensOnceWithARowPerPortInputsFirst) {
     EXPECT_EQ(midi::viewerCellText(viewer(), "kind", outRow), "output");
     EXPECT_EQ(midi::viewerCellText(viewer(), "name", inRow), "Keys");
     if (onDisplay()) {
-        ASSERT_NE(midi::midisetupView(), nullptr);
-        EXPECT_EQ(midi::midisetupView()->table().getNumRows(), int(rows.size()));
-        EXPECT_TRUE(midi::midisetupView()->isShowing());
+        dataview::DataViewComponent *t = table();
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->listBox(), nullptr);
+        EXPECT_EQ(t->listBox()->getNumRows(), int(rows.size()));
+        EXPECT_TRUE(t->isShowing());
     }
 }
 
@@ -94,23 +115,29 @@ TEST_F(MidiSetupWindow, CellsChangeLettersOffsetsAndState) {
     EXPECT_EQ(sysmidi_enqbigpacket(in, bytes, 0, 3, 1), -1); // dropped at once
 }
 
-TEST_F(MidiSetupWindow, TheTablesEditorsChangeThePorts) {
+TEST_F(MidiSetupWindow, TheTablesCellsChangeThePorts) {
     t_sysmidiport *in = addPort("Keys", true);
     midisetup_open();
-    if (!onDisplay() || !midi::midisetupView()) GTEST_SKIP() << "no display";
-    midi::MidiSetupView *view = midi::midisetupView();
-    std::vector<t_object *> rows = midi::deviceViewerRows(viewer());
-    int index = int(std::find(rows.begin(), rows.end(), rowOf(in)) - rows.begin());
-    view->table().updateContent();
-    auto *toggle = dynamic_cast<juce::ToggleButton *>(view->cellComponent("enable", index));
+    if (!onDisplay() || !table()) GTEST_SKIP() << "no display";
+    dataview::DataViewComponent *t = table();
+    t->listBox()->updateContent();
+    t_jdataview_section *s = jdataview_getnthsection(midi::deviceViewerDataView(viewer()), 0);
+    const int position = positionOf(rowOf(in));
+    dataview::DataTableComponent *toggle = t->cellComponent(s, position, columnId("enable"));
     ASSERT_NE(toggle, nullptr);
-    EXPECT_TRUE(toggle->getToggleState());
-    toggle->setToggleState(false, juce::sendNotificationSync);
+    EXPECT_EQ(toggle->kind, dataview::kCheckBoxCell);
+    EXPECT_TRUE(toggle->startEditing()); // a click on the check box, posted
+    for (int i = 0; i < 50 && in->enabled; ++i) juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     EXPECT_EQ(in->enabled, 0);
-    auto *letters = dynamic_cast<juce::ComboBox *>(view->cellComponent("abbrev", index));
+    dataview::DataTableComponent *letters = t->cellComponent(s, position, columnId("abbrev"));
     ASSERT_NE(letters, nullptr);
-    letters->setSelectedItemIndex(3, juce::sendNotificationSync);
+    EXPECT_EQ(letters->kind, dataview::kMenuCell);
+    // A choice of the menu's fourth item, as the menu sends it.
+    t_atom item;
+    atom_setlong(&item, 3);
+    t->writeCellAtoms(s, position, columnId("abbrev"), 1, &item);
     EXPECT_EQ(in->abbrev, 3);
+    EXPECT_EQ(midi::viewerCellText(viewer(), "abbrev", rowOf(in)), "c");
 }
 
 TEST_F(MidiSetupWindow, ADeletedPortLosesItsRow) {
@@ -124,17 +151,18 @@ TEST_F(MidiSetupWindow, ADeletedPortLosesItsRow) {
 
 TEST_F(MidiSetupWindow, ReopensWhereItWasClosed) {
     midisetup_open();
-    if (!onDisplay() || !midi::midisetupView()) GTEST_SKIP() << "no display";
-    auto *window = midi::midisetupView()->getTopLevelComponent();
+    if (!onDisplay() || !table()) GTEST_SKIP() << "no display";
+    auto *window = table()->getTopLevelComponent();
     window->setBounds(120, 140, 420, 380);
+    tessel::test::drainQueue();
     midi::midisetupClose();
     EXPECT_EQ(midi::midisetupCurrent(), nullptr);
     midi::WindowRect r = midi::midisetupRect();
     EXPECT_EQ(r.x, 120);
     EXPECT_EQ(r.width, 420);
     midisetup_open();
-    ASSERT_NE(midi::midisetupView(), nullptr);
-    EXPECT_EQ(midi::midisetupView()->getTopLevelComponent()->getX(), 120);
+    ASSERT_NE(table(), nullptr);
+    EXPECT_EQ(table()->getTopLevelComponent()->getX(), 120);
 }
 
 TEST_F(MidiSetupWindow, TheApplicationsMessagesOpenItAndListThePorts) {
