@@ -141,26 +141,22 @@ void audioWrapperFree(t_jaudiowrapper *x) {
     x->callback = nullptr;
 }
 
-void *deviceSampleRates(t_jaudiowrapper *x, double **out, t_atom_long *count) {
-    if (!x->device || !out || !count) return nullptr;
-    const juce::Array<double> rates = x->device->getAvailableSampleRates();
+// A new block holding the values as T; none for no values.
+template <class T, class U> void *deviceValues(const juce::Array<U> &values, T **out, t_atom_long *count) {
     *count = 0;
-    *out = rates.isEmpty() ? nullptr : reinterpret_cast<double *>(sysmem_newptr(uint64_t(rates.size()) * sizeof(double)));
+    *out = values.isEmpty() ? nullptr : reinterpret_cast<T *>(sysmem_newptr(uint64_t(values.size()) * sizeof(T)));
     if (!*out) return nullptr;
-    for (int i = 0; i < rates.size(); ++i) (*out)[i] = rates[i];
-    *count = rates.size();
+    for (int i = 0; i < values.size(); ++i) (*out)[i] = T(values[i]);
+    *count = values.size();
     return nullptr;
 }
 
+void *deviceSampleRates(t_jaudiowrapper *x, double **out, t_atom_long *count) {
+    return x->device && out && count ? deviceValues(x->device->getAvailableSampleRates(), out, count) : nullptr;
+}
+
 void *deviceVectorSizes(t_jaudiowrapper *x, int32_t **out, t_atom_long *count) {
-    if (!x->device || !out || !count) return nullptr;
-    const juce::Array<int> sizes = x->device->getAvailableBufferSizes();
-    *count = 0;
-    *out = sizes.isEmpty() ? nullptr : reinterpret_cast<int32_t *>(sysmem_newptr(uint64_t(sizes.size()) * sizeof(int32_t)));
-    if (!*out) return nullptr;
-    for (int i = 0; i < sizes.size(); ++i) (*out)[i] = sizes[i];
-    *count = sizes.size();
-    return nullptr;
+    return x->device && out && count ? deviceValues(x->device->getAvailableBufferSizes(), out, count) : nullptr;
 }
 
 void *deviceNames(t_jaudiowrapper *x, void *which, t_symbol ***out, t_atom_long *count) {

@@ -32,14 +32,8 @@ constexpr size_t kInstSize = 4, kInstGain = 14, kInstSustainMode = 16, kInstSust
 constexpr size_t kMarkSize = 4, kMarkCount = 8, kMarkFirst = 10;
 constexpr size_t kMarkerIdAndPosition = 6;
 
-struct AiffState {
-    int32_t samplerate = 0;
-    int32_t channels = 0;
-    int64_t samplesize = 0;
-    int64_t datasize = 0;
-    uint64_t dataoffset = 0;
-    t_fourcc compression = SNDFILE_COMPRESSION_NONE;
-    bool littleEndian = false;
+struct AiffState : HeaderFields {
+    bool littleEndian = false; // 'sowt'
 };
 
 // The AIFF-C compression types: stored format and sample size (0: bits / 8).
@@ -181,12 +175,7 @@ int16_t sndfile_readinfo_aiff(t_sysfile *f, t_sndfile_info *info) {
     int status = 0;
     while (status == 0 && !walk.atEnd()) status = aiff_parse(walk, s, info);
     if (status == kUnusable) return kUnusable;
-    info->samplerate = s.samplerate;
-    info->channels = s.channels;
-    info->datasize = s.datasize;
-    info->compression = s.compression;
-    info->samplesize = s.samplesize;
-    info->dataoffset = s.dataoffset;
+    s.storeInto(info);
     info->bigendian = s.littleEndian ? 0 : 1;
     return 0;
 }

@@ -52,6 +52,25 @@ private:
     uint64_t length_ = 0;
 };
 
+// What a chunk walk finds, stored into the record once the walk is done.
+struct HeaderFields {
+    int32_t samplerate = 0;
+    int32_t channels = 0;
+    int64_t samplesize = 0;
+    int64_t datasize = 0;
+    uint64_t dataoffset = 0;
+    t_fourcc compression = SNDFILE_COMPRESSION_NONE;
+
+    void storeInto(t_sndfile_info *info) const {
+        info->samplerate = samplerate;
+        info->channels = channels;
+        info->datasize = datasize;
+        info->compression = compression;
+        info->samplesize = samplesize;
+        info->dataoffset = dataoffset;
+    }
+};
+
 // The readers of each kind: 0, or -1 for a header they cannot use.
 int16_t sndfile_readinfo_wave(t_sysfile *f, t_sndfile_info *info);
 int16_t sndfile_readinfo_aiff(t_sysfile *f, t_sndfile_info *info);

@@ -24,14 +24,7 @@ constexpr uint8_t kGuidData4[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x7
 // Offsets in the fmt chunk's data.
 constexpr size_t kFmtChannels = 2, kFmtRate = 4, kFmtBits = 14, kFmtSubFormat = 24;
 
-struct WaveState {
-    int32_t samplerate = 0;
-    int32_t channels = 0;
-    int64_t samplesize = 0;
-    int64_t datasize = 0;
-    uint64_t dataoffset = 0;
-    t_fourcc compression = SNDFILE_COMPRESSION_NONE;
-};
+using WaveState = HeaderFields;
 
 // The format of a tag; false for a tag it does not know.
 bool formatOfTag(uint32_t tag, int64_t samplesize, t_fourcc *out) {
@@ -112,12 +105,7 @@ int16_t sndfile_readinfo_wave(t_sysfile *f, t_sndfile_info *info) {
     int status = 0;
     while (status == 0 && !walk.atEnd()) status = wave_parse(walk, s);
     if (status == kUnusable) return kUnusable;
-    info->samplerate = s.samplerate;
-    info->channels = s.channels;
-    info->datasize = s.datasize;
-    info->compression = s.compression;
-    info->samplesize = s.samplesize;
-    info->dataoffset = s.dataoffset;
+    s.storeInto(info);
     info->bigendian = 0;
     return 0;
 }
