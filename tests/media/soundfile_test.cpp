@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include "media/media_support.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/symbol.h"
@@ -352,4 +354,25 @@ TEST_F(SoundFileObject, PlaybackRendersTheFileAndCallsTheEndOnceAStartHasEnded) 
     double *one[] = {silent.data()};
     s.call("playsamples", w(1), w(16), one);
     for (double v : silent) ASSERT_EQ(v, 0.0);
+}
+
+TEST_F(SoundFileObject, OggVorbisFilesReadAsFloatsWithAnUnknownFormatCode) {
+    // Written by the toolkit's Ogg Vorbis writer (the system's libvorbis).
+    {
+        juce::OggVorbisAudioFormat ogg;
+        auto *out = new juce::FileOutputStream(juce::File(dir.file("tone.ogg")));
+        std::unique_ptr<juce::AudioFormatWriter> writer(ogg.createWriterFor(out, 44100, 1, 16, {}, 5));
+        ASSERT_NE(writer, nullptr);
+        juce::AudioBuffer<float> tone(1, 44100);
+        for (int i = 0; i < 44100; ++i) tone.setSample(0, i, 0.5f * std::sin(0.05f * float(i)));
+        writer->writeFromAudioSampleBuffer(tone, 0, 44100);
+    }
+    SoundFile s;
+    ASSERT_EQ(s.open(dir.id(), "tone.ogg"), 0);
+    EXPECT_EQ(t_fourcc(s.call("getformat")), code("????"));
+    EXPECT_EQ(s.call("getchannelcount"), 1);
+    EXPECT_NEAR(double(s.call("getlength")), 44100.0, 2048.0);
+    float loudest = 0;
+    for (float v : s.read(1000, 4000, 1)) loudest = std::max(loudest, std::fabs(v));
+    EXPECT_NEAR(loudest, 0.5f, 0.05f);
 }
