@@ -2,6 +2,7 @@
 // look-and-feel: building, styling, the highlighted-item listener, and
 // showing modally at the screen areas the callers ask for.
 #include "graphics/popup_menu.h"
+#include "graphics/popup_menu_size.h"
 
 #include <new>
 
@@ -61,21 +62,6 @@ int show(t_jpopupmenu *m, juce::Rectangle<int> area, int defitemid) {
 #else
     return 0;
 #endif
-}
-
-// The size of the menu's window: its items as the look-and-feel sizes them,
-// inside the menu border.
-juce::Point<int> menuSize(t_jpopupmenu *m) {
-    int width = 0, height = 0;
-    for (juce::PopupMenu::MenuItemIterator it(m->menu); it.next();) {
-        const auto &item = it.getItem();
-        int w = 0, h = 0;
-        m->lookAndFeel->getIdealPopupMenuItemSize(item.text, item.isSeparator, -1, w, h);
-        width = std::max(width, w);
-        height += h;
-    }
-    int border = m->lookAndFeel->getPopupMenuBorderSize();
-    return {width + 2 * border, height + 2 * border};
 }
 
 // The box's rectangle in the view's mode, its top-left on the screen.
@@ -213,8 +199,9 @@ int jpopupmenu_popup_leftofpt(t_jpopupmenu *m, t_pt screen, int defitemid, int c
         m->lookAndFeel->popupItemHeightFactor = 1.3;
         m->lookAndFeel->popupItemSideMargin = 5;
     }
-    juce::Point<int> size = menuSize(m);
-    double w = size.x, h = size.y;
+    int width = 0, height = 0;
+    measureMenuSize(m->menu, *m->lookAndFeel, width, height);
+    double w = width, h = height;
     return show(m, roundedArea(screen.x - w, screen.y - h / 2 - 15, w / 2, 15), defitemid);
 }
 

@@ -74,7 +74,7 @@ t_jsvg *fromText(const char *text, size_t size, bool locked = false) {
 }
 
 // The cache holds every document it was given for the rest of the run.
-std::unordered_map<t_symbol *, t_jsvg *> *cache = nullptr;
+std::unordered_map<t_symbol *, t_jsvg *> *svgCache = nullptr;
 
 // SVG files are typed by their suffix; the drawing layer that reads them
 // enters the suffix in the file-type table before its first search.
@@ -136,9 +136,9 @@ t_jsvg *jsvg_create_from_resource(const void *module, const char *name) {
 
 void jsvg_load_cached(t_symbol *name, t_jsvg **svg) {
     if (!name || !svg) return;
-    if (!cache) cache = new std::unordered_map<t_symbol *, t_jsvg *>;
-    auto it = cache->find(name);
-    if (it != cache->end()) {
+    if (!svgCache) svgCache = new std::unordered_map<t_symbol *, t_jsvg *>;
+    auto it = svgCache->find(name);
+    if (it != svgCache->end()) {
         *svg = it->second;
         return;
     }
@@ -149,7 +149,7 @@ void jsvg_load_cached(t_symbol *name, t_jsvg **svg) {
     t_pathid path = 0;
     if (!locate(found, &path)) return;
     if (t_jsvg *made = jsvg_create_from_file(found, path)) {
-        (*cache)[name] = made;
+        (*svgCache)[name] = made;
         *svg = made;
     }
 }

@@ -19,6 +19,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/conversions.h"
+#include "uikit/event_context_scope.h"
 
 namespace tessel::patcherview {
 
@@ -280,6 +281,7 @@ void TesselTopLevelWindow::updateBackground() {
 void TesselTopLevelWindow::handleAsyncUpdate() { updateBackground(); }
 
 void TesselTopLevelWindow::resized() {
+    uikit::EventContextScope context(uikit::kWindowEvent, this);
     // A new width fits the menu bar again before the toolkit lays it out:
     // menus that no longer fit go into ">>", those that fit again come back.
     if (menuBarAttached_ && menuModel_ && getWidth() != menuFittedWidth_)
@@ -293,11 +295,13 @@ void TesselTopLevelWindow::resized() {
 }
 
 void TesselTopLevelWindow::moved() {
+    uikit::EventContextScope context(uikit::kWindowEvent, this);
     juce::DocumentWindow::moved();
     releaseCascadeSlot();
 }
 
 void TesselTopLevelWindow::broughtToFront() {
+    uikit::EventContextScope context(uikit::kWindowEvent, this);
     juce::DocumentWindow::broughtToFront();
     raiseInStacking();
     // Coming to the front makes a window active: it asks for the focus (a
@@ -311,6 +315,7 @@ void TesselTopLevelWindow::broughtToFront() {
 }
 
 void TesselTopLevelWindow::activeWindowStatusChanged() {
+    uikit::EventContextScope context(uikit::kWindowEvent, this);
     juce::DocumentWindow::activeWindowStatusChanged();
     t_object *target = windowObject_ ? static_cast<t_object *>(object_attr_getobj(windowObject_, gensym("commandtarget")))
                                      : nullptr;
@@ -352,6 +357,7 @@ void TesselTopLevelWindow::addToDesktop(int flags, void *native) {
 }
 
 void TesselTopLevelWindow::closeButtonPressed() {
+    uikit::EventContextScope context(uikit::kWindowEvent, this);
     if (!hasclose || !windowObject_) return;
     // The close sequence may free the window object and this window with it.
     object_method(windowObject_, gensym("close"));

@@ -38,7 +38,7 @@ namespace {
 // the event's kind, the native window as the object.
 class PatcherviewEventContextListener : public uikit::EventContextListener {
 public:
-    void beginEventContext(uikit::ToolkitEventKind kind, void *nativeWindow) override {
+    void eventContextBegin(int kind, void *nativeWindow) override {
         static constexpr int32_t kCodes[] = {EVENTCONTEXT_VARIANT_MOUSE, EVENTCONTEXT_VARIANT_KEYBOARD,
                                              EVENTCONTEXT_VARIANT_COMMAND, EVENTCONTEXT_VARIANT_PAINT,
                                              EVENTCONTEXT_VARIANT_WINDOW};
@@ -48,7 +48,7 @@ public:
         if (!ec) return;
         ec->previous = eventcontext_set(ec);
     }
-    void endEventContext() override {
+    void eventContextEnd() override {
         t_eventcontext *ending = eventcontext_get();
         if (!ending) {
             eventcontext_set(nullptr);
@@ -76,7 +76,7 @@ void quitTask(void *) {
     if (!t.started) return;
     magnifierShutdown();
     jclue_clear();
-    uikit::setEventContextListener(nullptr);
+    uikit::removeEventContextListener(t.listener.get());
     t.listener.reset();
     t.tooltips.reset();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == t.lookAndFeel.get())
@@ -102,7 +102,7 @@ void toolkitStart() {
     if (uikit::ComponentWindow::displayAvailable()) t.tooltips = std::make_unique<uikit::TrackingTooltipWindow>();
     quittask_install(reinterpret_cast<method>(quitTask), nullptr);
     t.listener = std::make_unique<PatcherviewEventContextListener>();
-    uikit::setEventContextListener(t.listener.get());
+    uikit::addEventContextListener(t.listener.get());
 }
 
 // The box layer asks whether a box is selected in a view (its sizing

@@ -1,25 +1,45 @@
-// The event-context scopes and the listener they call.
+// The event-context listeners and the scopes that tell them.
 #include "uikit/event_context_scope.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kernel/main_thread.h"
+
 namespace tessel::uikit {
 
 namespace {
-EventContextListener *installed = nullptr;
+
+// Robust and last-to-first by the toolkit's own list.
+juce::ListenerList<EventContextListener> &listeners() {
+    static juce::ListenerList<EventContextListener> list;
+    return list;
+}
+
 } // namespace
 
-void setEventContextListener(EventContextListener *listener) { installed = listener; }
-EventContextListener *eventContextListener() { return installed; }
+void addEventContextListener(EventContextListener *listener) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    if (listener) listeners().add(listener); // the list refuses a second add
+}
 
-EventContextScope::EventContextScope(ToolkitEventKind kind, const juce::Component *component) : listener_(installed) {
-    if (!listener_) return;
+void removeEventContextListener(EventContextListener *listener) {
+    TESSEL_ASSERT_MAIN_THREAD();
+    listeners().remove(listener);
+}
+
+void beginEventContext(int kind, void *nativeWindow) {
+    listeners().call([&](EventContextListener &l) { l.eventContextBegin(kind, nativeWindow); });
+}
+
+void endEventContext() {
+    listeners().call([](EventContextListener &l) { l.eventContextEnd(); });
+}
+
+EventContextScope::EventContextScope(ToolkitEventKind kind, const juce::Component *component) {
     juce::ComponentPeer *peer = component ? component->getPeer() : nullptr;
-    listener_->beginEventContext(kind, peer ? peer->getNativeHandle() : nullptr);
+    beginEventContext(kind, peer ? peer->getNativeHandle() : nullptr);
 }
 
-EventContextScope::~EventContextScope() {
-    if (listener_) listener_->endEventContext();
-}
+EventContextScope::~EventContextScope() { endEventContext(); }
 
 } // namespace tessel::uikit

@@ -1,7 +1,9 @@
 // The program's event contexts around the toolkit's event handling: the
-// runtime's own input, paint and activation entry points open a scope, and
-// the installed listener keeps the kernel's current event context in step
-// (the toolkit has no hook of its own for this). Main thread.
+// runtime's own input, paint and window entry points open a scope for the
+// event they handle, and the registered listeners (the application's one,
+// which keeps the kernel's current event context in step) are told when
+// the handling of an event from a native window begins and ends. The
+// toolkit has no hook of its own for this. Main thread.
 #pragma once
 
 namespace juce {
@@ -16,13 +18,17 @@ enum ToolkitEventKind { kMouseEvent = 0, kKeyEvent = 1, kCommandEvent = 2, kPain
 class EventContextListener {
 public:
     virtual ~EventContextListener() = default;
-    virtual void beginEventContext(ToolkitEventKind kind, void *nativeWindow) = 0;
-    virtual void endEventContext() = 0;
+    virtual void eventContextBegin(int kind, void *nativeWindow) = 0;
+    virtual void eventContextEnd() = 0;
 };
 
-// The one listener (null: scopes do nothing).
-void setEventContextListener(EventContextListener *listener);
-EventContextListener *eventContextListener();
+// The listeners, told from the last added to the first; a listener may
+// remove itself (or another) while it is told, and the others are still
+// told. A listener is never added twice; null is ignored.
+void addEventContextListener(EventContextListener *listener);
+void removeEventContextListener(EventContextListener *listener);
+void beginEventContext(int kind, void *nativeWindow);
+void endEventContext();
 
 class EventContextScope {
 public:
@@ -31,9 +37,6 @@ public:
     ~EventContextScope();
     EventContextScope(const EventContextScope &) = delete;
     EventContextScope &operator=(const EventContextScope &) = delete;
-
-private:
-    EventContextListener *listener_;
 };
 
 } // namespace tessel::uikit
