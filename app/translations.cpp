@@ -154,72 +154,7 @@ namespace {
 std::string currentName = "English (en)";
 bool initialised = false;
 
-// One quoted string from `at` (just past its opening quote); a backslash
-// keeps the next quote or backslash, a doubled quote stands for one.
-std::string quoted(const std::string &text, size_t &at, bool doubling) {
-    std::string out;
-    while (at < text.size()) {
-        char c = text[at++];
-        if (c == '\\' && at < text.size() && (text[at] == '"' || text[at] == '\\')) {
-            out += text[at++];
-        } else if (c == '"') {
-            if (doubling && at < text.size() && text[at] == '"') {
-                out += '"';
-                ++at;
-            } else {
-                break;
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> csvFields(const std::string &line) {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;) {
-        std::string field;
-        if (at < line.size() && line[at] == '"') {
-            ++at;
-            field = quoted(line, at, true);
-            while (at < line.size() && line[at] != ',') ++at;
-        } else {
-            size_t comma = line.find(',', at);
-            field = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            at = comma == std::string::npos ? line.size() : comma;
-        }
-        fields.push_back(field);
-        if (at >= line.size()) break;
-        ++at; // the comma
-    }
-    return fields;
-}
-
-
 } // namespace
-
-std::vector<std::pair<std::string, std::string>> translationPairs(const std::string &text, bool csv) {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (csv) {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            start = end == std::string::npos ? text.size() : end + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            auto fields = csvFields(line);
-            if (fields.size() >= 2 && !fields.front().empty()) out.emplace_back(fields.front(), fields.back());
-        }
-        return out;
-    }
-    std::vector<std::string> strings;
-    for (size_t at = 0; at < text.size();)
-        if (text[at++] == '"') strings.push_back(quoted(text, at, false));
-    for (size_t i = 0; i + 1 < strings.size(); i += 2) out.emplace_back(strings[i], strings[i + 1]);
-    return out;
-}
 
 std::string translationCode(const std::string &displayName) {
     size_t open = displayName.find('(');
@@ -241,7 +176,8 @@ std::string readText(const char *name, t_pathid folder) {
     if (path_opensysfile(name, folder, &f, PATH_READ_PERM) != 0 || !f) return "";
     t_handle h = sysmem_newhandle(0);
     std::string text;
-    if (h && sysfile_readtextfile(f, h, 0, 0) == 0) text.assign(*h, size_t(sysmem_handlesize(h)));
+    // Line feeds alone: a table written with carriage returns reads the same.
+    if (h && sysfile_readtextfile(f, h, 0, SYSFILE_TEXT_LF) == 0) text.assign(*h, size_t(sysmem_handlesize(h)));
     sysfile_close(f);
     sysmem_freehandle(h);
     return text;
@@ -282,8 +218,9 @@ void loadTables(const Translation &t) {
     while (f && path_foldernextfile(f, &type, name, PATH_NEXT_SNIFF)) {
         bool csv = std::strstr(name, ".csv") != nullptr;
         if (type == tessel::files::fourcc("fold") || (!csv && type != tessel::files::fourcc("TEXT"))) continue;
-        for (auto &[english, translated] : translationPairs(readText(name, t.folder), csv))
-            translationStore(gensym(english.c_str()), gensym(translated.c_str()));
+        const std::string text = readText(name, t.folder);
+        if (csv) translation_parse_csv(text.c_str());
+        else translation_parse_text(text.c_str());
     }
     if (f) path_closefolder(f);
 }

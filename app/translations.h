@@ -16,9 +16,6 @@ bool translationActive();
 // Empties the table, deactivates it and allows another set-up (tests).
 void translationClear();
 
-// The (English, translation) pairs of a translation text file: CSV lines
-// (first field the key, last the value) or double-quoted strings in pairs.
-std::vector<std::pair<std::string, std::string>> translationPairs(const std::string &text, bool csv);
 // The language code of a display name: the text after the first "(" (or
 // all of it), first two characters.
 std::string translationCode(const std::string &displayName);
@@ -69,3 +66,10 @@ void *translationSetMessage(void *, t_symbol *name);
 const std::string &translationCurrentName();
 
 } // namespace tessel::app
+
+// The translation file forms, read into the table: CSV lines (the first
+// field the key, the last the value, a line of one field mapping it to the
+// empty text) and double-quoted strings in pairs. A loader picks the CSV
+// form for a file whose name holds ".csv".
+void translation_parse_csv(const char *text);
+void translation_parse_text(const char *text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "box/tooltip_hit_test.h"
 #include "graphics/keyboard.h"
 #include "kernel/toolkit_text.h"
 #include "object/liveness.h"
@@ -253,7 +254,7 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
 }
 
 bool BoxComponent::hitTest(int x, int y) {
-    if (!juce::Component::hitTest(x, y)) return false;
+    if (!box::jbox_tooltiphittest && !juce::Component::hitTest(x, y)) return false;
     const juce::Point<double> c = getZoom()->componentToCanvas(*this, juce::Point<float>(float(x), float(y)));
     // Alt inverts the preference for cords over boxes.
     const long flags = juce::ModifierKeys::currentModifiers.isAltDown() ? 8 : 0;

@@ -27,6 +27,7 @@
 #include "uikit/bubble_message_component.h"
 #include "uikit/component_window.h"
 #include "uikit/event_context_scope.h"
+#include "uikit/foreground.h"
 #include "uikit/look_and_feel.h"
 #include "uikit/tracking_tooltip_window.h"
 
@@ -128,7 +129,7 @@ void viewClassSetup() {
     services.drawingContext = patcherview_get_jgraphics;
     services.showClue = [](const char *title, const char *text) { jclue_settext(0, title, text); };
     box::installBoxViewServices(services);
-    uikit::MyBubbleMessageComponent::setForegroundTest(applicationActive);
+    uikit::setForegroundTest(applicationActive);
     patcherviewInitClass();
 }
 

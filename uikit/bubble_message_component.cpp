@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/main_thread.h"
+#include "uikit/foreground.h"
 #include "uikit/look_and_feel.h"
 
 namespace tessel::uikit {
@@ -17,12 +18,6 @@ constexpr float kMaximumTextWidth = 250.0f;
 constexpr int kIndicatorRoom = 11;
 constexpr float kDotSize = 9.0f;
 constexpr float kOutlinedDotThickness = 2.5f;
-
-bool (*foregroundTest)() = nullptr;
-
-bool applicationIsForeground() {
-    return foregroundTest ? foregroundTest() : juce::Process::isForegroundProcess();
-}
 
 } // namespace
 
@@ -58,8 +53,6 @@ void ActivityIndicator::paint(juce::Graphics &g, int height) const {
 }
 
 // ---- the bubble ----
-
-void MyBubbleMessageComponent::setForegroundTest(bool (*isForeground)()) { foregroundTest = isForeground; }
 
 MyBubbleMessageComponent::MyBubbleMessageComponent() : font_(interfaceFont(13.0f, juce::Font::bold)) {}
 

@@ -5,10 +5,8 @@
 // without a fade and when its target goes away, so holders keep it through
 // a safe pointer and never delete it twice. Main thread only.
 //
-// A bubble shows only while the application is active by the window layer's
-// own state (applicationActive, installed at view set-up), since the
-// toolkit's foreground test needs the focus. Objects get one through
-// tessel/uikit/popup.h ("print" with "popup" on).
+// A bubble shows only while the application is active (uikit/foreground.h).
+// Objects get one through tessel/uikit/popup.h ("print" with "popup" on).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,11 +81,6 @@ public:
     // Which of the two timers.
     enum { kFadeTimer = 0, kDisplayTimer = 1 };
     void timerCallback(int timerId) override;
-
-    // Whether the application counts as the foreground process; the
-    // window layer installs its own activation state, which starts active
-    // (the toolkit's own answer depends on having the focus).
-    static void setForegroundTest(bool (*isForeground)());
 
     void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
     void componentVisibilityChanged(juce::Component &c) override;

@@ -3,12 +3,10 @@
 // that end or move it. The buttons are told apart by their names, which
 // are the same translated texts as their captions, so a translated
 // interface still matches them.
-#include "kernel/toolkit_text.h"
 #include "uikit/modal_editor_window.h"
 
 #include "kernel/main_thread.h"
-#include "tessel/app/translation.h"
-#include "tessel/kernel/symbol.h"
+#include "uikit/interface_strings.h"
 #include "uikit/look_and_feel.h"
 
 namespace tessel::uikit {
@@ -16,8 +14,6 @@ namespace tessel::uikit {
 namespace {
 
 constexpr int kOk = 1, kCancel = 0;
-
-juce::String translated(const char *text) { return tessel::kernel::toolkitText(symbol_tr(gensym(text))->s_name); }
 
 juce::Rectangle<int> workAreaAt(juce::Point<int> p) {
     if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(p))
@@ -41,7 +37,7 @@ ModalEditorComponent::ModalEditorComponent(ModalEditorWindow &window, const juce
     editor_.setScrollbarsShown(true);
     editor_.addListener(this);
     for (juce::TextButton *b : {&ok_, &cancel_}) {
-        const juce::String name = translated(b == &ok_ ? "OK" : "Cancel");
+        const juce::String name = string_fromsymbol_tr(b == &ok_ ? "OK" : "Cancel");
         b->setButtonText(name);
         b->setName(name);
         b->addListener(this);
@@ -77,8 +73,8 @@ void ModalEditorComponent::mouseDrag(const juce::MouseEvent &e) {
 }
 
 void ModalEditorComponent::buttonClicked(juce::Button *button) {
-    if (button->getName() == translated("OK")) window_.exitModalState(kOk);
-    else if (button->getName() == translated("Cancel")) window_.exitModalState(kCancel);
+    if (button->getName() == string_fromsymbol_tr("OK")) window_.exitModalState(kOk);
+    else if (button->getName() == string_fromsymbol_tr("Cancel")) window_.exitModalState(kCancel);
 }
 
 void ModalEditorComponent::textEditorReturnKeyPressed(juce::TextEditor &) { ok_.triggerClick(); }

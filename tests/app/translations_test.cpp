@@ -21,21 +21,53 @@ using tessel::test::TempFolder;
 
 namespace {
 
+// The table's entry for a key after a text was read into an empty table,
+// or "(none)".
+std::string entryAfter(const char *text, bool csv, const char *key) {
+    translationClear();
+    if (csv) translation_parse_csv(text);
+    else translation_parse_text(text);
+    t_symbol *k = gensym(key), *v = symbol_tr(k);
+    std::string out = v == k ? "(none)" : v->s_name;
+    translationClear();
+    return out;
+}
+
 TEST(Translations, TextTablesGivePairs) {
-    using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char *text;
         bool csv;
-        Pairs pairs;
-    } cases[] = {
-        {"Open,Öffnen\nSave,Speichern\n", true, {{"Open", "Öffnen"}, {"Save", "Speichern"}}},
-        {"\"Show, all\",\"Alle \"\"zeigen\"\"\"\r\n", true, {{"Show, all", "Alle \"zeigen\""}}},
-        {"Key,middle,Last\n", true, {{"Key", "Last"}}}, // three fields: first and last
-        {"lonely\n", true, {}},
-        {"\"Open\" = \"Ouvrir\";\n\"Say \\\"hi\\\"\" = \"Dis\";", false, {{"Open", "Ouvrir"}, {"Say \"hi\"", "Dis"}}},
-        {"\"odd\"", false, {}},
+        const char *key, *value;
+    } const cases[] = {
+        {"Open,Öffnen\nSave,Speichern\n", true, "Save", "Speichern"},
+        {"Open,Öffnen\nSave,Speichern\n", true, "Open", "Öffnen"},
+        {"\"Show, all\",\"Alle \"\"zeigen\"\"\"\n", true, "Show, all", "Alle \"zeigen\""},
+        {"Key,middle,Last\n", true, "Key", "Last"}, // three fields: the first to the third
+        {"lonely\n", true, "lonely", ""},            // one field: to the empty text
+        {"Say \\\"hi\\\",Dis\n", true, "Say \"hi\"", "Dis"}, // an escaped quote stays
+        {",orphan\n", true, "", "(none)"},           // no key, no entry
+        {"\"Open\" = \"Ouvrir\";\n\"Say \\\"hi\\\"\" = \"Dis\";", false, "Open", "Ouvrir"},
+        {"\"Open\" = \"Ouvrir\";\n\"Say \\\"hi\\\"\" = \"Dis\";", false, "Say \"hi\"", "Dis"},
+        {"\"odd\"", false, "odd", "(none)"},
+        // A percent sign not after a blank gains one; blanks after it go.
+        {"\"%ld items\" \"%  ld Elemente\"", false, " %ld items", " %ld Elemente"},
+        {"\"100% sure\" \"sicher zu 100 %  \"", false, "100 %sure", "sicher zu 100 %"},
+        {"\"a\" \"b\"\n\"c\" \"lost", false, "a", "b"}, // the last value left open loses its pair only
+        {"\"a\" \"b\"\n\"c\" \"lost", false, "c", "(none)"},
     };
-    for (const Case &c : cases) EXPECT_EQ(translationPairs(c.text, c.csv), c.pairs) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(entryAfter(c.text, c.csv, c.key), c.value) << c.text << " / " << c.key;
+}
+
+// The last line of a table without a line feed after it is read whole.
+TEST(Translations, TheLastCsvLineWithoutALineFeedKeepsItsLastCharacter) {
+    EXPECT_EQ(entryAfter("Open,Öffnen\nSave,Speichern", true, "Save"), "Speichern");
+    EXPECT_EQ(entryAfter("Quit", true, "Quit"), "");
+}
+
+TEST(Translations, AQuotedStringKeepsAtMost4000Characters) {
+    const std::string longText(5000, 'x');
+    const std::string text = "\"k\" \"" + longText + "\"";
+    EXPECT_EQ(entryAfter(text.c_str(), false, "k"), std::string(4000, 'x'));
 }
 
 TEST(Translations, LookupsAnswerTheEnglishTextUntilATranslationIsActive) {
@@ -56,7 +88,7 @@ TEST(Translations, TheSavedChoiceActivatesItsFolderByCode) {
     TempFolder root("translations_test");
     std::filesystem::create_directories(root.path() / "de");
     std::filesystem::create_directories(root.path() / "ja");
-    root.write("de/menus.csv", "Open,Öffnen\n");
+    root.write("de/menus.csv", "Open,Öffnen\r\nClose,Schließen"); // written with carriage returns, no last line feed
     root.write("de/more.txt", "\"Save\" \"Sichern\"");
     root.write("settings.json", R"json({"current_translation": "Whatever Name (de)"})json");
     translationInit(root.path().string(), (root.path() / "settings.json").string());
@@ -64,6 +96,7 @@ TEST(Translations, TheSavedChoiceActivatesItsFolderByCode) {
     EXPECT_EQ(translationCurrentName(), "Whatever Name (de)");
     EXPECT_STREQ(str_tr("Open"), "Öffnen");
     EXPECT_STREQ(str_tr("Save"), "Sichern");
+    EXPECT_STREQ(str_tr("Close"), "Schließen");
     EXPECT_STREQ(str_tr("Quit"), "Quit");
     EXPECT_EQ(gensym_tr("Open"), gensym("Öffnen"));
     char buffer[64];
@@ -75,33 +108,35 @@ TEST(Translations, ATranslatedFormatIsUsedOnlyWhenItReadsTheSameArguments) {
     translationClear();
     TempFolder root("translation_format_test");
     std::filesystem::create_directories(root.path() / "de");
-    root.write("de/formats.txt", "\"Save %s?\" \"%s sichern?\"\n"
-                                 "\"%d items\" \"%s Dinge\"\n"
-                                 "\"%s of %s\" \"%s von %s und %s\"\n"
-                                 "\"%ld bytes\" \"%d Bytes\"\n"
-                                 "\"Count %d\" \"Zahl %d%n\"\n"
-                                 "\"%s, %d\" \"%2$d, %1$s\"\n"
+    // Each format has a blank before its percent signs: the quoted-pairs
+    // form puts one there otherwise.
+    root.write("de/formats.txt", "\"Save %s?\" \"Sichere %s?\"\n"
+                                 "\"Got %d items\" \"Habe %s Dinge\"\n"
+                                 "\"Pair %s of %s\" \"Paar %s von %s und %s\"\n"
+                                 "\"Size %ld bytes\" \"Größe %d Bytes\"\n"
+                                 "\"Count %d\" \"Zahl %d %n\"\n"
+                                 "\"Pair: %s, %d\" \"Paar: %2$d, %1$s\"\n"
                                  "\"Width %*d\" \"Breite %*d\"\n");
     root.write("settings.json", R"json({"current_translation": "de"})json");
     translationInit(root.path().string(), (root.path() / "settings.json").string());
     ASSERT_TRUE(translationActive());
     char buffer[128];
     sprintf_tr(buffer, "Save %s?", "Patch");
-    EXPECT_STREQ(buffer, "Patch sichern?");
+    EXPECT_STREQ(buffer, "Sichere Patch?");
     sprintf_tr(buffer, "Width %*d", 3, 7);
     EXPECT_STREQ(buffer, "Breite   7");
     // Tables whose formats read other arguments than the caller passes fall
     // back to the English format.
-    sprintf_tr(buffer, "%d items", 3);
-    EXPECT_STREQ(buffer, "3 items");
-    sprintf_tr(buffer, "%s of %s", "a", "b");
-    EXPECT_STREQ(buffer, "a of b");
-    sprintf_tr(buffer, "%ld bytes", 5L);
-    EXPECT_STREQ(buffer, "5 bytes");
+    sprintf_tr(buffer, "Got %d items", 3);
+    EXPECT_STREQ(buffer, "Got 3 items");
+    sprintf_tr(buffer, "Pair %s of %s", "a", "b");
+    EXPECT_STREQ(buffer, "Pair a of b");
+    sprintf_tr(buffer, "Size %ld bytes", 5L);
+    EXPECT_STREQ(buffer, "Size 5 bytes");
     sprintf_tr(buffer, "Count %d", 4);
     EXPECT_STREQ(buffer, "Count 4");
-    sprintf_tr(buffer, "%s, %d", "x", 1);
-    EXPECT_STREQ(buffer, "x, 1");
+    sprintf_tr(buffer, "Pair: %s, %d", "x", 1);
+    EXPECT_STREQ(buffer, "Pair: x, 1");
     translationClear();
 }
 

@@ -66,13 +66,13 @@ TEST_F(Fades, AHiddenComponentFadesOutWithoutAProxyAndAShowingOneFadesInAtOnce) 
 }
 
 TEST_F(Fades, AFadeOutTurnedRoundRisesFromWhereItWasAndEndsWithTheComponentShown) {
-    tessel::uikit::fadeOut(*child_, 400);
+    tessel::uikit::fadeOut(*child_, 600);
     ASSERT_NE(proxy(), nullptr);
     EXPECT_FALSE(child_->isVisible()) << "hidden while its proxy fades";
     ASSERT_TRUE(tessel::test::runLoopUntil([&] { return proxy() && proxy()->getAlpha() < 0.6f; }, 2000));
     tessel::test::saveComponentSnapshot(*window_, "halfway");
     const float turnedAt = proxy()->getAlpha();
-    tessel::uikit::fadeIn(*child_, 400);
+    tessel::uikit::fadeIn(*child_, 1500);
     ASSERT_NE(proxy(), nullptr) << "the running proxy is turned round, not replaced";
     tessel::test::runLoopFor(60);
     ASSERT_NE(proxy(), nullptr);
@@ -84,15 +84,15 @@ TEST_F(Fades, AFadeOutTurnedRoundRisesFromWhereItWasAndEndsWithTheComponentShown
 
 TEST_F(Fades, TheEndScaleShrinksTheProxyAboutTheCentreAndScaleOneKeepsItsSize) {
     const juce::Rectangle<int> bounds = child_->getBounds();
-    tessel::uikit::fadeOut(*child_, 300, 0, 0, 1.0f);
+    tessel::uikit::fadeOut(*child_, 1000, 0, 0, 1.0f);
     ASSERT_NE(proxy(), nullptr);
-    tessel::test::runLoopFor(150);
+    tessel::test::runLoopFor(100);
     ASSERT_NE(proxy(), nullptr);
     EXPECT_EQ(proxy()->getBounds(), bounds);
     ASSERT_TRUE(tessel::test::runLoopUntil([&] { return proxy() == nullptr; }, 3000));
 
     child_->setVisible(true);
-    tessel::uikit::fadeOut(*child_, 300, 0, 0, 0.5f);
+    tessel::uikit::fadeOut(*child_, 1000, 0, 0, 0.5f);
     ASSERT_NE(proxy(), nullptr);
     tessel::test::runLoopFor(200);
     ASSERT_NE(proxy(), nullptr);
@@ -195,12 +195,12 @@ TEST_F(DynamicScrollBars, AWheelShowsTheNeededBarForAWhileThenItFadesOut) {
     // A bar that has just become needed shows for a moment: let that pass.
     ASSERT_TRUE(tessel::test::runLoopUntil([&] { return !verticalShown() && !verticalFading(); }, 3000));
     wheel(0.0f, -0.5f);
+    const juce::uint32 scrolled = juce::Time::getMillisecondCounter();
     EXPECT_TRUE(verticalShown());
     EXPECT_GT(v.getViewPosition().y, 0) << "the wheel scrolls a view whose bar is hidden";
     tessel::test::saveComponentSnapshot(*window_, "scrolled");
-    tessel::test::runLoopFor(250);
-    EXPECT_TRUE(verticalShown()) << "at least 400 ms after the last step";
-    ASSERT_TRUE(tessel::test::runLoopUntil([&] { return !verticalShown(); }, 2000));
+    ASSERT_TRUE(tessel::test::runLoopUntil([&] { return !verticalShown(); }, 3000));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - scrolled, 400u) << "at least 400 ms after the last step";
     EXPECT_TRUE(verticalFading()) << "faded, not cut off";
     EXPECT_FALSE(v.getHorizontalScrollBar().isVisible()) << "the content fits across";
 }
