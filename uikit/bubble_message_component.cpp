@@ -3,6 +3,7 @@
 // timer or listener callbacks; every such path returns at once after it.
 #include "uikit/bubble_message_component.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/main_thread.h"
@@ -56,9 +57,7 @@ void ActivityIndicator::paint(juce::Graphics &g, int height) const {
 
 MyBubbleMessageComponent::MyBubbleMessageComponent() : font_(interfaceFont(13.0f, juce::Font::bold)) {}
 
-MyBubbleMessageComponent::~MyBubbleMessageComponent() {
-    if (target_) target_->removeComponentListener(this);
-}
+MyBubbleMessageComponent::~MyBubbleMessageComponent() { unwatch(); }
 
 void MyBubbleMessageComponent::layoutText(const juce::String &text) {
     text_ = text;
@@ -75,10 +74,21 @@ void MyBubbleMessageComponent::setText(const juce::String &text) {
     if (activityIndicator_) activityIndicator_->blink();
 }
 
+void MyBubbleMessageComponent::unwatch() {
+    for (const juce::Component::SafePointer<juce::Component> &c : watched_)
+        if (c) c->removeComponentListener(this);
+    watched_.clear();
+}
+
+// The target moves on the screen when it or any component holding it
+// moves: all of them are heard.
 void MyBubbleMessageComponent::watch(juce::Component *target) {
-    if (target_) target_->removeComponentListener(this);
+    unwatch();
     target_ = target;
-    if (target_) target_->addComponentListener(this);
+    for (juce::Component *c = target; c; c = c->getParentComponent()) {
+        c->addComponentListener(this);
+        watched_.emplace_back(c);
+    }
 }
 
 bool MyBubbleMessageComponent::targetIsCovered() const {
@@ -226,20 +236,33 @@ void MyBubbleMessageComponent::targetGone() {
     delete this;
 }
 
-void MyBubbleMessageComponent::componentMovedOrResized(juce::Component &c, bool, bool) {
-    if (&c == target_) setPositionNear(c.getScreenBounds());
+void MyBubbleMessageComponent::componentMovedOrResized(juce::Component &, bool, bool) {
+    if (target_) setPositionNear(target_->getScreenBounds());
 }
 
-void MyBubbleMessageComponent::componentVisibilityChanged(juce::Component &c) {
-    if (&c == target_ && !c.isShowing()) targetGone();
+void MyBubbleMessageComponent::componentVisibilityChanged(juce::Component &) {
+    if (target_ && !target_->isShowing()) targetGone();
 }
 
-void MyBubbleMessageComponent::componentParentHierarchyChanged(juce::Component &c) {
-    if (&c == target_ && !c.isShowing()) targetGone();
+// A holder added or taken away: the target may have left the screen, or
+// the chain of holders to hear has changed.
+void MyBubbleMessageComponent::componentParentHierarchyChanged(juce::Component &) {
+    if (!target_) return;
+    if (!target_->isShowing()) targetGone();
+    else watch(target_);
 }
 
 void MyBubbleMessageComponent::componentBeingDeleted(juce::Component &c) {
-    if (&c == target_) targetGone();
+    if (&c == target_) {
+        targetGone();
+        return;
+    }
+    c.removeComponentListener(this);
+    watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                  [&c](const juce::Component::SafePointer<juce::Component> &w) {
+                                      return w.getComponent() == &c || w.getComponent() == nullptr;
+                                  }),
+                   watched_.end());
 }
 
 } // namespace tessel::uikit

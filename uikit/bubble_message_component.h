@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 #include "uikit/bubble_component.h"
 
@@ -90,6 +91,7 @@ public:
 private:
     void layoutText(const juce::String &text);
     void watch(juce::Component *target);
+    void unwatch();
     bool targetIsCovered() const;
     void targetGone();
 
@@ -100,7 +102,8 @@ private:
     int fadeInTime_ = 0, fadeOutTime_ = 0;
     int displayTime_ = 0; // 0: stays until told to disappear
     bool mouseIsOver_ = false;
-    juce::Component *target_ = nullptr; // watched while set
+    juce::Component *target_ = nullptr; // watched while set, with its holders
+    std::vector<juce::Component::SafePointer<juce::Component>> watched_;
     float alpha_ = 1.0f, targetAlpha_ = 0.0f;
     int fadeTimerInterval_ = 33;
     juce::uint32 fadeEndTime_ = 0;

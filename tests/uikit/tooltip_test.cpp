@@ -14,33 +14,17 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
-#include "tessel/runtime/json.h"
 #include "uikit/tracking_tooltip_window.h"
 #include "uikit_support.h"
 
 namespace {
-
-t_object *patcherOf(const std::string &json) {
-    t_jsonreader *r = jsonreader_new();
-    t_atom result;
-    result.a_type = ATOMTYPE_NOTHING;
-    const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
-    object_free(r);
-    if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) return nullptr;
-    t_object *d = result.a_w.w_obj;
-    t_atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
 
 TEST(Tooltips, ABoxThatTakesNoClicksShowsItsHintAfterTheDelayAndHidesItWhenThePointerLeaves) {
     TESSEL_UIKIT_REQUIRE_DISPLAY();
     if (!tessel::test::haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
     tessel::uikit::TrackingTooltipWindow *tips = tessel::patcherview::trackingTooltipWindow();
     ASSERT_NE(tips, nullptr) << "made at interface start";
-    t_object *p = patcherOf(R"({"patcher": {"fileversion": 1, "rect": [300.0, 300.0, 400.0, 300.0], "locked": 1,
+    t_object *p = tessel::test::patcherFromJsonText(R"({"patcher": {"fileversion": 1, "rect": [300.0, 300.0, 400.0, 300.0], "locked": 1,
         "boxes": [{"box": {"id": "obj-1", "tesselclass": "newobj", "text": "print tip",
                            "patching_rect": [60.0, 60.0, 80.0, 22.0], "numinlets": 1, "numoutlets": 0,
                            "hint": "prints what it gets", "ignoreclick": 1}}], "lines": []}})");

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/json.h"
 #include "uikit/component_window.h"
 
 namespace tessel::test {
@@ -42,6 +46,21 @@ bool movePointerTo(juce::Point<int> screen) {
     const std::string command =
         "xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+t_object *patcherFromJsonText(const std::string &json) {
+    t_jsonreader *r = jsonreader_new();
+    t_atom result;
+    result.a_type = ATOMTYPE_NOTHING;
+    const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
+    object_free(r);
+    if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) return nullptr;
+    t_object *d = result.a_w.w_obj;
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
 }
 
 } // namespace tessel::test

@@ -8,6 +8,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <string>
+
+#include "tessel/kernel/types.h"
 
 namespace tessel::test {
 
@@ -27,5 +30,7 @@ void saveComponentSnapshot(juce::Component &c, const char *tag);
 // tool is missing.
 bool movePointerTo(juce::Point<int> screen);
 bool haveXdotool();
+// A patcher made from a patcher file's JSON text, or null.
+t_object *patcherFromJsonText(const std::string &json);
 
 } // namespace tessel::test
