@@ -16,10 +16,11 @@ namespace tessel::fuzz {
 // standalone application has no X error handler of the toolkit's, so the
 // first X error (a window manager property on a display without a window
 // manager) would end the run. The targets read data; windows are the GUI
-// tests' work.
+// tests' work. A display named as none, not an unset one: without a name
+// the toolkit tries display 0, which may well exist.
 inline void startKernelOnce() {
     static const bool started = [] {
-        unsetenv("DISPLAY");
+        setenv("DISPLAY", "no-display", 1);
         runtime_startup();
         return true;
     }();
