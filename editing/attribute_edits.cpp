@@ -10,6 +10,7 @@
 
 #include "editing/controller_edits.h"
 #include "object/liveness.h"
+#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/linklist.h"
@@ -21,6 +22,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/lookups.h"
+#include "tessel/patcher/styles.h"
 #include "tessel/patcher/resolve.h"
 
 using namespace tessel::editing;
@@ -38,11 +40,15 @@ t_symbol *symbolOf(const t_atom *a) {
     return atom_getsym(a);
 }
 
-// Whether a value came from the style, as a record brings it back: -1
-// (left alone) while the style system keeps no inherited marks, and
-// setting a mark waits for it likewise.
-t_atom_long inheritMarkOf(t_object *, t_symbol *) { return -1; }
-void setInheritMark(t_object *, t_symbol *, t_atom_long) {}
+// Whether a styleable attribute's value came from the style chain, as a
+// record brings it back; -1 (left alone) for any other attribute.
+t_atom_long inheritMarkOf(t_object *x, t_symbol *attr) {
+    return tessel::patcher::object_attr_isstyleable(x, attr) ? object_attr_getinherited(x, attr) : -1;
+}
+// Mark 1 tells the object's clients, so the box shows the style's value.
+void setInheritMark(t_object *x, t_symbol *attr, t_atom_long mark) {
+    object_attr_setinherited(x, attr, mark, mark == 1 ? 1 : 0);
+}
 
 // Two "setattr" records are of the same change: the same attribute on the
 // same targets.

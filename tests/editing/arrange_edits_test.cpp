@@ -15,6 +15,8 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/styles.h"
+#include "patcher/style.h"
 
 using namespace tessel::test;
 
@@ -151,4 +153,23 @@ TEST_F(ArrangeEdits, HidingIsOneStepNamedByItsCommandAndAPatcherAttributeUndoesT
     EXPECT_EQ(jpatcher_get_title(p), title) << "the value from before the first change";
     redo(p);
     EXPECT_EQ(jpatcher_get_title(p), gensym("second"));
+}
+
+// An attribute that takes its value from the style: setting it marks it the
+// box's own, and undo brings back both the value and the mark.
+TEST_F(ArrangeEdits, UndoOfAStyleableAttributeBringsBackWhetherItCameFromTheStyle) {
+    t_object *p = boxes({{"a", 0, 0, 20}, {"b", 0, 40, 20}});
+    ASSERT_NE(p, nullptr);
+    t_symbol *attr = gensym("color"); // the object box's styleable colour
+    ASSERT_TRUE(tessel::patcher::object_attr_isstyleable(box(p, "a"), attr));
+    object_attr_setinherited(box(p, "a"), attr, 1, 0);
+    object_attr_setinherited(box(p, "b"), attr, 0, 0);
+    const double redBefore = object_attr_getfloat(box(p, "b"), attr);
+    send(p, "setattr", atomsOf("color 0 4 0.5 0.25 0.125 1. a b"));
+    EXPECT_EQ(object_attr_getinherited(box(p, "a"), attr), 0) << "set: the box's own value";
+    EXPECT_EQ(object_attr_getfloat(box(p, "b"), attr), 0.5);
+    undo(p);
+    EXPECT_EQ(object_attr_getinherited(box(p, "a"), attr), 1) << "from the style again";
+    EXPECT_EQ(object_attr_getinherited(box(p, "b"), attr), 0);
+    EXPECT_EQ(object_attr_getfloat(box(p, "b"), attr), redBefore);
 }

@@ -125,7 +125,8 @@ start
 box 300 150 "t b b"
 xdotool mousemove --sync --window "$window" 400 350 click 1
 logs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/TesselEditorLogFiles"
-logged() { ls "$logs"/stack-*.log >/dev/null 2>&1 && grep -q '"undostack"' "$logs"/stack-*.log; }
+# The log holds the box's making and its typing.
+logged() { ls "$logs"/stack-*.log >/dev/null 2>&1 && grep -q '"t b b"' "$logs"/stack-*.log; }
 waitfor 10 logged || fail "no edit log for the unsaved edits"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
