@@ -1,7 +1,7 @@
 // The text field object: the UTF-8 text of a box in a kernel block that
 // grows as needed, its look (colour, margins, wrapping, justification), the
 // measurement the box layer sizes text boxes with (cached until the text,
-// the font or the layout settings change), and the paint of the text in a
+// the font, the layout settings or the editing state change), and the paint of the text in a
 // view. While a view edits the text its editor draws it and the field stays
 // silent there. Before the owner marks the field ready, changes tell no one.
 #include <algorithm>
@@ -61,6 +61,7 @@ struct LayoutCache {
     FontKey key;   // what font was made of
     double emwidth, emheight; // of font, as jfont_get_em_dimensions gave them
     int8_t measuring;
+    int8_t editing; // an edited text's trailing newline is a line of its own
     double wrap, width, height;
     int32_t lines;
     double minwidth, minheight;
@@ -347,8 +348,8 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
     *height = std::max(*height, x->emheight);
     const double *m = x->textmargins;
     const double wrap = x->wordwrap ? *width - m[2] - m[0] : 1e9;
-    if (c.font && (c.measuring != 0) == (measuring != 0) && (!font || jfont_isequalto(c.font, font)) &&
-        c.wrap == wrap) {
+    if (c.font && (c.measuring != 0) == (measuring != 0) && c.editing == x->isediting &&
+        (!font || jfont_isequalto(c.font, font)) && c.wrap == wrap) {
         if (font) jfont_destroy(font);
         c.key = key;
         c.emwidth = emw;
@@ -365,6 +366,7 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
         c.emwidth = emw;
         c.emheight = emh;
         c.measuring = int8_t(measuring != 0);
+        c.editing = x->isediting;
         c.wrap = wrap;
         c.width = ceilOf(w) + m[0] + m[2];
         c.height = ceilOf(h) + m[1] + m[3];

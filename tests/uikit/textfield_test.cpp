@@ -1,6 +1,7 @@
 // The text field's text as it grows and shrinks: what settext, appendtext,
 // prependtext and resizetextbuffer leave in the field and the size
-// gettextptr reports, across the length the field's first buffer holds.
+// gettextptr reports, across the length the field's first buffer holds; and
+// the lines it measures while its text is edited and while it is not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,9 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 
 namespace {
 
@@ -85,3 +89,44 @@ TEST(TextField, AResizedBufferKeepsItsTextUpToItsNewEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The lines a text field measures for its text, as the box layer asks.
+t_atom_long measuredLines(t_object *field) {
+    double w = 400, h = 0;
+    t_atom_long lines = 0;
+    object_method(field, gensym("getlayoutinfo"), reinterpret_cast<void *>(1), &w, &h, &lines);
+    return lines;
+}
+
+} // namespace
+
+TEST(TextField, ATrailingNewlineCountsAsALineOnlyWhileTheTextIsEdited) {
+    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(patcher, nullptr);
+    t_object *box = newobject_sprintf(patcher, "@tesselclass newobj @patching_rect 20 20 100 22");
+    ASSERT_NE(box, nullptr);
+    t_object *field = jbox_get_textfield(box);
+    ASSERT_NE(field, nullptr);
+    object_method(field, gensym("settext"), "ab\n");
+    auto *view = reinterpret_cast<t_object *>(dictionary_new()); // any object names the editing view
+    struct Step {
+        const char *what;
+        t_object *editing;
+        t_atom_long lines;
+    } const steps[] = {
+        {"not edited", nullptr, 1},
+        {"edited: the caret's empty line shows", view, 2},
+        {"edited no more", nullptr, 1},
+        {"edited again", view, 2},
+    };
+    for (const Step &s : steps) {
+        object_method(field, gensym("seteditview"), s.editing);
+        EXPECT_EQ(measuredLines(field), s.lines) << s.what;
+        EXPECT_EQ(measuredLines(field), s.lines) << s.what << ", asked again";
+    }
+    object_method(field, gensym("seteditview"), nullptr);
+    object_free(reinterpret_cast<t_object *>(view));
+    object_free(patcher);
+}
