@@ -19,6 +19,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/runtime/post.h"
 #include "uikit/event_context_scope.h"
 
 namespace tessel::patcherview {
@@ -96,7 +97,7 @@ TesselTopLevelWindow::TesselTopLevelWindow(t_object *windowObject, t_object *vie
             setConstrainer(&constrainer_);
         }
     }
-    constrainer_.setSizeLimits(50, 50, 32768, 32768);
+    constrainer_.setSizeLimits(50, 50, kLargestSide, kLargestSide);
     setBounds(0, 0, 800, 600);
     listWindowObject(windowObject_);
     stacking().insert(stacking().begin(), this);
@@ -282,6 +283,16 @@ void TesselTopLevelWindow::handleAsyncUpdate() { updateBackground(); }
 
 void TesselTopLevelWindow::resized() {
     uikit::EventContextScope context(uikit::kWindowEvent, this);
+    // Every road to a new size ends here, a file's rectangle too: a size
+    // the toolkit cannot paint is held to the largest one, and said.
+    if (getWidth() > kLargestSide || getHeight() > kLargestSide) {
+        if (!sizeHeldSaid_)
+            object_warn(windowObject_, "window size %d x %d is more than a window can show, held to at most %d x %d",
+                        getWidth(), getHeight(), kLargestSide, kLargestSide);
+        sizeHeldSaid_ = true; // once a window: the layout may ask again while it settles
+        setSize(std::min(getWidth(), kLargestSide), std::min(getHeight(), kLargestSide));
+        return;
+    }
     // A new width fits the menu bar again before the toolkit lays it out:
     // menus that no longer fit go into ">>", those that fit again come back.
     if (menuBarAttached_ && menuModel_ && getWidth() != menuFittedWidth_)

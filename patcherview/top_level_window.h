@@ -43,6 +43,10 @@ public:
     static constexpr int kNoCascadeSlot = 127;
     static constexpr int kCascadeSlots = 6;
     static constexpr int kCascadeStep = 25;
+    // The longest side a window may have: the toolkit paints a window into
+    // one picture of its size, and one past this would run out of the
+    // picture's range or memory on the first paint.
+    static constexpr int kLargestSide = 8192;
 
     // For the window object and its view (the window object's assoc). The
     // window places itself at the cascade position holding the fewest
@@ -126,6 +130,7 @@ private:
     bool fullscreen_ = false;
     bool menuBarAttached_ = false;
     int menuFittedWidth_ = -1; // the width the menu bar was last fitted to
+    bool sizeHeldSaid_ = false; // the console was told of a size held to kLargestSide
     bool rebuildWanted_ = false;
     bool rebuildsDeferred_ = false;
     int rebuilds_ = 0;

@@ -1743,3 +1743,27 @@ TEST_F(PatcherWindow, SelectAllIsOfferedWithBoxesAndCtrlASelectsThemAll) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, AWindowTooLargeToPaintIsHeldToTheLargestSizeAndTheConsoleSaysSo) {
+    tessel::test::ConsoleCapture console;
+    std::string json = editorPatcher({objectBox("a", "t b", 40, 40)});
+    json.replace(json.find("[60.0, 60.0, 420.0, 280.0]"), 26, "[10.0, 10.0, 25000.0, 25000.0]");
+    open(json);
+    ASSERT_NE(frame_, nullptr);
+    tessel::test::runFor(100); // the first paints
+    using Window = tessel::patcherview::TesselTopLevelWindow;
+    EXPECT_LE(window().getWidth(), Window::kLargestSide);
+    EXPECT_LE(window().getHeight(), Window::kLargestSide);
+    EXPECT_GT(window().getWidth(), 1000) << "still as large as it may be";
+    EXPECT_TRUE(console.mentions("held to")) << "the console says why the window is smaller";
+
+    t_rect wide{10, 10, 30000, 300};
+    object_method(window().getPeer() ? static_cast<t_object *>(tessel::patcherview::asView(view_)->wind) : nullptr,
+                  gensym("setrect"), &wide);
+    tessel::test::runFor(40);
+    EXPECT_LE(window().getWidth(), Window::kLargestSide) << "a rectangle set later is held too";
+}
+
+} // namespace
