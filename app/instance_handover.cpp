@@ -4,11 +4,13 @@
 // Messages are bounded and checked before anything is taken from them, and
 // the arguments travel as a list, so blanks inside them survive.
 //
-// The first launch of an executable path holds a lock file in the user's
-// runtime folder and listens on a local socket beside it; a later launch of
-// the same path sends its current folder and arguments there and ends with 0
-// (1 when the running instance could not be reached). Both ends check the
-// peer's credentials.
+// The first launch of an executable path on a display holds a lock file in
+// the user's runtime folder and listens on a local socket beside it; a later
+// launch of the same path on that display sends its current folder and
+// arguments there and ends with 0 (1 when the running instance could not be
+// reached). Both ends check the peer's credentials. A second lock, keyed on
+// the program's name alone, says which running instance has the temporary
+// folders named after the program.
 #include "app/instance_handover.h"
 
 #include <cstdint>
@@ -16,7 +18,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display_identity.h"
 #include "platform/local_socket.h"
+#include "platform/process.h"
 #include "platform/thread.h"
 
 namespace tessel::app {
@@ -50,6 +54,8 @@ uint64_t fnv1a(const std::string &s) {
 struct Instance {
     std::mutex lock;
     platform::ProcessLock *processLock = nullptr;
+    platform::ProcessLock *temporaryFolders = nullptr; // held: the shared folders are this run's
+    std::string runFolderTag;                          // set once, at the claim
     platform::LocalListener *listener = nullptr;
     std::thread thread;
     std::string appName;
@@ -155,13 +161,47 @@ std::optional<HandedOver> decodeHandOver(const std::string &bytes, const std::st
     return h;
 }
 
-std::string instanceKeyPath(const std::string &appName) {
+namespace {
+
+// A file in the user's runtime folder named after the hash of a key.
+std::string runtimeFileBase(const char *prefix, const std::string &key) {
     std::string folder = platform::userRuntimeFolder();
     if (folder.empty()) return {};
     char hex[17];
-    snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(appName)));
-    return folder + "/tessel-" + hex;
+    snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
+    return folder + "/" + prefix + hex;
 }
+
+// The program's name as its temporary folders are named: the executable's
+// file name without its suffix.
+std::string programName(const std::string &appName) {
+    std::string name = appName.substr(appName.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// Takes the temporary folders' lock when no other instance of a program of
+// this name holds it; without it the run's folders carry its own tag.
+void claimTemporaryFolders(Instance &in, const std::string &appName) {
+    const std::string base = runtimeFileBase("tessel-temp-", programName(appName));
+    if (!base.empty()) in.temporaryFolders = platform::processLockTry(base + ".lock", nullptr);
+    if (!base.empty() && !in.temporaryFolders)
+        in.runFolderTag = "-" + std::to_string(platform::currentProcessId());
+}
+
+} // namespace
+
+std::string instanceKeyPath(const std::string &appName, const std::string &display) {
+    // The name and the display, kept apart by a character neither holds.
+    return runtimeFileBase("tessel-", display.empty() ? appName : appName + '\n' + display);
+}
+
+std::string instanceKeyPath(const std::string &appName) {
+    return instanceKeyPath(appName, platform::displayIdentity());
+}
+
+const std::string &runFolderTag() { return instance().runFolderTag; }
 
 InstanceRole claimInstance(const std::string &appName, const HandedOver &mine) {
     std::string key = instanceKeyPath(appName);
@@ -177,6 +217,7 @@ InstanceRole claimInstance(const std::string &appName, const HandedOver &mine) {
     std::lock_guard<std::mutex> g(in.lock);
     in.processLock = lock;
     in.appName = appName;
+    claimTemporaryFolders(in, appName);
     in.listener = platform::localListen(key + ".sock", nullptr);
     if (in.listener) in.thread = std::thread(listen, in.listener, appName);
     return InstanceRole::First;
@@ -210,6 +251,8 @@ void releaseInstance() {
     std::lock_guard<std::mutex> g(in.lock);
     platform::processLockRelease(in.processLock);
     in.processLock = nullptr;
+    // The temporary folders' lock stays to the end of the process: the
+    // shutdown removes those folders after this.
 }
 
 } // namespace tessel::app

@@ -1,7 +1,9 @@
-// One running instance per executable path: the first launch holds a lock
-// and listens on a local socket in the user's runtime folder; a second
-// launch of the same executable sends it its arguments, as a list, and
-// ends. Both ends check that the other runs as the same user.
+// One running instance per executable path and display: the first launch
+// holds a lock and listens on a local socket in the user's runtime folder; a
+// second launch of the same executable on the same display sends it its
+// arguments, as a list, and ends. Both ends check that the other runs as the
+// same user. Instances on other displays run side by side; the temporary
+// folders named after the program belong to the first of them.
 #pragma once
 
 #include <functional>
@@ -34,9 +36,16 @@ enum class InstanceRole {
 };
 
 // At program entry, before the toolkit starts. The key is the application
-// name (the executable's path), so copies at different paths run side by
-// side. Without a usable runtime folder the process runs on its own.
+// name (the executable's path) and the display, so copies at different
+// paths, or on different displays, run side by side. Without a usable
+// runtime folder the process runs on its own.
 InstanceRole claimInstance(const std::string &appName, const HandedOver &mine);
+
+// What this run adds to the names of the temporary folders named after the
+// program: nothing when it has them to itself (no other instance of a
+// program of that name runs, or no instance was claimed), else "-" and its
+// process id, so that it neither empties nor removes another's.
+const std::string &runFolderTag();
 
 // In the first instance: from now on each hand-over is given to `deliver`
 // on the listener's thread (the caller moves it to the main thread); those
@@ -46,7 +55,9 @@ void deliverHandOvers(std::function<void(HandedOver)> deliver);
 // both when the process ends in any case).
 void releaseInstance();
 
-// The folder and base name of the lock and socket files of a name.
+// The folder and base name of the lock and socket files of a name on the
+// display given (the process's own by default).
 std::string instanceKeyPath(const std::string &appName);
+std::string instanceKeyPath(const std::string &appName, const std::string &display);
 
 } // namespace tessel::app

@@ -91,4 +91,9 @@ const char *translatedText(const char *text) {
     return fn ? fn(text) : text;
 }
 
+const std::string &applicationRunFolderTag() {
+    auto fn = applicationServices().runFolderTag;
+    return fn ? fn() : noText();
+}
+
 } // namespace tessel::files

@@ -9,8 +9,8 @@
 // its own: no executable path is recorded (the process's own is used), there
 // is no support folder, safe mode and standalone mode are off, there is no
 // preferences folder (so nothing is read from or saved there), a question is
-// answered with no, start-up folders are not walked, no menu is refreshed
-// and texts stay as they are.
+// answered with no, start-up folders are not walked, no menu is refreshed,
+// texts stay as they are and the temporary folders carry no run tag.
 #pragma once
 
 #include <string>
@@ -43,6 +43,10 @@ struct ApplicationServices {
     void (*refreshExtrasMenu)() = nullptr;
     // The text in the active translation.
     const char *(*translate)(const char *text) = nullptr;
+    // What the run adds to the names of the temporary folders named after
+    // the program: empty while it has them to itself; another instance's
+    // are then neither emptied nor removed.
+    const std::string &(*runFolderTag)() = nullptr;
 };
 
 // Installs the functions (copied); null uninstalls them.
@@ -64,5 +68,6 @@ int16_t askUser(const char *message, const char *explanation, const char *button
 void walkStartupFolder(t_pathid folder);
 void refreshExtrasMenu();
 const char *translatedText(const char *text);
+const std::string &applicationRunFolderTag();
 
 } // namespace tessel::files

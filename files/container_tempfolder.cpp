@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "files/application_services.h"
 #include "files/folder_ids.h"
 #include "platform/private_folder.h"
 #include "tessel/files/container_load.h"
@@ -129,7 +130,9 @@ void xpcoll_tempfolder_init(void) {
     }
     size_t dot = program.rfind('.');
     if (dot != std::string::npos) program.erase(dot);
-    globalPath = temp + "/" + program + "64";
+    // Another instance of the program has the folder of its plain name:
+    // emptying it would take files from under it.
+    globalPath = temp + "/" + program + "64" + tessel::files::applicationRunFolderTag();
 }
 
 void xpcoll_tempfolder_addtopath(void) {

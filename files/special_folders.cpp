@@ -2,7 +2,8 @@
 // folders for documents and desktop, the home folder as the profile folder,
 // the maker's folder in the user's configuration folder, the shared data
 // folder for all users, and the application's temporary folder in the
-// preferences folder. Path initialisation sets the application and support
+// preferences folder (of its own when another instance of the program has
+// the shared one). Path initialisation sets the application and support
 // folders.
 #include "files/special_folders_internal.h"
 
@@ -99,7 +100,8 @@ t_pathid path_tempfolder(void) {
     if (applicationPreferencesPath(nullptr, 1, &prefs) != 0) return 0;
     std::string folder = folderText(prefs);
     if (folder.empty()) return 0;
-    std::string path = folder + "/" + tempFolderName(executableName());
+    // Another instance of the program has the folder of its plain name.
+    std::string path = folder + "/" + tempFolderName(executableName()) + applicationRunFolderTag();
     if (tempMade.empty()) {
         platform::removeTree(path.c_str());
         platform::makeFolder(path.c_str());

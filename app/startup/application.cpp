@@ -1,6 +1,7 @@
 // The program entry and the toolkit's application object. The entry claims
-// the single instance (a second launch hands its arguments to the running
-// one and ends), then hands control to the toolkit, which calls initialise:
+// the single instance (a second launch on the same display hands its
+// arguments to the running one, says so and ends), then hands control to the
+// toolkit, which calls initialise:
 // the processor test, the runtime's start-up order, the application object
 // and its pump, the command-line files, and the deferred menu-bar check.
 // The toolkit calls shutdown once its message loop has ended.
@@ -31,6 +32,7 @@
 #include "app/window_list.h"
 #include "inspector/console_entry.h"
 #include "kernel/toolkit_text.h"
+#include "platform/display_identity.h"
 #include "platform/module.h"
 #include "platform/special_folders.h"
 #include "platform/window_manager_atoms.h"
@@ -188,7 +190,12 @@ int tessel_application_main(int argc, const char *argv[]) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     HandedOver mine{tessel::platform::currentFolder(), arguments};
     switch (claimInstance(applicationPath(), mine)) {
-    case InstanceRole::HandedOn: return 0;
+    case InstanceRole::HandedOn: {
+        const std::string display = tessel::platform::displayIdentity();
+        printf("Tessel: the arguments went to the instance already running on %s\n",
+               display.empty() ? "this machine" : ("display " + display).c_str());
+        return 0;
+    }
     case InstanceRole::Failed:
         fprintf(stderr, "Tessel: another instance is running but did not take the arguments\n");
         return 1;

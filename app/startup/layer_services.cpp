@@ -5,6 +5,7 @@
 #include "app/clue_window.h"
 #include "app/console_window.h"
 #include "app/drawing_services.h"
+#include "app/instance_handover.h"
 #include "app/midi_setup.h"
 #include "app/patcher_services.h"
 #include "app/startup_state.h"
@@ -317,6 +318,7 @@ void installLayerServices() {
     application.walkStartupFolder = startupfolder_walk;
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
+    application.runFolderTag = runFolderTag;
     files::installApplicationServices(&application);
     kernel::PostServices &posting = kernel::postServices();
     posting.postString = object_poststring;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -103,6 +105,20 @@ TEST(HandOver, MalformedOrForeignMessagesAreRefused) {
         encodeHandOver("/other/TesselRT", {"/f", {"x"}}), // another application
     };
     for (const std::string &bad : cases) EXPECT_FALSE(decodeHandOver(bad, "/opt/TesselRT").has_value());
+}
+
+TEST(HandOver, TheInstanceIsKeyedOnTheDisplayWhateverItsScreen) {
+    const std::string name = "/opt/TesselRT";
+    const char *before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    setenv("DISPLAY", ":7.1", 1);
+    EXPECT_EQ(instanceKeyPath(name), instanceKeyPath(name, ":7")) << "one display, another screen";
+    EXPECT_NE(instanceKeyPath(name), instanceKeyPath(name, ":8")) << "another display";
+    EXPECT_NE(instanceKeyPath(name, ":7"), instanceKeyPath("/opt/other/TesselRT", ":7")) << "another path";
+    unsetenv("DISPLAY");
+    EXPECT_EQ(instanceKeyPath(name), instanceKeyPath(name, "")) << "no display";
+    EXPECT_NE(instanceKeyPath(name, ""), instanceKeyPath(name, ":7"));
+    if (before) setenv("DISPLAY", kept.c_str(), 1);
 }
 
 TEST(HandOver, ASecondClaimHandsItsArgumentsToTheFirst) {
