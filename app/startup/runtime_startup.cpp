@@ -34,6 +34,7 @@
 #include "object/event_context.h"
 #include "projects/project.h"
 #include "platform/key_state.h"
+#include "platform/window_manager_atoms.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/app/translation.h"
@@ -326,6 +327,11 @@ bool declaresClasses(int step) {
 
 int runtime_startup(void) {
     if (started.exchange(true)) return 0;
+    // Before the toolkit connects to the display (the patcher layer's step
+    // starts it): a program that embeds the runtime has not made these
+    // names, and on a display no window manager prepared its first window
+    // would end the process with an X error.
+    tessel::platform::ensureWindowManagerAtoms();
     installLayerServices();
     for (const OrderStep &step : kStartup) {
         if (step.run && declaresClasses(step.number)) {
