@@ -4,10 +4,11 @@
 // rename that keeps a save name's suffix in step with the chosen filter.
 //
 // Dialogs run through a replaceable runner (test programs suppress every
-// dialog). The toolkit's chooser takes one wildcard list and tells nothing of
-// a filter change, so the chooser shows the starting filter's pattern only;
-// the filter list and the rename wait for a chooser that offers them.
+// dialog); the program's own is the file dialog window
+// (files/file_dialog_window.cpp), which offers the whole filter list and
+// renames a save name when the filter changes.
 #include "files/file_dialogs_internal.h"
+#include "files/file_dialog_window.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,24 +81,8 @@ t_pathid folderOfChoice(const std::string &chosen) {
     return path_frompotentialpathname(chosen.c_str(), &id, name) == 0 ? id : 0;
 }
 
-bool toolkitRunner(const DialogRequest &r, std::string &chosen) {
-    juce::File start = r.initialFolder.empty() ? juce::File() : juce::File(tessel::kernel::toolkitText(r.initialFolder.c_str()));
-    if (r.kind == DialogKind::Save && !r.proposedName.empty())
-        start = (start == juce::File() ? juce::File::getCurrentWorkingDirectory() : start)
-                    .getChildFile(tessel::kernel::toolkitText(r.proposedName.c_str()));
-    juce::String patterns = "*";
-    if (r.initialFilter >= 1 && size_t(r.initialFilter) <= r.filters.size())
-        patterns = tessel::kernel::toolkitText(r.filters[size_t(r.initialFilter - 1)].pattern.c_str());
-    juce::FileChooser chooser(tessel::kernel::toolkitText(r.title.c_str()), start, patterns);
-    bool ok = r.kind == DialogKind::Open   ? chooser.browseForFileToOpen()
-              : r.kind == DialogKind::Save ? chooser.browseForFileToSave(true)
-                                           : chooser.browseForDirectory();
-    if (ok) chosen = chooser.getResult().getFullPathName().toStdString();
-    return ok;
-}
-
 bool run(const DialogRequest &r, std::string &chosen) {
-    return (state().runner ? state().runner : toolkitRunner)(r, chosen);
+    return (state().runner ? state().runner : runFileDialog)(r, chosen);
 }
 
 void endWithChoice(const std::string &chosen) {

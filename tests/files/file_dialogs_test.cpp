@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "files/file_dialog_window.h"
 #include "files/file_dialogs_internal.h"
 #include "files/fourcc.h"
 #include "files_support.h"
@@ -198,3 +200,66 @@ TEST_F(Dialogs, TheBinaryFlagFollowsTheChosenType) {
 }
 
 } // namespace
+
+namespace {
+
+// The dialog the program shows, driven while it is open: what the callback
+// does runs inside the dialog's modal loop.
+struct OpenDialog {
+    std::vector<std::string> offered;
+    int shownAtFirst = 0;
+    std::string nameAtFirst, nameAfterPlain, nameAfterAllFiles;
+};
+
+FileDialogComponent *shownFileDialog() {
+    auto *window = dynamic_cast<juce::DialogWindow *>(juce::Component::getCurrentlyModalComponent());
+    return window ? dynamic_cast<FileDialogComponent *>(window->getContentComponent()) : nullptr;
+}
+
+std::string shownName(FileDialogComponent &d) { return d.browser().getSelectedFile(0).getFileName().toStdString(); }
+
+} // namespace
+
+TEST_F(Dialogs, TheSaveDialogShownOffersEveryFilterAndItsNameFollowsTheChosenOne) {
+    if (!juce::MessageManager::getInstanceWithoutCreating() ||
+        !juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        GTEST_SKIP() << "no display";
+    tree.put("docs/keep.txt", "x");
+    setDialogRunner(nullptr); // the program's own dialog
+    static OpenDialog seen;
+    seen = {};
+    juce::MessageManager::callAsync([] {
+        FileDialogComponent *d = shownFileDialog();
+        if (!d) return;
+        juce::ComboBox &list = d->filterList();
+        for (int i = 0; i < list.getNumItems(); ++i) seen.offered.push_back(list.getItemText(i).toStdString());
+        seen.shownAtFirst = d->selectedFilter();
+        seen.nameAtFirst = shownName(*d);
+        list.setSelectedId(3, juce::sendNotificationSync); // Tq2a Files (*.qtwo)
+        seen.nameAfterPlain = shownName(*d);
+        list.setSelectedId(1, juce::sendNotificationSync); // All Files (*.*)
+        seen.nameAfterAllFiles = shownName(*d);
+        if (const char *logs = std::getenv("TESSEL_TEST_LOGS")) {
+            juce::Component *w = d->getTopLevelComponent();
+            juce::PNGImageFormat png;
+            juce::FileOutputStream out(juce::File(logs).getChildFile("file_dialog.png"));
+            if (out.openedOk()) png.writeImageToStream(w->createComponentSnapshot(w->getLocalBounds()), out);
+        }
+        d->confirmButton().triggerClick();
+    });
+    const t_fourcc types[] = {kDescribed, kPlain};
+    t_fourcc type = kDescribed;
+    char name[MAX_PATH_CHARS] = "untitled.qone";
+    saveas_promptset("Save the quiz");
+    saveasdialog_pathset(tree.id("docs"), 1);
+    const int16_t result = saveasdialog_extended(name, nullptr, &type, types, 2);
+    saveas_promptset(nullptr);
+    ASSERT_EQ(seen.offered, (std::vector<std::string>{"All Files (*.*)", "Quiz doc (*.qone, *.qtwo)", "Tq2a Files (*.qtwo)"}))
+        << "the whole list, All Files first";
+    EXPECT_EQ(seen.shownAtFirst, 2) << "starting on the type asked for";
+    EXPECT_EQ(seen.nameAtFirst, "untitled.qone");
+    EXPECT_EQ(seen.nameAfterPlain, "untitled.qtwo") << "the name takes the chosen entry's suffix";
+    EXPECT_EQ(seen.nameAfterAllFiles, "untitled.qtwo") << "All Files leaves it as it is";
+    EXPECT_EQ(result, 0) << "saved";
+    EXPECT_STREQ(name, "untitled.qtwo");
+}
