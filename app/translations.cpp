@@ -118,16 +118,25 @@ std::optional<std::string> formatArguments(const char *format) {
 
 } // namespace
 
+namespace tessel::app {
+
 // A translated format comes from a text table: it is used only when it reads
-// the same arguments as the English one, else a faulty table could make the
-// formatting read arguments that were never passed.
-long sprintf_tr(char *buffer, const char *format, ...) {
-    if (!buffer || !format) return 0;
+// the same arguments as the English one.
+const char *translatedFormat(const char *format) {
+    if (!format) return format;
     const char *f = str_tr(format);
     if (f != format && std::strcmp(f, format) != 0) {
         auto wanted = formatArguments(format), given = formatArguments(f);
         if (!given || given != wanted) f = format;
     }
+    return f;
+}
+
+} // namespace tessel::app
+
+long sprintf_tr(char *buffer, const char *format, ...) {
+    if (!buffer || !format) return 0;
+    const char *f = tessel::app::translatedFormat(format);
     va_list ap;
     va_start(ap, format);
 #pragma GCC diagnostic push

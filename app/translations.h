@@ -16,6 +16,11 @@ bool translationActive();
 // Empties the table, deactivates it and allows another set-up (tests).
 void translationClear();
 
+// The translation of a printf format, when it reads the same arguments as
+// the English one; else the English format (a faulty table must never make
+// the formatting read arguments that were never passed).
+const char *translatedFormat(const char *format);
+
 // The language code of a display name: the text after the first "(" (or
 // all of it), first two characters.
 std::string translationCode(const std::string &displayName);

@@ -91,6 +91,11 @@ const char *translatedText(const char *text) {
     return fn ? fn(text) : text;
 }
 
+const char *translatedFormat(const char *format) {
+    auto fn = applicationServices().translateFormat;
+    return fn ? fn(format) : format;
+}
+
 const std::string &applicationRunFolderTag() {
     auto fn = applicationServices().runFolderTag;
     return fn ? fn() : noText();

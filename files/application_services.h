@@ -43,6 +43,9 @@ struct ApplicationServices {
     void (*refreshExtrasMenu)() = nullptr;
     // The text in the active translation.
     const char *(*translate)(const char *text) = nullptr;
+    // A printf format in the active translation, when it reads the same
+    // arguments as the English one.
+    const char *(*translateFormat)(const char *format) = nullptr;
     // What the run adds to the names of the temporary folders named after
     // the program: empty while it has them to itself; another instance's
     // are then neither emptied nor removed.
@@ -68,6 +71,7 @@ int16_t askUser(const char *message, const char *explanation, const char *button
 void walkStartupFolder(t_pathid folder);
 void refreshExtrasMenu();
 const char *translatedText(const char *text);
+const char *translatedFormat(const char *format);
 const std::string &applicationRunFolderTag();
 
 } // namespace tessel::files

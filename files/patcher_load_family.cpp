@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/application_services.h"
 #include "files/container_load.h"
 #include "files/fourcc.h"
 #include "files/open_handlers.h"
@@ -265,7 +266,7 @@ t_object *onecopy_fileload(const char *name, t_pathid path) {
         if (!made && name && *name && !textFileOpener()) {
             t_fourcc type = typeWithin(name, path, kPatcherTypes, countOf(kPatcherTypes));
             if (type == fourcc("JSON") && !isPatcherFile(name, path))
-                error("error parsing patcher file %s", name);
+                error(translatedFormat("error parsing patcher file %s"), name);
         }
     }
     sendVis(made);

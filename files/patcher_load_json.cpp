@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/application_services.h"
 #include "files/patcher_load_state.h"
 #include "kernel/memory.h"
 #include "tessel/files/loading.h"
@@ -37,14 +38,14 @@ bool readWhole(const char *name, t_pathid path, t_handle *text, uint64_t *length
     t_sysfile *f = nullptr;
     int16_t err = path_opensysfile(name, path, &f, PATH_READ_PERM);
     if (err != 0 || !f) {
-        error("can't load patcher: error %d opening %s", int(err ? err : -1), name);
+        error(translatedFormat("can't load patcher: error %d opening %s"), int(err ? err : -1), name);
         return false;
     }
     t_handle h = nullptr;
     t_max_err r = sysfile_readtohandle(f, &h);
     sysfile_close(f);
     if (r != 0 || !h) {
-        error("can't load patcher: error %d opening %s", int(r ? r : -1), name);
+        error(translatedFormat("can't load patcher: error %d opening %s"), int(r ? r : -1), name);
         if (h) sysmem_freehandle(h);
         return false;
     }
@@ -59,7 +60,7 @@ bool readWhole(const char *name, t_pathid path, t_handle *text, uint64_t *length
     if (size == 0 || (*h)[size - 1] != 0) {
         if (sysmem_resizehandle(h, size + 1) != 0) {
             sysmem_freehandle(h);
-            error("can't load patcher: error %d opening %s", -1, name);
+            error(translatedFormat("can't load patcher: error %d opening %s"), -1, name);
             return false;
         }
         (*h)[size] = 0;
@@ -124,7 +125,7 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, t_pathid path, co
     if (jsonreader_parse(reader, text, length, &result) != KERNEL_ERR_NONE) {
         char why[JSONREADER_ERRORSTRING_SIZE] = {};
         jsonreader_errorstring(reader, text, why);
-        error("error parsing patcher file %s", name ? name : "");
+        error(translatedFormat("error parsing patcher file %s"), name ? name : "");
         if (*why) error("%s", why);
         object_free(reader);
         return nullptr;

@@ -9,6 +9,7 @@
 #include "app/midi_setup.h"
 #include "app/patcher_services.h"
 #include "app/startup_state.h"
+#include "app/translations.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
 #include "builtins/error_subscribers.h"
@@ -318,6 +319,7 @@ void installLayerServices() {
     application.walkStartupFolder = startupfolder_walk;
     application.refreshExtrasMenu = extras_menu_refresh;
     application.translate = str_tr;
+    application.translateFormat = translatedFormat;
     application.runFolderTag = runFolderTag;
     files::installApplicationServices(&application);
     kernel::PostServices &posting = kernel::postServices();
