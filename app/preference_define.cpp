@@ -119,7 +119,11 @@ void preferences_attr_setproperties(t_class *c, const char *name, const char *la
                                     const char *style, void *optionpointer, method notifier, int32_t flags) {
     if (!c || !name || !class_attr_get(c, gensym(name))) return;
     auto &order = preferenceDefinitionOrder();
-    if (std::find(order.begin(), order.end(), gensym(name)) == order.end()) order.push_back(gensym(name));
+    auto place = std::find(order.begin(), order.end(), gensym(name));
+    if (place == order.end()) place = order.insert(order.end(), gensym(name));
+    // The rows of the Preferences window come in this order, whatever order
+    // the class's table lists its attributes in.
+    addLongAttr(c, name, "order", t_atom_long(place - order.begin()) + 1);
     // Labels and categories are shown in the active interface translation;
     // without one they stay English.
     if (category) addSymbolAttr(c, name, "category", symbol_tr(gensym(category))->s_name);

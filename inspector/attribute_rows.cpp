@@ -59,13 +59,23 @@ std::vector<AttributeRow> attributeRows(t_object *x) {
         t_symbol *label = metaSym(x, name, "label");
         t_symbol *style = metaSym(x, name, "style");
         AttributeRow row{name, label ? label->s_name : name->s_name, category ? category->s_name : "",
-                          style ? style->s_name : "", {}};
+                          style ? style->s_name : "", {}, metaLong(x, name, "order")};
         if (row.style == "enum" || row.style == "enumindex") row.choices = metaWords(x, name, "enumvals");
         rows.push_back(std::move(row));
     }
     sysmem_freeptr(names);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const AttributeRow &a, const AttributeRow &b) { return a.category < b.category; });
+    // Inside a category: the attributes' "order" first (positive ones
+    // ascending, then those without, then negative ones -1, -2 ...), then
+    // the labels; never the order of the class's table, which changes from
+    // run to run.
+    auto rank = [](t_atom_long order) { return order > 0 ? 0 : order == 0 ? 1 : 2; };
+    auto within = [](t_atom_long order) { return order < 0 ? -order : order; };
+    std::stable_sort(rows.begin(), rows.end(), [&](const AttributeRow &a, const AttributeRow &b) {
+        if (a.category != b.category) return a.category < b.category;
+        if (rank(a.order) != rank(b.order)) return rank(a.order) < rank(b.order);
+        if (a.order != b.order) return within(a.order) < within(b.order);
+        return a.label < b.label;
+    });
     return rows;
 }
 

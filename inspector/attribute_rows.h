@@ -17,9 +17,10 @@ struct AttributeRow {
     std::string category;
     std::string style; // "onoff", "enum", "enumindex" or another (a text)
     std::vector<std::string> choices;
+    t_atom_long order; // the attribute's "order", 0 when it has none
 };
 // The visible attributes of an object, grouped by category (categories in
-// sorted order, the object's own order inside one).
+// sorted order; inside one by the attributes' "order", then by label).
 std::vector<AttributeRow> attributeRows(t_object *x);
 // The value of a row as text, and a text given back to the attribute: a
 // text attribute takes it whole, a number attribute only numbers (a word

@@ -155,6 +155,12 @@ std::vector<std::string> InspectorRowsView::categories() const {
     return out;
 }
 
+std::vector<t_symbol *> InspectorRowsView::rowAttributes() const {
+    std::vector<t_symbol *> out;
+    for (const auto &row : rows_) out.push_back(row->model.name);
+    return out;
+}
+
 void InspectorRowsView::refresh() {
     for (auto &row : rows_) showValue(*row);
 }

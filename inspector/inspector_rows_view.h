@@ -23,8 +23,9 @@ public:
 
     // The editor of an attribute, or null when it is not shown.
     juce::Component *editor(const char *name) const;
-    // The category headers, in order.
+    // The category headers, in order, and the rows' attributes in order.
     std::vector<std::string> categories() const;
+    std::vector<t_symbol *> rowAttributes() const;
     // The font of the rows: the one the inspected object's font attributes
     // name, else the toolkit's default.
     const juce::Font &rowFont() const { return font_; }

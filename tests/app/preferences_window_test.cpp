@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/preferences_internal.h"
 #include "app/preferences_window.h"
 #include "inspector/inspector_rows_view.h"
 #include "inspector/single_inspector.h"
@@ -250,6 +251,28 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
         EXPECT_NE(std::find(categories.begin(), categories.end(), c), categories.end()) << c;
     EXPECT_TRUE(std::is_sorted(categories.begin(), categories.end()));
     EXPECT_EQ(view->editor("showpatcherstyle"), nullptr); // invisible preferences are not shown
+    // Inside each category the rows come in the order the preferences were
+    // defined (the file's order too), not in the class table's, which differs
+    // from run to run.
+    {
+        const std::vector<t_symbol *> &defined = tessel::app::preferenceDefinitionOrder();
+        auto place = [&defined](t_symbol *s) { return std::find(defined.begin(), defined.end(), s) - defined.begin(); };
+        const std::vector<t_symbol *> rows = view->rowAttributes();
+        ASSERT_GT(rows.size(), 10u);
+        auto categoryOf = [](t_symbol *s) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            std::string c;
+            if (object_attr_attr_getvalueof(tesselOb(), s, gensym("category"), &ac, &av) == KERNEL_ERR_NONE && ac > 0)
+                c = atom_getsym(av)->s_name;
+            sysmem_freeptr(av);
+            return c;
+        };
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (categoryOf(rows[i - 1]) == categoryOf(rows[i]))
+                EXPECT_LT(place(rows[i - 1]), place(rows[i]))
+                    << rows[i - 1]->s_name << " before " << rows[i]->s_name << " in " << categoryOf(rows[i]);
+    }
 
     // A click on an on/off row sets the preference.
     auto *toggle = dynamic_cast<juce::ToggleButton *>(view->editor("prioritizepatchlines"));
