@@ -1767,3 +1767,26 @@ TEST_F(PatcherWindow, AWindowTooLargeToPaintIsHeldToTheLargestSizeAndTheConsoleS
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PatcherWindow, EveryButtonOfTheShippedToolbarsHasAnIconToDraw) {
+    // The toolbars of the patcher windows and of the application's own
+    // windows (the Preferences and the File Preferences windows).
+    for (const char *id : {"patchertoptoolbar", "patcherlefttoolbar", "patcherstatusbar", "preferencestoolbar",
+                           "filepreferencestoolbar"}) {
+        t_toolbar *bar = toolbar_lookup(gensym(id));
+        ASSERT_NE(bar, nullptr) << id;
+        for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
+            auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
+            if (!item || !item->command || item->menu) continue; // separators, menus and controls draw their own
+            t_symbol *icon = item->command->icon;
+            EXPECT_TRUE(icon && *icon->s_name) << id << ": " << item->name->s_name << " names no icon";
+            if (icon && *icon->s_name)
+                EXPECT_NE(tessel::patcherview::patchertoolbar_loadicon(icon), nullptr)
+                    << id << ": " << item->name->s_name << "'s " << icon->s_name << " does not load";
+        }
+    }
+}
+
+} // namespace
