@@ -9,8 +9,8 @@
 //
 // Class "sysabout"; the window is centred on the display's usable area;
 // "copysupportinfotoclipboard" is answered by app/app_messages_support.cpp,
-// which fills the support information and puts it on the clipboard. Without
-// the interface classes the boxes are placeholders.
+// which fills the support information and puts it on the clipboard. The
+// boxes of interface classes not loaded yet are left out, without a word.
 #include "app/about_box.h"
 
 #include <cstdio>
@@ -54,6 +54,9 @@ const char *interfaceFont() {
     return font && *font->s_name ? font->s_name : "Lato Regular";
 }
 
+// Whether boxes of the class can be made (looking may load its plug-in).
+bool haveBoxClass(const char *name) { return class_findbyname(gensym("box"), gensym(name)) != nullptr; }
+
 void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
     t_atom av[2];
     long ac = 0;
@@ -86,31 +89,43 @@ t_object *buildPatcher(SysAbout *x) {
     const char *font = interfaceFont();
     char version[256];
     sysabout_versionstring(version, sizeof version);
-    newobject_sprintf(patcher,
-                      "@tesselclass comment @patching_rect 17 0 220 12 @fixwidth 1 @text \"%s\" "
-                      "@textcolor .8 .8 .8 1. @fontsize 11 @bgcolor 1. 1. 1. 0. @fontname \"%s\"",
-                      version, font);
-    newobject_sprintf(patcher,
-                      "@tesselclass textbutton @varname about_tb @patching_rect 240 0 227 20 @text \"%s\" "
-                      "@selectioncolor 0.55 0.55 0.55 1 @bgcolor 0 0 0 0 @textcolor 0.8 0.8 0.8 1 "
-                      "@color 0.96 0.82 0.15 1 @fontname \"%s\"",
-                      str_tr("Copy support information to clipboard"), font);
-    newobject_sprintf(patcher, "@tesselclass message @hidden 1 @varname about_mm @patching_rect 301. 239. 180. 32. "
-                               "@text \";tessel copysupportinfotoclipboard\"");
-    t_atom connect[6];
-    atom_setsym(connect, gensym("hidden"));
-    atom_setsym(connect + 1, gensym("connect"));
-    atom_setsym(connect + 2, gensym("about_tb"));
-    atom_setlong(connect + 3, 0);
-    atom_setsym(connect + 4, gensym("about_mm"));
-    atom_setlong(connect + 5, 0);
-    object_method_typed(patcher, gensym("script"), 6, connect, nullptr);
-    newobject_sprintf(patcher,
-                      "@tesselclass comment @patching_rect 24 364 464 60 @fontsize 11 @textcolor 0.8 0.8 0.8 1 "
-                      "@text \"%s\"",
-                      aboutNotice());
-    newobject_sprintf(patcher, "@tesselclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg "
-                               "@draggable 0 @freesize 1");
+    // A box whose class has not come (the container brings them) is left
+    // out, and so is the cord of a missing end: the window still opens, and
+    // says nothing of what it cannot show yet.
+    const bool comments = haveBoxClass("comment");
+    const bool button = haveBoxClass("textbutton"), message = haveBoxClass("message");
+    if (comments)
+        newobject_sprintf(patcher,
+                          "@tesselclass comment @patching_rect 17 0 220 12 @fixwidth 1 @text \"%s\" "
+                          "@textcolor .8 .8 .8 1. @fontsize 11 @bgcolor 1. 1. 1. 0. @fontname \"%s\"",
+                          version, font);
+    if (button)
+        newobject_sprintf(patcher,
+                          "@tesselclass textbutton @varname about_tb @patching_rect 240 0 227 20 @text \"%s\" "
+                          "@selectioncolor 0.55 0.55 0.55 1 @bgcolor 0 0 0 0 @textcolor 0.8 0.8 0.8 1 "
+                          "@color 0.96 0.82 0.15 1 @fontname \"%s\"",
+                          str_tr("Copy support information to clipboard"), font);
+    if (message)
+        newobject_sprintf(patcher, "@tesselclass message @hidden 1 @varname about_mm @patching_rect 301. 239. 180. 32. "
+                                   "@text \";tessel copysupportinfotoclipboard\"");
+    if (button && message) {
+        t_atom connect[6];
+        atom_setsym(connect, gensym("hidden"));
+        atom_setsym(connect + 1, gensym("connect"));
+        atom_setsym(connect + 2, gensym("about_tb"));
+        atom_setlong(connect + 3, 0);
+        atom_setsym(connect + 4, gensym("about_mm"));
+        atom_setlong(connect + 5, 0);
+        object_method_typed(patcher, gensym("script"), 6, connect, nullptr);
+    }
+    if (comments)
+        newobject_sprintf(patcher,
+                          "@tesselclass comment @patching_rect 24 364 464 60 @fontsize 11 @textcolor 0.8 0.8 0.8 1 "
+                          "@text \"%s\"",
+                          aboutNotice());
+    if (haveBoxClass("svgcolor"))
+        newobject_sprintf(patcher, "@tesselclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg "
+                                   "@draggable 0 @freesize 1");
     return patcher;
 }
 

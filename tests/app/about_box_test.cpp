@@ -1,11 +1,20 @@
-// The about box's window rectangle and version text; the window itself is
-// opened as a patcher by the patcher window tests.
+// The about box's window rectangle and version text, and the box opened
+// while its interface classes have not come; the window with them is opened
+// as a patcher by the patcher window tests.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/about_box.h"
+#include "graphics/gui_support.h"
+#include "platform/window_manager_atoms.h"
+#include "support/console_capture.h"
 #include "tessel/app/about.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
 
 namespace {
 
@@ -33,6 +42,29 @@ TEST(AboutBoxGeometry, TheVersionTextNamesTheReleaseTheBuildAndThePlatform) {
     char tiny[8];
     sysabout_versionstring(tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "Version");
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutBox, OpensWithoutAnErrorWhileItsInterfaceClassesAreMissing) {
+    TESSEL_REQUIRE_DISPLAY();
+    tessel::platform::ensureWindowManagerAtoms();
+    // Another window stays open, as the program's own would: closing the
+    // last one would quit.
+    t_object *other = jpatcher_new_untitled();
+    ASSERT_NE(other, nullptr);
+    for (const char *cls : {"comment", "textbutton", "svgcolor"})
+        ASSERT_EQ(class_findbyname(gensym("box"), gensym(cls)), nullptr) << cls << " is no class here yet";
+    tessel::test::ConsoleCapture console;
+    sysabout_show();
+    tessel::test::runFor(50);
+    ASSERT_NE(tessel::app::aboutPatcher(), nullptr) << "the window opens";
+    for (const tessel::inspector::ConsoleEntry &e : console.entries())
+        EXPECT_NE(e.kind, int32_t(POSTKIND_ERROR)) << "an error: " << e.text;
+    tessel::app::aboutClose();
+    object_free(other);
 }
 
 } // namespace

@@ -172,10 +172,10 @@ TEST_F(ApplicationWindows, TheAboutBoxIsALockedPatcherOfItsBoxTextsWhoseButtonIs
     EXPECT_EQ(object_classname(owner), gensym("sysabout"));
 
     // Its boxes, found by class: the version text, the button and its
-    // hidden message box, the notice, and the background image (a
-    // placeholder while no "svgcolor" is registered).
+    // hidden message box, the notice; the background image comes once an
+    // "svgcolor" class is registered, and is left out until then.
     const auto boxes = boxesByClass(p);
-    EXPECT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes.count("comment"), 2u);
     t_object *button = onlyBox(boxes, "textbutton", "about_tb");
     t_object *message = onlyBox(boxes, "message", "about_mm");
