@@ -234,13 +234,7 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
     tellListeners([this](PatcherComponentListener &l) { l.boxesMoved(*this); });
     if (trackFirst && readRect(first, rectAttrOf(false), firstAfter) &&
         (firstAfter.x != firstBefore.x || firstAfter.y != firstBefore.y)) {
-        std::vector<t_atom> moved;
-        for (auto &c : movingArray_)
-            if (c) {
-                t_atom a;
-                atom_setobj(&a, c->box());
-                moved.push_back(a);
-            }
+        std::vector<t_atom> moved = movingBoxAtoms();
         // The cords between moved boxes; a cord to a box that stays keeps
         // its bends.
         std::vector<t_object *> bent;
@@ -274,13 +268,7 @@ void PatcherComponent::endBoxDrag() {
     const bool had = !movingArray_.empty();
     t_rect span{0, 0, 0, 0};
     if (had) {
-        std::vector<t_atom> boxes;
-        for (auto &c : movingArray_)
-            if (c) {
-                t_atom a;
-                atom_setobj(&a, c->box());
-                boxes.push_back(a);
-            }
+        std::vector<t_atom> boxes = movingBoxAtoms();
         if (!boxes.empty()) jpatcher_boxspan(patcher_, view_, t_atom_long(boxes.size()), boxes.data(), &span);
     }
     for (auto it = movingArray_.rbegin(); it != movingArray_.rend(); ++it)
@@ -661,6 +649,17 @@ void PatcherComponent::endSizingBoxes() {
     }
     updateDragoverFeedback(true);
     endBoxDrag();
+}
+
+std::vector<t_atom> PatcherComponent::movingBoxAtoms() const {
+    std::vector<t_atom> atoms;
+    for (auto &c : movingArray_)
+        if (c) {
+            t_atom a;
+            atom_setobj(&a, c->box());
+            atoms.push_back(a);
+        }
+    return atoms;
 }
 
 std::vector<t_atom> PatcherComponent::selectedBoxAtoms() {

@@ -298,6 +298,8 @@ public:
     using editing::DragRecipient::itemDropped;
     // The boxes of the move or size gesture in progress, and its grow handle.
     const std::vector<juce::Component::SafePointer<BoxComponent>> &movingBoxes() const { return movingArray_; }
+    // The boxes of that gesture still there, as object atoms.
+    std::vector<t_atom> movingBoxAtoms() const;
     int sizingHandle() const { return sizingHandle_; }
 
     // The scaling tool over the selected boxes: made, or deleted when it

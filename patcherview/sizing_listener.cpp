@@ -233,13 +233,7 @@ void SizingPatcherComponentListener::boxesMoved(PatcherComponent &canvas) {
         auto *hover = dynamic_cast<BoxComponent *>(canvas.hoverComponent());
         if (!hover) return;
         if (!hover->isSelected()) {
-            std::vector<t_atom> atoms;
-            for (auto &c : moving)
-                if (c) {
-                    t_atom a;
-                    atom_setobj(&a, c->box());
-                    atoms.push_back(a);
-                }
+            std::vector<t_atom> atoms = canvas.movingBoxAtoms();
             t_rect span{};
             jpatcher_boxspan(canvas.patcher(), canvas.view(), t_atom_long(atoms.size()), atoms.data(), &span);
             t_object *nearest = nullptr;

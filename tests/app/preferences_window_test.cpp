@@ -268,10 +268,11 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
             sysmem_freeptr(av);
             return c;
         };
-        for (size_t i = 1; i < rows.size(); ++i)
-            if (categoryOf(rows[i - 1]) == categoryOf(rows[i]))
-                EXPECT_LT(place(rows[i - 1]), place(rows[i]))
-                    << rows[i - 1]->s_name << " before " << rows[i]->s_name << " in " << categoryOf(rows[i]);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (categoryOf(rows[i - 1]) != categoryOf(rows[i])) continue;
+            EXPECT_LT(place(rows[i - 1]), place(rows[i]))
+                << rows[i - 1]->s_name << " before " << rows[i]->s_name << " in " << categoryOf(rows[i]);
+        }
     }
 
     // A click on an on/off row sets the preference.

@@ -1781,10 +1781,9 @@ TEST_F(PatcherWindow, EveryButtonOfTheShippedToolbarsHasAnIconToDraw) {
             auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
             if (!item || !item->command || item->menu) continue; // separators, menus and controls draw their own
             t_symbol *icon = item->command->icon;
-            EXPECT_TRUE(icon && *icon->s_name) << id << ": " << item->name->s_name << " names no icon";
-            if (icon && *icon->s_name)
-                EXPECT_NE(tessel::patcherview::patchertoolbar_loadicon(icon), nullptr)
-                    << id << ": " << item->name->s_name << "'s " << icon->s_name << " does not load";
+            ASSERT_TRUE(icon && *icon->s_name) << id << ": " << item->name->s_name << " names no icon";
+            EXPECT_NE(tessel::patcherview::patchertoolbar_loadicon(icon), nullptr)
+                << id << ": " << item->name->s_name << "'s " << icon->s_name << " does not load";
         }
     }
 }
