@@ -184,6 +184,7 @@ std::string programName(const std::string &appName) {
 // Takes the temporary folders' lock when no other instance of a program of
 // this name holds it; without it the run's folders carry its own tag.
 void claimTemporaryFolders(Instance &in, const std::string &appName) {
+    if (in.temporaryFolders || !in.runFolderTag.empty()) return; // settled by an earlier claim of this run
     const std::string base = runtimeFileBase("tessel-temp-", programName(appName));
     if (!base.empty()) in.temporaryFolders = platform::processLockTry(base + ".lock", nullptr);
     if (!base.empty() && !in.temporaryFolders)
