@@ -10,6 +10,10 @@ namespace tessel::platform {
 // kept open for the rest of the run (a server with no clients left would
 // forget them). Does nothing without a display. Call before the toolkit
 // opens its own connection.
+//
+// Without a display named (DISPLAY unset or empty) the program runs without
+// one: the toolkit, which would then try display 0 whoever owns it, is given
+// a name that names no display.
 void ensureWindowManagerAtoms();
 
 } // namespace tessel::platform

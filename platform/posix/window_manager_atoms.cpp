@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace tessel::platform {
@@ -13,9 +14,17 @@ namespace tessel::platform {
 extern Display *keptWindowManagerDisplay;
 Display *keptWindowManagerDisplay = nullptr;
 
+// Parses as no display at all, so Xlib answers at once without connecting.
+constexpr const char *kNoDisplayName = "no-display";
+
 void ensureWindowManagerAtoms() {
     static std::once_flag once;
     std::call_once(once, [] {
+        const char *named = std::getenv("DISPLAY");
+        if (!named || !*named) {
+            setenv("DISPLAY", kNoDisplayName, 1);
+            return;
+        }
         Display *display = XOpenDisplay(nullptr);
         if (!display) return;
         const char *names[] = {"WM_PROTOCOLS",     "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",

@@ -3,17 +3,19 @@
  * window manager has prepared, the window-manager names the toolkit only
  * looks up must exist before the window is made, or the first window draws
  * an X protocol error that ends the process. Run on a display of its own. */
+#include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "tessel/tessel.h"
 
 int main(void) {
-    const char *display = getenv("DISPLAY");
-    if (!display || !*display) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
         printf("window_host: SKIP: no display\n");
         return 0;
     }
+    XCloseDisplay(display);
     runtime_startup();
     t_object *patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, NULL);
     if (!patcher) {
