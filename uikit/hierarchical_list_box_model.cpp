@@ -1,6 +1,6 @@
-// The defaults of the hierarchical list model: truncation by the collapsed
-// limit, the translated show-more texts, the interface fonts, the
-// disclosure triangle and the show-more drawing.
+// The defaults of the hierarchical list model: the translated show-more
+// texts, the interface fonts, the disclosure triangle and the show-more
+// drawing.
 #include "uikit/hierarchical_list_box_model.h"
 
 #include "graphics/look_and_feel.h"
@@ -8,10 +8,6 @@
 #include "tessel/app/translation.h"
 
 namespace tessel::uikit {
-
-bool HierarchicalListBoxModel::isItemTruncated(void *item) {
-    return HierarchicalListBoxModel::truncates(getCollapsedRowLimit(item), getNumRows(item));
-}
 
 juce::String HierarchicalListBoxModel::getShowMoreText(void *item) {
     return kernel::toolkitText(str_tr(isItemExpanded(item) ? "Show Less" : "Show More"));

@@ -8,32 +8,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "uikit/hierarchical_items_model.h"
+
 namespace tessel::uikit {
 
-class HierarchicalListBoxModel {
+class HierarchicalListBoxModel : public HierarchicalItemsModel {
 public:
-    virtual ~HierarchicalListBoxModel() = default;
-
-    // Layout. An item contributes its header row when it has one and, while
-    // open, its rows, at most the collapsed limit of them unless expanded.
-    virtual int getNumItems() { return 0; }
-    virtual void *getItem(int /*index*/) { return nullptr; }
-    virtual bool isHeaderSelectable(void * /*item*/) { return false; }
-    virtual bool isItemOpen(void * /*item*/) { return false; }
-    virtual void setItemOpen(void * /*item*/, bool /*open*/) {}
-    virtual bool isItemExpanded(void * /*item*/) { return false; }
-    virtual void setItemExpanded(void * /*item*/, bool /*expanded*/) {}
-    virtual bool hasHeader(void * /*item*/) { return false; }
-    // The selection moved past an end while leavesListAtEnds holds; the
-    // list box has deselected every row.
-    virtual void selectionLeftList() {}
-    virtual int getNumRows(void * /*item*/) { return 0; }
-    // Whether the open item shows fewer rows than it has (the header then
-    // offers its show-more text).
-    virtual bool isItemTruncated(void *item);
-    virtual juce::String getItemName(void * /*item*/) { return {}; }
-    // 0 never truncates.
-    virtual int getCollapsedRowLimit(void * /*item*/) { return kDefaultRowLimit; }
+    // Layout: HierarchicalItemsModel's, and the show-more text.
     virtual juce::String getShowMoreText(void *item);
     virtual bool showsRowCount(void * /*item*/) { return true; }
     virtual juce::Font getHeaderFont(void *item);
@@ -91,7 +72,6 @@ public:
     virtual juce::String getDragDescription(void * /*item*/, const juce::SparseSet<int> & /*rows*/) { return {}; }
     virtual void paintBackground(juce::Graphics &, juce::Rectangle<int> /*area*/) {}
 
-    static constexpr int kDefaultRowLimit = 20;
     static constexpr int kDefaultRowHeight = 20;
     static constexpr float kDefaultFontHeight = 13.0f;
     static inline const juce::Colour kHeaderBackground{211, 211, 211};
@@ -104,8 +84,6 @@ public:
     // The default row background of both list models: selected light
     // blue, else white on odd and white smoke on even rows.
     static juce::Colour defaultRowBackground(int row, bool selected);
-    // Whether a collapsed limit cuts an item of that many rows.
-    static bool truncates(int limit, int rows) { return limit != 0 && limit < rows; }
 };
 
 } // namespace tessel::uikit

@@ -1,6 +1,6 @@
-// The defaults of the hierarchical table model: truncation by the collapsed
-// limit, the show-more texts with their counts, the header font and the
-// row backgrounds it shares with the list model.
+// The defaults of the hierarchical table model: the show-more texts with
+// their counts, the header font and the row backgrounds it shares with the
+// list model.
 #include "uikit/hierarchical_table_list_box_model.h"
 
 #include "graphics/look_and_feel.h"
@@ -8,14 +8,10 @@
 
 namespace tessel::uikit {
 
-bool HierarchicalTableListBoxModel::isItemTruncated(void *item) {
-    return HierarchicalListBoxModel::truncates(getCollapsedRowLimit(item), getNumRows(item));
-}
-
 juce::String HierarchicalTableListBoxModel::getShowMoreText(void *item) {
     const int limit = getCollapsedRowLimit(item), rows = getNumRows(item);
     if (isItemExpanded(item)) return juce::String::formatted("Show First %d Results", limit);
-    return juce::String::formatted("Show %d More", HierarchicalListBoxModel::truncates(limit, rows) ? rows - limit : 0);
+    return juce::String::formatted("Show %d More", truncates(limit, rows) ? rows - limit : 0);
 }
 
 juce::Font HierarchicalTableListBoxModel::getHeaderFont(void *) {

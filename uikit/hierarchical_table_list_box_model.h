@@ -8,31 +8,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "uikit/hierarchical_items_model.h"
+
 namespace tessel::uikit {
 
-class HierarchicalTableListBoxModel {
+class HierarchicalTableListBoxModel : public HierarchicalItemsModel {
 public:
-    virtual ~HierarchicalTableListBoxModel() = default;
-
-    // Layout: as the list model's, an item contributes its header row when
-    // it has one and, while open, its rows, capped by the collapsed limit
-    // while not expanded.
-    virtual int getNumItems() { return 0; }
-    virtual void *getItem(int /*index*/) { return nullptr; }
-    virtual bool isHeaderSelectable(void * /*item*/) { return false; }
-    virtual bool isItemOpen(void * /*item*/) { return false; }
-    virtual void setItemOpen(void * /*item*/, bool /*open*/) {}
-    virtual bool isItemExpanded(void * /*item*/) { return false; }
-    virtual void setItemExpanded(void * /*item*/, bool /*expanded*/) {}
-    virtual bool hasHeader(void * /*item*/) { return false; }
-    // The keys moved the selection past an end while leavesListAtEnds is
-    // on; the list box has deselected every row.
-    virtual void selectionLeftList() {}
+    // Layout: HierarchicalItemsModel's, and how a header looks.
     virtual bool isItemHeaderGradient(void * /*item*/) { return true; }
-    virtual int getNumRows(void * /*item*/) { return 0; }
-    virtual bool isItemTruncated(void *item);
-    virtual juce::String getItemName(void * /*item*/) { return {}; }
-    virtual int getCollapsedRowLimit(void * /*item*/) { return kDefaultRowLimit; }
     virtual juce::String getShowMoreText(void *item);
     virtual juce::Image getItemIcon(void * /*item*/) { return {}; }
     virtual juce::Font getHeaderFont(void *item);
@@ -97,7 +80,6 @@ public:
     bool wrapsSelection = false;
     bool leavesListAtEnds = false;
 
-    static constexpr int kDefaultRowLimit = 20;
     static constexpr int kDefaultRowHeight = 20;
     static constexpr float kDefaultHeaderFontHeight = 13.0f;
     static inline const juce::Colour kHeaderBackground{224, 224, 224};

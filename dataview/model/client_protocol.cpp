@@ -344,7 +344,7 @@ bool cellClueText(t_jdataview *dv, t_jcolumn *column, t_rowref row, char *title,
 
 t_jrgba defaultCellTextColour() {
     static const t_jrgba colour = [] {
-        t_jrgba c{};
+        t_jrgba c{0, 0, 0, 1}; // black without the interface description
         jcolor_getcolor(gensym("tesselwindow_posttext"), &c, nullptr);
         return c;
     }();

@@ -35,7 +35,9 @@ struct DefaultColours {
 
 const DefaultColours &defaultColours() {
     static const DefaultColours colours = [] {
-        DefaultColours c;
+        // Without the interface description (a program that embeds the
+        // runtime, a test) the stripes and the selection still show.
+        DefaultColours c{{1, 1, 1, 1}, {0.93, 0.93, 0.93, 1}, {0.7, 0.8, 1, 1}};
         jcolor_getcolor(gensym("inspector_background"), &c.row1, nullptr);
         jcolor_getcolor(gensym("refbar_stripe2"), &c.row2, nullptr);
         jcolor_getcolor(gensym("inspector_selectedrow"), &c.select, nullptr);

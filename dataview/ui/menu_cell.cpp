@@ -28,7 +28,11 @@ constexpr int kMenuTextX = 18, kMenuMarkerX = 6;
 constexpr int kShowFonts = 1, kClearFont = 2, kFavouritesFrom = 1000, kAddFavourite = 2000;
 constexpr double kItemHeightFactor = 1.6;
 
+CellMenuPresenter menuPresenter = nullptr;
+
 } // namespace
+
+void setCellMenuPresenter(CellMenuPresenter presenter) { menuPresenter = presenter; }
 
 int showCellMenu(DataViewComponent &owner, juce::Component &cell, juce::PopupMenu &menu, int currentIndex) {
     t_jrgba header{};
@@ -47,9 +51,10 @@ int showCellMenu(DataViewComponent &owner, juce::Component &cell, juce::PopupMen
     juce::Component::SafePointer<juce::Component> table(&owner);
     owner.setMenuShowing(true);
 #if JUCE_MODAL_LOOPS_PERMITTED
-    const int chosen = menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(target));
+    const int chosen = menuPresenter ? menuPresenter(menu, currentIndex)
+                                     : menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(target));
 #else
-    const int chosen = 0;
+    const int chosen = menuPresenter ? menuPresenter(menu, currentIndex) : 0;
 #endif
     if (table) owner.setMenuShowing(false);
     return chosen;

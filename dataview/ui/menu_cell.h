@@ -13,6 +13,11 @@ namespace tessel::dataview {
 // returns: callers hold safe pointers across it.
 int showCellMenu(DataViewComponent &owner, juce::Component &cell, juce::PopupMenu &menu, int currentIndex);
 
+// What shows the cells' menus in place of the modal popup, when set: the
+// tests read the menu built and answer a choice (0 for none).
+using CellMenuPresenter = int (*)(const juce::PopupMenu &menu, int currentIndex);
+void setCellMenuPresenter(CellMenuPresenter presenter);
+
 class MenuCustomComponent : public DataTableComponent {
 public:
     MenuCustomComponent(DataViewComponent &owner, int64_t flags, t_symbol *option);
