@@ -37,7 +37,6 @@
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/patcher_services.h"
-#include "tessel/app/simpleprefs.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/object/dictionary.h"
@@ -105,7 +104,7 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view)
     bars_[0] = std::make_unique<FrameBarContainer>(left, top, right, nullptr);
     bars_[1] = std::make_unique<FrameBarContainer>(left, *bars_[0], right, find_.get());
     messageBar_ = std::make_unique<uikit::MessageBarComponent>();
-    messageBar_->setListener(this);
+    messageBar_->addListener(this);
     bars_[2] = std::make_unique<FrameBarContainer>(left, *bars_[1], right, messageBar_.get());
     // Lower bars slide behind the ones above them, and all of them behind
     // the top toolbar; the top toolbar lies behind the bottom one.
@@ -607,12 +606,6 @@ t_object *entryObject(t_dictionary *d) {
     return o && object::isLiveObject(o) ? o : nullptr;
 }
 
-bool suppressed(t_symbol *dontShowId) {
-    t_dictionary *prefs = dontShowId ? simpleprefs_dictionary() : nullptr;
-    t_atom_long value = 0;
-    return prefs && dictionary_getlong(prefs, dontShowId, &value) == KERNEL_ERR_NONE && value != 0;
-}
-
 } // namespace
 
 void PatcherFrameComponent::updateMessageBar() {
@@ -627,20 +620,14 @@ void PatcherFrameComponent::updateMessageBar() {
         dictionary_getsym(entry, gensym("dontshowid"), &dontShowId);
         reporter = entryObject(entry);
     }
-    const bool show = message.isNotEmpty() && !suppressed(dontShowId);
-    if (show) {
-        messageBar_->setMessage(reporter ? object_classname(reporter)->s_name : "", message, dontShowId);
-        if (linkText != messageBar_->linkText() || hyperlink != messageBar_->linkAddress())
-            messageBar_->setLink(linkText, hyperlink);
-    } else {
-        messageBar_->clear();
-    }
-    messageBar_->repaint();
+    // The reporting object's class is the message's title.
+    const juce::String title = reporter ? juce::String(object_classname(reporter)->s_name) : juce::String();
+    const bool show = messageBar_->setMessage(title, message, linkText, hyperlink, dontShowId, {}) == 0;
     if (bars_[2]->getHeight() > 0) bars_[2]->showBar(show, kMessageBarSlideMs);
     relayout();
 }
 
-void PatcherFrameComponent::messageBarObjectLinkClicked() {
+void PatcherFrameComponent::messageBarClicked(uikit::MessageBarComponent &) {
     t_object *o = entryObject(firstPendingMessage(view_));
     t_object *patcher = o ? jbox_get_patcher(o) : nullptr;
     if (!patcher) patcher = tessel::object::obexPatcher(o);
@@ -664,7 +651,7 @@ void PatcherFrameComponent::messageBarObjectLinkClicked() {
                   reinterpret_cast<void *>(1), reinterpret_cast<void *>(0));
 }
 
-void PatcherFrameComponent::messageBarDismissed() {
+void PatcherFrameComponent::messageBarClosed(uikit::MessageBarComponent &) {
     auto *patcher = static_cast<t_object *>(object_attr_getobj(view_, gensym("patcher")));
     if (!patcher) return;
     patcher::dismissFirstObtrusiveError(patcher);
@@ -673,9 +660,9 @@ void PatcherFrameComponent::messageBarDismissed() {
 
 // The patcher's own link follower, whose list of the application's
 // messages a link may send holds for the bar too: the text comes from a
-// patch.
-void PatcherFrameComponent::messageBarButtonClicked(const juce::String &address) {
-    jpatcher_error_followlink(address.trim().toRawUTF8());
+// patch. (A web address the bar's button opens itself.)
+void PatcherFrameComponent::messageBarLinkClicked(uikit::MessageBarComponent &bar, juce::Button &) {
+    jpatcher_error_followlink(bar.linkAddress().trim().toRawUTF8());
 }
 
 void PatcherFrameComponent::openDrawer(juce::Component *content) {

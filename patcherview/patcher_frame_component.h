@@ -133,9 +133,9 @@ private:
     // frame lays them out again so that each lies against its neighbour.
     void changeListenerCallback(juce::ChangeBroadcaster *) override;
     bool sliding() const;
-    void messageBarObjectLinkClicked() override;
-    void messageBarDismissed() override;
-    void messageBarButtonClicked(const juce::String &address) override;
+    void messageBarClicked(uikit::MessageBarComponent &bar) override;
+    void messageBarClosed(uikit::MessageBarComponent &bar) override;
+    void messageBarLinkClicked(uikit::MessageBarComponent &bar, juce::Button &button) override;
     void dividerDragStarted() override;
     void dividerMoved(juce::Rectangle<int> atPress) override;
     // Widens the window for an opening drawer, or lets the drawer cover

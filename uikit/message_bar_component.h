@@ -1,59 +1,87 @@
-// The message bar of a patcher window: a pending message of the patcher
-// with the class of the object that reported it (a link to that object),
-// an optional hyperlink button, a "Don't show again" choice bound to the
-// message's identifier and a dismiss button. Clicks go to the listener.
+// The yellow strip a patcher window shows above its canvas to tell the user
+// something: an optional title (followed by a colon), the message, an
+// optional hyperlink and an optional "Don't show again" check box, with a
+// round close button at the right end. Its owner fills it per message and
+// listens to it; a message whose identifier was dismissed for good (a
+// non-zero number under it in the simple preferences) is not shown.
+// Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 #include "tessel/kernel/types.h"
+#include "uikit/check_box_toggle_button.h"
+#include "uikit/tessel_hyperlink_button.h"
 
 namespace tessel::uikit {
+
+class MessageBarComponent;
 
 class MessageBarComponentListener {
 public:
     virtual ~MessageBarComponentListener() = default;
-    virtual void messageBarObjectLinkClicked() = 0;
-    virtual void messageBarDismissed() = 0;
-    virtual void messageBarButtonClicked(const juce::String &address) = 0;
+    // A press on the bar outside the close button.
+    virtual void messageBarClicked(MessageBarComponent &bar) = 0;
+    // A release inside the close button after a press there.
+    virtual void messageBarClosed(MessageBarComponent &bar) = 0;
+    virtual void messageBarLinkClicked(MessageBarComponent &bar, juce::Button &button) = 0;
 };
 
-class MessageBarComponent : public juce::Component {
+class MessageBarComponent : public juce::Component, public juce::TooltipClient, private juce::Button::Listener {
 public:
-    static constexpr int kHeight = 30;
+    static constexpr int kHeight = 26;
 
     MessageBarComponent();
+    ~MessageBarComponent() override;
 
-    void setListener(MessageBarComponentListener *listener) { listener_ = listener; }
-    // The message with its "Don't show again" choice for the identifier
-    // (none: no choice offered).
-    void setMessage(const juce::String &title, const juce::String &text, t_symbol *dontShowId);
-    void setLink(const juce::String &text, const juce::String &address);
-    // No message, no button.
-    void clear();
-    bool hasMessage() const { return text_.getText().isNotEmpty(); }
-    juce::String title() const { return title_.getButtonText(); }
-    juce::String text() const { return text_.getText(); }
-    juce::String linkText() const { return link_.getButtonText(); }
-    juce::String linkAddress() const { return address_; }
+    // Told from the last added to the first.
+    void addListener(MessageBarComponentListener *listener);
+    void removeListener(MessageBarComponentListener *listener);
 
-    juce::Button &titleButton() { return title_; }
-    juce::Button &linkButton() { return link_; }
-    juce::Button &dontShowButton() { return dontShow_; }
-    juce::Button &dismissButton() { return dismiss_; }
+    // The message with its title, link and "Don't show again" check box for
+    // the identifier (an empty check-box text gives "Don't show again",
+    // translated). 1 when the bar is to be hidden (no message, or the
+    // identifier dismissed for good), else 0.
+    int setMessage(const juce::String &title, const juce::String &message, const juce::String &linkText,
+                   const juce::String &linkTarget, t_symbol *messageId, const juce::String &checkBoxText);
+    void setLink(const juce::String &linkText, const juce::String &linkTarget);
+    void setDontShowAgain(t_symbol *messageId, const juce::String &checkBoxText);
+    // Deletes the link and its button.
+    void hideBar();
 
+    const juce::String &title() const { return title_; }
+    const juce::String &message() const { return message_; }
+    t_symbol *messageId() const { return messageId_; }
+    TesselHyperlinkButton *linkButton() const { return linkButton_.get(); }
+    juce::String linkText() const { return linkButton_ ? linkButton_->getButtonText() : juce::String(); }
+    juce::String linkAddress() const { return linkButton_ ? linkButton_->address() : juce::String(); }
+    CheckBoxToggleButton *dontShowAgainButton() const { return dontShowAgainButton_.get(); }
+    const juce::Font &font() const { return font_; }
+
+    juce::String getTooltip() override { return {}; }
     void paint(juce::Graphics &g) override;
     void resized() override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
 
 private:
-    void dismissed();
+    void buttonClicked(juce::Button *button) override;
+    int width(const juce::String &text) const;
+    int titlePart() const;
+    int messageArea() const;
+    bool inCloseSquare(juce::Point<int> p) const;
+    template <typename Call> void tellListeners(Call call);
 
-    MessageBarComponentListener *listener_ = nullptr;
-    t_symbol *dontShowId_ = nullptr;
-    juce::String address_;
-    juce::TextButton title_, link_, dismiss_{"x"};
-    juce::Label text_;
-    juce::ToggleButton dontShow_{"Don't show again"};
+    juce::Array<MessageBarComponentListener *> listeners_;
+    juce::String title_, message_;
+    juce::Font font_;
+    bool closePressed_ = false, closeHighlighted_ = false;
+    std::unique_ptr<TesselHyperlinkButton> linkButton_; // with the link's address
+    std::unique_ptr<CheckBoxToggleButton> dontShowAgainButton_;
+    t_symbol *messageId_ = nullptr;
 };
 
 } // namespace tessel::uikit

@@ -59,6 +59,20 @@ protected:
         frame_ = v ? dynamic_cast<PatcherFrameComponent *>(v->frame) : nullptr;
         return p;
     }
+    // A click on the bar as the system delivers it: at the close button
+    // (the square at its right end), or on the message.
+    void clickClose(tessel::uikit::MessageBarComponent &bar) {
+        tessel::test::settleAnimations();
+        const juce::Rectangle<int> r = bar.getScreenBounds();
+        tessel::test::clickAt(bar, {r.getRight() - r.getHeight() / 2, r.getCentreY()}, juce::ModifierKeys::leftButtonModifier);
+        tessel::test::runFor(20);
+    }
+    void clickMessage(tessel::uikit::MessageBarComponent &bar) {
+        tessel::test::settleAnimations();
+        const juce::Rectangle<int> r = bar.getScreenBounds();
+        tessel::test::clickAt(bar, {r.getX() + 20, r.getCentreY()}, juce::ModifierKeys::leftButtonModifier);
+        tessel::test::runFor(20);
+    }
     PatcherFrameComponent *frame_ = nullptr;
 };
 
@@ -72,7 +86,7 @@ TEST_F(MessageBar, PendingMessagesShowOneAtATimeAndGoWhenDismissed) {
     jpatcher_postobtrusiveerror(p, pad, "second trouble", nullptr, 0, nullptr, nullptr, nullptr);
     tessel::test::runFor(20);
     tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
-    EXPECT_EQ(bar.text(), "first trouble");
+    EXPECT_EQ(bar.message(), "first trouble");
     EXPECT_EQ(bar.title(), "pvtest_pad") << "the class of the reporting object";
     EXPECT_EQ(bar.linkText(), "More");
     EXPECT_TRUE(frame_->bar(2).counts());
@@ -80,12 +94,10 @@ TEST_F(MessageBar, PendingMessagesShowOneAtATimeAndGoWhenDismissed) {
     tessel::test::runFor(300);
     tessel::test::saveSnapshot(*frame_->getTopLevelComponent(), "message bar");
 
-    bar.dismissButton().triggerClick();
-    tessel::test::runFor(20);
-    EXPECT_EQ(bar.text(), "second trouble") << "the next one follows";
-    EXPECT_FALSE(bar.linkButton().isVisible());
-    bar.dismissButton().triggerClick();
-    tessel::test::runFor(20);
+    clickClose(bar);
+    EXPECT_EQ(bar.message(), "second trouble") << "the next one follows";
+    EXPECT_EQ(bar.linkButton(), nullptr);
+    clickClose(bar);
     EXPECT_FALSE(frame_->bar(2).counts()) << "nothing more to show";
     EXPECT_EQ(canvas->getY(), 0);
 }
@@ -102,11 +114,15 @@ TEST_F(MessageBar, AMessageDismissedForGoodIsNeverShownAgain) {
     jpatcher_postobtrusiveerror(p, pad, "nagging", nullptr, 0, nullptr, nullptr, id);
     tessel::test::runFor(20);
     tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
-    ASSERT_EQ(bar.text(), "nagging");
-    ASSERT_TRUE(bar.dontShowButton().isVisible());
-    bar.dontShowButton().setToggleState(true, juce::dontSendNotification);
-    bar.dismissButton().triggerClick();
+    ASSERT_EQ(bar.message(), "nagging");
+    ASSERT_NE(bar.dontShowAgainButton(), nullptr);
+    ASSERT_TRUE(bar.dontShowAgainButton()->isVisible());
+    EXPECT_FALSE(bar.dontShowAgainButton()->getToggleState());
+    tessel::test::settleAnimations(); // the bar slides in
+    const juce::Rectangle<int> box = bar.dontShowAgainButton()->getScreenBounds();
+    tessel::test::clickAt(bar, {box.getX() + 8, box.getCentreY()}, juce::ModifierKeys::leftButtonModifier);
     tessel::test::runFor(20);
+    clickClose(bar);
     t_atom_long stored = 0;
     EXPECT_EQ(dictionary_getlong(prefs, id, &stored), KERNEL_ERR_NONE);
     EXPECT_EQ(stored, 1);
@@ -127,29 +143,39 @@ TEST_F(MessageBar, OnlyTheApplicationsOwnSchemeAndTheMessagesThePatchersLinksMay
     app->s_thing = recorder;
     received.clear();
     tessel::uikit::MessageBarComponent &bar = frame_->messageBar();
+    // Web addresses the bar's button opens itself; a test program opens none.
+    std::vector<std::string> opened;
+    auto previous = tessel::uikit::TesselHyperlinkButton::setOpener(
+        [&opened](const juce::URL &url) { opened.push_back(url.toString(true).toStdString()); });
     struct Case {
         const char *address;
         std::vector<std::string> sent;
+        bool opens;
     };
     // The same list as the patcher's own link follower: windows and
     // reports, never the rest of the application's messages.
-    const Case cases[] = {{"tessel:paths", {"paths 0"}},
-                          {"tessel:showwatchpoints", {"showwatchpoints 0"}},
-                          {"tessel:quit", {}},
-                          {"tessel:pvtest_ping", {}},
-                          {"tessel:paths 1 2", {}},
-                          {"https://example.invalid/", {}},
-                          {"file:tessel:paths", {}}};
+    const Case cases[] = {{"tessel:paths", {"paths 0"}, false},
+                          {"tessel:showwatchpoints", {"showwatchpoints 0"}, false},
+                          {"tessel:quit", {}, false},
+                          {"tessel:pvtest_ping", {}, false},
+                          {"tessel:paths 1 2", {}, false},
+                          {"https://example.invalid/", {}, true},
+                          {"HTTP://example.invalid/", {}, true},
+                          {"file:tessel:paths", {}, false}};
     for (const Case &c : cases) {
         received.clear();
+        opened.clear();
         bar.setLink("Go", c.address);
-        bar.linkButton().triggerClick();
+        ASSERT_NE(bar.linkButton(), nullptr);
+        bar.linkButton()->triggerClick();
         tessel::test::runFor(10);
         EXPECT_EQ(received, c.sent) << c.address;
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.address;
         jpatcher_error_followlink(c.address);
         const std::vector<std::string> twice = c.sent.empty() ? c.sent : std::vector<std::string>(2, c.sent[0]);
         EXPECT_EQ(received, twice) << c.address << ": the patcher's follower agrees";
     }
+    tessel::uikit::TesselHyperlinkButton::setOpener(previous);
     app->s_thing = realApp;
     object_free(recorder);
 }
@@ -163,8 +189,8 @@ TEST_F(MessageBar, TheReportersLinkShowsItInItsOwnPatchersWindow) {
     t_object *reporter = tessel::test::boxOf(other, "far");
     jpatcher_postobtrusiveerror(p, reporter, "trouble over there", nullptr, 0, nullptr, nullptr, nullptr);
     tessel::test::runFor(20);
-    ASSERT_EQ(frame_->messageBar().text(), "trouble over there");
-    frame_->messageBar().titleButton().triggerClick();
+    ASSERT_EQ(frame_->messageBar().message(), "trouble over there");
+    clickMessage(frame_->messageBar());
     tessel::test::runFor(40);
     t_object *there = tessel::test::firstView(other);
     ASSERT_NE(there, nullptr) << "the other patcher opens";
