@@ -208,7 +208,7 @@ void *unselectdeviceMethod(t_loomwind *x) {
 
 } // namespace device_detail
 
-LoomDeviceComponent::LoomDeviceComponent(t_loomwind *window, t_object *view) : window_(window), view_(view) {
+LoomDeviceComponent::LoomDeviceComponent(t_loomwind *, t_object *view) : view_(view) {
     setOpaque(true);
     setBroughtToFrontOnMouseClick(true);
 }

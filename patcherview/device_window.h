@@ -44,7 +44,6 @@ public:
 private:
     void tellFocus();
 
-    t_loomwind *window_;
     t_object *view_;
     juce::Component::SafePointer<juce::Component> content_;
     int lastFocusInside_ = -2;

@@ -95,6 +95,8 @@ public:
     void paintBelowRows(juce::Graphics &g, int width, int height) override;
     void returnKeyPressed(void *item, int row) override;
     void deleteKeyPressed(void *item, int row) override;
+    // The list model's key hook, beside the component's own keyPressed.
+    using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress &key, void *item, int row) override;
     bool keyPressedWithoutRow(const juce::KeyPress &key) override;
     bool passesKeysOn() override { return passesKeysOn_; }
