@@ -21,6 +21,7 @@
 #include "object/liveness.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/upper_services.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_workspace.h"
 #include "patcher/ui_symbols.h"
@@ -264,6 +265,10 @@ t_object *jpatcher_legacyword(t_object *po, t_symbol *word, t_atom_long argc, t_
             twoByte = true;
         }
     }
+    // A preset box read while a preset store gathers its records would stand
+    // in the gathering: none is made, and nothing is said.
+    if (word == gensym("preset"))
+        if (auto captureSet = upperServices().presetCaptureSet; captureSet && captureSet()) return nullptr;
     CreationContext context(p);
     std::vector<t_atom> args(size_t(argc + 1 + (twoByte ? 1 : 0)));
     atom_setobj(args.data(), po);

@@ -79,6 +79,9 @@ struct UpperServices {
     t_object *(*animator)(t_object *patcher) = nullptr;
     void (*animate)(t_object *animator, t_object *object, void *data, double duration) = nullptr;
     void (*cancelAnimation)(t_object *animator, t_object *object) = nullptr;
+    // Whether the preset objects' capture buffer is set (a preset store is
+    // gathering their records).
+    bool (*presetCaptureSet)() = nullptr;
 };
 
 UpperServices &upperServices();

@@ -22,6 +22,7 @@
 #include "editing/invocation.h"
 #include "editing/undo_history.h"
 #include "editing/object_defaults.h"
+#include "editing/preset_collector.h"
 #include "editing/snapshot_list.h"
 #include "files/application_services.h"
 #include "files/icon_loader.h"
@@ -276,6 +277,7 @@ void installPatcherUpperServices() {
     upper.animator = jpatcheranimator_get;
     upper.animate = jpatcheranimator_add;
     upper.cancelAnimation = jpatcheranimator_cancel;
+    upper.presetCaptureSet = [] { return editing::currentPresetCollector() != nullptr; };
 }
 
 // A data view's table takes drops as the drag layer's recipient does, for

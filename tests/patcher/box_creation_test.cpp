@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "app/trace_mode.h"
+#include "editing/preset_collector.h"
 #include "patcher/patcher_internal.h"
 #include "patcher_support.h"
 #include "support/atom_text.h"
 #include "support/console_capture.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
@@ -191,6 +193,28 @@ TEST_F(BoxCreation, WordsOfTheOlderTextForm) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("ptest_obj"));
     EXPECT_NE(entryOf(box).find("\"text\" : \"ptest_obj Z\""), std::string::npos);
+}
+
+// While a preset store gathers its records, an older-form "preset" line
+// makes no box and says nothing; otherwise it makes one (here a placeholder:
+// this program has no preset class).
+TEST_F(BoxCreation, APresetLineWhileThePresetCaptureIsSetMakesNothing) {
+    t_object *p = makeEmpty();
+    t_atom args[4];
+    for (int i = 0; i < 4; ++i) atom_setlong(args + i, (i + 1) * 10);
+    t_binbuf *gathering = binbuf_new();
+    t_binbuf *previous = tessel::editing::setCurrentPresetCollector(gathering);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(jpatcher_legacyword(p, gensym("preset"), 4, args), nullptr);
+        EXPECT_EQ(jpatcher_get_count(p), 0);
+        EXPECT_THAT(console.texts(), ::testing::IsEmpty());
+    }
+    tessel::editing::setCurrentPresetCollector(previous);
+    object_free(gathering);
+    ConsoleCapture console;
+    EXPECT_NE(jpatcher_legacyword(p, gensym("preset"), 4, args), nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
 }
 
 TEST_F(BoxCreation, PlainAtomsAreAWordOfTheOlderForm) {
