@@ -218,7 +218,13 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
     char full[MAX_PATH_CHARS];
     if (path > 0 || path_topotentialname(path, filename, full, 0) != 0) err = -1;
     else if (frozen.holdsData()) text.assign(*frozen.data, size_t(sysmem_handlesize(frozen.data)));
-    else if (!patcherText(p, text)) err = -1;
+    else {
+        // The folder saved into, while the text is made: the dependencies
+        // the file lists say where they lie from there.
+        x->savepath = int16_t(path);
+        if (!patcherText(p, text)) err = -1;
+        x->savepath = 0;
+    }
     if (!err) {
         // Our own write is not an outside change: the watch is paused for it.
         if (same) tessel::patcher::watchSuspend(x);

@@ -8,12 +8,14 @@
 // tail to head; each box writes the keys it was read with, in their order,
 // with the current values of the keys it keeps itself. A box id is found
 // through the patcher's id index, which holds every box.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "box/box_internal.h"
 #include "kernel/connection.h"
+#include "kernel/fourcc.h"
 #include "kernel/main_thread.h"
 #include "kernel/outlet.h"
 #include "kernel/prefetch.h"
@@ -30,6 +32,9 @@
 #include "tessel/patcher/queries.h"
 #include "patcher/traversal.h"
 #include "patcher/ui_symbols.h"
+#include "tessel/files/fileformat.h"
+#include "tessel/files/path.h"
+#include "tessel/files/plugin.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/linklist.h"
@@ -119,12 +124,83 @@ void windowRect(t_dictionary *d, t_jpatcher *x) {
 
 bool isOwnTop(t_jpatcher *x) { return !parentOf(x); }
 
-// Plug-in classes the patcher's boxes use, each once, found through the
-// subpatchers of the "box" namespace.
+// A dependency's "bootpath": the folder's path in the first portable form
+// that fits (support folder, home, application folder, absolute), for a
+// folder of the path table; the file name when the table has no such folder.
+std::string bootPath(t_pathid folder, t_symbol *name) {
+    if (folder >= 0) return {};
+    char path[MAX_PATH_CHARS] = "", conformed[MAX_PATH_CHARS] = "";
+    const char *from = path_topathname(folder, "", path) == 0 ? path : (name ? name->s_name : "");
+    if (path_nameconform(from, conformed, PATH_STYLE_DEFAULT, PATH_TYPE_ANY) != 0) return from;
+    return conformed;
+}
+
+// The folder's path relative to the folder being saved into, or empty when
+// it cannot be made.
+std::string relativeToSave(t_pathid folder, t_pathid saveFolder) {
+    char path[MAX_PATH_CHARS] = "", save[MAX_PATH_CHARS] = "";
+    if (path_topathname(folder, "", path) != 0 || path_topathname(saveFolder, "", save) != 0) return {};
+    const std::filesystem::path relative = std::filesystem::path(path).lexically_relative(save);
+    return relative.empty() ? std::string() : relative.generic_string();
+}
+
+// The entries of the patcher's dependency list a reader of the file needs:
+// those found in a folder that were asked for or are not plug-ins.
+void appendListedDependencies(t_atomarray *entries, t_jpatcher *x) {
+    const UpperServices &u = upperServices();
+    if (!u.newDependencyList || !u.dependencyCount || !u.dependencyAt || !u.dependencyFile) return;
+    t_object *list = u.newDependencyList(&x->ob);
+    if (!list) return;
+    static const t_fourcc kPluginType = tessel::kernel::fourcc("ts64");
+    for (t_atom_long i = 0, n = u.dependencyCount(list); i < n; ++i) {
+        t_object *dependency = u.dependencyAt(list, i);
+        DependencyFile file{};
+        if (!dependency || !u.dependencyFile(dependency, &file) || file.folder == 0) continue;
+        const t_atom_long flags = object_attr_getlong(dependency, gensym("flags"));
+        const auto type = t_fourcc(object_attr_getlong(dependency, gensym("type")));
+        if (!(flags & kDependencyExplicit) && (type == 0 || type == kPluginType)) continue;
+        t_symbol *name = object_attr_getsym(dependency, gensym("name"));
+        t_dictionary *e = dictionary_new();
+        if (!e) continue;
+        dictionary_appendsym(e, gensym("name"), name ? name : gensym(""));
+        const std::string boot = bootPath(file.folder, name);
+        if (!boot.empty()) {
+            dictionary_appendstring(e, gensym("bootpath"), boot.c_str());
+            const bool supportFolder = boot.rfind("H31:/", 0) == 0 || boot.rfind("h31:/", 0) == 0;
+            if (x->savepath && !supportFolder)
+                if (std::string relative = relativeToSave(file.folder, x->savepath); !relative.empty())
+                    dictionary_appendstring(e, gensym("patcherrelativepath"), relative.c_str());
+        }
+        t_symbol *typeName = nullptr;
+        fourcc_tosymbol(type, &typeName);
+        dictionary_appendsym(e, gensym("type"), typeName ? typeName : gensym(""));
+        if (!(flags & (kDependencyExplicit | kDependencyFromOnlyFolder))) dictionary_appendlong(e, gensym("implicit"), 1);
+        t_atom a;
+        atom_setobj(&a, e);
+        atomarray_appendatom(entries, &a);
+    }
+    object_free(list);
+}
+
+// A plug-in's file says it ships with the runtime, or stays out of
+// collectives: no reader needs it listed.
+bool factoryOrExcluded(t_class *c) {
+    static t_symbol *const sYes = gensym("yes"), *const sFactory = gensym("h31factoryexternal"),
+                           *const sExcluded = gensym("h31excludefromcollectives");
+    const std::string file = std::string(c->file_name->s_name) + ".tse64";
+    t_symbol *name = gensym(file.c_str());
+    const t_pathid path = class_getpath(c);
+    return objectproperties_get(name, path, sFactory) == sYes || objectproperties_get(name, path, sExcluded) == sYes;
+}
+
+// The dependency list's entries, then the plug-in classes the patcher's
+// boxes use, each once, found through the subpatchers of the "box"
+// namespace.
 void dependencyCache(t_dictionary *d, t_jpatcher *x) {
     t_atomarray *entries = atomarray_new(0, nullptr);
     if (!entries) return;
     atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN);
+    appendListedDependencies(entries, x);
     if (x->classnamespace == gensym("box")) {
         struct Walk {
             std::set<t_symbol *> seen;
@@ -135,7 +211,7 @@ void dependencyCache(t_dictionary *d, t_jpatcher *x) {
             if (!o || !isLiveObject(o) || ispatcher(o)) return 0;
             t_class *c = object_class(o);
             if (!c || !w->seen.insert(c->name).second) return 0;
-            if (class_getpath(c) == 0 || !c->file_name) return 0;
+            if (class_getpath(c) == 0 || !c->file_name || factoryOrExcluded(c)) return 0;
             t_dictionary *e = dictionary_new();
             std::string name = std::string(c->file_name->s_name) + ".tse64";
             dictionary_appendsym(e, gensym("name"), gensym(name.c_str()));
@@ -393,6 +469,9 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     dictionary_appendlong(p, gensym("gridonopen"), x->gridonopen ? 2 : 1);
     attr(p, x, "gridsize");
     dictionary_appendlong(p, gensym("gridsnaponopen"), x->gridsnaponopen ? 2 : 1);
+    // An open window's pins are the patcher's as of this write.
+    if (t_object *first = x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr)
+        object_method(first, gensym("savetoolbarpins"));
     for (const char *k : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
                           "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save",
                           "tallnewobj", "boxanimatetime", "imprint", "enablehscroll", "enablevscroll", "devicewidth",

@@ -151,8 +151,10 @@ void collectAbstractions(DependencyList *l, t_object *patcher, int depth) {
         while (t_object *sub = object_subpatcher(inner, &index, nullptr)) {
             t_jpatcher *sp = tessel::patcher::asPatcher(sub);
             if (!sp || sp == p) break;
+            // The abstraction's own folder, where it was read from: the
+            // search path need not know it (a patcher beside its parent).
             if (sp->filename && *sp->filename->s_name)
-                addSource(findOrAdd(l, sp->filename, tessel::files::fourcc("JSON"), 0), p->name);
+                addSource(findOrAdd(l, sp->filename, tessel::files::fourcc("JSON"), 0, t_pathid(sp->vol)), p->name);
             collectAbstractions(l, sub, depth + 1);
         }
     }

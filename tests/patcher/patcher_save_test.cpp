@@ -509,3 +509,30 @@ TEST_F(PatcherSave, AFrozenDeviceIsFrozenAgainByItsProjectAndItsDataWrittenAsThe
     EXPECT_NE(dir_.read("plain.atsd").find("\"patcher\""), std::string::npos) << "nothing frozen: the patcher's text";
     FreezingProject::patcher = nullptr;
 }
+
+// A top patcher lists what a reader of its file needs: here the sample's
+// abstraction, found beside it, with the folder it lies in and, while the
+// file is saved, that folder from the one saved into.
+TEST_F(PatcherSave, TheDependencyCacheListsTheFilesThePatcherNeeds) {
+    t_pathid sampleFolder = 0;
+    char name[MAX_PATH_CHARS] = {};
+    ASSERT_EQ(path_frompathname(TESSEL_SAMPLE_DIR, &sampleFolder, name), 0);
+    ConsoleCapture quiet;
+    t_object *p = fileload("main.tesselpat", sampleFolder);
+    ASSERT_NE(p, nullptr);
+    made_.push_back(p);
+    const std::string written = writtenJson(p);
+    char bootpath[MAX_PATH_CHARS] = "", conformed[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(sampleFolder, "", bootpath), 0);
+    ASSERT_EQ(path_nameconform(bootpath, conformed, PATH_STYLE_DEFAULT, PATH_TYPE_ANY), 0);
+    const std::string entry = std::string("\"name\" : \"sample_voice.tesselpat\",\r\n\t\t\t\t\"bootpath\" : \"") +
+                              conformed + "\",\r\n";
+    EXPECT_NE(written.find(entry), std::string::npos) << written;
+    EXPECT_NE(written.find("\"type\" : \"JSON\",\r\n\t\t\t\t\"implicit\" : 1"), std::string::npos) << written;
+    EXPECT_EQ(written.find("patcherrelativepath"), std::string::npos) << "no save is in progress";
+    ASSERT_EQ(jpatcher_saveto(p, "copy.tesselpat", folder_, nullptr, 0), KERNEL_ERR_NONE);
+    const std::string relative =
+        fs::path(bootpath).lexically_relative(dir_.path()).generic_string();
+    EXPECT_NE(dir_.read("copy.tesselpat").find("\"patcherrelativepath\" : \"" + relative + "\""), std::string::npos)
+        << dir_.read("copy.tesselpat");
+}

@@ -26,6 +26,20 @@ std::string contentsOf(const std::string &file) {
     return ss.str();
 }
 
+// The text without its "dependency_cache": written, never read, and it
+// names the folder the abstraction lies in on this machine.
+std::string withoutDependencyCache(std::string text) {
+    const size_t key = text.find("\"dependency_cache\"");
+    const size_t open = key == std::string::npos ? key : text.find('[', key);
+    if (open == std::string::npos) return text;
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '[') ++depth;
+        if (text[i] == ']' && --depth == 0) return text.erase(key, i + 1 - key);
+    }
+    return text;
+}
+
 } // namespace
 
 TEST_P(SampleFiles, ReadAndWrittenBackIsTheSameFile) {
@@ -38,7 +52,8 @@ TEST_P(SampleFiles, ReadAndWrittenBackIsTheSameFile) {
     made_.push_back(p);
     EXPECT_GT(jpatcher_get_count(p), 0);
     EXPECT_NE(jpatcher_get_firstline(p), nullptr) << "the cord is connected";
-    EXPECT_EQ(writtenJson(p), contentsOf(std::string(TESSEL_SAMPLE_DIR) + "/" + GetParam()));
+    EXPECT_EQ(withoutDependencyCache(writtenJson(p)),
+              withoutDependencyCache(contentsOf(std::string(TESSEL_SAMPLE_DIR) + "/" + GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleFiles, ::testing::Values("main.tesselpat", "sample_voice.tesselpat"));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "tessel/tessel.h"
@@ -86,6 +87,34 @@ TEST_F(PluginContainer, AnOlderFactoryPluginInAContainerLosesToTheSameOnTheSearc
     ASSERT_NE(x, nullptr);
     EXPECT_STREQ(loadedVersion("tplfactory"), "7.3.5");
     object_free(x);
+}
+
+// A patcher's file lists the plug-ins its boxes need, except those that
+// say they ship with the runtime (tplcurrent's properties do; tplolder has
+// none).
+TEST(PluginLoading, TheDependencyCacheListsOnlyPluginsThatDoNotShipWithTheRuntime) {
+    t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(newobject_fromboxtext(p, "tplcurrent 1"), nullptr);
+    ASSERT_NE(newobject_fromboxtext(p, "tplolder 2"), nullptr);
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(p, d);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("patcher"), &inner), KERNEL_ERR_NONE);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<t_dictionary *>(inner), gensym("dependency_cache"), &ac, &av),
+              KERNEL_ERR_NONE);
+    std::vector<std::string> names;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        t_symbol *name = nullptr;
+        if (atom_gettype(av + i) == ATOMTYPE_OBJ &&
+            dictionary_getsym(reinterpret_cast<t_dictionary *>(atom_getobj(av + i)), gensym("name"), &name) == 0)
+            names.push_back(name->s_name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"tplolder.tse64"});
+    object_free(d);
+    object_free(p);
 }
 
 TEST(PluginLoading, AMissingClassIsReportedOnce) {
