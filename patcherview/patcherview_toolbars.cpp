@@ -139,6 +139,14 @@ void saveToolbarPins(t_patcherview *v) {
     object_attr_setlong(v->patcher, gensym("toolbars_unpinned_last_save"), bits);
 }
 
+namespace {
+// "savetoolbarpins": the patcher is about to be written.
+void *savetoolbarpinsMethod(t_patcherview *v) {
+    saveToolbarPins(v);
+    return nullptr;
+}
+} // namespace
+
 void addToolbarMessages(t_class *c) {
     struct Row {
         method fn;
@@ -155,6 +163,7 @@ void addToolbarMessages(t_class *c) {
         {M(rootpatcherviewMethod), "rootpatcherview"},
         {M(currenttabpatcherviewMethod), "currenttabpatcherview"},
         {M(tabmenuMethod), "tabmenu"},
+        {M(savetoolbarpinsMethod), "savetoolbarpins"},
     };
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, ATOMTYPE_CANT, 0);
 }

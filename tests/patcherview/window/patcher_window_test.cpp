@@ -52,6 +52,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/box/jbox.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/save.h"
 #include "tessel/patcher/conversions.h"
@@ -304,7 +305,22 @@ TEST_F(PatcherWindow, UnpinningAToolbarKeepsTheCanvasAndTheStateIsSavedWhenTheVi
     toolbar(Toolbar::kTop).release();
     toolbar(Toolbar::kTop).hideAnimated(0);
 
-    // Closing the view leaves the pin state in the patcher: top is bit 2.
+    // A write while the window is open takes its pins: top is bit 2.
+    t_dictionary *written = dictionary_new();
+    jpatcher_appendtodictionary(p, written);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(written, gensym("patcher"), &inner), KERNEL_ERR_NONE);
+    t_atom_long saved = -1;
+    dictionary_getlong(reinterpret_cast<t_dictionary *>(inner), gensym("toolbars_unpinned_last_save"), &saved);
+    EXPECT_EQ(saved, 2);
+    object_free(written);
+    toolbar(Toolbar::kTop).setPinned(true);
+    tessel::test::settleAnimations();
+    toolbar(Toolbar::kTop).setPinned(false);
+    tessel::test::settleAnimations();
+
+    // Closing the view leaves the pin state in the patcher too.
+    object_attr_setlong(p, gensym("toolbars_unpinned_last_save"), 0);
     object_method(view_, gensym("invis"));
     EXPECT_EQ(object_attr_getlong(p, gensym("toolbars_unpinned_last_save")), 2);
 }
