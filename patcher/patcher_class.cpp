@@ -113,6 +113,7 @@ void addMessages(t_class *c) {
         {M(freelinesconnectedtoMethod), "freelinesconnectedto", kCant},
         {M(makeviewMethod), "makeview", kCant},
         {M(getoverriddenprototypeMethod), "getoverriddenprototype", kCant},
+        {M(getsnippetinfoMethod), "getsnippetinfo", kCant},
         {M(getnextloadbangMethod), "getnextloadbang", kCant},
         {M(setnextloadbangMethod), "setnextloadbang", kCant},
         {M(filenameMethod), "filename", kCant},

@@ -108,6 +108,11 @@ void patcherPop(t_jpatcher *p, t_atom_long show);
 
 // Starts capturing the boxes made in the patcher (see jpatcher_newboxes_get).
 void beginNewBoxes(t_jpatcher *p);
+// The name a snippet patcher gives its snippet dictionary: its name (at most
+// 512 characters) without the suffix of a patcher or snippet file.
+t_symbol *snippetNameOf(t_jpatcher *p);
+// "getsnippetinfo": brings the snippet dictionary up to date before a write.
+void *getsnippetinfoMethod(t_jpatcher *p, t_dictionary *snippet);
 // Frees a box that was just deleted (its name cleared, its patcher told
 // "free"). While a send runs on this thread an object up the stack may be
 // the box's own, still inside its method: the free then waits for the

@@ -11,6 +11,7 @@
 #include "object/liveness.h"
 #include "patcher/box_id_index.h"
 #include "patcher/creation_context.h"
+#include "kernel/fourcc.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/patcher_reader.h"
@@ -21,6 +22,7 @@
 #include "patcher/upper_services.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/binbuf.h"
 #include "tessel/kernel/linklist.h"
@@ -233,6 +235,15 @@ t_max_err jpatcher_readattributes(t_object *po, t_dictionary *dict) {
     if (dictionary_getdictionary(d, gensym("snippetinfo"), &snippet) == KERNEL_ERR_NONE && snippet) {
         if (x->snippetdata) object_free(x->snippetdata);
         x->snippetdata = reinterpret_cast<t_dictionary *>(object_clone(snippet));
+    } else if (file && *file->s_name && x->vol != 0 && !x->snippetdata) {
+        // A snippet file that says nothing of itself is still a snippet,
+        // named after the patcher.
+        t_fourcc type = 0;
+        if (fileformat_gettype(file->s_name, t_pathid(x->vol), &type, nullptr, 0, 1) &&
+            type == tessel::kernel::fourcc("tSnp"))
+            if ((x->snippetdata = dictionary_new()))
+                if (t_symbol *name = snippetNameOf(x); name && *name->s_name)
+                    dictionary_appendsym(x->snippetdata, gensym("name"), name);
     }
     if (auto read = tessel::patcher::upperServices().readFormatAttributes) read(po, d);
     readSymbolList(d, "toolbaradditions", &x->toolbaradditions);

@@ -507,6 +507,7 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
         if (auto *serial = static_cast<t_object *>(object_method(x->project, gensym("serialize"))))
             dictionary_appenddictionary(p, gensym("project"), serial);
     if (x->snippetdata) {
+        object_method(po, gensym("getsnippetinfo"), x->snippetdata);
         for (const char *k : {"tags", "description"}) {
             const char *text = nullptr;
             if (dictionary_getstring(p, gensym(k), &text) != KERNEL_ERR_NONE)
@@ -515,6 +516,13 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
         }
         if (t_object *copy = object_clone(reinterpret_cast<t_object *>(x->snippetdata)))
             dictionary_appenddictionary(p, gensym("snippetinfo"), copy);
+        // The snippet editor, when one listens, hears of the edited snippet.
+        if (t_object *editor = static_cast<t_object *>(gensym("##quillwort_file##")->s_thing);
+            editor && isLiveObject(editor))
+            if (t_object *copy = object_clone(reinterpret_cast<t_object *>(x->snippetdata))) {
+                object_method(editor, gensym("snippet_callback"), gensym("snippet_edited"), copy);
+                object_free(copy);
+            }
     }
     appendSnapshotList(x, p);
     if (std::vector<t_symbol *> styles = tessel::patcher::style_getstylenames(po); !styles.empty()) {
