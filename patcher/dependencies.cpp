@@ -83,7 +83,11 @@ t_atom_long jpatcher_dependency_find(t_object *p, t_symbol *name, t_fourcc type)
 
 t_max_err jpatcher_adddependency(t_object *p, t_symbol *name, t_fourcc type) {
     t_jpatcher *x = asPatcher(p);
-    if (!x || !name || jpatcher_dependency_find(p, name, type) >= 0) return -1;
+    if (!x || !name) return -1;
+    // An entry is there already when one of the name is stored without a
+    // type or with this one: a typed entry leaves room for an untyped one.
+    for (const Entry *e : entriesOf(x))
+        if (e && e->name == name && (e->type == 0 || e->type == type)) return -1;
     if (!x->dependencies) {
         x->dependencies = linklist_new();
         if (!x->dependencies) return -1;
@@ -104,12 +108,15 @@ void jpatcher_readdependencies(t_object *p, t_dictionary *d) {
     if (!x || !d) return;
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    // A dictionary without the key (a paste into the patcher, say) leaves
-    // the entries as they are: only a fresh patcher is read whole, and it
-    // has none yet.
+    // A patcher read whole from a dictionary without the key has none (a
+    // paste reads boxes and cords alone and never comes here).
     if (!dictionary_entryisatomarray(d, gensym("dependencies")) ||
-        dictionary_getatoms(d, gensym("dependencies"), &ac, &av) != KERNEL_ERR_NONE)
+        dictionary_getatoms(d, gensym("dependencies"), &ac, &av) != KERNEL_ERR_NONE) {
+        if (x->dependencies) object_free(x->dependencies);
+        x->dependencies = nullptr;
+        editorUpdate(x);
         return;
+    }
     t_object *project = x->project && isLiveObject(x->project) ? x->project : nullptr;
     for (t_atom_long i = 0; i < ac; ++i) {
         if (!atomisdictionary(av + i)) continue;

@@ -62,6 +62,23 @@ TEST_F(Dependencies, EntriesAreUniqueAndAnUntypedOneMatchesEveryType) {
         EXPECT_EQ(jpatcher_dependency_find(p, gensym(c.name), code(c.type)), c.found) << c.name << " " << c.type;
     EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), 0) << "type 0 sought: the first of the name";
     EXPECT_EQ(jpatcher_dependency_find(nullptr, gensym("loop.wav"), 0), -1);
+    // A typed entry leaves room for an untyped one of the name, which then
+    // stands for every type.
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("foo.js"), code("TEXT")), KERNEL_ERR_NONE);
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("foo.js"), 0), KERNEL_ERR_NONE);
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("foo.js"), code("TEXT")), -1);
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("foo.js"), code("JSON")), -1) << "the untyped one covers it";
+}
+
+TEST_F(Dependencies, ADictionaryWithoutThemClearsThePatchersEntries) {
+    t_object *p = makeEmpty();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_adddependency(p, gensym("loop.wav"), code("WAVE")), KERNEL_ERR_NONE);
+    t_dictionary *none = dictionary_new();
+    jpatcher_readdependencies(p, none);
+    object_free(none);
+    EXPECT_EQ(jpatcher_dependency_find(p, gensym("loop.wav"), 0), -1);
+    EXPECT_EQ(writtenJson(p).find("\"dependencies\""), std::string::npos);
 }
 
 TEST_F(Dependencies, TheEntriesComeBackFromThePatcherDictionaryAndAreDumped) {
