@@ -60,6 +60,10 @@ VideoObjectGetMethod videoLibraryObjectGetMethod() {
     return weft_bind() ? reinterpret_cast<VideoObjectGetMethod>(entries[1]) : nullptr;
 }
 
+VideoFindRegistered videoLibraryFindRegistered() {
+    return weft_bind() ? reinterpret_cast<VideoFindRegistered>(entries[2]) : nullptr;
+}
+
 VideoBoxedObject videoLibraryBoxedObject() {
     return weft_bind() ? reinterpret_cast<VideoBoxedObject>(entries[3]) : nullptr;
 }

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "files/project_lookup.h"
 #include "graphics/saturating.h"
 #include "graphics/sketch/sketch_record.h"
+#include "object/video_library.h"
 #include "tessel/files/container.h"
 #include "tessel/files/locatefile.h"
 #include "tessel/files/path.h"
@@ -333,9 +335,83 @@ IMAGE_MESSAGE(scale) {
     return answer(0);
 }
 // The video library is optional and not part of this build.
-IMAGE_MESSAGE(namedmatrix) {
-    (void)x, (void)ac, (void)av;
-    return answer(-1);
+// A named matrix of the video library and the library's object-method
+// entry that all calls to it go through; false when the library is not
+// bound or no matrix has the name.
+struct NamedMatrix {
+    tessel::object::VideoObjectMethod call = nullptr;
+    void *matrix = nullptr;
+    void *send(const char *selector, void *arg) const {
+        return call(matrix, gensym(selector), arg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    // "lock" with 1, answering the lock state before it.
+    void *lock() const { return send("lock", answer(1)); }
+    void unlock(void *previous) const { send("lock", previous); }
+    // The matrix's info and cells, or null when it holds no 4-plane "char"
+    // data.
+    unsigned char *cells(tessel::object::VideoMatrixInfo *info) const {
+        unsigned char *data = nullptr;
+        send("getinfo", info);
+        send("getdata", &data);
+        return data && info->type == gensym("char") && info->planecount == 4 ? data : nullptr;
+    }
+};
+
+bool findMatrix(long ac, t_atom *av, NamedMatrix *m) {
+    m->call = tessel::object::videoLibraryObjectMethod();
+    auto find = tessel::object::videoLibraryFindRegistered();
+    t_symbol *name = nameArg(ac, av, 0);
+    if (!m->call || !find || !name) return false;
+    m->matrix = find(name);
+    return m->matrix != nullptr;
+}
+
+// A matrix cell holds planes alpha, red, green, blue; a pixel blue, green,
+// red, alpha.
+IMAGE_MESSAGE(tonamedmatrix) {
+    NamedMatrix m;
+    if (!findMatrix(ac, av, &m) || !x->buffer || !x->buffer->data) return answer(-1);
+    tessel::object::VideoMatrixInfo info{};
+    m.send("getinfo", &info);
+    info.dimcount = 2;
+    info.dim[0] = x->width;
+    info.dim[1] = x->height;
+    info.type = gensym("char");
+    m.send("setinfo", &info);
+    void *previous = m.lock();
+    long result = -1;
+    if (unsigned char *cells = m.cells(&info)) {
+        for (long y = 0; y < x->height; ++y) {
+            const unsigned char *p = row(x->buffer, y);
+            unsigned char *c = cells + y * info.dimstride[1];
+            for (long i = 0; i < x->width; ++i, p += 4, c += 4) c[0] = p[3], c[1] = p[2], c[2] = p[1], c[3] = p[0];
+        }
+        result = 0;
+    }
+    m.unlock(previous);
+    return answer(result);
+}
+
+IMAGE_MESSAGE(fromnamedmatrix) {
+    NamedMatrix m;
+    if (!findMatrix(ac, av, &m)) return answer(-1);
+    void *previous = m.lock();
+    tessel::object::VideoMatrixInfo info{};
+    long result = -1;
+    if (const unsigned char *cells = m.cells(&info)) {
+        const auto extent = [](t_atom_long v) { return int32_t(std::clamp<t_atom_long>(v, 0, INT32_MAX)); };
+        x->width = extent(info.dim[0]);
+        x->height = info.dimcount > 1 ? extent(info.dim[1]) : 1;
+        makePicture(x);
+        for (long y = 0; x->buffer && y < x->height; ++y) {
+            unsigned char *p = row(x->buffer, y);
+            const unsigned char *c = cells + y * info.dimstride[1];
+            for (long i = 0; i < x->width; ++i, p += 4, c += 4) p[0] = c[3], p[1] = c[2], p[2] = c[1], p[3] = c[0];
+        }
+        if (x->buffer) result = 0;
+    }
+    m.unlock(previous);
+    return answer(result);
 }
 
 void *getnative(Image *x) { return x->buffer; }
@@ -385,7 +461,7 @@ void imageClassInit() {
         {"alphachroma", alphachroma}, {"copypixels", copypixels}, {"blendpixels", blendpixels},
         {"copychannel", copychannel}, {"blendchannel", blendchannel}, {"flip", flip},
         {"adjustchannel", adjustchannel}, {"swapxy", swapxy}, {"scale", scale},
-        {"fromnamedmatrix", namedmatrix}, {"tonamedmatrix", namedmatrix},
+        {"fromnamedmatrix", fromnamedmatrix}, {"tonamedmatrix", tonamedmatrix},
     };
     for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(getpixel), "getpixel", ATOMTYPE_GIMMEBACK, 0);

@@ -5,11 +5,17 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "sketch_support.h"
 #include "support/console_capture.h"
+#include "object/video_library.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/graphics/surface.h"
+#include "tessel/object/class.h"
 
 namespace {
 
@@ -245,6 +251,149 @@ TEST(SketchImage, SketchCopiesPixelsFromAnImage) {
         EXPECT_EQ(sk.ask("getpixel", {4, 5}), (std::vector<float>{0, 1, 0, 1})) << fsaa;
         EXPECT_EQ(sk.ask("getpixel", {5, 5}), (std::vector<float>{1, 1, 1, 1})) << fsaa;
     }
+}
+
+} // namespace
+
+// The video library as the sketch image reaches it: a stand-in bound to
+// "weft" that answers the twelve entry selectors, with one named matrix
+// reached through its registered-object lookup and object-method entry.
+namespace {
+
+using tessel::object::VideoMatrixInfo;
+
+struct StandInMatrix {
+    VideoMatrixInfo info{};
+    std::vector<unsigned char> cells;
+    intptr_t lock = 0;
+    std::vector<intptr_t> locks; // every "lock" value, in order
+    // Rows padded to 16 bytes, so a copy that ignores the row stride shows.
+    void shape() {
+        info.dimstride[0] = info.planecount;
+        info.dimstride[1] = (info.planecount * info.dim[0] + 15) / 16 * 16;
+        cells.assign(size_t(info.dimstride[1] * (info.dimcount > 1 ? info.dim[1] : 1)), 0);
+    }
+    unsigned char *cell(long px, long py) { return cells.data() + py * info.dimstride[1] + 4 * px; }
+};
+
+StandInMatrix *standInMatrix = nullptr;
+
+void *libraryObjectMethod(void *x, t_symbol *s, void *a, void *, void *, void *, void *, void *, void *, void *) {
+    auto *m = static_cast<StandInMatrix *>(x);
+    if (s == gensym("getinfo")) *static_cast<VideoMatrixInfo *>(a) = m->info;
+    else if (s == gensym("setinfo")) {
+        const t_atom_long planes = m->info.planecount;
+        m->info = *static_cast<VideoMatrixInfo *>(a);
+        m->info.planecount = planes;
+        m->shape();
+    } else if (s == gensym("getdata")) *static_cast<unsigned char **>(a) = m->cells.data();
+    else if (s == gensym("lock")) {
+        const intptr_t before = m->lock;
+        m->lock = reinterpret_cast<intptr_t>(a);
+        m->locks.push_back(m->lock);
+        return reinterpret_cast<void *>(before);
+    }
+    return nullptr;
+}
+void *libraryFindRegistered(t_symbol *name) { return name == gensym("tessel_test_frame") ? standInMatrix : nullptr; }
+void *libraryNothing() { return nullptr; }
+
+t_object *makeStandInLibrary() {
+    static t_class *c = [] {
+        t_class *k = class_new("tessel_test_weft_library", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        const char *entries[12] = {"exp_wft_object_method",
+                                   "exp_wft_object_getmethod",
+                                   "exp_wft_object_findregistered",
+                                   "exp_tessel_wft_obex_wftob_get",
+                                   "exp_tessel_wft_method_is_attr",
+                                   "exp_tessel_wft_method_is_undocumented",
+                                   "exp_tessel_wft_method_is_groupreference",
+                                   "exp_tessel_wft_obex_attrlist_get",
+                                   "exp_wft_mop_ioproc_tosym",
+                                   "exp_tessel_wft_classex_get",
+                                   "exp_tessel_defer_method",
+                                   "exp_tessel_wft_usurp_method"};
+        for (const char *e : entries) {
+            method fn = reinterpret_cast<method>(libraryNothing);
+            if (std::string(e) == "exp_wft_object_method") fn = reinterpret_cast<method>(libraryObjectMethod);
+            if (std::string(e) == "exp_wft_object_findregistered") fn = reinterpret_cast<method>(libraryFindRegistered);
+            class_addmethod(k, fn, e, ATOMTYPE_CANT, 0);
+        }
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+t_atom name(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+// One test, in this order: the library binds for the rest of the run once
+// it is there.
+TEST(SketchImage, NamedMatricesOfTheVideoLibrary) {
+    ImageObject image({num(3), num(2)});
+    image.send("setpixel", {num(0), num(0), num(1), num(0.5), num(0), num(0.2)});
+    image.send("setpixel", {num(2), num(1), num(0), num(0), num(1), num(1)});
+    // Without the library neither way is taken.
+    EXPECT_EQ(image.answer("tonamedmatrix", {name("tessel_test_frame")}), -1);
+    EXPECT_EQ(image.answer("fromnamedmatrix", {name("tessel_test_frame")}), -1);
+
+    void *before = gensym("weft")->s_thing;
+    t_object *library = makeStandInLibrary();
+    gensym("weft")->s_thing = library;
+    StandInMatrix matrix;
+    matrix.info.type = gensym("char");
+    matrix.info.planecount = 4;
+    matrix.info.dimcount = 2;
+    matrix.info.dim[0] = matrix.info.dim[1] = 1;
+    matrix.shape();
+    matrix.lock = 7;
+    standInMatrix = &matrix;
+
+    // A name with no matrix.
+    EXPECT_EQ(image.answer("tonamedmatrix", {name("tessel_test_nothing")}), -1);
+    // To: the matrix takes the picture's size as 2-D "char" and its pixels
+    // as alpha, red, green, blue, locked while it is written.
+    EXPECT_EQ(image.answer("tonamedmatrix", {name("tessel_test_frame")}), 0);
+    EXPECT_EQ(matrix.info.dimcount, 2);
+    EXPECT_EQ(matrix.info.dim[0], 3);
+    EXPECT_EQ(matrix.info.dim[1], 2);
+    EXPECT_EQ(matrix.info.type, gensym("char"));
+    EXPECT_EQ((std::vector<int>{matrix.cell(0, 0)[0], matrix.cell(0, 0)[1], matrix.cell(0, 0)[2], matrix.cell(0, 0)[3]}),
+              (std::vector<int>{51, 255, 127, 0}));
+    EXPECT_EQ((std::vector<int>{matrix.cell(2, 1)[0], matrix.cell(2, 1)[1], matrix.cell(2, 1)[2], matrix.cell(2, 1)[3]}),
+              (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(matrix.cell(1, 1)[0], 255);
+    EXPECT_EQ(matrix.locks, (std::vector<intptr_t>{1, 7}));
+
+    // From: the picture takes the matrix's size and cells.
+    matrix.info.dim[0] = 2;
+    matrix.info.dim[1] = 3;
+    matrix.shape();
+    unsigned char *c = matrix.cell(1, 2);
+    c[0] = 255, c[1] = 0, c[2] = 255, c[3] = 0;
+    EXPECT_EQ(image.answer("fromnamedmatrix", {name("tessel_test_frame")}), 0);
+    ASSERT_TRUE(image.native());
+    EXPECT_EQ(image.native()->width, 2);
+    EXPECT_EQ(image.native()->height, 3);
+    EXPECT_EQ(image.pixel(1, 2), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(image.pixel(0, 0), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(matrix.locks, (std::vector<intptr_t>{1, 7, 1, 7}));
+
+    // A matrix of another plane count is left alone both ways.
+    matrix.info.planecount = 1;
+    matrix.shape();
+    EXPECT_EQ(image.answer("fromnamedmatrix", {name("tessel_test_frame")}), -1);
+    EXPECT_EQ(image.answer("tonamedmatrix", {name("tessel_test_frame")}), -1);
+    EXPECT_EQ(image.native()->width, 2);
+    EXPECT_EQ(matrix.lock, 7);
+
+    standInMatrix = nullptr;
+    gensym("weft")->s_thing = before;
+    freeobject(library);
 }
 
 } // namespace
