@@ -1,10 +1,11 @@
 // Replacing boxes: the box described by a patcher dictionary takes the place
 // of existing boxes, keeping their id (so their cords reconnect), position,
-// place in the z-order and name.
+// place in the z-order and name. Refused while the debugger holds execution.
 #include <vector>
 
 #include "box/box_internal.h"
 #include "patcher/patcher_internal.h"
+#include "tessel/app/trace.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/memory.h"
@@ -89,6 +90,9 @@ void placeLike(t_dictionary *n, t_object *old, bool copyAll, double nw, double n
 
 t_max_err jpatcher_replace(t_object *po, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (!asPatcher(po) || argc < 2 || !argv || !atomisdictionary(argv)) return KERNEL_ERR_GENERIC;
+    // While the debugger holds execution no box may go, so a replacement
+    // would only stand beside the box it was to replace.
+    if (trace_isheld()) return KERNEL_ERR_GENERIC;
     auto *r = reinterpret_cast<t_dictionary *>(argv->a_w.w_obj);
     t_atom_long at = 1;
     bool copyAll = false;

@@ -333,6 +333,35 @@ TEST_F(BoxCreation, ReplacingABoxWithoutCordsSucceeds) {
     EXPECT_EQ(jpatcher_get_count(p), 1);
 }
 
+TEST_F(BoxCreation, ReplaceIsRefusedWhileTheDebuggerHoldsExecution) {
+    t_object *p = make(patcherJson({objectBoxJson("old", "ptest_obj O", 50, 100)}, {}));
+    t_object *old = jpatcher_getboxbyid(p, gensym("old"));
+    t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", "ptest_obj N", 0, 0)}, {}));
+    t_object *inner = nullptr;
+    dictionary_getdictionary(r, gensym("patcher"), &inner);
+    t_atom av[2];
+    atom_setobj(av, inner);
+    atom_setsym(av + 1, gensym("old"));
+    auto &trace = tessel::app::traceState();
+    const tessel::app::TraceState saved = trace;
+    trace.on = 1;
+    trace.paused = 1;
+    // The old box cannot go while execution is held, so no new box is made
+    // beside it.
+    EXPECT_EQ(jpatcher_replace(p, gensym("replace"), 2, av), -1);
+    trace = saved;
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_getboxbyid(p, gensym("old")), old);
+    EXPECT_EQ(jpatcher_replace(p, gensym("replace"), 2, av), 0);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    object_free(r);
+    t_atom a;
+    atom_setlong(&a, 5);
+    clearPatcherLog();
+    typedmess(jbox_get_object(jpatcher_getboxbyid(p, gensym("old"))), gensym("int"), 1, &a);
+    EXPECT_EQ(patcherLog(), (std::vector<std::string>{"N:int 5"}));
+}
+
 TEST_F(BoxCreation, ReplaceKeepsIdPositionOrderNameAndCords) {
     t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("old", "ptest_obj O", 50, 100),
                                     boxJson("front", "ptest_ui", 0, 300)},
