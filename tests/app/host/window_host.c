@@ -10,12 +10,14 @@
 #include "tessel/tessel.h"
 
 int main(void) {
+    /* Held open to the end: the last client leaving a fresh server resets
+     * it, and a reset under way as the runtime connects drops the names it
+     * makes. */
     Display *display = XOpenDisplay(NULL);
     if (!display) {
         printf("window_host: SKIP: no display\n");
         return 0;
     }
-    XCloseDisplay(display);
     runtime_startup();
     t_object *patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, NULL);
     if (!patcher) {
@@ -34,5 +36,6 @@ int main(void) {
     object_free(patcher);
     runtime_shutdown();
     printf("window_host: a window shown and closed\n");
+    XCloseDisplay(display);
     return 0;
 }
