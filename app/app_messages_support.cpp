@@ -13,6 +13,7 @@
 #include "app/console_window.h"
 #include "app/patcher_services.h"
 #include "app/tessel_object.h"
+#include "app/text_dialog.h"
 #include "files/visited_folders.h"
 #include "kernel/toolkit_text.h"
 #include "tessel/app/about.h"
@@ -116,11 +117,14 @@ void *tessel_reset(t_tessel *) {
     return nullptr;
 }
 
-// The text-entry dialog belongs to the shared interface components; until
-// it is there every request answers as cancelled.
+// The text-entry dialog of the shared interface components, with the
+// title and the text; its answer is posted.
 void *tessel_testdialog(t_tessel *, t_symbol *title, t_symbol *text) {
     if (!title || !text) return nullptr;
-    post("result is %d", 0);
+    char *entered = nullptr;
+    const long result = showTextDialog(title->s_name, text->s_name, &entered);
+    post("result is %d", int(result));
+    if (entered) post("and text is %s", entered);
     return nullptr;
 }
 

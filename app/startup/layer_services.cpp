@@ -9,6 +9,7 @@
 #include "app/midi_setup.h"
 #include "app/patcher_services.h"
 #include "app/startup_state.h"
+#include "app/text_dialog.h"
 #include "app/translations.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
@@ -89,6 +90,7 @@
 #include "tessel/runtime/symobject.h"
 #include "tessel/runtime/sysfile.h"
 #include "tessel/runtime/xmltree.h"
+#include "tessel/uikit/dialog.h"
 
 namespace tessel::app {
 namespace {
@@ -370,6 +372,11 @@ void installLayerServices() {
     clues.clear = jclue_clear;
     clues.lookup = jclue_lookup;
     installClueWindow(&clues);
+    // The text prompt of "testdialog"; the name and password prompts that
+    // outside code finds by their symbols' names.
+    installTextDialog(jdialog_showtext);
+    gensym("name+password")->s_thing = reinterpret_cast<void *>(jdialog_getnamepassword);
+    gensym("name+password+remember")->s_thing = reinterpret_cast<void *>(jdialog_getnamepasswordremember);
     MidiSetup midi;
     midi.openWindow = midisetup_open;
     midi.listPorts = sysmidi_listports;

@@ -7,7 +7,10 @@
 
 #include <memory>
 
+#include "app/translations.h"
+#include "tessel/kernel/symbol.h"
 #include "uikit/component_window.h"
+#include "uikit_support.h"
 #include "uikit/modal_editor_window.h"
 
 namespace {
@@ -98,4 +101,27 @@ TEST_F(ModalEditor, DraggingTheBackgroundMovesTheWindow) {
     peer->handleMouseEvent(Source::mouse, peer->globalToLocal(to), left, pressure, orientation, clock += 20);
     peer->handleMouseEvent(Source::mouse, peer->globalToLocal(to), none, pressure, orientation, clock += 20);
     EXPECT_EQ(w.getPosition(), before + juce::Point<int>(30, 20));
+}
+
+// The buttons are told apart by their translated texts, so a translated
+// interface still confirms and cancels.
+TEST_F(ModalEditor, InATranslatedInterfaceTheButtonsStillWork) {
+    tessel::app::translationStore(gensym("OK"), gensym("Gut"));
+    tessel::app::translationStore(gensym("Cancel"), gensym("Abbrechen"));
+    tessel::app::translationSetActive(true);
+    ModalEditorWindow &w = open(area_.getPosition() + juce::Point<int>(100, 80), false);
+    settle();
+    tessel::test::saveComponentSnapshot(w, "editor");
+    EXPECT_EQ(w.content().okButton().getButtonText(), "Gut");
+    EXPECT_EQ(w.content().cancelButton().getButtonText(), "Abbrechen");
+    w.content().okButton().triggerClick();
+    settle();
+    EXPECT_EQ(*result_, 1);
+    ModalEditorWindow &again = open(area_.getPosition() + juce::Point<int>(100, 80), false);
+    again.content().cancelButton().triggerClick();
+    settle();
+    EXPECT_EQ(*result_, 0);
+    tessel::app::translationSetActive(false);
+    tessel::app::translationStore(gensym("OK"), gensym("OK"));
+    tessel::app::translationStore(gensym("Cancel"), gensym("Cancel"));
 }
