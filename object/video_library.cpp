@@ -12,9 +12,7 @@
 
 namespace tessel::object {
 
-namespace {
-
-constexpr const char *kEntries[12] = {
+const char *const kVideoLibraryEntries[12] = {
     "exp_wft_object_method",
     "exp_wft_object_getmethod",
     "exp_wft_object_findregistered",
@@ -28,6 +26,8 @@ constexpr const char *kEntries[12] = {
     "exp_tessel_defer_method",
     "exp_tessel_wft_usurp_method",
 };
+
+namespace {
 
 std::mutex bindLock;
 method entries[12];
@@ -44,7 +44,7 @@ int weft_bind() {
     if (!isLiveObject(lib)) return 0;
     method found[12];
     for (int i = 0; i < 12; ++i) {
-        found[i] = zgetfn(lib, gensym(kEntries[i]));
+        found[i] = zgetfn(lib, gensym(kVideoLibraryEntries[i]));
         if (!found[i] || found[i] == reinterpret_cast<method>(nullfn)) return 0;
     }
     for (int i = 0; i < 12; ++i) entries[i] = found[i];

@@ -28,6 +28,11 @@ struct VideoMatrixInfo {
     t_atom_long planecount;
 };
 
+// The selectors of the library's twelve entry points, in the order the
+// accessors below read them (object method, get method, registered object,
+// the boxed object fourth).
+extern const char *const kVideoLibraryEntries[12];
+
 // 1 once the library is bound (then for good), 0 while it is not.
 int weft_bind();
 // The library's entry points, or null while it is not bound.

@@ -301,19 +301,7 @@ void *libraryNothing() { return nullptr; }
 t_object *makeStandInLibrary() {
     static t_class *c = [] {
         t_class *k = class_new("tessel_test_weft_library", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
-        const char *entries[12] = {"exp_wft_object_method",
-                                   "exp_wft_object_getmethod",
-                                   "exp_wft_object_findregistered",
-                                   "exp_tessel_wft_obex_wftob_get",
-                                   "exp_tessel_wft_method_is_attr",
-                                   "exp_tessel_wft_method_is_undocumented",
-                                   "exp_tessel_wft_method_is_groupreference",
-                                   "exp_tessel_wft_obex_attrlist_get",
-                                   "exp_wft_mop_ioproc_tosym",
-                                   "exp_tessel_wft_classex_get",
-                                   "exp_tessel_defer_method",
-                                   "exp_tessel_wft_usurp_method"};
-        for (const char *e : entries) {
+        for (const char *e : tessel::object::kVideoLibraryEntries) {
             method fn = reinterpret_cast<method>(libraryNothing);
             if (std::string(e) == "exp_wft_object_method") fn = reinterpret_cast<method>(libraryObjectMethod);
             if (std::string(e) == "exp_wft_object_findregistered") fn = reinterpret_cast<method>(libraryFindRegistered);

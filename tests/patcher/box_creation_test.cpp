@@ -68,6 +68,16 @@ protected:
         object_free(d);
         return rv.a_type == ATOMTYPE_OBJ ? rv.a_w.w_obj : nullptr;
     }
+    // A patcher dictionary of one object box of the text (the caller frees
+    // it), and in av the arguments that replace the box `id` by it.
+    t_dictionary *replacement(const char *text, const char *id, t_atom av[2]) {
+        t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", text, 0, 0)}, {}));
+        t_object *inner = nullptr;
+        dictionary_getdictionary(r, gensym("patcher"), &inner);
+        atom_setobj(av, inner);
+        atom_setsym(av + 1, gensym(id));
+        return r;
+    }
     std::string entryOf(t_object *box) {
         t_dictionary *d = dictionary_new();
         object_method(box, gensym("appendtodictionary"), d);
@@ -320,12 +330,8 @@ TEST_F(BoxCreation, RemoveIsRefusedWhileTheDebuggerHoldsExecution) {
 
 TEST_F(BoxCreation, ReplacingABoxWithoutCordsSucceeds) {
     t_object *p = make(patcherJson({objectBoxJson("old", "ptest_obj O", 50, 100)}, {}));
-    t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", "ptest_obj N", 0, 0)}, {}));
-    t_object *inner = nullptr;
-    dictionary_getdictionary(r, gensym("patcher"), &inner);
     t_atom av[2];
-    atom_setobj(av, inner);
-    atom_setsym(av + 1, gensym("old"));
+    t_dictionary *r = replacement("ptest_obj N", "old", av);
     EXPECT_EQ(jpatcher_replace(p, gensym("replace"), 2, av), 0);
     object_free(r);
     t_object *now = jpatcher_getboxbyid(p, gensym("old"));
@@ -336,12 +342,8 @@ TEST_F(BoxCreation, ReplacingABoxWithoutCordsSucceeds) {
 TEST_F(BoxCreation, ReplaceIsRefusedWhileTheDebuggerHoldsExecution) {
     t_object *p = make(patcherJson({objectBoxJson("old", "ptest_obj O", 50, 100)}, {}));
     t_object *old = jpatcher_getboxbyid(p, gensym("old"));
-    t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", "ptest_obj N", 0, 0)}, {}));
-    t_object *inner = nullptr;
-    dictionary_getdictionary(r, gensym("patcher"), &inner);
     t_atom av[2];
-    atom_setobj(av, inner);
-    atom_setsym(av + 1, gensym("old"));
+    t_dictionary *r = replacement("ptest_obj N", "old", av);
     auto &trace = tessel::app::traceState();
     const tessel::app::TraceState saved = trace;
     trace.on = 1;
@@ -368,13 +370,10 @@ TEST_F(BoxCreation, ReplaceKeepsIdPositionOrderNameAndCords) {
                                    {cordJson("src", 0, "old", 0), cordJson("src", 1, "old", 1),
                                     cordJson("old", 0, "front", 0)}));
     jbox_set_varname(jpatcher_getboxbyid(p, gensym("old")), gensym("thing"));
-    t_dictionary *r = dictionaryFromJson(patcherJson({objectBoxJson("new", "ptest_obj N", 0, 0)}, {}));
-    // A zero-size rectangle: the new box takes the old box's position.
-    t_object *inner = nullptr;
-    dictionary_getdictionary(r, gensym("patcher"), &inner);
     t_atom av[2];
-    atom_setobj(av, inner);
-    atom_setsym(av + 1, gensym("old"));
+    t_dictionary *r = replacement("ptest_obj N", "old", av);
+    // A zero-size rectangle: the new box takes the old box's position.
+    t_object *inner = av[0].a_w.w_obj;
     t_dictionary *box = nullptr;
     {
         t_atom_long n = 0;

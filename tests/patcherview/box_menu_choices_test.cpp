@@ -13,7 +13,6 @@
 #include "patcherview_support.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/box/jbox.h"
-#include "tessel/graphics/popupmenu.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -110,16 +109,7 @@ TEST_F(BoxMenuChoices, TheRightButtonOnAnInletOpensTheInletMenu) {
     ASSERT_EQ(jbox_getiorect(box, 0, tessel::test::firstView(patcher_), 0, &inlet), 0);
     const juce::Point<int> screen = c->localPointToGlobal(
         c->getZoom()->canvasToComponent(*c, 100 + inlet.x + inlet.width / 2, 100 + inlet.y + inlet.height / 2));
-    struct MenuWatch : juce::Timer {
-        bool opened = false;
-        void timerCallback() override {
-            if (juce::Component::getCurrentlyModalComponent()) {
-                opened = true;
-                juce::PopupMenu::dismissAllActiveMenus();
-                jpopupmenu_closeall();
-            }
-        }
-    } watch;
+    tessel::test::MenuWatch watch;
     watch.startTimer(30);
     tessel::test::clickAt(*c->getTopLevelComponent(), screen, juce::ModifierKeys::rightButtonModifier);
     tessel::test::runFor(300);

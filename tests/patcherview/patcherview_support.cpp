@@ -14,6 +14,7 @@
 #include "tessel/graphics/context.h"
 #include "tessel/graphics/pattern.h"
 #include "tessel/graphics/path.h"
+#include "tessel/graphics/popupmenu.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
@@ -254,6 +255,14 @@ void settleAnimations() {
     auto &animator = juce::Desktop::getInstance().getAnimator();
     for (int waited = 0; animator.isAnimating() && waited < 3000; waited += 10) runFor(10);
     runFor(30);
+}
+
+void MenuWatch::timerCallback() {
+    if (juce::Component::getCurrentlyModalComponent()) {
+        opened = true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        jpopupmenu_closeall();
+    }
 }
 
 void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys) {

@@ -80,6 +80,14 @@ void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierK
 // seconds), then once more so that the end of the slides is heard.
 void settleAnimations();
 
+// While it runs, closes any popup menu that opens (a menu opened by a
+// click would otherwise hold the test in its modal loop) and notes that one
+// did.
+struct MenuWatch : juce::Timer {
+    bool opened = false;
+    void timerCallback() override;
+};
+
 // A press held at the screen point, and its release, for gestures that
 // depend on how long the button is held.
 void pressAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys buttonAndKeys);

@@ -995,16 +995,7 @@ TEST_F(PatcherWindow, AHeldItemWhoseMenuWaitsForALongPressOpensItWithoutRunningT
 
     // Held past 600 ms: the menu opens (and is closed here), the release
     // runs nothing.
-    struct MenuWatch : juce::Timer {
-        bool opened = false;
-        void timerCallback() override {
-            if (juce::Component::getCurrentlyModalComponent()) {
-                opened = true;
-                juce::PopupMenu::dismissAllActiveMenus();
-                jpopupmenu_closeall();
-            }
-        }
-    } watch;
+    tessel::test::MenuWatch watch;
     watch.startTimer(50);
     tessel::test::pressAt(window(), at, juce::ModifierKeys::leftButtonModifier);
     tessel::test::runFor(PatcherToolbarItemComponent::kLongPressMs + 300);
