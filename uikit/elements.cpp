@@ -2,8 +2,10 @@
 // read once at start-up and only read afterwards (main thread). Readers of
 // the file skip what does not have the expected shape and post nothing.
 #include "tessel/uikit/elements.h"
+#include "uikit/elements.h"
 
 #include "tessel/app/translation.h"
+#include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/hashtab.h"
@@ -15,6 +17,7 @@
 namespace {
 
 t_hashtab *table = nullptr;
+const char *const kFileName = "tesselelements.json";
 
 // The atoms of an array entry, or none.
 bool arrayOf(t_dictionary *d, const char *key, t_atom_long *ac, t_atom **av) {
@@ -32,9 +35,11 @@ t_dictionary *dictionaryAtom(const t_atom &a) {
     return reinterpret_cast<t_dictionary *>(a.a_w.w_obj);
 }
 
-void addCategory(t_dictionary *category) {
+} // namespace
+
+void elements_addcategory(t_dictionary *category) {
     t_symbol *name = nullptr;
-    if (dictionary_getsym(category, gensym("class"), &name) != KERNEL_ERR_NONE || !name) return;
+    if (!table || dictionary_getsym(category, gensym("class"), &name) != KERNEL_ERR_NONE || !name) return;
     t_hashtab *entries = hashtab_new(0);
     if (!entries) return;
     hashtab_flags(entries, COLLFLAG_DATA);
@@ -53,20 +58,28 @@ void addCategory(t_dictionary *category) {
     hashtab_store(table, name, reinterpret_cast<t_object *>(entries));
 }
 
-} // namespace
-
-t_max_err elements_read(t_pathid folder) {
-    if (!table) table = hashtab_new(0);
-    if (!table) return KERNEL_ERR_GENERIC;
+t_max_err elements_parse(const char *filename, t_pathid folder) {
     t_dictionary *d = nullptr;
-    if (dictionary_read("tesselelements.json", folder, &d) != KERNEL_ERR_NONE || !d) return KERNEL_ERR_GENERIC;
+    const t_max_err err = dictionary_read(filename, folder, &d);
+    if (err != KERNEL_ERR_NONE) return err;
+    if (!d) return KERNEL_ERR_GENERIC;
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (arrayOf(d, "tesselelements", &ac, &av))
         for (t_atom_long i = 0; i < ac; ++i)
-            if (t_dictionary *category = dictionaryAtom(av[i])) addCategory(category);
+            if (t_dictionary *category = dictionaryAtom(av[i])) elements_addcategory(category);
     object_free(d);
     return KERNEL_ERR_NONE;
+}
+
+// The file of a folder, or the entry of the open container a positive path
+// identifier names; the path layer looks in either.
+t_max_err elements_read(t_pathid folder) {
+    if (!table) table = hashtab_new(0);
+    if (!table) return KERNEL_ERR_GENERIC;
+    t_fileinfo info;
+    if (path_fileinfo(kFileName, folder, &info) != 0) return KERNEL_ERR_GENERIC;
+    return elements_parse(kFileName, folder);
 }
 
 void elements_init(void) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/translations.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/symbol.h"
@@ -53,4 +54,18 @@ TEST(Elements, LabelsAreFoundByCategoryAndIdAndTheIdStandsInOtherwise) {
 TEST(Elements, AFolderWithoutTheFileReadsNothing) {
     tessel::test::TempFolder dir("elements-empty");
     EXPECT_EQ(elements_read(folderId(dir.path().string())), -1);
+}
+
+TEST(Elements, LabelsAreStoredTranslatedAndAFolderThatIsNoOpenContainerReadsNothing) {
+    tessel::test::TempFolder dir("elements-translated");
+    dir.write("tesselelements.json", R"({"tesselelements": [
+        {"class": "datenames", "elements": [{"id": "wed", "label": "Wednesday"}]}]})");
+    tessel::app::translationStore(gensym("Wednesday"), gensym("Mittwoch"));
+    tessel::app::translationSetActive(true);
+    const t_max_err err = elements_read(folderId(dir.path().string()));
+    tessel::app::translationSetActive(false);
+    tessel::app::translationStore(gensym("Wednesday"), gensym("Wednesday"));
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(lookup("datenames", "wed"), "Mittwoch");
+    EXPECT_EQ(elements_read(t_pathid(30000)), -1) << "a volume no open container has";
 }
