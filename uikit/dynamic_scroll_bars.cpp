@@ -12,7 +12,7 @@ namespace tessel::uikit {
 
 namespace {
 
-juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
+juce::uint32 scrollClock() { return juce::Time::getMillisecondCounter(); }
 
 bool isVerticalKey(const juce::KeyPress &k) {
     const int code = k.getKeyCode();
@@ -48,15 +48,15 @@ DSBMMouseListener::~DSBMMouseListener() {
 void DSBMMouseListener::noteActivity() {
     width_ = manager_.viewport().getWidth();
     height_ = manager_.viewport().getHeight();
-    lastActivity_ = now();
+    lastActivity_ = scrollClock();
 }
 
-bool DSBMMouseListener::isActive() const { return mouseIsDown_ || now() - lastActivity_ <= kShowMs; }
+bool DSBMMouseListener::isActive() const { return mouseIsDown_ || scrollClock() - lastActivity_ <= kShowMs; }
 
 void DSBMMouseListener::checkHide() {
     juce::Viewport &v = manager_.viewport();
     const bool sameSize = v.getWidth() == width_ && v.getHeight() == height_;
-    if (sameSize && now() - lastActivity_ <= kShowMs) return;
+    if (sameSize && scrollClock() - lastActivity_ <= kShowMs) return;
     stopTimer();
     manager_.autoHidePending_ = false;
     const int fade = sameSize ? DynamicScrollBarManager::kFadeOutMs : 0;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCancel = 0, kOk = 1;
+constexpr int kPromptCancel = 0, kPromptOk = 1;
 const char *const kFieldName = "dialtext";
 
 std::string &keptText() {
@@ -36,19 +36,19 @@ long jdialog_showtext(const char *prompt, const char *deftext, long, char **text
                         nullptr);
     w.setAlwaysOnTop(true);
     w.setWantsKeyboardFocus(false);
-    w.addButton(tessel::uikit::string_fromsymbol_tr("Cancel"), kCancel, juce::KeyPress(juce::KeyPress::escapeKey));
-    w.addButton(tessel::uikit::string_fromsymbol_tr("OK"), kOk, juce::KeyPress(juce::KeyPress::returnKey));
+    w.addButton(tessel::uikit::string_fromsymbol_tr("Cancel"), kPromptCancel, juce::KeyPress(juce::KeyPress::escapeKey));
+    w.addButton(tessel::uikit::string_fromsymbol_tr("OK"), kPromptOk, juce::KeyPress(juce::KeyPress::returnKey));
     w.addTextEditor(kFieldName, tessel::kernel::toolkitText(deftext ? deftext : ""), {});
     // The keys go to the field: a button holding the focus would take
     // Return for itself, and Cancel, the first, would answer it.
     for (juce::Component *child : w.getChildren())
         if (auto *button = dynamic_cast<juce::Button *>(child)) button->setWantsKeyboardFocus(false);
     const int result = w.runModalLoop();
-    if (result == kOk) {
+    if (result == kPromptOk) {
         keptText() = w.getTextEditorContents(kFieldName).toStdString();
         if (text) *text = keptText().data();
     } else if (text) {
         *text = nullptr;
     }
-    return result == kOk ? 1 : 0;
+    return result == kPromptOk ? 1 : 0;
 }

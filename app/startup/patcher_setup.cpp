@@ -40,6 +40,7 @@
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
 #include "uikit/colour_popup.h"
+#include "uikit/popup_holder.h"
 #include "tessel/uikit/textfield.h"
 
 namespace tessel::patcher {
@@ -80,7 +81,7 @@ const SetupStep kSteps[] = {
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
     {20, "\"qd\"", graphics::qd_initclass},
     {21, "\"bpatcher\", \"jpatcherholder\"", box::bpatcherInitClass},
-    {22, "\"jpopupholder\"", nullptr},
+    {22, "\"jpopupholder\"", jpopupholder_initclass},
     {23, "\"jgraphics_tester\"", box::jgraphicsTesterInitClass},
     {24, "\"jdatatest\" (and \"fcb\")", dataview::jdatatest_initclass},
     {25, "the class record \"indexmap\" (not registered)", dataview::indexmapClassInit},
