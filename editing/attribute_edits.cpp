@@ -13,6 +13,7 @@
 #include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -24,6 +25,7 @@
 #include "tessel/patcher/lookups.h"
 #include "tessel/patcher/styles.h"
 #include "tessel/patcher/resolve.h"
+#include "tessel/patcher/styles.h"
 
 using namespace tessel::editing;
 
@@ -113,14 +115,17 @@ t_atom_long valueCount(const t_atom *count, t_atom_long available) {
     return n < 0 ? 0 : n;
 }
 
-// The parameter of the patcher's hub with that long name, or null. The hub
-// keeps its parameters with the parameter objects that join it; until one
-// does there is none to find.
-t_object *parameterNamed(t_jpatchercontroller *c, t_symbol *) {
+// The parameter of the patcher's hub with that long name, or null. A long
+// name names one parameter of a hub: the hub's name table, which its
+// holder keeps beside the hub, answers for the hub's list.
+t_object *parameterNamed(t_jpatchercontroller *c, t_symbol *name) {
     t_object *holder = c->patcher ? jpatcher_get_hubholder(c->patcher) : nullptr;
-    t_object *hub = nullptr;
-    if (!holder || object_obex_lookup(holder, gensym("_parameter_hub"), &hub) != KERNEL_ERR_NONE || !hub) return nullptr;
-    return nullptr;
+    t_object *hub = nullptr, *table = nullptr, *found = nullptr;
+    if (!holder || !name || object_obex_lookup(holder, gensym("_parameter_hub"), &hub) != KERNEL_ERR_NONE || !hub ||
+        object_obex_lookup(holder, gensym("_parameter_hash"), &table) != KERNEL_ERR_NONE || !table ||
+        hashtab_lookup(reinterpret_cast<t_hashtab *>(table), name, &found) != KERNEL_ERR_NONE)
+        return nullptr;
+    return found && tessel::object::isLiveObject(found) ? found : nullptr;
 }
 
 } // namespace
