@@ -9,6 +9,7 @@
 #include "editing/controller_edits.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
+#include "patcher/patcher_record.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
@@ -290,6 +291,21 @@ t_object *viewOf(t_jpatchercontroller *c) {
     return c->view && tessel::object::isLiveObject(c->view) ? c->view : nullptr;
 }
 
+// Moves the new boxes by the offset ("moveboxes", which records nothing:
+// the re-creation recorded after the moves holds where they end), and
+// their span with them.
+void moveNewBoxes(t_jpatchercontroller *c, t_symbol *attr, double dx, double dy, t_atom_long n, t_atom *boxes,
+                  t_rect &span) {
+    std::vector<t_atom> move(size_t(n) + 3);
+    atom_setsym(&move[0], attr);
+    atom_setfloat(&move[1], dx);
+    atom_setfloat(&move[2], dy);
+    std::memcpy(move.data() + 3, boxes, sizeof(t_atom) * size_t(n));
+    tellPatcher(c, "moveboxes", t_atom_long(move.size()), move.data(), nullptr);
+    span.x += dx;
+    span.y += dy;
+}
+
 } // namespace
 
 void jpatchercontroller_saveselection(t_object *controller) {
@@ -338,7 +354,7 @@ t_max_err jpatchercontroller_finishnewboxes(t_object *controller, t_object *view
                 object_method(box, gensym("bfixwidth"), gensym("patching_rect"));
                 if (jbox_get_presentation(box)) object_method(box, gensym("bfixwidth"), gensym("presentation_rect"));
             }
-        if (view && (scroll || (flags & NEWOBJECTS_KEEPVISIBLE))) {
+        if (view && (scroll || (flags & (NEWOBJECTS_KEEPVISIBLE | NEWOBJECTS_ATPASTEPOINT)))) {
             t_rect span{};
             if (jpatcher_boxspan(c->patcher, view, n, boxes, &span) == KERNEL_ERR_NONE) {
                 t_symbol *attr = viewFlag(view, "presentation") ? gensym("presentation_rect")
@@ -351,18 +367,13 @@ t_max_err jpatchercontroller_finishnewboxes(t_object *controller, t_object *view
                         c->pasteoffset[0] = c->pasteoffset[1] = 15;
                     const bool overlaps = span.x < visible[0] + visible[2] && visible[0] < span.x + span.width &&
                                           span.y < visible[1] + visible[3] && visible[1] < span.y + span.height;
-                    if (!(overlaps && visible[2] > 0 && visible[3] > 0)) {
-                        const double dx = visible[0] - span.x + c->pasteoffset[0];
-                        const double dy = visible[1] - span.y + c->pasteoffset[1];
-                        std::vector<t_atom> move(size_t(n) + 3);
-                        atom_setsym(&move[0], attr);
-                        atom_setfloat(&move[1], dx);
-                        atom_setfloat(&move[2], dy);
-                        std::memcpy(move.data() + 3, boxes, sizeof(t_atom) * size_t(n));
-                        tellPatcher(c, "moveboxes", t_atom_long(move.size()), move.data(), nullptr);
-                        span.x += dx;
-                        span.y += dy;
-                    }
+                    if (!(overlaps && visible[2] > 0 && visible[3] > 0))
+                        moveNewBoxes(c, attr, visible[0] - span.x + c->pasteoffset[0],
+                                     visible[1] - span.y + c->pasteoffset[1], n, boxes, span);
+                }
+                if (flags & NEWOBJECTS_ATPASTEPOINT) {
+                    const double *point = reinterpret_cast<t_jpatcher *>(c->patcher)->pastepoint;
+                    moveNewBoxes(c, attr, point[0] - span.x, point[1] - span.y, n, boxes, span);
                 }
                 if (scroll) {
                     t_atom rect[5];
@@ -376,6 +387,8 @@ t_max_err jpatchercontroller_finishnewboxes(t_object *controller, t_object *view
                 }
             }
         }
+        if (flags & NEWOBJECTS_PUSHASIDE) jpatchercontroller_pushaside(controller, n, boxes, view);
+        if (flags & NEWOBJECTS_AUTOCONNECT) jpatchercontroller_autoconnect(controller);
         if (command) {
             addRecord(command, command->undolist, jpatchercontroller_makeremove(controller, n, boxes));
             jpatchercontroller_recordrecreate(controller, command, command->dolist, flags & ~NEWOBJECTS_ATPASTEPOINT,

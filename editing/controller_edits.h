@@ -62,6 +62,17 @@ void jpatchercontroller_forgetselection(t_object *controller);
 // Selects, places and records the boxes of the patcher's new-box list.
 t_max_err jpatchercontroller_finishnewboxes(t_object *controller, t_object *view, t_atom_long flags);
 
+// ---- placing new boxes and connecting them ----
+// Moves the new boxes right until they overlap no other box (left where
+// they are when that is more than 500 units); -1 without a patcher.
+t_max_err jpatchercontroller_pushaside(t_object *controller, t_atom_long argc, t_atom *argv, t_object *view);
+// Connects the first box of the patcher's new-box list to the selection
+// saved before it was made: one box, or one cord the box is put into.
+void jpatchercontroller_autoconnect(t_object *controller);
+// Moves one box of a connected pair sideways so that the cord between them
+// runs straight, as one step of its own (or a part of the open one).
+t_max_err jpatchercontroller_lineupconnections(t_object *controller, t_object *a, t_object *b);
+
 // ---- attributes ----
 t_max_err jpatchercontroller_setattr(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
@@ -129,6 +140,9 @@ t_max_err jpatchercontroller_entertext(t_object *controller, t_symbol *s, t_atom
 t_max_err jpatchercontroller_replace(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 // "replace" with flags 0 for one box.
 t_max_err jpatchercontroller_replacebox(t_object *controller, t_dictionary *replacement, t_atom *box);
+// Gives the boxes back their defaults as one step: no style of their own,
+// styled values from the style, appearance attributes at their defaults.
+void *jpatchercontroller_setdefaults(t_object *controller, t_atom_long argc, t_atom *argv);
 // Replaces the box by its class's prototype of that name as one step; -1.
 t_max_err jpatchercontroller_applyprototype(t_object *controller, t_object *box, t_symbol *name);
 

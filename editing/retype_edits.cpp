@@ -1,9 +1,10 @@
-// Typing into a box and replacing boxes as undoable edits. When text
-// editing of a box begins, its state is kept in two private commands (what
-// re-creates the box with its cords, and its text and rectangles); when the
-// text is entered, the step undoes either by re-creating the old box, when
-// the text made a new one under the same id, or by setting the old text
-// back.
+// Typing into a box, replacing boxes and resetting them to their defaults
+// as undoable edits. When text editing of a box begins, its state is kept
+// in two private commands (what re-creates the box with its cords, and its
+// text and rectangles); when the text is entered, the step undoes either by
+// re-creating the old box, when the text made a new one under the same id,
+// or by setting the old text back. A reset clears the box's style and gives
+// its styled attributes back to the style, its appearance to the defaults.
 #include <vector>
 
 #include "editing/controller_edits.h"
@@ -14,12 +15,15 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
+#include "patcher/style.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
 
 using namespace tessel::editing;
 
@@ -64,6 +68,70 @@ void fitWidth(t_jpatchercontroller *c, t_object *box) {
 void freeCommand(t_undoable_command *&x) {
     if (x) object_free(x);
     x = nullptr;
+}
+
+// An attribute-attribute's first atom, or false when the attribute has none.
+bool attrMeta(t_object *x, t_symbol *attr, const char *meta, t_atom *out) {
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    const bool has = object_attr_attr_getvalueof(x, attr, gensym(meta), &n, &av) == KERNEL_ERR_NONE && n > 0 && av;
+    if (has && out) *out = av[0];
+    sysmem_freeptr(av);
+    return has;
+}
+
+// Sets the attribute of the box (values and inherit mark) as one "setattr"
+// of the open reset.
+void resetAttr(t_object *controller, t_object *box, t_symbol *attr, t_atom_long inherit, t_atom_long argc,
+               t_atom *argv) {
+    t_atom target;
+    atom_setobj(&target, box);
+    jpatchercontroller_setattrforobjects(controller, 1, &target, attr, inherit, argc, argv);
+}
+
+// One box back to its defaults: every styled value the style's again, each
+// appearance attribute that names a default at it, and no style of its own.
+void resetBox(t_object *controller, t_object *box) {
+    t_object *held = jbox_get_object(box);
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    if (object_attr_getnames(box, &count, &names) != KERNEL_ERR_NONE) return;
+    for (t_atom_long i = 0; i < count; ++i) {
+        t_symbol *name = names[i];
+        t_object *owner = object_attr_get(box, name) ? box : held;
+        if (!owner) continue;
+        t_atom_long n = 0;
+        t_atom *values = nullptr;
+        if (tessel::patcher::object_attr_isstyleable(owner, name)) {
+            // Set to what it shows and marked as the style's.
+            if (object_attr_getvalueof(owner, name, &n, &values) == KERNEL_ERR_NONE)
+                resetAttr(controller, box, name, 1, n, values);
+            sysmem_freeptr(values);
+            continue;
+        }
+        t_atom flag;
+        if (attrMeta(owner, name, "jboxattr", &flag) && atom_getlong(&flag)) continue;
+        if (!(attrMeta(owner, name, "default", nullptr) || attrMeta(owner, name, "defaultname", nullptr)) ||
+            !attrMeta(owner, name, "appearance_default", nullptr))
+            continue;
+        if (object_attr_attr_getvalueof(owner, name, gensym("default"), &n, &values) != KERNEL_ERR_NONE || n <= 0) {
+            object_error(box, "%s: %s attr uses defaultname, no longer supported", object_classname(owner)->s_name,
+                         name->s_name);
+        } else {
+            resetAttr(controller, box, name, -1, n, values);
+        }
+        sysmem_freeptr(values);
+    }
+    sysmem_freeptr(names);
+    // The style goes last, so that undo gives it back first: a style that
+    // comes back marks every styled value as the style's again, and the
+    // records undone after it bring back the box's own values.
+    if (object_attr_get(box, gensym("style"))) {
+        t_atom none;
+        atom_setsym(&none, gensym(""));
+        resetAttr(controller, box, gensym("style"), 0, 1, &none);
+        resetAttr(controller, box, gensym("parentstyle"), 0, 1, &none);
+    }
 }
 
 } // namespace
@@ -208,4 +276,14 @@ t_max_err jpatchercontroller_replace(t_object *controller, t_symbol *, t_atom_lo
                                       flags | NEWOBJECTS_NORECORD);
     jpatcher_newboxes_end(c->patcher);
     return result;
+}
+
+void *jpatchercontroller_setdefaults(t_object *controller, t_atom_long argc, t_atom *argv) {
+    t_jpatchercontroller *c = jpatchercontroller_cast(controller);
+    if (!c || argc <= 0 || !argv) return nullptr;
+    jpatchercontroller_begintransaction_command(controller, gensym("setdefaults"));
+    for (t_atom_long i = 0; i < argc; ++i)
+        if (t_object *box = resolveBoxAtom(c, argv[i])) resetBox(controller, box);
+    jpatchercontroller_endtransaction(controller);
+    return nullptr;
 }

@@ -1,6 +1,7 @@
-// Replacing boxes: the box described by a patcher dictionary takes the place
-// of existing boxes, keeping their id (so their cords reconnect), position,
-// place in the z-order and name. Refused while the debugger holds execution.
+// Replacing boxes: the box described by a patcher dictionary (its first box)
+// or by a box dictionary ({"box": {...}}) takes the place of existing boxes,
+// keeping their id (so their cords reconnect), position, place in the
+// z-order and name. Refused while the debugger holds execution.
 #include <vector>
 
 #include "box/box_internal.h"
@@ -88,12 +89,9 @@ void placeLike(t_dictionary *n, t_object *old, bool copyAll, double nw, double n
 
 } // namespace
 
-t_max_err jpatcher_replace(t_object *po, t_symbol *, t_atom_long argc, t_atom *argv) {
-    if (!asPatcher(po) || argc < 2 || !argv || !atomisdictionary(argv)) return KERNEL_ERR_GENERIC;
-    // While the debugger holds execution no box may go, so a replacement
-    // would only stand beside the box it was to replace.
-    if (trace_isheld()) return KERNEL_ERR_GENERIC;
-    auto *r = reinterpret_cast<t_dictionary *>(argv->a_w.w_obj);
+namespace {
+
+t_max_err replaceFrom(t_object *po, t_dictionary *r, t_atom_long argc, t_atom *argv) {
     t_atom_long at = 1;
     bool copyAll = false;
     if (argv[1].a_type == ATOMTYPE_LONG) {
@@ -142,5 +140,33 @@ t_max_err jpatcher_replace(t_object *po, t_symbol *, t_atom_long argc, t_atom *a
             if (lineDicts[i].a_type == ATOMTYPE_OBJ && lineDicts[i].a_w.w_obj) object_free(lineDicts[i].a_w.w_obj);
         sysmem_freeptr(lineDicts);
     }
+    return result;
+}
+
+} // namespace
+
+t_max_err jpatcher_replace(t_object *po, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (!asPatcher(po) || argc < 2 || !argv || !atomisdictionary(argv)) return KERNEL_ERR_GENERIC;
+    // While the debugger holds execution no box may go, so a replacement
+    // would only stand beside the box it was to replace.
+    if (trace_isheld()) return KERNEL_ERR_GENERIC;
+    auto *r = reinterpret_cast<t_dictionary *>(argv->a_w.w_obj);
+    if (dictionary_hasentry(r, gensym("boxes")) || !dictionary_entryisdictionary(r, gensym("box")))
+        return replaceFrom(po, r, argc, argv);
+    // A box dictionary is read as a patcher dictionary holding it, a copy
+    // the array does not own.
+    auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(r)));
+    t_dictionary *patcher = dictionary_new();
+    t_atom one;
+    atom_setobj(&one, copy);
+    t_atomarray *boxes = copy && patcher ? atomarray_new(1, &one) : nullptr;
+    t_max_err result = KERNEL_ERR_GENERIC;
+    if (boxes && dictionary_appendatomarray(patcher, gensym("boxes"), reinterpret_cast<t_object *>(boxes)) ==
+                     KERNEL_ERR_NONE)
+        result = replaceFrom(po, patcher, argc, argv);
+    else if (boxes)
+        object_free(boxes);
+    if (patcher) object_free(patcher);
+    if (copy) object_free(copy);
     return result;
 }

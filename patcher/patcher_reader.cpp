@@ -3,6 +3,7 @@
 // never stops at a bad entry: what cannot be used is skipped, quietly, and
 // every reader returns 0.
 #include <cstring>
+#include <vector>
 
 #include "files/patcher_load_state.h"
 #include "files/path_table.h"
@@ -20,6 +21,7 @@
 #include "tessel/patcher/lookups.h"
 #include "patcher/ui_symbols.h"
 #include "patcher/upper_services.h"
+#include "tessel/app/preferences.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
 #include "tessel/files/fileformat.h"
@@ -134,6 +136,22 @@ t_atom_long longOf(t_dictionary *d, const char *key, t_atom_long def) {
     t_atom_long v = def;
     if (dictionary_getlong(d, gensym(key), &v) != KERNEL_ERR_NONE) return def;
     return v;
+}
+
+// A patcher saved with every value it holds ("imprint") is read back to the
+// defaults when the user asks to import patches so: every box, as one step
+// of its editing controller.
+void applyDefaultsIfAsked(t_jpatcher *x, t_dictionary *d) {
+    auto setDefaults = upperServices().setDefaults;
+    if (!setDefaults || !x->controller || !longOf(d, "imprint", 0) || !preferences_getlong("imprint_setdefaults"))
+        return;
+    std::vector<t_atom> boxes;
+    for (t_object *b = jpatcher_get_firstobject(&x->ob); b; b = jbox_get_nextobject(b)) {
+        t_atom a;
+        atom_setobj(&a, b);
+        boxes.push_back(a);
+    }
+    if (!boxes.empty()) setDefaults(x->controller, t_atom_long(boxes.size()), boxes.data());
 }
 
 } // namespace
@@ -363,6 +381,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         object_free(x->idmap);
         x->idmap = nullptr;
     }
+    applyDefaultsIfAsked(x, d);
     if (addedVersion) dictionary_deleteentry(d, gensym("appversion"));
     sPD->s_thing = previousPD;
     if (loadingContext) eventcontext_end();

@@ -29,6 +29,7 @@ struct _jpatcher {
     t_hashtab *varnames; // varname -> box, values not owned
     t_dictionary *idmap; // old id -> new id while boxes are read or pasted
     t_linklist *newboxes;
+    double pastepoint[2]; // where a paste at a point puts its boxes' top-left corner; (0, 0) otherwise
     t_object *parentpatcher;
     t_object *parentbox;
     t_object *lastbox;

@@ -56,6 +56,12 @@ t_symbol *translated(const char *text) { return symbol_tr(gensym(text)); }
 
 bool hasMeta(t_object *attr, t_symbol *name) { return attr && object_attr_get(attr, name) != nullptr; }
 
+// "parentstyle" shows the parent of the object's style and cannot be set: a
+// set (as resetting a box to its defaults sends one) changes nothing. The
+// attribute keeps no value of its own, so an offset setter would write over
+// the object's header.
+t_max_err parentStyleSet(t_object *, t_object *, t_atom_long, t_atom *) { return KERNEL_ERR_GENERIC; }
+
 // Marks a declared message "undocumented".
 void markUndocumented(t_class *c, const char *selector) {
     auto *methods = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
@@ -232,7 +238,8 @@ t_max_err class_addstyleattr(t_class *c) {
     tessel::box::classAttrSymbol(c, "style", "category", translated("Appearance")->s_name);
     tessel::box::classAttrLong(c, "style", "save", 1);
     class_addattr(c, attr_offset_new("parentstyle", gensym("symbol"), kParentStyleFlags,
-                                     reinterpret_cast<method>(object_style_getparentstyle), nullptr, 0));
+                                     reinterpret_cast<method>(object_style_getparentstyle),
+                                     reinterpret_cast<method>(parentStyleSet), 0));
     tessel::box::classAttrSymbol(c, "parentstyle", "category", translated("Appearance")->s_name);
     tessel::box::classAttrLong(c, "parentstyle", "paint", 1);
     tessel::box::classAttrSymbol(c, "parentstyle", "label", translated("Parent Style")->s_name);

@@ -1,7 +1,7 @@
 // What the patcher document asks of the subsystems built on it: the
 // parameter hub, the snapshot lists, box transforms, format attributes,
 // object defaults, deferred invocations and the undo history of the
-// editing layer, the
+// editing layer and its reset of read boxes to their defaults, the
 // dependency lists of projects, reference pages, and the animator that
 // morphs curved cords. They are installed before the first start-up step;
 // main thread only. With a part not installed the patcher does without it:
@@ -65,6 +65,9 @@ struct UpperServices {
     bool (*announceRestored)(t_object *patcher) = nullptr;
     // The history's log is written again (a save moved the saved state).
     void (*undoHistoryChanged)(t_object *controller) = nullptr;
+    // jpatchercontroller_setdefaults: the boxes back to their defaults as one
+    // step of the controller.
+    void *(*setDefaults)(t_object *controller, t_atom_long argc, t_atom *argv) = nullptr;
     // The dependency list of a patcher: made, refreshed, its size, an entry,
     // the collective build, and the file an entry names.
     t_object *(*newDependencyList)(t_object *patcher) = nullptr;

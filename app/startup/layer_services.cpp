@@ -17,6 +17,7 @@
 #include "builtins/loadbang_queue.h"
 #include "dataview/text_editor.h"
 #include "dataview/ui/dataview_services.h"
+#include "editing/controller_edits.h"
 #include "editing/drag_recipient.h"
 #include "editing/format_attributes.h"
 #include "editing/edit_log.h"
@@ -269,6 +270,7 @@ void installPatcherUpperServices() {
     upper.restoreUndoHistory = jpatchercontroller_restorehistory;
     upper.announceRestored = jpatchercontroller_announcerestored;
     upper.undoHistoryChanged = jpatchercontroller_historychanged;
+    upper.setDefaults = jpatchercontroller_setdefaults;
     upper.newDependencyList = projects::dependencylist_new;
     upper.refreshDependencyList = projects::dependencylist_refresh;
     upper.dependencyCount = projects::dependencylist_getsize;

@@ -1,6 +1,7 @@
 // The editing tests' patchers, stand-in view and message helpers.
 #include "editing_support.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
@@ -36,6 +38,63 @@ struct Listener {
 };
 t_class *viewClass = nullptr;
 t_class *listenerClass = nullptr;
+
+constexpr int32_t kEditViewSelection = 64;
+struct EditView {
+    t_object ob;
+    int32_t boxcount;
+    t_atom boxes[kEditViewSelection];
+    int32_t linecount;
+    t_atom lines[kEditViewSelection];
+    t_atom_long presentation, locked, gridsnap;
+    double visible[4];
+    double pointer[2];
+    t_object *edited;
+};
+t_class *editViewClass = nullptr;
+
+void *editViewVisible(EditView *v, double *out) {
+    for (int i = 0; i < 4; ++i) out[i] = v->visible[i];
+    return nullptr;
+}
+// The pointer stands where the test put it, wherever the screen's is.
+void *editViewScreenToCanvas(EditView *v, intptr_t, intptr_t, double *x, double *y) {
+    *x = v->pointer[0];
+    *y = v->pointer[1];
+    return nullptr;
+}
+void *editViewBeginEdit(EditView *v, t_object *box) {
+    v->edited = box;
+    return nullptr;
+}
+void *editViewIgnore(EditView *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
+
+void registerEditView() {
+    if (editViewClass) return;
+    t_class *c = class_new("edits_view", nullptr, nullptr, int32_t(sizeof(EditView)), nullptr, 0);
+    class_addattr(c, attr_offset_array_new("selectedboxes", gensym("atom"), kEditViewSelection, 0, nullptr, nullptr,
+                                           int32_t(offsetof(EditView, boxcount)), int32_t(offsetof(EditView, boxes))));
+    class_addattr(c, attr_offset_array_new("selectedlines", gensym("atom"), kEditViewSelection, 0, nullptr, nullptr,
+                                           int32_t(offsetof(EditView, linecount)), int32_t(offsetof(EditView, lines))));
+    class_addattr(c, attr_offset_new("presentation", gensym("atom_long"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(EditView, presentation))));
+    class_addattr(c, attr_offset_new("locked", gensym("atom_long"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(EditView, locked))));
+    class_addattr(c, attr_offset_new("gridsnap", gensym("atom_long"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(EditView, gridsnap))));
+    class_addattr(c, attr_offset_array_new("visiblecanvasrect", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(EditView, visible))));
+    class_addattr(c, attr_offset_array_new("pointer", gensym("float64"), 2, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(EditView, pointer))));
+    class_addattr(c, attr_offset_new("editedbox", gensym("object"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(EditView, edited))));
+    class_addmethod(c, reinterpret_cast<method>(editViewVisible), "getvisiblecanvasrect", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(editViewScreenToCanvas), "screentocanvas", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(editViewBeginEdit), "begineditbox", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(editViewIgnore), "scrollviewtoshow", ATOMTYPE_GIMME, 0);
+    class_register(gensym("nobox"), c);
+    editViewClass = c;
+}
 
 void *viewPatchernotify(View *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc > 0 && argv[0].a_type == ATOMTYPE_SYM) heardLines.push_back(argv[0].a_w.w_sym->s_name);
@@ -180,6 +239,15 @@ t_object *EditingTest::watch(t_object *patcher) {
     linklist_append(reinterpret_cast<t_jpatcher *>(patcher)->views, v);
     v->listener = static_cast<t_object *>(object_alloc(listenerClass));
     object_attach_byptr_register(v->listener, v, gensym("nobox"));
+    views_.push_back(&v->ob);
+    return &v->ob;
+}
+
+t_object *EditingTest::editView(t_object *patcher) {
+    registerEditView();
+    auto *v = static_cast<EditView *>(object_alloc(editViewClass));
+    v->visible[2] = v->visible[3] = 400;
+    jpatchercontroller_setpatcherview(controllerOf(patcher), &v->ob);
     views_.push_back(&v->ob);
     return &v->ob;
 }

@@ -46,6 +46,13 @@ protected:
     void redo(t_object *patcher);
     // A stand-in view of the patcher; what it hears goes to heard().
     t_object *watch(t_object *patcher);
+    // A stand-in of the view an edit is made in, made the controller's
+    // view: the attributes "selectedboxes", "selectedlines",
+    // "presentation", "locked", "gridsnap" and "visiblecanvasrect" (x, y,
+    // width, height; 0 0 400 400 at first), "pointer", the canvas point the
+    // mouse stands on, and "editedbox", the box it was last asked to open
+    // for typing.
+    t_object *editView(t_object *patcher);
     std::vector<std::string> &heard();
     int heardCount(const std::string &what);
 
