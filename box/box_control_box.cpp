@@ -1,10 +1,13 @@
 // A control box for one of a box's messages or attributes: a button, a
 // number or float box, an attribute box or a message box placed 30 units
-// above the box and cabled into its left inlet; a box whose text the user
-// is to complete opens for editing with the argument placeholders selected.
+// above the box and cabled into its left inlet, made and cabled as one
+// "insertobject" step of the patcher's editing controller; a box whose text
+// the user is to complete opens for editing with the argument placeholders
+// selected.
 #include <cstdint>
 #include <string>
 
+#include "box/box_editing_services.h"
 #include "box/box_internal.h"
 #include "tessel/box/jbox_interface.h"
 #include "object/liveness.h"
@@ -21,6 +24,11 @@
 #include "tessel/patcher/patchline.h"
 
 namespace {
+
+// The editing controller's creation flags: the new box is pushed aside from
+// the boxes it covers, and selected unless it opens for typing.
+constexpr t_atom_long kSelect = 0x010;
+constexpr t_atom_long kPushAside = 0x020;
 
 // The argument placeholders of a message: one per declared argument type,
 // at most five; one for a message the class does not list.
@@ -61,6 +69,31 @@ std::string valueText(t_object *o, t_symbol *attr) {
     return out;
 }
 
+// The box made from the dictionary in the patcher as it stands, outside any
+// editing step; null when none was made.
+t_object *makeBox(t_object *patcher, t_dictionary *d) {
+    t_dictionary *wrapper = dictionary_new();
+    if (!wrapper) return nullptr;
+    dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(object_clone(reinterpret_cast<t_object *>(d))));
+    t_atom a, rv;
+    atom_setobj(&a, wrapper);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject_fromdictionary(patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(wrapper);
+    return rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
+}
+
+// The text of the new box opens for typing with the caret at its end and
+// the placeholders from the first " $" selected, so typing replaces them.
+void openForTyping(t_object *view, t_object *made, const std::string &text) {
+    object_method(view, gensym("begineditbox"), made);
+    object_method(view, gensym("seteditboxcaretposition"), reinterpret_cast<void *>(intptr_t(text.size())));
+    const size_t from = text.find(" $");
+    if (from != std::string::npos)
+        object_method(view, gensym("seteditboxhighlightedregion"), reinterpret_cast<void *>(intptr_t(from)),
+                      reinterpret_cast<void *>(intptr_t(text.size())));
+}
+
 } // namespace
 
 void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) {
@@ -95,25 +128,27 @@ void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) {
         d = dictionary_sprintf("@tesselclass message @patching_position %.6f %.6f @text %s", x, y, quoted.c_str());
     }
     if (!d) return;
-    t_dictionary *wrapper = dictionary_new();
-    if (!wrapper) {
-        object_free(d);
-        return;
+    const t_atom_long flags = edit ? kPushAside : kPushAside | kSelect;
+    const tessel::box::BoxEditingServices &steps = tessel::box::boxEditingServices();
+    t_object *controller = jpatcher_get_controller(b->b_patcher);
+    const bool stepped = controller && steps.setControllerView && steps.beginTransactionTr;
+    t_object *made = nullptr;
+    if (stepped) {
+        steps.setControllerView(controller, view);
+        steps.beginTransactionTr(controller, "insertobject");
+        made = static_cast<t_object *>(
+            object_method(controller, gensym("createobject"), d, reinterpret_cast<void *>(intptr_t(flags))));
+        if (made && tessel::object::isLiveObject(made))
+            object_method(controller, gensym("connectobjects"), made, nullptr, box, nullptr, gensym("insertobject"));
+    } else {
+        made = makeBox(b->b_patcher, d);
+        if (made) jpatcher_makeline(b->b_patcher, made, 0, box, 0);
     }
-    dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(d));
-    t_atom a, rv;
-    atom_setobj(&a, wrapper);
-    atom_setobj(&rv, nullptr);
-    jpatcher_newobject_fromdictionary(b->b_patcher, gensym("newobject"), 1, &a, &rv);
-    object_free(wrapper);
-    auto *made = rv.a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(rv.a_w.w_obj) : nullptr;
-    if (!made || !tessel::object::isLiveObject(made)) return;
-    jpatcher_makeline(b->b_patcher, made, 0, box, 0);
-    if (!edit || !view) return;
-    object_method(view, gensym("begineditbox"), made);
-    object_method(view, gensym("seteditboxcaretposition"), reinterpret_cast<void *>(intptr_t(text.size())));
-    const size_t from = text.find(" $");
-    if (from != std::string::npos)
-        object_method(view, gensym("seteditboxhighlightedregion"), reinterpret_cast<void *>(intptr_t(from)),
-                      reinterpret_cast<void *>(intptr_t(text.size())));
+    object_free(d);
+    if (made && !tessel::object::isLiveObject(made)) made = nullptr;
+    if (made && edit && view) openForTyping(view, made, text);
+    if (stepped) {
+        object_method(controller, gensym("endtransaction"));
+        steps.setControllerView(controller, nullptr);
+    }
 }

@@ -268,7 +268,8 @@ void buildPrototypeRegistry(const std::vector<t_pathid> &roots, t_pathid applica
 using namespace tessel::editing;
 
 void prototypes_init(void) {
-    tessel::box::BoxEditingServices services;
+    // The rest of the table is the controller's, installed before.
+    tessel::box::BoxEditingServices services = tessel::box::boxEditingServices();
     services.prototypeNameOf = prototypeNameOf;
     services.hasPrototype = hasPrototype;
     tessel::box::installBoxEditingServices(services);

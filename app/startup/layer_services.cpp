@@ -11,6 +11,7 @@
 #include "app/startup_state.h"
 #include "app/text_dialog.h"
 #include "app/translations.h"
+#include "box/box_editing_services.h"
 #include "box/box_services.h"
 #include "browser/refpage.h"
 #include "builtins/error_subscribers.h"
@@ -271,6 +272,10 @@ void installPatcherUpperServices() {
     upper.announceRestored = jpatchercontroller_announcerestored;
     upper.undoHistoryChanged = jpatchercontroller_historychanged;
     upper.setDefaults = jpatchercontroller_setdefaults;
+    box::BoxEditingServices steps = box::boxEditingServices();
+    steps.setControllerView = jpatchercontroller_setpatcherview;
+    steps.beginTransactionTr = jpatchercontroller_begintransaction_tr;
+    box::installBoxEditingServices(steps);
     upper.newDependencyList = projects::dependencylist_new;
     upper.refreshDependencyList = projects::dependencylist_refresh;
     upper.dependencyCount = projects::dependencylist_getsize;

@@ -9,6 +9,8 @@
 #include "editing/controller_edits.h"
 #include "editing_support.h"
 #include "tessel/box/jbox.h"
+#include "tessel/box/jbox_interface.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -62,6 +64,8 @@ protected:
     }
     std::vector<t_dictionary *> owned_;
 };
+
+t_object *objectOfAtom(const t_atom *a) { return a && a->a_type == ATOMTYPE_OBJ ? static_cast<t_object *>(a->a_w.w_obj) : nullptr; }
 
 } // namespace
 
@@ -170,4 +174,32 @@ TEST_F(BoxCordEdits, RetypingAnObjectBoxIsOneTypingStepThatBringsBackTheOldObjec
     redo(p);
     EXPECT_EQ(object_classname(jbox_get_object(box(p, "b"))), gensym("print"));
     EXPECT_TRUE(joined(p, "a", "b"));
+}
+
+// A box's Messages menu choice makes its control box and cable through the
+// controller: one "insertobject" step, which undo takes away with its cord.
+TEST_F(BoxCordEdits, AControlBoxAndItsCordAreOneNewObjectStep) {
+    t_object *p = make(patcherWith({objectBox("target", "t b", 100, 200)}));
+    ASSERT_NE(p, nullptr);
+    t_object *view = editView(p);
+    jbox_createcontrolbox(box(p, "target"), view, gensym("int"));
+    ASSERT_EQ(jpatcher_get_count(p), 2);
+    ASSERT_EQ(cords(p), 1);
+    t_object *made = jpatchline_get_box1(jpatcher_get_firstline(p));
+    EXPECT_EQ(object_attr_getsym(made, gensym("tesselclass")), gensym("number"));
+    EXPECT_EQ(jpatchline_get_box2(jpatcher_get_firstline(p)), box(p, "target"));
+    t_atom_long n = 0;
+    t_atom *selected = nullptr;
+    object_attr_getvalueof(view, gensym("selectedboxes"), &n, &selected);
+    EXPECT_EQ(n == 1 ? objectOfAtom(selected) : nullptr, made) << "a box not opened for typing is selected";
+    sysmem_freeptr(selected);
+    auto steps = tessel::editing::undoSteps(controllerOf(p));
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps.back().name, tessel::editing::transactionText("insertobject"));
+    undo(p);
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(cords(p), 0);
+    redo(p);
+    EXPECT_EQ(jpatcher_get_count(p), 2);
+    EXPECT_EQ(cords(p), 1) << "redone with its cord";
 }
