@@ -23,15 +23,17 @@ t_symbol *prototypeClassOf(t_object *box) {
     return object_classname(held ? held : box);
 }
 
-// The first box of an older prototype file, written as a patcher writes
-// its boxes ({"boxes": [...]}); null when the file gives none.
+// The first box of an older prototype file, a patcher in the binary message
+// form (its "#N vpatcher" line read into the patcher made for it), written
+// as a patcher writes its boxes ({"boxes": [...]}); null when the file gives
+// none.
 t_dictionary *readOlderPrototype(const t_prototype_entry *entry) {
     t_binbuf *b = binbuf_new();
     if (!b) return nullptr;
     t_dictionary *out = nullptr;
     if (binbuf_read(b, entry->filename->s_name, entry->path, 1) == 0) {
         if (auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr))) {
-            jpatcher_frombinbuf(p, b, 0);
+            jpatcher_frombinbuf(p, b, 1);
             if (t_object *first = jpatcher_get_firstobject(p)) {
                 t_atom a;
                 atom_setobj(&a, first);

@@ -548,6 +548,7 @@ void patcherviewInitClass() {
     addGeometryMessages(c);
     addEditMessages(c);
     addDocumentCommands(c);
+    addArrangeCommands(c);
     addFindMessages(c);
     addImageMessages(c);
     addSaveQuestionMessages(c);

@@ -2,6 +2,7 @@
 #include "editing_support.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -179,6 +180,11 @@ void EditingTest::TearDown() {
         if (object::isLiveObject(p)) object_free(p);
     made_.clear();
     heardLines.clear();
+}
+
+int exitCodeOfChecks(int failed) {
+    if (failed) std::fprintf(stderr, "failed checks (a bit each): %#x\n", unsigned(failed));
+    return failed ? 1 : 0;
 }
 
 t_dictionary *dictionaryOf(const std::string &json) {

@@ -11,11 +11,15 @@
 #include <string>
 
 #include "editing/controller_edits.h"
+#include "editing_support.h"
 #include "patcher/drag_record.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/box/jbox.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/binbuf.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -130,6 +134,30 @@ int checkApplying() {
     // A prototype that does not exist changes nothing and makes no step.
     check(8, jpatchercontroller_applyprototype(controller, now, gensym("nothing.tesselproto")) != KERNEL_ERR_NONE);
     check(9, jpatcher_getboxbyid(p, gensym("obj-1")) == now && history().size() == steps + 1);
+
+    // One undo brings the old box back with its cords; redo the prototype's.
+    auto cordsOf = [p](t_object *b) {
+        int n = 0;
+        for (t_object *cord = jpatcher_get_firstline(p); cord; cord = jpatchline_get_nextline(cord))
+            if (jpatchline_get_box1(cord) == b || jpatchline_get_box2(cord) == b) ++n;
+        return n;
+    };
+    object_method(controller, gensym("undo"));
+    t_object *old = jpatcher_getboxbyid(p, gensym("obj-1"));
+    check(10, old && textOf(old) == "t b" && jbox_countoutlets(old) == 1 && cordsOf(old) == 2);
+    object_method(controller, gensym("redo"));
+    now = jpatcher_getboxbyid(p, gensym("obj-1"));
+    check(11, now && textOf(now) == "t b b b" && cordsOf(now) == 2);
+
+    // A prototype of the older form, a patcher in the binary message form.
+    t_object *second = jpatcher_getboxbyid(p, gensym("obj-2"));
+    jpatchercontroller_applyprototype(controller, second, gensym("older"));
+    t_object *replaced = jpatcher_getboxbyid(p, gensym("obj-2"));
+    check(12, replaced && textOf(replaced) == "t b b" && cordsOf(replaced) == 1);
+    check(13, history().back().name == tessel::editing::transactionText("applyprototype") + " (older)");
+    object_method(controller, gensym("undo"));
+    replaced = jpatcher_getboxbyid(p, gensym("obj-2"));
+    check(14, replaced && textOf(replaced) == "t b" && cordsOf(replaced) == 1);
     object_free(p);
     object_free(item);
     object_free(missing);
@@ -140,7 +168,7 @@ int checkApplying() {
 
 TEST(PrototypeApplyDeathTest, ADraggedPrototypeReplacesTheBoxInItsPlace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (std::getenv("TESSEL_PROTOTYPE_APPLY_TEST")) std::_Exit(checkApplying());
+    if (std::getenv("TESSEL_PROTOTYPE_APPLY_TEST")) std::_Exit(tessel::test::exitCodeOfChecks(checkApplying()));
     TempFolder home("tessel-prototype-apply");
     ASSERT_TRUE(home.made());
     const std::filesystem::path file =
@@ -149,8 +177,20 @@ TEST(PrototypeApplyDeathTest, ADraggedPrototypeReplacesTheBoxInItsPlace) {
     std::ofstream(file, std::ios::binary)
         << "{\"boxes\": [{\"box\": {\"tesselclass\": \"newobj\", \"text\": \"t b b b\", "
            "\"patching_rect\": [0.0, 0.0, 80.0, 22.0]}}]}";
+    // The older form: a patcher of one box in the binary message form.
+    t_binbuf *older = binbuf_new();
+    const std::string text = "#N vpatcher 10 10 300 300;\n#P newex 40 40 60 196617 t b b;\n#P pop;\n";
+    t_handle h = sysmem_newhandle(t_atom_long(text.size()));
+    std::memcpy(*h, text.data(), text.size());
+    binbuf_text(older, h, t_atom_long(text.size()));
+    sysmem_freehandle(h);
+    t_pathid folder = 0;
+    char name[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(file.parent_path().string().c_str(), &folder, name), 0);
+    ASSERT_EQ(binbuf_write(older, "older.pat", folder, 1), 0);
+    object_free(older);
     ScopedEnv env("HOME", home.path().string());
     ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
     ScopedEnv marker("TESSEL_PROTOTYPE_APPLY_TEST", "1");
-    EXPECT_EXIT(std::_Exit(checkApplying()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(tessel::test::exitCodeOfChecks(checkApplying())), ::testing::ExitedWithCode(0), "");
 }

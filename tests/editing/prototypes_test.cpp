@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "editing_support.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/editing/prototypes.h"
@@ -29,7 +30,7 @@ void put(const std::filesystem::path &file, const std::string &text) {
 }
 
 // The checks run in the fresh process, whose start-up built the registry;
-// each failed check sets its bit of the exit code.
+// each failed check sets its bit, which the exit code reports.
 int checkRegistry() {
     int failed = 0;
     auto check = [&](int bit, bool ok) {
@@ -81,7 +82,7 @@ TEST(PrototypesDeathTest, TheUsersPrototypesAreFoundByClassAndName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The fresh process runs this test again from the start, with the home
     // the first one made: it only checks, and its exit code is the result.
-    if (std::getenv("TESSEL_PROTOTYPES_TEST")) std::_Exit(checkRegistry());
+    if (std::getenv("TESSEL_PROTOTYPES_TEST")) std::_Exit(tessel::test::exitCodeOfChecks(checkRegistry()));
     TempFolder home("tessel-prototypes");
     ASSERT_TRUE(home.made());
     const std::filesystem::path prototypes = home.path() / "Documents" / "Tessel 7" / "Prototypes";
@@ -97,7 +98,7 @@ TEST(PrototypesDeathTest, TheUsersPrototypesAreFoundByClassAndName) {
     ScopedEnv env("HOME", home.path().string());
     ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
     ScopedEnv marker("TESSEL_PROTOTYPES_TEST", "1");
-    EXPECT_EXIT(std::_Exit(checkRegistry()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(tessel::test::exitCodeOfChecks(checkRegistry())), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {
@@ -140,7 +141,7 @@ int checkMigration(int scenario) {
 TEST(PrototypesDeathTest, OlderPrototypesMoveIntoTheUsersFolderWithoutReplacingAny) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (const char *scenario = std::getenv("TESSEL_PROTOTYPES_MIGRATE_TEST"))
-        std::_Exit(checkMigration(std::atoi(scenario)));
+        std::_Exit(tessel::test::exitCodeOfChecks(checkMigration(std::atoi(scenario))));
     for (int scenario : {1, 2}) {
         SCOPED_TRACE(scenario);
         TempFolder home("tessel-prototypes-home"), common("tessel-prototypes-common");
@@ -160,6 +161,6 @@ TEST(PrototypesDeathTest, OlderPrototypesMoveIntoTheUsersFolderWithoutReplacingA
         ScopedEnv docs("XDG_DOCUMENTS_DIR", (home.path() / "Documents").string());
         ScopedEnv data("XDG_DATA_DIRS", common.path().string());
         ScopedEnv marker("TESSEL_PROTOTYPES_MIGRATE_TEST", std::to_string(scenario));
-        EXPECT_EXIT(std::_Exit(checkMigration(scenario)), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(std::_Exit(tessel::test::exitCodeOfChecks(checkMigration(scenario))), ::testing::ExitedWithCode(0), "");
     }
 }

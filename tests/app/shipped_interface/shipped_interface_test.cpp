@@ -167,6 +167,15 @@ const CommandCase kCommands[] = {
     {"paste", "owner", "editmenu", 'v', 0, "Paste\tCtrl+v"},
     {"selectall", "owner", "editmenu", 'a', 0, "Select All\tCtrl+a"},
     {"lock", "owner", "editmenu", 'e', 0, "Lock\tCtrl+e"},
+    {"lineup", "owner", "arrangemenu", 'y', 0, "Auto Align\tCtrl+y"},
+    {"align_left", "owner", "alignmenu", 0, 0, "Left Edges"},
+    {"align_center", "owner", "alignmenu", 0, 0, "Horizontal Centers"},
+    {"distribute_horizontally", "owner", "distributemenu", 0, 0, "Horizontally"},
+    {"distribute_vertically", "owner", "distributemenu", 0, 0, "Vertically"},
+    {"bfront", "owner", "arrangemenu", 0, 0, "Bring to Front"},
+    {"back", "owner", "arrangemenu", 0, 0, "Send to Back"},
+    {"includebg", "owner", "arrangemenu", 0, 0, "Include in Background"},
+    {"hide", "owner", "arrangemenu", 0, 0, "Hide on Lock"},
     {"overdrive", "tessel", "optionsmenu", 0, 0, "Overdrive"},
     {"snaptogrid", "tessel", "optionsmenu", 0, 0, "Snap to Grid"},
     {"stopscheduler", "tessel", "optionsmenu", '.', JSHORTCUT_SHIFT, "Stop Scheduler\tCtrl+Shift+."},
@@ -434,6 +443,26 @@ TEST(ShippedInterface, OpeningAMenuWithoutAWindowGreysTheWindowAndPatcherCommand
 namespace {
 
 // The undoable steps are shown by the names the element table ships.
+// The edits named after a command or a menu and a command have those in the
+// file, so no step of the history is shown without a name.
+TEST(ShippedInterface, EveryEditNamedByACommandFindsItsLabel) {
+    for (const char *command :
+         {"hide", "show", "ignoreclick", "respondtoclick", "addtopresentation", "removefrompresentation", "fixwidth",
+          "lineup", "bfront", "back", "forward", "backward", "includebg", "excludebg", "route", "lineupconnections",
+          "setdefaults", "align_left", "align_center", "align_right", "align_top", "align_middle", "align_bottom",
+          "distribute_horizontally", "distribute_vertically"}) {
+        t_jcommand *c = jcommand_lookup(sym(command));
+        ASSERT_NE(nullptr, c) << command;
+        ASSERT_NE(nullptr, c->label) << command;
+        EXPECT_STRNE("", c->label->s_name) << command;
+    }
+    for (const char *menu : {"alignmenu", "distributemenu"}) {
+        t_jmenu *m = jmenu_lookup(sym(menu));
+        ASSERT_NE(nullptr, m) << menu;
+        EXPECT_STRNE("", m->label->s_name) << menu;
+    }
+}
+
 TEST(ShippedInterface, TheStepsOfTheUndoHistoryHaveDisplayNames) {
     for (const char *key : {"insertobject", "typing", "connect", "removeobjects", "paste"}) {
         const char *text = nullptr;

@@ -585,6 +585,78 @@ TEST_F(PatcherWindow, TheEditMenuUndoesAndRedoesByNameAndItsKeysWalkTheHistory) 
     EXPECT_EQ(object_attr_getlong(view_, gensym("locked")), 0) << "and unlocks";
 }
 
+// The Arrange menu acts on the selection as the user chooses its items:
+// Distribute > Horizontally spreads three boxes between the outer two, Bring
+// to Front stacks the chosen box over the others, Auto Align (its key) lines
+// the row up; each is one step named after its item, which undo reverses.
+TEST_F(PatcherWindow, TheArrangeMenuArrangesTheSelectionInStepsNamedAfterItsItems) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 10, 40), objectBox("b", "t b", 50, 70),
+                                      objectBox("c", "t b", 200, 50)}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    t_object *wind = tessel::patcherview::asView(view_)->wind;
+    ASSERT_NE(wind, nullptr);
+    auto choose = [&](const char *menu, const char *command) {
+        t_jmenu *m = jmenu_lookup(gensym(menu));
+        t_jcommand *c = jcommand_lookup(gensym(command));
+        ASSERT_TRUE(m && c) << command;
+        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
+            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
+            if (item && item->command == c) {
+                jmenu_process(item->id, wind);
+                return;
+            }
+        }
+        ADD_FAILURE() << command << " is not in " << menu;
+    };
+    auto x = [&](const char *id) {
+        t_rect r{};
+        jbox_get_patching_rect(tessel::test::boxOf(p, id), &r);
+        return r.x;
+    };
+    auto lastStep = [&] { return tessel::editing::undoSteps(jpatcher_get_controller(p)).back().name; };
+    EXPECT_FALSE(menuItemEnabled("distributemenu", "distribute_horizontally")) << "nothing selected";
+    for (const char *id : {"a", "b", "c"}) canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, id));
+    EXPECT_TRUE(menuItemEnabled("distributemenu", "distribute_horizontally"));
+    EXPECT_TRUE(menuItemEnabled("arrangemenu", "bfront"));
+
+    // 80 wide each: a gap of (280 - 10 - 240) / 2 = 15.
+    choose("distributemenu", "distribute_horizontally");
+    EXPECT_EQ(x("a"), 10);
+    EXPECT_EQ(x("b"), 105);
+    EXPECT_EQ(x("c"), 200);
+    EXPECT_EQ(lastStep(), "Distribute Horizontally");
+    jpatchercontroller_undo(jpatcher_get_controller(p));
+    EXPECT_EQ(x("b"), 50);
+
+    canvas->boxSelection.deselectAll();
+    t_object *back = jpatcher_get_firstobject(p);
+    ASSERT_NE(back, jpatcher_get_lastobject(p));
+    const char *backId = jbox_get_id(back)->s_name;
+    canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, backId));
+    choose("arrangemenu", "bfront");
+    EXPECT_EQ(jpatcher_get_lastobject(p), back) << "in front of the others";
+    EXPECT_EQ(lastStep(), "Bring to Front");
+    EXPECT_FALSE(menuItemEnabled("arrangemenu", "lineup")) << "aligning takes two boxes";
+    jpatchercontroller_undo(jpatcher_get_controller(p));
+    EXPECT_EQ(jpatcher_get_firstobject(p), back) << "at the back again";
+
+    // a row: every box on the left-most box's y.
+    canvas->boxSelection.deselectAll();
+    for (const char *id : {"a", "b", "c"}) canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, id));
+    canvas->grabKeyboardFocus();
+    tessel::test::pressKey(window(), juce::KeyPress('y', juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), 'y'));
+    t_rect b{}, c{};
+    jbox_get_patching_rect(tessel::test::boxOf(p, "b"), &b);
+    jbox_get_patching_rect(tessel::test::boxOf(p, "c"), &c);
+    EXPECT_EQ(b.y, 40);
+    EXPECT_EQ(c.y, 40);
+    EXPECT_EQ(lastStep(), "Auto Align");
+}
+
 TEST_F(PatcherWindow, TheCustomiseMenuOffersHiddenItemsAndNeverRemovesPermanentOnes) {
     t_object *p = open(editorPatcher({}));
     ASSERT_NE(frame_, nullptr);
