@@ -457,7 +457,12 @@ t_object *PatcherComponent::newObjectAtPoint(double x, double y, long modifiers)
     const bool mechanics = preferences_getlong("patchingmechanics") != 0;
     const t_atom_long flags = mechanics && !isPresentation() && (modifiers & 2) ? 0x451 : 0x51;
     juce::Component::SafePointer<PatcherComponent> self(this);
-    t_object *made = jpatchercontroller_createobject(controller(), box, flags);
+    // Told the view, the controller puts a box made in the presentation
+    // into it, and connects one made with Shift to the view's selection.
+    t_object *ctl = controller();
+    jpatchercontroller_setpatcherview(ctl, view_);
+    t_object *made = jpatchercontroller_createobject(ctl, box, flags);
+    if (self) jpatchercontroller_setpatcherview(ctl, nullptr);
     object_free(box);
     if (!self || !made) return made;
     if (BoxComponent *c = getBoxComponent(made)) {

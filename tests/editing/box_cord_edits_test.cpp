@@ -203,3 +203,33 @@ TEST_F(BoxCordEdits, AControlBoxAndItsCordAreOneNewObjectStep) {
     EXPECT_EQ(jpatcher_get_count(p), 2);
     EXPECT_EQ(cords(p), 1) << "redone with its cord";
 }
+
+// The view a box is made in: in the presentation the box joins it within
+// the same step; a locked view selects nothing.
+TEST_F(BoxCordEdits, ANewBoxFollowsThePresentationAndTheLockOfItsView) {
+    t_object *p = makeEmpty();
+    ASSERT_NE(p, nullptr);
+    t_object *view = editView(p);
+    object_attr_setlong(view, gensym("presentation"), 1);
+    std::vector<t_atom> atoms = atomsOf("16");
+    atoms.push_back(boxDictionary("shown", "t b", 10));
+    send(p, "newobjects", atoms);
+    ASSERT_NE(box(p, "shown"), nullptr);
+    EXPECT_EQ(object_attr_getlong(box(p, "shown"), gensym("presentation")), 1);
+    EXPECT_EQ(tessel::editing::undoSteps(controllerOf(p)).size(), 1u);
+    undo(p);
+    EXPECT_EQ(box(p, "shown"), nullptr) << "undone with the creation";
+
+    object_attr_setlong(view, gensym("presentation"), 0);
+    object_attr_setlong(view, gensym("locked"), 1);
+    object_attr_setvalueof(view, gensym("selectedboxes"), 0, nullptr);
+    atoms = atomsOf("16");
+    atoms.push_back(boxDictionary("locked", "t b", 60));
+    send(p, "newobjects", atoms);
+    ASSERT_NE(box(p, "locked"), nullptr);
+    t_atom_long n = 0;
+    t_atom *selected = nullptr;
+    object_attr_getvalueof(view, gensym("selectedboxes"), &n, &selected);
+    EXPECT_EQ(n, 0) << "nothing selected in a locked view";
+    sysmem_freeptr(selected);
+}
