@@ -214,12 +214,8 @@ t_max_err jpatchercontroller_setboxrect(t_object *controller, t_symbol *, t_atom
     if (flags & kRectApply) {
         jbox_applyrect(box, attr, &r);
     } else if (attr && *attr->s_name) {
-        t_atom rect[4];
-        atom_setfloat(rect, float(r.x));
-        atom_setfloat(rect + 1, float(r.y));
-        atom_setfloat(rect + 2, float(r.width));
-        atom_setfloat(rect + 3, float(r.height));
-        result = object_attr_setvalueof(box, attr, 4, rect);
+        // Each value passes through single precision, as a message's would.
+        result = object_attr_set_rect(box, attr, &r);
     }
     step.end();
     return result;

@@ -51,14 +51,7 @@ t_rect rectOf(t_object *box, t_symbol *attr) {
 }
 
 // Sets the rectangle as a message would, each value in single precision.
-void setRect(t_object *box, t_symbol *attr, const t_rect &r) {
-    t_atom av[4];
-    atom_setfloat(av, float(r.x));
-    atom_setfloat(av + 1, float(r.y));
-    atom_setfloat(av + 2, float(r.width));
-    atom_setfloat(av + 3, float(r.height));
-    object_attr_setvalueof(box, attr, 4, av);
-}
+void setRect(t_object *box, t_symbol *attr, const t_rect &r) { object_attr_set_rect(box, attr, &r); }
 
 t_atom boxAtom(t_object *box) {
     t_atom a;

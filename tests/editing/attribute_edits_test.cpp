@@ -62,15 +62,7 @@ protected:
         auto s = tessel::editing::undoSteps(controllerOf(p));
         return s.empty() ? "(none)" : s.back().name;
     }
-    std::vector<double> values(t_object *x, const char *attr) {
-        t_atom_long n = 0;
-        t_atom *av = nullptr;
-        std::vector<double> out;
-        if (object_attr_getvalueof(x, gensym(attr), &n, &av) == KERNEL_ERR_NONE)
-            for (t_atom_long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return out;
-    }
+    std::vector<double> values(t_object *x, const char *attr) { return numbersOf(x, attr); }
 };
 
 } // namespace

@@ -11,14 +11,17 @@
 #include "patcher/patcher_record.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
 #include "tessel/runtime/json.h"
 
 namespace tessel::test {
@@ -180,6 +183,22 @@ void EditingTest::TearDown() {
         if (object::isLiveObject(p)) object_free(p);
     made_.clear();
     heardLines.clear();
+}
+
+int cordCount(t_object *patcher) {
+    int n = 0;
+    for (t_object *c = jpatcher_get_firstline(patcher); c; c = jpatchline_get_nextline(c)) ++n;
+    return n;
+}
+
+std::vector<double> numbersOf(t_object *x, const char *attr) {
+    t_atom_long n = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(x, gensym(attr), &n, &av) == KERNEL_ERR_NONE)
+        for (t_atom_long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
 }
 
 int exitCodeOfChecks(int failed) {

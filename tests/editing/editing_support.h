@@ -25,6 +25,11 @@ t_dictionary *dictionaryOf(const std::string &json);
 // Atoms written as text: numbers become longs or floats, the rest symbols.
 std::vector<t_atom> atomsOf(const std::string &text);
 
+// The patcher's number of cords.
+int cordCount(t_object *patcher);
+// An attribute's value as numbers (empty when it cannot be read).
+std::vector<double> numbersOf(t_object *x, const char *attr);
+
 // The exit code of a fresh process's checks, one bit per failed check: an
 // exit code keeps only 8 bits, so the bits are said on standard error (which
 // a death test shows when the code is not 0) and the code is 1.

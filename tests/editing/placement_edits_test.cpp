@@ -66,11 +66,7 @@ protected:
     bool joined(t_object *p, const char *from, t_atom_long outlet, const char *to, t_atom_long inlet) {
         return box(p, from) && box(p, to) && jpatcher_findline(p, box(p, from), outlet, box(p, to), inlet);
     }
-    int cords(t_object *p) {
-        int n = 0;
-        for (t_object *c = jpatcher_get_firstline(p); c; c = jpatchline_get_nextline(c)) ++n;
-        return n;
-    }
+    int cords(t_object *p) { return cordCount(p); }
     // The left edge of an inlet or outlet on the canvas.
     double ioLeft(t_object *p, const char *id, t_atom_long index, bool outlet) {
         t_rect io{};

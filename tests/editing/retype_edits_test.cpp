@@ -45,21 +45,9 @@ protected:
         json.replace(json.find("%IMPRINT%"), 9, imprint ? "\"imprint\": 1, " : "");
         return make(json);
     }
-    std::vector<double> colour(t_object *box) {
-        t_atom_long n = 0;
-        t_atom *av = nullptr;
-        std::vector<double> out;
-        if (object_attr_getvalueof(box, gensym("color"), &n, &av) == KERNEL_ERR_NONE)
-            for (t_atom_long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return out;
-    }
+    std::vector<double> colour(t_object *box) { return numbersOf(box, "color"); }
     t_symbol *styleOf(t_object *box) { return object_attr_getsym(box, gensym("style")); }
-    int cords(t_object *p) {
-        int n = 0;
-        for (t_object *c = jpatcher_get_firstline(p); c; c = jpatchline_get_nextline(c)) ++n;
-        return n;
-    }
+    int cords(t_object *p) { return cordCount(p); }
 };
 
 } // namespace
