@@ -52,8 +52,11 @@ juce::Rectangle<int> roundedArea(double x, double y, double w, double h) {
     return {roundHalfUp(x), roundHalfUp(y), roundHalfUp(w), roundHalfUp(h)};
 }
 
+PopupMenuTracker tracker = nullptr;
+
 int show(t_jpopupmenu *m, juce::Rectangle<int> area, int defitemid) {
     if (!m) return 0;
+    if (tracker) return tracker(m, area);
     listener().lastId = 0;
     m->menu.setLookAndFeel(m->lookAndFeel.get());
     auto options = juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid);
@@ -77,6 +80,8 @@ bool boxOnScreen(t_object *box, t_object *view, t_rect *rect, int32_t *sx, int32
 } // namespace
 
 namespace tessel::graphics {
+
+void setPopupMenuTracker(PopupMenuTracker t) { tracker = t; }
 
 JPopupMenuLookAndFeel::JPopupMenuLookAndFeel() {
     menuFont = TesselLookAndFeel::getPopupMenuFont();

@@ -25,6 +25,12 @@ public:
 // size (10.5 when 0) times the font scale and the screen scale.
 void applyStandardStyle(JPopupMenuLookAndFeel &lf, double fontSize);
 
+// Tests: while set, a menu about to be shown goes to the tracker with its
+// screen area instead of the toolkit, and the tracker's answer is the item
+// chosen (0 for none), as the system menus' popup tracker does.
+using PopupMenuTracker = int (*)(t_jpopupmenu *menu, juce::Rectangle<int> area);
+void setPopupMenuTracker(PopupMenuTracker tracker);
+
 } // namespace tessel::graphics
 
 // The look-and-feel is declared first so that the menu, which points at it,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/popup_menu.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview_support.h"
@@ -109,12 +110,22 @@ TEST_F(BoxMenuChoices, TheRightButtonOnAnInletOpensTheInletMenu) {
     ASSERT_EQ(jbox_getiorect(box, 0, tessel::test::firstView(patcher_), 0, &inlet), 0);
     const juce::Point<int> screen = c->localPointToGlobal(
         c->getZoom()->canvasToComponent(*c, 100 + inlet.x + inlet.width / 2, 100 + inlet.y + inlet.height / 2));
-    tessel::test::MenuWatch watch;
-    watch.startTimer(30);
+    // The menu as it is handed to the toolkit; nothing is chosen.
+    static std::vector<std::string> shownItems;
+    static int shownMenus;
+    shownItems.clear();
+    shownMenus = 0;
+    tessel::graphics::setPopupMenuTracker([](t_jpopupmenu *m, juce::Rectangle<int>) {
+        ++shownMenus;
+        for (juce::PopupMenu::MenuItemIterator it(m->menu, true); it.next();)
+            shownItems.push_back(it.getItem().text.toStdString());
+        return 0;
+    });
     tessel::test::clickAt(*c->getTopLevelComponent(), screen, juce::ModifierKeys::rightButtonModifier);
-    tessel::test::runFor(300);
-    watch.stopTimer();
-    EXPECT_TRUE(watch.opened) << "a menu opened over the inlet";
+    tessel::test::runFor(40);
+    tessel::graphics::setPopupMenuTracker(nullptr);
+    EXPECT_EQ(shownMenus, 1) << "a menu opened over the inlet";
+    EXPECT_TRUE(has(shownItems, "Messages")) << "the inlet menu, with its Messages entry";
     EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr) << "and no cord began";
 }
 
