@@ -245,3 +245,36 @@ TEST(Plugin, APlugInBoxTakesItsColoursFromTheStyleSystem) {
 }
 
 } // namespace
+
+namespace {
+
+int cordCount(t_object *p) {
+    int n = 0;
+    for (t_object *c = jpatcher_get_firstline(p); c; c = jpatchline_get_nextline(c)) ++n;
+    return n;
+}
+
+} // namespace
+
+// A plug-in makes boxes and a cord through the patcher's editing controller:
+// each call one step of the patcher's history, which undo walks back.
+TEST(Plugin, APlugInsBoxesAndCordsMadeThroughTheControllerAreUndoneStepByStep) {
+    ASSERT_NE(plugin().handle, nullptr) << plugin().error;
+    t_object *p = swatchPatcher("");
+    ASSERT_NE(p, nullptr);
+    object_method(jpatcher_getboxbyid(p, gensym("s")), gensym("addpair"));
+    EXPECT_EQ(jpatcher_get_count(p), 3);
+    EXPECT_EQ(cordCount(p), 1);
+    t_object *controller = jpatcher_get_controller(p);
+    ASSERT_NE(controller, nullptr);
+    object_method(controller, gensym("undo"));
+    EXPECT_EQ(cordCount(p), 0) << "the connection was the last step";
+    EXPECT_EQ(jpatcher_get_count(p), 3);
+    object_method(controller, gensym("undo"));
+    object_method(controller, gensym("undo"));
+    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(object_method(controller, gensym("canundo")), nullptr) << "three steps in all";
+    object_method(controller, gensym("redo"));
+    EXPECT_EQ(jpatcher_get_count(p), 2);
+    object_free(p);
+}

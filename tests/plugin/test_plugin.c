@@ -3,7 +3,8 @@
  * (attributes, "@" arguments, an inlet proxy for its step inlet), through
  * the older interface the class its loader is building (a running total
  * with a numbered inlet), and "plugswatch", an interface box whose colour
- * and background fill come from the style system. */
+ * and background fill come from the style system and whose "addpair" edits
+ * its patcher through the editing controller. */
 #include <stddef.h>
 
 #include "tessel/tessel.h"
@@ -102,6 +103,23 @@ static void *swatch_new(t_symbol *s, t_atom_long ac, t_atom *av) {
 
 static void swatch_free(t_plugswatch *x) { jbox_free(&x->box); }
 
+/* Two boxes below the swatch, the first cabled into the second, each an
+ * undoable step of the patcher's controller. */
+static void swatch_addpair(t_plugswatch *x) {
+    t_object *patcher = jbox_get_patcher((t_object *)x);
+    t_object *controller = patcher ? jpatcher_get_controller(patcher) : NULL;
+    t_dictionary *d;
+    t_object *first = NULL, *second = NULL;
+    if (!controller) return;
+    d = dictionary_sprintf("@tesselclass newobj @text \"t b\" @patching_rect 10. 200. 60. 22.");
+    if (d) first = jpatchercontroller_createobject(controller, d, 0);
+    if (d) object_free(d);
+    d = dictionary_sprintf("@tesselclass newobj @text \"t b\" @patching_rect 10. 260. 60. 22.");
+    if (d) second = jpatchercontroller_createobject(controller, d, 0);
+    if (d) object_free(d);
+    if (first && second) jpatchercontroller_connectobjects(controller, first, 0, second, 0, NULL);
+}
+
 static void declare_swatch(void) {
     t_class *c = class_new("plugswatch", (method)swatch_new, (method)swatch_free, (int32_t)sizeof(t_plugswatch), NULL,
                            ATOMTYPE_GIMME, 0);
@@ -114,6 +132,7 @@ static void declare_swatch(void) {
     class_attr_stylemap(c, "swatchcolor", "accentcolor");
     class_attr_setstyle(c, "bgfillcolor");
     class_attr_setfill(c, "bgfillcolor", 1);
+    class_addmethod(c, (method)swatch_addpair, "addpair", 0);
     class_register(gensym("box"), c);
     swatch_class = c;
 }
