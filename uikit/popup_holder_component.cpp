@@ -39,6 +39,17 @@ juce::Component *askComponent(t_object *view, const char *message) {
 int truncated(float v) { return int(v); }
 int truncated(double v) { return int(v); }
 
+// Where a popup of the size starts along the item's edge (item at start,
+// of the length; the owner view from ownerStart, ownerLength long):
+// centred on a short item; else centred on the owner unless that leaves
+// the item's margin, and ending at least the margin past the item.
+int alongItem(int start, int length, double ownerStart, double ownerLength, int size) {
+    if (size < 2 * length) return start + length / 2 - size / 2;
+    int at = std::min(start - kItemMargin, truncated(ownerStart + double(truncated(ownerLength - size) / 2)));
+    if (at + size < start + length + kItemMargin) at = start + length - size + kItemMargin;
+    return at;
+}
+
 } // namespace
 
 // ---- the follower ----
@@ -277,12 +288,7 @@ void JPopupHolderComponent::positionAtToolbarItem() {
             tipY = iy;
             y = truncated(float(iy) - (float(H) + toolbaroffset));
         }
-        if (W < 2 * iw) {
-            x = ix + iw / 2 - W / 2;
-        } else {
-            x = std::min(ix - kItemMargin, truncated(owner.x + double(truncated(owner.width - W) / 2)));
-            if (x + W < ix + iw + kItemMargin) x = ix + iw - W + kItemMargin;
-        }
+        x = alongItem(ix, iw, owner.x, owner.width, W);
         tipX = ix + iw / 2;
     } else {
         const bool left = (b == 2 && !positioninsidetoolbar) || (b == 3 && positioninsidetoolbar);
@@ -295,12 +301,7 @@ void JPopupHolderComponent::positionAtToolbarItem() {
             tipX = ix + iw;
             x = truncated(float(ix + iw) + toolbaroffset);
         }
-        if (H < 2 * ih) {
-            y = iy + ih / 2 - H / 2;
-        } else {
-            y = std::min(iy - kItemMargin, truncated(owner.y + double(truncated(owner.height - H) / 2)));
-            if (y + H < iy + ih + kItemMargin) y = iy + ih - H + kItemMargin;
-        }
+        y = alongItem(iy, ih, owner.y, owner.height, H);
         tipY = iy + ih / 2;
     }
     if (drawarrow) {

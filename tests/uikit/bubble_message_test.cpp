@@ -54,7 +54,7 @@ TEST(BubbleMessages, ABubbleFollowsItsTargetAndShowsNothingWhileACornerIsCovered
     ASSERT_TRUE(shown->isVisible());
     EXPECT_FALSE(shown->getScreenBounds().intersects(target.getScreenBounds()));
     tessel::test::runLoopFor(50);
-    tessel::test::saveComponentSnapshot(*shown, "bubble");
+    tessel::test::saveSnapshot(*shown, "bubble");
     const juce::Rectangle<int> before = shown->getBounds();
     window->setTopLeftPosition(320, 330);
     EXPECT_EQ(shown->getPosition(), before.getPosition() + juce::Point<int>(20, 30)) << "it follows";
@@ -98,7 +98,7 @@ TEST(BubbleMessages, TheActivityDotKeepsItsFirstColoursAndBlinksOnANewText) {
     const juce::Colour unlit = dotColour(*b);
     EXPECT_GT(unlit.getGreen(), 200) << "out again in the first off colour";
     EXPECT_LT(unlit.getRed(), 60);
-    tessel::test::saveComponentSnapshot(*b, "dot");
+    tessel::test::saveSnapshot(*b, "dot");
     delete b.getComponent();
 }
 
@@ -129,7 +129,7 @@ TEST(BubbleMessages, APopupStaysWhileThePointerRestsOnItAndVanishesAfterItLeaves
     ASSERT_NE(popup.getComponent(), nullptr);
     ASSERT_TRUE(popup->isVisible());
     tessel::test::runLoopFor(50);
-    tessel::test::saveComponentSnapshot(*popup, "popup");
+    tessel::test::saveSnapshot(*popup, "popup");
     const juce::Point<int> onPopup = popup->getScreenBounds().getCentre();
     ASSERT_TRUE(tessel::test::movePointerTo(onPopup));
     tessel::test::runLoopFor(1800);

@@ -86,7 +86,7 @@ TEST(TextDialog, OkHandsOutTheTypedTextAndEscapeCancels) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->getText(), "first");
         field->setText("typed here");
-        tessel::test::saveComponentSnapshot(modal, "prompt");
+        tessel::test::saveSnapshot(modal, "prompt");
         juce::Button *ok = buttonNamed(modal, "OK");
         ASSERT_NE(ok, nullptr);
         ok->triggerClick();
@@ -161,7 +161,7 @@ TEST(NamePasswordDialog, ConnectWithoutEditingGivesTheTextsBackAndALongNameIsCut
         EXPECT_TRUE(content->rememberBox().isShowing());
         EXPECT_TRUE(content->rememberBox().getToggleState());
         EXPECT_EQ(content->passwordField().getPasswordCharacter(), juce::juce_wchar(0x2022));
-        tessel::test::saveComponentSnapshot(modal, "name_password");
+        tessel::test::saveSnapshot(modal, "name_password");
         content->connectButton().triggerClick();
     });
     EXPECT_EQ(ask(name, password, &remember), 1);

@@ -102,7 +102,7 @@ TEST_F(MessageBarTest, TheCheckBoxStoresItsStateUnderTheIdentifier) {
                               "Never again"),
               0);
     tessel::test::runLoopFor(30);
-    tessel::test::saveComponentSnapshot(bar_, "bar");
+    tessel::test::saveSnapshot(bar_, "bar");
     tessel::uikit::CheckBoxToggleButton *box = bar_.dontShowAgainButton();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getButtonText(), "Never again");
@@ -112,7 +112,7 @@ TEST_F(MessageBarTest, TheCheckBoxStoresItsStateUnderTheIdentifier) {
     t_atom_long stored = -1;
     EXPECT_EQ(dictionary_getlong(prefs_, id_, &stored), KERNEL_ERR_NONE);
     EXPECT_EQ(stored, 1);
-    tessel::test::saveComponentSnapshot(bar_, "ticked");
+    tessel::test::saveSnapshot(bar_, "ticked");
     press(onBox, onBox);
     EXPECT_EQ(dictionary_getlong(prefs_, id_, &stored), KERNEL_ERR_NONE);
     EXPECT_EQ(stored, 0) << "unticked again";
@@ -146,7 +146,7 @@ TEST_F(MessageBarTest, ANarrowBarHidesTheCheckBoxButKeepsTheMessage) {
     bar_.setSize(260, MessageBarComponent::kHeight);
     EXPECT_FALSE(bar_.dontShowAgainButton()->isVisible());
     EXPECT_EQ(bar_.message(), "A rather long message that takes room");
-    tessel::test::saveComponentSnapshot(bar_, "narrow");
+    tessel::test::saveSnapshot(bar_, "narrow");
 }
 
 TEST_F(MessageBarTest, ALinkTellsTheListenersAndOpensOnlyWebAddresses) {

@@ -111,7 +111,7 @@ TEST_F(ModalEditor, InATranslatedInterfaceTheButtonsStillWork) {
     tessel::app::translationSetActive(true);
     ModalEditorWindow &w = open(area_.getPosition() + juce::Point<int>(100, 80), false);
     settle();
-    tessel::test::saveComponentSnapshot(w, "editor");
+    tessel::test::saveSnapshot(w, "editor");
     EXPECT_EQ(w.content().okButton().getButtonText(), "Gut");
     EXPECT_EQ(w.content().cancelButton().getButtonText(), "Abbrechen");
     w.content().okButton().triggerClick();

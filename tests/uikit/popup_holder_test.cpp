@@ -272,7 +272,7 @@ TEST_F(PopupHolder, APopupShownWithAutodismissHidesOnAClickOutsideAndTheViewIsNo
     tessel::test::runLoopFor(60);
     ASSERT_TRUE(p.isShowing());
     EXPECT_TRUE(p.isCurrentlyModal());
-    tessel::test::saveComponentSnapshot(p, "popup");
+    tessel::test::saveSnapshot(p, "popup");
     ASSERT_NE(p.follower(), nullptr);
     const juce::Point<int> at = p.getPosition();
     owner->setTopLeftPosition(130, 110);

@@ -70,7 +70,7 @@ TEST_F(Fades, AFadeOutTurnedRoundRisesFromWhereItWasAndEndsWithTheComponentShown
     ASSERT_NE(proxy(), nullptr);
     EXPECT_FALSE(child_->isVisible()) << "hidden while its proxy fades";
     ASSERT_TRUE(tessel::test::runLoopUntil([&] { return proxy() && proxy()->getAlpha() < 0.6f; }, 2000));
-    tessel::test::saveComponentSnapshot(*window_, "halfway");
+    tessel::test::saveSnapshot(*window_, "halfway");
     const float turnedAt = proxy()->getAlpha();
     tessel::uikit::fadeIn(*child_, 1500);
     ASSERT_NE(proxy(), nullptr) << "the running proxy is turned round, not replaced";
@@ -198,7 +198,7 @@ TEST_F(DynamicScrollBars, AWheelShowsTheNeededBarForAWhileThenItFadesOut) {
     const juce::uint32 scrolled = juce::Time::getMillisecondCounter();
     EXPECT_TRUE(verticalShown());
     EXPECT_GT(v.getViewPosition().y, 0) << "the wheel scrolls a view whose bar is hidden";
-    tessel::test::saveComponentSnapshot(*window_, "scrolled");
+    tessel::test::saveSnapshot(*window_, "scrolled");
     ASSERT_TRUE(tessel::test::runLoopUntil([&] { return !verticalShown(); }, 3000));
     EXPECT_GE(juce::Time::getMillisecondCounter() - scrolled, 400u) << "at least 400 ms after the last step";
     EXPECT_TRUE(verticalFading()) << "faded, not cut off";

@@ -54,8 +54,8 @@ TEST(Tooltips, ABoxThatTakesNoClicksShowsItsHintAfterTheDelayAndHidesItWhenThePo
     EXPECT_GE(juce::Time::getMillisecondCounter() - rested, juce::uint32(tessel::uikit::TrackingTooltipWindow::kDelayMs) - 130)
         << "not before the delay";
     EXPECT_EQ(tips->shownTip(), "prints what it gets");
-    tessel::test::saveComponentSnapshot(*tips, "tip");
-    tessel::test::saveComponentSnapshot(*component->getTopLevelComponent(), "window");
+    tessel::test::saveSnapshot(*tips, "tip");
+    tessel::test::saveSnapshot(*component->getTopLevelComponent(), "window");
 
     const juce::Point<int> away = component->getScreenBounds().getBottomRight() + juce::Point<int>(60, 60);
     ASSERT_TRUE(tessel::test::movePointerTo(away));

@@ -1,6 +1,7 @@
 // What the shared components' tests have in common: a display check, the
-// message loop run for a while or until something holds, pictures of a
-// component for the test log, and the pointer moved as the system moves it.
+// message loop run for a while or until something holds, the pointer moved
+// as the system moves it, and patchers made from their text (pictures for
+// the test log come from support/snapshot.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "support/snapshot.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::test {
@@ -23,9 +25,6 @@ bool uikitDisplay();
 void runLoopFor(int ms);
 // True once the condition holds, the loop run meanwhile for at most maxMs.
 bool runLoopUntil(const std::function<bool()> &done, int maxMs);
-// A PNG of the component named after the current test and the tag, in the
-// folder TESSEL_TEST_LOGS names, when it is set.
-void saveComponentSnapshot(juce::Component &c, const char *tag);
 // Moves the system's pointer to the screen point (xdotool); false when the
 // tool is missing.
 bool movePointerTo(juce::Point<int> screen);
