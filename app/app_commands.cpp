@@ -13,6 +13,7 @@
 
 #include "app/patcher_services.h"
 #include "app/app_messages.h"
+#include "app/clue_window.h"
 #include "app/console_window.h"
 #include "app/midi_setup.h"
 #include "app/preferences_internal.h"
@@ -349,10 +350,10 @@ void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
-// "tesselwindow": the console; "showclue": the clue window, which the
-// runtime does not have yet, so only the window menu index follows.
+// "tesselwindow": the console; "showclue": the clue window.
 void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *argv) {
     if (s == gensym("tesselwindow")) showConsoleWindow();
+    else if (s == gensym("showclue")) showClueWindow();
     setWindowMenuIndex(argc, argv);
     return nullptr;
 }

@@ -165,7 +165,7 @@ void *tessel_copysupportinfotoclipboard(t_tessel *) {
 }
 
 void *tessel_cleartesselwindow(t_tessel *) {
-    clearPendingConsoleEntries();
+    clearConsoleWindow();
     return nullptr;
 }
 

@@ -13,6 +13,10 @@ void installClueWindow(const ClueWindow *functions) {
     installed = functions ? *functions : ClueWindow{};
 }
 
+void showClueWindow() {
+    if (installed.show) installed.show();
+}
+
 void setClueText(long mode, const char *headline, const char *text) {
     if (installed.setText) installed.setText(mode, headline, text);
 }

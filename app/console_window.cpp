@@ -17,8 +17,12 @@ void showConsoleWindow() {
     if (installed.show) installed.show();
 }
 
-void clearPendingConsoleEntries() {
-    if (installed.clearPending) installed.clearPending();
+void clearConsoleWindow() {
+    if (installed.clear) installed.clear();
+}
+
+t_object *revealObject(t_object *object, bool open) {
+    return installed.reveal ? installed.reveal(object, open ? 1 : 0) : nullptr;
 }
 
 } // namespace tessel::app

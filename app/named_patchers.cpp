@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/console_window.h"
 #include "app/patcher_services.h"
 #include "files/fourcc.h"
 #include "files/patcher_model.h"
@@ -95,13 +96,13 @@ void tingeBoxes(t_atom_long argc, t_atom *argv, bool reveal) {
         }
     }
     if (boxes.empty()) return;
-    // The view that shows the boxes' patcher; revealing a patcher embedded
-    // in another one's box is the patcher view's to do once it exists.
-    (void)reveal;
-    t_object *view = patcherFirstView(patcher);
+    // The view that shows the first box's patcher: for "showtinge" one that
+    // is opened, a window of its own for a patcher shown inside a box.
+    t_object *view = revealObject(boxes[0].a_w.w_obj, reveal);
     if (!view || !object::isLiveObject(view)) return;
     object_method(view, gensym("tinge"), reinterpret_cast<void *>(t_atom_long(boxes.size())), boxes.data(),
-                  nullptr, reinterpret_cast<void *>(t_atom_long(1)), reinterpret_cast<void *>(t_atom_long(1)));
+                  nullptr, reinterpret_cast<void *>(t_atom_long(1)), reinterpret_cast<void *>(t_atom_long(1)),
+                  nullptr);
 }
 
 } // namespace

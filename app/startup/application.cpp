@@ -30,7 +30,7 @@
 #include "app/startup_state.h"
 #include "app/tessel_object.h"
 #include "app/window_list.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "kernel/toolkit_text.h"
 #include "platform/display_identity.h"
 #include "platform/module.h"

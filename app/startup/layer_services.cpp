@@ -34,7 +34,7 @@
 #include "files/path_table.h"
 #include "graphics/sketch.h"
 #include "graphics/view_services.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/postwindow.h"
 #include "kernel/file_services.h"
 #include "kernel/legacy_text.h"
 #include "kernel/posting.h"
@@ -372,9 +372,11 @@ void installLayerServices() {
     files::installReferenceDocumentViewer(showReferenceDocument);
     ConsoleWindow console;
     console.show = postwindow_show;
-    console.clearPending = inspector::clearPendingConsoleEntries;
+    console.clear = inspector::postwindow_clear;
+    console.reveal = object_reveal;
     installConsoleWindow(&console);
     ClueWindow clues;
+    clues.show = jclue_show;
     clues.setText = jclue_settext;
     clues.clear = jclue_clear;
     clues.lookup = jclue_lookup;

@@ -24,12 +24,14 @@
 #include "files/patcher_load_state.h"
 #include "graphics/mgraphics_record.h"
 #include "graphics/qd.h"
+#include "inspector/console/postwindow.h"
 #include "inspector/inspector_box.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
 #include "projects/dependency_list.h"
 #include "projects/project_services.h"
+#include "tessel/dataview/clue.h"
 #include "tessel/graphics/context.h"
 #include "tessel/media/midifile.h"
 #include "tessel/media/audiowrapper.h"
@@ -77,7 +79,7 @@ const SetupStep kSteps[] = {
     {15, "\"textfield\"", textfield_initclass},
     {16, "\"inlet\", \"outlet\"", box::subpatcherIoInitClasses},
     {17, "\"clipboard\"", nullptr},
-    {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", nullptr},
+    {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", inspector::postwindow_initclass},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
     {20, "\"qd\"", graphics::qd_initclass},
     {21, "\"bpatcher\", \"jpatcherholder\"", box::bpatcherInitClass},
@@ -99,7 +101,7 @@ const SetupStep kSteps[] = {
     {29, "\"wiretap\", \"tapdisplay\", \"tapviewer\", \"tapcontroller\", \"history\"", nullptr},
     // The box layer has one placeholder class, "juibogus"; "jbogus" has none.
     {30, "\"jbogus\", \"juibogus\"", box::placeholderInitClass},
-    {31, "\"jclue\"", nullptr},
+    {31, "\"jclue\"", jclue_initclass},
     {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", nullptr},
     {33, "\"snapshotwindow\"", nullptr},
     // "drawercontroller" joins this step when the sidebar exists.

@@ -207,7 +207,7 @@ TEST(AppCommands, AWebPageOpensInALockedPatcherAndItsAddressStaysOneValue) {
 TEST(AppCommands, DialogCommandsCancelledChangeNothing) {
     t_object *editor = tessel::app::lastNewTextEditor();
     ConsoleCapture console;
-    for (const char *selector : {"open", "jopen", "openastext", "magnifier", "midisetup", "tesselwindow", "showclue"})
+    for (const char *selector : {"open", "jopen", "openastext", "magnifier", "midisetup"})
         sendToTessel(selector);
     EXPECT_EQ(tessel::app::lastNewTextEditor(), editor);
     EXPECT_THAT(console.texts(), ::testing::IsEmpty());

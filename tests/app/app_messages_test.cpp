@@ -9,7 +9,7 @@
 #include "app/app_messages.h"
 #include "app/app_messages_support.h"
 #include "files/file_dialogs_internal.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/postwindow.h"
 #include "kernel/timing_support.h"
 #include "support/dialog_answers.h"
 #include "support/atom_makers.h"
@@ -287,11 +287,21 @@ TEST(SupportMessages, TheSupportInformationHoldsTheStateOfTheRun) {
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
 }
 
-TEST(SupportMessages, ClearingTheConsoleDropsItsEntries) {
+// The console, shown in a view without a window of its own (as a sidebar
+// shows it), loses every row to the message.
+TEST(SupportMessages, ClearingTheConsoleRemovesItsRows) {
+    using namespace tessel::inspector;
+    t_postwindow *console = postwindow_get();
+    ASSERT_NE(console, nullptr);
+    t_object *view = postwindow_imbed(console->patcher, gensym(""));
+    ASSERT_NE(view, nullptr);
     post("an entry to clear");
-    EXPECT_FALSE(tessel::inspector::pendingConsoleEntries().empty());
+    postwindow_drain(console);
+    EXPECT_GT(tesselviewer_numrows(console->viewer), 0);
     sendToTessel("cleartesselwindow");
-    EXPECT_TRUE(tessel::inspector::pendingConsoleEntries().empty());
+    EXPECT_EQ(tesselviewer_numrows(console->viewer), 0);
+    EXPECT_EQ(jdataview_getnumrows(tesselviewer_dataview(console->viewer)), 0);
+    object_free(view);
 }
 
 TEST(SupportMessages, AConversionWhoseFolderDialogIsCancelledDoesNothing) {

@@ -12,6 +12,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/tessel_object.h"
+#include "inspector/console/postwindow.h"
 #include "kernel/allocation_failure.h"
 #include "kernel/qelem.h"
 #include "kernel/scheduler.h"
@@ -469,6 +470,11 @@ TEST(PreferenceFile, RunOptionsSetPreferencesThroughTheirAttributes) {
     atom_setlong(m + 1, 1);
     typedmess(tesselOb(), gensym("setoption"), 2, m);
     EXPECT_EQ(preferences_getchar("tesselatstartup"), 1);
+    // The console window it showed goes, so that no later test finds a
+    // window of its own open.
+    ASSERT_NE(tessel::inspector::postwindow_current(), nullptr);
+    EXPECT_TRUE(tessel::inspector::consoleSettings().visible);
+    tessel::inspector::postwindow_free();
 }
 
 struct Thing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/container_record.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_writer.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -7,7 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/graphics/surface.h"
 #include "tessel/graphics/svg.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "runtime/xmltree_internal.h"
 #include "tessel/object/object.h"
 #include "tests/fuzz/fuzz_support.h"

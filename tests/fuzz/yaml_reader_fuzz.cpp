@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/tessel.h"
 #include "tessel/runtime/database_engine.h"
 #include "tests/fuzz/fuzz_support.h"

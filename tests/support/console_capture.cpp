@@ -4,9 +4,11 @@
 
 namespace tessel::test {
 
-ConsoleCapture::ConsoleCapture() { inspector::clearPendingConsoleEntries(); }
+ConsoleCapture::ConsoleCapture() { inspector::openConsoleRecord(); }
 
-std::vector<inspector::ConsoleEntry> ConsoleCapture::entries() const { return inspector::pendingConsoleEntries(); }
+ConsoleCapture::~ConsoleCapture() { inspector::closeConsoleRecord(); }
+
+std::vector<inspector::ConsoleEntry> ConsoleCapture::entries() const { return inspector::consoleRecord(); }
 
 std::vector<std::string> ConsoleCapture::texts() const {
     std::vector<std::string> out;

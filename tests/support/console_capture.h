@@ -4,14 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 
 namespace tessel::test {
 
-// Collects the console entries posted during its lifetime.
+// Collects the console entries posted during its lifetime, as posted,
+// whether or not the console exists. A capture made while another is open
+// starts the shared record afresh.
 class ConsoleCapture {
 public:
     ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture &) = delete;
+    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
     std::vector<inspector::ConsoleEntry> entries() const;
     std::vector<std::string> texts() const;
     // Whether some entry's text equals the given one.

@@ -1,12 +1,24 @@
-/* The clue window's texts: a headline over a body text explaining what the
- * pointer rests on, and the table of predefined clues by class and id read
- * from "tesselclues.json" in the interfaces folder. Main thread only. */
+/* The clue window: a small floating window with a headline over a body
+ * text explaining what the pointer rests on, the texts it shows (kept
+ * whether or not the window is open), and the table of predefined clues by
+ * class and id read from "tesselclues.json" in the interfaces folder. Main
+ * thread only. */
 #ifndef TESSEL_DATAVIEW_CLUE_H
 #define TESSEL_DATAVIEW_CLUE_H
 
 #include "tessel/kernel/types.h"
 
 TESSEL_BEGIN_DECLS
+
+/* Registers the class "jclue", reads the clue file and defines the
+ * preferences "cluewindow_rect" and "cluewindow_startup". */
+TESSEL_API void jclue_initclass(void);
+/* Opens the clue window, made on first use, with the texts last set. */
+TESSEL_API void jclue_show(void);
+/* Frees the window object; the next jclue_show makes a new one. */
+TESSEL_API void jclue_close(void);
+/* The window object, or null. */
+TESSEL_API t_object *jclue_get(void);
 
 /* Mode 0 shows a clue of the program, a positive mode a user's own; a
  * negative mode keeps the last one. Texts are copied; never null. */

@@ -182,6 +182,7 @@ const CommandCase kCommands[] = {
     {"resume", "tessel", "optionsmenu", 0, 0, "Resume"},
     {"preferences", "tessel", "optionsmenu", 0, 0, "Preferences..."},
     {"tesselwindow", "tessel", "windowmenu", 'm', 0, "Console\tCtrl+m"},
+    {"showclue", "tessel", "windowmenu", 0, 0, "Clue Window"},
     {"minimize", "window", "windowmenu", 0, 0, "Minimize"},
     {"minimizeall", "tessel", "windowmenu", 0, 0, "Minimize All"},
     {"restoreall", "tessel", "windowmenu", 0, 0, "Restore All"},
@@ -240,6 +241,8 @@ TEST(ShippedInterface, TheApplicationWindowsHaveTheirToolbarGroups) {
     const WindowToolbarCase cases[] = {
         {"preferenceswindow", {"showprefsfolder"}},
         {"filepreferenceswindow", {"addpath", "removepath", "listpaths", "revealinfinder"}},
+        {"tesselwindow", {"tesselclearall", "showonlyerrors", "reveal", "dialog"}},
+        {"tesselconsole", {"tesselclearall", "showonlyerrors", "closesidebar"}},
     };
     for (const WindowToolbarCase &k : cases) {
         t_toolbargroup *group = toolbargroup_lookup(sym(k.group));

@@ -1,7 +1,10 @@
-// The clue state and the table of predefined clues. The window that shows
-// the texts is not built yet; the texts set here are what it will show.
-// The table maps a class name and an element id to {headline, text}.
+// The clue texts and the table of predefined clues. The texts are kept for
+// the whole run; while the clue window exists they are shown in it at once,
+// else when it is next opened. The table maps a class name and an element id
+// to {headline, text}, read from "tesselclues.json" of the interfaces folder.
 #include "tessel/dataview/clue.h"
+
+#include "dataview/sidebar/clue_state.h"
 
 #include <string>
 #include <unordered_map>
@@ -24,16 +27,14 @@ struct Entry {
 };
 using ClassTable = std::unordered_map<t_symbol *, Entry>;
 
-struct ClueState {
-    std::string headline, text;
-    long mode = 0;
-    bool tableRead = false;
-    std::unordered_map<t_symbol *, ClassTable> table;
+struct ClueTable {
+    bool read = false;
+    std::unordered_map<t_symbol *, ClassTable> classes;
 };
 
-ClueState &state() {
-    static auto *s = new ClueState; // kept for the run
-    return *s;
+ClueTable &clueTable() {
+    static auto *t = new ClueTable; // kept for the run
+    return *t;
 }
 
 t_symbol *symOf(t_dictionary *d, const char *key) {
@@ -58,7 +59,7 @@ template <typename Fn> void forEachDictionary(t_dictionary *d, const char *key, 
 // A class's element list replaces any table of that class read before.
 void parseClass(t_dictionary *element) {
     t_symbol *name = symOf(element, "class");
-    ClassTable &entries = state().table[name ? name : gensym("")];
+    ClassTable &entries = clueTable().classes[name ? name : gensym("")];
     entries.clear();
     forEachDictionary(element, "elements", [&](t_dictionary *e) {
         t_symbol *id = symOf(e, "id");
@@ -72,24 +73,38 @@ void parseClass(t_dictionary *element) {
 }
 
 void readOnce() {
-    if (!state().tableRead) jclue_reload();
+    if (!clueTable().read) jclue_reload();
 }
 
 } // namespace
 
+namespace tessel::dataview {
+
+ClueState &clueState() {
+    static auto *s = new ClueState; // kept for the run
+    return *s;
+}
+
+} // namespace tessel::dataview
+
+using tessel::dataview::clueState;
+
 void jclue_settext(long mode, const char *headline, const char *text) {
     TESSEL_ASSERT_MAIN_THREAD();
-    ClueState &s = state();
+    tessel::dataview::ClueState &s = clueState();
+    // The stored copies passed back in are not copied again.
     if (headline != s.headline.c_str()) s.headline = headline ? headline : "";
     if (text != s.text.c_str()) s.text = text ? text : "";
-    if (mode >= 0) s.mode = mode;
+    if (mode < 0) mode = s.mode;
+    else s.mode = mode;
+    if (s.clue) tessel::dataview::jclue_apply(s.clue, mode);
 }
 
 void jclue_clear(void) { jclue_settext(-1, "", ""); }
 
 long jclue_lookup(t_symbol *classname, t_symbol *id, t_symbol **headline, t_symbol **text) {
     readOnce();
-    auto &table = state().table;
+    auto &table = clueTable().classes;
     auto cls = table.find(classname);
     if (cls == table.end()) return 0;
     auto it = cls->second.find(id);
@@ -106,7 +121,7 @@ void jclue_showentry(t_symbol *classname, t_symbol *id) {
 
 long jclue_readfile(t_pathid folder) {
     TESSEL_ASSERT_MAIN_THREAD();
-    state().tableRead = true;
+    clueTable().read = true;
     const char *name = "tesselclues.json";
     t_fileinfo info{};
     if (path_fileinfo(name, folder, &info) != 0) return -1;
@@ -120,11 +135,11 @@ long jclue_readfile(t_pathid folder) {
 
 void jclue_reload(void) {
     TESSEL_ASSERT_MAIN_THREAD();
-    state().tableRead = true;
+    clueTable().read = true;
     t_pathid folder = 0;
     if (path_sysnameinpath("interfaces", &folder) == 0) jclue_readfile(folder);
 }
 
-const char *jclue_getheadline(void) { return state().headline.c_str(); }
-const char *jclue_gettext(void) { return state().text.c_str(); }
-long jclue_getmode(void) { return state().mode; }
+const char *jclue_getheadline(void) { return clueState().headline.c_str(); }
+const char *jclue_gettext(void) { return clueState().text.c_str(); }
+long jclue_getmode(void) { return clueState().mode; }

@@ -1,0 +1,137 @@
+// The console's commands as a view hands them over: showing only errors,
+// clearing selected rows or every row, what "reveal" is enabled for, the
+// ticked state menus read, and saving the rows as text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
+
+namespace {
+
+using namespace tessel::inspector;
+using tessel::test::ConsoleTest;
+using tessel::test::newPoster;
+using tessel::test::Poster;
+
+class ConsoleCommands : public ConsoleTest {
+protected:
+    // The console's answer to a menu's query, and the enabled word it set.
+    t_atom_long update(const char *name, int32_t *enabled = nullptr) {
+        int32_t word = INT32_MIN;
+        console->activeview = view;
+        auto m = reinterpret_cast<t_atom_long (*)(t_object *, t_symbol *, int32_t *)>(
+            zgetfn(&console->ob, gensym("updatecommand")));
+        const t_atom_long answer = m ? m(&console->ob, gensym(name), &word) : -1;
+        console->activeview = nullptr;
+        if (enabled) *enabled = word;
+        return answer;
+    }
+    void select(std::vector<size_t> indexes) {
+        table.selected.clear();
+        const std::vector<t_postrow *> r = rows();
+        for (size_t i : indexes) table.selected.push_back(r[i]);
+    }
+};
+
+TEST_F(ConsoleCommands, ShowOnlyErrorsListsTheErrorsAndBringsEveryRowBackInOrder) {
+    post("a post");
+    error("an error");
+    object_warn(nullptr, "a warning");
+    post("another post");
+    object_bug(nullptr, "a bug");
+    drain();
+    command("showonlyerrors");
+    EXPECT_EQ(listedTexts(), (std::vector<std::string>{"an error", "a warning", "a bug"}));
+    EXPECT_EQ(rows().size(), 5u) << "the posts stay in the list of rows";
+    post("posted meanwhile");
+    error("an error meanwhile");
+    drain();
+    EXPECT_EQ(listedTexts().back(), "an error meanwhile");
+    command("showonlyerrors");
+    EXPECT_EQ(listedTexts(), texts());
+    EXPECT_EQ(texts().size(), 7u);
+}
+
+TEST_F(ConsoleCommands, ClearRemovesTheSelectedRowsAndClearAllEveryRowThatAViewShows) {
+    for (const char *t : {"one", "two", "three", "four"}) post("%s", t);
+    drain();
+    select({1, 3});
+    command("clr");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(listedTexts(), texts());
+    // Every view's rows go; this test's stand-in counts as the view showing
+    // the console.
+    linklist_append(console->views, view);
+    command("tesselclearall");
+    linklist_chuckobject(console->views, view);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_TRUE(listedTexts().empty());
+}
+
+TEST_F(ConsoleCommands, ClearingWithNoViewOpenLeavesTheRows) {
+    post("kept");
+    drain();
+    ASSERT_EQ(linklist_getsize(console->views), 0);
+    command("tesselclearall");
+    EXPECT_EQ(texts(), std::vector<std::string>{"kept"});
+}
+
+TEST_F(ConsoleCommands, RevealIsEnabledWithoutASelectionOrForOneRowWhoseObjectLives) {
+    Poster *live = newPoster("live"), *gone = newPoster("gone");
+    object_post(&live->ob, "live");
+    object_post(&gone->ob, "gone");
+    drain();
+    object_free(gone);
+    struct Case {
+        std::vector<size_t> selected;
+        t_atom_long enabled;
+    } cases[] = {{{}, 1}, {{0}, 1}, {{1}, 0}, {{0, 1}, 0}};
+    for (const Case &c : cases) {
+        select(c.selected);
+        int32_t word = 0;
+        EXPECT_EQ(update("reveal", &word), c.enabled) << c.selected.size();
+        EXPECT_EQ(word, int32_t(c.enabled));
+    }
+    select({});
+    EXPECT_EQ(update("copy"), 0) << "copy needs selected rows";
+    select({0});
+    EXPECT_EQ(update("copy"), 1);
+    int32_t untouched = 0;
+    update("paste", &untouched);
+    EXPECT_EQ(untouched, INT32_MIN) << "other commands are left to the view";
+    object_free(live);
+}
+
+TEST_F(ConsoleCommands, SavingWritesEveryRowAsALineOfText) {
+    tessel::test::TempFolder folder("console_save");
+    t_pathentry e;
+    ASSERT_EQ(pathentry_fromfolder(&e, folder.path().string().c_str()), 0);
+    const t_pathid path = path_id_ensure(&e);
+    auto saveto = [&](const char *name) {
+        return object_method(&console->ob, gensym("saveto"), gensym(name), reinterpret_cast<void *>(intptr_t(path)),
+                             nullptr);
+    };
+    EXPECT_NE(saveto("empty.txt"), nullptr) << "nothing to write";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "empty.txt"));
+    post("first line");
+    error("second line");
+    drain();
+    EXPECT_EQ(saveto("console.txt"), nullptr);
+    std::ifstream in(folder.path() / "console.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "first line\r\nsecond line\r\n");
+}
+
+} // namespace
