@@ -109,7 +109,8 @@ public:
         std::vector<std::string> arguments;
         for (const juce::String &a : getCommandLineParameterArray()) arguments.push_back(a.toStdString());
         setCommandLineText(arguments);
-        // Until the console window exists, its entries go to standard output.
+        // Posts go to standard output too: a run without a display shows
+        // them there, as does one started from a shell.
         inspector::setConsoleEcho(stdout);
         runtimeStarted = true;
         runtime_startup();

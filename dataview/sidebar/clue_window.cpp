@@ -108,7 +108,11 @@ t_object *makePatcher() {
     return patcher;
 }
 
+// The comment boxes come with the application's container: until their
+// class has come (looking for it may load its plug-in) the window opens
+// without them and says nothing of it.
 void makeBoxes(t_jclue *x) {
+    if (!class_findbyname(gensym("box"), gensym("comment"))) return;
     t_rect r{};
     object_attr_get_rect(x->patcher, sym("rect"), &r);
     const std::string font = fontArgument();

@@ -36,13 +36,7 @@ PostRing::~PostRing() {
     if (entries_) sysmem_freeptr(entries_);
 }
 
-bool PostRing::append(t_object *object, t_symbol *name, int32_t kind, int32_t flags, const char *text) {
-    if (!entries_) return false;
-    // While posts are being dropped, a flood costs no copy of its texts.
-    if (dropping_.load(std::memory_order_relaxed)) return false;
-    char *copy = copyText(text);
-    if (!copy) return false;
-    Guard g(lock_);
+bool PostRing::storeLocked(t_object *object, t_symbol *name, int32_t kind, int32_t flags, char *copy) {
     // Another thread may have filled the ring while the text was copied.
     if (overflow_ || pending_ >= size_) {
         overflow_ = true;
@@ -61,24 +55,55 @@ bool PostRing::append(t_object *object, t_symbol *name, int32_t kind, int32_t fl
     return true;
 }
 
-bool PostRing::take(t_postentry &out, bool &reportOverflow) {
-    reportOverflow = false;
+bool PostRing::append(t_object *object, t_symbol *name, int32_t kind, int32_t flags, const char *text) {
     if (!entries_) return false;
+    // While posts are being dropped, a flood costs no copy of its texts.
+    if (dropping_.load(std::memory_order_relaxed)) return false;
+    char *copy = copyText(text);
+    if (!copy) return false;
+    Guard g(lock_);
+    return storeLocked(object, name, kind, flags, copy);
+}
+
+PostRing::Schedule PostRing::post(t_object *object, t_symbol *name, int32_t kind, int32_t flags, const char *text,
+                                  double (*clock)()) {
+    if (!entries_) return {};
+    char *copy = dropping_.load(std::memory_order_relaxed) ? nullptr : copyText(text);
+    // The clock before the lock, unless the throttle looks armed.
+    const bool armedBefore = armedHint_.load(std::memory_order_relaxed);
+    double now = armedBefore ? 0 : clock();
+    Guard g(lock_);
+    if (copy) storeLocked(object, name, kind, flags, copy);
+    if (throttleArmed_) return {};
+    if (armedBefore) now = clock();
+    return scheduleLocked(now);
+}
+
+bool PostRing::take(t_postentry &out, bool &reportOverflow) { return takeSome(&out, 1, reportOverflow) == 1; }
+
+int32_t PostRing::takeSome(t_postentry *out, int32_t max, bool &reportOverflow) {
+    reportOverflow = false;
+    if (!entries_ || max <= 0) return 0;
     Guard g(lock_);
     if (pending_ == 0) {
         throttleArmed_ = false;
-        return false;
+        armedHint_.store(false, std::memory_order_relaxed);
+        return 0;
     }
-    t_postentry &e = entries_[read_];
-    out = e;
-    e.text = nullptr;
-    read_ = read_ + 1 == size_ ? 0 : read_ + 1;
-    if (--pending_ == 0 && overflow_) {
+    const int32_t n = pending_ < max ? pending_ : max;
+    for (int32_t i = 0; i < n; ++i) {
+        t_postentry &e = entries_[read_];
+        out[i] = e;
+        e.text = nullptr;
+        read_ = read_ + 1 == size_ ? 0 : read_ + 1;
+    }
+    pending_ -= n;
+    if (pending_ == 0 && overflow_) {
         overflow_ = false;
         dropping_.store(false, std::memory_order_relaxed);
         reportOverflow = true;
     }
-    return true;
+    return n;
 }
 
 int32_t PostRing::pending() const {
@@ -92,13 +117,18 @@ bool PostRing::overflowed() const {
 }
 
 PostRing::Schedule PostRing::schedule(double now) {
-    Schedule s;
     Guard g(lock_);
+    return scheduleLocked(now);
+}
+
+PostRing::Schedule PostRing::scheduleLocked(double now) {
+    Schedule s;
     if (now >= nextDrain_) {
         nextDrain_ = now + kDrainInterval;
         s.drainNow = true;
     } else if (!throttleArmed_) {
         throttleArmed_ = true;
+        armedHint_.store(true, std::memory_order_relaxed);
         s.throttleDelay = nextDrain_ - now;
     }
     return s;

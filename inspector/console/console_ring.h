@@ -59,6 +59,9 @@ public:
     // false when the ring is empty, which also ends the throttle. With
     // reportOverflow set this was the last entry pending after a drop.
     bool take(t_postentry &out, bool &reportOverflow);
+    // The same for up to max entries at once, in order; their count (0 when
+    // the ring was empty). reportOverflow is about the last one.
+    int32_t takeSome(t_postentry *out, int32_t max, bool &reportOverflow);
 
     int32_t pending() const;
     bool overflowed() const;
@@ -71,6 +74,11 @@ public:
         double throttleDelay = 0;
     };
     Schedule schedule(double now);
+    // A post: the slot fill and the decision of schedule() in one hold of
+    // the lock. The clock is read only when the throttle is not armed (while
+    // it is, a drain is on its way and will take this entry too).
+    Schedule post(t_object *object, t_symbol *name, int32_t kind, int32_t flags, const char *text,
+                  double (*clock)());
     // The throttle clock fired: the next interval starts now.
     void throttleFired(double now);
 
@@ -78,6 +86,10 @@ public:
     void discard();
 
 private:
+    // Fills the slot at the write index; the lock is held.
+    bool storeLocked(t_object *object, t_symbol *name, int32_t kind, int32_t flags, char *copy);
+    Schedule scheduleLocked(double now);
+
     t_postentry *entries_ = nullptr;
     int32_t size_ = kRingSize;
     int32_t read_ = 0;
@@ -89,6 +101,8 @@ private:
     // The overflow flag as posting threads may read it without the lock,
     // to skip copying a text that would be dropped; the lock decides.
     std::atomic<bool> dropping_{false};
+    // The throttle's armed flag likewise, to skip reading the clock.
+    std::atomic<bool> armedHint_{false};
     // Guards every field above; held for a slot fill or a slot take.
     mutable platform::RecursiveMutex lock_{kRingLockSpin};
 };

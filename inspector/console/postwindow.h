@@ -113,6 +113,9 @@ t_tesselviewer *tesselviewer_new();
 t_jdataview *tesselviewer_dataview(t_tesselviewer *v);
 // Makes a row and batches it for the data view; the row is returned.
 t_postrow *postwindow_newrow(t_postwindow *x, t_object *object, t_symbol *name, const char *text, int32_t kind);
+// The same with a kernel block of text the row takes over (null: nothing
+// was taken, the block is still the caller's).
+t_postrow *postwindow_newrow_taking(t_postwindow *x, t_object *object, t_symbol *name, char *text, int32_t kind);
 void postwindow_appendtorow(t_postwindow *x, t_postrow *row, const char *text);
 // Hands the batched rows to the data view and shows the last of them.
 void tesselviewer_addbatch(t_tesselviewer *v);

@@ -4,8 +4,10 @@
 // main thread, builds lines from the entries' flags: "end line" finishes the
 // line being built, "append" adds the text to it after a blank, "flush"
 // emits it as a row left open for further appends. Rows reach the data view
-// in batches, and a drain run takes at most one ring's worth of entries, so
-// a flood is shown in slices while the window stays responsive.
+// in batches, and a drain run takes at most one ring's worth of entries and
+// runs for at most 10 ms, so a flood is shown in slices while the window
+// stays responsive.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -27,6 +29,11 @@ namespace tessel::inspector {
 
 namespace {
 
+// Entries taken from the ring in one hold of its lock.
+constexpr int32_t kTakenAtOnce = 256;
+// A drain run also ends once it has taken this long, so that the window it
+// fills paints between two runs of a flood.
+constexpr double kDrainBudgetMs = 10;
 constexpr const char *kOverflowFormat =
     "Too many lines (more than %ld) were posted to the Tessel Console at once; output truncated.";
 
@@ -81,9 +88,27 @@ void appendToLine(t_postwindow *x, const t_postentry &e, t_object *object) {
     x->linename = e.name ? e.name : emptySymbol();
 }
 
-void drainEntry(t_postwindow *x, const t_postentry &e, t_object *object) {
+// One post, one row: the entry's own text becomes the row's, uncopied.
+bool rowOfItsOwn(const t_postwindow *x, const t_postentry &e) {
+    return (e.flags & kEntryAppend) && (e.flags & kEntryFlush) && x->linelength == 0 && !x->openrow &&
+           std::strlen(e.text) < size_t(kLineBufferSize);
+}
+
+// The entry's text is freed by the caller unless a row took it (then null).
+void drainEntry(t_postwindow *x, t_postentry &e, t_object *object) {
     const bool endsLine = (e.flags & kEntryEndLine) || ((e.flags & kEntryEndLineOnNewObject) && object != x->lineobject);
     if (endsLine) endLine(x);
+    if (rowOfItsOwn(x, e)) {
+        t_postrow *row = postwindow_newrow_taking(x, object, e.name ? e.name : emptySymbol(), e.text, e.kind);
+        if (row) {
+            e.text = nullptr;
+            x->openrow = row;
+            x->lineobject = object;
+            x->linekind = e.kind;
+            x->linename = e.name ? e.name : emptySymbol();
+            return;
+        }
+    }
     if (e.flags & kEntryAppend) appendToLine(x, e, object);
     if ((e.flags & kEntryFlush) && x->linelength > 0) x->openrow = emitLine(x);
 }
@@ -93,12 +118,13 @@ void drainEntry(t_postwindow *x, const t_postentry &e, t_object *object) {
 void postwindow_append(t_postwindow *x, t_object *object, t_symbol *name, int32_t kind, int32_t flags,
                        const char *text) {
     if (!x || !x->ring) return;
-    if (x->ring->append(object, name, kind, flags, text) && object) object_obex_setconsoleref(object);
+    if (object) object_obex_setconsoleref(object);
     if (traceStepping()) {
+        x->ring->append(object, name, kind, flags, text);
         if (x->stepping) object_method(x->stepping, gensym("set"));
         return;
     }
-    const PostRing::Schedule s = x->ring->schedule(systimer_gettime());
+    const PostRing::Schedule s = x->ring->post(object, name, kind, flags, text, systimer_gettime);
     if (s.drainNow) qelem_set(x->drain);
     else if (s.throttleDelay > 0 && x->throttle) clock_fdelay(x->throttle, s.throttleDelay);
 }
@@ -111,19 +137,26 @@ void postwindow_throttle(t_postwindow *x) {
 void postwindow_drain(t_postwindow *x) {
     TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !x->ring) return;
-    for (int32_t n = 0; n < kDrainSlice; ++n) {
-        t_postentry e{};
+    t_postentry taken[kTakenAtOnce];
+    const double started = systimer_gettime();
+    for (int32_t n = 0; n < kDrainSlice && systimer_gettime() - started < kDrainBudgetMs;) {
         bool reportOverflow = false;
-        if (!x->ring->take(e, reportOverflow)) {
+        const int32_t count = x->ring->takeSome(taken, std::min(kTakenAtOnce, kDrainSlice - n), reportOverflow);
+        if (count == 0) {
             tesselviewer_addbatch(x->viewer);
             return;
         }
-        // A posting object freed since it posted is shown without an object.
-        t_object *object = e.object && object::isLiveObject(e.object) ? e.object : nullptr;
-        // Posted through the console itself: the report is the next entry.
-        if (reportOverflow) object_error_obtrusive(object, str_tr(kOverflowFormat), long(kRingSize));
-        drainEntry(x, e, object);
-        sysmem_freeptr(e.text);
+        for (int32_t i = 0; i < count; ++i) {
+            t_postentry &e = taken[i];
+            // A posting object freed since it posted is shown without an object.
+            t_object *object = e.object && object::isLiveObject(e.object) ? e.object : nullptr;
+            // Posted through the console itself: the report is the next entry.
+            if (reportOverflow && i == count - 1)
+                object_error_obtrusive(object, str_tr(kOverflowFormat), long(kRingSize));
+            drainEntry(x, e, object);
+            if (e.text) sysmem_freeptr(e.text);
+        }
+        n += count;
     }
     tesselviewer_addbatch(x->viewer);
     qelem_set(x->drain);

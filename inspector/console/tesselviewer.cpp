@@ -36,8 +36,6 @@ namespace {
 t_class *viewerClass = nullptr;
 t_class *rowClass = nullptr;
 
-constexpr double kDefaultRowHeight = 24;
-
 // The viewer's colours: interface colour names and what stands where one is
 // not defined.
 struct NamedColour {
@@ -257,16 +255,16 @@ t_tesselviewer *tesselviewer_new() {
 
 t_jdataview *tesselviewer_dataview(t_tesselviewer *v) { return v ? v->dv : nullptr; }
 
-t_postrow *postwindow_newrow(t_postwindow *x, t_object *object, t_symbol *name, const char *text, int32_t kind) {
+t_postrow *postwindow_newrow_taking(t_postwindow *x, t_object *object, t_symbol *name, char *text, int32_t kind) {
     TESSEL_ASSERT_MAIN_THREAD();
     t_tesselviewer *v = x ? x->viewer : nullptr;
-    if (!v) return nullptr;
+    if (!v || !text) return nullptr;
     auto *row = static_cast<t_postrow *>(object_alloc(rowClass));
     if (!row) return nullptr;
     static t_symbol *const sJpatcher = gensym("jpatcher"), *const sPatcher = gensym("patcher");
     row->object = object;
     row->name = name == sJpatcher ? sPatcher : name ? name : gensym("");
-    row->text = copyText(text);
+    row->text = text;
     row->kind = kind;
     row->namewidth = -1;
     row->order = int32_t(v->rows->size());
@@ -276,6 +274,13 @@ t_postrow *postwindow_newrow(t_postwindow *x, t_object *object, t_symbol *name, 
         v->batch[v->batchcount++] = row;
         if (v->batchcount == kRowBatch) tesselviewer_addbatch(v);
     }
+    return row;
+}
+
+t_postrow *postwindow_newrow(t_postwindow *x, t_object *object, t_symbol *name, const char *text, int32_t kind) {
+    char *copy = copyText(text);
+    t_postrow *row = copy ? postwindow_newrow_taking(x, object, name, copy, kind) : nullptr;
+    if (!row && copy) sysmem_freeptr(copy);
     return row;
 }
 

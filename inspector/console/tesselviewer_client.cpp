@@ -44,19 +44,37 @@ void copyOut(char *out, int32_t size, const char *text) {
     std::snprintf(out, size_t(size), "%s", text ? text : "");
 }
 
-t_jfont *consoleFont(bool bold) {
+// The console's font, plain and bold, made again only when the settings
+// change: every painted cell measures and draws with it.
+struct FontCache {
+    t_symbol *name = nullptr;
+    double size = 0;
+    t_jfont *plain = nullptr, *bold = nullptr;
+    t_jgraphics_font_extents plainExtents{}, boldExtents{};
+};
+
+FontCache &fontCache() {
+    static auto *cache = new FontCache; // kept for the run, with its fonts
     const ConsoleSettings &s = consoleSettings();
-    return jfont_create(s.fontname ? s.fontname->s_name : "", JGRAPHICS_FONT_SLANT_NORMAL,
-                        bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, s.fontsize);
+    FontCache &c = *cache;
+    if (c.name != s.fontname || c.size != s.fontsize) {
+        if (c.plain) jfont_destroy(c.plain);
+        if (c.bold) jfont_destroy(c.bold);
+        const char *name = s.fontname ? s.fontname->s_name : "";
+        c.plain = jfont_create(name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, s.fontsize);
+        c.bold = jfont_create(name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, s.fontsize);
+        if (c.plain) jfont_extents(c.plain, &c.plainExtents);
+        if (c.bold) jfont_extents(c.bold, &c.boldExtents);
+        c.name = s.fontname;
+        c.size = s.fontsize;
+    }
+    return c;
 }
 
 double textWidth(const char *text, bool bold) {
-    t_jfont *font = consoleFont(bold);
+    t_jfont *font = bold ? fontCache().bold : fontCache().plain;
     double w = 0, h = 0;
-    if (font) {
-        jfont_text_measure(font, text, &w, &h);
-        jfont_destroy(font);
-    }
+    if (font) jfont_text_measure(font, text, &w, &h);
     return w;
 }
 
@@ -158,17 +176,16 @@ RowColours rowColours(const t_tesselviewer *v, const t_postrow *r, bool selected
 // Draws the text with its baseline set to centre it vertically; returns
 // its width.
 double drawText(t_jgraphics *g, const char *text, bool bold, double x, double height, const t_jrgba &colour) {
-    t_jfont *font = consoleFont(bold);
+    FontCache &c = fontCache();
+    t_jfont *font = bold ? c.bold : c.plain;
     if (!font) return 0;
+    const t_jgraphics_font_extents &e = bold ? c.boldExtents : c.plainExtents;
     jgraphics_select_jfont(g, font);
     double w = 0, h = 0;
     jfont_text_measure(font, text, &w, &h);
-    t_jgraphics_font_extents e{};
-    jfont_extents(font, &e);
     jgraphics_set_source_jrgba(g, &colour);
     jgraphics_move_to(g, x, (height - e.height) / 2 + e.ascent);
     jgraphics_show_text(g, text);
-    jfont_destroy(font);
     return w;
 }
 

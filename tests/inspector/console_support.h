@@ -45,6 +45,7 @@ public:
     bool editorHasSelection() const override { return false; }
     void detachListeners() override {}
     void endModalState(bool) override {}
+    void forgetDataView() override {}
 
     t_jdataview *dv = nullptr;
 };
