@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/patcher_services.h"
 #include "box/box_internal.h"
 #include "dataview/sidebar/clue_state.h"
 #include "kernel/main_thread.h"
@@ -88,15 +89,8 @@ t_object *makePatcher() {
         "@toolbarid \"\"",
         s.location[0], s.location[1], s.location[2], s.location[3], title->s_name, bg.red, bg.green, bg.blue,
         bg.alpha);
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    object_free(d);
+    t_object *patcher = app::newLockedPatcher(d, false);
     if (!patcher) return nullptr;
-    object_attr_setlong(patcher, sym("locked"), 1);
-    object_attr_setlong(patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(patcher, sym("enablevscroll"), 0);
     // A floating window.
     t_atom words[2];
     atom_setsym(words, sym("flags"));

@@ -2,13 +2,12 @@
 
 #include "dataview/model/dataview_internal.h"
 #include "inspector/console/tesselviewer.h"
+#include "support/patcher_json.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
-#include "tessel/object/dictionary.h"
-#include "tessel/runtime/json.h"
 #include "tessel/object/object.h"
 
 namespace tessel::test {
@@ -66,23 +65,7 @@ Poster *newPoster(const char *name) {
     return x;
 }
 
-t_object *patcherFromJson(const std::string &json) {
-    t_jsonreader *r = jsonreader_new();
-    t_atom result;
-    result.a_type = ATOMTYPE_NOTHING;
-    const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
-    object_free(r);
-    if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) {
-        ADD_FAILURE() << "not a dictionary: " << json;
-        return nullptr;
-    }
-    auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
-    t_atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
+t_object *patcherFromJson(const std::string &json) { return patcherOfJsonText(json); }
 
 void ConsoleTest::reset() {
     drain();

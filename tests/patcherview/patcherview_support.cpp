@@ -9,6 +9,7 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
 #include "support/json_text.h"
+#include "support/patcher_json.h"
 #include "tessel/app/usergesture.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/context.h"
@@ -163,21 +164,7 @@ void setPadReactsToDragover(bool on) { reactsToDragover = on; }
 
 bool displayAvailable() { return uikit::ComponentWindow::displayAvailable(); }
 
-t_object *patcherFromJson(const std::string &json) {
-    t_jsonreader *r = jsonreader_new();
-    t_atom result;
-    result.a_type = ATOMTYPE_NOTHING;
-    const t_max_err err = jsonreader_parse(r, json.c_str(), t_atom_long(json.size()), &result);
-    object_free(r);
-    if (err != KERNEL_ERR_NONE || !atomisdictionary(&result)) {
-        ADD_FAILURE() << "not a dictionary: " << json;
-        return nullptr;
-    }
-    auto *d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
-    t_object *p = patcherFromDictionary(d);
-    object_free(d);
-    return p;
-}
+t_object *patcherFromJson(const std::string &json) { return patcherOfJsonText(json); }
 
 t_object *patcherFromDictionary(t_dictionary *d) {
     t_atom a;
