@@ -11,7 +11,7 @@
 #include <string>
 
 #include "files/path_table.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/app/jmenu.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/preferences_internal.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/translations.h"
-#include "inspector/console_entry.h"
+#include "inspector/console/console_entry.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/symbol.h"
 #include "tests/fuzz/fuzz_support.h"
