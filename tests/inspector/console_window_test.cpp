@@ -72,8 +72,10 @@ TEST(ConsoleWindow, ShowingMakesALockedPatcherWithTheListInAViewTheConsoleOwns) 
 }
 
 TEST(ConsoleWindow, ThePreferencesKeepTheirRules) {
+    const ConsoleSettings fresh;
+    EXPECT_EQ(std::vector<double>(fresh.rect, fresh.rect + 4), (std::vector<double>{730, 100, 575, 480}))
+        << "where the window first stands";
     const std::vector<double> before = numbers("tesselwindow_rect");
-    EXPECT_EQ(before, (std::vector<double>{730, 100, 575, 480}));
     setNumbers("tesselwindow_rect", {10, 20, 50, 600});
     EXPECT_EQ(numbers("tesselwindow_rect"), (std::vector<double>{10, 20, 100, 600})) << "sides below 100 are 100";
     setNumbers("tesselwindow_rect", before);
@@ -118,6 +120,36 @@ TEST(ConsoleWindow, ColumnWidthsGoToTheirFileAndAHiddenColumnIsHiddenAgain) {
     x = postwindow_current();
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(jcolumn_getvisible(jdataview_getnamedcolumn(tesselviewer_dataview(x->viewer), gensym("object"))), 0);
+    postwindow_free();
+}
+
+// A print box posts what it is sent, its name in the object column, and
+// its double click opens the console window.
+TEST(ConsoleWindow, APrintBoxPostsByItsNameAndItsDoubleClickOpensTheConsole) {
+    postwindow_free();
+    t_object *p = tessel::test::patcherFromJson(
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"p\", \"tesselclass\": \"newobj\", \"text\": "
+        "\"print here\", \"patching_rect\": [20.0, 20.0, 80.0, 22.0], \"numinlets\": 1, \"numoutlets\": 0}}], "
+        "\"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    t_object *print = jbox_get_object(jpatcher_getboxbyid(p, gensym("p")));
+    ASSERT_NE(print, nullptr);
+    object_method(print, gensym("dblclick"));
+    t_postwindow *x = postwindow_current();
+    ASSERT_NE(x, nullptr) << "the double click made the console";
+    EXPECT_TRUE(consoleSettings().visible);
+    t_atom a;
+    atom_setlong(&a, 5);
+    typedmess(print, gensym("int"), 1, &a);
+    while (x->ring->pending() > 0) postwindow_drain(x);
+    postwindow_drain(x);
+    const int64_t n = tesselviewer_numrows(x->viewer);
+    ASSERT_GT(n, 0);
+    t_postrow *row = tesselviewer_row(x->viewer, n - 1);
+    EXPECT_STREQ(row->name->s_name, "here");
+    EXPECT_STREQ(row->text, "5");
+    EXPECT_EQ(row->object, print);
+    object_free(p);
     postwindow_free();
 }
 

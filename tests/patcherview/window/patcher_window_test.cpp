@@ -1853,7 +1853,7 @@ TEST_F(PatcherWindow, EveryButtonOfTheShippedToolbarsHasAnIconToDraw) {
     // The toolbars of the patcher windows and of the application's own
     // windows (the Preferences and the File Preferences windows).
     for (const char *id : {"patchertoptoolbar", "patcherlefttoolbar", "patcherstatusbar", "preferencestoolbar",
-                           "filepreferencestoolbar"}) {
+                           "filepreferencestoolbar", "tesselwindowtoolbar", "tesselconsoletoolbar"}) {
         t_toolbar *bar = toolbar_lookup(gensym(id));
         ASSERT_NE(bar, nullptr) << id;
         for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
