@@ -8,18 +8,19 @@
 #include "inspector/console/console_entry.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
 
+#include "app/translations.h"
 #include "inspector/console/postwindow.h"
 #include "kernel/posting.h"
 #include "object/liveness.h"
 #include "platform/debug_output.h"
 #include "runtime/post.h"
-#include "tessel/app/translation.h"
 #include "tessel/inspector/console.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
@@ -51,9 +52,16 @@ struct EarlyList {
 
 // What stands before the newest posts once older ones were dropped.
 std::string cutNotice() {
+    // The translated format reads what the English one reads, but its text
+    // may be of any length: it is cut to the notice's room.
     char text[256];
-    sprintf_tr(text, "Too many lines (more than %ld) were posted to the Tessel Console at once; output truncated.",
-               long(kMostEarlyPosts));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text,
+                  app::translatedFormat(
+                      "Too many lines (more than %ld) were posted to the Tessel Console at once; output truncated."),
+                  long(kMostEarlyPosts));
+#pragma GCC diagnostic pop
     return text;
 }
 

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "app/translations.h"
 #include "inspector/console/console_entry.h"
 #include "inspector/console/postwindow.h"
 #include "support/console_capture.h"
+#include "tessel/kernel/symbol.h"
 #include "tessel/runtime/post.h"
 
 namespace {
@@ -50,6 +52,23 @@ TEST(ConsoleEntry, AtMostTheRingsCountWaitsTheNewestKeptAfterANoticeOfTheCut) {
     post("after");
     ASSERT_EQ(pendingConsoleEntries().size(), 1u) << "a cleared list starts again";
     EXPECT_EQ(pendingConsoleEntries()[0].text, "after");
+}
+
+TEST(ConsoleEntry, ALongTranslationOfTheNoticeIsCutToTheNoticesRoom) {
+    withoutConsole();
+    // A translation table is outside input: its text may be of any length.
+    const std::string translated = "Zu viele Zeilen (%ld) " + std::string(2000, 'x');
+    tessel::app::translationStore(
+        gensym("Too many lines (more than %ld) were posted to the Tessel Console at once; output truncated."),
+        gensym(translated.c_str()));
+    tessel::app::translationSetActive(true);
+    for (size_t i = 0; i < size_t(kMostEarlyPosts) + 1; ++i) post("line %ld", long(i));
+    const auto entries = pendingConsoleEntries();
+    tessel::app::translationClear();
+    ASSERT_EQ(entries.size(), size_t(kMostEarlyPosts) + 1);
+    EXPECT_EQ(entries[0].text.rfind("Zu viele Zeilen (10000) xxx", 0), 0u) << entries[0].text.substr(0, 40);
+    EXPECT_LT(entries[0].text.size(), 256u);
+    tessel::inspector::clearPendingConsoleEntries();
 }
 
 } // namespace
