@@ -3,12 +3,15 @@
 // object, the double click that reveals a row's object, and the painting
 // of a message cell: the row's kind colours, then the object's name in bold
 // with a bullet, then the text. Hovering the name part lights it up, a hint
-// that a double click shows the object. Main thread only.
+// that a double click shows the object. Files dropped on the list open.
+// Main thread only.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "inspector/console/postwindow.h"
 #include "inspector/console/tesselviewer.h"
+#include "patcher/drag_record.h"
 #include "tessel/app/translation.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/graphics/colour.h"
@@ -16,6 +19,7 @@
 #include "tessel/graphics/path.h"
 #include "tessel/graphics/pattern.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -234,7 +238,34 @@ void *cellexit(t_tesselviewer *v, t_symbol *, t_rowref row, double *) {
     return nullptr;
 }
 
+// ---- drops ----
+
 void *dragreceiver(t_tesselviewer *v) { return v; }
+
+// Files dragged onto the list are opened.
+void *acceptsdrag(t_tesselviewer *v, patcher::DragRecord *drag, t_object *) {
+    if (!drag) return nullptr;
+    patcher::dragAddAction(drag, patcher::DropAction{&v->ob, sym("drag_open"), str_tr("Open"), nullptr});
+    return reinterpret_cast<void *>(intptr_t(1));
+}
+
+void *dragdrop(t_tesselviewer *v, patcher::DragRecord *drag, t_object *view, void *, double x, double y) {
+    return patcher::dragProcessDrop(drag, &v->ob, view, x, y);
+}
+
+// Every dragged name goes to the console, which opens those that are files.
+void *dragOpen(t_tesselviewer *, patcher::DragRecord *drag, void *, t_object *, void *) {
+    t_postwindow *x = postwindow_current();
+    if (!drag || !x) return nullptr;
+    std::vector<t_atom> names;
+    for (size_t i = 0; i < drag->items.size(); ++i) {
+        t_atom a;
+        atom_setsym(&a, patcher::dragItemName(drag, i));
+        names.push_back(a);
+    }
+    if (!names.empty()) typedmess(&x->ob, sym("dropfiles"), int16_t(names.size()), names.data());
+    return nullptr;
+}
 
 template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
 
@@ -255,6 +286,9 @@ void tesselviewer_addclientmethods(t_class *c) {
     class_addmethod(c, fn(cellenter), "message_cellmoved", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(cellexit), "message_cellexit", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(dragreceiver), "dragreceiver", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(acceptsdrag), "acceptsdrag", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(dragdrop), "dragdrop", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(dragOpen), "drag_open", ATOMTYPE_CANT, 0);
 }
 
 } // namespace tessel::inspector

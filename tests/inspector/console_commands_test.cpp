@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "console_support.h"
+#include "editing/file_drag.h"
+#include "inspector/console/tesselviewer.h"
+#include "support/console_capture.h"
+#include "support/queue_drain.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/dispatch.h"
@@ -132,6 +136,40 @@ TEST_F(ConsoleCommands, SavingWritesEveryRowAsALineOfText) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "first line\r\nsecond line\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// A file dragged from the system onto the console's list is offered "Open"
+// and opened: here a patcher that says so as it loads.
+TEST_F(ConsoleCommands, AFileDroppedOnTheListIsOpened) {
+    tessel::test::TempFolder folder("console_drop");
+    folder.write("dropped.tesselpat",
+                 "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"lb\", \"tesselclass\": \"newobj\", \"text\": "
+                 "\"loadbang\", \"patching_rect\": [20.0, 20.0, 60.0, 22.0], \"numinlets\": 1, \"numoutlets\": 1}}, "
+                 "{\"box\": {\"id\": \"pr\", \"tesselclass\": \"newobj\", \"text\": \"print dropped\", "
+                 "\"patching_rect\": [20.0, 60.0, 80.0, 22.0], \"numinlets\": 1, \"numoutlets\": 0}}], "
+                 "\"lines\": [{\"patchline\": {\"source\": [\"lb\", 0], \"destination\": [\"pr\", 0]}}]}}");
+    bool isNew = false;
+    tessel::patcher::DragRecord *drag =
+        tessel::editing::dragFromFiles({(folder.path() / "dropped.tesselpat").string()}, nullptr, isNew);
+    ASSERT_NE(drag, nullptr);
+    t_object *receiver = static_cast<t_object *>(object_method(console->viewer, gensym("dragreceiver")));
+    ASSERT_EQ(receiver, &console->viewer->ob);
+    drag->actions.clear();
+    EXPECT_NE(object_method(receiver, gensym("acceptsdrag"), drag, view), nullptr);
+    ASSERT_EQ(drag->actions.size(), 1u);
+    EXPECT_EQ(drag->actions[0].label, "Open");
+    drag->chosen = 0;
+    tessel::test::ConsoleCapture posts;
+    auto drop = reinterpret_cast<void *(*)(t_object *, tessel::patcher::DragRecord *, t_object *, void *, double,
+                                           double)>(object_getmethod(receiver, gensym("dragdrop")));
+    ASSERT_NE(drop, nullptr);
+    drop(receiver, drag, view, nullptr, 10, 10);
+    tessel::test::drainQueue();
+    EXPECT_TRUE(posts.contains("bang")) << "the dropped patcher loaded";
 }
 
 } // namespace
