@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_support.h"
+#include "editing/drag_service.h"
 #include "editing/file_drag.h"
 #include "inspector/console/tesselviewer.h"
 #include "support/console_capture.h"
@@ -18,7 +19,11 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/runtime/post.h"
 
 namespace {
@@ -170,6 +175,58 @@ TEST_F(ConsoleCommands, AFileDroppedOnTheListIsOpened) {
     drop(receiver, drag, view, nullptr, 10, 10);
     tessel::test::drainQueue();
     EXPECT_TRUE(posts.contains("bang")) << "the dropped patcher loaded";
+    // The patcher the drop opened goes, and the drag's items with a new drag.
+    for (const tessel::inspector::ConsoleEntry &e : posts.entries()) {
+        t_object *patcher = nullptr;
+        if (e.text == "bang" && e.object && object_obex_lookup(e.object, gensym("#P"), &patcher) == KERNEL_ERR_NONE) {
+            object_free(patcher);
+            break;
+        }
+    }
+    tessel::editing::newDrag();
+}
+
+} // namespace
+
+namespace {
+
+// The box of the first selected row's object, for the commands that act on
+// the selection in a patcher.
+TEST_F(ConsoleCommands, TheSelectedBoxesAreTheBoxOfTheFirstSelectedRowsObject) {
+    t_object *p = tessel::test::patcherFromJson(
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"b\", \"tesselclass\": \"newobj\", \"text\": \"t b\", "
+        "\"patching_rect\": [20.0, 20.0, 60.0, 22.0], \"numinlets\": 1, \"numoutlets\": 1}}], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    t_object *box = jpatcher_getboxbyid(p, gensym("b"));
+    object_post(jbox_get_object(box), "from the box");
+    post("from nobody");
+    drain();
+    auto selected = [&] {
+        console->activeview = view;
+        auto *o = static_cast<t_object *>(object_attr_getobj(&console->ob, gensym("selectedboxes")));
+        console->activeview = nullptr;
+        return o;
+    };
+    select({1});
+    EXPECT_EQ(selected(), nullptr);
+    select({0, 1});
+    EXPECT_EQ(selected(), box);
+    object_free(p);
+}
+
+// The font the font panel sets on the console reaches the list.
+TEST_F(ConsoleCommands, AFontChangeReachesTheListAndItsRowHeight) {
+    const ConsoleSettings before = consoleSettings();
+    object_attr_setsym(&console->ob, gensym("fontname"), gensym("Courier"));
+    object_attr_setfloat(&console->ob, gensym("fontsize"), 20);
+    object_method(&console->ob, gensym("fontinfochanged"));
+    EXPECT_EQ(consoleSettings().fontname, gensym("Courier"));
+    EXPECT_EQ(jdataview_getfontname(dataview()), gensym("Courier"));
+    EXPECT_EQ(jdataview_getfontsize(dataview()), 20);
+    EXPECT_GE(jdataview_getheight(dataview()), 20 * 1.5 - 1) << "the rows are one and a half fonts high";
+    object_attr_setsym(&console->ob, gensym("fontname"), before.fontname);
+    object_attr_setfloat(&console->ob, gensym("fontsize"), before.fontsize);
+    object_method(&console->ob, gensym("fontinfochanged"));
 }
 
 } // namespace

@@ -89,6 +89,20 @@ TEST(ShippedInterface, StartUpFindsTheInterfacesFolderAndReadsTheFile) {
     EXPECT_FALSE(shipped.section("menus").empty());
 }
 
+// The clue texts ship beside the interface description: the console's
+// columns and the commands name their clues by class and id.
+TEST(ShippedInterface, TheClueTextsOfTheConsoleAndItsCommandsAreShipped) {
+    const std::pair<const char *, const char *> clues[] = {
+        {"tesselwindow", "object"}, {"tesselwindow", "message"}, {"tesselwindow", "ordercell"},
+        {"commands", "tesselwindow"}, {"commands", "showclue"}, {"commands", "showonlyerrors"}};
+    for (auto [cls, id] : clues) {
+        t_symbol *head = nullptr, *text = nullptr;
+        ASSERT_EQ(jclue_lookup(gensym(cls), gensym(id), &head, &text), 1) << cls << " " << id;
+        EXPECT_NE(*head->s_name, 0) << cls << " " << id;
+        EXPECT_NE(*text->s_name, 0) << cls << " " << id;
+    }
+}
+
 // The inspector of the Preferences window and the data views paint their
 // rows and text in these colours; a colour the file leaves out is
 // transparent black there, which made the window unreadable.
