@@ -23,16 +23,7 @@ cp "$patcher" "$work/dvlist.tesselpat"
 "$pack" -o "$bundle/TesselRT.tsf" --open dvlist.tesselpat --main dvlist.tesselpat --type dvlist.tse64=ts64 \
   "$work/dvlist.tesselpat" "$plugin" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
 
-"$bundle/TesselRT" >"$out" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^dvlist$" 2>/dev/null | head -1)
-  [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
-  kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled \"dvlist\""
+start_bundle dvlist
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null
 

@@ -23,16 +23,7 @@ cp "$patcher" "$work/click.tesselpat"
   --type samplepad.tse64=ts64 --type samplereport.tse64=ts64 \
   "$work/click.tesselpat" "$pad" "$report" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
 
-"$bundle/TesselRT" >"$out" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name "^click$" 2>/dev/null | head -1)
-  [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
-  kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled \"click\""
+start_bundle click
 sleep 0.5
 
 # The Window menu's key opens the console.

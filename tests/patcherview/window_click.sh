@@ -20,24 +20,8 @@ cp "$patcher" "$work/click.tesselpat"
   --type samplepad.tse64=ts64 --type samplereport.tse64=ts64 \
   "$work/click.tesselpat" "$pad" "$report" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
 
-# Starts TesselRT with its console in $out and waits for its main
-# patcher's window ($window).
-start() {
-  "$bundle/TesselRT" >"$out" 2>&1 &
-  pid=$!
-  # A click is only delivered to a window that is mapped and whose patcher
-  # has finished loading; on a loaded machine either can come seconds after
-  # the window has its title, so wait for both rather than for a fixed time.
-  window=
-  for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name "^click$" 2>/dev/null | head -1)
-    [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
-    kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled \"click\""
-  grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
-}
+# Starts TesselRT and waits for its main patcher's window ($window).
+start() { start_bundle click; }
 
 # Ends the running TesselRT as the system asks a program to quit.
 quit() {

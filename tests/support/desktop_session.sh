@@ -13,6 +13,9 @@
 #                              through its run path) and sets $bundle.
 # waitfor SECONDS COMMAND...   true once the command succeeds, tried every
 #                              tenth of a second.
+# start_bundle TITLE           starts "$bundle/TesselRT" with its console in
+#                              $out ($pid) and waits for its main patcher's
+#                              window titled TITLE ($window) and its load.
 
 desktop_session() {
   local marker="$1"
@@ -53,4 +56,22 @@ waitfor() {
     sleep 0.1
   done
   return 1
+}
+
+start_bundle() {
+  local title="$1"
+  "$bundle/TesselRT" >"$out" 2>&1 &
+  pid=$!
+  # A click is only delivered to a window that is mapped and whose patcher
+  # has finished loading; on a loaded machine either can come seconds after
+  # the window has its title, so wait for both rather than for a fixed time.
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "^$title$" 2>/dev/null | head -1)
+    [ -n "$window" ] && grep -q "load-bang sent" "$out" && break
+    kill -0 "$pid" 2>/dev/null || fail "TesselRT ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window titled \"$title\""
+  grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
 }
