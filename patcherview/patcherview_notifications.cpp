@@ -55,6 +55,10 @@ void *patchernotifyMethod(t_patcherview *v, t_symbol *, t_atom_long ac, t_atom *
         if (canvas) canvas->content().repaint();
     } else if (is(msg, "title")) {
         announceTitle(v);
+    } else if (is(msg, "dirty")) {
+        // The undo history derives the patcher's dirty state, so no attribute
+        // change announces it: the window's unsaved mark hears it from here.
+        if (t_object *own = object_attr_get(&v->ob, gensym("dirty"))) object_notify(&v->ob, gensym("attr_modified"), own);
     } else if (is(msg, "free")) {
         object_free(&v->ob);
     } else if (is(msg, "vis")) {

@@ -13,12 +13,12 @@ command -v xlogo >/dev/null || { echo "SKIP: xlogo (another program's window) is
 bundle_application "$app"
 cp "$patcher" "$work/focus.tesselpat"
 
-found() { xdotool search --onlyvisible ${2:+--pid "$2"} --name "$1" >/dev/null 2>&1; }
+found() { xdotool search --all --onlyvisible ${2:+--pid "$2"} --name "$1" >/dev/null 2>&1; }
 
 "$bundle/TesselRT" "$work/focus.tesselpat" >"$out" 2>&1 &
 pid=$!
 waitfor 30 found "^focus$" "$pid" || fail "no window titled \"focus\""
-window=$(xdotool search --onlyvisible --pid "$pid" --name "^focus$" | head -1)
+window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^focus$" | head -1)
 xlogo -geometry 100x100+900+600 >/dev/null 2>&1 &
 other=$!
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; kill "$other" 2>/dev/null; rm -rf "$work"' EXIT

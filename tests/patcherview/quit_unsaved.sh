@@ -14,12 +14,12 @@ desktop_session TESSEL_QUIT_UNDER_XVFB "$@"
 bundle_application "$app"
 cp "$patcher" "$work/edit.tesselpat"
 
-titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 
 "$bundle/TesselRT" "$work/edit.tesselpat" >"$out" 2>&1 &
 pid=$!
 waitfor 30 titled "^edit$" || fail "no window titled \"edit\""
-window=$(xdotool search --onlyvisible --pid "$pid" --name "^edit$" | head -1)
+window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^edit$" | head -1)
 sleep 0.5 # the first paint
 
 # A new object box, typed and made: the title gains its unsaved mark.
@@ -33,13 +33,13 @@ waitfor 10 titled "^edit\*$" || fail "the edit left the window without its unsav
 
 kill -TERM "$pid"
 waitfor 15 titled "^Tessel$" || fail "no save question"
-question=$(xdotool search --onlyvisible --pid "$pid" --name "^Tessel$" | head -1)
+question=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Tessel$" | head -1)
 # The question takes keys once it has the focus, which a loaded machine may
 # give it late: Return is pressed again while it stays open.
 for _ in 1 2 3 4 5; do
   xdotool windowfocus --sync "$question" 2>/dev/null
   xdotool key Return
-  waitfor 3 bash -c "! xdotool search --onlyvisible --pid $pid --name '^Tessel\$' >/dev/null 2>&1" && break
+  waitfor 3 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^Tessel\$' >/dev/null 2>&1" && break
 done
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 if ! waitfor 15 ended; then

@@ -31,7 +31,7 @@ contents() {
 p=json.load(open(sys.argv[1]))["patcher"]
 print(json.dumps([p.get("boxes",[]),p.get("lines",[])],sort_keys=True))' "$1"
 }
-titled() { xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers "$1"
@@ -59,8 +59,9 @@ saved() {
 start() {
   "$bundle/TesselRT" "$file" >"$out" 2>&1 &
   pid=$!
-  waitfor 30 titled "^edit$" || fail "no window titled \"edit\""
-  window=$(xdotool search --onlyvisible --pid "$pid" --name "^edit$" | head -1)
+  # A run that restores unsaved edits opens with the unsaved mark.
+  waitfor 30 titled '^edit\*?$' || fail "no window titled \"edit\""
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^edit\*?$' | head -1)
   sleep 0.5 # the first paint
 }
 quit() {
@@ -124,6 +125,7 @@ quit
 start
 box 300 150 "t b b"
 xdotool mousemove --sync --window "$window" 400 350 click 1
+waitfor 10 titled "^edit\*$" || fail "the new box left the window without its unsaved mark"
 logs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/TesselEditorLogFiles"
 # The log holds the box's making and its typing.
 logged() { ls "$logs"/stack-*.log >/dev/null 2>&1 && grep -q '"t b b"' "$logs"/stack-*.log; }
