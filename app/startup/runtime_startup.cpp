@@ -18,6 +18,7 @@
 #include "app/startup/layer_services.h"
 #include "app/startup_order.h"
 #include "app/startup_state.h"
+#include "browser/refpage.h"
 #include "builtins/objects/builtin_inits.h"
 #include "files/container_load.h"
 #include "graphics/bitwrap.h"
@@ -130,12 +131,6 @@ void callPluginPathHook() {
 void clueWindowAtStartup() {
     if (!preferences_getchar("cluewindow_startup")) return;
     if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("showclue"), 0, nullptr);
-}
-
-// The reference pages keep no tables of their own yet; the jargon goes
-// through its message.
-void releaseJargon() {
-    if (auto *t = static_cast<t_object *>(gensym("tessel")->s_thing)) typedmess(t, gensym("killjargon"), 0, nullptr);
 }
 
 // The user's locale as this system names it (the first of LC_ALL,
@@ -272,7 +267,7 @@ const OrderStep kStartup[] = {
 // subsystems.
 const OrderStep kShutdown[] = {
     {1, "background workers joined", [] { backgroundtask_joinall(); }},
-    {2, "reference pages and jargon released", releaseJargon},
+    {2, "reference pages and jargon released", browser::refpage_cleanup},
     {3, "parameter colours released", nullptr},
     {4, "project lists released", projects::project_cleanup},
     {5, "preference file written", preferences_shutdown},
