@@ -39,6 +39,9 @@ bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
     // The name first: a save asks about every saved attribute, few of them
     // fonts.
     if (attr != sName && attr != sSize && attr != sFace && attr != sJust) return false;
+    // A styled font is the box's own unless it is inherited, whatever its
+    // patcher holds: the box's style may give another.
+    if (t_object *a = object_attr_get(&b->b_ob, attr); a && tessel::patcher::style_attrisstyleable(a)) return false;
     t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
     if (!p) return false;
     if (attr == sName) return b->b_fontname == p->fontname;

@@ -94,7 +94,7 @@ t_symbol *attributeSym(AttributeFacts &facts, t_symbol *name) {
 
 // The rule that decides whether one of a box's own keys it did not read is
 // worth writing.
-enum class OwnKeyRule { Always, Varname, Prototypename, Hidden, Background, Ignoreclick, Presentation, Hint, Annotation, Style };
+enum class OwnKeyRule { Always, Varname, Prototypename, Hidden, Background, Ignoreclick, Presentation, Hint, Annotation, Style, Font };
 
 bool worthWriting(AttributeFacts &facts, t_symbol *key, OwnKeyRule rule) {
     t_jbox *b = facts.box();
@@ -112,6 +112,9 @@ bool worthWriting(AttributeFacts &facts, t_symbol *key, OwnKeyRule rule) {
         t_symbol *s = attributeSym(facts, key);
         return s && *s->s_name;
     }
+    // A font the box holds of its own: one given after the box was made,
+    // which no read key brings back.
+    case OwnKeyRule::Font: return facts.attribute(key) && !jbox_isdefaultattribute(&b->b_ob, key);
     }
     return false;
 }
@@ -423,7 +426,8 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
             {"varname", R::Varname},          {"prototypename", R::Prototypename},
             {"presentation_rect", R::Presentation}, {"patching_rect", R::Always}, {"hidden", R::Hidden},
             {"id", R::Always},                {"background", R::Background}, {"ignoreclick", R::Ignoreclick},
-            {"presentation", R::Presentation}, {"style", R::Style}};
+            {"presentation", R::Presentation}, {"fontname", R::Font}, {"fontsize", R::Font},
+            {"fontface", R::Font},            {"style", R::Style}};
         std::vector<OwnKey> v;
         for (const auto &[name, rule] : keys) v.push_back(OwnKey{gensym(name), rule});
         return v;
@@ -431,9 +435,9 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     for (const OwnKey &own : ownKeys) {
         t_symbol *const key = own.key;
         // Most of these keys are not worth writing, which needs no lookup in
-        // the dictionary; "style" asks its attribute, so only for a key not
-        // written yet, as every key did.
-        const bool write = own.rule == OwnKeyRule::Style
+        // the dictionary; "style" and the fonts ask their attributes, so only
+        // for a key not written yet, as every key did.
+        const bool write = own.rule == OwnKeyRule::Style || own.rule == OwnKeyRule::Font
                                ? !dictionary_hasentry(d, key) && worthWriting(facts, key, own.rule)
                                : worthWriting(facts, key, own.rule) && !dictionary_hasentry(d, key);
         if (write) writeBoxKey(facts, key, d);

@@ -14,6 +14,7 @@
 #include "kernel/symbol.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
@@ -279,6 +280,25 @@ void boxReline(t_jbox *b, t_symbol *which, t_atom_long n) {
     }
 }
 
+// A styled font attribute set to a value other than the one its chain
+// gives becomes the box's own before the box is fitted to it, so the fit
+// measures the new font, not the style's. The style setter makes it the
+// box's own as well, after the setter; a value equal to the chain's stays
+// inherited.
+void adoptSetFont(t_jbox *b, t_symbol *attrname) {
+    if (!(b->b_state & JBOX_STATE_READY) || !attrname) return;
+    t_object *attr = object_attr_get(&b->b_ob, attrname);
+    if (!attr || !tessel::patcher::style_attrisstyleable(attr)) return;
+    if (!(tessel::patcher::object_attr_getinheritflags(&b->b_ob, attrname) & 1)) return;
+    t_atom own;
+    if (attrname == gensym("fontname")) atom_setsym(&own, b->b_fontname);
+    else if (attrname == gensym("fontsize")) atom_setfloat(&own, b->b_fontsize);
+    else if (attrname == gensym("fontface")) atom_setlong(&own, b->b_fontface);
+    else return;
+    if (tessel::patcher::object_attr_valuediffers(&b->b_ob, attrname, 1, &own))
+        tessel::patcher::object_attr_setinherited_nonotify(&b->b_ob, attrname, 0, 0);
+}
+
 } // namespace
 
 void declareFontAttributes(t_class *c) {
@@ -365,12 +385,14 @@ void jbox_setfont(t_object *box, t_symbol *attrname, t_symbol *fontname, double 
             if (b->b_presentation) reinterpret_cast<MeasureText>(measure)(box, presentationRect(), &lines[1], &ratio[1]);
         }
         store();
+        adoptSetFont(b, attrname);
         if (method fix = zgetfn(box, sFix)) {
             reinterpret_cast<FontFixWidth>(fix)(box, patchingRect(), lines[0], ratio[0]);
             if (b->b_presentation) reinterpret_cast<FontFixWidth>(fix)(box, presentationRect(), lines[1], ratio[1]);
         }
     } else {
         store();
+        adoptSetFont(b, attrname);
     }
     static t_symbol *const sFontchanged = gensym("fontchanged");
     if (method changed = zgetfn(box, sFontchanged)) reinterpret_cast<FontChanged>(changed)(box, attrname);

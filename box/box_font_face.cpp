@@ -8,6 +8,7 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "patcher/style.h"
 #include "tessel/app/preferences.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/font.h"
@@ -94,10 +95,24 @@ t_object *const *fontFieldAttributesOf(t_class *c) {
     return k.attrs[0] ? k.attrs : nullptr;
 }
 
+// One styled font attribute's value through the style lookup, into the
+// caller's atom: the link that answers is kept while nothing changes, so a
+// box laid out again reads it at once. False when the chain gives none.
+bool styledFontValue(t_object *box, t_object *attr, t_atom *out) {
+    t_atom_long ac = 1;
+    t_atom *av = out;
+    const t_max_err err = tessel::patcher::style_attr_get(box, attr, &ac, &av);
+    if (av != out) sysmem_freeptr(av);
+    return err == KERNEL_ERR_NONE && av == out && ac >= 1;
+}
+
 // The box's font inputs read from its fields, where that is what its
 // getters answer: the class's own offset attributes at the box's font
 // fields, unfiltered with the default getter, and no attribute of the box's
-// own of those names (a save asks every box). False to ask the getters.
+// own of those names (a save asks every box). A styled font attribute (an
+// object box's) is read through the style lookup instead, the box's own
+// value or what its style, patcher or the default style give. False to ask
+// the getters.
 bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
     if (!systhread_ismainthread() || !tessel::object::isLiveObject(box)) return false;
     static t_symbol *const names[kFontFieldCount] = {gensym(kFontFields[0].name), gensym(kFontFields[1].name),
@@ -109,11 +124,20 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
     if (!attrs) return false;
     // Their type is asked each time: a change of type is not counted. They
     // are live: freeing one moves the counter.
-    for (int i = 0; i < kFontFieldCount; ++i)
-        if (!tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) return false;
     const t_jbox *b = reinterpret_cast<const t_jbox *>(box);
-    if (!b->b_fontname) return false;
-    *in = inputsOf(int(int8_t(b->b_fontface)), b->b_fontname, b->b_fontsize);
+    t_atom styled[kFontFieldCount];
+    bool isStyled[kFontFieldCount] = {};
+    for (int i = 0; i < kFontFieldCount; ++i) {
+        if (tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) continue;
+        if (!tessel::patcher::style_attrisstyleable(attrs[i]) || !styledFontValue(box, attrs[i], styled + i))
+            return false;
+        isStyled[i] = true;
+    }
+    const int face = isStyled[0] ? int(int8_t(atom_getlong(styled) & 0xff)) : int(int8_t(b->b_fontface));
+    t_symbol *name = isStyled[1] ? atom_getsym(styled + 1) : b->b_fontname;
+    const double size = isStyled[2] ? atom_getfloat(styled + 2) : b->b_fontsize;
+    if (!name) return false;
+    *in = inputsOf(face, name, size);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
+#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/dispatch.h"
@@ -207,10 +208,23 @@ void *boxSettext(t_jbox *b, t_symbol *text) {
 
 void *boxBfont(t_jbox *b, t_atom_long size, t_atom_long number) {
     t_symbol *name = fontinfo_getname(int16_t(number));
-    if (name && *name->s_name) b->b_fontname = name;
     int16_t s16 = int16_t(size);
-    if (s16 > 0) b->b_fontsize = s16;
-    object_method(&b->b_ob, gensym("fontchanged"), gensym("fontsize"));
+    t_object *box = &b->b_ob;
+    // Through the attributes where they are styled, so the values become
+    // the box's own as a set does; into the fields otherwise.
+    auto styled = [box](const char *attr) {
+        t_object *a = object_attr_get(box, gensym(attr));
+        return a && tessel::patcher::style_attrisstyleable(a);
+    };
+    if (name && *name->s_name) {
+        if (styled("fontname")) object_attr_setsym(box, gensym("fontname"), name);
+        else b->b_fontname = name;
+    }
+    if (s16 > 0) {
+        if (styled("fontsize")) object_attr_setfloat(box, gensym("fontsize"), s16);
+        else b->b_fontsize = s16;
+    }
+    object_method(box, gensym("fontchanged"), gensym("fontsize"));
     return nullptr;
 }
 

@@ -926,7 +926,7 @@ void placeholderObjectInitClass() {
 
 // The band colour ("color", also reachable as "bordercolor"), the fill
 // ("bgcolor") and the text colour, with the values that boxes of older
-// files take when they name none.
+// files take when they name none; the styled font.
 void declareObjectBoxColours(t_class *c) {
     classAttrSymbol(c, "color", "label", symbol_tr(gensym("Border Color"))->s_name);
     classAttrSymbol(c, "color", "msgattrname", "bordercolor");
@@ -965,6 +965,10 @@ void declareObjectBoxColours(t_class *c) {
     class_attr_setstyle(c, "color");
     class_attr_stylemap(c, "color", "accentcolor");
     class_attr_stylemap(c, "textcolor", "textcolor_inverse");
+    // The font is looked up as the colours are: the box's own, else its
+    // style's, its patcher's or the default style's, so a style's font
+    // reaches the box's text.
+    for (const char *font : {"fontname", "fontsize", "fontface"}) class_attr_setstyle(c, font);
 
     // Which attributes have a value for older files, each under its own
     // name; the class keeps the table for its life.

@@ -1,0 +1,121 @@
+// An object box's font through the style lookup: a style's font reaches the
+// font its text is laid out in, a font of the box's own wins over it, a set
+// makes the value the box's own (and the fit measures it), and a styled
+// patcher of object boxes survives a save and a read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "style_support.h"
+#include "tessel/graphics/boxfont.h"
+#include "tessel/graphics/font.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/styles.h"
+
+using namespace tessel::test;
+
+namespace {
+
+class ObjectBoxFont : public StyleTest {
+protected:
+    // A patcher with the style "big" and object boxes "a" (on the style,
+    // no font of its own), "b" (on the style, its own size 10) and "c" (no
+    // style).
+    t_object *styledPatcher() {
+        const std::string styles =
+            styleJson("big", R"("fontname": "Courier", "fontsize": 20.0, "fontface": 1)");
+        return make("{\"patcher\": {\"fileversion\": 1, \"styles\": [" + styles + "], \"boxes\": [" +
+                    boxJson("a", "newobj", 10, 10, R"("text": "ptest_obj", "style": "big")") + ", " +
+                    boxJson("b", "newobj", 10, 50, R"("text": "ptest_obj", "style": "big", "fontsize": 10.0)") +
+                    ", " + boxJson("c", "newobj", 10, 90, R"("text": "ptest_obj")") + "], \"lines\": []}}");
+    }
+
+    struct Font {
+        std::string family;
+        double size = 0;
+        long weight = 0;
+    };
+    // The font the box's text is laid out in.
+    static Font layoutFont(t_object *box) {
+        Font f;
+        t_jfont *font = jbox_createfont(box);
+        if (!font) return f;
+        t_symbol *family = jfont_get_family(font);
+        f.family = family ? family->s_name : "";
+        f.size = jfont_get_font_size(font);
+        f.weight = jfont_get_weight(font);
+        jfont_destroy(font);
+        return f;
+    }
+};
+
+TEST_F(ObjectBoxFont, AStyleFontReachesTheTextLayoutUnlessTheBoxHasItsOwn) {
+    t_object *p = styledPatcher();
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char *id;
+        const char *family;
+        double size;
+        long weight;
+        bool sizeInherited;
+    } cases[] = {
+        {"a", "Courier", 20, JGRAPHICS_FONT_WEIGHT_BOLD, true},
+        {"b", "Courier", 10, JGRAPHICS_FONT_WEIGHT_BOLD, false},
+        {"c", "Arial", 12, JGRAPHICS_FONT_WEIGHT_NORMAL, true},
+    };
+    for (const Case &c : cases) {
+        t_object *box = boxOf(p, c.id);
+        ASSERT_NE(box, nullptr) << c.id;
+        const Font f = layoutFont(box);
+        EXPECT_EQ(f.family, c.family) << c.id;
+        EXPECT_DOUBLE_EQ(f.size, c.size) << c.id;
+        EXPECT_EQ(f.weight, c.weight) << c.id;
+        EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), c.size) << c.id;
+        EXPECT_EQ(object_attr_getinherited(box, gensym("fontsize")) != 0, c.sizeInherited) << c.id;
+    }
+}
+
+TEST_F(ObjectBoxFont, ASetFontIsTheBoxsOwnAndAStyleChangeLeavesIt) {
+    t_object *p = styledPatcher();
+    ASSERT_NE(p, nullptr);
+    t_object *a = boxOf(p, "a");
+    ASSERT_NE(a, nullptr);
+    // What the chain gives already keeps the value inherited.
+    object_attr_setfloat(a, gensym("fontsize"), 20);
+    EXPECT_NE(object_attr_getinherited(a, gensym("fontsize")), 0);
+    object_attr_setfloat(a, gensym("fontsize"), 15);
+    EXPECT_EQ(object_attr_getinherited(a, gensym("fontsize")), 0);
+    EXPECT_DOUBLE_EQ(layoutFont(a).size, 15);
+    // Off the style: its own size stays, the rest comes from the patcher.
+    object_attr_setsym(a, gensym("style"), gensym(""));
+    const Font f = layoutFont(a);
+    EXPECT_DOUBLE_EQ(f.size, 15);
+    EXPECT_EQ(f.family, "Arial");
+    EXPECT_EQ(f.weight, JGRAPHICS_FONT_WEIGHT_NORMAL);
+}
+
+TEST_F(ObjectBoxFont, AStyledPatcherOfObjectBoxesIsTheSameAfterASaveAndARead) {
+    t_object *p = styledPatcher();
+    ASSERT_NE(p, nullptr);
+    // Its own size equal to the patcher's is still its own: the style
+    // gives another.
+    object_attr_setfloat(boxOf(p, "a"), gensym("fontsize"), 12);
+    // A size given after the box was made is written with it.
+    object_attr_setfloat(boxOf(p, "c"), gensym("fontsize"), 15);
+    const std::string once = writtenJson(p);
+    t_object *q = make(once);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(writtenJson(q), once);
+    for (const char *id : {"a", "b", "c"}) {
+        const Font before = layoutFont(boxOf(p, id)), after = layoutFont(boxOf(q, id));
+        EXPECT_EQ(after.family, before.family) << id;
+        EXPECT_DOUBLE_EQ(after.size, before.size) << id;
+        EXPECT_EQ(after.weight, before.weight) << id;
+    }
+    EXPECT_DOUBLE_EQ(layoutFont(boxOf(q, "a")).size, 12);
+    EXPECT_DOUBLE_EQ(layoutFont(boxOf(q, "c")).size, 15);
+}
+
+} // namespace
