@@ -59,28 +59,9 @@ FunctionLists &lists() {
     return l;
 }
 
-bool isWordStart(juce::juce_wchar c) { return juce::CharacterFunctions::isLetter(c) || c == '_' || c == '@'; }
-bool isWordChar(juce::juce_wchar c) { return isWordStart(c) || juce::CharacterFunctions::isDigit(c); }
 using tessel::kernel::isDigit;
 using tessel::kernel::isHexDigit;
 bool isOctalDigit(juce::juce_wchar c) { return c >= '0' && c <= '7'; }
-
-int classifyWord(const juce::String &word, const juce::StringArray &keywords, SyntaxLanguage language) {
-    if (word.length() < 2 || word.length() > 16) return tokenIdentifier;
-    if (keywords.contains(word, false)) return tokenKeyword;
-    int f = syntaxFunctionType(language, word);
-    return f >= 0 ? f : tokenIdentifier;
-}
-
-int readWord(Iterator &source, const juce::StringArray &keywords, SyntaxLanguage language) {
-    juce::String word;
-    // Only the first 17 characters can decide: longer words are identifiers.
-    while (isWordChar(source.peekNextChar())) {
-        juce::juce_wchar c = source.nextChar();
-        if (word.length() <= 16) word += juce::String::charToString(c);
-    }
-    return classifyWord(word, keywords, language);
-}
 
 // The integer suffix and the rule that no letter or digit follows.
 bool integerEnd(Iterator &t) {
@@ -139,6 +120,58 @@ bool readDecimal(Iterator &t) {
     return digits > 0 && integerEnd(t);
 }
 
+int classifyWord(const juce::String &word, const juce::StringArray &keywords, SyntaxLanguage language) {
+    if (word.length() < 2 || word.length() > 16) return tokenIdentifier;
+    if (keywords.contains(word, false)) return tokenKeyword;
+    int f = syntaxFunctionType(language, word);
+    return f >= 0 ? f : tokenIdentifier;
+}
+
+int readWord(Iterator &source, const juce::StringArray &keywords, SyntaxLanguage language) {
+    juce::String word;
+    // Only the first 17 characters can decide: longer words are identifiers.
+    while (isWordChar(source.peekNextChar())) {
+        juce::juce_wchar c = source.nextChar();
+        if (word.length() <= 16) word += juce::String::charToString(c);
+    }
+    return classifyWord(word, keywords, language);
+}
+
+// Lua's long brackets: at "[" with the level's "="s after it; reads up to the
+// closing "]", as many "=", "]". False when no second "[" opens it.
+bool readLongBracket(Iterator &source) {
+    Iterator t(source);
+    t.skip(); // [
+    int level = 0;
+    while (t.peekNextChar() == '=') t.skip(), ++level;
+    if (t.peekNextChar() != '[') return false;
+    t.skip();
+    while (!t.isEOF()) {
+        if (t.nextChar() != ']') continue;
+        Iterator close(t);
+        int n = 0;
+        while (close.peekNextChar() == '=' && n < level) close.skip(), ++n;
+        if (n == level && close.peekNextChar() == ']') {
+            close.skip();
+            t = close;
+            break;
+        }
+    }
+    source = t;
+    return true;
+}
+
+juce::CodeEditorComponent::ColourScheme schemeOf(const char *const (&names)[12]) {
+    juce::CodeEditorComponent::ColourScheme scheme;
+    for (int i = 0; i < 12; ++i) scheme.set(names[i], juce::Colour(syntaxColour(i)));
+    return scheme;
+}
+
+} // namespace
+
+bool isWordStart(juce::juce_wchar c) { return juce::CharacterFunctions::isLetter(c) || c == '_' || c == '@'; }
+bool isWordChar(juce::juce_wchar c) { return isWordStart(c) || juce::CharacterFunctions::isDigit(c); }
+
 // The number at the iterator, which moves past it; -1 (unmoved) for none.
 int readNumber(Iterator &source) {
     struct Form {
@@ -176,42 +209,34 @@ int readString(Iterator &source) {
     return tokenString;
 }
 
-// Lua's long brackets: at "[" with the level's "="s after it; reads up to the
-// closing "]", as many "=", "]". False when no second "[" opens it.
-bool readLongBracket(Iterator &source) {
-    Iterator t(source);
-    t.skip(); // [
-    int level = 0;
-    while (t.peekNextChar() == '=') t.skip(), ++level;
-    if (t.peekNextChar() != '[') return false;
-    t.skip();
-    while (!t.isEOF()) {
-        if (t.nextChar() != ']') continue;
-        Iterator close(t);
-        int n = 0;
-        while (close.peekNextChar() == '=' && n < level) close.skip(), ++n;
-        if (n == level && close.peekNextChar() == ']') {
-            close.skip();
-            t = close;
-            break;
-        }
-    }
-    source = t;
-    return true;
-}
-
 int errorChar(Iterator &source) {
     source.skip();
     return tokenError;
 }
 
-juce::CodeEditorComponent::ColourScheme schemeOf(const char *const (&names)[12]) {
-    juce::CodeEditorComponent::ColourScheme scheme;
-    for (int i = 0; i < 12; ++i) scheme.set(names[i], juce::Colour(syntaxColour(i)));
-    return scheme;
+int readSlash(Iterator &source) {
+    source.skip();
+    juce::juce_wchar next = source.peekNextChar();
+    if (next == '=') {
+        source.skip();
+        return tokenOperator;
+    }
+    if (next == '/') {
+        source.skipToEndOfLine();
+        return tokenComment;
+    }
+    if (next == '*') {
+        source.skip();
+        bool star = false;
+        while (!source.isEOF()) {
+            juce::juce_wchar d = source.nextChar();
+            if (star && d == '/') break;
+            star = d == '*';
+        }
+        return tokenComment;
+    }
+    return tokenOperator;
 }
-
-} // namespace
 
 juce::uint32 syntaxColour(int tokenType) {
     return tokenType >= 0 && size_t(tokenType) < kColours.size() ? kColours[size_t(tokenType)] : 0xff000000;
@@ -280,29 +305,7 @@ int JSCodeTokeniser::readNextToken(Iterator &source) {
     case '}': source.skip(); return tokenBracket;
     case '"':
     case '\'': return readString(source);
-    case '/': {
-        source.skip();
-        juce::juce_wchar next = source.peekNextChar();
-        if (next == '=') {
-            source.skip();
-            return tokenOperator;
-        }
-        if (next == '/') {
-            source.skipToEndOfLine();
-            return tokenComment;
-        }
-        if (next == '*') {
-            source.skip();
-            bool star = false;
-            while (!source.isEOF()) {
-                juce::juce_wchar d = source.nextChar();
-                if (star && d == '/') break;
-                star = d == '*';
-            }
-            return tokenComment;
-        }
-        return tokenOperator;
-    }
+    case '/': return readSlash(source);
     default: break;
     }
     if (isDigit(c)) {

@@ -1,6 +1,7 @@
 // Tokenisers of the code editors for JavaScript and Lua: each splits a code
 // document into typed tokens and gives each type its default colour. The
-// colour table is shared with the expression-code tokeniser.
+// colour table, the function lists and the readers of numbers, strings,
+// comments and words are shared with the expression-code tokeniser.
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -20,6 +21,7 @@ enum TokenType {
     tokenPunctuation,
     tokenCoreFunction,
     tokenUserFunction,
+    tokenNamedConstant,
 };
 
 // ARGB of a token type; types above 12 are opaque black.
@@ -29,6 +31,25 @@ juce::uint32 syntaxColour(int tokenType);
 enum class SyntaxLanguage { JavaScript, Lua, Expression };
 // tokenCoreFunction, tokenUserFunction or -1 when the word is in neither.
 int syntaxFunctionType(SyntaxLanguage language, const juce::String &word);
+
+// The readers every tokeniser shares; each moves the iterator past what it
+// read and answers its token type.
+bool isWordStart(juce::juce_wchar c); // a letter, '_' or '@'
+bool isWordChar(juce::juce_wchar c);  // those or a digit
+// A float (digits with a point, an exponent or an f suffix), a hexadecimal,
+// octal or decimal integer (an optional l or u suffix, no letter or digit
+// after it), tried in that order; -1 (unmoved) for none.
+int readNumber(juce::CodeDocument::Iterator &source);
+// At a sign or a point: a number directly after it, taken with it; -1
+// (unmoved) for none.
+int readNumberAfter(juce::CodeDocument::Iterator &source);
+// At a quote: up to the same quote or the end, a backslash escaping.
+int readString(juce::CodeDocument::Iterator &source);
+// At '/': "/=", a line comment, a block comment up to "*/" or the end, or
+// the operator.
+int readSlash(juce::CodeDocument::Iterator &source);
+// One character as an error token.
+int errorChar(juce::CodeDocument::Iterator &source);
 
 class JSCodeTokeniser : public juce::CodeTokeniser {
 public:

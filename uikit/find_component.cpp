@@ -145,18 +145,26 @@ void FindComponent::showHiddenOptions() {
 // left: the text field. The option buttons take what is left between; those
 // that do not fit are offered in the "..." menu after the ones shown, so that
 // a narrow window still shows the search's result and every option.
+int FindComponent::searchFieldWidth(int barWidth, int done, int previous, int next, int selectAll) {
+    return juce::jlimit(kFieldLeast, kFieldMost, (barWidth - done - previous - next - selectAll - 40) / 3);
+}
+
 void FindComponent::resized() {
     juce::Rectangle<int> r = getLocalBounds().reduced(4, 3);
-    done_.setBounds(r.removeFromRight(48));
+    done_.setBounds(r.removeFromRight(kDoneWidth));
     auto labelWidth = [](const juce::Label &l) {
         return l.getText().isEmpty() ? 0 : l.getFont().getStringWidth(l.getText()) + 10;
     };
     result2_.setBounds(r.removeFromRight(labelWidth(result2_)));
     result1_.setBounds(r.removeFromRight(labelWidth(result1_)));
-    if (selectAll_.isVisible()) selectAll_.setBounds(r.removeFromRight(34));
-    next_.setBounds(r.removeFromRight(26));
-    previous_.setBounds(r.removeFromRight(26));
-    field_.setBounds(r.removeFromLeft(juce::jlimit(80, 200, r.getWidth() / 3)));
+    if (selectAll_.isVisible()) selectAll_.setBounds(r.removeFromRight(kSelectAllWidth));
+    next_.setBounds(r.removeFromRight(kStepWidth));
+    previous_.setBounds(r.removeFromRight(kStepWidth));
+    // Select All counts whether shown or not, so the field keeps its width
+    // when it comes and goes; a bar narrower than the rule's least width
+    // gives the field what is left.
+    const int field = searchFieldWidth(getWidth(), kDoneWidth, kStepWidth, kStepWidth, kSelectAllWidth);
+    field_.setBounds(r.removeFromLeft(std::min(field, r.getWidth())));
     r.removeFromLeft(4);
     auto widthOf = [&r](juce::ToggleButton *b) {
         return juce::Font(14.0f).getStringWidth(b->getButtonText()) + r.getHeight() + 8; // text and tick

@@ -24,6 +24,11 @@ public:
                                  kWholeWord = 0x20000;
     static constexpr int kHeight = 28;
     static constexpr int kMoreWidth = 26; // the "..." button of the options with no room
+    static constexpr int kDoneWidth = 48, kStepWidth = 26, kSelectAllWidth = 34;
+    static constexpr int kFieldLeast = 100, kFieldMost = 250;
+    // The search field's width on a bar that wide with buttons that wide:
+    // a third of what the buttons and 40 pixels leave, within 100 ... 250.
+    static int searchFieldWidth(int barWidth, int done, int previous, int next, int selectAll);
 
     FindComponent();
     ~FindComponent() override;

@@ -178,54 +178,20 @@ HierarchicalTableListBox::~HierarchicalTableListBox() { removeMouseListener(hove
 
 // ---- the flat layout ----
 
-int HierarchicalTableListBox::itemRows(void *item) const {
-    if (!model_ || !item) return 0;
-    int n = model_->hasHeader(item) ? 1 : 0;
-    if (model_->isItemOpen(item)) {
-        int rows = model_->getNumRows(item);
-        const int limit = model_->getCollapsedRowLimit(item);
-        if (limit != 0 && !model_->isItemExpanded(item) && limit < rows) rows = limit;
-        n += rows;
-    }
-    return n;
-}
+int HierarchicalTableListBox::itemRows(void *item) const { return HierarchicalRowLayout(model_).itemRows(item); }
 
 int HierarchicalTableListBox::getNumRowsForItem(void *item) const { return itemRows(item); }
 
 bool HierarchicalTableListBox::getItemForRow(int flatRow, void *&item, int &row, bool &isHeader) const {
-    item = nullptr;
-    row = -1;
-    isHeader = false;
-    if (!model_ || flatRow < 0) return false;
-    int start = 0;
-    for (int i = 0, n = model_->getNumItems(); i < n; ++i) {
-        void *it = model_->getItem(i);
-        const int rows = itemRows(it);
-        if (flatRow < start + rows) {
-            const bool header = model_->hasHeader(it);
-            item = it;
-            isHeader = header && flatRow == start;
-            row = flatRow - start - (header ? 1 : 0);
-            return true;
-        }
-        start += rows;
-    }
-    return false;
+    return HierarchicalRowLayout(model_).itemForRow(flatRow, item, row, isHeader);
 }
 
 int HierarchicalTableListBox::getRowForItem(void *item, int row) const {
-    if (!model_ || !item) return -1;
-    int start = 0;
-    for (int i = 0, n = model_->getNumItems(); i < n; ++i) {
-        void *it = model_->getItem(i);
-        const int rows = itemRows(it);
-        if (it == item) {
-            const int flat = start + (model_->hasHeader(it) ? 1 : 0) + row;
-            return flat >= start && flat < start + rows ? flat : -1;
-        }
-        start += rows;
-    }
-    return -1;
+    const HierarchicalRowLayout layout(model_);
+    const int start = layout.firstRowOf(item);
+    if (start < 0) return -1;
+    const int flat = start + (model_->hasHeader(item) ? 1 : 0) + row;
+    return flat >= start && flat < start + layout.itemRows(item) ? flat : -1;
 }
 
 void HierarchicalTableListBox::scrollToItem(void *item) {
@@ -259,19 +225,7 @@ void HierarchicalTableListBox::toggleItemExpanded(void *item) {
 
 juce::SparseSet<int> HierarchicalTableListBox::selectionToItemRows(const juce::SparseSet<int> &flatRows,
                                                                    void *&item) const {
-    juce::SparseSet<int> rows;
-    item = nullptr;
-    for (int i = 0; i < flatRows.getNumRanges(); ++i) {
-        const juce::Range<int> r = flatRows.getRange(i);
-        if (r.isEmpty()) continue;
-        void *it = nullptr;
-        int row = -1;
-        bool header = false;
-        if (!getItemForRow(r.getStart(), it, row, header)) continue;
-        rows.addRange({row, row + r.getLength()});
-        item = it;
-    }
-    return rows;
+    return HierarchicalRowLayout(model_).toItemRows(flatRows, item);
 }
 
 juce::SparseSet<int> HierarchicalTableListBox::getSelectedItemRows(void *&item) const {
@@ -281,11 +235,7 @@ juce::SparseSet<int> HierarchicalTableListBox::getSelectedItemRows(void *&item) 
 // ---- keyboard moves ----
 
 bool HierarchicalTableListBox::selectableRow(int flatRow) const {
-    void *item = nullptr;
-    int row = -1;
-    bool header = false;
-    if (!getItemForRow(flatRow, item, row, header)) return false;
-    return !header || model_->isHeaderSelectable(item);
+    return HierarchicalRowLayout(model_).headerRuleAllows(flatRow);
 }
 
 void HierarchicalTableListBox::selectOnly(int flatRow) {
@@ -293,52 +243,29 @@ void HierarchicalTableListBox::selectOnly(int flatRow) {
     scrollToEnsureRowIsOnscreen(flatRow);
 }
 
-void HierarchicalTableListBox::selectNextSelectableRow() {
-    const int total = getNumRows();
-    if (!model_ || total == 0) return;
-    const int start = getSelectedRows().size() > 0 ? getSelectedRows()[0] : -1;
-    bool wrapped = false;
-    for (int r = start;;) {
-        if (++r >= total) {
-            if (!model_->wrapsSelection) return;
-            if (model_->leavesListAtEnds) {
-                deselectAllRows();
-                model_->selectionLeftList();
-                return;
-            }
-            if (wrapped) return;
-            wrapped = true;
-            r = 0;
-        }
-        if (selectableRow(r)) return selectOnly(r);
-        if (r == start) return;
+void HierarchicalTableListBox::applyMove(const HierarchicalRowLayout::Move &move) {
+    switch (move.kind) {
+    case HierarchicalRowLayout::Move::Select: selectOnly(move.row); break;
+    case HierarchicalRowLayout::Move::LeaveList:
+        deselectAllRows();
+        model_->selectionLeftList();
+        break;
+    case HierarchicalRowLayout::Move::Stay: break;
     }
 }
 
-void HierarchicalTableListBox::selectPreviousSelectableRow() {
-    const int total = getNumRows();
-    if (!model_ || total == 0) return;
+void HierarchicalTableListBox::selectNextSelectableRow() {
+    if (!model_) return;
     const int start = getSelectedRows().size() > 0 ? getSelectedRows()[0] : -1;
-    bool wrapped = false;
-    int r = start;
-    if (start < 0) {
-        if (!model_->wrapsSelection) return;
-        r = total;
-    }
-    for (;;) {
-        if (--r < 0) {
-            if (model_->leavesListAtEnds) {
-                deselectAllRows();
-                model_->selectionLeftList();
-                return;
-            }
-            if (!model_->wrapsSelection || wrapped) return;
-            wrapped = true;
-            r = total - 1;
-        }
-        if (selectableRow(r)) return selectOnly(r);
-        if (r == start) return;
-    }
+    applyMove(HierarchicalRowLayout(model_).next(start, model_->wrapsSelection, model_->leavesListAtEnds,
+                                                 [this](int r) { return selectableRow(r); }));
+}
+
+void HierarchicalTableListBox::selectPreviousSelectableRow() {
+    if (!model_) return;
+    const int start = getSelectedRows().size() > 0 ? getSelectedRows()[0] : -1;
+    applyMove(HierarchicalRowLayout(model_).previous(start, model_->wrapsSelection, model_->leavesListAtEnds,
+                                                     [this](int r) { return selectableRow(r); }));
 }
 
 bool HierarchicalTableListBox::keyPressed(const juce::KeyPress &key) {
@@ -403,12 +330,7 @@ juce::Component *HierarchicalTableListBox::getCellComponentForItemRow(void *item
 
 // ---- the toolkit table's model ----
 
-int HierarchicalTableListBox::getNumRows() {
-    if (!model_) return 0;
-    int total = 0;
-    for (int i = 0, n = model_->getNumItems(); i < n; ++i) total += itemRows(model_->getItem(i));
-    return total;
-}
+int HierarchicalTableListBox::getNumRows() { return HierarchicalRowLayout(model_).totalRows(); }
 
 void HierarchicalTableListBox::paintRowBackground(juce::Graphics &g, int flatRow, int width, int height,
                                                   bool selected) {

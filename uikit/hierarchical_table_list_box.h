@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "uikit/hierarchical_row_layout.h"
 #include "uikit/hierarchical_table_list_box_model.h"
 
 namespace tessel::uikit {
@@ -75,6 +76,7 @@ private:
     int itemRows(void *item) const;
     bool selectableRow(int flatRow) const;
     void selectOnly(int flatRow);
+    void applyMove(const HierarchicalRowLayout::Move &move);
 
     HierarchicalTableListBoxModel *model_;
     std::unique_ptr<HoverTracker> hover_;

@@ -25,6 +25,20 @@ bool runLoopUntil(const std::function<bool()> &done, int maxMs) {
     return true;
 }
 
+void clickAt(juce::Component &inWindow, juce::Point<int> screen, juce::ModifierKeys button) {
+    juce::ComponentPeer *peer = inWindow.getPeer();
+    ASSERT_NE(peer, nullptr);
+    static juce::int64 clock = juce::Time::currentTimeMillis();
+    clock += 2000;
+    const juce::Point<float> at = peer->globalToLocal(screen.toFloat());
+    using Source = juce::MouseInputSource::InputSourceType;
+    const float pressure = juce::MouseInputSource::defaultPressure;
+    const float orientation = juce::MouseInputSource::defaultOrientation;
+    peer->handleMouseEvent(Source::mouse, at, {}, pressure, orientation, clock);
+    peer->handleMouseEvent(Source::mouse, at, button, pressure, orientation, clock + 10);
+    peer->handleMouseEvent(Source::mouse, at, {}, pressure, orientation, clock + 60);
+}
+
 bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 bool movePointerTo(juce::Point<int> screen) {

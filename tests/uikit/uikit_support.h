@@ -29,6 +29,11 @@ bool runLoopUntil(const std::function<bool()> &done, int maxMs);
 // tool is missing.
 bool movePointerTo(juce::Point<int> screen);
 bool haveXdotool();
+// A press and release of the given button at the screen point, handed to
+// the window's peer as the system hands it mouse events; clicks follow
+// each other far enough apart not to count as double clicks.
+void clickAt(juce::Component &inWindow, juce::Point<int> screen,
+             juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier);
 // A patcher made from a patcher file's JSON text, or null.
 t_object *patcherFromJsonText(const std::string &json);
 

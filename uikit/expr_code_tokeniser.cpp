@@ -1,0 +1,155 @@
+// The expression tokeniser: the operator table of the C family, the
+// numbers, strings and comments every code tokeniser reads, and the words
+// sorted by length into keywords, named constants and function names.
+#include "uikit/expr_code_tokeniser.h"
+
+#include <array>
+
+#include "runtime/code_tokenisers.h"
+
+namespace tessel::uikit {
+
+namespace {
+
+using Iterator = juce::CodeDocument::Iterator;
+using namespace tessel::runtime;
+
+constexpr int kTypeCount = 13;
+const char *const kTypeNames[kTypeCount] = {
+    "Error",          "Comment",  "Expr keyword", "Identifier",  "Integer literal",
+    "Float literal",  "String literal", "Operator", "Bracket", "Punctuation",
+    "Expr Core Function", "Expr User Function", "Expr Named Constant"};
+
+// A word longer than this is always an identifier; a named constant is at
+// most this long.
+constexpr int kLongestKeyword = 16;
+constexpr int kLongestConstant = 8;
+
+bool isKeyword(const juce::String &word) {
+    static const juce::StringArray words = [] {
+        juce::StringArray w{"if", "do", "or", "in", "for", "xor", "and", "not", "out", "else", "while", "break",
+                            "return", "continue"};
+        for (int i = 1; i <= 19; ++i) {
+            w.add("in" + juce::String(i));
+            w.add("out" + juce::String(i));
+        }
+        return w;
+    }();
+    return words.contains(word);
+}
+
+bool isNamedConstant(const juce::String &word) {
+    static const juce::StringArray words = [] {
+        juce::StringArray w{"pi",  "twopi", "halfpi", "invpi",  "degtorad", "radtodeg", "e",
+                            "ln2", "ln10",  "log10e", "log2e",  "sqrt2",    "sqrt1_2"};
+        const int n = w.size();
+        for (int i = 0; i < n; ++i) w.add(w[i].toUpperCase());
+        return w;
+    }();
+    return words.contains(word);
+}
+
+// After an operator character: "=" taken, or else the given character
+// doubled and an "=" after it.
+int operatorWithEquals(Iterator &source, juce::juce_wchar doubled) {
+    source.skip();
+    if (source.peekNextChar() == '=') source.skip();
+    else if (source.peekNextChar() == doubled) {
+        source.skip();
+        if (source.peekNextChar() == '=') source.skip();
+    }
+    return tokenOperator;
+}
+
+int readWord(Iterator &source) {
+    juce::String word;
+    // Only the first characters can decide: a longer word is an identifier.
+    while (isWordChar(source.peekNextChar())) {
+        const juce::juce_wchar c = source.nextChar();
+        if (word.length() <= kLongestKeyword) word += juce::String::charToString(c);
+    }
+    return ExprCodeTokeniser::wordType(word);
+}
+
+} // namespace
+
+int ExprCodeTokeniser::wordType(const juce::String &word) {
+    const int n = word.length();
+    if (n == 1) return word == "E" || word == "e" ? tokenNamedConstant : tokenIdentifier;
+    if (n < 2 || n > kLongestKeyword) return tokenIdentifier;
+    if (isKeyword(word)) return tokenKeyword;
+    if (n <= kLongestConstant && isNamedConstant(word)) return tokenNamedConstant;
+    const int f = syntaxFunctionType(SyntaxLanguage::Expression, word);
+    return f >= 0 ? f : tokenIdentifier;
+}
+
+int ExprCodeTokeniser::readNextToken(Iterator &source) {
+    source.skipWhitespace();
+    const juce::juce_wchar c = source.peekNextChar();
+    switch (c) {
+    case 0: return errorChar(source);
+    case '!':
+    case '%':
+    case '*':
+    case '=':
+        source.skip();
+        if (source.peekNextChar() == '=') source.skip();
+        return tokenOperator;
+    case '?':
+    case '~': source.skip(); return tokenOperator;
+    case '"':
+    case '\'': return readString(source);
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}': source.skip(); return tokenBracket;
+    case '+':
+        source.skip();
+        if (source.peekNextChar() == '+' || source.peekNextChar() == '=') source.skip();
+        return tokenOperator;
+    case '-': {
+        const int type = readNumberAfter(source);
+        if (type >= 0) return type;
+        source.skip();
+        if (source.peekNextChar() == '-' || source.peekNextChar() == '=') source.skip();
+        return tokenOperator;
+    }
+    case '.': {
+        const int type = readNumber(source);
+        if (type >= 0) return type;
+        source.skip();
+        return tokenPunctuation;
+    }
+    case ',':
+    case ':':
+    case ';': source.skip(); return tokenPunctuation;
+    case '/': return readSlash(source);
+    // Either comparison takes "<" after it, as a shift does.
+    case '<':
+    case '>': return operatorWithEquals(source, '<');
+    case '&':
+    case '^':
+    case '|': return operatorWithEquals(source, c);
+    default: break;
+    }
+    if (juce::CharacterFunctions::isDigit(c)) {
+        const int type = readNumber(source);
+        return type >= 0 ? type : errorChar(source);
+    }
+    if (isWordStart(c)) return readWord(source);
+    return errorChar(source);
+}
+
+juce::StringArray ExprCodeTokeniser::getTokenTypes() { return juce::StringArray(kTypeNames, kTypeCount); }
+
+juce::Colour ExprCodeTokeniser::getDefaultColour(int tokenType) { return juce::Colour(syntaxColour(tokenType)); }
+
+juce::CodeEditorComponent::ColourScheme ExprCodeTokeniser::getDefaultColourScheme() {
+    juce::CodeEditorComponent::ColourScheme scheme;
+    for (int i = 0; i < kTypeCount; ++i) scheme.set(kTypeNames[i], getDefaultColour(i));
+    return scheme;
+}
+
+} // namespace tessel::uikit
