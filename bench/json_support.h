@@ -45,4 +45,35 @@ inline void timeJsonRead(benchmark::State &state, const std::string &text) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// Boxes with nested dictionaries, arrays of numbers, strings and cords, in
+// the system's own layout, until the compact text passes 10 MB (16.6 MB
+// laid out): the JSON benchmarks' document, which the patcher benchmarks
+// also load as a patcher.
+inline const std::string &patcherLikeDocumentText() {
+    static const std::string text = [] {
+        std::string boxes, lines;
+        for (int i = 0; boxes.size() < (10u << 20); ++i) {
+            std::string n = std::to_string(i);
+            boxes += std::string(i ? ", " : "") + "{ \"box\" : { \"id\" : \"obj-" + n +
+                     "\", \"tesselclass\" : \"newobj\", \"numinlets\" : 2, \"numoutlets\" : 3, "
+                     "\"outlettype\" : [ \"bang\", \"\", \"int\" ], \"patching_rect\" : [ " +
+                     std::to_string(10 + i % 700) + ".0, " + std::to_string(20 + i % 500) +
+                     ".5, 53.0, 22.0 ], \"text\" : \"metro " + n +
+                     " @active 1\", \"fontsize\" : 12.0, \"color\" : [ 0.2, 0.4, 0.6, 1.0 ], "
+                     "\"saved_attribute_attributes\" : { \"valueof\" : { \"parameter_longname\" : \"p" +
+                     n + "\", \"parameter_range\" : [ 0.0, 127.0 ], \"parameter_type\" : 0 } } } }";
+            lines += std::string(i ? ", " : "") + "{ \"patchline\" : { \"source\" : [ \"obj-" + n +
+                     "\", 0 ], \"destination\" : [ \"obj-" + std::to_string(i + 1) + "\", 1 ] } }";
+        }
+        std::string compact = "{ \"patcher\" : { \"fileversion\" : 1, \"rect\" : [ 34.0, 87.0, 1200.0, 800.0 ], "
+                              "\"boxes\" : [ " +
+                              boxes + " ], \"lines\" : [ " + lines + " ] } }";
+        t_dictionary *d = parse(compact);
+        std::string laidOut = writeText(d);
+        object_free(d);
+        return laidOut;
+    }();
+    return text;
+}
+
 } // namespace tessel::bench

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +53,29 @@ void registerBenchClass() {
     benchClass = class_new("benchobj", reinterpret_cast<method>(benchNew), nullptr, int32_t(sizeof(BenchObject)), nullptr,
                            ATOMTYPE_GIMME, 0);
     class_register(gensym("box"), benchClass);
+}
+
+// The JSON benchmarks' document names "metro" in its boxes, with two inlets
+// and three outlets: a class of that shape that does nothing, so that its
+// load measures the patcher and not a clock's work.
+struct DocumentObject {
+    t_object ob;
+};
+t_class *documentClass = nullptr;
+
+void *documentObjectNew(t_symbol *, t_atom_long, t_atom *) {
+    auto *x = static_cast<DocumentObject *>(object_alloc(documentClass));
+    if (!x) return nullptr;
+    inlet_new(x, nullptr);
+    for (int i = 0; i < 3; ++i) outlet_new(x, nullptr);
+    return x;
+}
+
+void registerDocumentClass() {
+    if (documentClass || class_findbyname(gensym("box"), gensym("metro"))) return;
+    documentClass = class_new("metro", reinterpret_cast<method>(documentObjectNew), nullptr,
+                              int32_t(sizeof(DocumentObject)), nullptr, ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), documentClass);
 }
 
 t_object *load(const std::string &text) {
@@ -179,5 +204,107 @@ void BM_PatcherWriteJsonAlone(benchmark::State &state) {
     object_free(d);
 }
 BENCHMARK(BM_PatcherWriteJsonAlone)->Unit(benchmark::kMillisecond);
+
+// The JSON benchmarks' 16.6 MB document as a patcher file: its load and its
+// save, beside BM_JsonReadToDictionary and BM_JsonWriteFromDictionary.
+const std::string &documentText() {
+    registerDocumentClass();
+    return patcherLikeDocumentText();
+}
+
+void BM_PatcherReadDocumentFromFile(benchmark::State &state) {
+    const std::string &text = documentText();
+    BenchFile file(text);
+    for (auto _ : state) {
+        t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
+        benchmark::DoNotOptimize(p);
+        state.PauseTiming();
+        object_free(p);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PatcherReadDocumentFromFile)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherWriteDocumentToText(benchmark::State &state) {
+    const std::string &text = documentText();
+    t_object *p = load(text);
+    for (auto _ : state) {
+        std::string s = patcherText(p);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    object_free(p);
+}
+BENCHMARK(BM_PatcherWriteDocumentToText)->Unit(benchmark::kMillisecond);
+
+// A load and the JSON read of the same text taken in turn, 15 times each,
+// and the shortest of each: this machine's speed moves between minutes, and
+// two benchmarks run minutes apart can put their ratio well off. The
+// counters are milliseconds and the ratio of the shortest load to the
+// shortest read. Each side's memory is freed outside its timing.
+using Clock = std::chrono::steady_clock;
+constexpr int kInTurn = 15;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void loadBesideJsonReadInTurn(benchmark::State &state, const std::string &text) {
+    BenchFile file(text);
+    double loadMs = 1e300, readMs = 1e300;
+    for (auto _ : state) {
+        for (int i = 0; i < kInTurn; ++i) {
+            Clock::time_point start = Clock::now();
+            t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
+            loadMs = std::min(loadMs, millisecondsSince(start));
+            object_free(p);
+            start = Clock::now();
+            t_dictionary *d = parse(text);
+            readMs = std::min(readMs, millisecondsSince(start));
+            object_free(d);
+        }
+    }
+    state.counters["load_ms"] = loadMs;
+    state.counters["json_read_ms"] = readMs;
+    state.counters["ratio"] = loadMs / readMs;
+}
+
+// The save's two parts, the patcher's dictionary form and its JSON text,
+// against the JSON writer alone on the dictionary the text reads into.
+void saveBesideJsonWriteInTurn(benchmark::State &state, const std::string &text) {
+    t_object *p = load(text);
+    t_dictionary *read = parse(text);
+    double saveMs = 1e300, writeMs = 1e300;
+    for (auto _ : state) {
+        for (int i = 0; i < kInTurn; ++i) {
+            Clock::time_point start = Clock::now();
+            std::string saved = patcherText(p);
+            saveMs = std::min(saveMs, millisecondsSince(start));
+            benchmark::DoNotOptimize(saved.data());
+            start = Clock::now();
+            std::string written = writeText(read);
+            writeMs = std::min(writeMs, millisecondsSince(start));
+            benchmark::DoNotOptimize(written.data());
+        }
+    }
+    object_free(read);
+    object_free(p);
+    state.counters["save_ms"] = saveMs;
+    state.counters["json_write_ms"] = writeMs;
+    state.counters["ratio"] = saveMs / writeMs;
+}
+
+void BM_PatcherLoadBesideJsonReadInTurn(benchmark::State &state) { loadBesideJsonReadInTurn(state, fileText()); }
+BENCHMARK(BM_PatcherLoadBesideJsonReadInTurn)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherSaveBesideJsonWriteInTurn(benchmark::State &state) { saveBesideJsonWriteInTurn(state, fileText()); }
+BENCHMARK(BM_PatcherSaveBesideJsonWriteInTurn)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentLoadBesideJsonReadInTurn(benchmark::State &state) { loadBesideJsonReadInTurn(state, documentText()); }
+BENCHMARK(BM_DocumentLoadBesideJsonReadInTurn)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentSaveBesideJsonWriteInTurn(benchmark::State &state) { saveBesideJsonWriteInTurn(state, documentText()); }
+BENCHMARK(BM_DocumentSaveBesideJsonWriteInTurn)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
