@@ -152,6 +152,29 @@ t_max_err jpatchercontroller_cut(t_object *controller, t_symbol *s, t_atom_long 
 t_max_err jpatchercontroller_paste(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err jpatchercontroller_duplicate(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 
+// ---- snapshots of an owner's list (the first atom names the owner) ----
+// "namesnapshot" id old new, "movesnapshot" id position, "deletesnapshot"
+// id position, "addsnapshot" container position, "replacesnapshot" id
+// container, "autosavesnapshot" flag.
+t_max_err jpatchercontroller_namesnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err jpatchercontroller_movesnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err jpatchercontroller_deletesnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err jpatchercontroller_addsnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err jpatchercontroller_replacesnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+t_max_err jpatchercontroller_autosavesnapshot(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+// The same, called by the snapshot side with the owner itself.
+t_max_err jpatchercontroller_namesnapshot(t_object *controller, t_object *owner, t_symbol *id, t_symbol *oldname,
+                                          t_symbol *newname);
+t_max_err jpatchercontroller_movesnapshot(t_object *controller, t_object *owner, t_symbol *id, t_atom_long position);
+t_max_err jpatchercontroller_deletesnapshot(t_object *controller, t_object *owner, t_symbol *id, t_atom_long position);
+t_max_err jpatchercontroller_addsnapshot(t_object *controller, t_object *owner, t_dictionary *snapshot,
+                                         t_atom_long position);
+t_max_err jpatchercontroller_replacesnapshot(t_object *controller, t_object *owner, t_symbol *id,
+                                             t_dictionary *snapshot);
+t_max_err jpatchercontroller_autosavesnapshot(t_object *controller, t_object *owner, t_atom_long flag);
+// The patcher's dependency list asks this; nothing changes.
+t_atom_long jpatchercontroller_removedependency(t_object *controller, t_atom_long index);
+
 // ---- dependencies: kept by projects, not by the patcher's history ----
 t_max_err jpatchercontroller_dependency(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 

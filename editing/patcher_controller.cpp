@@ -143,6 +143,7 @@ void jpatchercontroller_initclass(void) {
         int type; // ATOMTYPE_CANT: direct; ATOMTYPE_GIMME: atoms; ATOMTYPE_LONG
     };
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
+    using Edit = t_max_err (*)(t_object *, t_symbol *, t_atom_long, t_atom *);
     const Row rows[] = {
         {"begintransaction", M(beginMethod), ATOMTYPE_CANT},
         {"endtransaction", M(endMethod), ATOMTYPE_CANT},
@@ -211,6 +212,12 @@ void jpatchercontroller_initclass(void) {
         {"removedependency", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
         {"restoredependencies", M(jpatchercontroller_dependency), ATOMTYPE_GIMME},
         {"applyprototype", M(applyprototypeMethod), ATOMTYPE_CANT},
+        {"namesnapshot", M(static_cast<Edit>(jpatchercontroller_namesnapshot)), ATOMTYPE_GIMME},
+        {"movesnapshot", M(static_cast<Edit>(jpatchercontroller_movesnapshot)), ATOMTYPE_GIMME},
+        {"deletesnapshot", M(static_cast<Edit>(jpatchercontroller_deletesnapshot)), ATOMTYPE_GIMME},
+        {"addsnapshot", M(static_cast<Edit>(jpatchercontroller_addsnapshot)), ATOMTYPE_GIMME},
+        {"replacesnapshot", M(static_cast<Edit>(jpatchercontroller_replacesnapshot)), ATOMTYPE_GIMME},
+        {"autosavesnapshot", M(static_cast<Edit>(jpatchercontroller_autosavesnapshot)), ATOMTYPE_GIMME},
     };
     for (const Row &r : rows) class_addmethod(k, r.fn, r.name, r.type, 0);
     class_register(gensym("nobox"), k);

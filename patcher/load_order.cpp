@@ -8,6 +8,7 @@
 #include "kernel/dispatch.h"
 #include "kernel/qelem.h"
 #include "object/liveness.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "tessel/patcher/param_hooks.h"
 #include "patcher/patcher_methods.h"
@@ -118,8 +119,9 @@ void jpatcher_loadbang(t_object *po) {
     notifyClients(p, "loadbang_loadbang");
     loadbangPhase(p, [](t_symbol *k) { return isEmitter(k); });
     notifyClients(p, "loadbang_end");
-    // Snapshots come with the editing layer: with none to restore, the
-    // patcher's objects are told that the (empty) restore is over.
+    // A current snapshot is restored now, and its restore tells the
+    // patcher's objects it is over; with none they are told here.
+    if (restoreCurrentSnapshot(p)) return;
     notifyClients(p, "aftersnapshotrestore");
     for (t_object *box : boxesOf(p)) jpatcher_box_aftersnapshotrestore(box);
 }

@@ -12,6 +12,8 @@
 // current snapshot.
 #include "patcher/param_hooks.h"
 
+#include <cstring>
+
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_methods.h"
 #include "patcher/upper_services.h"
@@ -224,9 +226,27 @@ void appendSnapshotList(t_jpatcher *p, t_dictionary *d) {
     if (auto append = upperServices().snapshotListAppend) append(snapshotListOf(p), d);
 }
 
+bool restoreCurrentSnapshot(t_jpatcher *p) {
+    auto restore = upperServices().snapshotListRestore;
+    t_object *list = snapshotListOf(p);
+    return restore && list && restore(list) != 0;
+}
+
+void saveSnapshotsFor(t_jpatcher *p) {
+    auto save = upperServices().snapshotListSaveFor;
+    t_object *list = snapshotListOf(p);
+    t_symbol *name = p->name && *p->name->s_name ? p->name : p->title;
+    if (save && list && name && *name->s_name) save(list, name);
+}
+
 void freeSnapshotList(t_jpatcher *p) {
     t_object *list = snapshotListOf(p);
     if (!list) return;
+    // The snapshots of a patcher that was never saved can never be found
+    // again: their files go with it.
+    if (auto clear = upperServices().snapshotListClear)
+        if ((!p->filename || !*p->filename->s_name) && p->name && strncmp(p->name->s_name, "Untitled", 8) == 0)
+            clear(list);
     object_obex_chuck(p, listKey());
     object_obex_chuck(p, gensym("snapshotlist"));
     object_free(list);

@@ -20,5 +20,10 @@ void snapshotDevalidate(t_jpatcher *p);
 t_object *snapshotListOf(t_jpatcher *p);
 void appendSnapshotList(t_jpatcher *p, t_dictionary *d);
 void freeSnapshotList(t_jpatcher *p);
+// The load pass's restore of the current snapshot: true when one was
+// restored (the restore then told the boxes it is over).
+bool restoreCurrentSnapshot(t_jpatcher *p);
+// After a save to another file: the snapshots follow the patcher's name.
+void saveSnapshotsFor(t_jpatcher *p);
 
 } // namespace tessel::patcher

@@ -16,6 +16,7 @@
 #include "files/fourcc.h"
 #include "kernel/char_class.h"
 #include "object/liveness.h"
+#include "patcher/param_hooks.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_reload.h"
 #include "patcher/traversal.h"
@@ -250,6 +251,7 @@ t_max_err jpatcher_saveto(t_object *p, const char *filename, t_pathid path, t_sy
         markSubpatchersSaved(x);
         jpatcher_set_dirty(p, 0);
         if (same) tessel::patcher::watchTakeNewState(x);
+        else tessel::patcher::saveSnapshotsFor(x);
     }
     x->sourcefilename = gensym("");
     if (x->ownsproject && x->project && isLiveObject(x->project)) {

@@ -40,6 +40,11 @@ struct UpperServices {
                                    t_symbol **types, t_dictionary *d, t_atom_long defaultAutosave) = nullptr;
     void (*snapshotListAppend)(t_object *list, t_dictionary *d) = nullptr;
     void (*snapshotListDevalidate)(t_object *list) = nullptr;
+    // snapshotlist_initial_restore (true when it restored the current
+    // snapshot), snapshotlist_saveforpatcher, snapshotlist_clear.
+    t_atom_long (*snapshotListRestore)(t_object *list) = nullptr;
+    void (*snapshotListSaveFor)(t_object *list, t_symbol *name) = nullptr;
+    void (*snapshotListClear)(t_object *list) = nullptr;
     // class_addtransform and the format attributes of the patcher class.
     void (*addTransform)(t_class *c, method m, const char *name, const char *enabler, const char *label) = nullptr;
     // class_addtransform_changedattrs: the object box's transform.

@@ -259,6 +259,9 @@ void installPatcherUpperServices() {
     upper.snapshotListSetup = snapshotlist_setup;
     upper.snapshotListAppend = snapshotlist_appendtodictionary;
     upper.snapshotListDevalidate = snapshotlist_devalidate_snapshot;
+    upper.snapshotListRestore = snapshotlist_initial_restore;
+    upper.snapshotListSaveFor = snapshotlist_saveforpatcher;
+    upper.snapshotListClear = snapshotlist_clear;
     upper.addTransform = class_addtransform;
     upper.addChangedAttributesTransform = class_addtransform_changedattrs;
     upper.declareFormatAttributes = jpatcher_initclass_formatattrs;

@@ -228,12 +228,15 @@ TEST_F(ParamHooks, TheBpatcherTransformNamesASavedPatcherAndEmbedsAnUnsavedOne) 
 
 TEST_F(ParamHooks, ATopLevelPatcherKeepsItsSnapshotsThroughASave) {
     t_object *p = make(R"({"patcher": {"fileversion": 1, "boxes": [], "lines": [], "autosave": 1,
-                           "snapshot": {"filetype": "TesselSnapshot", "name": "snapshotlist", "embed": 1}}})");
+                           "snapshot": {"filetype": "H31Snapshot", "version": 2, "name": "snapshotlist",
+                                        "type": "list", "snapshotlist": {"current_snapshot": -1, "entries": [
+                                        {"filetype": "H31Snapshot", "version": 2, "name": "take", "type": "patcher",
+                                         "embed": 1, "snapshot": {"valuedictionary": {}}}]}}}})");
     EXPECT_NE(object_method(p, gensym("getsnapshotlist")), nullptr);
     std::string written = writtenJson(p);
     EXPECT_NE(written.find("\"autosave\" : 1"), std::string::npos) << written;
-    EXPECT_NE(written.find("\"filetype\" : \"TesselSnapshot\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"name\" : \"take\""), std::string::npos) << written;
     EXPECT_EQ(writtenJson(make(written)), written) << "written again unchanged";
     t_object *plain = makeEmpty();
-    EXPECT_EQ(writtenJson(plain).find("autosave"), std::string::npos) << "nothing added to a patcher without them";
+    EXPECT_EQ(writtenJson(plain).find("\"snapshot\""), std::string::npos) << "no snapshots added to a patcher without them";
 }

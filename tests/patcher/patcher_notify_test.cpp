@@ -140,9 +140,11 @@ TEST_F(PatcherNotify, ADefaultChangeGoesToTheDefaultsServicesHook) {
 // A parameter changed by hand (data 1) makes the patcher's current snapshot
 // invalid through its snapshot list; other changes leave it valid.
 TEST_F(PatcherNotify, AParameterChangedByHandInvalidatesTheSnapshot) {
-    t_object *p = makeEmpty();
+    t_object *p = make(R"({"patcher": {"boxes": [], "lines": [], "snapshot": {"filetype": "H31Snapshot",
+        "version": 2, "name": "snapshotlist", "type": "list", "snapshotlist": {"current_snapshot": 0, "entries": [
+        {"filetype": "H31Snapshot", "version": 2, "name": "p", "type": "patcher", "embed": 1,
+         "snapshot": {"valuedictionary": {}}}]}}}})");
     t_object *other = makeEmpty();
-    ASSERT_EQ(object_addattr(p, attribute_new("snapshotvalid", gensym("long"), 0, nullptr, nullptr)), KERNEL_ERR_NONE);
     struct Case {
         uintptr_t data;
         t_atom_long validAfter;
