@@ -2,7 +2,7 @@
 // of `tessel` gives the single inspector that shows its preferences (title,
 // size, fonts, toolbar, common tab), the window's one toolbar command, and
 // the menu of preference-editor patchers. The window itself is the
-// inspector's (`inspector/single_inspector.h`), opened by "preferences".
+// inspector's (`inspector/inspector/single_inspector.h`), opened by "preferences".
 #pragma once
 
 #include "app/tessel_object.h"

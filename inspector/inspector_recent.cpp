@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "inspector/inspector/attribute_queries.h"
 #include "patcher/dictionary_file.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -63,7 +64,7 @@ void appendNames(t_dictionary *d, t_symbol *key, const Names &list) {
 } // namespace
 
 void inspector_touchrecent(t_object *x, t_symbol *name, bool box) {
-    if (!x || !name || !*name->s_name) return;
+    if (!x || !name || !*name->s_name || !attr_isinspectable(x, name)) return;
     if (box) return moveToFront(boxNames(), name, kRecentBoxAttributes);
     moveToFront(classNames()[object_classname(x)], name, kRecentClassAttributes);
 }

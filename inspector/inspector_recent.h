@@ -14,7 +14,8 @@ constexpr size_t kRecentBoxAttributes = 4;
 constexpr size_t kRecentClassAttributes = 10;
 
 // Moves the name to the front of the box attributes' list (box set) or of
-// the list of the object's class; a full list drops its last name.
+// the list of the object's class (only for an attribute the inspector
+// shows); a full list drops its last name.
 void inspector_touchrecent(t_object *x, t_symbol *name, bool box);
 // Whether the name is on that list.
 bool inspector_isrecent(t_object *x, t_symbol *name, bool box);

@@ -25,7 +25,7 @@
 #include "graphics/mgraphics_record.h"
 #include "graphics/qd.h"
 #include "inspector/console/postwindow.h"
-#include "inspector/inspector_box.h"
+#include "inspector/inspector/inspector_box.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"

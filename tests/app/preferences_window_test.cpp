@@ -10,8 +10,11 @@
 
 #include "app/preferences_internal.h"
 #include "app/preferences_window.h"
-#include "inspector/inspector_rows_view.h"
-#include "inspector/single_inspector.h"
+#include "dataview/model/client_protocol.h"
+#include "dataview/model/dataview_record.h"
+#include "inspector/inspector/attribute_queries.h"
+#include "inspector/inspector/inspector_box.h"
+#include "inspector/inspector/single_inspector.h"
 #include "files/files_support.h"
 #include "graphics/gui_support.h"
 #include "platform/document_opener.h"
@@ -53,7 +56,7 @@ using tessel::test::tesselOb;
 // The Preferences window: the single inspector of tessel and its parts.
 t_object *prefsInspector() { return tessel::inspector::singleInspectorOf(tesselOb()); }
 t_object *prefsPatcher() { return tessel::inspector::singleInspectorPatcher(prefsInspector()); }
-tessel::inspector::InspectorRowsView *prefsRows() { return tessel::inspector::singleInspectorRows(prefsInspector()); }
+t_inspector *prefsBox() { return tessel::inspector::inspectorOf(tessel::inspector::singleInspectorBox(prefsInspector())); }
 void closePrefs() { tessel::inspector::singleInspectorClose(prefsInspector()); }
 
 std::string symAnswer(const char *selector) {
@@ -196,7 +199,37 @@ protected:
 };
 juce::ScopedJuceInitialiser_GUI *PreferencesWindow::gui_ = nullptr;
 
-TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses) {
+// A value typed or chosen in the value cell of a row, as the cell sends it:
+// bracketed by the begin and end change of the value column.
+void editValue(t_inspector *box, const char *name, const char *text) {
+    t_attreditor *row = tessel::inspector::inspector_rowfor(box, gensym(name));
+    ASSERT_NE(row, nullptr) << name;
+    t_jcolumn *value = jdataview_getnamedcolumn(box->dv, gensym("value"));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text);
+    tessel::dataview::sendBeginChange(box->dv, value, row);
+    tessel::dataview::sendValue(box->dv, value, row, ac, av);
+    tessel::dataview::sendEndChange(box->dv, value, row, false);
+    sysmem_freeptr(av);
+}
+
+std::string cellText(t_inspector *box, const char *column, const char *name) {
+    char text[512] = "";
+    tessel::dataview::cellText(box->dv, gensym(column), tessel::inspector::inspector_rowfor(box, gensym(name)), text,
+                               sizeof text);
+    return text;
+}
+
+std::vector<std::string> sectionNames(t_inspector *box) {
+    std::vector<std::string> out;
+    for (t_atom_long i = 0, n = jdataview_getnumsections(box->dv); i < n; ++i)
+        if (t_atom_long rows = jdataview_section_getnumrows(jdataview_getnthsection(box->dv, i)); rows > 0)
+            out.emplace_back(jdataview_section_getname(jdataview_getnthsection(box->dv, i))->s_name);
+    return out;
+}
+
+TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersEditsAndCloses) {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
     // Another window stays open, as the program's own would: closing the
     // last one would quit.
@@ -204,105 +237,93 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
     ASSERT_NE(other, nullptr);
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
     ASSERT_NE(prefsPatcher(), nullptr);
-    // The window is a locked patcher holding one inspector box on tessel,
-    // whose view shows the rows.
+    // The window is a locked patcher holding an inspector box on tessel,
+    // whose views show its data view.
     t_object *patcher = prefsPatcher();
-    ASSERT_NE(patcher, nullptr);
     EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
     EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
-    t_object *box = jpatcher_get_firstobject(patcher);
+    t_inspector *box = prefsBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("inspector"));
-    EXPECT_EQ(jbox_get_nextobject(box), nullptr) << "the one box";
-    EXPECT_EQ(jbox_get_varname(box), gensym("insp"));
+    EXPECT_EQ(jbox_get_varname(&box->box.b_ob), gensym("insp"));
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     ASSERT_EQ(object_attr_getvalueof(box, gensym("inspectees"), &ac, &av), KERNEL_ERR_NONE);
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getlong(av), t_atom_long(intptr_t(tesselOb())));
     sysmem_freeptr(av);
+    EXPECT_EQ(object_attr_getlong(box, gensym("boxtarget")), 0);
     t_object *view0 = jpatcher_get_firstview(patcher);
     ASSERT_NE(view0, nullptr);
     EXPECT_EQ(object_attr_getobj(view0, gensym("owner")), prefsInspector());
     EXPECT_EQ(object_attr_getsym(view0, gensym("toolbarid")), gensym("preferenceswindow"));
-    tessel::inspector::InspectorRowsView *view = prefsRows();
-    ASSERT_NE(view, nullptr);
-    auto *window = dynamic_cast<juce::DocumentWindow *>(view->getTopLevelComponent());
+    auto *table = static_cast<juce::Component *>(jdataview_getcomponent(box->dv, view0));
+    ASSERT_NE(table, nullptr);
+    auto *window = dynamic_cast<juce::DocumentWindow *>(table->getTopLevelComponent());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOnDesktop());
     EXPECT_EQ(window->getName(), "Preferences");
     runFor(50);
-    EXPECT_EQ(view->getWidth(), 640) << "the box fills the window's width";
-    // The inspector was customised by the class of tessel.
-    t_object *inspector = prefsInspector();
-    ASSERT_NE(inspector, nullptr);
-    EXPECT_DOUBLE_EQ(object_attr_getfloat(inspector, gensym("name_width")), 336.0);
-    EXPECT_EQ(object_attr_getlong(inspector, gensym("cluelookupattr")), 1);
-    // The rows look their clues up in tessel's class; the common tab is
-    // tessel's "Patching".
-    EXPECT_EQ(object_attr_getsym(jbox_get_object(box), gensym("clueclass")), gensym("tessel"));
-    EXPECT_EQ(object_attr_getlong(jbox_get_object(box), gensym("cluelookupattr")), 1);
+    EXPECT_EQ(table->getWidth(), 640) << "the table fills the window's width";
+    // The inspector was customised by the class of tessel; its rows look
+    // their clues up in tessel's class; the common tab is "Patching".
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("name_width")), 336.0);
+    EXPECT_EQ(object_attr_getsym(box, gensym("clueclass")), gensym("tessel"));
+    EXPECT_EQ(object_attr_getlong(box, gensym("cluelookupattr")), 1);
     t_symbol *common = nullptr;
-    object_method(inspector, gensym("getcommontabname"), &common);
+    object_method(prefsInspector(), gensym("getcommontabname"), &common);
     EXPECT_EQ(common, gensym("Patching"));
 
-    std::vector<std::string> categories = view->categories();
+    // One section per category, in byte order.
+    const std::vector<std::string> categories = sectionNames(box);
     for (const char *c : {"Patching", "Scheduler", "Files and Folders"})
         EXPECT_NE(std::find(categories.begin(), categories.end(), c), categories.end()) << c;
     EXPECT_TRUE(std::is_sorted(categories.begin(), categories.end()));
-    EXPECT_EQ(view->editor("showpatcherstyle"), nullptr); // invisible preferences are not shown
+    EXPECT_EQ(tessel::inspector::inspector_rowfor(box, gensym("showpatcherstyle")), nullptr)
+        << "invisible preferences are not shown";
     // Inside each category the rows come in the order the preferences were
-    // defined (the file's order too), not in the class table's, which differs
-    // from run to run.
+    // defined (the file's order too), not in the class table's.
     {
         const std::vector<t_symbol *> &defined = tessel::app::preferenceDefinitionOrder();
         auto place = [&defined](t_symbol *s) { return std::find(defined.begin(), defined.end(), s) - defined.begin(); };
-        const std::vector<t_symbol *> rows = view->rowAttributes();
-        ASSERT_GT(rows.size(), 10u);
-        auto categoryOf = [](t_symbol *s) {
-            t_atom_long ac = 0;
-            t_atom *av = nullptr;
-            std::string c;
-            if (object_attr_attr_getvalueof(tesselOb(), s, gensym("category"), &ac, &av) == KERNEL_ERR_NONE && ac > 0)
-                c = atom_getsym(av)->s_name;
-            sysmem_freeptr(av);
-            return c;
-        };
-        for (size_t i = 1; i < rows.size(); ++i) {
-            if (categoryOf(rows[i - 1]) != categoryOf(rows[i])) continue;
-            EXPECT_LT(place(rows[i - 1]), place(rows[i]))
-                << rows[i - 1]->s_name << " before " << rows[i]->s_name << " in " << categoryOf(rows[i]);
+        t_rowref *rows = jdataview_getallrows(box->dv);
+        ASSERT_NE(rows, nullptr);
+        std::vector<t_attreditor *> order;
+        for (t_rowref *r = rows; *r; ++r) order.push_back(static_cast<t_attreditor *>(*r));
+        sysmem_freeptr(rows);
+        ASSERT_GT(order.size(), 10u);
+        for (size_t i = 1; i < order.size(); ++i) {
+            if (tessel::inspector::attreditor_getcategory(order[i - 1]) !=
+                tessel::inspector::attreditor_getcategory(order[i]))
+                continue;
+            EXPECT_LT(place(order[i - 1]->name), place(order[i]->name))
+                << order[i - 1]->name->s_name << " before " << order[i]->name->s_name;
         }
     }
 
-    // A click on an on/off row sets the preference.
-    auto *toggle = dynamic_cast<juce::ToggleButton *>(view->editor("prioritizepatchlines"));
+    // An on/off row shows a check box and sets the preference.
+    t_attreditor *toggle = tessel::inspector::inspector_rowfor(box, gensym("prioritizepatchlines"));
     ASSERT_NE(toggle, nullptr);
+    t_atom_long kind = 0, options = 0;
+    tessel::inspector::inspector_getrowcomponent(box, toggle, &kind, &options, nullptr);
+    EXPECT_EQ(kind, 1);
     int8_t before = preferences_getchar("prioritizepatchlines");
-    EXPECT_EQ(toggle->getToggleState(), before != 0);
-    toggle->triggerClick();
-    runFor(50);
+    editValue(box, "prioritizepatchlines", before ? "0" : "1");
     EXPECT_EQ(preferences_getchar("prioritizepatchlines"), before ? 0 : 1);
-    toggle->triggerClick();
-    runFor(50);
+    editValue(box, "prioritizepatchlines", before ? "1" : "0");
     EXPECT_EQ(preferences_getchar("prioritizepatchlines"), before);
 
-    // A choice of a menu and a typed text.
-    auto *dpi = dynamic_cast<juce::ComboBox *>(view->editor("export_dpi"));
-    ASSERT_NE(dpi, nullptr);
-    EXPECT_EQ(dpi->getText(), "96");
-    dpi->setSelectedItemIndex(2, juce::sendNotificationSync);
+    // A choice of a menu and a typed number.
+    EXPECT_EQ(cellText(box, "value", "export_dpi"), "96");
+    editValue(box, "export_dpi", "150");
     EXPECT_EQ(preferences_getlong("export_dpi"), 150);
-    auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
-    ASSERT_NE(wiggle, nullptr);
-    EXPECT_EQ(wiggle->getText(), "350");
-    wiggle->setText("420", juce::sendNotificationSync);
+    EXPECT_EQ(cellText(box, "value", "wiggletime"), "350");
+    editValue(box, "wiggletime", "420");
     EXPECT_EQ(preferences_getlong("wiggletime"), 420);
     // Values set elsewhere show at once.
     preferences_setlong("wiggletime", 350);
     preferences_setlong("export_dpi", 96);
-    EXPECT_EQ(wiggle->getText(), "350");
-    EXPECT_EQ(dpi->getText(), "96");
+    EXPECT_EQ(cellText(box, "value", "wiggletime"), "350");
+    EXPECT_EQ(cellText(box, "value", "export_dpi"), "96");
 
     // The window's toolbar button goes to the single inspector, which
     // forwards it to tessel.
@@ -318,43 +339,30 @@ TEST_F(PreferencesWindow, OpensOnTesselShowsThePreferencesAnswersClicksAndCloses
 
     // Asking again brings the same window up; the close box closes it.
     typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
-    EXPECT_EQ(prefsRows(), view);
+    EXPECT_EQ(prefsBox(), box);
     window->closeButtonPressed();
     EXPECT_EQ(prefsPatcher(), nullptr);
-    EXPECT_EQ(prefsRows(), nullptr);
+    EXPECT_EQ(prefsBox(), nullptr);
     object_free(other);
 }
 
-TEST_F(PreferencesWindow, TypedTextsKeepTheirBlanksAndNumbersRefuseWords) {
+TEST_F(PreferencesWindow, ATypedFolderKeepsItsBlanks) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
     t_symbol *folderBefore = preferences_getsym("defaultprojectsfolder");
-    t_atom_long wiggleBefore = preferences_getlong("wiggletime");
-    // A folder with a blank in its name is taken whole.
-    EXPECT_TRUE(tessel::inspector::attributeSetText(tesselOb(), gensym("defaultprojectsfolder"), "/tmp/My Projects"));
+    typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
+    t_inspector *box = prefsBox();
+    ASSERT_NE(box, nullptr);
+    // A text cell sends the typed text as one symbol.
+    t_attreditor *row = tessel::inspector::inspector_rowfor(box, gensym("defaultprojectsfolder"));
+    ASSERT_NE(row, nullptr);
+    t_atom folder;
+    atom_setsym(&folder, gensym("/tmp/My Projects"));
+    t_jcolumn *value = jdataview_getnamedcolumn(box->dv, gensym("value"));
+    tessel::dataview::sendBeginChange(box->dv, value, row);
+    tessel::dataview::sendValue(box->dv, value, row, 1, &folder);
+    tessel::dataview::sendEndChange(box->dv, value, row, false);
     EXPECT_EQ(preferences_getsym("defaultprojectsfolder"), gensym("/tmp/My Projects"));
-    // A word typed for a number changes nothing and says so.
-    {
-        ConsoleCapture console;
-        EXPECT_FALSE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), "abc"));
-        EXPECT_TRUE(console.mentions("wiggletime: expected a number"));
-    }
-    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
-    EXPECT_FALSE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), ""));
-    EXPECT_EQ(preferences_getlong("wiggletime"), wiggleBefore);
-    EXPECT_TRUE(tessel::inspector::attributeSetText(tesselOb(), gensym("wiggletime"), "420"));
-    EXPECT_EQ(preferences_getlong("wiggletime"), 420);
-    preferences_setlong("wiggletime", wiggleBefore);
-
-    // In the window, the row of a refused text shows the kept value again.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) {
-        typedmess(tesselOb(), gensym("preferences"), 0, nullptr);
-        tessel::inspector::InspectorRowsView *view = prefsRows();
-        ASSERT_NE(view, nullptr);
-        auto *wiggle = dynamic_cast<juce::Label *>(view->editor("wiggletime"));
-        ASSERT_NE(wiggle, nullptr);
-        wiggle->setText("abc", juce::sendNotificationSync);
-        EXPECT_EQ(wiggle->getText(), juce::String(int(wiggleBefore)));
-        closePrefs();
-    }
+    closePrefs();
     preferences_setsym("defaultprojectsfolder", folderBefore ? folderBefore : gensym(""));
 }
 
@@ -373,86 +381,76 @@ void *holderFontattr(FontHolder *, t_symbol **name, t_symbol **size, t_symbol **
     return nullptr;
 }
 
-TEST_F(PreferencesWindow, RowsUseTheFontTheInspectedObjectsAttributesName) {
-    static t_class *c = [] {
-        t_class *k = class_new("pw_fontholder", nullptr, nullptr, int32_t(sizeof(FontHolder)), nullptr, 0);
-        class_addattr(k, attr_offset_new("family", gensym("symbol"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(FontHolder, family))));
-        class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(FontHolder, size))));
-        class_addattr(k, attr_offset_new("face", gensym("atom_long"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(FontHolder, face))));
-        class_addmethod(k, reinterpret_cast<method>(holderFontattr), "inspector_fontattr", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    auto *x = static_cast<FontHolder *>(object_alloc(c));
-    x->family = gensym("Liberation Serif");
-    x->size = 15.0;
-    x->face = 1;
-    {
-        tessel::inspector::InspectorRowsView view(&x->ob, 120);
-        EXPECT_EQ(view.rowFont().getTypefaceName(), "Liberation Serif");
-        EXPECT_FLOAT_EQ(view.rowFont().getHeight(), 15.0f);
-        EXPECT_TRUE(view.rowFont().isBold());
-        EXPECT_FALSE(view.rowFont().isItalic());
-        EXPECT_NE(view.editor("family"), nullptr);
-    }
-    object_free(&x->ob);
-}
-
 TEST_F(PreferencesWindow, EachObjectHasOneSingleInspectorThatGoesWithIt) {
     if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
     static t_class *c = [] {
         t_class *k = class_new("pw_plainholder", nullptr, nullptr, int32_t(sizeof(FontHolder)), nullptr, 0);
         class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
                                          int32_t(offsetof(FontHolder, size))));
+        class_addattr(k, attr_offset_new("family", gensym("symbol"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, family))));
+        class_addattr(k, attr_offset_new("face", gensym("atom_long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(FontHolder, face))));
+        class_addmethod(k, reinterpret_cast<method>(holderFontattr), "inspector_fontattr", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
     t_object *other = jpatcher_new_untitled(); // the program's own window stays
-    auto *x = static_cast<t_object *>(object_alloc(c));
+    auto *x = static_cast<FontHolder *>(object_alloc(c));
+    x->family = gensym("Liberation Serif");
+    x->size = 15.0;
+    x->face = 1;
     auto *made = static_cast<t_object *>(object_new(gensym("nobox"), gensym("singleinspector"), x));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(tessel::inspector::singleInspectorOf(x), made);
+    EXPECT_EQ(tessel::inspector::singleInspectorOf(&x->ob), made);
     EXPECT_EQ(object_new(gensym("nobox"), gensym("singleinspector"), x), made) << "one per object";
     EXPECT_NE(made, prefsInspector());
-    // An object that answers nothing: the default rectangle, no clue class
-    // of its own, the colours' common tab, no forwarded command.
+    // An object that answers nothing but its font attributes: the default
+    // rectangle, no clue class of its own, the colours' common tab, no
+    // forwarded command; its font copied into the single inspector.
     t_object *patcher = tessel::inspector::singleInspectorPatcher(made);
     ASSERT_NE(patcher, nullptr);
-    t_object *box = jpatcher_get_firstobject(patcher);
+    t_inspector *box = tessel::inspector::inspectorOf(tessel::inspector::singleInspectorBox(made));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(object_attr_getsym(jbox_get_object(box), gensym("clueclass")), gensym("inspector"));
+    EXPECT_EQ(object_attr_getsym(box, gensym("clueclass")), gensym("inspector"));
     t_symbol *common = nullptr;
     object_method(made, gensym("getcommontabname"), &common);
     EXPECT_EQ(common, gensym("Color"));
     int32_t word = 7;
     object_method(made, gensym("updatecommand"), gensym("showprefsfolder"), &word);
     EXPECT_EQ(word, 0) << "the object takes no command";
-    tessel::inspector::InspectorRowsView *rows = tessel::inspector::singleInspectorRows(made);
-    ASSERT_NE(rows, nullptr);
-    EXPECT_NE(rows->editor("size"), nullptr);
-    auto *window = rows->getTopLevelComponent();
-    ASSERT_NE(window, nullptr);
-    runFor(50);
-    EXPECT_EQ(rows->getWidth(), 300);
+    EXPECT_EQ(object_attr_getsym(made, gensym("fontname")), gensym("Liberation Serif"));
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(made, gensym("fontsize")), 15.0);
+    EXPECT_NE(tessel::inspector::inspector_rowfor(box, gensym("size")), nullptr);
+    t_object *view = jpatcher_get_firstview(patcher);
+    ASSERT_NE(view, nullptr);
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(view, gensym("rect"), 4, r);
+    EXPECT_EQ(r[2], 300) << "the default width";
+    auto *table = static_cast<juce::Component *>(jdataview_getcomponent(box->dv, view));
+    ASSERT_NE(table, nullptr);
+    // A value typed for the object changes it directly (no patcher, no
+    // undo) and tells the single inspector's clients.
+    editValue(box, "size", "12.5");
+    EXPECT_DOUBLE_EQ(x->size, 12.5);
     // The object's end takes its inspector and window with it.
-    juce::Component::SafePointer<juce::Component> alive(window);
+    juce::Component::SafePointer<juce::Component> alive(table->getTopLevelComponent());
+    ASSERT_NE(alive.getComponent(), nullptr);
     object_free(x);
-    EXPECT_EQ(tessel::inspector::singleInspectorOf(x), nullptr);
+    EXPECT_EQ(tessel::inspector::singleInspectorOf(&x->ob), nullptr);
     EXPECT_EQ(alive.getComponent(), nullptr);
     object_free(other);
 }
 
 // A text attribute offered as a menu of choices, one of which reads as a
-// number (a template may be named 2024).
+// number (a template may be named 2024): the menu cell and the ticked item.
 struct ChoiceHolder {
     t_object ob;
     t_symbol *pick;
 };
 
-TEST_F(PreferencesWindow, AChoiceOfATextPreferenceStaysTextWhenItReadsAsANumber) {
+TEST_F(PreferencesWindow, AChoiceOfATextAttributeIsAMenuWithItsItemTicked) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
     static t_class *c = [] {
         t_class *k = class_new("pw_choiceholder", nullptr, nullptr, int32_t(sizeof(ChoiceHolder)), nullptr, 0);
         class_addattr(k, attr_offset_new("pick", gensym("symbol"), 0, nullptr, nullptr,
@@ -462,16 +460,26 @@ TEST_F(PreferencesWindow, AChoiceOfATextPreferenceStaysTextWhenItReadsAsANumber)
         class_register(gensym("nobox"), k);
         return k;
     }();
+    t_object *other = jpatcher_new_untitled();
     auto *x = static_cast<ChoiceHolder *>(object_alloc(c));
     x->pick = gensym("Plain");
-    {
-        tessel::inspector::InspectorRowsView view(&x->ob, 120);
-        auto *menu = dynamic_cast<juce::ComboBox *>(view.editor("pick"));
-        ASSERT_NE(menu, nullptr);
-        menu->setSelectedItemIndex(1, juce::sendNotificationSync);
-        EXPECT_EQ(x->pick, gensym("2024"));
-    }
-    object_free(&x->ob);
+    auto *made = static_cast<t_object *>(object_new(gensym("nobox"), gensym("singleinspector"), x));
+    ASSERT_NE(made, nullptr);
+    t_inspector *box = tessel::inspector::inspectorOf(tessel::inspector::singleInspectorBox(made));
+    ASSERT_NE(box, nullptr);
+    t_attreditor *row = tessel::inspector::inspector_rowfor(box, gensym("pick"));
+    ASSERT_NE(row, nullptr);
+    t_atom_long kind = 0, options = 0;
+    tessel::inspector::inspector_getrowcomponent(box, row, &kind, &options, nullptr);
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(options, 8);
+    t_atom items[tessel::dataview::kMenuValueAtoms];
+    tessel::dataview::CellMenu menu = tessel::dataview::cellMenu(box->dv, gensym("value"), row, items);
+    EXPECT_EQ(menu.count, 2);
+    EXPECT_EQ(menu.current, 0);
+    sysmem_freeptr(menu.enabled);
+    object_free(x);
+    object_free(other);
 }
 
 } // namespace

@@ -12,12 +12,15 @@
 #include "app/preferences_folder.h"
 #include "app/preferences_internal.h"
 #include "inspector/inspector_recent.h"
+#include "support/patcher_json.h"
 #include "support/temp_folder.h"
 #include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
 #include "tessel/object/attribute_access.h"
 
 namespace {
@@ -105,10 +108,16 @@ TEST(InspectorPreferences, RecentAttributesFollowThePreferenceFileInTheirOrderAn
     EXPECT_EQ(texts(recentNames(gensym("jpatcher"), false)), "a b c d e f g h i j ");
     EXPECT_TRUE(recentNames(gensym("empty"), false).empty());
 
-    // A change moves its name to the front; the box list holds four.
+    // A change moves its name to the front; the box list holds four; only
+    // attributes the inspector shows count.
+    t_object *patcher = tessel::test::patcherOfJsonText(R"({"patcher": {"boxes": [{"box": {"id": "a", "tesselclass": "newobj",
+        "text": "t b", "patching_rect": [20.0, 20.0, 60.0, 22.0]}}], "lines": []}})");
+    ASSERT_NE(patcher, nullptr);
+    t_object *box = jpatcher_getboxbyid(patcher, gensym("a"));
+    for (const char *n : {"color", "hint", "annotation", "varname", "nosuchattribute"})
+        inspector_touchrecent(box, gensym(n), true);
+    object_free(patcher);
     t_object *p = tesselObject(); // any object of a class: its class is "tessel"
-    for (const char *n : {"color", "hint", "annotation", "varname"})
-        inspector_touchrecent(p, gensym(n), true);
     EXPECT_EQ(texts(recentNames(nullptr, true)), "varname annotation hint color ");
     inspector_touchrecent(p, gensym("overdrive"), false);
     EXPECT_TRUE(inspector_isrecent(p, gensym("overdrive"), false));

@@ -1,0 +1,196 @@
+// Editing attributes in the inspector: a value edit on boxes is one undo
+// step "attrchange" however many values it sends, revert brings back the
+// value the row was made with, freezing, renaming and instance attributes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dataview/model/client_protocol.h"
+#include "editing/patcher_controller.h"
+#include "inspector/inspector/attribute_queries.h"
+#include "inspector/inspector/inspector_box.h"
+#include "inspector/inspector/objectlist.h"
+#include "inspector_support.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcher/accessors.h"
+
+namespace {
+
+using namespace tessel::inspector;
+using tessel::test::editRow;
+using tessel::test::makeInspector;
+
+double fontsize(t_object *box) { return object_attr_getfloat(box, gensym("fontsize")); }
+
+std::vector<double> colour(t_object *box, const char *name) {
+    double c[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(box, gensym(name), 4, c);
+    return {c, c + 4};
+}
+
+TEST(InspectorEditing, TwoValuesInOneEditOnTwoBoxesAreOneUndoStep) {
+    t_object *p = tessel::test::patcherOfBoxes({"t b", "t b"});
+    ASSERT_NE(p, nullptr);
+    t_object *a = tessel::test::boxById(p, "a"), *b = tessel::test::boxById(p, "b");
+    const double before = fontsize(a);
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({a, b}, true, &holder);
+    ASSERT_NE(x, nullptr);
+    t_object *controller = jpatcher_get_controller(p);
+    ASSERT_NE(controller, nullptr);
+    const size_t steps = tessel::editing::undoSteps(controller).size();
+    editRow(x, "fontsize", {"15.", "17."});
+    EXPECT_DOUBLE_EQ(fontsize(a), 17.0);
+    EXPECT_DOUBLE_EQ(fontsize(b), 17.0);
+    std::vector<tessel::editing::UndoStep> after = tessel::editing::undoSteps(controller);
+    ASSERT_EQ(after.size(), steps + 1) << "one step for the whole edit";
+    EXPECT_EQ(after.back().name, tessel::editing::transactionText("attrchange"));
+    EXPECT_EQ(x->changeinprogress, 0);
+    jpatchercontroller_undo(controller);
+    EXPECT_DOUBLE_EQ(fontsize(a), before);
+    EXPECT_DOUBLE_EQ(fontsize(b), before);
+    // A colour and a number changed in one edit come back with one undo.
+    const std::vector<double> bg = colour(a, "bgcolor");
+    t_attreditor *size = inspector_rowfor(x, gensym("fontsize")), *fill = inspector_rowfor(x, gensym("bgcolor"));
+    inspector_beginchange(x, fill);
+    t_atom red[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(red + i, i == 0 || i == 3 ? 1.0 : 0.0);
+    inspector_setvalue(x, fill, 4, red);
+    t_atom twenty;
+    atom_setfloat(&twenty, 20.0);
+    inspector_setvalue(x, size, 1, &twenty);
+    inspector_endchange(x, fill);
+    EXPECT_EQ(colour(b, "bgcolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_DOUBLE_EQ(fontsize(b), 20.0);
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(colour(a, "bgcolor"), bg);
+    EXPECT_EQ(colour(b, "bgcolor"), bg);
+    EXPECT_DOUBLE_EQ(fontsize(a), before);
+    // An end change without a begin does nothing.
+    const size_t now = tessel::editing::undoSteps(controller).size();
+    inspector_endchange(x, size);
+    EXPECT_EQ(tessel::editing::undoSteps(controller).size(), now);
+    object_free(holder);
+    object_free(p);
+}
+
+TEST(InspectorEditing, RevertRestoresTheValueTheRowWasMadeWith) {
+    t_object *p = tessel::test::patcherOfBoxes({"t b", "t b"});
+    t_object *a = tessel::test::boxById(p, "a"), *b = tessel::test::boxById(p, "b");
+    const double before = fontsize(a);
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({a}, true, &holder);
+    ASSERT_NE(x, nullptr);
+    editRow(x, "fontsize", {"21."});
+    editRow(x, "fontsize", {"23."});
+    t_attreditor *row = inspector_rowfor(x, gensym("fontsize"));
+    EXPECT_TRUE(attreditor_revertdiffers(row));
+    inspector_revert(x, row);
+    EXPECT_DOUBLE_EQ(fontsize(a), before);
+    EXPECT_FALSE(attreditor_revertdiffers(row));
+    object_free(holder);
+    // Two inspectees: nothing to revert to.
+    t_inspector *two = makeInspector({a, b}, true, &holder);
+    editRow(two, "fontsize", {"19."});
+    inspector_revert(two, inspector_rowfor(two, gensym("fontsize")));
+    EXPECT_DOUBLE_EQ(fontsize(a), 19.0);
+    object_free(holder);
+    object_free(p);
+}
+
+TEST(InspectorEditing, AFrozenValueShowsInBracesAndComesBack) {
+    tessel::test::Probe *probe = tessel::test::newProbe();
+    probe->alpha = 3;
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&probe->ob}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    t_attreditor *row = inspector_rowfor(x, gensym("alpha"));
+    objectlist_attr_setfrozen(row->objects, gensym("alpha"), true);
+    editRow(x, "alpha", {"8"});
+    EXPECT_EQ(probe->alpha, 8);
+    char text[256] = "";
+    tessel::dataview::cellText(x->dv, gensym("name"), row, text, sizeof text);
+    EXPECT_EQ(std::string(text), "alpha {3}");
+    inspector_setfrozenvalue(x, row);
+    EXPECT_EQ(probe->alpha, 3);
+    object_free(holder);
+    object_free(probe);
+}
+
+// A client of the probe that hears what it is told.
+struct Listener {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+t_max_err listenerNotify(Listener *l, t_symbol *, t_symbol *msg, void *, void *data) {
+    if (msg == gensym("attr_renamed") && data) {
+        auto *names = static_cast<t_atom *>(data);
+        l->heard->push_back(std::string(atom_getsym(names)->s_name) + ">" + atom_getsym(names + 1)->s_name);
+    }
+    return KERNEL_ERR_NONE;
+}
+
+TEST(InspectorEditing, InstanceAttributesAreAddedRenamedAndRemoved) {
+    static t_class *listenerClass = [] {
+        t_class *c = class_new("insp_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(listenerNotify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    tessel::test::Probe *probe = tessel::test::newProbe();
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&probe->ob}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    t_attreditor *first = inspector_addinstanceattr(x);
+    t_attreditor *second = inspector_addinstanceattr(x);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->name, gensym("untitled_attr_1"));
+    EXPECT_EQ(second->name, gensym("untitled_attr_2"));
+    EXPECT_TRUE(attr_isinstanceattr(&probe->ob, gensym("untitled_attr_1")));
+    // The name cell of an instance attribute is editable.
+    t_atom_long kind = 0, options = 0;
+    object_method(x, gensym("name_rowcomponent"), gensym("name"), first, &kind, &options, nullptr);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(options, 1);
+    editRow(x, "untitled_attr_1", {"42"});
+    std::vector<std::string> heard;
+    auto *listener = static_cast<Listener *>(object_alloc(listenerClass));
+    listener->heard = &heard;
+    object_attach_byptr_register(listener, probe, gensym("nobox"));
+    t_atom same;
+    atom_setsym(&same, gensym("untitled_attr_1"));
+    object_method(x, gensym("name_setvalue"), gensym("name"), first, t_atom_long(1), &same);
+    EXPECT_TRUE(heard.empty()) << "its own name changes nothing";
+    t_atom renamed;
+    atom_setsym(&renamed, gensym("x"));
+    object_method(x, gensym("name_setvalue"), gensym("name"), first, t_atom_long(1), &renamed);
+    EXPECT_EQ(heard, (std::vector<std::string>{"untitled_attr_1>x"}));
+    EXPECT_EQ(inspector_rowfor(x, gensym("x")), first);
+    EXPECT_EQ(inspector_rowfor(x, gensym("untitled_attr_1")), nullptr);
+    EXPECT_EQ(object_attr_getlong(probe, gensym("x")), 42) << "the value goes with the name";
+    EXPECT_EQ(object_attr_get(probe, gensym("untitled_attr_1")), nullptr);
+    inspector_removeinstanceattr(x, first);
+    EXPECT_EQ(object_attr_get(probe, gensym("x")), nullptr);
+    EXPECT_EQ(inspector_rowfor(x, gensym("x")), nullptr);
+    // A class attribute is no instance attribute: it stays.
+    inspector_removeinstanceattr(x, inspector_rowfor(x, gensym("alpha")));
+    EXPECT_NE(inspector_rowfor(x, gensym("alpha")), nullptr);
+    object_detach_byptr(listener, probe);
+    object_free(listener);
+    object_free(holder);
+    object_free(probe);
+}
+
+} // namespace

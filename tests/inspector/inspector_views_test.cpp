@@ -1,0 +1,186 @@
+// The inspector's views: which rows Basic picks, the search's case rule,
+// the category and colour views, the recently changed attributes and their
+// file written and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "inspector/inspector/attribute_queries.h"
+#include "inspector/inspector/inspector_box.h"
+#include "inspector/inspector_recent.h"
+#include "inspector_support.h"
+#include "support/temp_folder.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/dictionary_file.h"
+
+namespace {
+
+using namespace tessel::inspector;
+using tessel::test::makeInspector;
+using tessel::test::shownRows;
+
+// A nobox class of its own per case: the long attributes named, with the
+// attribute attributes given ("name:basic", "name:box").
+t_object *objectWith(const std::vector<std::string> &attrs) {
+    static int serial = 0;
+    const std::string cls = "insp_views_" + std::to_string(serial++);
+    t_class *c = class_new(cls.c_str(), nullptr, nullptr, int32_t(sizeof(t_object) + 8 * 16), nullptr, 0);
+    int offset = int(sizeof(t_object));
+    for (const std::string &a : attrs) {
+        const std::string name = a.substr(0, a.find(':'));
+        class_addattr(c, attr_offset_new(name.c_str(), gensym("long"), 0, nullptr, nullptr, offset));
+        offset += 8;
+        if (a.find(":basic") != std::string::npos)
+            class_attr_addattr_parse(c, name.c_str(), "basic", gensym("long"), 0, "1");
+        if (a.find(":box") != std::string::npos)
+            class_attr_addattr_parse(c, name.c_str(), "jboxattr", gensym("long"), 0, "1");
+    }
+    class_register(gensym("nobox"), c);
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+struct BasicCase {
+    const char *what;
+    std::vector<std::string> attrs;
+    std::vector<std::string> basic;
+};
+
+TEST(InspectorViews, BasicShowsTheMarkedRowsOrTheFirstByName) {
+    const BasicCase cases[] = {
+        {"three basic rows are enough", {"a:basic", "b:basic", "varname:box", "c", "d", "e"}, {"a", "b", "varname"}},
+        {"none basic: the first five that are no box attributes",
+         {"f", "e", "d", "c", "b", "a", "color:box"},
+         {"a", "b", "c", "d", "e"}},
+        {"varname alone: it and the first four",
+         {"varname:box", "q", "r", "s", "t", "u"},
+         {"q", "r", "s", "t", "varname"}},
+        {"at most two others: they and the box basics",
+         {"k", "m", "hidden:box", "annotation:box", "color:box", "patching_rect:box"},
+         {"annotation", "color", "hidden", "k", "m"}},
+    };
+    for (const BasicCase &c : cases) {
+        t_object *o = objectWith(c.attrs);
+        t_object *holder = nullptr;
+        t_inspector *x = makeInspector({o}, false, &holder);
+        ASSERT_NE(x, nullptr) << c.what;
+        inspector_selectview(x, kViewBasic);
+        EXPECT_EQ(sorted(shownRows(x)), c.basic) << c.what;
+        object_free(holder);
+        object_free(o);
+    }
+}
+
+TEST(InspectorViews, TheSearchFindsNameOrLabelInEitherCase) {
+    t_object *o = objectWith({"color", "colwidth", "alpha", "Mixed"});
+    t_atom label;
+    atom_setsym(&label, gensym("Colour Alpha"));
+    object_attr_addattr_atoms(o, "alpha", "label", gensym("symbol"), 0, 1, &label);
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({o}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char *text;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"col", {"alpha", "color", "colwidth"}},
+        {"COL", {"alpha", "color", "colwidth"}},
+        {"r A", {"alpha"}},
+        {"mixed", {"Mixed"}},
+        {"width", {"colwidth"}},
+        {"xyz", {}},
+        {"", {"Mixed", "alpha", "color", "colwidth"}},
+    };
+    for (const Case &c : cases) {
+        inspector_setsearch(x, gensym(c.text));
+        inspector_selectview(x, kViewAll);
+        EXPECT_EQ(sorted(shownRows(x)), c.found) << '"' << c.text << '"';
+    }
+    object_free(holder);
+    object_free(o);
+}
+
+TEST(InspectorViews, CategoriesAndTheColourView) {
+    tessel::test::Probe *p = tessel::test::newProbe();
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&p->ob}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    inspector_selectcategory(x, gensym("Ordered"));
+    EXPECT_EQ(sorted(shownRows(x)), (std::vector<std::string>{"order1", "orderminus1", "orderminus2", "ordernone"}));
+    EXPECT_EQ(tessel::test::sectionsWithRows(x), (std::vector<std::string>{"Ordered"}));
+    inspector_selectcategory(x, gensym("Color"));
+    EXPECT_EQ(shownRows(x), (std::vector<std::string>{"shade"})) << "the colour rows";
+    inspector_selectcategory(x, gensym("insp_probe"));
+    EXPECT_EQ(shownRows(x).size(), x->rows->size()) << "the inspectees' class names every row";
+    // The tab is remembered for the object and its class.
+    t_objectlist *list = x->inspectees;
+    EXPECT_EQ(inspector_rememberedtab(list), gensym("insp_probe"));
+    object_free(holder);
+    object_free(p);
+}
+
+TEST(InspectorRecent, ChangesAreRememberedMostRecentFirstAndKeptInTheFile) {
+    forgetRecent();
+    tessel::test::Probe *p = tessel::test::newProbe();
+    for (const char *name : {"a1", "a2", "a3", "a4", "a5"}) {
+        t_atom one;
+        atom_setlong(&one, 1);
+        object_addattr_atoms(p, name, gensym("long"), 0, 1, &one);
+        inspector_touchrecent(&p->ob, gensym(name), true);
+    }
+    inspector_touchrecent(&p->ob, gensym("alpha"), false);
+    inspector_touchrecent(&p->ob, gensym("beta"), false);
+    inspector_touchrecent(&p->ob, gensym("alpha"), false);
+    auto names = [](t_symbol *cls, bool box) {
+        std::vector<std::string> out;
+        for (t_symbol *s : recentNames(cls, box)) out.emplace_back(s->s_name);
+        return out;
+    };
+    EXPECT_EQ(names(nullptr, true), (std::vector<std::string>{"a5", "a4", "a3", "a2"})) << "four box attributes";
+    EXPECT_EQ(names(gensym("insp_probe"), false), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_TRUE(inspector_isrecent(&p->ob, gensym("beta"), false));
+    EXPECT_FALSE(inspector_isrecent(&p->ob, gensym("a1"), true));
+    // Written and read back in the same order; "jboxattr" names no class.
+    tessel::test::TempFolder folder("inspector_recent");
+    t_pathid id = 0;
+    char leaf[512] = "";
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &id, leaf), 0);
+    inspector_writerecent(id);
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("inspector_recent.tesselpref", id, &d), KERNEL_ERR_NONE);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("jboxattr"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(ac, 4);
+    object_free(d);
+    forgetRecent();
+    EXPECT_TRUE(names(nullptr, true).empty());
+    inspector_readrecent(id);
+    EXPECT_EQ(names(nullptr, true), (std::vector<std::string>{"a5", "a4", "a3", "a2"}));
+    EXPECT_EQ(names(gensym("insp_probe"), false), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_TRUE(names(gensym("jboxattr"), false).empty());
+    // The Recent view shows the class's recent attributes.
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&p->ob}, false, &holder);
+    inspector_selectview(x, kViewRecent);
+    EXPECT_EQ(sorted(shownRows(x)), (std::vector<std::string>{"alpha", "beta"}));
+    object_free(holder);
+    forgetRecent();
+    object_free(p);
+}
+
+} // namespace
