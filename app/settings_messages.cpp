@@ -38,6 +38,7 @@ t_dictionary *jargonWords = nullptr;
 std::map<t_symbol *, t_symbol *> badges;
 std::map<t_symbol *, std::vector<t_symbol *>> categories;
 std::vector<t_symbol *> fonts;
+void (*fontSink)(t_symbol *) = nullptr;
 ClueShown clue;
 
 
@@ -81,6 +82,7 @@ std::vector<t_symbol *> categoryNames() {
 }
 const ClueShown &lastClue() { return clue; }
 const std::vector<t_symbol *> &favouriteFonts() { return fonts; }
+void setFavouriteFontSink(void (*sink)(t_symbol *)) { fontSink = sink; }
 
 void *tessel_boxcolor(t_tessel *, t_atom_long index, t_atom_long r, t_atom_long g, t_atom_long b, t_atom_long save) {
     if (index < 1 || index >= BOXCOLOR_COUNT) return nullptr; // before it is narrowed to 32 bits
@@ -183,7 +185,9 @@ void *tessel_setcolor(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
 }
 
 void *tessel_favoritefont(t_tessel *, t_symbol *font) {
-    if (font && font->s_name[0]) fonts.push_back(font);
+    if (!font || !font->s_name[0]) return nullptr;
+    if (fontSink) fontSink(font);
+    else fonts.push_back(font);
     return nullptr;
 }
 

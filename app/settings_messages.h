@@ -34,7 +34,10 @@ struct ClueShown {
     int shownCount = 0;
 };
 const ClueShown &lastClue();
+// The favourite fonts "favoritefont" named while nothing took them (the
+// font panel takes those when it is made), and what takes the later ones.
 const std::vector<t_symbol *> &favouriteFonts();
+void setFavouriteFontSink(void (*sink)(t_symbol *font));
 
 void *tessel_boxcolor(t_tessel *x, t_atom_long index, t_atom_long r, t_atom_long g, t_atom_long b, t_atom_long save);
 void *tessel_getboxcolor(t_tessel *x, t_atom_long index, t_symbol *receiver);

@@ -43,6 +43,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/resolve.h"
 #include "object/method_cast.h"
+#include "uikit/font_panel.h"
 
 namespace tessel::patcherview {
 
@@ -549,6 +550,8 @@ void patcherviewInitClass() {
     addEditMessages(c);
     addDocumentCommands(c);
     addArrangeCommands(c);
+    // The font panel edits the view's font target (its selected boxes).
+    uikit::fontpanel_class_addcommands(c, viewCommandDispatcher());
     addFindMessages(c);
     addImageMessages(c);
     addSaveQuestionMessages(c);

@@ -1,5 +1,7 @@
 #include "app/startup/layer_services.h"
 
+#include <vector>
+
 #include "app/alert.h"
 #include "app/app_collective.h"
 #include "app/clue_window.h"
@@ -8,6 +10,7 @@
 #include "app/instance_handover.h"
 #include "app/midi_setup.h"
 #include "app/patcher_services.h"
+#include "app/settings_messages.h"
 #include "app/startup_state.h"
 #include "app/text_dialog.h"
 #include "app/translations.h"
@@ -19,6 +22,7 @@
 #include "dataview/text_editor.h"
 #include "dataview/ui/dataview_services.h"
 #include "editing/controller_edits.h"
+#include "editing/patcher_controller.h"
 #include "editing/drag_recipient.h"
 #include "editing/format_attributes.h"
 #include "editing/edit_log.h"
@@ -56,6 +60,8 @@
 #include "runtime/binbuf_file.h"
 #include "runtime/path_services.h"
 #include "runtime/yaml_bridge.h"
+#include "uikit/editing_services.h"
+#include "uikit/font_panel.h"
 #include "tessel/app/alert.h"
 #include "tessel/app/extras.h"
 #include "tessel/app/preferences.h"
@@ -77,6 +83,7 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/media/animator.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/params/hub.h"
 #include "tessel/patcher/accessors.h"
@@ -305,6 +312,18 @@ private:
     std::function<t_object *()> target_, view_;
 };
 
+// A font list's names, in the order they were added.
+juce::StringArray fontNames(t_dictionary *list) {
+    juce::StringArray out;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (list && dictionary_getkeys_ordered(list, &n, &keys) == KERNEL_ERR_NONE) {
+        for (t_atom_long i = 0; i < n; ++i) out.add(juce::String::fromUTF8(keys[i]->s_name));
+        dictionary_freekeys(list, n, keys);
+    }
+    return out;
+}
+
 void installDataViewServices() {
     dataview::DataViewServices &dataviews = dataview::dataViewServices();
     dataviews.makeDropRecipient = [](juce::Component *c, std::function<t_object *()> target,
@@ -312,6 +331,27 @@ void installDataViewServices() {
         return std::make_unique<DataViewDropRecipient>(c, std::move(target), std::move(view));
     };
     dataviews.setViewDrawingContext = patcherview_set_jgraphics;
+    dataviews.showFontPanel = [](int64_t count, t_object **objects, void *) {
+        t_fontpanel *panel = uikit::fontpanel_get();
+        if (!panel) return;
+        std::vector<t_atom> atoms(size_t(count > 0 ? count : 0));
+        for (size_t i = 0; i < atoms.size(); ++i) atom_setobj(&atoms[i], objects[i]);
+        uikit::fontpanel_settargets(panel, t_atom_long(atoms.size()), atoms.data());
+        object_method(panel, gensym("show"));
+    };
+    dataviews.recentFonts = [] { return fontNames(uikit::fontpanel_getrecentfonts()); };
+    dataviews.favouriteFonts = [] { return fontNames(uikit::fontpanel_getfavoritefonts()); };
+    dataviews.addRecentFont = uikit::fontpanel_addrecentfont;
+    dataviews.addFavouriteFont = uikit::fontpanel_addfavoritefont;
+}
+
+// The shared components' undoable panel changes.
+void installEditingServices() {
+    uikit::EditingServices &editing = uikit::editingServices();
+    editing.beginTransaction = jpatchercontroller_begintransaction_tr;
+    editing.setAttrForObjects = jpatchercontroller_setattrforobjects;
+    editing.endTransaction = jpatchercontroller_endtransaction;
+    setFavouriteFontSink(uikit::fontpanel_addfavoritefont);
 }
 
 } // namespace
@@ -405,6 +445,7 @@ void installLayerServices() {
     installPatcherUpperServices();
     installBuiltinUiServices();
     installDataViewServices();
+    installEditingServices();
     loadbang_installqueue();
     projects::project_installlookup();
     projects::collection_installservices();

@@ -73,6 +73,7 @@
 #include "files/special_folders_internal.h"
 #include "runtime/box_colors.h"
 #include "runtime/common_symbols.h"
+#include "uikit/font_panel.h"
 
 namespace tessel::app {
 
@@ -273,7 +274,12 @@ const OrderStep kShutdown[] = {
     {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", nullptr},
     {7, "colour swatches written", nullptr},
-    {8, "font lists written", nullptr},
+    // The font panel's chooser window closes with them, while the toolkit
+    // still runs.
+    {8, "font lists written", [] {
+         uikit::fontpanel_close();
+         uikit::fontpanel_savefontlists();
+     }},
     {9, "dialog folders written", files::dialogpaths_save},
     {10, "user history written", [] { userhistory_save(); }},
     {11, "system timer stopped", systimer_stop},

@@ -64,6 +64,7 @@
 #include "runtime/sysmenu_internal.h"
 #include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
+#include "uikit/font_chooser_window.h"
 
 namespace {
 
@@ -1865,6 +1866,56 @@ TEST_F(PatcherWindow, EveryButtonOfTheShippedToolbarsHasAnIconToDraw) {
                 << id << ": " << item->name->s_name << "'s " << icon->s_name << " does not load";
         }
     }
+}
+
+// Show Fonts (its key) opens the font panel on the two selected boxes: the
+// size they do not share shows no selection, and a size chosen in its list
+// changes both boxes in one step named Change Font, which one undo reverses.
+TEST_F(PatcherWindow, TheFontPanelChangesTheSelectedBoxesFontInOneUndoableStep) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 10, 40, ", \"fontsize\": 10.0"),
+                                      objectBox("b", "t b", 150, 40, ", \"fontsize\": 12.0")}));
+    ASSERT_NE(frame_, nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    tessel::patcherview::PatcherComponent *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    for (const char *id : {"a", "b"}) canvas->boxSelection.addToSelection(tessel::test::boxComponentOf(p, id));
+    canvas->grabKeyboardFocus();
+    tessel::test::pressKey(window(), juce::KeyPress('t', juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), 't'));
+    for (int i = 0; i < 100 && !tessel::uikit::fontChooserWindow(); ++i) tessel::test::runFor(20);
+    juce::DocumentWindow *chooser = tessel::uikit::fontChooserWindow();
+    ASSERT_NE(chooser, nullptr) << "Ctrl+T shows the font panel";
+    tessel::test::runFor(100);
+    auto child = [&](const char *name) -> juce::Component * {
+        for (juce::Component *c : chooser->getContentComponent()->getChildren())
+            if (c->getName() == name) return c;
+        return nullptr;
+    };
+    auto *sizes = dynamic_cast<juce::ListBox *>(child("sizes"));
+    auto *styles = dynamic_cast<juce::ListBox *>(child("styles"));
+    auto *sizeField = dynamic_cast<juce::TextEditor *>(child("size"));
+    ASSERT_TRUE(sizes && styles && sizeField);
+    EXPECT_EQ(sizes->getNumSelectedRows(), 0) << "the sizes differ";
+    EXPECT_TRUE(sizeField->getText().isEmpty());
+    EXPECT_EQ(styles->getSelectedRow(), 0) << "both plain";
+    const int row18 = tessel::uikit::FontChooserComponent::sizeTexts().indexOf("18");
+    ASSERT_GE(row18, 0);
+    sizes->scrollToEnsureRowIsOnscreen(row18);
+    tessel::test::runFor(40);
+    const juce::Rectangle<int> r = sizes->getRowPosition(row18, true);
+    tessel::test::clickAt(*chooser, sizes->localPointToGlobal(r.getCentre()), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(60);
+    auto size = [&](const char *id) { return object_attr_getfloat(tessel::test::boxOf(p, id), gensym("fontsize")); };
+    EXPECT_EQ(size("a"), 18);
+    EXPECT_EQ(size("b"), 18);
+    t_object *controller = jpatcher_get_controller(p);
+    ASSERT_FALSE(tessel::editing::undoSteps(controller).empty());
+    EXPECT_EQ(tessel::editing::undoSteps(controller).back().name, "Change Font");
+    tessel::test::saveSnapshot(*chooser, "font panel");
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(size("a"), 10);
+    EXPECT_EQ(size("b"), 12);
+    tessel::uikit::fontChooserClose();
 }
 
 } // namespace
