@@ -1,6 +1,6 @@
 // Undo and redo of a large edit beside the edit itself: a paste of 1,000
-// object boxes with 1,000 cords into an empty patcher (one step: one
-// "newobjects", one "newlines"), then its undo (the boxes and cords taken
+// object boxes with 1,000 cords into an empty patcher (one step, read back
+// from the clipboard's JSON text), then its undo (the boxes and cords taken
 // away) and its redo (made again from the recorded dictionaries), each
 // timed on its own in the same run.
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editing/controller_edits.h"
-#include "editing/patcher_clipboard.h"
+#include "tessel/editing/controller.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/inlet.h"
 #include "tessel/kernel/legacy_shims.h"
@@ -81,7 +81,7 @@ void fillClipboard() {
     t_atom *atoms = nullptr;
     if (jpatcher_boxes_toatoms(source, &n, &atoms) == KERNEL_ERR_NONE && atoms) all.assign(atoms, atoms + n);
     sysmem_freeptr(atoms);
-    tessel::editing::copyBoxes(jpatcher_get_controller(source), t_atom_long(all.size()), all.data());
+    jpatchercontroller_copyselection(jpatcher_get_controller(source), t_atom_long(all.size()), all.data(), 0);
     object_free(source);
 }
 
@@ -94,7 +94,7 @@ void run(benchmark::State &state, Step timed) {
         t_object *p = patcherOf("{\"patcher\": {\"boxes\": [], \"lines\": []}}");
         t_object *c = jpatcher_get_controller(p);
         if (timed == Step::Paste) state.ResumeTiming();
-        benchmark::DoNotOptimize(tessel::editing::pasteClipboard(c));
+        benchmark::DoNotOptimize(jpatchercontroller_paste(c, gensym("paste"), 0, nullptr));
         if (timed == Step::Paste) state.PauseTiming();
         if (timed == Step::Undo) state.ResumeTiming();
         jpatchercontroller_undo(c);

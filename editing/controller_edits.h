@@ -146,11 +146,17 @@ void *jpatchercontroller_setdefaults(t_object *controller, t_atom_long argc, t_a
 // Replaces the box by its class's prototype of that name as one step; -1.
 t_max_err jpatchercontroller_applyprototype(t_object *controller, t_object *box, t_symbol *name);
 
-// ---- the clipboard ----
+// ---- the clipboard (the direct calls are in tessel/editing/controller.h) ----
 t_max_err jpatchercontroller_copy(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err jpatchercontroller_cut(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err jpatchercontroller_paste(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 t_max_err jpatchercontroller_duplicate(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+// "pastefile" name x y: jpatchercontroller_pastefileat as a message.
+t_max_err jpatchercontroller_pastefile(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+// "pastedictionary" dictionary x y: jpatchercontroller_pastedictionaryat.
+t_max_err jpatchercontroller_pastedictionary(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
+// "pastereplace": the clipboard's boxes replace the boxes named.
+t_max_err jpatchercontroller_pastereplace(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv);
 
 // ---- snapshots of an owner's list (the first atom names the owner) ----
 // "namesnapshot" id old new, "movesnapshot" id position, "deletesnapshot"
@@ -197,20 +203,5 @@ t_atom referenceAtom(t_jpatchercontroller *c, t_object *thing);
 // open one) and answers the cord that joins them now, or null.
 t_object *connectBoxes(t_object *controller, t_object *source, t_atom_long outlet, t_object *destination,
                        t_atom_long inlet);
-
-// The clipboard's edits, first form (a copy of boxes with the cords among
-// them, shared by the patchers of the process).
-void copyBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
-// Copies the boxes, then removes them, as one step.
-void cutBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
-// Pastes the clipboard as one step, each paste since the copy a step of
-// 10 units further right and down; answers the new boxes.
-std::vector<t_object *> pasteClipboard(t_object *controller);
-// Pastes the clipboard as one step with the copies' top-left corner at the
-// canvas point; answers the new boxes.
-std::vector<t_object *> pasteClipboardAt(t_object *controller, double x, double y);
-// Copies of the boxes (and the cords among them) moved by the offset, as
-// one step; answers the copies.
-std::vector<t_object *> duplicateBoxes(t_object *controller, t_atom_long argc, t_atom *argv, double dx, double dy);
 
 } // namespace tessel::editing

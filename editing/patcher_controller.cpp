@@ -112,6 +112,10 @@ void *redoMethod(t_jpatchercontroller *c) {
     jpatchercontroller_redo(&c->ob);
     return nullptr;
 }
+void *pastefileintoobjectMethod(t_jpatchercontroller *c, t_object *box, const char *name) {
+    return jpatchercontroller_pastefileintoobject(c, box, name);
+}
+
 t_atom_long disableoffsetMethod(t_jpatchercontroller *c, t_atom_long value) {
     const t_atom_long previous = c->disableoffset;
     c->disableoffset = int32_t(value);
@@ -181,6 +185,11 @@ void jpatchercontroller_initclass(void) {
         {"copy", M(jpatchercontroller_copy), ATOMTYPE_GIMME},
         {"cut", M(jpatchercontroller_cut), ATOMTYPE_GIMME},
         {"paste", M(jpatchercontroller_paste), ATOMTYPE_GIMME},
+        {"copycompressed", M(jpatchercontroller_copy), ATOMTYPE_GIMME},
+        {"pastereplace", M(jpatchercontroller_pastereplace), ATOMTYPE_GIMME},
+        {"pastefile", M(jpatchercontroller_pastefile), ATOMTYPE_GIMME},
+        {"pastedictionary", M(jpatchercontroller_pastedictionary), ATOMTYPE_GIMME},
+        {"pastefileintoobject", M(pastefileintoobjectMethod), ATOMTYPE_CANT},
         {"replace", M(jpatchercontroller_replace), ATOMTYPE_GIMME},
         {"duplicate", M(jpatchercontroller_duplicate), ATOMTYPE_GIMME},
         {"disableoffset", M(disableoffsetMethod), ATOMTYPE_LONG},

@@ -191,18 +191,34 @@ void *objectNew(t_jpatcher *p, DragRecord *d, void *index, t_object *view, t_sym
     return box;
 }
 
-// The subpatcher is made here; filling it with the file's contents is the
-// editing controller's paste, which it does once it exists.
-void *patcherSubpatcher(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_symbol *) {
-    if (!p || !hasItem(d)) return nullptr;
-    return dragCreateNewObj(d, &p->ob, view, "p", quotedName(d));
+// The editing controller pastes a file's boxes with their top-left corner
+// at the point, or into every patcher inside a box.
+void controllerPasteFile(t_jpatcher *p, const std::string &name, double x, double y) {
+    if (!p->controller || name.empty()) return;
+    t_atom args[3];
+    atom_setsym(args, gensym(name.c_str()));
+    atom_setfloat(args + 1, x);
+    atom_setfloat(args + 2, y);
+    t_atom rv;
+    object_method_typed(p->controller, gensym("pastefile"), 3, args, &rv);
 }
 
-// Pasting a file's boxes into the patcher belongs to the editing
-// controller; until it exists a pasted file adds nothing.
+// A subpatcher named by the file, filled with the file's boxes.
+void *patcherSubpatcher(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_symbol *) {
+    if (!p || !hasItem(d)) return nullptr;
+    t_object *box = dragCreateNewObj(d, &p->ob, view, "p", quotedName(d));
+    if (box && p->controller)
+        object_method(p->controller, gensym("pastefileintoobject"), box, dragItemString(d, 0, false).c_str());
+    return box;
+}
+
+// Each file's boxes pasted at the drop point, each further file 15 units
+// further right and down.
 void *pasteItems(t_jpatcher *p, DragRecord *d, void *, t_object *, t_symbol *) {
-    (void)p;
-    (void)d;
+    if (!p || !hasItem(d)) return nullptr;
+    for (size_t i = 0; i < d->items.size(); ++i)
+        controllerPasteFile(p, dragItemString(d, i, false), double(d->dropX) + 15.0 * double(i),
+                            double(d->dropY) + 15.0 * double(i));
     return nullptr;
 }
 
@@ -276,8 +292,10 @@ void *clippingPatcher(t_jpatcher *p, DragRecord *d, void *, t_object *view, t_sy
             if (t_object *box = makeBox(p, d, view, long(i), "bpatcher",
                                         {num("extract", 1), sym("name", dragItemString(d, i, false))}))
                 last = box;
+        } else {
+            controllerPasteFile(p, dragItemString(d, i, false), double(d->dropX) + 15.0 * double(i),
+                                double(d->dropY) + 15.0 * double(i));
         }
-        // Pasting waits for the editing controller, as in pasteItems.
     }
     return last;
 }
@@ -290,7 +308,14 @@ void *patcherDictionary(t_jpatcher *p, DragRecord *d, void *, t_object *, t_symb
         object_error(&p->ob, "no dict for %s", name.c_str());
         return nullptr;
     }
-    // The paste itself is the editing controller's.
+    if (p->controller) {
+        t_atom args[3];
+        atom_setobj(args, found);
+        atom_setfloat(args + 1, double(d->dropX));
+        atom_setfloat(args + 2, double(d->dropY));
+        t_atom rv;
+        object_method_typed(p->controller, gensym("pastedictionary"), 3, args, &rv);
+    }
     dictobj_release(found);
     return nullptr;
 }

@@ -677,14 +677,6 @@ std::vector<t_atom> PatcherComponent::selectedBoxAtoms() {
     return atoms;
 }
 
-void PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes) {
-    juce::Array<SelectableComponent *> items;
-    for (t_object *b : boxes)
-        if (BoxComponent *c = getBoxComponent(b)) items.add(c);
-    cordSelection.deselectAll();
-    boxSelection.setSelection(items);
-}
-
 BoxComponent *PatcherComponent::getFocusedBoxComponent() {
     for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c; c = c->getParentComponent())
         if (auto *b = dynamic_cast<BoxComponent *>(c)) return &b->canvas() == this ? b : nullptr;
@@ -729,18 +721,10 @@ void PatcherComponent::duplicateSelection() {
         if (BoxComponent *c = endEditingBox()) boxSelection.addToSelection(c);
     std::vector<t_atom> atoms = selectedBoxAtoms();
     if (atoms.empty()) return;
-    t_rect span{};
-    jpatcher_boxspan(patcher_, view_, t_atom_long(atoms.size()), atoms.data(), &span);
-    double dx = 10, dy = 10;
-    if (lastDuplicateSpan_.width != 0 || lastDuplicateSpan_.height != 0) {
-        dx = span.x - lastDuplicateSpan_.x;
-        dy = span.y - lastDuplicateSpan_.y;
-    }
     cordSelection.deselectAll();
-    const std::vector<t_object *> made =
-        editing::duplicateBoxes(controller(), t_atom_long(atoms.size()), atoms.data(), dx, dy);
-    selectBoxes(made);
-    lastDuplicateSpan_ = span;
+    withControllerView([&](t_object *ctl) {
+        jpatchercontroller_duplicateselection(ctl, t_atom_long(atoms.size()), atoms.data());
+    });
 }
 
 void PatcherComponent::selectAll() {
@@ -758,9 +742,14 @@ void PatcherComponent::duplicateSelectionInPlace() {
     if (isLocked()) return;
     std::vector<t_atom> atoms = selectedBoxAtoms();
     if (atoms.empty()) return;
-    lastDuplicateSpan_ = {};
     cordSelection.deselectAll();
-    selectBoxes(editing::duplicateBoxes(controller(), t_atom_long(atoms.size()), atoms.data(), 0, 0));
+    // With the offset disabled (and the paste point at 0, 0) the copies
+    // stand on the boxes, ready to be dragged away.
+    withControllerView([&](t_object *ctl) {
+        const t_atom_long was = t_atom_long(reinterpret_cast<intptr_t>(object_method(ctl, gensym("disableoffset"), t_atom_long(1))));
+        jpatchercontroller_duplicateselection(ctl, t_atom_long(atoms.size()), atoms.data());
+        object_method(ctl, gensym("disableoffset"), was);
+    });
 }
 
 void PatcherComponent::clearSelection() {
@@ -768,23 +757,44 @@ void PatcherComponent::clearSelection() {
     deleteSelection();
 }
 
+// The controller makes the edit in this view: the boxes it makes are
+// selected here, and kept in this view's visible part.
+void PatcherComponent::withControllerView(const std::function<void(t_object *)> &edit) {
+    t_object *ctl = controller();
+    if (!ctl) return;
+    juce::Component::SafePointer<PatcherComponent> self(this);
+    jpatchercontroller_setpatcherview(ctl, view_);
+    edit(ctl);
+    if (self) jpatchercontroller_setpatcherview(ctl, nullptr);
+}
+
 void PatcherComponent::pasteClipboard() {
     if (routeEditCommand("bpaste", 1)) return;
     cordSelection.deselectAll();
-    selectBoxes(editing::pasteClipboard(controller()));
+    withControllerView([](t_object *ctl) {
+        t_atom flags;
+        atom_setlong(&flags, NEWOBJECTS_BRINGTOFRONT | NEWOBJECTS_SCROLL | NEWOBJECTS_SELECT | NEWOBJECTS_KEEPVISIBLE);
+        jpatchercontroller_paste(ctl, gensym("paste"), 1, &flags);
+    });
 }
 
 void PatcherComponent::contextualPasteClipboard() {
     if (routeEditCommand("bpaste", 1)) return;
     cordSelection.deselectAll();
     const juce::Point<double> at = zoom_.referenceToCanvas(downPoint_.toFloat());
-    selectBoxes(editing::pasteClipboardAt(controller(), at.x, at.y));
+    withControllerView([&](t_object *ctl) { jpatchercontroller_pasteat(ctl, at.x, at.y); });
 }
 
 void PatcherComponent::copySelection() {
     if (routeEditCommand("bcopy", 2)) return;
     std::vector<t_atom> atoms = selectedBoxAtoms();
-    if (!atoms.empty()) editing::copyBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+    if (!atoms.empty()) jpatchercontroller_copyselection(controller(), t_atom_long(atoms.size()), atoms.data(), 0);
+}
+
+void PatcherComponent::copySelectionCompressed() {
+    if (isLocked()) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (!atoms.empty()) jpatchercontroller_copyselection(controller(), t_atom_long(atoms.size()), atoms.data(), 1);
 }
 
 void PatcherComponent::cutSelection() {
@@ -792,7 +802,9 @@ void PatcherComponent::cutSelection() {
     std::vector<t_atom> atoms = selectedBoxAtoms();
     if (atoms.empty()) return;
     deselectAll();
-    editing::cutBoxes(controller(), t_atom_long(atoms.size()), atoms.data());
+    withControllerView([&](t_object *ctl) {
+        jpatchercontroller_cutselection(ctl, t_atom_long(atoms.size()), atoms.data());
+    });
 }
 
 void PatcherComponent::selectionChanged(SelectableComponent *item) {
@@ -802,7 +814,6 @@ void PatcherComponent::selectionChanged(SelectableComponent *item) {
     if (view_)
         if (t_object *attr = object_attr_get(view_, gensym(cord ? "selectedlines" : "selectedboxes")))
             object_notify(view_, gensym("attr_modified"), attr);
-    lastDuplicateSpan_ = {};
     updateSizingHandles(item);
     if (cord && handleRefresh_) qelem_set(handleRefresh_);
 }

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -220,6 +221,8 @@ public:
     // context menu's paste).
     void contextualPasteClipboard();
     void copySelection();
+    // The copy in the compressed patcher text form.
+    void copySelectionCompressed();
     void cutSelection();
     void deleteSelection();
     BoxComponent *getFocusedBoxComponent();
@@ -370,7 +373,8 @@ private:
     struct MovedCordEnd;
     void endBoxDrag();
     std::vector<t_atom> selectedBoxAtoms();
-    void selectBoxes(const std::vector<t_object *> &boxes);
+    // Runs an edit of the controller made in this view.
+    void withControllerView(const std::function<void(t_object *)> &edit);
     bool routeEditCommand(const char *boxSelector, int editorCommand);
     bool selectBoxInDirection(int direction);
     bool walkCords(int direction);
@@ -492,7 +496,6 @@ private:
     bool rubberBandActive_ = false, buttonDown_ = false;
     juce::Rectangle<int> rubberBand_;
     int sizingHandle_ = 9;
-    t_rect lastDuplicateSpan_{0, 0, 0, 0}; // what the last duplicate copied
     std::unordered_map<BoxComponent *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles_;
     std::vector<std::unique_ptr<AlignmentGuideComponent>> guides_;
     std::vector<std::unique_ptr<TingeComponent>> tinges_;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/patcher_clipboard.h"
+#include "tessel/editing/clipboard.h"
 #include "editing/controller_edits.h"
 #include "patcher/patcher_record.h"
 #include "patcherview/box_component.h"
@@ -55,11 +55,17 @@ t_max_err onCanvas(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_atom *
     return KERNEL_ERR_NONE;
 }
 
-// What the clipboards hold for pasting: text on the system clipboard (read
-// only while a box's text is edited, so a menu update elsewhere never waits
-// on the system clipboard), and boxes copied from a patcher.
+// What the system clipboard holds for pasting: text for a box's text being
+// edited, and boxes (a patcher dictionary or the older text form) for the
+// canvas.
 bool systemClipboardHasText() { return juce::SystemClipboard::getTextFromClipboard().isNotEmpty(); }
-bool clipboardHasBoxes() { return !editing::clipboard().empty(); }
+bool clipboardHasBoxes() {
+    t_object *clipboard = static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard")));
+    if (!clipboard) return false;
+    const t_atom_long types = t_atom_long(reinterpret_cast<intptr_t>(object_method(clipboard, gensym("datatypes"))));
+    object_free(clipboard);
+    return (types & (CLIPBOARD_DATATYPE_PATCHER | CLIPBOARD_DATATYPE_OLDPATCHER)) != 0;
+}
 
 // A toolkit text editor other than a box's has the keyboard focus: it
 // answers the edit commands itself.
@@ -363,7 +369,7 @@ void addEditMessages(t_class *c) {
     const Row rows[] = {
         {"cut", M(onCanvas<&PatcherComponent::cutSelection>), M(enableCut)},
         {"copy", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopy)},
-        {"copycompressed", M(onCanvas<&PatcherComponent::copySelection>), M(enableCopyCompressed)},
+        {"copycompressed", M(onCanvas<&PatcherComponent::copySelectionCompressed>), M(enableCopyCompressed)},
         {"paste", M(onCanvas<&PatcherComponent::pasteClipboard>), M(enablePaste)},
         {"contextualpaste", M(onCanvas<&PatcherComponent::contextualPasteClipboard>), M(enablePaste)},
         {"clr", M(onCanvas<&PatcherComponent::clearSelection>), M(enableClear)},

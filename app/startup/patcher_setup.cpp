@@ -21,6 +21,7 @@
 #include "editing/undo_manager.h"
 #include "editing/patcher_controller.h"
 #include "editing/style_setup.h"
+#include "tessel/editing/clipboard.h"
 #include "files/patcher_load_state.h"
 #include "graphics/mgraphics_record.h"
 #include "graphics/qd.h"
@@ -78,7 +79,7 @@ const SetupStep kSteps[] = {
     {14, "\"newobj\"", box::objectBoxInitClass},
     {15, "\"textfield\"", textfield_initclass},
     {16, "\"inlet\", \"outlet\"", box::subpatcherIoInitClasses},
-    {17, "\"clipboard\"", nullptr},
+    {17, "\"clipboard\"", clipboard_initclass},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", inspector::postwindow_initclass},
     {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
     {20, "\"qd\"", graphics::qd_initclass},

@@ -570,6 +570,8 @@ TEST_F(Drop, AClassNameMakesItsBoxOrAnObjectBoxTheViewTypesInto) {
     EXPECT_EQ(entryOf(run(p, ui, "drag_object_new", view), "tesselclass"), "ptest_ui");
 }
 
+// A clipping whose bpatcher is not embedded is pasted instead: its boxes
+// come in through the editing controller.
 TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     const auto dir = std::filesystem::temp_directory_path() / "droptest_clippings";
     std::filesystem::create_directories(dir);
@@ -586,7 +588,7 @@ TEST_F(Drop, AClippingIsExtractedOnlyWhenItsBpatcherIsEmbedded) {
     EXPECT_EQ(entryOf(box, "extract"), "1");
     DragRecord plain = drag({{"clipping", clipping("plain.json", 0)}});
     EXPECT_EQ(run(p, plain, "drag_clipping_patcher"), nullptr);
-    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_get_count(p), 2);
     std::filesystem::remove_all(dir);
 }
 
