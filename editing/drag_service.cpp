@@ -1,7 +1,12 @@
-// Each new drag gets the next number, which its text carries: a stale
-// description names no drag even though the record is the same.
+// Each new drag gets a random token of its own, which its text carries: the
+// text is shown to other programs and may come back from anywhere, so it
+// tells nothing of the program's memory, a stale description names no drag
+// even though the record is the same, and a made-up one names none either.
 #include "editing/drag_service.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "kernel/main_thread.h"
@@ -13,7 +18,8 @@ namespace {
 
 struct Drag {
     patcher::DragRecord record;
-    unsigned long serial = 0;
+    unsigned long serial = 0; // how many drags there were
+    std::string token;
     long screenX = 0, screenY = 0;
     t_symbol *key = nullptr;
     std::vector<t_object *> owned;
@@ -37,10 +43,15 @@ patcher::DragRecord &newDrag() {
     d.key = nullptr;
     d.screenX = d.screenY = 0;
     ++d.serial;
+    static std::mt19937_64 random{std::random_device{}()};
+    char token[40];
+    std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    d.token = token;
     return d.record;
 }
 
-std::string dragToString() { return kPrefix + std::to_string(theDrag().serial); }
+std::string dragToString() { return kPrefix + theDrag().token; }
 
 patcher::DragRecord *dragFromString(const std::string &description) {
     Drag &d = theDrag();
