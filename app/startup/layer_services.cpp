@@ -86,6 +86,7 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/params/hub.h"
+#include "tessel/params/parameter.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
@@ -404,7 +405,7 @@ void installLayerServices() {
     objects.makeDeferredAttributes = box::makeDeferredBoxAttributes;
     objects.defersAttributeNamed = box::defersBoxAttributeNamed;
     objects.dropDeferredAttributes = box::dropDeferredBoxAttributes;
-    objects.classParameterInit = params::class_parameter_init;
+    objects.classParameterInit = class_parameter_init;
     objects.objectParameterSetup = params::object_parameter_setup;
     objects.styleFromDictionary = patcher::style_setfromdictionary;
     objects.registerDefaultsAttribute = editing::defaults_registerclassattr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "patcher/style.h"
@@ -25,6 +26,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/dependencies.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/params/hub.h"
 #include "tessel/patcher/jpatcher.h"
 
 using namespace tessel::test;
@@ -53,43 +55,26 @@ void *flipNew(t_symbol *, t_atom_long, t_atom *) {
     return object_alloc(flipClass);
 }
 
-// A stand-in parameter hub: keeps the text of what it is given to restore,
-// and writes back the dictionary it restored from.
-struct Hub {
-    t_object ob;
-    t_dictionary *state;
-};
-t_class *hubClass = nullptr;
-std::vector<std::string> hubRestores;
-void *hubNew(t_symbol *, t_atom_long, t_atom *) {
-    auto *h = static_cast<Hub *>(object_alloc(hubClass));
-    if (h) h->state = nullptr;
-    return h;
-}
-void hubFree(Hub *h) {
-    if (h->state) object_free(h->state);
-}
-void hubRestore(Hub *h, t_dictionary *d) {
-    hubRestores.push_back(jsonOf(d));
-    if (h->state) object_free(h->state);
-    h->state = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(d)));
-}
-void hubAppend(Hub *h, t_dictionary *d) {
-    if (h->state) dictionary_appenddictionary(d, gensym("parameters"), object_clone(reinterpret_cast<t_object *>(h->state)));
+// The names the patcher's hub keeps for a box path, as text ("(none)"
+// when it keeps none); taking them uses them up.
+std::string cachedNames(t_object *patcher, const char *path) {
+    t_object *hub = param_hub_get(patcher, 0);
+    if (!hub) return "(no hub)";
+    auto *names = static_cast<t_atomarray *>(object_method(hub, gensym("getcachedvalsforboxpath"), gensym(path)));
+    if (!names) return "(none)";
+    int32_t n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(names, &n, &av);
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) out += (i ? " " : "") + std::string(atom_string(av + i));
+    object_free(names);
+    return out;
 }
 
 class DictionaryForm : public PatcherTest {
 protected:
     void SetUp() override {
         PatcherTest::SetUp();
-        if (!hubClass) {
-            hubClass = class_new("param_hub", reinterpret_cast<method>(hubNew), reinterpret_cast<method>(hubFree),
-                                 int32_t(sizeof(Hub)), nullptr, ATOMTYPE_GIMME, 0);
-            class_addmethod(hubClass, reinterpret_cast<method>(hubRestore), "restorefromdictionary", ATOMTYPE_CANT, 0);
-            class_addmethod(hubClass, reinterpret_cast<method>(hubAppend), "appendtodictionary", ATOMTYPE_CANT, 0);
-            class_register(gensym("nobox"), hubClass);
-        }
-        hubRestores.clear();
         if (!probeClass) {
             probeClass = class_new("ptest_versionprobe", reinterpret_cast<method>(probeNew), nullptr, int32_t(sizeof(Probe)),
                                    nullptr, ATOMTYPE_GIMME, 0);
@@ -316,28 +301,19 @@ TEST_F(DictionaryForm, ParametersGoBackToTheHubWithTheArgumentsFilledIn) {
     t_dictionary *d = dictionaryFromJson("{\"patcher\": {\"arguments\": [7, \"x\"], " + stored + "}}");
     t_object *p = make(jsonOf(d));
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(hubRestores.size(), 1u);
-    t_dictionary *seen = dictionaryFromJson(hubRestores[0]);
-    t_atom_long n = 0;
-    t_atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(seen, gensym("obj-1"), &n, &av), 0);
-    ASSERT_EQ(n, 3);
-    EXPECT_EQ(atom_getsym(av), gensym("x"));
-    EXPECT_EQ(atom_getlong(av + 1), 7);
-    EXPECT_EQ(atom_getlong(av + 2), 3);
-    object_free(seen);
-    EXPECT_TRUE(writes(p, "\"obj-2\" : [ \"plain\" ]") || writes(p, "\"obj-2\" : \"plain\"")) << writtenJson(p);
+    EXPECT_EQ(cachedNames(p, "obj-1"), "x 7 3");
+    EXPECT_EQ(cachedNames(p, "obj-1"), "(none)") << "a box's names are taken once";
+    EXPECT_EQ(cachedNames(p, "obj-2"), "plain");
 
     // The dictionary read keeps its placeholders; without arguments they stay.
     t_object *q = makeEmpty();
     jpatcher_fromdictionary(q, d);
-    ASSERT_EQ(hubRestores.size(), 2u);
-    EXPECT_NE(hubRestores[1].find("#1"), std::string::npos) << hubRestores[1];
+    EXPECT_EQ(cachedNames(q, "obj-1"), "#1 #0 3");
     object_free(d);
 
     t_object *none = withKeys("\"parameters\": 5");
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(hubRestores.size(), 2u) << "an entry that is no dictionary is skipped";
+    EXPECT_EQ(cachedNames(none, "obj-1"), "(no hub)") << "an entry that is no dictionary is skipped";
 }
 
 TEST_F(DictionaryForm, DependenciesStandBetweenTheFlagsAndTheNames) {

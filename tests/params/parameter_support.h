@@ -1,0 +1,55 @@
+// What the parameter tests share: a dial of their own ("ptest_dial", a user
+// interface box that reports and takes a float value, made a parameter by
+// the kernel because it answers "getvalueof" and "setvalueof"), patchers
+// made from JSON text and freed with the test, and short ways to read a
+// parameter's settings.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tessel/kernel/types.h"
+
+namespace tessel::test {
+
+// The dial's class (registered once); its value is a double the box keeps.
+void registerDialClass();
+double dialValue(t_object *dial);
+// How many values reached the dial's "setvalueof".
+int dialDeliveries(t_object *dial);
+// The dial turned by the user: its value changes and it tells the system.
+void turnDial(t_object *dial, double v);
+
+// A dial box {"box": {...}} with the extra JSON members given.
+std::string dialBox(const std::string &id, const std::string &extra = "");
+std::string patcherOf(const std::vector<std::string> &boxes);
+
+class ParameterTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    t_object *make(const std::string &json);
+    // A patcher holding one enabled dial with the settings given as JSON
+    // members of its saved "valueof" attribute-attributes; the dial.
+    t_object *dialWith(const std::string &settings = "", const std::string &extra = "");
+    t_object *box(t_object *patcher, const char *id);
+    // The patcher written to its dictionary and read back as a new one.
+    t_object *savedAndReloaded(t_object *patcher);
+    std::string writtenJson(t_object *patcher);
+    // Runs the main thread's queue (registrations run from it).
+    void settle();
+    // A setting through the box's "valueof" attribute-attributes.
+    void set(t_object *dial, const char *setting, const std::string &atoms);
+    std::string get(t_object *dial, const char *setting);
+    // The parameter object of a box.
+    t_object *param(t_object *dial);
+    std::vector<t_object *> made_;
+};
+
+// Atoms written as text: numbers become longs or floats, the rest symbols.
+std::vector<t_atom> atomsOf(const std::string &text);
+std::string textOf(t_atom_long ac, const t_atom *av);
+
+} // namespace tessel::test
