@@ -20,6 +20,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/patcher_services.h"
+#include "files/plugin_loading.h"
 #include "kernel/main_thread.h"
 #include "tessel/app/about.h"
 #include "tessel/app/preferences.h"
@@ -55,7 +56,12 @@ const char *interfaceFont() {
 }
 
 // Whether boxes of the class can be made (looking may load its plug-in).
-bool haveBoxClass(const char *name) { return class_findbyname(gensym("box"), gensym(name)) != nullptr; }
+// A box class that is registered, or that a plug-in on the search path
+// brings (loaded now, as the box's making would).
+bool haveBoxClass(const char *name) {
+    t_symbol *box = gensym("box"), *cls = gensym(name);
+    return class_findbyname(box, cls) || (files::classfile_load(cls) == 0 && class_findbyname(box, cls));
+}
 
 void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
     t_atom av[2];
@@ -89,9 +95,9 @@ t_object *buildPatcher(SysAbout *x) {
     const char *font = interfaceFont();
     char version[256];
     sysabout_versionstring(version, sizeof version);
-    // A box whose class has not come (the container brings them) is left
-    // out, and so is the cord of a missing end: the window still opens, and
-    // says nothing of what it cannot show yet.
+    // A box whose class is neither registered nor brought by a plug-in is
+    // left out, and so is the cord of a missing end: the window still opens,
+    // and says nothing of what it cannot show.
     const bool comments = haveBoxClass("comment");
     const bool button = haveBoxClass("textbutton"), message = haveBoxClass("message");
     if (comments)

@@ -1,13 +1,16 @@
 // Help, reference and search requests for an object class, and three small
-// object queries other subsystems lean on. No help patcher or reference page
-// opens in this runtime: a help request says so on the console.
+// object queries other subsystems lean on. A class's help patcher opens where
+// the runtime ships one; otherwise the help request says there is none. No
+// reference page opens in this runtime.
 #include <cstring>
 #include <string>
 
 #include "object/event_context.h"
 #include "object/liveness.h"
 #include "patcher/upper_services.h"
+#include "tessel/files/loading.h"
 #include "tessel/files/nametable.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
@@ -29,6 +32,9 @@ void classname_openhelp(const char *classname) {
     if (nametab_getalias(alias, gensym(classname)) && alias[0]) name = alias;
     else if (t_class *c = class_getifloaded(gensym("box"), gensym(classname)))
         if (t_symbol *file = class_nameget(c)) name = file->s_name;
+    // In front, and the one already open when there is one.
+    const std::string help = name + ".tesselhelp";
+    if (help.size() < MAX_PATH_CHARS && nameload_unique(help.c_str(), 0, nullptr, 1, 1)) return;
     object_error(nullptr, "no help file found for %s", name.c_str());
 }
 

@@ -1,7 +1,8 @@
 // The view's commands as menus and toolbars reach them: the edit commands
 // and the enablers that grey them, the dispatch that lets a hosting owner
 // take a command first, which toolbar items the patcher's kind shows, the
-// reference command's wording and the menu of the patcher's parents.
+// reference command's wording, the help of the selected box and the menu of
+// the patcher's parents.
 //
 // "cut", "copy", "copycompressed", "paste", "clr", "dup" and "selectall" are typed object
 // commands of the view with an enabler each; a hosting owner that has the
@@ -288,6 +289,13 @@ void *referenceMethod(t_patcherview *v) {
     return nullptr;
 }
 
+// "help" (the Help key): the help of the one selected box's class.
+void *helpMethod(t_patcherview *v) {
+    if (!v->component || v->component->boxSelection.getNumSelected() != 1) return nullptr;
+    if (t_object *box = referenceTarget(v)) object_method_typed(box, gensym("help"), 0, nullptr, nullptr);
+    return nullptr;
+}
+
 t_atom_long referenceEnableMethod(t_patcherview *v, t_symbol *command) {
     const char *text = str_tr("Reference");
     if (!command) command = gensym("reference");
@@ -381,6 +389,7 @@ void addEditMessages(t_class *c) {
     class_addmethod(c, M(updatecommandMethod), "updatecommand", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(toolbarcommandvisibleMethod), "toolbarcommandvisible", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(referenceMethod), "reference", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(helpMethod), "help", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(referenceEnableMethod), "reference_enable", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(listparentsMethod), "listparents", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(popupmenuMethod), "popupmenu", ATOMTYPE_CANT, 0);

@@ -1,0 +1,152 @@
+// The box classes that ship for help patchers and the About box, in a host
+// that links only libTesselAPI: each is loaded from its plug-in by class name
+// the first time a patcher makes such a box, takes the attributes it is made
+// with, and answers the messages the help header sends it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/queue_drain.h"
+#include "tessel/tessel.h"
+
+namespace {
+
+class HelpBoxRuntime : public ::testing::Environment {
+public:
+    void SetUp() override {
+        runtime_startup();
+        path_addnamed(PATHLIST_SEARCH, HELP_BOX_PLUGIN_DIR, 0);
+    }
+    void TearDown() override { runtime_shutdown(); }
+};
+[[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new HelpBoxRuntime);
+
+std::vector<double> numbers(t_object *o, const char *name) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(o, gensym(name), &ac, &av) == KERNEL_ERR_NONE)
+        for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
+}
+
+// The colour's four components as the attribute holds them, within single
+// precision of the ones given.
+::testing::AssertionResult colourIs(t_object *o, const char *name, std::vector<double> want) {
+    const std::vector<double> got = numbers(o, name);
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << name << " has " << got.size() << " numbers";
+    for (size_t i = 0; i < want.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-6) return ::testing::AssertionFailure() << name << "[" << i << "] is " << got[i];
+    return ::testing::AssertionSuccess();
+}
+
+std::string fieldText(t_object *box) {
+    const char *text = nullptr;
+    if (t_object *field = jbox_get_textfield(box)) object_method(field, gensym("gettextptr"), &text, nullptr);
+    return text ? text : "";
+}
+
+// Hears the notifications of the boxes it is attached to.
+struct Listener {
+    t_object ob;
+};
+std::vector<std::string> heard;
+t_class *listenerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("help_box_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](Listener *, t_symbol *, t_symbol *msg, void *, void *) {
+                            heard.push_back(msg->s_name);
+                            return static_cast<void *>(nullptr);
+                        }),
+                        "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class HelpBoxes : public ::testing::Test {
+protected:
+    void SetUp() override { patcher = jpatcher_new_untitled(); }
+    void TearDown() override {
+        if (patcher) object_free(patcher);
+        tessel::test::drainQueue();
+    }
+    t_object *make(const char *text) { return newobject_sprintf(patcher, "%s", text); }
+    t_object *patcher = nullptr;
+};
+
+TEST_F(HelpBoxes, EachClassComesFromItsPlugInWithTheAttributesItWasMadeWith) {
+    t_object *panel = make("@tesselclass panel @patching_rect 5 5 495 52 @varname p @mode 1 @border 0 "
+                           "@grad1 0.27 0.35 0.47 1 @grad2 0.85 0.85 0.85 1");
+    ASSERT_NE(panel, nullptr) << "the panel plug-in is found by its class name";
+    EXPECT_EQ(object_classname(panel), gensym("panel"));
+    EXPECT_TRUE(colourIs(panel, "grad1", {0.27, 0.35, 0.47, 1}));
+    EXPECT_EQ(object_attr_getlong(panel, gensym("mode")), 1);
+
+    t_object *button = make("@tesselclass textbutton @patching_rect 0 0 20 20 @fontlink 1 @text \"open print reference\"");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(object_attr_getsym(button, gensym("text")), gensym("open print reference"));
+    EXPECT_EQ(object_attr_getlong(button, gensym("fontlink")), 1);
+    t_jrgba link{0.27, 0.35, 0.47, 1};
+    object_attr_setcolor(button, gensym("textcolor"), &link);
+    EXPECT_TRUE(colourIs(button, "textcolor", {0.27, 0.35, 0.47, 1})) << "the button's own text colour";
+
+    t_object *picture = make("@tesselclass fpic @patching_rect 14 11 23 23 @autofit 1 @pic no-such-picture.svg");
+    ASSERT_NE(picture, nullptr) << "a picture that cannot be found leaves the box empty";
+    EXPECT_EQ(object_attr_getsym(picture, gensym("pic")), gensym("no-such-picture.svg"));
+    EXPECT_EQ(object_attr_getlong(picture, gensym("autofit")), 1);
+}
+
+TEST_F(HelpBoxes, ACommentShowsTheTextItWasMadeWithAndTheOneItIsSet) {
+    t_object *comment = make("@tesselclass comment @patching_rect 10 8 100 20 @text ObjectName @fontsize 20");
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(fieldText(comment), "ObjectName");
+    t_atom words[3];
+    atom_setsym(words, gensym("posts"));
+    atom_setlong(words + 1, 2);
+    atom_setsym(words + 2, gensym("lines"));
+    object_method_typed(comment, gensym("set"), 3, words, nullptr);
+    EXPECT_EQ(fieldText(comment), "posts 2 lines");
+    t_jrgba title{0.93, 0.93, 0.97, 1};
+    object_attr_setcolor(comment, gensym("textcolor"), &title);
+    EXPECT_TRUE(colourIs(comment, "textcolor", {0.93, 0.93, 0.97, 1}));
+}
+
+TEST_F(HelpBoxes, AMenuKeepsItsItemsAndItsChoice) {
+    t_object *menu = make("@tesselclass umenu @patching_rect 5 24 130 20");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(object_attr_getlong(menu, gensym("activeindex")), -1) << "nothing chosen yet";
+    for (const char *item : {"(Objects:)", "metro", "<separator>", "\\-"}) {
+        t_atom a;
+        atom_setsym(&a, gensym(item));
+        object_method_typed(menu, gensym("append"), 1, &a, nullptr);
+    }
+    t_atom index;
+    atom_setlong(&index, 3);
+    object_method_typed(menu, gensym("int"), 1, &index, nullptr);
+    EXPECT_EQ(object_attr_getlong(menu, gensym("activeindex")), 3);
+    atom_setlong(&index, 4); // past the last item
+    object_method_typed(menu, gensym("int"), 1, &index, nullptr);
+    EXPECT_EQ(object_attr_getlong(menu, gensym("activeindex")), 3);
+    object_method_typed(menu, gensym("clear"), 0, nullptr, nullptr);
+    EXPECT_EQ(object_attr_getlong(menu, gensym("activeindex")), -1) << "an empty menu has no choice";
+}
+
+TEST_F(HelpBoxes, APressOnAButtonTellsTheObjectsAttachedToIt) {
+    t_object *button = make("@tesselclass textbutton @patching_rect 0 0 80 20 @text Open");
+    ASSERT_NE(button, nullptr);
+    auto *listener = static_cast<t_object *>(object_alloc(listenerClass()));
+    ASSERT_EQ(object_attach_byptr_register(listener, button, gensym("box")), KERNEL_ERR_NONE);
+    heard.clear();
+    object_method(button, gensym("mousedown"), nullptr, nullptr, nullptr);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "mousedown"), heard.end());
+    object_detach_byptr(listener, button);
+    object_free(listener);
+}
+
+} // namespace
