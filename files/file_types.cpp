@@ -135,6 +135,7 @@ constexpr BaseRow kBaseRows[] = {
     {".strings", "TEXT", 0, nullptr, "stringsfile"},
     {".atsd", "atsd", 0, "Tessel for Loom device", "tesselforloom"},
     {".tesselsnap", "ts@s", 0, "Tessel Snapshot", "tesselsnapshot"},
+    {".tesselpresets", "JSON", 0, "Tessel Presets", "presets"},
 };
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "tessel/media/audiowrapper.h"
 #include "tessel/media/devicechange.h"
 #include "tessel/media/pluginwrapper.h"
+#include "editing/preset_box.h"
 #include "tessel/media/soundfile.h"
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
@@ -107,7 +108,7 @@ const SetupStep kSteps[] = {
     {33, "\"snapshotwindow\"", nullptr},
     // "drawercontroller" joins this step when the sidebar exists.
     {34, "\"jed\", \"drawercontroller\"", dataview::textEditorClassInit},
-    {35, "\"preset\", \"preobj\", \"vpreset\"", nullptr},
+    {35, "\"preset\", \"vpreset\"", preset_initclass},
     {36, "\"boxlayer\"", patcherview::boxlayerClassSetup},
     {37, "\"loomwind\"", nullptr},
     {38, "\"jdevicechangedetector\"", jdevicechangedetector_initclass},

@@ -13,6 +13,7 @@
 // names ("plus" for "+") use the same table.
 #include <initializer_list>
 
+#include "editing/preset_box.h"
 #include "builtins/objects/builtin_class.h"
 #include "builtins/objects/builtin_inits.h"
 #include "kernel/static_symbols.h"
@@ -50,13 +51,9 @@ void *creatorVpatcher(t_atom_long left, t_atom_long top, t_atom_long right, t_at
     return object_new_typed(gensym("nobox"), gensym("jpatcher"), 6, av);
 }
 
-// A preset object, when the class is there.
-void *creatorVpreset(t_atom_long n) {
-    if (!class_getifloaded(gensym("box"), gensym("preset"))) return nullptr;
-    t_atom a;
-    atom_setlong(&a, n);
-    return object_new_typed(gensym("box"), gensym("preset"), 1, &a);
-}
+// The holder of an older file's preset slots, which the preset box after
+// it takes over.
+void *creatorVpreset(t_atom_long n) { return vpreset_new(n); }
 
 void *creatorPicture(t_symbol *, t_atom_long, t_atom *) { return picture_create(); }
 

@@ -206,8 +206,7 @@ TEST_F(BoxCreation, WordsOfTheOlderTextForm) {
 }
 
 // While a preset store gathers its records, an older-form "preset" line
-// makes no box and says nothing; otherwise it makes one (here a placeholder:
-// this program has no preset class).
+// makes no box and says nothing; otherwise it makes a preset box.
 TEST_F(BoxCreation, APresetLineWhileThePresetCaptureIsSetMakesNothing) {
     t_object *p = makeEmpty();
     t_atom args[4];

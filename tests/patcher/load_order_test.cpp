@@ -69,14 +69,17 @@ protected:
 TEST_F(LoadOrder, PresetsFirstThenEveryObjectThenTheLoadTimeEmitters) {
     // The built-in loadbang reports through a trigger into a logging object
     // that has no "loadbang" of its own.
+    // The preset box's own load-bang (which readies its saved slots) logs
+    // nothing; its place is the first phase, before any other object's.
     t_object *p = make(patcherJson({objectBoxJson("a", "loadbang", 0, 0), objectBoxJson("b", "ptest_obj Plain", 0, 0),
-                                    objectBoxJson("c", "preset PR", 0, 0), boxJson("d", "ptest_ui", 0, 0),
+                                    boxJson("c", "preset", 0, 0), boxJson("d", "ptest_ui", 0, 0),
                                     objectBoxJson("e", "t 1", 0, 0), objectBoxJson("f", "ptest_quiet LB", 0, 0)},
                                    {cordJson("a", 0, "e", 0), cordJson("e", 0, "f", 0)}));
+    EXPECT_EQ(object_classname(jpatcher_getboxbyid(p, gensym("c"))), gensym("preset"));
     sched_queue_service();
     clearPatcherLog();
     jpatcher_loadbang(p);
-    std::vector<std::string> expected = {"PR:loadbang", "d:loadbang", "Plain:loadbang", "LB:int 1"};
+    std::vector<std::string> expected = {"d:loadbang", "Plain:loadbang", "LB:int 1"};
     EXPECT_EQ(patcherLog(), expected);
 }
 

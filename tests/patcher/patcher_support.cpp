@@ -269,7 +269,6 @@ void registerPatcherTestClasses() {
     uiClass = c;
     objClass = declareObjectClass("ptest_obj", true);
     declareObjectClass("ptest_quiet", false);
-    declareObjectClass("preset", true);
 }
 
 t_dictionary *dictionaryFromJson(const std::string &json) {
