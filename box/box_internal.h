@@ -254,6 +254,12 @@ void prefetchHeldObjectParts(t_object *box);
 // Once the held object's first inlet and outlet are in: the obex the inlet
 // holds, and the outlet after the first.
 void prefetchHeldObjectObex(t_object *box);
+// Whether each of the object box's class defaults is the value the box
+// starts with (its fill white; not hidden, in the background, in the
+// presentation, or ignoring clicks; no presentation rectangle), but for the
+// patching rectangle, which a box read from a file has of its own.
+bool objectBoxDefaultsAreStartingValues();
+bool isObjectBoxClass(const t_class *c);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.
 t_dictionary *keptKeys(t_jbox *b);

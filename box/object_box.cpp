@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "object/class_record.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
+#include "object/prototype.h"
 #include "patcher/patcher_internal.h"
 #include "kernel/symbol.h"
 #include "patcher/upper_services.h"
@@ -308,6 +310,9 @@ t_object *makeRedirected(t_object *patcher, t_dictionary *d) {
 t_object *redirect(ObjectBox *x, t_dictionary *d, t_class *boxClass) {
     t_jbox *b = &x->b;
     t_object *patcher = b->b_patcher;
+    // The new box is given the keys this one heard, its class defaults
+    // among them.
+    tessel::object::mergeDeferredDefaults(d, objectBoxClass);
     t_dictionary *replacement = redirectDictionary(b, d, class_nameget(boxClass), textAtomsOf(b));
     object_free(x);
     if (!patcher) {
@@ -740,6 +745,49 @@ ObjectBox *objectBoxRecordOf(const t_object *x) {
 }
 
 } // namespace
+
+bool isObjectBoxClass(const t_class *c) { return c && c == objectBoxClass; }
+
+bool objectBoxDefaultsAreStartingValues() {
+    if (!objectBoxClass) return false;
+    t_dictionary *proto = dictionary_prototypefromclass(objectBoxClass);
+    if (!proto) return true;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(proto, &n, &keys) != KERNEL_ERR_NONE) return false;
+    static t_symbol *const sBgcolor = gensym("bgcolor"), *const sPresentationRect = gensym("presentation_rect"),
+                           *const sPatchingRect = gensym("patching_rect");
+    static t_symbol *const offFlags[] = {gensym("hidden"), gensym("background"), gensym("presentation"),
+                                         gensym("ignoreclick")};
+    bool starting = true;
+    for (t_atom_long i = 0; i < n && starting; ++i) {
+        t_symbol *key = keys[i];
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(proto, key, &ac, &av) != KERNEL_ERR_NONE || !av) {
+            starting = false;
+            break;
+        }
+        auto allNumbers = [&] {
+            for (t_atom_long j = 0; j < ac; ++j)
+                if (av[j].a_type != ATOMTYPE_LONG && av[j].a_type != ATOMTYPE_FLOAT) return false;
+            return true;
+        };
+        if (key == sPatchingRect) continue;
+        if (key == sBgcolor) {
+            starting = ac == 4 && allNumbers() && atom_getfloat(av) == 1 && atom_getfloat(av + 1) == 1 &&
+                       atom_getfloat(av + 2) == 1 && atom_getfloat(av + 3) == 1;
+        } else if (key == sPresentationRect) {
+            starting = ac == 4 && allNumbers() && (atom_getfloat(av + 2) <= 0 || atom_getfloat(av + 3) <= 0);
+        } else if (std::find(std::begin(offFlags), std::end(offFlags), key) != std::end(offFlags)) {
+            starting = ac == 1 && allNumbers() && atom_getlong(av) == 0;
+        } else {
+            starting = false;
+        }
+    }
+    dictionary_freekeys(proto, n, keys);
+    return starting;
+}
 
 t_dictionary **keptSlotOf(t_jbox *b) {
     ObjectBox *x = b ? objectBoxRecordOf(&b->b_ob) : nullptr;

@@ -228,8 +228,9 @@ t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, int64
     t_dictionary *d = object_dictionaryarg(argc, argv);
     bool made = false;
     if (d) {
-        // The caller's dictionary, completed with the class defaults it lacks.
-        prototypeCopyMissing(d, c);
+        // The caller's dictionary, completed with the class defaults it lacks
+        // (unless its maker put them off).
+        if (!defaultsDeferred(d)) prototypeCopyMissing(d, c);
         ++argv;
         --argc;
     } else {

@@ -217,6 +217,18 @@ void prototypeStep(t_class *c, t_object *attr) {
 
 void prototypeCopyMissing(t_dictionary *d, t_class *c) { dictionary_copyunique_defaults(d, c); }
 
+bool defaultsDeferred(t_dictionary *d) {
+    t_atom_long mark = 0;
+    return d && dictionary_getlong(d, interned<"#jbox_readkeys_end">(), &mark) == KERNEL_ERR_NONE &&
+           mark == kDefaultsPutOff;
+}
+
+void mergeDeferredDefaults(t_dictionary *d, t_class *c) {
+    if (!c || !defaultsDeferred(d)) return;
+    dictionary_appendlong(d, interned<"#jbox_readkeys_end">(), 1);
+    prototypeCopyMissing(d, c);
+}
+
 } // namespace tessel::object
 
 t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {

@@ -15,10 +15,12 @@
 #include <string>
 
 #include "box/box_internal.h"
+#include "box/box_key_filter.h"
 #include "kernel/symbol.h"
 #include "object/class_record.h"
 #include "object/dictionary_internal.h"
 #include "object/liveness.h"
+#include "object/prototype.h"
 #include "patcher/creation_context.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/upper_services.h"
@@ -39,6 +41,7 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/conversions.h"
+#include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/patchline.h"
 #include "tessel/runtime/post.h"
@@ -103,7 +106,20 @@ void restoreReplacedArgs(t_dictionary *b) {
     dictionary_deleteentry(b, sReplaced);
 }
 
-t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname) {
+// Whether the class defaults of the object box B makes need not be copied
+// into B: a box of a file of the current form (asked as each box is made: a
+// box may change it) that has its own patching rectangle, in a patcher that
+// does not make its boxes hidden and has no object-defaults object (one may
+// come with an earlier box).
+bool putsOffDefaults(t_jpatcher *p, t_dictionary *b, t_class *c, bool quietDefaults) {
+    if (!quietDefaults || !tessel::box::isObjectBoxClass(c) || p->createhidden || !jpatcher_dictionary_modernui(nullptr))
+        return false;
+    void *defaults = nullptr;
+    if (object_obex_lookup(&p->ob, interned<"defaults">(), &defaults) == KERNEL_ERR_NONE && defaults) return false;
+    return tessel::box::KeyFilter(b).hasentry(interned<"patching_rect">());
+}
+
+t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname, bool quietDefaults) {
     t_symbol *ns = p->classnamespace ? p->classnamespace : interned<"box">();
     t_class *c = class_findbyname_casefree(ns, classname);
     t_object *box = nullptr;
@@ -114,9 +130,12 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
             dictionary_appendobject_flags(b, interned<"#P">(), &p->ob, COLLFLAG_REF);
             // The keys after this mark are the class defaults the object
             // layer fills in: the box writes back only the ones before it.
-            dictionary_appendlong(b, interned<"#jbox_readkeys_end">(), 1);
+            dictionary_appendlong(b, interned<"#jbox_readkeys_end">(),
+                                  putsOffDefaults(p, b, c, quietDefaults) ? tessel::object::kDefaultsPutOff : 1);
             atomObj(a, b);
             box = static_cast<t_object *>(object_new_typed(ns, own, 1, a));
+            // A stand-in keeps B whole, the defaults included.
+            if (!box || !asBox(box)) tessel::object::mergeDeferredDefaults(b, c);
             dictionary_deleteentry(b, interned<"#P">());
             dictionary_deleteentry(b, interned<"#jbox_readkeys_end">());
             restoreReplacedArgs(b);
@@ -149,7 +168,7 @@ t_object *makeFromDictionary(t_jpatcher *p, t_dictionary *b, t_symbol *classname
 
 // The box of B, once the context is made; false (with the dictionary's
 // error in *result) when B names no class.
-bool boxOfDictionary(t_jpatcher *p, t_dictionary *b, t_object **box, t_max_err *result) {
+bool boxOfDictionary(t_jpatcher *p, t_dictionary *b, t_object **box, t_max_err *result, bool quietDefaults = false) {
     t_symbol *classname = nullptr;
     *result = dictionary_getsym(b, interned<"tesselclass">(), &classname);
     if (*result != KERNEL_ERR_NONE || !classname) {
@@ -160,7 +179,7 @@ bool boxOfDictionary(t_jpatcher *p, t_dictionary *b, t_object **box, t_max_err *
     // The box's id becomes a symbol as the box is made: the first of the
     // two steps of its lookup is asked for now, the box the second.
     tessel::object::dictionaryPrefetchSymbolOf(b, interned<"id">(), false);
-    *box = makeFromDictionary(p, b, classname);
+    *box = makeFromDictionary(p, b, classname, quietDefaults);
     return true;
 }
 
@@ -185,13 +204,13 @@ void *objectnameMethod(t_jpatcher *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 
-t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv) {
+t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv, bool quietDefaults) {
     if (rv) atom_setobj(rv, nullptr);
     if (!p || !b) return KERNEL_ERR_GENERIC;
     CreationContext context(p);
     t_object *box = nullptr;
     t_max_err result = KERNEL_ERR_NONE;
-    if (!boxOfDictionary(p, b, &box, &result)) return result;
+    if (!boxOfDictionary(p, b, &box, &result, quietDefaults)) return result;
     if (rv) atom_setobj(rv, box);
     afterCreation(p, box);
     return result;

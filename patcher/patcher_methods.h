@@ -22,8 +22,11 @@ void *freelinesconnectedtoMethod(t_jpatcher *x, t_object *box, void *unused, voi
 
 // Making boxes.
 // "newobject" with a box dictionary B already found (the "box" of its
-// wrapper, or the wrapper itself): the box made of B in rv, or null.
-t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv);
+// wrapper, or the wrapper itself): the box made of B in rv, or null. A file's
+// reader, whose B is the file dictionary's own, says whether an object box's
+// class defaults would only be heard again
+// (objectBoxDefaultsAreStartingValues): they are then put off.
+t_max_err newObjectFromBoxDictionary(t_jpatcher *p, t_dictionary *b, t_atom *rv, bool quietDefaults = false);
 void *legacyWordMethod(t_jpatcher *x, t_symbol *word, t_atom_long argc, t_atom *argv);
 void *makeviewMethod(t_jpatcher *x, t_object *owner);
 void *getoverriddenprototypeMethod(t_jpatcher *x, t_class *c);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "box/box_internal.h"
 #include "files/patcher_load_state.h"
 #include "files/path_table.h"
 #include "object/dictionary_items.h"
@@ -317,6 +318,11 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
     if (tessel::object::dictionaryArrayItems(d, gensym("boxes"), &ac, &av)) {
         t_symbol *sNewobject = gensym("newobject"), *sBox = gensym("box");
         tessel::patcher::idIndexReserve(x, ac);
+        // While a file is read its box dictionaries are the file's own: an
+        // object box's class defaults, when it would only hear them again,
+        // are put off.
+        const bool quietDefaults = tessel::files::patcherLoadState().patcherFileDepth > 0 &&
+                                   tessel::box::objectBoxDefaultsAreStartingValues();
         for (t_atom_long i = 0; i < ac; ++i) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.
@@ -328,7 +334,7 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
             if (i + 1 < ac) tessel::object::recordItemPrefetch(d, av + i + 1, sBox, 1);
             t_atom rv{};
             if (t_dictionary *b = tessel::object::recordItemDictionary(d, av + i, sBox)) {
-                tessel::patcher::newObjectFromBoxDictionary(x, b, &rv);
+                tessel::patcher::newObjectFromBoxDictionary(x, b, &rv, quietDefaults);
             } else {
                 t_dictionary *item = tessel::object::itemAsDictionary(d, av + i);
                 if (!item) continue;

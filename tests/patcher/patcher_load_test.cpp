@@ -34,6 +34,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/box/jbox.h"
 #include "tessel/patcher/jpatcher.h"
 #include "patcher/patcher_record.h"
@@ -347,6 +348,46 @@ TEST_F(PatcherLoad, EachUseOfACachedAbstractionIsMadeFromTheDocumentsOwnBoxDicti
         made_.erase(std::remove(made_.begin(), made_.end(), p), made_.end());
         object_free(p);
         EXPECT_EQ(tessel::object::dictionaryInstanceCount(), dictionaries) << "the document went with the load";
+    }
+}
+
+// A file's object boxes are made without their class defaults copied into
+// their dictionaries when each default is the value the box starts with;
+// what they write back is what the same boxes made from a dictionary that
+// took the defaults write, whatever the box holds or becomes.
+TEST_F(PatcherLoad, AFilesObjectBoxesWriteWhatBoxesGivenTheirClassDefaultsWrite) {
+    struct Case {
+        const char *name;
+        std::string box;
+    } cases[] = {
+        {"an object of a plain class", objectBoxJson("obj-1", "ptest_obj A", 10, 20)},
+        {"no patching rectangle of its own",
+         "{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"newobj\", \"text\": \"ptest_obj B\"}}"},
+        {"its own presentation, hidden, in the background",
+         boxJson("obj-1", "newobj", 10, 20,
+                 "\"text\": \"ptest_obj C\", \"presentation\": 1, \"presentation_rect\": [1.0, 2.0, 60.0, 22.0], "
+                 "\"hidden\": 1, \"background\": 1, \"bgcolor\": [0.5, 0.5, 0.5, 1.0]")},
+        {"a text that names a box class", objectBoxJson("obj-1", "ptest_ui", 10, 20)},
+        {"a text no class answers", objectBoxJson("obj-1", "no_such_object 1 2", 10, 20)},
+    };
+    auto boxesOf = [](const std::string &written) {
+        const size_t from = written.find("\"boxes\""), to = written.find("\"lines\"");
+        return from == std::string::npos || to == std::string::npos ? written : written.substr(from, to - from);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        const std::string text = "{\"patcher\": {\"fileversion\": 1, \"appversion\": {\"major\": 8, \"modernui\": 1}, "
+                                 "\"boxes\": [" + c.box + ", " + objectBoxJson("obj-2", "ptest_obj D", 10, 80) +
+                                 "], \"lines\": [" + cordJson("obj-1", 0, "obj-2", 0) + "]}}";
+        t_object *fromFile = load("defaults.tesselpat", text);
+        t_object *given = make(text);
+        ASSERT_NE(fromFile, nullptr);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(jpatcher_get_count(fromFile), jpatcher_get_count(given));
+        const std::string written = writtenJson(fromFile);
+        EXPECT_EQ(boxesOf(written), boxesOf(writtenJson(given)));
+        EXPECT_EQ(boxesOf(writtenJson(make(written))), boxesOf(written)) << "read again";
     }
 }
 
