@@ -174,29 +174,51 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
     std::unique_ptr<juce::Drawable> icon = source->createCopy();
     icon->replaceColour(juce::Colours::black, ink);
     icon->replaceColour(juce::Colours::white, backgroundColour());
-    const juce::Rectangle<float> square(float(width) / 2 - kIconSize / 2, float(height) / 2 - kIconSize / 2, kIconSize,
-                                        kIconSize);
+    const juce::Rectangle<float> square = getIconBounds(width, height);
     const bool glowing = isEnabled() && command_ && (command_->flags & kGlow) && toggledOn() && !downIcon_;
     if (glowing && glow_) {
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        juce::Image picture(juce::Image::ARGB, std::max(1, juce::roundToInt(float(width) * scale)),
-                            std::max(1, juce::roundToInt(float(height) * scale)), true);
-        {
-            juce::Graphics pg(picture);
-            pg.addTransform(juce::AffineTransform::scale(scale));
-            icon->drawWithin(pg, square, juce::RectanglePlacement::centred, 1.0f);
-        }
-        glow_->setGlowProperties(3.9f, ink.withAlpha(0.2f));
-        glow_->applyEffect(picture, g, scale, 1.0f);
+        drawIconGlowing(g, *icon, width, height);
+        return paintMenuBehind(g, ink, width, height);
     }
     icon->drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
-    if (command_ && (command_->flags & kMenuBehind)) {
-        const float u = float(height - 16) / 4.0f, cx = float(width) / 2.0f, h = float(height);
-        juce::Path triangle;
-        triangle.addTriangle(cx, h, cx - u, h - u, cx + u, h - u);
-        g.setColour(ink);
-        g.fillPath(triangle);
+    paintMenuBehind(g, ink, width, height);
+}
+
+void PatcherToolbarItemComponent::paintMenuBehind(juce::Graphics &g, juce::Colour ink, int width, int height) {
+    if (!command_ || !(command_->flags & kMenuBehind)) return;
+    const float u = float(height - 16) / 4.0f, cx = float(width) / 2.0f, h = float(height);
+    juce::Path triangle;
+    triangle.addTriangle(cx, h, cx - u, h - u, cx + u, h - u);
+    g.setColour(ink);
+    g.fillPath(triangle);
+}
+
+t_object *PatcherToolbarItemComponent::getCurrentView() const { return toolbar_.currentView(); }
+
+juce::Rectangle<float> PatcherToolbarItemComponent::getIconBounds(int width, int height) const {
+    if (width == 0 && height == 0) {
+        width = getWidth();
+        height = getHeight();
     }
+    return {float(width) / 2 - kIconSize / 2, float(height) / 2 - kIconSize / 2, kIconSize, kIconSize};
+}
+
+void PatcherToolbarItemComponent::drawIconGlowing(juce::Graphics &g, juce::Drawable &drawable, int width, int height) {
+    juce::Colour glowColour;
+    if (!commandShade(command_, true, glowColour)) glowColour = toolbarColour("toolbar_enabled_on", juce::Colour(0xff46c6ec));
+    const juce::Rectangle<float> square = getIconBounds(width, height);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::Image picture(juce::Image::ARGB, std::max(1, juce::roundToInt(float(width) * scale)),
+                        std::max(1, juce::roundToInt(float(height) * scale)), true);
+    {
+        juce::Graphics pg(picture);
+        pg.addTransform(juce::AffineTransform::scale(scale));
+        drawable.drawWithin(pg, square, juce::RectanglePlacement::centred, 1.0f);
+    }
+    if (!glow_) glow_ = std::make_unique<juce::GlowEffect>();
+    glow_->setGlowProperties(3.9f, glowColour.withAlpha(0.2f));
+    glow_->applyEffect(picture, g, scale, 1.0f);
+    drawable.drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
 }
 
 void PatcherToolbarItemComponent::refreshCaption() {

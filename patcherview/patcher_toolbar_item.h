@@ -68,12 +68,22 @@ public:
     void resized() override;
     void clicked(const juce::ModifierKeys &modifiers) override;
 
+    // The view a hosted control works on: the current tab's, else the frame's.
+    t_object *getCurrentView() const;
+    // The icon square (kIconSize) centred in the given size; the item's own
+    // size when both are 0.
+    juce::Rectangle<float> getIconBounds(int width = 0, int height = 0) const;
+    // Draws the drawable in the icon square of that size with a glow of
+    // radius 3.9 in the command's own colour, else "toolbar_enabled_on".
+    void drawIconGlowing(juce::Graphics &g, juce::Drawable &drawable, int width, int height);
+
     // Runs the entry as a click does (its command, or its menu popup).
     void clickEntry();
     bool menuOpen() const { return menuOpen_; }
 
 private:
     void timerCallback() override;
+    void paintMenuBehind(juce::Graphics &g, juce::Colour ink, int width, int height);
     void openMenuPopup();
     void startDrag();
     t_object *windowOfView() const;

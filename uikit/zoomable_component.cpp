@@ -107,7 +107,9 @@ void ZoomableComponent::setCachedPicture(bool on) {
 
 void ZoomableComponent::updateZoomedBoundsRecursive(juce::Component &c) {
     if (auto *z = dynamic_cast<ZoomableComponent *>(&c)) z->updateZoomedBounds();
-    for (juce::Component *child : c.getChildren()) updateZoomedBoundsRecursive(*child);
+    // From the last child to the first: the frontmost is placed first.
+    for (int i = c.getNumChildComponents(); --i >= 0;)
+        if (juce::Component *child = c.getChildComponent(i)) updateZoomedBoundsRecursive(*child);
 }
 
 } // namespace tessel::uikit

@@ -27,6 +27,7 @@
 #include "graphics/qd.h"
 #include "inspector/console/postwindow.h"
 #include "inspector/inspector/inspector_box.h"
+#include "inspector/toolbar/toolbar_classes.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -124,9 +125,19 @@ const SetupStep kSteps[] = {
     {48, "\"markup\"", nullptr},
     {49, "\"dict.view\", \"dvwindow\"", nullptr},
     {50, "\"helpover\", \"helpoverui\"", nullptr},
-    {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"", nullptr},
+    {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"",
+     [] {
+         inspector::toolbarmeterslider_initclass();
+         inspector::toolbarsearchbar_initclass();
+         inspector::toolbartitle_initclass();
+         inspector::viewzoommenu_initclass();
+     }},
     {52, "\"patcherbrowser\", \"browserdragger\"", nullptr},
-    {53, "\"toolbartransport\", \"toolbarcalendar\"", nullptr},
+    {53, "\"toolbartransport\", \"toolbarcalendar\"",
+     [] {
+         inspector::toolbartransport_initclass();
+         inspector::toolbarcalendar_initclass();
+     }},
     {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
     {55, "the browser category owners", browser::categoryowners_initclasses},
     {56, "\"playcircle\", \"photogrid\"", nullptr},
@@ -137,12 +148,16 @@ const SetupStep kSteps[] = {
     {59, "\"svgcolor\"", nullptr},
     {60, "\"palettepopup\", \"webtest\"", nullptr},
     {61, "collections, lessons and their windows", projects::projects_initclasses},
-    {62, "\"closebutton\"", nullptr},
+    {62, "\"closebutton\"", inspector::closebutton_initclass},
     {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
     {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},
-    {65, "\"caption\"", nullptr},
+    {65, "\"caption\"", inspector::caption_initclass},
     {66, "\"rectbar\"", nullptr},
-    {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"", nullptr},
+    {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"",
+     [] {
+         inspector::toolbarautosavesnapshot_initclass();
+         inspector::toolbaraudiopower_initclass();
+     }},
     {68, "the suffix \".json\" as file type 'JSON'", jpatcher_registerjsonformat},
     {69, "\"tourguide\"", nullptr},
     {70, "\"jmidifile\"", jmidifile_initclass},

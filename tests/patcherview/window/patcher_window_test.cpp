@@ -65,6 +65,10 @@
 #include "tessel/graphics/popupmenu.h"
 #include "uikit/find_component.h"
 #include "uikit/font_chooser_window.h"
+#include "graphics/popup_menu.h"
+#include "inspector/toolbar/toolbar_menus.h"
+#include "inspector/toolbar/toolbar_transport.h"
+#include "tessel/builtins/transport.h"
 
 namespace {
 
@@ -1916,6 +1920,48 @@ TEST_F(PatcherWindow, TheFontPanelChangesTheSelectedBoxesFontInOneUndoableStep) 
     EXPECT_EQ(size("a"), 10);
     EXPECT_EQ(size("b"), 12);
     tessel::uikit::fontChooserClose();
+}
+
+TEST_F(PatcherWindow, TheStatusBarsZoomMenuZoomsTheCanvasAndItsTransportItemRunsTheTransport) {
+    t_object *p = open(editorPatcher({objectBox("a", "t b", 40, 40)}));
+    ASSERT_NE(frame_, nullptr);
+    PatcherToolbarItemComponent *zoomItem = toolbar(Toolbar::kBottom).findItem(gensym("zoommenu"));
+    PatcherToolbarItemComponent *transportItem = toolbar(Toolbar::kBottom).findItem(gensym("transport"));
+    ASSERT_NE(zoomItem, nullptr) << "the shipped status bar holds the zoom menu";
+    ASSERT_NE(transportItem, nullptr) << "and the transport";
+    auto *menu = dynamic_cast<tessel::inspector::ToolbarViewZoomMenuComponent *>(zoomItem->hostedComponent());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(dynamic_cast<tessel::inspector::ToolbarTransportComponent *>(transportItem->hostedComponent()), nullptr);
+    window().toFront(true);
+    tessel::test::runFor(40);
+    // The popup answered where it is handed to the toolkit: its sixth item.
+    static int entries;
+    entries = 0;
+    tessel::graphics::setPopupMenuTracker([](t_jpopupmenu *m, juce::Rectangle<int>) {
+        for (juce::PopupMenu::MenuItemIterator it(m->menu); it.next();) ++entries;
+        return 6;
+    });
+    tessel::test::clickAt(window(), menu->getScreenBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    tessel::graphics::setPopupMenuTracker(nullptr);
+    EXPECT_EQ(entries, 9);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(view_, gensym("zoomfactor")), 1.5);
+    auto *canvas = tessel::test::canvasOf(p);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_DOUBLE_EQ(canvas->zoom().zoom, 1.5) << "the canvas is zoomed";
+    tessel::test::saveSnapshot(window(), "zoomed_150");
+
+    t_itm *itm = itm_getfromarg(p, gensym(""));
+    ASSERT_NE(itm, nullptr);
+    itm_pause(itm);
+    tessel::test::clickAt(window(), transportItem->hostedComponent()->getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_NE(itm_getstate(itm), 0) << "the transport item starts the transport";
+    tessel::test::clickAt(window(), transportItem->hostedComponent()->getScreenBounds().getCentre(),
+                          juce::ModifierKeys::leftButtonModifier);
+    tessel::test::runFor(40);
+    EXPECT_EQ(itm_getstate(itm), 0) << "and stops it";
 }
 
 } // namespace
