@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kHeaderFontHeight = 15.0f;
 constexpr int kHeaderTextX = 26;
-constexpr int kShowMoreMargin = 5;
+constexpr int kTableShowMoreMargin = 5;
 constexpr int kIconTop = 2;
 
 } // namespace
@@ -81,7 +81,7 @@ public:
         showMoreX_ = 0;
         if (m->isItemOpen(item_) && m->isItemTruncated(item_)) {
             const juce::String more = m->getShowMoreText(item_);
-            showMoreX_ = w - g.getCurrentFont().getStringWidth(more) - kShowMoreMargin;
+            showMoreX_ = w - g.getCurrentFont().getStringWidth(more) - kTableShowMoreMargin;
             g.drawText(more, showMoreX_, 0, w - showMoreX_, h, juce::Justification::centredLeft, true);
         }
     }
