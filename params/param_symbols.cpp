@@ -161,6 +161,8 @@ ParamSymbols::ParamSymbols() {
     stringClass = gensym("string");
     Parameter = gensym("Parameter");
     parameters = gensym("parameters");
+    param_add = gensym("param_add");
+    param_remove = gensym("param_remove");
 }
 
 const ParamSymbols &psym() {

@@ -42,7 +42,7 @@ struct ParamSymbols {
     // other names
     t_symbol *valueof, *varname, *id, *filepath, *tesselclass, *sticky_attr, *empty, *annotation_name,
         *objectType, *atomType, *longType, *charType, *float64Type, *symbolType, *dictionaryClass, *atomarrayClass,
-        *stringClass, *Parameter, *parameters;
+        *stringClass, *Parameter, *parameters, *param_add, *param_remove;
 };
 
 // Interned on first use, which the parameter system's class set-up makes.

@@ -147,32 +147,6 @@ double parameter_real_to_normalized(t_param_object *p, double r) {
     return normalizedOf(p, parameter_curve_invert(p, clampTo(r, lo, hi)));
 }
 
-// --- the hub's value entry, as the value path uses it ---
-
-void param_hub_setvalue(t_param_object *p, double linear, bool force) {
-    t_object *hub = param_object_hub_get(p);
-    if (!hub) return;
-    t_atom_long restoring = 0;
-    if (methodOf(hub, gensym("isrestoring")))
-        restoring = t_atom_long(object_method(hub, gensym("isrestoring")));
-    if (restoring && !p->pending_restore && p->parameter_invisible != PARAM_VISIBILITY_HIDDEN) return;
-    const double v = param_object_constrain(p, linear);
-    const double t = schedulerTime(p);
-    if (p->parameter_index < 0) {
-        p->parameter_automation_value = v;
-        p->automation.increment = 0;
-        p->automation.left = 0;
-        param_object_timedupdate(p, t, force);
-    } else {
-        // An automation event with ramp time 0: the next timed update jumps.
-        p->automation.increment = v - p->parameter_automation_value;
-        p->automation.start = t;
-        p->automation.left = 0;
-        param_object_timedupdate(p, t, false);
-    }
-    if (methodOf(hub, gensym("param_updaterecord"))) object_method(hub, gensym("param_updaterecord"), p);
-}
-
 // --- exported value functions ---
 
 } // namespace tessel::params

@@ -78,3 +78,27 @@ TEST_F(ParameterPatcher, AnEditFromTheParametersWindowIsOneUndoableStep) {
     object_method(controller, gensym("redo"));
     EXPECT_EQ(get(dial, "parameter_mmax"), "5");
 }
+
+TEST_F(ParameterPatcher, AnUndoneDeletionTakesOverTheStaleParameterItLeft) {
+    t_object *dial = dialWith("\"parameter_longname\": \"gain\", \"parameter_order\": 5, \"parameter_mmax\": 9.0");
+    ASSERT_NE(dial, nullptr);
+    t_object *p = jbox_get_patcher(dial);
+    t_object *controller = jpatcher_get_controller(p);
+    t_object *before = param(dial);
+    // The settings a box's own dictionary does not hold come back from the
+    // stale parameter object.
+    object_attr_setlong(before, gensym("parameter_index"), 4);
+    t_atom id, rv;
+    atom_setsym(&id, gensym("obj-1"));
+    object_method_typed(controller, gensym("removeobjects"), 1, &id, &rv);
+    ASSERT_EQ(box(p, "obj-1"), nullptr);
+    EXPECT_EQ(object_attr_getlong(before, gensym("parameter_bogus")), 2) << "kept as a stale placeholder";
+    object_method(controller, gensym("undo"));
+    settle();
+    t_object *again = box(p, "obj-1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(get(again, "parameter_longname"), "gain") << "not gain[1]: the stale one gave its name up";
+    EXPECT_EQ(get(again, "parameter_order"), "5");
+    EXPECT_EQ(get(again, "parameter_index"), "4");
+    EXPECT_EQ(get(again, "parameter_mmax"), "9");
+}

@@ -128,9 +128,12 @@ void ParameterTest::TearDown() {
     settle();
 }
 
-t_object *ParameterTest::make(const std::string &json) {
+t_object *ParameterTest::make(const std::string &json) { return make(json, nullptr); }
+
+t_object *ParameterTest::make(const std::string &json, const std::function<void(t_object *)> &beforeLoad) {
     t_object *p = patcherOfJsonText(json);
     if (p) made_.push_back(p);
+    if (p && beforeLoad) beforeLoad(p);
     // As a loaded file is: its parameters register in the load's sequence.
     if (p) jpatcher_loadbang(p);
     settle();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     t_object *make(const std::string &json);
+    // The same with a step between the making and the load's parameter
+    // registration (a host's objects put into the patcher first).
+    t_object *make(const std::string &json, const std::function<void(t_object *)> &beforeLoad);
     // A patcher holding one enabled dial with the settings given as JSON
     // members of its saved "valueof" attribute-attributes; the dial.
     t_object *dialWith(const std::string &settings = "", const std::string &extra = "");

@@ -1,0 +1,235 @@
+// The parameter hub of a top patcher: its order and automation indices,
+// automapping, the value dictionary at single precision with its restore
+// bracket and JSON form, and the automation events a host reads, 32 bytes
+// each, written while the host's thread drives ramps and the main thread
+// gathers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "parameter_support.h"
+#include "params/param_hub.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/obex.h"
+#include "tessel/object/object.h"
+#include "tessel/params/parameter.h"
+#include "tessel/patcher/accessors.h"
+
+using namespace tessel::test;
+
+namespace {
+
+// A host's plug-in interface: "plugcontext" 1, an automation output that
+// keeps the events' bytes, and an audio buffer that gives the time 12.5.
+struct Host {
+    t_object ob;
+    t_atom_long plugcontext;
+};
+std::vector<std::vector<unsigned char>> hostEvents;
+std::mutex hostLock;
+
+t_class *hostClass = nullptr;
+
+void *hostSelf(Host *x) { return x; }
+void *hostTime(Host *, double *t) {
+    *t = 12.5;
+    return nullptr;
+}
+void *hostWrite(Host *, void *, void *, const unsigned char *event) {
+    std::lock_guard<std::mutex> hold(hostLock);
+    hostEvents.emplace_back(event, event + 32);
+    return reinterpret_cast<void *>(1);
+}
+
+t_object *newHost() {
+    if (!hostClass) {
+        t_class *c = class_new("ptest_host", nullptr, nullptr, int32_t(sizeof(Host)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(hostSelf), "automationoutput", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(hostSelf), "audiobuffer", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(hostTime), "server_getschedtime", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(hostWrite), "write", ATOMTYPE_CANT, 0);
+        class_addattr(c, attr_offset_new("plugcontext", gensym("atom_long"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(Host, plugcontext))));
+        class_register(gensym("nobox"), c);
+        hostClass = c;
+    }
+    auto *h = static_cast<Host *>(object_alloc(hostClass));
+    h->plugcontext = 1;
+    return &h->ob;
+}
+
+std::string dial(const char *id, const std::string &settings) {
+    return dialBox(id, "\"parameter_enable\": 1, \"saved_attribute_attributes\": {\"valueof\": {\"parameter_speedlim\": 0.0, " +
+                           settings + "}}");
+}
+
+class ParameterHub : public ParameterTest {
+protected:
+    t_object *hubOf(t_object *patcher) { return jpatcher_get_parameterhub(patcher); }
+    int32_t count(t_object *hub) {
+        int32_t n = -2;
+        object_method(hub, gensym("getparamcount"), &n);
+        return n;
+    }
+    std::string name(t_object *hub, t_atom_long index) {
+        const char *text = nullptr;
+        if (object_method(hub, gensym("getparamname"), reinterpret_cast<void *>(index), &text) != nullptr || !text)
+            return "(none)";
+        return text;
+    }
+    void refresh(t_object *hub) {
+        object_method(hub, gensym("gather"), nullptr);
+        object_method(hub, gensym("swap"));
+    }
+};
+
+} // namespace
+
+TEST_F(ParameterHub, EqualOrdersGoByLongNameInByteOrderAndOnlyAutomatedParametersAreIndexed) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"a\", \"parameter_order\": 1"),
+                                  dial("obj-2", "\"parameter_longname\": \"B\", \"parameter_order\": 1"),
+                                  dial("obj-3", "\"parameter_longname\": \"first\", \"parameter_order\": 0"),
+                                  dial("obj-4", "\"parameter_longname\": \"kept\", \"parameter_invisible\": 1"),
+                                  dial("obj-5", "\"parameter_longname\": \"hidden\", \"parameter_invisible\": 2")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    ASSERT_NE(hub, nullptr);
+    refresh(hub);
+    EXPECT_EQ(count(hub), 3);
+    EXPECT_EQ(name(hub, 0), "first");
+    EXPECT_EQ(name(hub, 1), "B") << "\"B\" sorts before \"a\"";
+    EXPECT_EQ(name(hub, 2), "a");
+    EXPECT_EQ(name(hub, 3), "(none)");
+    EXPECT_EQ(get(box(p, "obj-4"), "parameter_index"), "-1");
+    EXPECT_EQ(get(box(p, "obj-5"), "parameter_index"), "-1");
+}
+
+TEST_F(ParameterHub, AutomappingIndicesMapToAutomationIndices) {
+    std::vector<std::string> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(dial(("obj-" + std::to_string(i + 1)).c_str(),
+                             "\"parameter_longname\": \"p" + std::to_string(i) + "\", \"parameter_order\": " + std::to_string(i)));
+    t_object *p = make(patcherOf(boxes));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    refresh(hub);
+    set(box(p, "obj-4"), "parameter_mapping_index", "12");
+    int32_t values[4] = {0, 0, 0, 0};
+    object_method(hub, gensym("getautomappingindices"), reinterpret_cast<void *>(10), reinterpret_cast<void *>(4),
+                  reinterpret_cast<void *>(-1), values);
+    EXPECT_EQ(std::vector<int32_t>(values, values + 4), (std::vector<int32_t>{-1, -1, 3, -1}));
+}
+
+TEST_F(ParameterHub, TheValueDictionaryKeepsSinglePrecisionAndRestoresOntoTheSteps) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\", \"parameter_mmax\": 10.0"),
+                                  dial("obj-2", "\"parameter_longname\": \"steps\", \"parameter_mmax\": 10.0, "
+                                                "\"parameter_steps\": 5")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    t_object *level = box(p, "obj-1");
+    turnDial(level, 0.1);
+    t_dictionary *d = dictionary_new();
+    ASSERT_EQ(object_method(hub, gensym("saveparamstodictionary"), d), nullptr);
+    double v = 0;
+    ASSERT_EQ(dictionary_getfloat(d, gensym("level"), &v), 0);
+    EXPECT_EQ(v, double(0.1f)) << "0.1 comes back as 0.10000000149011612";
+    dictionary_deleteentry(d, gensym("steps"));
+    dictionary_appendfloat(d, gensym("steps"), 3.3);
+    dictionary_deleteentry(d, gensym("level"));
+    dictionary_appendfloat(d, gensym("level"), 7.0);
+    ASSERT_EQ(object_method(hub, gensym("restoreparamsfromdictionary"), d), nullptr);
+    EXPECT_DOUBLE_EQ(dialValue(box(p, "obj-2")), 2.5) << "clamped and quantised before it is stored";
+    EXPECT_DOUBLE_EQ(dialValue(level), 7.0);
+    object_free(d);
+}
+
+TEST_F(ParameterHub, TheJsonFormRoundTripsAndNeverOverwritesAHandle) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\", \"parameter_mmax\": 10.0")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    t_object *level = box(p, "obj-1");
+    turnDial(level, 4);
+    t_handle text = nullptr;
+    ASSERT_EQ(object_method(hub, gensym("saveparamstojson"), &text), nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string json = *text;
+    EXPECT_NE(json.find("\"level\" : 4.0"), std::string::npos) << json;
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("saveparamstojson"), &text)), -1) << "a handle is there already";
+    sysmem_freehandle(text);
+    turnDial(level, 9);
+    ASSERT_EQ(object_method(hub, gensym("restoreparamsfromjson"), json.c_str()), nullptr);
+    EXPECT_DOUBLE_EQ(dialValue(level), 4);
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("restoreparamsfromjson"), "[1, 2]")), -1);
+}
+
+TEST_F(ParameterHub, EndingARestoreThatNeverBeganAppliesNothing) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\", \"parameter_mmax\": 10.0")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    turnDial(box(p, "obj-1"), 3);
+    const int before = dialDeliveries(box(p, "obj-1"));
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("endrestore"))), -1);
+    EXPECT_EQ(dialDeliveries(box(p, "obj-1")), before);
+    object_method(hub, gensym("beginrestore"));
+    object_method(hub, gensym("endrestore"));
+    EXPECT_EQ(dialDeliveries(box(p, "obj-1")), before) << "an empty restore table applies nothing";
+}
+
+TEST_F(ParameterHub, AutomationEventsReachTheHostByteExactWhileItsThreadDrivesRampsAndTheMainThreadGathers) {
+    t_object *host = newHost();
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\", \"parameter_mmax\": 100.0"),
+                                  dial("obj-2", "\"parameter_longname\": \"other\", \"parameter_mmax\": 100.0")}),
+                       [&](t_object *patcher) { object_obex_storeflags(patcher, gensym("##pluginterface##"), host, 0); });
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    refresh(hub);
+    hostEvents.clear();
+    std::atomic<bool> done{false};
+    std::thread timing([&] {
+        for (int i = 0; i < 2000; ++i) {
+            double v = i % 100, t = 0, ramp = 5;
+            object_method(hub, gensym("setautomationvalue"), reinterpret_cast<void *>(1), &v, &t, &ramp, nullptr);
+            object_method(hub, gensym("tick"));
+            if (i % 500 == 0) object_method(hub, gensym("begingesture"));
+        }
+        done = true;
+    });
+    while (!done) object_method(hub, gensym("gather"), nullptr);
+    timing.join();
+    {
+        std::lock_guard<std::mutex> hold(hostLock);
+        ASSERT_EQ(hostEvents.size(), 4u) << "the gestures of the host's thread";
+        unsigned char expected[32] = {};
+        const double time = 12.5;
+        const int32_t index = 999999;
+        const float one = 1.0f;
+        std::memcpy(expected, &time, 8);
+        std::memcpy(expected + 8, &index, 4);
+        std::memcpy(expected + 12, &one, 4);
+        EXPECT_EQ(hostEvents[0], std::vector<unsigned char>(expected, expected + 32));
+        hostEvents.clear();
+    }
+    turnDial(box(p, "obj-1"), 42);
+    std::lock_guard<std::mutex> hold(hostLock);
+    ASSERT_EQ(hostEvents.size(), 1u);
+    unsigned char expected[32] = {};
+    const double time = 12.5;
+    const int32_t index = 0;
+    const float value = 42.0f;
+    std::memcpy(expected, &time, 8);
+    std::memcpy(expected + 8, &index, 4);
+    std::memcpy(expected + 12, &value, 4);
+    EXPECT_EQ(hostEvents[0], std::vector<unsigned char>(expected, expected + 32));
+    object_obex_storeflags(p, gensym("##pluginterface##"), nullptr, 0);
+}
