@@ -7,11 +7,13 @@
 // units from what it copies and leaves the clipboard alone.
 #include "tessel/editing/clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "editing/controller_edits.h"
 #include "kernel/fourcc.h"
+#include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/style.h"
 #include "tessel/app/preferences.h"
@@ -77,6 +79,64 @@ void appendStyles(t_object *patcher, t_dictionary *d) {
         object_free(list);
 }
 
+void moveBoxesBy(t_jpatchercontroller *c, const char *attr, double dx, double dy, t_atom_long n, t_atom *boxes) {
+    std::vector<t_atom> move(size_t(n) + 3);
+    atom_setsym(&move[0], gensym(attr));
+    atom_setfloat(&move[1], dx);
+    atom_setfloat(&move[2], dy);
+    for (t_atom_long i = 0; i < n; ++i) move[size_t(i) + 3] = boxes[i];
+    t_atom rv;
+    object_method_typed(c->patcher, gensym("moveboxes"), t_atom_long(move.size()), move.data(), &rv);
+}
+
+// Moves the boxes the patcher has just made by the patcher's paste point,
+// in both their rectangles; a paste at the point without a view to place
+// them in puts their top-left corner there itself. The moves record
+// nothing: the new-box finisher records the boxes where they end.
+void offsetNewBoxes(t_jpatchercontroller *c, t_atom_long flags) {
+    const double *point = patcherRecord(c)->pastepoint;
+    if (point[0] == 0 && point[1] == 0) return;
+    t_atom_long n = 0;
+    t_atom *boxes = nullptr;
+    if (jpatcher_newboxes_get(c->patcher, &n, &boxes) == KERNEL_ERR_NONE && n > 0 && boxes) {
+        for (const char *attr : {"patching_rect", "presentation_rect"}) moveBoxesBy(c, attr, point[0], point[1], n, boxes);
+        const bool viewPlaces = c->view && tessel::object::isLiveObject(c->view);
+        if ((flags & NEWOBJECTS_ATPASTEPOINT) && !viewPlaces) {
+            double left = 0, top = 0;
+            for (t_atom_long i = 0; i < n; ++i) {
+                t_rect r{};
+                jbox_get_patching_rect(objectOf(boxes + i), &r);
+                left = i ? std::min(left, r.x) : r.x;
+                top = i ? std::min(top, r.y) : r.y;
+            }
+            moveBoxesBy(c, "patching_rect", point[0] - left, point[1] - top, n, boxes);
+        }
+    }
+    sysmem_freeptr(boxes);
+}
+
+// The new-box list around the patcher's reading of the boxes, finished with
+// the view and the flags.
+template <typename Read>
+t_max_err readNewBoxes(t_object *controller, t_jpatchercontroller *c, t_atom_long flags, Read read) {
+    jpatcher_newboxes_begin(c->patcher);
+    const t_max_err result = read();
+    offsetNewBoxes(c, flags);
+    jpatchercontroller_finishnewboxes(controller, c->view, flags);
+    jpatcher_newboxes_end(c->patcher);
+    return result;
+}
+
+t_object *newClipboard() { return static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard"))); }
+
+t_atom_long sendLong(t_object *x, const char *selector) {
+    return t_atom_long(reinterpret_cast<intptr_t>(object_method(x, gensym(selector))));
+}
+
+} // namespace
+
+namespace {
+
 // The patcher dictionary of the boxes ("boxes") and of the cords whose two
 // ends are both among them ("lines"); null when it can't be built.
 t_dictionary *copyDictionary(t_jpatchercontroller *c, std::vector<t_atom> &boxes) {
@@ -103,57 +163,25 @@ t_dictionary *copyDictionary(t_jpatchercontroller *c, std::vector<t_atom> &boxes
     return d;
 }
 
-// Moves the boxes the patcher has just made by the patcher's paste point,
-// in both their rectangles. The move records nothing: the new-box finisher
-// records the boxes where they end.
-void offsetNewBoxes(t_jpatchercontroller *c) {
-    const double *point = patcherRecord(c)->pastepoint;
-    if (point[0] == 0 && point[1] == 0) return;
-    t_atom_long n = 0;
-    t_atom *boxes = nullptr;
-    if (jpatcher_newboxes_get(c->patcher, &n, &boxes) == KERNEL_ERR_NONE && n > 0 && boxes)
-        for (const char *attr : {"patching_rect", "presentation_rect"}) {
-            std::vector<t_atom> move(size_t(n) + 3);
-            atom_setsym(&move[0], gensym(attr));
-            atom_setfloat(&move[1], point[0]);
-            atom_setfloat(&move[2], point[1]);
-            for (t_atom_long i = 0; i < n; ++i) move[size_t(i) + 3] = boxes[i];
-            t_atom rv;
-            object_method_typed(c->patcher, gensym("moveboxes"), t_atom_long(move.size()), move.data(), &rv);
-        }
-    sysmem_freeptr(boxes);
-}
-
-// The new-box list around the patcher's reading of the boxes, finished with
-// the view and the flags.
-template <typename Read>
-t_max_err readNewBoxes(t_object *controller, t_jpatchercontroller *c, t_atom_long flags, Read read) {
-    jpatcher_newboxes_begin(c->patcher);
-    const t_max_err result = read();
-    offsetNewBoxes(c);
-    jpatchercontroller_finishnewboxes(controller, c->view, flags);
-    jpatcher_newboxes_end(c->patcher);
-    return result;
-}
-
-t_object *newClipboard() { return static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard"))); }
-
-t_atom_long sendLong(t_object *x, const char *selector) {
-    return t_atom_long(reinterpret_cast<intptr_t>(object_method(x, gensym(selector))));
-}
-
 } // namespace
+
+t_dictionary *tessel::editing::copyOfBoxes(t_object *controller, t_atom_long argc, t_atom *argv) {
+    t_jpatchercontroller *c = jpatchercontroller_cast(controller);
+    if (!c || !c->patcher) return nullptr;
+    std::vector<t_atom> boxes = boxesAmong(c, argc, argv);
+    t_dictionary *d = boxes.empty() ? nullptr : copyDictionary(c, boxes);
+    if (!d) return nullptr;
+    jpatcher_appendappversion(d);
+    appendStyles(c->patcher, d);
+    return d;
+}
 
 t_max_err jpatchercontroller_copy(t_object *controller, t_symbol *s, t_atom_long argc, t_atom *argv) {
     t_jpatchercontroller *c = jpatchercontroller_cast(controller);
     if (!c) return KERNEL_ERR_GENERIC;
     c->pasteoffset[0] = c->pasteoffset[1] = kPasteStep;
-    std::vector<t_atom> boxes = boxesAmong(c, argc, argv);
-    if (boxes.empty() || !c->patcher) return KERNEL_ERR_GENERIC;
-    t_dictionary *d = copyDictionary(c, boxes);
+    t_dictionary *d = tessel::editing::copyOfBoxes(controller, argc, argv);
     if (!d) return KERNEL_ERR_GENERIC;
-    jpatcher_appendappversion(d);
-    appendStyles(c->patcher, d);
     if (t_object *clipboard = newClipboard()) {
         const bool compress = s == gensym("copycompressed");
         object_method(clipboard, gensym(compress ? "fromdictionary_compress" : "fromdictionary"), d,

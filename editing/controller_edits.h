@@ -204,4 +204,9 @@ t_atom referenceAtom(t_jpatchercontroller *c, t_object *thing);
 t_object *connectBoxes(t_object *controller, t_object *source, t_atom_long outlet, t_object *destination,
                        t_atom_long inlet);
 
+// The copy of the boxes a copy puts on the clipboard: a patcher dictionary
+// of their "boxes", the "lines" among them, "appversion" and the patcher's
+// "styles"; null without boxes. The caller frees it.
+t_dictionary *copyOfBoxes(t_object *controller, t_atom_long argc, t_atom *argv);
+
 } // namespace tessel::editing

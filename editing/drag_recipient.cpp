@@ -11,6 +11,7 @@
 #include "editing/drag_recipient.h"
 
 #include "editing/drag_service.h"
+#include "editing/drop_choice.h"
 #include "editing/file_drag.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
@@ -140,6 +141,9 @@ void DragRecipient::itemDropped(const juce::String &description, juce::Component
         object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
         return;
     }
+    long screenX = 0, screenY = 0;
+    dragGetGlobalCoords(screenX, screenY);
+    chooseDropAction(drag, int(screenX), int(screenY));
     method m = object_getmethod(target_, gensym("dragdrop"));
     if (!m) return;
     reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
@@ -203,6 +207,7 @@ void DragRecipient::dropFiles(const juce::StringArray &files, juce::Point<int> s
     }
     dragSetGlobalCoords(screen.x, screen.y);
     dragShortenFileNames(drag);
+    chooseDropAction(drag, screen.x, screen.y);
     // The drop may free the component (a box replaced by what was dropped).
     juce::Component::SafePointer<juce::Component> alive(component_);
     const bool hadComponent = component_ != nullptr;

@@ -6,6 +6,7 @@
 // inlet starts a cord. Handlers call out to objects, menus and text
 // editing, which may delete the box or the canvas: each watches them and
 // stops.
+#include "editing/box_drag.h"
 #include "editing/controller_edits.h"
 #include "object/liveness.h"
 #include "patcherview/box_component.h"
@@ -150,7 +151,7 @@ bool PatcherComponent::boxMouseDown(const juce::MouseEvent &e, BoxComponent &box
     }
     setHover(hitKind_, &box, hitIndex_);
     modifiersAtDown_ = e.mods;
-    duplicated_ = false;
+    duplicated_ = draggedOut_ = false;
     // The right button on an inlet of an ordinary patcher's box offers the
     // box's inlet menu rather than a cord.
     if (hitKind_ == kHitInlet && e.mods.isPopupMenu() && !isLocked()) {
@@ -218,7 +219,11 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
         sizeBoxes((at.x - downPoint_.x) / z, (at.y - downPoint_.y) / z);
         return false;
     }
-    if (!mouseDownBox_ || hitKind_ != kHitBox || isLocked()) return false;
+    if (!mouseDownBox_ || hitKind_ != kHitBox || isLocked() || draggedOut_) return false;
+    if (moving_ && pointerOutsideWindow(e)) {
+        dragSelectionOut();
+        return false;
+    }
     if (modifiersAtDown_.isAltDown() && !duplicated_ && !moving_) {
         // An Alt-drag copies the selection once the pointer has gone 4
         // pixels, and moves the copies: the originals stay where they were.
@@ -251,6 +256,43 @@ bool PatcherComponent::boxMouseDrag(const juce::MouseEvent &e, BoxComponent &) {
     return false;
 }
 
+bool PatcherComponent::pointerOutsideWindow(const juce::MouseEvent &e) const {
+    const juce::Component *window = getTopLevelComponent();
+    return window && !window->getScreenBounds().contains(e.getScreenPosition());
+}
+
+// The selection dragged past its window's edge goes on as a drag of copies
+// that any patcher window can take; the boxes themselves go back where they
+// were, and the move they began records nothing.
+void PatcherComponent::dragSelectionOut() {
+    auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (!container || container->isDragAndDropActive()) return;
+    std::vector<t_atom> atoms = selectedBoxAtoms();
+    if (atoms.empty()) return;
+    juce::Rectangle<int> span;
+    for (SelectableComponent *s : boxSelection)
+        if (auto *b = dynamic_cast<BoxComponent *>(s))
+            span = span.isEmpty() ? b->getScreenBounds() : span.getUnion(b->getScreenBounds());
+    juce::Image picture;
+    if (!span.isEmpty() && span.getWidth() < 2048 && span.getHeight() < 2048)
+        picture = world_->createComponentSnapshot(world_->getLocalArea(nullptr, span)).convertedToFormat(
+            juce::Image::ARGB);
+    moveBoxes(0, 0);
+    if (transactionOpen_) {
+        jpatchercontroller_canceltransaction(controller(), 0);
+        transactionOpen_ = false;
+    }
+    endMovingBoxes();
+    draggedOut_ = true;
+    const std::string description =
+        editing::beginBoxDrag(controller(), t_atom_long(atoms.size()), atoms.data());
+    if (description.empty()) return;
+    if (picture.isValid()) picture.multiplyAllAlphas(0.6f);
+    const juce::Point<int> offset = span.isEmpty() ? juce::Point<int>()
+                                                   : span.getPosition() - juce::Desktop::getMousePosition();
+    container->startDragging(juce::String(description), this, juce::ScaledImage(picture), true, &offset);
+}
+
 bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) {
     juce::Component::SafePointer<PatcherComponent> self(this);
     if (getUnlockedInteraction()) {
@@ -274,7 +316,8 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
     if (!self) return false;
     if (resizing_) endSizingBoxes();
     if (!self) return false;
-    if (!hadCords && mouseDownBox_ && hitKind_ == kHitBox && !moved && !resizing_ && !duplicated_ && !isLocked()) {
+    if (!hadCords && mouseDownBox_ && hitKind_ == kHitBox && !moved && !resizing_ && !duplicated_ && !draggedOut_ &&
+        !isLocked()) {
         if (!e.mods.isShiftDown()) {
             if (!e.mods.isAltDown() && !e.mods.isRightButtonDown()) {
                 if (editOnClick_ && mouseDownBox_ && mouseDownBox_->beginTextEditing(nullptr)) {
@@ -309,7 +352,7 @@ bool PatcherComponent::boxMouseUp(const juce::MouseEvent &e, BoxComponent &box) 
     hitKind_ = kHitNothing;
     hitIndex_ = 0;
     mouseDownBox_ = nullptr;
-    editOnClick_ = duplicated_ = addedByShiftClick_ = false;
+    editOnClick_ = duplicated_ = addedByShiftClick_ = draggedOut_ = false;
     moving_ = false;
     if (!hadCords) tellListeners([this](PatcherComponentListener &l) { l.boxMouseUp(*this); });
     notifyView("enddrag");

@@ -163,6 +163,9 @@ public:
     bool boxMouseDown(const juce::MouseEvent &e, BoxComponent &box, int hintKind, int hintIndex,
                       bool allowEditOnClick);
     bool boxMouseDrag(const juce::MouseEvent &e, BoxComponent &box);
+    // Boxes dragged past the window's edge: a drag of their copies begins.
+    bool pointerOutsideWindow(const juce::MouseEvent &e) const;
+    void dragSelectionOut();
     bool boxMouseUp(const juce::MouseEvent &e, BoxComponent &box);
     bool boxMouseExit(const juce::MouseEvent &e, BoxComponent &box);
     void setEditingBox(BoxComponent *box);
@@ -440,6 +443,7 @@ private:
     BoxComponent *editingBox_ = nullptr;
     juce::Component::SafePointer<PatcherComponent> editingCanvas_;
     bool editOnClick_ = false, addedByShiftClick_ = false, duplicated_ = false, moving_ = false, resizing_ = false;
+    bool draggedOut_ = false; // the selection left the window as a drag of copies
     bool rightReleaseMarker_ = false;
     std::vector<t_object *> newPatchlines_; // cords being drawn
     std::unique_ptr<NewCordComponent> newCord_;

@@ -34,7 +34,12 @@ private:
     juce::Component::SafePointer<juce::Component> watched_;
 };
 
-class TesselTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdater {
+// The window is the drag-and-drop container of what it shows: a drag begun
+// in it (boxes dragged out, a toolbar item, a colour) can be dropped in any
+// window of the program.
+class TesselTopLevelWindow : public juce::DocumentWindow,
+                             public juce::DragAndDropContainer,
+                             private juce::AsyncUpdater {
 public:
     // The window's own style bits, beside the toolkit's document-window flags.
     static constexpr int kFloatingStyle = 0x800;

@@ -70,6 +70,7 @@
 #include "tessel/builtins/errors.h"
 #include "tessel/builtins/midi.h"
 #include "tessel/dataview/clue.h"
+#include "tessel/editing/drag.h"
 #include "tessel/editing/transforms.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
@@ -332,6 +333,10 @@ void installDataViewServices() {
         return std::make_unique<DataViewDropRecipient>(c, std::move(target), std::move(view));
     };
     dataviews.setViewDrawingContext = patcherview_set_jgraphics;
+    dataviews.beginColourDrag = [](t_symbol *option, double r, double g, double b, double a) {
+        const char *description = jdrag_begincolordrag(option, r, g, b, a);
+        return description ? juce::String(description) : juce::String();
+    };
     dataviews.showFontPanel = [](int64_t count, t_object **objects, void *) {
         t_fontpanel *panel = uikit::fontpanel_get();
         if (!panel) return;

@@ -1,6 +1,11 @@
-/* The drag a patcher's drop messages are given: what a drop handler calls
- * on it to make the dropped box at the drop point, 15 units further right
- * and down per item index. The box goes into the patcher of the view the
+/* The program's one drag: what is dragged (items, each an object that
+ * answers "getname" and has a "dragrole"), the drop actions the target
+ * under the pointer offers, and the drop point. A drag source begins it
+ * with jdrag_new (or a colour or text drag) and hands the toolkit the
+ * description jdrag_tostring gives; a drop target finds it again with
+ * jdrag_fromstring, which knows only the description of the drag under
+ * way. A drop handler makes the dropped box at the drop point, 15 units
+ * further right and down per item index, in the patcher of the view the
  * drop landed in. Main thread only. */
 #ifndef TESSEL_EDITING_DRAG_H
 #define TESSEL_EDITING_DRAG_H
@@ -19,6 +24,39 @@ TESSEL_API t_object *jdrag_createnewobj(t_jdrag *drag, t_object *view, const cha
 /* A message box holding the selector and the atoms as text. */
 TESSEL_API t_object *jdrag_createmessage(t_jdrag *drag, t_object *view, t_symbol *selector, t_atom_long argc,
                                          t_atom *argv);
+
+/* Empties the drag for a new one and answers it. */
+TESSEL_API t_jdrag *jdrag_new(void);
+/* The drag's description (a text valid until the next call), and the drag
+ * a description names: null for any text but the current drag's. */
+TESSEL_API const char *jdrag_tostring(t_jdrag *drag);
+TESSEL_API t_jdrag *jdrag_fromstring(const char *text);
+/* An item that refers to the object without owning it. */
+TESSEL_API t_max_err jdrag_additem(t_jdrag *drag, t_object *object);
+/* A drop action: the menu text, and the selector sent to the target (or to
+ * the object, when given) with (drag, 0, view, data) when it is chosen. */
+TESSEL_API t_max_err jdrag_add(t_jdrag *drag, t_object *object, t_symbol *selector, const char *text, void *data);
+/* Flags bit 0 clear: 1 when every item has the role; set: when one has. */
+TESSEL_API t_atom_long jdrag_matchdragrole(t_jdrag *drag, t_symbol *role, t_atom_long flags);
+TESSEL_API void jdrag_setcollectedrole(t_jdrag *drag, t_symbol *role);
+TESSEL_API t_atom_long jdrag_itemcount(t_jdrag *drag);
+TESSEL_API t_object *jdrag_getobject(t_jdrag *drag, t_atom_long index);
+/* The item's name (quoted when asked), in a text valid until the next call. */
+TESSEL_API const char *jdrag_getitemstring(t_jdrag *drag, t_atom_long index, t_atom_long quote, t_atom_long escape);
+/* The items' names as symbol atoms in a new block the caller frees. */
+TESSEL_API t_max_err jdrag_getitemnames(t_jdrag *drag, t_atom_long *count, t_atom **names);
+TESSEL_API void jdrag_getlocation(t_jdrag *drag, t_object *view, double *x, double *y);
+/* The drop's point on the screen, where a menu of its actions shows. */
+TESSEL_API void jdrag_setglobalcoords(t_jdrag *drag, t_atom_long x, t_atom_long y);
+/* Runs the chosen drop action at the point (taken to whole units); what
+ * its handler answers, null when none runs. */
+TESSEL_API void *jdrag_process_drop(t_jdrag *drag, t_object *target, t_object *view, t_symbol *unused,
+                                    void *source, double x, double y);
+/* A drag of one colour (role "color"; the same colour dragged on keeps its
+ * drag and takes the new label), or of a text from outside (role "object"
+ * for "object:" and a class name, else "url"); the description. */
+TESSEL_API const char *jdrag_begincolordrag(t_symbol *label, double r, double g, double b, double a);
+TESSEL_API const char *jdrag_beginurldrag(const char *text);
 
 TESSEL_END_DECLS
 

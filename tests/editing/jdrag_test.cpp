@@ -1,0 +1,84 @@
+// The drag's calls as drag sources and drop targets make them: a colour
+// dragged on keeps its drag and takes the new label, a text from outside
+// is an object name or an address, roles match all items or any, and the
+// items' names come back as symbols.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editing/file_drag.h"
+#include "tessel/editing/drag.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+TEST(Jdrag, AColourDraggedOnKeepsItsDragAndTakesTheNewLabel) {
+    const std::string first = jdrag_begincolordrag(gensym("bgcolor"), 1, 0, 0, 1);
+    t_jdrag *drag = jdrag_fromstring(first.c_str());
+    ASSERT_NE(drag, nullptr);
+    t_object *item = jdrag_getobject(drag, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(jdrag_matchdragrole(drag, gensym("color"), 0), 1);
+    const std::string again = jdrag_begincolordrag(gensym("textcolor"), 1, 0, 0, 1);
+    EXPECT_EQ(again, first) << "the same drag goes on";
+    EXPECT_EQ(jdrag_getobject(drag, 0), item);
+    EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym("textcolor"));
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(item, gensym("color"), &ac, &av);
+    ASSERT_EQ(ac, 4);
+    EXPECT_EQ(atom_getfloat(av), 1);
+    EXPECT_EQ(atom_getfloat(av + 1), 0);
+    sysmem_freeptr(av);
+    const std::string other = jdrag_begincolordrag(gensym("bgcolor"), 0, 0, 1, 1);
+    EXPECT_NE(other, first) << "another colour is another drag";
+    EXPECT_EQ(jdrag_fromstring(first.c_str()), nullptr);
+}
+
+TEST(Jdrag, ATextFromOutsideIsAnObjectNameOrAnAddress) {
+    struct Case {
+        const char *text, *role, *name;
+    } cases[] = {{"object:metro", "object", "metro"}, {"https://example.org/a", "url", ""}, {"", "url", ""}};
+    for (const Case &c : cases) {
+        t_jdrag *drag = jdrag_fromstring(jdrag_beginurldrag(c.text));
+        ASSERT_NE(drag, nullptr) << c.text;
+        EXPECT_EQ(jdrag_matchdragrole(drag, gensym(c.role), 0), 1) << c.text;
+        EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 0), c.name) << c.text;
+    }
+    const std::string first = jdrag_beginurldrag("object:metro");
+    EXPECT_EQ(std::string(jdrag_beginurldrag("object:metro")), first) << "the same text goes on as the same drag";
+}
+
+TEST(Jdrag, RolesMatchEveryItemOrAnyAndNamesComeBack) {
+    t_jdrag *drag = jdrag_new();
+    EXPECT_EQ(jdrag_matchdragrole(drag, gensym("file"), 0), 0) << "no items";
+    EXPECT_EQ(jdrag_matchdragrole(drag, gensym("file"), 1), 0);
+    t_object *file = tessel::editing::filedragNew(gensym("k"), gensym("/tmp/a.txt"), gensym("file"));
+    t_object *folder = tessel::editing::filedragNew(gensym("k"), gensym("/tmp"), gensym("folder"));
+    jdrag_additem(drag, file);
+    jdrag_additem(drag, folder);
+    EXPECT_EQ(jdrag_matchdragrole(drag, gensym("file"), 0), 0);
+    EXPECT_EQ(jdrag_matchdragrole(drag, gensym("file"), 1), 1);
+    EXPECT_EQ(jdrag_itemcount(drag), 2);
+    t_atom_long n = 0;
+    t_atom *names = nullptr;
+    EXPECT_EQ(jdrag_getitemnames(drag, &n, &names), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(atom_getsym(names + 1), gensym("/tmp"));
+    sysmem_freeptr(names);
+    EXPECT_EQ(jdrag_add(drag, nullptr, gensym("drag_a"), "Do %s", nullptr), KERNEL_ERR_NONE);
+    double x = -1, y = -1;
+    jdrag_process_drop(drag, file, nullptr, gensym("dropaction"), nullptr, 10.5, 20.4);
+    jdrag_getlocation(drag, nullptr, &x, &y);
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 20);
+    jdrag_new();
+    object_free(file);
+    object_free(folder);
+}
+
+} // namespace
