@@ -4,6 +4,8 @@
 // callers carry on without it.
 #include "browser/refpage.h"
 
+#include <algorithm>
+
 #include "tessel/browser/refpage.h"
 
 #include "tessel/files/nametable.h"
@@ -70,7 +72,10 @@ char object_refpage_method_is_undocumented(t_object *owner, t_object *item) {
     if (!item) return 0;
     if (object_attr_getlong(item, gensym("undocumented")) || object_attr_getlong(item, gensym("obsolete"))) return 1;
     t_symbol *names[kMostUndocumentedFor] = {};
-    const t_atom_long count = object_attr_getsym_array(item, gensym("undocumentedfor"), kMostUndocumentedFor, names);
+    // The attribute's own length is answered even where it holds more than
+    // the names copied.
+    const t_atom_long count = std::min(object_attr_getsym_array(item, gensym("undocumentedfor"), kMostUndocumentedFor, names),
+                                       kMostUndocumentedFor);
     if (count <= 0 || !owner) return 0;
     method helpname = zgetfn(owner, gensym("helpname"));
     if (!helpname) return 0;
