@@ -12,21 +12,12 @@ struct Comment {
 t_class *commentClass = nullptr;
 
 void *commentNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<Comment *>(object_alloc(commentClass));
-    if (!x) return nullptr;
     // The text field shows (and the box saves) the text it was made with.
-    if (jbox_new(&x->b, JBOX_TEXTFIELD | JBOX_NOBORDER, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    // A comment's lines wrap at its width.
-    if (t_object *field = jbox_get_textfield(&x->b.b_ob)) textfield_set_wordwrap(field, 1);
-    jrgba_set(&x->bgcolor, 0, 0, 0, 0);
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return helpbox::newBox<Comment>(commentClass, JBOX_TEXTFIELD | JBOX_NOBORDER, argc, argv, [](Comment *x) {
+        // A comment's lines wrap at its width.
+        if (t_object *field = jbox_get_textfield(&x->b.b_ob)) textfield_set_wordwrap(field, 1);
+        jrgba_set(&x->bgcolor, 0, 0, 0, 0);
+    });
 }
 
 void commentFree(Comment *x) { jbox_free(&x->b); }

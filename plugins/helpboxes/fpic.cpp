@@ -57,18 +57,9 @@ t_max_err setPic(FPic *x, t_object *, t_atom_long ac, t_atom *av) {
 }
 
 void *picNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<FPic *>(object_alloc(picClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->pic = gensym("");
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return helpbox::newBox<FPic>(picClass, JBOX_GROWBOTH, argc, argv, [](FPic *x) {
+        x->pic = gensym("");
+    });
 }
 
 void picFree(FPic *x) {

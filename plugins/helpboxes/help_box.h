@@ -60,6 +60,25 @@ inline void frameRect(t_jgraphics *g, const t_rect &r, double width, const t_jrg
     jgraphics_stroke(g);
 }
 
+// A new box of the class from its dictionary: a box with the flags, given
+// its class's defaults and then the attributes it is made with; null
+// without a dictionary or when the box cannot be made.
+template <typename Box, typename Defaults>
+Box *newBox(t_class *c, int32_t flags, t_atom_long argc, t_atom *argv, Defaults defaults) {
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    if (!d) return nullptr;
+    auto *x = static_cast<Box *>(object_alloc(c));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, flags, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    defaults(x);
+    attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
 // The atoms of a message as one text, separated by blanks.
 inline std::string atomsText(t_atom_long ac, const t_atom *av) {
     std::string text;

@@ -14,23 +14,14 @@ struct Panel {
 t_class *panelClass = nullptr;
 
 void *panelNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<Panel *>(object_alloc(panelClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    jrgba_set(&x->bgcolor, 0.3, 0.3, 0.3, 1);
-    jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
-    jrgba_set(&x->grad1, 0.3, 0.3, 0.3, 1);
-    jrgba_set(&x->grad2, 0.6, 0.6, 0.6, 1);
-    x->border = 0;
-    x->mode = 0;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return helpbox::newBox<Panel>(panelClass, JBOX_GROWBOTH, argc, argv, [](Panel *x) {
+        jrgba_set(&x->bgcolor, 0.3, 0.3, 0.3, 1);
+        jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
+        jrgba_set(&x->grad1, 0.3, 0.3, 0.3, 1);
+        jrgba_set(&x->grad2, 0.6, 0.6, 0.6, 1);
+        x->border = 0;
+        x->mode = 0;
+    });
 }
 
 void panelFree(Panel *x) { jbox_free(&x->b); }

@@ -20,29 +20,20 @@ struct TextButton {
 t_class *buttonClass = nullptr;
 
 void *buttonNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<TextButton *>(object_alloc(buttonClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->out = outlet_new(x, nullptr);
-    x->text = gensym("");
-    jrgba_set(&x->textcolor, 0, 0, 0, 1);
-    jrgba_set(&x->textovercolor, 0.2, 0.2, 0.2, 1);
-    jrgba_set(&x->textoncolor, 0, 0, 0, 1);
-    jrgba_set(&x->bgcolor, 0.85, 0.85, 0.85, 1);
-    jrgba_set(&x->bgovercolor, 0.9, 0.9, 0.9, 1);
-    jrgba_set(&x->bgoncolor, 0.7, 0.7, 0.7, 1);
-    jrgba_set(&x->bgoveroncolor, 0.75, 0.75, 0.75, 1);
-    jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
-    x->spacing_x = 4;
-    x->spacing_y = 2;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return helpbox::newBox<TextButton>(buttonClass, JBOX_DRAWFIRSTIN | JBOX_GROWBOTH, argc, argv, [](TextButton *x) {
+        x->out = outlet_new(x, nullptr);
+        x->text = gensym("");
+        jrgba_set(&x->textcolor, 0, 0, 0, 1);
+        jrgba_set(&x->textovercolor, 0.2, 0.2, 0.2, 1);
+        jrgba_set(&x->textoncolor, 0, 0, 0, 1);
+        jrgba_set(&x->bgcolor, 0.85, 0.85, 0.85, 1);
+        jrgba_set(&x->bgovercolor, 0.9, 0.9, 0.9, 1);
+        jrgba_set(&x->bgoncolor, 0.7, 0.7, 0.7, 1);
+        jrgba_set(&x->bgoveroncolor, 0.75, 0.75, 0.75, 1);
+        jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
+        x->spacing_x = 4;
+        x->spacing_y = 2;
+    });
 }
 
 void buttonFree(TextButton *x) { jbox_free(&x->b); }

@@ -25,23 +25,14 @@ bool isSeparator(const std::string &item) { return item == "<separator>"; }
 std::string shownText(const std::string &item) { return item == "\\-" ? "-" : item; }
 
 void *menuNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<UMenu *>(object_alloc(menuClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->out = outlet_new(x, nullptr);
-    x->items = new std::vector<std::string>;
-    x->activeindex = -1;
-    jrgba_set(&x->textcolor, 0, 0, 0, 1);
-    jrgba_set(&x->bgcolor, 0.93, 0.93, 0.93, 1);
-    jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->b);
-    return x;
+    return helpbox::newBox<UMenu>(menuClass, JBOX_DRAWFIRSTIN | JBOX_GROWBOTH, argc, argv, [](UMenu *x) {
+        x->out = outlet_new(x, nullptr);
+        x->items = new std::vector<std::string>;
+        x->activeindex = -1;
+        jrgba_set(&x->textcolor, 0, 0, 0, 1);
+        jrgba_set(&x->bgcolor, 0.93, 0.93, 0.93, 1);
+        jrgba_set(&x->bordercolor, 0.5, 0.5, 0.5, 1);
+    });
 }
 
 void menuFree(UMenu *x) {
