@@ -2,11 +2,12 @@
 // the modify menu of the interface file): the messages the box's object
 // takes and the attributes a user may set, each offered as a choice, and the
 // choice, which puts a control box for it above the box, cabled into its
-// left inlet.
+// left inlet; and the box's transforms, a choice of which replaces the box.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "editing/transform_listing.h"
 #include "object/class_record.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/box/jbox_interface.h"
@@ -97,6 +98,29 @@ void *enumboxattributesMethod(t_patcherview *, t_symbol *, t_object *box, t_atom
     return nullptr;
 }
 
+// "enumboxtransforms": the labels of the transforms the box offers.
+void *enumboxtransformsMethod(t_patcherview *, t_symbol *, t_object *box, t_atom_long *count, t_symbol ***labels,
+                              t_jsurface ***images, void **data, t_atom_long *keep) {
+    std::vector<t_symbol *> names;
+    for (const auto &t : editing::boxTransforms(box)) names.push_back(t.second);
+    answer(names, count, labels, images, data, keep);
+    return nullptr;
+}
+
+// A transform chosen (index, label, box, data): the box is replaced by what
+// it makes, as one step of the patcher's history.
+void *transformChoiceMethod(t_patcherview *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (argc < 3 || !argv || argv[0].a_type != ATOMTYPE_LONG || argv[2].a_type != ATOMTYPE_OBJ) return nullptr;
+    auto *box = static_cast<t_object *>(atom_getobj(argv + 2));
+    const auto offered = editing::boxTransforms(box);
+    const t_atom_long index = atom_getlong(argv);
+    if (index < 0 || index >= t_atom_long(offered.size())) return nullptr;
+    t_object *patcher = jbox_get_patcher(box);
+    if (t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr)
+        jpatchercontroller_applytransform(controller, box, offered[size_t(index)].first);
+    return nullptr;
+}
+
 // A choice of either: (index, name, box, data) makes the control box.
 void *controlboxChoiceMethod(t_patcherview *v, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (argc < 3 || !argv || argv[1].a_type != ATOMTYPE_SYM || argv[2].a_type != ATOMTYPE_OBJ) return nullptr;
@@ -114,6 +138,8 @@ void addBoxMenuChoiceMessages(t_class *c) {
     class_addmethod(c, M(enumboxattributesMethod), "enumboxattributes", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(controlboxChoiceMethod), "boxmessages", ATOMTYPE_GIMME, 0);
     class_addmethod(c, M(controlboxChoiceMethod), "boxattributes", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, M(enumboxtransformsMethod), "enumboxtransforms", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(transformChoiceMethod), "boxtransforms", ATOMTYPE_GIMME, 0);
 }
 
 } // namespace tessel::patcherview

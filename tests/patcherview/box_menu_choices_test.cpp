@@ -130,3 +130,31 @@ TEST_F(BoxMenuChoices, TheRightButtonOnAnInletOpensTheInletMenu) {
 }
 
 } // namespace
+
+// The modify menu's transforms: the view lists the box's transforms by label,
+// and a choice replaces the box with the one the transform describes, as one
+// step of the patcher's history named after the transform.
+TEST_F(BoxMenuChoices, ATransformChosenReplacesTheBoxAsOneStep) {
+    if (!tessel::test::displayAvailable()) GTEST_SKIP() << "no display";
+    t_object *box = shown("t b b");
+    ASSERT_NE(box, nullptr);
+    const std::vector<std::string> offered = choices("enumboxtransforms", box);
+    ASSERT_EQ(offered, std::vector<std::string>{"Changed Attributes to Arguments"});
+    t_atom av[4];
+    atom_setlong(av, 0);
+    atom_setsym(av + 1, gensym("Changed Attributes to Arguments"));
+    atom_setobj(av + 2, box);
+    atom_setobj(av + 3, nullptr);
+    object_method_typed(tessel::test::firstView(patcher_), gensym("boxtransforms"), 4, av, nullptr);
+    ASSERT_EQ(jpatcher_get_count(patcher_), 1);
+    t_object *now = jpatcher_get_firstobject(patcher_);
+    t_object *field = jbox_get_textfield(now);
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(static_cast<const char *>(object_method(field, gensym("getptr"))), "t b b");
+    t_object *controller = jpatcher_get_controller(patcher_);
+    EXPECT_STREQ(static_cast<const char *>(object_method(controller, gensym("topundoname"))),
+                 "Changed Attributes to Arguments");
+    object_method(controller, gensym("undo"));
+    EXPECT_EQ(jpatcher_get_count(patcher_), 1);
+    EXPECT_EQ(static_cast<t_atom_long>(reinterpret_cast<intptr_t>(object_method(controller, gensym("canredo")))), 1);
+}

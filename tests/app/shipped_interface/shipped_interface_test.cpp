@@ -298,7 +298,7 @@ TEST(ShippedInterface, TheListingMenusOfTheApplicationAreShipped) {
 TEST(ShippedInterface, TheBoxMenusAreShippedWithTheirEnumeratingCommands) {
     const std::pair<const char *, std::vector<const char *>> menus[] = {
         {"boxinletmenu", {"enumboxmessages", "enumboxattributes"}},
-        {"modifymenu", {"enumboxattributes", "enumboxmessages"}}};
+        {"modifymenu", {"enumboxattributes", "enumboxmessages", "enumboxtransforms"}}};
     for (const auto &[name, listings] : menus) {
         t_jmenu *menu = jmenu_lookup(sym(name));
         ASSERT_NE(nullptr, menu) << name;
