@@ -613,6 +613,7 @@ void param_hub_initclass() {
         {M(wantsFocus), "wantsfocus"},
         {M(unselectDevice), "unselectdevice"},
         {M(param_hub_valuechanged), "param_valuechanged"},
+        {M(param_hub_show_window), "show_window"},
     };
     for (const Entry &e : entries) class_addmethod(c, e.m, e.name, ATOMTYPE_CANT, 0);
     param_hub_addstoragemethods(c);

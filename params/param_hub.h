@@ -93,6 +93,11 @@ std::vector<t_param_object *> param_hub_list(t_param_hub *h);
 void param_hub_gather(t_param_hub *h, t_atom_long flag);
 void param_hub_swap(t_param_hub *h);
 
+// The Parameters window (parameters_window.cpp): made on first demand,
+// brought to the front; its classes are registered on first use.
+void param_hub_window_initclass();
+t_object *param_hub_show_window(t_param_hub *h);
+
 // Storage (param_hub_storage.cpp).
 void param_hub_addstoragemethods(t_class *c);
 
