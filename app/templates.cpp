@@ -62,6 +62,13 @@ std::string fileNameOf(t_symbol *name) {
     return s;
 }
 
+// A template name is a file name inside the template folders: one that
+// holds a path separator or ".." would reach outside them.
+bool templateNameIsSafe(t_symbol *name) {
+    const std::string s = name ? name->s_name : "";
+    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
+}
+
 t_symbol *noneChoice() { return symbol_tr(gensym("<none>")); }
 
 // The subfolder of a folder, made when missing; 0 when neither works.
@@ -242,6 +249,10 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) 
         object_error(nullptr, "%s: no patcher to save as a template", name->s_name);
         return;
     }
+    if (!templateNameIsSafe(name)) {
+        object_error(nullptr, "%s: a template name can't hold '/', '\\' or '..'", name->s_name);
+        return;
+    }
     auto &t = state();
     t_pathid folder = subfolder(path_usertesselfolder(), "Templates", true);
     if (!folder) {
@@ -271,7 +282,7 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) 
 }
 
 void templates_applytopatcher(t_object *patcher, t_symbol *name) {
-    if (!patcher || !name) return;
+    if (!patcher || !name || !templateNameIsSafe(name)) return;
     std::string file = fileNameOf(name);
     t_pathid found = 0;
     for (t_pathid folder : state().folders)

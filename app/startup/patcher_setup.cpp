@@ -145,7 +145,7 @@ const SetupStep kSteps[] = {
     // real ones.
     {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colourPopupClassesInit},
     {58, "\"favoritesave\"", nullptr},
-    {59, "\"svgcolor\"", nullptr},
+    {59, "\"svgcolor\"", inspector::svgcolor_initclass},
     {60, "\"palettepopup\", \"webtest\"", nullptr},
     {61, "collections, lessons and their windows", projects::projects_initclasses},
     {62, "\"closebutton\"", inspector::closebutton_initclass},

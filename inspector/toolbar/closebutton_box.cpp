@@ -19,7 +19,7 @@ namespace tessel::inspector {
 namespace {
 
 // Drawn first in, without a border, growing both ways.
-constexpr int32_t kBoxNewFlags = JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH;
+constexpr int32_t kCloseBoxNewFlags = JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH;
 
 struct t_closebutton {
     t_jbox box;
@@ -43,7 +43,7 @@ void *closeNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *x = static_cast<t_closebutton *>(object_alloc(closeClass));
     if (!x) return nullptr;
     x->component = nullptr;
-    if (jbox_new(&x->box, kBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
+    if (jbox_new(&x->box, kCloseBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
         object_free(x);
         return nullptr;
     }

@@ -13,6 +13,7 @@ void toolbarcalendar_initclass();
 void toolbarsearchbar_initclass();
 void toolbarautosavesnapshot_initclass();
 void closebutton_initclass();
+void svgcolor_initclass();
 void caption_initclass();
 void viewzoommenu_initclass();
 void toolbartransport_initclass();

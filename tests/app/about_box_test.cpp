@@ -55,7 +55,7 @@ TEST(AboutBox, OpensWithoutAnErrorWhileItsInterfaceClassesAreMissing) {
     // last one would quit.
     t_object *other = jpatcher_new_untitled();
     ASSERT_NE(other, nullptr);
-    for (const char *cls : {"comment", "textbutton", "svgcolor"})
+    for (const char *cls : {"comment", "textbutton"})
         ASSERT_EQ(class_findbyname(gensym("box"), gensym(cls)), nullptr) << cls << " is no class here yet";
     tessel::test::ConsoleCapture console;
     sysabout_show();

@@ -189,6 +189,20 @@ TEST_F(Templates, SavingWritesThePatcherInTheUsersFolderAndCanRecordTheDefault) 
     preferences_setsym("default_template", gensym("<none>"));
 }
 
+TEST_F(Templates, ANameThatWouldLeaveTheTemplatesFolderIsRefused) {
+    list();
+    t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    tree.put("home/Documents/Tessel 7/Escaped.tesselpat", "old contents");
+    for (const char *name : {"../Escaped", "sub/Foo", "sub\\Foo", "..", "a..b"}) {
+        ConsoleCapture console;
+        templates_savepatcher(p, gensym(name), 0);
+        EXPECT_TRUE(console.mentions("a template name can't hold")) << name;
+    }
+    EXPECT_EQ(tree.read("home/Documents/Tessel 7/Escaped.tesselpat"), "old contents");
+    EXPECT_FALSE(tree.exists("home/Documents/Tessel 7/Templates/sub"));
+    object_free(p);
+}
+
 TEST_F(Templates, SavingWithoutAPatcherIsRefusedAndKeepsTheOldTemplate) {
     list();
     tree.put("home/Documents/Tessel 7/Templates/Keep.tesselpat", "old contents");

@@ -172,11 +172,16 @@ TEST_F(ApplicationWindows, TheAboutBoxIsALockedPatcherOfItsBoxTextsWhoseButtonIs
     EXPECT_EQ(object_classname(owner), gensym("sysabout"));
 
     // Its boxes, found by class: the version text, the button and its
-    // hidden message box, the notice; the background image comes once an
-    // "svgcolor" class is registered, and is left out until then.
+    // hidden message box, the notice and the background image, which
+    // neither resizes with its square nor can be dragged away.
     const auto boxes = boxesByClass(p);
-    EXPECT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes.count("comment"), 2u);
+    ASSERT_EQ(boxes.count("svgcolor"), 1u);
+    t_object *image = boxes.find("svgcolor")->second;
+    EXPECT_EQ(object_attr_getsym(image, gensym("filename")), gensym("aboutbox.svg"));
+    EXPECT_EQ(object_attr_getlong(image, gensym("draggable")), 0);
+    EXPECT_EQ(object_attr_getlong(image, gensym("freesize")), 1);
     t_object *button = onlyBox(boxes, "textbutton", "about_tb");
     t_object *message = onlyBox(boxes, "message", "about_mm");
     ASSERT_NE(button, nullptr);
