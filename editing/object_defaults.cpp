@@ -1,9 +1,475 @@
-// The object defaults in their first form: no defaults object exists, so
-// registering a class attribute with it records nothing.
+// The defaults objects and what they keep: one entry per default with its
+// current value, its factory value (the class's first one), its label,
+// style and category for the inspector, and the class and attribute it
+// belongs to. A change of a global default goes into the class's prototype,
+// so new boxes are made with it, and to every shown patcher's boxes that
+// still hold the old value.
 #include "editing/object_defaults.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "object/attribute.h"
+#include "object/liveness.h"
+#include "tessel/app/preferences.h"
+#include "tessel/editing/defaults.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/atombuf.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
+#include "tessel/patcher/jpatcher.h"
+#include "tessel/runtime/post.h"
+#include "tessel/uikit/dialog.h"
+
+namespace {
+
+using Atoms = std::vector<t_atom>;
+
+struct Entry {
+    Atoms value, factory, enumvals;
+    t_symbol *label = nullptr, *style = nullptr, *classname = nullptr, *attrname = nullptr, *category = nullptr;
+    bool hasFactory = false; // a value read from a file for a class not loaded yet has none
+};
+
+struct Defaults {
+    t_object ob;
+    std::map<t_symbol *, Entry> *entries;
+};
+
+t_class *defaultsClass = nullptr;
+bool changed = false; // a global default was set since start-up
+
+constexpr const char *kDefaultsFile = "defaults.tesseldefaults";
+
+Defaults *asDefaults(t_object *x) {
+    return x && defaultsClass && tessel::object::isLiveObject(x) && object_class(x) == defaultsClass
+               ? reinterpret_cast<Defaults *>(x)
+               : nullptr;
+}
+
+t_symbol *categoryOf(t_symbol *cls) { return cls == gensym("jpatcher") ? gensym("Patcher") : cls; }
+
+t_symbol *keyOf(t_symbol *cls, t_symbol *attr) {
+    return gensym((std::string(cls->s_name) + "_" + attr->s_name).c_str());
+}
+
+Atoms atomsOfEntry(t_dictionary *d, t_symbol *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != KERNEL_ERR_NONE || !av) return {};
+    Atoms out(av, av + ac);
+    // Strings read from a file are symbols here.
+    for (t_atom &a : out)
+        if (a.a_type == ATOMTYPE_OBJ) atom_setsym(&a, gensym(""));
+    return out;
+}
+
+bool sameAtoms(t_atom_long ac, const t_atom *av, t_atom_long bc, const t_atom *bv) {
+    if (ac != bc) return false;
+    for (t_atom_long i = 0; i < ac; ++i)
+        if (!atom_equals(av + i, bv + i)) return false;
+    return true;
+}
+
+t_class *classOf(t_symbol *cls) {
+    if (t_class *c = class_findbyname(gensym("box"), cls)) return c;
+    return class_findbyname(gensym("nobox"), cls);
+}
+
+// The boxes of a patcher (and of its subpatchers, which the walk visits on
+// its own) that still hold the old default take the new one.
+t_atom_long followChange(t_object *patcher, void *arg) {
+    const auto *change = static_cast<const t_defaults_change *>(arg);
+    for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
+        t_object *target = object_classname(box) == change->classname ? box : jbox_get_object(box);
+        if (target && object_classname(target) == change->classname) defaults_updateifunchanged(target, change);
+    }
+    if (object_classname(patcher) == change->classname) defaults_updateifunchanged(patcher, change);
+    return 0;
+}
+
+t_max_err setValue(Defaults *x, t_symbol *name, Atoms value) {
+    auto it = x->entries->find(name);
+    if (it == x->entries->end() || it->second.value.empty() || value.empty()) return KERNEL_ERR_GENERIC;
+    Entry &e = it->second;
+    Atoms old = e.value;
+    t_defaults_change change{&x->ob,      t_atom_long(old.size()), old.data(),   e.attrname, e.classname,
+                             t_atom_long(value.size()), value.data(), name};
+    e.value = value;
+    object_notify(&x->ob, gensym("defaultvaluechanged"), &change);
+    if (&x->ob == defaults_get()) {
+        changed = true;
+        if (e.classname && e.attrname) {
+            // New boxes of the class are made with the default.
+            if (t_class *c = classOf(e.classname))
+                if (t_dictionary *proto = dictionary_prototypefromclass(c))
+                    dictionary_appendatoms(proto, e.attrname, t_atom_long(value.size()), value.data());
+            patcher_eachdo(followChange, &change);
+        }
+    }
+    return KERNEL_ERR_NONE;
+}
+
+// A file's "defaults": each value goes to its default; a name without one
+// (a class not loaded yet) is kept as it is, to be saved again.
+void applyFile(Defaults *x, t_dictionary *file) {
+    t_object *inner = nullptr;
+    if (!file || dictionary_getdictionary(file, gensym("defaults"), &inner) != KERNEL_ERR_NONE || !inner) return;
+    auto *d = reinterpret_cast<t_dictionary *>(inner);
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys(d, &n, &keys) != KERNEL_ERR_NONE) return;
+    for (t_atom_long i = 0; i < n; ++i) {
+        Atoms value = atomsOfEntry(d, keys[i]);
+        if (value.empty()) continue;
+        auto it = x->entries->find(keys[i]);
+        if (it == x->entries->end()) (*x->entries)[keys[i]].value = value;
+        else setValue(x, keys[i], value);
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
+// {"defaults": {...}} of the values (all of them, or only those that differ
+// from the factory values); the caller frees it.
+t_dictionary *fileOf(Defaults *x, bool all) {
+    t_dictionary *file = dictionary_new(), *values = dictionary_new();
+    for (auto &[name, e] : *x->entries) {
+        if (e.value.empty()) continue;
+        if (!all && e.hasFactory && sameAtoms(t_atom_long(e.value.size()), e.value.data(),
+                                              t_atom_long(e.factory.size()), e.factory.data()))
+            continue;
+        dictionary_appendatoms(values, name, t_atom_long(e.value.size()), e.value.data());
+    }
+    dictionary_appenddictionary(file, gensym("defaults"), reinterpret_cast<t_object *>(values));
+    return file;
+}
+
+// A skin's name becomes a file name: it must stay a name.
+bool acceptableSkinName(const std::string &name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+t_pathid settingsFolder() {
+    static t_pathid folder = 0;
+    if (!folder) path_sysnameinpath("default-settings", &folder);
+    return folder;
+}
+
+std::string skinFile(const std::string &name) { return name + ".tesseldefaults"; }
+
+void loadSkin(Defaults *x, const std::string &name) {
+    if (!acceptableSkinName(name)) {
+        object_error(&x->ob, "loadskin: %s is not a name of a settings file", name.c_str());
+        return;
+    }
+    const t_pathid folder = settingsFolder();
+    t_dictionary *file = nullptr;
+    if (!folder || dictionary_read(skinFile(name).c_str(), folder, &file) != KERNEL_ERR_NONE || !file) return;
+    applyFile(x, file);
+    object_free(file);
+}
+
+void saveSkin(Defaults *x) {
+    const t_pathid folder = settingsFolder();
+    if (!folder) return;
+    char *text = nullptr;
+    if (!jdialog_showtext("Settings Filename", "untitled", 0, &text) || !text) return;
+    const std::string name = text;
+    if (!acceptableSkinName(name)) {
+        object_error(&x->ob, "saveskin: %s is not a name of a settings file", name.c_str());
+        return;
+    }
+    t_dictionary *file = fileOf(x, true);
+    const t_max_err err = dictionary_write(file, skinFile(name).c_str(), folder);
+    if (err != KERNEL_ERR_NONE) error("error %d writing %s", int(err), skinFile(name).c_str());
+    object_free(file);
+}
+
+// Only the defaults that differ from their factory values change (and are
+// heard of).
+void defaultDefaults(Defaults *x) {
+    for (auto &[name, e] : *x->entries)
+        if (e.hasFactory && !sameAtoms(t_atom_long(e.value.size()), e.value.data(), t_atom_long(e.factory.size()),
+                                       e.factory.data()))
+            setValue(x, name, e.factory);
+}
+
+// ---- the class's messages ----
+
+void *defaultsNew() {
+    auto *x = static_cast<Defaults *>(object_alloc(defaultsClass));
+    if (!x) return nullptr;
+    x->entries = new std::map<t_symbol *, Entry>;
+    object_register(gensym("nobox"), symbol_unique(), x);
+    object_attach_byptr(x, x);
+    return x;
+}
+
+void defaultsFree(Defaults *x) { delete x->entries; }
+
+void *loadskinMethod(Defaults *x, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (argc >= 1 && argv && argv[0].a_type == ATOMTYPE_SYM) loadSkin(x, atom_getsym(argv)->s_name);
+    return nullptr;
+}
+
+void *saveskinMethod(Defaults *x, t_symbol *, t_atom_long, t_atom *) {
+    saveSkin(x);
+    return nullptr;
+}
+
+void *defaultdefaultsMethod(Defaults *x, t_symbol *, t_atom_long, t_atom *) {
+    defaultDefaults(x);
+    return nullptr;
+}
+
+// A message named by a default sets it.
+void *anythingMethod(Defaults *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    if (setValue(x, s, Atoms(argv, argv + (argv && argc > 0 ? argc : 0))) != KERNEL_ERR_NONE)
+        object_error(&x->ob, "no default named %s", s ? s->s_name : "");
+    return nullptr;
+}
+
+void *notifyMethod(Defaults *, t_symbol *, t_symbol *, void *, void *) { return nullptr; }
+
+void *commandEnableMethod(Defaults *, t_symbol *) { return reinterpret_cast<void *>(intptr_t(1)); }
+
+void *initnameddefaultMethod(Defaults *x, t_symbol *name) {
+    Defaults *global = asDefaults(defaults_get());
+    if (!name || x->entries->count(name) || !global || global == x) return nullptr;
+    auto it = global->entries->find(name);
+    if (it != global->entries->end()) (*x->entries)[name] = it->second;
+    return nullptr;
+}
+
+void *createoverridenprototypeMethod(Defaults *x, t_class *c) {
+    t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
+    auto *copy = proto ? reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(proto))) : nullptr;
+    if (!copy) return nullptr;
+    t_symbol *cls = class_nameget(c);
+    for (auto &[name, e] : *x->entries)
+        if (e.classname == cls && e.attrname && !e.value.empty())
+            dictionary_appendatoms(copy, e.attrname, t_atom_long(e.value.size()), e.value.data());
+    return copy;
+}
+
+} // namespace
 
 namespace tessel::editing {
 
-void defaults_registerclassattr(t_class *, t_object *) {}
+void defaults_registerclassattr(t_class *c, t_object *attr) {
+    if (!c || !attr) return;
+    Defaults *x = asDefaults(defaults_get());
+    t_symbol *name = tessel::object::attributeName(attr), *cls = class_nameget(c);
+    if (!x || !name || !cls) return;
+    t_symbol *key = keyOf(cls, name);
+    t_dictionary *proto = dictionary_prototypefromclass(c);
+    Atoms value = proto ? atomsOfEntry(proto, name) : Atoms{};
+    if (value.empty()) {
+        value.resize(1);
+        atom_setlong(value.data(), 0);
+    }
+    t_symbol *label = object_attr_getsym(attr, gensym("label")), *style = object_attr_getsym(attr, gensym("style"));
+    auto it = x->entries->find(key);
+    if (it == x->entries->end()) {
+        if (object_attr_get(attr, gensym("nodefaultname")) && object_attr_getlong(attr, gensym("nodefaultname")))
+            return;
+        Entry &e = (*x->entries)[key];
+        e.value = e.factory = value;
+        e.hasFactory = true;
+        e.label = label ? label : gensym("");
+        e.style = style ? style : gensym("");
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(attr, gensym("enumvals"), &ac, &av) == KERNEL_ERR_NONE && av)
+            e.enumvals.assign(av, av + ac);
+        sysmem_freeptr(av);
+        e.classname = cls;
+        e.attrname = name;
+        e.category = categoryOf(cls);
+        return;
+    }
+    // Known already (from the user's file): the class tells what it is.
+    Entry &e = it->second;
+    if (!e.label || !*e.label->s_name)
+        e.label = gensym((std::string(label ? label->s_name : name->s_name) + " (" + cls->s_name + ")").c_str());
+    if (style && *style->s_name) e.style = style;
+    e.category = categoryOf(cls);
+    e.classname = cls;
+    e.attrname = name;
+    e.factory = value;
+    e.hasFactory = true;
+    // A value the file held goes into the prototype as a set value would.
+    if (!e.value.empty() && proto) dictionary_appendatoms(proto, name, t_atom_long(e.value.size()), e.value.data());
+}
 
 } // namespace tessel::editing
+
+void defaults_initclass(void) {
+    if (defaultsClass) return;
+    t_class *k = class_new("defaults", reinterpret_cast<method>(defaultsNew), reinterpret_cast<method>(defaultsFree),
+                           int32_t(sizeof(Defaults)), nullptr, 0);
+    class_addmethod(k, reinterpret_cast<method>(loadskinMethod), "loadskin", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(saveskinMethod), "saveskin", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(defaultdefaultsMethod), "defaultdefaults", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(anythingMethod), "anything", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(notifyMethod), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(commandEnableMethod), "command_enable", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(initnameddefaultMethod), "initnameddefault", ATOMTYPE_CANT, 0);
+    class_addmethod(k, reinterpret_cast<method>(createoverridenprototypeMethod), "createoverridenprototype",
+                    ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), k);
+    defaultsClass = k;
+}
+
+t_object *defaults_new(void) {
+    defaults_initclass();
+    return static_cast<t_object *>(defaultsNew());
+}
+
+t_object *defaults_get(void) {
+    t_symbol *defs = gensym("defs");
+    if (auto *x = static_cast<t_object *>(defs->s_thing); asDefaults(x)) return x;
+    t_object *x = defaults_new();
+    defs->s_thing = x;
+    return x;
+}
+
+t_max_err defaults_setvalue(t_object *defaults, t_symbol *name, t_atom_long argc, t_atom *argv) {
+    Defaults *x = asDefaults(defaults);
+    if (!x || !name || argc <= 0 || !argv) return KERNEL_ERR_GENERIC;
+    return setValue(x, name, Atoms(argv, argv + argc));
+}
+
+t_max_err tessel::editing::defaultOf(t_object *defaults, t_symbol *name, t_atom_long *argc, t_atom **argv) {
+    if (!defaults || !name) return KERNEL_ERR_GENERIC;
+    Defaults *x = asDefaults(defaults);
+    if (!x) {
+        // Another object standing in as a defaults object keeps its
+        // defaults as attributes of its own.
+        if (!tessel::object::isLiveObject(defaults) || !object_attr_get(defaults, name)) return KERNEL_ERR_GENERIC;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(defaults, name, &ac, &av) != KERNEL_ERR_NONE || ac <= 0 || !av) {
+            sysmem_freeptr(av);
+            return KERNEL_ERR_GENERIC;
+        }
+        *argc = ac;
+        *argv = av;
+        return KERNEL_ERR_NONE;
+    }
+    auto it = x->entries->find(name);
+    if (it == x->entries->end() || it->second.value.empty()) return KERNEL_ERR_GENERIC;
+    const Atoms &v = it->second.value;
+    *argv = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * v.size()));
+    if (!*argv) return KERNEL_ERR_OUT_OF_MEM;
+    std::memcpy(*argv, v.data(), sizeof(t_atom) * v.size());
+    *argc = t_atom_long(v.size());
+    return KERNEL_ERR_NONE;
+}
+
+t_atom_long object_attr_isdefault(t_object *x, t_symbol *attr) {
+    t_atom_long dc = 0, vc = 0;
+    t_atom *dv = nullptr, *vv = nullptr;
+    char owned = 0;
+    if (defaults_getattrdefault(x, attr, &dc, &dv, &owned) != KERNEL_ERR_NONE || dc <= 0) return 0;
+    bool same = false;
+    if (object_attr_getvalueof(x, attr, &vc, &vv) == KERNEL_ERR_NONE) same = sameAtoms(dc, dv, vc, vv);
+    sysmem_freeptr(vv);
+    if (owned) sysmem_freeptr(dv);
+    return same ? 1 : 0;
+}
+
+t_atom_long jpatchline_isdefaultcolor(t_object *patcher, void *, const t_jrgba *color) {
+    if (!color) return 0;
+    t_atom_long dc = 0;
+    t_atom *dv = nullptr;
+    char owned = 0;
+    if (defaults_getattrdefault(patcher, gensym("default_plcolor"), &dc, &dv, &owned) != KERNEL_ERR_NONE) return 0;
+    const bool same = dc == 4 && atom_getfloat(dv) == color->red && atom_getfloat(dv + 1) == color->green &&
+                      atom_getfloat(dv + 2) == color->blue && atom_getfloat(dv + 3) == color->alpha;
+    if (owned) sysmem_freeptr(dv);
+    return same ? 1 : 0;
+}
+
+void defaults_updateifunchanged(t_object *x, const t_defaults_change *change) {
+    if (!x || !change || !change->attrname) return;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(x, change->attrname, &ac, &av) != KERNEL_ERR_NONE) return;
+    const bool unchanged = sameAtoms(ac, av, change->oldc, change->oldv);
+    sysmem_freeptr(av);
+    if (unchanged) object_attr_setvalueof(x, change->attrname, change->newc, change->newv);
+}
+
+void defaults_load(void) {
+    Defaults *x = asDefaults(defaults_get());
+    t_dictionary *file = nullptr;
+    if (!x || preferences_readdictionary(kDefaultsFile, &file) != KERNEL_ERR_NONE || !file) return;
+    applyFile(x, file);
+    object_free(file);
+}
+
+void defaults_save(void) {
+    Defaults *x = asDefaults(static_cast<t_object *>(gensym("defs")->s_thing));
+    if (!x || !changed) return;
+    t_dictionary *file = fileOf(x, false);
+    if (const t_max_err err = preferences_writedictionary(file, kDefaultsFile); err != KERNEL_ERR_NONE)
+        error("error %d writing %s", int(err), kDefaultsFile);
+    object_free(file);
+}
+
+// ---- named values per patcher ----
+
+namespace {
+
+std::map<t_symbol *, std::map<t_object *, Atoms>> &patcherDefaults() {
+    static auto *table = new std::map<t_symbol *, std::map<t_object *, Atoms>>;
+    return *table;
+}
+
+t_object *const kEveryPatcher = reinterpret_cast<t_object *>(intptr_t(-1));
+
+} // namespace
+
+t_max_err patcher_setdefault(t_object *patcher, t_symbol *name, t_atom_long argc, t_atom *argv) {
+    if (!name || argc < 0 || (argc > 0 && !argv)) return KERNEL_ERR_GENERIC;
+    patcherDefaults()[name][patcher] = Atoms(argv, argv + argc);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err patcher_getdefault(t_object *patcher, t_symbol *name, t_atom_long *argc, t_atom *argv,
+                             t_atom_long capacity) {
+    if (!name || !argc) return KERNEL_ERR_GENERIC;
+    auto table = patcherDefaults().find(name);
+    if (table == patcherDefaults().end()) return KERNEL_ERR_GENERIC;
+    auto found = table->second.find(patcher);
+    if (found == table->second.end()) found = table->second.find(kEveryPatcher);
+    if (found == table->second.end()) return KERNEL_ERR_GENERIC;
+    const Atoms &v = found->second;
+    const size_t copied = std::min(v.size(), size_t(capacity > 0 ? capacity : 0));
+    if (argv && copied) std::memcpy(argv, v.data(), sizeof(t_atom) * copied);
+    *argc = t_atom_long(v.size());
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err patcher_removedefault(t_object *patcher, t_symbol *name) {
+    auto table = patcherDefaults().find(name);
+    if (table == patcherDefaults().end() || !table->second.erase(patcher)) return KERNEL_ERR_GENERIC;
+    if (table->second.empty()) patcherDefaults().erase(table);
+    return KERNEL_ERR_NONE;
+}

@@ -1,15 +1,20 @@
-// The object defaults of the editing layer in their first form: there is
-// no object-defaults object yet, so class attributes with a "defaultname"
-// have nothing to register with.
+// The object defaults as the editing layer keeps them (the calls for
+// everyone are in tessel/editing/defaults.h): registering a class
+// attribute that has a "defaultname", and reading one defaults object.
 #pragma once
 
+#include "tessel/editing/defaults.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::editing {
 
-// Adds or updates the object-defaults entry "<class>_<attribute>" for a class
+// Adds or updates the global default "<class>_<attribute>" for a class
 // attribute that has a "defaultname".
 void defaults_registerclassattr(t_class *c, t_object *attr);
+// The defaults object's value of the default in a new block the caller
+// frees (an object of another class standing in as a defaults object:
+// its attribute of that name); -1 when it has none.
+t_max_err defaultOf(t_object *defaults, t_symbol *name, t_atom_long *argc, t_atom **argv);
 
 } // namespace tessel::editing
 

@@ -31,14 +31,11 @@ t_max_err defaults_getattrdefault(t_object *x, t_symbol *attr, t_atom_long *argc
     t_object *local = defaultsOf(x);
     if (!local) local = defaultsOf(tessel::object::obexPatcher(x));
     auto *global = static_cast<t_object *>(gensym("defs")->s_thing);
+    // A local defaults object without the default leaves it to the global one.
     for (t_object *d : {local, global}) {
-        if (!d || !object_attr_get(d, key)) continue;
         t_atom_long ac = 0;
         t_atom *av = nullptr;
-        if (object_attr_getvalueof(d, key, &ac, &av) != KERNEL_ERR_NONE || ac <= 0 || !av) {
-            sysmem_freeptr(av);
-            return KERNEL_ERR_GENERIC;
-        }
+        if (!d || tessel::editing::defaultOf(d, key, &ac, &av) != KERNEL_ERR_NONE) continue;
         *argc = ac;
         *argv = av;
         if (owned) *owned = 1;

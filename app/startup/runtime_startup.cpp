@@ -45,6 +45,7 @@
 #include "tessel/app/runtime.h"
 #include "tessel/app/tessel.h"
 #include "tessel/builtins/midi.h"
+#include "tessel/editing/defaults.h"
 #include "tessel/editing/prototypes.h"
 #include "tessel/files/fileformat.h"
 #include "tessel/files/obfile.h"
@@ -234,7 +235,7 @@ const OrderStep kStartup[] = {
     {42, "pending package installs", packages_installpending},
     {43, "startup folders \"extensions\" and the object database", [] { startupfolders_load("extensions"); }},
     {44, "\"##setplugpath##\" hook", callPluginPathHook},
-    {45, "object defaults", nullptr},
+    {45, "object defaults", defaults_load},
     {46, "window animation (this system has no setting to switch)", nullptr},
     {47, "1 ms system timer", systimer_start},
     {48, "native menu bar", sysmenu_appmenu_create},
@@ -272,7 +273,7 @@ const OrderStep kShutdown[] = {
     {3, "parameter colours released", nullptr},
     {4, "project lists released", projects::project_cleanup},
     {5, "preference file written", preferences_shutdown},
-    {6, "object defaults file written", nullptr},
+    {6, "object defaults file written", defaults_save},
     {7, "colour swatches written", nullptr},
     // The font panel's chooser window closes with them, while the toolkit
     // still runs.

@@ -1,0 +1,223 @@
+// Object defaults: a class attribute with a "defaultname" becomes a global
+// default; set by a message to "defs", it goes into what new objects of the
+// class are made from and to the objects still holding the old value (not
+// to those with a value of their own), and the factory values come back
+// with "defaultdefaults". The user's values outlive a run in the defaults
+// file; settings-file names that would leave their folder are refused; a
+// plug-in's named value is copied into no more room than it gives.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "editing/object_defaults.h"
+#include "tessel/app/preferences.h"
+#include "tessel/editing/defaults.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/notify.h"
+#include "tessel/object/object.h"
+#include "tessel/object/registry.h"
+
+namespace {
+
+struct Tinted {
+    t_object ob;
+    double bgcolor[4];
+};
+
+t_class *tintedClass = nullptr;
+
+void *tintedNew() { return object_alloc(tintedClass); }
+
+void registerTinted() {
+    if (tintedClass) return;
+    t_class *k = class_new("dftest_tinted", reinterpret_cast<method>(tintedNew), nullptr, int32_t(sizeof(Tinted)),
+                           nullptr, 0);
+    class_addattr(k, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(Tinted, bgcolor))));
+    class_attr_addattr_parse(k, "bgcolor", "label", gensym("symbol"), 0, "Background Color");
+    class_attr_addattr_parse(k, "bgcolor", "defaultname", gensym("atom"), 0, "0.5 0.5 0.5 1.");
+    class_register(gensym("box"), k);
+    tintedClass = k;
+}
+
+std::vector<double> numbers(t_atom_long ac, const t_atom *av) {
+    std::vector<double> out;
+    for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    return out;
+}
+
+std::vector<double> defaultOf(t_object *x) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    char owned = 0;
+    if (defaults_getattrdefault(x, gensym("bgcolor"), &ac, &av, &owned) != KERNEL_ERR_NONE) return {};
+    std::vector<double> out = numbers(ac, av);
+    if (owned) sysmem_freeptr(av);
+    return out;
+}
+
+std::vector<double> valueOf(t_object *x) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(x, gensym("bgcolor"), &ac, &av);
+    std::vector<double> out = numbers(ac, av);
+    sysmem_freeptr(av);
+    return out;
+}
+
+std::vector<double> prototypeValue() {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    dictionary_getatoms(dictionary_prototypefromclass(tintedClass), gensym("bgcolor"), &ac, &av);
+    return numbers(ac, av);
+}
+
+void setColor(t_object *x, std::vector<double> rgba) {
+    std::vector<t_atom> atoms(rgba.size());
+    for (size_t i = 0; i < rgba.size(); ++i) atom_setfloat(&atoms[i], rgba[i]);
+    object_attr_setvalueof(x, gensym("bgcolor"), t_atom_long(atoms.size()), atoms.data());
+}
+
+// A message to "defs" as a message box would send it.
+void tellDefs(const char *selector, std::vector<double> values) {
+    std::vector<t_atom> atoms(values.size());
+    for (size_t i = 0; i < values.size(); ++i) atom_setfloat(&atoms[i], values[i]);
+    t_atom rv;
+    object_method_typed(gensym("defs")->s_thing, gensym(selector), t_atom_long(atoms.size()), atoms.data(), &rv);
+}
+
+// Listens to the global defaults object.
+struct Listener {
+    t_object ob;
+    int heard;
+};
+t_class *listenerClass = nullptr;
+void *listenerNotify(Listener *x, t_symbol *, t_symbol *msg, void *, void *) {
+    if (msg == gensym("defaultvaluechanged")) ++x->heard;
+    return nullptr;
+}
+
+class ObjectDefaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTinted();
+        if (!listenerClass) {
+            listenerClass = class_new("dftest_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
+            class_addmethod(listenerClass, reinterpret_cast<method>(listenerNotify), "notify", ATOMTYPE_CANT, 0);
+            class_register(gensym("nobox"), listenerClass);
+        }
+    }
+    void TearDown() override { tellDefs("defaultdefaults", {}); }
+};
+
+TEST_F(ObjectDefaults, ADefaultSetGoesToNewObjectsAndToThoseStillHoldingTheOldOne) {
+    t_object *plain = static_cast<t_object *>(object_new(gensym("box"), gensym("dftest_tinted")));
+    t_object *own = static_cast<t_object *>(object_new(gensym("box"), gensym("dftest_tinted")));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(defaultOf(plain), (std::vector<double>{0.5, 0.5, 0.5, 1})) << "registered from the class";
+    setColor(plain, {0.5, 0.5, 0.5, 1});
+    setColor(own, {0, 0, 1, 1});
+    EXPECT_EQ(object_attr_isdefault(plain, gensym("bgcolor")), 1);
+    EXPECT_EQ(object_attr_isdefault(own, gensym("bgcolor")), 0);
+    auto *listener = static_cast<Listener *>(object_alloc(listenerClass));
+    object_attach_byptr(listener, defaults_get());
+
+    tellDefs("dftest_tinted_bgcolor", {1, 0, 0, 1});
+    EXPECT_EQ(listener->heard, 1);
+    EXPECT_EQ(defaultOf(plain), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(prototypeValue(), (std::vector<double>{1, 0, 0, 1})) << "new objects are made with it";
+    // What a change tells the objects that follow it.
+    const std::vector<t_atom> oldv = [] {
+        std::vector<t_atom> a(4);
+        for (int i = 0; i < 4; ++i) atom_setfloat(&a[size_t(i)], i == 3 ? 1 : 0.5);
+        return a;
+    }();
+    std::vector<t_atom> newv(4);
+    for (int i = 0; i < 4; ++i) atom_setfloat(&newv[size_t(i)], i == 0 || i == 3 ? 1 : 0);
+    const t_defaults_change change{defaults_get(), 4, const_cast<t_atom *>(oldv.data()), gensym("bgcolor"),
+                                   gensym("dftest_tinted"), 4, newv.data(), gensym("dftest_tinted_bgcolor")};
+    defaults_updateifunchanged(plain, &change);
+    defaults_updateifunchanged(own, &change);
+    EXPECT_EQ(valueOf(plain), (std::vector<double>{1, 0, 0, 1})) << "it held the old default";
+    EXPECT_EQ(valueOf(own), (std::vector<double>{0, 0, 1, 1})) << "a value of its own stays";
+
+    tellDefs("defaultdefaults", {});
+    EXPECT_EQ(defaultOf(plain), (std::vector<double>{0.5, 0.5, 0.5, 1})) << "the factory value is back";
+    EXPECT_EQ(prototypeValue(), (std::vector<double>{0.5, 0.5, 0.5, 1}));
+    EXPECT_EQ(listener->heard, 2);
+    tellDefs("nosuchclass_bgcolor", {1, 1, 1, 1});
+    EXPECT_EQ(listener->heard, 2) << "a name that is no default changes nothing";
+    object_detach_byptr(listener, defaults_get());
+    object_free(listener);
+    object_free(plain);
+    object_free(own);
+}
+
+TEST_F(ObjectDefaults, TheUsersValuesOutliveARunInTheDefaultsFile) {
+    tellDefs("dftest_tinted_bgcolor", {0, 1, 0, 1});
+    defaults_save();
+    tellDefs("dftest_tinted_bgcolor", {0, 0, 0, 1});
+    defaults_load();
+    t_object *x = static_cast<t_object *>(object_new(gensym("box"), gensym("dftest_tinted")));
+    EXPECT_EQ(defaultOf(x), (std::vector<double>{0, 1, 0, 1})) << "read back from the file";
+    t_dictionary *file = nullptr;
+    ASSERT_EQ(preferences_readdictionary("defaults.tesseldefaults", &file), KERNEL_ERR_NONE);
+    t_object *inner = nullptr;
+    dictionary_getdictionary(file, gensym("defaults"), &inner);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(inner), gensym("dftest_tinted_bgcolor")));
+    object_free(file);
+    object_free(x);
+}
+
+TEST_F(ObjectDefaults, SettingsFileNamesThatWouldLeaveTheirFolderAreRefused) {
+    tellDefs("dftest_tinted_bgcolor", {0, 0, 1, 1});
+    t_object *x = static_cast<t_object *>(object_new(gensym("box"), gensym("dftest_tinted")));
+    for (const char *name : {"../defaults", "a/b", "a\\\\b", "..", ""}) {
+        t_atom a;
+        atom_setsym(&a, gensym(name));
+        t_atom rv;
+        object_method_typed(gensym("defs")->s_thing, gensym("loadskin"), 1, &a, &rv);
+        EXPECT_EQ(defaultOf(x), (std::vector<double>{0, 0, 1, 1})) << name;
+    }
+    object_free(x);
+}
+
+TEST(PatcherDefaults, ANamedValueIsCopiedIntoNoMoreRoomThanGiven) {
+    t_object *patcher = reinterpret_cast<t_object *>(intptr_t(0x10));
+    std::vector<t_atom> five(5);
+    for (int i = 0; i < 5; ++i) atom_setlong(&five[size_t(i)], i + 1);
+    EXPECT_EQ(patcher_setdefault(reinterpret_cast<t_object *>(intptr_t(-1)), gensym("pdtest"), 5, five.data()),
+              KERNEL_ERR_NONE);
+    t_atom room[3];
+    atom_setlong(room + 2, 99);
+    t_atom_long n = 0;
+    EXPECT_EQ(patcher_getdefault(patcher, gensym("pdtest"), &n, room, 2), KERNEL_ERR_NONE) << "every patcher's";
+    EXPECT_EQ(n, 5) << "the count it holds";
+    EXPECT_EQ(atom_getlong(room + 1), 2);
+    EXPECT_EQ(atom_getlong(room + 2), 99) << "nothing past the room";
+    std::vector<t_atom> one(1);
+    atom_setlong(one.data(), 7);
+    patcher_setdefault(patcher, gensym("pdtest"), 1, one.data());
+    EXPECT_EQ(patcher_getdefault(patcher, gensym("pdtest"), &n, room, 3), KERNEL_ERR_NONE);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(atom_getlong(room), 7) << "the patcher's own first";
+    EXPECT_EQ(patcher_removedefault(patcher, gensym("pdtest")), KERNEL_ERR_NONE);
+    EXPECT_EQ(patcher_removedefault(patcher, gensym("pdtest")), KERNEL_ERR_GENERIC);
+    patcher_getdefault(patcher, gensym("pdtest"), &n, room, 3);
+    EXPECT_EQ(atom_getlong(room), 1) << "every patcher's again";
+    patcher_removedefault(reinterpret_cast<t_object *>(intptr_t(-1)), gensym("pdtest"));
+    EXPECT_EQ(patcher_getdefault(patcher, gensym("pdtest"), &n, room, 3), KERNEL_ERR_GENERIC);
+}
+
+} // namespace
