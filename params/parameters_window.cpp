@@ -325,6 +325,8 @@ void *windowNew(t_object *hub) {
 }
 
 void windowFree(HubWindow *w) {
+    if (auto *h = reinterpret_cast<t_param_hub *>(w->hub); h && tessel::object::isLiveObject(h) && h->window == &w->ob)
+        h->window = nullptr;
     if (t_object *p = w->patcher) {
         rememberRect(w);
         w->patcher = nullptr;

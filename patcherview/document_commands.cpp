@@ -17,7 +17,9 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/command.h"
 #include "tessel/object/object.h"
+#include "tessel/params/hub.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/lookups.h"
 #include "object/method_cast.h"
 
 namespace tessel::patcherview {
@@ -74,6 +76,16 @@ t_max_err redoCommand(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_ato
 // none, and writes the view's patcher.
 t_atom_long enableSave(t_patcherview *v, t_symbol *) { return v->wind ? 1 : 0; }
 
+// The Parameters window lists the parameters of the view's whole patcher
+// tree: it is the window of the hub of the patcher's hub holder.
+t_atom_long enableShowParameters(t_patcherview *v, t_symbol *) { return v->patcher ? 1 : 0; }
+
+t_max_err showParametersCommand(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_atom *) {
+    t_object *holder = v->patcher ? jpatcher_get_hubholder(v->patcher) : nullptr;
+    if (t_object *hub = holder ? param_hub_get(holder, 1) : nullptr) object_method(hub, gensym("show_window"));
+    return KERNEL_ERR_NONE;
+}
+
 t_max_err saveCommand(t_patcherview *v, t_symbol *, t_atom_long, t_atom *, t_atom *) {
     if (v->wind) object_method(v->wind, gensym("save"));
     return KERNEL_ERR_NONE;
@@ -108,6 +120,7 @@ void addDocumentCommands(t_class *c) {
         {"undo", M(undoCommand), M(enableUndo)},       {"redo", M(redoCommand), M(enableRedo)},
         {"save", M(saveCommand), M(enableSave)},       {"saveas", M(saveasCommand), M(enableSave)},
         {"lock", M(lockCommand), M(enableLock)},
+        {"showparameters", M(showParametersCommand), M(enableShowParameters)},
     };
     for (const Row &r : rows) class_addcommand(c, r.command, r.enabler, viewCommandDispatcher(), r.name);
 }

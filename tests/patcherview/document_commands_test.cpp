@@ -6,12 +6,14 @@
 #include "editing/controller_edits.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
+#include "params/param_hub.h"
 #include "patcherview_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/params/parameter.h"
 #include "tessel/patcher/jpatcher.h"
 
 namespace {
@@ -109,4 +111,25 @@ TEST_F(DocumentCommands, AMoveTheWindowsClosingCutsShortIsEndedAsOneStep) {
     EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 1);
     object_method(controller, gensym("undo"));
     EXPECT_EQ(xOf(p), 40);
+}
+
+// Window ▸ Parameters: the window of the hub of the view's patcher tree,
+// opened once and brought back by the command again.
+TEST_F(DocumentCommands, TheParametersCommandOpensTheWindowOfThePatchersHub) {
+    if (!tessel::test::displayAvailable()) GTEST_SKIP() << "no display";
+    t_object *p = show(true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(enabled("showparameters"), 1);
+    command("showparameters");
+    auto *hub = reinterpret_cast<t_param_hub *>(jpatcher_get_parameterhub(p));
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->window, nullptr);
+    t_object *window = hub->window;
+    command("showparameters");
+    EXPECT_EQ(hub->window, window) << "one window per hub";
+    t_object *viewer = nullptr;
+    object_method(window, gensym("getviewer"), &viewer);
+    EXPECT_NE(viewer, nullptr);
+    object_free(window);
+    EXPECT_EQ(hub->window, nullptr) << "the hub forgets a window that went";
 }
