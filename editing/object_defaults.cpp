@@ -93,14 +93,22 @@ t_class *classOf(t_symbol *cls) {
 // The boxes of a patcher (and of its subpatchers, which the walk visits on
 // its own) that still hold the old default take the new one.
 t_atom_long followChange(t_object *patcher, void *arg) {
-    const auto *change = static_cast<const t_defaults_change *>(arg);
+    tessel::editing::followDefaultChange(patcher, static_cast<const t_defaults_change *>(arg));
+    return 0;
+}
+
+} // namespace
+
+void tessel::editing::followDefaultChange(t_object *patcher, const t_defaults_change *change) {
+    if (!patcher || !change || !change->classname) return;
     for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
         t_object *target = object_classname(box) == change->classname ? box : jbox_get_object(box);
         if (target && object_classname(target) == change->classname) defaults_updateifunchanged(target, change);
     }
     if (object_classname(patcher) == change->classname) defaults_updateifunchanged(patcher, change);
-    return 0;
 }
+
+namespace {
 
 t_max_err setValue(Defaults *x, t_symbol *name, Atoms value) {
     auto it = x->entries->find(name);

@@ -16,6 +16,10 @@ void defaults_registerclassattr(t_class *c, t_object *attr);
 // its attribute of that name); -1 when it has none.
 t_max_err defaultOf(t_object *defaults, t_symbol *name, t_atom_long *argc, t_atom **argv);
 
+// A patcher told of a changed default: its boxes of the class (and the
+// patcher itself) still holding the old value take the new one.
+void followDefaultChange(t_object *patcher, const t_defaults_change *change);
+
 } // namespace tessel::editing
 
 // The default of the attribute for the object's class: 0 with the atoms

@@ -29,6 +29,7 @@
 #include "editing/invocation.h"
 #include "editing/undo_history.h"
 #include "editing/object_defaults.h"
+#include "patcher/patcher_internal.h"
 #include "editing/preset_collector.h"
 #include "editing/snapshot_list.h"
 #include "files/application_services.h"
@@ -326,6 +327,14 @@ juce::StringArray fontNames(t_dictionary *list) {
     return out;
 }
 
+// A patcher told by a defaults object of a changed default lets its boxes
+// that still hold the old value follow.
+void installDefaultsFollowing() {
+    patcher::notifyHooks().defaultValueChanged = [](t_object *patcher, t_object *, void *record) {
+        editing::followDefaultChange(patcher, static_cast<const t_defaults_change *>(record));
+    };
+}
+
 void installDataViewServices() {
     dataview::DataViewServices &dataviews = dataview::dataViewServices();
     dataviews.makeDropRecipient = [](juce::Component *c, std::function<t_object *()> target,
@@ -404,6 +413,7 @@ void installLayerServices() {
     classes.projects = projects::project_initclass;
     installJsonServices();
     installDictFileServices();
+    installDefaultsFollowing();
     object::ObjectServices &objects = object::objectServices();
     objects.takeOneShotBoxFlag = box::takeOneShotBoxFlag;
     objects.heldObject = box::heldObject;

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "editing/object_defaults.h"
+#include "editing_support.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
 #include "tessel/kernel/atom.h"
@@ -191,6 +194,33 @@ TEST_F(ObjectDefaults, SettingsFileNamesThatWouldLeaveTheirFolderAreRefused) {
         EXPECT_EQ(defaultOf(x), (std::vector<double>{0, 0, 1, 1})) << name;
     }
     object_free(x);
+}
+
+class DefaultsInPatchers : public tessel::test::EditingTest {
+protected:
+    void SetUp() override { registerTinted(); }
+};
+
+// A patcher told of a change by a defaults object of its own: its box's
+// object still holding the old value takes the new one.
+TEST_F(DefaultsInPatchers, APatcherToldOfAChangeLetsItsBoxesFollow) {
+    t_object *p = make(tessel::test::patcherWith({tessel::test::objectBox("t", "dftest_tinted", 20, 20)}));
+    ASSERT_NE(p, nullptr);
+    t_object *inside = jbox_get_object(box(p, "t"));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_EQ(object_classname(inside), gensym("dftest_tinted"));
+    setColor(inside, {0.5, 0.5, 0.5, 1});
+    std::vector<t_atom> oldv(4), newv(4);
+    for (int i = 0; i < 4; ++i) {
+        atom_setfloat(&oldv[size_t(i)], i == 3 ? 1 : 0.5);
+        atom_setfloat(&newv[size_t(i)], i == 1 || i == 3 ? 1 : 0);
+    }
+    t_object *local = defaults_new();
+    t_defaults_change change{local, 4, oldv.data(), gensym("bgcolor"), gensym("dftest_tinted"), 4, newv.data(),
+                             gensym("dftest_tinted_bgcolor")};
+    object_method(p, gensym("notify"), gensym("nobox"), gensym("defaultvaluechanged"), local, &change);
+    EXPECT_EQ(valueOf(inside), (std::vector<double>{0, 1, 0, 1}));
+    object_free(local);
 }
 
 TEST(PatcherDefaults, ANamedValueIsCopiedIntoNoMoreRoomThanGiven) {
