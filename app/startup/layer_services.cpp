@@ -24,6 +24,7 @@
 #include "editing/controller_edits.h"
 #include "editing/patcher_controller.h"
 #include "editing/drag_recipient.h"
+#include "editing/drag_service.h"
 #include "editing/format_attributes.h"
 #include "editing/edit_log.h"
 #include "editing/invocation.h"
@@ -362,10 +363,14 @@ void installDataViewServices() {
 
 // The shared components' undoable panel changes.
 void installEditingServices() {
-    uikit::EditingServices &editing = uikit::editingServices();
-    editing.beginTransaction = jpatchercontroller_begintransaction_tr;
-    editing.setAttrForObjects = jpatchercontroller_setattrforobjects;
-    editing.endTransaction = jpatchercontroller_endtransaction;
+    uikit::EditingServices &services = uikit::editingServices();
+    services.beginTransaction = jpatchercontroller_begintransaction_tr;
+    services.setAttrForObjects = jpatchercontroller_setattrforobjects;
+    services.endTransaction = jpatchercontroller_endtransaction;
+    services.newDrag = [] { return &editing::newDrag(); };
+    services.dragToString = editing::dragToString;
+    services.dragFromString = editing::dragFromString;
+    services.setViewDrawingContext = patcherview_set_jgraphics;
     setFavouriteFontSink(uikit::fontpanel_addfavoritefont);
 }
 

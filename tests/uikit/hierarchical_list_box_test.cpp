@@ -9,6 +9,7 @@
 
 #include "uikit/component_window.h"
 #include "uikit/hierarchical_list_box.h"
+#include "uikit/snapshot_list_box.h"
 #include "uikit_support.h"
 
 namespace {
@@ -153,6 +154,28 @@ TEST(HierarchicalListBox, TheKeysSkipHeadersGoRoundAndLeaveTheListAsTheModelSays
     HierarchicalListBox onlyHeaders(&headers);
     onlyHeaders.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     EXPECT_EQ(onlyHeaders.getNumSelectedRows(), 0);
+}
+
+TEST(HierarchicalListBox, TheSnapshotListNeverSelectsItsHeaderOrTheActionRowWhileAListIsAttached) {
+    Model m;
+    m.items = {{4, true}}; // header 0, snapshots 1 ... 3, the action row 4
+    bool attached = false;
+    tessel::uikit::SnapshotListBox list(&m, [&] { return attached; });
+    list.selectRow(4);
+    EXPECT_EQ(list.getSelectedRow(), 4) << "without a list the last row is a row";
+    attached = true;
+    list.reselectAfterChange();
+    EXPECT_EQ(list.getSelectedRow(), 3) << "off the action row";
+    EXPECT_FALSE(list.canSelectRow(0));
+    EXPECT_FALSE(list.canSelectRow(4));
+    EXPECT_TRUE(list.canSelectRow(2));
+    list.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(list.getSelectedRow(), 3) << "nowhere below the last snapshot";
+    list.selectRow(4);
+    EXPECT_EQ(list.getNumSelectedRows(), 0) << "a click on the action row selects nothing";
+    list.selectRow(1);
+    list.keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+    EXPECT_EQ(list.getSelectedRow(), 3) << "round, past the header and the action row";
 }
 
 TEST(HierarchicalListBox, AHeaderClickOpensLeftOfItsTriangleEdgeAndShowsMoreFromIt) {
