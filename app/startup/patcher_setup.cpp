@@ -28,6 +28,8 @@
 #include "inspector/console/postwindow.h"
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/toolbar/toolbar_classes.h"
+#include "inspector/toolbar/template_window.h"
+#include "inspector/toolbar/toolbar_snapshot_menu.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -149,13 +151,14 @@ const SetupStep kSteps[] = {
     {60, "\"palettepopup\", \"webtest\"", nullptr},
     {61, "collections, lessons and their windows", projects::projects_initclasses},
     {62, "\"closebutton\"", inspector::closebutton_initclass},
-    {63, "the calendar classes and \"saveastemplatewindow\"", nullptr},
+    {63, "the calendar classes and \"saveastemplatewindow\"", inspector::saveastemplatewindow_initclass},
     {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},
     {65, "\"caption\"", inspector::caption_initclass},
     {66, "\"rectbar\"", nullptr},
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"",
      [] {
          inspector::toolbarautosavesnapshot_initclass();
+         inspector::toolbarsnapshotmenu_initclass();
          inspector::toolbaraudiopower_initclass();
      }},
     {68, "the suffix \".json\" as file type 'JSON'", jpatcher_registerjsonformat},

@@ -28,28 +28,28 @@ namespace {
 using tessel::inspector::SvgButtonComponent;
 using tessel::inspector::t_svgcolor;
 
-struct Listener {
+struct SvgListener {
     t_object ob;
 };
-std::vector<std::string> &told() {
+std::vector<std::string> &svgTold() {
     static std::vector<std::string> t;
     return t;
 }
-t_max_err listenerNotify(Listener *, t_symbol *, t_symbol *msg, void *, void *) {
-    told().push_back(msg->s_name);
+t_max_err svgListenerNotify(SvgListener *, t_symbol *, t_symbol *msg, void *, void *) {
+    svgTold().push_back(msg->s_name);
     return KERNEL_ERR_NONE;
 }
-t_object *newListener() {
+t_object *newSvgListener() {
     static t_class *c = [] {
-        t_class *k = class_new("svgtest_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerNotify), "notify", ATOMTYPE_CANT, 0);
+        t_class *k = class_new("svgtest_listener", nullptr, nullptr, int32_t(sizeof(SvgListener)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(svgListenerNotify), "notify", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
     return static_cast<t_object *>(object_alloc(c));
 }
 
-juce::MouseEvent mouseAt(juce::Component &c) {
+juce::MouseEvent svgMouse(juce::Component &c) {
     const juce::Time now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, {},
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -131,11 +131,11 @@ TEST_F(SvgColor, ThePointerOverWinsOverTheGlobalPairAndAPressKeepsItsTableUnless
         return juce::Colours::transparentBlack;
     };
     EXPECT_EQ(targetOfBlack(), juce::Colours::red);
-    c.mouseEnter(mouseAt(c));
+    c.mouseEnter(svgMouse(c));
     EXPECT_EQ(targetOfBlack(), juce::Colour(0xff00ff00)) << "over the icon the mouse-over pair wins";
-    c.mouseDown(mouseAt(c));
+    c.mouseDown(svgMouse(c));
     EXPECT_EQ(targetOfBlack(), juce::Colours::blue);
-    c.mouseExit(mouseAt(c)); // dragged outside while pressed
+    c.mouseExit(svgMouse(c)); // dragged outside while pressed
     EXPECT_EQ(targetOfBlack(), juce::Colours::blue) << "the press table still applies";
     c.setState(1);
     EXPECT_EQ(targetOfBlack(), juce::Colours::red) << "toggled on: the on table (empty) falls back to off";
@@ -143,16 +143,16 @@ TEST_F(SvgColor, ThePointerOverWinsOverTheGlobalPairAndAPressKeepsItsTableUnless
 
 TEST_F(SvgColor, AClickTellsTheClientsAndTogglesAndADragSendsNoMouseUp) {
     TESSEL_REQUIRE_DISPLAY();
-    t_object *listener = newListener();
+    t_object *listener = newSvgListener();
     ASSERT_EQ(object_attach_byptr_register(listener, box_, gensym("box")), KERNEL_ERR_NONE);
-    told().clear();
+    svgTold().clear();
     SvgButtonComponent c(box_, nullptr, gensym(""));
     c.setToggleMode(true);
-    c.mouseEnter(mouseAt(c));
-    c.mouseDown(mouseAt(c));
-    c.mouseUp(mouseAt(c));
-    c.mouseExit(mouseAt(c));
-    EXPECT_EQ(told(), (std::vector<std::string>{"mouseenter", "mousedown", "mouseup", "mouseleave"}));
+    c.mouseEnter(svgMouse(c));
+    c.mouseDown(svgMouse(c));
+    c.mouseUp(svgMouse(c));
+    c.mouseExit(svgMouse(c));
+    EXPECT_EQ(svgTold(), (std::vector<std::string>{"mouseenter", "mousedown", "mouseup", "mouseleave"}));
     EXPECT_EQ(c.state(), 1);
     EXPECT_EQ(c.getDragDescription().isNotEmpty(), true) << "draggable by default";
     object_attr_setlong(box_, gensym("draggable"), 0);
