@@ -8,6 +8,7 @@
 
 #include "object/method_cast.h"
 #include "params/param_object.h"
+#include "params/parameter_setup.h"
 #include "params/param_symbols.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
@@ -235,6 +236,8 @@ void param_global_free() {
         gensym("loom_color_list")->s_thing = nullptr;
     }
 }
+
+void param_shutdown() { param_global_free(); }
 
 } // namespace tessel::params
 

@@ -33,6 +33,7 @@
 #include "kernel/thread_state.h"
 #include "object/class_record.h"
 #include "object/event_context.h"
+#include "params/parameter_setup.h"
 #include "projects/project.h"
 #include "platform/key_state.h"
 #include "platform/window_manager_atoms.h"
@@ -265,12 +266,12 @@ const OrderStep kStartup[] = {
 // folder of copied-out members goes with it), deletes the own folders of
 // containers still open (each is made new, never taken over from an earlier
 // run) and empties and removes the global temporary folder; after 18 a built-
-// in resampling kernel is refused. Steps 3, 6, 7, 8 and 16 wait for their
+// in resampling kernel is refused. Steps 6, 7, 8 and 16 wait for their
 // subsystems.
 const OrderStep kShutdown[] = {
     {1, "background workers joined", [] { backgroundtask_joinall(); }},
     {2, "reference pages and jargon released", browser::refpage_cleanup},
-    {3, "parameter colours released", nullptr},
+    {3, "parameter colours released", params::param_shutdown},
     {4, "project lists released", projects::project_cleanup},
     {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", defaults_save},
