@@ -58,6 +58,11 @@ public:
     juce::Point<int> getLastMouseUpPosition() const;
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height);
+    // The colour behind the rows (the owner's "bgcolor" at construction).
+    void setBackgroundColour(juce::Colour c) {
+        background_ = c;
+        repaint();
+    }
 
     void paint(juce::Graphics &g) override;
     void resized() override;

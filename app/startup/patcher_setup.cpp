@@ -28,6 +28,7 @@
 #include "inspector/console/postwindow.h"
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/toolbar/toolbar_classes.h"
+#include "inspector/toolbar/draglist.h"
 #include "inspector/toolbar/template_window.h"
 #include "inspector/toolbar/toolbar_snapshot_menu.h"
 #include "patcher/cords/patchline_record.h"
@@ -129,6 +130,7 @@ const SetupStep kSteps[] = {
     {50, "\"helpover\", \"helpoverui\"", nullptr},
     {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"",
      [] {
+         inspector::draglist_initclass();
          inspector::toolbarmeterslider_initclass();
          inspector::toolbarsearchbar_initclass();
          inspector::toolbartitle_initclass();
