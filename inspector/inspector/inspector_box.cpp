@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "dataview/model/client_protocol.h"
 #include "dataview/model/dataview_record.h"
 #include "inspector/inspector/attribute_queries.h"
 #include "inspector/inspector/objectlist.h"
@@ -628,7 +629,9 @@ void *name_textcolor(t_inspector *, t_symbol *, t_rowref r, t_jrgba *colour) {
         t_jrgba ice = interfaceColour("iceice", &defined);
         if (defined) *colour = ice;
     } else {
-        *colour = t_jrgba{0.9, 0.9, 0.9, 1};
+        // The plain text colour of the data view's cells: a fixed light grey
+        // cannot be read on the light rows of the interface colours.
+        *colour = dataview::defaultCellTextColour();
     }
     return nullptr;
 }

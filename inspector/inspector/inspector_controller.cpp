@@ -101,7 +101,7 @@ t_object *viewPatcher(t_object *view) {
 bool isPatcher(t_object *o) { return o && object_classname(o) == sym("jpatcher"); }
 
 void attach(t_inspectorcontroller *x, t_object *o) {
-    if (o && object_attach_byptr(x, o) != KERNEL_ERR_NONE) object_attach_byptr_register(x, o, sym("nobox"));
+    if (o) object_attach_byptr_register(x, o, sym("nobox"));
 }
 
 void freeAndForget(t_inspectorcontroller *x, t_object *&o) {
@@ -763,7 +763,11 @@ t_object *inspector_openwindow(t_object *controller, bool editname) {
 void inspectorcontroller_checkselection(t_object *controller, bool force) {
     t_inspectorcontroller *x = asController(controller);
     if (!x) return;
-    if (x != globalController && !(live(x->view) && object_attr_getlong(x->view, sym("visible")))) return;
+    // Nothing is built for a window that is not shown, the floating one's
+    // included: following every selection with an unseen inspector would
+    // cost each edit of every patcher a new box and data view. Showing the
+    // window checks the selection again.
+    if (!(live(x->view) && object_attr_getlong(x->view, sym("visible")))) return;
     if (!live(x->target)) return;
     t_atom_long n = 0;
     t_atom *boxes = nullptr;
@@ -817,8 +821,7 @@ t_object *inspector_makewindow(t_object *owner, const double r[4], t_symbol *too
         atom_setsym(&w, gensym(word));
         object_method_typed(patcher, sym("window"), 1, &w, nullptr);
     }
-    if (object_attach_byptr(owner, patcher) != KERNEL_ERR_NONE)
-        object_attach_byptr_register(owner, patcher, sym("nobox"));
+    object_attach_byptr_register(owner, patcher, sym("nobox"));
     return patcher;
 }
 
@@ -858,7 +861,7 @@ t_object *inspector_makebox(t_object *owner, t_object *patcher, t_objectlist *ob
         error("could not make inspector");
         return nullptr;
     }
-    if (object_attach_byptr(owner, made) != KERNEL_ERR_NONE) object_attach_byptr_register(owner, made, sym("nobox"));
+    object_attach_byptr_register(owner, made, sym("nobox"));
     object_attr_setobj(boxObject(made), sym("controller"), owner);
     object_attr_setsym(made, sym("varname"), sym("insp"));
     return made;
@@ -881,8 +884,7 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *, t
             } else if (d) {
                 object_free(d);
             }
-            if (*line && object_attach_byptr(owner, *line) != KERNEL_ERR_NONE)
-                object_attach_byptr_register(owner, *line, sym("nobox"));
+            if (*line) object_attach_byptr_register(owner, *line, sym("nobox"));
         }
     }
     if (!class_findbyname(sym("box"), sym("tab"))) return nullptr;
@@ -913,8 +915,7 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *, t
     } else if (d) {
         object_free(d);
     }
-    if (tab && object_attach_byptr(owner, tab) != KERNEL_ERR_NONE)
-        object_attach_byptr_register(owner, tab, sym("nobox"));
+    if (tab) object_attach_byptr_register(owner, tab, sym("nobox"));
     return tab;
 }
 

@@ -294,8 +294,7 @@ void objectlist_redraw(t_objectlist *x) {
 
 void objectlist_attach(t_objectlist *x, t_object *client) {
     for (t_atom_long i = 0; x && i < x->count; ++i)
-        if (object_attach_byptr(client, x->objects[i]) != KERNEL_ERR_NONE)
-            object_attach_byptr_register(client, x->objects[i], gensym("nobox"));
+        object_attach_byptr_register(client, x->objects[i], gensym("nobox"));
 }
 
 void objectlist_detach(t_objectlist *x, t_object *client) {

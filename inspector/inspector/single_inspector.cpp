@@ -96,7 +96,7 @@ t_symbol *askSymbol(t_object *o, const char *selector) {
 t_inspector *boxOf(t_singleinspector *x) { return x->box ? inspectorOf(x->box) : nullptr; }
 
 void attach(t_object *client, t_object *o) {
-    if (o && object_attach_byptr(client, o) != KERNEL_ERR_NONE) object_attach_byptr_register(client, o, sym("nobox"));
+    if (o) object_attach_byptr_register(client, o, sym("nobox"));
 }
 
 void saverect(t_singleinspector *x) {

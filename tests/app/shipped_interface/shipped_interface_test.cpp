@@ -197,6 +197,7 @@ const CommandCase kCommands[] = {
     {"preferences", "tessel", "optionsmenu", 0, 0, "Preferences..."},
     {"tesselwindow", "tessel", "windowmenu", 'm', 0, "Console\tCtrl+m"},
     {"showclue", "tessel", "windowmenu", 0, 0, "Clue Window"},
+    {"dialog", "owner", "windowmenu", 'i', 0, "Inspect Object\tCtrl+i"},
     {"minimize", "window", "windowmenu", 0, 0, "Minimize"},
     {"minimizeall", "tessel", "windowmenu", 0, 0, "Minimize All"},
     {"restoreall", "tessel", "windowmenu", 0, 0, "Restore All"},
