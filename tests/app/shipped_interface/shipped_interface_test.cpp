@@ -258,6 +258,8 @@ TEST(ShippedInterface, TheApplicationWindowsHaveTheirToolbarGroups) {
         {"filepreferenceswindow", {"addpath", "removepath", "listpaths", "revealinfinder"}},
         {"tesselwindow", {"tesselclearall", "showonlyerrors", "reveal", "dialog"}},
         {"tesselconsole", {"tesselclearall", "showonlyerrors", "closesidebar"}},
+        {"inspectorwindow", {"revert", "setdefault", "setnameddefault", "freeze", "unfreeze", "setfrozen", "addattr",
+                             "removeattr", "showattrs", "showheader", "attr_reveal"}},
     };
     for (const WindowToolbarCase &k : cases) {
         t_toolbargroup *group = toolbargroup_lookup(sym(k.group));
@@ -482,7 +484,7 @@ TEST(ShippedInterface, EveryEditNamedByACommandFindsItsLabel) {
 }
 
 TEST(ShippedInterface, TheStepsOfTheUndoHistoryHaveDisplayNames) {
-    for (const char *key : {"insertobject", "typing", "connect", "removeobjects", "paste"}) {
+    for (const char *key : {"insertobject", "typing", "connect", "removeobjects", "paste", "attrchange", "pasteattr"}) {
         const char *text = nullptr;
         EXPECT_EQ(elements_lookup(sym("transactions"), sym(key), &text), 0) << key;
         EXPECT_STRNE(text, key) << key;
