@@ -1,0 +1,125 @@
+// The inspector window on a display: the patcher view's "dialog" command
+// opens it on the selected box, and the window's toolbar buttons reach the
+// inspector controller: Revert brings back the value the row had, Add
+// Attribute gives the box an instance attribute.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/window_toolbar_support.h"
+#include "dataview/model/client_protocol.h"
+#include "graphics/gui_support.h"
+#include "inspector/inspector/inspector_box.h"
+#include "inspector/inspector/inspector_controller.h"
+#include "inspector/inspector/objectlist.h"
+#include "platform/window_manager_atoms.h"
+#include "support/patcher_json.h"
+#include "support/temp_folder.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+namespace {
+
+using tessel::test::runFor;
+
+class InspectorWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tessel::platform::ensureWindowManagerAtoms();
+        tessel::test::haveDisplay();
+        gui_ = new juce::ScopedJuceInitialiser_GUI;
+        // The window's toolbar group as the shipped interface file has it.
+        static tessel::test::TempFolder interface("inspector_interface");
+        interface.write("tesselinterface.json", R"({"interface": {
+          "commands": [{"message": "revert", "label": "Revert Attribute", "target": "owner"},
+                       {"message": "addattr", "label": "Add Attribute", "target": "owner"}],
+          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr"]}],
+          "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"}]}})");
+        t_pathid folder = 0;
+        char leaf[512] = "";
+        path_frompathname(interface.path().c_str(), &folder, leaf);
+        jmenu_interface_fromfile("tesselinterface.json", folder);
+    }
+    static void TearDownTestSuite() {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+};
+juce::ScopedJuceInitialiser_GUI *InspectorWindow::gui_ = nullptr;
+
+TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevertsAndAdds) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    t_object *p = tessel::test::patcherOfJsonText(
+        R"({"patcher": {"rect": [40.0, 40.0, 400.0, 300.0], "locked": 0, "boxes": [{"box": {"id": "a",
+            "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 20.0, 60.0, 22.0],
+            "fontsize": 12.0}}], "lines": []}})");
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    t_object *box = jpatcher_getboxbyid(p, gensym("a"));
+    t_atom selected;
+    atom_setobj(&selected, box);
+    object_attr_setvalueof(view, gensym("selectedboxes"), 1, &selected);
+    t_atom command;
+    atom_setsym(&command, gensym("dialog"));
+    typedmess(view, gensym("command"), 1, &command);
+    runFor(100);
+    t_object *controller = tessel::inspector::inspectorcontroller_global();
+    t_inspector *x = tessel::inspector::inspectorOf(tessel::inspector::inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr) << "the command made an inspector";
+    ASSERT_EQ(x->inspectees->count, 1);
+    EXPECT_EQ(x->inspectees->objects[0], box);
+    t_object *window = tessel::inspector::inspectorcontroller_windowpatcher(controller);
+    ASSERT_NE(window, nullptr);
+    t_object *shown = jpatcher_get_firstview(window);
+    ASSERT_NE(shown, nullptr);
+    auto *table = static_cast<juce::Component *>(jdataview_getcomponent(x->dv, shown));
+    ASSERT_NE(table, nullptr);
+    juce::Component *top = table->getTopLevelComponent();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->isOnDesktop());
+    EXPECT_EQ(top->getName(), "trigger inspector") << "named by the class's help name";
+
+    // A value typed into the font size's cell, then Revert on the selected
+    // row: the box is back at the size it had when the inspector opened.
+    t_attreditor *row = tessel::inspector::inspector_rowfor(x, gensym("fontsize"));
+    ASSERT_NE(row, nullptr);
+    t_jcolumn *value = jdataview_getnamedcolumn(x->dv, gensym("value"));
+    const double before = object_attr_getfloat(box, gensym("fontsize"));
+    t_atom size;
+    atom_setfloat(&size, 20.0);
+    tessel::dataview::sendBeginChange(x->dv, value, row);
+    tessel::dataview::sendValue(x->dv, value, row, 1, &size);
+    tessel::dataview::sendEndChange(x->dv, value, row, false);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), 20.0);
+    jdataview_selectcell(x->dv, gensym("name"), row);
+    runFor(50);
+    ASSERT_EQ(tessel::inspector::inspector_getselectedrow(x), row);
+    juce::Button *revert = tessel::test::toolbarButton(*top, "revert");
+    ASSERT_NE(revert, nullptr) << "the window shows its toolbar";
+    EXPECT_TRUE(revert->isEnabled()) << "the value differs from the row's first";
+    revert->triggerClick();
+    runFor(50);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), before);
+    juce::Button *add = tessel::test::toolbarButton(*top, "addattr");
+    ASSERT_NE(add, nullptr);
+    add->triggerClick();
+    runFor(50);
+    EXPECT_NE(tessel::inspector::inspector_rowfor(x, gensym("untitled_attr_1")), nullptr);
+    EXPECT_NE(object_attr_get(box, gensym("untitled_attr_1")), nullptr);
+    object_free(window);
+    object_free(p);
+}
+
+} // namespace
