@@ -367,8 +367,10 @@ void *patcherviewInvis(t_inspectorcontroller *x) {
 
 t_atom_long toolbarcommandvisible(t_inspectorcontroller *x, t_symbol *command) {
     if (command != sym("sidebarpatcherinspector")) return 1;
+    // The inspected boxes may be gone: their box empties its own list, this
+    // one keeps the pointers to compare.
     t_object *first = objectlist_first(x->inspectees);
-    return !first || isPatcher(first);
+    return !live(first) || isPatcher(first);
 }
 
 t_atom_long updatecommand(t_inspectorcontroller *x, t_symbol *command, int32_t *enabled) {
@@ -404,9 +406,12 @@ t_atom_long canRemoveattr(t_inspectorcontroller *x, t_symbol *) {
 }
 
 t_max_err revealCommand(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
-    t_object *first = objectlist_first(x->inspectees);
+    // The box's own list: it loses the objects that go.
+    t_inspector *box = boxOf(x);
+    t_objectlist *objects = box ? box->inspectees : nullptr;
+    t_object *first = objectlist_first(objects);
     t_object *view = first ? object_reveal(first, 1) : nullptr;
-    if (view && x->inspectees) patcherview_tingeboxes(view, x->inspectees->count, x->inspectees->objects, nullptr);
+    if (view) patcherview_tingeboxes(view, objects->count, objects->objects, nullptr);
     return KERNEL_ERR_NONE;
 }
 
