@@ -695,7 +695,10 @@ t_object *inspector_inspect(t_object *view, t_atom_long count, t_atom *objects, 
     forgetWindowPieces(x);
     x->holder = holder;
     if (view) setTarget(x, view);
-    if (!x->patcher) makeWindowPatcher(x);
+    // A window is made only for something to show: inspecting nothing
+    // (a dialog became the active window, the program is quitting) leaves
+    // the controller without one.
+    if (!x->patcher && count > 0) makeWindowPatcher(x);
     if (x->inspectees) object_free(x->inspectees);
     x->inspectees = nullptr;
     if (count > 0 && x->patcher) {
