@@ -550,6 +550,7 @@ void patcherviewInitClass() {
     addEditMessages(c);
     addDocumentCommands(c);
     addArrangeCommands(c);
+    addSnapshotCommands(c);
     // The font panel edits the view's font target (its selected boxes).
     uikit::fontpanel_class_addcommands(c, viewCommandDispatcher());
     addFindMessages(c);

@@ -69,6 +69,8 @@ void addEditMessages(t_class *c);
 void addDocumentCommands(t_class *c);
 // The Arrange menu's commands on the selected boxes.
 void addArrangeCommands(t_class *c);
+// The Edit menu's Take Snapshot and Restore Snapshot.
+void addSnapshotCommands(t_class *c);
 void addFindMessages(t_class *c);
 void addImageMessages(t_class *c);
 void addSaveQuestionMessages(t_class *c);
