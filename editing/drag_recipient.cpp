@@ -10,14 +10,18 @@
 // to the canvas behind it.
 #include "editing/drag_recipient.h"
 
+#include <optional>
+
 #include "editing/drag_service.h"
 #include "editing/drop_choice.h"
 #include "editing/file_drag.h"
+#include "editing/url_drag.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "uikit/drag_object_guard.h"
 
 namespace tessel::editing {
 
@@ -28,6 +32,13 @@ using patcher::DragRecord;
 void *asArg(int v) { return reinterpret_cast<void *>(intptr_t(v)); }
 
 bool yes(void *answer) { return answer != nullptr; }
+
+// The item of the text dragged in from another program (owned here; it
+// lives until another text is taken).
+t_object *&textDragObject() {
+    static t_object *item = nullptr;
+    return item;
+}
 
 DragRecord *dragOf(const juce::String &description) { return dragFromString(description.toStdString()); }
 
@@ -216,6 +227,98 @@ void DragRecipient::dropFiles(const juce::StringArray &files, juce::Point<int> s
             target_, drag, view_, nullptr, double(x), double(y));
     if (hadComponent && !alive) return;
     fileDragExit(files);
+}
+
+DragRecord *DragRecipient::textDrag(const juce::String &text) {
+    DragRecord *d = currentDrag();
+    t_object *item = textDragObject();
+    if (!d || !item || d->items.size() != 1 || d->items.front() != item) return nullptr;
+    const std::string *held = urldragText(item);
+    return held && *held == text.toStdString() ? d : nullptr;
+}
+
+bool DragRecipient::isInterestedInTextDrag(const juce::String &text) {
+    if (!ensureTarget() || !patcher::dragAnswers(target_, "acceptsdrag")) return false;
+    if (DragRecord *same = textDrag(text)) return askAccepts(target_, view_, same, true);
+    t_object *&slot = textDragObject();
+    t_object *previous = slot;
+    DragRecord *before = currentDrag();
+    std::optional<DragRecord> standing;
+    if (previous && before && before->items.size() == 1 && before->items.front() == previous) standing = *before;
+    t_object *temporary = urldragNew(text.toStdString());
+    if (!temporary) return false;
+    slot = temporary;
+    DragRecord &drag = newDrag();
+    drag.items.push_back(temporary);
+    const bool accepted = askAccepts(target_, view_, &drag, true);
+    {
+        // Taken, the text's item stays and the previous one goes; refused,
+        // the previous one comes back and the temporary one goes.
+        uikit::DragObjectGuard check(&slot, !accepted, previous);
+    }
+    // A refused text leaves the drag as it stood: for the previous text, or
+    // for nothing (it must not name the item that went).
+    if (!accepted) {
+        DragRecord &back = newDrag();
+        if (standing) {
+            back.items = standing->items;
+            back.actions = standing->actions;
+            back.forceMenu = standing->forceMenu;
+        }
+    }
+    return accepted;
+}
+
+void DragRecipient::textDragEnter(const juce::String &text, int x, int y) {
+    if (!ensureTarget()) return;
+    DragRecord *drag = textDrag(text);
+    if (!drag) return;
+    object_method(target_, gensym("dragenter"), drag, view_, nullptr, asArg(x), asArg(y));
+    if (drag->actions.empty()) {
+        pending_ = drag;
+        pendingSource_ = nullptr;
+        startTimer(kPollMs);
+    }
+}
+
+void DragRecipient::textDragMove(const juce::String &text, int x, int y) {
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = textDrag(text)) sendDragMove(drag, nullptr, x, y);
+}
+
+void DragRecipient::textDragExit(const juce::String &text) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    if (DragRecord *drag = textDrag(text)) object_method(target_, gensym("dragexit"), drag, view_, nullptr);
+    jclue_settext(0, "", "");
+}
+
+void DragRecipient::textDropped(const juce::String &text, int x, int y) {
+    const juce::Point<int> screen = component_ ? component_->localPointToGlobal(juce::Point<int>(x, y))
+                                               : juce::Point<int>(x, y);
+    dropText(text, screen, x, y);
+}
+
+void DragRecipient::dropText(const juce::String &text, juce::Point<int> screen, int x, int y) {
+    stopTimer();
+    pending_ = nullptr;
+    if (!ensureTarget()) return;
+    DragRecord *drag = textDrag(text);
+    if (!drag) return;
+    if (drag->actions.empty()) {
+        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
+        return;
+    }
+    dragSetGlobalCoords(screen.x, screen.y);
+    chooseDropAction(drag, screen.x, screen.y);
+    juce::Component::SafePointer<juce::Component> alive(component_);
+    const bool hadComponent = component_ != nullptr;
+    if (method m = object_getmethod(target_, gensym("dragdrop")))
+        reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
+            target_, drag, view_, nullptr, double(x), double(y));
+    if (hadComponent && !alive) return;
+    textDragExit(text);
 }
 
 } // namespace tessel::editing

@@ -13,7 +13,12 @@
 // Files dragged in from the system take the same road: the list of paths
 // becomes the program's drag (one item per file, see file_drag.h), the
 // target is asked as for any drag, and a drop names files that file lookup
-// finds by name by their bare names. Main thread only.
+// finds by name by their bare names. So does text dragged in from another
+// program: the recipients keep one current drag object, the item standing
+// for the text; while one asks whether its target could take a new text the
+// item made for it is a temporary one, which the target's answer keeps (the
+// previous object goes) or lets go (the previous one comes back, and the
+// drag stands for it again). Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +28,10 @@
 
 namespace tessel::editing {
 
-class DragRecipient : public juce::DragAndDropTarget, public juce::FileDragAndDropTarget, public juce::Timer {
+class DragRecipient : public juce::DragAndDropTarget,
+                      public juce::FileDragAndDropTarget,
+                      public juce::TextDragAndDropTarget,
+                      public juce::Timer {
 public:
     static constexpr int kPollMs = 500;
 
@@ -54,6 +62,13 @@ public:
     void fileDragExit(const juce::StringArray &files) override;
     void filesDropped(const juce::StringArray &files, int x, int y) override;
 
+    // The toolkit's text-drop operations.
+    bool isInterestedInTextDrag(const juce::String &text) override;
+    void textDragEnter(const juce::String &text, int x, int y) override;
+    void textDragMove(const juce::String &text, int x, int y) override;
+    void textDragExit(const juce::String &text) override;
+    void textDropped(const juce::String &text, int x, int y) override;
+
     virtual t_object *getTargetObject() { return nullptr; }
     virtual t_object *getTargetView() { return nullptr; }
     void setComponent(juce::Component *component) { component_ = component; }
@@ -68,6 +83,11 @@ protected:
     // in the coordinates the component gives its drops.
     void dropFiles(const juce::StringArray &files, juce::Point<int> screen, int x, int y);
     static patcher::DragRecord *fileDrag(const juce::StringArray &files);
+    // The drop of the text, as dropFiles.
+    void dropText(const juce::String &text, juce::Point<int> screen, int x, int y);
+    // The drag while it stands for the text (its one item the current drag
+    // object), else null.
+    patcher::DragRecord *textDrag(const juce::String &text);
 
     juce::Component *component_;
     t_object *target_ = nullptr;

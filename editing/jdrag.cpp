@@ -9,6 +9,7 @@
 
 #include "editing/drag_service.h"
 #include "editing/file_drag.h"
+#include "editing/url_drag.h"
 #include "patcher/drag_record.h"
 #include "tessel/editing/drag.h"
 #include "tessel/kernel/atom.h"
@@ -52,33 +53,6 @@ t_class *colordragClass() {
                                                int32_t(offsetof(ColorDrag, color))));
         class_addattr(k, attr_offset_new("label", gensym("symbol"), 0, nullptr, nullptr,
                                          int32_t(offsetof(ColorDrag, label))));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
-struct UrlDrag {
-    t_object ob;
-    t_symbol *dragrole;
-    t_symbol *name;
-    std::string *url;
-};
-
-void *urlGetname(UrlDrag *x, t_symbol **out) {
-    if (out) *out = x->dragrole == gensym("object") ? x->name : gensym("");
-    return nullptr;
-}
-
-void urlFree(UrlDrag *x) { delete x->url; }
-
-t_class *urldragClass() {
-    static t_class *c = [] {
-        t_class *k = class_new("urldrag", nullptr, reinterpret_cast<method>(urlFree), int32_t(sizeof(UrlDrag)),
-                               nullptr, 0);
-        class_addattr(k, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
-                                         int32_t(offsetof(UrlDrag, dragrole))));
-        class_addmethod(k, reinterpret_cast<method>(urlGetname), "getname", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -181,17 +155,13 @@ const char *jdrag_begincolordrag(t_symbol *label, double r, double g, double b, 
 
 const char *jdrag_beginurldrag(const char *text) {
     const std::string url = text ? text : "";
-    if (DragRecord *d = tessel::editing::currentDrag(); d && !d->items.empty() && d->items.front() &&
-                                                        object_classname(d->items.front()) == gensym("urldrag") &&
-                                                        *reinterpret_cast<UrlDrag *>(d->items.front())->url == url)
-        return described();
-    auto *item = static_cast<UrlDrag *>(object_alloc(urldragClass()));
+    if (DragRecord *d = tessel::editing::currentDrag(); d && !d->items.empty()) {
+        const std::string *same = tessel::editing::urldragText(d->items.front());
+        if (same && *same == url) return described();
+    }
+    t_object *item = tessel::editing::urldragNew(url);
     if (!item) return nullptr;
-    item->url = new std::string(url);
-    const bool object = url.rfind("object:", 0) == 0;
-    item->dragrole = gensym(object ? "object" : "url");
-    item->name = gensym(object ? url.c_str() + 7 : "");
     tessel::editing::newDrag();
-    tessel::editing::dragOwnItem(&item->ob);
+    tessel::editing::dragOwnItem(item);
     return described();
 }

@@ -41,4 +41,12 @@ void PatcherComponent::filesDropped(const juce::StringArray &files, int x, int y
     dropFiles(files, screen, int(std::lround(at.x)), int(std::lround(at.y)));
 }
 
+// Text dragged in from another program lands there too.
+void PatcherComponent::textDropped(const juce::String &text, int x, int y) {
+    removeAlignmentGuides();
+    const juce::Point<int> screen = localPointToGlobal(juce::Point<int>(x, y));
+    const juce::Point<double> at = zoom_.componentToCanvas(*this, juce::Point<float>(float(x), float(y)));
+    dropText(text, screen, int(std::lround(at.x)), int(std::lround(at.y)));
+}
+
 } // namespace tessel::patcherview

@@ -300,6 +300,7 @@ public:
     void itemDragExit(const juce::String &description, juce::Component *source) override;
     void itemDropped(const juce::String &description, juce::Component *source, int x, int y) override;
     void filesDropped(const juce::StringArray &files, int x, int y) override;
+    void textDropped(const juce::String &text, int x, int y) override;
     using editing::DragRecipient::itemDragExit;
     using editing::DragRecipient::itemDropped;
     // The boxes of the move or size gesture in progress, and its grow handle.
