@@ -17,7 +17,12 @@
 #include "object/liveness.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
+#include "kernel/fourcc.h"
+#include "tessel/files/packages.h"
+#include "tessel/files/path.h"
+#include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/memory.h"
@@ -424,7 +429,62 @@ void defaults_updateifunchanged(t_object *x, const t_defaults_change *change) {
     if (unchanged) object_attr_setvalueof(x, change->attrname, change->newc, change->newv);
 }
 
+void tessel::editing::defaults_readdefinitions(t_pathid folder) {
+    Defaults *x = asDefaults(defaults_get());
+    t_pathfolder *f = folder ? path_openfolder(folder) : nullptr;
+    if (!x || !f) return;
+    std::vector<std::string> files;
+    t_fourcc type = 0;
+    std::vector<char> name(MAX_PATH_CHARS);
+    while (path_foldernextfile(f, &type, name.data(), 0))
+        if (type == tessel::kernel::fourcc("JSON")) files.push_back(name.data());
+    path_closefolder(f);
+    for (const std::string &file : files) {
+        t_dictionary *d = nullptr;
+        if (dictionary_read(file.c_str(), folder, &d) != KERNEL_ERR_NONE || !d) continue;
+        t_object *list = nullptr;
+        t_atom_long n = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatomarray(d, gensym("definitions"), &list) == KERNEL_ERR_NONE && list)
+            dictionary_getatoms(d, gensym("definitions"), &n, &av);
+        for (t_atom_long i = 0; i < n; ++i) {
+            if (!atomisdictionary(av + i)) continue;
+            auto *def = reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj);
+            t_symbol *cls = nullptr, *attr = nullptr, *label = nullptr, *style = nullptr;
+            if (dictionary_getsym(def, gensym("class"), &cls) != KERNEL_ERR_NONE || !cls ||
+                dictionary_getsym(def, gensym("attr"), &attr) != KERNEL_ERR_NONE || !attr)
+                continue;
+            t_symbol *key = keyOf(cls, attr);
+            if (x->entries->count(key)) continue;
+            dictionary_getsym(def, gensym("label"), &label);
+            dictionary_getsym(def, gensym("style"), &style);
+            Entry &e = (*x->entries)[key];
+            e.value = atomsOfEntry(def, gensym("default"));
+            if (e.value.empty()) {
+                e.value.resize(1);
+                atom_setlong(e.value.data(), 0);
+            }
+            e.factory = e.value;
+            e.hasFactory = true;
+            e.enumvals = atomsOfEntry(def, gensym("enumvals"));
+            e.label = label ? label : gensym("");
+            e.style = style ? style : gensym("");
+            e.classname = cls;
+            e.attrname = attr;
+            e.category = categoryOf(cls);
+        }
+        object_free(d);
+    }
+}
+
 void defaults_load(void) {
+    // The definitions of the application's and the packages' folders first,
+    // then the user's values.
+    if (t_linklist *list = packages_createsubpathlist("default-definitions", 1)) {
+        for (t_atom_long i = 0; i < linklist_getsize(list); ++i)
+            tessel::editing::defaults_readdefinitions(t_pathid(intptr_t(linklist_getindex(list, i))));
+        object_free(list);
+    }
     Defaults *x = asDefaults(defaults_get());
     t_dictionary *file = nullptr;
     if (!x || preferences_readdictionary(kDefaultsFile, &file) != KERNEL_ERR_NONE || !file) return;

@@ -16,6 +16,10 @@ void defaults_registerclassattr(t_class *c, t_object *attr);
 // its attribute of that name); -1 when it has none.
 t_max_err defaultOf(t_object *defaults, t_symbol *name, t_atom_long *argc, t_atom **argv);
 
+// Reads the definition files (JSON {"definitions": [{"class", "attr",
+// "default", "label", "style", "enumvals"}, ...]}) of a folder into the
+// global defaults; a default known already is left alone.
+void defaults_readdefinitions(t_pathid folder);
 // A patcher told of a changed default: its boxes of the class (and the
 // patcher itself) still holding the old value take the new one.
 void followDefaultChange(t_object *patcher, const t_defaults_change *change);

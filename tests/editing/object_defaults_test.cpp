@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -248,6 +251,37 @@ TEST(PatcherDefaults, ANamedValueIsCopiedIntoNoMoreRoomThanGiven) {
     EXPECT_EQ(atom_getlong(room), 1) << "every patcher's again";
     patcher_removedefault(reinterpret_cast<t_object *>(intptr_t(-1)), gensym("pdtest"));
     EXPECT_EQ(patcher_getdefault(patcher, gensym("pdtest"), &n, room, 3), KERNEL_ERR_GENERIC);
+}
+
+} // namespace
+
+namespace {
+
+// A definition file names defaults of classes that need not be loaded: a
+// definition without a class or an attribute is skipped, a default known
+// already is left alone.
+TEST(DefaultDefinitions, AFoldersDefinitionFilesBecomeDefaults) {
+    registerTinted();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "dftest_definitions";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "plugin.json")
+        << R"({"definitions": [{"class": "dftest_later", "attr": "ringcolor", "default": [0.1, 0.2, 0.3, 1.0],
+               "label": "Ring Color", "style": "rgba"},
+              {"class": "dftest_later", "default": 5},
+              {"class": "dftest_tinted", "attr": "bgcolor", "default": [9, 9, 9, 9]}]})";
+    char name[MAX_PATH_CHARS];
+    t_pathid folder = 0;
+    ASSERT_EQ(path_frompathname(dir.string().c_str(), &folder, name), 0);
+    tessel::editing::defaults_readdefinitions(folder);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(tessel::editing::defaultOf(defaults_get(), gensym("dftest_later_ringcolor"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(numbers(ac, av), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    sysmem_freeptr(av);
+    ASSERT_EQ(tessel::editing::defaultOf(defaults_get(), gensym("dftest_tinted_bgcolor"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(numbers(ac, av), (std::vector<double>{0.5, 0.5, 0.5, 1})) << "the class's own stays";
+    sysmem_freeptr(av);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
