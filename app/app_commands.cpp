@@ -33,6 +33,7 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/registry.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
@@ -354,6 +355,15 @@ void *tessel_about(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
 void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *argv) {
     if (s == gensym("tesselwindow")) showConsoleWindow();
     else if (s == gensym("showclue")) showClueWindow();
+    setWindowMenuIndex(argc, argv);
+    return nullptr;
+}
+
+// "showcolors": the colour panel, the one object of its class, registered
+// under its class name when the colour classes were.
+void *tessel_showcolors(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (auto *panel = static_cast<t_object *>(object_findregistered(gensym("nobox"), gensym("colorpanel"))))
+        object_method(panel, gensym("show"));
     setWindowMenuIndex(argc, argv);
     return nullptr;
 }

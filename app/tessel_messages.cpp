@@ -423,6 +423,7 @@ const Row kMessages[] = {
     {"hidesubs", "a", fn(tessel_hidesubs), S},
     {"tesselwindow", "a", fn(tessel_tesselwindow), S},
     {"magnifier", "a", fn(tessel_magnifier), S},
+    {"showcolors", "a", fn(tessel_showcolors), S},
     {"closeall", "a", fn(tessel_closeall), S},
     {"cascade", "a", nullptr, S},
     {"tilehorizontally", "a", nullptr, S},

@@ -47,7 +47,9 @@
 #include "tessel/patcher/dictionary_file.h"
 #include "tessel/patcher/setup.h"
 #include "tessel/uikit/elements.h"
-#include "uikit/colour_popup.h"
+#include "uikit/colour/colour_panel.h"
+#include "uikit/colour/colour_well.h"
+#include "uikit/rectbar.h"
 #include "uikit/popup_holder.h"
 #include "tessel/uikit/textfield.h"
 
@@ -124,7 +126,7 @@ const SetupStep kSteps[] = {
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
     {45, "\"projectview\"", nullptr},
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
-    {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", nullptr},
+    {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", uikit::colour::colorpanel_initclass},
     {48, "\"markup\"", nullptr},
     {49, "\"dict.view\", \"dvwindow\"", nullptr},
     {50, "\"helpover\", \"helpoverui\"", nullptr},
@@ -145,9 +147,8 @@ const SetupStep kSteps[] = {
     {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
     {55, "the browser category owners", browser::categoryowners_initclasses},
     {56, "\"playcircle\", \"photogrid\"", nullptr},
-    // The least colour well and popup so far; "clickscreen" comes with the
-    // real ones.
-    {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colourPopupClassesInit},
+    // The palettes are read with the well's classes.
+    {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colour::colorwell_initclass},
     {58, "\"favoritesave\"", nullptr},
     {59, "\"svgcolor\"", inspector::svgcolor_initclass},
     {60, "\"palettepopup\", \"webtest\"", nullptr},
@@ -156,7 +157,7 @@ const SetupStep kSteps[] = {
     {63, "the calendar classes and \"saveastemplatewindow\"", inspector::saveastemplatewindow_initclass},
     {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},
     {65, "\"caption\"", inspector::caption_initclass},
-    {66, "\"rectbar\"", nullptr},
+    {66, "\"rectbar\"", rectbar_initclass},
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"",
      [] {
          inspector::toolbarautosavesnapshot_initclass();

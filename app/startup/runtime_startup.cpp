@@ -75,6 +75,7 @@
 #include "files/special_folders_internal.h"
 #include "runtime/box_colors.h"
 #include "runtime/common_symbols.h"
+#include "uikit/colour/colour_swatches.h"
 #include "uikit/font_panel.h"
 
 namespace tessel::app {
@@ -275,7 +276,7 @@ const OrderStep kShutdown[] = {
     {4, "project lists released", projects::project_cleanup},
     {5, "preference file written", preferences_shutdown},
     {6, "object defaults file written", defaults_save},
-    {7, "colour swatches written", nullptr},
+    {7, "colour swatches written", uikit::colour::colorswatches_shutdown},
     // The font panel's chooser window closes with them, while the toolkit
     // still runs.
     {8, "font lists written", [] {

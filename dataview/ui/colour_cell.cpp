@@ -22,6 +22,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/object_fromdictionary.h"
@@ -137,7 +138,8 @@ void ColorCustomComponent::refresh() {
     }
     if (well_ && object::isLiveObject(well_)) {
         if (fillMode_) {
-            object_method(well_, gensym("set"), &fill_);
+            // Stored in the well, without telling the cell back.
+            object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>(t_atom_long(1)), nullptr);
         } else {
             const t_jrgba rgba = graphics::colourFromToolkit(colour_);
             double c4[4] = {rgba.red, rgba.green, rgba.blue, rgba.alpha};
@@ -246,9 +248,9 @@ void ColorCustomComponent::openPopup() {
     // Made by its class's constructor, called directly.
     if (t_class *c = class_findbyname(gensym("nobox"), gensym("colorpopup")); c && c->constructor &&
                                                                               c->constructor->m_fun) {
-        using New = void *(*)(t_object *, t_atom_long);
+        using New = void *(*)(t_object *, t_atom_long, t_atom_long);
         popup = static_cast<t_object *>(
-            reinterpret_cast<New>(c->constructor->m_fun)(well_, fillMode_ ? kFillPopupMode : 0));
+            reinterpret_cast<New>(c->constructor->m_fun)(well_, 0, fillMode_ ? kFillPopupMode : 0));
     }
     if (!popup) {
         owner_.deleteClickScreen();
@@ -350,16 +352,30 @@ void ColorCustomComponent::writeColour(const t_jrgba &c, bool bracket) {
     if (bracket && table) owner_.endCellChange(section_, position_, columnId_);
 }
 
+// A fill goes to the cell as its dictionary form, one atom.
+void ColorCustomComponent::writeFill(const t_jfill &f, bool bracket) {
+    t_dictionary *d = dictionary_new();
+    if (!d) return;
+    jgraphics_fill_todictionary(&f, d);
+    juce::Component::SafePointer<juce::Component> table(&owner_);
+    t_atom a;
+    atom_setobj(&a, reinterpret_cast<t_object *>(d));
+    if (bracket && !changeOpen_) owner_.beginCellChange(section_, position_, columnId_);
+    owner_.writeCellAtoms(section_, position_, columnId_, 1, &a);
+    if (bracket && table) owner_.endCellChange(section_, position_, columnId_);
+    object_free(d);
+}
+
 void ColorCustomComponent::takeValue(void *data) {
     if (!data) return;
     const bool bracket = !proxyOf(proxy_)->inTransaction;
     juce::Component::SafePointer<juce::Component> self(this);
     if (fillMode_) {
-        // The fill is kept and shown; writing it needs the fill's dictionary
-        // form, which the fills do not give yet.
         fill_ = *static_cast<t_jfill *>(data);
+        writeFill(fill_, bracket);
     } else {
-        const t_jrgba c = *static_cast<t_jrgba *>(data);
+        // The well tells its whole fill record; a plain colour is its colour.
+        const t_jrgba c = static_cast<t_jfill *>(data)->color;
         colour_ = graphics::toolkitColour(c);
         writeColour(c, bracket);
     }

@@ -44,6 +44,7 @@ public:
 private:
     void takeValue(void *data);
     void writeColour(const t_jrgba &c, bool bracket);
+    void writeFill(const t_jfill &f, bool bracket);
     void deleteWell();
 
     juce::Colour colour_{juce::Colours::transparentBlack};

@@ -3,13 +3,15 @@
 # rows in a locked patcher window on a display of its own; the list is
 # scrolled with the wheel, sorted by a click on a column header, a name is
 # edited in place with Return, and a colour is chosen in the colour popup
-# of a colour cell, each answered by the plug-in on the console. The rows'
+# of a colour cell (closed again by a click beside it), each answered by
+# the plug-in on the console. The rows'
 # stripes, the selected row and the information button over a hovered cell
 # are read back from the screen in the colours the plug-in gave. Pictures
 # of each step go to the log folder.
-# usage: dataview_window.sh TesselRT tesselpack dvlist.tse64 PATCHER LOGDIR
+# usage: dataview_window.sh TesselRT tesselpack dvlist.tse64 panel.tse64 PATCHER LOGDIR
+# (panel.tse64: the stand-ins of the boxes the colour popup is built of)
 set -u
-app="$1" pack="$2" plugin="$3" patcher="$4" logs="$5"
+app="$1" pack="$2" plugin="$3" standins="$4" patcher="$5" logs="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../support/desktop_session.sh"
 desktop_session TESSEL_DATAVIEW_UNDER_XVFB "$@"
@@ -21,7 +23,8 @@ bundle_application "$app"
 ln -s "$(cd "$(dirname "$app")/resources/interfaces" && pwd)" "$bundle/resources/interfaces"
 cp "$patcher" "$work/dvlist.tesselpat"
 "$pack" -o "$bundle/TesselRT.tsf" --open dvlist.tesselpat --main dvlist.tesselpat --type dvlist.tse64=ts64 \
-  "$work/dvlist.tesselpat" "$plugin" >"$work/pack" 2>&1 || { cat "$work/pack"; fail "no container"; }
+  --type panel.tse64=ts64 "$work/dvlist.tesselpat" "$plugin" "$standins" >"$work/pack" 2>&1 ||
+  { cat "$work/pack"; fail "no container"; }
 
 start_bundle dvlist
 sleep 0.5
@@ -90,11 +93,17 @@ for _ in $(seq 1 50); do
 done
 [ -n "$popup" ] || fail "no colour popup opened"
 xwd -silent -id "$popup" -out "$work/popup.xwd" && python3 "$image" "$work/popup.xwd" png "$logs/popup.png"
-# The seventh swatch, red: second row, first column of the popup's grid.
+# The first cell of the standard palette (179, 106, 226), its opacity the
+# cell's own: the popup's grid begins under the palette's name row.
 xdotool mousemove --sync --window "$popup" 12 34 click 1
-said "dvlist: colour hello 1.00 0.00 0.00 1.00" || fail "the chosen colour did not reach the plug-in"
+said "dvlist: colour hello 0.70 0.42 0.89 1.00" || fail "the chosen colour did not reach the plug-in"
 sleep 0.3
 shot coloured
+# The popup stays open for more choices; a click elsewhere on the table
+# closes it.
+xdotool mousemove --sync --window "$window" 100 "$(row 5)" click 1
+waitfor 5 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx $popup" ||
+  fail "a click beside the colour popup did not close it"
 
 # Hovering a number cell of another row shows the information button in
 # the cell's text colour, while the window is the active one.

@@ -107,10 +107,11 @@ for _ in $(seq 1 50); do
 done
 [ -n "$popup" ] || fail "the colour cell opened no colour popup"
 shot "$popup" popup
-# The seventh swatch, red: second row, first column of the popup's grid.
+# The first cell of the standard palette (179, 106, 226): the popup's grid
+# begins under its palette's name row.
 xdotool mousemove --sync --window "$popup" 12 34 click 1
 sleep 0.5
-saved "18 1 0 0 1"
+saved "18 0.701961 0.415686 0.886275 1"
 shot "$inspector" coloured
 
 # Each edit is one step of the patcher's history.

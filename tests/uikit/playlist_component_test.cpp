@@ -21,7 +21,7 @@ namespace {
 using tessel::uikit::PlaylistComponent;
 
 // The owner: a count of rows and a log of what reached it.
-struct Owner {
+struct PlaylistOwner {
     t_object ob;
     t_atom_long rows;
 };
@@ -33,32 +33,32 @@ std::vector<std::string> &log() {
 
 void note(const std::string &s) { log().push_back(s); }
 
-void *getnumitems(Owner *x) { return reinterpret_cast<void *>(intptr_t(x->rows)); }
-void *itemclicked(Owner *, t_atom_long index, double, double, double, t_atom_long) {
+void *getnumitems(PlaylistOwner *x) { return reinterpret_cast<void *>(intptr_t(x->rows)); }
+void *itemclicked(PlaylistOwner *, t_atom_long index, double, double, double, t_atom_long) {
     note("itemclicked " + std::to_string(index));
     return nullptr;
 }
-void *itemmousedown(Owner *, t_atom_long index, double, double, double y, double, t_atom_long) {
+void *itemmousedown(PlaylistOwner *, t_atom_long index, double, double, double y, double, t_atom_long) {
     note("itemmousedown " + std::to_string(index) + " " + std::to_string(int(y)));
     return nullptr;
 }
-void *itemselected(Owner *, t_atom_long index) {
+void *itemselected(PlaylistOwner *, t_atom_long index) {
     note("itemselected " + std::to_string(index));
     return nullptr;
 }
-void *getcontextualmenu(Owner *, t_atom_long index, long *count, t_symbol ***) {
+void *getcontextualmenu(PlaylistOwner *, t_atom_long index, long *count, t_symbol ***) {
     note("getcontextualmenu " + std::to_string(index));
     *count = 0;
     return nullptr;
 }
-void *paintitem(Owner *, t_atom_long index, t_object *, t_atom_long, double, double) {
+void *paintitem(PlaylistOwner *, t_atom_long index, t_object *, t_atom_long, double, double) {
     note("paintitem " + std::to_string(index));
     return nullptr;
 }
 
-t_class *ownerClass() {
+t_class *playlistOwnerClass() {
     static t_class *c = [] {
-        t_class *k = class_new("playlisttestowner", nullptr, nullptr, int32_t(sizeof(Owner)), nullptr, 0, 0);
+        t_class *k = class_new("playlisttestowner", nullptr, nullptr, int32_t(sizeof(PlaylistOwner)), nullptr, 0, 0);
         class_addmethod(k, reinterpret_cast<method>(getnumitems), "getnumitems", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(itemclicked), "itemclicked", ATOMTYPE_CANT, 0);
         class_addmethod(k, reinterpret_cast<method>(itemmousedown), "itemmousedown", ATOMTYPE_CANT, 0);
@@ -71,10 +71,10 @@ t_class *ownerClass() {
     return c;
 }
 
-struct OwnerObject {
-    Owner *x;
-    explicit OwnerObject(t_atom_long rows) : x(static_cast<Owner *>(object_alloc(ownerClass()))) { x->rows = rows; }
-    ~OwnerObject() { object_free(x); }
+struct PlaylistOwnerObject {
+    PlaylistOwner *x;
+    explicit PlaylistOwnerObject(t_atom_long rows) : x(static_cast<PlaylistOwner *>(object_alloc(playlistOwnerClass()))) { x->rows = rows; }
+    ~PlaylistOwnerObject() { object_free(x); }
 };
 
 bool logged(const std::string &s) {
@@ -84,7 +84,7 @@ bool logged(const std::string &s) {
 }
 
 TEST(PlaylistComponent, AnOwnerWithoutItemsGivesAnEmptyTree) {
-    OwnerObject owner(0);
+    PlaylistOwnerObject owner(0);
     PlaylistComponent list(nullptr, nullptr, &owner.x->ob);
     EXPECT_EQ(list.getRootItem()->getNumSubItems(), 0);
     owner.x->rows = 3;
@@ -95,7 +95,7 @@ TEST(PlaylistComponent, AnOwnerWithoutItemsGivesAnEmptyTree) {
 
 TEST(PlaylistComponent, RowEventsReachTheOwnerWithTheRowAndItsOwnY) {
     TESSEL_UIKIT_REQUIRE_DISPLAY();
-    OwnerObject owner(6);
+    PlaylistOwnerObject owner(6);
     auto made = std::make_unique<PlaylistComponent>(nullptr, nullptr, &owner.x->ob);
     PlaylistComponent *list = made.get();
     tessel::uikit::ComponentWindow window("playlist", std::move(made), {100, 100, 240, 300}, {});
