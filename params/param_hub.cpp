@@ -618,6 +618,7 @@ void param_hub_initclass() {
     for (const Entry &e : entries) class_addmethod(c, e.m, e.name, ATOMTYPE_CANT, 0);
     param_hub_addstoragemethods(c);
     param_hub_addautomationmethods(c);
+    param_hub_addblobmethods(c);
     if (class_register(psym().nobox, c) == KERNEL_ERR_NONE) s_hubClass = c;
 }
 

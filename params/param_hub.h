@@ -98,6 +98,13 @@ void param_hub_swap(t_param_hub *h);
 void param_hub_window_initclass();
 t_object *param_hub_show_window(t_param_hub *h);
 
+// Blobs and file references (param_hub_blobs.cpp): the dictionary of the
+// stored parameters' values (null when none has one), and its restore into
+// the restore table (or at once outside a restore).
+void param_hub_addblobmethods(t_class *c);
+t_dictionary *param_hub_blobdictionary(t_param_hub *h);
+void param_hub_blobrestore(t_param_hub *h, t_dictionary *d);
+
 // Storage (param_hub_storage.cpp).
 void param_hub_addstoragemethods(t_class *c);
 

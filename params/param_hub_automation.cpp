@@ -148,8 +148,23 @@ t_max_err automationEvent(t_param_hub *h, t_param_object *p) {
     return writeEvent(h, p->parameter_index, float(p->parameter_automation_value));
 }
 
-t_max_err beginGesture(t_param_hub *h) { return writeEvent(h, kGestureIndex, 1.0f); }
-t_max_err endGesture(t_param_hub *h) { return writeEvent(h, kGestureIndex, 0.0f); }
+// Gesture marks are for the hosts that take them: the owner's device must
+// be one of the audio hosts' devices.
+bool takesGestures(t_param_hub *h) {
+    if (!h->plug_interface || !h->owner) return false;
+    t_object *device = nullptr;
+    object_method(h->owner, gensym("getplugdevice"), &device);
+    if (!device || !tessel::object::isLiveObject(device)) return false;
+    t_symbol *cls = object_classname(device);
+    return cls == psym().tfl_device || cls == psym().loomowner;
+}
+
+t_max_err beginGesture(t_param_hub *h) {
+    return takesGestures(h) ? writeEvent(h, kGestureIndex, 1.0f) : t_max_err(KERNEL_ERR_NONE);
+}
+t_max_err endGesture(t_param_hub *h) {
+    return takesGestures(h) ? writeEvent(h, kGestureIndex, 0.0f) : t_max_err(KERNEL_ERR_NONE);
+}
 
 t_max_err setAutomationValueMessage(t_param_hub *h, t_atom_long index, double *value, double *time, double *ramp,
                                     void *tag) {

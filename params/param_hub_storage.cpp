@@ -141,17 +141,9 @@ t_max_err saveParamsToDictionary(t_param_hub *h, t_dictionary *d) {
             if (dictionary_hasentry(d, p->parameter_longname)) dictionary_deleteentry(d, p->parameter_longname);
             dictionary_appendfloat(d, p->parameter_longname, v);
         }
-    t_dictionary *blob = nullptr, *filerefs = nullptr;
+    t_dictionary *blob = param_hub_blobdictionary(h), *filerefs = nullptr;
     for (t_param_object *p : param_hub_list(h)) {
         if (p->parameter_bogus != kParamLive) continue;
-        if (param_is_stored(p) && p->stored_value && atomarray_getsize(p->stored_value) > 0 &&
-            !p->parameter_noblobcache) {
-            int32_t n = 0;
-            t_atom *av = nullptr;
-            atomarray_getatoms(p->stored_value, &n, &av);
-            if (!blob) blob = dictionary_new();
-            if (blob) dictionary_appendatoms(blob, p->parameter_longname, n, av);
-        }
         if (p->parameter_type == PARAM_TYPE_FILE && (p->parameter_invisible == PARAM_VISIBILITY_HIDDEN || inLoom(p))) {
             if (!filerefs) filerefs = dictionary_new();
             if (filerefs) dictionary_appendsym(filerefs, p->parameter_longname, p->parameter_fileref_path);
@@ -314,18 +306,8 @@ t_max_err restoreParamsFromDictionary(t_param_hub *h, t_dictionary *d) {
             param_hub_setautomationvalue(h, i, v, 0, 0, nullptr);
     }
     t_object *blob = nullptr;
-    if (dictionary_getdictionary(d, gensym("blob"), &blob) == KERNEL_ERR_NONE && blob) {
-        auto *b = reinterpret_cast<t_dictionary *>(blob);
-        for (t_param_object *p : param_hub_list(h)) {
-            t_atom_long ac = 0;
-            t_atom *av = nullptr;
-            if (!dictionary_hasentry(b, p->parameter_longname) ||
-                dictionary_getatoms(b, p->parameter_longname, &ac, &av) != KERNEL_ERR_NONE || ac <= 0)
-                continue;
-            if (t_atomarray *a = atomarray_new(ac, av))
-                hashtab_store(h->restore_table, p->parameter_longname, reinterpret_cast<t_object *>(a));
-        }
-    }
+    if (dictionary_getdictionary(d, gensym("blob"), &blob) == KERNEL_ERR_NONE && blob)
+        param_hub_blobrestore(h, reinterpret_cast<t_dictionary *>(blob));
     t_object *filerefs = nullptr;
     if (dictionary_getdictionary(d, gensym("fileref"), &filerefs) == KERNEL_ERR_NONE && filerefs) {
         auto *f = reinterpret_cast<t_dictionary *>(filerefs);

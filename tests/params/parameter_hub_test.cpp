@@ -40,6 +40,16 @@ std::vector<std::vector<unsigned char>> hostEvents;
 std::mutex hostLock;
 
 t_class *hostClass = nullptr;
+t_class *deviceClass = nullptr;
+
+// The device of a host that takes gesture marks.
+t_object *newDevice() {
+    if (!deviceClass) {
+        deviceClass = class_new("tfl_device", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_register(gensym("nobox"), deviceClass);
+    }
+    return static_cast<t_object *>(object_alloc(deviceClass));
+}
 
 void *hostSelf(Host *x) { return x; }
 void *hostTime(Host *, double *t) {
@@ -188,9 +198,13 @@ TEST_F(ParameterHub, EndingARestoreThatNeverBeganAppliesNothing) {
 
 TEST_F(ParameterHub, AutomationEventsReachTheHostByteExactWhileItsThreadDrivesRampsAndTheMainThreadGathers) {
     t_object *host = newHost();
+    t_object *device = newDevice();
     t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\", \"parameter_mmax\": 100.0"),
                                   dial("obj-2", "\"parameter_longname\": \"other\", \"parameter_mmax\": 100.0")}),
-                       [&](t_object *patcher) { object_obex_storeflags(patcher, gensym("##pluginterface##"), host, 0); });
+                       [&](t_object *patcher) {
+                           object_obex_storeflags(patcher, gensym("##pluginterface##"), host, 0);
+                           object_obex_storeflags(patcher, gensym("##plugdevice##"), device, 0);
+                       });
     ASSERT_NE(p, nullptr);
     t_object *hub = hubOf(p);
     refresh(hub);
@@ -231,5 +245,51 @@ TEST_F(ParameterHub, AutomationEventsReachTheHostByteExactWhileItsThreadDrivesRa
     std::memcpy(expected + 8, &index, 4);
     std::memcpy(expected + 12, &value, 4);
     EXPECT_EQ(hostEvents[0], std::vector<unsigned char>(expected, expected + 32));
-    object_obex_storeflags(p, gensym("##pluginterface##"), nullptr, 0);
+}
+
+TEST_F(ParameterHub, GestureMarksNeedAHostThatTakesThem) {
+    t_object *host = newHost();
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\"")}),
+                       [&](t_object *patcher) { object_obex_storeflags(patcher, gensym("##pluginterface##"), host, 0); });
+    ASSERT_NE(p, nullptr);
+    hostEvents.clear();
+    object_method(hubOf(p), gensym("begingesture"));
+    std::lock_guard<std::mutex> hold(hostLock);
+    EXPECT_TRUE(hostEvents.empty()) << "no device of an audio host";
+}
+
+TEST_F(ParameterHub, StoredValuesMakeATripThroughTheBlob) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"kept\", \"parameter_invisible\": 1"),
+                                  dial("obj-2", "\"parameter_longname\": \"count\", \"parameter_invisible\": 1, "
+                                                "\"parameter_type\": 1, \"parameter_mmin\": -10.0, \"parameter_mmax\": 10.0")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    refresh(hub);
+    t_object *kept = box(p, "obj-1");
+    turnDial(kept, 0.25);
+    const int before = dialDeliveries(kept);
+    object_method(hub, gensym("blobtest"));
+    EXPECT_GT(dialDeliveries(kept), before) << "the value was applied again";
+    EXPECT_DOUBLE_EQ(dialValue(kept), 0.25);
+    char *data = nullptr;
+    t_atom_long length = 0;
+    ASSERT_EQ(object_method(hub, gensym("getblob"), &data, &length), nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(std::string(data, size_t(length)).find("kept"), std::string::npos);
+    ASSERT_EQ(object_method(hub, gensym("getblob"), &data, &length), nullptr) << "the first block goes with the second call";
+    for (const auto &[text, expected] : {std::pair<const char *, double>{"{\"count\": 2.5}", 3}, {"{\"count\": -2.5}", -3}}) {
+        const std::string blob = text;
+        object_method(hub, gensym("setblob"), blob.data(), reinterpret_cast<void *>(t_atom_long(blob.size())));
+        EXPECT_DOUBLE_EQ(dialValue(box(p, "obj-2")), expected) << text;
+    }
+}
+
+TEST_F(ParameterHub, AHubWithoutStoredParametersHasNoBlob) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\"")}));
+    ASSERT_NE(p, nullptr);
+    char *data = reinterpret_cast<char *>(1);
+    t_atom_long length = 7;
+    EXPECT_EQ(t_atom_long(object_method(hubOf(p), gensym("getblob"), &data, &length)), -1);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, 0);
 }
