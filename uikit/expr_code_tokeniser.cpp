@@ -12,10 +12,22 @@ namespace tessel::uikit {
 namespace {
 
 using Iterator = juce::CodeDocument::Iterator;
-using namespace tessel::runtime;
+using runtime::errorChar;
+using runtime::isWordChar;
+using runtime::isWordStart;
+using runtime::readNumber;
+using runtime::readNumberAfter;
+using runtime::readSlash;
+using runtime::readString;
+using runtime::tokenBracket;
+using runtime::tokenIdentifier;
+using runtime::tokenKeyword;
+using runtime::tokenNamedConstant;
+using runtime::tokenOperator;
+using runtime::tokenPunctuation;
 
-constexpr int kTypeCount = 13;
-const char *const kTypeNames[kTypeCount] = {
+constexpr int kExprTypeCount = 13;
+const char *const kExprTypeNames[kExprTypeCount] = {
     "Error",          "Comment",  "Expr keyword", "Identifier",  "Integer literal",
     "Float literal",  "String literal", "Operator", "Bracket", "Punctuation",
     "Expr Core Function", "Expr User Function", "Expr Named Constant"};
@@ -25,7 +37,7 @@ const char *const kTypeNames[kTypeCount] = {
 constexpr int kLongestKeyword = 16;
 constexpr int kLongestConstant = 8;
 
-bool isKeyword(const juce::String &word) {
+bool isExprKeyword(const juce::String &word) {
     static const juce::StringArray words = [] {
         juce::StringArray w{"if", "do", "or", "in", "for", "xor", "and", "not", "out", "else", "while", "break",
                             "return", "continue"};
@@ -38,7 +50,7 @@ bool isKeyword(const juce::String &word) {
     return words.contains(word);
 }
 
-bool isNamedConstant(const juce::String &word) {
+bool isExprNamedConstant(const juce::String &word) {
     static const juce::StringArray words = [] {
         juce::StringArray w{"pi",  "twopi", "halfpi", "invpi",  "degtorad", "radtodeg", "e",
                             "ln2", "ln10",  "log10e", "log2e",  "sqrt2",    "sqrt1_2"};
@@ -51,7 +63,7 @@ bool isNamedConstant(const juce::String &word) {
 
 // After an operator character: "=" taken, or else the given character
 // doubled and an "=" after it.
-int operatorWithEquals(Iterator &source, juce::juce_wchar doubled) {
+int readExprOperator(Iterator &source, juce::juce_wchar doubled) {
     source.skip();
     if (source.peekNextChar() == '=') source.skip();
     else if (source.peekNextChar() == doubled) {
@@ -61,7 +73,7 @@ int operatorWithEquals(Iterator &source, juce::juce_wchar doubled) {
     return tokenOperator;
 }
 
-int readWord(Iterator &source) {
+int readExprWord(Iterator &source) {
     juce::String word;
     // Only the first characters can decide: a longer word is an identifier.
     while (isWordChar(source.peekNextChar())) {
@@ -77,9 +89,9 @@ int ExprCodeTokeniser::wordType(const juce::String &word) {
     const int n = word.length();
     if (n == 1) return word == "E" || word == "e" ? tokenNamedConstant : tokenIdentifier;
     if (n < 2 || n > kLongestKeyword) return tokenIdentifier;
-    if (isKeyword(word)) return tokenKeyword;
-    if (n <= kLongestConstant && isNamedConstant(word)) return tokenNamedConstant;
-    const int f = syntaxFunctionType(SyntaxLanguage::Expression, word);
+    if (isExprKeyword(word)) return tokenKeyword;
+    if (n <= kLongestConstant && isExprNamedConstant(word)) return tokenNamedConstant;
+    const int f = runtime::syntaxFunctionType(runtime::SyntaxLanguage::Expression, word);
     return f >= 0 ? f : tokenIdentifier;
 }
 
@@ -128,27 +140,29 @@ int ExprCodeTokeniser::readNextToken(Iterator &source) {
     case '/': return readSlash(source);
     // Either comparison takes "<" after it, as a shift does.
     case '<':
-    case '>': return operatorWithEquals(source, '<');
+    case '>': return readExprOperator(source, '<');
     case '&':
     case '^':
-    case '|': return operatorWithEquals(source, c);
+    case '|': return readExprOperator(source, c);
     default: break;
     }
     if (juce::CharacterFunctions::isDigit(c)) {
         const int type = readNumber(source);
         return type >= 0 ? type : errorChar(source);
     }
-    if (isWordStart(c)) return readWord(source);
+    if (isWordStart(c)) return readExprWord(source);
     return errorChar(source);
 }
 
-juce::StringArray ExprCodeTokeniser::getTokenTypes() { return juce::StringArray(kTypeNames, kTypeCount); }
+juce::StringArray ExprCodeTokeniser::getTokenTypes() { return juce::StringArray(kExprTypeNames, kExprTypeCount); }
 
-juce::Colour ExprCodeTokeniser::getDefaultColour(int tokenType) { return juce::Colour(syntaxColour(tokenType)); }
+juce::Colour ExprCodeTokeniser::getDefaultColour(int tokenType) {
+    return juce::Colour(runtime::syntaxColour(tokenType));
+}
 
 juce::CodeEditorComponent::ColourScheme ExprCodeTokeniser::getDefaultColourScheme() {
     juce::CodeEditorComponent::ColourScheme scheme;
-    for (int i = 0; i < kTypeCount; ++i) scheme.set(kTypeNames[i], getDefaultColour(i));
+    for (int i = 0; i < kExprTypeCount; ++i) scheme.set(kExprTypeNames[i], getDefaultColour(i));
     return scheme;
 }
 

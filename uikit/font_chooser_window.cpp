@@ -19,8 +19,8 @@ namespace tessel::uikit {
 
 namespace {
 
-constexpr int kWidth = 420, kHeight = 300;
-constexpr int kMargin = 8, kLabelHeight = 20, kFieldHeight = 24, kRowHeight = 20;
+constexpr int kChooserWidth = 420, kChooserHeight = 300;
+constexpr int kChooserMargin = 8, kChooserLabelHeight = 20, kChooserFieldHeight = 24, kChooserRowHeight = 20;
 // A typed size closer than this to the current one changes nothing.
 constexpr double kSizeTolerance = 0.05;
 // How often a refill waiting for the mouse button looks again.
@@ -29,27 +29,27 @@ constexpr int kRefillPollMs = 100;
 // The global object, whose font panel attributes the chooser sets.
 t_object *fontAttributeHolder() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 
-juce::String translated(const char *text) { return kernel::toolkitText(str_tr(text)); }
+juce::String chooserText(const char *text) { return kernel::toolkitText(str_tr(text)); }
 
 // The window's place, kept while the program runs.
-juce::Point<int> lastPlace{-1, -1};
+juce::Point<int> chooserPlace{-1, -1};
 
 class ChooserWindow : public ComponentWindow {
 public:
     ChooserWindow(std::unique_ptr<juce::Component> content, juce::Rectangle<int> bounds)
-        : ComponentWindow(translated("Fonts").toStdString(), std::move(content), bounds, [] { fontChooserClose(); }) {
+        : ComponentWindow(chooserText("Fonts").toStdString(), std::move(content), bounds, [] { fontChooserClose(); }) {
         setAlwaysOnTop(true);
     }
     void moved() override {
         ComponentWindow::moved();
-        lastPlace = getPosition();
+        chooserPlace = getPosition();
     }
 };
 
-std::unique_ptr<ChooserWindow> window;
+std::unique_ptr<ChooserWindow> openChooser;
 
 FontChooserComponent *chooserContent() {
-    return window ? dynamic_cast<FontChooserComponent *>(window->getContentComponent()) : nullptr;
+    return openChooser ? dynamic_cast<FontChooserComponent *>(openChooser->getContentComponent()) : nullptr;
 }
 
 } // namespace
@@ -59,7 +59,7 @@ class FontChooserComponent::List : public juce::ListBox, private juce::ListBoxMo
 public:
     List(const juce::String &name, std::function<void(int)> chosen) : juce::ListBox(name, nullptr), chosen_(chosen) {
         setModel(this);
-        setRowHeight(kRowHeight);
+        setRowHeight(kChooserRowHeight);
     }
 
     void setRows(const juce::StringArray &rows) {
@@ -129,9 +129,9 @@ FontChooserComponent::FontChooserComponent()
       styles_(std::make_unique<List>("styles", [this](int r) { chooseStyle(r); })),
       sizes_(std::make_unique<List>("sizes", [this](int r) { chooseSize(sizeTexts()[r].getDoubleValue()); })),
       refill_(std::make_unique<FixedPitchRefill>(*this)) {
-    familyLabel_.setText(translated("Font"), juce::dontSendNotification);
-    styleLabel_.setText(translated("Style"), juce::dontSendNotification);
-    sizeLabel_.setText(translated("Size"), juce::dontSendNotification);
+    familyLabel_.setText(chooserText("Font"), juce::dontSendNotification);
+    styleLabel_.setText(chooserText("Style"), juce::dontSendNotification);
+    sizeLabel_.setText(chooserText("Size"), juce::dontSendNotification);
     for (juce::Label *l : {&familyLabel_, &styleLabel_, &sizeLabel_}) {
         l->setFont(graphics::interfaceFont(13.0f, juce::Font::bold));
         addAndMakeVisible(*l);
@@ -140,20 +140,20 @@ FontChooserComponent::FontChooserComponent()
     sizeField_.setInputRestrictions(8, "0123456789.");
     sizeField_.onReturnKey = [this] { chooseSize(sizeField_.getText().getDoubleValue()); };
     sizeField_.onFocusLost = [this] { chooseSize(sizeField_.getText().getDoubleValue()); };
-    for (juce::Component *c : {static_cast<juce::Component *>(families_.get()),
-                               static_cast<juce::Component *>(styles_.get()),
-                               static_cast<juce::Component *>(sizes_.get()), static_cast<juce::Component *>(&sizeField_)})
+    for (juce::Component *c :
+         {static_cast<juce::Component *>(families_.get()), static_cast<juce::Component *>(styles_.get()),
+          static_cast<juce::Component *>(sizes_.get()), static_cast<juce::Component *>(&sizeField_)})
         addAndMakeVisible(c);
     styles_->setRows(styleNames());
     sizes_->setRows(sizeTexts());
     refillFamilies(false);
-    setSize(kWidth, kHeight);
+    setSize(kChooserWidth, kChooserHeight);
 }
 
 FontChooserComponent::~FontChooserComponent() = default;
 
 juce::StringArray FontChooserComponent::styleNames() {
-    return {translated("Regular"), translated("Bold"), translated("Italic"), translated("Bold Italic")};
+    return {chooserText("Regular"), chooserText("Bold"), chooserText("Italic"), chooserText("Bold Italic")};
 }
 
 juce::StringArray FontChooserComponent::sizeTexts() {
@@ -190,9 +190,10 @@ void FontChooserComponent::show(const SelectionFont &font) {
                faceMixed = font.mixed & kMixedFace;
     const juce::String name = font.name ? kernel::toolkitText(font.name->s_name) : juce::String();
     families_->show(nameMixed || name.isEmpty() ? -1 : families_->rows().indexOf(name));
-    if (!nameMixed && families_->getSelectedRow() >= 0) families_->scrollToEnsureRowIsOnscreen(families_->getSelectedRow());
+    if (!nameMixed && families_->getSelectedRow() >= 0)
+        families_->scrollToEnsureRowIsOnscreen(families_->getSelectedRow());
     // A name the list lacks is shown beside the list's title.
-    familyLabel_.setText(translated("Font") + (nameMixed || name.isEmpty() ? juce::String() : ": " + name),
+    familyLabel_.setText(chooserText("Font") + (nameMixed || name.isEmpty() ? juce::String() : ": " + name),
                          juce::dontSendNotification);
     styles_->show(faceMixed || font.face < kFacePlain || font.face > kFaceBoldItalic ? -1 : int(font.face));
     const juce::String size = sizeText(font.size);
@@ -224,19 +225,19 @@ void FontChooserComponent::chooseSize(double size) {
 }
 
 void FontChooserComponent::resized() {
-    juce::Rectangle<int> r = getLocalBounds().reduced(kMargin);
-    const int third = (r.getWidth() - 2 * kMargin) / 3;
+    juce::Rectangle<int> r = getLocalBounds().reduced(kChooserMargin);
+    const int third = (r.getWidth() - 2 * kChooserMargin) / 3;
     juce::Rectangle<int> familyArea = r.removeFromLeft(third + third / 2);
-    r.removeFromLeft(kMargin);
-    juce::Rectangle<int> styleArea = r.removeFromLeft((r.getWidth() - kMargin) / 2);
-    r.removeFromLeft(kMargin);
-    familyLabel_.setBounds(familyArea.removeFromTop(kLabelHeight));
+    r.removeFromLeft(kChooserMargin);
+    juce::Rectangle<int> styleArea = r.removeFromLeft((r.getWidth() - kChooserMargin) / 2);
+    r.removeFromLeft(kChooserMargin);
+    familyLabel_.setBounds(familyArea.removeFromTop(kChooserLabelHeight));
     families_->setBounds(familyArea);
-    styleLabel_.setBounds(styleArea.removeFromTop(kLabelHeight));
+    styleLabel_.setBounds(styleArea.removeFromTop(kChooserLabelHeight));
     styles_->setBounds(styleArea);
-    sizeLabel_.setBounds(r.removeFromTop(kLabelHeight));
-    sizeField_.setBounds(r.removeFromTop(kFieldHeight));
-    r.removeFromTop(kMargin / 2);
+    sizeLabel_.setBounds(r.removeFromTop(kChooserLabelHeight));
+    sizeField_.setBounds(r.removeFromTop(kChooserFieldHeight));
+    r.removeFromTop(kChooserMargin / 2);
     sizes_->setBounds(r);
 }
 
@@ -245,19 +246,19 @@ void FontChooserComponent::paint(juce::Graphics &g) {
 }
 
 void fontChooserOpen(const SelectionFont &font) {
-    if (!window) {
+    if (!openChooser) {
         auto content = std::make_unique<FontChooserComponent>();
-        juce::Rectangle<int> bounds(kWidth, kHeight);
-        if (lastPlace.x == -1 && lastPlace.y == -1) {
+        juce::Rectangle<int> bounds(kChooserWidth, kChooserHeight);
+        if (chooserPlace.x == -1 && chooserPlace.y == -1) {
             if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
                 bounds = bounds.withCentre(d->userArea.getCentre());
         } else {
-            bounds.setPosition(lastPlace);
+            bounds.setPosition(chooserPlace);
         }
-        window = std::make_unique<ChooserWindow>(std::move(content), bounds);
+        openChooser = std::make_unique<ChooserWindow>(std::move(content), bounds);
     }
-    window->setVisible(true);
-    window->toFront(false);
+    openChooser->setVisible(true);
+    openChooser->toFront(false);
     if (FontChooserComponent *c = chooserContent()) c->show(font);
 }
 
@@ -266,13 +267,13 @@ void fontChooserUpdate(const SelectionFont &font) {
 }
 
 void fontChooserClose() {
-    if (!window) return;
-    lastPlace = window->getPosition();
-    window.reset();
+    if (!openChooser) return;
+    chooserPlace = openChooser->getPosition();
+    openChooser.reset();
 }
 
-bool fontChooserIsOpen() { return window != nullptr; }
+bool fontChooserIsOpen() { return openChooser != nullptr; }
 
-juce::DocumentWindow *fontChooserWindow() { return window.get(); }
+juce::DocumentWindow *fontChooserWindow() { return openChooser.get(); }
 
 } // namespace tessel::uikit

@@ -38,50 +38,50 @@ namespace {
 t_class *panelClass = nullptr;
 t_fontpanel *thePanel = nullptr;
 
-constexpr const char *kRecentFile = "recentfonts.tesselfonts";
-constexpr const char *kFavoriteFile = "favoritefonts.tesselfonts";
+constexpr const char *kRecentFontsFile = "recentfonts.tesselfonts";
+constexpr const char *kFavoriteFontsFile = "favoritefonts.tesselfonts";
 // A read-only attribute.
-constexpr int32_t kReadOnly = 2;
+constexpr int32_t kFontAttrReadOnly = 2;
 
-t_object *tesselObject() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
+t_object *panelGlobalObject() { return static_cast<t_object *>(gensym("tessel")->s_thing); }
 
-template <class F> method fn(F f) { return reinterpret_cast<method>(f); }
+template <class F> method panelMethod(F f) { return reinterpret_cast<method>(f); }
 
 // The preferences folder, or false.
-bool preferencesFolder(t_pathid *folder) { return preferences_path(nullptr, 0, folder) == KERNEL_ERR_NONE; }
+bool fontListFolder(t_pathid *folder) { return preferences_path(nullptr, 0, folder) == KERNEL_ERR_NONE; }
 
-t_dictionary *readList(const char *file) {
+t_dictionary *readFontList(const char *file) {
     t_pathid folder = 0;
     t_dictionary *d = nullptr;
-    if (preferencesFolder(&folder) && dictionary_read(file, folder, &d) == KERNEL_ERR_NONE && d) return d;
+    if (fontListFolder(&folder) && dictionary_read(file, folder, &d) == KERNEL_ERR_NONE && d) return d;
     return dictionary_new();
 }
 
-void addToList(t_dictionary *list, t_symbol *name) {
+void addFontToList(t_dictionary *list, t_symbol *name) {
     if (!list || !name || !*name->s_name || dictionary_hasentry(list, name)) return;
     dictionary_appendsym(list, name, gensym(""));
 }
 
-void freeTargets(t_fontpanel *x) {
+void freePanelTargets(t_fontpanel *x) {
     sysmem_freeptr(x->targets);
     x->targets = nullptr;
     x->count = 0;
 }
 
-void detachClient(t_fontpanel *x) {
+void detachPanelClient(t_fontpanel *x) {
     if (x->client) object_detach_byptr(x, x->client);
     x->client = nullptr;
 }
 
 // --- the client's font attributes ---
 
-t_symbol *symOf(t_object *x, const char *name) {
+t_symbol *fontSymOf(t_object *x, const char *name) {
     return object_attr_get(x, gensym(name)) ? object_attr_getsym(x, gensym(name)) : nullptr;
 }
-double floatOf(t_object *x, const char *name) {
+double fontFloatOf(t_object *x, const char *name) {
     return object_attr_get(x, gensym(name)) ? object_attr_getfloat(x, gensym(name)) : 0;
 }
-t_atom_long longOf(t_object *x, const char *name) {
+t_atom_long fontLongOf(t_object *x, const char *name) {
     return object_attr_get(x, gensym(name)) ? object_attr_getlong(x, gensym(name)) : 0;
 }
 
@@ -90,9 +90,9 @@ t_atom_long longOf(t_object *x, const char *name) {
 void *panelNew(t_atom_long count, t_atom *atoms, t_object *client);
 
 void panelFree(t_fontpanel *x) {
-    freeTargets(x);
-    detachClient(x);
-    if (t_object *app = tesselObject()) object_detach_byptr(x, app);
+    freePanelTargets(x);
+    detachPanelClient(x);
+    if (t_object *app = panelGlobalObject()) object_detach_byptr(x, app);
     object_free(x->recentFonts);
     object_free(x->favoriteFonts);
     x->recentFonts = x->favoriteFonts = nullptr;
@@ -117,7 +117,7 @@ void panelHide(t_fontpanel *) { fontChooserClose(); }
 // The chooser's report, as the global object's attribute, set on the
 // targets.
 void applyChooserAttribute(t_fontpanel *x, t_symbol *name) {
-    t_object *app = tesselObject();
+    t_object *app = panelGlobalObject();
     if (!app) return;
     bool changed = false;
     t_atom a;
@@ -146,7 +146,8 @@ void applyChooserAttribute(t_fontpanel *x, t_symbol *name) {
     }
     if (!changed) return;
     for (t_atom_long i = 0; i < x->count; ++i)
-        if (x->targets[i] && object::isLiveObject(x->targets[i])) object_method(x->targets[i], gensym("fontinfochanged"));
+        if (x->targets[i] && object::isLiveObject(x->targets[i]))
+            object_method(x->targets[i], gensym("fontinfochanged"));
     // The chooser shows what the targets hold now (a part chosen for all of
     // them is no longer mixed).
     fontpanel_update(x);
@@ -156,11 +157,11 @@ t_max_err panelNotify(t_fontpanel *x, t_symbol *, t_symbol *msg, void *sender, v
     auto *from = static_cast<t_object *>(sender);
     if (msg == gensym("free")) {
         // Whichever object goes, the panel lets go of its client and targets.
-        detachClient(x);
-        freeTargets(x);
+        detachPanelClient(x);
+        freePanelTargets(x);
         return KERNEL_ERR_NONE;
     }
-    if (msg == gensym("attr_modified") && from && from == tesselObject()) {
+    if (msg == gensym("attr_modified") && from && from == panelGlobalObject()) {
         t_symbol *name = data ? object::attributeName(static_cast<t_object *>(data)) : nullptr;
         if (!name) return KERNEL_ERR_NONE;
         if (name == gensym("activewindow")) {
@@ -196,11 +197,11 @@ void *panelNew(t_atom_long count, t_atom *atoms, t_object *client) {
     x->client = nullptr;
     x->dragging = false;
     fontpanel_settargets(x, count, atoms);
-    if (t_object *app = tesselObject()) object_attach_byptr(x, app);
-    x->recentFonts = readList(kRecentFile);
-    x->favoriteFonts = readList(kFavoriteFile);
+    if (t_object *app = panelGlobalObject()) object_attach_byptr(x, app);
+    x->recentFonts = readFontList(kRecentFontsFile);
+    x->favoriteFonts = readFontList(kFavoriteFontsFile);
     // The favourites named before the panel was made.
-    for (t_symbol *font : app::favouriteFonts()) addToList(x->favoriteFonts, font);
+    for (t_symbol *font : app::favouriteFonts()) addFontToList(x->favoriteFonts, font);
     if (client) fontpanel_setclient(x, client, false);
     return x;
 }
@@ -240,19 +241,19 @@ void *hideFontPanelCommand(t_object *, t_symbol *, void *, void *, void *) {
     return reinterpret_cast<void *>(1);
 }
 
-t_atom_long alwaysEnabled(t_object *, t_symbol *) { return 1; }
+t_atom_long fontCommandEnabled(t_object *, t_symbol *) { return 1; }
 
 } // namespace
 
 void fontpanel_initclass() {
     if (panelClass) return;
-    t_class *c = class_new("fontpanel", fn(panelNew), fn(panelFree), int32_t(sizeof(t_fontpanel)), nullptr,
-                           ATOMTYPE_CANT, 0);
+    t_class *c = class_new("fontpanel", panelMethod(panelNew), panelMethod(panelFree), int32_t(sizeof(t_fontpanel)),
+                           nullptr, ATOMTYPE_CANT, 0);
     if (!c) return;
-    class_addmethod(c, fn(panelSet), "set", ATOMTYPE_CANT, 0);
-    class_addmethod(c, fn(panelShow), "show", 0);
-    class_addmethod(c, fn(panelHide), "hide", 0);
-    class_addmethod(c, fn(panelNotify), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, panelMethod(panelSet), "set", ATOMTYPE_CANT, 0);
+    class_addmethod(c, panelMethod(panelShow), "show", 0);
+    class_addmethod(c, panelMethod(panelHide), "hide", 0);
+    class_addmethod(c, panelMethod(panelNotify), "notify", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     panelClass = c;
 }
@@ -271,7 +272,7 @@ void fontpanel_close() { fontChooserClose(); }
 
 void fontpanel_settargets(t_fontpanel *x, t_atom_long count, t_atom *atoms) {
     if (!x) return;
-    freeTargets(x);
+    freePanelTargets(x);
     if (count <= 0 || !atoms) return;
     x->targets = reinterpret_cast<t_object **>(sysmem_newptrclear(sizeof(t_object *) * uint64_t(count)));
     if (!x->targets) return;
@@ -296,17 +297,17 @@ void fontpanel_setclient(t_fontpanel *x, t_object *client, bool readTargets) {
         if (client == x->client) return;
         // An inspector that shows these very targets keeps the client.
         if (client) {
-            t_object *owner = object_attr_get(client, gensym("owner")) ? static_cast<t_object *>(
-                                                                               object_attr_getobj(client, gensym("owner")))
-                                                                         : nullptr;
+            t_object *owner = object_attr_get(client, gensym("owner"))
+                                  ? static_cast<t_object *>(object_attr_getobj(client, gensym("owner")))
+                                  : nullptr;
             if (owner && zgetfn(owner, gensym("matchinspectees")) &&
                 object_method(owner, gensym("matchinspectees"), x->count, x->targets))
                 return;
         }
-        detachClient(x);
+        detachPanelClient(x);
     }
     if (!client) {
-        freeTargets(x);
+        freePanelTargets(x);
         return;
     }
     const bool isClient = object_classname(client) == gensym("patcherview") ||
@@ -320,12 +321,14 @@ void fontpanel_setclient(t_fontpanel *x, t_object *client, bool readTargets) {
 
 SelectionFont fontpanel_getselectionfont(t_fontpanel *x) {
     SelectionFont f;
-    if (!x || x->count < 1 || !x->targets[0]) return f;
+    // A target freed since it was given counts as none.
+    auto live = [](t_object *o) { return o && object::isLiveObject(o); };
+    if (!x || x->count < 1 || !live(x->targets[0])) return f;
     t_object *first = x->targets[0];
     fontpanel_getclientfont(first, &f.name, &f.size, &f.face);
-    f.fixedPitch = longOf(first, "fontpanel_isclientwindow") && longOf(first, "fontpanel_isfixedwidth");
+    f.fixedPitch = fontLongOf(first, "fontpanel_isclientwindow") && fontLongOf(first, "fontpanel_isfixedwidth");
     for (t_atom_long i = 1; i < x->count && f.mixed != kMixedAll; ++i) {
-        if (!x->targets[i]) continue;
+        if (!live(x->targets[i])) continue;
         t_symbol *name = nullptr;
         double size = 0;
         t_atom_long face = 0;
@@ -383,17 +386,17 @@ t_dictionary *fontpanel_getfavoritefonts() {
     return x ? x->favoriteFonts : nullptr;
 }
 
-void fontpanel_addrecentfont(t_symbol *name) { addToList(fontpanel_getrecentfonts(), name); }
+void fontpanel_addrecentfont(t_symbol *name) { addFontToList(fontpanel_getrecentfonts(), name); }
 
-void fontpanel_addfavoritefont(t_symbol *name) { addToList(fontpanel_getfavoritefonts(), name); }
+void fontpanel_addfavoritefont(t_symbol *name) { addFontToList(fontpanel_getfavoritefonts(), name); }
 
 void fontpanel_savefontlists() {
     // Nothing to write when no panel was ever made.
     if (!thePanel) return;
     t_pathid folder = 0;
-    if (!preferencesFolder(&folder)) return;
-    if (thePanel->recentFonts) dictionary_write(thePanel->recentFonts, kRecentFile, folder);
-    if (thePanel->favoriteFonts) dictionary_write(thePanel->favoriteFonts, kFavoriteFile, folder);
+    if (!fontListFolder(&folder)) return;
+    if (thePanel->recentFonts) dictionary_write(thePanel->recentFonts, kRecentFontsFile, folder);
+    if (thePanel->favoriteFonts) dictionary_write(thePanel->favoriteFonts, kFavoriteFontsFile, folder);
 }
 
 void fontpanel_setclientfont(t_object *x, t_symbol *name, double size, t_atom_long face) {
@@ -406,22 +409,23 @@ void fontpanel_setclientfont(t_object *x, t_symbol *name, double size, t_atom_lo
 }
 
 void fontpanel_getclientfont(t_object *x, t_symbol **name, double *size, t_atom_long *face) {
-    if (name) *name = x ? symOf(x, "fontname") : nullptr;
-    if (size) *size = x ? floatOf(x, "fontsize") : 0;
-    if (face) *face = x ? longOf(x, "fontface") : 0;
+    if (name) *name = x ? fontSymOf(x, "fontname") : nullptr;
+    if (size) *size = x ? fontFloatOf(x, "fontsize") : 0;
+    if (face) *face = x ? fontLongOf(x, "fontface") : 0;
 }
 
 void fontpanel_class_addcommands(t_class *c, method handler) {
     if (!c) return;
-    class_addcommand(c, fn(showFontPanelCommand), fn(alwaysEnabled), handler, "showfontpanel");
-    class_addcommand(c, fn(hideFontPanelCommand), fn(alwaysEnabled), handler, "hidefontpanel");
+    class_addcommand(c, panelMethod(showFontPanelCommand), panelMethod(fontCommandEnabled), handler, "showfontpanel");
+    class_addcommand(c, panelMethod(hideFontPanelCommand), panelMethod(fontCommandEnabled), handler, "hidefontpanel");
 }
 
 void fontpanel_class_addattributes(t_class *c) {
     if (!c) return;
-    class_addattr(c, attribute_new("fonttarget", gensym("object"), kReadOnly, fn(getFonttargetSelf), nullptr));
-    class_addattr(c, attribute_new("fontpanel_isclientwindow", gensym("char"), kReadOnly, fn(getIsClientWindow),
-                                   nullptr));
+    class_addattr(
+        c, attribute_new("fonttarget", gensym("object"), kFontAttrReadOnly, panelMethod(getFonttargetSelf), nullptr));
+    class_addattr(c, attribute_new("fontpanel_isclientwindow", gensym("char"), kFontAttrReadOnly,
+                                   panelMethod(getIsClientWindow), nullptr));
     fontpanel_class_addcommands(c, nullptr);
 }
 

@@ -5,12 +5,6 @@
 
 namespace tessel::uikit {
 
-namespace {
-
-constexpr int kShowMoreMargin = 5;
-
-} // namespace
-
 HierarchicalListBox::HierarchicalListBox(HierarchicalListBoxModel *model) : juce::ListBox({}, nullptr), model_(model) {
     setModel(this);
     if (model_) setRowHeight(model_->getRowHeight());

@@ -26,23 +26,24 @@ namespace tessel::uikit {
 namespace {
 
 // The drop indicator's colour, orange-red.
-const juce::Colour kDropIndicator{255, 69, 0};
+const juce::Colour kPlaylistDropIndicator{255, 69, 0};
 
 // The owner's method, or null where it has none of its own.
-method ownerMethod(t_object *owner, const char *name) {
+method playlistOwnerMethod(t_object *owner, const char *name) {
     return owner && patcher::dragAnswers(owner, name) ? zgetfn(owner, gensym(name)) : nullptr;
 }
 
-template <class F> F as(method m) { return reinterpret_cast<F>(m); }
+template <class F> F playlistCall(method m) { return reinterpret_cast<F>(m); }
 
-using PointCall = void *(*)(t_object *, t_atom_long, double, double, double, t_atom_long);
-using PointInItemCall = void *(*)(t_object *, t_atom_long, double, double, double, double, t_atom_long);
+using PlaylistPointCall = void *(*)(t_object *, t_atom_long, double, double, double, t_atom_long);
+using PlaylistPointInItemCall = void *(*)(t_object *, t_atom_long, double, double, double, double, t_atom_long);
 
-t_atom_long modifiersOf(const juce::MouseEvent &e) { return graphics::translateModifiers(e.mods.getRawFlags()); }
+t_atom_long playlistModifiers(const juce::MouseEvent &e) { return graphics::translateModifiers(e.mods.getRawFlags()); }
 
-juce::Colour ownerColour(t_object *owner, const char *attr, juce::Colour otherwise) {
+juce::Colour playlistOwnerColour(t_object *owner, const char *attr, juce::Colour otherwise) {
     t_jrgba c{};
-    if (!owner || !object_attr_get(owner, gensym(attr)) || object_attr_getjrgba(owner, gensym(attr), &c) != KERNEL_ERR_NONE)
+    if (!owner || !object_attr_get(owner, gensym(attr)) ||
+        object_attr_getjrgba(owner, gensym(attr), &c) != KERNEL_ERR_NONE)
         return otherwise;
     return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
 }
@@ -80,9 +81,10 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override {
         const int row = rowAt(e);
         if (row < 0) return;
-        if (method m = ownerMethod(owner_.owner_, "itemdragged")) {
+        if (method m = playlistOwnerMethod(owner_.owner_, "itemdragged")) {
             const juce::MouseEvent here = e.getEventRelativeTo(&owner_.tree());
-            as<PointCall>(m)(owner_.owner_, row, here.position.x, here.position.y, width(row), modifiersOf(e));
+            playlistCall<PlaylistPointCall>(m)(owner_.owner_, row, here.position.x, here.position.y, width(row),
+                                               playlistModifiers(e));
         }
     }
 
@@ -104,12 +106,12 @@ private:
     }
     // The point, and its y within the row.
     void sendFor(int row, const char *message, const juce::MouseEvent &e) {
-        method m = ownerMethod(owner_.owner_, message);
+        method m = playlistOwnerMethod(owner_.owner_, message);
         if (!m) return;
         const juce::MouseEvent here = e.getEventRelativeTo(owner_.tree_.get());
         const double y = here.position.y;
-        as<PointInItemCall>(m)(owner_.owner_, row, here.position.x, y, y - row * owner_.rowHeight_, width(row),
-                               modifiersOf(e));
+        playlistCall<PlaylistPointInItemCall>(m)(owner_.owner_, row, here.position.x, y, y - row * owner_.rowHeight_,
+                                                 width(row), playlistModifiers(e));
     }
 
     PlaylistComponent &owner_;
@@ -130,12 +132,12 @@ void PlaylistItem::paintItem(juce::Graphics &g, int width, int height) {
     if (!jg) return;
     jgraphics_save(jg);
     if (view && services.setViewDrawingContext) services.setViewDrawingContext(view, jg);
-    if (method m = ownerMethod(owner, "paintitem")) {
+    if (method m = playlistOwnerMethod(owner, "paintitem")) {
         jgraphics_save(jg);
         jgraphics_rectangle(jg, 0, 0, width, height);
         jgraphics_clip(jg, 0, 0, width, height);
         jgraphics_identity_matrix(jg);
-        as<void *(*)(t_object *, t_atom_long, t_object *, t_atom_long, double, double)>(m)(
+        playlistCall<void *(*)(t_object *, t_atom_long, t_object *, t_atom_long, double, double)>(m)(
             owner, index_, view, getIndexInParent(), double(width), double(height));
         jgraphics_restore(jg);
     }
@@ -147,55 +149,57 @@ void PlaylistItem::paintItem(juce::Graphics &g, int width, int height) {
 void PlaylistItem::itemClicked(const juce::MouseEvent &e) {
     t_object *owner = component_.getOwner();
     if (e.mods.isRightButtonDown()) {
-        method get = ownerMethod(owner, "getcontextualmenu");
+        method get = playlistOwnerMethod(owner, "getcontextualmenu");
         long count = 0;
         t_symbol **items = nullptr;
-        if (get) as<void *(*)(t_object *, t_atom_long, long *, t_symbol ***)>(get)(owner, index_, &count, &items);
+        if (get)
+            playlistCall<void *(*)(t_object *, t_atom_long, long *, t_symbol ***)>(get)(owner, index_, &count, &items);
         // At the click on the screen, over the view's window.
         t_object *view = component_.getView();
         if (count > 0 && items && view) {
             const juce::Point<int> screen = e.getScreenPosition();
             const long choice = jmenu_proxy_popup(count, items, owner, screen.x, screen.y);
             if (choice != -1)
-                if (method result = ownerMethod(owner, "contextualmenuresult"))
-                    as<void *(*)(t_object *, t_atom_long, t_atom_long)>(result)(owner, index_, choice);
+                if (method result = playlistOwnerMethod(owner, "contextualmenuresult"))
+                    playlistCall<void *(*)(t_object *, t_atom_long, t_atom_long)>(result)(owner, index_, choice);
         }
         sysmem_freeptr(items);
         return;
     }
-    if (method m = ownerMethod(owner, "itemclicked"))
-        as<PointCall>(m)(owner, index_, e.position.x, e.position.y, width_, modifiersOf(e));
+    if (method m = playlistOwnerMethod(owner, "itemclicked"))
+        playlistCall<PlaylistPointCall>(m)(owner, index_, e.position.x, e.position.y, width_, playlistModifiers(e));
 }
 
 void PlaylistItem::itemDoubleClicked(const juce::MouseEvent &e) {
     t_object *owner = component_.getOwner();
-    if (method m = ownerMethod(owner, "itemdoubleclicked"))
-        as<PointCall>(m)(owner, index_, e.position.x, e.position.y, width_, modifiersOf(e));
+    if (method m = playlistOwnerMethod(owner, "itemdoubleclicked"))
+        playlistCall<PlaylistPointCall>(m)(owner, index_, e.position.x, e.position.y, width_, playlistModifiers(e));
 }
 
 void PlaylistItem::itemSelectionChanged(bool selected) {
     t_object *owner = component_.getOwner();
     if (index_ < 0) return;
-    if (method m = ownerMethod(owner, "itemselected"))
-        as<void *(*)(t_object *, t_atom_long)>(m)(owner, selected ? index_ : 0);
+    if (method m = playlistOwnerMethod(owner, "itemselected"))
+        playlistCall<void *(*)(t_object *, t_atom_long)>(m)(owner, selected ? index_ : 0);
 }
 
 juce::String PlaylistItem::getTooltip() {
     t_object *owner = component_.getOwner();
-    method m = ownerMethod(owner, "getitemhint");
+    method m = playlistOwnerMethod(owner, "getitemhint");
     if (!m || index_ < 0) return {};
     char *text = nullptr;
-    as<void *(*)(t_object *, t_atom_long, char **)>(m)(owner, index_, &text);
+    playlistCall<void *(*)(t_object *, t_atom_long, char **)>(m)(owner, index_, &text);
     return text ? juce::String::fromUTF8(text) : juce::String();
 }
 
 juce::var PlaylistItem::getDragSourceDescription() {
     t_object *owner = component_.getOwner();
     const EditingServices &services = editingServices();
-    method m = ownerMethod(owner, "getdragdescription");
+    method m = playlistOwnerMethod(owner, "getdragdescription");
     if (!m || index_ < 0 || !services.newDrag || !services.dragToString) return {};
     t_symbol *name = nullptr, *role = nullptr;
-    if (!as<void *(*)(t_object *, t_atom_long, t_symbol **, t_symbol **)>(m)(owner, index_, &name, &role)) return {};
+    if (!playlistCall<void *(*)(t_object *, t_atom_long, t_symbol **, t_symbol **)>(m)(owner, index_, &name, &role))
+        return {};
     if (role) object_attr_setsym(owner, gensym("dragrole"), role);
     if (name) object_method(owner, gensym("setname"), name);
     patcher::DragRecord *drag = services.newDrag();
@@ -221,25 +225,25 @@ void PlaylistItem::dropTarget(int insertIndex, t_atom_long &target, t_atom_long 
 
 bool PlaylistItem::isInterestedInFileDrag(const juce::StringArray &files) {
     t_object *owner = component_.getOwner();
-    method m = ownerMethod(owner, "candropfiles");
+    method m = playlistOwnerMethod(owner, "candropfiles");
     if (!m) return false;
     std::vector<t_atom> paths(size_t(files.size()));
     for (int i = 0; i < files.size(); ++i) atom_setsym(&paths[size_t(i)], gensym(files[i].toRawUTF8()));
-    return as<void *(*)(t_object *, t_atom_long, t_atom_long, t_atom *)>(m)(owner, index_, t_atom_long(paths.size()),
-                                                                           paths.data()) != nullptr;
+    return playlistCall<void *(*)(t_object *, t_atom_long, t_atom_long, t_atom *)>(m)(
+               owner, index_, t_atom_long(paths.size()), paths.data()) != nullptr;
 }
 
 void PlaylistItem::filesDropped(const juce::StringArray &files, int insertIndex) {
     PlaylistComponent &component = component_;
     t_object *owner = component.getOwner();
-    method m = ownerMethod(owner, "dropfiles");
+    method m = playlistOwnerMethod(owner, "dropfiles");
     if (!m) return;
     t_atom_long target = 0, onItem = 0;
     dropTarget(insertIndex, target, onItem);
     std::vector<t_atom> paths(size_t(files.size()));
     for (int i = 0; i < files.size(); ++i) atom_setsym(&paths[size_t(i)], gensym(files[i].toRawUTF8()));
     // A rebuild deletes this item: nothing of it is touched after.
-    if (as<void *(*)(t_object *, t_atom_long, t_atom_long, t_atom_long, t_atom *)>(m)(
+    if (playlistCall<void *(*)(t_object *, t_atom_long, t_atom_long, t_atom_long, t_atom *)>(m)(
             owner, target, onItem, t_atom_long(paths.size()), paths.data()))
         component.rebuildItems();
 }
@@ -247,24 +251,24 @@ void PlaylistItem::filesDropped(const juce::StringArray &files, int insertIndex)
 bool PlaylistItem::isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &source) {
     t_object *owner = component_.getOwner();
     const EditingServices &services = editingServices();
-    method m = ownerMethod(owner, "item_acceptsdrag");
+    method m = playlistOwnerMethod(owner, "item_acceptsdrag");
     if (!m || !services.dragFromString) return false;
     patcher::DragRecord *drag = services.dragFromString(source.description.toString().toStdString());
     if (!drag) return false;
-    return as<void *(*)(t_object *, t_atom_long, t_atom_long, void *)>(m)(owner, 0, 0, drag) != nullptr;
+    return playlistCall<void *(*)(t_object *, t_atom_long, t_atom_long, void *)>(m)(owner, 0, 0, drag) != nullptr;
 }
 
 void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &source, int insertIndex) {
     PlaylistComponent &component = component_;
     t_object *owner = component.getOwner();
     const EditingServices &services = editingServices();
-    method m = ownerMethod(owner, "item_dragdrop");
+    method m = playlistOwnerMethod(owner, "item_dragdrop");
     if (!m || !services.dragFromString) return;
     patcher::DragRecord *drag = services.dragFromString(source.description.toString().toStdString());
     if (!drag) return;
     t_atom_long target = 0, onItem = 0;
     dropTarget(insertIndex, target, onItem);
-    if (as<void *(*)(t_object *, t_atom_long, t_atom_long, void *)>(m)(owner, onItem, target, drag))
+    if (playlistCall<void *(*)(t_object *, t_atom_long, t_atom_long, void *)>(m)(owner, onItem, target, drag))
         component.rebuildItems();
 }
 
@@ -272,14 +276,14 @@ void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &sou
 
 PlaylistComponent::PlaylistComponent(t_object *view, t_object *creator, t_object *owner)
     : root_(std::make_unique<PlaylistItem>(*this, -1)), tree_(std::make_unique<juce::TreeView>()), view_(view),
-      creator_(creator), owner_(owner), background_(ownerColour(owner, "bgcolor", juce::Colours::white)),
-      elementColour_(ownerColour(owner, "elementcolor", juce::Colours::lightgrey)),
+      creator_(creator), owner_(owner), background_(playlistOwnerColour(owner, "bgcolor", juce::Colours::white)),
+      elementColour_(playlistOwnerColour(owner, "elementcolor", juce::Colours::lightgrey)),
       mouseTracker_(std::make_unique<MouseTracker>(*this)) {
     tree_->setRootItem(root_.get());
     tree_->setRootItemVisible(false);
     tree_->setDefaultOpenness(true);
     tree_->setIndentSize(0);
-    tree_->setColour(juce::TreeView::dragAndDropIndicatorColourId, kDropIndicator);
+    tree_->setColour(juce::TreeView::dragAndDropIndicatorColourId, kPlaylistDropIndicator);
     tree_->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
     addAndMakeVisible(*tree_);
     rebuildItems();
@@ -294,8 +298,9 @@ PlaylistComponent::~PlaylistComponent() {
 void PlaylistComponent::rebuildItems() {
     if (!tree_ || !root_) return;
     root_->clearSubItems();
-    method count = ownerMethod(owner_, "getnumitems");
-    const t_atom_long n = count ? t_atom_long(reinterpret_cast<intptr_t>(as<void *(*)(t_object *)>(count)(owner_))) : 0;
+    method count = playlistOwnerMethod(owner_, "getnumitems");
+    const t_atom_long n =
+        count ? t_atom_long(reinterpret_cast<intptr_t>(playlistCall<void *(*)(t_object *)>(count)(owner_))) : 0;
     for (t_atom_long i = 0; i < n; ++i) root_->addSubItem(new PlaylistItem(*this, int(i)));
     tree_->repaint();
 }

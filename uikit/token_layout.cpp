@@ -8,7 +8,7 @@ namespace tessel::uikit {
 
 namespace {
 
-bool isSpace(juce::juce_wchar c) { return c == ' ' || c == '\t'; }
+bool isLayoutSpace(juce::juce_wchar c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
@@ -29,10 +29,10 @@ void TokenLayout::append(const juce::String &text, const juce::Font &font, juce:
             // A CR LF pair is one break.
             if (c == '\r' && *p == '\n') ++p;
         } else {
-            const bool space = isSpace(c);
+            const bool space = isLayoutSpace(c);
             t.kind = space ? Kind::Space : Kind::Word;
             auto start = p;
-            while (!p.isEmpty() && *p != '\n' && *p != '\r' && isSpace(*p) == space) ++p;
+            while (!p.isEmpty() && *p != '\n' && *p != '\r' && isLayoutSpace(*p) == space) ++p;
             t.text = juce::String(start, p);
         }
         tokens_.push_back(std::move(t));
@@ -141,7 +141,8 @@ void TokenLayout::draw(juce::Graphics &g, juce::Point<float> origin) const {
         if (t.kind != Kind::Word) continue;
         g.setFont(t.font);
         g.setColour(t.colour);
-        g.drawSingleLineText(t.text, juce::roundToInt(origin.x + t.box.getX()), juce::roundToInt(origin.y + t.baseline));
+        g.drawSingleLineText(t.text, juce::roundToInt(origin.x + t.box.getX()),
+                             juce::roundToInt(origin.y + t.baseline));
     }
 }
 

@@ -16,7 +16,7 @@
 
 using namespace tessel::test;
 
-namespace {
+namespace style_object_box_font_test {
 
 class ObjectBoxFont : public StyleTest {
 protected:
@@ -118,4 +118,4 @@ TEST_F(ObjectBoxFont, AStyledPatcherOfObjectBoxesIsTheSameAfterASaveAndARead) {
     EXPECT_DOUBLE_EQ(layoutFont(boxOf(q, "c")).size, 15);
 }
 
-} // namespace
+} // namespace style_object_box_font_test

@@ -14,7 +14,7 @@
 using namespace tessel::runtime;
 using tessel::uikit::ExprCodeTokeniser;
 
-namespace {
+namespace expr_code_tokeniser_test {
 
 struct Token {
     int type;
@@ -92,4 +92,4 @@ TEST(ExprCodeTokeniser, TypesHaveTheirNamesAndColours) {
     EXPECT_EQ(t.getDefaultColourScheme().types.size(), 13);
 }
 
-} // namespace
+} // namespace expr_code_tokeniser_test

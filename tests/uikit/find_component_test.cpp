@@ -5,7 +5,7 @@
 
 #include "uikit/find_component.h"
 
-namespace {
+namespace find_component_test {
 
 using tessel::uikit::FindComponent;
 
@@ -32,4 +32,4 @@ TEST(FindComponent, TheFieldKeepsItsWidthWhenSelectAllIsHidden) {
                                                      FindComponent::kStepWidth, FindComponent::kSelectAllWidth));
 }
 
-} // namespace
+} // namespace find_component_test

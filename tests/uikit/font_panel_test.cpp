@@ -21,7 +21,7 @@
 #include "uikit/font_panel.h"
 #include "uikit_support.h"
 
-namespace {
+namespace font_panel_test {
 
 using namespace tessel::uikit;
 
@@ -152,4 +152,4 @@ TEST(FontPanelLists, ANameIsAddedOnceAndTheListsAreWrittenToTheirFiles) {
     }
 }
 
-} // namespace
+} // namespace font_panel_test

@@ -12,7 +12,7 @@
 #include "uikit/snapshot_list_box.h"
 #include "uikit_support.h"
 
-namespace {
+namespace hierarchical_list_box_test {
 
 using tessel::uikit::HierarchicalListBox;
 using tessel::uikit::HierarchicalListBoxModel;
@@ -211,4 +211,4 @@ TEST(HierarchicalListBox, AHeaderClickOpensLeftOfItsTriangleEdgeAndShowsMoreFrom
     tessel::test::saveSnapshot(window, "hierarchical_list_box");
 }
 
-} // namespace
+} // namespace hierarchical_list_box_test

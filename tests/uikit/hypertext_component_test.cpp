@@ -11,7 +11,7 @@
 #include "uikit/hypertext_component.h"
 #include "uikit_support.h"
 
-namespace {
+namespace hypertext_component_test {
 
 using tessel::uikit::HypertextComponent;
 
@@ -126,4 +126,4 @@ TEST(HypertextComponent, AClickOnALinkTellsTheListenersLastFirstAndStopsWhenOneD
     EXPECT_EQ(owned, nullptr);
 }
 
-} // namespace
+} // namespace hypertext_component_test

@@ -16,7 +16,7 @@
 #include "uikit/playlist_component.h"
 #include "uikit_support.h"
 
-namespace {
+namespace playlist_component_test {
 
 using tessel::uikit::PlaylistComponent;
 
@@ -126,4 +126,4 @@ TEST(PlaylistComponent, RowEventsReachTheOwnerWithTheRowAndItsOwnY) {
     tessel::test::saveSnapshot(window, "playlist");
 }
 
-} // namespace
+} // namespace playlist_component_test
