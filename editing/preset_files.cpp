@@ -284,6 +284,7 @@ void *presetJsave(t_preset *x, t_dictionary *d) {
     if (!anyStored) return nullptr;
     t_atomarray *slots = atomarray_new(0, nullptr);
     if (!slots) return nullptr;
+    atomarray_flags(slots, ATOMARRAY_FLAG_FREECHILDREN); // it owns the slots' dictionaries
     for (size_t i = 0; i < x->slots->size(); ++i) {
         const PresetSlot &s = (*x->slots)[i];
         const t_atom_long n = t_atom_long(i) + 1;

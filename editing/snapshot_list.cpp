@@ -210,6 +210,7 @@ t_dictionary *listForm(t_snapshotlist *x) {
     t_dictionary *list = dictionary_new();
     t_atomarray *entries = atomarray_new(0, nullptr);
     if (list && entries) {
+        atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN); // it owns the entries' copies
         dictionary_appendlong(list, gensym("current_snapshot"), x->current);
         for (t_dictionary *c : *x->entries) {
             t_dictionary *s = snapshot_contents(c);
