@@ -71,6 +71,11 @@ struct t_inspectorcontroller {
     t_dictionary *columnwidths;
     t_atom_long sidebar;
     t_object *line;
+    // The rectangle a window made from the remembered one is given once it
+    // shows: the view's rectangle setter gives back the window its getter
+    // described, which the window's first rectangle does not.
+    double pendingrect[4];
+    char haspendingrect;
 };
 
 t_class *controllerClass = nullptr;
@@ -162,8 +167,10 @@ void makeWindowPatcher(t_inspectorcontroller *x) {
     t_atom *rect = nullptr;
     double r[4] = {kDefaultRect[0], kDefaultRect[1], kDefaultRect[2], kDefaultRect[3]};
     if (preferences_getatoms("inspectorwindow_rect", &n, &rect) == KERNEL_ERR_NONE && n >= 4 &&
-        atom_getfloat(rect + 2) != 0)
-        for (int i = 0; i < 4; ++i) r[i] = atom_getfloat(rect + i);
+        atom_getfloat(rect + 2) != 0) {
+        for (int i = 0; i < 4; ++i) r[i] = x->pendingrect[i] = atom_getfloat(rect + i);
+        x->haspendingrect = !x->sidebar;
+    }
     sysmem_freeptr(rect);
     x->patcher = inspector_makewindow(&x->ob, r, sym(x->sidebar ? "inspector" : "inspectorwindow"));
 }
@@ -744,7 +751,9 @@ t_object *inspector_openwindow(t_object *controller, bool editname) {
         if (x->view) {
             attach(x, x->view);
             object_attr_setobj(x->view, sym("owner"), x);
+            if (x->haspendingrect) object_attr_setdouble_array(x->view, sym("rect"), 4, x->pendingrect);
         }
+        x->haspendingrect = 0;
         layout(x);
     } else if (x->patcher && x->sidebar) {
         if (!x->view) {

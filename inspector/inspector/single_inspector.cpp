@@ -187,6 +187,10 @@ void showWindow(t_singleinspector *x) {
     if (!x->view) return;
     object_attr_setobj(x->view, sym("owner"), &x->ob);
     attach(&x->ob, x->view);
+    // A window closed before comes back where it was: the view's rectangle
+    // setter gives back the window its getter described.
+    if (auto it = rectPerObject().find(x->inspectee); it != rectPerObject().end())
+        object_attr_setdouble_array(x->view, sym("rect"), 4, it->second.data());
     if (t_inspector *box = boxOf(x); box && box->dv)
         if (auto it = widthsPerClass().find(object_classname(x->inspectee)); it != widthsPerClass().end())
             jdataview_restorecolumnwidths(box->dv, it->second);

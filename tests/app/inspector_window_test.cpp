@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 #include "app/window_toolbar_support.h"
 #include "dataview/model/client_protocol.h"
 #include "graphics/gui_support.h"
@@ -23,6 +25,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -118,6 +121,87 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     runFor(50);
     EXPECT_NE(tessel::inspector::inspector_rowfor(x, gensym("untitled_attr_1")), nullptr);
     EXPECT_NE(object_attr_get(box, gensym("untitled_attr_1")), nullptr);
+    object_free(window);
+    object_free(p);
+}
+
+// The selection rules of the floating inspector while its window is shown.
+TEST_F(InspectorWindow, TheShownInspectorFollowsTheSelectionOfItsView) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    t_object *p = tessel::test::patcherOfJsonText(
+        R"({"patcher": {"rect": [60.0, 60.0, 400.0, 300.0], "locked": 0, "boxes": [
+            {"box": {"id": "a", "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 20.0, 60.0, 22.0]}},
+            {"box": {"id": "b", "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 80.0, 60.0, 22.0]}}],
+            "lines": []}})");
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
+    auto select = [view](std::vector<t_object *> boxes) {
+        std::vector<t_atom> atoms(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) atom_setobj(&atoms[i], boxes[i]);
+        object_attr_setvalueof(view, gensym("selectedboxes"), t_atom_long(atoms.size()), atoms.data());
+        runFor(30);
+    };
+    select({a});
+    t_atom command;
+    atom_setsym(&command, gensym("dialog"));
+    typedmess(view, gensym("command"), 1, &command);
+    runFor(100);
+    t_object *controller = tessel::inspector::inspectorcontroller_global();
+    // A drag ends before the controller takes selection changes (a new one
+    // starts as if dragging).
+    object_notify(view, gensym("enddrag"), nullptr);
+    runFor(30);
+    auto current = [controller] { return tessel::inspector::inspectorcontroller_box(controller); };
+    // A mark on the inspector box shows whether it was made anew (a new
+    // box may take the old one's address).
+    auto mark = [&current] { tessel::inspector::inspectorOf(current())->untitled = 99; };
+    auto kept = [&current] { return tessel::inspector::inspectorOf(current())->untitled == 99; };
+    ASSERT_NE(tessel::inspector::inspectorOf(current()), nullptr);
+    mark();
+    select({a});
+    EXPECT_TRUE(kept()) << "the same boxes again keep the inspector";
+    select({a, b});
+    EXPECT_FALSE(kept()) << "a new selection gets a new inspector";
+    EXPECT_EQ(tessel::inspector::inspectorOf(current())->inspectees->count, 2);
+    // The view keeps its selection in its own order; asked directly, the
+    // same boxes in another order are another inspection.
+    mark();
+    t_atom reversed[2];
+    atom_setobj(reversed, b);
+    atom_setobj(reversed + 1, a);
+    tessel::inspector::inspector_inspect(view, 2, reversed, false);
+    EXPECT_FALSE(kept()) << "the same boxes in another order are another selection";
+    EXPECT_EQ(tessel::inspector::inspectorOf(current())->inspectees->objects[0], b);
+    mark();
+    tessel::inspector::inspector_inspect(view, 2, reversed, false);
+    EXPECT_TRUE(kept());
+    // Nothing selected: the floating inspector shows the patcher.
+    select({});
+    t_inspector *patcherInspector = tessel::inspector::inspectorOf(current());
+    ASSERT_NE(patcherInspector, nullptr);
+    EXPECT_EQ(patcherInspector->inspectees->objects[0], p);
+    EXPECT_EQ(patcherInspector->boxtarget, 0);
+    // Closing the window leaves the controller without one; Ctrl+I again
+    // opens it at the rectangle it was closed at.
+    t_object *window = tessel::inspector::inspectorcontroller_windowpatcher(controller);
+    ASSERT_NE(window, nullptr);
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(jpatcher_get_firstview(window), gensym("rect"), 4, r);
+    object_free(window);
+    EXPECT_EQ(tessel::inspector::inspectorcontroller_windowpatcher(controller), nullptr);
+    select({a});
+    EXPECT_EQ(tessel::inspector::inspectorcontroller_windowpatcher(controller), nullptr)
+        << "no window is built while none is shown";
+    typedmess(view, gensym("command"), 1, &command);
+    runFor(100);
+    window = tessel::inspector::inspectorcontroller_windowpatcher(controller);
+    ASSERT_NE(window, nullptr);
+    double again[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(jpatcher_get_firstview(window), gensym("rect"), 4, again);
+    EXPECT_EQ(std::vector<double>(again, again + 4), std::vector<double>(r, r + 4));
     object_free(window);
     object_free(p);
 }

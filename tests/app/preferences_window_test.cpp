@@ -433,6 +433,19 @@ TEST_F(PreferencesWindow, EachObjectHasOneSingleInspectorThatGoesWithIt) {
     // undo) and tells the single inspector's clients.
     editValue(box, "size", "12.5");
     EXPECT_DOUBLE_EQ(x->size, 12.5);
+    // Closed and asked for again, the window comes back where it was.
+    tessel::inspector::singleInspectorClose(made);
+    EXPECT_EQ(tessel::inspector::singleInspectorPatcher(made), nullptr);
+    EXPECT_EQ(object_new(gensym("nobox"), gensym("singleinspector"), x), made);
+    patcher = tessel::inspector::singleInspectorPatcher(made);
+    ASSERT_NE(patcher, nullptr);
+    double again[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(jpatcher_get_firstview(patcher), gensym("rect"), 4, again);
+    EXPECT_EQ(std::vector<double>(again, again + 4), std::vector<double>(r, r + 4));
+    box = tessel::inspector::inspectorOf(tessel::inspector::singleInspectorBox(made));
+    ASSERT_NE(box, nullptr);
+    table = static_cast<juce::Component *>(jdataview_getcomponent(box->dv, jpatcher_get_firstview(patcher)));
+    ASSERT_NE(table, nullptr);
     // The object's end takes its inspector and window with it.
     juce::Component::SafePointer<juce::Component> alive(table->getTopLevelComponent());
     ASSERT_NE(alive.getComponent(), nullptr);

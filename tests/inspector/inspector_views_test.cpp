@@ -126,9 +126,18 @@ TEST(InspectorViews, CategoriesAndTheColourView) {
     EXPECT_EQ(shownRows(x), (std::vector<std::string>{"shade"})) << "the colour rows";
     inspector_selectcategory(x, gensym("insp_probe"));
     EXPECT_EQ(shownRows(x).size(), x->rows->size()) << "the inspectees' class names every row";
+    // A category named after an SVG file shows without its suffix (the icon
+    // stays out while the file is not found).
+    object_attr_addattr_parse(p, "beta", "category", gensym("symbol"), 0, "Shapes.svg");
+    inspector_buildcategories(x);
+    inspector_selectview(x, kViewAll);
+    const std::vector<std::string> sections = tessel::test::sectionsWithRows(x);
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "Shapes"), sections.end());
+    EXPECT_EQ(std::find(sections.begin(), sections.end(), "Shapes.svg"), sections.end());
+    EXPECT_EQ(inspector_getsvgicon("Shapes.svg"), nullptr);
     // The tab is remembered for the object and its class.
     t_objectlist *list = x->inspectees;
-    EXPECT_EQ(inspector_rememberedtab(list), gensym("insp_probe"));
+    EXPECT_EQ(inspector_rememberedtab(list), inspector_alltabname()) << "the last view chosen";
     object_free(holder);
     object_free(p);
 }
