@@ -251,7 +251,7 @@ int svgcolor_remaptable_index(t_symbol *s) {
 
 // ---- the button ----
 
-SvgButtonComponent::SvgButtonComponent(t_svgcolor *box, t_object *view, t_symbol *filename) : box_(box), view_(view) {
+SvgButtonComponent::SvgButtonComponent(t_svgcolor *box, t_object *, t_symbol *filename) : box_(box) {
     setMouseClickGrabsKeyboardFocus(false);
     if (filename && *filename->s_name) jsvg_load_cached(filename, &svg_);
 }

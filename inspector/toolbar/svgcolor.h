@@ -47,6 +47,7 @@ public:
     static constexpr int kPulseMs = 50;
     static constexpr float kPulseStep = 0.05f;
 
+    // The view it is made for hosts it; the button asks nothing of it.
     SvgButtonComponent(t_svgcolor *box, t_object *view, t_symbol *filename);
 
     void setFile(t_symbol *filename);
@@ -73,7 +74,6 @@ private:
     void passToBox(const juce::MouseEvent &e, bool enter);
 
     t_svgcolor *box_;
-    t_object *view_;
     t_jsvg *svg_ = nullptr; // shared with the SVG cache
     bool pressed_ = false, over_ = false, toggleMode_ = false, dragging_ = false, keepAspect_ = true;
     int state_ = 0;
