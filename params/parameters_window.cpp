@@ -147,12 +147,32 @@ void *wdGetCellEditable(Windata *, t_symbol *column, t_rowref row) {
     return parameter_attr_iseditable(p, column) ? reinterpret_cast<void *>(1) : nullptr;
 }
 
+// A label typed into a cell that shows one names its item.
+bool itemOfLabel(t_symbol *column, t_symbol *label, t_atom_long *item) {
+    const ParamSymbols &s = psym();
+    const char *const *labels = nullptr;
+    size_t n = 0;
+    if (column == s.parameter_type) labels = kTypeLabels, n = 5;
+    else if (column == s.parameter_unitstyle) labels = kUnitLabels, n = 11;
+    else if (column == s.parameter_modmode) labels = kModLabels, n = 5;
+    else if (column == s.parameter_invisible) labels = kVisibilityLabels, n = 3;
+    for (size_t i = 0; i < n; ++i)
+        if (!std::strcmp(label->s_name, str_tr(labels[i])) || !std::strcmp(label->s_name, labels[i])) {
+            *item = t_atom_long(i);
+            return true;
+        }
+    return false;
+}
+
 void *wdSetValue(Windata *x, t_symbol *column, t_rowref row, t_atom_long argc, t_atom *argv) {
     t_param_object *p = rowParam(row);
     if (!p || !column || !parameter_attr_iseditable(p, column)) return nullptr;
     // A text cell hands over its text: read as atoms it is the setting.
     std::vector<t_atom> atoms(argv, argv + (argc > 0 && argv ? argc : 0));
-    if (atoms.size() == 1 && atom_gettype(&atoms[0]) == ATOMTYPE_SYM) {
+    t_atom_long item = 0;
+    if (atoms.size() == 1 && atom_gettype(&atoms[0]) == ATOMTYPE_SYM && itemOfLabel(column, atom_getsym(&atoms[0]), &item)) {
+        atom_setlong(&atoms[0], item);
+    } else if (atoms.size() == 1 && atom_gettype(&atoms[0]) == ATOMTYPE_SYM) {
         t_atom_long n = 0;
         t_atom *parsed = nullptr;
         if (atom_setparse(&n, &parsed, atom_getsym(&atoms[0])->s_name) == KERNEL_ERR_NONE && parsed) {

@@ -125,6 +125,15 @@ TEST_F(ParameterHub, EqualOrdersGoByLongNameInByteOrderAndOnlyAutomatedParameter
     EXPECT_EQ(get(box(p, "obj-5"), "parameter_index"), "-1");
 }
 
+TEST_F(ParameterHub, AHubThatNeverIndexedItsParametersAnswersMinusOneForTheirCount) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"level\"")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    EXPECT_EQ(count(hub), -1) << "the set the registrations made has no table yet";
+    refresh(hub);
+    EXPECT_EQ(count(hub), 1);
+}
+
 TEST_F(ParameterHub, AutomappingIndicesMapToAutomationIndices) {
     std::vector<std::string> boxes;
     for (int i = 0; i < 4; ++i)

@@ -81,6 +81,11 @@ TEST_F(ParametersWindow, ListsThePatchersParametersAndEditsOneUndoably) {
     EXPECT_EQ(get(box(p, "obj-1"), "parameter_range"), "0 20");
     object_method(jpatcher_get_controller(p), gensym("undo"));
     EXPECT_EQ(get(box(p, "obj-1"), "parameter_range"), "0 10") << "one undoable step of the dial's patcher";
+    // A cell that shows a label takes a label back.
+    atom_setsym(&text, gensym("Semitones"));
+    object_method(viewer(), gensym("setparametervalue"), gensym("parameter_unitstyle"), gain, reinterpret_cast<void *>(1), &text);
+    EXPECT_EQ(get(box(p, "obj-1"), "parameter_unitstyle"), "7");
+    EXPECT_EQ(cell("parameter_unitstyle", gain), "Semitones");
     t_object *view = static_cast<t_object *>(object_method(window_, gensym("getpatcherview")));
     auto *table = view ? static_cast<tessel::dataview::DataViewComponent *>(jdataview_getcomponent(dataView(), view))
                        : nullptr;
