@@ -16,6 +16,7 @@
 #include "object/liveness.h"
 #include "patcher/patcher_record.h"
 #include "patcher/style.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
 #include "tessel/box/jbox.h"
 #include "tessel/files/locatefile.h"
@@ -127,6 +128,16 @@ t_max_err readNewBoxes(t_object *controller, t_jpatchercontroller *c, t_atom_lon
     return result;
 }
 
+// A step named by its command's label, or by the command itself where no
+// interface description gives one.
+void beginCommandStep(t_object *controller, const char *command) {
+    t_jcommand *found = jcommand_lookup(gensym(command));
+    if (found && found->label && *found->label->s_name)
+        jpatchercontroller_begintransaction_command(controller, gensym(command));
+    else
+        jpatchercontroller_begintransaction_tr(controller, command);
+}
+
 t_object *newClipboard() { return static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard"))); }
 
 t_atom_long sendLong(t_object *x, const char *selector) {
@@ -200,7 +211,7 @@ t_max_err jpatchercontroller_copyselection(t_object *controller, t_atom_long arg
 t_max_err jpatchercontroller_cut(t_object *controller, t_symbol *, t_atom_long argc, t_atom *argv) {
     t_jpatchercontroller *c = jpatchercontroller_cast(controller);
     if (!c) return KERNEL_ERR_GENERIC;
-    jpatchercontroller_begintransaction_command(controller, gensym("cut"));
+    beginCommandStep(controller, "cut");
     std::vector<t_atom> boxes = boxesAmong(c, argc, argv);
     jpatchercontroller_copy(controller, gensym("copy"), argc, argv);
     // The next paste puts the boxes back where they were.
@@ -246,7 +257,7 @@ t_max_err jpatchercontroller_paste(t_object *controller, t_symbol *, t_atom_long
     t_jpatchercontroller *c = jpatchercontroller_cast(controller);
     if (!c) return KERNEL_ERR_GENERIC;
     const t_atom_long flags = argc > 0 && argv ? atom_getlong(argv) : 0;
-    jpatchercontroller_begintransaction_command(controller, gensym("paste"));
+    beginCommandStep(controller, "paste");
     t_object *clipboard = newClipboard();
     if (!clipboard) {
         jpatchercontroller_endtransaction(controller);
@@ -316,7 +327,7 @@ t_max_err jpatchercontroller_pastedictionaryat(t_object *controller, t_dictionar
 t_max_err jpatchercontroller_pastereplace(t_object *controller, t_symbol *, t_atom_long argc, t_atom *argv) {
     t_jpatchercontroller *c = jpatchercontroller_cast(controller);
     if (!c) return KERNEL_ERR_GENERIC;
-    jpatchercontroller_begintransaction_command(controller, gensym("pastereplace"));
+    beginCommandStep(controller, "pastereplace");
     t_object *clipboard = newClipboard();
     if (!clipboard) {
         jpatchercontroller_endtransaction(controller);
@@ -340,7 +351,7 @@ t_max_err jpatchercontroller_pastereplace(t_object *controller, t_symbol *, t_at
 t_max_err jpatchercontroller_duplicate(t_object *controller, t_symbol *, t_atom_long argc, t_atom *argv) {
     t_jpatchercontroller *c = jpatchercontroller_cast(controller);
     if (!c || !c->patcher) return KERNEL_ERR_GENERIC;
-    jpatchercontroller_begintransaction_command(controller, gensym("dup"));
+    beginCommandStep(controller, "dup");
     std::vector<t_atom> boxes = boxesAmong(c, argc, argv);
     t_dictionary *d = boxes.empty() ? nullptr : copyDictionary(c, boxes);
     if (!d) {

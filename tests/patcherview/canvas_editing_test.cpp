@@ -448,25 +448,25 @@ TEST_F(CanvasEditing, CopyPasteCutAndDuplicateMakeCopiesWithTheirCordsAsOneStepE
     t_object *copy1 = selected(0), *copy2 = selected(1);
     t_rect r{};
     jbox_get_patching_rect(copy1, &r);
-    EXPECT_TRUE((r.x == 50 && r.y == 50) || (r.x == 50 && r.y == 160)) << r.x << " " << r.y;
+    EXPECT_TRUE((r.x == 55 && r.y == 55) || (r.x == 55 && r.y == 165)) << r.x << " " << r.y;
     EXPECT_TRUE(jpatcher_findline(p, copy1, 0, copy2, 0) || jpatcher_findline(p, copy2, 0, copy1, 0))
         << "the copies are joined as the boxes were";
 
-    // Duplicating, moving the copy and duplicating again repeats the step.
+    // A duplicate stands 15 units from what it copies, a moved copy too.
     canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(src));
     command("dup");
     ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
     t_object *dup1 = selected(0);
     jbox_get_patching_rect(dup1, &r);
-    EXPECT_EQ(r.x, 50);
-    EXPECT_EQ(r.y, 50);
+    EXPECT_EQ(r.x, 55);
+    EXPECT_EQ(r.y, 55);
     canvas_->nudgeSelection(30, 0);
     command("dup");
     ASSERT_EQ(canvas_->boxSelection.getNumSelected(), 1);
     jbox_get_patching_rect(selected(0), &r);
-    EXPECT_EQ(r.x, 120) << "the copy of the moved copy lands as far again";
-    EXPECT_EQ(r.y, 60);
-    EXPECT_EQ(history(p).back().name, "duplicate");
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.y, 70);
+    EXPECT_EQ(history(p).back().name, "dup");
 
     const int before = boxCount();
     canvas_->boxSelection.selectOnly(canvas_->getBoxComponent(dst));
@@ -486,7 +486,7 @@ TEST_F(CanvasEditing, DuplicatedAndPastedBoxesLieOverTheBoxesTheyCopy) {
         t_atom rv;
         object_method_typed(view, gensym(name), 0, nullptr, &rv);
     };
-    // Where the copy, 10 down and right of "a", overlaps it.
+    // Where the copy, 15 down and right of "a", overlaps it.
     const juce::Point<int> overlap = canvas_->world().getLocalPoint(nullptr, screen(60, 60));
     auto place = [p](t_object *box) {
         int i = 0;
