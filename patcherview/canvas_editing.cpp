@@ -38,6 +38,7 @@
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/transactions.h"
 #include "tessel/uikit/elements.h"
+#include "uikit/colour/colour_panel.h"
 
 namespace tessel::patcherview {
 
@@ -816,6 +817,8 @@ void PatcherComponent::selectionChanged(SelectableComponent *item) {
             object_notify(view_, gensym("attr_modified"), attr);
     updateSizingHandles(item);
     if (cord && handleRefresh_) qelem_set(handleRefresh_);
+    // A shown colour panel without a client shows the selection's colour.
+    if (view_) uikit::colour::colorpanel_followselection(view_);
 }
 
 } // namespace tessel::patcherview

@@ -3,7 +3,7 @@
 # is selected with a click, Window > Colors opens the panel (its picture
 # goes to the log folder), a click on a swatch colours the box's bands,
 # which repaint in it, and one Ctrl+Z takes the colour back, as the screen
-# shows.
+# shows; selected again, the box's colour shows in the panel.
 # usage: colour_panel_window.sh TesselRT LOGDIR
 set -u
 app="$1" logs="$2"
@@ -78,4 +78,15 @@ key ctrl+z
 waitfor 5 band_is "$before" || { key ctrl+z; waitfor 5 band_is "$before"; } ||
   fail "after one undo the band is $(band), not $before as before"
 shot "$window" undone
-echo "colour panel: the box took the swatch's colour and one undo took it back"
+
+# The panel follows the selection: the box selected again (after a click on
+# the empty canvas) shows its colour in the panel's preview band.
+preview() {
+  xwd -silent -id "$panel" -out "$work/preview.xwd" && python3 "$image" "$work/preview.xwd" pixel 150 15
+}
+preview_is() { [ "$(preview)" = "$1" ]; }
+xdotool mousemove --sync --window "$window" 20 200 click 1
+sleep 0.3
+xdotool mousemove --sync --window "$window" 12 36 click 1
+waitfor 5 preview_is "$before" || { shot "$panel" preview; fail "the panel shows $(preview), not the box's $before"; }
+echo "colour panel: the box took the swatch's colour, one undo took it back, the panel follows the selection"

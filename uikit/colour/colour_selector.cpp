@@ -8,6 +8,7 @@
 
 #include "graphics/look_and_feel.h"
 #include "tessel/app/translation.h"
+#include "tessel/editing/drag.h"
 #include "tessel/kernel/symbol.h"
 #include "uikit/colour/colour_swatches.h"
 
@@ -229,6 +230,27 @@ void ColourDisplayComp::paint(juce::Graphics &g) {
     const juce::Colour c = owner_.getCurrentColour();
     g.fillCheckerBoard(getLocalBounds().toFloat(), 10, 10, juce::Colour(0xffdddddd).overlaidWith(c),
                        juce::Colours::white.overlaidWith(c));
+}
+
+// A drag of the preview carries the colour, when a drag container holds
+// the selector.
+void ColourDisplayComp::mouseDrag(const juce::MouseEvent &e) {
+    auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (!container || container->isDragAndDropActive()) return;
+    const juce::Colour c = owner_.getCurrentColour();
+    const char *text = jdrag_begincolordrag(gensym(""), c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(),
+                                            c.getFloatAlpha());
+    if (!text || !*text) return;
+    juce::Image image(juce::Image::ARGB, 16, 16, true);
+    {
+        juce::Graphics ig(image);
+        ig.fillAll(c);
+        ig.setColour(juce::Colours::black);
+        ig.drawRect(0, 0, 16, 16, 1);
+    }
+    image.multiplyAllAlphas(0.9f);
+    const juce::Point<int> offset = e.getPosition() - e.getMouseDownPosition();
+    container->startDragging(juce::String::fromUTF8(text), this, juce::ScaledImage(image), false, &offset);
 }
 
 // ---- the selector ----

@@ -114,6 +114,7 @@ class ColourDisplayComp : public juce::Component {
 public:
     explicit ColourDisplayComp(JColourSelector &owner) : owner_(owner) {}
     void paint(juce::Graphics &g) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
 
 private:
     JColourSelector &owner_;

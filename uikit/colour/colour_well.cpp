@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "object/liveness.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/box/jbox.h"
+#include "tessel/editing/drag.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/graphics/fill.h"
 #include "tessel/kernel/atom.h"
@@ -42,6 +44,7 @@ namespace {
 constexpr int32_t kWellBoxFlags = JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH;
 // A click this soon after the popup closed is the one that closed it.
 constexpr double kReopenAfterMs = 500;
+constexpr int kDragThreshold = 4;
 
 class ColorWellComponent;
 
@@ -159,6 +162,31 @@ public:
         pressX_ = e.x;
         object_method(owner_, sym("hidecaption"));
         repaint();
+    }
+    // Dragged further than a few pixels, a draggable well goes out as the
+    // colour it stands for, when a drag container holds it.
+    void mouseDrag(const juce::MouseEvent &e) override {
+        if (!dragStarted_ && e.getDistanceFromDragStart() <= kDragThreshold) return;
+        if (!owner_->draggable) return;
+        auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+        if (!container || container->isDragAndDropActive()) return;
+        t_jdrag *drag = jdrag_new();
+        if (!drag || jdrag_additem(drag, &owner_->box.b_ob) != KERNEL_ERR_NONE) return;
+        const char *text = jdrag_tostring(drag);
+        const juce::String description = text ? juce::String::fromUTF8(text) : juce::String();
+        if (description.isEmpty()) return;
+        hover_ = false;
+        repaint();
+        const int h = getHeight();
+        juce::Image image(juce::Image::ARGB, std::max(1, h), std::max(1, h), true);
+        {
+            juce::Graphics ig(image);
+            ig.fillAll(juce::Colour(83, 88, 95));
+            paintEntireComponent(ig, false);
+        }
+        image.multiplyAllAlphas(0.9f);
+        dragStarted_ = true;
+        container->startDragging(description, this, juce::ScaledImage(image));
     }
     void mouseUp(const juce::MouseEvent &) override {
         juce::Component::SafePointer<ColorWellComponent> self(this);
