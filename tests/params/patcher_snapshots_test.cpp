@@ -7,6 +7,8 @@
 #include <string>
 
 #include "parameter_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -19,8 +21,12 @@ using namespace tessel::test;
 
 namespace {
 
+// Snapshot files go to the Snapshots folder of a home of the test's own.
 class PatcherSnapshots : public ParameterTest {
 protected:
+    TempFolder home_{"tessel-patcher-snapshots"};
+    ScopedEnv homeEnv_{"HOME", home_.path().string()};
+    ScopedEnv docsEnv_{"XDG_DOCUMENTS_DIR", (home_.path() / "Documents").string()};
     static t_atom_long count(t_object *p) {
         return reinterpret_cast<t_atom_long>(object_method(p, gensym("getnumsnapshots")));
     }

@@ -9,6 +9,8 @@
 
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -84,8 +86,12 @@ std::string patcherWith(const std::string &boxes) {
            "\"boxes\": [" + boxes + "], \"lines\": []}}";
 }
 
+// Snapshot files go to the Snapshots folder of a home of the test's own.
 class SnapshotMenu : public tessel::test::WindowTest {
 protected:
+    tessel::test::TempFolder home_{"tessel-snapshot-menu"};
+    tessel::test::ScopedEnv homeEnv_{"HOME", home_.path().string()};
+    tessel::test::ScopedEnv docsEnv_{"XDG_DOCUMENTS_DIR", (home_.path() / "Documents").string()};
     void SetUp() override {
         tessel::test::WindowTest::SetUp();
         registerDial();
