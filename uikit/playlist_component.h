@@ -54,6 +54,8 @@ public:
     PlaylistItem *getRootItem() const { return root_.get(); }
     t_object *getView() const { return view_; }
     t_object *getOwner() const { return owner_; }
+    // The draglist object that made the component.
+    t_object *getCreator() const { return creator_; }
     juce::TreeView &tree() { return *tree_; }
     juce::Point<int> getLastMouseUpPosition() const;
     double rowHeight() const { return rowHeight_; }
