@@ -82,8 +82,9 @@ std::map<t_symbol *, t_symbol *> &tabPerClass() {
 }
 
 std::map<std::string, t_jsurface *> &iconCache() {
-    static std::map<std::string, t_jsurface *> cache; // kept for the run
-    return cache;
+    // Kept for the run, the surfaces with it: never destroyed at exit.
+    static auto *cache = new std::map<std::string, t_jsurface *>;
+    return *cache;
 }
 
 // ---- filters ----

@@ -71,8 +71,9 @@ std::map<t_object *, std::array<double, 4>> &rectPerObject() {
     return table;
 }
 std::map<t_symbol *, t_dictionary *> &widthsPerClass() {
-    static std::map<t_symbol *, t_dictionary *> table; // kept for the run
-    return table;
+    // Kept for the run, the dictionaries with it: never destroyed at exit.
+    static auto *table = new std::map<t_symbol *, t_dictionary *>;
+    return *table;
 }
 std::map<t_symbol *, t_symbol *> &tabPerClass() {
     static std::map<t_symbol *, t_symbol *> table;
