@@ -72,15 +72,27 @@ quit() {
   [ "$rc" = 0 ] || fail "exit status $rc"
 }
 
+# Each change of the patcher is written to its edit log at once (the log
+# goes when nothing is left to save), which tells when an edit has been
+# taken: a loaded machine can take seconds.
+logs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/TesselEditorLogFiles"
+logsize() { cat "$logs"/stack-*.log 2>/dev/null | wc -c; }
+logholds() { grep -qF -- "$1" "$logs"/stack-*.log 2>/dev/null; }
+logchanged() { [ "$(logsize)" != "$1" ]; }
+
 start
 # Two object boxes typed where a quick double click makes them, their tops
 # at the points, and a cord from the first's outlet to the second's inlet.
+# The text is typed once the box is made, and is in the log before the next.
 box() {
+  local before
+  before=$(logsize)
   xdotool mousemove --sync --window "$window" "$1" "$2" click --repeat 2 --delay 80 1
+  waitfor 10 logchanged "$before" || fail "a double click at $1,$2 made no box"
   sleep 0.3
   xdotool type --delay 30 "$3"
   xdotool key Return
-  sleep 0.3
+  waitfor 10 logholds "\"$3\"" || fail "the text \"$3\" reached no box"
 }
 box 100 150 "t b"
 box 100 250 "print undone"
@@ -95,13 +107,16 @@ b={x["box"]["id"]:x["box"]["patching_rect"] for x in json.load(open(sys.argv[1])
 a,c=b["obj-1"],b["obj-2"]
 dx,dy=100-a[0],150-a[1]
 print(int(a[0]+dx+4),int(a[1]+a[3]+dy-2),int(c[0]+dx+6),int(c[1]+dy+3))' "$file")
-xdotool mousemove --sync --window "$window" "$from_x" "$from_y" mousedown 1
-xdotool mousemove --sync --window "$window" "$from_x" $((from_y + 20))
-xdotool mousemove --sync --window "$window" "$to_x" "$to_y"
-sleep 0.2
-xdotool mouseup 1
-sleep 0.3
-waitfor 10 titled "^edit\*$" || fail "the cord left the window without its unsaved mark"
+# A drag a loaded machine lost is made once more.
+cord() {
+  xdotool mousemove --sync --window "$window" "$from_x" "$from_y" mousedown 1
+  xdotool mousemove --sync --window "$window" "$from_x" $((from_y + 20))
+  xdotool mousemove --sync --window "$window" "$to_x" "$to_y"
+  sleep 0.2
+  xdotool mouseup 1
+  waitfor 10 titled "^edit\*$"
+}
+cord || cord || fail "the cord left the window without its unsaved mark"
 saved "2 1"
 cp "$file" "$work/built.tesselpat"
 titled "^edit$" || fail "the save left the unsaved mark"
@@ -126,10 +141,8 @@ start
 box 300 150 "t b b"
 xdotool mousemove --sync --window "$window" 400 350 click 1
 waitfor 10 titled "^edit\*$" || fail "the new box left the window without its unsaved mark"
-logs="$XDG_CONFIG_HOME/Hollowbrook/Tessel 7 Preferences Files/TesselEditorLogFiles"
 # The log holds the box's making and its typing.
-logged() { ls "$logs"/stack-*.log >/dev/null 2>&1 && grep -q '"t b b"' "$logs"/stack-*.log; }
-waitfor 10 logged || fail "no edit log for the unsaved edits"
+waitfor 10 logholds '"t b b"' || fail "no edit log for the unsaved edits"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 pid=
