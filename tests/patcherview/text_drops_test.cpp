@@ -70,8 +70,15 @@ TEST_F(TextDrops, AClassNameFromAnotherProgramMakesItsBoxWhereItIsDropped) {
     jbox_get_patching_rect(made, &r);
     EXPECT_NEAR(r.x, 80, 1);
     EXPECT_NEAR(r.y, 90, 1);
+    // The new box opens for typing with the class name; typing ends first.
+    canvas->endEditingBox();
+    tessel::test::runFor(20);
+    ASSERT_EQ(boxCount(open), 2);
+    // Making the box and typing into it are two steps, as for a box made on
+    // the canvas by hand.
     jpatchercontroller_undo(jpatcher_get_controller(open));
-    EXPECT_EQ(boxCount(open), 1) << "one step";
+    jpatchercontroller_undo(jpatcher_get_controller(open));
+    EXPECT_EQ(boxCount(open), 1);
 }
 
 } // namespace
