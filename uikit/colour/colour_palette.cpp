@@ -45,9 +45,17 @@ constexpr unsigned char kStandard[30][3] = {
 };
 
 t_class *paletteClass = nullptr;
-// Not owned: the palettes are in the list.
-std::unordered_map<t_symbol *, t_colorpalette *> palettesByAttr;
-std::vector<t_colorpalette *> paletteList;
+// The palettes live for the process: the registry is never destroyed, so
+// they stay reachable to the end (the lookup's entries are not owned; the
+// palettes are in the list).
+struct Registry {
+    std::unordered_map<t_symbol *, t_colorpalette *> byAttr;
+    std::vector<t_colorpalette *> list;
+};
+Registry &registry() {
+    static auto *r = new Registry;
+    return *r;
+}
 
 t_symbol *emptySymbol() { return gensym(""); }
 
@@ -75,9 +83,9 @@ void *getnthcolor(t_colorpalette *p, t_atom_long index, t_jrgba *out) {
 }
 
 void addPalette(t_colorpalette *p) {
-    paletteList.push_back(p);
-    if (p->attrname && p->attrname != emptySymbol()) palettesByAttr[p->attrname] = p;
-    if (p->isdefault) palettesByAttr[gensym("default")] = p;
+    registry().list.push_back(p);
+    if (p->attrname && p->attrname != emptySymbol()) registry().byAttr[p->attrname] = p;
+    if (p->isdefault) registry().byAttr[gensym("default")] = p;
 }
 
 // A box's "text" as a symbol, or null when it has none.
@@ -220,31 +228,31 @@ void colorpalette_initclass() {
         object_free(list);
     }
     if (!colorpalette_find(emptySymbol())) makeStandard();
-    std::stable_sort(paletteList.begin(), paletteList.end(), labelBefore);
+    std::stable_sort(registry().list.begin(), registry().list.end(), labelBefore);
 }
 
 t_colorpalette *colorpalette_find(t_symbol *attrname) {
     if (attrname)
-        if (auto it = palettesByAttr.find(attrname); it != palettesByAttr.end()) return it->second;
-    if (auto it = palettesByAttr.find(gensym("default")); it != palettesByAttr.end()) return it->second;
+        if (auto it = registry().byAttr.find(attrname); it != registry().byAttr.end()) return it->second;
+    if (auto it = registry().byAttr.find(gensym("default")); it != registry().byAttr.end()) return it->second;
     return nullptr;
 }
 
 void colorpalette_getlabels(t_atom_long *count, t_symbol ***labels) {
     if (count) *count = 0;
     if (labels) *labels = nullptr;
-    if (paletteList.empty() || !count || !labels) return;
-    auto *block = reinterpret_cast<t_symbol **>(sysmem_newptrclear(sizeof(t_symbol *) * paletteList.size()));
+    if (registry().list.empty() || !count || !labels) return;
+    auto *block = reinterpret_cast<t_symbol **>(sysmem_newptrclear(sizeof(t_symbol *) * registry().list.size()));
     if (!block) return;
-    for (size_t i = 0; i < paletteList.size(); ++i) block[i] = paletteList[i]->label;
+    for (size_t i = 0; i < registry().list.size(); ++i) block[i] = registry().list[i]->label;
     *labels = block;
-    *count = t_atom_long(paletteList.size());
+    *count = t_atom_long(registry().list.size());
 }
 
 t_colorpalette *colorpalette_getnth(t_atom_long index) {
-    return index >= 0 && index < t_atom_long(paletteList.size()) ? paletteList[size_t(index)] : nullptr;
+    return index >= 0 && index < t_atom_long(registry().list.size()) ? registry().list[size_t(index)] : nullptr;
 }
 
-t_atom_long colorpalette_count() { return t_atom_long(paletteList.size()); }
+t_atom_long colorpalette_count() { return t_atom_long(registry().list.size()); }
 
 } // namespace tessel::uikit::colour

@@ -427,6 +427,7 @@ void setTitle(t_colorpopup *p) {
 
 // ---- placement ----
 
+// The holder view's "rect" places its popup window.
 void placeHolder(t_colorpopup *p, const t_rect &wellRect) {
     if (!p->holder) return;
     const t_rect r = colorpopup_placement(wellRect, p->popupOffset,
@@ -476,6 +477,7 @@ void *popupShow(t_colorpopup *p, t_object *, t_object *ownerView, t_rect *target
     }
     if (p->holder) object_attr_setobj(p->holder, sym("owner"), p);
     p->ownerView = ownerView;
+    placeHolder(p, wellRect);
 
     makeBoxes(p);
     setTitle(p);
