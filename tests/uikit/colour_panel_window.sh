@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The colour panel as a user meets it: an object box of an unlocked patcher
-# is selected with a click, Window > Colors opens the panel (its picture
-# goes to the log folder), a click on a swatch colours the box's bands,
-# which repaint in it, and one Ctrl+Z takes the colour back, as the screen
-# shows; selected again, the box's colour shows in the panel.
+# is selected with a click, Window > Colors opens the panel on the box's
+# colour (its picture goes to the log folder), a click on a swatch colours
+# the box's bands, which repaint in it, and one Ctrl+Z takes the colour
+# back, as the screen shows; selected again, the box's colour shows in the
+# panel.
 # usage: colour_panel_window.sh TesselRT LOGDIR
 set -u
 app="$1" logs="$2"
@@ -67,6 +68,11 @@ done
 [ -n "$panel" ] || fail "Window > Colors opened no window titled \"Colors\""
 sleep 0.5
 shot "$panel" colour_panel
+preview() {
+  xwd -silent -id "$panel" -out "$work/preview.xwd" && python3 "$image" "$work/preview.xwd" pixel 150 15
+}
+preview_is() { [ "$(preview)" = "$1" ]; }
+waitfor 5 preview_is "$before" || fail "the panel opened on $(preview), not on the selected box's $before"
 
 # The ninth swatch (207, 95, 95): the second row's first, under the sliders
 # and the buttons of a 300 by 400 panel.
@@ -81,10 +87,6 @@ shot "$window" undone
 
 # The panel follows the selection: the box selected again (after a click on
 # the empty canvas) shows its colour in the panel's preview band.
-preview() {
-  xwd -silent -id "$panel" -out "$work/preview.xwd" && python3 "$image" "$work/preview.xwd" pixel 150 15
-}
-preview_is() { [ "$(preview)" = "$1" ]; }
 xdotool mousemove --sync --window "$window" 20 200 click 1
 sleep 0.3
 xdotool mousemove --sync --window "$window" 12 36 click 1

@@ -275,8 +275,11 @@ void *proxyNew(colorproxy_callback callback, void *owner) {
     return p;
 }
 
+// The application's "Colors" command: the panel opens on the colour of
+// the front window's selection.
 void *panelShow(t_colorpanel *) {
     colorpanel_show();
+    if (t_object *view = activeView()) colorpanel_followselection(view);
     return nullptr;
 }
 
