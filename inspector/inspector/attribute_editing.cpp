@@ -338,7 +338,8 @@ void inspector_pasteattr(t_inspector *x) {
     x->changeinprogress = 1;
     if (t_object *clipboard = newClipboard()) {
         if (object_method(clipboard, sym("hasdatatype"), kClipboardDictionary)) {
-            t_dictionary *d = static_cast<t_dictionary *>(object_method(clipboard, sym("todictionary")));
+            t_dictionary *d = nullptr;
+            object_method(clipboard, sym("todictionary"), &d);
             t_dictionary *attrs = nullptr;
             if (d && dictionary_getdictionary(d, sym("attributes"), reinterpret_cast<t_object **>(&attrs)) ==
                          KERNEL_ERR_NONE)

@@ -115,6 +115,18 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     revert->triggerClick();
     runFor(50);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), before);
+    // Copy and paste of the selected attribute through the clipboard: the
+    // value copied comes back over a later one as its own undo step.
+    t_atom result;
+    object_method_typed(controller, gensym("copyattribute"), 0, nullptr, &result);
+    atom_setfloat(&size, 26.0);
+    tessel::dataview::sendBeginChange(x->dv, value, row);
+    tessel::dataview::sendValue(x->dv, value, row, 1, &size);
+    tessel::dataview::sendEndChange(x->dv, value, row, false);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), 26.0);
+    object_method_typed(controller, gensym("paste"), 0, nullptr, &result);
+    runFor(50);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), before) << "pasted";
     juce::Button *add = tessel::test::toolbarButton(*top, "addattr");
     ASSERT_NE(add, nullptr);
     add->triggerClick();
