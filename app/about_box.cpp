@@ -56,12 +56,7 @@ const char *interfaceFont() {
 }
 
 // Whether boxes of the class can be made (looking may load its plug-in).
-// A box class that is registered, or that a plug-in on the search path
-// brings (loaded now, as the box's making would).
-bool haveBoxClass(const char *name) {
-    t_symbol *box = gensym("box"), *cls = gensym(name);
-    return class_findbyname(box, cls) || (files::classfile_load(cls) == 0 && class_findbyname(box, cls));
-}
+bool haveBoxClass(const char *name) { return files::boxClassAvailable(name); }
 
 void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
     t_atom av[2];

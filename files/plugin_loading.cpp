@@ -258,4 +258,10 @@ t_max_err classfile_load(t_symbol *classname) {
     return load_external_dll(name, path, classname) == 0 ? 0 : -1;
 }
 
+bool boxClassAvailable(const char *classname) {
+    if (!classname) return false;
+    t_symbol *box = gensym("box"), *cls = gensym(classname);
+    return class_findbyname(box, cls) || (classfile_load(cls) == 0 && class_findbyname(box, cls));
+}
+
 } // namespace tessel::files

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/plugin_loading.h"
 #include "object/attribute.h"
 #include "tessel/box/jbox.h"
 #include "tessel/object/attr_args.h"
@@ -322,7 +323,10 @@ void makeBoxes(t_colorpopup *p) {
     p->paletteScreen = newobject_sprintf(pt, "@tesselclass clickscreen @patching_rect 0 %d %d %d", int(T + 20), 210,
                                          100);
     if (p->paletteScreen) object_attr_setobj(p->paletteScreen, sym("listener"), p);
-    p->opacitySlider = newobject_sprintf(pt,
+    // The opacity slider comes with a plug-in; without it the popup shows
+    // the opacity as text only.
+    if (tessel::files::boxClassAvailable("slider"))
+        p->opacitySlider = newobject_sprintf(pt,
                                          "@tesselclass slider @patching_rect %d %d %d %d @bgcolor 0 0 0 0 @thickness "
                                          "25 @size 101 @knobshape 3",
                                          54, int(T + 121), 116, 18);
