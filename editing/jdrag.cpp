@@ -5,23 +5,32 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "editing/drag_service.h"
 #include "editing/file_drag.h"
 #include "editing/url_drag.h"
+#include "files/fourcc.h"
 #include "patcher/drag_record.h"
+#include "tessel/app/translation.h"
 #include "tessel/editing/drag.h"
+#include "tessel/files/fileformat.h"
+#include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
 
 namespace {
 
+using tessel::files::fourcc;
 using tessel::patcher::DragRecord;
 
 DragRecord *recordOf(t_jdrag *drag) { return reinterpret_cast<DragRecord *>(drag); }
@@ -57,6 +66,51 @@ t_class *colordragClass() {
         return k;
     }();
     return c;
+}
+
+// A menu text: the translated format with its "%s" conversions replaced
+// by the words in turn; nothing else in it is read as a conversion, so a
+// translation cannot ask for arguments that are not there. At most the
+// 2,047 bytes a menu text has room for.
+std::string actionText(const char *format, std::initializer_list<const char *> words) {
+    const std::string f = str_tr(format);
+    std::string out;
+    auto word = words.begin();
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 's' && word != words.end()) {
+            out += *word++;
+            ++i;
+        } else {
+            out += f[i];
+        }
+    }
+    if (out.size() > 2047) out.resize(2047);
+    return out;
+}
+
+std::string firstItemName(t_jdrag *drag) {
+    const DragRecord *d = recordOf(drag);
+    return d && !d->items.empty() ? tessel::patcher::dragItemName(d, 0)->s_name : "";
+}
+
+// A box, when its patcher is open for editing, also offers a message box
+// holding the message and the name, connected to it.
+void addConnectAction(t_jdrag *drag, t_object *box, t_symbol *message, const std::string &name) {
+    t_object *patcher = jbox_get_patcher(box);
+    if (!patcher || jpatcher_get_locked(patcher)) return;
+    tessel::patcher::dragAddAction(
+        recordOf(drag), {box, gensym("drag_jbox_connect"),
+                         actionText("Connect a message box containing %s %s to this object", {message->s_name, name.c_str()}),
+                         message});
+}
+
+// The types whose suffix a dragged file's bare name loses.
+constexpr t_fourcc kBareNameTypes[] = {fourcc("JSON"), fourcc("tsxb"), fourcc("TEXT"), fourcc("KytX"),
+                                       fourcc("tPrj"), fourcc("tZip"), fourcc("tLsn"), fourcc("tPak")};
+
+bool namesAFolder(const std::string &text) {
+    return text.rfind(":", 0) == 0 || text.rfind("./", 0) == 0 || text.rfind(".\\", 0) == 0 ||
+           text.find_first_of("/:\\") != std::string::npos;
 }
 
 } // namespace
@@ -164,4 +218,50 @@ const char *jdrag_beginurldrag(const char *text) {
     tessel::editing::newDrag();
     tessel::editing::dragOwnItem(item);
     return described();
+}
+
+t_max_err jdrag_box_add(t_jdrag *drag, t_object *box, t_symbol *message) {
+    if (!recordOf(drag) || !box || !message) return KERNEL_ERR_GENERIC;
+    const std::string name = firstItemName(drag);
+    tessel::patcher::dragAddAction(
+        recordOf(drag), {box, gensym("drag_jbox_message"),
+                         actionText("Read %s into this object (using message %s)", {name.c_str(), message->s_name}),
+                         message});
+    addConnectAction(drag, box, message, name);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err jdrag_object_add(t_jdrag *drag, t_object *object, t_symbol *message) {
+    if (!recordOf(drag) || !object || !message) return KERNEL_ERR_GENERIC;
+    const std::string name = firstItemName(drag);
+    tessel::patcher::dragAddAction(recordOf(drag), {nullptr, gensym("drag_newobj_message"),
+                                                    actionText("Read %s into this object", {name.c_str()}), message});
+    t_object *box = nullptr;
+    object_obex_lookup(object, gensym("#B"), &box);
+    if (box) addConnectAction(drag, box, message, name);
+    return KERNEL_ERR_NONE;
+}
+
+t_symbol *jdrag_getitempath(t_jdrag *drag, t_atom_long index) {
+    std::string file = jdrag_getitemstring(drag, index, 0, 0);
+    if (namesAFolder(file)) {
+        t_pathentry entry{};
+        char name[MAX_PATH_CHARS] = {0};
+        if (pathentry_fromname(file.c_str(), &entry, name) == 0) {
+            path_id_ensure(&entry); // the folder is known to the path table from now on
+            file = name;
+        } else {
+            // A folder that is not there (any more) still is no part of the
+            // bare name.
+            file = file.substr(file.find_last_of("/:\\") + 1);
+        }
+    }
+    std::vector<char> base(file.begin(), file.end());
+    base.push_back('\0');
+    fileformat_matchsuffix(base.data(), kBareNameTypes, int16_t(sizeof(kBareNameTypes) / sizeof(kBareNameTypes[0])), 0);
+    return gensym(base.data());
+}
+
+void jdrag_setboxlocation(t_jdrag *drag, t_object *box) {
+    if (DragRecord *d = recordOf(drag)) d->boxLocation = box;
 }

@@ -5,8 +5,10 @@
 #include "patcher/drag_record.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "object/liveness.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -41,6 +43,8 @@ t_object *editingController(t_object *patcher) {
 
 // Bring to front; the controller keeps the flags for its record.
 constexpr t_atom_long kDropCreationFlags = 1;
+// A box made above another also pushes aside the boxes it would overlap.
+constexpr t_atom_long kAboveBoxCreationFlags = 0x21;
 
 t_dictionary *wrapped(t_dictionary *box) {
     t_dictionary *outer = dictionary_new();
@@ -163,7 +167,20 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
         return nullptr;
     }
     const double offset = 15.0 * double(index);
-    const double x = double(d->dropX) + offset, y = double(d->dropY) + offset;
+    double x = double(d->dropX) + offset, y = double(d->dropY) + offset;
+    t_atom_long flags = kDropCreationFlags;
+    if (t_object *above = std::exchange(d->boxLocation, nullptr); above && tessel::object::isLiveObject(above)) {
+        const bool presentation = view && patcherview_get_presentation(view);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(above, gensym(presentation ? "presentation_rect" : "patching_rect"), &ac, &av);
+        if (ac >= 2 && av) {
+            x = atom_getfloat(av) + offset;
+            y = atom_getfloat(av + 1) + offset - 40.0;
+            flags = kAboveBoxCreationFlags;
+        }
+        if (av) sysmem_freeptr(av);
+    }
     // A box that brings its own rectangle (a prototype) keeps its size but
     // goes where it was dropped, like any other.
     t_symbol *sRect = gensym("patching_rect");
@@ -182,7 +199,7 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
     }
     t_object *made = nullptr;
     if (t_object *controller = editingController(patcher)) {
-        made = static_cast<t_object *>(object_method(controller, gensym("createobject"), box, kDropCreationFlags));
+        made = static_cast<t_object *>(object_method(controller, gensym("createobject"), box, flags));
         object_free(box);
     } else {
         t_dictionary *outer = wrapped(box);

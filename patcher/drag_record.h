@@ -34,6 +34,9 @@ struct DragRecord {
     // The action a drop runs: 0 unless a popup chose another; -1 when the
     // popup was dismissed.
     long chosen = 0;
+    // A box the next created box stands 40 units above (instead of at the
+    // drop point); used once.
+    t_object *boxLocation = nullptr;
     // A target asks for the menu of actions even when it offers only one.
     bool forceMenu = false;
 };
@@ -64,7 +67,8 @@ void dragAddAction(DragRecord *d, DropAction action);
 void *dragProcessDrop(DragRecord *d, t_object *target, t_object *view, double x, double y);
 
 // Makes a box in the patcher from a box dictionary (consumed) at the drop
-// point, 15 units further right and down per index; tells the item's object
+// point (or 40 units above the box location, which it then clears), 15
+// units further right and down per index; tells the item's object
 // "dragobjectcreated" with the object the box holds. The new box, or null.
 t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_dictionary *box, long index);
 // An object box whose text is the class, a blank and the text.

@@ -4,9 +4,16 @@
 // items' names come back as symbols.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "editing/file_drag.h"
+#include "editing_support.h"
+#include "patcher/drag_record.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/accessors.h"
 #include "tessel/editing/drag.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -82,3 +89,91 @@ TEST(Jdrag, RolesMatchEveryItemOrAnyAndNamesComeBack) {
 }
 
 } // namespace
+
+namespace {
+
+using tessel::patcher::DragRecord;
+
+const DragRecord &recordOf(t_jdrag *drag) { return *reinterpret_cast<DragRecord *>(drag); }
+
+TEST(Jdrag, AnItemsPathComesBackAsItsBareName) {
+    const std::string folder = ::testing::TempDir() + "jdrag path folder";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/notes.txt") << "text";
+    const std::string notes = folder + "/notes.txt";
+    struct Case {
+        const char *name, *bare;
+    } cases[] = {{notes.c_str(), "notes"},
+                 {"/no/such/folder/synth.pat", "synth"},
+                 {"metro", "metro"},
+                 {"my.thing", "my.thing"},
+                 {"", ""}};
+    for (const Case &c : cases) {
+        t_jdrag *drag = jdrag_new();
+        t_object *item = tessel::editing::filedragNew(gensym("k"), gensym(c.name), gensym("file"));
+        jdrag_additem(drag, item);
+        EXPECT_STREQ(jdrag_getitempath(drag, 0)->s_name, c.bare) << c.name;
+        EXPECT_EQ(jdrag_getitempath(drag, 5), gensym("")) << "no such item";
+        jdrag_new();
+        object_free(item);
+    }
+}
+
+class JdragActions : public tessel::test::EditingTest {
+protected:
+    struct Offered {
+        std::string selector, text;
+        t_object *target;
+    };
+    std::vector<Offered> offered(t_jdrag *drag) {
+        std::vector<Offered> out;
+        for (const auto &a : recordOf(drag).actions) out.push_back({a.selector->s_name, a.label, a.target});
+        return out;
+    }
+};
+
+TEST_F(JdragActions, ABoxOffersToReadTheNameAndToConnectItOnlyWhileUnlocked) {
+    for (bool locked : {false, true}) {
+        // A patcher keeps the lock it was read with.
+        std::string json = tessel::test::patcherWith({tessel::test::objectBox("obj-1", "t b", 40, 40)});
+        json.insert(json.find('{', 1) + 1, std::string("\"locked\": ") + (locked ? "1" : "0") + ", ");
+        t_object *p = make(json);
+        t_object *box = this->box(p, "obj-1");
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(jpatcher_get_locked(p) != 0, locked);
+        t_object *object = jbox_get_object(box);
+        struct Case {
+            bool viaObject;
+            std::vector<Offered> expected;
+        } cases[] = {
+            {false,
+             {{"drag_jbox_message", "Read notes.txt into this object (using message read)", box},
+              {"drag_jbox_connect", "Connect a message box containing read notes.txt to this object", box}}},
+            {true,
+             {{"drag_newobj_message", "Read notes.txt into this object", nullptr},
+              {"drag_jbox_connect", "Connect a message box containing read notes.txt to this object", box}}},
+        };
+        for (Case &c : cases) {
+            if (locked) c.expected.pop_back();
+            t_jdrag *drag = jdrag_new();
+            t_object *item = tessel::editing::filedragNew(gensym("k"), gensym("notes.txt"), gensym("file"));
+            jdrag_additem(drag, item);
+            EXPECT_EQ(c.viaObject ? jdrag_object_add(drag, object, gensym("read"))
+                                  : jdrag_box_add(drag, box, gensym("read")),
+                      KERNEL_ERR_NONE);
+            const std::vector<Offered> got = offered(drag);
+            ASSERT_EQ(got.size(), c.expected.size()) << "locked " << locked << " object " << c.viaObject;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].selector, c.expected[i].selector);
+                EXPECT_EQ(got[i].text, c.expected[i].text);
+                EXPECT_EQ(got[i].target, c.expected[i].target);
+            }
+            EXPECT_EQ(jdrag_box_add(drag, nullptr, gensym("read")), KERNEL_ERR_GENERIC);
+            jdrag_new();
+            object_free(item);
+        }
+    }
+}
+
+} // namespace
+

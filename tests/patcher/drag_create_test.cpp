@@ -86,3 +86,24 @@ TEST_F(DragCreate, NothingIsMadeWithoutADragAViewOrAText) {
     EXPECT_EQ(jdrag_createmessage(drag(), view_, nullptr, 0, nullptr), nullptr);
     EXPECT_EQ(jpatcher_get_count(patcher_), 0);
 }
+
+TEST_F(DragCreate, ABoxLocationPlacesTheNextBoxAboveItOnce) {
+    t_object *below = jdrag_createobject(drag(), view_, boxOf("newobj", "ptest_obj Below"), 0);
+    ASSERT_NE(below, nullptr);
+    t_rect moved{100, 200, 60, 20};
+    jbox_set_patching_rect(below, &moved);
+    jdrag_setboxlocation(drag(), below);
+    struct Case {
+        long index;
+        double x, y;
+    };
+    // The first box stands 40 units above the box (one step further for its
+    // index); the location is used up, so the next goes to the drop point.
+    const Case cases[] = {{1, 115, 175}, {1, 55, 75}};
+    for (const Case &c : cases) {
+        t_object *box = jdrag_createobject(drag(), view_, boxOf("newobj", "ptest_obj Placed"), c.index);
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(rectOf(box).x, c.x);
+        EXPECT_DOUBLE_EQ(rectOf(box).y, c.y);
+    }
+}
