@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "object/attribute.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
@@ -24,6 +25,8 @@
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -257,6 +260,29 @@ void *anythingMethod(Defaults *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
     return nullptr;
 }
 
+// "dumpclass <class> [<namespace>]": the class's defaults as a definition
+// file in the first default-definitions folder.
+void *dumpclassMethod(Defaults *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    t_symbol *name = argc > 0 && argv ? atom_getsym(argv) : gensym("");
+    t_symbol *space = argc > 1 && argv ? atom_getsym(argv + 1) : gensym("");
+    t_class *c = *name->s_name ? class_findbyname(*space->s_name ? space : gensym("box"), name) : nullptr;
+    if (!c) {
+        error("defaults dump: unknown class %s", name->s_name);
+        return nullptr;
+    }
+    t_pathid folder = 0;
+    if (t_linklist *list = packages_createsubpathlist("default-definitions", 1)) {
+        if (linklist_getsize(list) > 0) folder = t_pathid(intptr_t(linklist_getindex(list, 0)));
+        object_free(list);
+    }
+    if (!folder) {
+        error("defaults dump: no default-definitions folder");
+        return nullptr;
+    }
+    tessel::editing::defaults_dumpclass(c, folder);
+    return nullptr;
+}
+
 void *notifyMethod(Defaults *, t_symbol *, t_symbol *, void *, void *) { return nullptr; }
 
 void *commandEnableMethod(Defaults *, t_symbol *) { return reinterpret_cast<void *>(intptr_t(1)); }
@@ -340,6 +366,7 @@ void defaults_initclass(void) {
     class_addmethod(k, reinterpret_cast<method>(saveskinMethod), "saveskin", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(defaultdefaultsMethod), "defaultdefaults", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(anythingMethod), "anything", ATOMTYPE_GIMME, 0);
+    class_addmethod(k, reinterpret_cast<method>(dumpclassMethod), "dumpclass", ATOMTYPE_GIMME, 0);
     class_addmethod(k, reinterpret_cast<method>(notifyMethod), "notify", ATOMTYPE_CANT, 0);
     class_addmethod(k, reinterpret_cast<method>(commandEnableMethod), "command_enable", ATOMTYPE_CANT, 0);
     class_addmethod(k, reinterpret_cast<method>(initnameddefaultMethod), "initnameddefault", ATOMTYPE_CANT, 0);
@@ -476,6 +503,77 @@ void tessel::editing::defaults_readdefinitions(t_pathid folder) {
         object_free(d);
     }
 }
+
+namespace {
+
+// An attribute's attribute as one text: a label declared in several words
+// is held as several symbols.
+t_symbol *wordsOf(t_object *attr, t_symbol *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::string text;
+    if (object_attr_getvalueof(attr, key, &ac, &av) == KERNEL_ERR_NONE && av)
+        for (t_atom_long i = 0; i < ac; ++i)
+            if (atom_gettype(av + i) == ATOMTYPE_SYM) text += (text.empty() ? "" : " ") + std::string(atom_getsym(av + i)->s_name);
+    sysmem_freeptr(av);
+    return gensym(text.c_str());
+}
+
+} // namespace
+
+namespace tessel::editing {
+
+bool defaults_dumpclass(t_class *c, t_pathid folder) {
+    t_symbol *cls = c ? class_nameget(c) : nullptr;
+    if (!cls || !c->attributes) return false;
+    // The file is named after the class: a name that would leave the
+    // folder is not written.
+    if (!acceptableSkinName(cls->s_name)) {
+        error("defaults dump: %s is not a name of a definition file", cls->s_name);
+        return false;
+    }
+    int32_t n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(c->attributes, &n, &keys);
+    std::vector<t_atom> definitions;
+    for (int32_t i = 0; i < n; ++i) {
+        t_object *attr = class_attr_get(c, keys[i]);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (!attr || object_attr_getvalueof(attr, gensym("defaultname"), &ac, &av) != KERNEL_ERR_NONE || !av) {
+            sysmem_freeptr(av);
+            continue;
+        }
+        t_dictionary *def = dictionary_new();
+        dictionary_appendatoms(def, gensym("default"), ac, av);
+        sysmem_freeptr(av);
+        dictionary_appendsym(def, gensym("class"), cls);
+        dictionary_appendsym(def, gensym("attr"), keys[i]);
+        for (const char *key : {"label", "style"})
+            if (t_symbol *s = wordsOf(attr, gensym(key)); *s->s_name) dictionary_appendsym(def, gensym(key), s);
+        ac = 0;
+        av = nullptr;
+        if (object_attr_getvalueof(attr, gensym("enumvals"), &ac, &av) == KERNEL_ERR_NONE && av && ac > 0)
+            dictionary_appendatoms(def, gensym("enumvals"), ac, av);
+        sysmem_freeptr(av);
+        t_atom a;
+        atom_setobj(&a, def);
+        definitions.push_back(a);
+    }
+    sysmem_freeptr(keys);
+    if (definitions.empty()) return false;
+    t_atomarray *list = atomarray_new(t_atom_long(definitions.size()), definitions.data());
+    atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);
+    t_dictionary *file = dictionary_new();
+    dictionary_appendatomarray(file, gensym("definitions"), reinterpret_cast<t_object *>(list));
+    const std::string fileName = std::string(cls->s_name) + ".tesseldefines";
+    const t_max_err err = dictionary_write(file, fileName.c_str(), folder);
+    if (err != KERNEL_ERR_NONE) error("error %d writing %s", int(err), fileName.c_str());
+    object_free(file);
+    return err == KERNEL_ERR_NONE;
+}
+
+} // namespace tessel::editing
 
 void defaults_load(void) {
     // The definitions of the application's and the packages' folders first,

@@ -20,6 +20,10 @@ t_max_err defaultOf(t_object *defaults, t_symbol *name, t_atom_long *argc, t_ato
 // "default", "label", "style", "enumvals"}, ...]}) of a folder into the
 // global defaults; a default known already is left alone.
 void defaults_readdefinitions(t_pathid folder);
+// Writes "<class>.tesseldefines" into the folder: one definition (in that
+// form) per attribute of the class that has a "defaultname". False when the
+// class has none or the file could not be written (the error is posted).
+bool defaults_dumpclass(t_class *c, t_pathid folder);
 // A patcher told of a changed default: its boxes of the class (and the
 // patcher itself) still holding the old value take the new one.
 void followDefaultChange(t_object *patcher, const t_defaults_change *change);

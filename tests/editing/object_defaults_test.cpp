@@ -17,6 +17,7 @@
 #include "editing_support.h"
 #include "tessel/box/jbox.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcher/dictionary_file.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
 #include "tessel/files/path.h"
@@ -27,6 +28,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "support/console_capture.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/notify.h"
@@ -281,6 +283,58 @@ TEST(DefaultDefinitions, AFoldersDefinitionFilesBecomeDefaults) {
     ASSERT_EQ(tessel::editing::defaultOf(defaults_get(), gensym("dftest_tinted_bgcolor"), &ac, &av), KERNEL_ERR_NONE);
     EXPECT_EQ(numbers(ac, av), (std::vector<double>{0.5, 0.5, 0.5, 1})) << "the class's own stays";
     sysmem_freeptr(av);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A class's defaults written as a definition file read back as the same
+// definitions; a class with none writes nothing; an unknown class, or no
+// definitions folder to write into, is told on the console.
+TEST(DefaultDefinitions, AClassDumpedIsReadBackAsItsDefinitions) {
+    registerTinted();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "dftest_dumped";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    char name[MAX_PATH_CHARS];
+    t_pathid folder = 0;
+    ASSERT_EQ(path_frompathname(dir.string().c_str(), &folder, name), 0);
+    ASSERT_TRUE(tessel::editing::defaults_dumpclass(tintedClass, folder));
+    t_dictionary *file = nullptr;
+    ASSERT_EQ(dictionary_read("dftest_tinted.tesseldefines", folder, &file), KERNEL_ERR_NONE);
+    t_atom_long n = 0;
+    t_atom *defs = nullptr;
+    ASSERT_EQ(dictionary_getatoms(file, gensym("definitions"), &n, &defs), KERNEL_ERR_NONE);
+    ASSERT_EQ(n, 1);
+    ASSERT_TRUE(atomisdictionary(defs));
+    auto *def = reinterpret_cast<t_dictionary *>(defs[0].a_w.w_obj);
+    t_symbol *cls = nullptr, *attr = nullptr, *label = nullptr;
+    dictionary_getsym(def, gensym("class"), &cls);
+    dictionary_getsym(def, gensym("attr"), &attr);
+    dictionary_getsym(def, gensym("label"), &label);
+    EXPECT_EQ(cls, gensym("dftest_tinted"));
+    EXPECT_EQ(attr, gensym("bgcolor"));
+    EXPECT_EQ(label, gensym("Background Color")) << (label ? label->s_name : "null");
+    EXPECT_FALSE(dictionary_hasentry(def, gensym("style"))) << "no style: no entry";
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(def, gensym("default"), &ac, &av), KERNEL_ERR_NONE);
+    EXPECT_EQ(numbers(ac, av), (std::vector<double>{0.5, 0.5, 0.5, 1}));
+    object_free(file);
+
+    t_class *plain = class_new("dftest_plain", nullptr, nullptr, int32_t(sizeof(Tinted)), nullptr, 0);
+    class_addattr(plain, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                               int32_t(offsetof(Tinted, bgcolor))));
+    EXPECT_FALSE(tessel::editing::defaults_dumpclass(plain, folder));
+    EXPECT_FALSE(std::filesystem::exists(dir / "dftest_plain.tesseldefines"));
+    class_free(plain);
+    tessel::test::ConsoleCapture console;
+    t_atom unknown;
+    atom_setsym(&unknown, gensym("dftest_no_such_class"));
+    object_method_typed(defaults_get(), gensym("dumpclass"), 1, &unknown, nullptr);
+    EXPECT_TRUE(console.mentions("defaults dump: unknown class dftest_no_such_class"));
     std::filesystem::remove_all(dir);
 }
 
