@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "editing/drop_choice.h"
 #include "editing/file_drag.h"
 #include "editing_support.h"
 #include "patcher/drag_record.h"
 #include "tessel/box/jbox.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/editing/drag.h"
+#include "tessel/graphics/surface.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -177,3 +180,34 @@ TEST_F(JdragActions, ABoxOffersToReadTheNameAndToConnectItOnlyWhileUnlocked) {
 
 } // namespace
 
+
+namespace {
+
+// A colour action's menu icon shows the colour the attribute holds now;
+// every other action's icon is clear.
+TEST(Jdrag, AColourActionsIconShowsTheColourItWouldReplace) {
+    t_jdrag *drag = jdrag_fromstring(jdrag_begincolordrag(gensym("bgcolor"), 1, 0, 0, 1));
+    ASSERT_NE(drag, nullptr);
+    t_object *holder = jdrag_getobject(drag, 0); // its "color" is red
+    struct Case {
+        const char *selector;
+        double alpha, red;
+    } cases[] = {{"drag_applycolor", 1, 1}, {"drag_replace", 0, 0}};
+    for (const Case &c : cases) {
+        t_jsurface *icon = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 10, 10);
+        ASSERT_NE(icon, nullptr);
+        jgraphics_image_surface_set_pixel(icon, 9, 9, t_jrgba{0, 1, 0, 1}); // paint goes over what was there
+        tessel::editing::dropaction_drawswatch({holder, gensym(c.selector), "Set %s", gensym("color")}, icon);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{9, 9}}) {
+            t_jrgba px{};
+            jgraphics_image_surface_get_pixel(icon, x, y, &px);
+            EXPECT_NEAR(px.alpha, c.alpha, 0.01) << c.selector;
+            EXPECT_NEAR(px.red, c.red, 0.01) << c.selector;
+            EXPECT_NEAR(px.green, 0, 0.01) << c.selector;
+        }
+        jgraphics_surface_destroy(icon);
+    }
+    jdrag_new();
+}
+
+} // namespace
