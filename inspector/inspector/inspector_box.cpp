@@ -38,6 +38,7 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+#include "uikit/font_panel.h"
 
 namespace tessel::inspector {
 
@@ -702,6 +703,21 @@ void *getfonttarget(t_inspector *x, t_atom_long *count, t_object ***objects, voi
 
 // ---- notifications ----
 
+} // namespace
+
+void inspector_updatefontpanel(t_inspector *x) {
+    if (!x) return;
+    t_fontpanel *panel = uikit::fontpanel_get();
+    if (!panel) return;
+    t_atom_long count = 0;
+    t_atom *atoms = x->inspectees ? objectlist_toatoms(x->inspectees, &count) : nullptr;
+    t_object *view = x->controller ? static_cast<t_object *>(object_method(x->controller, sym("getfontview"))) : nullptr;
+    object_method(panel, sym("set"), count, atoms, view);
+    sysmem_freeptr(atoms);
+}
+
+namespace {
+
 void deferredCheckSelection(t_object *controller, t_symbol *, t_atom_long, t_atom *) {
     if (controller && object::isLiveObject(controller)) object_method(controller, sym("checkselection"), t_atom_long(1));
 }
@@ -725,6 +741,7 @@ t_max_err inspector_notify(t_inspector *x, t_symbol *s, t_symbol *msg, void *sen
         if (!name || !*name->s_name) return KERNEL_ERR_NONE;
         if (t_attreditor *row = inspector_rowfor(x, name))
             if (row->shown) inspector_redrawvalue(x, row);
+        if (name == sym("fontsize") || name == sym("fontname")) inspector_updatefontpanel(x);
         if (name == sym("parameter_enable") && x->controller)
             defer_low(x->controller, reinterpret_cast<method>(deferredCheckSelection), nullptr, 0, nullptr);
         if (x->controller) inspector_touchrecent(from, name, attr_isboxattr(from, name));

@@ -121,6 +121,9 @@ t_attreditor *inspector_getselectedrow(t_inspector *x);
 t_attreditor *inspector_addrow(t_inspector *x, t_objectlist *objects, t_symbol *name, bool objectattr);
 void inspector_deleterow(t_inspector *x, t_attreditor *row);
 void inspector_redrawvalue(t_inspector *x, t_attreditor *row);
+// Points the font panel (made on first use) at the inspectees and the view
+// the controller names for them.
+void inspector_updatefontpanel(t_inspector *x);
 
 // ---- editing (attribute_editing.cpp) ----
 void inspector_beginchange(t_inspector *x, t_attreditor *row);

@@ -33,6 +33,7 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+#include "uikit/font_panel.h"
 
 namespace tessel::inspector {
 
@@ -135,11 +136,34 @@ t_atom_long syncfont(t_singleinspector *x, t_symbol *name) {
         if (name != sym("fontname") && name != sym("fontsize") && name != sym("fontface")) return 0;
         result = 1;
     }
-    if (names[0] && object_attr_get(x->inspectee, names[0])) x->fontname = object_attr_getsym(x->inspectee, names[0]);
-    if (names[1] && object_attr_get(x->inspectee, names[1])) x->fontsize = object_attr_getfloat(x->inspectee, names[1]);
-    if (names[2] && object_attr_get(x->inspectee, names[2]))
-        x->fontface = char(object_attr_getlong(x->inspectee, names[2]));
+    t_symbol *font = x->fontname;
+    double size = x->fontsize;
+    t_atom_long face = x->fontface;
+    if (names[0] && object_attr_get(x->inspectee, names[0])) font = object_attr_getsym(x->inspectee, names[0]);
+    if (names[1] && object_attr_get(x->inspectee, names[1])) size = object_attr_getfloat(x->inspectee, names[1]);
+    if (names[2] && object_attr_get(x->inspectee, names[2])) face = char(object_attr_getlong(x->inspectee, names[2]));
+    // Sets this window's own font attributes, and the open font panel shows
+    // them when it edits this window.
+    uikit::fontpanel_setclientfont(&x->ob, font, size, face);
     return result;
+}
+
+// The font panel set this window's font: it goes to the object's own font
+// attributes.
+void *fontinfochanged(t_singleinspector *x) {
+    if (!x->inspectee) return nullptr;
+    t_symbol *names[3] = {nullptr, nullptr, nullptr};
+    if (answers(x->inspectee, "inspector_fontattr"))
+        object_method(x->inspectee, sym("inspector_fontattr"), names, names + 1, names + 2);
+    if (!names[0] && !names[1] && !names[2]) return nullptr;
+    t_symbol *font = nullptr;
+    double size = 0;
+    t_atom_long face = 0;
+    uikit::fontpanel_getclientfont(&x->ob, &font, &size, &face);
+    if (names[0] && font && *font->s_name) object_attr_setsym(x->inspectee, names[0], font);
+    if (names[1] && size != 0) object_attr_setfloat(x->inspectee, names[1], size);
+    if (names[2]) object_attr_setlong(x->inspectee, names[2], face);
+    return nullptr;
 }
 
 void forgetPieces(t_singleinspector *x) {
@@ -477,6 +501,10 @@ void singleinspector_initclass() {
     class_addmethod(c, fn(getcommontabname), "getcommontabname", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getcommontabfiltermethod), "getcommontabfiltermethod", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getfontview), "getfontview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(fontinfochanged), "fontinfochanged", ATOMTYPE_CANT, 0);
+    // "fonttarget" (itself), "fontpanel_isclientwindow", "showfontpanel" and
+    // "hidefontpanel": the font panel edits this window's font.
+    uikit::fontpanel_class_addattributes(c);
     class_addmethod(c, fn(updatecommand), "updatecommand", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(patcherviewInvis), "patcherview_invis", ATOMTYPE_CANT, 0);
     using Action = t_max_err (*)(t_singleinspector *, t_symbol *, t_atom_long, t_atom *, t_atom *);

@@ -42,6 +42,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/runtime/sysmenu.h"
+#include "uikit/font_panel.h"
 #include "app/tessel_support.h"
 
 using tessel::test::ConsoleCapture;
@@ -433,6 +434,25 @@ TEST_F(PreferencesWindow, EachObjectHasOneSingleInspectorThatGoesWithIt) {
     // undo) and tells the single inspector's clients.
     editValue(box, "size", "12.5");
     EXPECT_DOUBLE_EQ(x->size, 12.5);
+    // The font panel edits the window as its client: a font size chosen in
+    // the chooser (the global object's "fontpanelfontsize") reaches the
+    // object's own size attribute, and the object's changed family comes
+    // back into the window's font.
+    t_fontpanel *panel = tessel::uikit::fontpanel_get();
+    ASSERT_NE(panel, nullptr);
+    tessel::uikit::fontpanel_setclient(panel, made, true);
+    ASSERT_EQ(panel->client, made) << "the single inspector is a font panel client window";
+    ASSERT_EQ(panel->count, 1);
+    EXPECT_EQ(panel->targets[0], made) << "its font target is itself";
+    const double chosenBefore = object_attr_getfloat(tesselOb(), gensym("fontpanelfontsize"));
+    object_attr_setfloat(tesselOb(), gensym("fontpanelfontsize"), 18.0);
+    EXPECT_DOUBLE_EQ(x->size, 18.0);
+    EXPECT_EQ(x->family, gensym("Liberation Serif")) << "only the part chosen changes";
+    object_attr_setsym(x, gensym("family"), gensym("DejaVu Sans"));
+    EXPECT_EQ(object_attr_getsym(made, gensym("fontname")), gensym("DejaVu Sans"));
+    EXPECT_EQ(tessel::uikit::fontpanel_getselectionfont(panel).name, gensym("DejaVu Sans"));
+    tessel::uikit::fontpanel_setclient(panel, nullptr, false);
+    object_attr_setfloat(tesselOb(), gensym("fontpanelfontsize"), chosenBefore);
     // Closed and asked for again, the window comes back where it was.
     tessel::inspector::singleInspectorClose(made);
     EXPECT_EQ(tessel::inspector::singleInspectorPatcher(made), nullptr);

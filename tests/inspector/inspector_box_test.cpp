@@ -14,6 +14,7 @@
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/inspector/objectlist.h"
 #include "inspector_support.h"
+#include "uikit/font_panel.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -72,6 +73,39 @@ TEST(InspectorBox, AnObjectBoxShowsItsInspectableAttributesInColumnsAndSections)
     std::vector<std::string> sections = tessel::test::sectionsWithRows(x);
     EXPECT_TRUE(std::is_sorted(sections.begin(), sections.end()));
     EXPECT_FALSE(sections.empty());
+    object_free(patcher);
+    object_free(p);
+}
+
+// A font change of an inspected box points the font panel at the
+// inspectees, so the panel edits what the inspector shows; a change of
+// another attribute leaves the panel alone.
+TEST(InspectorBox, AFontChangeOfAnInspecteePointsTheFontPanelAtTheInspectees) {
+    t_object *p = tessel::test::patcherOfBoxes({"t b", "t b", "t b"});
+    ASSERT_NE(p, nullptr);
+    t_object *a = tessel::test::boxById(p, "a"), *b = tessel::test::boxById(p, "b"), *c = tessel::test::boxById(p, "c");
+    t_object *patcher = nullptr;
+    t_inspector *x = makeInspector({a, b}, true, &patcher);
+    ASSERT_NE(x, nullptr);
+    t_fontpanel *panel = tessel::uikit::fontpanel_get();
+    ASSERT_NE(panel, nullptr);
+    t_atom one;
+    atom_setobj(&one, c);
+    tessel::uikit::fontpanel_settargets(panel, 1, &one);
+    object_attr_setlong(b, gensym("ignoreclick"), 1);
+    ASSERT_EQ(panel->count, 1);
+    EXPECT_EQ(panel->targets[0], c) << "not a font attribute";
+    for (const char *name : {"fontsize", "fontname"}) {
+        tessel::uikit::fontpanel_settargets(panel, 1, &one);
+        if (std::string(name) == "fontsize") object_attr_setfloat(b, gensym(name), 17.0);
+        else object_attr_setsym(b, gensym(name), gensym("DejaVu Sans"));
+        ASSERT_EQ(panel->count, 2) << name;
+        EXPECT_EQ(panel->targets[0], a) << name;
+        EXPECT_EQ(panel->targets[1], b) << name;
+    }
+    EXPECT_EQ(tessel::uikit::fontpanel_getselectionfont(panel).mixed & tessel::uikit::kMixedSize,
+              tessel::uikit::kMixedSize);
+    tessel::uikit::fontpanel_settargets(panel, 0, nullptr);
     object_free(patcher);
     object_free(p);
 }
