@@ -412,6 +412,35 @@ t_atom_long canRemoveattr(t_inspectorcontroller *x, t_symbol *) {
     return row && attr_isinstanceattr(attreditor_firstobject(row), row->name);
 }
 
+// The reference page of the inspected object's class, opened at the row's
+// attribute.
+t_max_err attrRef(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
+    t_attreditor *row = selectedRow(x);
+    t_object *first = objectlist_first(boxOf(x) ? boxOf(x)->inspectees : nullptr);
+    t_object *global = static_cast<t_object *>(sym("tessel")->s_thing);
+    if (!row || !row->name || !live(first) || !global) return KERNEL_ERR_NONE;
+    char page[512] = {0};
+    if (x->inspectedpatcher || isPatcher(first)) {
+        std::snprintf(page, sizeof page, "patcher");
+    } else {
+        // The page the object names itself, else its own class (the inner
+        // object's for an object box).
+        t_object *inner = class_is_box(object_class(first)) ? jbox_get_object(first) : nullptr;
+        t_object *named = inner ? inner : first;
+        if (method m = zgetfn(named, sym("refpagename"))) reinterpret_cast<void *(*)(t_object *, char *)>(m)(named, page);
+        page[sizeof page - 1] = '\0';
+        if (!page[0]) std::snprintf(page, sizeof page, "%s", object_classname(named)->s_name);
+    }
+    char file[600];
+    std::snprintf(file, sizeof file, "%s.tesselref.xml", page);
+    t_atom args[3];
+    atom_setsym(args, gensym(file));
+    atom_setsym(args + 1, sym("reference"));
+    atom_setsym(args + 2, row->name);
+    typedmess(global, sym("showdoc"), 3, args);
+    return KERNEL_ERR_NONE;
+}
+
 t_max_err revealCommand(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
     // The box's own list: it loses the objects that go.
     t_inspector *box = boxOf(x);
@@ -628,6 +657,7 @@ void inspectorcontroller_initclass() {
         {"addattr", addattr, hasBox},
         {"removeattr", removeattr, canRemoveattr},
         {"attr_reveal", revealCommand, hasBox},
+        {"attr_ref", attrRef, rowSelected},
         {"freeze", freeze, canFreeze},
         {"unfreeze", unfreeze, anyFrozen},
         {"showattrs", showattrs, hasBox},

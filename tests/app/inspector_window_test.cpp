@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
 #include <vector>
 
 #include "app/window_toolbar_support.h"
@@ -44,8 +45,9 @@ protected:
         static tessel::test::TempFolder interface("inspector_interface");
         interface.write("tesselinterface.json", R"({"interface": {
           "commands": [{"message": "revert", "label": "Revert Attribute", "target": "owner"},
-                       {"message": "addattr", "label": "Add Attribute", "target": "owner"}],
-          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr"]}],
+                       {"message": "addattr", "label": "Add Attribute", "target": "owner"},
+                       {"message": "attr_ref", "label": "Open Attribute Reference", "target": "owner"}],
+          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref"]}],
           "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"}]}})");
         t_pathid folder = 0;
         char leaf[512] = "";
@@ -127,6 +129,33 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     object_method_typed(controller, gensym("paste"), 0, nullptr, &result);
     runFor(50);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), before) << "pasted";
+    // The attribute's reference: the global object is asked for the class's
+    // reference page at the row's attribute.
+    {
+        struct DocRecorder {
+            t_object ob;
+        };
+        static std::vector<std::string> asked;
+        static t_class *recorderClass = [] {
+            t_class *k = class_new("iw_docrecorder", nullptr, nullptr, int32_t(sizeof(DocRecorder)), nullptr, 0);
+            class_addmethod(k, reinterpret_cast<method>(+[](DocRecorder *, t_symbol *, t_atom_long ac, t_atom *av) {
+                for (t_atom_long i = 0; i < ac; ++i) asked.push_back(atom_getsym(av + i)->s_name);
+            }), "showdoc", ATOMTYPE_GIMME, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        auto *recorder = static_cast<t_object *>(object_alloc(recorderClass));
+        void *global = gensym("tessel")->s_thing;
+        gensym("tessel")->s_thing = recorder;
+        juce::Button *ref = tessel::test::toolbarButton(*top, "attr_ref");
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isEnabled()) << "a row is selected";
+        ref->triggerClick();
+        runFor(50);
+        gensym("tessel")->s_thing = static_cast<t_object *>(global);
+        object_free(recorder);
+        EXPECT_EQ(asked, (std::vector<std::string>{"trigger.tesselref.xml", "reference", "fontsize"}));
+    }
     juce::Button *add = tessel::test::toolbarButton(*top, "addattr");
     ASSERT_NE(add, nullptr);
     add->triggerClick();

@@ -259,7 +259,7 @@ TEST(ShippedInterface, TheApplicationWindowsHaveTheirToolbarGroups) {
         {"tesselwindow", {"tesselclearall", "showonlyerrors", "reveal", "dialog"}},
         {"tesselconsole", {"tesselclearall", "showonlyerrors", "closesidebar"}},
         {"inspectorwindow", {"revert", "setdefault", "setnameddefault", "freeze", "unfreeze", "setfrozen", "addattr",
-                             "removeattr", "showattrs", "showheader", "attr_reveal"}},
+                             "removeattr", "showattrs", "showheader", "attr_reveal", "attr_ref"}},
     };
     for (const WindowToolbarCase &k : cases) {
         t_toolbargroup *group = toolbargroup_lookup(sym(k.group));
