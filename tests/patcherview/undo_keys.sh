@@ -87,8 +87,13 @@ start
 box() {
   local before
   before=$(logsize)
-  xdotool mousemove --sync --window "$window" "$1" "$2" click --repeat 2 --delay 80 1
-  waitfor 10 logchanged "$before" || fail "a double click at $1,$2 made no box"
+  # A double click a loaded machine took for two single clicks is made again.
+  local tries
+  for tries in 1 2 3; do
+    xdotool mousemove --sync --window "$window" "$1" "$2" click --repeat 2 --delay 80 1
+    waitfor 5 logchanged "$before" && break
+    [ "$tries" = 3 ] && fail "a double click at $1,$2 made no box"
+  done
   sleep 0.3
   xdotool type --delay 30 "$3"
   xdotool key Return
