@@ -100,15 +100,30 @@ void PatcherComponent::removeBoxComponent(t_object *box) {
     }
     if (hoverComponent() == c) clearHover();
     if (inspectorButton_ && inspectorButton_->box() == c) removeInspectorButton();
+    // The edit ends with its box, its text unentered: entering it would
+    // remake the very box being taken away. The keys typed next go to the
+    // canvas rather than nowhere.
+    if (TextfieldComponent *field = c->textfieldComponent(); field && field->editing()) {
+        const bool typing = c->hasKeyboardFocus(true);
+        field->abandonEditing();
+        if (typing && !isLocked() && isShowing()) grabKeyboardFocus();
+    }
     if (editingBox_ == c) editingBox_ = nullptr;
     removeDragoverBadge(box);
     c->repaint();
     fadeAway(*c, kFadeMs);
     boxSelection.deselect(c);
     boxTable_.erase(box);
+    // Out of the list first, destroyed after: whatever the component's
+    // destruction sets off finds the list whole.
+    std::unique_ptr<BoxComponent> gone;
     auto it = std::find_if(boxes_.begin(), boxes_.end(), [c](const auto &p) { return p.get() == c; });
-    if (it != boxes_.end()) boxes_.erase(it);
+    if (it != boxes_.end()) {
+        gone = std::move(*it);
+        boxes_.erase(it);
+    }
     setRelayoutPending();
+    gone.reset();
 }
 
 void PatcherComponent::updateBoxVisibility(t_object *box) {

@@ -281,6 +281,17 @@ void TextfieldComponent::endEditing() {
     if (t_object *view = owner_.view()) object_method(view, gensym("updatefind"));
 }
 
+void TextfieldComponent::abandonEditing() {
+    if (!editor_) return;
+    editor_->removeListener(this);
+    editor_.reset();
+    textChanged_ = false;
+    PatcherComponent &canvas = owner_.canvas();
+    if (canvas.editingBox() == &owner_) canvas.setEditingBox(nullptr);
+    object_method(textfield_, gensym("seteditview"), nullptr);
+    updateInterceptsMouse();
+}
+
 void TextfieldComponent::refresh() {
     if (!editor_) return;
     updateSettings();

@@ -49,6 +49,9 @@ public:
 
     void beginEditing(const juce::KeyPress *key);
     void endEditing();
+    // Closes the editor without entering its text: the box is going, and
+    // what was typed into it goes with it.
+    void abandonEditing();
     void updateInterceptsMouse();
     // With an open editor: the text field's settings, margins, font,
     // colours and text, as the box's notifications ask.
