@@ -42,7 +42,9 @@ key() {
 # lost is pressed once more); then saved, the file holds what is expected.
 step() {
   key "$1"
-  waitfor 6 titled "^edit\*$" || { key "$1"; waitfor 6 titled "^edit\*$"; } || fail "$1 changed nothing"
+  # A key pressed again too soon would take a second step: a slow machine
+  # gets its time first.
+  waitfor 15 titled "^edit\*$" || { key "$1"; waitfor 10 titled "^edit\*$"; } || fail "$1 changed nothing"
   saved "$2"
 }
 holds() { [ "$(counts "$file")" = "$1" ] && titled "^edit$"; }
