@@ -175,9 +175,7 @@ bool DragRecipient::isInterestedInFileDrag(const juce::StringArray &files) {
     return askAccepts(target_, view_, drag, true);
 }
 
-void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y) {
-    if (!ensureTarget()) return;
-    DragRecord *drag = fileDrag(files);
+void DragRecipient::outsideDragEnter(DragRecord *drag, int x, int y) {
     if (!drag) return;
     object_method(target_, gensym("dragenter"), drag, view_, nullptr, asArg(x), asArg(y));
     if (drag->actions.empty()) {
@@ -185,6 +183,33 @@ void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y) 
         pendingSource_ = nullptr;
         startTimer(kPollMs);
     }
+}
+
+void DragRecipient::outsideDragExit(DragRecord *drag) {
+    if (drag) object_method(target_, gensym("dragexit"), drag, view_, nullptr);
+    jclue_settext(0, "", "");
+}
+
+bool DragRecipient::outsideDrop(DragRecord *drag, juce::Point<int> screen, int x, int y, bool fileNames) {
+    if (!drag) return false;
+    if (drag->actions.empty()) {
+        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
+        return false;
+    }
+    dragSetGlobalCoords(screen.x, screen.y);
+    if (fileNames) dragShortenFileNames(drag);
+    chooseDropAction(drag, screen.x, screen.y);
+    // The drop may free the component (a box replaced by what was dropped).
+    juce::Component::SafePointer<juce::Component> alive(component_);
+    const bool hadComponent = component_ != nullptr;
+    if (method m = object_getmethod(target_, gensym("dragdrop")))
+        reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
+            target_, drag, view_, nullptr, double(x), double(y));
+    return !(hadComponent && !alive);
+}
+
+void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y) {
+    if (ensureTarget()) outsideDragEnter(fileDrag(files), x, y);
 }
 
 void DragRecipient::fileDragMove(const juce::StringArray &files, int x, int y) {
@@ -195,9 +220,7 @@ void DragRecipient::fileDragMove(const juce::StringArray &files, int x, int y) {
 void DragRecipient::fileDragExit(const juce::StringArray &files) {
     stopTimer();
     pending_ = nullptr;
-    if (!ensureTarget()) return;
-    if (DragRecord *drag = fileDrag(files)) object_method(target_, gensym("dragexit"), drag, view_, nullptr);
-    jclue_settext(0, "", "");
+    if (ensureTarget()) outsideDragExit(fileDrag(files));
 }
 
 void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y) {
@@ -209,24 +232,7 @@ void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y) {
 void DragRecipient::dropFiles(const juce::StringArray &files, juce::Point<int> screen, int x, int y) {
     stopTimer();
     pending_ = nullptr;
-    if (!ensureTarget()) return;
-    DragRecord *drag = fileDrag(files);
-    if (!drag) return;
-    if (drag->actions.empty()) {
-        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
-        return;
-    }
-    dragSetGlobalCoords(screen.x, screen.y);
-    dragShortenFileNames(drag);
-    chooseDropAction(drag, screen.x, screen.y);
-    // The drop may free the component (a box replaced by what was dropped).
-    juce::Component::SafePointer<juce::Component> alive(component_);
-    const bool hadComponent = component_ != nullptr;
-    if (method m = object_getmethod(target_, gensym("dragdrop")))
-        reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
-            target_, drag, view_, nullptr, double(x), double(y));
-    if (hadComponent && !alive) return;
-    fileDragExit(files);
+    if (ensureTarget() && outsideDrop(fileDrag(files), screen, x, y, true)) fileDragExit(files);
 }
 
 DragRecord *DragRecipient::textDrag(const juce::String &text) {
@@ -270,15 +276,7 @@ bool DragRecipient::isInterestedInTextDrag(const juce::String &text) {
 }
 
 void DragRecipient::textDragEnter(const juce::String &text, int x, int y) {
-    if (!ensureTarget()) return;
-    DragRecord *drag = textDrag(text);
-    if (!drag) return;
-    object_method(target_, gensym("dragenter"), drag, view_, nullptr, asArg(x), asArg(y));
-    if (drag->actions.empty()) {
-        pending_ = drag;
-        pendingSource_ = nullptr;
-        startTimer(kPollMs);
-    }
+    if (ensureTarget()) outsideDragEnter(textDrag(text), x, y);
 }
 
 void DragRecipient::textDragMove(const juce::String &text, int x, int y) {
@@ -289,9 +287,7 @@ void DragRecipient::textDragMove(const juce::String &text, int x, int y) {
 void DragRecipient::textDragExit(const juce::String &text) {
     stopTimer();
     pending_ = nullptr;
-    if (!ensureTarget()) return;
-    if (DragRecord *drag = textDrag(text)) object_method(target_, gensym("dragexit"), drag, view_, nullptr);
-    jclue_settext(0, "", "");
+    if (ensureTarget()) outsideDragExit(textDrag(text));
 }
 
 void DragRecipient::textDropped(const juce::String &text, int x, int y) {
@@ -303,22 +299,7 @@ void DragRecipient::textDropped(const juce::String &text, int x, int y) {
 void DragRecipient::dropText(const juce::String &text, juce::Point<int> screen, int x, int y) {
     stopTimer();
     pending_ = nullptr;
-    if (!ensureTarget()) return;
-    DragRecord *drag = textDrag(text);
-    if (!drag) return;
-    if (drag->actions.empty()) {
-        object_method(target_, gensym("dragfail"), drag, view_, nullptr, nullptr, nullptr);
-        return;
-    }
-    dragSetGlobalCoords(screen.x, screen.y);
-    chooseDropAction(drag, screen.x, screen.y);
-    juce::Component::SafePointer<juce::Component> alive(component_);
-    const bool hadComponent = component_ != nullptr;
-    if (method m = object_getmethod(target_, gensym("dragdrop")))
-        reinterpret_cast<void *(*)(t_object *, DragRecord *, t_object *, juce::Component *, double, double)>(m)(
-            target_, drag, view_, nullptr, double(x), double(y));
-    if (hadComponent && !alive) return;
-    textDragExit(text);
+    if (ensureTarget() && outsideDrop(textDrag(text), screen, x, y, false)) textDragExit(text);
 }
 
 } // namespace tessel::editing

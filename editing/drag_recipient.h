@@ -89,6 +89,18 @@ protected:
     // object), else null.
     patcher::DragRecord *textDrag(const juce::String &text);
 
+  private:
+    // What a drag of files or text from outside does, given its record: its
+    // entry (a drag with no action yet is polled until it has one), its
+    // exit, and its drop (false when the drop freed the component, or
+    // nothing was dropped, so no exit follows). A file drag's names are
+    // shortened before the drop.
+    void outsideDragEnter(patcher::DragRecord *drag, int x, int y);
+    void outsideDragExit(patcher::DragRecord *drag);
+    bool outsideDrop(patcher::DragRecord *drag, juce::Point<int> screen, int x, int y, bool fileNames);
+
+  protected:
+
     juce::Component *component_;
     t_object *target_ = nullptr;
     t_object *view_ = nullptr;

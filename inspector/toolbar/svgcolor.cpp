@@ -9,6 +9,7 @@
 
 #include "editing/drag_service.h"
 #include "graphics/svg.h"
+#include "inspector/toolbar/shown_view.h"
 #include "inspector/toolbar/toolbar_control.h"
 #include "patcherview/box_component.h"
 #include "tessel/app/translation.h"
@@ -86,17 +87,12 @@ void svgFree(t_svgcolor *x) {
 }
 
 void *svgVis(t_svgcolor *x, t_object *view) {
-    if (!view) return nullptr;
-    object_attach_byptr_register(x, view, gensym("nobox"));
-    x->view = view;
+    followShownView(&x->box.b_ob, &x->view, view);
     return nullptr;
 }
 
 void *svgInvis(t_svgcolor *x, t_object *view) {
-    if (view && view == x->view) {
-        object_detach_byptr(x, view);
-        x->view = nullptr;
-    }
+    forgetHiddenView(&x->box.b_ob, &x->view, view);
     return nullptr;
 }
 

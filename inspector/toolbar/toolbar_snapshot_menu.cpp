@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "inspector/toolbar/shown_view.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -67,17 +68,12 @@ void menuFree(t_toolbarsnapshotmenu *x) {
 }
 
 void *menuVis(t_toolbarsnapshotmenu *x, t_object *view) {
-    if (!view) return nullptr;
-    object_attach_byptr_register(x, view, gensym("nobox"));
-    x->view = view;
+    followShownView(&x->box.b_ob, &x->view, view);
     return nullptr;
 }
 
 void *menuInvis(t_toolbarsnapshotmenu *x, t_object *view) {
-    if (view && view == x->view) {
-        object_detach_byptr(x, view);
-        x->view = nullptr;
-    }
+    forgetHiddenView(&x->box.b_ob, &x->view, view);
     return nullptr;
 }
 
