@@ -56,8 +56,6 @@ const char *interfaceFont() {
 }
 
 // Whether boxes of the class can be made (looking may load its plug-in).
-bool haveBoxClass(const char *name) { return files::boxClassAvailable(name); }
-
 void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
     t_atom av[2];
     long ac = 0;
@@ -93,8 +91,8 @@ t_object *buildPatcher(SysAbout *x) {
     // A box whose class is neither registered nor brought by a plug-in is
     // left out, and so is the cord of a missing end: the window still opens,
     // and says nothing of what it cannot show.
-    const bool comments = haveBoxClass("comment");
-    const bool button = haveBoxClass("textbutton"), message = haveBoxClass("message");
+    const bool comments = files::boxClassAvailable("comment");
+    const bool button = files::boxClassAvailable("textbutton"), message = files::boxClassAvailable("message");
     if (comments)
         newobject_sprintf(patcher,
                           "@tesselclass comment @patching_rect 17 0 220 12 @fixwidth 1 @text \"%s\" "
@@ -124,7 +122,7 @@ t_object *buildPatcher(SysAbout *x) {
                           "@tesselclass comment @patching_rect 24 364 464 60 @fontsize 11 @textcolor 0.8 0.8 0.8 1 "
                           "@text \"%s\"",
                           aboutNotice());
-    if (haveBoxClass("svgcolor"))
+    if (files::boxClassAvailable("svgcolor"))
         newobject_sprintf(patcher, "@tesselclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg "
                                    "@draggable 0 @freesize 1");
     return patcher;

@@ -125,31 +125,15 @@ const std::string &fileText() {
 struct BenchFile {
     tessel::test::TempFolder folder{"tessel-patcher-bench"};
     t_pathid path = 0;
-    explicit BenchFile(const std::string &text = fileText()) {
+    explicit BenchFile(const std::string &text) {
         std::ofstream((folder.path() / "bench.tesselpat").string(), std::ios::binary) << text;
         char name[MAX_PATH_CHARS] = {};
         path_frompathname(folder.path().c_str(), &path, name);
     }
 };
 
-void BM_PatcherReadFromFile(benchmark::State &state) {
-    const std::string &text = fileText();
-    BenchFile file;
-    for (auto _ : state) {
-        t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
-        benchmark::DoNotOptimize(p);
-        state.PauseTiming();
-        object_free(p);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-BENCHMARK(BM_PatcherReadFromFile)->Unit(benchmark::kMillisecond);
-
-// Growth: the same generator at ten times the boxes and cords. A load that
-// grows linearly takes about ten times BM_PatcherReadFromFile.
-void BM_PatcherReadFromFileTenTimesLarger(benchmark::State &state) {
-    static const std::string text = generatedText(kBoxes * 10);
+// Loads of the text from its file, each patcher freed outside the timing.
+void readFromFile(benchmark::State &state, const std::string &text) {
     BenchFile file(text);
     for (auto _ : state) {
         t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
@@ -159,6 +143,27 @@ void BM_PatcherReadFromFileTenTimesLarger(benchmark::State &state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// Saves of the patcher the text makes, to the file's text.
+void writeToText(benchmark::State &state, const std::string &text) {
+    t_object *p = load(text);
+    for (auto _ : state) {
+        std::string s = patcherText(p);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    object_free(p);
+}
+
+void BM_PatcherReadFromFile(benchmark::State &state) { readFromFile(state, fileText()); }
+BENCHMARK(BM_PatcherReadFromFile)->Unit(benchmark::kMillisecond);
+
+// Growth: the same generator at ten times the boxes and cords. A load that
+// grows linearly takes about ten times BM_PatcherReadFromFile.
+void BM_PatcherReadFromFileTenTimesLarger(benchmark::State &state) {
+    static const std::string text = generatedText(kBoxes * 10);
+    readFromFile(state, text);
 }
 BENCHMARK(BM_PatcherReadFromFileTenTimesLarger)->Unit(benchmark::kMillisecond);
 
@@ -181,16 +186,7 @@ void BM_PatcherReadRapidJson(benchmark::State &state) {
 }
 BENCHMARK(BM_PatcherReadRapidJson)->Unit(benchmark::kMillisecond);
 
-void BM_PatcherWriteToFileText(benchmark::State &state) {
-    const std::string &text = fileText();
-    t_object *p = load(text);
-    for (auto _ : state) {
-        std::string s = patcherText(p);
-        benchmark::DoNotOptimize(s.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    object_free(p);
-}
+void BM_PatcherWriteToFileText(benchmark::State &state) { writeToText(state, fileText()); }
 BENCHMARK(BM_PatcherWriteToFileText)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherWriteJsonAlone(benchmark::State &state) {
@@ -212,30 +208,10 @@ const std::string &documentText() {
     return patcherLikeDocumentText();
 }
 
-void BM_PatcherReadDocumentFromFile(benchmark::State &state) {
-    const std::string &text = documentText();
-    BenchFile file(text);
-    for (auto _ : state) {
-        t_object *p = jpatcher_load("bench.tesselpat", file.path, 0, nullptr);
-        benchmark::DoNotOptimize(p);
-        state.PauseTiming();
-        object_free(p);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
+void BM_PatcherReadDocumentFromFile(benchmark::State &state) { readFromFile(state, documentText()); }
 BENCHMARK(BM_PatcherReadDocumentFromFile)->Unit(benchmark::kMillisecond);
 
-void BM_PatcherWriteDocumentToText(benchmark::State &state) {
-    const std::string &text = documentText();
-    t_object *p = load(text);
-    for (auto _ : state) {
-        std::string s = patcherText(p);
-        benchmark::DoNotOptimize(s.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    object_free(p);
-}
+void BM_PatcherWriteDocumentToText(benchmark::State &state) { writeToText(state, documentText()); }
 BENCHMARK(BM_PatcherWriteDocumentToText)->Unit(benchmark::kMillisecond);
 
 // A load and the JSON read of the same text taken in turn, 15 times each,
