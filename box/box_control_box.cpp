@@ -96,9 +96,9 @@ void openForTyping(t_object *view, t_object *made, const std::string &text) {
 
 } // namespace
 
-void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) {
+t_object *jbox_placenewboxes(t_object *box, t_object *view, void *, t_symbol *name) {
     t_jbox *b = tessel::box::asBox(box);
-    if (!b || !b->b_patcher || !name) return;
+    if (!b || !b->b_patcher || !name) return nullptr;
     t_rect r = b->b_patching_rect;
     if (view) jbox_get_rect_for_view(box, view, &r);
     const double x = r.x, y = r.y - 30;
@@ -127,7 +127,7 @@ void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) {
         const std::string quoted = args.empty() ? text : "\"" + text + "\"";
         d = dictionary_sprintf("@tesselclass message @patching_position %.6f %.6f @text %s", x, y, quoted.c_str());
     }
-    if (!d) return;
+    if (!d) return nullptr;
     const t_atom_long flags = edit ? kPushAside : kPushAside | kSelect;
     const tessel::box::BoxEditingServices &steps = tessel::box::boxEditingServices();
     t_object *controller = jpatcher_get_controller(b->b_patcher);
@@ -151,4 +151,7 @@ void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) {
         object_method(controller, gensym("endtransaction"));
         steps.setControllerView(controller, nullptr);
     }
+    return made && tessel::object::isLiveObject(made) ? made : nullptr;
 }
+
+void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name) { jbox_placenewboxes(box, view, nullptr, name); }

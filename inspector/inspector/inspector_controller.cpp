@@ -17,6 +17,7 @@
 #include "object/liveness.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/box/jbox_interface.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/dataview/clue.h"
@@ -441,6 +442,26 @@ t_max_err attrRef(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t
     return KERNEL_ERR_NONE;
 }
 
+// A box that controls the row's attribute, placed above the first inspected
+// box and cabled into it as one undoable step, becomes the selection.
+t_max_err makeSelectedAttr(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
+    t_attreditor *row = selectedRow(x);
+    t_object *first = objectlist_first(x->inspectees);
+    if (!row || !row->name || x->inspectedpatcher || !live(first) || !class_is_box(object_class(first)))
+        return KERNEL_ERR_NONE;
+    t_object *view = live(x->target) ? x->target : nullptr;
+    t_object *made = jbox_placenewboxes(first, view, nullptr, row->name);
+    if (made && view) {
+        t_atom selected;
+        atom_setobj(&selected, made);
+        object_attr_setvalueof(view, sym("selectedboxes"), 1, &selected);
+    }
+    return KERNEL_ERR_NONE;
+}
+t_atom_long canMakeSelectedAttr(t_inspectorcontroller *x, t_symbol *) {
+    return selectedRow(x) && !x->inspectedpatcher && !isPatcher(objectlist_first(x->inspectees)) ? 1 : 0;
+}
+
 t_max_err revealCommand(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
     // The box's own list: it loses the objects that go.
     t_inspector *box = boxOf(x);
@@ -658,6 +679,7 @@ void inspectorcontroller_initclass() {
         {"removeattr", removeattr, canRemoveattr},
         {"attr_reveal", revealCommand, hasBox},
         {"attr_ref", attrRef, rowSelected},
+        {"makeselectedattr", makeSelectedAttr, canMakeSelectedAttr},
         {"freeze", freeze, canFreeze},
         {"unfreeze", unfreeze, anyFrozen},
         {"showattrs", showattrs, hasBox},

@@ -30,10 +30,43 @@
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/patchline.h"
+#include "tessel/box/jbox.h"
+#include "tessel/box/jbox_interface.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
 
 namespace {
 
 using tessel::test::runFor;
+
+// A stand-in for the attribute control box class, which this system does
+// not ship: a box with one outlet that keeps the attribute it is made for.
+struct AttrControl {
+    t_jbox b;
+    t_symbol *attr;
+};
+t_class *attrControlClass = nullptr;
+void registerAttrControl() {
+    if (attrControlClass) return;
+    t_class *c = class_new("attrui", reinterpret_cast<method>(+[](t_symbol *, t_atom_long ac, t_atom *av) -> void * {
+        t_dictionary *d = object_dictionaryarg(ac, av);
+        auto *x = static_cast<AttrControl *>(object_alloc(attrControlClass));
+        if (!d || !x || jbox_new(&x->b, 0, ac, av) != KERNEL_ERR_NONE) return nullptr;
+        outlet_new(x, nullptr);
+        x->attr = gensym("");
+        attr_dictionary_process(x, d);
+        jbox_ready(&x->b);
+        return x;
+    }), reinterpret_cast<method>(+[](AttrControl *x) { jbox_free(&x->b); }), int32_t(sizeof(AttrControl)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_new("attr", gensym("symbol"), 0, nullptr, nullptr, int32_t(offsetof(AttrControl, attr))));
+    class_register(gensym("box"), c);
+    attrControlClass = c;
+}
 
 class InspectorWindow : public ::testing::Test {
 protected:
@@ -46,8 +79,9 @@ protected:
         interface.write("tesselinterface.json", R"({"interface": {
           "commands": [{"message": "revert", "label": "Revert Attribute", "target": "owner"},
                        {"message": "addattr", "label": "Add Attribute", "target": "owner"},
-                       {"message": "attr_ref", "label": "Open Attribute Reference", "target": "owner"}],
-          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref"]}],
+                       {"message": "attr_ref", "label": "Open Attribute Reference", "target": "owner"},
+                       {"message": "makeselectedattr", "label": "Make Attribute Control", "target": "owner"}],
+          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr"]}],
           "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"}]}})");
         t_pathid folder = 0;
         char leaf[512] = "";
@@ -155,6 +189,47 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         gensym("tessel")->s_thing = static_cast<t_object *>(global);
         object_free(recorder);
         EXPECT_EQ(asked, (std::vector<std::string>{"trigger.tesselref.xml", "reference", "fontsize"}));
+    }
+    // A control for the selected attribute: a box above the inspected one,
+    // cabled into it and selected; one undo takes it away again.
+    {
+        registerAttrControl();
+        juce::Button *make = tessel::test::toolbarButton(*top, "makeselectedattr");
+        ASSERT_NE(make, nullptr);
+        EXPECT_TRUE(make->isEnabled()) << "a box's row is selected";
+        make->triggerClick();
+        runFor(50);
+        t_object *made = nullptr;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+            if (b != box) made = b;
+        ASSERT_NE(made, nullptr) << "a control box was made";
+        EXPECT_EQ(object_classname(jbox_get_object(made) ? jbox_get_object(made) : made), gensym("attrui"));
+        EXPECT_EQ(object_attr_getsym(made, gensym("attr")), gensym("fontsize"));
+        t_rect controlRect{}, boxRect{};
+        jbox_get_patching_rect(made, &controlRect);
+        jbox_get_patching_rect(box, &boxRect);
+        EXPECT_DOUBLE_EQ(controlRect.y, boxRect.y - 30) << "30 above the inspected box";
+        t_object *cord = jpatcher_get_firstline(p);
+        ASSERT_NE(cord, nullptr) << "cabled into the box";
+        EXPECT_EQ(jpatchline_get_box1(cord), made);
+        EXPECT_EQ(jpatchline_get_box2(cord), box);
+        EXPECT_EQ(jpatchline_get_inletnum(cord), 0);
+        t_atom_long n = 0;
+        t_atom *sel = nullptr;
+        object_attr_getvalueof(view, gensym("selectedboxes"), &n, &sel);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(atom_getobj(sel), made) << "the new box is the selection";
+        sysmem_freeptr(sel);
+        t_atom undo;
+        atom_setsym(&undo, gensym("undo"));
+        typedmess(view, gensym("command"), 1, &undo);
+        runFor(50);
+        EXPECT_EQ(jbox_get_nextobject(jpatcher_get_firstobject(p)), nullptr) << "one undo removes it";
+        EXPECT_EQ(jpatcher_get_firstline(p), nullptr);
+        EXPECT_DOUBLE_EQ(object_attr_getfloat(box, gensym("fontsize")), before) << "the box is left as it was";
+        atom_setobj(&selected, box);
+        object_attr_setvalueof(view, gensym("selectedboxes"), 1, &selected);
+        runFor(50);
     }
     juce::Button *add = tessel::test::toolbarButton(*top, "addattr");
     ASSERT_NE(add, nullptr);

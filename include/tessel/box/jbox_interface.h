@@ -44,6 +44,9 @@ TESSEL_API t_max_err jbox_getinletattr(t_object *box, t_object **out);
  * units above the box in the view's mode, cabled into its left inlet; a
  * text to complete opens for editing in the view (which may be null). */
 TESSEL_API void jbox_createcontrolbox(t_object *box, t_object *view, t_symbol *name);
+/* The same, for callers that go on with the box made (the third argument
+ * is not read): the new box, or null when none could be made. */
+TESSEL_API t_object *jbox_placenewboxes(t_object *box, t_object *view, void *none, t_symbol *name);
 
 /* One end of a cord: a box with an outlet (outlet nonzero) or an inlet. */
 typedef struct _jbox_cordend {
