@@ -44,7 +44,7 @@ t_jwind *jwind_getbottommost() {
 }
 
 void jwindBringToFront(t_jwind *w) {
-    if (!w || !w->window) return;
+    if (!w || !w->window || jwind_getfocussuppression()) return;
     w->window->toFront(true);
 }
 

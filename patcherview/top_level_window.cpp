@@ -178,7 +178,7 @@ void TesselTopLevelWindow::show() {
     if (content) setContentNonOwned(static_cast<juce::Component *>(content), false);
     setBounds(before);
     setVisible(true);
-    toFront(true);
+    if (!jwind_getfocussuppression()) toFront(true);
     setBroughtToFrontOnMouseClick(true);
 }
 
@@ -418,7 +418,7 @@ void TesselTopLevelWindow::rebuild() {
     if (leftFullScreen) desktop.setKioskModeComponent(this, false);
     if (wasVisible) {
         setVisible(true);
-        toFront(true);
+        if (!jwind_getfocussuppression()) toFront(true);
     }
     if (view_) object_method(view_, gensym("recreate_vis"), &r);
     setBounds(bounds.getX() + 1, bounds.getY() + 1, bounds.getWidth() + 1, bounds.getHeight() + 1);

@@ -31,6 +31,7 @@
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcherview/jwind.h"
 
 namespace tessel::inspector {
 
@@ -139,6 +140,8 @@ void inspector_beginchange(t_inspector *x, t_attreditor *row) {
 
 void inspector_setvalue(t_inspector *x, t_attreditor *row, t_atom_long count, t_atom *atoms) {
     if (!x || !row || count < 0 || (count > 0 && !atoms)) return;
+    // A window the new value shows must not take the focus from this one.
+    jwind_setfocussuppression(1);
     if (x->boxtarget) {
         t_object *first = firstInspectee(x);
         t_object *patcher = first ? jbox_get_patcher(first) : nullptr;
@@ -154,6 +157,7 @@ void inspector_setvalue(t_inspector *x, t_attreditor *row, t_atom_long count, t_
         objectlist_setattr(row->objects, row->name, count, atoms);
         if (x->singleinspector) object_notify(x->singleinspector, sym("inspectorchange"), row->name);
     }
+    jwind_setfocussuppression(0);
 }
 
 void inspector_endchange(t_inspector *x, t_attreditor *) {

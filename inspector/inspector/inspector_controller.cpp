@@ -936,7 +936,7 @@ t_object *inspector_makebox(t_object *owner, t_object *patcher, t_objectlist *ob
     return made;
 }
 
-t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *, t_object **line, double height,
+t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *box, t_object **line, double height,
                                const char *extra) {
     double r[4] = {0, 0, 0, 0};
     if (t_object *view = app::patcherFirstView(patcher)) object_attr_getdouble_array(view, sym("rect"), 4, r);
@@ -984,7 +984,11 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *, t
     } else if (d) {
         object_free(d);
     }
-    if (tab) object_attach_byptr_register(owner, tab, sym("nobox"));
+    if (tab) {
+        object_attach_byptr_register(owner, tab, sym("nobox"));
+        // Dragging over a tab offers that tab's categories.
+        if (box) object_method(tab, sym("setdragcallback"), reinterpret_cast<void *>(&inspector_categorypopup), box);
+    }
     return tab;
 }
 

@@ -57,6 +57,8 @@ struct t_singleinspector {
     t_symbol *fontname;
     double fontsize;
     char fontface;
+    double fontcolor[4];
+    char isfixedwidth;    // "fontpanel_isfixedwidth": the chooser lists fixed-pitch fonts only
 };
 
 t_class *singleClass = nullptr;
@@ -497,6 +499,10 @@ void singleinspector_initclass() {
                                      int32_t(offsetof(t_singleinspector, fontsize))));
     class_addattr(c, attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
                                      int32_t(offsetof(t_singleinspector, fontface))));
+    class_addattr(c, attr_offset_array_new("fontcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(t_singleinspector, fontcolor))));
+    class_addattr(c, attr_offset_new("fontpanel_isfixedwidth", gensym("char"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(t_singleinspector, isfixedwidth))));
     class_addmethod(c, fn(singleNotify), "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getcommontabname), "getcommontabname", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getcommontabfiltermethod), "getcommontabfiltermethod", ATOMTYPE_CANT, 0);

@@ -451,6 +451,17 @@ TEST_F(PreferencesWindow, EachObjectHasOneSingleInspectorThatGoesWithIt) {
     object_attr_setsym(x, gensym("family"), gensym("DejaVu Sans"));
     EXPECT_EQ(object_attr_getsym(made, gensym("fontname")), gensym("DejaVu Sans"));
     EXPECT_EQ(tessel::uikit::fontpanel_getselectionfont(panel).name, gensym("DejaVu Sans"));
+    // A window that asks for fixed-width fonts gets a chooser of fixed-pitch
+    // fonts only; the window also keeps a font colour.
+    EXPECT_FALSE(tessel::uikit::fontpanel_getselectionfont(panel).fixedPitch);
+    object_attr_setlong(made, gensym("fontpanel_isfixedwidth"), 1);
+    EXPECT_TRUE(tessel::uikit::fontpanel_getselectionfont(panel).fixedPitch);
+    object_attr_setlong(made, gensym("fontpanel_isfixedwidth"), 0);
+    const double colour[4] = {0.2, 0.3, 0.4, 1.0};
+    EXPECT_EQ(object_attr_setdouble_array(made, gensym("fontcolor"), 4, const_cast<double *>(colour)), KERNEL_ERR_NONE);
+    double colourBack[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(made, gensym("fontcolor"), 4, colourBack);
+    EXPECT_EQ(std::vector<double>(colourBack, colourBack + 4), std::vector<double>(colour, colour + 4));
     tessel::uikit::fontpanel_setclient(panel, nullptr, false);
     object_attr_setfloat(tesselOb(), gensym("fontpanelfontsize"), chosenBefore);
     // Closed and asked for again, the window comes back where it was.

@@ -23,6 +23,7 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/patcherview/jwind.h"
 
 namespace {
 
@@ -191,6 +192,43 @@ TEST(InspectorEditing, InstanceAttributesAreAddedRenamedAndRemoved) {
     object_free(listener);
     object_free(holder);
     object_free(probe);
+}
+
+// An object whose attribute setter notes whether windows were kept from
+// taking the focus while it ran.
+struct FocusWitness {
+    t_object ob;
+    t_atom_long level;
+    std::vector<t_atom_long> *seen;
+};
+
+TEST(InspectorEditing, WindowsTakeNoFocusWhileAValueIsSet) {
+    static t_class *witnessClass = [] {
+        t_class *c = class_new("insp_focuswitness", nullptr, nullptr, int32_t(sizeof(FocusWitness)), nullptr, 0);
+        class_addattr(c, attr_offset_new("level", gensym("long"), 0, nullptr,
+                                         reinterpret_cast<method>(+[](FocusWitness *w, void *, t_atom_long ac, t_atom *av) {
+                                             if (w->seen) w->seen->push_back(jwind_getfocussuppression());
+                                             if (ac > 0) w->level = atom_getlong(av);
+                                             return KERNEL_ERR_NONE;
+                                         }),
+                                         int32_t(offsetof(FocusWitness, level))));
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *w = static_cast<FocusWitness *>(object_alloc(witnessClass));
+    ASSERT_NE(w, nullptr);
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&w->ob}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    std::vector<t_atom_long> seen;
+    w->seen = &seen;
+    editRow(x, "level", {"3"});
+    w->seen = nullptr;
+    EXPECT_EQ(w->level, 3);
+    EXPECT_EQ(seen, (std::vector<t_atom_long>{1})) << "suppressed while the value was set";
+    EXPECT_EQ(jwind_getfocussuppression(), 0) << "and given back afterwards";
+    object_free(holder);
+    object_free(w);
 }
 
 } // namespace

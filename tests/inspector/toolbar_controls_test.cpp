@@ -22,6 +22,7 @@
 #include "inspector/toolbar/toolbar_searchbar.h"
 #include "inspector/toolbar/toolbar_title.h"
 #include "inspector/toolbar/toolbar_transport.h"
+#include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
 #include "patcherview/patcher_toolbar.h"
 #include "patcherview/patcher_toolbar_item.h"

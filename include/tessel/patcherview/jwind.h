@@ -21,6 +21,10 @@ TESSEL_API t_jwind *jwind_getat(int32_t index);
 /* "Untitled" followed by the untitled counter, which then goes up by one;
  * the patcher's own untitled names take numbers from the same counter. */
 TESSEL_API t_symbol *jwind_nextuntitled(void);
+/* While on, windows that are shown or asked to come to the front neither
+ * take the keyboard focus nor come to the front. */
+TESSEL_API void jwind_setfocussuppression(t_atom_long on);
+TESSEL_API t_atom_long jwind_getfocussuppression(void);
 
 TESSEL_END_DECLS
 

@@ -1,0 +1,210 @@
+// The tab bars of the inspector windows, over a recording stand-in for the
+// tab box class (which this system does not ship): the floating inspector
+// names its tabs Basic, Layout, Recent and All, selects its first view
+// through the bar and follows the tab the user picks; the All tab and the
+// name's editing come with the edit-name flag; a single inspector's tabs
+// select views by name ("Color": only the colour rows).
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "graphics/gui_support.h"
+#include "inspector/inspector/inspector_box.h"
+#include "inspector/inspector/inspector_controller.h"
+#include "inspector/inspector/single_inspector.h"
+#include "inspector_support.h"
+#include "platform/window_manager_atoms.h"
+#include "tessel/app/preferences.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+
+namespace {
+
+using namespace tessel::inspector;
+
+// The stand-in: keeps its tab names, the active tab (by number and name;
+// setting either notifies its clients as the tab box does), the messages
+// it was sent and the drag callback it was given.
+struct Tabs {
+    t_jbox b;
+    t_atom_long ntabs;
+    t_atom tabs[8];
+    t_atom_long activetab;
+    t_symbol *activetabname;
+    std::vector<std::string> *heard;
+    void *dragcallback;
+    t_object *dragowner;
+};
+
+t_class *tabsClass = nullptr;
+std::vector<std::string> heard;
+
+t_symbol *tabName(Tabs *x, t_atom_long n) {
+    return n >= 0 && n < x->ntabs ? atom_getsym(x->tabs + n) : gensym("");
+}
+
+void select(Tabs *x, t_atom_long n) {
+    object_attr_setsym(x, gensym("activetabname"), tabName(x, n));
+    object_attr_setlong(x, gensym("activetab"), n);
+}
+
+void registerTabs() {
+    if (tabsClass) return;
+    t_class *c = class_new("tab", reinterpret_cast<method>(+[](t_symbol *, t_atom_long ac, t_atom *av) -> void * {
+        t_dictionary *d = object_dictionaryarg(ac, av);
+        auto *x = static_cast<Tabs *>(object_alloc(tabsClass));
+        if (!d || !x || jbox_new(&x->b, 0, ac, av) != KERNEL_ERR_NONE) return nullptr;
+        outlet_new(x, nullptr);
+        x->activetabname = gensym("");
+        attr_dictionary_process(x, d);
+        jbox_ready(&x->b);
+        return x;
+    }), reinterpret_cast<method>(+[](Tabs *x) { jbox_free(&x->b); }), int32_t(sizeof(Tabs)), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, JBOX_FONTATTR);
+    class_addattr(c, attr_offset_array_new("tabs", gensym("atom"), 8, 0, nullptr, nullptr,
+                                           int32_t(offsetof(Tabs, ntabs)), int32_t(offsetof(Tabs, tabs))));
+    class_addattr(c, attr_offset_new("activetab", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tabs, activetab))));
+    class_addattr(c, attr_offset_new("activetabname", gensym("symbol"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(Tabs, activetabname))));
+    class_addmethod(c, reinterpret_cast<method>(+[](Tabs *x, t_atom_long n) {
+        heard.push_back("int " + std::to_string(n));
+        select(x, n);
+    }), "int", ATOMTYPE_LONG, 0);
+    class_addmethod(c, reinterpret_cast<method>(+[](Tabs *x, t_symbol *name) {
+        heard.push_back(std::string("symbol ") + name->s_name);
+        for (t_atom_long i = 0; i < x->ntabs; ++i)
+            if (atom_getsym(x->tabs + i) == name) select(x, i);
+    }), "symbol", ATOMTYPE_SYM, 0);
+    class_addmethod(c, reinterpret_cast<method>(+[](Tabs *x, void *callback, t_object *owner) {
+        heard.push_back("setdragcallback");
+        x->dragcallback = callback;
+        x->dragowner = owner;
+    }), "setdragcallback", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    tabsClass = c;
+}
+
+std::vector<std::string> tabNames(t_object *tabbar) {
+    std::vector<std::string> out;
+    Tabs *x = reinterpret_cast<Tabs *>(tabbar);
+    for (t_atom_long i = 0; i < x->ntabs; ++i) out.emplace_back(atom_getsym(x->tabs + i)->s_name);
+    return out;
+}
+
+t_object *tabBarOf(t_object *patcher) {
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (object_classname(b) == gensym("tab")) return b;
+    return nullptr;
+}
+
+class InspectorTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tessel::platform::ensureWindowManagerAtoms();
+        TESSEL_REQUIRE_DISPLAY();
+        registerTabs();
+        heard.clear();
+    }
+};
+
+TEST_F(InspectorTabs, TheFloatingInspectorSelectsItsViewsThroughItsTabBar) {
+    t_object *p = tessel::test::patcherOfBoxes({"t b"});
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    t_object *box = tessel::test::boxById(p, "a");
+    t_atom selected;
+    atom_setobj(&selected, box);
+    object_attr_setvalueof(view, gensym("selectedboxes"), 1, &selected);
+    const t_atom_long savedTab = preferences_getlong("inspector_tab");
+    preferences_setlong("inspector_tab", -1);
+    t_atom command;
+    atom_setsym(&command, gensym("dialog"));
+    typedmess(view, gensym("command"), 1, &command);
+    tessel::test::runFor(50);
+    t_object *controller = inspectorcontroller_global();
+    t_inspector *x = inspectorOf(inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr);
+    t_object *window = inspectorcontroller_windowpatcher(controller);
+    t_object *tabbar = tabBarOf(window);
+    ASSERT_NE(tabbar, nullptr) << "a tab bar where the class is there";
+    EXPECT_EQ(tabNames(tabbar), (std::vector<std::string>{"Basic", "Layout", "Recent", inspector_alltabname()->s_name}));
+    auto *tabs = reinterpret_cast<Tabs *>(tabbar);
+    EXPECT_EQ(tabs->dragowner, reinterpret_cast<t_object *>(x)) << "a drag over a tab asks the inspector for its categories";
+    EXPECT_NE(tabs->dragcallback, nullptr);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "int 1") << "an object box opens at its object's own attributes";
+    EXPECT_EQ(x->view, kViewCommon);
+    // The tab the user picks becomes the view, and the preference follows.
+    object_attr_setlong(tabbar, gensym("activetab"), kViewBasic);
+    EXPECT_EQ(x->view, kViewBasic);
+    EXPECT_EQ(preferences_getlong("inspector_tab"), kViewBasic);
+    // Asked to edit the name: the All tab, and the name's value open.
+    inspector_openwindow(controller, true);
+    EXPECT_EQ(heard.back(), "int 3");
+    EXPECT_EQ(x->view, kViewAll);
+    // The inspector of the next selection starts at the tab remembered for
+    // the box.
+    atom_setobj(&selected, nullptr);
+    object_attr_setvalueof(view, gensym("selectedboxes"), 0, &selected);
+    inspectorcontroller_checkselection(controller, false);
+    heard.clear();
+    atom_setobj(&selected, box);
+    object_attr_setvalueof(view, gensym("selectedboxes"), 1, &selected);
+    inspectorcontroller_checkselection(controller, true);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), std::string("symbol ") + inspector_alltabname()->s_name);
+    x = inspectorOf(inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->view, kViewAll);
+    preferences_setlong("inspector_tab", savedTab);
+    object_free(window);
+    object_free(p);
+}
+
+TEST_F(InspectorTabs, ASingleInspectorsTabsSelectViewsByName) {
+    tessel::test::Probe *probe = tessel::test::newProbe();
+    ASSERT_NE(probe, nullptr);
+    auto *single = static_cast<t_object *>(object_new(gensym("nobox"), gensym("singleinspector"), probe));
+    ASSERT_NE(single, nullptr);
+    tessel::test::runFor(50);
+    t_object *window = singleInspectorPatcher(single);
+    ASSERT_NE(window, nullptr);
+    t_object *tabbar = tabBarOf(window);
+    ASSERT_NE(tabbar, nullptr);
+    EXPECT_EQ(tabNames(tabbar), (std::vector<std::string>{"Basic", "Color", "Recent", inspector_alltabname()->s_name}));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "int 0") << "a class without a remembered tab starts at Basic";
+    t_inspector *x = inspectorOf(singleInspectorBox(single));
+    ASSERT_NE(x, nullptr);
+    object_method(tabbar, gensym("symbol"), gensym("Color"));
+    EXPECT_EQ(tessel::test::shownRows(x), (std::vector<std::string>{"shade"})) << "only the colour rows";
+    singleInspectorClose(single);
+    // The class's last tab comes back with its next window.
+    heard.clear();
+    EXPECT_EQ(object_new(gensym("nobox"), gensym("singleinspector"), probe), single);
+    tessel::test::runFor(50);
+    ASSERT_NE(tabBarOf(singleInspectorPatcher(single)), nullptr);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "symbol Color"), heard.end());
+    object_free(probe);
+}
+
+} // namespace
