@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dataview/ui/dataview_component.h"
 #include "parameter_support.h"
@@ -14,9 +16,12 @@
 #include "support/queue_drain.h"
 #include "support/snapshot.h"
 #include "tessel/dataview/jdataview.h"
+#include "tessel/graphics/types.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/params/parameter.h"
 #include "tessel/patcher/accessors.h"
@@ -72,18 +77,18 @@ TEST_F(ParametersWindow, ListsThePatchersParametersAndEditsOneUndoably) {
     EXPECT_EQ(cell("parameter_longname", gain), "gain");
     EXPECT_EQ(cell("parameter_range", gain), "0. 10.");
     EXPECT_EQ(cell("parameter_unitstyle", gain), "Loudness (Decibels)");
-    EXPECT_EQ(cell("parameter_maxval", gain), "6.0 dB") << "the value in its unit style";
+    EXPECT_EQ(cell("parameter_maxval", gain), "6.");
     EXPECT_TRUE(object_method(viewer(), gensym("getcelleditable"), gensym("parameter_longname"), gain) != nullptr);
-    // The edit of a cell, as the table hands it over.
+    // The edit of a text cell, as the table hands it over: the typed text as atoms.
+    std::vector<t_atom> range = atomsOf("0 20");
+    object_method(viewer(), gensym("range_setvalue"), gensym("parameter_range"), gain, reinterpret_cast<void *>(2), range.data());
     t_atom text;
-    atom_setsym(&text, gensym("0 20"));
-    object_method(viewer(), gensym("setparametervalue"), gensym("parameter_range"), gain, reinterpret_cast<void *>(1), &text);
     EXPECT_EQ(get(box(p, "obj-1"), "parameter_range"), "0 20");
     object_method(jpatcher_get_controller(p), gensym("undo"));
     EXPECT_EQ(get(box(p, "obj-1"), "parameter_range"), "0 10") << "one undoable step of the dial's patcher";
     // A cell that shows a label takes a label back.
     atom_setsym(&text, gensym("Semitones"));
-    object_method(viewer(), gensym("setparametervalue"), gensym("parameter_unitstyle"), gain, reinterpret_cast<void *>(1), &text);
+    object_method(viewer(), gensym("unitstyle_setvalue"), gensym("parameter_unitstyle"), gain, reinterpret_cast<void *>(1), &text);
     EXPECT_EQ(get(box(p, "obj-1"), "parameter_unitstyle"), "7");
     EXPECT_EQ(cell("parameter_unitstyle", gain), "Semitones");
     t_object *view = static_cast<t_object *>(object_method(window_, gensym("getpatcherview")));
@@ -95,4 +100,160 @@ TEST_F(ParametersWindow, ListsThePatchersParametersAndEditsOneUndoably) {
         EXPECT_TRUE(table->isShowing());
     }
     saveSnapshot(*table, "three_parameters");
+}
+
+namespace {
+
+// The Parameters window of the patcher of one dial with the given settings.
+class ParametersWindowCells : public ParametersWindow {
+protected:
+    t_object *showDial(const std::string &settings) {
+        dial_ = dialWith(settings);
+        if (!dial_) return nullptr;
+        t_object *patcher = nullptr;
+        object_obex_lookup(dial_, gensym("#P"), &patcher);
+        if (!patcher || !open(patcher)) return nullptr;
+        return object_parameter_lookup(dial_);
+    }
+    struct Menu {
+        std::vector<std::string> items;
+        std::string enabled; // '1' or '0' per item
+    };
+    Menu menu(const char *column, t_object *row) {
+        Menu m;
+        t_atom items[32];
+        t_atom_long count = 32, current = -1;
+        char *enabled = nullptr;
+        object_method(viewer(), gensym("getcellmenu"), gensym(column), row, &count, items, &enabled, &current);
+        for (t_atom_long i = 0; i < count; ++i) {
+            m.items.push_back(atom_getsym(items + i)->s_name);
+            m.enabled += enabled && enabled[i] ? '1' : '0';
+        }
+        if (enabled) sysmem_freeptr(enabled);
+        return m;
+    }
+    void edit(const char *message, const char *column, t_object *row, const std::string &atoms) {
+        std::vector<t_atom> av = atomsOf(atoms);
+        object_method(viewer(), gensym(message), gensym(column), row, reinterpret_cast<void *>(t_atom_long(av.size())),
+                      av.data());
+    }
+    std::pair<t_atom_long, t_atom_long> component(const char *message, const char *column, t_object *row) {
+        t_atom_long kind = -1, options = -1;
+        object_method(viewer(), gensym(message), gensym(column), row, &kind, &options);
+        return {kind, options};
+    }
+    t_object *dial_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ParametersWindowCells, MenusOfferWhatTheParametersTypeTakes) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\"");
+    ASSERT_NE(p, nullptr);
+    Menu mod = menu("parameter_modmode", p);
+    EXPECT_EQ(mod.items, (std::vector<std::string>{"None", "Unipolar", "Bipolar", "Additive", "Absolute"}));
+    EXPECT_EQ(mod.enabled, "11111") << "a Float parameter takes every mode";
+    EXPECT_EQ(menu("parameter_type", p).enabled.substr(0, 3), "111");
+    EXPECT_EQ(menu("parameter_type", p).enabled[4], '0') << "File is never offered";
+    EXPECT_EQ(menu("parameter_invisible", p).enabled, "111");
+    EXPECT_EQ(menu("parameter_unitstyle", p).items.size(), 11u);
+    Menu tool = menu("tool", p);
+    EXPECT_EQ(tool.items, (std::vector<std::string>{"Reveal in Patcher", "-", "Set to Initial Value", "Update Initial Value"}));
+    EXPECT_EQ(tool.enabled, "1001") << "no initial value to set yet";
+    set(dial_, "parameter_type", "1");
+    EXPECT_EQ(menu("parameter_modmode", p).enabled, "10001") << "an Int parameter: None and Absolute only";
+    EXPECT_EQ(cell("parameter_type", p), "Int (0-255)");
+    EXPECT_EQ(menu("parameter_liveval", p).items.size(), 0u) << "a text cell has no menu";
+}
+
+TEST_F(ParametersWindowCells, EachColumnNamesItsComponentAndTakesItsEdit) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\", \"parameter_mmax\": 10.0");
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char *message, *column;
+        t_atom_long kind, options;
+    } const cases[] = {
+        {"tool_rowcomponent", "tool", 5, 13},
+        {"order_rowcomponent", "parameter_order", 2, 0},
+        {"linknames_rowcomponent", "parameter_linknames", 1, 0},
+        {"type_rowcomponent", "parameter_type", 5, 0},
+        {"unitstyle_rowcomponent", "parameter_unitstyle", 5, 0},
+        {"defer_rowcomponent", "parameter_defer", 1, 0},
+        {"maxval_rowcomponent", "parameter_maxval", 2, 0},
+        {"info_rowcomponent", "parameter_info", 2, 0},
+    };
+    for (const Case &c : cases) {
+        auto [kind, options] = component(c.message, c.column, p);
+        EXPECT_EQ(kind, c.kind) << c.message;
+        EXPECT_EQ(options, c.options) << c.message;
+    }
+    struct Edit {
+        const char *message, *column, *atoms, *setting, *result;
+    } const edits[] = {
+        {"defer_setvalue", "parameter_defer", "1", "parameter_defer", "1"},
+        {"modmode_setvalue", "parameter_modmode", "Bipolar", "parameter_modmode", "2"},
+        {"unitstyle_setvalue", "parameter_unitstyle", "Native (Type-based)", "parameter_unitstyle", "10"},
+        {"unitstyle_setvalue", "parameter_unitstyle", "Percent", "parameter_unitstyle", "5"},
+        {"unitstyle_setvalue", "parameter_unitstyle", "nothing-like-it", "parameter_unitstyle", "10"},
+        {"invisible_setvalue", "parameter_invisible", "Hidden", "parameter_invisible", "2"},
+        {"maxval_setvalue", "parameter_maxval", "4.5", "parameter_maxval", "4.5"},
+        {"shortname_setvalue", "parameter_shortname", "a", "parameter_shortname", "a"},
+    };
+    for (const Edit &e : edits) {
+        edit(e.message, e.column, p, e.atoms);
+        EXPECT_EQ(get(dial_, e.setting), e.result) << e.message << " " << e.atoms;
+    }
+    EXPECT_EQ(dialValue(dial_), 4.5) << "the Value column sets the dial";
+    edit("steps_setvalue", "parameter_steps", p, "5.7");
+    EXPECT_EQ(get(dial_, "parameter_steps"), "5") << "an integer setting takes the integer part";
+}
+
+TEST_F(ParametersWindowCells, ToolMenuSetsAndTakesTheInitialValue) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\", \"parameter_mmax\": 10.0, \"parameter_initial_enable\": 1, "
+                           "\"parameter_initial\": [3.0], \"parameter_speedlim\": 0.0");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(menu("tool", p).enabled, "1011");
+    EXPECT_EQ(get(dial_, "parameter_initial_enable"), "1");
+    turnDial(dial_, 7);
+    edit("tool_setvalue", "tool", p, "2");
+    EXPECT_EQ(dialValue(dial_), 3) << "Set to Initial Value";
+    turnDial(dial_, 8);
+    edit("tool_setvalue", "tool", p, "3");
+    EXPECT_EQ(get(dial_, "parameter_initial"), "8") << "Update Initial Value";
+}
+
+TEST_F(ParametersWindowCells, GreyCellsForFixedSettingsBlueForLinkedNames) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\"");
+    ASSERT_NE(p, nullptr);
+    auto colour = [&](const char *column) {
+        t_jrgba c{0, 0, 0, 0};
+        object_method(viewer(), gensym("getcelltextcolor"), gensym(column), p, &c);
+        return std::to_string(int(c.red * 255 + 0.5)) + " " + std::to_string(int(c.green * 255 + 0.5)) + " " +
+               std::to_string(int(c.blue * 255 + 0.5));
+    };
+    EXPECT_EQ(colour("parameter_longname"), "0 0 0") << "an editable name keeps the table's colour";
+    EXPECT_EQ(colour("parameter_mapping_index"), "191 191 191") << "only a host's device maps parameters";
+    set(dial_, "parameter_linknames", "1");
+    EXPECT_EQ(colour("parameter_longname"), "73 190 255");
+    char category[256] = {0}, item[256] = {0}, reference = 0, style = 1;
+    object_method(viewer(), gensym("cellclue"), gensym("parameter_steps"), p, category, item, &reference, &style);
+    EXPECT_STREQ(category, "paramswindow");
+    EXPECT_STREQ(item, "parameter_steps");
+    EXPECT_EQ(reference, 1);
+}
+
+TEST_F(ParametersWindow, TheNumberColumnSortsByOrderThenName) {
+    t_object *p = make(patcherOf({dial("obj-1", "b", 1), dial("obj-2", "B", 1), dial("obj-3", "a", 0)}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(open(p), nullptr);
+    t_object *b = object_parameter_lookup(box(p, "obj-1")), *B = object_parameter_lookup(box(p, "obj-2")),
+             *a = object_parameter_lookup(box(p, "obj-3"));
+    jdataview_sort(dataView(), gensym("parameter_order"), 1);
+    auto first = [&](t_object *x, t_object *y) { return object_method(viewer(), gensym("order_sort"), x, y) != nullptr; };
+    EXPECT_TRUE(first(a, B)) << "order 0 before order 1";
+    EXPECT_TRUE(first(B, b)) << "equal orders: \"B\" before \"b\" byte by byte";
+    EXPECT_FALSE(first(b, B));
+    jdataview_sort(dataView(), gensym("parameter_order"), 0);
+    EXPECT_TRUE(first(b, B)) << "descending";
+    EXPECT_FALSE(first(a, B));
 }
