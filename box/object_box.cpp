@@ -661,20 +661,23 @@ void *objectBoxPaint(ObjectBox *x, t_object *view) {
 // --- questions of the editing tools ---
 
 // The icon of the file kind a completion names.
-void *objectBoxGetnametextandicon(ObjectBox *, t_symbol *name, t_jsurface **icon) {
-    if (icon) *icon = name ? filekind_nametoicon(name) : nullptr;
+// "getnametextandicon" (name, kind, out text, out icon): the kind's icon
+// from the file-kind table, no text.
+void *objectBoxGetnametextandicon(ObjectBox *, t_symbol *, t_symbol *kind, const char **text, t_jsurface **icon) {
+    if (text) *text = nullptr;
+    if (icon) *icon = kind ? filekind_nametoicon(kind) : nullptr;
     return nullptr;
 }
 
 // No argument or attribute lists are kept for classes; the class itself is
 // the answer the caller checks for.
-t_class *objectBoxGetargumentinfo(ObjectBox *x, t_symbol *name, t_atom_long *count, t_atom **list) {
+t_class *objectBoxGetargumentinfo(ObjectBox *x, t_symbol *name, t_atom_long *count, void **list) {
     if (count) *count = 0;
     if (list) *list = nullptr;
     return name ? class_getifloaded_casefree(namespaceOf(&x->b), name) : nullptr;
 }
 
-void *objectBoxGetattributeinfo(ObjectBox *, t_symbol *, t_atom_long *count, t_atom **list) {
+void *objectBoxGetattributeinfo(ObjectBox *, t_symbol *, t_atom_long *count, void **list) {
     if (count) *count = 0;
     if (list) *list = nullptr;
     return nullptr;
@@ -846,13 +849,19 @@ char *objectBoxReplaceNameText(const char *name, const char *text, t_atom_long *
 
 namespace {
 
-t_atom_long objectBoxTokenmodeMessage(ObjectBox *, const char *text, t_atom_long caret, t_atom_long *start) {
-    return objectBoxTokenMode(text, caret, start);
+// "tokenmode" (text, caret, out text): the mode, and the text from its
+// first non-blank character.
+t_atom_long objectBoxTokenmodeMessage(ObjectBox *, const char *text, t_atom_long caret, const char **stripped) {
+    t_atom_long start = 0;
+    const t_atom_long mode = objectBoxTokenMode(text, caret, &start);
+    if (stripped) *stripped = text ? text + start : nullptr;
+    return mode;
 }
 
-void *objectBoxReplacenametext(ObjectBox *, t_symbol *name, const char *text, void *, char **out, t_atom_long *length,
-                               t_atom_long *caret) {
-    if (out) *out = objectBoxReplaceNameText(name ? name->s_name : "", text, length, caret);
+// "replacenametext" (name, text, caret, out new text, out start, out end).
+void *objectBoxReplacenametext(ObjectBox *, const char *name, const char *text, t_atom_long, char **out,
+                               t_atom_long *start, t_atom_long *end) {
+    if (out) *out = objectBoxReplaceNameText(name ? name : "", text, start, end);
     return nullptr;
 }
 
@@ -873,34 +882,51 @@ t_hashtab *typedNamesTable(t_symbol *pattern) {
     return table;
 }
 
-// Completion over the class names of a namespace other than "box"; the
-// "box" namespace answers from the object database, which is not kept
-// here, so its lists stay empty and only the typed names come back.
-void *objectBoxCompletionQuery(ObjectBox *x, t_symbol *pattern, t_atom_long mode, t_atom_long *count,
+// Whether a class name is offered for the typed word, by query type. The
+// "box" namespace would answer from the object database; without one its
+// registered classes stand in: 0 names beginning with the word, 1 names
+// with the word after a ".", 2 names holding the word. Other namespaces:
+// 0 beginning, 1 holding it elsewhere (for words of two characters or
+// more), 2 nothing. Types 1 and 2 leave out the names of type 0.
+bool offeredForQuery(const std::string &name, const std::string &word, t_atom_long type, bool boxNamespace) {
+    const bool begins = name.compare(0, word.size(), word) == 0;
+    if (type == 0) return begins;
+    if (begins) return false;
+    if (boxNamespace) return type == 1 ? name.find("." + word) != std::string::npos
+                                       : type == 2 && name.find(word) != std::string::npos;
+    return type == 1 && word.size() >= 2 && name.find(word) != std::string::npos;
+}
+
+// Box classes a user does not type: the object box itself and the stand-ins
+// of boxes whose class is missing.
+bool internalBoxClassName(t_symbol *s) {
+    return s == interned<"newobj">() || s == interned<"newex">() || s == interned<"jbogus">() ||
+           s == interned<"juibogus">();
+}
+
+// "autocompletion_query" (word, type, out count, out names, out kinds, out
+// history): the sorted class names of the box's namespace with the kind
+// "object", and, in the "box" namespace, the table of the names the user
+// typed before holding the word, which the caller frees.
+void *objectBoxCompletionQuery(ObjectBox *x, const char *word, t_atom_long type, t_atom_long *count,
                                t_symbol ***names, t_symbol ***kinds, void **table) {
     if (count) *count = 0;
     if (names) *names = nullptr;
     if (kinds) *kinds = nullptr;
     if (table) *table = nullptr;
     t_symbol *ns = namespaceOf(&x->b);
-    if (ns == gensym("box")) {
-        if (table && pattern) *table = typedNamesTable(pattern);
-        return nullptr;
-    }
-    if (!pattern || !count || !names || !kinds) return nullptr;
+    const bool boxNamespace = ns == gensym("box");
+    if (boxNamespace && table && word) *table = typedNamesTable(gensym(word));
+    if (!word || !count || !names || !kinds) return nullptr;
     std::vector<t_symbol *> found;
     t_hashtab *classes = class_namespace_findorcreate(ns);
     int32_t n = 0;
     t_symbol **keys = nullptr;
     if (classes && hashtab_getkeys(classes, &n, &keys) == KERNEL_ERR_NONE) {
-        const std::string p = pattern->s_name;
-        for (int32_t i = 0; i < n; ++i) {
-            std::string name = keys[i]->s_name;
-            bool begins = name.compare(0, p.size(), p) == 0;
-            bool keep = mode == 0 ? begins : mode == 1 ? (!begins && p.size() >= 2 && name.find(p) != std::string::npos)
-                                                       : false;
-            if (keep) found.push_back(keys[i]);
-        }
+        const std::string w = word;
+        for (int32_t i = 0; i < n; ++i)
+            if (!internalBoxClassName(keys[i]) && offeredForQuery(keys[i]->s_name, w, type, boxNamespace))
+                found.push_back(keys[i]);
         sysmem_freeptr(keys);
     }
     std::sort(found.begin(), found.end(),

@@ -83,6 +83,8 @@ TextfieldTextEditor::TextfieldTextEditor(BoxComponent &box, TextfieldComponent &
 
 void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e) {
     juce::TextEditor::mouseDown(e);
+    // The caret moved: what it is in now may have changed.
+    if (dataview::AutoCompletionComponent *popup = field_.completion()) popup->textChanged(false);
     const juce::String text = getText();
     if (text.isEmpty()) return;
     if (method m = answering(box_.box(), "mousedownonchar")) {
@@ -121,6 +123,14 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key) {
         press = juce::KeyPress(key.getKeyCode(), key.getModifiers(),
                                noCharacter ? juce::juce_wchar(0) : juce::juce_wchar(character));
     }
+    // While the completion popup lists, the arrows and tab move in its list
+    // rather than in the text; a space may first accept the completion.
+    dataview::AutoCompletionComponent *popup = field_.completion();
+    const int code = press.getKeyCode();
+    if (popup && popup->listBox() &&
+        (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::tabKey))
+        return popup->handleKey(press);
+    if (popup && popup->isShown() && press.getTextCharacter() == ' ') popup->acceptInlineCompletion();
     t_object *field = field_.textfield();
     const bool objectBox = jbox_get_tesselclass(box) == gensym("newobj");
     bool wantsReturn = flag(field, "wantsreturn");
@@ -135,7 +145,10 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key) {
             canvas.grabKeyboardFocus();
         return true;
     }
-    return juce::TextEditor::keyPressed(press);
+    const bool used = juce::TextEditor::keyPressed(press);
+    if (!self) return true;
+    if (dataview::AutoCompletionComponent *after = field_.completion()) after->handleKey(press);
+    return used;
 }
 
 TextfieldComponent::TextfieldComponent(BoxComponent &owner)
@@ -232,6 +245,8 @@ void TextfieldComponent::beginEditing(const juce::KeyPress *key) {
     updateInterceptsMouse();
     editor_->grabKeyboardFocus();
     textChanged_ = false;
+    givenText_ = editor_->getText();
+    startCompletion();
     if (key && key->getKeyCode() != juce::KeyPress::returnKey) editor_->keyPressed(*key);
     if (!editor_) return;
     object_method(textfield_, gensym("seteditview"), owner_.view());
@@ -240,9 +255,36 @@ void TextfieldComponent::beginEditing(const juce::KeyPress *key) {
     canvas.setEditingBox(&owner_);
 }
 
+void TextfieldComponent::startCompletion() {
+    t_object *box = owner_.box();
+    method m = answering(box, "autocompletion");
+    if (!m) return;
+    void *provider = nullptr;
+    reinterpret_cast<void *(*)(t_object *, void **)>(m)(box, &provider);
+    if (!provider) return;
+    double m4[4];
+    margins(textfield_, m4);
+    completion_ = std::make_unique<dataview::AutoCompletionComponent>(owner_, *editor_, static_cast<t_object *>(provider),
+                                                                      m4[3]);
+}
+
+void TextfieldComponent::endCompletion() {
+    if (!completion_) return;
+    const juce::String completed = completion_->getInlineCompletionText();
+    if (completed.isNotEmpty() && editor_) editor_->setText(completed, false);
+    completion_.reset();
+}
+
 void TextfieldComponent::endEditing() {
     if (!editor_) return;
     juce::Component::SafePointer<TextfieldComponent> self(this);
+    endCompletion();
+    // A change the editor has not told yet (a completion just written) is
+    // the box's before its text is entered.
+    if (editor_->getText() != givenText_) {
+        textEditorTextChanged(*editor_);
+        if (!self || !editor_) return;
+    }
     editor_->removeListener(this);
     editor_.reset();
     PatcherComponent &canvas = owner_.canvas();
@@ -283,6 +325,7 @@ void TextfieldComponent::endEditing() {
 
 void TextfieldComponent::abandonEditing() {
     if (!editor_) return;
+    completion_.reset();
     editor_->removeListener(this);
     editor_.reset();
     textChanged_ = false;
@@ -365,6 +408,7 @@ void TextfieldComponent::updateText(t_object *view) {
     const char *text = static_cast<const char *>(object_method(textfield_, gensym("getptr_forview"), view));
     const juce::String now = tessel::kernel::toolkitText(text ? text : "");
     if (now != editor_->getText()) editor_->setText(now, false);
+    givenText_ = now;
 }
 
 void TextfieldComponent::textEditorTextChanged(juce::TextEditor &editor) {
@@ -380,7 +424,10 @@ void TextfieldComponent::textEditorTextChanged(juce::TextEditor &editor) {
             }
         textChanged_ = true;
     }
-    owner_.textChanged(editor.getText());
+    givenText_ = editor.getText();
+    juce::Component::SafePointer<TextfieldComponent> self(this);
+    owner_.textChanged(givenText_);
+    if (self && completion_) completion_->followEditor();
 }
 
 void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &) { owner_.endTextEditing(); }

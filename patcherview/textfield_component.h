@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "dataview/completion/autocompletion_component.h"
 #include "uikit/zoomable_component.h"
 #include "tessel/kernel/types.h"
 
@@ -39,6 +40,9 @@ public:
     t_object *textfield() const { return textfield_; }
     TextfieldTextEditor *editor() const { return editor_.get(); }
     bool editing() const { return editor_ != nullptr; }
+    // The completion popup of the text being edited, when the box's object
+    // offers completion.
+    dataview::AutoCompletionComponent *completion() const { return completion_.get(); }
 
     void getCanvasRect(double &x, double &y, double &width, double &height) override;
     void paintZoomed(juce::Graphics &g, const juce::AffineTransform &t) override;
@@ -67,10 +71,17 @@ public:
 private:
     void textEditorTextChanged(juce::TextEditor &) override;
     void textEditorReturnKeyPressed(juce::TextEditor &) override;
+    void startCompletion();
+    void endCompletion();
 
     BoxComponent &owner_;
     t_object *textfield_;
     std::unique_ptr<TextfieldTextEditor> editor_;
+    // Listens to the editor: made after it and gone before it.
+    std::unique_ptr<dataview::AutoCompletionComponent> completion_;
+    // The text the box was last given: the editor tells its changes late,
+    // so the end of editing hands over one that has not been told yet.
+    juce::String givenText_;
     bool textChanged_ = false;
     bool pressOpenedEditor_ = false;
 };

@@ -396,17 +396,25 @@ TEST_F(ObjectBox, ATypedClassNameIsOfferedBackByCompletion) {
     t_atom_long count = -1;
     t_symbol **names = nullptr, **kinds = nullptr;
     t_hashtab *table = nullptr;
-    object_method(now, gensym("autocompletion_query"), gensym("test_o"), reinterpret_cast<void *>(0), &count, &names,
-                  &kinds, &table);
-    EXPECT_EQ(count, 0) << "the box namespace lists no class names";
+    object_method(now, gensym("autocompletion_query"), const_cast<char *>("btest_o"), reinterpret_cast<void *>(0),
+                  &count, &names, &kinds, &table);
+    ASSERT_GE(count, 1) << "the registered classes stand in for the object database";
+    ASSERT_NE(names, nullptr);
+    bool offered = false;
+    for (t_atom_long i = 0; i < count; ++i) offered |= names[i] == gensym("btest_obj");
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(kinds[0], gensym("object"));
+    sysmem_freeptr(names);
+    sysmem_freeptr(kinds);
     ASSERT_NE(table, nullptr);
     t_object *number = nullptr;
     EXPECT_EQ(hashtab_lookup(table, gensym("btest_obj"), &number), KERNEL_ERR_NONE);
     EXPECT_GT(intptr_t(number), 0);
     object_free(table);
-    object_method(now, gensym("autocompletion_query"), gensym("no such name typed"), reinterpret_cast<void *>(0),
-                  &count, &names, &kinds, &table);
+    object_method(now, gensym("autocompletion_query"), const_cast<char *>("no such name typed"),
+                  reinterpret_cast<void *>(0), &count, &names, &kinds, &table);
     EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(ObjectBox, ASubpatcherTakesItsNameFromTheText) {
