@@ -43,7 +43,7 @@ using kernel::startsWithIgnoringCase;
 
 t_object *serverObject = nullptr;
 
-constexpr size_t kNameBuffer = 2048;
+constexpr size_t kRelayNameBuffer = 2048;
 
 t_object *liveBinding(t_symbol *name) {
     auto *o = name ? static_cast<t_object *>(name->s_thing) : nullptr;
@@ -209,12 +209,12 @@ void *tessel_htmlref(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
         return nullptr;
     }
     const char *name = atom_getsym(argv)->s_name;
-    char file[kNameBuffer] = {};
+    char file[kRelayNameBuffer] = {};
     std::snprintf(file, sizeof file, "%s.tesselref.xml", name);
     path_nfcnormalize(file);
     t_pathid path = 0;
     t_fourcc type = 0;
-    char full[kNameBuffer] = {};
+    char full[kRelayNameBuffer] = {};
     if (locatefile_extended(file, &path, &type, nullptr, 0) == 0 &&
         path_toabsolutesystempath(path, file, full) == 0) {
         t_atom a;

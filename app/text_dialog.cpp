@@ -6,17 +6,17 @@
 namespace tessel::app {
 
 namespace {
-TextDialog installed = nullptr;
+TextDialog installedTextDialog = nullptr;
 } // namespace
 
 void installTextDialog(TextDialog dialog) {
     TESSEL_ASSERT_MAIN_THREAD();
-    installed = dialog;
+    installedTextDialog = dialog;
 }
 
 long showTextDialog(const char *prompt, const char *deftext, char **text) {
     if (text) *text = nullptr;
-    return installed ? installed(prompt, deftext, 0, text) : 0;
+    return installedTextDialog ? installedTextDialog(prompt, deftext, 0, text) : 0;
 }
 
 } // namespace tessel::app

@@ -42,7 +42,7 @@ ToolbarModel &model() {
     return *m;
 }
 
-bool isEmpty(t_symbol *s) { return !s || !*s->s_name; }
+bool isEmptySymbol(t_symbol *s) { return !s || !*s->s_name; }
 
 void *noNew() { return nullptr; } // definitions are made only by this layer
 void noFree(t_object *) {}
@@ -254,7 +254,7 @@ long toolbaritem_isenabled(t_toolbaritem *item, t_object *assoc) {
     t_jcommand *c = item->command;
     if (!c && item->control) {
         t_jcontrol *k = item->control;
-        if (!k->enablercommand && !isEmpty(k->enabler)) k->enablercommand = jcommand_lookup(k->enabler);
+        if (!k->enablercommand && !isEmptySymbol(k->enabler)) k->enablercommand = jcommand_lookup(k->enabler);
         c = k->enablercommand;
     }
     if (!c) return 1;

@@ -33,7 +33,7 @@ namespace tessel::browser {
 
 namespace {
 
-constexpr TogglePlace kTogglePlace{5, 2, 24, 24, 23, 115};
+constexpr TogglePlace kOperatorsTogglePlace{5, 2, 24, 24, 23, 115};
 
 struct Package {
     t_symbol *name;
@@ -278,7 +278,7 @@ void *objectsRef(ObjectsOwner *x, t_symbol *, long, t_atom *) {
 
 void *objectsOptionLayout(ObjectsOwner *x, t_object *browser, t_object *patcher, long, t_rect *r) {
     x->browser = browser;
-    if (r && placeOptionToggle(x->state->toggle, patcher, *r, kTogglePlace, "Show Math Operators", x->showOperators))
+    if (r && placeOptionToggle(x->state->toggle, patcher, *r, kOperatorsTogglePlace, "Show Math Operators", x->showOperators))
         object_attach_byptr(x, x->state->toggle.toggle);
     return nullptr;
 }

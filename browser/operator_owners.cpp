@@ -35,7 +35,7 @@ struct Family {
 Family dspFamily{"dsp.kyt", "kytop_dsp can't get operator dictionary", {}};
 Family wftFamily{"wft.kyt", "kytop_wft can't get operator dictionary", {}};
 
-struct State {
+struct OperatorOwnerState {
     Family *family;
     std::vector<t_symbol *> operators; // the full list, sorted
     t_symbol *category = nullptr;
@@ -49,11 +49,11 @@ struct OperatorOwner {
     t_symbol *kind;
     char finalized;
     char multiselect;
-    State *state;
+    OperatorOwnerState *state;
 };
 
-t_class *dspClass = nullptr;
-t_class *wftClass = nullptr;
+t_class *operatorDspClass = nullptr;
+t_class *operatorWftClass = nullptr;
 
 t_dictionary *operatorDictionary(const Family &f) {
     auto *d = static_cast<t_object *>(gensym(f.operatorNamespace)->s_thing);
@@ -105,7 +105,7 @@ long opQuery(OperatorOwner *x, t_symbol *text, t_dictionary *extra, char **sql) 
 }
 
 void opResults(OperatorOwner *x, long *rows, long *columns) {
-    State &s = *x->state;
+    OperatorOwnerState &s = *x->state;
     s.rows.clear();
     *rows = 0;
     *columns = 1;
@@ -163,12 +163,12 @@ t_object *makeOperatorOwner(t_class *c, Family *family) {
     ownerSetHead(&x->head, HeadValues{20, 40, "Operators",
                                       family == &dspFamily ? "Kyt DSP Operators" : "Kyt Weft Operators", "", ""});
     x->kind = gensym("");
-    x->state = new State{family, {}, nullptr, nullptr, {}, {}};
+    x->state = new OperatorOwnerState{family, {}, nullptr, nullptr, {}, {}};
     return &x->head.c_ob;
 }
 
-t_object *dspNew(t_symbol *, t_symbol *) { return makeOperatorOwner(dspClass, &dspFamily); }
-t_object *wftNew(t_symbol *, t_symbol *) { return makeOperatorOwner(wftClass, &wftFamily); }
+t_object *operatorDspNew(t_symbol *, t_symbol *) { return makeOperatorOwner(operatorDspClass, &dspFamily); }
+t_object *operatorWftNew(t_symbol *, t_symbol *) { return makeOperatorOwner(operatorWftClass, &wftFamily); }
 
 t_class *operatorClass(const char *name, t_categoryowner_new constructor) {
     t_class *c = ownerClassNew(name, constructor, reinterpret_cast<method>(opFree), sizeof(OperatorOwner), kHeadAll);
@@ -191,15 +191,15 @@ t_class *operatorClass(const char *name, t_categoryowner_new constructor) {
 } // namespace
 
 void kytop_dsp_categoryowner_initclass() {
-    if (dspClass) return;
-    dspClass = operatorClass("kytop_dsp_categoryowner", dspNew);
-    ownerClassRegister(dspClass, "browsekytop_dsp", dspNew);
+    if (operatorDspClass) return;
+    operatorDspClass = operatorClass("kytop_dsp_categoryowner", operatorDspNew);
+    ownerClassRegister(operatorDspClass, "browsekytop_dsp", operatorDspNew);
 }
 
 void kytop_wft_categoryowner_initclass() {
-    if (wftClass) return;
-    wftClass = operatorClass("kytop_wft_categoryowner", wftNew);
-    ownerClassRegister(wftClass, "browsekytop_wft", wftNew);
+    if (operatorWftClass) return;
+    operatorWftClass = operatorClass("kytop_wft_categoryowner", operatorWftNew);
+    ownerClassRegister(operatorWftClass, "browsekytop_wft", operatorWftNew);
 }
 
 } // namespace tessel::browser

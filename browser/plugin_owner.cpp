@@ -22,7 +22,7 @@ namespace {
 constexpr int kTypeColumn = 2;
 constexpr int kTypeDescriptionColumn = 3;
 
-struct State {
+struct PluginOwnerState {
     GatheredTabs types;
     std::map<t_symbol *, t_symbol *> fileTypes; // type description -> file type
     OwnerAnswers answers;
@@ -32,7 +32,7 @@ struct PluginOwner {
     t_categoryowner head;
     t_symbol *kind;
     char multiselect;
-    State *state;
+    PluginOwnerState *state;
 };
 
 t_class *pluginClass = nullptr;
@@ -97,7 +97,7 @@ t_object *pluginNew(t_symbol *, t_symbol *) {
     if (!x) return nullptr;
     ownerSetHead(&x->head, HeadValues{20, 40, "Plug-ins", "Plug-in files", "kind:audioplugin", ""});
     x->kind = gensym("");
-    x->state = new State;
+    x->state = new PluginOwnerState;
     return &x->head.c_ob;
 }
 

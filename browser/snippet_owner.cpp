@@ -32,7 +32,7 @@ constexpr const char *kResultsClassKey = "snippet_categoryowner_resultsclass";
 constexpr t_atom_long kItemSize = 120;
 constexpr size_t kMenuTextSize = 2048;
 
-struct State {
+struct SnippetOwnerState {
     CollectionTabs tabs{1};
     std::string namespaceClause;
     OwnerAnswers answers;
@@ -43,7 +43,7 @@ struct SnippetOwner {
     t_symbol *resultsClass;
     char multiselect;
     t_symbol *kind;
-    State *state;
+    SnippetOwnerState *state;
 };
 
 t_class *snippetClass = nullptr;
@@ -196,7 +196,7 @@ t_object *snippetNew(t_symbol *, t_symbol *classnamespace) {
     ownerSetHead(&x->head, HeadValues{20, 60, "Snippets", "snippets", "kind:snippet factory:true", ""});
     x->resultsClass = savedResultsClass(kResultsClassKey);
     x->kind = gensym("snippetfile");
-    x->state = new State;
+    x->state = new SnippetOwnerState;
     x->state->namespaceClause = namespaceClause(classnamespace);
     if (t_object *manager = collectionManager()) object_attach_byptr(x, manager);
     return &x->head.c_ob;

@@ -121,7 +121,7 @@ foreach(_archive ${TESSEL_LAYER_ARCHIVES})
     set(_target TesselLayer_${_archive})
   endif()
   add_library(${_target} STATIC ${_src})
-  tessel_batch_toolkit_sources(${_target})
+  tessel_batch_toolkit_sources(${_target} PLAIN_BATCHES ${TESSEL_CORE_PLAIN_BATCHES})
   # The standard headers most core sources include, parsed once for the
   # whole core instead of in every source, where they took about two fifths
   # of its compile time. Every archive compiles with the same flags and

@@ -75,7 +75,13 @@ function(_tessel_toolkit_headers out)
 endfunction()
 
 # Puts the target's toolkit sources into batches of up to six per folder.
+# With PLAIN_BATCHES <n>, every other source of a folder goes into one of n
+# batches of that folder too, chosen by a hash of its file name alone: a
+# file added to a folder joins one batch and leaves every other batch as it
+# was. The file-local names (anonymous namespaces, statics) of a folder's
+# sources must then differ from one another.
 function(tessel_batch_toolkit_sources target)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "PLAIN_BATCHES" "")
   # Found once per configure and shared by every target that asks.
   get_property(_scanned GLOBAL PROPERTY TESSEL_TOOLKIT_HEADERS SET)
   if(NOT _scanned)
@@ -98,12 +104,20 @@ function(tessel_batch_toolkit_sources target)
         endif()
       endforeach()
     endif()
-    if(NOT _toolkit)
-      continue()
-    endif()
     get_filename_component(_dir "${_src}" DIRECTORY)
     file(RELATIVE_PATH _dir "${CMAKE_SOURCE_DIR}" "${_dir}")
     string(MAKE_C_IDENTIFIER "${_dir}" _key)
+    if(NOT _toolkit)
+      if(_arg_PLAIN_BATCHES)
+        get_filename_component(_name "${_src}" NAME)
+        string(MD5 _hash "${_name}")
+        string(SUBSTRING "${_hash}" 0 6 _hash)
+        math(EXPR _batch "0x${_hash} % ${_arg_PLAIN_BATCHES}")
+        set_source_files_properties("${_src}" TARGET_DIRECTORY ${target}
+          PROPERTIES UNITY_GROUP "${_key}_plain_${_batch}")
+      endif()
+      continue()
+    endif()
     if(NOT DEFINED _count_${_key})
       set(_count_${_key} 0)
     endif()

@@ -27,7 +27,7 @@ constexpr uint32_t kRuntimeMajor = 7, kRuntimeMinor = 3, kRuntimePatch = 5;
 
 t_hashtab *propertyCache = nullptr; // file-name symbol -> its property table
 
-constexpr t_fourcc kPlugin = tessel::files::fourcc("ts64");
+constexpr t_fourcc kPluginFileType = tessel::files::fourcc("ts64");
 
 bool fullPath(const char *filename, t_pathid path, std::string *out) {
     char full[MAX_PATH_CHARS];
@@ -104,7 +104,7 @@ int16_t objectproperties_locateandread(const char *filename, t_pathid path, t_ha
     name[sizeof name - 1] = 0;
     if (path == 0) {
         path_nfcnormalize(name);
-        const t_fourcc types[] = {kPlugin};
+        const t_fourcc types[] = {kPluginFileType};
         t_fourcc type = 0;
         bool found = xpcoll_locatefile(name, &path, &type, types, 1) == 0;
         if (!found) {

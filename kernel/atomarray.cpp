@@ -55,7 +55,7 @@ t_atom *newAtomBlock(t_atom_long n) {
 t_atom *roomOf(t_atomarray *x) { return reinterpret_cast<t_atom *>(x + 1); }
 bool inRoom(t_atomarray *x) { return x->room > 0 && x->av == roomOf(x); }
 
-void freeBlock(t_atomarray *x) {
+void freeAtoms(t_atomarray *x) {
     if (!inRoom(x)) sysmem_freeptr(x->av);
     x->av = nullptr;
     x->ac = 0;
@@ -97,7 +97,7 @@ void freeChildren(t_atomarray *x) {
 
 void atomarrayDestroy(t_atomarray *x) {
     if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) freeChildren(x);
-    freeBlock(x);
+    freeAtoms(x);
 }
 
 const char *classNameOf(t_object *o) {
@@ -180,7 +180,7 @@ t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
         return KERNEL_ERR_NONE;
     }
     if (ac == 0) {
-        freeBlock(x);
+        freeAtoms(x);
         return KERNEL_ERR_NONE;
     }
     if (ac <= x->room) {
@@ -193,12 +193,12 @@ t_max_err atomarray_setatoms(t_atomarray *x, t_atom_long ac, const t_atom *av) {
     }
     t_atom *block = newAtomBlock(ac);
     if (!block) {
-        freeBlock(x);
+        freeAtoms(x);
         return KERNEL_ERR_GENERIC;
     }
     // Copied before the old block goes: the atoms may come from it.
     std::memcpy(block, av, size_t(ac) * sizeof(t_atom));
-    freeBlock(x);
+    freeAtoms(x);
     x->av = block;
     x->ac = int32_t(ac);
     return KERNEL_ERR_NONE;
@@ -280,7 +280,7 @@ t_max_err atomarray_chuckindex(t_atomarray *x, t_atom_long index) {
     int32_t rest = x->ac - int32_t(index) - 1;
     if (rest > 0) std::memmove(x->av + index, x->av + index + 1, size_t(rest) * sizeof(t_atom));
     if (--x->ac == 0) {
-        freeBlock(x);
+        freeAtoms(x);
         return KERNEL_ERR_NONE;
     }
     if (inRoom(x)) return KERNEL_ERR_NONE;
@@ -291,7 +291,7 @@ t_max_err atomarray_chuckindex(t_atomarray *x, t_atom_long index) {
 }
 
 void atomarray_clear(t_atomarray *x) {
-    if (x) freeBlock(x);
+    if (x) freeAtoms(x);
 }
 
 t_atomarray *atomarray_duplicate(t_atomarray *x) {

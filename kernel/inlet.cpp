@@ -205,9 +205,9 @@ t_inlet *inletMake(t_object *owner, t_object *receiver, t_symbol *type, t_symbol
     return x;
 }
 
-enum class Where { Head, Tail, After };
+enum class InletPlace { Head, Tail, After };
 
-t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *selector, Where where, t_inlet *after) {
+t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *selector, InletPlace where, t_inlet *after) {
     auto *w = static_cast<t_object *>(owner);
     if (w && !canHoldInlets(w)) {
         postBug("inlet_new: %s: object has no inlet list", object_classname(w)->s_name);
@@ -225,15 +225,15 @@ t_inlet *inletLinked(void *owner, void *receiver, t_symbol *type, t_symbol *sele
             // an owner without inlets, and the list restarts with it.
             x->obex = head->obex;
             head->obex = nullptr;
-            strayFollowers = where == Where::Tail && head->next;
+            strayFollowers = where == InletPlace::Tail && head->next;
             x->next = static_cast<t_inlet *>(head->next);
             w->o_inlet = x;
             container = head;
         } else {
             auto **link = reinterpret_cast<t_inlet **>(&w->o_inlet);
-            if (where == Where::Tail) {
+            if (where == InletPlace::Tail) {
                 while (*link) link = &(*link)->next;
-            } else if (where == Where::After) {
+            } else if (where == InletPlace::After) {
                 while (*link && *link != after) link = &(*link)->next;
                 link = *link ? &after->next : reinterpret_cast<t_inlet **>(&w->o_inlet);
             }
@@ -326,15 +326,15 @@ void inletNotify(t_inlet *in, t_outlet *outlet, Connection *c) {
 using namespace tessel::kernel;
 
 t_inlet *inlet_new_sym(void *owner, void *receiver, t_symbol *type, t_symbol *selector) {
-    return inletLinked(owner, receiver, type, selector, Where::Head, nullptr);
+    return inletLinked(owner, receiver, type, selector, InletPlace::Head, nullptr);
 }
 
 t_inlet *inlet_append(void *owner, void *receiver, t_symbol *type, t_symbol *selector) {
-    return inletLinked(owner, receiver, type, selector, Where::Tail, nullptr);
+    return inletLinked(owner, receiver, type, selector, InletPlace::Tail, nullptr);
 }
 
 t_inlet *inlet_insert_after(void *owner, void *receiver, t_symbol *type, t_symbol *selector, t_inlet *after) {
-    return inletLinked(owner, receiver, type, selector, after ? Where::After : Where::Head, after);
+    return inletLinked(owner, receiver, type, selector, after ? InletPlace::After : InletPlace::Head, after);
 }
 
 void *inlet_nth(void *owner, t_atom_long n) {

@@ -440,8 +440,8 @@ t_outlet *outletMake(void *owner, t_symbol *type) {
 // A new outlet linked into its owner's list (under the edit lock): at the
 // head, at the tail, or after `after` (at the head when `after` is not one
 // of the owner's).
-enum class Where { Head, Tail, After };
-t_outlet *outletLinked(void *owner, t_symbol *type, Where where, t_outlet *after) {
+enum class OutletPlace { Head, Tail, After };
+t_outlet *outletLinked(void *owner, t_symbol *type, OutletPlace where, t_outlet *after) {
     auto *w = static_cast<t_object *>(owner);
     if (w && !canHoldOutlets(w)) {
         postBug("outlet_new: %s: object has no outlet list", object_classname(w)->s_name);
@@ -451,9 +451,9 @@ t_outlet *outletLinked(void *owner, t_symbol *type, Where where, t_outlet *after
     if (!o || !w) return o;
     EditLock lock;
     auto **link = reinterpret_cast<t_outlet **>(&w->o_outlet);
-    if (where == Where::Tail) {
+    if (where == OutletPlace::Tail) {
         while (*link) link = &(*link)->next;
-    } else if (where == Where::After && after) {
+    } else if (where == OutletPlace::After && after) {
         while (*link && *link != after) link = &(*link)->next;
         if (*link) link = &after->next;
         else link = reinterpret_cast<t_outlet **>(&w->o_outlet); // not the owner's: at the head
@@ -588,14 +588,14 @@ Connection *&editableConnections(t_outlet *o) {
 
 using namespace tessel::kernel;
 
-t_outlet *outlet_new_sym(void *owner, t_symbol *type) { return outletLinked(owner, type, Where::Head, nullptr); }
+t_outlet *outlet_new_sym(void *owner, t_symbol *type) { return outletLinked(owner, type, OutletPlace::Head, nullptr); }
 
 t_outlet *outlet_append(void *owner, t_symbol *, t_symbol *type) {
-    return outletLinked(owner, type, Where::Tail, nullptr);
+    return outletLinked(owner, type, OutletPlace::Tail, nullptr);
 }
 
 t_outlet *outlet_insert_after(void *owner, t_symbol *, t_symbol *type, t_outlet *after) {
-    return outletLinked(owner, type, after ? Where::After : Where::Head, after);
+    return outletLinked(owner, type, after ? OutletPlace::After : OutletPlace::Head, after);
 }
 
 t_outlet *outlet_nth(void *owner, t_atom_long n) {

@@ -57,7 +57,7 @@ struct Pool {
 
 t_class *taskClass = nullptr;
 t_class *workerClass = nullptr;
-std::once_flag classesOnce;
+std::once_flag parallelClassesOnce;
 
 Pool &defaultPool() {
     static auto *p = new Pool; // lives until the program ends, like its threads
@@ -177,7 +177,7 @@ int32_t sysparallel_processorcount(void) { return processorCount(); }
 
 t_sysparallel_task *sysparallel_task_new(void *data, method workerproc, int32_t maxworkercount) {
     if (!workerproc) return nullptr;
-    std::call_once(classesOnce, registerClasses);
+    std::call_once(parallelClassesOnce, registerClasses);
     if (maxworkercount <= 0) maxworkercount = processorCount();
     if (maxworkercount > SYSPARALLEL_MAX_WORKERS) maxworkercount = SYSPARALLEL_MAX_WORKERS;
     auto *x = static_cast<t_sysparallel_task *>(object_alloc(taskClass));
@@ -336,7 +336,7 @@ void sysparallel_task_benchprint(t_sysparallel_task *x) {
 
 t_sysparallel_worker *sysparallel_worker_new(void *data, method workerproc, t_sysparallel_task *task) {
     if (!workerproc || !task) return nullptr;
-    std::call_once(classesOnce, registerClasses);
+    std::call_once(parallelClassesOnce, registerClasses);
     auto *w = static_cast<t_sysparallel_worker *>(object_alloc(workerClass));
     if (!w) return nullptr;
     w->data = data;

@@ -69,7 +69,7 @@ void freeValueRing(void *ring) {
 
 t_class *callClass = nullptr;
 t_class *queueClass = nullptr;
-std::once_flag classesOnce;
+std::once_flag scheduleClassesOnce;
 
 void callFree(ScheduleCall *e) {
     if (e->argv) sysmem_freeptr(e->argv);
@@ -124,7 +124,7 @@ void *runCall(ScheduleCall *e) {
 }
 
 t_max_err scheduleCall(void *owner, method fn, double delay, t_symbol *s, int16_t argc, t_atom *argv, bool viaDefer) {
-    std::call_once(classesOnce, initClasses);
+    std::call_once(scheduleClassesOnce, initClasses);
     // Such a call could never fall due: refused, rather than accepted and
     // kept unrun (and allocated) for ever.
     if (!std::isfinite(delay)) {
@@ -198,7 +198,7 @@ t_max_err schedule_fdefer(void *owner, method fn, double delay, t_symbol *s, int
 }
 
 t_object *schedule_queue_new(void *owner, method fn) {
-    std::call_once(classesOnce, initClasses);
+    std::call_once(scheduleClassesOnce, initClasses);
     auto *q = static_cast<ScheduleQueue *>(object_alloc(queueClass));
     if (!q) return nullptr;
     q->owner = owner;

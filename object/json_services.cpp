@@ -6,7 +6,7 @@
 namespace tessel::object {
 
 namespace {
-constexpr t_max_err kFailed = KERNEL_ERR_GENERIC;
+constexpr t_max_err kNoJsonService = KERNEL_ERR_GENERIC;
 } // namespace
 
 JsonServices &jsonServices() {
@@ -21,17 +21,17 @@ t_object *newJsonWriter() {
 
 t_max_err jsonWriteDictionary(t_object *writer, t_dictionary *d) {
     auto write = jsonServices().writeDictionary;
-    return writer && write ? write(writer, d) : kFailed;
+    return writer && write ? write(writer, d) : kNoJsonService;
 }
 
 t_max_err jsonWriterOutput(t_object *writer, t_handle *out) {
     auto output = jsonServices().writerOutput;
-    return writer && output ? output(writer, out) : kFailed;
+    return writer && output ? output(writer, out) : kNoJsonService;
 }
 
 t_max_err jsonDetachOutput(t_object *writer, t_atom_long detach) {
     auto detachOutput = jsonServices().detachOutput;
-    return writer && detachOutput ? detachOutput(writer, detach) : kFailed;
+    return writer && detachOutput ? detachOutput(writer, detach) : kNoJsonService;
 }
 
 t_object *newJsonReader() {
@@ -41,12 +41,12 @@ t_object *newJsonReader() {
 
 t_max_err jsonParse(t_object *reader, const char *text, t_atom_long length, t_atom *result) {
     auto parse = jsonServices().parse;
-    return reader && parse ? parse(reader, text, length, result) : kFailed;
+    return reader && parse ? parse(reader, text, length, result) : kNoJsonService;
 }
 
 t_max_err jsonErrorString(t_object *reader, const char *text, char *buf) {
     auto errorString = jsonServices().errorString;
-    return reader && errorString ? errorString(reader, text, buf) : kFailed;
+    return reader && errorString ? errorString(reader, text, buf) : kNoJsonService;
 }
 
 } // namespace tessel::object

@@ -43,8 +43,8 @@ MethodObject *asMethodObject(void *x) {
 // through method_object_new, never from atoms.
 void *methodObjectConstruct() { return nullptr; }
 
-t_symbol *msgGetname(MethodObject *x) { return x ? x->entry.m_sym : nullptr; }
-void *msgSetname(MethodObject *x, t_symbol *s) {
+t_symbol *methodObjectGetname(MethodObject *x) { return x ? x->entry.m_sym : nullptr; }
+void *methodObjectSetname(MethodObject *x, t_symbol *s) {
     if (x) x->entry.m_sym = s;
     return nullptr;
 }
@@ -65,8 +65,8 @@ void methodObjectClassInit() {
                            ATOMTYPE_CANT, 0);
     if (!c) return;
     class_addmethod(c, reinterpret_cast<method>(object_clone_generic), "object_clone", ATOMTYPE_CANT, 0);
-    class_addmethod(c, reinterpret_cast<method>(msgGetname), "getname", ATOMTYPE_CANT, 0);
-    class_addmethod(c, reinterpret_cast<method>(msgSetname), "setname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(methodObjectGetname), "getname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(methodObjectSetname), "setname", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(msgGetmesslist), "getmesslist", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(msgSetmesslist), "setmesslist", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);

@@ -195,7 +195,7 @@ void imageFree(Image *x) {
     x->buffer = nullptr;
 }
 
-t_max_err sizeGet(Image *x, t_object *, t_atom_long *ac, t_atom **av) {
+t_max_err imageSizeGet(Image *x, t_object *, t_atom_long *ac, t_atom **av) {
     if (!ac || !av) return KERNEL_ERR_INVALID_PTR;
     if (*ac < 2 || !*av) {
         *av = reinterpret_cast<t_atom *>(sysmem_newptr(2 * sizeof(t_atom)));
@@ -206,7 +206,7 @@ t_max_err sizeGet(Image *x, t_object *, t_atom_long *ac, t_atom **av) {
     atom_setlong(*av + 1, x->height);
     return KERNEL_ERR_NONE;
 }
-t_max_err sizeSet(Image *x, t_object *, t_atom_long ac, t_atom *av) {
+t_max_err imageSizeSet(Image *x, t_object *, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
     x->width = int32_t(atom_getlong(av));
     x->height = int32_t(atom_getlong(ac > 1 ? av + 1 : av));
@@ -414,7 +414,7 @@ IMAGE_MESSAGE(fromnamedmatrix) {
     return answer(result);
 }
 
-void *getnative(Image *x) { return x->buffer; }
+void *imageGetnative(Image *x) { return x->buffer; }
 
 void freeBlock(void *p) { sysmem_freeptr(p); }
 
@@ -451,8 +451,8 @@ void imageClassInit() {
                            int32_t(sizeof(Image)), nullptr, ATOMTYPE_GIMME, 0);
     if (!c) return;
     class_obexoffset_set(c, int32_t(offsetof(Image, obex)));
-    class_addattr(c, attr_offset_array_new("size", gensym("long"), 2, 0, reinterpret_cast<method>(sizeGet),
-                                           reinterpret_cast<method>(sizeSet), 0, 0));
+    class_addattr(c, attr_offset_array_new("size", gensym("long"), 2, 0, reinterpret_cast<method>(imageSizeGet),
+                                           reinterpret_cast<method>(imageSizeSet), 0, 0));
     struct Entry {
         const char *name;
         void *(*fn)(Image *, t_symbol *, long, t_atom *);
@@ -465,7 +465,7 @@ void imageClassInit() {
     };
     for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, ATOMTYPE_GIMME, 0);
     class_addmethod(c, reinterpret_cast<method>(getpixel), "getpixel", ATOMTYPE_GIMMEBACK, 0);
-    class_addmethod(c, reinterpret_cast<method>(getnative), "getnative", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(imageGetnative), "getnative", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(getImageSurface), "get_image_surface", ATOMTYPE_CANT, 0);
     class_addmethod(c, reinterpret_cast<method>(getImageSurfaceStraight), "get_image_surface_no_premultiply",
                     ATOMTYPE_CANT, 0);

@@ -26,20 +26,19 @@ namespace {
 // The most objects a highlight takes; further ones are left unmarked.
 constexpr long kMostMarkedObjects = 256;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 
 bool live(t_object *o) { return o && tessel::object::isLiveObject(o); }
 
 t_object *obexEntry(t_object *x, const char *key) {
     t_object *found = nullptr;
-    return object_obex_lookup(x, sym(key), &found) == KERNEL_ERR_NONE ? found : nullptr;
+    return object_obex_lookup(x, gensym(key), &found) == KERNEL_ERR_NONE ? found : nullptr;
 }
 
 // The patcher the object stands in; a box is asked through the object in it.
 t_object *patcherOf(t_object *x) {
     if (t_object *p = obexEntry(x, "#P")) return p;
     t_class *c = object_class(x);
-    const bool isBox = object_classname(x) == sym("newobj") || (c && (c->flags & CLASS_FLAG_UIOBJECT));
+    const bool isBox = object_classname(x) == gensym("newobj") || (c && (c->flags & CLASS_FLAG_UIOBJECT));
     if (!isBox) return nullptr;
     t_object *inner = jbox_get_object(x);
     return obexEntry(inner && live(inner) ? inner : x, "#P");
@@ -47,7 +46,7 @@ t_object *patcherOf(t_object *x) {
 
 t_object *askObject(t_object *o, const char *selector) {
     t_object *out = nullptr;
-    if (live(o)) object_method(o, sym(selector), &out);
+    if (live(o)) object_method(o, gensym(selector), &out);
     return out;
 }
 
@@ -57,7 +56,7 @@ bool heldByBpatcher(t_object *view) {
     t_object *holder = askObject(view, "getholder");
     if (holder && live(holder)) {
         t_symbol *cls = object_classname(holder);
-        if (cls == sym("bpatcher_holder") || cls == sym("jpatcherholder")) return true;
+        if (cls == gensym("bpatcher_holder") || cls == gensym("jpatcherholder")) return true;
     }
     // A view without a window object answers itself.
     t_object *wind = askObject(view, "getwind");
@@ -66,21 +65,21 @@ bool heldByBpatcher(t_object *view) {
 
 bool insideBpatcher(t_object *patcher) {
     t_object *box = jpatcher_get_box(patcher);
-    return box && live(box) && object_classname(box) == sym("bpatcher");
+    return box && live(box) && object_classname(box) == gensym("bpatcher");
 }
 
 // The association's "openassoc" with the patcher; null when it has none.
 t_object *openThroughAssoc(t_object *patcher) {
     t_object *assoc = askObject(patcher, "getassoc");
-    if (!live(assoc) || !zgetfn(assoc, sym("openassoc"))) return nullptr;
-    return static_cast<t_object *>(object_method(assoc, sym("openassoc"), patcher));
+    if (!live(assoc) || !zgetfn(assoc, gensym("openassoc"))) return nullptr;
+    return static_cast<t_object *>(object_method(assoc, gensym("openassoc"), patcher));
 }
 
 // The first view of the patcher that is not hosted by a box, or null.
 t_object *windowView(t_object *patcher, t_object **firstHeld) {
-    const t_atom_long n = object_attr_getlong(patcher, sym("numviews"));
+    const t_atom_long n = object_attr_getlong(patcher, gensym("numviews"));
     for (t_atom_long i = 0; i < n; ++i) {
-        auto *v = static_cast<t_object *>(object_method(patcher, sym("getnthview"), reinterpret_cast<void *>(i)));
+        auto *v = static_cast<t_object *>(object_method(patcher, gensym("getnthview"), reinterpret_cast<void *>(i)));
         if (!live(v)) continue;
         if (!heldByBpatcher(v)) return v;
         if (!*firstHeld) *firstHeld = v;
@@ -91,7 +90,7 @@ t_object *windowView(t_object *patcher, t_object **firstHeld) {
 t_object *newWindowView(t_object *patcher) {
     t_atom a;
     atom_setobj(&a, patcher);
-    return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &a));
+    return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a));
 }
 
 void sendTinge(t_object *view, long count, t_object **objects, t_atom *annotation) {
@@ -100,7 +99,7 @@ void sendTinge(t_object *view, long count, t_object **objects, t_atom *annotatio
     std::vector<t_atom> atoms(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) atom_setobj(&atoms[size_t(i)], objects[i]);
     void *one = reinterpret_cast<void *>(t_atom_long(1));
-    object_method(view, sym("tinge"), reinterpret_cast<void *>(t_atom_long(count)), atoms.data(), annotation, one, one,
+    object_method(view, gensym("tinge"), reinterpret_cast<void *>(t_atom_long(count)), atoms.data(), annotation, one, one,
                   nullptr);
 }
 
@@ -127,10 +126,10 @@ t_object *object_reveal(t_object *x, t_atom_long open) {
     }
     if (t_object *opened = openThroughAssoc(patcher)) return opened;
     if (live(view)) {
-        if (patcherview_revealintab(view) != KERNEL_ERR_NONE) object_method(view, sym("vis"));
+        if (patcherview_revealintab(view) != KERNEL_ERR_NONE) object_method(view, gensym("vis"));
         return view;
     }
-    object_method(patcher, sym("vis"));
+    object_method(patcher, gensym("vis"));
     return jpatcher_get_firstview(patcher);
 }
 
@@ -169,7 +168,7 @@ void object_inspect(long count, t_object **objects) {
         object_warn(nullptr, "method %s called on invalid object", "inspector");
         return;
     }
-    object_method_typed(view, sym("inspector"), t_atom_long(boxes.size()), boxes.empty() ? nullptr : boxes.data(),
+    object_method_typed(view, gensym("inspector"), t_atom_long(boxes.size()), boxes.empty() ? nullptr : boxes.data(),
                         nullptr);
 }
 

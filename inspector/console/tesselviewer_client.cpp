@@ -39,7 +39,6 @@ constexpr double kTooltipSlack = 4;
 constexpr int32_t kClueTitleSize = 256;
 constexpr int32_t kClueTextSize = 2048;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 
 t_postrow *rowOf(t_rowref row) { return static_cast<t_postrow *>(row); }
 
@@ -87,15 +86,15 @@ double textWidth(const char *text, bool bold) {
 void *getcelltext(t_tesselviewer *, t_symbol *column, t_rowref row, char *text, t_atom_long size) {
     t_postrow *r = rowOf(row);
     if (!r || !text) return nullptr;
-    if (column == sym("object")) copyOut(text, int32_t(size), r->name ? r->name->s_name : "");
-    else if (column == sym("message")) copyOut(text, int32_t(size), r->text);
+    if (column == gensym("object")) copyOut(text, int32_t(size), r->name ? r->name->s_name : "");
+    else if (column == gensym("message")) copyOut(text, int32_t(size), r->text);
     return nullptr;
 }
 
 void *getcellvalue(t_tesselviewer *, t_symbol *column, t_rowref row, t_atom_long *count, t_atom *value) {
     t_postrow *r = rowOf(row);
     if (!count) return nullptr;
-    if (r && column == sym("order") && value && *count > 0) {
+    if (r && column == gensym("order") && value && *count > 0) {
         atom_setlong(value, r->order);
         *count = 1;
     } else {
@@ -106,7 +105,7 @@ void *getcellvalue(t_tesselviewer *, t_symbol *column, t_rowref row, t_atom_long
 
 void *getcelltooltip(t_tesselviewer *, t_symbol *column, t_rowref row, t_rect *cell, char *text, t_atom_long size) {
     t_postrow *r = rowOf(row);
-    if (!r || !text || size <= 0 || column != sym("message") || !r->text) return nullptr;
+    if (!r || !text || size <= 0 || column != gensym("message") || !r->text) return nullptr;
     text[0] = 0;
     const double cellWidth = cell ? cell->width : 0;
     if (textWidth(r->text, false) > cellWidth - kTooltipSlack) copyOut(text, int32_t(size), r->text);
@@ -130,13 +129,13 @@ void *cellclue(t_tesselviewer *, t_symbol *column, t_rowref row, char *title, ch
     if (!r || !title || !text) return nullptr;
     if (reference) *reference = 0;
     if (style) *style = 0;
-    if (column == sym("object")) {
+    if (column == gensym("object")) {
         copyOut(title, kClueTitleSize, str_tr("Name of Object Posting Message"));
         copyOut(text, kClueTextSize, postrow_haslivingobject(r) && r->name ? r->name->s_name : "");
-    } else if (column == sym("message")) {
+    } else if (column == gensym("message")) {
         copyOut(title, kClueTitleSize, str_tr("Message"));
         copyOut(text, kClueTextSize, r->text);
-    } else if (column == sym("order")) {
+    } else if (column == gensym("order")) {
         // A stored clue: the data view looks it up by class and id.
         copyOut(title, kClueTitleSize, "tesselwindow");
         copyOut(text, kClueTextSize, "ordercell");
@@ -234,7 +233,7 @@ void *cellenter(t_tesselviewer *v, t_symbol *, t_rowref row, double *where) {
 void *cellexit(t_tesselviewer *v, t_symbol *, t_rowref row, double *) {
     if (rowOf(row) != v->hovered) return nullptr;
     v->hovered = nullptr;
-    jdataview_redrawcolumn(v->dv, sym("message"));
+    jdataview_redrawcolumn(v->dv, gensym("message"));
     return nullptr;
 }
 
@@ -245,7 +244,7 @@ void *dragreceiver(t_tesselviewer *v) { return v; }
 // Files dragged onto the list are opened.
 void *acceptsdrag(t_tesselviewer *v, patcher::DragRecord *drag, t_object *) {
     if (!drag) return nullptr;
-    patcher::dragAddAction(drag, patcher::DropAction{&v->ob, sym("drag_open"), str_tr("Open"), nullptr});
+    patcher::dragAddAction(drag, patcher::DropAction{&v->ob, gensym("drag_open"), str_tr("Open"), nullptr});
     return reinterpret_cast<void *>(intptr_t(1));
 }
 
@@ -263,7 +262,7 @@ void *dragOpen(t_tesselviewer *, patcher::DragRecord *drag, void *, t_object *, 
         atom_setsym(&a, patcher::dragItemName(drag, i));
         names.push_back(a);
     }
-    if (!names.empty()) typedmess(&x->ob, sym("dropfiles"), int16_t(names.size()), names.data());
+    if (!names.empty()) typedmess(&x->ob, gensym("dropfiles"), int16_t(names.size()), names.data());
     return nullptr;
 }
 

@@ -46,7 +46,6 @@ constexpr t_atom_long kEnoughBasic = 2;  // more than this many basic rows are e
 constexpr double kPopupAgainMs = 1000;   // a click this soon after the popup closed does not reopen it
 constexpr size_t kIconNameSize = 512;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 
 bool endsWithSvg(t_symbol *s) { return s && std::strstr(s->s_name, ".svg") != nullptr; }
 
@@ -98,12 +97,12 @@ bool viewAccepts(t_inspector *x, t_atom_long view, t_attreditor *row) {
         return filter ? filter(row) : true;
     }
     case kViewRecent:
-        return row->name != sym("patching_rect") && inspector_isrecent(first, row->name, row->boxattr);
+        return row->name != gensym("patching_rect") && inspector_isrecent(first, row->name, row->boxattr);
     case kViewAll: return !attr_isparameterhidden(first, row->name);
     default: break;
     }
     if (attr_isparameterhidden(first, row->name)) return false;
-    if (x->selectedcategory == sym("Color")) return attr_getstyle(first, row->name) == sym("rgba");
+    if (x->selectedcategory == gensym("Color")) return attr_getstyle(first, row->name) == gensym("rgba");
     t_symbol *category = attreditor_getcategory(row);
     return category == x->selectedcategory || x->selectedcategory == inspector_alltabname() ||
            x->selectedcategory == objectlist_getclass(x->inspectees);
@@ -164,9 +163,9 @@ t_symbol *inspector_alltabname() {
 
 t_symbol *inspector_tabname(t_atom_long view) {
     switch (view) {
-    case kViewBasic: return symbol_tr(sym("Basic"));
-    case kViewCommon: return symbol_tr(sym("Layout"));
-    case kViewRecent: return symbol_tr(sym("Recent"));
+    case kViewBasic: return symbol_tr(gensym("Basic"));
+    case kViewCommon: return symbol_tr(gensym("Layout"));
+    case kViewRecent: return symbol_tr(gensym("Recent"));
     case kViewAll: return inspector_alltabname();
     default: return nullptr;
     }
@@ -196,9 +195,9 @@ void inspector_selectview(t_inspector *x, t_atom_long view) {
 void inspector_selectcategory(t_inspector *x, t_symbol *category) {
     if (!x || !category) return;
     t_atom_long view = kViewCategory;
-    if (category == symbol_tr(sym("Basic"))) view = kViewBasic;
-    else if (category == symbol_tr(sym("Common"))) view = kViewCommon;
-    else if (category == symbol_tr(sym("Recent"))) view = kViewRecent;
+    if (category == symbol_tr(gensym("Basic"))) view = kViewBasic;
+    else if (category == symbol_tr(gensym("Common"))) view = kViewCommon;
+    else if (category == symbol_tr(gensym("Recent"))) view = kViewRecent;
     else if (category == inspector_alltabname()) view = kViewAll;
     if (view == kViewCategory) {
         x->selectedcategory = category;
@@ -243,7 +242,7 @@ void inspector_remembertab(t_objectlist *inspectees, t_symbol *tab) {
         symobj_initclass();
         t_object *o = inspectees->objects[0];
         t_symobj *held = nullptr;
-        if (object_obex_lookup(o, sym("inspector_tab"), &held) == KERNEL_ERR_NONE && held &&
+        if (object_obex_lookup(o, gensym("inspector_tab"), &held) == KERNEL_ERR_NONE && held &&
             object::isLiveObject(held) && object_class(held) == symobjClass) {
             held->sym = tab;
             return;
@@ -251,7 +250,7 @@ void inspector_remembertab(t_objectlist *inspectees, t_symbol *tab) {
         auto *s = static_cast<t_symobj *>(object_alloc(symobjClass));
         if (!s) return;
         s->sym = tab;
-        object_obex_store(o, sym("inspector_tab"), s);
+        object_obex_store(o, gensym("inspector_tab"), s);
     }
 }
 
@@ -259,7 +258,7 @@ t_symbol *inspector_rememberedtab(t_objectlist *inspectees) {
     if (!inspectees || inspectees->count == 0) return nullptr;
     if (inspectees->count == 1 && symobjClass) {
         t_symobj *held = nullptr;
-        if (object_obex_lookup(inspectees->objects[0], sym("inspector_tab"), &held) == KERNEL_ERR_NONE && held &&
+        if (object_obex_lookup(inspectees->objects[0], gensym("inspector_tab"), &held) == KERNEL_ERR_NONE && held &&
             object::isLiveObject(held) && object_class(held) == symobjClass)
             return held->sym;
     }
@@ -316,10 +315,10 @@ void inspector_categorypopup(t_inspector *x, t_object *tabbox, t_symbol *tab, do
                            endsWithSvg(name) ? inspector_getsvgicon(name->s_name) : nullptr);
     }
     t_rect r{0, 0, 0, 0};
-    if (tabbox) object_attr_getdouble_array(tabbox, sym("patching_rect"), 4, &r.x);
-    t_object *view = x->controller ? static_cast<t_object *>(object_method(x->controller, sym("getview"))) : nullptr;
+    if (tabbox) object_attr_getdouble_array(tabbox, gensym("patching_rect"), 4, &r.x);
+    t_object *view = x->controller ? static_cast<t_object *>(object_method(x->controller, gensym("getview"))) : nullptr;
     t_pt screen{r.x + xoffset, r.y + r.height};
-    if (view) object_method(view, sym("canvastoscreen"), screen.x, screen.y, &screen.x, &screen.y);
+    if (view) object_method(view, gensym("canvastoscreen"), screen.x, screen.y, &screen.x, &screen.y);
     const int chosen = jpopupmenu_popup(menu, screen, 0);
     jpopupmenu_destroy(menu);
     for (auto &[name, category] : *x->categories) {
