@@ -275,6 +275,14 @@ void *tessel_preferences(t_tessel *x, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
+void *tessel_defaults(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    auto *defs = static_cast<t_object *>(gensym("defs")->s_thing);
+    if (defs && object_classname(defs) == gensym("defaults") &&
+        class_findbyname(gensym("nobox"), gensym("singleinspector")))
+        object_new(gensym("nobox"), gensym("singleinspector"), defs);
+    return nullptr;
+}
+
 void *tessel_listcolors(t_tessel *, t_jmenu *menu, t_jcommand *command) {
     if (!command) return nullptr;
     jmenu_clearenums(menu, command);

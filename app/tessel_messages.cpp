@@ -434,7 +434,7 @@ const Row kMessages[] = {
     {"preferences", "a", fn(tessel_preferences), S},
     {"debugpanel", "a", nullptr, S},
     {"filepreferences", "a", nullptr, S},
-    {"defaults", "a", nullptr, S},
+    {"defaults", "a", fn(tessel_defaults), S},
     {"showclue", "a", fn(tessel_tesselwindow), S},
     {"showdoc", "a", fn(tessel_showdoc), S},
     {"opendoc", "a", fn(tessel_showdoc), S},

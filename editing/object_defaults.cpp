@@ -16,6 +16,7 @@
 #include "object/attribute.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
 #include "tessel/editing/defaults.h"
 #include "kernel/fourcc.h"
@@ -180,12 +181,6 @@ bool acceptableSkinName(const std::string &name) {
            name.find("..") == std::string::npos;
 }
 
-t_pathid settingsFolder() {
-    static t_pathid folder = 0;
-    if (!folder) path_sysnameinpath("default-settings", &folder);
-    return folder;
-}
-
 std::string skinFile(const std::string &name) { return name + ".tesseldefaults"; }
 
 void loadSkin(Defaults *x, const std::string &name) {
@@ -193,7 +188,7 @@ void loadSkin(Defaults *x, const std::string &name) {
         object_error(&x->ob, "loadskin: %s is not a name of a settings file", name.c_str());
         return;
     }
-    const t_pathid folder = settingsFolder();
+    const t_pathid folder = tessel::editing::defaults_settingsfolder();
     t_dictionary *file = nullptr;
     if (!folder || dictionary_read(skinFile(name).c_str(), folder, &file) != KERNEL_ERR_NONE || !file) return;
     applyFile(x, file);
@@ -201,7 +196,7 @@ void loadSkin(Defaults *x, const std::string &name) {
 }
 
 void saveSkin(Defaults *x) {
-    const t_pathid folder = settingsFolder();
+    const t_pathid folder = tessel::editing::defaults_settingsfolder();
     if (!folder) return;
     char *text = nullptr;
     if (!jdialog_showtext("Settings Filename", "untitled", 0, &text) || !text) return;
@@ -214,6 +209,8 @@ void saveSkin(Defaults *x) {
     const t_max_err err = dictionary_write(file, skinFile(name).c_str(), folder);
     if (err != KERNEL_ERR_NONE) error("error %d writing %s", int(err), skinFile(name).c_str());
     object_free(file);
+    // The skins' menu lists the new one.
+    if (err == KERNEL_ERR_NONE) jmenu_command_invalidate(gensym("loadskin"), nullptr, nullptr);
 }
 
 // Only the defaults that differ from their factory values change (and are
@@ -356,6 +353,12 @@ void defaults_registerclassattr(t_class *c, t_object *attr) {
     if (!e.value.empty() && proto) dictionary_appendatoms(proto, name, t_atom_long(e.value.size()), e.value.data());
 }
 
+t_pathid defaults_settingsfolder() {
+    static t_pathid folder = 0;
+    if (!folder) path_sysnameinpath("default-settings", &folder);
+    return folder;
+}
+
 } // namespace tessel::editing
 
 void defaults_initclass(void) {
@@ -372,6 +375,7 @@ void defaults_initclass(void) {
     class_addmethod(k, reinterpret_cast<method>(initnameddefaultMethod), "initnameddefault", ATOMTYPE_CANT, 0);
     class_addmethod(k, reinterpret_cast<method>(createoverridenprototypeMethod), "createoverridenprototype",
                     ATOMTYPE_CANT, 0);
+    tessel::editing::defaults_addwindowmethods(k);
     class_register(gensym("nobox"), k);
     defaultsClass = k;
 }

@@ -27,6 +27,11 @@ bool defaults_dumpclass(t_class *c, t_pathid folder);
 // A patcher told of a changed default: its boxes of the class (and the
 // patcher itself) still holding the old value take the new one.
 void followDefaultChange(t_object *patcher, const t_defaults_change *change);
+// The "default-settings" folder the skins are kept in (found once), or 0.
+t_pathid defaults_settingsfolder();
+// The defaults class's answers to the Object Defaults window (the single
+// inspector over the global object) and its "listskinfiles".
+void defaults_addwindowmethods(t_class *c);
 
 } // namespace tessel::editing
 

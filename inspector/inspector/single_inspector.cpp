@@ -180,6 +180,21 @@ void buildWindow(t_singleinspector *x) {
     t_symbol *toolbar = askSymbol(x->inspectee, "inspector_toolbarid");
     x->patcher = inspector_makewindow(&x->ob, r.data(), toolbar ? toolbar : gensym(""));
     if (!x->patcher) return;
+    // An object may also give the window its colour and its tab bar's
+    // height and look.
+    if (answers(x->inspectee, "inspector_color")) {
+        double c[4] = {-1, -1, -1, -1};
+        object_method(x->inspectee, sym("inspector_color"), c, c + 1, c + 2, c + 3);
+        if (c[0] >= 0 && c[1] >= 0 && c[2] >= 0 && c[3] >= 0)
+            object_attr_setdouble_array(x->patcher, sym("bgcolor"), 4, c);
+    }
+    if (answers(x->inspectee, "inspector_tabheight")) {
+        double h = 0;
+        object_method(x->inspectee, sym("inspector_tabheight"), &h);
+        if (h > 0) x->tabbarheight = h;
+    }
+    const char *tabextras = nullptr;
+    if (answers(x->inspectee, "inspector_tabextras")) object_method(x->inspectee, sym("inspector_tabextras"), &tabextras);
     x->box = inspector_makebox(&x->ob, x->patcher, x->list, inspector_interfacecolour("inspector_background"),
                                inspector_interfacecolour("refbar_stripe2"), x->tabbarheight, false, false);
     t_inspector *box = boxOf(x);
@@ -194,8 +209,9 @@ void buildWindow(t_singleinspector *x) {
             object_attr_setlong(box, sym("cluelookupattr"), 1);
         }
         box->singleinspector = &x->ob;
+        if (answers(x->inspectee, "inspector_customize")) object_method(x->inspectee, sym("inspector_customize"), box);
     }
-    x->tabbar = inspector_maketabbar(&x->ob, x->patcher, x->box, &x->line, x->tabbarheight, nullptr);
+    x->tabbar = inspector_maketabbar(&x->ob, x->patcher, x->box, &x->line, x->tabbarheight, tabextras);
     auto remembered = tabPerClass().find(object_classname(x->inspectee));
     if (x->tabbar) {
         if (remembered != tabPerClass().end()) object_method(x->tabbar, sym("symbol"), remembered->second);
