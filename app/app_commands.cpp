@@ -19,6 +19,7 @@
 #include "app/preferences_internal.h"
 #include "app/settings_messages.h"
 #include "app/state_messages.h"
+#include "app/trace_mode.h"
 #include "kernel/scheduler.h"
 #include "object/liveness.h"
 #include "object/object_services.h"
@@ -315,7 +316,7 @@ t_atom_long tessel_updatecommand(t_tessel *x, t_symbol *command) {
     if (name == "tracepause") return trace_canpause();
     if (name == "stopscheduler") return !schedulerStopDisabled() && kernel::stopCount() == 0 ? 1 : 0;
     if (name == "resume") return kernel::stopCount() > 0 ? 1 : 0;
-    if (name == "removeallwiretaps") return 0;
+    if (name == "removeallwiretaps") return watchpointCount() > 0 ? 1 : 0;
     if (name == "reference") {
         t_object *active = x->activewindow;
         if (!active || !object::isLiveObject(active)) return 1;
@@ -372,6 +373,14 @@ void *tessel_tesselwindow(t_tessel *, t_symbol *s, t_atom_long argc, t_atom *arg
 void *tessel_showcolors(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
     if (auto *panel = static_cast<t_object *>(object_findregistered(gensym("nobox"), gensym("colorpanel"))))
         object_method(panel, gensym("show"));
+    setWindowMenuIndex(argc, argv);
+    return nullptr;
+}
+
+// "watchpoints": the Watchpoints window, through the opening function the
+// watchpoint code binds to "tapcontroller_show".
+void *tessel_watchpoints(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    if (void *bound = gensym("tapcontroller_show")->s_thing) reinterpret_cast<void (*)()>(bound)();
     setWindowMenuIndex(argc, argv);
     return nullptr;
 }

@@ -424,6 +424,7 @@ const Row kMessages[] = {
     {"tesselwindow", "a", fn(tessel_tesselwindow), S},
     {"magnifier", "a", fn(tessel_magnifier), S},
     {"showcolors", "a", fn(tessel_showcolors), S},
+    {"watchpoints", "a", fn(tessel_watchpoints), S},
     {"closeall", "a", fn(tessel_closeall), S},
     {"cascade", "a", nullptr, S},
     {"tilehorizontally", "a", nullptr, S},

@@ -14,6 +14,7 @@
 #include "app/tessel_object.h"
 #include "kernel/main_thread.h"
 #include "tessel/app/jmenu.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
@@ -23,12 +24,16 @@ namespace {
 
 TraceState state;
 void (*watchpointTraceEnd)() = nullptr;
+t_linklist *watchpoints = nullptr;
 
 } // namespace
 
 TraceState &traceState() { return state; }
 
 void setWatchpointTraceEnd(void (*leave)()) { watchpointTraceEnd = leave; }
+
+void setWatchpointList(t_linklist *list) { watchpoints = list; }
+t_atom_long watchpointCount() { return watchpoints ? linklist_getsize(watchpoints) : 0; }
 
 void traceFinishEnd() {
     state.on = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tessel/app/trace.h"
+#include "tessel/kernel/types.h"
 
 namespace tessel::app {
 
@@ -26,5 +27,10 @@ void traceFinishEnd();
 // What leaving watchpoint stepping runs (the watchpoint code installs it:
 // it frees its pending step records and refreshes its window).
 void setWatchpointTraceEnd(void (*leave)());
+
+// The list of every patch-cord watchpoint (the watchpoint code installs it;
+// not owned): "removeallwiretaps" is enabled while it holds one.
+void setWatchpointList(t_linklist *list);
+t_atom_long watchpointCount();
 
 } // namespace tessel::app

@@ -549,6 +549,7 @@ void patcherviewInitClass() {
     addGeometryMessages(c);
     addEditMessages(c);
     addDocumentCommands(c);
+    addWatchpointCommands(c);
     addArrangeCommands(c);
     addSnapshotCommands(c);
     // The font panel edits the view's font target (its selected boxes).

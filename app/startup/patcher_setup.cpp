@@ -31,6 +31,7 @@
 #include "inspector/toolbar/draglist.h"
 #include "inspector/toolbar/template_window.h"
 #include "inspector/toolbar/toolbar_snapshot_menu.h"
+#include "inspector/watchpoints/wiretap.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/view_setup.h"
@@ -106,7 +107,8 @@ const SetupStep kSteps[] = {
     {27, "\"objectlist\", \"inspector\", \"attreditor\", \"inspectorcontroller\", \"singleinspector\", \"symobj\"",
      inspector::inspectorClassesInit},
     {28, "\"jdrag\", \"dropaction\", \"dragitem\"", nullptr},
-    {29, "\"wiretap\", \"tapdisplay\", \"tapviewer\", \"tapcontroller\", \"history\"", nullptr},
+    {29, "\"wiretap\", \"tapdisplay\", \"tapviewer\", \"tapcontroller\", \"history\"",
+     inspector::wiretap_initclass},
     // The box layer has one placeholder class, "juibogus"; "jbogus" has none.
     {30, "\"jbogus\", \"juibogus\"", box::placeholderInitClass},
     {31, "\"jclue\"", jclue_initclass},

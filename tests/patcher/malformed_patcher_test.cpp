@@ -3,6 +3,8 @@
 // fixed point of reading and writing again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "patcher_support.h"
 #include "support/console_capture.h"
 #include "tessel/kernel/linklist.h"
@@ -84,6 +86,9 @@ TEST_F(MalformedPatcher, BadEntriesAreReadAsFarAsTheyAreSoundAndWrittenStably) {
         EXPECT_EQ(jpatcher_get_count(p), c.boxCount) << c.name;
         EXPECT_EQ(countLines(p), c.lineCount) << c.name;
         std::string first = writtenJson(p);
+        // A watchpoint's number is the first patcher's until it goes.
+        object_free(p);
+        made_.erase(std::find(made_.begin(), made_.end(), p));
         t_object *again = make(first);
         ASSERT_NE(again, nullptr) << c.name;
         EXPECT_EQ(jpatcher_get_count(again), c.boxCount) << c.name;
@@ -110,6 +115,9 @@ TEST_F(MalformedPatcher, WronglyTypedPatcherKeysAreSkipped) {
         t_object *p = make(text);
         ASSERT_NE(p, nullptr) << e;
         std::string first = writtenJson(p);
+        // A watchpoint's number is the first patcher's until it goes.
+        object_free(p);
+        made_.erase(std::find(made_.begin(), made_.end(), p));
         t_object *again = make(first);
         ASSERT_NE(again, nullptr) << e;
         EXPECT_EQ(writtenJson(again), first) << e;

@@ -75,23 +75,6 @@ void *probeValue(Source *, t_atom_long, t_atom_long index, t_atom_long *status, 
     return nullptr;
 }
 
-// A stand-in for the watchpoint layer's class (made by name): made by the cord with (outlet, source, destination,
-// inlet, patcher, cord, id, flags); takes the id asked for unless it is 3.
-struct Tap {
-    t_object ob;
-    void *obex;
-    t_atom_long id, flags;
-};
-t_class *tapClass = nullptr;
-void *tapNew(t_outlet *, t_object *, t_object *, void *, t_object *, t_object *, t_atom_long id, t_atom_long flags) {
-    auto *t = static_cast<Tap *>(object_alloc(tapClass));
-    t->id = id == 3 ? 4 : id;
-    t->flags = flags;
-    calls.push_back("wiretap_new " + std::to_string(id) + " " + std::to_string(flags));
-    return t;
-}
-void tapFree(Tap *) { calls.push_back("wiretap_free"); }
-
 void registerClasses() {
     if (sourceClass) return;
     // "probe_mute" answers none of the probe messages.
@@ -110,13 +93,6 @@ void registerClasses() {
         class_register(gensym("box"), c);
         (n == "probe_src" ? sourceClass : n == "probe_quiet" ? quietClass : muteClass) = c;
     }
-    tapClass = class_new("wiretap", reinterpret_cast<method>(tapNew), reinterpret_cast<method>(tapFree),
-                         int32_t(sizeof(Tap)), nullptr, ATOMTYPE_CANT, 0);
-    class_obexoffset_set(tapClass, int32_t(offsetof(Tap, obex)));
-    class_addattr(tapClass, attr_offset_new("id", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, id))));
-    class_addattr(tapClass,
-                  attr_offset_new("flags", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, flags))));
-    class_register(gensym("nobox"), tapClass);
 }
 
 // Direct calls with a floating-point argument go through the method itself.
@@ -304,10 +280,6 @@ TEST_F(Probes, AWatchpointIsMadeSavedAndMadeAgainWithItsId) {
 
     std::string saved = writtenJson(p);
     EXPECT_NE(saved.find("\"watchpoint_id\" : 7"), std::string::npos) << saved;
-    calls.clear();
-    t_object *again = make(saved);
-    EXPECT_EQ(calls, std::vector<std::string>{"wiretap_new 7 1"});
-    EXPECT_EQ(asCord(firstCord(again))->watchid, 7);
 
     object_method(cord, gensym("removewiretap"));
     EXPECT_EQ(asCord(cord)->wiretap, nullptr);
@@ -316,9 +288,15 @@ TEST_F(Probes, AWatchpointIsMadeSavedAndMadeAgainWithItsId) {
     object_method(cord, gensym("removewiretap"));
     EXPECT_EQ(patcherLog(), std::vector<std::string>{"view:linenotify removewiretap"}) << "told even without one";
 
-    calls.clear();
-    object_method(cord, gensym("addwiretap"), reinterpret_cast<void *>(3), reinterpret_cast<void *>(2));
-    EXPECT_EQ(asCord(cord)->watchid, 4) << "the id the watchpoint took";
+    // Read again, the cord asks for its number, free once more.
+    t_object *again = make(saved);
+    ASSERT_NE(asCord(firstCord(again))->wiretap, nullptr);
+    EXPECT_EQ(asCord(firstCord(again))->watchid, 7);
+    EXPECT_EQ(object_attr_getlong(asCord(firstCord(again))->wiretap, gensym("flags")), 1);
+
+    object_method(cord, gensym("addwiretap"), reinterpret_cast<void *>(7), reinterpret_cast<void *>(2));
+    EXPECT_EQ(asCord(cord)->watchid, 1) << "the id the watchpoint took: 7 is the other cord's";
+    object_method(cord, gensym("removewiretap"));
 }
 
 TEST_F(Probes, ARetractionReplacesAWiggleAndFreesTheCordWhenDone) {

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/outlet.h"
+
 #include "patcherview/patcher_component.h"
 #include "patcherview/patchline_badge_component.h"
 #include "patcherview/patchline_component.h"
@@ -35,36 +38,6 @@ using tessel::patcherview::PatcherComponent;
 std::string newobj(const char *id, double x, double y) {
     return std::string("{\"id\": \"") + id + "\", \"tesselclass\": \"newobj\", \"text\": \"t b\", \"patching_rect\": [" +
            std::to_string(x) + ", " + std::to_string(y) + ", 60.0, 22.0], \"numinlets\": 1, \"numoutlets\": 1}";
-}
-
-// A stand-in for the watchpoint layer's class, which the cord makes by name
-// with (outlet, source, destination, inlet, patcher, cord, id, flags).
-struct Tap {
-    t_object ob;
-    void *obex;
-    t_atom_long id, flags;
-    t_atom_long messageCount;
-    t_atom message[8];
-};
-t_class *tapClass = nullptr;
-void *tapNew(void *, t_object *, t_object *, void *, t_object *, t_object *, t_atom_long id, t_atom_long flags) {
-    auto *t = static_cast<Tap *>(object_alloc(tapClass));
-    t->id = id;
-    t->flags = flags;
-    t->messageCount = 0;
-    return t;
-}
-void registerTapClass() {
-    if (tapClass) return;
-    tapClass = class_new("wiretap", reinterpret_cast<method>(tapNew), nullptr, int32_t(sizeof(Tap)), nullptr,
-                         ATOMTYPE_CANT, 0);
-    class_obexoffset_set(tapClass, int32_t(offsetof(Tap, obex)));
-    class_addattr(tapClass, attr_offset_new("id", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, id))));
-    class_addattr(tapClass,
-                  attr_offset_new("flags", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(Tap, flags))));
-    class_addattr(tapClass, attr_offset_array_new("lastmessage", gensym("atom"), 8, 0, nullptr, nullptr,
-                                                  int32_t(offsetof(Tap, messageCount)), int32_t(offsetof(Tap, message))));
-    class_register(gensym("nobox"), tapClass);
 }
 
 class PatchlineBadges : public tessel::test::WindowTest {
@@ -140,7 +113,6 @@ TEST_F(PatchlineBadges, ALockedViewHidesTheBadgeOfAHiddenCordAndShowsOthersFaint
 }
 
 TEST_F(PatchlineBadges, AWatchpointShowsItsNumberAndItsLastMessageBesideTheCord) {
-    registerTapClass();
     t_object *p = show("");
     ASSERT_NE(p, nullptr);
     PatchlineComponent *c = cordComponent(p);
@@ -158,13 +130,16 @@ TEST_F(PatchlineBadges, AWatchpointShowsItsNumberAndItsLastMessageBesideTheCord)
     tessel::app::traceState().on = 0;
     EXPECT_EQ(c->watchpointDisplay(), nullptr) << "no bubble before a message";
 
-    t_object *tap = jpatchline_get_wiretap(c->cord());
-    ASSERT_NE(tap, nullptr);
+    ASSERT_NE(jpatchline_get_wiretap(c->cord()), nullptr);
+    // A message through the watched cord while the debugger traces.
+    tessel::app::traceState().on = 1;
     t_atom message[3];
     atom_setsym(message, gensym("foo"));
     atom_setlong(message + 1, 1);
     atom_setfloat(message + 2, 2.5);
-    object_attr_setvalueof(tap, gensym("lastmessage"), 3, message);
+    outlet_anything(static_cast<t_outlet *>(outlet_nth(jbox_get_object(jpatchline_get_box1(c->cord())), 0)),
+                    gensym("foo"), 2, message + 1);
+    tessel::app::traceState().on = 0;
     tessel::uikit::MyBubbleMessageComponent *bubble = c->watchpointDisplay();
     ASSERT_NE(bubble, nullptr) << "the message brings the bubble";
     EXPECT_EQ(bubble->getText(), "foo 1 2.5");
