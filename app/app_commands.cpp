@@ -284,6 +284,15 @@ void *tessel_defaults(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     return nullptr;
 }
 
+void *tessel_newfromclipboard(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    if (!class_findbyname(gensym("nobox"), gensym("clipboard"))) return nullptr;
+    if (auto *clipboard = static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard")))) {
+        object_method(clipboard, gensym("newfrom"));
+        object_free(clipboard);
+    }
+    return nullptr;
+}
+
 void *tessel_listcolors(t_tessel *, t_jmenu *menu, t_jcommand *command) {
     if (!command) return nullptr;
     jmenu_clearenums(menu, command);

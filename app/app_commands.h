@@ -38,6 +38,8 @@ void *tessel_preferences(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *arg
 // The Object Defaults window: the single inspector over the global defaults
 // object ("defs"); nothing while there is none.
 void *tessel_defaults(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+// New From Clipboard: a clipboard object made for it is asked for "newfrom".
+void *tessel_newfromclipboard(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_listcolors(t_tessel *x, t_jmenu *menu, t_jcommand *command);
 void *tessel_listfonts(t_tessel *x, t_jmenu *menu, t_jcommand *command);
 void *tessel_listwindows(t_tessel *x, t_jmenu *menu, t_jcommand *command);

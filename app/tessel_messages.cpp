@@ -399,7 +399,7 @@ const Row kMessages[] = {
     {"runtime_newtext", "a", fn(tessel_newtext), S},
     {"newtext", "a", fn(tessel_newtext), S},
     {"about", "a", fn(tessel_about), S},
-    {"newfromclipboard", "a", nullptr, S},
+    {"newfromclipboard", "a", fn(tessel_newfromclipboard), S},
     {"open", "a", fn(tessel_open), S},
     {"openastext", "a", fn(tessel_openastext), S},
     {"jopen", "a", fn(tessel_open), S},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/component_window.h"
+#include "editing/clipboard_newfrom.h"
 #include "editing/clipboard_text.h"
 #include "kernel/toolkit_text.h"
 #include "object/compressed_text.h"
@@ -194,6 +195,8 @@ void *setdataMethod(Clipboard *, t_atom_long length, t_atom_long type, const cha
 
 void *getimageMethod(Clipboard *, t_handle h) { return answer(clipboard_getimage(h)); }
 
+void *newfromMethod(Clipboard *x) { return tessel::editing::clipboard_newfrom(&x->ob); }
+
 t_class *clipboardClass = nullptr;
 
 void *clipboardNew() { return object_alloc(clipboardClass); }
@@ -223,6 +226,7 @@ void clipboard_initclass(void) {
         {"getdata", reinterpret_cast<method>(getdataMethod)},
         {"setdata", reinterpret_cast<method>(setdataMethod)},
         {"getimage", reinterpret_cast<method>(getimageMethod)},
+        {"newfrom", reinterpret_cast<method>(newfromMethod)},
     };
     for (const Row &r : rows) class_addmethod(k, r.fn, r.name, ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), k);
