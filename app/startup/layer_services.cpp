@@ -19,6 +19,8 @@
 #include "browser/refpage.h"
 #include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
+#include "browser/object_data.h"
+#include "dataview/sidebar/object_data_source.h"
 #include "dataview/text_editor.h"
 #include "dataview/ui/dataview_services.h"
 #include "editing/controller_edits.h"
@@ -359,6 +361,9 @@ void installDataViewServices() {
     dataviews.favouriteFonts = [] { return fontNames(uikit::fontpanel_getfavoritefonts()); };
     dataviews.addRecentFont = uikit::fontpanel_addrecentfont;
     dataviews.addFavouriteFont = uikit::fontpanel_addfavoritefont;
+    dataview::ObjectDataSource &objects = dataview::objectDataSource();
+    objects.filter = browser::objdata_filter;
+    objects.badge = browser::objdata_getbadge;
 }
 
 // The shared components' undoable panel changes.

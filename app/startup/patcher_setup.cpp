@@ -14,7 +14,9 @@
 #include "browser/browser_model.h"
 #include "browser/category_owners.h"
 #include "browser/object_collection.h"
+#include "browser/object_data.h"
 #include "dataview/model/dataview_classes.h"
+#include "dataview/sidebar/object_palette.h"
 #include "dataview/ui/data_tree.h"
 #include "dataview/ui/dataview_test_objects.h"
 #include "dataview/text_editor.h"
@@ -121,10 +123,10 @@ const SetupStep kSteps[] = {
     {37, "\"loomwind\"", nullptr},
     {38, "\"jdevicechangedetector\"", jdevicechangedetector_initclass},
     {39, "\"dependencylist\", \"dependency\"", projects::dependencylist_initclass},
-    {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", nullptr},
+    {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", browser::objdata_init},
     {41, "\"explorer\", \"details\"", nullptr},
     {42, "\"obc\", \"obc_objectinfo\"", nullptr},
-    {43, "\"iconpalette\"", nullptr},
+    {43, "\"iconpalette\"", dataview::iconpalette_initclass},
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
     {45, "\"projectview\"", nullptr},
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},

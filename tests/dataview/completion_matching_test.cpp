@@ -18,7 +18,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
-namespace {
+namespace completion_matching_test {
 
 using tessel::dataview::CompletionMatching;
 
@@ -222,4 +222,4 @@ TEST_F(CompletionMatchingTest, AnAttributeChosenInATextWithoutAtIsAppended) {
     EXPECT_EQ(editor.getCaretPosition(), 12);
 }
 
-} // namespace
+} // namespace completion_matching_test

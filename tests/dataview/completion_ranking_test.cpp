@@ -15,7 +15,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
 
-namespace {
+namespace completion_ranking_test {
 
 using tessel::dataview::autocompletion_winnersfromdictionary;
 using tessel::dataview::rankCompletionNames;
@@ -94,4 +94,4 @@ TEST(CompletionRanking, WinnersComeFromEveryGroupAndLosersChangeNothing) {
     object_free(losersOnly);
 }
 
-} // namespace
+} // namespace completion_ranking_test
