@@ -9,7 +9,11 @@
 // A walk holds the style value lock, so no style or fill it passes is freed
 // under it, and keeps which link answered for the object and attribute, per
 // thread, while neither the style generation nor the attribute state
-// generation moves: a box painted again reads its link at once.
+// generation moves: a box painted again reads its link at once. A box that
+// answers nothing itself goes on to its patcher, and what the chain answers
+// from there is kept apart, per patcher, key and box class, under the same
+// generations: a save asks that of every box in turn, more boxes than the
+// answers per box have room for, and walks the patcher's chain once.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -120,11 +124,13 @@ t_symbol *styleNameOf(t_object *cur) {
 // The value a style link gives, kept with the link when it is a few plain
 // atoms (a fill dictionary handed out as its object is not kept). Asked for
 // as a caller without storage asks, the style makes exactly what it holds.
-void keepPlainValue(Link *link, t_object *x, t_object *attr) {
+// The reader decides whether a fill is handed out as its dictionary; null
+// reads every fill so.
+void keepPlainValue(Link *link, t_object *reader, t_symbol *className, t_object *attr) {
     t_atom_long ac = 0;
     t_atom *made = nullptr;
-    if (style_getvalue(reinterpret_cast<t_style *>(link->link), link->key, object::attributeName(attr),
-                       object_classname(x), &ac, &made, x) != KERNEL_ERR_NONE)
+    if (style_getvalue(reinterpret_cast<t_style *>(link->link), link->key, object::attributeName(attr), className,
+                       &ac, &made, reader) != KERNEL_ERR_NONE)
         return;
     if (ac > 0 && ac <= kKeptValueAtoms && made && !(ac == 1 && made[0].a_type == ATOMTYPE_OBJ)) {
         std::copy(made, made + ac, link->atoms);
@@ -133,15 +139,19 @@ void keepPlainValue(Link *link, t_object *x, t_object *attr) {
     sysmem_freeptr(made);
 }
 
-Link walk(t_object *x, t_object *attr) {
-    Link none{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC, 0, {}};
-    t_symbol *name = object::attributeName(attr);
-    if (!name) return none;
-    t_symbol *key = name;
-    if (inherited(x, name))
-        if (t_symbol *mapped = stylemapOf(attr)) key = mapped;
-    none.key = key;
-    t_object *cur = x, *holder = x;
+t_max_err patcherGetparent(t_object *, t_object *, t_object **next);
+t_max_err boxGetparent(t_object *holder, t_object *, t_object **next);
+
+// The walk from a link on (the object itself at step 0). With onward set,
+// the links are those after a box that answers nothing itself, and
+// *onward is cleared where the answer could differ for another box of
+// the same class: a chain step that is not one of the two here (each
+// ignores who asks), the box itself met again, a fill the box's own
+// attribute may want as a colour, or a chain cut at its longest.
+Link walkFrom(t_object *x, t_object *attr, t_symbol *name, t_symbol *key, t_object *start, int firstStep,
+              bool *onward) {
+    Link none{nullptr, nullptr, key, Source::None, KERNEL_ERR_GENERIC, 0, {}};
+    t_object *cur = start, *holder = start;
     // Styles already passed: a parent chain that leads back ends there.
     t_style *seen[16];
     std::vector<t_style *> moreSeen;
@@ -150,12 +160,19 @@ Link walk(t_object *x, t_object *attr) {
         return std::find(seen, seen + seenCount, s) != seen + seenCount ||
                std::find(moreSeen.begin(), moreSeen.end(), s) != moreSeen.end();
     };
-    for (int steps = 0; steps < kMostLinks; ++steps) {
+    for (int steps = firstStep; steps < kMostLinks; ++steps) {
+        if (onward && cur == x) *onward = false;
         t_object *attrK = cur == x && key == name ? attr : object_attr_get(cur, key);
         if (attrK && style_providesvalue(cur, x, key)) {
             if (isStyle(cur)) {
                 Link found{cur, attrK, key, Source::Style, KERNEL_ERR_NONE, 0, {}};
-                keepPlainValue(&found, x, attr);
+                // A plain value reads the same whoever asks; a fill's
+                // form depends on the asking box's own attribute.
+                if (onward) keepPlainValue(&found, nullptr, object_classname(x), attr);
+                if (found.count == 0) {
+                    if (onward) *onward = false;
+                    keepPlainValue(&found, x, object_classname(x), attr);
+                }
                 return found;
             }
             if (object_attr_getfill(cur, key)) return Link{cur, attrK, key, Source::Fill, KERNEL_ERR_NONE, 0, {}};
@@ -172,6 +189,7 @@ Link walk(t_object *x, t_object *attr) {
         }
         auto step = reinterpret_cast<ChainStep>(zgetfn(holder, interned<"style_getparent">()));
         if (!step) return none;
+        if (onward && step != patcherGetparent && step != boxGetparent) *onward = false;
         t_object *next = nullptr;
         const t_max_err err = step(holder, x, &next);
         if (err != KERNEL_ERR_NONE) {
@@ -181,7 +199,82 @@ Link walk(t_object *x, t_object *attr) {
         if (!next) return none;
         cur = holder = next;
     }
+    if (onward) *onward = false;
     return none;
+}
+
+// The patcher a box's walk goes on to after its first link, when the box
+// answers nothing there: the attribute is inherited, the box names no
+// style, and its chain step is a box's. Null for any other object.
+t_object *onwardPatcherOf(t_object *x, t_object *attr, t_symbol *name, t_symbol *key) {
+    if (!box::asBox(x) || isStyle(x)) return nullptr;
+    t_object *attrK = key == name ? attr : object_attr_get(x, key);
+    if (attrK && style_providesvalue(x, x, key)) return nullptr;
+    if (t_symbol *styleName = styleNameOf(x); styleName && *styleName->s_name) return nullptr;
+    auto step = reinterpret_cast<ChainStep>(zgetfn(x, interned<"style_getparent">()));
+    if (step != boxGetparent) return nullptr;
+    t_object *next = nullptr;
+    if (step(x, x, &next) != KERNEL_ERR_NONE) return nullptr;
+    return next;
+}
+
+// Where the walk of a box that answers nothing itself goes on: from its
+// patcher, for a key and an attribute name, asked by a box of a class. What
+// the rest of the chain answers is the same for every such box. Kept apart
+// from the answers per box, which a save's thousands of boxes push out of
+// their slots, and on the main thread alone (saves and drawing ask there),
+// in a table of the library's own: a thread block would add to the
+// library's thread-local storage.
+struct OnwardQuestion {
+    const void *from;      // the patcher
+    const void *key;       // the key looked up
+    const void *name;      // the attribute's name
+    const void *className; // the asking box's class name
+    bool operator==(const OnwardQuestion &) const = default;
+};
+using OnwardSlot = kernel::KeptAnswers<OnwardQuestion, StyleAnswer>::Slot;
+constexpr int kOnwardSlotBits = 6;
+OnwardSlot onwardSlots[1 << kOnwardSlotBits];
+
+OnwardSlot *onwardSlotFor(const OnwardQuestion &q) {
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(q.from) ^ (reinterpret_cast<uintptr_t>(q.key) >> 4);
+    return &onwardSlots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> (64 - kOnwardSlotBits))];
+}
+
+StyleAnswer answerOf(const Link &link) {
+    StyleAnswer a{};
+    a.object = link.link;
+    a.attr = link.attr;
+    a.symbol = link.key;
+    a.code = int32_t(link.source);
+    a.err = link.err;
+    a.count = link.count;
+    std::copy(link.atoms, link.atoms + link.count, a.atoms);
+    return a;
+}
+
+Link linkOf(const StyleAnswer &a) {
+    Link link{a.object, a.attr, a.symbol, Source(a.code), a.err, a.count, {}};
+    std::copy(a.atoms, a.atoms + a.count, link.atoms);
+    return link;
+}
+
+Link walk(t_object *x, t_object *attr) {
+    t_symbol *name = object::attributeName(attr);
+    if (!name) return Link{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC, 0, {}};
+    t_symbol *key = name;
+    if (inherited(x, name))
+        if (t_symbol *mapped = stylemapOf(attr)) key = mapped;
+    t_object *patcher = kernel::onMainThread() ? onwardPatcherOf(x, attr, name, key) : nullptr;
+    if (!patcher) return walkFrom(x, attr, name, key, x, 0, nullptr);
+    const uint64_t g = lookupGeneration();
+    const OnwardQuestion q{patcher, key, name, object_classname(x)};
+    OnwardSlot *slot = onwardSlotFor(q);
+    if (slot->answers(q, g)) return linkOf(slot->answer);
+    bool onward = true;
+    Link link = walkFrom(x, attr, name, key, patcher, 1, &onward);
+    if (onward && lookupGeneration() == g) slot->keep(q, answerOf(link), g);
+    return link;
 }
 
 // The link that answers, found again only when something changed.
@@ -189,24 +282,9 @@ Link linkFor(t_object *x, t_object *attr) {
     const uint64_t g = lookupGeneration();
     StyleKept::Slot *slot = StyleKept::slotFor(x, attr);
     const StyleQuestion q{x, attr, StyleQuestionKind::Link};
-    if (slot && slot->answers(q, g)) {
-        const StyleAnswer &a = slot->answer;
-        Link link{a.object, a.attr, a.symbol, Source(a.code), a.err, a.count, {}};
-        std::copy(a.atoms, a.atoms + a.count, link.atoms);
-        return link;
-    }
+    if (slot && slot->answers(q, g)) return linkOf(slot->answer);
     Link link = walk(x, attr);
-    if (slot && lookupGeneration() == g) {
-        StyleAnswer a{};
-        a.object = link.link;
-        a.attr = link.attr;
-        a.symbol = link.key;
-        a.code = int32_t(link.source);
-        a.err = link.err;
-        a.count = link.count;
-        std::copy(link.atoms, link.atoms + link.count, a.atoms);
-        slot->keep(q, a, g);
-    }
+    if (slot && lookupGeneration() == g) slot->keep(q, answerOf(link), g);
     return link;
 }
 

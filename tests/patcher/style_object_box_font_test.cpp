@@ -118,4 +118,44 @@ TEST_F(ObjectBoxFont, AStyledPatcherOfObjectBoxesIsTheSameAfterASaveAndARead) {
     EXPECT_DOUBLE_EQ(layoutFont(boxOf(q, "c")).size, 15);
 }
 
+// Boxes that inherit their font share what the chain from their patcher on
+// answers; every change along that chain still reaches each of them, and a
+// box's own value still wins for that box alone.
+TEST_F(ObjectBoxFont, AChangeAlongThePatchersChainReachesEveryBoxThatInheritsItsFont) {
+    const std::string styles = styleJson("big", R"("fontname": "Courier", "fontsize": 20.0, "fontface": 1)");
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"styles\": [" + styles + "], \"boxes\": [" +
+                       boxJson("c", "newobj", 10, 10, R"("text": "ptest_obj")") + ", " +
+                       boxJson("d", "newobj", 10, 50, R"("text": "ptest_obj")") + "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    struct Step {
+        const char *what;
+        void (*change)(t_object *patcher, t_object *d);
+        const char *family;
+        double sizeC, sizeD;
+        long weight;
+    } steps[] = {
+        {"as read", [](t_object *, t_object *) {}, "Arial", 12, 12, JGRAPHICS_FONT_WEIGHT_NORMAL},
+        {"the patcher on the style",
+         [](t_object *patcher, t_object *) { object_attr_setsym(patcher, gensym("style"), gensym("big")); },
+         "Courier", 20, 20, JGRAPHICS_FONT_WEIGHT_BOLD},
+        {"the patcher's own size",
+         [](t_object *patcher, t_object *) { object_attr_setfloat(patcher, gensym("fontsize"), 16); }, "Courier",
+         16, 16, JGRAPHICS_FONT_WEIGHT_BOLD},
+        {"a size of box d's own", [](t_object *, t_object *d) { object_attr_setfloat(d, gensym("fontsize"), 9); },
+         "Courier", 16, 9, JGRAPHICS_FONT_WEIGHT_BOLD},
+        {"the patcher off the style",
+         [](t_object *patcher, t_object *) { object_attr_setsym(patcher, gensym("style"), gensym("")); }, "Arial",
+         16, 9, JGRAPHICS_FONT_WEIGHT_NORMAL},
+    };
+    for (const Step &step : steps) {
+        step.change(p, boxOf(p, "d"));
+        for (const char *id : {"c", "d"}) {
+            const Font f = layoutFont(boxOf(p, id));
+            EXPECT_EQ(f.family, step.family) << step.what << ", box " << id;
+            EXPECT_DOUBLE_EQ(f.size, *id == 'c' ? step.sizeC : step.sizeD) << step.what << ", box " << id;
+            EXPECT_EQ(f.weight, step.weight) << step.what << ", box " << id;
+        }
+    }
+}
+
 } // namespace style_object_box_font_test
