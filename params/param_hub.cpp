@@ -9,6 +9,7 @@
 // host's timing thread, which meets the main thread only in the pending
 // buffers (param_hub_automation.cpp).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/clock.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
@@ -33,6 +35,10 @@
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 #include "tessel/params/hub.h"
+#include "tessel/object/event_context.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/lookups.h"
+#include "tessel/params/parameter.h"
 #include "tessel/runtime/post.h"
 
 using tessel::M;
@@ -77,11 +83,14 @@ void releaseSet(ParamSet &s) {
     s.table.clear();
     s.count = -1;
     s.filerefs.clear();
+    s.remotes.clear();
+    s.remote_count = -1;
     s.attached = false;
 }
 
 void detachMembers(t_param_hub *h, ParamSet &s) {
     for (t_param_object *p : s.list) detach(h, p);
+    param_hub_detach_remotes(h, s);
     s.attached = false;
 }
 
@@ -134,6 +143,14 @@ void addParameter(t_param_hub *h, t_param_object *p) {
 
 void freeHub(t_param_hub *h);
 
+bool loadingClass() {
+    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->previous)
+        if (ec->kind == EVENTCONTEXT_CLASS_LOADING) return true;
+    return false;
+}
+
+void cleanupTask(t_param_hub *h, t_symbol *, t_atom_long, t_atom *) { param_hub_subpatcher_cleanup(h); }
+
 void *newHub(t_object *patcher) {
     if (!s_hubClass) return nullptr;
     auto *h = static_cast<t_param_hub *>(object_alloc(s_hubClass));
@@ -155,6 +172,12 @@ void *newHub(t_object *patcher) {
         if (object_obex_lookup(patcher, gensym("##plugdevice##"), &device) == KERNEL_ERR_NONE) h->plug_device = device;
     }
     if (t_hashtab *names = param_hub_names(h)) attach(h, names);
+    // A hub made while a class loads cleans up at the holder's loadbang;
+    // any other does once the main thread is idle.
+    if (!loadingClass()) {
+        h->deferred_cleanup = 1;
+        defer_low(h, reinterpret_cast<method>(cleanupTask), nullptr, 0, nullptr);
+    }
     return h;
 }
 
@@ -189,7 +212,7 @@ void releaseNameTables(t_param_hub *h, t_object *patcher) {
 t_max_err hubNotify(t_param_hub *h, t_symbol *, t_symbol *msg, void *sender, void *data) {
     const ParamSymbols &s = psym();
     static t_symbol *const entryNew = gensym("hashtab_entry_new"), *const entryFree = gensym("hashtab_entry_free"),
-                           *const pupdate = gensym("pupdate");
+                           *const pupdate = gensym("pupdate"), *const loadbangStart = gensym("loadbang_start");
     t_hashtab *names = param_hub_names(h);
     if (msg == s.attr_modified && isParamObject(sender)) {
         t_symbol *name = data ? static_cast<t_symbol *>(object_method(data, s.getname)) : nullptr;
@@ -220,6 +243,10 @@ t_max_err hubNotify(t_param_hub *h, t_symbol *, t_symbol *msg, void *sender, voi
         if (!h->plug_device) param_hub_swap(h);
         return KERNEL_ERR_NONE;
     }
+    if (msg == loadbangStart && sender == h->owner) {
+        if (!h->deferred_cleanup) param_hub_subpatcher_cleanup(h);
+        return KERNEL_ERR_NONE;
+    }
     if (msg == s.freeSel) {
         if (sender && sender == h->owner) {
             detach(h, h->owner);
@@ -240,6 +267,8 @@ t_max_err hubNotify(t_param_hub *h, t_symbol *, t_symbol *msg, void *sender, voi
             param_hub_forget_pending(h, p);
             notifyClients(h, s.param_remove, p);
             if (h->focused == p) h->focused = nullptr;
+        } else if (sender) {
+            param_hub_forget_remote(h, static_cast<t_object *>(sender));
         }
     }
     return KERNEL_ERR_NONE;
@@ -472,7 +501,30 @@ t_max_err deviceState(t_param_hub *h, t_atom_long bits, t_atom_long on) {
     return KERNEL_ERR_NONE;
 }
 
-t_atom_long getDeviceState(t_param_hub *h) { return h->devicestate; }
+// A host's device knows its state: asked, the answer is kept.
+t_atom_long getDeviceState(t_param_hub *h) {
+    if (!h->plug_device) return h->devicestate;
+    if (!live(h->plug_device)) {
+        object_warn(&h->ob, "method %s called on invalid object", "getdevicestate");
+        return h->devicestate;
+    }
+    t_atom answer;
+    atom_setlong(&answer, 0);
+    object_method_typed(h->plug_device, gensym("getdevicestate"), 0, nullptr, &answer);
+    t_atom_long state = 0;
+    if (atom_gettype(&answer) == ATOMTYPE_LONG) {
+        state = atom_getlong(&answer);
+    } else if (atom_gettype(&answer) == ATOMTYPE_FLOAT) {
+        state = t_atom_long(atom_getfloat(&answer));
+    } else if (atom_gettype(&answer) == ATOMTYPE_SYM) {
+        t_symbol *text = atom_getsym(&answer);
+        long long parsed = 0;
+        if (text && std::sscanf(text->s_name, "%lld", &parsed) == 1) state = t_atom_long(parsed);
+        else error("%s: bad number", text ? text->s_name : "");
+    }
+    h->devicestate = int32_t(state);
+    return h->devicestate;
+}
 
 void clearFocus(t_param_hub *h) {
     if (h->focused && live(h->focused) && h->focused->parameter_focus) h->focused->parameter_focus = 0;
@@ -498,7 +550,72 @@ t_max_err unselectDevice(t_param_hub *h) {
     return KERNEL_ERR_NONE;
 }
 
+// A click on a box of the patcher: a parameter box that takes the focus
+// keeps it; any other click ends the focus and selects the device.
+t_atom_long boxClicked(t_param_hub *h, t_object *box) {
+    if (!box) return 0;
+    t_object *o = jbox_get_object(box);
+    if (!o) o = box;
+    // Looked up without a stand-in: only a real answer counts.
+    const bool takesFocus = zgetfn(o, gensym("focusgained")) != nullptr;
+    if (class_is_ui(object_class(o)) && takesFocus && object_parameter_is_parameter(o)) return 1;
+    clearFocus(h);
+    if (!takesFocus) {
+        t_object *patcher = nullptr;
+        object_obex_lookup(o, psym().patcherKey, &patcher);
+        if (t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr) {
+            t_atom rv;
+            object_method_typed(view, gensym("select"), 0, nullptr, &rv);
+        }
+    }
+    if (!h->plug_device || !live(h->plug_device)) return 0;
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(h->plug_device, gensym("deviceselected"), 0, nullptr, &rv);
+    return atom_getlong(&rv);
+}
+
+// A host's device keeps each parameter's automation state: read again
+// after the indices changed.
+void refreshAutomationStates(t_param_hub *h, t_symbol *, t_atom_long, t_atom *) {
+    if (!live(h) || !h->current) return;
+    const std::vector<t_param_object *> table = h->current->table;
+    t_object *device = table.empty() || !live(table[0]) ? nullptr : param_object_plugdevice_get(table[0]);
+    if (!device) return;
+    for (t_param_object *p : table) {
+        if (!live(h) || !live(p) || !live(device)) return;
+        t_atom index, answer;
+        atom_setlong(&index, p->parameter_index);
+        atom_setlong(&answer, 0);
+        object_method_typed(device, gensym("getparameterstate"), 1, &index, &answer);
+        const t_atom_long state = atom_gettype(&answer) == ATOMTYPE_LONG ? atom_getlong(&answer) : 0;
+        object_attr_setlong(p, psym().parameter_automation_state, state);
+    }
+}
+
+t_atom_long dropSubpatcherHub(t_object *patcher, void *) {
+    if (!patcher || jpatcher_get_hubholder(patcher) == patcher) return 0;
+    t_object *hub = nullptr;
+    if (object_obex_lookup(patcher, psym()._parameter_hub, &hub) != KERNEL_ERR_NONE || !live(hub)) return 0;
+    auto *sub = reinterpret_cast<t_param_hub *>(hub);
+    if (sub->owner) {
+        detach(sub, sub->owner);
+        releaseNameTables(sub, sub->owner);
+        sub->owner = nullptr;
+    }
+    object_obex_chuck(patcher, psym()._parameter_hub);
+    object_detach_byptr(patcher, hub);
+    object_free(hub);
+    return 0;
+}
+
 } // namespace
+
+void param_hub_subpatcher_cleanup(t_param_hub *h) {
+    if (!h->owner || jpatcher_get_hubholder(h->owner) != h->owner) return;
+    t_atom_long result = 0;
+    object_method(h->owner, gensym("traverse"), reinterpret_cast<void *>(dropSubpatcherHub), nullptr, &result);
+}
 
 t_hashtab *param_hub_names(t_param_hub *h) {
     if (!h || !h->owner) return nullptr;
@@ -545,6 +662,7 @@ void param_hub_gather(t_param_hub *h, t_atom_long flag) {
     // The positions name the pending slots a host's thread fills: both
     // change together under the pending lock.
     param_hub_resize_pending(h, target.list);
+    param_hub_gather_remotes(h, target, flag);
     target.filerefs.clear();
     for (t_param_object *p : target.list)
         if (p->parameter_type == PARAM_TYPE_FILE && p->parameter_bogus == kParamLive) target.filerefs.push_back(p);
@@ -567,9 +685,11 @@ void param_hub_swap(t_param_hub *h) {
     if (p) detachMembers(h, *p);
     h->current = &q;
     for (t_param_object *x : q.list) attach(h, x);
+    param_hub_attach_remotes(h, q);
     q.attached = true;
     if (p) releaseSet(*p);
     if (q.count < 0) q.count = 0;
+    if (h->plug_device) defer_low(h, reinterpret_cast<method>(refreshAutomationStates), nullptr, 0, nullptr);
 }
 
 void param_hub_initclass() {
@@ -612,6 +732,7 @@ void param_hub_initclass() {
         {M(getDeviceState), "getdevicestate"},
         {M(wantsFocus), "wantsfocus"},
         {M(unselectDevice), "unselectdevice"},
+        {M(boxClicked), "boxclicked"},
         {M(param_hub_valuechanged), "param_valuechanged"},
         {M(param_hub_show_window), "show_window"},
     };
@@ -619,6 +740,7 @@ void param_hub_initclass() {
     param_hub_addstoragemethods(c);
     param_hub_addautomationmethods(c);
     param_hub_addblobmethods(c);
+    param_hub_addremotemethods(c);
     if (class_register(psym().nobox, c) == KERNEL_ERR_NONE) s_hubClass = c;
 }
 

@@ -20,6 +20,10 @@ struct ParamSet {
     std::vector<t_param_object *> table;
     int32_t count = -1; // -1: the table was never built
     std::vector<t_param_object *> filerefs;
+    // The patcher's remote objects by their "lastindex"; a remote freed
+    // while the set is current leaves a null slot.
+    std::vector<t_object *> remotes;
+    int32_t remote_count = -1;
     bool attached = false;
 };
 
@@ -84,6 +88,7 @@ struct t_param_hub {
     t_qelem *blobchanged_qelem;
     t_qelem *valuechanged_qelem;
     char valuechanged_flag;
+    char deferred_cleanup; // made outside class loading: the cleanup was deferred
 };
 
 namespace tessel::params {
@@ -104,6 +109,17 @@ t_object *param_hub_show_window(t_param_hub *h);
 void param_hub_addblobmethods(t_class *c);
 t_dictionary *param_hub_blobdictionary(t_param_hub *h);
 void param_hub_blobrestore(t_param_hub *h, t_dictionary *d);
+
+// Remote objects (param_hub_remotes.cpp): the gathered set's remotes from
+// the holder's remote table, and the swap's attaching and numbering.
+void param_hub_addremotemethods(t_class *c);
+void param_hub_gather_remotes(t_param_hub *h, ParamSet &target, t_atom_long flag);
+void param_hub_attach_remotes(t_param_hub *h, ParamSet &s);
+void param_hub_detach_remotes(t_param_hub *h, ParamSet &s);
+bool param_hub_forget_remote(t_param_hub *h, t_object *remote);
+// Subpatchers' hubs, made while they loaded on their own, go once they sit
+// below a hub holder.
+void param_hub_subpatcher_cleanup(t_param_hub *h);
 
 // Storage (param_hub_storage.cpp).
 void param_hub_addstoragemethods(t_class *c);

@@ -2,6 +2,7 @@
 // the hub's stored parameters, and the file references of File parameters.
 // The blob is the dictionary of stored values (long name -> atoms) in the
 // dictionaries' serialised form. Main thread only.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,6 +192,28 @@ t_max_err filerefDecodeMode(t_param_hub *h, const char *name, int32_t *mode) {
     return KERNEL_ERR_NONE;
 }
 
+// A File parameter's path changed: a host's device that loads its files
+// hears of it.
+t_max_err filerefChanged(t_param_hub *h, t_param_object *p) {
+    if (!p || !isParamObject(p) || !p->owner || !h->plug_device || !h->current) return KERNEL_ERR_NONE;
+    const std::vector<t_param_object *> &refs = h->current->filerefs;
+    if (std::find_if(refs.begin(), refs.end(), [&](t_param_object *q) {
+            return q->parameter_longname == p->parameter_longname;
+        }) == refs.end())
+        return KERNEL_ERR_NONE;
+    if (!tessel::object::isLiveObject(h->plug_device)) {
+        object_warn(&h->ob, "method %s called on invalid object", "fileref_changed");
+        return KERNEL_ERR_NONE;
+    }
+    t_atom av[2];
+    atom_setsym(av, p->parameter_longname);
+    atom_setsym(av + 1, p->parameter_fileref_path ? p->parameter_fileref_path : psym().empty);
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(h->plug_device, gensym("fileref_changed"), 2, av, &rv);
+    return KERNEL_ERR_NONE;
+}
+
 } // namespace
 
 t_dictionary *param_hub_blobdictionary(t_param_hub *h) {
@@ -268,6 +291,7 @@ void param_hub_addblobmethods(t_class *c) {
         {M(clearFileref), "clearfileref"},
         {M(filerefProgress), "filerefprogress"},
         {M(filerefDecodeMode), "filerefdecodemode"},
+        {M(filerefChanged), "updatefilerefs"},
     };
     for (const Entry &e : entries) class_addmethod(c, e.m, e.name, ATOMTYPE_CANT, 0);
 }

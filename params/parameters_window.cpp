@@ -108,7 +108,8 @@ t_object *makeTable(t_object *patcher) {
 // A host's device numbers its parameters for its controllers: the Map#
 // column shows those numbers.
 bool hostedByDevice(t_object *owner) {
-    t_object *device = owner ? static_cast<t_object *>(object_method(owner, sym("getplugdevice"))) : nullptr;
+    t_object *device = nullptr;
+    if (owner) object_method(owner, sym("getplugdevice"), &device);
     if (!live(device)) return false;
     t_symbol *c = object_classname(device);
     return c == psym().tfl_device || c == psym().loomowner;
@@ -206,13 +207,21 @@ t_max_err handled(t_atom *rv) {
     return KERNEL_ERR_NONE;
 }
 
+// A typed message with a place for an answer: typed methods that answer
+// refuse a call without one.
+void command(t_object *o, const char *message) {
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(o, sym(message), 0, nullptr, &rv);
+}
+
 t_max_err snapshotPatcher(HubWindow *w, t_symbol *, t_atom_long, t_atom *, t_atom *rv) {
-    if (ownsHub(w)) object_method_typed(w->hubOwner, sym("snapshot"), 0, nullptr, nullptr);
+    if (ownsHub(w)) command(w->hubOwner, "snapshot");
     return handled(rv);
 }
 
 t_max_err restorePatcherSnapshot(HubWindow *w, t_symbol *, t_atom_long, t_atom *, t_atom *rv) {
-    if (ownsHub(w)) object_method_typed(w->hubOwner, sym("restore"), 0, nullptr, nullptr);
+    if (ownsHub(w)) command(w->hubOwner, "restore");
     return handled(rv);
 }
 

@@ -44,6 +44,8 @@ t_class *deviceClass = nullptr;
 
 // The device of a host that takes gesture marks.
 t_object *newDevice() {
+    // Another suite of the program may have made the class already.
+    if (!deviceClass) deviceClass = class_findbyname(gensym("nobox"), gensym("tfl_device"));
     if (!deviceClass) {
         deviceClass = class_new("tfl_device", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
         class_register(gensym("nobox"), deviceClass);

@@ -21,6 +21,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/params/parameter.h"
@@ -256,4 +257,59 @@ TEST_F(ParametersWindow, TheNumberColumnSortsByOrderThenName) {
     jdataview_sort(dataView(), gensym("parameter_order"), 0);
     EXPECT_TRUE(first(b, B)) << "descending";
     EXPECT_FALSE(first(a, B));
+}
+
+TEST_F(ParametersWindowCells, ToolbarCommandsTakeASnapshotRestoreItAndSetInitialValues) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\", \"parameter_mmax\": 10.0, \"parameter_initial_enable\": 1, "
+                           "\"parameter_initial\": [3.0], \"parameter_speedlim\": 0.0");
+    ASSERT_NE(p, nullptr);
+    auto enabled = [&](const char *command) {
+        int32_t on = -1;
+        object_method(window_, gensym("updatecommand"), gensym(command), &on);
+        return on;
+    };
+    // As the window's view hands a toolbar button's command to its owner.
+    auto run = [&](const char *command) {
+        t_object *view = static_cast<t_object *>(object_method(window_, gensym("getpatcherview")));
+        t_atom a, rv;
+        atom_setsym(&a, gensym(command));
+        if (view) object_method_typed(view, gensym("command"), 1, &a, &rv);
+        else object_method_typed(window_, gensym(command), 0, nullptr, &rv);
+        drainQueue();
+    };
+    EXPECT_EQ(enabled("snapshotpatcher"), 1);
+    EXPECT_EQ(enabled("backtodefault"), 1);
+    turnDial(dial_, 7);
+    run("snapshotpatcher");
+    EXPECT_EQ(enabled("restorepatchersnapshot"), 1) << "a snapshot to restore";
+    turnDial(dial_, 8);
+    run("backtodefault");
+    EXPECT_EQ(dialValue(dial_), 3) << "every parameter at its initial value";
+    run("restorepatchersnapshot");
+    EXPECT_EQ(dialValue(dial_), 7) << "the snapshot's value";
+}
+
+TEST_F(ParametersWindow, TheMapColumnShowsForAHostsDevice) {
+    t_symbol *nobox = gensym("nobox"), *deviceName = gensym("tfl_device");
+    t_class *c = class_findbyname(nobox, deviceName);
+    if (!c) {
+        c = class_new("tfl_device", nullptr, nullptr, int32_t(sizeof(t_object)), nullptr, 0);
+        class_register(nobox, c);
+    }
+    t_object *device = static_cast<t_object *>(object_alloc(c));
+    t_object *hosted = make(patcherOf({dial("obj-1", "gain", 1)}), [&](t_object *patcher) {
+        object_obex_storeflags(patcher, gensym("##plugdevice##"), device, 0);
+    });
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_NE(open(hosted), nullptr);
+    EXPECT_EQ(jcolumn_getvisible(jdataview_getnamedcolumn(dataView(), gensym("parameter_mapping_index"))), 1);
+    object_free(window_);
+    window_ = nullptr;
+    t_object *plain = make(patcherOf({dial("obj-1", "gain", 1)}));
+    ASSERT_NE(open(plain), nullptr);
+    EXPECT_EQ(jcolumn_getvisible(jdataview_getnamedcolumn(dataView(), gensym("parameter_mapping_index"))), 0);
+    object_free(window_);
+    window_ = nullptr;
+    object_obex_chuck(hosted, gensym("##plugdevice##"));
+    object_free(device);
 }
