@@ -425,29 +425,11 @@ void *tessel_open(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
 // "openastext": a text file in a new text editor.
 void *tessel_openastext(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
     NoEventContext none;
-    char name[MAX_PATH_CHARS] = {};
-    t_pathid path = 0;
-    t_fourcc type = 0;
-    t_fourcc text = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
-    if (open_dialog(name, &path, &type, &text, 1) != 0) return nullptr;
-    t_sysfile *f = nullptr;
-    if (path_opensysfile(name, path, &f, PATH_READ_PERM) != 0) {
-        error("%s: can't open", name);
-        return nullptr;
-    }
-    t_handle contents = sysmem_newhandle(0);
-    t_max_err err = sysfile_readtextfile(f, contents, 0, SYSFILE_TEXT_NULLTERMINATE);
-    sysfile_close(f);
-    if (err == KERNEL_ERR_NONE) {
-        object::makeTextEditorClass();
-        if (auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr))) {
-            object_method(editor, gensym("settext"), *contents, gensym("utf-8"));
-            object_attr_setsym(editor, gensym("title"), gensym(name));
-            object_attr_setlong(editor, gensym("visible"), 1);
-            lastEditor = editor;
-        }
-    }
-    sysmem_freehandle(contents);
+    object::makeTextEditorClass();
+    // The text editor's own open dialog: it asks for the file and opens it.
+    t_class *editor = class_findbyname(gensym("nobox"), gensym("jed"));
+    t_messlist *open = editor ? class_messlist_lookup(editor, gensym("opendialog")) : nullptr;
+    if (open && open->m_fun) reinterpret_cast<void (*)()>(open->m_fun)();
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
-// Inside view of the text editor object ("jed" in "nobox"): the thin form
-// the dictionary objects open. It holds its text, title and flags, and
-// follows the closing protocol with its owner: "okclose" when it closes
-// with changes (3 close, 4 stay open), "edclose" once it has closed.
+// The text editor object ("jed" in "nobox"): a text document in a window of
+// its own. Objects that own one hear "okclose" when it closes with changes
+// (3 close, 4 stay open) and "edclose" with its text once it closes; the
+// file loader and the application open files through the class's
+// "openfile" and "opendialog".
 #pragma once
 
 namespace tessel::dataview {

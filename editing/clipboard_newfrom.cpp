@@ -68,7 +68,7 @@ t_object *newTextWindow() {
     clipboard_getpatcherdata(&length, nullptr);
     if (t_handle text = sysmem_newhandle(uint64_t(length) + 2)) {
         if (clipboard_getpatcherdata(&length, text) == KERNEL_ERR_NONE)
-            object_method(editor, gensym("inserttext"), *text, gensym("paste"));
+            object_method(editor, gensym("inserttext"), *text, gensym("utf-8"));
         sysmem_freehandle(text);
     }
     object_attr_setlong(editor, gensym("visible"), 1);

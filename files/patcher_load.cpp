@@ -205,7 +205,9 @@ t_object *loadMessageFile(const char *name, t_pathid path, t_fourcc type, int16_
         binbuf_getatom(b, &ti, &vo, &first);
         if (!(first.a_type == ATOMTYPE_SYM && first.a_w.w_sym == gensym("table")))
             made = static_cast<t_object *>(binbuf_evalfile(b, argc, argv));
-    } else if (showText) {
+    } else if (showText && !loadRanOutOfMemory()) {
+        // A file that could not be read for want of memory is refused, not
+        // shown as text.
         openAsText(name, path);
     }
     object_free(b);
@@ -243,7 +245,11 @@ t_object *lowload_jpatcher_fromfile(const char *name, t_pathid path, t_fourcc ty
     if (type == fourcc("atsd")) {
         return tessel::files::loadDeviceFile(name, path);
     } else if (type == fourcc("JSON") || type == fourcc("tSnp")) {
+        tessel::kernel::OutOfMemoryScope sniffing;
         json = isPatcherFile(name, path);
+        // A file that could not be looked at for want of memory is refused,
+        // not taken for text to be shown as such.
+        if (!json && sniffing.ranOut()) return nullptr;
     } else if (type == fourcc("TEXT")) {
         if (!textIsJson(name, path, suffix, &json)) return nullptr;
     } else if (type != fourcc("KytX") && type != fourcc("tsxb")) {

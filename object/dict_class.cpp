@@ -141,7 +141,8 @@ void dictWclose(t_dict_object *x) {
     if (x->editor) object_method(x->editor, gensym("wclose"));
 }
 
-void dictEdclose(t_dict_object *x) { dictEditorClose(x); }
+// The editor's text, its length and the editor itself, which is closing.
+void dictEdclose(t_dict_object *x, t_handle, t_atom_long, t_object *editor) { dictEditorClose(x, editor); }
 
 t_symbol *dictGetSyntax(t_dict_object *) { return gensym(".js"); }
 

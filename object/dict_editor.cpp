@@ -50,12 +50,15 @@ void dictEdit(t_dict_object *x) {
     object_method(x->editor, gensym("settext"), text.c_str(), gensym("utf-8"));
 }
 
-void dictEditorClose(t_dict_object *x) {
+void dictEditorClose(t_dict_object *x, t_object *closing) {
     t_object *editor = x->editor;
+    // None: the dict is freeing it, or it closed before.
+    if (!editor) return;
     x->editor = nullptr;
     object_notify(x, gensym("editor_closed"), x->name);
     dictNotify(x, x->dictionary);
-    if (editor && isLiveObject(editor)) freeobject(editor);
+    // An editor that tells us it closes is freeing itself already.
+    if (editor && editor != closing && isLiveObject(editor)) freeobject(editor);
 }
 
 } // namespace tessel::object
@@ -67,11 +70,15 @@ void dict_okclose(t_dict_object *x, void *, int16_t *code) {
     if (!x->editor || !code) return;
     char *text = nullptr;
     object_method(x->editor, gensym("gettext"), &text);
-    if (!text || !text[0]) return;
+    if (!text) return;
+    // The editor's text is a copy of our own to free.
+    const std::string contents = text;
+    sysmem_freeptr(text);
+    if (contents.empty()) return;
     t_dictionary *parsed = nullptr;
     char errors[kJsonErrorTextSize];
     errors[0] = 0;
-    if (dictobj_dictionaryfromstring(&parsed, text, 1, errors) != KERNEL_ERR_NONE || !parsed) {
+    if (dictobj_dictionaryfromstring(&parsed, contents.c_str(), 1, errors) != KERNEL_ERR_NONE || !parsed) {
         auto ask = objectServices().askUser;
         int16_t choice =
             ask ? ask("Cannot Parse JSON: Please Fix The Errors", errors, "Fix", "Discard", nullptr, 1) : 0;

@@ -80,7 +80,8 @@ void dictPushToColl(t_dict_object *x, t_symbol *name);
 
 // The editor.
 void dictEdit(t_dict_object *x);
-void dictEditorClose(t_dict_object *x);
+// The editor closed; `closing` is the editor telling it (freeing itself), or null.
+void dictEditorClose(t_dict_object *x, t_object *closing);
 
 } // namespace tessel::object
 

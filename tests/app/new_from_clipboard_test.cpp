@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/tessel_support.h"
+#include "tessel/kernel/memory.h"
 #include "editing/patcher_controller.h"
 #include "graphics/gui_support.h"
 #include "platform/window_manager_atoms.h"
@@ -117,6 +118,7 @@ TEST_F(NewFromClipboard, TextOpensInANewTextWindow) {
     object_method(editor, gensym("gettext"), &text);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "just some words");
+    sysmem_freeptr(text); // the editor's text is the caller's copy
     object_free(editor);
 }
 

@@ -324,6 +324,7 @@ TEST(DictObject, TheEditorShowsJsonAndReadsBackValidText) {
     object_method(b.x->editor, S("gettext"), &text);
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text).find("\"a\""), std::string::npos);
+    sysmem_freeptr(text);
     object_method(b.x->editor, S("settext"), "{\"b\": 2}", S("utf-8"));
     int16_t code = 0;
     object_method(b.x, S("okclose"), nullptr, &code);
@@ -335,7 +336,7 @@ TEST(DictObject, TheEditorShowsJsonAndReadsBackValidText) {
     object_method(b.x, S("okclose"), nullptr, &code);
     EXPECT_EQ(code, 4);
     EXPECT_EQ(b.contents(), "{b:2}");
-    object_method(b.x, S("edclose"));
+    object_method(b.x, S("edclose"), nullptr, nullptr, nullptr);
     EXPECT_EQ(b.x->editor, nullptr);
 }
 

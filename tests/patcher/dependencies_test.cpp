@@ -20,6 +20,7 @@
 #include "tessel/files/fileformat.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
@@ -164,6 +165,7 @@ TEST_F(Dependencies, TheFileListOpensAnEditorNamedAfterThePatcher) {
     object_method(editor, gensym("gettext"), &text);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Externals and subpatcher files for song:\n");
+    sysmem_freeptr(text);
     EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
     object_free(editor);
 }
@@ -258,6 +260,7 @@ TEST_F(Dependencies, PluginObjectsAreListedOncePerClassInTheFileListAndTheDepend
     object_method(editor, gensym("gettext"), &text);
     ASSERT_NE(text, nullptr);
     const std::string listed = text;
+    sysmem_freeptr(text);
     const std::string line = "Tessel Object  ptest_obj.tse64";
     ASSERT_NE(listed.find(line), std::string::npos) << listed;
     EXPECT_EQ(listed.find(line, listed.find(line) + 1), std::string::npos) << "one line per class";

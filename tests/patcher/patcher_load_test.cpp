@@ -19,6 +19,8 @@
 #include "support/dialog_answers.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
+#include "support/text_editors.h"
+#include "dataview/text_editor.h"
 #include "tessel/files/container.h"
 #include "tessel/files/container_load.h"
 #include "tessel/files/container_writer.h"
@@ -578,19 +580,34 @@ TEST_F(PatcherLoad, OneCopyReportsAPatcherFileItCannotOpenOnce) {
     struct Case {
         const char *name;
         const char *text;
+        bool shownAsText; // a file that is no patcher at all, with a text editor to show it
     } cases[] = {
-        {"notjson.tesselpat", "{not a patcher"},
-        {"empty.tesselpat", ""},
-        {"cut.tesselpat", "{ \"pat"},
-        {"broken.tesselpat", "{ \"patcher\" : { \"boxes\" : [ "}, // the loader's own report
+        {"notjson.tesselpat", "{not a patcher", true},
+        {"empty.tesselpat", "", true},
+        {"cut.tesselpat", "{ \"pat", true},
+        {"broken.tesselpat", "{ \"patcher\" : { \"boxes\" : [ ", false}, // the loader's own report
     };
-    for (const Case &c : cases) {
-        dir_.write(c.name, c.text);
-        ConsoleCapture console;
-        EXPECT_EQ(onecopy_fileload(c.name, folder()), nullptr) << c.name;
-        std::string expected = std::string("error parsing patcher file ") + c.name;
-        std::vector<std::string> texts = console.texts();
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 1) << c.name;
+    // Without a text editor the one who chose the file hears why nothing
+    // opened; with one, the file is shown in it as text instead.
+    for (bool withEditor : {false, true}) {
+        if (withEditor) tessel::dataview::textEditorClassInit();
+        if (!withEditor && tessel::files::textFileOpener()) continue; // made by an earlier test of this program
+        for (const Case &c : cases) {
+            dir_.write(c.name, c.text);
+            ConsoleCapture console;
+            OpenedTextEditors opened;
+            EXPECT_EQ(onecopy_fileload(c.name, folder()), nullptr) << c.name;
+            std::string expected = std::string("error parsing patcher file ") + c.name;
+            std::vector<std::string> texts = console.texts();
+            const bool shown = withEditor && c.shownAsText;
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), shown ? 0 : 1) << c.name;
+            std::vector<t_object *> editors = opened.taken();
+            ASSERT_EQ(editors.size(), shown ? 1u : 0u) << c.name;
+            for (t_object *e : editors) {
+                EXPECT_EQ(object_attr_getsym(e, gensym("title")), gensym(c.name));
+                object_free(e);
+            }
+        }
     }
     dir_.write("fine.tesselpat", onePlain("Fine"));
     ConsoleCapture console;

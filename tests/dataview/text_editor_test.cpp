@@ -1,0 +1,359 @@
+// The text editor object and its code editor, driven through their
+// messages and keys without a display: saving and its failures, syntax by
+// file name, line selection, find, text conversion, Return's indent, word
+// selection, line-end normalising and the status line's link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dataview/jed_frame_component.h"
+#include "dataview/text_editor.h"
+#include "dataview/text_editor_internal.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+#include "support/text_editors.h"
+#include "tessel/files/path.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/object.h"
+
+namespace {
+
+using tessel::dataview::JedFrameComponent;
+using tessel::dataview::JedTextEditor;
+using tessel::dataview::TextEditorObject;
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+// An owner that saves the text itself and names an error line.
+struct Owner {
+    t_object ob;
+    int saves;
+    const char *status;
+};
+t_class *ownerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("jedtestowner", reinterpret_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               int32_t(sizeof(Owner)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](Owner *o, t_object *, t_handle, t_atom_long, t_symbol *,
+                                                        t_pathid) -> t_atom_long {
+                            ++o->saves;
+                            return 1;
+                        }),
+                        "edsave", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](Owner *o, const char **text) -> void * {
+                            *text = o->status;
+                            return nullptr;
+                        }),
+                        "geterrorstatus", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class TextEditor : public ::testing::Test {
+protected:
+    void SetUp() override { tessel::dataview::textEditorClassInit(); }
+    void TearDown() override {
+        for (t_object *e : made_) object_free(e);
+    }
+    t_object *make(t_object *owner = nullptr) {
+        auto *e = static_cast<t_object *>(object_new(S("nobox"), S("jed"), owner));
+        if (e) made_.push_back(e);
+        return e;
+    }
+    static JedTextEditor &editorOf(t_object *e) { return *reinterpret_cast<TextEditorObject *>(e)->editor; }
+    static JedFrameComponent &frameOf(t_object *e) { return *reinterpret_cast<TextEditorObject *>(e)->frame; }
+    static std::string text(t_object *e) {
+        char *t = nullptr;
+        object_method(e, S("gettext"), &t);
+        std::string s = t ? t : "";
+        if (t) sysmem_freeptr(t);
+        return s;
+    }
+    // Commands as the menus send them.
+    static void command(t_object *e, const char *name) {
+        t_atom result;
+        object_method_typed(e, S(name), 0, nullptr, &result);
+    }
+    static void setText(t_object *e, const char *t) { object_method(e, S("settext"), t, S("utf-8")); }
+    static std::string selection(t_object *e) {
+        auto &code = editorOf(e).codeEditor();
+        return code.getTextInRange(code.getHighlightedRegion()).toStdString();
+    }
+    static void press(t_object *e, const juce::KeyPress &key) { editorOf(e).codeEditor().keyPressed(key); }
+    static void type(t_object *e, const char *t) { editorOf(e).codeEditor().insertTextAtCaret(t); }
+    static void caretToEnd(t_object *e) { editorOf(e).codeEditor().moveCaretToEnd(false); }
+    static t_pathid folderId(const tessel::test::TempFolder &f) {
+        t_pathid id = 0;
+        char name[MAX_PATH_CHARS];
+        path_frompathname(f.path().c_str(), &id, name);
+        return id;
+    }
+    static t_atom_long saveto(t_object *e, const char *name, t_pathid path) {
+        return t_atom_long(reinterpret_cast<intptr_t>(
+            object_method(e, S("saveto"), S(name), reinterpret_cast<void *>(intptr_t(path)))));
+    }
+    std::vector<t_object *> made_;
+};
+
+TEST_F(TextEditor, SyntaxFollowsTheFileNamesExtensionWithItsLetterCase) {
+    const struct {
+        const char *name, *syntax;
+    } cases[] = {{"a.cp", ".cpp"}, {"a.cpp", ".cpp"}, {"a.CPP", ""},       {"a.js", ".js"},  {"b.lua", ".lua"},
+                 {"c.kytexpr", ".kytexpr"}, {"notes.txt", ""}, {"README", ""}, {"x.tar.js", ".js"}};
+    for (const auto &c : cases) {
+        t_object *e = make();
+        object_method(e, S("filename"), c.name, reinterpret_cast<void *>(intptr_t(0)));
+        EXPECT_EQ(object_attr_getsym(e, S("syntax")), S(c.syntax)) << c.name;
+        EXPECT_EQ(object_attr_getsym(e, S("title")), S(c.name));
+    }
+}
+
+TEST_F(TextEditor, SavingWritesUtf8WithCrLfLineEndsAndNamesTheWindow) {
+    tessel::test::TempFolder dir("jed-save");
+    t_object *e = make();
+    setText(e, "one\ntwo\rthree\r\nvier \xC3\xA9");
+    type(e, "!");
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 1);
+    ASSERT_EQ(saveto(e, "notes.txt", folderId(dir)), 0);
+    EXPECT_EQ(dir.read("notes.txt"), "!one\r\ntwo\r\nthree\r\nvier \xC3\xA9");
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
+    EXPECT_EQ(object_attr_getsym(e, S("title")), S("notes.txt"));
+    EXPECT_EQ(std::string(object_attr_getsym(e, S("filepath"))->s_name), dir.file("notes.txt"));
+    // Saving again replaces the file whole and leaves nothing beside it.
+    setText(e, "short");
+    ASSERT_EQ(saveto(e, "notes.txt", folderId(dir)), 0);
+    EXPECT_EQ(dir.read("notes.txt"), "short");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(TextEditor, AFailedSaveKeepsTheOldFileTheTitleAndTheUnsavedMark) {
+    tessel::test::TempFolder dir("jed-fail");
+    t_object *e = make();
+    setText(e, "kept");
+    ASSERT_EQ(saveto(e, "old.txt", folderId(dir)), 0);
+    type(e, "changed ");
+    // A name taken by a folder cannot be replaced, whoever runs the test.
+    std::filesystem::create_directory(dir.path() / "taken.txt");
+    {
+        tessel::test::ConsoleCapture console;
+        EXPECT_NE(saveto(e, "taken.txt", folderId(dir)), 0);
+        EXPECT_TRUE(console.mentions("taken.txt: error")) << "the failure is told";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken.txt"));
+    EXPECT_EQ(object_attr_getsym(e, S("title")), S("old.txt"));
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 1);
+    EXPECT_EQ(dir.read("old.txt"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no staging file left";
+    // A folder that is gone: the file cannot be made.
+    tessel::test::TempFolder gone("jed-gone");
+    const t_pathid goneId = folderId(gone);
+    std::filesystem::remove_all(gone.path());
+    tessel::test::ConsoleCapture console;
+    EXPECT_NE(saveto(e, "lost.txt", goneId), 0);
+    EXPECT_TRUE(console.mentions("lost.txt: error")) << "creating file";
+    EXPECT_EQ(object_attr_getsym(e, S("title")), S("old.txt"));
+}
+
+TEST_F(TextEditor, AnOwnerThatSavesTheTextGetsItAndNoFileIsWritten) {
+    tessel::test::TempFolder dir("jed-owner");
+    auto *owner = static_cast<Owner *>(object_alloc(ownerClass()));
+    ASSERT_NE(owner, nullptr);
+    owner->saves = 0;
+    owner->status = nullptr;
+    t_object *e = make(&owner->ob);
+    type(e, "text");
+    ASSERT_EQ(saveto(e, "owned.txt", folderId(dir)), 0);
+    EXPECT_EQ(owner->saves, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "owned.txt"));
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
+    EXPECT_EQ(object_attr_getsym(e, S("title")), S("owned.txt"));
+    object_free(e);
+    made_.clear();
+    object_free(owner);
+}
+
+TEST_F(TextEditor, SelectLineTakesLineOneForZeroAndOne) {
+    t_object *e = make();
+    setText(e, "first\nsecond\nthird");
+    for (t_atom_long n : {0, 1}) {
+        object_method(e, S("selectline"), reinterpret_cast<void *>(intptr_t(n)));
+        EXPECT_EQ(selection(e), "first") << n;
+    }
+    object_method(e, S("selectline"), reinterpret_cast<void *>(intptr_t(3)));
+    EXPECT_EQ(selection(e), "third");
+}
+
+TEST_F(TextEditor, FindNextWrapsAndFindPreviousSkipsTheMatchItStandsOn) {
+    t_object *e = make();
+    setText(e, "Word one word two WORD");
+    frameOf(e).findBar()->setText("word");
+    auto caret = [&] { return editorOf(e).codeEditor().getCaretPos().getPosition(); };
+    command(e, "findnext");
+    EXPECT_EQ(caret(), 4);
+    command(e, "findnext");
+    EXPECT_EQ(caret(), 13);
+    command(e, "findnext");
+    EXPECT_EQ(caret(), 22) << "capitals found in lower case";
+    command(e, "findnext");
+    EXPECT_EQ(caret(), 4) << "wrapped to the first";
+    command(e, "findnext");
+    command(e, "findprev");
+    EXPECT_EQ(caret(), 4) << "the previous one, not the same";
+    EXPECT_EQ(selection(e), "Word");
+}
+
+TEST_F(TextEditor, TextThatIsNotUtf8IsReadAsMacRoman) {
+    t_object *e = make();
+    object_method(e, S("settext"), "caf\x8e", nullptr);
+    EXPECT_EQ(text(e), "caf\xC3\xA9");
+    setText(e, "caf\xC3\xA9");
+    EXPECT_EQ(text(e), "caf\xC3\xA9");
+}
+
+TEST_F(TextEditor, AnOpenedFileIsTitledWithItsNameAndReadInItsCharacterSet) {
+    tessel::test::TempFolder dir("jed-open");
+    const struct {
+        const char *name, *bytes, *text;
+    } cases[] = {{"plain.txt", "one\r\ntwo", "one\r\ntwo"}, {"roman.txt", "caf\x8e", "caf\xC3\xA9"},
+                 {"code.js", "var a;", "var a;"}};
+    for (const auto &c : cases) {
+        dir.write(c.name, c.bytes);
+        tessel::test::OpenedTextEditors opened;
+        ASSERT_EQ(tessel::dataview::jed_openfile(c.name, folderId(dir)), 0) << c.name;
+        std::vector<t_object *> editors = opened.taken();
+        ASSERT_EQ(editors.size(), 1u) << c.name;
+        made_.push_back(editors[0]);
+        EXPECT_EQ(object_attr_getsym(editors[0], S("title")), S(c.name));
+        EXPECT_EQ(text(editors[0]), c.text);
+        EXPECT_EQ(object_attr_getlong(editors[0], S("dirty")), 0);
+    }
+    EXPECT_TRUE(editorOf(made_.back()).codeEditor().hasTokeniser()) << "a .js file is coloured";
+    tessel::test::ConsoleCapture console;
+    EXPECT_EQ(tessel::dataview::jed_openfile("missing.txt", folderId(dir)), -1);
+    EXPECT_TRUE(console.mentions("missing.txt: can't open"));
+}
+
+TEST_F(TextEditor, ListwindowClearsTheFlagWithoutHiding) {
+    t_object *e = make();
+    EXPECT_NE(object_attr_getlong(e, S("visible")), 0);
+    object_attr_setlong(e, S("listwindow"), 0);
+    EXPECT_EQ(object_attr_getlong(e, S("visible")), 0);
+    object_method(e, S("invis"));
+    EXPECT_EQ(object_attr_getlong(e, S("visible")), 0);
+}
+
+TEST_F(TextEditor, ReturnIndentsAfterBracesOnlyAtTheLineEndWithSyntax) {
+    const struct {
+        const char *file, *line;
+        bool atEnd;
+        const char *expected;
+    } cases[] = {
+        {"a.js", "\tif (a) {", true, "\tif (a) {\r\n\t\t"},
+        {"a.js", "\tf({{", true, "\tf({{\r\n\t\t\t"},
+        {"a.js", "\tx = 1; }", true, "\tx = 1; }\r\n\t"},
+        {"a.js", "\tif (a) {", false, "\r\n\tif (a) {"},
+        {"a.txt", "\tif (a) {", true, "\tif (a) {\r\n"},
+    };
+    for (const auto &c : cases) {
+        t_object *e = make();
+        object_method(e, S("filename"), c.file, reinterpret_cast<void *>(intptr_t(0)));
+        tessel::dataview::jed_checksyntax(reinterpret_cast<TextEditorObject *>(e));
+        setText(e, c.line);
+        if (c.atEnd) caretToEnd(e);
+        press(e, juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_EQ(text(e), c.expected) << c.file << " " << c.line;
+    }
+}
+
+TEST_F(TextEditor, DoubleClickWordsKeepNumbersAndIdentifiersWhole) {
+    t_object *e = make();
+    setText(e, "x = 12.5 + obj.method(my_var2)");
+    auto &code = editorOf(e).codeEditor();
+    const struct {
+        int clicked;
+        const char *word;
+    } cases[] = {{6, "12.5"}, {5, "12.5"}, {12, "obj"}, {17, "method"}, {25, "my_var2"}};
+    for (const auto &c : cases) {
+        juce::CodeDocument::Position start(code.getDocument(), c.clicked), end = start;
+        code.findWordAt(start, end);
+        EXPECT_EQ(code.getDocument().getTextBetween(start, end).toStdString(), c.word) << c.clicked;
+    }
+}
+
+TEST_F(TextEditor, NormalisingMakesEveryLineEndALineFeed) {
+    const struct {
+        const char *before, *after;
+    } cases[] = {{"a\r\nb\rc", "a\nb\nc"}, {"a\r\nb", "a\nb"}, {"x", "x"}, {"\r", "\n"}};
+    for (const auto &c : cases) {
+        t_object *e = make();
+        setText(e, c.before);
+        object_method(e, S("normalize"));
+        EXPECT_EQ(text(e), c.after);
+    }
+}
+
+TEST_F(TextEditor, UndoingBackToTheSavePointClearsTheUnsavedMark) {
+    t_object *e = make();
+    setText(e, "text");
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
+    type(e, "more ");
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 1);
+    editorOf(e).document().undo();
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
+}
+
+TEST_F(TextEditor, TheFindBarPushesTheEditorDownAndTheStatusLineStaysAtTheBottom) {
+    t_object *e = make();
+    JedFrameComponent &frame = frameOf(e);
+    frame.setSize(400, 300);
+    EXPECT_EQ(editorOf(e).annotations().getBounds(), juce::Rectangle<int>(0, 0, 400, 280));
+    command(e, "find");
+    EXPECT_EQ(editorOf(e).annotations().getBounds(), juce::Rectangle<int>(0, 26, 400, 254));
+    EXPECT_EQ(frame.statusLine()->getBounds(), juce::Rectangle<int>(0, 280, 400, 20));
+    object_method(e, S("finddoneclicked"));
+    EXPECT_EQ(editorOf(e).annotations().getY(), 0);
+}
+
+TEST_F(TextEditor, TheErrorStatusLinksToTheLineItNamesInAnyLetterCase) {
+    const struct {
+        const char *status;
+        int line;
+    } cases[] = {{"Error at line 7, unexpected", 7}, {"line:12 bad", 12}, {"LINE 3", 3}, {"no number here", -1},
+                 {"line x", -1}};
+    for (const auto &c : cases) EXPECT_EQ(tessel::dataview::jedErrorLinkLine(c.status), c.line) << c.status;
+
+    auto *owner = static_cast<Owner *>(object_alloc(ownerClass()));
+    ASSERT_NE(owner, nullptr);
+    owner->saves = 0;
+    owner->status = "Error at line 3: bad";
+    t_object *e = make(&owner->ob);
+    setText(e, "a\nb\nthird line\nd");
+    auto *status = frameOf(e).statusLine();
+    status->setSize(600, 20);
+    EXPECT_TRUE(status->isOverErrorLink(590));
+    EXPECT_FALSE(status->isOverErrorLink(10));
+    status->followErrorLink();
+    EXPECT_EQ(selection(e), "third line");
+    object_free(e);
+    made_.clear();
+    object_free(owner);
+}
+
+TEST_F(TextEditor, ARebuildForANewSyntaxKeepsTheTextAndTheErrors) {
+    tessel::test::TempFolder dir("jed-rebuild");
+    t_object *e = make();
+    setText(e, "var a = 1;");
+    EXPECT_FALSE(editorOf(e).codeEditor().hasTokeniser());
+    ASSERT_EQ(saveto(e, "code.js", folderId(dir)), 0);
+    EXPECT_TRUE(editorOf(e).codeEditor().hasTokeniser());
+    EXPECT_EQ(text(e), "var a = 1;");
+    EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
+}
+
+} // namespace
