@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "dataview/sidebar/drawer_controller.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcherview/attribute_output.h"
@@ -353,6 +354,9 @@ void *viewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         v->frame = nullptr;
         v->component->setTopLeftPosition(x, y);
     }
+    // A view in a window of its own has a sidebar, which its drawer
+    // controller fills (it frees itself with the view).
+    if (v->frame) v->drawercontroller = dataview::drawercontroller_new(&v->ob);
 
     for (t_object *box = jpatcher_get_firstobject(patcherObject); box; box = jbox_get_nextobject(box))
         v->component->addBoxComponent(box);
@@ -550,6 +554,7 @@ void patcherviewInitClass() {
     addEditMessages(c);
     addDocumentCommands(c);
     addWatchpointCommands(c);
+    addSidebarCommands(c);
     addArrangeCommands(c);
     addSnapshotCommands(c);
     // The font panel edits the view's font target (its selected boxes).

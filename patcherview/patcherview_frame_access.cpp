@@ -110,6 +110,12 @@ void *deactivatedrawerviewMethod(t_patcherview *v) {
     return nullptr;
 }
 
+// "closesidebar": the window's drawer closes.
+void *closesidebarMethod(t_patcherview *v) {
+    if (PatcherFrameComponent *frame = viewFrame(rootViewOf(v)); frame && frame->isDrawerOpen()) frame->closeDrawer();
+    return nullptr;
+}
+
 // A drag from elsewhere starts or ends over the program. No patcher
 // browser is attached to views here, so nothing is asked to shrink.
 void *dragactiveMethod(t_patcherview *v, t_atom_long active) {
@@ -123,6 +129,7 @@ void addFrameAccessMessages(t_class *c) {
     class_addmethod(c, M(dragactiveMethod), "dragactive", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(opendrawerwithpatcherviewMethod), "opendrawerwithpatcherview", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(deactivatedrawerviewMethod), "deactivatedrawerview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, M(closesidebarMethod), "closesidebar", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(getframecomponentMethod), "getframecomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(addclickscreenMethod), "addclickscreen", ATOMTYPE_CANT, 0);
     class_addmethod(c, M(removeclickscreenMethod), "removeclickscreen", ATOMTYPE_CANT, 0);

@@ -68,6 +68,7 @@ void addEditMessages(t_class *c);
 // Undo, redo, save, save as and the lock, as commands of the view.
 void addDocumentCommands(t_class *c);
 void addWatchpointCommands(t_class *c);
+void addSidebarCommands(t_class *c);
 // The Arrange menu's commands on the selected boxes.
 void addArrangeCommands(t_class *c);
 // The Edit menu's Take Snapshot and Restore Snapshot.

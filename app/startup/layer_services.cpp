@@ -22,6 +22,7 @@
 #include "browser/object_data.h"
 #include "dataview/sidebar/object_data_source.h"
 #include "dataview/text_editor.h"
+#include "dataview/sidebar/drawer_controller.h"
 #include "dataview/ui/dataview_services.h"
 #include "editing/controller_edits.h"
 #include "editing/patcher_controller.h"
@@ -43,6 +44,7 @@
 #include "graphics/sketch.h"
 #include "graphics/view_services.h"
 #include "inspector/console/postwindow.h"
+#include "inspector/inspector/inspector_controller.h"
 #include "kernel/file_services.h"
 #include "kernel/legacy_text.h"
 #include "kernel/posting.h"
@@ -366,6 +368,24 @@ void installDataViewServices() {
     objects.badge = browser::objdata_getbadge;
 }
 
+// The sidebar's tabs that the layers above the drawer controller own.
+void installSidebarServices() {
+    dataview::SidebarServices &sidebar = dataview::sidebarServices();
+    sidebar.showInspector = [](t_object *tabView, t_atom_long count, t_atom *objects, t_atom_long flag,
+                               t_atom_long editName) -> t_object * {
+        t_object *controller = inspector::inspector_inspect(tabView, count, objects, flag != 0);
+        if (!controller) return nullptr;
+        t_object *view = inspector::inspector_openwindow(controller, editName != 0);
+        if (count == 0) object_method(controller, gensym("checkselection"));
+        return view;
+    };
+    sidebar.consoleSidebarView = []() -> t_object * {
+        t_object *patcher = inspector::postwindow_makepatcher(inspector::postwindow_get(), nullptr, 1);
+        return patcher ? inspector::postwindow_imbed(patcher, gensym("")) : nullptr;
+    };
+    sidebar.showConsoleWindow = postwindow_show;
+}
+
 // The shared components' undoable panel changes.
 void installEditingServices() {
     uikit::EditingServices &services = uikit::editingServices();
@@ -471,6 +491,7 @@ void installLayerServices() {
     installPatcherUpperServices();
     installBuiltinUiServices();
     installDataViewServices();
+    installSidebarServices();
     installEditingServices();
     loadbang_installqueue();
     projects::project_installlookup();

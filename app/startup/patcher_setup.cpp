@@ -19,6 +19,7 @@
 #include "dataview/sidebar/object_palette.h"
 #include "dataview/ui/data_tree.h"
 #include "dataview/ui/dataview_test_objects.h"
+#include "dataview/sidebar/drawer_controller.h"
 #include "dataview/text_editor.h"
 #include "editing/undo_manager.h"
 #include "editing/patcher_controller.h"
@@ -33,6 +34,7 @@
 #include "inspector/toolbar/draglist.h"
 #include "inspector/toolbar/template_window.h"
 #include "inspector/toolbar/toolbar_snapshot_menu.h"
+#include "inspector/snapshots/snapshot_sidebar.h"
 #include "inspector/watchpoints/wiretap.h"
 #include "patcher/cords/patchline_record.h"
 #include "patcher/patcher_internal.h"
@@ -115,9 +117,12 @@ const SetupStep kSteps[] = {
     {30, "\"jbogus\", \"juibogus\"", box::placeholderInitClass},
     {31, "\"jclue\"", jclue_initclass},
     {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", nullptr},
-    {33, "\"snapshotwindow\"", nullptr},
-    // "drawercontroller" joins this step when the sidebar exists.
-    {34, "\"jed\", \"drawercontroller\"", dataview::textEditorClassInit},
+    {33, "\"snapshotwindow\" (with the box \"snapshotlistview\")", inspector::snapshotsidebar_initclasses},
+    {34, "\"jed\", \"drawercontroller\"",
+     [] {
+         dataview::textEditorClassInit();
+         dataview::drawercontroller_initclass();
+     }},
     {35, "\"preset\", \"vpreset\"", preset_initclass},
     {36, "\"boxlayer\"", patcherview::boxlayerClassSetup},
     {37, "\"loomwind\"", nullptr},

@@ -1,0 +1,174 @@
+// The snapshot sidebar in a patcher window read from the shipped interface
+// file: Window > Snapshots opens it in the window's sidebar on the
+// patcher's snapshots; a click on its "New..." row takes a snapshot (one
+// undoable step of the patcher), which the list shows, and a click on the
+// row's state icon restores it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
+#include "patcherview/patcherview_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+#include "tessel/app/jmenu.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
+#include "tessel/kernel/memory.h"
+#include "tessel/kernel/outlet.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/params/parameter.h"
+#include "tessel/patcher/accessors.h"
+#include "tessel/patcher/jpatcher.h"
+#include "uikit/snapshot_list_box.h"
+
+namespace {
+
+// A dial that is a parameter: it keeps a float the system reads and sets.
+struct Dial {
+    t_jbox b;
+    double value;
+};
+t_class *dialClass = nullptr;
+int32_t dialType = PARAM_TYPE_FLOAT;
+
+void *dialNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<Dial *>(object_alloc(dialClass));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) return nullptr;
+    outlet_append(x, nullptr, nullptr);
+    if (t_dictionary *d = object_dictionaryarg(argc, argv)) object_parameter_dictionary_process(&x->b.b_ob, d);
+    jbox_ready(&x->b);
+    return x;
+}
+void dialFree(Dial *x) {
+    object_parameter_free(&x->b.b_ob);
+    jbox_free(&x->b);
+}
+t_max_err dialGet(Dial *x, t_atom_long *ac, t_atom **av) {
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    atom_setfloat(*av, x->value);
+    return KERNEL_ERR_NONE;
+}
+t_max_err dialSet(Dial *x, t_atom_long ac, t_atom *av) {
+    if (ac > 0 && av) x->value = atom_getfloat(av);
+    return KERNEL_ERR_NONE;
+}
+void dialFloat(Dial *x, double f) { x->value = f; }
+t_max_err dialNotify(Dial *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
+    t_param_notify_data pnd;
+    if (object_parameter_notify(&x->b.b_ob, s, msg, sender, data, &pnd)) {
+        if (pnd.argv) sysmem_freeptr(pnd.argv);
+        return KERNEL_ERR_NONE;
+    }
+    return jbox_notify(&x->b, s, msg, sender, data);
+}
+void registerDial() {
+    if (dialClass) return;
+    t_class *c = class_new("sidebar_dial", reinterpret_cast<method>(dialNew), reinterpret_cast<method>(dialFree),
+                           int32_t(sizeof(Dial)), nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, reinterpret_cast<method>(dialGet), "getvalueof", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(dialSet), "setvalueof", ATOMTYPE_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(dialNotify), "notify", ATOMTYPE_CANT, 0);
+    class_parameter_addmethod(c, reinterpret_cast<method>(dialFloat), "float", 0, ATOMTYPE_FLOAT, 0);
+    class_extra_storeflags(c, gensym("paramtype"), reinterpret_cast<t_object *>(&dialType), COLLFLAG_DATA);
+    class_register(gensym("box"), c);
+    dialClass = c;
+}
+
+tessel::uikit::SnapshotListBox *findList(juce::Component &c) {
+    if (auto *list = dynamic_cast<tessel::uikit::SnapshotListBox *>(&c)) return list;
+    for (juce::Component *child : c.getChildren())
+        if (auto *found = findList(*child)) return found;
+    return nullptr;
+}
+
+class SnapshotSidebar : public tessel::test::WindowTest {
+protected:
+    tessel::test::TempFolder home_{"tessel-snapshot-sidebar"};
+    tessel::test::ScopedEnv homeEnv_{"HOME", home_.path().string()};
+    tessel::test::ScopedEnv docsEnv_{"XDG_DOCUMENTS_DIR", (home_.path() / "Documents").string()};
+    void SetUp() override {
+        tessel::test::WindowTest::SetUp();
+        registerDial();
+    }
+    void choose(const char *command) {
+        t_jmenu *m = jmenu_lookup(gensym("windowmenu"));
+        t_jcommand *c = jcommand_lookup(gensym(command));
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(c, nullptr);
+        jmenu_update(m, view_);
+        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
+            auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
+            if (it && it->command == c) {
+                ASSERT_TRUE(it->enabled) << command;
+                jmenu_process(it->id, tessel::patcherview::asView(view_)->wind);
+                return;
+            }
+        }
+        FAIL() << command << " is not in the Window menu";
+    }
+    // A click on the list's row (the section header is flat row 0) at x.
+    void clickRow(tessel::uikit::SnapshotListBox &list, int row, int x) {
+        const juce::Rectangle<int> r = list.getRowPosition(row + 1, true);
+        const juce::Point<int> at = list.localPointToGlobal(juce::Point<int>(x, r.getCentreY()));
+        tessel::test::clickAt(*list.getTopLevelComponent(), at, tessel::test::kLeft);
+        tessel::test::runFor(40);
+    }
+    t_object *view_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestoreByClicks) {
+    if (!tessel::test::displayAvailable()) GTEST_SKIP() << "no display";
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"rect\": [60.0, 60.0, 420.0, 280.0], "
+                       "\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"sidebar_dial\", "
+                       "\"patching_rect\": [10.0, 10.0, 40.0, 40.0], \"parameter_enable\": 1}}], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    jpatcher_loadbang(p);
+    object_method(p, gensym("vis"));
+    tessel::test::runFor(60);
+    view_ = tessel::test::firstView(p);
+    ASSERT_NE(view_, nullptr);
+    auto *dial = reinterpret_cast<Dial *>(jpatcher_getboxbyid(p, gensym("obj-1")));
+    ASSERT_NE(dial, nullptr);
+    auto turn = [&](double v) {
+        dial->value = v;
+        object_parameter_value_changed(&dial->b.b_ob, 1);
+        tessel::test::runFor(20);
+    };
+    turn(0.3);
+
+    choose("showsnapshots");
+    tessel::test::runFor(60);
+    auto *controller = static_cast<t_object *>(object_attr_getobj(view_, gensym("drawercontroller")));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(object_attr_getsym(controller, gensym("activeviewname")), gensym("Snapshots"));
+    auto *shown = static_cast<t_object *>(object_attr_getobj(controller, gensym("activeview")));
+    ASSERT_NE(shown, nullptr) << "the sidebar shows the snapshots' view";
+    EXPECT_EQ(object_attr_getsym(patcherview_get_patcher(shown), gensym("title")), gensym("patcher snapshots"));
+    juce::Component *window = tessel::test::canvasOf(p)->getTopLevelComponent();
+    ASSERT_NE(window, nullptr);
+    tessel::uikit::SnapshotListBox *list = findList(*window);
+    ASSERT_NE(list, nullptr) << "the list stands in the window";
+    EXPECT_EQ(list->getNumRows(), 2) << "the header and \"New...\"";
+
+    clickRow(*list, 0, 80);
+    EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(p, gensym("getnumsnapshots"))), 1) << "New... takes one";
+    EXPECT_EQ(list->getNumRows(), 3) << "the list shows it";
+    t_object *edits = jpatcher_get_controller(p);
+    EXPECT_TRUE(object_method(edits, gensym("canundo"))) << "an undoable step of the patcher";
+
+    turn(0.9);
+    clickRow(*list, 0, 10);
+    EXPECT_NEAR(dial->value, 0.3, 1e-6) << "the state icon restores";
+}
