@@ -24,6 +24,12 @@
 #include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcherview/jwind.h"
+#include "support/patcher_json.h"
+#include "tessel/kernel/legacy_shims.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/box/jbox.h"
+#include "tessel/patcher/patchline.h"
 
 namespace {
 
@@ -229,6 +235,72 @@ TEST(InspectorEditing, WindowsTakeNoFocusWhileAValueIsSet) {
     EXPECT_EQ(jwind_getfocussuppression(), 0) << "and given back afterwards";
     object_free(holder);
     object_free(w);
+}
+
+// A stand-in for the message box class, which this system does not ship: a
+// box with an inlet and an outlet that keeps its text.
+struct MessageStandIn {
+    t_jbox b;
+    t_atom_long ntext;
+    t_atom text[8];
+};
+t_class *messageStandIn = nullptr;
+void registerMessageStandIn() {
+    if (messageStandIn || class_findbyname(gensym("box"), gensym("message"))) return;
+    t_class *c = class_new("message", reinterpret_cast<method>(+[](t_symbol *, t_atom_long ac, t_atom *av) -> void * {
+        t_dictionary *d = object_dictionaryarg(ac, av);
+        auto *x = static_cast<MessageStandIn *>(object_alloc(messageStandIn));
+        if (!d || !x || jbox_new(&x->b, 0, ac, av) != KERNEL_ERR_NONE) return nullptr;
+        outlet_new(x, nullptr);
+        attr_dictionary_process(x, d);
+        jbox_ready(&x->b);
+        return x;
+    }), reinterpret_cast<method>(+[](MessageStandIn *x) { jbox_free(&x->b); }), int32_t(sizeof(MessageStandIn)),
+                           nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_array_new("text", gensym("atom"), 8, 0, nullptr, nullptr,
+                                           int32_t(offsetof(MessageStandIn, ntext)), int32_t(offsetof(MessageStandIn, text))));
+    class_register(gensym("box"), c);
+    messageStandIn = c;
+}
+
+// A row dropped on a box of an unlocked patcher: a message box that sets
+// the row's attribute, cabled into the box, as steps of the patcher's
+// history.
+TEST(InspectorEditing, ARowDroppedOnABoxMakesAMessageBoxCabledIntoIt) {
+    t_object *p = tessel::test::patcherOfJsonText(
+        R"({"patcher": {"rect": [0.0, 0.0, 400.0, 300.0], "locked": 0, "boxes": [{"box": {"id": "a",
+            "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 120.0, 60.0, 22.0]}}], "lines": []}})");
+    ASSERT_NE(p, nullptr);
+    registerMessageStandIn();
+    t_object *a = tessel::test::boxById(p, "a");
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({a}, true, &holder);
+    ASSERT_NE(x, nullptr);
+    t_attreditor *row = inspector_rowfor(x, gensym("fontsize"));
+    ASSERT_NE(row, nullptr);
+    object_method(row, gensym("dropaction"), a, nullptr);
+    t_object *made = nullptr;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+        if (b != a) made = b;
+    ASSERT_NE(made, nullptr) << "a message box was made";
+    EXPECT_EQ(object_classname(made), gensym("message"));
+    t_atom_long n = 0;
+    t_atom *text = nullptr;
+    object_attr_getvalueof(made, gensym("text"), &n, &text);
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(atom_getsym(text)->s_name, "fontsize $1") << "it sets the row's attribute";
+    sysmem_freeptr(text);
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr) << "cabled into the box";
+    EXPECT_EQ(jpatchline_get_box1(cord), made);
+    EXPECT_EQ(jpatchline_get_box2(cord), a);
+    t_object *controller = jpatcher_get_controller(p);
+    jpatchercontroller_undo(controller);
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(jbox_get_nextobject(jpatcher_get_firstobject(p)), nullptr) << "undone, the box goes again";
+    object_free(holder);
+    object_free(p);
 }
 
 } // namespace
