@@ -21,6 +21,7 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
@@ -240,6 +241,69 @@ TEST(AttributeQueries, StylesCellsAndInspectability) {
     EXPECT_EQ(options, 0x1000);
     object_free(patcher);
     object_free(p);
+}
+
+// An object whose "path" file cell takes the types its own method names.
+struct Documents {
+    t_object ob;
+    t_symbol *path, *folder, *sheet;
+};
+
+void *pathTypes(Documents *, t_atom_long *count, uint32_t **types, char *flag) {
+    *types = reinterpret_cast<uint32_t *>(sysmem_newptr(2 * sizeof(uint32_t)));
+    (*types)[0] = 0x54455854; // 'TEXT'
+    (*types)[1] = 0x4a534f4e; // 'JSON'
+    *count = 2;
+    *flag = 1;
+    return nullptr;
+}
+
+// The file types each file cell accepts, as the cell asks for them: those
+// the object's named method gives, a folder chooser's one type, none for a
+// file kind that is not defined.
+TEST(AttributeRows, FileCellsAcceptTheTypesOfTheirStyle) {
+    static t_class *documents = [] {
+        t_class *c = class_new("insp_documents", nullptr, nullptr, int32_t(sizeof(Documents)), nullptr, 0);
+        for (auto [name, offset] : {std::pair{"path", offsetof(Documents, path)},
+                                    std::pair{"folder", offsetof(Documents, folder)},
+                                    std::pair{"sheet", offsetof(Documents, sheet)}})
+            class_addattr(c, attr_offset_new(name, gensym("symbol"), 0, nullptr, nullptr, int32_t(offset)));
+        class_attr_addattr_parse(c, "path", "style", gensym("symbol"), 0, "file");
+        class_attr_addattr_parse(c, "path", "filetypemessage", gensym("symbol"), 0, "pathtypes");
+        class_attr_addattr_parse(c, "folder", "style", gensym("symbol"), 0, "filefolder");
+        class_attr_addattr_parse(c, "sheet", "style", gensym("symbol"), 0, "nosuchkind_file");
+        class_addmethod(c, reinterpret_cast<method>(pathTypes), "pathtypes", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *d = static_cast<Documents *>(object_alloc(documents));
+    ASSERT_NE(d, nullptr);
+    d->path = d->folder = d->sheet = gensym("");
+    t_object *patcher = nullptr;
+    t_inspector *x = makeInspector({&d->ob}, false, &patcher);
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> types;
+    } cases[] = {
+        {"path", {0x54455854, 0x4a534f4e}},
+        {"folder", {0x666f6c64}}, // 'fold'
+        {"sheet", {}},
+    };
+    for (const Case &c : cases) {
+        t_attreditor *row = inspector_rowfor(x, gensym(c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        t_atom_long kind = 0, options = 0;
+        inspector_getrowcomponent(x, row, &kind, &options, nullptr);
+        t_atom_long count = -1;
+        uint32_t *types = nullptr;
+        char flag = 0;
+        object_method(x, gensym("getcellfiletypes"), gensym("value"), row, &count, &types, &flag);
+        EXPECT_EQ(std::vector<uint32_t>(types, types + (types ? count : 0)), c.types) << c.name;
+        if (flag) sysmem_freeptr(types);
+    }
+    object_free(patcher);
+    object_free(d);
 }
 
 TEST(AttributeQueries, LabelsBasicRowsAndFrozenValues) {
