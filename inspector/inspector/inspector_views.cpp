@@ -318,7 +318,13 @@ void inspector_categorypopup(t_inspector *x, t_object *tabbox, t_symbol *tab, do
     if (tabbox) object_attr_getdouble_array(tabbox, gensym("patching_rect"), 4, &r.x);
     t_object *view = x->controller ? static_cast<t_object *>(object_method(x->controller, gensym("getview"))) : nullptr;
     t_pt screen{r.x + xoffset, r.y + r.height};
-    if (view) object_method(view, gensym("canvastoscreen"), screen.x, screen.y, &screen.x, &screen.y);
+    // The view converts through its typed method: its numbers are doubles in
+    // and whole screen pixels out.
+    if (view) {
+        int32_t sx = 0, sy = 0;
+        patcherview_canvas_to_screen(view, screen.x, screen.y, &sx, &sy);
+        screen = t_pt{double(sx), double(sy)};
+    }
     const int chosen = jpopupmenu_popup(menu, screen, 0);
     jpopupmenu_destroy(menu);
     for (auto &[name, category] : *x->categories) {

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "dataview/model/dataview_record.h"
 #include "graphics/gui_support.h"
+#include "graphics/popup_menu.h"
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/inspector/inspector_controller.h"
 #include "inspector/inspector/single_inspector.h"
 #include "inspector_support.h"
 #include "platform/window_manager_atoms.h"
+#include "support/queue_drain.h"
 #include "tessel/app/preferences.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
@@ -108,6 +111,14 @@ std::vector<std::string> tabNames(t_object *tabbar) {
     return out;
 }
 
+std::vector<std::string> offered;
+
+// Answers the category popup with its second item.
+int answerPopup(t_jpopupmenu *menu, juce::Rectangle<int>) {
+    for (juce::PopupMenu::MenuItemIterator it(menu->menu); it.next();) offered.push_back(it.getItem().text.toStdString());
+    return 2;
+}
+
 t_object *tabBarOf(t_object *patcher) {
     for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
         if (object_classname(b) == gensym("tab")) return b;
@@ -157,6 +168,28 @@ TEST_F(InspectorTabs, TheFloatingInspectorSelectsItsViewsThroughItsTabBar) {
     object_attr_setlong(tabbar, gensym("activetab"), kViewBasic);
     EXPECT_EQ(x->view, kViewBasic);
     EXPECT_EQ(preferences_getlong("inspector_tab"), kViewBasic);
+    // A drag over the All tab offers the categories; the one chosen is the
+    // only section left open. Other tabs offer nothing.
+    {
+        using Popup = void (*)(t_inspector *, t_object *, t_symbol *, double);
+        auto popup = reinterpret_cast<Popup>(tabs->dragcallback);
+        offered.clear();
+        tessel::graphics::setPopupMenuTracker(answerPopup);
+        tessel::test::runUntil([] { return gettime() > 1100; }, 2000); // a popup needs a second since the last
+        popup(x, tabbar, gensym("Basic"), 10);
+        EXPECT_TRUE(offered.empty());
+        inspector_selectview(x, kViewAll);
+        popup(x, tabbar, inspector_alltabname(), 10);
+        tessel::graphics::setPopupMenuTracker(nullptr);
+        ASSERT_GE(offered.size(), 2u) << "the box's categories";
+        EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end())) << "in byte order";
+        tessel::test::drainQueue();
+        for (t_atom_long i = 0, n = jdataview_getnumsections(x->dv); i < n; ++i) {
+            t_jdataview_section *section = jdataview_getnthsection(x->dv, i);
+            EXPECT_EQ(section->open != 0, section->name == gensym(offered[1].c_str())) << section->name->s_name;
+        }
+        popup(x, tabbar, nullptr, 0); // the drag leaves the tabs
+    }
     // Asked to edit the name: the All tab, and the name's value open.
     inspector_openwindow(controller, true);
     EXPECT_EQ(heard.back(), "int 3");

@@ -22,6 +22,10 @@
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/dictionary_file.h"
+#include "tessel/files/path_lists.h"
+#include "tessel/files/path_slots.h"
+#include "tessel/graphics/surface.h"
+#include "dataview/model/dataview_record.h"
 
 namespace {
 
@@ -135,6 +139,30 @@ TEST(InspectorViews, CategoriesAndTheColourView) {
     EXPECT_NE(std::find(sections.begin(), sections.end(), "Shapes"), sections.end());
     EXPECT_EQ(std::find(sections.begin(), sections.end(), "Shapes.svg"), sections.end());
     EXPECT_EQ(inspector_getsvgicon("Shapes.svg"), nullptr);
+    // Found on the search path, the file is the section's icon, drawn once.
+    {
+        tessel::test::TempFolder icons("insp_icons");
+        icons.write("Found.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12">)"
+                                 R"(<rect width="12" height="12" fill="#ff0000"/></svg>)");
+        ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, icons.path().string().c_str(), 0), 0);
+        object_attr_addattr_parse(p, "beta", "category", gensym("symbol"), 0, "Found.svg");
+        inspector_buildcategories(x);
+        inspector_selectview(x, kViewAll);
+        t_jsurface *icon = inspector_getsvgicon("Found.svg");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(jgraphics_image_surface_get_width(icon), 12);
+        t_jrgba middle{};
+        jgraphics_image_surface_get_pixel(icon, 6, 6, &middle);
+        EXPECT_GT(middle.red, 0.9);
+        EXPECT_LT(middle.green, 0.1);
+        EXPECT_EQ(inspector_getsvgicon("Found.svg"), icon) << "kept, not drawn again";
+        t_jdataview_section *found = nullptr;
+        for (t_atom_long i = 0, n = jdataview_getnumsections(x->dv); i < n; ++i)
+            if (jdataview_getnthsection(x->dv, i)->name == gensym("Found")) found = jdataview_getnthsection(x->dv, i);
+        ASSERT_NE(found, nullptr) << "named without its suffix";
+        EXPECT_EQ(found->icon, icon);
+        searchpath_removebyname(icons.path().string().c_str());
+    }
     // The tab is remembered for the object and its class.
     t_objectlist *list = x->inspectees;
     EXPECT_EQ(inspector_rememberedtab(list), inspector_alltabname()) << "the last view chosen";
