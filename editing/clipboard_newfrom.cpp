@@ -71,7 +71,6 @@ t_object *newTextWindow() {
             object_method(editor, gensym("inserttext"), *text, gensym("utf-8"));
         sysmem_freehandle(text);
     }
-    object_attr_setlong(editor, gensym("visible"), 1);
     return editor;
 }
 

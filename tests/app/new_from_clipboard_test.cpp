@@ -19,6 +19,7 @@
 #include "tessel/editing/clipboard.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/dispatch.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
