@@ -394,6 +394,17 @@ void *tessel_watchpoints(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 
+// "objectexplorer": the floating object explorer, made once by its class
+// when that is registered, then shown.
+void *tessel_objectexplorer(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {
+    static t_object *explorer = nullptr;
+    if (!explorer && class_findbyname(gensym("box"), gensym("explorer")))
+        explorer = static_cast<t_object *>(object_new(gensym("box"), gensym("explorer")));
+    if (explorer && object::isLiveObject(explorer)) object_method(explorer, gensym("show"), nullptr);
+    setWindowMenuIndex(argc, argv);
+    return nullptr;
+}
+
 // "magnifier": an object made once, on first use, by its class when that is
 // registered, then sent its message. "midisetup": the MIDI Setup window.
 namespace {

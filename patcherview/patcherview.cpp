@@ -555,6 +555,7 @@ void patcherviewInitClass() {
     addDocumentCommands(c);
     addWatchpointCommands(c);
     addSidebarCommands(c);
+    addInsertMessages(c);
     addArrangeCommands(c);
     addSnapshotCommands(c);
     // The font panel edits the view's font target (its selected boxes).

@@ -69,6 +69,8 @@ void addEditMessages(t_class *c);
 void addDocumentCommands(t_class *c);
 void addWatchpointCommands(t_class *c);
 void addSidebarCommands(t_class *c);
+// "insertincenter": a chosen class put into the view's patcher.
+void addInsertMessages(t_class *c);
 // The Arrange menu's commands on the selected boxes.
 void addArrangeCommands(t_class *c);
 // The Edit menu's Take Snapshot and Restore Snapshot.

@@ -30,7 +30,7 @@ constexpr t_atom_long kDefaultXSize = 68, kDefaultYSize = 54;
 
 t_class *paletteClass = nullptr;
 
-method M(auto f) { return reinterpret_cast<method>(f); }
+method paletteFn(auto f) { return reinterpret_cast<method>(f); }
 
 void refresh(t_iconpalette *x) {
     if (x->view) x->view->itemsChanged();
@@ -198,15 +198,15 @@ ObjectDataSource &objectDataSource() {
 
 void iconpalette_initclass() {
     if (paletteClass) return;
-    t_class *c = class_new("iconpalette", M(paletteNew), M(paletteFree), int32_t(sizeof(t_iconpalette)), nullptr,
+    t_class *c = class_new("iconpalette", paletteFn(paletteNew), paletteFn(paletteFree), int32_t(sizeof(t_iconpalette)), nullptr,
                            ATOMTYPE_GIMME, 0);
     jbox_initclass(c, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0 0 100 100");
     class_addattr(c, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
                                      int32_t(offsetof(t_iconpalette, dragrole))));
-    class_addattr(c, attr_offset_new("xsize", gensym("atom_long"), 0, nullptr, M(setSize),
+    class_addattr(c, attr_offset_new("xsize", gensym("atom_long"), 0, nullptr, paletteFn(setSize),
                                      int32_t(offsetof(t_iconpalette, xsize))));
-    class_addattr(c, attr_offset_new("ysize", gensym("atom_long"), 0, nullptr, M(setSize),
+    class_addattr(c, attr_offset_new("ysize", gensym("atom_long"), 0, nullptr, paletteFn(setSize),
                                      int32_t(offsetof(t_iconpalette, ysize))));
     class_addattr(c, attr_offset_new("selectedname", gensym("symbol"), 0, nullptr, nullptr,
                                      int32_t(offsetof(t_iconpalette, selectedname))));
@@ -214,21 +214,21 @@ void iconpalette_initclass() {
                                      int32_t(offsetof(t_iconpalette, fontname))));
     class_addattr(c, attr_offset_new("scrollpos", gensym("float64"), 0, nullptr, nullptr,
                                      int32_t(offsetof(t_iconpalette, scrollpos))));
-    class_addmethod(c, M(paletteNotify), "notify", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteNewPatcherView), "newpatcherview", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteFreePatcherView), "freepatcherview", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteNothing), "patcherview_vis", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteNothing), "patcherview_invis", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(palettePerformFilter), "performfilter", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteGetCategories), "getcategories", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteScrollToCategory), "scrolltocategory", ATOMTYPE_SYM, 0);
-    class_addmethod(c, M(paletteDiscloseCategory), "disclosecategory", ATOMTYPE_SYM, 0);
-    class_addmethod(c, M(paletteCount), "count", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteGetName), "getname", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteSize), "size", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, M(paletteParams), "params", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, M(paletteDragObjectCreated), "dragobjectcreated", ATOMTYPE_CANT, 0);
-    class_addmethod(c, M(paletteIconAltClicked), "iconaltclicked", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteNotify), "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteNewPatcherView), "newpatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteFreePatcherView), "freepatcherview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteNothing), "patcherview_vis", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteNothing), "patcherview_invis", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(palettePerformFilter), "performfilter", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteGetCategories), "getcategories", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteScrollToCategory), "scrolltocategory", ATOMTYPE_SYM, 0);
+    class_addmethod(c, paletteFn(paletteDiscloseCategory), "disclosecategory", ATOMTYPE_SYM, 0);
+    class_addmethod(c, paletteFn(paletteCount), "count", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteGetName), "getname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteSize), "size", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, paletteFn(paletteParams), "params", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, paletteFn(paletteDragObjectCreated), "dragobjectcreated", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paletteFn(paletteIconAltClicked), "iconaltclicked", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     paletteClass = c;
 }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The object explorer as a user opens it: Window > Object Explorer on an
+# unlocked patcher shows the floating window titled "Object Explorer" with
+# the icon grid of the registered classes; closed with Ctrl+W and chosen
+# again, it comes back. A picture of the explorer goes to the log folder.
+# usage: explorer_window.sh TesselRT LOGDIR
+set -u
+app="$1" logs="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../support/desktop_session.sh"
+desktop_session TESSEL_EXPLORER_WINDOW_UNDER_XVFB "$@"
+mkdir -p "$logs"
+image="$here/../support/xwd_image.py"
+
+bundle_application "$app"
+ln -s "$(cd "$(dirname "$app")/resources/interfaces" && pwd)" "$bundle/resources/interfaces"
+# The comment and text button boxes the explorer is built of come as
+# plug-ins, as an application's container brings them.
+ln -s "$(cd "$(dirname "$app")/resources/externals" && pwd)" "$bundle/resources/externals"
+file="$work/ex.tesselpat"
+cat >"$file" <<'PATCH'
+{"patcher": {"fileversion": 1, "rect": [50, 50, 500, 300], "boxes": [], "lines": [], "locked": 0}}
+PATCH
+
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+gone() { ! titled "$1"; }
+# Opens the menu bar's menu at x and chooses the item at y of it.
+choose() {
+  local x="$1" y="$2" menu
+  for _ in 1 2 3; do
+    xdotool mousemove --sync --window "$window" "$x" 12 click 1
+    if waitfor 5 titled "^menu$"; then
+      sleep 0.3
+      menu=$(xdotool search --all --onlyvisible --pid "$pid" --name "^menu$" | head -1)
+      xdotool mousemove --sync --window "$menu" 40 "$y" click 1
+      sleep 0.3
+      titled "^menu$" || return 0
+    fi
+    xdotool key Escape
+  done
+  return 1
+}
+
+"$bundle/TesselRT" "$file" >"$out" 2>&1 &
+pid=$!
+waitfor 30 titled '^ex$' || fail "no window titled \"ex\""
+window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^ex$' | head -1)
+sleep 0.5
+
+# Window (the menu bar's fifth) > Object Explorer, its ninth item.
+choose 292 178 || fail "Window > Object Explorer could not be chosen"
+waitfor 10 titled "^Object Explorer$" || fail "Window > Object Explorer opened no window titled \"Object Explorer\""
+explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
+sleep 1
+xwd -silent -id "$explorer" -out "$work/explorer.xwd" && python3 "$image" "$work/explorer.xwd" png "$logs/explorer.png"
+grep -q "No such object\|no such object" "$out" && fail "the explorer asked for a class it cannot make"
+# The icons' grid stands on the palette's light grey (232, 232, 232).
+[ "$(python3 "$image" "$work/explorer.xwd" find 200 80 300 232 232 232 3)" -ge 0 ] ||
+  fail "the explorer shows no icon grid"
+
+# Closed with Ctrl+W (File > Close) in its window, and chosen again, it
+# comes back.
+for _ in 1 2 3; do
+  xdotool mousemove --sync --window "$explorer" 200 300 click 1
+  xdotool windowfocus --sync "$explorer" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+w
+  waitfor 5 gone "^Object Explorer$" && break
+done
+gone "^Object Explorer$" || fail "Ctrl+W did not close the explorer"
+choose 292 178 || fail "Window > Object Explorer could not be chosen again"
+waitfor 10 titled "^Object Explorer$" || fail "the explorer did not come back"
+kill -TERM "$pid"
+wait "$pid"
+pid=
+echo "Window > Object Explorer opens the explorer with its icon grid, and again after it was closed"
+exit 0
