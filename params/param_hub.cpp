@@ -581,6 +581,9 @@ void refreshAutomationStates(t_param_hub *h, t_symbol *, t_atom_long, t_atom *) 
     if (!live(h) || !h->current) return;
     const std::vector<t_param_object *> table = h->current->table;
     t_object *device = table.empty() || !live(table[0]) ? nullptr : param_object_plugdevice_get(table[0]);
+    // A parameter that looked before the host put its device in place
+    // remembers none: the hub's own device is the same one.
+    if (!device) device = h->plug_device;
     if (!device) return;
     for (t_param_object *p : table) {
         if (!live(h) || !live(p) || !live(device)) return;

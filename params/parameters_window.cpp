@@ -5,6 +5,7 @@
 // the hub holder's patcher and set every parameter back to its initial
 // value. One rectangle is remembered for the whole program: a window opens
 // where the last one closed. Main thread only.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -45,6 +46,10 @@ struct HubWindow {
     t_object *table;   // the table box in it
     t_object *hub;
     t_object *hubOwner; // the hub holder
+    // What the window adds to the rectangle it was opened with (its
+    // toolbar): taken off again when the rectangle is remembered, so that a
+    // window reopened where it closed keeps its size.
+    double extraWidth, extraHeight;
 };
 
 t_class *s_windowClass = nullptr;
@@ -118,7 +123,10 @@ bool hostedByDevice(t_object *owner) {
 void rememberRect(HubWindow *w) {
     t_object *view = w->patcher ? jpatcher_get_firstview(w->patcher) : nullptr;
     t_rect r{};
-    if (view && object_attr_get_rect(view, sym("rect"), &r) == KERNEL_ERR_NONE && r.width > 0) s_nextRect = r;
+    if (!view || object_attr_get_rect(view, sym("rect"), &r) != KERNEL_ERR_NONE || r.width <= 0) return;
+    r.width -= w->extraWidth;
+    r.height -= w->extraHeight;
+    if (r.width > 0 && r.height > 0) s_nextRect = r;
 }
 
 void detachTable(HubWindow *w) {
@@ -142,9 +150,17 @@ void *windowNew(t_object *hub) {
     w->table = makeTable(w->patcher);
     if (asTable(w->table)) object_attach_byptr_register(w, w->table, psym().nobox);
     else error("could not make param_hub_windata");
+    const t_rect opened = s_nextRect;
     object_method(w->patcher, sym("vis"));
     w->view = jpatcher_get_firstview(w->patcher);
-    if (w->view) object_attr_setobj(w->view, sym("owner"), &w->ob);
+    if (w->view) {
+        object_attr_setobj(w->view, sym("owner"), &w->ob);
+        t_rect shown{};
+        if (object_attr_get_rect(w->view, sym("rect"), &shown) == KERNEL_ERR_NONE && shown.width > 0) {
+            w->extraWidth = std::max(0.0, shown.width - opened.width);
+            w->extraHeight = std::max(0.0, shown.height - opened.height);
+        }
+    }
     return w;
 }
 

@@ -3,7 +3,8 @@
 // again, saved and restored by box path, a freed one leaving its slot
 // empty; a holder's "pupdate" leaving out a new parameter of the top
 // patcher; the device asked for its state; a click on a box ending the
-// focus; a File parameter's new path told to the device.
+// focus; a File parameter's new path told to the device, the device's
+// automation states read again after a swap.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +83,11 @@ void *deviceState(Device *, t_symbol *, t_atom_long, t_atom *, t_atom *rv) {
     atom_setsym(rv, gensym("6"));
     return nullptr;
 }
+// Every parameter's automation state, as the host keeps it: 5.
+void *deviceParameterState(Device *, t_symbol *, t_atom_long, t_atom *, t_atom *rv) {
+    atom_setlong(rv, 5);
+    return nullptr;
+}
 void *deviceHeard(Device *x, t_symbol *s, t_atom_long ac, t_atom *av, t_atom *rv) {
     std::string line = s->s_name;
     for (t_atom_long i = 0; i < ac; ++i) line += std::string(" ") + atom_getsym(av + i)->s_name;
@@ -94,6 +100,7 @@ t_object *newDevice(std::vector<std::string> *heard) {
     if (!deviceClass) {
         t_class *c = class_new("ptest_device", nullptr, nullptr, int32_t(sizeof(Device)), nullptr, 0);
         class_addmethod(c, reinterpret_cast<method>(deviceState), "getdevicestate", ATOMTYPE_GIMMEBACK, 0);
+        class_addmethod(c, reinterpret_cast<method>(deviceParameterState), "getparameterstate", ATOMTYPE_GIMMEBACK, 0);
         class_addmethod(c, reinterpret_cast<method>(deviceHeard), "deviceselected", ATOMTYPE_GIMMEBACK, 0);
         class_addmethod(c, reinterpret_cast<method>(deviceHeard), "fileref_changed", ATOMTYPE_GIMMEBACK, 0);
         class_register(gensym("nobox"), c);
@@ -272,6 +279,9 @@ TEST_F(HubRemotes, AHostsDeviceIsAskedForItsStateAndHearsOfClicksAndFiles) {
     refresh(h);
     EXPECT_EQ(t_atom_long(reinterpret_cast<intptr_t>(object_method(h, gensym("getdevicestate")))), 6)
         << "the device's answer, a number as text";
+    settle();
+    EXPECT_EQ(object_attr_getlong(object_parameter_lookup(box(p, "obj-1")), gensym("parameter_automation_state")), 5)
+        << "after the swap the device's automation states are read again";
     object_method(h, gensym("wantsfocus"), object_parameter_lookup(box(p, "obj-1")));
     EXPECT_EQ(object_attr_getlong(object_parameter_lookup(box(p, "obj-1")), gensym("parameter_focus")), 1);
     heard.clear();

@@ -16,6 +16,7 @@
 #include "support/queue_drain.h"
 #include "support/snapshot.h"
 #include "tessel/dataview/jdataview.h"
+#include "tessel/graphics/conversions.h"
 #include "tessel/graphics/types.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -312,4 +313,42 @@ TEST_F(ParametersWindow, TheMapColumnShowsForAHostsDevice) {
     window_ = nullptr;
     object_obex_chuck(hosted, gensym("##plugdevice##"));
     object_free(device);
+}
+
+TEST_F(ParametersWindow, RenamingResortsByNameAndTheWindowReopensWhereItClosed) {
+    t_object *p = make(patcherOf({dial("obj-1", "alpha", 1), dial("obj-2", "beta", 2)}));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(open(p), nullptr);
+    t_object *view = static_cast<t_object *>(object_method(window_, gensym("getpatcherview")));
+    if (!view || !jdataview_getcomponent(dataView(), view)) GTEST_SKIP() << "no table without a display to show it on";
+    jdataview_sort(dataView(), gensym("parameter_longname"), 1);
+    auto firstRow = [&]() {
+        t_rowref *rows = jdataview_getallrows(dataView());
+        t_object *first = rows ? static_cast<t_object *>(rows[0]) : nullptr;
+        if (rows) sysmem_freeptr(rows);
+        return first ? cell("parameter_longname", first) : std::string("(none)");
+    };
+    drainQueue();
+    EXPECT_EQ(firstRow(), "alpha");
+    set(box(p, "obj-1"), "parameter_longname", "zulu");
+    drainQueue();
+    EXPECT_EQ(firstRow(), "beta") << "the renamed parameter sorts after the other";
+    // Closed at another place, the next window opens there.
+    t_rect moved{120, 140, 700, 260};
+    object_attr_set_rect(view, gensym("rect"), &moved);
+    drainQueue();
+    t_rect was{};
+    object_attr_get_rect(view, gensym("rect"), &was);
+    object_free(object_attr_getobj(view, gensym("patcher")));
+    window_ = nullptr;
+    drainQueue();
+    ASSERT_NE(open(p), nullptr);
+    t_object *again = static_cast<t_object *>(object_method(window_, gensym("getpatcherview")));
+    ASSERT_NE(again, nullptr);
+    t_rect now{};
+    object_attr_get_rect(again, gensym("rect"), &now);
+    EXPECT_EQ(now.x, was.x);
+    EXPECT_EQ(now.y, was.y);
+    EXPECT_EQ(now.width, was.width);
+    EXPECT_EQ(now.height, was.height);
 }
