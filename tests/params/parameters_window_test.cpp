@@ -288,6 +288,15 @@ TEST_F(ParametersWindowCells, ToolbarCommandsTakeASnapshotRestoreItAndSetInitial
     EXPECT_EQ(dialValue(dial_), 3) << "every parameter at its initial value";
     run("restorepatchersnapshot");
     EXPECT_EQ(dialValue(dial_), 7) << "the snapshot's value";
+    // The toolbar's autosave check box reads and sets the patcher's autosave.
+    t_object *patcher = nullptr;
+    object_obex_lookup(dial_, gensym("#P"), &patcher);
+    object_method(window_, gensym("setautosavesnapshotstate"), reinterpret_cast<void *>(0));
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("autosave")), 0);
+    EXPECT_EQ(object_method(window_, gensym("getautosavesnapshotstate")), nullptr);
+    object_method(window_, gensym("setautosavesnapshotstate"), reinterpret_cast<void *>(1));
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("autosave")), 1);
+    EXPECT_NE(object_method(window_, gensym("getautosavesnapshotstate")), nullptr);
 }
 
 TEST_F(ParametersWindow, TheMapColumnShowsForAHostsDevice) {
