@@ -10,7 +10,7 @@ namespace tessel::dataview {
 
 namespace {
 
-int nearest(double v) { return int(std::lround(v)); }
+int gutterPixel(double v) { return int(std::lround(v)); }
 
 int decimalDigits(int n) {
     int d = 1;
@@ -71,7 +71,7 @@ JedLineNumberComponent::~JedLineNumberComponent() { editor_.removeViewListener(t
 
 int JedLineNumberComponent::getWidthNeeded() {
     digits_ = std::max(4, decimalDigits(editor_.getFirstLineOnScreen() + editor_.getNumLinesOnScreen() + 2));
-    return nearest(digits_ * editor_.getCharWidth() + 8);
+    return gutterPixel(digits_ * editor_.getCharWidth() + 8);
 }
 
 void JedLineNumberComponent::paint(juce::Graphics &g) {
@@ -85,7 +85,7 @@ void JedLineNumberComponent::paint(juce::Graphics &g) {
     int baseline = int(editor_.getFont().getAscent());
     for (int n = lines.first; n <= last; ++n, baseline += editor_.getLineHeight()) {
         const juce::String text(n);
-        g.drawSingleLineText(text, nearest((digits_ - text.length()) * width + 4), baseline);
+        g.drawSingleLineText(text, gutterPixel((digits_ - text.length()) * width + 4), baseline);
     }
 }
 
@@ -97,7 +97,7 @@ void JedCodeAnnotationButtonComponent::paint(juce::Graphics &g) {
     g.setColour(juce::Colour(255, 35, 35));
     g.fillRect(1, 1, getWidth() - 2, getHeight() - 2);
     g.setColour(juce::Colour(224, 255, 255));
-    g.drawSingleLineText("!", nearest(getWidth() / 2.0 - font.getStringWidthFloat("!") / 2.0),
+    g.drawSingleLineText("!", gutterPixel(getWidth() / 2.0 - font.getStringWidthFloat("!") / 2.0),
                          int(font.getAscent()) + 1);
 }
 
@@ -110,7 +110,7 @@ void JedCodeAnnotationLineComponent::paint(juce::Graphics &g) {
     if (!owner_.badge().isOpen()) return;
     JedCodeEditorComponent &editor = owner_.container().editor();
     const juce::String line = editor.getDocument().getLine(owner_.line() - 1).trimCharactersAtEnd("\r\n");
-    const int x0 = nearest((jed_expandtabs(line, editor.getTabSize()).length() + 2) * editor.getCharWidth());
+    const int x0 = gutterPixel((jed_expandtabs(line, editor.getTabSize()).length() + 2) * editor.getCharWidth());
     g.setFont(editor.getFont());
     g.setColour(juce::Colour(30, 30, 30));
     g.drawFittedText(owner_.hasDescription() ? owner_.description() : owner_.message(), x0 + 4, 0,

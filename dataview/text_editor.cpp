@@ -38,6 +38,8 @@
 
 namespace tessel::dataview {
 
+void codeboxClassInit();
+
 namespace {
 
 t_class *editorClass = nullptr;
@@ -827,6 +829,7 @@ void textEditorClassInit() {
                            M(setFontnamePref), 0);
         preferences_define("jed_fontsize", "float64", "Text Editor Font Size", "", "Font", 0, M(getFontsizePref),
                            M(setFontsizePref), 0);
+        codeboxClassInit();
     });
 }
 

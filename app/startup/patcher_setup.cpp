@@ -119,7 +119,7 @@ const SetupStep kSteps[] = {
     {31, "\"jclue\"", jclue_initclass},
     {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", nullptr},
     {33, "\"snapshotwindow\" (with the box \"snapshotlistview\")", inspector::snapshotsidebar_initclasses},
-    {34, "\"jed\", \"drawercontroller\"",
+    {34, "\"jed\", \"codebox\", \"drawercontroller\"",
      [] {
          dataview::textEditorClassInit();
          dataview::drawercontroller_initclass();

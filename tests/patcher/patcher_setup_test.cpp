@@ -32,7 +32,7 @@ TEST(PatcherSetup, RegistersThePatcherCordAndBoxClassesInTheirNamespaces) {
     struct Case {
         const char *ns, *name;
     } const cases[] = {{"nobox", "jpatcher"}, {"nobox", "jpatcher_classfactory"}, {"nobox", "jpatchline"},
-                       {"box", "newobj"},     {"box", "juibogus"},               {"nobox", "jed"},
+                       {"box", "newobj"},     {"box", "juibogus"},               {"nobox", "jed"}, {"box", "codebox"},
                        {"nobox", "dependencylist"}, {"nobox", "dependency"}};
     for (const Case &c : cases) EXPECT_NE(class_findbyname(gensym(c.ns), gensym(c.name)), nullptr) << c.name;
 }
