@@ -144,7 +144,15 @@ int16_t locatefile_url(const char *name, char *out) {
     copyName(buf, head.c_str());
     t_pathid path = 0;
     t_fourcc type = 0;
-    if (locatefile_extended(buf, &path, &type, nullptr, 0) != 0 || path > 0) return -1;
+    if (locatefile_extended(buf, &path, &type, nullptr, 0) != 0) return -1;
+    // A container's entry has an address only through its copy in the
+    // container's temporary folder, made when the container opened.
+    if (path > 0) {
+        t_xpcoll *x = xpcoll_findbyvol(int16_t(path));
+        t_xpcentry *e = x && x->tempfolder ? xpcoll_findentry(x, gensym(buf)) : nullptr;
+        if (!e || !(e->flags & XPCENTRY_FLAG_COPYTOTEMP)) return -1;
+        path = x->tempfolder;
+    }
     if (path_topathname(path, buf, full) != 0) return -1;
     // Native paths here begin with their root '/', which is the one the
     // address needs after "file://".

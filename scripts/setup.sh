@@ -15,6 +15,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev
   libosmesa6-dev libglu1-mesa-dev
+  libwebkit2gtk-4.0-dev
   rapidjson-dev libabsl-dev
   fonts-liberation fontconfig
   xvfb xauth xdotool x11-apps

@@ -39,6 +39,7 @@
 #include "tessel/app/main.h"
 #include "tessel/app/runtime.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/media/browser_engine.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -52,20 +53,6 @@ namespace {
 
 std::atomic<bool> quitSignalled{false};
 void onQuitSignal(int) { quitSignalled.store(true); }
-
-// The browser engine's library, loaded at most once per process. This
-// system ships none, so the process is never one of its sub-processes.
-struct BrowserEngine {
-    bool tried = false;
-    platform::Module *module = nullptr;
-};
-BrowserEngine browser;
-
-void loadBrowserEngine() {
-    if (browser.tried) return;
-    browser.tried = true;
-    browser.module = platform::loadModule((supportFolder() + "/libcef.so").c_str());
-}
 
 bool hasSse2() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,7 +77,7 @@ public:
     // folder and the browser engine are left to do here.
     bool moreThanOneInstanceAllowed() override {
         prependSupportFolderToPath();
-        loadBrowserEngine();
+        isBrowserSubprocess = cef_startup() >= 0;
         return true;
     }
 
@@ -114,6 +101,9 @@ public:
         inspector::setConsoleEcho(stdout);
         runtimeStarted = true;
         runtime_startup();
+        // The browser engine is looked for once the kernel runs, so that a
+        // run without one says so at start.
+        cef_loadlibrary();
         main_createappobject();
         openCommandLine(arguments);
         defer_low(nullptr, reinterpret_cast<method>(ensureMenuBarLater), nullptr, 0, nullptr);
@@ -135,6 +125,7 @@ public:
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         releaseInstance();
         cpost("Tessel stopping\n");
+        cef_shutdown_if_loaded();
         freeApplicationObject();
         if (runtimeStarted) runtime_shutdown();
         inspector::setConsoleEcho(nullptr);

@@ -54,6 +54,8 @@
 #include "object/json_services.h"
 #include "object/layer_classes.h"
 #include "object/object_services.h"
+#include "browser/jweb_scheme_dispatch.h"
+#include "media/web/web_services.h"
 #include "params/parameter_setup.h"
 #include "params/remote_setup.h"
 #include "patcher/file_services.h"
@@ -268,6 +270,13 @@ void installApplicationPatchers() {
 }
 
 // What the patcher document asks of the subsystems built on it.
+void installWebServices() {
+    media::web::WebServices web;
+    web.schemeDispatch = jweb_schemeurl_dispatch;
+    web.searchRedirect = jweb_searchredirect;
+    media::web::installWebServices(web);
+}
+
 void installPatcherUpperServices() {
     patcher::UpperServices &upper = patcher::upperServices();
     upper.parameterHub = param_hub_get;
@@ -428,6 +437,7 @@ void installLayerServices() {
     kernel::installUserAlert(ouchstringv);
     installFileServices();
     installPathServices();
+    installWebServices();
     installRings();
     kernel::installMacRomanConverter(charset_macromantoutf8);
     object::LayerClasses &classes = object::layerClasses();

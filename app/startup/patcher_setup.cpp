@@ -44,6 +44,9 @@
 #include "projects/project_services.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/graphics/context.h"
+#include "media/jurl.h"
+#include "media/web/jweb_class.h"
+#include "media/web/tesselcefbrowser.h"
 #include "tessel/media/midifile.h"
 #include "tessel/media/audiowrapper.h"
 #include "tessel/media/devicechange.h"
@@ -65,10 +68,11 @@ namespace {
 
 int done = 0;
 
-// Step 46's classes of the media layer; "ipcwrapper" joins when it exists.
+// Step 46's classes of the media layer ("ipcwrapper" also sets up "jurl").
 void audioHostingInit() {
     jpluginwrapper_initclass();
     jaudiowrapper_initclass();
+    media::ipcwrapper_initclass();
 }
 
 // The order is fixed between steps; inside a step it is the owner's.
@@ -94,7 +98,11 @@ const SetupStep kSteps[] = {
     {16, "\"inlet\", \"outlet\"", box::subpatcherIoInitClasses},
     {17, "\"clipboard\"", clipboard_initclass},
     {18, "\"postrow\", \"tesselviewerbox\", \"tesselviewer\", \"jtesselwindow\"", inspector::postwindow_initclass},
-    {19, "\"jweb\", \"tesselcefbrowser\"", nullptr},
+    {19, "\"jweb\", \"tesselcefbrowser\"",
+     [] {
+         media::web::jweb_initclass();
+         media::web::tesselcefbrowser_initclass();
+     }},
     {20, "\"qd\"", graphics::qd_initclass},
     {21, "\"bpatcher\", \"jpatcherholder\"", box::bpatcherInitClass},
     {22, "\"jpopupholder\"", jpopupholder_initclass},

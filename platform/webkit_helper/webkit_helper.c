@@ -1,0 +1,396 @@
+/* The WebKitGTK helper. The runtime starts it with one end of a socket as
+ * file descriptor 3 and drives its views by lines of tab-separated fields
+ * (a tab, a newline and a backslash inside a field are written \t, \n and
+ * \\). Each view is a WebKitWebView inside a GtkPlug, which the runtime
+ * embeds through XEmbed.
+ *
+ * From the runtime:
+ *   pagescript TEXT             the script that trusted pages start with
+ *   create ID WIDTH HEIGHT FOLDER...   a view; FOLDERs hold trusted pages
+ *   load ID URL | back ID | forward ID | reload ID | close ID
+ *   script ID TEXT              runs script text in the main frame
+ *   find ID TEXT FORWARD NEXT   an empty text stops finding
+ *   edit ID COMMAND             Cut Copy Paste Undo Redo SelectAll
+ *   resize ID WIDTH HEIGHT
+ *   dialogreply ID DIALOG OK
+ * To the runtime:
+ *   plug ID XID | title ID TEXT | uri ID URL
+ *   loading ID LOADING CANBACK CANFORWARD
+ *   scheme ID PAGEURL URL       a "tessel:" or "tesselmessage:" request (cancelled here)
+ *   message ID PAGEURL JSON     a call on the page's `tessel` object
+ *   popup ID URL | dialog ID DIALOG KIND TEXT
+ *
+ * Only a page of a trusted folder gets the page script, and its messages
+ * are forwarded only while it is the view's page; the runtime checks the
+ * page's address again. Pages loaded from files may not read other files
+ * (the WebKit settings for that stay off). */
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+typedef struct {
+    int id;
+    GtkWidget *plug;
+    WebKitWebView *web;
+    WebKitUserContentManager *content;
+    GPtrArray *folders; /* char *, real paths */
+    gboolean scripted;
+} View;
+
+static GHashTable *views;    /* id -> View */
+static GHashTable *dialogs;  /* dialog id -> WebKitScriptDialog */
+static int nextDialog = 1;
+static char *pageScript;
+static GIOChannel *channel;
+static const int kChannel = 3;
+static GString *pending;
+
+/* --- the line protocol --- */
+
+static void appendField(GString *line, const char *text) {
+    for (const char *p = text ? text : ""; *p; ++p) {
+        if (*p == '\t') g_string_append(line, "\\t");
+        else if (*p == '\n') g_string_append(line, "\\n");
+        else if (*p == '\\') g_string_append(line, "\\\\");
+        else g_string_append_c(line, *p);
+    }
+}
+
+static void sendLine(const char *first, ...) {
+    GString *line = g_string_new(NULL);
+    va_list ap;
+    va_start(ap, first);
+    for (const char *f = first; f; f = va_arg(ap, const char *)) {
+        if (line->len) g_string_append_c(line, '\t');
+        appendField(line, f);
+    }
+    va_end(ap);
+    g_string_append_c(line, '\n');
+    for (gsize done = 0; done < line->len;) {
+        ssize_t w = write(kChannel, line->str + done, line->len - done);
+        if (w <= 0) break;
+        done += (gsize)w;
+    }
+    g_string_free(line, TRUE);
+}
+
+static char **splitFields(const char *line) {
+    GPtrArray *out = g_ptr_array_new();
+    GString *f = g_string_new(NULL);
+    for (const char *p = line;; ++p) {
+        if (*p == '\t' || *p == 0) {
+            g_ptr_array_add(out, g_string_free(f, FALSE));
+            if (*p == 0) break;
+            f = g_string_new(NULL);
+        } else if (*p == '\\' && p[1]) {
+            ++p;
+            g_string_append_c(f, *p == 't' ? '\t' : *p == 'n' ? '\n' : *p);
+        } else {
+            g_string_append_c(f, *p);
+        }
+    }
+    g_ptr_array_add(out, NULL);
+    return (char **)g_ptr_array_free(out, FALSE);
+}
+
+static char *idText(int id) { return g_strdup_printf("%d", id); }
+
+/* --- trust --- */
+
+static gboolean trusted(View *v, const char *uri) {
+    if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return FALSE;
+    char *path = g_filename_from_uri(uri, NULL, NULL);
+    if (!path) return FALSE;
+    char real[PATH_MAX];
+    gboolean ok = FALSE;
+    if (realpath(path, real)) {
+        char *folder = g_path_get_dirname(real);
+        for (guint i = 0; i < v->folders->len && !ok; ++i) ok = strcmp(folder, g_ptr_array_index(v->folders, i)) == 0;
+        g_free(folder);
+    }
+    g_free(path);
+    return ok;
+}
+
+/* The page script for the page about to load when it is trusted, none
+ * otherwise. */
+static void scriptFor(View *v, const char *uri) {
+    gboolean want = pageScript && trusted(v, uri);
+    if (want == v->scripted) return;
+    webkit_user_content_manager_remove_all_scripts(v->content);
+    if (want) {
+        WebKitUserScript *s = webkit_user_script_new(pageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
+        webkit_user_content_manager_add_script(v->content, s);
+        webkit_user_script_unref(s);
+    }
+    v->scripted = want;
+}
+
+static gboolean isOurScheme(const char *uri) {
+    return uri && (g_str_has_prefix(uri, "tessel:") || g_str_has_prefix(uri, "tesselmessage:"));
+}
+
+static View *viewOfWeb(WebKitWebView *web) {
+    GHashTableIter it;
+    gpointer key, value;
+    g_hash_table_iter_init(&it, views);
+    while (g_hash_table_iter_next(&it, &key, &value))
+        if (((View *)value)->web == web) return value;
+    return NULL;
+}
+
+/* --- the view's signals --- */
+
+static void sendScheme(View *v, const char *uri) {
+    char *id = idText(v->id);
+    sendLine("scheme", id, webkit_web_view_get_uri(v->web), uri, NULL);
+    g_free(id);
+}
+
+static void onSchemeRequest(WebKitURISchemeRequest *request, gpointer data) {
+    (void)data;
+    View *v = viewOfWeb(webkit_uri_scheme_request_get_web_view(request));
+    if (v) sendScheme(v, webkit_uri_scheme_request_get_uri(request));
+    GError *e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+    webkit_uri_scheme_request_finish_error(request, e);
+    g_error_free(e);
+}
+
+static gboolean onDecidePolicy(WebKitWebView *web, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                               gpointer data) {
+    View *v = data;
+    (void)web;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction *action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (isOurScheme(uri)) {
+        sendScheme(v, uri);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        char *id = idText(v->id);
+        sendLine("popup", id, uri, NULL);
+        g_free(id);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    scriptFor(v, uri);
+    return FALSE;
+}
+
+static GtkWidget *onCreate(WebKitWebView *web, WebKitNavigationAction *action, gpointer data) {
+    (void)web;
+    View *v = data;
+    char *id = idText(v->id);
+    sendLine("popup", id, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)), NULL);
+    g_free(id);
+    return NULL;
+}
+
+static void onTitle(WebKitWebView *web, GParamSpec *p, gpointer data) {
+    (void)p;
+    View *v = data;
+    char *id = idText(v->id);
+    sendLine("title", id, webkit_web_view_get_title(web), NULL);
+    g_free(id);
+}
+
+static void onUri(WebKitWebView *web, GParamSpec *p, gpointer data) {
+    (void)p;
+    View *v = data;
+    char *id = idText(v->id);
+    sendLine("uri", id, webkit_web_view_get_uri(web), NULL);
+    g_free(id);
+}
+
+static void onLoadChanged(WebKitWebView *web, WebKitLoadEvent event, gpointer data) {
+    View *v = data;
+    char *id = idText(v->id);
+    sendLine("loading", id, event == WEBKIT_LOAD_FINISHED ? "0" : "1", webkit_web_view_can_go_back(web) ? "1" : "0",
+             webkit_web_view_can_go_forward(web) ? "1" : "0", NULL);
+    g_free(id);
+}
+
+static void onMessage(WebKitUserContentManager *m, WebKitJavascriptResult *result, gpointer data) {
+    (void)m;
+    View *v = data;
+    const char *page = webkit_web_view_get_uri(v->web);
+    if (!trusted(v, page)) return;
+    JSCValue *value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char *text = jsc_value_to_string(value);
+    char *id = idText(v->id);
+    sendLine("message", id, page, text, NULL);
+    g_free(id);
+    g_free(text);
+}
+
+static gboolean onScriptDialog(WebKitWebView *web, WebKitScriptDialog *dialog, gpointer data) {
+    (void)web;
+    View *v = data;
+    WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+    int d = nextDialog++;
+    g_hash_table_insert(dialogs, GINT_TO_POINTER(d), webkit_script_dialog_ref(dialog));
+    char *id = idText(v->id), *did = idText(d);
+    sendLine("dialog", id, did, type == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm",
+             webkit_script_dialog_get_message(dialog), NULL);
+    g_free(id);
+    g_free(did);
+    return TRUE;
+}
+
+/* --- the runtime's commands --- */
+
+static View *viewOf(const char *id) { return id ? g_hash_table_lookup(views, GINT_TO_POINTER(atoi(id))) : NULL; }
+
+static void freeView(gpointer p) {
+    View *v = p;
+    if (v->plug) gtk_widget_destroy(v->plug);
+    g_object_unref(v->content);
+    g_ptr_array_free(v->folders, TRUE);
+    g_free(v);
+}
+
+static void create(char **f, int n) {
+    if (n < 4) return;
+    View *v = g_new0(View, 1);
+    v->id = atoi(f[1]);
+    v->folders = g_ptr_array_new_with_free_func(g_free);
+    for (int i = 4; i < n; ++i) {
+        char real[PATH_MAX];
+        if (realpath(f[i], real)) g_ptr_array_add(v->folders, g_strdup(real));
+    }
+    v->content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(v->content, "tessel");
+    g_signal_connect(v->content, "script-message-received::tessel", G_CALLBACK(onMessage), v);
+    v->web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(v->content));
+    WebKitSettings *s = webkit_web_view_get_settings(v->web);
+    webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
+    g_signal_connect(v->web, "decide-policy", G_CALLBACK(onDecidePolicy), v);
+    g_signal_connect(v->web, "create", G_CALLBACK(onCreate), v);
+    g_signal_connect(v->web, "notify::title", G_CALLBACK(onTitle), v);
+    g_signal_connect(v->web, "notify::uri", G_CALLBACK(onUri), v);
+    g_signal_connect(v->web, "load-changed", G_CALLBACK(onLoadChanged), v);
+    g_signal_connect(v->web, "script-dialog", G_CALLBACK(onScriptDialog), v);
+    v->plug = gtk_plug_new(0);
+    gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
+    gtk_container_add(GTK_CONTAINER(v->plug), GTK_WIDGET(v->web));
+    gtk_widget_show_all(v->plug);
+    g_hash_table_insert(views, GINT_TO_POINTER(v->id), v);
+    char *xid = g_strdup_printf("%lu", (unsigned long)gtk_plug_get_id(GTK_PLUG(v->plug)));
+    sendLine("plug", f[1], xid, NULL);
+    g_free(xid);
+}
+
+static void command(char **f, int n) {
+    const char *c = f[0];
+    View *v = n > 1 ? viewOf(f[1]) : NULL;
+    if (!strcmp(c, "pagescript") && n > 1) {
+        g_free(pageScript);
+        pageScript = g_strdup(f[1]);
+    } else if (!strcmp(c, "create")) {
+        create(f, n);
+    } else if (!v) {
+        return;
+    } else if (!strcmp(c, "load") && n > 2) {
+        scriptFor(v, f[2]);
+        webkit_web_view_load_uri(v->web, f[2]);
+    } else if (!strcmp(c, "back")) {
+        webkit_web_view_go_back(v->web);
+    } else if (!strcmp(c, "forward")) {
+        webkit_web_view_go_forward(v->web);
+    } else if (!strcmp(c, "reload")) {
+        webkit_web_view_reload(v->web);
+    } else if (!strcmp(c, "close")) {
+        g_hash_table_remove(views, GINT_TO_POINTER(v->id));
+    } else if (!strcmp(c, "script") && n > 2) {
+        webkit_web_view_evaluate_javascript(v->web, f[2], -1, NULL, NULL, NULL, NULL, NULL);
+    } else if (!strcmp(c, "find") && n > 4) {
+        WebKitFindController *fc = webkit_web_view_get_find_controller(v->web);
+        if (!*f[2]) {
+            webkit_find_controller_search_finish(fc);
+        } else if (!strcmp(f[4], "1") && webkit_find_controller_get_search_text(fc) &&
+                   !strcmp(webkit_find_controller_get_search_text(fc), f[2])) {
+            if (!strcmp(f[3], "1")) webkit_find_controller_search_next(fc);
+            else webkit_find_controller_search_previous(fc);
+        } else {
+            guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+            if (strcmp(f[3], "1")) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+            webkit_find_controller_search(fc, f[2], options, G_MAXUINT);
+        }
+    } else if (!strcmp(c, "edit") && n > 2) {
+        static const struct {
+            const char *name, *command;
+        } commands[] = {{"Cut", WEBKIT_EDITING_COMMAND_CUT},       {"Copy", WEBKIT_EDITING_COMMAND_COPY},
+                        {"Paste", WEBKIT_EDITING_COMMAND_PASTE},   {"Undo", WEBKIT_EDITING_COMMAND_UNDO},
+                        {"Redo", WEBKIT_EDITING_COMMAND_REDO},     {"SelectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL}};
+        for (size_t i = 0; i < G_N_ELEMENTS(commands); ++i)
+            if (!strcmp(f[2], commands[i].name)) webkit_web_view_execute_editing_command(v->web, commands[i].command);
+    } else if (!strcmp(c, "resize") && n > 3) {
+        gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
+    } else if (!strcmp(c, "dialogreply") && n > 3) {
+        gpointer key = GINT_TO_POINTER(atoi(f[2]));
+        WebKitScriptDialog *d = g_hash_table_lookup(dialogs, key);
+        if (!d) return;
+        if (webkit_script_dialog_get_dialog_type(d) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+            webkit_script_dialog_confirm_set_confirmed(d, !strcmp(f[3], "1"));
+        webkit_script_dialog_close(d);
+        g_hash_table_remove(dialogs, key);
+    }
+}
+
+static gboolean onInput(GIOChannel *source, GIOCondition condition, gpointer data) {
+    (void)data;
+    (void)source;
+    if (condition & G_IO_IN) {
+        gchar buf[65536];
+        ssize_t got = read(kChannel, buf, sizeof buf);
+        if (got > 0) g_string_append_len(pending, buf, got);
+        char *nl;
+        while ((nl = memchr(pending->str, '\n', pending->len))) {
+            *nl = 0;
+            char **f = splitFields(pending->str);
+            command(f, (int)g_strv_length(f));
+            g_strfreev(f);
+            g_string_erase(pending, 0, nl - pending->str + 1);
+        }
+        if (got <= 0) {
+            gtk_main_quit();
+            return FALSE;
+        }
+    }
+    if (condition & (G_IO_HUP | G_IO_ERR)) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int main(int argc, char **argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        fprintf(stderr, "tessel-webhelper: no display\n");
+        return 1;
+    }
+    views = g_hash_table_new_full(NULL, NULL, NULL, freeView);
+    dialogs = g_hash_table_new_full(NULL, NULL, NULL, (GDestroyNotify)webkit_script_dialog_unref);
+    pending = g_string_new(NULL);
+    WebKitWebContext *context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "tessel", onSchemeRequest, NULL, NULL);
+    webkit_web_context_register_uri_scheme(context, "tesselmessage", onSchemeRequest, NULL, NULL);
+    channel = g_io_channel_unix_new(kChannel);
+    g_io_add_watch(channel, G_IO_IN | G_IO_HUP | G_IO_ERR, onInput, NULL);
+    sendLine("ready", NULL);
+    gtk_main();
+    g_hash_table_destroy(views);
+    return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A web view as a user meets it: TesselRT runs a container whose main
+# patcher shows the container's page in a jweb box (on a display of its
+# own). The page's title comes out of the box, the page finds its `tessel`
+# object (a trusted page), and a click on its "tesselmessage:play" link,
+# made with xdotool, comes out as "tesselmessage play". A screenshot of the
+# window goes to the log folder. Skips where the WebKitGTK helper was not
+# built or cannot start.
+# usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE LOGDIR
+set -u
+app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" logs="$6"
+helper="$(dirname "$app")/resources/support/tessel-webhelper"
+[ -x "$helper" ] || { echo "SKIP: the WebKitGTK helper was not built (no WebKitGTK here)"; exit 0; }
+. "$(dirname "$0")/../support/desktop_session.sh"
+desktop_session TESSEL_WEB_UNDER_XVFB "$@"
+mkdir -p "$logs"
+
+bundle_application "$app"
+cp "$patcher" "$work/web.tesselpat"
+cp "$page" "$work/page.html"
+"$pack" -o "$bundle/TesselRT.tsf" --open web.tesselpat --main web.tesselpat --copytotemp page.html \
+  --type webloadmess.tse64=ts64 "$work/web.tesselpat" "$work/page.html" "$plugin" >"$work/pack" 2>&1 ||
+  { cat "$work/pack"; fail "no container"; }
+
+said() { grep -q "$1" "$out"; }
+start_bundle web
+if said "no browser engine here"; then
+  echo "SKIP: the browser engine did not start here"
+  cat "$out"
+  exit 0
+fi
+
+waitfor 60 said "title Tessel page" || fail "the page's title did not come out of the box"
+said "scripted 1" || waitfor 10 said "scripted 1" || fail "the trusted page had no tessel object"
+sleep 1 # the page's first paint
+xwd -silent -id "$window" -out "$logs/web_view_window.xwd" 2>/dev/null
+echo "screenshot: $logs/web_view_window.xwd"
+
+# The link fills the top of the page, which the box shows at 10, 10 of
+# the canvas, below the window's menu bar.
+geometry=$(xdotool getwindowgeometry "$window")
+xdotool mousemove --sync --window "$window" 200 120 click 1
+waitfor 20 said "tesselmessage play" || {
+  xdotool mousemove --sync --window "$window" 200 150 click 1
+  waitfor 20 said "tesselmessage play"
+} || fail "the link's message did not reach the patch ($geometry)"
+
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit status $rc"
+cat "$out"
+echo "PASS"
