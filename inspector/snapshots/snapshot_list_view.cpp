@@ -13,6 +13,9 @@
 
 #include "inspector/snapshots/snapshot_sidebar.h"
 #include "kernel/toolkit_text.h"
+#include "platform/document_opener.h"
+#include "tessel/files/path.h"
+#include "tessel/runtime/post.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "tessel/app/jcolor.h"
@@ -65,6 +68,10 @@ t_object *targetOf(t_snapshotlistview *x) {
 t_atom_long askLong(t_object *o, const char *selector) { return t_atom_long(intptr_t(object_method(o, sym(selector)))); }
 t_atom_long askLong(t_object *o, const char *selector, t_atom_long arg) {
     return t_atom_long(intptr_t(object_method(o, sym(selector), reinterpret_cast<void *>(intptr_t(arg)))));
+}
+
+t_atom_long askFileInfo(t_object *target, int row, char *name, t_pathid *folder) {
+    return t_atom_long(intptr_t(object_method(target, sym("getfileinfo"), reinterpret_cast<void *>(intptr_t(row)), name, folder)));
 }
 
 t_atom_long snapshotCount(t_snapshotlistview *x) {
@@ -183,7 +190,48 @@ public:
         } else if (!popup) {
             object_attr_setlong(&x_->box.b_ob, sym("rowtoedit"), -1);
             rowSelected(nullptr, row);
+        } else {
+            showRowMenu(row);
         }
+    }
+
+    // The row's menu: restore, snapshot, add, rename, delete, and the
+    // folder of the snapshot's file.
+    void showRowMenu(int row) {
+        static const char *const items[] = {"Restore Snapshot", "Snapshot",        "Add Snapshot",
+                                            "Rename Snapshot",  "Delete Snapshot", "Show in Folder"};
+        juce::PopupMenu menu;
+        for (int i = 0; i < 6; ++i) menu.addItem(i + 1, juce::String::fromUTF8(str_tr(items[i])));
+        t_object *box = &x_->box.b_ob;
+        menu.showMenuAsync(juce::PopupMenu::Options(), [box, row](int chosen) {
+            t_snapshotlistview *x = asListView(box);
+            if (!x || chosen <= 0) return;
+            static const char *const messages[] = {"doubleclicked", "snapshotselected", "addsnapshot",
+                                                   "renameselectedsnapshot", "deleteselectedsnapshot"};
+            if (chosen <= 5) object_method(box, sym(messages[chosen - 1]));
+            else showInFolder(targetOf(x), row);
+        });
+    }
+
+    // A snapshot kept in a file of its own: its folder in the desktop's
+    // file browser (by the workspace when there is one), started with an
+    // argument vector, never through a shell.
+    static void showInFolder(t_object *target, int row) {
+        if (!target) return;
+        char name[MAX_PATH_CHARS] = "";
+        t_pathid folder = 0;
+        if (askFileInfo(target, row, name, &folder) != 0) return;
+        if (class_findbyname(sym("nobox"), sym("workspace"))) {
+            if (auto *w = static_cast<t_object *>(object_new(sym("nobox"), sym("workspace")))) {
+                object_method(w, sym("revealinfinder"), reinterpret_cast<void *>(intptr_t(folder)), name);
+                object_free(w);
+            }
+            return;
+        }
+        char text[MAX_PATH_CHARS] = "";
+        if (path_toabsolutesystempath(folder, "", text) != 0) return;
+        int err = 0;
+        if (!platform::openWithDesktop(text, &err)) object_error(target, "cannot show %s", text);
     }
 
     void rowDoubleClicked(void *, int row, const juce::MouseEvent &) override {
@@ -290,18 +338,53 @@ juce::Component *ListModel::getRowComponent(void *, int row, bool selected, juce
     return nullptr;
 }
 
+// Reordering: a snapshot row dragged by its name goes before the row the
+// pointer is released over; the row before which it would go is marked.
 class ListViewComponent : public juce::Component {
 public:
     explicit ListViewComponent(t_snapshotlistview *x)
-        : model_(std::make_unique<ListModel>(x)),
+        : x_(x), model_(std::make_unique<ListModel>(x)),
           list_(std::make_unique<uikit::SnapshotListBox>(model_.get(), [x] { return targetOf(x) != nullptr; })) {
         list_->setColour(juce::ListBox::backgroundColourId, juce::Colour(0, 0, 0).withAlpha(0.0f));
         list_->setRowHeight(kRowHeight);
         addAndMakeVisible(*list_);
+        list_->addMouseListener(this, true);
     }
     ~ListViewComponent() override {
+        list_->removeMouseListener(this);
         list_.reset();
         model_.reset();
+    }
+    void mouseDown(const juce::MouseEvent &e) override {
+        pressed_ = -1;
+        const juce::MouseEvent in = e.getEventRelativeTo(list_.get());
+        const int row = rowAt(in.getPosition());
+        if (targetOf(x_) && row >= 0 && !model_->isNewRow(row) && in.x >= kEmbedIconRight && !e.mods.isPopupMenu())
+            pressed_ = row;
+    }
+    void mouseDrag(const juce::MouseEvent &e) override {
+        if (pressed_ < 0 || e.getDistanceFromDragStart() < 5) return;
+        x_->draggedrow = pressed_;
+        const int row = rowAt(e.getEventRelativeTo(list_.get()).getPosition());
+        x_->insertionindex = row < 0 ? model_->getNumRows(nullptr) : row;
+        list_->repaint();
+    }
+    void mouseUp(const juce::MouseEvent &e) override {
+        const int d = x_->draggedrow;
+        pressed_ = -1;
+        if (d < 0) return;
+        int r = rowAt(e.getEventRelativeTo(list_.get()).getPosition());
+        if (r < 0) r = model_->getNumRows(nullptr) - 1;
+        bool moved = false;
+        if (t_object *target = targetOf(x_); target && r != d) {
+            if (r > d) --r;
+            sendRowEdit(target, "movesnapshot", d, r, 2);
+            moved = true;
+        }
+        x_->draggedrow = x_->insertionindex = -1;
+        if (moved) list_->updateContent();
+        list_->reselectAfterChange();
+        list_->repaint();
     }
     void resized() override { list_->setBounds(getLocalBounds()); }
     void refresh() {
@@ -313,8 +396,20 @@ public:
     ListModel &model() { return *model_; }
 
 private:
+    // The snapshot or "New..." row at the list's point; -1 elsewhere.
+    int rowAt(juce::Point<int> p) {
+        void *item = nullptr;
+        int row = -1;
+        bool header = false;
+        const int flat = list_->getRowContainingPosition(p.x, p.y);
+        if (flat < 0 || !list_->getItemForRow(flat, item, row, header) || header) return -1;
+        return row;
+    }
+
+    t_snapshotlistview *x_;
     std::unique_ptr<ListModel> model_;
     std::unique_ptr<uikit::SnapshotListBox> list_;
+    int pressed_ = -1;
 };
 
 ListViewComponent *componentOf(t_snapshotlistview *x) { return x && x->component ? x->component->getComponent() : nullptr; }

@@ -171,4 +171,31 @@ TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestore
     turn(0.9);
     clickRow(*list, 0, 10);
     EXPECT_NEAR(dial->value, 0.3, 1e-6) << "the state icon restores";
+
+    // A second snapshot, then the first dragged by its name below it.
+    clickRow(*list, 1, 80);
+    ASSERT_EQ(reinterpret_cast<t_atom_long>(object_method(p, gensym("getnumsnapshots"))), 2);
+    auto name = [&](t_atom_long i) {
+        return std::string(static_cast<t_symbol *>(object_method(p, gensym("getsnapshotname"), reinterpret_cast<void *>(i)))->s_name);
+    };
+    const std::string first = name(0), second = name(1);
+    auto rowPoint = [&](int row) {
+        const juce::Rectangle<int> r = list->getRowPosition(row + 1, true);
+        return list->localPointToGlobal(juce::Point<int>(80, r.getCentreY()));
+    };
+    tessel::test::dragAt(*list->getTopLevelComponent(), rowPoint(0), rowPoint(2), tessel::test::kLeft, 8);
+    tessel::test::runFor(40);
+    EXPECT_EQ(name(0), second) << "released over the row after the last, the first goes last";
+    EXPECT_EQ(name(1), first);
+
+    // The sidebar follows the selection: one box that keeps no snapshots
+    // empties the list; nothing selected shows the patcher's again.
+    t_atom box;
+    atom_setobj(&box, jpatcher_getboxbyid(p, gensym("obj-1")));
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 1, &box);
+    tessel::test::runFor(40);
+    EXPECT_EQ(list->getNumRows(), 1) << "only the header";
+    object_attr_setvalueof(view_, gensym("selectedboxes"), 0, nullptr);
+    tessel::test::runFor(40);
+    EXPECT_EQ(list->getNumRows(), 4);
 }
