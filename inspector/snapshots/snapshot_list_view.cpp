@@ -29,6 +29,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
+#include "tessel/object/command.h"
 #include "tessel/object/object.h"
 #include "uikit/snapshot_list_box.h"
 
@@ -90,9 +91,16 @@ juce::Colour colourNamed(const char *name, juce::Colour fallback) {
     return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
 }
 
-// Sends a message without atoms to the box's owner; the box repaints.
+// A message without atoms to the box's owner, the sidebar (its commands
+// and its messages alike).
 void toOwner(t_snapshotlistview *x, const char *selector) {
-    if (x->owner && object::isLiveObject(x->owner)) object_method(x->owner, sym(selector));
+    if (!x->owner || !object::isLiveObject(x->owner)) return;
+    if (object_getcommand(x->owner, sym(selector), nullptr) != KERNEL_ERR_NONE) {
+        object_method(x->owner, sym(selector));
+        return;
+    }
+    t_atom rv;
+    object_method_typed(x->owner, sym(selector), 0, nullptr, &rv);
 }
 
 void sendRowEdit(t_object *target, const char *selector, t_atom_long a, t_atom_long b, int count) {

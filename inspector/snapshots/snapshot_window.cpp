@@ -10,6 +10,7 @@
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jbox.h"
 #include "tessel/graphics/conversions.h"
@@ -20,6 +21,7 @@
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/command.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/notify.h"
@@ -405,6 +407,10 @@ t_atom_long enabled(t_snapshotwindow *x, t_symbol *command) {
     if (c == "snapshotwindowaddsnapshot") return live(x->target) && askLong(x->target, "cansnapshot") != 0;
     if (c == "exportallsnapshots") return live(x->target) && askLong(x->target, "getnumsnapshots") > 0;
     if (c == "importsnapshots" || c == "autosavesnapshotenabler") return live(x->target);
+    if (c == "titleenabler") {
+        jmenu_command_setstate(command, live(x->view) && object_method(x->view, sym("hasfocus")) ? 1 : 0);
+        return 1;
+    }
     if (c == "undo") return snapshotStepOnTop(x, true);
     if (c == "redo") return snapshotStepOnTop(x, false);
     return 1;
@@ -412,8 +418,39 @@ t_atom_long enabled(t_snapshotwindow *x, t_symbol *command) {
 
 t_atom_long updatecommandMessage(t_snapshotwindow *x, t_symbol *command, t_atom_long *out) {
     const t_atom_long on = enabled(x, command);
+    if (command == sym("sidebarpatchersnapshots")) jmenu_command_setstate(command, s_patcherSnapshots ? 1 : 0);
     if (out) *out = on;
     return on;
+}
+
+// The commands, as menus, toolbars and the list reach them.
+struct CommandRow {
+    const char *name;
+    t_atom_long (*action)(t_snapshotwindow *);
+};
+const CommandRow kCommands[] = {
+    {"closesidebar", closesidebarCommand},
+    {"titleenabler", nullptr},
+    {"sidebarpatchersnapshots", patcherSnapshotsCommand},
+    {"snapshotwindowrestore", restoreCommand},
+    {"snapshotwindowsnapshot", snapshotCommand},
+    {"snapshotwindowaddsnapshot", addCommand},
+    {"snapshotwindoweditsnapshot", editCommand},
+    {"snapshotwindowdeletesnapshot", deleteCommand},
+    {"exportallsnapshots", exportAllCommand},
+    {"exportsnapshot", exportCommand},
+    {"importsnapshots", importCommand},
+    {"autosavesnapshotenabler", nullptr},
+    {"undo", undoCommand},
+    {"redo", redoCommand},
+};
+
+t_max_err commandAction(t_snapshotwindow *x, t_symbol *s, t_atom_long, t_atom *, t_atom *rv) {
+    t_atom_long result = 0;
+    for (const CommandRow &row : kCommands)
+        if (s == sym(row.name) && row.action) result = row.action(x);
+    if (rv) atom_setlong(rv, result);
+    return KERNEL_ERR_NONE;
 }
 
 t_atom_long toolbarcommandvisibleMessage(t_snapshotwindow *x, t_symbol *command) {
@@ -468,20 +505,9 @@ void snapshotsidebar_initclasses() {
         {M(updatecommandMessage), "updatecommand"},
         {M(doubleclickedMessage), "doubleclicked"},
         {M(deleteCommand), "deleteselectedsnapshot"},
-        {M(closesidebarCommand), "closesidebar"},
-        {M(patcherSnapshotsCommand), "sidebarpatchersnapshots"},
-        {M(restoreCommand), "snapshotwindowrestore"},
-        {M(snapshotCommand), "snapshotwindowsnapshot"},
-        {M(addCommand), "snapshotwindowaddsnapshot"},
-        {M(editCommand), "snapshotwindoweditsnapshot"},
-        {M(deleteCommand), "snapshotwindowdeletesnapshot"},
-        {M(exportAllCommand), "exportallsnapshots"},
-        {M(exportCommand), "exportsnapshot"},
-        {M(importCommand), "importsnapshots"},
-        {M(undoCommand), "undo"},
-        {M(redoCommand), "redo"},
     };
     for (const auto &m : messages) class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+    for (const CommandRow &row : kCommands) class_addcommand(c, M(commandAction), M(enabled), nullptr, row.name);
     class_register(sym("nobox"), c);
     s_class = c;
 }
