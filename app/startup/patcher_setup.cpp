@@ -16,6 +16,7 @@
 #include "browser/object_collection.h"
 #include "browser/object_data.h"
 #include "dataview/model/dataview_classes.h"
+#include "dataview/sidebar/dictionary_view.h"
 #include "dataview/sidebar/object_explorer.h"
 #include "dataview/sidebar/object_palette.h"
 #include "dataview/ui/data_tree.h"
@@ -146,7 +147,7 @@ const SetupStep kSteps[] = {
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", uikit::colour::colorpanel_initclass},
     {48, "\"markup\"", nullptr},
-    {49, "\"dict.view\", \"dvwindow\"", nullptr},
+    {49, "\"dict.view\", \"dvwindow\"", dataview::dictview_initclass},
     {50, "\"helpover\", \"helpoverui\"", nullptr},
     {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"",
      [] {
